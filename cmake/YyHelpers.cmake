@@ -1,0 +1,29 @@
+# yy_add_folder_library(<target> [DEPS ...])
+# Every .cpp/.h below the current source dir becomes part of the library (except main.cpp).
+function(yy_add_folder_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# yy_add_test_dir_flat(<dir>): one GoogleTest executable for the .cpp files directly in <dir>.
+function(yy_add_test_dir_flat dir)
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  if(NOT srcs)
+    return()
+  endif()
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${dir})
+  string(REPLACE "/" "_" name "test_${rel}")
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE yy_testharness yy_all)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES FIXTURES_REQUIRED pgcluster
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;YY_TEST_CLUSTER=${YY_TEST_CLUSTER_DIR}"
+               TIMEOUT 300)
+endfunction()
