@@ -21,6 +21,7 @@ struct IniFile::Document {
         QString name;         // empty for the lines before the first section header
         bool header = true;
         std::vector<Line> lines;
+        bool added = false;   // new in this program run: set off from the one before by a blank line
     };
     std::vector<Section> sections;
 
@@ -45,7 +46,7 @@ struct IniFile::Document {
         QByteArray data = bytes;
         if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
         const QString text = QString::fromUtf8(data);
-        doc.sections.push_back(Section{QString(), false, {}});
+        doc.sections.push_back(Section{QString(), false, {}, false});
         const QStringList lines = text.split(QLatin1Char('\n'));
         for (int i = 0; i < lines.size(); ++i) {
             QString line = lines[i];
@@ -53,7 +54,7 @@ struct IniFile::Document {
             if (i == lines.size() - 1 && line.isEmpty()) break;   // the final line break
             const QString t = line.trimmed();
             if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
-                doc.sections.push_back(Section{t.mid(1, t.size() - 2).trimmed(), true, {}});
+                doc.sections.push_back(Section{t.mid(1, t.size() - 2).trimmed(), true, {}, false});
                 continue;
             }
             Line l;
@@ -77,11 +78,11 @@ struct IniFile::Document {
         QString out;
         for (const auto& s : sections) {
             if (s.header) {
-                if (!out.isEmpty() && !out.endsWith(QLatin1String("\n\n"))) out += QLatin1Char('\n');
+                if (s.added && !out.isEmpty() && !out.endsWith(QLatin1String("\n\n"))) out += QLatin1Char('\n');
                 out += QLatin1Char('[') + s.name + QLatin1String("]\n");
             }
             for (const auto& l : s.lines)
-                out += (l.entry ? l.key + QLatin1Char('=') + l.value : l.raw) + QLatin1Char('\n');
+                out += (l.entry && l.raw.isEmpty() ? l.key + QLatin1Char('=') + l.value : l.raw) + QLatin1Char('\n');
         }
         return out.toUtf8();
     }
@@ -170,7 +171,7 @@ std::shared_ptr<IniFile::Document> IniFile::load() const
         if (f.open(QIODevice::ReadOnly)) *doc = Document::parse(f.readAll());
         else m_lastError = f.errorString();
     }
-    if (doc->sections.empty()) doc->sections.push_back(Document::Section{QString(), false, {}});
+    if (doc->sections.empty()) doc->sections.push_back(Document::Section{QString(), false, {}, false});
     cache().insert(m_fileName, CacheEntry{now, doc});
     return doc;
 }
@@ -254,13 +255,14 @@ bool IniFile::WriteString(const QString& section, const QString& key, const QStr
     auto doc = std::make_shared<Document>(*load());
     auto* s = doc->find(section);
     if (!s) {
-        doc->sections.push_back(Document::Section{section, true, {}});
+        doc->sections.push_back(Document::Section{section, true, {}, true});
         s = &doc->sections.back();
     }
     const QString v = oneLine(value).trimmed();
     if (auto* existing = Document::findKey(*s, key)) {
         if (existing->value == v) return true;
         existing->value = v;
+        existing->raw.clear();
     } else {
         // A new key goes after the last entry, before trailing blank lines.
         auto pos = s->lines.end();

@@ -1,6 +1,8 @@
 #include "platform/sheet/XlsxWriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <xlsxwriter.h>
 
 namespace {
@@ -23,6 +25,9 @@ XlsxWriter::XlsxWriter(const QString& fileName, const QString& sheetName)
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     options.use_zip64 = LXW_FALSE;
+    // The folder must be there: the library would only find out (and complain) when closing.
+    const QFileInfo target(fileName);
+    if (!target.absoluteDir().exists() || target.isDir()) return;
     m_book = workbook_new_opt(QFile::encodeName(fileName).constData(), &options);
     if (m_book) {
         // A worksheet name may not hold []:*?/\ and has at most 31 characters.

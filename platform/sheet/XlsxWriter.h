@@ -2,9 +2,9 @@
 // Writing one-sheet .xlsx files (grid exports) through libxlsxwriter.
 //
 //     XlsxWriter w(fileName);
-//     auto money = w.AddFormat({.numFormat = "0.00"});
-//     w.WriteText(0, 0, "药品名称", w.AddFormat({.bold = true}));
-//     w.WriteNumber(1, 3, 12.5, money);
+//     XlsxWriter::FormatSpec money;
+//     money.numFormat = "0.00";
+//     w.WriteNumber(1, 3, 12.5, w.AddFormat(money));
 //     if (!w.Close(&error)) ...
 //
 // Rows and columns are numbered from 0 here, as libxlsxwriter does.

@@ -412,3 +412,18 @@ TEST_F(GridTest, ColumnsMissingFromTheModelShowNothing)
     EXPECT_EQ(plain.CellText(0, 1), QStringLiteral("阿莫西林胶囊"));
     EXPECT_EQ(plain.CellText(0, 5), QStringLiteral("是"));
 }
+
+// A picture of the grid as a user sees it, written when YY_SHOT_DIR names a folder.
+TEST_F(GridTest, Picture)
+{
+    const QString dir = qEnvironmentVariable("YY_SHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set YY_SHOT_DIR to write the picture";
+    grid->AddColumn("sl", QStringLiteral("库存|数量"), 60, ColumnKind::Number).FooterSum();
+    grid->AddColumn("zje", QStringLiteral("库存|金额"), 80, ColumnKind::Money).FooterSum();
+    grid->SetFrozenColumns(2);
+    grid->SortByColumn(1, Qt::AscendingOrder);
+    setCurrent(1, 3);
+    form->resize(640, 260);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->grab().save(dir + QStringLiteral("/grid.png")));
+}
