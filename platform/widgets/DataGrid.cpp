@@ -13,6 +13,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 // ---------------------------------------------------------------------------------------------
 // Cell editors: a line edit per cell; Enter commits and moves on to the next cell.
@@ -49,7 +50,16 @@ public:
         if (text == index.data(Qt::EditRole).toString()) return;   // unchanged
         QVariant typed;
         if (!m_grid->Model()->ParseEdit(index.column(), text, &typed)) {
-            MsgBox::Info(QStringLiteral("请输入有效的数值！"), QStringLiteral("系统信息"), m_grid);
+            // Told once the editor is closed: a box shown now would take the focus from the
+            // editor, which commits again.
+            if (!m_messagePending) {
+                m_messagePending = true;
+                QPointer<DataGrid> grid(m_grid);
+                QTimer::singleShot(0, m_grid, [this, grid] {
+                    m_messagePending = false;
+                    if (grid) MsgBox::Info(QStringLiteral("请输入有效的数值！"), QStringLiteral("系统信息"), grid);
+                });
+            }
             return;
         }
         model->setData(index, typed, Qt::EditRole);
@@ -75,6 +85,7 @@ protected:
 
 private:
     DataGrid* m_grid;
+    mutable bool m_messagePending = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -519,9 +530,13 @@ GridColumn& DataGrid::ColumnRef::col()
 
 DataGrid::ColumnRef& DataGrid::ColumnRef::changed()
 {
-    m_grid->applyColumnDefaults();
+    const GridColumn& c = col();
+    m_grid->m_view->setColumnWidth(m_column, std::max(c.width, 8));
+    m_grid->m_view->setColumnHidden(m_column, !c.visible);
+    m_grid->m_view->updateFrozen();
     m_grid->updateSelectionMode();
     m_grid->updateFooter();
+    m_grid->m_view->viewport()->update();
     return *this;
 }
 
@@ -574,8 +589,37 @@ DataGrid::ColumnRef DataGrid::AddColumn(const QString& fieldName, const QString&
 
 void DataGrid::SetColumns(const std::vector<GridColumn>& columns)
 {
+    // Columns that stay keep their place, width and visibility (a layout restored from the
+    // file survives a caller adding or removing a column); new ones come last as declared.
+    struct Kept { int visual; int width; bool hidden; };
+    QHash<QString, Kept> kept;
+    const QHeaderView* h = m_view->horizontalHeader();
+    for (int l = 0; l < ColumnCount(); ++l) {
+        const bool hidden = m_view->isColumnHidden(l);
+        kept.insert(columnKey(l).toLower(), {h->visualIndex(l), hidden ? m_lastWidth.value(l, Column(l).width) : ColumnWidth(l), hidden});
+    }
     m_model->SetColumns(columns);   // resets: the declared widths and visibility apply
+    if (!kept.isEmpty()) {
+        QList<std::pair<int, int>> order;   // (old visual or a place after all of them, column)
+        for (int l = 0; l < ColumnCount(); ++l) {
+            auto it = kept.constFind(columnKey(l).toLower());
+            if (it == kept.constEnd()) {
+                order.append({100000 + l, l});
+                continue;
+            }
+            order.append({it->visual, l});
+            m_view->setColumnWidth(l, std::max(it->width, 8));
+            m_view->setColumnHidden(l, it->hidden);
+        }
+        std::stable_sort(order.begin(), order.end());
+        QHeaderView* header = m_view->horizontalHeader();
+        for (int v = 0; v < order.size(); ++v) {
+            const int from = header->visualIndex(order[v].second);
+            if (from != v) header->moveSection(from, v);
+        }
+    }
     m_view->updateFrozen();
+    updateSelectionMode();
     updateFooter();
 }
 
@@ -797,6 +841,8 @@ void DataGrid::updateSelectionMode()
     const auto behaviour = RowSelect() ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems;
     m_view->setSelectionBehavior(behaviour);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab walks the cells of a grid being edited; in a list it leaves the grid.
+    m_view->setTabKeyNavigation(!RowSelect());
     if (m_view->frozen) m_view->frozen->setSelectionBehavior(behaviour);
 }
 

@@ -18,9 +18,10 @@
 //
 // Keys: arrows, Page Up/Down, Home/End (first/last row in a list, first/last column in a grid
 // with editable columns; with Ctrl always first/last row), Enter (next editable cell in a grid
-// with editable columns, else rowActivated), typing starts an edit in an editable column, F2
-// edits, Esc cancels an edit, space toggles an editable check box. Function keys, and Esc
-// outside an edit, go on to the window.
+// with editable columns, else rowActivated), typing (or a double click) starts an edit in an
+// editable column, Esc cancels an edit, space toggles an editable check box, Tab walks the
+// cells of a grid with editable columns. Function keys, and Esc outside an edit, go on to
+// the window.
 
 #include "platform/widgets/GridColumn.h"
 #include "platform/widgets/GridModel.h"

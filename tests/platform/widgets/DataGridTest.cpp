@@ -305,6 +305,7 @@ TEST_F(GridTest, BadInputAndRefusedEditsLeaveTheValue)
     setCurrent(1, 1);
     type(".");
     key(Qt::Key_Return);
+    QApplication::processEvents();   // the message follows the closed editor
     EXPECT_EQ(calls, 0);
     ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("请输入有效的数值！")});
     EXPECT_EQ(grid->CellText(1, 1), QStringLiteral("0.5"));
@@ -379,8 +380,35 @@ TEST_F(GridTest, FrozenColumnsStayWhileTheOthersScroll)
     EXPECT_EQ(frozen->width(), 90 + 120);
     grid->SetColumnVisible(0, false);
     EXPECT_EQ(frozen->width(), 120 + 60);
+    // A click on a frozen title sorts like any other.
+    QHeaderView* fh = frozen->horizontalHeader();
+    QTest::mouseClick(fh->viewport(), Qt::LeftButton, {}, QPoint(fh->sectionViewportPosition(1) + 5, fh->height() - 5));
+    EXPECT_EQ(grid->SortColumn(), 1);
+    EXPECT_EQ(grid->View()->horizontalHeader()->sortIndicatorSection(), 1);
     grid->SetFrozenColumns(0);
     EXPECT_EQ(grid->View()->findChild<QTableView*>(QStringLiteral("frozenColumns")), nullptr);
+}
+
+TEST_F(GridTest, EditingAFrozenCell)
+{
+    grid->SetColumns({});
+    grid->AddColumn("sl", QStringLiteral("数量"), 60, ColumnKind::Number).Editable();
+    for (int i = 0; i < 8; ++i) grid->AddColumn("P_Name", QStringLiteral("名称%1").arg(i), 150);
+    grid->SetFrozenColumns(1);
+    QVariant got;
+    grid->SetEditHandler([&](const DataGrid::Edit& e) { got = e.value; return true; });
+    setCurrent(2, 5);
+    key(Qt::Key_Home);
+    EXPECT_EQ(grid->CurrentColumn(), 0);
+    type("7");
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    // The editor sits in the frozen part, where the cell is seen.
+    auto* frozen = grid->View()->findChild<QTableView*>(QStringLiteral("frozenColumns"));
+    EXPECT_TRUE(frozen->isAncestorOf(editor));
+    key(Qt::Key_Return);
+    EXPECT_EQ(got.toDouble(), 7.0);
+    EXPECT_EQ(grid->View()->currentIndex().row(), 3);
 }
 
 TEST_F(GridTest, TwoLevelTitles)

@@ -192,3 +192,22 @@ TEST(GridPrint, PagesFootersAndPdf)
     ASSERT_TRUE(PrintGridToPdf(&g.grid, o, dir.filePath(QStringLiteral("wide.pdf")), &error));
     EXPECT_FALSE(PrintGridToPdf(&g.grid, o, dir.filePath(QStringLiteral("no/such/dir/x.pdf")), &error));
 }
+
+TEST(GridPrint, PreviewOpensAndCloses)
+{
+    Grid g;
+    g.grid.show();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->objectName(), QStringLiteral("PrintPreview"));
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("客户信息表"));
+        seen = true;
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    GridPrintOptions o;
+    o.title = QStringLiteral("客户信息表");
+    PreviewGrid(&g.grid, o);
+    EXPECT_TRUE(seen);
+}

@@ -131,6 +131,29 @@ TEST_F(LayoutTest, OrderWidthsAndVisibilityRoundTrip)
     EXPECT_EQ(file.ReadString(QStringLiteral("F_Other"), QStringLiteral("DBGridEh1.Order")), QStringLiteral("x"));
 }
 
+TEST_F(LayoutTest, CallersAddingOrDroppingColumnsKeepTheRestoredLayout)
+{
+    {
+        Window w;
+        w.goods->MoveColumn(w.goods->ColumnOfField("je"), 0);
+        w.goods->SetColumnWidth(w.goods->ColumnOfField("P_Name"), 222);
+        w.goods->SetColumnVisible(w.goods->ColumnOfField("P_ID"), false);
+        ASSERT_TRUE(SaveGridLayouts(w.form.get(), ini()));
+    }
+    Window w;
+    RestoreGridLayouts(w.form.get(), ini());
+    // A picker's caller drops one column and adds another before showing.
+    w.goods->RemoveColumn("P_Unit");
+    w.goods->AddColumn("P_Unit", QStringLiteral("辅助单位"), 55).Hidden(false);
+    EXPECT_EQ(w.order(w.goods), (QStringList{"je", "P_ID", "P_Name", "数量", "P_Unit"}));
+    EXPECT_EQ(w.goods->ColumnWidth(w.goods->ColumnOfField("P_Name")), 222);
+    EXPECT_FALSE(w.goods->IsColumnVisible(w.goods->ColumnOfField("P_ID")));
+    EXPECT_EQ(w.goods->ColumnWidth(w.goods->ColumnOfField("P_Unit")), 55);
+    // A window that hides a column again after restoring.
+    w.goods->SetColumnVisible(w.goods->ColumnOfField("je"), false);
+    EXPECT_EQ(w.goods->VisibleColumns().size(), 3);
+}
+
 TEST_F(LayoutTest, StrangeFilesLeaveTheDeclaredLayout)
 {
     IniFile file(ini());
