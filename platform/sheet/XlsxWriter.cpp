@@ -14,7 +14,7 @@ QByteArray cellText(const QString& text)
 }
 } // namespace
 
-QString XlsxWriter::FormatSpec::key() const
+QString XlsxWriter::CellStyle::key() const
 {
     return QStringLiteral("%1|%2|%3|%4").arg(int(bold)).arg(int(border)).arg(align).arg(numFormat);
 }
@@ -50,22 +50,22 @@ void XlsxWriter::note(int rc)
     if (rc != LXW_NO_ERROR && m_firstError == LXW_NO_ERROR) m_firstError = rc;
 }
 
-XlsxWriter::Format XlsxWriter::AddFormat(const FormatSpec& spec)
+XlsxWriter::Format XlsxWriter::AddFormat(const CellStyle& style)
 {
     if (!m_book) return nullptr;
-    const QString k = spec.key();
+    const QString k = style.key();
     if (auto it = m_formats.constFind(k); it != m_formats.constEnd()) return *it;
     lxw_format* f = workbook_add_format(m_book);
     if (!f) return nullptr;
-    if (spec.bold) format_set_bold(f);
-    if (spec.border) format_set_border(f, LXW_BORDER_THIN);
-    switch (spec.align) {
+    if (style.bold) format_set_bold(f);
+    if (style.border) format_set_border(f, LXW_BORDER_THIN);
+    switch (style.align) {
     case 1: format_set_align(f, LXW_ALIGN_LEFT); break;
     case 2: format_set_align(f, LXW_ALIGN_CENTER); format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
     case 3: format_set_align(f, LXW_ALIGN_RIGHT); break;
     default: break;
     }
-    if (!spec.numFormat.isEmpty()) format_set_num_format(f, spec.numFormat.toUtf8().constData());
+    if (!style.numFormat.isEmpty()) format_set_num_format(f, style.numFormat.toUtf8().constData());
     m_formats.insert(k, f);
     return f;
 }

@@ -60,14 +60,14 @@ bool ExportGridToXlsx(const DataGrid* grid, const QString& fileName, QString* er
         if (error) *error = QStringLiteral("无法创建文件：%1").arg(fileName);
         return false;
     }
-    XlsxWriter::FormatSpec titleSpec;
-    titleSpec.bold = true;
-    titleSpec.border = true;
-    titleSpec.align = 2;
-    const auto title = w.AddFormat(titleSpec);
-    XlsxWriter::FormatSpec footerSpec;
-    footerSpec.bold = true;
-    const auto footerText = w.AddFormat(footerSpec);
+    XlsxWriter::CellStyle titleStyle;
+    titleStyle.bold = true;
+    titleStyle.border = true;
+    titleStyle.align = 2;
+    const auto title = w.AddFormat(titleStyle);
+    XlsxWriter::CellStyle footerStyle;
+    footerStyle.bold = true;
+    const auto footerText = w.AddFormat(footerStyle);
 
     bool twoLevel = false;
     for (int c : cols)
@@ -99,10 +99,10 @@ bool ExportGridToXlsx(const DataGrid* grid, const QString& fileName, QString* er
     std::vector<XlsxWriter::Format> formats;
     for (int i = 0; i < cols.size(); ++i) {
         const GridColumn& c = grid->Column(cols[i]);
-        XlsxWriter::FormatSpec spec;
-        spec.align = alignOf(c);
-        spec.numFormat = numberFormat(c);
-        formats.push_back(w.AddFormat(spec));
+        XlsxWriter::CellStyle style;
+        style.align = alignOf(c);
+        style.numFormat = numberFormat(c);
+        formats.push_back(w.AddFormat(style));
         w.SetColumnWidth(i, std::max(4.0, grid->ColumnWidth(cols[i]) / 7.0));
     }
 
