@@ -65,24 +65,24 @@ void ProcSaveTest::postRK(const RkDoc& d)
     }
 }
 
-QString ProcSaveTest::money(const QString& sql, const QVariantList& values)
+std::string ProcSaveTest::money(const QString& sql, const QVariantList& values)
 {
     auto q = open(sql, values);
-    if (q->IsEmpty()) return QStringLiteral("<none>");
-    if (q->Fields(0).IsNull()) return QStringLiteral("NULL");
-    return q->Fields(0).AsCurrency().ToString(4);
+    if (q->IsEmpty()) return "<none>";
+    if (q->Fields(0).IsNull()) return "NULL";
+    return q->Fields(0).AsCurrency().ToString(4).toStdString();
 }
 
 void ProcSaveTest::addCustomer(const QString& id, const QVariant& balance)
 {
     exec("insert into CustomerBasic (C_ID, C_Name, C_Money) values (:v0, :v1, :v2)",
-         {id, QStringLiteral("客户") + id, balance});
+         {id, QString(QStringLiteral("客户") + id), balance});
 }
 
 void ProcSaveTest::addSupplier(const QString& id, const QVariant& balance)
 {
     exec("insert into ProvideBasic (Provide_id, Provide_Name, Provide_Money) values (:v0, :v1, :v2)",
-         {id, QStringLiteral("供货商") + id, balance});
+         {id, QString(QStringLiteral("供货商") + id), balance});
 }
 
 void ProcSaveTest::addAccount(const QString& name, const QString& opening)
@@ -104,21 +104,21 @@ void ProcSaveTest::sheetLine(const QString& sheet, int kind, const QString& good
          {sheet, kind, goods, qty, batch, QStringLiteral("%1").arg(++m_sheetLines, 4, 10, QLatin1Char('0'))});
 }
 
-QStringList ProcSaveTest::sheetQuantities(const QString& sheet)
+std::string ProcSaveTest::sheetQuantities(const QString& sheet)
 {
     QStringList out;
     auto q = open("select P_ID, sl from TempSheet where id = :v0 order by bz", {sheet});
     for (q->First(); !q->Eof(); q->Next())
         out << q->FieldByName("P_ID").AsString() + ":" + q->FieldByName("sl").AsCurrency().ToString(1);
-    return out;
+    return out.join(' ').toStdString();
 }
 
-QList<int> ProcSaveTest::sheetStates(const QString& sheet)
+std::string ProcSaveTest::sheetStates(const QString& sheet)
 {
-    QList<int> out;
+    QStringList out;
     auto q = open("select distinct SaveZT from TempSheet where id = :v0 order by 1", {sheet});
-    for (q->First(); !q->Eof(); q->Next()) out << q->Fields(0).AsInteger();
-    return out;
+    for (q->First(); !q->Eof(); q->Next()) out << q->Fields(0).AsString();
+    return out.join(',').toStdString();
 }
 
 } // namespace proc_save

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantList>
 #include <ostream>
+#include <string>
 
 // Money in failure messages as its text.
 inline void PrintTo(const Currency& c, std::ostream* os) { *os << c.ToString(4).toStdString(); }
@@ -96,7 +97,7 @@ protected:
 
     // First column of the first row as money text with four decimals ("NULL" when null,
     // "<none>" without a row).
-    QString money(const QString& sql, const QVariantList& values = {});
+    std::string money(const QString& sql, const QVariantList& values = {});
 
     void addCustomer(const QString& id, const QVariant& balance);
     void addSupplier(const QString& id, const QVariant& balance);
@@ -106,10 +107,10 @@ protected:
     // One line of pending sheet or order `sheet` of kind `kind`, open.
     void sheetLine(const QString& sheet, int kind, const QString& goods, const QString& qty,
                    const QVariant& batch = QString());
-    // Open quantities of a sheet's lines, in the order they were written, as "goods:qty" texts.
-    QStringList sheetQuantities(const QString& sheet);
-    // SaveZT values of a sheet's lines (distinct, sorted).
-    QList<int> sheetStates(const QString& sheet);
+    // Open quantities of a sheet's lines, in the order they were written: "A:6.0 B:0.0".
+    std::string sheetQuantities(const QString& sheet);
+    // SaveZT values of a sheet's lines, distinct and sorted: "0", "1" or "0,1".
+    std::string sheetStates(const QString& sheet);
 
 private:
     int m_sheetLines = 0;   // numbers the sheet lines (kept in bz) so they read back in order

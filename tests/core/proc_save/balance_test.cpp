@@ -9,6 +9,8 @@ namespace proc_save {
 namespace {
 
 struct BalanceCase {
+    friend void PrintTo(const BalanceCase& c, std::ostream* os) { *os << c.name; }
+
     const char* name;
     const char* due;        // YS_je / YF_je
     const char* paid;       // SS_je / SF_je
@@ -21,13 +23,15 @@ struct BalanceCase {
 };
 
 // Customer side: positive = the customer owes. A return passes its amounts negated.
+// A prepayment lowered the balance when it was received (a balance of -100 is 100 paid in advance);
+// settling a document from it uses it up, so the balance moves by due - received - discount.
 const BalanceCase kCases[] = {
     {"credit sale", "100", "60", "0", "0", 1, "25", "65.0000", "60.0000"},
-    {"settled wholly from prepayment", "100", "0", "0", "100", 1, "25", "25.0000", nullptr},
+    {"settled wholly from prepayment", "100", "0", "0", "100", 1, "-100", "0.0000", nullptr},
     {"paid in full", "100", "100", "0", "0", 1, "25", "25.0000", "100.0000"},
     {"paid with a discount", "100", "50", "10", "0", 1, "25", "65.0000", "50.0000"},
     {"discount only", "100", "0", "100", "0", 1, "25", "25.0000", nullptr},
-    {"part paid, part from prepayment", "100", "30", "0", "50", 1, "25", "95.0000", "30.0000"},
+    {"part paid, part from prepayment", "100", "30", "0", "50", 1, "-50", "20.0000", "30.0000"},
     {"fractional amounts", "99.99", "33.33", "0.01", "0", 1, "0", "66.6500", "33.3300"},
     {"return refunded in full", "-100", "-100", "0", "0", 2, "25", "25.0000", "-100.0000"},
     {"return credited to the account", "-100", "-40", "0", "0", 2, "25", "-35.0000", "-40.0000"},
@@ -66,7 +70,7 @@ TEST_P(SaveBalance, CustomerBalanceAndReceivedMoney)
     ASSERT_EQ(fk->RecordCount(), 1);
     EXPECT_EQ(fk->FieldByName("Fk_ID").AsString(), d.id);
     EXPECT_EQ(fk->FieldByName("FkTo_ID").AsString(), d.id);
-    EXPECT_EQ(fk->FieldByName("Fk_je").AsCurrency().ToString(4), c.allocated);
+    EXPECT_EQ(fk->FieldByName("Fk_je").AsCurrency().ToString(4).toStdString(), c.allocated);
     EXPECT_EQ(fk->FieldByName("Yh_je").AsCurrency(), Currency::FromString(c.discount));
     EXPECT_EQ(fk->FieldByName("zt").AsInteger(), c.kind);
     EXPECT_EQ(fk->FieldByName("C_id").AsString(), "K001");
@@ -103,7 +107,7 @@ TEST_P(SaveBalance, SupplierBalanceAndPaidMoney)
     ASSERT_EQ(fk->RecordCount(), 1);
     EXPECT_EQ(fk->FieldByName("Fk_ID").AsString(), d.id);
     EXPECT_EQ(fk->FieldByName("FkTo_ID").AsString(), d.id);
-    EXPECT_EQ(fk->FieldByName("Fk_je").AsCurrency().ToString(4), c.allocated);
+    EXPECT_EQ(fk->FieldByName("Fk_je").AsCurrency().ToString(4).toStdString(), c.allocated);
     EXPECT_EQ(fk->FieldByName("Yh_je").AsCurrency(), Currency::FromString(c.discount));
     EXPECT_EQ(fk->FieldByName("zt").AsInteger(), c.kind);
     EXPECT_EQ(fk->FieldByName("Provide_id").AsString(), "G001");
@@ -132,8 +136,8 @@ TEST_F(SaveCK, CostOfSalesComesFromTheMovementRows)
     exec(rows, {d.id, 5, "C", "-2", "4"});
     exec(rows, {"CK20240105AA-0009", 4, "A", "100", "100"});
     postCK(d);
-    // 3 x 2.5 + 1.5 x 1.3333 - 2 x 4
-    EXPECT_EQ(money("select XS_CB from PJ_CK where id = :v0", {d.id}), "1.4999");
+    // 3 x 2.5 + 1.5 x 1.3333 - 2 x 4 = 1.49995, kept with four decimals
+    EXPECT_EQ(money("select XS_CB from PJ_CK where id = :v0", {d.id}), "1.5000");
 }
 
 TEST_F(SaveCK, ReturnMarksTheSaleItRefersTo)

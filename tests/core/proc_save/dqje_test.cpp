@@ -20,11 +20,11 @@ protected:
         addAccount("现金", "1000");
         addAccount("银行", "5000");
     }
-    QString stamped(const char* table, const QString& id)
+    std::string stamped(const char* table, const QString& id)
     {
         return money(QStringLiteral("select dqje from %1 where id = :v0").arg(QLatin1String(table)), {id});
     }
-    QString balance(const QString& account)
+    std::string balance(const QString& account)
     {
         return money("select je from p_Getdqje(:v0)", {account});
     }
@@ -84,6 +84,7 @@ struct PartCase {
     const char* name;
     const char* insert;     // one row of the account "现金" (and one of another account that must not count)
     const char* balance;    // balance of "现金" afterwards (opening 1000)
+    friend void PrintTo(const PartCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const PartCase kParts[] = {

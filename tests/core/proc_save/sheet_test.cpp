@@ -15,6 +15,7 @@ struct LinkCase {
     Link link;
     int sheetKind;
     const char* name;
+    friend void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const LinkCase kLinks[] = {
@@ -66,14 +67,14 @@ TEST_P(SheetTakeOver, PartialThenFullTakeOver)
     sheetLine("T-20240105093100", GetParam().sheetKind, "A", "10", "");   // another sheet, untouched
 
     post(1, {{"A", "4"}, {"B", "5"}});
-    EXPECT_EQ(sheetQuantities(sheet), QStringList({"A:6.0", "B:0.0"}));
-    EXPECT_EQ(sheetStates(sheet), QList<int>({0}));
+    EXPECT_EQ(sheetQuantities(sheet), "A:6.0 B:0.0");
+    EXPECT_EQ(sheetStates(sheet), "0");
 
     post(2, {{"A", "6"}});
-    EXPECT_EQ(sheetQuantities(sheet), QStringList({"A:0.0", "B:0.0"}));
-    EXPECT_EQ(sheetStates(sheet), QList<int>({1}));
-    EXPECT_EQ(sheetQuantities("T-20240105093100"), QStringList({"A:10.0"}));
-    EXPECT_EQ(sheetStates("T-20240105093100"), QList<int>({0}));
+    EXPECT_EQ(sheetQuantities(sheet), "A:0.0 B:0.0");
+    EXPECT_EQ(sheetStates(sheet), "1");
+    EXPECT_EQ(sheetQuantities("T-20240105093100"), "A:10.0");
+    EXPECT_EQ(sheetStates("T-20240105093100"), "0");
 }
 
 // A remainder below one unit keeps the sheet open: the open quantity is summed as a quantity.
@@ -82,10 +83,10 @@ TEST_P(SheetTakeOver, FractionalRemainderKeepsTheSheetOpen)
     line("A", "10");
     line("B", "0.3");
     post(1, {{"A", "9.6"}, {"B", "0.3"}});
-    EXPECT_EQ(sheetQuantities(sheet), QStringList({"A:0.4", "B:0.0"}));
-    EXPECT_EQ(sheetStates(sheet), QList<int>({0}));
+    EXPECT_EQ(sheetQuantities(sheet), "A:0.4 B:0.0");
+    EXPECT_EQ(sheetStates(sheet), "0");
     post(2, {{"A", "0.4"}});
-    EXPECT_EQ(sheetStates(sheet), QList<int>({1}));
+    EXPECT_EQ(sheetStates(sheet), "1");
 }
 
 // Two staged lines of one goods and batch both count against the sheet line.
@@ -93,11 +94,11 @@ TEST_P(SheetTakeOver, RepeatedStagedLinesAllLowerTheSheet)
 {
     line("A", "10", "L1");
     post(1, {{"A", "3", "L1"}, {"A", "4", "L1"}});
-    EXPECT_EQ(sheetQuantities(sheet), QStringList({"A:3.0"}));
-    EXPECT_EQ(sheetStates(sheet), QList<int>({0}));
+    EXPECT_EQ(sheetQuantities(sheet), "A:3.0");
+    EXPECT_EQ(sheetStates(sheet), "0");
     post(2, {{"A", "1", "L1"}, {"A", "2", "L1"}});
-    EXPECT_EQ(sheetQuantities(sheet), QStringList({"A:0.0"}));
-    EXPECT_EQ(sheetStates(sheet), QList<int>({1}));
+    EXPECT_EQ(sheetQuantities(sheet), "A:0.0");
+    EXPECT_EQ(sheetStates(sheet), "1");
 }
 
 // A sheet that lists one goods and batch twice gives its quantity line by line.
@@ -106,11 +107,11 @@ TEST_P(SheetTakeOver, RepeatedSheetLinesAreTakenOneAfterTheOther)
     line("A", "5");
     line("A", "5");
     post(1, {{"A", "6"}});
-    EXPECT_EQ(sheetQuantities(sheet), QStringList({"A:0.0", "A:4.0"}));
-    EXPECT_EQ(sheetStates(sheet), QList<int>({0}));
+    EXPECT_EQ(sheetQuantities(sheet), "A:0.0 A:4.0");
+    EXPECT_EQ(sheetStates(sheet), "0");
     post(2, {{"A", "4"}});
-    EXPECT_EQ(sheetQuantities(sheet), QStringList({"A:0.0", "A:0.0"}));
-    EXPECT_EQ(sheetStates(sheet), QList<int>({1}));
+    EXPECT_EQ(sheetQuantities(sheet), "A:0.0 A:0.0");
+    EXPECT_EQ(sheetStates(sheet), "1");
 }
 
 TEST_P(SheetTakeOver, LinesMatchOnGoodsAndBatch)
@@ -119,8 +120,8 @@ TEST_P(SheetTakeOver, LinesMatchOnGoodsAndBatch)
     line("A", "5", "L2");
     line("B", "2", QVariant());   // a sheet line without batch matches a staged line with an empty one
     post(1, {{"A", "5", "L1"}, {"B", "2", ""}, {"C", "9"}});
-    EXPECT_EQ(sheetQuantities(sheet), QStringList({"A:0.0", "A:5.0", "B:0.0"}));
-    EXPECT_EQ(sheetStates(sheet), QList<int>({0}));
+    EXPECT_EQ(sheetQuantities(sheet), "A:0.0 A:5.0 B:0.0");
+    EXPECT_EQ(sheetStates(sheet), "0");
 }
 
 TEST_P(SheetTakeOver, TakingMoreThanALineHeldLeavesItAtZero)
@@ -128,10 +129,10 @@ TEST_P(SheetTakeOver, TakingMoreThanALineHeldLeavesItAtZero)
     line("A", "5");
     line("B", "5");
     post(1, {{"A", "8"}});
-    EXPECT_EQ(sheetQuantities(sheet), QStringList({"A:0.0", "B:5.0"}));
-    EXPECT_EQ(sheetStates(sheet), QList<int>({0}));
+    EXPECT_EQ(sheetQuantities(sheet), "A:0.0 B:5.0");
+    EXPECT_EQ(sheetStates(sheet), "0");
     post(2, {{"B", "5"}});
-    EXPECT_EQ(sheetStates(sheet), QList<int>({1}));
+    EXPECT_EQ(sheetStates(sheet), "1");
 }
 
 TEST_P(SheetTakeOver, ASheetWithoutLinesIsLeftAlone)
@@ -156,10 +157,10 @@ TEST_F(SheetBoth, SaleConsumesPendingSheetAndSalesOrder)
     d.XSDD_ID = "XD20240104AA-0001";
     stage(d.id, "A", "3");
     postCK(d);
-    EXPECT_EQ(sheetQuantities(d.Temp_ID), QStringList({"A:0.0"}));
-    EXPECT_EQ(sheetStates(d.Temp_ID), QList<int>({1}));
-    EXPECT_EQ(sheetQuantities(d.XSDD_ID), QStringList({"A:2.0"}));
-    EXPECT_EQ(sheetStates(d.XSDD_ID), QList<int>({0}));
+    EXPECT_EQ(sheetQuantities(d.Temp_ID), "A:0.0");
+    EXPECT_EQ(sheetStates(d.Temp_ID), "1");
+    EXPECT_EQ(sheetQuantities(d.XSDD_ID), "A:2.0");
+    EXPECT_EQ(sheetStates(d.XSDD_ID), "0");
 }
 
 } // namespace
