@@ -197,7 +197,7 @@ QString StepFailedText(int n, const QString& detail)
 
 // Several copies of the program may log in to one account set at once; the steps of one
 // account set run one at a time.
-const char* kStepLock = "select pg_advisory_xact_lock(20531121)";
+const char* kStepLock = "select pg_advisory_xact_lock(2053, 1121)";
 
 }  // namespace
 

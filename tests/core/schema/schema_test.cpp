@@ -71,6 +71,8 @@ TEST_F(AccountSet, KeysRejectASecondRowWithTheSameKey)
         {"PJ_RK.id", "insert into PJ_RK (id, Dj_zt) values ('RK20240101010001', 1)"},
         {"Stock: one row per warehouse and goods", "insert into Stock (W_Name, P_ID, Part_SL) values ('主仓库', '00001', 1)"},
         {"cxfa.id", "insert into cxfa (id, P_ID) values ('CX1', '00001')"},
+        {"Part_Class.Child_Num", "insert into Part_Class (Father_Num, Child_Num, NoteName) values ('0', '00000002', '新类型')"},
+        {"P_Unit", "insert into P_Unit (P_Unit) values ('盒')"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,6 +104,7 @@ TEST_F(AccountSet, StartsWithItsDefaultRowsExactlyOnce)
         {"select count(*) from Company", "1"},
         {"select NoteName from Part_Class where Child_Num = '00000001'", "商品类别"},
         {"select NoteName from Customer_Type where Child_Num = '00000001'", "客户类别"},
+        {"select ID || '/' || Father_Num from Part_Class", "1/0"},
         {"select id || '/' || U_Pass || '/' || U_Ht || '/' || yhje::int from Users where U_Name = 'admin'", "01//1/100"},
         {"select count(*) from Users", "1"},
         {"select Chain_Name from Chain where Chain_id = '01'", "总店"},
