@@ -279,7 +279,8 @@ bool InstallProcedures(const QStringList& names, UpgradeRun& run, QString* error
 {
     // Bodies are checked when they run, not when they are created: a definition may name columns
     // of tables that a later step of the same run adds.
-    if (!Exec(run.db, QStringLiteral("set local check_function_bodies = off"), error))
+    if (!Exec(run.db, QStringLiteral("set local check_function_bodies = off"), error)
+        || !Exec(run.db, QStringLiteral("set local client_min_messages = warning"), error))
         return false;
     for (const QString& name : names) {
         const QString script = ProcedureScript(name);

@@ -81,6 +81,11 @@ TEST_F(AccountSet, KeysRejectASecondRowWithTheSameKey)
         EXPECT_FALSE(Exec(db(), QString::fromUtf8(c.insert), &error));
         EXPECT_TRUE(error.startsWith(QStringLiteral("23505"))) << qPrintable(error);
     }
+    // The last-price tables keep the key names the counter program knows them by.
+    EXPECT_EQ(Scalar(db(), QStringLiteral("select string_agg(conrelid::regclass || ':' || conname, ',' order by conname)"
+                                          "  from pg_constraint where conname in ('event1_key', 'event3_key')"))
+                  .toString(),
+              QStringLiteral("khxsthje:event1_key,khxsje:event3_key"));
 }
 
 TEST_F(AccountSet, StartsWithItsDefaultRowsExactlyOnce)
