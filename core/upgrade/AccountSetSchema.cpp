@@ -10,7 +10,8 @@
 QString SchemaFileText(const QString& relativePath)
 {
     QFile f(QStringLiteral(":/schema/") + relativePath);
-    if (!f.open(QIODevice::ReadOnly)) return QString();
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
     return QString::fromUtf8(f.readAll());
 }
 
@@ -18,7 +19,8 @@ QStringList SchemaFiles(const QString& folder)
 {
     QDir dir(QStringLiteral(":/schema/") + folder);
     QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-    for (QString& n : names) n = folder + QLatin1Char('/') + n;
+    for (QString& n : names)
+        n = folder + QLatin1Char('/') + n;
     return names;
 }
 
@@ -30,7 +32,7 @@ bool BuildAccountSetSchema(QSqlDatabase db, QString* error)
         return false;
     };
 
-    // The template "yy_DB": the base tables and rows with the procedures that come with them.
+    // The template "yy_DB": the base tables and rows, with the procedures that come with them.
     if (!db.transaction())
         return fail(db.lastError().text());
     UpgradeRun run;
