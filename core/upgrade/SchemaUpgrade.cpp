@@ -137,6 +137,10 @@ bool LaterStepInstalls(int n, const QString& name, const UpgradeRun& run)
 // The statements and scripts of step n, inside the caller's transaction.
 bool RunStepBody(int n, UpgradeRun& run, QStringList* installedNow, QString* error)
 {
+    // The guards of a second run ("already exists, skipping") are expected, not news.
+    if (!Exec(run.db, QStringLiteral("set local client_min_messages = warning"), error))
+        return false;
+
     // Step 12 empties the shortcuts and recent operations once, when an account set first reaches
     // version 12; the maintenance run keeps what the operators set up since.
     if (n == 12 && run.mode == UpgradeMode::Login) {
