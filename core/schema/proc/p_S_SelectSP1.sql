@@ -2,7 +2,7 @@
 -- W_Name, with their quantity and cost there.
 -- a_P_Specifications: comma-separated list of quoted category codes; empty = all categories.
 -- a_P_ID: search text, matched without regard to case as a plain substring of code, name, short code,
---         specification, dosage form or barcode; empty = no text filter.
+--         规格 (P_Type), dosage form or barcode; empty = no text filter.
 -- yckc: 0 = leave out the goods whose stock there is 0.
 -- The arguments carry the prefix a_ where the result has a column of the same name.
 DROP FUNCTION IF EXISTS p_S_SelectSP1(varchar, varchar, varchar, integer)

@@ -4,7 +4,7 @@
 -- Part_SL: not 0 = leave out the stock rows whose quantity is 0.
 -- W_Name: the warehouse; empty = summed over every warehouse.
 -- a_P_ID: search text, matched without regard to case as a plain substring of code, name, short code,
---         specification, dosage form or barcode; empty = no text filter.
+--         规格 (P_Type), dosage form or barcode; empty = no text filter.
 -- SelectID: comma-separated list of quoted category codes; empty = all categories.
 -- Chain_ID: accepted; stock rows carry no branch.
 -- Goods whose category is missing from the category tree are listed too, with an empty category name.

@@ -8,7 +8,7 @@
 -- the movements after rq2 up to rq3 (empty rq3: up to the last movement), and the opening stock at rq1
 -- (qc), worked back from the closing stock and the movements of the period; both valued at the present
 -- average cost. Service lines of repair orders (wx_zt 1) move no stock and are not counted.
--- W_Name: the warehouse, empty = all; a_P_ID: search text (code, name, short code, specification, dosage
+-- W_Name: the warehouse, empty = all; a_P_ID: search text (code, name, short code, 规格 (P_Type), dosage
 -- form or barcode contains it, without regard to case); Chain_ID: the branch of the movements, empty = all.
 -- The argument a_P_ID carries the prefix a_ because the result has a column of the same name.
 DROP FUNCTION IF EXISTS p_S_Stock3(varchar, varchar, varchar, varchar, varchar, varchar)

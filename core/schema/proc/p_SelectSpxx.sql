@@ -2,7 +2,7 @@
 -- a_P_StopUse: 0 = only goods in use, otherwise all goods.
 -- a_P_Specifications: comma-separated list of quoted category codes ('00000002','00000003'); empty = all.
 -- a_P_ID: search text, matched without regard to case as a plain substring of code, name, short code,
---         specification, dosage form or barcode; empty = no text filter.
+--         规格 (P_Type), dosage form or barcode; empty = no text filter.
 -- a_Kc_SP: 0 = only goods kept in stock, otherwise all goods.
 -- The arguments carry the prefix a_ because the result has columns of the same names.
 DROP FUNCTION IF EXISTS p_SelectSpxx(integer, varchar, varchar, integer)
