@@ -67,12 +67,16 @@ inline QMap<QString, QString> ActualColumns(QSqlDatabase db)
 }
 
 // Every differing column between the expected list (up to step `upToStep`) and the database.
+// Tables outside the list (working tables that a procedure script keeps for itself) are not
+// looked at.
 inline QStringList CompareColumns(QSqlDatabase db, int upToStep)
 {
     QStringList problems;
     const QMap<QString, QString> actual = ActualColumns(db);
     QMap<QString, bool> expectedKeys;
+    QMap<QString, bool> listedTables;
     for (const ColumnSpec& c : ExpectedColumns()) {
+        listedTables.insert(c.table.toLower(), true);
         if (c.step > upToStep)
             continue;
         const QString key = ColumnKey(c.table, c.column);
@@ -84,7 +88,7 @@ inline QStringList CompareColumns(QSqlDatabase db, int upToStep)
             problems << QStringLiteral("%1.%2 is %3, expected %4").arg(c.table, c.column, actual.value(key), want);
     }
     for (auto it = actual.begin(); it != actual.end(); ++it) {
-        if (!expectedKeys.contains(it.key()))
+        if (!expectedKeys.contains(it.key()) && listedTables.contains(it.key().section(QLatin1Char('.'), 0, 0)))
             problems << QStringLiteral("unexpected %1 (%2)").arg(it.key(), it.value());
     }
     return problems;
