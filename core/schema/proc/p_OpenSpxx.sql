@@ -11,8 +11,8 @@ RETURNS TABLE (Auto_ID int, P_ID varchar, P_Name varchar, T_P_Unit varchar, T_P_
                Unit_Connec int, P_A_Unit varchar, Unit_Connec_BZ varchar,
                P_PurchasePrice1 numeric, P_PurchasePrice2 numeric, P_PurchasePrice3 numeric,
                P_Costing varchar, P_Useful_Life int, Useful_Life varchar, P_Pzyh varchar,
-               PH_YN boolean, TY_Name varchar, ph varchar, SC_Date varchar, t_id int,
-               Kc_SP int, sptj boolean, P_Member_Price numeric, p_jf int, p_jf_zt boolean)
+               PH_YN smallint, TY_Name varchar, ph varchar, SC_Date varchar, t_id int,
+               Kc_SP int, sptj smallint, P_Member_Price numeric, p_jf int, p_jf_zt smallint)
 LANGUAGE plpgsql STABLE AS $$
 BEGIN
   RETURN QUERY
@@ -26,9 +26,9 @@ BEGIN
          g.P_TradePrice3::numeric, g.Unit_Connec::int, g.P_A_Unit::varchar,
          g.Unit_Connec_BZ::varchar, g.P_PurchasePrice1::numeric, g.P_PurchasePrice2::numeric,
          g.P_PurchasePrice3::numeric, g.P_Costing::varchar, g.P_Useful_Life::int,
-         t.Useful_Life::varchar, g.P_Pzyh::varchar, g.PH_YN::boolean, g.TY_Name::varchar,
-         t.ph::varchar, t.SC_Date::varchar, t.t_id::int, g.Kc_SP::int, t.sptj::boolean,
-         g.P_Member_Price::numeric, g.P_jf::int, g.P_jf_zt::boolean
+         t.Useful_Life::varchar, g.P_Pzyh::varchar, g.PH_YN::smallint, g.TY_Name::varchar,
+         t.ph::varchar, t.SC_Date::varchar, t.t_id::int, g.Kc_SP::int, t.sptj::smallint,
+         g.P_Member_Price::numeric, g.P_jf::int, g.P_jf_zt::smallint
     FROM T_Table t
     JOIN PartBasic g ON g.P_ID = t.P_ID
    WHERE t.id = $1

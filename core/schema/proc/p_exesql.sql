@@ -13,8 +13,10 @@ DECLARE
 BEGIN
   BEGIN
     OPEN c FOR EXECUTE p_exesql.sql;
-  EXCEPTION WHEN invalid_cursor_definition THEN
-    -- not a query that returns rows (or several statements): just run it
+  EXCEPTION WHEN OTHERS THEN
+    -- Not one row-returning query: a statement without rows, or a batch whose later
+    -- statements refer to what earlier ones create.  The attempt above has been undone;
+    -- run the text as it is (a text that is simply wrong fails here with its own error).
     EXECUTE p_exesql.sql;
     RETURN;
   END;
