@@ -1,7 +1,7 @@
 -- Parks the staged lines of a document as a pending sheet.
 --
 -- TempSheet_Doc remembers which document last parked or took over each sheet.  A sheet is
--- replaced only by that document; when the number the caller offers already belongs to
+-- replaced only by that document (or, for orders, by the document of the same number); when the number the caller offers already belongs to
 -- another sheet (two windows or two operators parking in the same second, or a sheet parked
 -- on an earlier day at the same time of day), the lines are parked under the first free
 -- number formed by appending "-2", "-3", ... and that number is returned.
@@ -28,6 +28,7 @@ BEGIN
   -- Serialise parkings under one number; a second parking waits for the first to commit.
   PERFORM pg_advisory_xact_lock(hashtextextended('TempSheet ' || v_sheet, 0));
   WHILE EXISTS (SELECT 1 FROM TempSheet s WHERE s.id = v_sheet)
+        AND v_sheet <> v_doc                    -- an order is saved under its own number
         AND NOT EXISTS (SELECT 1 FROM TempSheet_Doc d
                          WHERE d.Temp_ID = v_sheet AND d.doc_id = v_doc) LOOP
     v_n := v_n + 1;

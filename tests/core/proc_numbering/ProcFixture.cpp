@@ -1,31 +1,11 @@
 #include "ProcFixture.h"
 
-#include "core/db/ScriptRunner.h"
-#include "core/upgrade/AccountSetSchema.h"
-
 namespace proctest {
 
 namespace {
 // Empty text, never NULL, as the edit fields give it.
 QString text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 } // namespace
-
-void ProcTest::SetUp()
-{
-    yytest::DbTest::SetUp();
-    if (HasFatalFailure()) return;
-    // The functions read columns and tables that the upgrade steps add. Bring a template
-    // that holds only the base tables up to date first (a no-op on a complete one).
-    if (scalar(QStringLiteral("select count(*) from information_schema.tables "
-                              "where table_schema = current_schema() and table_name = 't_opentempsp'"))
-            .toInt() == 0) {
-        for (const QString& file : SchemaFiles(QStringLiteral("steps"))) {
-            QStringList errors;
-            ASSERT_TRUE(RunScriptMemo(db(), SchemaFileText(file), &errors))
-                << qPrintable(file) << ": " << qPrintable(errors.join(QLatin1Char('\n')));
-        }
-    }
-}
 
 void ProcTest::addGoods(const Goods& g)
 {

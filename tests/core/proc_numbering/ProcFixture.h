@@ -21,8 +21,6 @@ inline QVariant M(const char* text) { return Currency::FromString(QString::fromU
 
 class ProcTest : public yytest::DbTest {
 protected:
-    void SetUp() override;
-
     // A goods record; columns not given keep plain defaults (kept in stock, weighted average).
     struct Goods {
         QString id{};

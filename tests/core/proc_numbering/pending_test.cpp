@@ -154,6 +154,14 @@ TEST_F(Pending, ANumberInUseByAnotherSheetGetsASuffix)
     stage(QStringLiteral("CK4"), QStringLiteral("G1"), "4", "1");
     EXPECT_EQ(park(QStringLiteral("CK4"), QStringLiteral("T-20240330080000")), QStringLiteral("T-20240330080000-2"));
     EXPECT_EQ(sheetGoods(QStringLiteral("T-20240330080000")), QStringList{QStringLiteral("G3x1")});
+
+    // an order is saved under its own number and replaces itself, also one written before
+    exec(QStringLiteral("insert into TempSheet (id, Zt, SaveZT, P_ID, sl, dj, dzl) "
+                        "values ('XD2024033101-0001', 44, 0, 'G3', 1, 1, 1)"));
+    stage(QStringLiteral("XD2024033101-0001"), QStringLiteral("G2"), "6", "1");
+    EXPECT_EQ(park(QStringLiteral("XD2024033101-0001"), QStringLiteral("XD2024033101-0001"), QStringLiteral("C1"), 44),
+              QStringLiteral("XD2024033101-0001"));
+    EXPECT_EQ(sheetGoods(QStringLiteral("XD2024033101-0001")), QStringList{QStringLiteral("G2x6")});
 }
 
 TEST_F(Pending, ParkingsFromTwoConnectionsAtOnceKeepTheirOwnSheets)
