@@ -1,10 +1,11 @@
 -- Parks the staged lines of a document as a pending sheet.
 --
 -- TempSheet_Doc remembers which document last parked or took over each sheet.  A sheet is
--- replaced only by that document (or, for orders, by the document of the same number); when the number the caller offers already belongs to
--- another sheet (two windows or two operators parking in the same second, or a sheet parked
--- on an earlier day at the same time of day), the lines are parked under the first free
--- number formed by appending "-2", "-3", ... and that number is returned.
+-- replaced only by that document, or by the document of the same number (an order is saved
+-- under its own number).  When the number the caller offers belongs to another sheet (two
+-- windows or two operators parking in the same second, or a sheet parked on an earlier day at
+-- the same time of day), the lines are parked under the first free number formed by appending
+-- "-2", "-3", ... and that number is returned.
 CREATE TABLE IF NOT EXISTS TempSheet_Doc (
   Temp_ID varchar(100) NOT NULL,
   doc_id varchar(100) NOT NULL,
@@ -28,7 +29,7 @@ BEGIN
   -- Serialise parkings under one number; a second parking waits for the first to commit.
   PERFORM pg_advisory_xact_lock(hashtextextended('TempSheet ' || v_sheet, 0));
   WHILE EXISTS (SELECT 1 FROM TempSheet s WHERE s.id = v_sheet)
-        AND v_sheet <> v_doc                    -- an order is saved under its own number
+        AND v_sheet <> v_doc
         AND NOT EXISTS (SELECT 1 FROM TempSheet_Doc d
                          WHERE d.Temp_ID = v_sheet AND d.doc_id = v_doc) LOOP
     v_n := v_n + 1;

@@ -4,7 +4,10 @@ namespace proctest {
 
 namespace {
 // Empty text, never NULL, as the edit fields give it.
-QString text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
+QString text(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
 } // namespace
 
 void ProcTest::addGoods(const Goods& g)
@@ -18,9 +21,9 @@ void ProcTest::addGoods(const Goods& g)
           M(g.latelyPurchasePrice), g.kcSp});
 }
 
-void ProcTest::stage(const QString& doc, const QString& goods, const char* sl, const char* dj,
-                     const QString& user, const char* dzl, const QString& bz, const QString& ph,
-                     const QString& scDate, const QString& usefulLife, int tId)
+void ProcTest::stage(const QString& doc, const QString& goods, const char* sl, const char* dj, const QString& user,
+                     const char* dzl, const QString& bz, const QString& ph, const QString& scDate,
+                     const QString& usefulLife, int tId)
 {
     TMyADOQuery q(db());
     q.SQL.Add(QStringLiteral("select * from p_Insert_Table(:id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,"
@@ -49,7 +52,8 @@ QStringList ProcTest::stagedGoods(const QString& doc)
 {
     QStringList out;
     auto q = open(QStringLiteral("select P_ID from T_Table where id = :v0 order by Auto_ID"), {doc});
-    for (q->First(); !q->Eof(); q->Next()) out << q->FieldByName("P_ID").AsString();
+    for (q->First(); !q->Eof(); q->Next())
+        out << q->FieldByName("P_ID").AsString();
     return out;
 }
 
@@ -57,7 +61,8 @@ QString ProcTest::callError(const QString& sql, const QVariantList& values)
 {
     TMyADOQuery q(db());
     q.SQL.Add(sql);
-    for (int i = 0; i < values.size(); ++i) q.Param(QStringLiteral("v%1").arg(i), values[i]);
+    for (int i = 0; i < values.size(); ++i)
+        q.Param(QStringLiteral("v%1").arg(i), values[i]);
     try {
         q.ExecSQL();
     } catch (const EDatabaseError& e) {

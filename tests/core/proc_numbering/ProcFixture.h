@@ -12,12 +12,18 @@
 #include <ostream>
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace proctest {
 
 // Money as the program passes it.
-inline QVariant M(const char* text) { return Currency::FromString(QString::fromUtf8(text)).ToVariant(); }
+inline QVariant M(const char* text)
+{
+    return Currency::FromString(QString::fromUtf8(text)).ToVariant();
+}
 
 class ProcTest : public yytest::DbTest {
 protected:
@@ -36,19 +42,15 @@ protected:
 
     // Stages one line through p_Insert_Table, as the document windows do.
     void stage(const QString& doc, const QString& goods, const char* sl, const char* dj,
-               const QString& user = QStringLiteral("张三"), const char* dzl = "1",
-               const QString& bz = QString(), const QString& ph = QString(),
-               const QString& scDate = QString(), const QString& usefulLife = QString(),
+               const QString& user = QStringLiteral("张三"), const char* dzl = "1", const QString& bz = QString(),
+               const QString& ph = QString(), const QString& scDate = QString(), const QString& usefulLife = QString(),
                int tId = 0);
 
     // Goods codes of the staged lines of a document, in staging order.
     QStringList stagedGoods(const QString& doc);
 
     // Runs a function call and returns its dataset; a failure fails the test.
-    std::unique_ptr<TMyADOQuery> call(const QString& sql, const QVariantList& values = {})
-    {
-        return open(sql, values);
-    }
+    std::unique_ptr<TMyADOQuery> call(const QString& sql, const QVariantList& values = {}) { return open(sql, values); }
     // Runs a function call and returns the error text ("" when it succeeded).
     QString callError(const QString& sql, const QVariantList& values = {});
 };

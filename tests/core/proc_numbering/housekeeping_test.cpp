@@ -4,8 +4,8 @@
 
 #include <QElapsedTimer>
 #include <QSqlError>
-#include <QSqlRecord>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 
 namespace proctest {
@@ -33,15 +33,15 @@ TEST_F(Housekeeping, LoginClearsTheOperatorsLeftoversAndExpiredMembers)
         const char* id;
         QVariant endData;
         int stateBefore;
-        int stateAfter;   // 0 usable, 1 disabled
+        int stateAfter; // 0 usable, 1 disabled
     };
     const Member members[] = {
-        {"M1", QStringLiteral(""), 0, 0},             // never expires
+        {"M1", QStringLiteral(""), 0, 0}, // never expires
         {"M2", QVariant(), 0, 0},
-        {"M3", QStringLiteral("2024-05-01"), 0, 1},   // expires today
+        {"M3", QStringLiteral("2024-05-01"), 0, 1}, // expires today
         {"M4", QStringLiteral("2024-04-30"), 0, 1},
-        {"M5", QStringLiteral("2024-05-02"), 0, 0},   // still valid
-        {"M6", QStringLiteral("2024-05-02"), 1, 1},   // disabled by hand stays disabled
+        {"M5", QStringLiteral("2024-05-02"), 0, 0}, // still valid
+        {"M6", QStringLiteral("2024-05-02"), 1, 1}, // disabled by hand stays disabled
         {"M7", QStringLiteral("2023-01-01"), 1, 1},
     };
     for (const Member& m : members)
@@ -51,20 +51,23 @@ TEST_F(Housekeeping, LoginClearsTheOperatorsLeftoversAndExpiredMembers)
     call(QStringLiteral("select * from p_LoginClear(:v0,:v1)"), {QStringLiteral("张三"), QStringLiteral("2024-05-01")});
 
     EXPECT_EQ(scalar(QStringLiteral("select string_agg(U_Name, ',') from T_Table")).toString(), QStringLiteral("李四"));
-    EXPECT_EQ(scalar(QStringLiteral("select string_agg(U_Name, ',') from T_Table1")).toString(), QStringLiteral("李四"));
+    EXPECT_EQ(scalar(QStringLiteral("select string_agg(U_Name, ',') from T_Table1")).toString(),
+              QStringLiteral("李四"));
     EXPECT_EQ(scalar(QStringLiteral("select string_agg(PD_ID, ',' order by PD_ID) from StockPD")).toString(),
               QStringLiteral("PD3,PD4"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Often where zt = 1")).toInt(), 3);
     EXPECT_EQ(scalar(QStringLiteral("select string_agg(Caption, ',' order by id) from Often where zt = 2")).toString(),
               QStringList([] {
                   QStringList l;
-                  for (int i = 6; i <= 25; ++i) l << QStringLiteral("recent %1").arg(i);
+                  for (int i = 6; i <= 25; ++i)
+                      l << QStringLiteral("recent %1").arg(i);
                   return l;
               }())
                   .join(QLatin1Char(',')));
     for (const Member& m : members)
-        EXPECT_EQ(scalar(QStringLiteral("select M_State from Member where M_ID = :v0"), {QString::fromLatin1(m.id)}).toInt(),
-                  m.stateAfter)
+        EXPECT_EQ(
+            scalar(QStringLiteral("select M_State from Member where M_ID = :v0"), {QString::fromLatin1(m.id)}).toInt(),
+            m.stateAfter)
             << m.id;
 }
 
@@ -86,9 +89,9 @@ TEST_F(Housekeeping, OneLoginMarkIsHeldByItsConnectionUntilItCloses)
     QSqlDatabase second = secondConnection(QStringLiteral("login_second"));
 
     EXPECT_EQ(lineData(first, mark), 0);
-    EXPECT_EQ(lineData(first, mark), 1);   // asked again on the same connection: taken
+    EXPECT_EQ(lineData(first, mark), 1); // asked again on the same connection: taken
     EXPECT_EQ(lineData(second, mark), 1);
-    EXPECT_EQ(lineData(second, QStringLiteral("mhyy李四")), 0);   // another operator is free
+    EXPECT_EQ(lineData(second, QStringLiteral("mhyy李四")), 0); // another operator is free
 
     // a rolled-back transaction does not give the mark up
     QSqlQuery(first).exec(QStringLiteral("begin"));
@@ -101,7 +104,8 @@ TEST_F(Housekeeping, OneLoginMarkIsHeldByItsConnectionUntilItCloses)
     int answer = 1;
     QElapsedTimer t;
     t.start();
-    while ((answer = lineData(second, mark)) == 1 && t.elapsed() < 5000) QThread::msleep(20);
+    while ((answer = lineData(second, mark)) == 1 && t.elapsed() < 5000)
+        QThread::msleep(20);
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(lineData(second, mark), 1);
 
@@ -117,9 +121,10 @@ TEST_F(Housekeeping, OneLoginMarkIsHeldByItsConnectionUntilItCloses)
 TEST_F(Housekeeping, StatementRunnerRunsProgramTextAndPassesErrorsOn)
 {
     // a batch of several statements, as the per-operator scratch tables are rebuilt
-    call(QStringLiteral("select * from p_exesql(:v0)"),
-         {QStringLiteral("drop table if exists T_张三_jg; create table T_张三_jg (P_ID varchar(100), jg numeric(19,4)); "
-                         "insert into T_张三_jg values ('G1', 1.5), ('G2', 2.25)")});
+    call(
+        QStringLiteral("select * from p_exesql(:v0)"),
+        {QStringLiteral("drop table if exists T_张三_jg; create table T_张三_jg (P_ID varchar(100), jg numeric(19,4)); "
+                        "insert into T_张三_jg values ('G1', 1.5), ('G2', 2.25)")});
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_张三_jg")).toInt(), 2);
 
     // a query hands back its rows
@@ -132,13 +137,14 @@ TEST_F(Housekeeping, StatementRunnerRunsProgramTextAndPassesErrorsOn)
     // a long statement
     QString longText = QStringLiteral("select 1 as n");
     int rows = 1;
-    for (; longText.size() < 8000; ++rows) longText += QStringLiteral(" union all select 1");
+    for (; longText.size() < 8000; ++rows)
+        longText += QStringLiteral(" union all select 1");
     auto many = call(QStringLiteral("select count(*) from p_exesql(:v0)"), {longText});
     EXPECT_EQ(many->Fields(0).AsInteger(), rows);
 
     // an error of the statement reaches the caller and the transaction rolls back as a whole
-    const QString error = callError(QStringLiteral("select * from p_exesql(:v0)"),
-                                    {QStringLiteral("update T_张三_jg set jg = jg / 0")});
+    const QString error =
+        callError(QStringLiteral("select * from p_exesql(:v0)"), {QStringLiteral("update T_张三_jg set jg = jg / 0")});
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("select sum(jg) from T_张三_jg")).toString(), QStringLiteral("3.7500"));
 }

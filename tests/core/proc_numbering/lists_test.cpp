@@ -18,7 +18,8 @@ struct Filter {
 QStringList Ids(TMyADOQuery& q)
 {
     QStringList out;
-    for (q.First(); !q.Eof(); q.Next()) out << q.FieldByName("id").AsString();
+    for (q.First(); !q.Eof(); q.Next())
+        out << q.FieldByName("id").AsString();
     return out;
 }
 
@@ -27,11 +28,12 @@ protected:
     void sheetLine(const char* id, int kind, int saveZt, const char* partner, const char* person, const char* day,
                    const char* sl, const char* dj, const char* dzl, const char* chain = "")
     {
-        exec(QStringLiteral("insert into TempSheet (id, Zt, SaveZT, P_ID, sl, dj, dzl, W_Name, Provide_id, "
-                            " Provide_Name, Date_Time, Personnel_Name, InvoiceNO, Chain_ID, dj_bz) "
-                            "values (:v0, :v1, :v2, 'G1', :v3, :v4, :v5, '药房', 'P1', :v6, :v7, :v8, '', :v9, '备注')"),
-             {QString::fromUtf8(id), kind, saveZt, M(sl), M(dj), M(dzl), QString::fromUtf8(partner),
-              QString::fromUtf8(day), QString::fromUtf8(person), QString::fromUtf8(chain)});
+        exec(
+            QStringLiteral("insert into TempSheet (id, Zt, SaveZT, P_ID, sl, dj, dzl, W_Name, Provide_id, "
+                           " Provide_Name, Date_Time, Personnel_Name, InvoiceNO, Chain_ID, dj_bz) "
+                           "values (:v0, :v1, :v2, 'G1', :v3, :v4, :v5, '药房', 'P1', :v6, :v7, :v8, '', :v9, '备注')"),
+            {QString::fromUtf8(id), kind, saveZt, M(sl), M(dj), M(dzl), QString::fromUtf8(partner),
+             QString::fromUtf8(day), QString::fromUtf8(person), QString::fromUtf8(chain)});
     }
 
     QStringList openTemp(int kind, const Filter& f, int saveZt, const char* chain = "")
@@ -50,29 +52,29 @@ TEST_F(Lists, PendingSheetsOfAKindWithTheirFilters)
     sheetLine("T-20240305100000", 4, 1, "O'Brien 50%", "赵六", "2024-03-05", "1", "1", "1");
     sheetLine("T-20240310100000", 4, 0, "李氏_诊所", "王五", "2024-03-10", "1", "1", "1");
     sheetLine("T-20240311100000", 4, 0, "50x门诊", "王五", "2024-03-11", "1", "1", "1");
-    sheetLine("T-20240312100000", 2, 0, "供货商", "王五", "2024-03-12", "1", "1", "1");   // another kind
-    sheetLine("T-20240313100000", 4, 0, "分店客户", "王五", "2024-03-13", "1", "1", "1", "B2");   // another branch
+    sheetLine("T-20240312100000", 2, 0, "供货商", "王五", "2024-03-12", "1", "1", "1");         // another kind
+    sheetLine("T-20240313100000", 4, 0, "分店客户", "王五", "2024-03-13", "1", "1", "1", "B2"); // another branch
 
     struct Case {
         Filter f;
         int saveZt;
-        QStringList expected;   // newest first
+        QStringList expected; // newest first
     };
     const QString s1 = QStringLiteral("T-20240301100000"), s5 = QStringLiteral("T-20240305100000"),
                   s10 = QStringLiteral("T-20240310100000"), s11 = QStringLiteral("T-20240311100000");
     const Case cases[] = {
         {{"", "", "", 0, "", ""}, 0, {s11, s10, s1}},
-        {{"", "", "", 0, "", ""}, 1, {s11, s10, s5, s1}},                    // done sheets too
+        {{"", "", "", 0, "", ""}, 1, {s11, s10, s5, s1}}, // done sheets too
         {{"0301", "", "", 0, "", ""}, 0, {s1}},
         {{"", "张记", "", 0, "", ""}, 0, {s1}},
         {{"", "", "赵", 0, "", ""}, 1, {s5}},
-        {{"", "", "", 1, "2024-03-05", "2024-03-10"}, 1, {s10, s5}},         // both days included
-        {{"", "", "", 0, "2024-03-05", "2024-03-10"}, 0, {s11, s10, s1}},    // dates off unless ticked
-        {{"", "o'brien", "", 0, "", ""}, 1, {s5}},                           // a quote; any letter case
-        {{"", "50%", "", 0, "", ""}, 1, {s5}},                               // % is no wildcard
+        {{"", "", "", 1, "2024-03-05", "2024-03-10"}, 1, {s10, s5}},      // both days included
+        {{"", "", "", 0, "2024-03-05", "2024-03-10"}, 0, {s11, s10, s1}}, // dates off unless ticked
+        {{"", "o'brien", "", 0, "", ""}, 1, {s5}},                        // a quote; any letter case
+        {{"", "50%", "", 0, "", ""}, 1, {s5}},                            // % is no wildcard
         {{"", "李氏_", "", 0, "", ""}, 0, {s10}},
         {{"", "氏_诊", "", 0, "", ""}, 0, {s10}},
-        {{"", "_", "", 0, "", ""}, 0, {s10}},                                // _ is no wildcard
+        {{"", "_", "", 0, "", ""}, 0, {s10}}, // _ is no wildcard
         {{"'; delete from TempSheet; --", "", "", 0, "", ""}, 1, {}},
         {{"", "' or '1'='1", "", 0, "", ""}, 1, {}},
     };
@@ -111,7 +113,7 @@ TEST_F(Lists, PostedReceiptsAndSalesToReturnAgainst)
     struct Case {
         const char* proc;
         Filter f;
-        QStringList expected;   // oldest first
+        QStringList expected; // oldest first
     };
     const Case cases[] = {
         {"p_OpenTemp2", {"", "", "", 0, "", ""}, {"RK2024030101-0001", "RK2024030201-0001"}},
@@ -125,8 +127,8 @@ TEST_F(Lists, PostedReceiptsAndSalesToReturnAgainst)
     };
     for (const Case& c : cases) {
         auto q = call(QStringLiteral("select * from %1(:v0,:v1,:v2,:v3,:v4,:v5,:v6)").arg(QLatin1String(c.proc)),
-                      {QString::fromUtf8(c.f.id), QString::fromUtf8(c.f.name), QString::fromUtf8(c.f.person),
-                       c.f.rqzt, QString::fromUtf8(c.f.rq1), QString::fromUtf8(c.f.rq2), QStringLiteral("")});
+                      {QString::fromUtf8(c.f.id), QString::fromUtf8(c.f.name), QString::fromUtf8(c.f.person), c.f.rqzt,
+                       QString::fromUtf8(c.f.rq1), QString::fromUtf8(c.f.rq2), QStringLiteral("")});
         EXPECT_EQ(Ids(*q), c.expected) << c.proc << " id=" << c.f.id << " name=" << c.f.name;
     }
 
@@ -134,8 +136,8 @@ TEST_F(Lists, PostedReceiptsAndSalesToReturnAgainst)
     ASSERT_EQ(rk->RecordCount(), 1);
     EXPECT_EQ(rk->FieldByName("qk").AsCurrency(), Currency::FromInt(65));
     EXPECT_EQ(rk->FieldByName("Provide_Name").AsString(), QStringLiteral("华北制药"));
-    for (const char* f : {"Date_Time", "Provide_id", "W_Name", "InvoiceNO", "YF_je", "SF_je", "YH_je",
-                          "Personnel_Name", "Settlement", "bz", "Dj_zt", "th_zt"})
+    for (const char* f : {"Date_Time", "Provide_id", "W_Name", "InvoiceNO", "YF_je", "SF_je", "YH_je", "Personnel_Name",
+                          "Settlement", "bz", "Dj_zt", "th_zt"})
         EXPECT_TRUE(rk->HasField(QString::fromLatin1(f))) << f;
     auto ck = call(QStringLiteral("select * from p_OpenTemp3('0303','','',0,'','','')"));
     ASSERT_EQ(ck->RecordCount(), 1);

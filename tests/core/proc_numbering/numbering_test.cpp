@@ -17,7 +17,10 @@ namespace {
 
 // What a document window does with the answer: one more than the returned sequence,
 // at least four digits; the first of the day is 0001.
-int NextSequence(const QString& last) { return last.isEmpty() ? 1 : last.toInt() + 1; }
+int NextSequence(const QString& last)
+{
+    return last.isEmpty() ? 1 : last.toInt() + 1;
+}
 
 class Numbering : public ProcTest {
 protected:
@@ -38,23 +41,22 @@ TEST_F(Numbering, CountsPerKindOperatorAndDayAcrossMidnight)
         const char* day;
         int kind;
         const char* user;
-        const char* expected;   // T_Str1
+        const char* expected; // T_Str1
     };
     const Case cases[] = {
-        {"2024-03-31", 4, "张三", ""},       // first sale of the day: the window numbers 0001
-        {"2024-03-31", 4, "张三", "0001"},   // a second window numbers 0002, not 0001 again
-        {"2024-03-31", 4, "李四", ""},       // another operator counts on his own
-        {"2024-03-31", 2, "张三", ""},       // another kind counts on its own
-        {"2024-03-31", 13, "张三", ""},      // bundles, counted over the ledger
-        {"2024-04-01", 4, "张三", ""},       // after midnight the next day starts at 0001
+        {"2024-03-31", 4, "张三", ""},     // first sale of the day: the window numbers 0001
+        {"2024-03-31", 4, "张三", "0001"}, // a second window numbers 0002, not 0001 again
+        {"2024-03-31", 4, "李四", ""},     // another operator counts on his own
+        {"2024-03-31", 2, "张三", ""},     // another kind counts on its own
+        {"2024-03-31", 13, "张三", ""},    // bundles, counted over the ledger
+        {"2024-04-01", 4, "张三", ""},     // after midnight the next day starts at 0001
         {"2024-04-01", 4, "张三", "0001"},
-        {"2024-03-31", 4, "张三", "0002"},   // a sheet still dated the day before goes on there
+        {"2024-03-31", 4, "张三", "0002"}, // a sheet still dated the day before goes on there
         {"2024-03-31", 13, "张三", "0001"},
         {"2024-03-31", 4, "李四", "0001"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(getid(QString::fromUtf8(c.day), c.kind, QString::fromUtf8(c.user)),
-                  QString::fromUtf8(c.expected))
+        EXPECT_EQ(getid(QString::fromUtf8(c.day), c.kind, QString::fromUtf8(c.user)), QString::fromUtf8(c.expected))
             << c.day << " kind " << c.kind << " " << c.user;
 }
 
@@ -62,20 +64,20 @@ TEST_F(Numbering, FollowsThePostedDocumentsOfTheKind)
 {
     // Each case posts one document for its own operator and asks for that operator's next number.
     struct Case {
-        const char* table;     // where the posted document is
+        const char* table; // where the posted document is
         const char* id;
-        int docKind;           // dj_zt / Dj_zt / Zt
+        int docKind; // dj_zt / Dj_zt / Zt
         const char* time;
         int askKind;
         const char* expected;
     };
     const Case cases[] = {
         {"PJ_CK", "CK20240331A1-0007", 1, "2024-03-31 09:00:00", 4, "0007"},
-        {"PJ_CK", "HH20240331A2-0050", 1, "2024-03-31 09:00:00", 4, ""},      // exchange
-        {"PJ_CK", "LS20240331A3-0050", 1, "2024-03-31 09:00:00", 4, ""},      // counter sale
+        {"PJ_CK", "HH20240331A2-0050", 1, "2024-03-31 09:00:00", 4, ""}, // exchange
+        {"PJ_CK", "LS20240331A3-0050", 1, "2024-03-31 09:00:00", 4, ""}, // counter sale
         {"PJ_CK", "XT20240331A4-0003", 2, "2024-03-31 09:00:00", 5, "0003"},
-        {"PJ_CK", "XT20240331A5-0003", 2, "2024-03-31 09:00:00", 4, ""},      // a return is no sale
-        {"PJ_CK", "CK20240330A6-0009", 1, "2024-03-30 23:59:59", 4, ""},      // the day before
+        {"PJ_CK", "XT20240331A5-0003", 2, "2024-03-31 09:00:00", 4, ""}, // a return is no sale
+        {"PJ_CK", "CK20240330A6-0009", 1, "2024-03-30 23:59:59", 4, ""}, // the day before
         {"PJ_RK", "RK20240331A7-0012", 1, "2024-03-31 09:00:00", 2, "0012"},
         {"PJ_RK", "CT20240331A8-0004", 2, "2024-03-31 09:00:00", 3, "0004"},
         {"PJ_RK", "CT20240331A9-0004", 2, "2024-03-31 09:00:00", 2, ""},
@@ -86,7 +88,7 @@ TEST_F(Numbering, FollowsThePostedDocumentsOfTheKind)
     for (const Case& c : cases) {
         const QString user = QStringLiteral("op%1").arg(++n);
         const QString table = QString::fromLatin1(c.table);
-        const QString kindColumn = table == QLatin1String("PJ_CK") ? QStringLiteral("dj_zt")
+        const QString kindColumn = table == QLatin1String("PJ_CK")   ? QStringLiteral("dj_zt")
                                    : table == QLatin1String("PJ_RK") ? QStringLiteral("Dj_zt")
                                                                      : QStringLiteral("Zt");
         exec(QStringLiteral("insert into %1 (id, %2, Date_Time, U_Name) values (:v0, :v1, :v2, :v3)")
@@ -151,7 +153,8 @@ TEST_F(Numbering, ConnectionsNumberingAtOnceNeverShareANumber)
             QSqlDatabase::removeDatabase(name);
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     ASSERT_EQ(failures.load(), 0);
     QSet<int> all;
     for (const auto& v : got)

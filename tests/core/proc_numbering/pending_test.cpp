@@ -18,7 +18,8 @@ protected:
     {
         ProcTest::SetUp();
         if (HasFatalFailure()) return;
-        for (const char* g : {"G1", "G2", "G3"}) addGoods({QString::fromLatin1(g)});
+        for (const char* g : {"G1", "G2", "G3"})
+            addGoods({QString::fromLatin1(g)});
     }
 
     // Parks document doc as sheet sheetId, as a sale window does; returns the sheet number used.
@@ -47,8 +48,8 @@ protected:
     }
 
     // The open-sheet dialog's working copy: one line of sheet for the operator.
-    void workingLine(const QString& sheet, const QString& user, const QString& goods, const char* sl,
-                     const char* tSl, int ticked)
+    void workingLine(const QString& sheet, const QString& user, const QString& goods, const char* sl, const char* tSl,
+                     int ticked)
     {
         exec(QStringLiteral("insert into T_OpenTempSP (id, P_ID, T_P_Unit, T_P_Tm, SL, DJ, dzl, U_Name, bz, "
                             " Useful_Life, SC_Date, Ph, T_SL, Select_zt) "
@@ -64,7 +65,9 @@ protected:
             InTransaction([&] {
                 TMyADOQuery q(db());
                 q.SQL.Add(QStringLiteral("select * from p_S_OpenTemp(:U_Name,:id,:s_id)"));
-                q.Param(QStringLiteral("U_Name"), user).Param(QStringLiteral("id"), doc).Param(QStringLiteral("s_id"), sheet);
+                q.Param(QStringLiteral("U_Name"), user)
+                    .Param(QStringLiteral("id"), doc)
+                    .Param(QStringLiteral("s_id"), sheet);
                 q.ExecSQL();
             });
         } catch (const EDatabaseError& e) {
@@ -76,8 +79,8 @@ protected:
 
 TEST_F(Pending, ParkingMovesTheStagedLinesIntoTheSheet)
 {
-    stage(QStringLiteral("CK1"), QStringLiteral("G1"), "2", "3.5", QStringLiteral("张三"), "0.9",
-          QStringLiteral("行1"), QStringLiteral("B1"), QStringLiteral("2024-01-01"), QStringLiteral("2026-01-01"), 5);
+    stage(QStringLiteral("CK1"), QStringLiteral("G1"), "2", "3.5", QStringLiteral("张三"), "0.9", QStringLiteral("行1"),
+          QStringLiteral("B1"), QStringLiteral("2024-01-01"), QStringLiteral("2026-01-01"), 5);
     stage(QStringLiteral("CK1"), QStringLiteral("G2"), "1", "10");
     stage(QStringLiteral("CK2"), QStringLiteral("G3"), "7", "1");
 
@@ -110,7 +113,7 @@ TEST_F(Pending, ParkingMovesTheStagedLinesIntoTheSheet)
 TEST_F(Pending, ParkingTwiceReplacesItsLinesAndOnlyItsLines)
 {
     stage(QStringLiteral("CK9"), QStringLiteral("G3"), "9", "1");
-    park(QStringLiteral("CK9"), QStringLiteral("T-20240331080000"));   // somebody else's sheet
+    park(QStringLiteral("CK9"), QStringLiteral("T-20240331080000")); // somebody else's sheet
 
     stage(QStringLiteral("CK1"), QStringLiteral("G1"), "1", "1");
     stage(QStringLiteral("CK1"), QStringLiteral("G2"), "2", "1");
@@ -121,7 +124,8 @@ TEST_F(Pending, ParkingTwiceReplacesItsLinesAndOnlyItsLines)
     stage(QStringLiteral("CK1"), QStringLiteral("G2"), "5", "1");
     EXPECT_EQ(park(QStringLiteral("CK1"), sheet), sheet);
     EXPECT_EQ(sheetGoods(sheet), QStringList{QStringLiteral("G2x5")});
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TempSheet where id = :v0 and SaveZT <> 0"), {sheet}).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TempSheet where id = :v0 and SaveZT <> 0"), {sheet}).toInt(),
+              0);
 
     // the sheet taken over into a new document and parked again keeps its number
     workingLine(sheet, QStringLiteral("张三"), QStringLiteral("G2"), "5", "4", 1);
@@ -183,8 +187,10 @@ TEST_F(Pending, ParkingsFromTwoConnectionsAtOnceKeepTheirOwnSheets)
                 q.prepare(QStringLiteral("select Temp_ID from p_SaveTemp('CK2','药房','C2','客户C2','2024-03-31',"
                                          "'','',4,'','',0,'',?,'')"));
                 q.addBindValue(number);
-                if (q.exec() && q.next()) otherUsed = q.value(0).toString();
-                else otherError = q.lastError().text();
+                if (q.exec() && q.next())
+                    otherUsed = q.value(0).toString();
+                else
+                    otherError = q.lastError().text();
                 stage2 = 1;
                 std::this_thread::sleep_for(std::chrono::milliseconds(400));
                 QSqlQuery(c).exec(QStringLiteral("commit"));
@@ -193,8 +199,9 @@ TEST_F(Pending, ParkingsFromTwoConnectionsAtOnceKeepTheirOwnSheets)
         }
         QSqlDatabase::removeDatabase(QStringLiteral("pending_other"));
     });
-    while (stage2.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const QString mine = park(QStringLiteral("CK1"), number);   // waits for the other parking
+    while (stage2.load() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const QString mine = park(QStringLiteral("CK1"), number); // waits for the other parking
     other.join();
 
     ASSERT_EQ(otherError, QString());
@@ -207,13 +214,13 @@ TEST_F(Pending, ParkingsFromTwoConnectionsAtOnceKeepTheirOwnSheets)
 TEST_F(Pending, TakeOverStagesTheTickedLinesWithTheirQuantities)
 {
     const QString sheet = QStringLiteral("T-20240331090000");
-    stage(QStringLiteral("CK5"), QStringLiteral("G3"), "1", "1");   // stale line of the document
+    stage(QStringLiteral("CK5"), QStringLiteral("G3"), "1", "1"); // stale line of the document
     workingLine(sheet, QStringLiteral("张三"), QStringLiteral("G1"), "5", "2", 1);
-    workingLine(sheet, QStringLiteral("张三"), QStringLiteral("G2"), "4", "0", 1);   // quantity set to 0
-    workingLine(sheet, QStringLiteral("张三"), QStringLiteral("G3"), "3", "3", 0);   // unticked
-    workingLine(sheet, QStringLiteral("李四"), QStringLiteral("G3"), "6", "6", 1);   // another operator's copy
+    workingLine(sheet, QStringLiteral("张三"), QStringLiteral("G2"), "4", "0", 1); // quantity set to 0
+    workingLine(sheet, QStringLiteral("张三"), QStringLiteral("G3"), "3", "3", 0); // unticked
+    workingLine(sheet, QStringLiteral("李四"), QStringLiteral("G3"), "6", "6", 1); // another operator's copy
     workingLine(QStringLiteral("T-other"), QStringLiteral("张三"), QStringLiteral("G3"), "1", "1", 1);
-    workingLine(sheet, QStringLiteral("张三"), QStringLiteral("G2"), "8", "-1", 1);  // a return line
+    workingLine(sheet, QStringLiteral("张三"), QStringLiteral("G2"), "8", "-1", 1); // a return line
 
     ASSERT_EQ(takeOver(QStringLiteral("张三"), QStringLiteral("CK5"), sheet), QString());
 

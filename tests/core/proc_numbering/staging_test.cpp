@@ -32,11 +32,16 @@ TEST_F(Staging, BarcodeFindsTheGoodsByEitherBarcode)
 {
     struct Case {
         const char* barcode;
-        const char* goods;   // "" when nothing is found
+        const char* goods; // "" when nothing is found
     };
     const Case cases[] = {
-        {"6901", "G1"}, {"6902", "G1"}, {"6903", "G2"}, {"69'04", "G3"},
-        {"690", ""}, {"' or '1'='1", ""}, {"6901'; delete from PartBasic; --", ""},
+        {"6901", "G1"},
+        {"6902", "G1"},
+        {"6903", "G2"},
+        {"69'04", "G3"},
+        {"690", ""},
+        {"' or '1'='1", ""},
+        {"6901'; delete from PartBasic; --", ""},
     };
     for (const Case& c : cases) {
         auto q = call(QStringLiteral("select * from p_S_SpTm(:v0)"), {QString::fromUtf8(c.barcode)});
@@ -45,10 +50,27 @@ TEST_F(Staging, BarcodeFindsTheGoodsByEitherBarcode)
             EXPECT_EQ(q->FieldByName("P_ID").AsString(), QString::fromUtf8(c.goods));
             EXPECT_EQ(q->FieldByName("P_RetailPrice").AsCurrency(), Currency::FromString(QStringLiteral("12.5")));
             EXPECT_EQ(q->FieldByName("Kc_SP").AsInteger(), 0);
-            for (const char* f : {"Lately_PurchasePrice", "P_Unit", "P_A_Unit", "P_Tm", "P_Tm1", "Unit_Connec",
-                                  "P_Useful_Life", "P_name", "P_Type", "P_Brand", "P_Address", "P_PurchasePrice1",
-                                  "P_PurchasePrice2", "P_PurchasePrice3", "PH_YN", "P_TradePrice1", "P_TradePrice2",
-                                  "P_TradePrice3", "P_MinimumPrice", "P_Member_Price", "P_A_RetailPrice",
+            for (const char* f : {"Lately_PurchasePrice",
+                                  "P_Unit",
+                                  "P_A_Unit",
+                                  "P_Tm",
+                                  "P_Tm1",
+                                  "Unit_Connec",
+                                  "P_Useful_Life",
+                                  "P_name",
+                                  "P_Type",
+                                  "P_Brand",
+                                  "P_Address",
+                                  "P_PurchasePrice1",
+                                  "P_PurchasePrice2",
+                                  "P_PurchasePrice3",
+                                  "PH_YN",
+                                  "P_TradePrice1",
+                                  "P_TradePrice2",
+                                  "P_TradePrice3",
+                                  "P_MinimumPrice",
+                                  "P_Member_Price",
+                                  "P_A_RetailPrice",
                                   "P_A_Member_Price"})
                 EXPECT_TRUE(q->HasField(QString::fromLatin1(f))) << f;
         } else {
@@ -61,7 +83,8 @@ TEST_F(Staging, BarcodeFindsTheGoodsByEitherBarcode)
 TEST_F(Staging, StagedLinesCarryEveryValueAndListInStagingOrder)
 {
     stage(QStringLiteral("CK1"), QStringLiteral("G2"), "3", "2.345", QStringLiteral("张三"), "0.9",
-          QStringLiteral("赠品"), QStringLiteral("B-01"), QStringLiteral("2024-01-02"), QStringLiteral("2026-01-01"), 17);
+          QStringLiteral("赠品"), QStringLiteral("B-01"), QStringLiteral("2024-01-02"), QStringLiteral("2026-01-01"),
+          17);
     stage(QStringLiteral("CK1"), QStringLiteral("G1"), "1", "10", QStringLiteral("张三"));
     stage(QStringLiteral("CK2"), QStringLiteral("G1"), "5", "10", QStringLiteral("李四"));
 
@@ -82,11 +105,38 @@ TEST_F(Staging, StagedLinesCarryEveryValueAndListInStagingOrder)
     EXPECT_EQ(q->FieldByName("Useful_Life").AsString(), QStringLiteral("2026-01-01"));
     EXPECT_EQ(q->FieldByName("t_id").AsInteger(), 17);
     EXPECT_EQ(q->FieldByName("T_P_Unit").AsString(), QStringLiteral("盒"));
-    for (const char* f : {"Auto_ID", "T_P_Tm", "P_Type", "P_Unit", "P_Tm", "P_Tm1", "Tc", "Tc_Money", "P_RetailPrice",
-                          "Part_SL", "P_Specifications", "P_Brand", "P_Address", "Lately_PurchasePrice",
-                          "P_TradePrice1", "P_TradePrice2", "P_TradePrice3", "Unit_Connec", "P_A_Unit",
-                          "Unit_Connec_BZ", "P_PurchasePrice1", "P_PurchasePrice2", "P_PurchasePrice3", "P_Costing",
-                          "P_Useful_Life", "P_Pzyh", "PH_YN", "TY_Name", "Kc_SP", "sptj", "P_Member_Price", "p_jf",
+    for (const char* f : {"Auto_ID",
+                          "T_P_Tm",
+                          "P_Type",
+                          "P_Unit",
+                          "P_Tm",
+                          "P_Tm1",
+                          "Tc",
+                          "Tc_Money",
+                          "P_RetailPrice",
+                          "Part_SL",
+                          "P_Specifications",
+                          "P_Brand",
+                          "P_Address",
+                          "Lately_PurchasePrice",
+                          "P_TradePrice1",
+                          "P_TradePrice2",
+                          "P_TradePrice3",
+                          "Unit_Connec",
+                          "P_A_Unit",
+                          "Unit_Connec_BZ",
+                          "P_PurchasePrice1",
+                          "P_PurchasePrice2",
+                          "P_PurchasePrice3",
+                          "P_Costing",
+                          "P_Useful_Life",
+                          "P_Pzyh",
+                          "PH_YN",
+                          "TY_Name",
+                          "Kc_SP",
+                          "sptj",
+                          "P_Member_Price",
+                          "p_jf",
                           "p_jf_zt"})
         EXPECT_TRUE(q->HasField(QString::fromLatin1(f))) << f;
     q->Next();
@@ -101,7 +151,7 @@ TEST_F(Staging, BasketMovesIntoTheStagedLinesWithEverythingPicked)
 {
     stage(QStringLiteral("RK1"), QStringLiteral("G3"), "1", "1");
     pick(QStringLiteral("RK1"), QStringLiteral("G2"), "2", "3.5", "0.8", QStringLiteral("P-7"), 42);
-    pick(QStringLiteral("RK1"), QStringLiteral("G1"), "1", "4", nullptr);   // the purchase picker sets no discount
+    pick(QStringLiteral("RK1"), QStringLiteral("G1"), "1", "4", nullptr); // the purchase picker sets no discount
     pick(QStringLiteral("RK9"), QStringLiteral("G1"), "9", "9", "1");
 
     auto basket = call(QStringLiteral("select * from p_SelectSP(:v0)"), {QStringLiteral("RK1")});
