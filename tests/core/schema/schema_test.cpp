@@ -196,3 +196,20 @@ TEST(Kinds, LotKindsAreInboundAndTheBundleProductIsNoLot)
     EXPECT_EQ(MovementDirection(StockMovementKind::BundleIn), 1);
     EXPECT_EQ(LotMovementKindsSql(), QStringLiteral("1,2,5,8,10,12"));
 }
+
+TEST_F(AccountSet, SwitchColumnsTakeAndCompareBooleans)
+{
+    // Switches are smallint 0/1; a check box's bool reaches them through the query class.
+    exec("insert into PartBasic (P_ID, P_Name, P_StopUse, PH_YN) values (:v0, :v1, :v2, :v3)",
+         {QStringLiteral("00001"), QStringLiteral("阿莫西林"), true, false});
+    EXPECT_EQ(scalar("select P_StopUse || '/' || PH_YN from PartBasic").toString(), QStringLiteral("1/0"));
+    EXPECT_EQ(scalar("select count(*) from PartBasic where P_StopUse = :v0", {true}).toInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from PartBasic where PH_YN <> 0").toInt(), 0);
+    auto q = open("select P_StopUse, PH_YN from PartBasic");
+    EXPECT_TRUE(q->FieldByName("p_stopuse").AsBoolean());
+    EXPECT_FALSE(q->FieldByName("PH_YN").AsBoolean());
+    // A boolean column of a working table takes the same parameter.
+    exec("create temporary table flags (on_off boolean)");
+    exec("insert into flags values (:v0)", {true});
+    EXPECT_EQ(scalar("select count(*) from flags where on_off = :v0", {true}).toInt(), 1);
+}
