@@ -1,4 +1,5 @@
 -- The staged lines of a document with their goods, in the order they were staged.
+-- A line staged without a discount rate is a line at full price (rate 1).
 DROP FUNCTION IF EXISTS p_OpenSpxx
 GO
 CREATE OR REPLACE FUNCTION p_OpenSpxx(id varchar)
@@ -19,9 +20,10 @@ BEGIN
   SELECT t.Auto_ID::int, t.P_ID::varchar, g.P_Name::varchar, t.T_P_Unit::varchar,
          t.T_P_Tm::varchar, g.P_Type::varchar, g.P_Unit::varchar, g.P_Tm::varchar,
          g.P_Tm1::varchar, g.tc::int, g.Tc_Money::numeric, g.P_RetailPrice::numeric,
-         round(t.dj * t.dzl, 2)::numeric, t.Part_SL::numeric, g.P_Specifications::varchar,
-         g.P_Brand::varchar, g.P_Address::varchar, t.dj::numeric, t.sl::numeric,
-         t.dzl::numeric, round(t.dj * t.sl * t.dzl, 2)::numeric, t.bz::varchar,
+         round(t.dj * coalesce(t.dzl, 1), 2)::numeric, t.Part_SL::numeric,
+         g.P_Specifications::varchar, g.P_Brand::varchar, g.P_Address::varchar, t.dj::numeric,
+         t.sl::numeric, coalesce(t.dzl, 1)::numeric,
+         round(t.dj * t.sl * coalesce(t.dzl, 1), 2)::numeric, t.bz::varchar,
          g.Lately_PurchasePrice::numeric, g.P_TradePrice1::numeric, g.P_TradePrice2::numeric,
          g.P_TradePrice3::numeric, g.Unit_Connec::int, g.P_A_Unit::varchar,
          g.Unit_Connec_BZ::varchar, g.P_PurchasePrice1::numeric, g.P_PurchasePrice2::numeric,

@@ -14,7 +14,7 @@ BEGIN
   INSERT INTO T_Table (id, P_ID, sl, dj, U_Name, bz, T_P_Unit, T_P_Tm, Useful_Life, dzl,
                        SC_Date, ph)
   SELECT p_S_OpenTemp.id, o.P_ID, o.T_SL, o.DJ, p_S_OpenTemp.U_Name, o.bz, o.T_P_Unit,
-         o.T_P_Tm, o.Useful_Life, o.dzl, o.SC_Date, o.Ph
+         o.T_P_Tm, o.Useful_Life, coalesce(o.dzl, 1), o.SC_Date, o.Ph
     FROM T_OpenTempSP o
    WHERE o.id = p_S_OpenTemp.S_id
      AND o.U_Name = p_S_OpenTemp.U_Name

@@ -44,7 +44,7 @@ BEGIN
                          dzl, Chain_ID, JhRQ, YFJE, Settlement, sc_date, ph, dj_bz)
   SELECT v_sheet, t.P_ID, t.sl, t.dj, p_SaveTemp.W_Name, p_SaveTemp.GhsID, p_SaveTemp.zt,
          p_SaveTemp.GhsName, p_SaveTemp.rq, p_SaveTemp.InvoiceNO, t.bz, 0,
-         p_SaveTemp.Personnel_Name, t.T_P_Unit, t.T_P_Tm, t.Useful_Life, t.dzl,
+         p_SaveTemp.Personnel_Name, t.T_P_Unit, t.T_P_Tm, t.Useful_Life, coalesce(t.dzl, 1),
          p_SaveTemp.Chain_ID, p_SaveTemp.JhRQ, p_SaveTemp.YFJE, p_SaveTemp.Settlement,
          t.SC_Date, t.ph, p_SaveTemp.dj_bz
     FROM T_Table t

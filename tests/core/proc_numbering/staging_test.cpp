@@ -142,6 +142,14 @@ TEST_F(Staging, StagedLinesCarryEveryValueAndListInStagingOrder)
     q->Next();
     EXPECT_EQ(q->FieldByName("P_ID").AsString(), QStringLiteral("G1"));
 
+    // a line added without a discount rate (the table has no default) is a line at full price
+    exec(QStringLiteral("insert into T_Table (id, P_ID, sl, dj, U_Name) values ('CK1', 'G3', 2, 1.5, '张三')"));
+    auto full = call(QStringLiteral("select * from p_OpenSpxx(:v0)"), {QStringLiteral("CK1")});
+    ASSERT_TRUE(full->Locate(QStringLiteral("P_ID"), QStringLiteral("G3")));
+    EXPECT_EQ(full->FieldByName("dzl").AsCurrency(), Currency::FromInt(1));
+    EXPECT_EQ(full->FieldByName("zhj").AsCurrency(), Currency::FromString(QStringLiteral("1.5")));
+    EXPECT_EQ(full->FieldByName("zje").AsCurrency(), Currency::FromInt(3));
+
     call(QStringLiteral("select * from p_Delete_T_Table(:v0)"), {QStringLiteral("CK1")});
     EXPECT_TRUE(stagedGoods(QStringLiteral("CK1")).isEmpty());
     EXPECT_EQ(stagedGoods(QStringLiteral("CK2")), QStringList{QStringLiteral("G1")});
