@@ -25,7 +25,8 @@ QStringList SplitScriptBatches(const QString& script)
 {
     QStringList batches;
     QString batch;
-    const QStringList lines = script.split(QLatin1Char('\n'));
+    QStringList lines = script.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();  // the script's final line end
     for (const QString& raw : lines) {
         QString line = raw;
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);

@@ -197,7 +197,7 @@ QString StepFailedText(int n, const QString& detail)
 
 // Several copies of the program may log in to one account set at once; the steps of one
 // account set run one at a time.
-const char* kStepLock = "select pg_advisory_xact_lock(20531121)";
+const char* kStepLock = "select pg_advisory_xact_lock(2053, 1121)";
 
 }  // namespace
 
@@ -279,7 +279,8 @@ bool InstallProcedures(const QStringList& names, UpgradeRun& run, QString* error
 {
     // Bodies are checked when they run, not when they are created: a definition may name columns
     // of tables that a later step of the same run adds.
-    if (!Exec(run.db, QStringLiteral("set local check_function_bodies = off"), error))
+    if (!Exec(run.db, QStringLiteral("set local check_function_bodies = off"), error)
+        || !Exec(run.db, QStringLiteral("set local client_min_messages = warning"), error))
         return false;
     for (const QString& name : names) {
         const QString script = ProcedureScript(name);
