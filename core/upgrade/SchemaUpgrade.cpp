@@ -43,7 +43,7 @@ const std::map<int, QStringList>& StepProcedureTable()
         t[32] = {"p_S_StockSL"};
         t[34] = {"p_SavePOSCK", "p_POSOpenSp", "p_LineData"};
         t[37] = {"p_Getid"};
-        t[39] = {"p_Getdqje", "update_CK_dqje", "insert_CK_dqje", "update_RK_dqje", "insert_RK_dqje"};
+        t[39] = {"f_dqje", "p_Getdqje", "update_CK_dqje", "insert_CK_dqje", "update_RK_dqje", "insert_RK_dqje"};
         t[41] = {"p_Getid"};
         t[44] = {"p_GetBcjf"};
         t[46] = {"p_S_Stock3"};
