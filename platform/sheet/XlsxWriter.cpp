@@ -6,7 +6,7 @@
 #include <xlsxwriter.h>
 
 namespace {
-constexpr int kMaxCellText = 32767;   // Excel's limit for one cell
+constexpr int kMaxCellText = 32767; // Excel's limit for one cell
 
 QByteArray cellText(const QString& text)
 {
@@ -19,8 +19,7 @@ QString XlsxWriter::CellStyle::key() const
     return QStringLiteral("%1|%2|%3|%4").arg(int(bold)).arg(int(border)).arg(align).arg(numFormat);
 }
 
-XlsxWriter::XlsxWriter(const QString& fileName, const QString& sheetName)
-    : m_fileName(fileName)
+XlsxWriter::XlsxWriter(const QString& fileName, const QString& sheetName) : m_fileName(fileName)
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
@@ -32,7 +31,8 @@ XlsxWriter::XlsxWriter(const QString& fileName, const QString& sheetName)
     if (m_book) {
         // A worksheet name may not hold []:*?/\ and has at most 31 characters.
         QString name = sheetName;
-        for (QChar bad : QStringLiteral("[]:*?/\\")) name.remove(bad);
+        for (QChar bad : QStringLiteral("[]:*?/\\"))
+            name.remove(bad);
         name = name.left(31);
         if (name.isEmpty()) name = QStringLiteral("Sheet1");
         m_sheet = workbook_add_worksheet(m_book, name.toUtf8().constData());
@@ -60,10 +60,18 @@ XlsxWriter::Format XlsxWriter::AddFormat(const CellStyle& style)
     if (style.bold) format_set_bold(f);
     if (style.border) format_set_border(f, LXW_BORDER_THIN);
     switch (style.align) {
-    case 1: format_set_align(f, LXW_ALIGN_LEFT); break;
-    case 2: format_set_align(f, LXW_ALIGN_CENTER); format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
-    case 3: format_set_align(f, LXW_ALIGN_RIGHT); break;
-    default: break;
+    case 1:
+        format_set_align(f, LXW_ALIGN_LEFT);
+        break;
+    case 2:
+        format_set_align(f, LXW_ALIGN_CENTER);
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        break;
+    case 3:
+        format_set_align(f, LXW_ALIGN_RIGHT);
+        break;
+    default:
+        break;
     }
     if (!style.numFormat.isEmpty()) format_set_num_format(f, style.numFormat.toUtf8().constData());
     m_formats.insert(k, f);

@@ -21,14 +21,14 @@ public:
     struct CellStyle {
         bool bold = false;
         bool border = false;
-        int align = 0;          // 0 general, 1 left, 2 centre, 3 right
-        QString numFormat;      // Excel number format, "" for General
+        int align = 0;     // 0 general, 1 left, 2 centre, 3 right
+        QString numFormat; // Excel number format, "" for General
         QString key() const;
     };
     using Format = lxw_format*;
 
     explicit XlsxWriter(const QString& fileName, const QString& sheetName = QStringLiteral("Sheet1"));
-    ~XlsxWriter();   // closes the file when Close was not called
+    ~XlsxWriter(); // closes the file when Close was not called
     XlsxWriter(const XlsxWriter&) = delete;
     XlsxWriter& operator=(const XlsxWriter&) = delete;
 
