@@ -18,7 +18,7 @@ function(yy_add_test_dir_flat dir)
   endif()
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${dir})
   string(REPLACE "/" "_" name "test_${rel}")
-  add_executable(${name} ${srcs})
+  add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/harness/gtest_main.cpp)
   target_link_libraries(${name} PRIVATE yy_testharness yy_all)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

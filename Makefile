@@ -1,0 +1,35 @@
+# Two commands set everything up on a fresh Debian machine:
+#   make run   install what is missing, build, start the program on its own private database
+#   make test  the same set-up, then the whole test suite
+BUILD ?= build
+JOBS ?= $(shell nproc)
+HOME_DIR ?= $(CURDIR)/run-home
+
+.PHONY: deps configure build test bench run format clean
+
+deps:
+	@bash scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
+
+bench: build
+	@cmake --build $(BUILD) --target benches -j $(JOBS)
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+
+run: build
+	@mkdir -p $(HOME_DIR)
+	@$(BUILD)/yy --home $(HOME_DIR)
+
+format:
+	@find platform core shell masterdata sales purchasing inventory members printing finance repair tests bench \
+	    -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
+
+clean:
+	@rm -rf $(BUILD)

@@ -1,0 +1,198 @@
+#pragma once
+// The query class every query of the program is. It keeps the familiar dataset
+// pattern: Close, SQL.Clear, SQL.Add, parameters, Open or ExecSQL. Open reads the
+// whole result into memory; the dataset is a snapshot, writes are statements.
+
+#include "core/db/Currency.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <stdexcept>
+
+class TMyADOQuery;
+class TRmoHelper;
+
+// Errors of the data layer. what() is UTF-8; Message() gives the text for a message box.
+class EDatabaseError : public std::runtime_error {
+public:
+    explicit EDatabaseError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& Message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The connection name of the open account set.
+inline const QString kMainConnection = QStringLiteral("ADOConnection1");
+// The connection name of the registry database.
+inline const QString kRegistryConnection = QStringLiteral("ADObasicDB");
+
+// SQL text lines of a query.
+class TStrings {
+public:
+    void Clear();
+    void Add(const QString& line);
+    QString Text() const { return m_lines.join(QLatin1Char('\n')); }
+    void SetText(const QString& text);
+    int Count() const { return int(m_lines.size()); }
+    const QString& operator[](int i) const { return m_lines[i]; }
+
+private:
+    friend class TMyADOQuery;
+    QStringList m_lines;
+    std::function<void()> m_changed;
+};
+
+class TParameter {
+public:
+    QString Name;
+    QVariant Value;
+};
+
+// Parameters by name. Positional parameters are named v0, v1, ...
+class TParameters {
+public:
+    TParameter& ParamByName(const QString& name);   // created when missing
+    TParameter* FindParam(const QString& name);
+    const TParameter* FindParam(const QString& name) const;
+    int Count() const { return int(m_items.size()); }
+    TParameter& Items(int i) { return m_items[i]; }
+    const TParameter& Items(int i) const { return m_items[i]; }
+    void Clear() { m_items.clear(); }
+
+private:
+    QVector<TParameter> m_items;
+};
+
+// One field of the current row.
+class TField {
+public:
+    TField(const TMyADOQuery* query, int column) : m_q(query), m_col(column) {}
+    QString FieldName() const;
+    QVariant Value() const;
+    bool IsNull() const;
+    QString AsString() const;
+    int AsInteger() const;
+    qint64 AsInt64() const;
+    double AsFloat() const;
+    Currency AsCurrency() const;
+    bool AsBoolean() const;
+    QDateTime AsDateTime() const;
+    QByteArray AsBytes() const;
+
+private:
+    const QVariant* Cell() const;
+    const TMyADOQuery* m_q;
+    int m_col;
+};
+
+enum class LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+using LocateOptions = int;
+
+class TMyADOQuery {
+public:
+    explicit TMyADOQuery(QSqlDatabase db = QSqlDatabase::database(kMainConnection, false));
+    TMyADOQuery(const TMyADOQuery&) = delete;
+    TMyADOQuery& operator=(const TMyADOQuery&) = delete;
+    virtual ~TMyADOQuery() = default;
+
+    TStrings SQL;
+    TParameters Parameters;
+    bool NetChain = false;             // route through the remote data client
+    TRmoHelper* ADORmoClient = nullptr;
+    int RowsAffected = 0;
+    TMyADOQuery* DataSource = nullptr; // master dataset whose current row fills same-named parameters
+
+    // Shorthand for Parameters.ParamByName(name).Value = value (Currency is passed exactly).
+    TMyADOQuery& Param(const QString& name, const QVariant& value);
+    TMyADOQuery& Param(const QString& name, Currency value) { return Param(name, value.ToVariant()); }
+
+    void SetConnection(QSqlDatabase db) { m_db = db; }
+    QSqlDatabase Connection() const { return m_db; }
+
+    void Open();
+    int ExecSQL();
+    void Close();
+    bool Active() const { return m_active; }
+    void BindMasterFields();
+
+    // Navigation over the (filtered) rows.
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const;
+    bool Bof() const;
+    int RecNo() const;                 // 1-based; 0 when empty
+    void SetRecNo(int recNo);
+    int RecordCount() const;
+    bool IsEmpty() const { return RecordCount() == 0; }
+    bool Locate(const QString& fields, const QVariantList& values, LocateOptions options = 0);
+    bool Locate(const QString& field, const QVariant& value, LocateOptions options = 0)
+    { return Locate(field, QVariantList{value}, options); }
+
+    // Row filter. Open clears it.
+    void SetFilter(std::function<bool(const TMyADOQuery&)> predicate);
+    void SetFiltered(bool on);
+    bool Filtered() const { return m_filtered; }
+
+    // Fields of the current row.
+    int FieldCount() const { return int(m_fieldNames.size()); }
+    QString FieldName(int i) const { return m_fieldNames.value(i); }
+    // Field names match without regard to case. Unknown names throw EDatabaseError.
+    int FieldIndex(QStringView name) const;   // -1 when absent
+    int FieldIndex(QLatin1String name) const;
+    int FieldIndex(const char* name) const { return FieldIndex(QLatin1String(name)); }
+    int FieldIndex(const QString& name) const { return FieldIndex(QStringView(name)); }
+    bool HasField(QStringView name) const { return FieldIndex(name) >= 0; }
+    TField FieldByName(QStringView name) const;
+    TField FieldByName(QLatin1String name) const;
+    TField FieldByName(const char* name) const { return FieldByName(QLatin1String(name)); }
+    TField FieldByName(const QString& name) const { return FieldByName(QStringView(name)); }
+    TField Fields(int i) const { return TField(this, i); }
+
+    // Raw access for models: row is an index into all rows (not filtered).
+    int RawRowCount() const { return m_rowCount; }
+    const QVariant& RawValue(int row, int column) const { return m_cells[row * FieldCount() + column]; }
+    int CurrentRawRow() const;           // -1 when none
+    // Visible rows in order (all rows, or the filtered ones).
+    int VisibleRowCount() const { return RecordCount(); }
+    int VisibleToRaw(int visibleRow) const;
+
+private:
+    friend class TField;
+    QString PreparedText(QVector<QVariant>* values) const;
+    void Exec(QSqlQuery& query) const;
+    void RebuildVisible();
+    void IndexFields();
+    template <typename View>
+    int FindField(View name) const;
+
+    QSqlDatabase m_db;
+    bool m_active = false;
+    QStringList m_fieldNames;
+    QMultiHash<size_t, int> m_fieldHash;  // case-folded hash of a name -> column
+    QVector<QVariant> m_cells;
+    int m_rowCount = 0;
+    int m_pos = 0;                      // index into visible rows; == count means Eof
+    bool m_bof = true;
+    bool m_filtered = false;
+    std::function<bool(const TMyADOQuery&)> m_filter;
+    QVector<int> m_visible;             // used when filtered
+    int m_probeRow = -1;                // raw row evaluated by the filter
+};
+
+// Rewrites ":name" placeholders to positional "?" markers, skipping literals,
+// quoted identifiers, dollar-quoted bodies, comments and "::" casts. Returns the
+// names in order of appearance (a name used twice appears twice).
+QString TranslatePlaceholders(const QString& sql, QStringList* names);
+
+// Forms declare their queries as TADOQuery; every one of them is a TMyADOQuery.
+using TADOQuery = TMyADOQuery;

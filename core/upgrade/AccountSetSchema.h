@@ -1,0 +1,14 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// Texts of the SQL files compiled into the program (":/schema/<relative path>").
+QString SchemaFileText(const QString& relativePath);
+// Relative paths (e.g. "base/010_x.sql") of the files in a schema folder, sorted by name.
+QStringList SchemaFiles(const QString& folder);
+
+// Makes an empty database a complete account set at the current schema version:
+// the template "yy_DB" (the base schema), then everything the upgrade brings.
+// Returns false with the reason in *error when any part fails.
+bool BuildAccountSetSchema(QSqlDatabase db, QString* error);

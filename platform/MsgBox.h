@@ -1,0 +1,41 @@
+#pragma once
+// Message boxes of the program. Every box goes through here, never through
+// QMessageBox directly, so that tests can answer them from a script.
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace MsgBox {
+
+struct Request {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
+    QWidget* parent = nullptr;
+};
+
+// Shows the box (or asks the installed handler) and returns the button chosen.
+QMessageBox::StandardButton Show(const Request& request);
+
+// "系统信息" with the information icon.
+void Info(const QString& text, const QString& caption = QStringLiteral("系统信息"), QWidget* parent = nullptr);
+// An error: same caption by default, critical icon.
+void Error(const QString& text, const QString& caption = QStringLiteral("系统信息"), QWidget* parent = nullptr);
+// A warning icon box.
+void Warning(const QString& text, const QString& caption = QStringLiteral("系统信息"), QWidget* parent = nullptr);
+// "系统提示" with Yes/No, No being the default; true for Yes.
+bool YesNo(const QString& text, const QString& caption = QStringLiteral("系统提示"), QWidget* parent = nullptr);
+// Yes/No/Cancel with Cancel as default.
+QMessageBox::StandardButton YesNoCancel(const QString& text, const QString& caption = QStringLiteral("系统提示"),
+                                        QWidget* parent = nullptr);
+
+// A handler replaces the real dialog (tests). Returns the previous handler.
+using Handler = std::function<QMessageBox::StandardButton(const Request&)>;
+Handler SetHandler(Handler handler);
+
+} // namespace MsgBox

@@ -1,0 +1,216 @@
+#include "core/db/DataSetModel.h"
+#include "core/db/ScriptRunner.h"
+#include "tests/harness/DbTest.h"
+
+#include <QItemSelectionModel>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Query : public yytest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        exec("create table goods (code varchar(20) primary key, name text, qty double precision, price numeric(19,4))");
+        exec("insert into goods values ('A1','阿莫西林',10,12.5),('B2','维生素C',0,3.3),('C3','板蓝根',5,8)");
+    }
+};
+
+TEST_F(Query, OpenReadsFieldsWithoutRegardToCase)
+{
+    TMyADOQuery q;
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.Add("select code as P_ID, name, qty, price");
+    q.SQL.Add("from goods order by code");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 3);
+    EXPECT_EQ(q.FieldByName("P_ID").AsString(), "A1");
+    EXPECT_EQ(q.FieldByName("p_id").AsString(), "A1");
+    EXPECT_EQ(q.FieldByName("NAME").AsString(), QStringLiteral("阿莫西林"));
+    EXPECT_EQ(q.FieldByName("Price").AsCurrency().ToString(2), "12.50");
+    EXPECT_DOUBLE_EQ(q.FieldByName("qty").AsFloat(), 10.0);
+    EXPECT_THROW(q.FieldByName("nope"), EDatabaseError);
+}
+
+TEST_F(Query, NavigatesLikeADataset)
+{
+    auto q = open("select code from goods order by code");
+    EXPECT_TRUE(q->Bof());
+    EXPECT_EQ(q->RecNo(), 1);
+    QStringList seen;
+    for (q->First(); !q->Eof(); q->Next()) seen << q->FieldByName("code").AsString();
+    EXPECT_EQ(seen, QStringList({"A1", "B2", "C3"}));
+    q->Last();
+    EXPECT_EQ(q->FieldByName("code").AsString(), "C3");
+    EXPECT_FALSE(q->Eof());
+    q->Prior();
+    EXPECT_EQ(q->RecNo(), 2);
+    auto empty = open("select code from goods where false");
+    EXPECT_TRUE(empty->Eof());
+    EXPECT_TRUE(empty->Bof());
+    EXPECT_EQ(empty->RecNo(), 0);
+}
+
+TEST_F(Query, BoundValuesAreStoredAsGiven)
+{
+    const QString nasty = QStringLiteral("O'Brien\"; drop table goods; -- 药 :v1 $$");
+    exec("insert into goods(code, name) values (:v0, :v1)", {"X9", nasty});
+    EXPECT_EQ(scalar("select name from goods where code = :v0", {"X9"}).toString(), nasty);
+    EXPECT_EQ(scalar("select count(*) from goods").toInt(), 4);
+    // Named parameters, one used twice, and a cast beside them.
+    TMyADOQuery q;
+    q.SQL.Add("select count(*)::int as n from goods where code = :c or name = :c or price::text = :p");
+    q.Param("c", "A1").Param("p", "8.0000");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 2);
+}
+
+TEST_F(Query, ExecSQLReturnsRowsAffected)
+{
+    TMyADOQuery q;
+    q.SQL.Add("update goods set qty = qty + 1 where qty > :v0");
+    q.Param("v0", 0);
+    EXPECT_EQ(q.ExecSQL(), 2);
+    EXPECT_EQ(q.RowsAffected, 2);
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.Add("delete from goods where code = :v0");
+    q.Param("v0", "none");
+    EXPECT_EQ(q.ExecSQL(), 0);
+}
+
+TEST_F(Query, ClearingTheTextForgetsParametersAndCloseResets)
+{
+    TMyADOQuery q;
+    q.SQL.Add("select * from goods where code = :v0");
+    q.Param("v0", "A1");
+    q.Open();
+    EXPECT_TRUE(q.Active());
+    q.Close();
+    EXPECT_FALSE(q.Active());
+    EXPECT_EQ(q.RecordCount(), 0);
+    q.SQL.Clear();
+    EXPECT_EQ(q.Parameters.Count(), 0);
+    q.SQL.Add("select * from goods where code = :v0");
+    EXPECT_THROW(q.Open(), EDatabaseError);   // a parameter without a value is an error, not NULL
+}
+
+TEST_F(Query, OpenClearsAFilterLeftByAnEarlierUse)
+{
+    TMyADOQuery q;
+    q.SQL.Add("select code, qty from goods order by code");
+    q.Open();
+    q.SetFilter([](const TMyADOQuery& d) { return d.FieldByName("qty").AsFloat() > 0; });
+    q.SetFiltered(true);
+    EXPECT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName("code").AsString(), "A1");
+    q.Next();
+    EXPECT_EQ(q.FieldByName("code").AsString(), "C3");
+    q.Close();
+    q.Open();
+    EXPECT_FALSE(q.Filtered());
+    EXPECT_EQ(q.RecordCount(), 3);
+}
+
+TEST_F(Query, LocateFindsRows)
+{
+    auto q = open("select code, name, price from goods order by code");
+    EXPECT_TRUE(q->Locate("name", QStringLiteral("板蓝根")));
+    EXPECT_EQ(q->FieldByName("code").AsString(), "C3");
+    EXPECT_TRUE(q->Locate("code;price", {"A1", 12.5}));
+    EXPECT_EQ(q->RecNo(), 1);
+    EXPECT_TRUE(q->Locate("code", "b", int(LocateOption::CaseInsensitive) | int(LocateOption::PartialKey)));
+    EXPECT_EQ(q->FieldByName("code").AsString(), "B2");
+    EXPECT_FALSE(q->Locate("code", "Z"));
+}
+
+TEST_F(Query, MasterFieldsFillMatchingParameters)
+{
+    auto master = open("select 'B2'::text as code, 99 as other");
+    TMyADOQuery detail;
+    detail.DataSource = master.get();
+    detail.SQL.Add("update goods set qty = :newqty where code = :code");
+    detail.Param("newqty", 42).Param("code", "A1");
+    EXPECT_EQ(detail.ExecSQL(), 1);
+    EXPECT_EQ(scalar("select qty from goods where code = 'B2'").toDouble(), 42.0);
+    EXPECT_EQ(scalar("select qty from goods where code = 'A1'").toDouble(), 10.0);
+}
+
+TEST_F(Query, FailedSaveLeavesNothingIncludingItsLogRow)
+{
+    exec("create table uselog (id int generated always as identity, txt text)");
+    try {
+        InTransaction([&] {
+            TMyADOQuery q;
+            q.SQL.Add("insert into goods(code, name) values (:v0, :v1)");
+            q.Param("v0", "N1").Param("v1", "new");
+            q.ExecSQL();
+            TMyADOQuery log;
+            log.SQL.Add("insert into uselog(txt) values (:v0)");
+            log.Param("v0", "saved N1");
+            log.ExecSQL();
+            TMyADOQuery last;
+            last.SQL.Add("insert into goods(code) values ('A1')");   // duplicate key
+            last.ExecSQL();
+        });
+        FAIL() << "the save should have failed";
+    } catch (const EDatabaseError& e) {
+        EXPECT_FALSE(e.Message().isEmpty());
+    }
+    EXPECT_FALSE(RmoHelper->InTransaction());
+    EXPECT_EQ(scalar("select count(*) from goods where code = 'N1'").toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from uselog").toInt(), 0);
+}
+
+TEST_F(Query, NestedTransactionsUseSavepoints)
+{
+    RmoHelper->BeginTrans();
+    exec("insert into goods(code) values ('N1')");
+    EXPECT_EQ(RmoHelper->BeginTrans(), 2);
+    TMyADOQuery bad;
+    bad.SQL.Add("insert into goods(code) values ('A1')");
+    EXPECT_THROW(bad.ExecSQL(), EDatabaseError);
+    RmoHelper->RollbackTrans();
+    exec("insert into goods(code) values ('N2')");
+    RmoHelper->CommitTrans();
+    EXPECT_EQ(scalar("select count(*) from goods where code in ('N1','N2')").toInt(), 2);
+}
+
+TEST_F(Query, ModelFollowsTheDataset)
+{
+    auto q = open("select code, price from goods order by code");
+    TDataSetModel model(q.get());
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, FieldNameRole).toString(), "price");
+    EXPECT_EQ(model.data(model.index(2, 0)).toString(), "C3");
+    QItemSelectionModel sel(&model);
+    model.FollowSelection(&sel);
+    sel.setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(q->FieldByName("code").AsString(), "B2");
+}
+
+TEST(ScriptRunner, SplitsOnGoLines)
+{
+    const QString script = "create function f() returns int as $$ begin return 1; end; $$ language plpgsql;\n"
+                           "  go  \n"
+                           "select 1;\nGO;\nselect 2\nGO\n\nselect 3";
+    const QStringList batches = SplitScriptBatches(script);
+    ASSERT_EQ(batches.size(), 3);
+    EXPECT_TRUE(batches[1].contains("GO;"));   // "GO;" does not end a batch
+    EXPECT_TRUE(batches[2].contains("select 3"));  // text after the last GO runs
+}
+
+TEST(Placeholders, SkipLiteralsCastsAndBodies)
+{
+    QStringList names;
+    const QString out = TranslatePlaceholders(
+        "select ':x', \"a:b\", v::int, $$ :y $$, $t$ :z $t$ -- :c\n, :p1, /* :q */ :p2, :p1", &names);
+    EXPECT_EQ(names, QStringList({"p1", "p2", "p1"}));
+    EXPECT_TRUE(out.contains("v::int"));
+    EXPECT_TRUE(out.contains("':x'"));
+}
+
+} // namespace
