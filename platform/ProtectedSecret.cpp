@@ -134,7 +134,8 @@ QString Protect(const QString& plain, const QString& keyFile)
   const QByteArray data = plain.toUtf8();
   const QByteArray cipher = xorBytes(data, keyStream(encKey, nonce, data.size()));
   const QByteArray tag = hmac(macKey, QByteArray("YY1") + nonce + cipher);
-  return Prefix + QString::fromLatin1((nonce + cipher + tag).toBase64());
+  const QByteArray raw = nonce + cipher + tag;
+  return Prefix + QString::fromLatin1(raw.toBase64());
 }
 
 bool IsProtected(const QString& stored)
