@@ -221,9 +221,9 @@ bool PrivateServer::RemoveStalePidFile()
   return QFile::remove(pidFile);
 }
 
-bool PrivateServer::IsReady() const
+bool PrivateServer::IsReady()
 {
-  if (m_binDir.isEmpty())
+  if (!DiscoverBinaries())
     return false;
   QProcess p;
   const ServerParams sp = Params(QString(), QString());

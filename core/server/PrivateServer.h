@@ -49,7 +49,7 @@ public:
   int ClusterVersion() const;  // major version of the cluster, 0 when none
   qint64 RunningPid() const;   // the postmaster of this cluster, 0 when it is not running
   bool IsRunning() const { return RunningPid() > 0; }
-  bool IsReady() const;        // the server accepts connections (pg_isready)
+  bool IsReady();              // the server accepts connections (pg_isready)
   bool RemoveStalePidFile();   // true when a stale postmaster.pid was removed
 
   // Blocking steps (each false with LastError() on failure).
