@@ -31,10 +31,7 @@ protected:
         delete m_other;
         if (!m_savedHome.isEmpty()) AppHome::SetPath(m_savedHome);
     }
-    QStringList logFiles() const
-    {
-        return QDir(m_home.filePath("DebugLog")).entryList({"*LogFile.log"}, QDir::Files);
-    }
+    QStringList logFiles() const { return QDir(m_home.filePath("DebugLog")).entryList({"*LogFile.log"}, QDir::Files); }
     QTemporaryDir m_home;
     QString m_savedHome;
     QWidget* m_other = nullptr;
@@ -74,7 +71,7 @@ TEST_F(DebugWindow, AltOShowsAndHidesFromAnyWindow)
     EXPECT_TRUE(dbg.Form()->isVisible());
     QTest::keyClick(dbg.Form()->findChild<QPlainTextEdit*>("Memo1"), Qt::Key_O, Qt::AltModifier);
     EXPECT_FALSE(dbg.Form()->isVisible());
-    EXPECT_EQ(dbg.Lines().size(), before);  // nothing else changes
+    EXPECT_EQ(dbg.Lines().size(), before); // nothing else changes
     EXPECT_FALSE(dbg.AutoSave());
 }
 
@@ -130,7 +127,7 @@ TEST(DebuglogWriter, LimitSeparatorAndStamp)
     log.Write("b");
     log.Write("c");
     EXPECT_EQ(log.Lines(), (QStringList{"a", "b", "c"}));
-    log.Write("d");  // the fourth line reaches the limit: the memo starts over
+    log.Write("d"); // the fourth line reaches the limit: the memo starts over
     EXPECT_TRUE(log.Lines().isEmpty());
     EXPECT_TRUE(memo.toPlainText().isEmpty());
     log.Write("e");

@@ -37,12 +37,13 @@ public:
         m_thread.start();
         m_responder = new SingleCopyResponder;
         m_responder->moveToThread(&m_thread);
-        QMetaObject::invokeMethod(m_responder, [this, port] { m_bound = m_responder->Bind(port); },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_responder, [this, port] { m_bound = m_responder->Bind(port); }, Qt::BlockingQueuedConnection);
     }
     ~OtherCopy()
     {
-        QMetaObject::invokeMethod(m_responder, [this] { delete m_responder; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_responder, [this] { delete m_responder; }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }

@@ -39,9 +39,8 @@ TEST(IniFile, ReadsWhatOthersWroteWithoutRegardToCase)
         QString expected;
     };
     const Case cases[] = {
-        {"Server", "Port", "1433"},          {"server", "PORT", "1433"},
-        {"Server", "S_Name", "127.0.0.1,1433"}, {"F_Remind", "Note", "提醒=每天"},
-        {"F_Remind", "Missing", "dflt"},      {"Nowhere", "Port", "dflt"},
+        {"Server", "Port", "1433"},        {"server", "PORT", "1433"},      {"Server", "S_Name", "127.0.0.1,1433"},
+        {"F_Remind", "Note", "提醒=每天"}, {"F_Remind", "Missing", "dflt"}, {"Nowhere", "Port", "dflt"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ini.ReadString(c.section, c.key, "dflt"), c.expected) << c.section << "/" << c.key;
@@ -61,13 +60,13 @@ TEST(IniFile, WritesKeepTheRestOfTheFile)
     const QString path = dir.filePath("a.ini");
     writeAll(path, "; keep me\n[A]\nx=1\n\n[B]\ny=2\n");
     IniFile ini(path);
-    ini.WriteString("a", "X", "10");     // existing key, other case
-    ini.WriteString("A", "z", "3");      // new key in an existing section
-    ini.WriteInteger("C", "n", -5);      // new section
+    ini.WriteString("a", "X", "10"); // existing key, other case
+    ini.WriteString("A", "z", "3");  // new key in an existing section
+    ini.WriteInteger("C", "n", -5);  // new section
     ini.WriteBool("B", "flag", true);
     ini.WriteString("B", "text", "two\nlines");
     EXPECT_EQ(readAll(path), "; keep me\n[A]\nX=10\nz=3\n\n[B]\ny=2\nflag=1\ntext=two lines\n\n[C]\nn=-5\n");
-    IniFile other(path);  // a second object sees the writes at once
+    IniFile other(path); // a second object sees the writes at once
     EXPECT_EQ(other.ReadInteger("C", "n"), -5);
     other.EraseSection("b");
     EXPECT_FALSE(ini.SectionExists("B"));
@@ -116,7 +115,7 @@ TEST(ProtectedSecret, TamperedOrForeignValuesAreNotRecovered)
     bool ok = true;
 
     QByteArray raw = QByteArray::fromBase64(p.mid(4).toLatin1());
-    raw[17] = char(raw[17] ^ 1);  // one bit of the cipher text
+    raw[17] = char(raw[17] ^ 1); // one bit of the cipher text
     const QString flipped = "YY1:" + QString::fromLatin1(raw.toBase64());
     EXPECT_EQ(ProtectedSecret::Unprotect(flipped, &ok, key), flipped);
     EXPECT_FALSE(ok);
@@ -139,7 +138,8 @@ TEST(ProtectedSecret, GeneratedPasswordsDiffer)
     const QString a = ProtectedSecret::GeneratePassword();
     EXPECT_EQ(a.size(), 24);
     EXPECT_NE(a, ProtectedSecret::GeneratePassword());
-    for (QChar c : a) EXPECT_TRUE(c.isLetterOrNumber());
+    for (QChar c : a)
+        EXPECT_TRUE(c.isLetterOrNumber());
 }
 
 TEST(AppHome, ResolutionOrder)

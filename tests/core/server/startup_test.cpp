@@ -38,7 +38,6 @@
 #include <memory>
 #include <unistd.h>
 
-
 void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
@@ -123,9 +122,11 @@ protected:
     {
         if (HasFailure()) {
             // What the program and the server said, to see why.
-            for (const QString& l : m_debug->Lines()) std::fprintf(stderr, "debug: %s\n", qPrintable(l));
+            for (const QString& l : m_debug->Lines())
+                std::fprintf(stderr, "debug: %s\n", qPrintable(l));
             QFile log(PrivateServer(m_home.path()).DataDir() + "/postmaster.log");
-            if (log.open(QIODevice::ReadOnly)) std::fprintf(stderr, "server log:\n%s\n", log.readAll().right(3000).constData());
+            if (log.open(QIODevice::ReadOnly))
+                std::fprintf(stderr, "server log:\n%s\n", log.readAll().right(3000).constData());
         }
         closeAdmin();
         m_dm.reset();
@@ -191,7 +192,8 @@ protected:
         QSqlQuery q(db);
         EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
         QStringList out;
-        while (q.next()) out << q.value(0).toString();
+        while (q.next())
+            out << q.value(0).toString();
         return out;
     }
     // Tables, functions and version of an account set.
@@ -436,7 +438,7 @@ TEST_F(PrivateServerStartup, FailedDemoCreationLeavesNothingCurrentAndIsTriedAga
             auto* chooser = qobject_cast<TF_Account*>(d);
             if (!chooser) return;
             rows = chooser->RowCount();
-            QTest::mouseClick(chooser->Button1, Qt::LeftButton);  // nothing to choose
+            QTest::mouseClick(chooser->Button1, Qt::LeftButton); // nothing to choose
             QTest::keyClick(chooser, Qt::Key_Escape);
         };
         const bool ok = start(driver, [](TDM& dm) {
