@@ -50,6 +50,8 @@ QString passFileField(QString v)
 
 TDM::TDM(QObject* parent) : QObject(parent)
 {
+    m_ownMain = !QSqlDatabase::contains(MainConnectionName);
+    m_ownBasic = !QSqlDatabase::contains(BasicConnectionName);
     ADOConnection1 = namedConnection(MainConnectionName);
     ADObasicDB = namedConnection(BasicConnectionName);
     DataServer = new PrivateServer(AppHome::Path(), this);
@@ -60,16 +62,14 @@ TDM::TDM(QObject* parent) : QObject(parent)
 
 TDM::~TDM()
 {
-    if (RmoHelper && RmoHelper->Connection.connectionName() == MainConnectionName) {
-        delete RmoHelper;
-        RmoHelper = nullptr;
-    }
-    ADOConnection1.close();
-    ADObasicDB.close();
+    // Only what this module made itself goes: a connection or transaction object that existed
+    // before it (a test's) stays.
+    if (m_rmo && RmoHelper == m_rmo) RmoHelper = nullptr;
+    delete m_rmo;
     ADOConnection1 = QSqlDatabase();
     ADObasicDB = QSqlDatabase();
-    QSqlDatabase::removeDatabase(MainConnectionName);
-    QSqlDatabase::removeDatabase(BasicConnectionName);
+    if (m_ownMain) ServerConnection::Remove(MainConnectionName);
+    if (m_ownBasic) ServerConnection::Remove(BasicConnectionName);
     if (DM == this) DM = nullptr;
 }
 
@@ -396,7 +396,7 @@ bool TDM::DataModuleCreate()
         }
         DebugLog(QStringLiteral("打开账套：%1（%2）").arg(CurrentAccountSetName, CurrentDBName));
 
-        if (!RmoHelper) RmoHelper = new TRmoHelper(0);
+        if (!RmoHelper) RmoHelper = m_rmo = new TRmoHelper(0);
         RmoHelper->Connection = ADOConnection1;
         return true;
     } catch (const EndProcess& e) {

@@ -94,7 +94,9 @@ TEST(ProtectedSecret, RoundTripNeverInTheClear)
     for (const QString& s : secrets) {
         const QString p = ProtectedSecret::Protect(s, key);
         EXPECT_TRUE(ProtectedSecret::IsProtected(p));
-        EXPECT_FALSE(p.contains(s));
+        if (s.size() >= 8) {
+            EXPECT_FALSE(p.contains(s));  // a short one may turn up in base64 by chance
+        }
         EXPECT_NE(p, ProtectedSecret::Protect(s, key)) << "a fresh nonce every time";
         bool ok = false;
         EXPECT_EQ(ProtectedSecret::Unprotect(p, &ok, key), s);
