@@ -9,6 +9,7 @@
 #include "core/server/PrivateServer.h"
 #include "core/server/TF_Account.h"
 #include "core/server/TF_SelectSQL.h"
+#include "core/upgrade/SchemaUpgrade.h"
 #include "platform/AppHome.h"
 #include "platform/ProtectedSecret.h"
 #include "platform/Settings/IniFile.h"
@@ -262,6 +263,7 @@ TEST_F(PrivateServerStartup, FirstStartThenLaterStartsReuseEverything)
     QSqlDatabase::removeDatabase("startup_test_ref");
     yytest::TestCluster::Instance().DropDatabase(reference);
     EXPECT_EQ(shapeOf(admin("MhYy")), expectedShape);
+    EXPECT_EQ(ReadSchemaVersion(admin("MhYy")), SchemaVersion);
 
     // The administrator's password: generated, stored protected, in no log.
     const QString iniText = [&] {
