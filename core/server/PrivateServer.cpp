@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <grp.h>
 #include <pwd.h>
@@ -548,8 +549,9 @@ void PrivateServer::Kick(const QString& role, const QString& password)
         return;
     }
     if (needsUpgrade()) {
-        // Rare and long: done in one go.
-        Q_EMIT StepFinished(UpgradeCluster(role, password));
+        // Rare and long: done in one go. Reported from the event loop, like the other steps.
+        const bool ok = UpgradeCluster(role, password);
+        QTimer::singleShot(0, this, [this, ok] { Q_EMIT StepFinished(ok); });
         return;
     }
     if (IsRunning()) return;
