@@ -78,7 +78,7 @@ public:
 private:
     bool m_ownMain = false;
     bool m_ownBasic = false;
-    TRmoHelper* m_rmo = nullptr;  // created here (the program's); tests may bring their own
+    TRmoHelper* m_rmo = nullptr; // created here (the program's); tests may bring their own
     void selectServer(const QString& portText);
     void openRegistry();
     void chooseAccountSet();

@@ -95,7 +95,7 @@ TEST(ProtectedSecret, RoundTripNeverInTheClear)
         const QString p = ProtectedSecret::Protect(s, key);
         EXPECT_TRUE(ProtectedSecret::IsProtected(p));
         if (s.size() >= 8) {
-            EXPECT_FALSE(p.contains(s));  // a short one may turn up in base64 by chance
+            EXPECT_FALSE(p.contains(s)); // a short one may turn up in base64 by chance
         }
         EXPECT_NE(p, ProtectedSecret::Protect(s, key)) << "a fresh nonce every time";
         bool ok = false;

@@ -315,6 +315,20 @@ TEST_F(PrivateServerStartup, FirstStartThenLaterStartsReuseEverything)
     EXPECT_EQ(dbsetRows(), QStringList{"演示数据库|" + today + "||MhYy|0"});
     run(admin("Yy_DBSetStandard"), "update DBSet set DB_ZT=1");
 
+    // Leaving the wait dialog ends the program.
+    stopServer();
+    {
+        ModalDriver driver;
+        driver.onDialog = [](QDialog* d) {
+            if (auto* b = d->findChild<QPushButton*>("Button1"); b && d->objectName() == "TF_DataServer")
+                QTest::mouseClick(b, Qt::LeftButton);
+        };
+        EXPECT_FALSE(start(driver));
+        EXPECT_EQ(driver.seen, QStringList{"TF_DataServer"});
+        EXPECT_EQ(m_dm->ExitCode, 0);
+        EXPECT_TRUE(CurrentDBName.isEmpty());
+    }
+
     // The server is down: the wait dialog starts it and closes by itself once it answers.
     stopServer();
     EXPECT_EQ(postmasterPid(), 0);
