@@ -38,14 +38,6 @@ QSqlDatabase namedConnection(const QString& name)
                                         : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
 }
 
-// A line of a libpq password file: ":" and "\" escaped.
-QString passFileField(QString v)
-{
-    v.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    v.replace(QLatin1Char(':'), QLatin1String("\\:"));
-    return v;
-}
-
 } // namespace
 
 TDM::TDM(QObject* parent) : QObject(parent)
@@ -218,7 +210,7 @@ bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerPar
         QTemporaryFile passFile(QDir::tempPath() + QStringLiteral("/yy-pass-XXXXXX"));
         if (passFile.open()) {
             passFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            passFile.write(QStringLiteral("*:*:*:*:%1\n").arg(passFileField(params.password)).toUtf8());
+            passFile.write((ServerConnection::PassFileLine(params.user, params.password) + QLatin1Char('\n')).toUtf8());
             passFile.close();
             QStringList args{QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
                              QStringLiteral("--exit-on-error")};

@@ -443,10 +443,7 @@ bool PrivateServer::UpgradeCluster(const QString& role, const QString& password)
         return false;
     }
     const QString sqlData = QFileInfo(DataDir()).path();
-    const QString passFile = writeTempSecretFile(QStringLiteral("*:*:*:%1:%2")
-                                                     .arg(role, QString(password)
-                                                                    .replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-                                                                    .replace(QLatin1Char(':'), QLatin1String("\\:"))));
+    const QString passFile = writeTempSecretFile(ServerConnection::PassFileLine(role, password));
     if (passFile.isEmpty()) {
         restore();
         return false;

@@ -1,5 +1,6 @@
-// The home folder, INI settings files and protected secrets.
+// The home folder, INI settings files, protected secrets, and names and secrets given to the server.
 
+#include "core/server/ServerConnection.h"
 #include "platform/AppHome.h"
 #include "platform/ProtectedSecret.h"
 #include "platform/Settings/IniFile.h"
@@ -164,6 +165,40 @@ TEST(AppHome, ResolutionOrder)
     EXPECT_TRUE(QFileInfo(AppHome::SubFolder("DebugLog")).isDir());
     EXPECT_FALSE(QFileInfo(AppHome::SubFolder("GSP", false)).exists());
     if (!saved.isEmpty()) AppHome::SetPath(saved);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ServerConnection, NamesAndSecretsForTheServer)
+{
+    struct Case {
+        const char* name;
+        bool valid;
+    };
+    const Case names[] = {{"MhYy", true},
+                          {"Yy_DBSetStandard", true},
+                          {"a1", true},
+                          {"1abc", false},
+                          {"", false},
+                          {"my db", false},
+                          {"x\";drop", false},
+                          {"账套", false},
+                          {"a-b", false},
+                          {"abcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabc", true},
+                          {"abcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcd", false}};
+    for (const Case& c : names)
+        EXPECT_EQ(ServerConnection::IsValidDatabaseName(QString::fromUtf8(c.name)), c.valid) << c.name;
+    EXPECT_EQ(ServerConnection::QuoteIdentifier("MhYy"), "\"MhYy\"");
+    EXPECT_EQ(ServerConnection::QuoteIdentifier("a\"b"), "\"a\"\"b\"");
+    EXPECT_EQ(ServerConnection::PassFileLine("sa", "p:w\\d"), "*:*:*:sa:p\\:w\\\\d");
+
+    ServerParams p;
+    EXPECT_EQ(p.DataSource(), "(LOCAL)");
+    p.host = "127.0.0.1";
+    p.port = 25432;
+    EXPECT_EQ(p.DataSource(), "127.0.0.1,25432");
 }
 
 } // namespace
