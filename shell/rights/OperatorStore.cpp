@@ -35,6 +35,13 @@ QStringList ChosenWares(const OperatorInput& input)
     return input.tickedWares.isEmpty() ? input.listedWares : input.tickedWares;
 }
 
+// The stored password: a hash, or an empty text (not null) for no password.
+QString StoredPassword(const QString& typed)
+{
+    const QString hash = HashPassword(typed.trimmed());
+    return hash.isEmpty() ? QStringLiteral("") : hash;
+}
+
 void InsertWares(TMyADOQuery& q, const QString& name, const QStringList& wares)
 {
     QStringList done;
@@ -89,9 +96,13 @@ std::optional<OperatorProblem> Validate(const OperatorInput& input)
         return OperatorProblem{OperatorField::Password, QStringLiteral("admin为系统管理员，不能取消后台操作权限！")};
 
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("select id from Users where U_Name=:v0 and id<>:v1"));
+    if (input.IsNew()) {
+        Prepare(q, QStringLiteral("select id from Users where U_Name=:v0"));
+    } else {
+        Prepare(q, QStringLiteral("select id from Users where U_Name=:v0 and id<>:v1"));
+        q.Param(QStringLiteral("v1"), input.id);
+    }
     q.Param(QStringLiteral("v0"), name);
-    q.Param(QStringLiteral("v1"), input.id);
     q.Open();
     if (!q.IsEmpty())
         return OperatorProblem{OperatorField::Name, QStringLiteral("该操作员名称已经存在，请重新输入！")};
@@ -115,7 +126,7 @@ SaveResult Save(const OperatorInput& input)
                            "values(:id,:name,:pass,:ht,:qt,:chainId,:chainName,"
                            ":r1,:r2,:r3,:r4,:r5,:r6,:r7,:r8)"));
             q.Param(QStringLiteral("id"), result.id);
-            q.Param(QStringLiteral("pass"), HashPassword(input.password.trimmed()));
+            q.Param(QStringLiteral("pass"), StoredPassword(input.password));
             q.Param(QStringLiteral("chainId"), input.chainEnabled ? input.chainId : CurrentChainID);
             q.Param(QStringLiteral("chainName"), input.chainEnabled ? input.chainName : CurrentChainName);
             // Every right denied until the operator is granted rights.
@@ -129,7 +140,7 @@ SaveResult Save(const OperatorInput& input)
             sql += QStringLiteral(" where id=:id");
             Prepare(q, sql);
             q.Param(QStringLiteral("id"), input.id);
-            if (!input.KeepsPassword()) q.Param(QStringLiteral("pass"), HashPassword(input.password.trimmed()));
+            if (!input.KeepsPassword()) q.Param(QStringLiteral("pass"), StoredPassword(input.password));
             if (input.chainEnabled) {
                 q.Param(QStringLiteral("chainId"), input.chainId);
                 q.Param(QStringLiteral("chainName"), input.chainName);

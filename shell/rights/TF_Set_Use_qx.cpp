@@ -1,5 +1,6 @@
 #include "shell/rights/TF_Set_Use_qx.h"
 
+#include "core/auth/Rights.h"
 #include "core/db/TMyADOQuery.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/CheckTree.h"
@@ -157,7 +158,15 @@ void TF_Set_Use_qx::LoadStrings(const std::array<QString, kLastRightGroup + 1>& 
 void TF_Set_Use_qx::CopyFrom(const QString& id)
 {
     try {
-        if (const std::optional<OperatorGrantRow> row = OperatorGrant::Load(id)) LoadStrings(row->strings);
+        const std::optional<OperatorGrantRow> row = OperatorGrant::Load(id);
+        if (!row) return;
+        if (IsAdminName(row->name)) {
+            // The administrator holds every right whatever its row says.
+            for (QTreeWidgetItem* group : m_groups)
+                if (group) CheckTree::SetChecked(group, true);
+            return;
+        }
+        LoadStrings(row->strings);
     } catch (const EDatabaseError& e) {
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
     }
@@ -180,7 +189,7 @@ void TF_Set_Use_qx::Button1Click()
     input.strings = Strings();
     input.frontOffice = FrontOfficeShown();
     if (input.frontOffice) {
-        input.mryg = AdvComboBox1->currentIndex() > 0 ? AdvComboBox1->currentText() : QString();
+        input.mryg = AdvComboBox1->currentIndex() > 0 ? AdvComboBox1->currentText() : QStringLiteral("");
         input.yhje = Currency::Parse(AdvEdit4->text()).value_or(Currency());
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
