@@ -60,6 +60,7 @@ TDM::TDM(QObject* parent) : QObject(parent)
 
 TDM::~TDM()
 {
+    ReleaseSharedDatasets();
     if (RmoHelper && RmoHelper->Connection.connectionName() == MainConnectionName) {
         delete RmoHelper;
         RmoHelper = nullptr;
