@@ -14,7 +14,7 @@
 #include "platform/MsgBox.h"
 #include "platform/ProcessList.h"
 #include "platform/ProtectedSecret.h"
-#include "platform/Settings/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <QDate>
 #include <QDir>
@@ -38,18 +38,12 @@ QSqlDatabase namedConnection(const QString& name)
                                         : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
 }
 
-// A line of a libpq password file: ":" and "\" escaped.
-QString passFileField(QString v)
-{
-    v.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    v.replace(QLatin1Char(':'), QLatin1String("\\:"));
-    return v;
-}
-
 } // namespace
 
 TDM::TDM(QObject* parent) : QObject(parent)
 {
+    m_ownMain = !QSqlDatabase::contains(MainConnectionName);
+    m_ownBasic = !QSqlDatabase::contains(BasicConnectionName);
     ADOConnection1 = namedConnection(MainConnectionName);
     ADObasicDB = namedConnection(BasicConnectionName);
     DataServer = new PrivateServer(AppHome::Path(), this);
@@ -61,16 +55,14 @@ TDM::TDM(QObject* parent) : QObject(parent)
 TDM::~TDM()
 {
     ReleaseSharedDatasets();
-    if (RmoHelper && RmoHelper->Connection.connectionName() == MainConnectionName) {
-        delete RmoHelper;
-        RmoHelper = nullptr;
-    }
-    ADOConnection1.close();
-    ADObasicDB.close();
+    // Only what this module made itself goes: a connection or transaction object that existed
+    // before it (a test's) stays.
+    if (m_rmo && RmoHelper == m_rmo) RmoHelper = nullptr;
+    delete m_rmo;
     ADOConnection1 = QSqlDatabase();
     ADObasicDB = QSqlDatabase();
-    QSqlDatabase::removeDatabase(MainConnectionName);
-    QSqlDatabase::removeDatabase(BasicConnectionName);
+    if (m_ownMain) ServerConnection::Remove(MainConnectionName);
+    if (m_ownBasic) ServerConnection::Remove(BasicConnectionName);
     if (DM == this) DM = nullptr;
 }
 
@@ -219,7 +211,7 @@ bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerPar
         QTemporaryFile passFile(QDir::tempPath() + QStringLiteral("/yy-pass-XXXXXX"));
         if (passFile.open()) {
             passFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            passFile.write(QStringLiteral("*:*:*:*:%1\n").arg(passFileField(params.password)).toUtf8());
+            passFile.write((ServerConnection::PassFileLine(params.user, params.password) + QLatin1Char('\n')).toUtf8());
             passFile.close();
             QStringList args{QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
                              QStringLiteral("--exit-on-error")};
@@ -397,7 +389,7 @@ bool TDM::DataModuleCreate()
         }
         DebugLog(QStringLiteral("打开账套：%1（%2）").arg(CurrentAccountSetName, CurrentDBName));
 
-        if (!RmoHelper) RmoHelper = new TRmoHelper(0);
+        if (!RmoHelper) RmoHelper = m_rmo = new TRmoHelper(0);
         RmoHelper->Connection = ADOConnection1;
         return true;
     } catch (const EndProcess& e) {

@@ -16,6 +16,7 @@
 #include <functional>
 
 class PrivateServer;
+class TRmoHelper;
 
 class TDM : public QObject {
     Q_OBJECT
@@ -76,6 +77,9 @@ public:
     };
 
 private:
+    bool m_ownMain = false;
+    bool m_ownBasic = false;
+    TRmoHelper* m_rmo = nullptr; // created here (the program's); tests may bring their own
     void selectServer(const QString& portText);
     void openRegistry();
     void chooseAccountSet();

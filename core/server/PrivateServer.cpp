@@ -3,7 +3,7 @@
 #include "core/debuglog/DebugLog.h"
 #include "platform/AppHome.h"
 #include "platform/ProcessList.h"
-#include "platform/Settings/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <grp.h>
 #include <pwd.h>
@@ -442,10 +443,7 @@ bool PrivateServer::UpgradeCluster(const QString& role, const QString& password)
         return false;
     }
     const QString sqlData = QFileInfo(DataDir()).path();
-    const QString passFile = writeTempSecretFile(QStringLiteral("*:*:*:%1:%2")
-                                                     .arg(role, QString(password)
-                                                                    .replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-                                                                    .replace(QLatin1Char(':'), QLatin1String("\\:"))));
+    const QString passFile = writeTempSecretFile(ServerConnection::PassFileLine(role, password));
     if (passFile.isEmpty()) {
         restore();
         return false;
@@ -548,8 +546,9 @@ void PrivateServer::Kick(const QString& role, const QString& password)
         return;
     }
     if (needsUpgrade()) {
-        // Rare and long: done in one go.
-        Q_EMIT StepFinished(UpgradeCluster(role, password));
+        // Rare and long: done in one go. Reported from the event loop, like the other steps.
+        const bool ok = UpgradeCluster(role, password);
+        QTimer::singleShot(0, this, [this, ok] { Q_EMIT StepFinished(ok); });
         return;
     }
     if (IsRunning()) return;

@@ -19,6 +19,16 @@ QString MaintenanceDatabase()
     return QStringLiteral("postgres");
 }
 
+QString PassFileLine(const QString& user, const QString& password)
+{
+    auto field = [](QString v) {
+        v.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        v.replace(QLatin1Char(':'), QLatin1String("\\:"));
+        return v;
+    };
+    return QStringLiteral("*:*:*:") + field(user) + QLatin1Char(':') + field(password);
+}
+
 QString ErrorText(const QSqlError& e)
 {
     QString t = e.databaseText().trimmed();

@@ -37,6 +37,10 @@ QString QuoteIdentifier(const QString& name);
 // pg_database lookup on an open connection; -1 when the query fails.
 int DatabaseExists(const QSqlDatabase& db, const QString& name, QString* error = nullptr);
 
+// A line of a libpq password file (PGPASSFILE) for any server and database: how the server
+// programs (pg_restore, pg_upgrade) get the password without a command line or environment.
+QString PassFileLine(const QString& user, const QString& password);
+
 // The error of the last failed statement or connection in one line.
 QString ErrorText(const QSqlError& e);
 

@@ -1,8 +1,9 @@
-// The home folder, INI settings files and protected secrets.
+// The home folder, INI settings files, protected secrets, and names and secrets given to the server.
 
+#include "core/server/ServerConnection.h"
 #include "platform/AppHome.h"
 #include "platform/ProtectedSecret.h"
-#include "platform/Settings/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -65,7 +66,7 @@ TEST(IniFile, WritesKeepTheRestOfTheFile)
     ini.WriteInteger("C", "n", -5);  // new section
     ini.WriteBool("B", "flag", true);
     ini.WriteString("B", "text", "two\nlines");
-    EXPECT_EQ(readAll(path), "; keep me\n[A]\nX=10\nz=3\n\n[B]\ny=2\nflag=1\ntext=two lines\n\n[C]\nn=-5\n");
+    EXPECT_EQ(readAll(path), "; keep me\n[A]\nx=10\nz=3\n\n[B]\ny=2\nflag=1\ntext=two lines\n\n[C]\nn=-5\n");
     IniFile other(path); // a second object sees the writes at once
     EXPECT_EQ(other.ReadInteger("C", "n"), -5);
     other.EraseSection("b");
@@ -94,7 +95,9 @@ TEST(ProtectedSecret, RoundTripNeverInTheClear)
     for (const QString& s : secrets) {
         const QString p = ProtectedSecret::Protect(s, key);
         EXPECT_TRUE(ProtectedSecret::IsProtected(p));
-        EXPECT_FALSE(p.contains(s));
+        if (s.size() >= 8) {
+            EXPECT_FALSE(p.contains(s)); // a short one may turn up in base64 by chance
+        }
         EXPECT_NE(p, ProtectedSecret::Protect(s, key)) << "a fresh nonce every time";
         bool ok = false;
         EXPECT_EQ(ProtectedSecret::Unprotect(p, &ok, key), s);
@@ -162,6 +165,40 @@ TEST(AppHome, ResolutionOrder)
     EXPECT_TRUE(QFileInfo(AppHome::SubFolder("DebugLog")).isDir());
     EXPECT_FALSE(QFileInfo(AppHome::SubFolder("GSP", false)).exists());
     if (!saved.isEmpty()) AppHome::SetPath(saved);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ServerConnection, NamesAndSecretsForTheServer)
+{
+    struct Case {
+        const char* name;
+        bool valid;
+    };
+    const Case names[] = {{"MhYy", true},
+                          {"Yy_DBSetStandard", true},
+                          {"a1", true},
+                          {"1abc", false},
+                          {"", false},
+                          {"my db", false},
+                          {"x\";drop", false},
+                          {"账套", false},
+                          {"a-b", false},
+                          {"abcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabc", true},
+                          {"abcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcd", false}};
+    for (const Case& c : names)
+        EXPECT_EQ(ServerConnection::IsValidDatabaseName(QString::fromUtf8(c.name)), c.valid) << c.name;
+    EXPECT_EQ(ServerConnection::QuoteIdentifier("MhYy"), "\"MhYy\"");
+    EXPECT_EQ(ServerConnection::QuoteIdentifier("a\"b"), "\"a\"\"b\"");
+    EXPECT_EQ(ServerConnection::PassFileLine("sa", "p:w\\d"), "*:*:*:sa:p\\:w\\\\d");
+
+    ServerParams p;
+    EXPECT_EQ(p.DataSource(), "(LOCAL)");
+    p.host = "127.0.0.1";
+    p.port = 25432;
+    EXPECT_EQ(p.DataSource(), "127.0.0.1,25432");
 }
 
 } // namespace

@@ -9,9 +9,10 @@
 #include "core/server/PrivateServer.h"
 #include "core/server/TF_Account.h"
 #include "core/server/TF_SelectSQL.h"
+#include "core/upgrade/SchemaUpgrade.h"
 #include "platform/AppHome.h"
 #include "platform/ProtectedSecret.h"
-#include "platform/Settings/IniFile.h"
+#include "platform/IniFile.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/TestCluster.h"
 
@@ -262,6 +263,7 @@ TEST_F(PrivateServerStartup, FirstStartThenLaterStartsReuseEverything)
     QSqlDatabase::removeDatabase("startup_test_ref");
     yytest::TestCluster::Instance().DropDatabase(reference);
     EXPECT_EQ(shapeOf(admin("MhYy")), expectedShape);
+    EXPECT_EQ(ReadSchemaVersion(admin("MhYy")), SchemaVersion);
 
     // The administrator's password: generated, stored protected, in no log.
     const QString iniText = [&] {
@@ -312,6 +314,20 @@ TEST_F(PrivateServerStartup, FirstStartThenLaterStartsReuseEverything)
     EXPECT_EQ(m_dm->ADOConnection1.databaseName(), "MhYy");
     EXPECT_EQ(dbsetRows(), QStringList{"演示数据库|" + today + "||MhYy|0"});
     run(admin("Yy_DBSetStandard"), "update DBSet set DB_ZT=1");
+
+    // Leaving the wait dialog ends the program.
+    stopServer();
+    {
+        ModalDriver driver;
+        driver.onDialog = [](QDialog* d) {
+            if (auto* b = d->findChild<QPushButton*>("Button1"); b && d->objectName() == "TF_DataServer")
+                QTest::mouseClick(b, Qt::LeftButton);
+        };
+        EXPECT_FALSE(start(driver));
+        EXPECT_EQ(driver.seen, QStringList{"TF_DataServer"});
+        EXPECT_EQ(m_dm->ExitCode, 0);
+        EXPECT_TRUE(CurrentDBName.isEmpty());
+    }
 
     // The server is down: the wait dialog starts it and closes by itself once it answers.
     stopServer();
