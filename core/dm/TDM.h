@@ -131,9 +131,9 @@ public:
     // UserWareList := the warehouses of CurrentUserName in U_Ware, or every warehouse when the
     // operator has none.
     void LoadUserWare();
-    // Clears the tree (a QTreeWidget, or a QTreeView over a QStandardItemModel, made when the view
-    // has none), opens the text on ADOQuery and builds the category tree from the top-level code
-    // "0"; the first node is expanded.
+    // Clears the tree (a QTreeWidget, or a QTreeView over a QStandardItemModel, directly or behind
+    // a proxy; a view with another model or none gets a new QStandardItemModel), opens the text on
+    // ADOQuery and builds the category tree from the top-level code "0"; the first node is expanded.
     void LoadTree(QTreeView* tree, const QString& sql);
     // ",'code'" for every descendant of the node, depth first (not the node itself); empty for
     // a node without children or no node.
