@@ -2,8 +2,10 @@
 
 #include "core/Kinds.h"
 
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -52,6 +54,68 @@ struct Take {
 } // namespace
 
 StockLots::StockLots(QSqlDatabase db) : m_db(db) {}
+
+StockLots::~StockLots() = default;
+
+namespace {
+
+QString errorText(const QSqlQuery& q)
+{
+    const QSqlError err = q.lastError();
+    const QString msg = err.databaseText().trimmed();
+    return msg.isEmpty() ? err.text().trimmed() : msg;
+}
+
+
+// The native connection behind a Qt connection, to notice a reconnect.
+const void* nativeHandle(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.isOpen() || !db.driver()) return nullptr;
+    const QVariant h = db.driver()->handle();
+    return h.isValid() && h.constData() ? *static_cast<void* const*>(h.constData()) : nullptr;
+}
+
+} // namespace
+
+// One statement: lock the open lots oldest first, take what is needed from each, write.
+// When the lots cannot cover the quantity and negative stock is refused, it writes nothing.
+// Values: goods, warehouse, quantity (three times), negative stock allowed.
+QSqlQuery& StockLots::FifoStatement()
+{
+    const void* handle = nativeHandle(m_db);
+    if (!handle) throw EDatabaseError(QStringLiteral("数据库没有连接"));
+    if (m_fifo && m_fifoConnection == handle) return *m_fifo;
+    m_fifo = std::make_unique<QSqlQuery>(m_db);
+    m_fifo->setForwardOnly(true);
+    m_fifo->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!m_fifo->prepare(QStringLiteral(
+            "with open_lots as ("
+            "  select Auto_ID, Dj, T_SL from StockChange"
+            "   where P_ID = ? and W_Name = ? and T_SL > 0 and Zt in (%1)"
+            "   order by Auto_ID"
+            "   for update),"
+            " running as ("
+            "  select Auto_ID, Dj, T_SL,"
+            "         coalesce(sum(T_SL) over (order by Auto_ID rows between unbounded preceding and 1 preceding), 0)"
+            "           as before_qty,"
+            "         sum(T_SL) over () as available"
+            "    from open_lots),"
+            " taken as ("
+            "  select Auto_ID, Dj, least(T_SL, cast(? as numeric) - before_qty) as take"
+            "    from running"
+            "   where before_qty < cast(? as numeric)"
+            "     and (available >= cast(? as numeric) or cast(? as boolean)))"
+            " update StockChange s set T_SL = s.T_SL - taken.take"
+            "   from taken"
+            "  where s.Auto_ID = taken.Auto_ID"
+            " returning taken.Dj, taken.take").arg(lotKinds()))) {
+        const QString message = errorText(*m_fifo);
+        m_fifo.reset();
+        throw EDatabaseError(message);
+    }
+    m_fifoConnection = handle;
+    return *m_fifo;
+}
 
 Currency StockLots::CostOf(Currency quantity, Currency price, int unitFactor)
 {
@@ -104,40 +168,44 @@ LotConsumption StockLots::ConsumeFifo(const QString& pId, const QString& wName, 
     const Currency need = abs(quantity);
     if (need.IsZero()) return r;
 
-    // One statement: lock the open lots oldest first, take what is needed from each, write.
-    // When the lots cannot cover the quantity and negative stock is refused, it writes nothing.
-    TMyADOQuery q(m_db);
-    prepare(q, QStringLiteral(
-        "with open_lots as ("
-        "  select Auto_ID, Dj, T_SL from StockChange"
-        "   where P_ID = :p and W_Name = :w and T_SL > 0 and Zt in (%1)"
-        "   order by Auto_ID"
-        "   for update),"
-        " running as ("
-        "  select Auto_ID, Dj, T_SL,"
-        "         coalesce(sum(T_SL) over (order by Auto_ID rows between unbounded preceding and 1 preceding), 0)"
-        "           as before_qty,"
-        "         sum(T_SL) over () as available"
-        "    from open_lots),"
-        " taken as ("
-        "  select Auto_ID, Dj, least(T_SL, cast(:q as numeric) - before_qty) as take"
-        "    from running"
-        "   where before_qty < cast(:q as numeric)"
-        "     and (available >= cast(:q as numeric) or cast(:allow as boolean)))"
-        " update StockChange s set T_SL = s.T_SL - taken.take"
-        "   from taken"
-        "  where s.Auto_ID = taken.Auto_ID"
-        " returning s.Auto_ID, taken.Dj, taken.take").arg(lotKinds()));
-    q.Param(QStringLiteral("p"), pId);
-    q.Param(QStringLiteral("w"), wName);
-    q.Param(QStringLiteral("q"), need);
-    q.Param(QStringLiteral("allow"), allowNegativeStock);
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next()) {
-        const Currency take = q.FieldByName("take").AsCurrency();
-        r.taken += take;
-        r.cost += CostOf(take, q.FieldByName("Dj").AsCurrency(), unitFactor);
+    const QString needText = need.ToSqlText();
+    auto run = [&]() -> QSqlQuery& {
+        QSqlQuery& q = FifoStatement();
+        q.bindValue(0, pId);
+        q.bindValue(1, wName);
+        q.bindValue(2, needText);
+        q.bindValue(3, needText);
+        q.bindValue(4, needText);
+        q.bindValue(5, allowNegativeStock);
+        q.exec();
+        return q;
+    };
+    QSqlQuery* fifo = &run();
+    if (!fifo->isActive()) {
+        const QString message = errorText(*fifo);
+        // The session that held the prepared statement is gone (a reconnect): prepare it again.
+        // Outside a transaction that succeeds; inside one the failure has already aborted the
+        // caller's transaction, and the first error goes to the caller.
+        const bool stale = fifo->lastError().nativeErrorCode() == QLatin1String("26000");
+        m_fifo.reset();
+        if (!stale) throw EDatabaseError(message);
+        try {
+            fifo = &run();
+        } catch (const EDatabaseError&) {
+            throw EDatabaseError(message);
+        }
+        if (!fifo->isActive()) {
+            m_fifo.reset();
+            throw EDatabaseError(message);
+        }
     }
+    QSqlQuery& q = *fifo;
+    while (q.next()) {
+        const Currency take = Currency::FromVariant(q.value(1));
+        r.taken += take;
+        r.cost += CostOf(take, Currency::FromVariant(q.value(0)), unitFactor);
+    }
+    q.finish();
     if (r.taken >= need) return r;
 
     if (!allowNegativeStock) {

@@ -29,6 +29,9 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
+
+class QSqlQuery;
 
 // The costing method whose goods take their out-going quantities from the lots.
 inline const QString kCostingFifo = QStringLiteral("先进先出法");
@@ -64,9 +67,15 @@ private:
     Currency m_requested;
 };
 
+// Create one StockLots per posting (or per transaction) and use it for every line: it keeps its
+// first-in-first-out statement prepared on the connection, which makes a line's consumption cost
+// about as much as a plain update of the lots it writes.
 class StockLots {
 public:
     explicit StockLots(QSqlDatabase db = QSqlDatabase::database(kMainConnection, false));
+    ~StockLots();
+    StockLots(const StockLots&) = delete;
+    StockLots& operator=(const StockLots&) = delete;
 
     // First in, first out: takes |quantity| from the open lots of the goods in the warehouse,
     // oldest first, in one statement.
@@ -136,5 +145,9 @@ public:
 private:
     Currency LastKnownCost(const QString& pId, const QString& wName);
     QString GoodsName(const QString& pId);
+    QSqlQuery& FifoStatement();
+
     QSqlDatabase m_db;
+    std::unique_ptr<QSqlQuery> m_fifo;      // prepared once per connection
+    const void* m_fifoConnection = nullptr;  // the driver connection it was prepared on
 };

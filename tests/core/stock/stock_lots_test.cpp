@@ -18,7 +18,7 @@ const QString W1 = QStringLiteral("总仓");
 const QString W2 = QStringLiteral("门店");
 const QString kAverage = QStringLiteral("加权平均法");
 
-struct LotSpec {
+struct LotDef {
     std::string key;
     QString pId;
     QString wName;
@@ -34,7 +34,7 @@ struct Ctx {
 
 struct LotCase {
     const char* name;
-    std::vector<LotSpec> lots;
+    std::vector<LotDef> lots;
     std::function<Currency(Ctx&)> act;
     std::optional<Currency> result;          // what act returns
     std::map<std::string, Currency> tslAfter;  // remaining lot quantities afterwards
@@ -118,7 +118,7 @@ TEST_F(StockLotsTest, CasesOfTheLotRoutines)
         RmoHelper->BeginTrans();
         StockLots lots;
         Ctx ctx{lots, {}};
-        for (const LotSpec& l : k.lots) ctx.id[l.key] = lot(l.pId, l.wName, l.dj, l.qty, l.ph);
+        for (const LotDef& l : k.lots) ctx.id[l.key] = lot(l.pId, l.wName, l.dj, l.qty, l.ph);
         // The sale line that the give-back cases reverse.
         moveOut("CK-9", 4, k.lots.empty() ? "P1" : k.lots.front().pId, W1, "8");
         if (k.shortage) {
@@ -391,6 +391,32 @@ TEST_F(StockLotsTest, ConcurrentPostingsOfTheSameGoodsTakeTurns)
     EXPECT_EQ(cost.ToString(), C("7").ToString());   // 1 × 1 + 3 × 2
     EXPECT_EQ(tsl(a), C("0"));
     EXPECT_EQ(tsl(b), C("3"));
+}
+
+TEST_F(StockLotsTest, AnInstanceKeptAcrossAReconnectRecovers)
+{
+    const int a = lot("P1", W1, "1", "10");
+    StockLots lots;
+    lots.ConsumeFifo("P1", W1, C("1"), 0, false);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        QSqlDatabase d = db();
+        d.close();
+        ASSERT_TRUE(d.open());
+        // Inside a transaction the first statement after a reconnect may fail (the caller rolls
+        // back and can save again); it never writes a wrong quantity.
+        RmoHelper->BeginTrans();
+        try {
+            lots.ConsumeFifo("P1", W1, C("1"), 0, false);
+        } catch (const EDatabaseError&) {
+        }
+        RmoHelper->RollbackTrans();
+        EXPECT_NO_THROW(lots.ConsumeFifo("P1", W1, C("1"), 0, false));
+        d.close();
+        ASSERT_TRUE(d.open());
+        EXPECT_NO_THROW(lots.ConsumeFifo("P1", W1, C("1"), 0, false));
+    }
+    EXPECT_EQ(tsl(a), C("1"));
 }
 
 class BalanceTest : public stocktest::LotTest {
