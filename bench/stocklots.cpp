@@ -5,8 +5,8 @@
 //   and the plain update of the two rows per line.
 // Every iteration runs in a transaction that is rolled back, so each one starts from the same lots.
 
-#include "core/Kinds.h"
 #include "core/stock/StockLots.h"
+#include "core/Kinds.h"
 #include "tests/harness/TestCluster.h"
 
 #include <QApplication>
@@ -36,9 +36,10 @@ QSqlDatabase benchDb()
         q.exec("insert into StockChange (id, Zt, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL)"
                " select 'RK-' || g, 2, 'L' || lpad((g % 1000 + 1)::text, 4, '0'), '总仓', 2.5, 1, 1, 1"
                "   from generate_series(0, 2999) g");
-        q.exec("insert into StockChange (id, Zt, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL)"
-               " select 'CK-' || g, 4, case when g % 2 = 0 then 'BIG' else 'L' || lpad((g % 1000 + 1)::text, 4, '0') end,"
-               "        '总仓', 3, 1, 1, 1 from generate_series(1, 100000) g");
+        q.exec(
+            "insert into StockChange (id, Zt, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL)"
+            " select 'CK-' || g, 4, case when g % 2 = 0 then 'BIG' else 'L' || lpad((g % 1000 + 1)::text, 4, '0') end,"
+            "        '总仓', 3, 1, 1, 1 from generate_series(1, 100000) g");
         q.exec("analyze StockChange");
         return d;
     }();
@@ -75,7 +76,8 @@ void BM_OneLineAcross1000Lots_PlainUpdate(benchmark::State& state)
         Rollback tx;
         TMyADOQuery q(benchDb());
         q.SQL.Add(QStringLiteral("update StockChange set T_SL = 0 where P_ID = :p and W_Name = :w and T_SL > 0"
-                                 " and Zt in (%1)").arg(LotMovementKindsSql()));
+                                 " and Zt in (%1)")
+                      .arg(LotMovementKindsSql()));
         q.Param("p", QStringLiteral("BIG"));
         q.Param("w", kWarehouse);
         if (q.ExecSQL() != 1000) state.SkipWithError("wrong row count");
@@ -115,7 +117,10 @@ void BM_OneLineAcross1000Lots_LotByLot(benchmark::State& state)
     }
 }
 
-QString lineGoods(int i) { return QStringLiteral("L%1").arg(i + 1, 4, 10, QLatin1Char('0')); }
+QString lineGoods(int i)
+{
+    return QStringLiteral("L%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+}
 
 void BM_Post1000Lines_ConsumeFifo(benchmark::State& state)
 {

@@ -19,14 +19,18 @@ QString lotKinds()
     return kinds;
 }
 
-Currency abs(Currency c) { return c < Currency() ? -c : c; }
+Currency abs(Currency c)
+{
+    return c < Currency() ? -c : c;
+}
 
 // A quantity as a plain number for messages: "15", "2.5".
 QString plain(Currency c)
 {
     QString s = c.ToString(4);
     if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
         if (s.endsWith(QLatin1Char('.'))) s.chop(1);
     }
     return s;
@@ -41,8 +45,8 @@ void prepare(TMyADOQuery& q, const QString& sql)
 
 QString shortageText(const QString& subject, Currency available, Currency requested)
 {
-    return subject + QStringLiteral("的库存数量小于出库数量\n库存数量：[") + plain(available)
-           + QStringLiteral("]；出库数量：[") + plain(requested) + QStringLiteral("]");
+    return subject + QStringLiteral("的库存数量小于出库数量\n库存数量：[") + plain(available) +
+           QStringLiteral("]；出库数量：[") + plain(requested) + QStringLiteral("]");
 }
 
 struct Take {
@@ -51,21 +55,12 @@ struct Take {
     Currency qty;
 };
 
-} // namespace
-
-StockLots::StockLots(QSqlDatabase db) : m_db(db) {}
-
-StockLots::~StockLots() = default;
-
-namespace {
-
 QString errorText(const QSqlQuery& q)
 {
     const QSqlError err = q.lastError();
     const QString msg = err.databaseText().trimmed();
     return msg.isEmpty() ? err.text().trimmed() : msg;
 }
-
 
 // The native connection behind a Qt connection, to notice a reconnect.
 const void* nativeHandle(const QSqlDatabase& db)
@@ -76,6 +71,10 @@ const void* nativeHandle(const QSqlDatabase& db)
 }
 
 } // namespace
+
+StockLots::StockLots(QSqlDatabase db) : m_db(db) {}
+
+StockLots::~StockLots() = default;
 
 // One statement: lock the open lots oldest first, take what is needed from each, write.
 // When the lots cannot cover the quantity and negative stock is refused, it writes nothing.
@@ -88,27 +87,28 @@ QSqlQuery& StockLots::FifoStatement()
     m_fifo = std::make_unique<QSqlQuery>(m_db);
     m_fifo->setForwardOnly(true);
     m_fifo->setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!m_fifo->prepare(QStringLiteral(
-            "with open_lots as ("
-            "  select Auto_ID, Dj, T_SL from StockChange"
-            "   where P_ID = ? and W_Name = ? and T_SL > 0 and Zt in (%1)"
-            "   order by Auto_ID"
-            "   for update),"
-            " running as ("
-            "  select Auto_ID, Dj, T_SL,"
-            "         coalesce(sum(T_SL) over (order by Auto_ID rows between unbounded preceding and 1 preceding), 0)"
-            "           as before_qty,"
-            "         sum(T_SL) over () as available"
-            "    from open_lots),"
-            " taken as ("
-            "  select Auto_ID, Dj, least(T_SL, cast(? as numeric) - before_qty) as take"
-            "    from running"
-            "   where before_qty < cast(? as numeric)"
-            "     and (available >= cast(? as numeric) or cast(? as boolean)))"
-            " update StockChange s set T_SL = s.T_SL - taken.take"
-            "   from taken"
-            "  where s.Auto_ID = taken.Auto_ID"
-            " returning taken.Dj, taken.take").arg(lotKinds()))) {
+    if (!m_fifo->prepare(QStringLiteral("with open_lots as ("
+                                        "  select Auto_ID, Dj, T_SL from StockChange"
+                                        "   where P_ID = ? and W_Name = ? and T_SL > 0 and Zt in (%1)"
+                                        "   order by Auto_ID"
+                                        "   for update),"
+                                        " running as ("
+                                        "  select Auto_ID, Dj, T_SL,"
+                                        "         coalesce(sum(T_SL) over (order by Auto_ID"
+                                        "                                  rows between unbounded preceding"
+                                        "                                  and 1 preceding), 0) as before_qty,"
+                                        "         sum(T_SL) over () as available"
+                                        "    from open_lots),"
+                                        " taken as ("
+                                        "  select Auto_ID, Dj, least(T_SL, cast(? as numeric) - before_qty) as take"
+                                        "    from running"
+                                        "   where before_qty < cast(? as numeric)"
+                                        "     and (available >= cast(? as numeric) or cast(? as boolean)))"
+                                        " update StockChange s set T_SL = s.T_SL - taken.take"
+                                        "   from taken"
+                                        "  where s.Auto_ID = taken.Auto_ID"
+                                        " returning taken.Dj, taken.take")
+                             .arg(lotKinds()))) {
         const QString message = errorText(*m_fifo);
         m_fifo.reset();
         throw EDatabaseError(message);
@@ -147,22 +147,23 @@ Currency StockLots::LastKnownCost(const QString& pId, const QString& wName)
 {
     TMyADOQuery q(m_db);
     prepare(q, QStringLiteral(
-        "select coalesce("
-        " (select Dj from StockChange where P_ID = :p and W_Name = :w and Zt in (%1) and Dj is not null"
-        "   order by Auto_ID desc limit 1),"
-        " (select Part_CB from Stock where P_ID = :p and W_Name = :w),"
-        " (select Dj from StockChange where P_ID = :p and Zt in (%1) and Dj is not null"
-        "   order by Auto_ID desc limit 1),"
-        " (select Lately_PurchasePrice from PartBasic where P_ID = :p),"
-        " 0) as cost").arg(lotKinds()));
+                   "select coalesce("
+                   " (select Dj from StockChange where P_ID = :p and W_Name = :w and Zt in (%1) and Dj is not null"
+                   "   order by Auto_ID desc limit 1),"
+                   " (select Part_CB from Stock where P_ID = :p and W_Name = :w),"
+                   " (select Dj from StockChange where P_ID = :p and Zt in (%1) and Dj is not null"
+                   "   order by Auto_ID desc limit 1),"
+                   " (select Lately_PurchasePrice from PartBasic where P_ID = :p),"
+                   " 0) as cost")
+                   .arg(lotKinds()));
     q.Param(QStringLiteral("p"), pId);
     q.Param(QStringLiteral("w"), wName);
     q.Open();
     return q.FieldByName("cost").AsCurrency();
 }
 
-LotConsumption StockLots::ConsumeFifo(const QString& pId, const QString& wName, Currency quantity,
-                                      int unitFactor, bool allowNegativeStock)
+LotConsumption StockLots::ConsumeFifo(const QString& pId, const QString& wName, Currency quantity, int unitFactor,
+                                      bool allowNegativeStock)
 {
     LotConsumption r;
     const Currency need = abs(quantity);
@@ -218,33 +219,31 @@ LotConsumption StockLots::ConsumeFifo(const QString& pId, const QString& wName, 
         a.Param(QStringLiteral("w"), wName);
         a.Open();
         const Currency available = a.FieldByName("available").AsCurrency();
-        throw EStockShortage(shortageText(QStringLiteral("[") + GoodsName(pId) + QStringLiteral("]"),
-                                          available, need),
+        throw EStockShortage(shortageText(QStringLiteral("[") + GoodsName(pId) + QStringLiteral("]"), available, need),
                              available, need);
     }
 
     // Negative stock allowed: the rest goes on the newest lot of the goods in the warehouse.
     r.beyond = need - r.taken;
     TMyADOQuery n(m_db);
-    prepare(n, QStringLiteral(
-        "update StockChange set T_SL = T_SL - cast(:r as numeric)"
-        " where Auto_ID = (select max(Auto_ID) from StockChange"
-        "                   where P_ID = :p and W_Name = :w and Zt in (%1))"
-        " returning Dj").arg(lotKinds()));
+    prepare(n, QStringLiteral("update StockChange set T_SL = T_SL - cast(:r as numeric)"
+                              " where Auto_ID = (select max(Auto_ID) from StockChange"
+                              "                   where P_ID = :p and W_Name = :w and Zt in (%1))"
+                              " returning Dj")
+                   .arg(lotKinds()));
     n.Param(QStringLiteral("r"), r.beyond);
     n.Param(QStringLiteral("p"), pId);
     n.Param(QStringLiteral("w"), wName);
     n.Open();
     if (n.IsEmpty()) r.unplaced = r.beyond;
-    r.lastCost = (!n.IsEmpty() && !n.FieldByName("Dj").IsNull()) ? n.FieldByName("Dj").AsCurrency()
-                                                                  : LastKnownCost(pId, wName);
+    r.lastCost =
+        (!n.IsEmpty() && !n.FieldByName("Dj").IsNull()) ? n.FieldByName("Dj").AsCurrency() : LastKnownCost(pId, wName);
     r.cost += CostOf(r.beyond, r.lastCost, unitFactor);
     return r;
 }
 
-LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wName, Currency quantity,
-                                         int unitFactor, int lotAutoId, const QString& batch,
-                                         bool allowNegativeStock)
+LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wName, Currency quantity, int unitFactor,
+                                         int lotAutoId, const QString& batch, bool allowNegativeStock)
 {
     LotConsumption r;
     const Currency need = abs(quantity);
@@ -252,12 +251,13 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
 
     // The chosen lot and the open lots of the batch, locked in ascending order.
     TMyADOQuery q(m_db);
-    prepare(q, QStringLiteral(
-        "select Auto_ID, Dj, T_SL, P_ID, W_Name, Zt from StockChange"
-        " where Auto_ID = :id"
-        "    or (P_ID = :p and W_Name = :w and coalesce(ph, '') = :ph and T_SL > 0 and Zt in (%1))"
-        " order by Auto_ID"
-        " for update").arg(lotKinds()));
+    prepare(q,
+            QStringLiteral("select Auto_ID, Dj, T_SL, P_ID, W_Name, Zt from StockChange"
+                           " where Auto_ID = :id"
+                           "    or (P_ID = :p and W_Name = :w and coalesce(ph, '') = :ph and T_SL > 0 and Zt in (%1))"
+                           " order by Auto_ID"
+                           " for update")
+                .arg(lotKinds()));
     q.Param(QStringLiteral("id"), lotAutoId);
     q.Param(QStringLiteral("p"), pId);
     q.Param(QStringLiteral("w"), wName);
@@ -271,8 +271,8 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
     for (q.First(); !q.Eof(); q.Next()) {
         const int id = q.FieldByName("Auto_ID").AsInteger();
         if (id == lotAutoId) {
-            chosenFound = q.FieldByName("P_ID").AsString() == pId && q.FieldByName("W_Name").AsString() == wName
-                          && IsLotMovementKind(q.FieldByName("Zt").AsInteger());
+            chosenFound = q.FieldByName("P_ID").AsString() == pId && q.FieldByName("W_Name").AsString() == wName &&
+                          IsLotMovementKind(q.FieldByName("Zt").AsInteger());
             chosenLeft = q.FieldByName("T_SL").AsCurrency();
             chosenPrice = q.FieldByName("Dj").AsCurrency();
             chosenPriced = !q.FieldByName("Dj").IsNull();
@@ -298,8 +298,7 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
 
     if (!rest.IsZero() && !allowNegativeStock) {
         const Currency available = need - rest;
-        throw EStockShortage(shortageText(QStringLiteral("药品批号[") + batch + QStringLiteral("]"),
-                                          available, need),
+        throw EStockShortage(shortageText(QStringLiteral("药品批号[") + batch + QStringLiteral("]"), available, need),
                              available, need);
     }
 
@@ -316,11 +315,11 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
         bool targetPriced = chosenPriced;
         if (!chosenFound) {
             TMyADOQuery n(m_db);
-            prepare(n, QStringLiteral(
-                "select Auto_ID, Dj from StockChange"
-                " where P_ID = :p and W_Name = :w and coalesce(ph, '') = :ph and Zt in (%1)"
-                " order by Auto_ID desc limit 1"
-                " for update").arg(lotKinds()));
+            prepare(n, QStringLiteral("select Auto_ID, Dj from StockChange"
+                                      " where P_ID = :p and W_Name = :w and coalesce(ph, '') = :ph and Zt in (%1)"
+                                      " order by Auto_ID desc limit 1"
+                                      " for update")
+                           .arg(lotKinds()));
             n.Param(QStringLiteral("p"), pId);
             n.Param(QStringLiteral("w"), wName);
             n.Param(QStringLiteral("ph"), batch);
@@ -353,10 +352,9 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
         qtys << t.qty.ToSqlText();
     }
     TMyADOQuery u(m_db);
-    prepare(u, QStringLiteral(
-        "update StockChange s set T_SL = s.T_SL - v.take"
-        "  from unnest(cast(:ids as integer[]), cast(:takes as numeric[])) as v(id, take)"
-        " where s.Auto_ID = v.id"));
+    prepare(u, QStringLiteral("update StockChange s set T_SL = s.T_SL - v.take"
+                              "  from unnest(cast(:ids as integer[]), cast(:takes as numeric[])) as v(id, take)"
+                              " where s.Auto_ID = v.id"));
     u.Param(QStringLiteral("ids"), QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')));
     u.Param(QStringLiteral("takes"), QString(QLatin1Char('{') + qtys.join(QLatin1Char(',')) + QLatin1Char('}')));
     u.ExecSQL();
@@ -367,12 +365,12 @@ LotGiveBack StockLots::GiveBack(const QString& documentId)
 {
     LotGiveBack r;
     TMyADOQuery rows(m_db);
-    prepare(rows, QStringLiteral(
-        "select s.P_ID, s.W_Name, s.Sl, coalesce(s.ph, '') as ph,"
-        "       (coalesce(p.P_Costing, '') = :fifo) as fifo"
-        "  from StockChange s join PartBasic p on p.P_ID = s.P_ID"
-        " where s.id = :id and s.Zt in (%1)"
-        " order by s.Auto_ID").arg(kOutgoingKinds));
+    prepare(rows, QStringLiteral("select s.P_ID, s.W_Name, s.Sl, coalesce(s.ph, '') as ph,"
+                                 "       (coalesce(p.P_Costing, '') = :fifo) as fifo"
+                                 "  from StockChange s join PartBasic p on p.P_ID = s.P_ID"
+                                 " where s.id = :id and s.Zt in (%1)"
+                                 " order by s.Auto_ID")
+                      .arg(kOutgoingKinds));
     rows.Param(QStringLiteral("fifo"), kCostingFifo);
     rows.Param(QStringLiteral("id"), documentId);
     rows.Open();
@@ -380,29 +378,31 @@ LotGiveBack StockLots::GiveBack(const QString& documentId)
     // Refills the lots of one row: the row's batch first, then (first-in-first-out goods) the
     // others; newest first; each lot at most up to its own quantity.
     TMyADOQuery give(m_db);
-    const QString giveSql = QStringLiteral(
-        "with cand as ("
-        "  select Auto_ID, T_SL, abs(coalesce(nullif(Unit_SL, 0), Sl, 0)) as cap,"
-        "         (:ph <> '' and coalesce(ph, '') = :ph) as same_batch"
-        "    from StockChange"
-        "   where P_ID = :p and W_Name = :w and Zt in (%1)"
-        "     and ((:ph <> '' and coalesce(ph, '') = :ph) or cast(:fifo as boolean))"
-        "   order by Auto_ID"
-        "   for update),"
-        " room as ("
-        "  select Auto_ID, same_batch, cap - T_SL as room from cand where T_SL < cap),"
-        " running as ("
-        "  select Auto_ID, room,"
-        "         coalesce(sum(room) over (order by same_batch desc, Auto_ID desc"
-        "                                  rows between unbounded preceding and 1 preceding), 0) as before_qty"
-        "    from room),"
-        " given as ("
-        "  select Auto_ID, least(room, cast(:g as numeric) - before_qty) as g"
-        "    from running where before_qty < cast(:g as numeric))"
-        " update StockChange s set T_SL = s.T_SL + given.g"
-        "   from given"
-        "  where s.Auto_ID = given.Auto_ID"
-        " returning given.g").arg(lotKinds());
+    const QString giveSql =
+        QStringLiteral(
+            "with cand as ("
+            "  select Auto_ID, T_SL, abs(coalesce(nullif(Unit_SL, 0), Sl, 0)) as cap,"
+            "         (:ph <> '' and coalesce(ph, '') = :ph) as same_batch"
+            "    from StockChange"
+            "   where P_ID = :p and W_Name = :w and Zt in (%1)"
+            "     and ((:ph <> '' and coalesce(ph, '') = :ph) or cast(:fifo as boolean))"
+            "   order by Auto_ID"
+            "   for update),"
+            " room as ("
+            "  select Auto_ID, same_batch, cap - T_SL as room from cand where T_SL < cap),"
+            " running as ("
+            "  select Auto_ID, room,"
+            "         coalesce(sum(room) over (order by same_batch desc, Auto_ID desc"
+            "                                  rows between unbounded preceding and 1 preceding), 0) as before_qty"
+            "    from room),"
+            " given as ("
+            "  select Auto_ID, least(room, cast(:g as numeric) - before_qty) as g"
+            "    from running where before_qty < cast(:g as numeric))"
+            " update StockChange s set T_SL = s.T_SL + given.g"
+            "   from given"
+            "  where s.Auto_ID = given.Auto_ID"
+            " returning given.g")
+            .arg(lotKinds());
 
     for (rows.First(); !rows.Eof(); rows.Next()) {
         const Currency g = abs(rows.FieldByName("Sl").AsCurrency());
@@ -418,7 +418,8 @@ LotGiveBack StockLots::GiveBack(const QString& documentId)
         give.Param(QStringLiteral("g"), g);
         give.Open();
         Currency placed;
-        for (give.First(); !give.Eof(); give.Next()) placed += give.FieldByName("g").AsCurrency();
+        for (give.First(); !give.Eof(); give.Next())
+            placed += give.FieldByName("g").AsCurrency();
         if (!placed.IsZero()) ++r.rows;
         r.givenBack += placed;
         r.notPlaced += g - placed;
@@ -452,8 +453,7 @@ Currency StockLots::UpdataStock(const QString& pId, const QString& wName, double
 }
 
 Currency StockLots::UpdataStockPH(const QString& pId, const QString& wName, double qty, Currency /*price*/,
-                                  int /*unitFactor*/, int lotAutoId, const QString& batch,
-                                  bool allowNegativeStock)
+                                  int /*unitFactor*/, int lotAutoId, const QString& batch, bool allowNegativeStock)
 {
     ConsumeFromLot(pId, wName, Currency::FromDouble(qty), 0, lotAutoId, batch, allowNegativeStock);
     return Currency();

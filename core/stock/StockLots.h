@@ -17,7 +17,7 @@
 //
 // Typical use in a posting (q in the line's unit, factor as the document computes it):
 //     StockLots lots;
-//     LotConsumption c = lots.ConsumeFifo(pId, wName, q, factor, DM.AllowNegativeStock);
+//     LotConsumption c = lots.ConsumeFifo(pId, wName, q, factor, AllowNegativeStock);
 //     cost = c.cost / q;
 // and for a line that names its lot (batch goods):
 //     lots.ConsumeFromLot(pId, wName, q, 0, tId, ph, allowNegative);
@@ -38,19 +38,19 @@ inline const QString kCostingFifo = QStringLiteral("先进先出法");
 
 // What a consumption took and what it cost.
 struct LotConsumption {
-    Currency cost;      // the whole quantity: each lot's part at its price (÷ unit factor), the part
-                        // beyond the lots at lastCost (÷ unit factor); rounded to 4 decimals per part
-    Currency taken;     // quantity taken from lots that held it
-    Currency beyond;    // quantity beyond what the lots held (only when negative stock is allowed)
-    Currency unplaced;  // the part of `beyond` that no lot could carry (no lot of the goods there)
-    Currency lastCost;  // unit price used for `beyond` before the unit factor; 0 when beyond is 0
+    Currency cost;     // the whole quantity: each lot's part at its price (÷ unit factor), the part
+                       // beyond the lots at lastCost (÷ unit factor); rounded to 4 decimals per part
+    Currency taken;    // quantity taken from lots that held it
+    Currency beyond;   // quantity beyond what the lots held (only when negative stock is allowed)
+    Currency unplaced; // the part of `beyond` that no lot could carry (no lot of the goods there)
+    Currency lastCost; // unit price used for `beyond` before the unit factor; 0 when beyond is 0
 };
 
 // What a reversal gave back.
 struct LotGiveBack {
-    int rows = 0;         // movement rows of the document that gave something back
-    Currency givenBack;   // total quantity added back to lots
-    Currency notPlaced;   // quantity of lot-consuming rows that found no lot with room for it
+    int rows = 0;       // movement rows of the document that gave something back
+    Currency givenBack; // total quantity added back to lots
+    Currency notPlaced; // quantity of lot-consuming rows that found no lot with room for it
 };
 
 // Raised when the lots cannot cover a quantity and negative stock is not allowed. Nothing has been
@@ -58,7 +58,9 @@ struct LotGiveBack {
 class EStockShortage : public EDatabaseError {
 public:
     EStockShortage(const QString& message, Currency available, Currency requested)
-        : EDatabaseError(message), m_available(available), m_requested(requested) {}
+        : EDatabaseError(message), m_available(available), m_requested(requested)
+    {
+    }
     Currency Available() const { return m_available; }
     Currency Requested() const { return m_requested; }
 
@@ -69,7 +71,9 @@ private:
 
 // Create one StockLots per posting (or per transaction) and use it for every line: it keeps its
 // first-in-first-out statement prepared on the connection, which makes a line's consumption cost
-// about as much as a plain update of the lots it writes.
+// about as much as a plain update of the lots it writes. An instance kept across a reconnect
+// prepares the statement again; when it only notices inside a transaction, that first call fails
+// (the caller rolls back and can save again) and the next one works.
 class StockLots {
 public:
     explicit StockLots(QSqlDatabase db = QSqlDatabase::database(kMainConnection, false));
@@ -88,8 +92,8 @@ public:
     //     goods has no lot at all in the warehouse the rest is costed the same way but stays
     //     `unplaced`.
     // unitFactor: when not 0 the lot price is divided by it (price of one unit of the line).
-    LotConsumption ConsumeFifo(const QString& pId, const QString& wName, Currency quantity,
-                               int unitFactor, bool allowNegativeStock);
+    LotConsumption ConsumeFifo(const QString& pId, const QString& wName, Currency quantity, int unitFactor,
+                               bool allowNegativeStock);
 
     // A chosen lot, then the other lots of the same batch: takes |quantity| from lot lotAutoId
     // as far as it holds a positive remainder, then from the open lots of the same goods,
@@ -101,9 +105,8 @@ public:
     //     to the newest lot of the batch in the warehouse; costed at that lot's price (else the
     //     last known cost as above); `unplaced` when there is no such lot.
     // Never recurses: at most three statements whatever the lots hold.
-    LotConsumption ConsumeFromLot(const QString& pId, const QString& wName, Currency quantity,
-                                  int unitFactor, int lotAutoId, const QString& batch,
-                                  bool allowNegativeStock);
+    LotConsumption ConsumeFromLot(const QString& pId, const QString& wName, Currency quantity, int unitFactor,
+                                  int lotAutoId, const QString& batch, bool allowNegativeStock);
 
     // Gives back to the lots the quantities that document documentId took from them, before the
     // document's movement rows are deleted. Only its out-going rows (kinds 3, 4, 6, 7, 9, 11, 14)
@@ -128,15 +131,17 @@ public:
 
     // ---- The data module's routines, with their usual arguments.
     // price is not used. Returns the cost of the quantity (see ConsumeFifo).
-    Currency UpdataStock(const QString& pId, const QString& wName, double qty, Currency price,
-                         int unitFactor, bool allowNegativeStock);
+    Currency UpdataStock(const QString& pId, const QString& wName, double qty, Currency price, int unitFactor,
+                         bool allowNegativeStock);
     // price and unitFactor are not used for the lots. Returns 0, as its callers expect.
-    Currency UpdataStockPH(const QString& pId, const QString& wName, double qty, Currency price,
-                           int unitFactor, int lotAutoId, const QString& batch,
-                           bool allowNegativeStock);
+    Currency UpdataStockPH(const QString& pId, const QString& wName, double qty, Currency price, int unitFactor,
+                           int lotAutoId, const QString& batch, bool allowNegativeStock);
     void UpateStockChange(const QString& documentId) { GiveBack(documentId); }
     Currency Getdqje(const QString& settlement, Currency amount) { return AccountBalance(settlement, amount); }
-    Currency Get_khxsje(const QString& customerId, const QString& goodsId) { return LastSalePrice(customerId, goodsId); }
+    Currency Get_khxsje(const QString& customerId, const QString& goodsId)
+    {
+        return LastSalePrice(customerId, goodsId);
+    }
 
     // quantity × price ÷ factor (factor 0: not divided), rounded once, half away from zero, to
     // four decimals.
@@ -149,5 +154,5 @@ private:
 
     QSqlDatabase m_db;
     std::unique_ptr<QSqlQuery> m_fifo;      // prepared once per connection
-    const void* m_fifoConnection = nullptr;  // the driver connection it was prepared on
+    const void* m_fifoConnection = nullptr; // the driver connection it was prepared on
 };

@@ -11,7 +11,10 @@
 
 namespace stocktest {
 
-inline Currency C(const char* text) { return Currency::FromString(QString::fromLatin1(text)); }
+inline Currency C(const char* text)
+{
+    return Currency::FromString(QString::fromLatin1(text));
+}
 
 class LotTest : public yytest::DbTest {
 protected:
@@ -24,8 +27,8 @@ protected:
     }
 
     // An inbound row of kind zt holding qty, all of it still open. Returns its Auto_ID.
-    int lot(const QString& pId, const QString& wName, const char* dj, const char* qty,
-            const QString& ph = QString(), int zt = 2, const QString& docId = QStringLiteral("RK-1"))
+    int lot(const QString& pId, const QString& wName, const char* dj, const char* qty, const QString& ph = QString(),
+            int zt = 2, const QString& docId = QStringLiteral("RK-1"))
     {
         return scalar("insert into StockChange (id, Zt, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL, ph)"
                       " values (:v0, :v1, :v2, :v3, cast(:v4 as numeric), cast(:v5 as numeric),"

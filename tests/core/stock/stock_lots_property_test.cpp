@@ -40,7 +40,7 @@ struct LotRow {
 struct Sale {
     QString id;
     QString key;
-    Currency placed;   // what the sale took from lots (charged below zero included)
+    Currency placed; // what the sale took from lots (charged below zero included)
 };
 
 struct Return {
@@ -57,7 +57,8 @@ protected:
         std::vector<LotRow> out;
         auto q = open(QStringLiteral("select Auto_ID, T_SL, Dj, abs(Unit_SL) as cap, coalesce(ph, '') as ph"
                                      "  from StockChange where P_ID = :v0 and W_Name = :v1 and Zt in (%1)"
-                                     " order by Auto_ID").arg(LotMovementKindsSql()),
+                                     " order by Auto_ID")
+                          .arg(LotMovementKindsSql()),
                       {g, w});
         for (q->First(); !q->Eof(); q->Next())
             out.push_back({q->FieldByName("Auto_ID").AsInteger(), q->FieldByName("T_SL").AsCurrency(),
@@ -68,8 +69,8 @@ protected:
 
     // The lots changed by one consumption: only taken from (or charged below zero), oldest open
     // lots first, and the cost is the sum of what each gave times its price.
-    void checkConsumption(const std::vector<LotRow>& before, const std::vector<LotRow>& after,
-                          const LotConsumption& r, bool fifo, const QString& where)
+    void checkConsumption(const std::vector<LotRow>& before, const std::vector<LotRow>& after, const LotConsumption& r,
+                          bool fifo, const QString& where)
     {
         ASSERT_EQ(before.size(), after.size()) << qPrintable(where);
         Currency took, cost;
@@ -97,8 +98,8 @@ TEST_P(LotProperty, LotsHoldWhatWasReceivedMinusWhatLiveSalesTook)
     const bool allowNegative = GetParam();
     std::mt19937 rng(allowNegative ? 20240611u : 19970301u);
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
-    auto qty = [&] { return Currency::FromUnits(5000 * (1 + pick(30))); };         // 0.5 .. 15
-    auto price = [&] { return Currency::FromUnits(100 * (100 + pick(9900))); };   // 1.00 .. 99.99
+    auto qty = [&] { return Currency::FromUnits(5000 * (1 + pick(30))); };      // 0.5 .. 15
+    auto price = [&] { return Currency::FromUnits(100 * (100 + pick(9900))); }; // 1.00 .. 99.99
 
     for (const Goods& g : kGoods) {
         const bool batches = g.kind == Kind::FifoWithBatches || g.kind == Kind::BatchOnly;
@@ -122,17 +123,18 @@ TEST_P(LotProperty, LotsHoldWhatWasReceivedMinusWhatLiveSalesTook)
         const QString where = QStringLiteral("op %1 %2").arg(op).arg(key);
         const int roll = pick(100);
 
-        if (roll < 28) {   // receipt: a purchase, an opening stock, a transfer in, an overflow or a split in
+        if (roll < 28) { // receipt: a purchase, an opening stock, a transfer in, an overflow or a split in
             const int kinds[] = {2, 2, 2, 1, 8, 10, 12};
             const Currency q = qty();
             lot(g.id, w, qPrintable(price().ToSqlText()), qPrintable(q.ToSqlText()),
                 batches ? kBatches[pick(3)] : QString(), kinds[pick(7)], QStringLiteral("RK-%1").arg(op));
             received[key] += q;
-        } else if (roll < 31) {   // a bundle arriving: inbound, but not a lot
+        } else if (roll < 31) { // a bundle arriving: inbound, but not a lot
             bundleRow = scalar("insert into StockChange (id, Zt, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL)"
                                " values ('KB-1', 13, :v0, :v1, 1, 50, 50, 50) returning Auto_ID",
-                               {g.id, w}).toInt();
-        } else if (roll < 40) {   // sales return: the goods come back as a new lot
+                               {g.id, w})
+                            .toInt();
+        } else if (roll < 40) { // sales return: the goods come back as a new lot
             const Currency q = qty();
             const QString id = QStringLiteral("XT-%1").arg(op);
             const int lotId = scalar("insert into StockChange (id, Zt, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL, ph)"
@@ -143,7 +145,7 @@ TEST_P(LotProperty, LotsHoldWhatWasReceivedMinusWhatLiveSalesTook)
                                   .toInt();
             received[key] += q;
             returns.push_back({id, key, lotId, q});
-        } else if (roll < 80) {   // sale
+        } else if (roll < 80) { // sale
             const std::vector<LotRow> before = lotsOf(g.id, w);
             // The routines cannot record a quantity for goods with no lot at all in the warehouse;
             // the postings refuse such lines for the goods that consume lots.
@@ -169,7 +171,8 @@ TEST_P(LotProperty, LotsHoldWhatWasReceivedMinusWhatLiveSalesTook)
                 EXPECT_LT(e.Available(), q) << qPrintable(where);
                 // Nothing of the refused sale is left behind.
                 const std::vector<LotRow> after = lotsOf(g.id, w);
-                for (size_t i = 0; i < before.size(); ++i) ASSERT_EQ(after[i].tsl, before[i].tsl) << qPrintable(where);
+                for (size_t i = 0; i < before.size(); ++i)
+                    ASSERT_EQ(after[i].tsl, before[i].tsl) << qPrintable(where);
                 ++shortages;
                 continue;
             }
@@ -180,7 +183,7 @@ TEST_P(LotProperty, LotsHoldWhatWasReceivedMinusWhatLiveSalesTook)
             }
             consumed[key] += r.taken + r.beyond;
             sales.push_back({id, key, r.taken + r.beyond});
-        } else if (roll < 95) {   // un-post a sale: its quantities go back to the lots, its rows go
+        } else if (roll < 95) { // un-post a sale: its quantities go back to the lots, its rows go
             if (sales.empty()) continue;
             const size_t i = size_t(pick(int(sales.size())));
             const Sale s = sales[i];
@@ -194,7 +197,7 @@ TEST_P(LotProperty, LotsHoldWhatWasReceivedMinusWhatLiveSalesTook)
             consumed[s.key] -= s.placed;
             sales.erase(sales.begin() + std::ptrdiff_t(i));
             ++unposted;
-        } else {   // un-post a return whose lot is untouched
+        } else { // un-post a return whose lot is untouched
             if (returns.empty()) continue;
             const size_t i = size_t(pick(int(returns.size())));
             const Return rt = returns[i];

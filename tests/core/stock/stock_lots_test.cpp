@@ -36,9 +36,9 @@ struct LotCase {
     const char* name;
     std::vector<LotDef> lots;
     std::function<Currency(Ctx&)> act;
-    std::optional<Currency> result;          // what act returns
-    std::map<std::string, Currency> tslAfter;  // remaining lot quantities afterwards
-    bool shortage = false;                   // act raises EStockShortage
+    std::optional<Currency> result;           // what act returns
+    std::map<std::string, Currency> tslAfter; // remaining lot quantities afterwards
+    bool shortage = false;                    // act raises EStockShortage
 };
 
 class StockLotsTest : public stocktest::LotTest {
@@ -46,8 +46,8 @@ protected:
     void SetUp() override
     {
         LotTest::SetUp();
-        goods("P1");                                       // first in, first out
-        goods("P2", kAverage, true);                       // batches, weighted average
+        goods("P1");                 // first in, first out
+        goods("P2", kAverage, true); // batches, weighted average
         exec("insert into Settlement (Settlement, S_Money) values ('现金', 1000)");
     }
 };
@@ -58,40 +58,53 @@ TEST_F(StockLotsTest, CasesOfTheLotRoutines)
         {"two lots consumed across",
          {{"a", "P1", W1, "2", "5", {}}, {"b", "P1", W1, "3", "10", {}}},
          [](Ctx& c) { return c.lots.ConsumeFifo("P1", W1, C("8"), 0, false).cost; },
-         C("19"), {{"a", C("0")}, {"b", C("7")}}},
+         C("19"),
+         {{"a", C("0")}, {"b", C("7")}}},
         {"beyond all lots with negative stock allowed: the rest at the last cost, on the newest lot",
          {{"a", "P1", W1, "2", "5", {}}, {"b", "P1", W1, "3", "10", {}}},
          [](Ctx& c) { return c.lots.ConsumeFifo("P1", W1, C("20"), 0, true).cost; },
-         C("55"), {{"a", C("0")}, {"b", C("-5")}}},
+         C("55"),
+         {{"a", C("0")}, {"b", C("-5")}}},
         {"beyond all lots with negative stock refused: nothing changes",
          {{"a", "P1", W1, "2", "5", {}}, {"b", "P1", W1, "3", "10", {}}},
          [](Ctx& c) { return c.lots.ConsumeFifo("P1", W1, C("20"), 0, false).cost; },
-         std::nullopt, {{"a", C("5")}, {"b", C("10")}}, true},
+         std::nullopt,
+         {{"a", C("5")}, {"b", C("10")}},
+         true},
         {"unit factor divides the lot price",
          {{"a", "P1", W1, "50", "100", {}}},
          [](Ctx& c) { return c.lots.UpdataStock("P1", W1, 3.0, C("99"), 10, false); },
-         C("15"), {{"a", C("97")}}},
+         C("15"),
+         {{"a", C("97")}}},
         {"lots of another goods or warehouse are not touched",
          {{"a", "P1", W2, "2", "5", {}}, {"b", "P2", W1, "2", "5", {}}, {"c", "P1", W1, "4", "5", {}}},
          [](Ctx& c) { return c.lots.ConsumeFifo("P1", W1, C("3"), 0, false).cost; },
-         C("12"), {{"a", C("5")}, {"b", C("5")}, {"c", C("2")}}},
+         C("12"),
+         {{"a", C("5")}, {"b", C("5")}, {"c", C("2")}}},
         {"batch without a sibling: the chosen lot goes below zero",
          {{"a", "P2", W1, "1", "2", "B1"}},
          [](Ctx& c) { return c.lots.UpdataStockPH("P2", W1, 5.0, C("1"), 0, c.id["a"], "B1", true); },
-         C("0"), {{"a", C("-3")}}},
+         C("0"),
+         {{"a", C("-3")}}},
         {"batch without a sibling, negative stock refused",
          {{"a", "P2", W1, "1", "2", "B1"}},
          [](Ctx& c) { return c.lots.UpdataStockPH("P2", W1, 5.0, C("1"), 0, c.id["a"], "B1", false); },
-         std::nullopt, {{"a", C("2")}}, true},
+         std::nullopt,
+         {{"a", C("2")}},
+         true},
         {"batch with a sibling: the chosen lot, then the sibling",
-         {{"a", "P2", W1, "1", "2", "B1"}, {"b", "P2", W1, "1", "10", "B1"}, {"c", "P2", W1, "1", "10", "B2"},
+         {{"a", "P2", W1, "1", "2", "B1"},
+          {"b", "P2", W1, "1", "10", "B1"},
+          {"c", "P2", W1, "1", "10", "B2"},
           {"d", "P2", W2, "1", "10", "B1"}},
          [](Ctx& c) { return c.lots.UpdataStockPH("P2", W1, 5.0, C("1"), 0, c.id["a"], "B1", true); },
-         C("0"), {{"a", C("0")}, {"b", C("7")}, {"c", C("10")}, {"d", C("10")}}},
+         C("0"),
+         {{"a", C("0")}, {"b", C("7")}, {"c", C("10")}, {"d", C("10")}}},
         {"batch cost of the lots taken",
          {{"a", "P2", W1, "4", "2", "B1"}, {"b", "P2", W1, "6", "10", "B1"}},
          [](Ctx& c) { return c.lots.ConsumeFromLot("P2", W1, C("5"), 0, c.id["a"], "B1", false).cost; },
-         C("26"), {{"a", C("0")}, {"b", C("7")}}},
+         C("26"),
+         {{"a", C("0")}, {"b", C("7")}}},
         {"give-back without a batch number, first in first out",
          {{"a", "P1", W1, "2", "5", {}}, {"b", "P1", W1, "3", "10", {}}},
          [](Ctx& c) {
@@ -99,18 +112,21 @@ TEST_F(StockLotsTest, CasesOfTheLotRoutines)
              c.lots.UpateStockChange("CK-9");
              return Currency();
          },
-         std::nullopt, {{"a", C("5")}, {"b", C("10")}}},
+         std::nullopt,
+         {{"a", C("5")}, {"b", C("10")}}},
         {"give-back without a batch number, goods that take nothing from lots",
          {{"a", "P2", W1, "2", "10", {}}},
          [](Ctx& c) {
-             c.lots.ConsumeFromLot("P2", W1, C("4"), 0, c.id["a"], "", false);  // room from another posting
+             c.lots.ConsumeFromLot("P2", W1, C("4"), 0, c.id["a"], "", false); // room from another posting
              return Currency::FromInt(c.lots.GiveBack("CK-9").rows);
          },
-         C("0"), {{"a", C("6")}}},
+         C("0"),
+         {{"a", C("6")}}},
         {"idle account: opening balance plus the amount",
          {},
          [](Ctx& c) { return c.lots.Getdqje("现金", C("60")); },
-         C("1060"), {}},
+         C("1060"),
+         {}},
     };
 
     for (const LotCase& k : cases) {
@@ -118,7 +134,8 @@ TEST_F(StockLotsTest, CasesOfTheLotRoutines)
         RmoHelper->BeginTrans();
         StockLots lots;
         Ctx ctx{lots, {}};
-        for (const LotDef& l : k.lots) ctx.id[l.key] = lot(l.pId, l.wName, l.dj, l.qty, l.ph);
+        for (const LotDef& l : k.lots)
+            ctx.id[l.key] = lot(l.pId, l.wName, l.dj, l.qty, l.ph);
         // The sale line that the give-back cases reverse.
         moveOut("CK-9", 4, k.lots.empty() ? "P1" : k.lots.front().pId, W1, "8");
         if (k.shortage) {
@@ -129,7 +146,8 @@ TEST_F(StockLotsTest, CasesOfTheLotRoutines)
                 EXPECT_EQ(got.ToString(), k.result->ToString());
             }
         }
-        for (const auto& [key, want] : k.tslAfter) EXPECT_EQ(tsl(ctx.id[key]).ToString(), want.ToString()) << key;
+        for (const auto& [key, want] : k.tslAfter)
+            EXPECT_EQ(tsl(ctx.id[key]).ToString(), want.ToString()) << key;
         RmoHelper->RollbackTrans();
     }
 }
@@ -145,7 +163,7 @@ TEST_F(StockLotsTest, OldestMovementFirstWhateverTheStorageOrder)
     exec("set enable_bitmapscan = off");
     StockLots lots;
     const LotConsumption r = lots.ConsumeFifo("P1", W1, C("7"), 0, false);
-    EXPECT_EQ(r.cost.ToString(), C("9").ToString());  // 5 × 1 + 2 × 2
+    EXPECT_EQ(r.cost.ToString(), C("9").ToString()); // 5 × 1 + 2 × 2
     EXPECT_EQ(tsl(a), C("0"));
     EXPECT_EQ(tsl(b), C("3"));
     EXPECT_EQ(tsl(c), C("5"));
@@ -155,8 +173,8 @@ TEST_F(StockLotsTest, ChosenLotAtOrBelowZeroTerminates)
 {
     struct Case {
         const char* name;
-        const char* chosenLeft;        // T_SL of the chosen lot before
-        const char* sibling;           // open sibling of the same batch, or nullptr
+        const char* chosenLeft; // T_SL of the chosen lot before
+        const char* sibling;    // open sibling of the same batch, or nullptr
         bool allow;
         const char* chosenAfter;
         const char* siblingAfter;
@@ -193,7 +211,7 @@ TEST_F(StockLotsTest, ChosenLotAtOrBelowZeroTerminates)
 
 TEST_F(StockLotsTest, ChosenLotThatIsNotALotOfTheGoodsHereIsIgnored)
 {
-    const int elsewhere = lot("P2", W2, "2", "10", "B1");     // same batch, other warehouse
+    const int elsewhere = lot("P2", W2, "2", "10", "B1"); // same batch, other warehouse
     const int sibling = lot("P2", W1, "3", "10", "B1");
     const int saleRow = moveOut("CK-1", 4, "P2", W1, "5", "B1");
     StockLots lots;
@@ -219,7 +237,7 @@ TEST_F(StockLotsTest, QuantityBeyondTheLotsIsCostedAtTheLastKnownCost)
     struct Step {
         const char* name;
         std::function<void()> arrange;
-        const char* cost;      // of 2 units, unit factor 0
+        const char* cost; // of 2 units, unit factor 0
         const char* unplaced;
     };
     const Step steps[] = {
@@ -248,7 +266,7 @@ TEST_F(StockLotsTest, QuantityBeyondTheLotsIsCostedAtTheLastKnownCost)
     const int a = lot("P3", W1, "30", "1");
     const LotConsumption r = lots.ConsumeFifo("P3", W1, C("3"), 10, true);
     EXPECT_EQ(r.taken, C("1"));
-    EXPECT_EQ(r.cost.ToString(), C("9").ToString());   // 3 × 30 ÷ 10
+    EXPECT_EQ(r.cost.ToString(), C("9").ToString()); // 3 × 30 ÷ 10
     EXPECT_EQ(tsl(a), C("-2"));
 }
 
@@ -281,13 +299,13 @@ TEST_F(StockLotsTest, GiveBackOnlyToTheDocumentsOwnWarehouseAndWhatWasTaken)
     const int batchNew = lot("P4", W1, "1", "10", "B1");
     const int otherBatch = lot("P4", W1, "1", "10", "B2");
     const int noBatch = lot("P4", W1, "1", "10");
-    const int w2Batch = lot("P4", W2, "1", "10", "B1");   // the newest lot of the batch, elsewhere
+    const int w2Batch = lot("P4", W2, "1", "10", "B1"); // the newest lot of the batch, elsewhere
     const int p1 = lot("P1", W1, "1", "10");
     StockLots lots;
-    lots.ConsumeFifo("P4", W2, C("4"), 0, false);                        // w2Batch 6: room, but elsewhere
-    lots.ConsumeFromLot("P4", W1, C("12"), 0, batchNew, "B1", false);   // batchNew 0, batchOld 8
-    lots.ConsumeFifo("P4", W1, C("3"), 0, false);                        // batchOld 5
-    lots.ConsumeFifo("P1", W1, C("4"), 0, false);                        // p1 6
+    lots.ConsumeFifo("P4", W2, C("4"), 0, false);                     // w2Batch 6: room, but elsewhere
+    lots.ConsumeFromLot("P4", W1, C("12"), 0, batchNew, "B1", false); // batchNew 0, batchOld 8
+    lots.ConsumeFifo("P4", W1, C("3"), 0, false);                     // batchOld 5
+    lots.ConsumeFifo("P1", W1, C("4"), 0, false);                     // p1 6
     // A sale of 12 from batch B1 and 3 without batch, a purchase return of 4, an exchange that
     // also took goods back (an inbound row: gives nothing), a line of goods no longer on file.
     moveOut("CK-5", 4, "P4", W1, "12", "B1");
@@ -295,7 +313,7 @@ TEST_F(StockLotsTest, GiveBackOnlyToTheDocumentsOwnWarehouseAndWhatWasTaken)
     moveOut("CK-5", 3, "P1", W1, "-4");
     lot("P4", W1, "1", "2", "B1", 5, "CK-5");
     moveOut("CK-5", 4, "P6", W1, "9");
-    moveOut("CK-5", 4, "P5", W1, "9");                                   // weighted average, no batch
+    moveOut("CK-5", 4, "P5", W1, "9"); // weighted average, no batch
     const LotGiveBack g = lots.GiveBack("CK-5");
     EXPECT_EQ(g.rows, 3);
     EXPECT_EQ(g.givenBack, C("19"));
@@ -311,14 +329,14 @@ TEST_F(StockLotsTest, GiveBackOnlyToTheDocumentsOwnWarehouseAndWhatWasTaken)
 TEST_F(StockLotsTest, GiveBackNeverFillsALotBeyondItsOwnQuantity)
 {
     const int a = lot("P1", W1, "1", "5");
-    moveOut("CK-6", 4, "P1", W1, "3");          // a sale that took nothing (say, posted before the lot)
+    moveOut("CK-6", 4, "P1", W1, "3"); // a sale that took nothing (say, posted before the lot)
     StockLots lots;
     const LotGiveBack g = lots.GiveBack("CK-6");
     EXPECT_EQ(g.givenBack, C("0"));
     EXPECT_EQ(g.notPlaced, C("3"));
     EXPECT_EQ(tsl(a), C("5"));
     // A lot below zero (negative stock) gets back to its quantity at most.
-    lots.ConsumeFifo("P1", W1, C("7"), 0, true);  // a: -2
+    lots.ConsumeFifo("P1", W1, C("7"), 0, true); // a: -2
     moveOut("CK-7", 4, "P1", W1, "7");
     EXPECT_EQ(tsl(a), C("-2"));
     EXPECT_EQ(lots.GiveBack("CK-7").givenBack, C("7"));
@@ -335,12 +353,12 @@ TEST_F(StockLotsTest, CostIsRoundedOnceHalfAwayFromZero)
     };
     const Case cases[] = {
         {"3", "50", 10, "15"},
-        {"1", "0.0001", 2, "0.0001"},       // 0.00005 rounds away from zero
+        {"1", "0.0001", 2, "0.0001"}, // 0.00005 rounds away from zero
         {"1", "-0.0001", 2, "-0.0001"},
-        {"0.3333", "0.3333", 0, "0.1111"},  // 0.11108889
+        {"0.3333", "0.3333", 0, "0.1111"}, // 0.11108889
         {"2", "10", 3, "6.6667"},
         {"2", "10", -4, "-5"},
-        {"1000000", "99999.9999", 7, "14285714271.4286"},  // product beyond 64 bits of 1/10^8
+        {"1000000", "99999.9999", 7, "14285714271.4286"}, // product beyond 64 bits of 1/10^8
     };
     for (const Case& k : cases)
         EXPECT_EQ(StockLots::CostOf(C(k.qty), C(k.price), k.factor).ToString(), C(k.cost).ToString())
@@ -353,7 +371,7 @@ TEST_F(StockLotsTest, ConcurrentPostingsOfTheSameGoodsTakeTurns)
     const int b = lot("P1", W1, "2", "6");
     RmoHelper->BeginTrans();
     StockLots lots;
-    lots.ConsumeFifo("P1", W1, C("5"), 0, false);   // a: 1, locked until commit
+    lots.ConsumeFifo("P1", W1, C("5"), 0, false); // a: 1, locked until commit
 
     // A second posting on its own connection in a worker thread: it must wait for the first one
     // and then see a: 1, not the 6 it held before.
@@ -388,7 +406,7 @@ TEST_F(StockLotsTest, ConcurrentPostingsOfTheSameGoodsTakeTurns)
     worker->wait();
     delete worker;
     EXPECT_TRUE(failure.isEmpty()) << qPrintable(failure);
-    EXPECT_EQ(cost.ToString(), C("7").ToString());   // 1 × 1 + 3 × 2
+    EXPECT_EQ(cost.ToString(), C("7").ToString()); // 1 × 1 + 3 × 2
     EXPECT_EQ(tsl(a), C("0"));
     EXPECT_EQ(tsl(b), C("3"));
 }
