@@ -1,9 +1,7 @@
 #pragma once
 // Small fixture for the lot tests: goods, lots and movement rows written with plain inserts.
 
-#include "core/db/ScriptRunner.h"
 #include "core/stock/StockLots.h"
-#include "core/upgrade/AccountSetSchema.h"
 #include "tests/harness/DbTest.h"
 
 #include <QString>
@@ -52,14 +50,6 @@ protected:
     Currency tsl(int autoId)
     {
         return Currency::FromVariant(scalar("select T_SL from StockChange where Auto_ID = :v0", {autoId}));
-    }
-
-    // Runs the upgrade step when the template does not carry it yet (steps are idempotent).
-    void ensureStep(const QString& step)
-    {
-        QStringList errors;
-        ASSERT_TRUE(RunScriptMemo(db(), SchemaFileText(QStringLiteral("steps/") + step), &errors))
-            << qPrintable(errors.join('\n'));
     }
 };
 

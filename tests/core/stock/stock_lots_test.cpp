@@ -437,15 +437,7 @@ TEST_F(StockLotsTest, AnInstanceKeptAcrossAReconnectRecovers)
     EXPECT_EQ(tsl(a), C("1"));
 }
 
-class BalanceTest : public stocktest::LotTest {
-protected:
-    void SetUp() override
-    {
-        LotTest::SetUp();
-        ensureStep("step_22.sql");
-        ensureStep("step_39.sql");
-    }
-};
+using BalanceTest = stocktest::LotTest;
 
 TEST_F(BalanceTest, GetdqjeIsTheBalanceOfTheTriggersPlusTheAmount)
 {
