@@ -2,6 +2,7 @@
 
 #include "core/auth/PasswordHash.h"
 #include "core/auth/Rights.h"
+#include "platform/widgets/DataGrid.h"
 #include "shell/rights/OperatorEvents.h"
 #include "shell/rights/TF_Set_Use.h"
 #include "shell/rights/TF_Set_UseAdd.h"
@@ -74,15 +75,21 @@ TEST_F(OperatorWindowsTest, AllowedRightOpensTheList)
     CurrentUserName = QStringLiteral("张三");
     UserRights[1] = QStringLiteral("0000000000100");
     addOperator(QStringLiteral("02"), QStringLiteral("张三"), true, true);
-    QString count;
+    QStringList names;
+    QString footer, count;
     yytest::ModalScript script;
     script.on(QStringLiteral("F_Set_Use"), [&](QWidget* list) {
-        count = child<QLabel>(list, "LabelCount")->text();
+        auto* grid = child<DataGrid>(list, "DBGridEh1");
+        for (int row = 0; row < grid->RowCount(); ++row) names.append(grid->CellText(row, 0));
+        footer = grid->FooterText(0);
+        count = grid->FooterText(1);
         QTest::keyClick(list, Qt::Key_Escape);
     });
     EXPECT_TRUE(ShowOperatorSettings());
     EXPECT_EQ(script.seen(), QStringList{QStringLiteral("F_Set_Use")});
-    EXPECT_EQ(count, QStringLiteral("记录数：2"));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("admin"), QStringLiteral("张三")}));
+    EXPECT_EQ(footer, QStringLiteral("记录数："));
+    EXPECT_EQ(count, QStringLiteral("2"));
 }
 
 TEST_F(OperatorWindowsTest, AddThroughTheList)
@@ -278,7 +285,7 @@ TEST_F(OperatorWindowsTest, RenamingTheLoggedInOperatorTellsTheMainWindow)
         click(d, "Button1");
     });
     list.show();
-    auto* grid = child<QTableView>(&list, "DBGridEh1");
+    QTableView* grid = child<DataGrid>(&list, "DBGridEh1")->View();
     const QPoint row = grid->visualRect(grid->model()->index(1, 0)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row);
