@@ -14,7 +14,7 @@
 #include "platform/MsgBox.h"
 #include "platform/ProcessList.h"
 #include "platform/ProtectedSecret.h"
-#include "platform/Settings/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <QDate>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "core/debuglog/DebugLog.h"
 #include "platform/AppHome.h"
 #include "platform/ProcessList.h"
-#include "platform/Settings/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "core/debuglog/DebugLog.h"
 #include "platform/AppHome.h"
-#include "platform/Settings/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>

@@ -2,7 +2,7 @@
 
 #include "platform/MsgBox.h"
 #include "platform/ProtectedSecret.h"
-#include "platform/Settings/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <QApplication>
 #include <QComboBox>

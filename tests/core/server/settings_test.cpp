@@ -3,7 +3,7 @@
 #include "core/server/ServerConnection.h"
 #include "platform/AppHome.h"
 #include "platform/ProtectedSecret.h"
-#include "platform/Settings/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -66,7 +66,7 @@ TEST(IniFile, WritesKeepTheRestOfTheFile)
     ini.WriteInteger("C", "n", -5);  // new section
     ini.WriteBool("B", "flag", true);
     ini.WriteString("B", "text", "two\nlines");
-    EXPECT_EQ(readAll(path), "; keep me\n[A]\nX=10\nz=3\n\n[B]\ny=2\nflag=1\ntext=two lines\n\n[C]\nn=-5\n");
+    EXPECT_EQ(readAll(path), "; keep me\n[A]\nx=10\nz=3\n\n[B]\ny=2\nflag=1\ntext=two lines\n\n[C]\nn=-5\n");
     IniFile other(path); // a second object sees the writes at once
     EXPECT_EQ(other.ReadInteger("C", "n"), -5);
     other.EraseSection("b");

@@ -12,7 +12,7 @@
 #include "core/upgrade/SchemaUpgrade.h"
 #include "platform/AppHome.h"
 #include "platform/ProtectedSecret.h"
-#include "platform/Settings/IniFile.h"
+#include "platform/IniFile.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/TestCluster.h"
 
