@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr int kDefaultIterations = 40000;
+// Qt's PBKDF2 takes about 2 microseconds per iteration here: 32000 keep one check near
+// 70 ms even on a busy machine. A stored hash with fewer iterations asks for a rehash.
+constexpr int kDefaultIterations = 32000;
 constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
