@@ -53,7 +53,8 @@ TF_Set_Use::TF_Set_Use(QWidget* parent) : QDialog(parent), m_query(std::make_uni
     m_model = new TDataSetModel(m_query.get(), this);
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->AddColumn(QStringLiteral("U_Name"), QStringLiteral("操作员名称"), 160).FooterText(QStringLiteral("记录数："));
+    DBGridEh1->AddColumn(QStringLiteral("U_Name"), QStringLiteral("操作员名称"), 160)
+        .FooterText(QStringLiteral("记录数："));
     DBGridEh1->AddColumn(QStringLiteral("U_Ht"), QStringLiteral("后台权限"), 90, ColumnKind::Check).FooterCount();
     DBGridEh1->AddColumn(QStringLiteral("U_Qt"), QStringLiteral("前台权限"), 90, ColumnKind::Check);
     DBGridEh1->SetReadOnly(true);

@@ -32,8 +32,7 @@ protected:
         addWarehouses({QStringLiteral("总仓"), QStringLiteral("门店")});
     }
 
-    template <typename T = QWidget>
-    static T* child(QWidget* parent, const char* name)
+    template <typename T = QWidget> static T* child(QWidget* parent, const char* name)
     {
         T* w = parent->findChild<T*>(QLatin1String(name));
         EXPECT_NE(w, nullptr) << name;
@@ -80,7 +79,8 @@ TEST_F(OperatorWindowsTest, AllowedRightOpensTheList)
     yytest::ModalScript script;
     script.on(QStringLiteral("F_Set_Use"), [&](QWidget* list) {
         auto* grid = child<DataGrid>(list, "DBGridEh1");
-        for (int row = 0; row < grid->RowCount(); ++row) names.append(grid->CellText(row, 0));
+        for (int row = 0; row < grid->RowCount(); ++row)
+            names.append(grid->CellText(row, 0));
         footer = grid->FooterText(0);
         count = grid->FooterText(1);
         QTest::keyClick(list, Qt::Key_Escape);
@@ -133,7 +133,12 @@ TEST_F(OperatorWindowsTest, BadInputGetsAMessageAndWritesNothing)
         {"passwords differ", QStringLiteral("王五"), QStringLiteral("a"), QStringLiteral("b"), true,
          QStringLiteral("两次输入的密码不相同，请重新输入！"), "AdvEdit2"},
         {"no access", QStringLiteral("王五"), {}, {}, false, QStringLiteral("请选择操作权限！"), "AdvEdit2"},
-        {"name in use", QStringLiteral("张三"), {}, {}, true, QStringLiteral("该操作员名称已经存在，请重新输入！"),
+        {"name in use",
+         QStringLiteral("张三"),
+         {},
+         {},
+         true,
+         QStringLiteral("该操作员名称已经存在，请重新输入！"),
          "AdvEdit1"},
     };
     for (const Case& c : cases) {
