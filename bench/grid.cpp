@@ -16,7 +16,8 @@
 
 namespace {
 
-const char* kSelect = "select p_id, p_name, p_unit, p_type, sl, dj, zje, date_time, flag, bz from bench_grid order by p_id";
+const char* kSelect =
+    "select p_id, p_name, p_unit, p_type, sl, dj, zje, date_time, flag, bz from bench_grid order by p_id";
 
 void benchDb()
 {

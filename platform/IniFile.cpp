@@ -12,16 +12,16 @@
 
 struct IniFile::Document {
     struct Line {
-        bool entry = false;   // key=value; otherwise a comment or blank line kept as it was
+        bool entry = false; // key=value; otherwise a comment or blank line kept as it was
         QString key;
         QString value;
         QString raw;
     };
     struct Section {
-        QString name;         // empty for the lines before the first section header
+        QString name; // empty for the lines before the first section header
         bool header = true;
         std::vector<Line> lines;
-        bool added = false;   // new in this program run: set off from the one before by a blank line
+        bool added = false; // new in this program run: set off from the one before by a blank line
     };
     std::vector<Section> sections;
 
@@ -51,7 +51,7 @@ struct IniFile::Document {
         for (int i = 0; i < lines.size(); ++i) {
             QString line = lines[i];
             if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-            if (i == lines.size() - 1 && line.isEmpty()) break;   // the final line break
+            if (i == lines.size() - 1 && line.isEmpty()) break; // the final line break
             const QString t = line.trimmed();
             if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
                 doc.sections.push_back(Section{t.mid(1, t.size() - 2).trimmed(), true, {}, false});
@@ -134,8 +134,8 @@ bool validName(const QString& name, bool isSection)
     if (t.isEmpty() || t != name) return false;
     if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) return false;
     if (isSection) return !name.contains(QLatin1Char(']'));
-    return !name.contains(QLatin1Char('=')) && !name.startsWith(QLatin1Char('['))
-           && !name.startsWith(QLatin1Char(';')) && !name.startsWith(QLatin1Char('#'));
+    return !name.contains(QLatin1Char('=')) && !name.startsWith(QLatin1Char('[')) &&
+           !name.startsWith(QLatin1Char(';')) && !name.startsWith(QLatin1Char('#'));
 }
 
 QString oneLine(QString v)
@@ -148,10 +148,7 @@ QString oneLine(QString v)
 
 } // namespace
 
-IniFile::IniFile(const QString& fileName)
-    : m_fileName(QFileInfo(fileName).absoluteFilePath())
-{
-}
+IniFile::IniFile(const QString& fileName) : m_fileName(QFileInfo(fileName).absoluteFilePath()) {}
 
 IniFile::~IniFile()
 {
@@ -168,8 +165,10 @@ std::shared_ptr<IniFile::Document> IniFile::load() const
     auto doc = std::make_shared<Document>();
     if (now.exists) {
         QFile f(m_fileName);
-        if (f.open(QIODevice::ReadOnly)) *doc = Document::parse(f.readAll());
-        else m_lastError = f.errorString();
+        if (f.open(QIODevice::ReadOnly))
+            *doc = Document::parse(f.readAll());
+        else
+            m_lastError = f.errorString();
     }
     if (doc->sections.empty()) doc->sections.push_back(Document::Section{QString(), false, {}, false});
     cache().insert(m_fileName, CacheEntry{now, doc});
@@ -223,9 +222,12 @@ int IniFile::ReadInteger(const QString& section, const QString& key, int default
     if (v.isEmpty()) return defaultValue;
     bool ok = false;
     int n = 0;
-    if (v.startsWith(QLatin1Char('$'))) n = v.mid(1).toInt(&ok, 16);
-    else if (v.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) n = v.mid(2).toInt(&ok, 16);
-    else n = v.toInt(&ok, 10);
+    if (v.startsWith(QLatin1Char('$')))
+        n = v.mid(1).toInt(&ok, 16);
+    else if (v.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        n = v.mid(2).toInt(&ok, 16);
+    else
+        n = v.toInt(&ok, 10);
     return ok ? n : defaultValue;
 }
 
@@ -266,7 +268,8 @@ bool IniFile::WriteString(const QString& section, const QString& key, const QStr
     } else {
         // A new key goes after the last entry, before trailing blank lines.
         auto pos = s->lines.end();
-        while (pos != s->lines.begin() && !(pos - 1)->entry && (pos - 1)->raw.trimmed().isEmpty()) --pos;
+        while (pos != s->lines.begin() && !(pos - 1)->entry && (pos - 1)->raw.trimmed().isEmpty())
+            --pos;
         Document::Line l;
         l.entry = true;
         l.key = key;
@@ -352,14 +355,12 @@ bool IniFile::DeleteKey(const QString& section, const QString& key)
     auto* s = doc->find(section);
     if (!s) return true;
     const auto before = s->lines.size();
-    std::erase_if(s->lines, [&](const Document::Line& l) {
-        return l.entry && l.key.compare(key, Qt::CaseInsensitive) == 0;
-    });
+    std::erase_if(s->lines,
+                  [&](const Document::Line& l) { return l.entry && l.key.compare(key, Qt::CaseInsensitive) == 0; });
     return s->lines.size() == before ? true : changed(doc);
 }
 
-IniFile::Batch::Batch(IniFile& ini)
-    : m_ini(ini)
+IniFile::Batch::Batch(IniFile& ini) : m_ini(ini)
 {
     ++m_ini.m_batchDepth;
 }

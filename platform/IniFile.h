@@ -13,10 +13,10 @@
 // ends. Every read sees the file as it is on disk: instances on the same file share one
 // cached copy that is re-read when the file changes.
 
-#include <QString>
-#include <QStringList>
 #include <QList>
 #include <QPair>
+#include <QString>
+#include <QStringList>
 #include <memory>
 
 class IniFile {
@@ -40,13 +40,13 @@ public:
     // inside a value are written as blanks: an INI value is one line.
     bool WriteString(const QString& section, const QString& key, const QString& value);
     bool WriteInteger(const QString& section, const QString& key, int value);
-    bool WriteBool(const QString& section, const QString& key, bool value);   // "1" / "0"
+    bool WriteBool(const QString& section, const QString& key, bool value); // "1" / "0"
     bool WriteFloat(const QString& section, const QString& key, double value);
 
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& key) const;
     QStringList ReadSections() const;
-    QStringList ReadSection(const QString& section) const;   // the key names, in file order
+    QStringList ReadSection(const QString& section) const; // the key names, in file order
     QList<QPair<QString, QString>> ReadSectionValues(const QString& section) const;
 
     bool EraseSection(const QString& section);
@@ -61,13 +61,13 @@ public:
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
-        bool Commit();   // writes now (also done by the destructor); false on failure
+        bool Commit(); // writes now (also done by the destructor); false on failure
     private:
         IniFile& m_ini;
         bool m_done = false;
     };
 
-    struct Document;   // parsed file content (internal)
+    struct Document; // parsed file content (internal)
 
 private:
     std::shared_ptr<Document> load() const;
@@ -77,6 +77,6 @@ private:
     QString m_fileName;
     int m_batchDepth = 0;
     bool m_dirty = false;
-    std::shared_ptr<Document> m_pending;   // the copy being changed inside a batch
+    std::shared_ptr<Document> m_pending; // the copy being changed inside a batch
     mutable QString m_lastError;
 };

@@ -31,7 +31,7 @@ bool iconvConvert(const char* to, const char* from, const QByteArray& in, QByteA
                 dstLeft = size_t(out.size() - used);
                 continue;
             }
-            ok = false;   // EILSEQ: invalid sequence; EINVAL: cut off at the end
+            ok = false; // EILSEQ: invalid sequence; EINVAL: cut off at the end
             break;
         }
     }
@@ -58,7 +58,7 @@ bool encodeGbk(const QString& text, QByteArray& out)
 
 QString serialToText(double serial, bool date1904, int kind, Sheet::CellType* type)
 {
-    if (!std::isfinite(serial) || serial < 0 || serial > 2958466.0) {   // beyond 9999-12-31
+    if (!std::isfinite(serial) || serial < 0 || serial > 2958466.0) { // beyond 9999-12-31
         if (type) *type = Sheet::CellType::Number;
         return Sheet::NumberText(serial);
     }
@@ -70,9 +70,12 @@ QString serialToText(double serial, bool date1904, int kind, Sheet::CellType* ty
         date = QDate(1904, 1, 1).addDays(days);
     } else {
         // Serial 1 is 1900-01-01; Excel counts a 1900-02-29 (serial 60) that never was.
-        if (days >= 61) date = QDate(1899, 12, 30).addDays(days);
-        else if (days == 60) date = QDate(1900, 2, 28);
-        else date = QDate(1899, 12, 31).addDays(days);
+        if (days >= 61)
+            date = QDate(1899, 12, 30).addDays(days);
+        else if (days == 60)
+            date = QDate(1900, 2, 28);
+        else
+            date = QDate(1899, 12, 31).addDays(days);
     }
     const QTime time = QTime(0, 0).addSecs(int(secOfDay));
     if (kind == 0) kind = (days == 0 && secOfDay != 0) ? 3 : (secOfDay != 0 ? 2 : 1);
@@ -82,7 +85,8 @@ QString serialToText(double serial, bool date1904, int kind, Sheet::CellType* ty
     }
     if (kind == 2) {
         if (type) *type = Sheet::CellType::DateTime;
-        return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
+        return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+               time.toString(QStringLiteral("HH:mm:ss"));
     }
     if (type) *type = Sheet::CellType::Date;
     return date.toString(QStringLiteral("yyyy-MM-dd"));
@@ -132,8 +136,10 @@ bool parseCsv(const QByteArray& bytes, Sheet& sheet, QString& error)
     bool quotedField = false;
     bool tooWide = false;
     auto endField = [&]() {
-        if (col > Sheet::kMaxColumns) tooWide = true;
-        else if (!field.isEmpty()) sheet.SetCell(row, col, {Sheet::CellType::Text, field, 0});
+        if (col > Sheet::kMaxColumns)
+            tooWide = true;
+        else if (!field.isEmpty())
+            sheet.SetCell(row, col, {Sheet::CellType::Text, field, 0});
         field.clear();
         quotedField = false;
         ++col;
@@ -171,7 +177,7 @@ bool parseCsv(const QByteArray& bytes, Sheet& sheet, QString& error)
             }
             fieldStart = false;
             lineHasContent = true;
-            continue;   // anything after the closing quote up to the separator is kept as text
+            continue; // anything after the closing quote up to the separator is kept as text
         }
         if (ch == sep) {
             endField();
@@ -188,7 +194,7 @@ bool parseCsv(const QByteArray& bytes, Sheet& sheet, QString& error)
                 endField();
                 ++row;
             } else {
-                ++row;   // an empty line is an empty row
+                ++row; // an empty line is an empty row
             }
             if (row > Sheet::kMaxRows) {
                 error = QStringLiteral("文件的行数太多，不能导入。");

@@ -101,7 +101,7 @@ QString ExcelColumnMapping::HeaderOf(int fieldIndex) const
 const Sheet::Cell& ExcelColumnMapping::At(const Sheet& sheet, int row, const QString& caption) const
 {
     const int col = Column(caption);
-    return sheet.At(row, col > 0 ? col : 0);   // column 0 is always an empty cell
+    return sheet.At(row, col > 0 ? col : 0); // column 0 is always an empty cell
 }
 
 QString ExcelColumnMapping::Text(const Sheet& sheet, int row, const QString& caption) const

@@ -28,9 +28,9 @@ public:
 
     explicit ExcelColumnMapping(const QStringList& fieldCaptions = {});
 
-    void SetFields(const QStringList& fieldCaptions);   // clears the mapping
+    void SetFields(const QStringList& fieldCaptions); // clears the mapping
     const QStringList& Fields() const { return m_fields; }
-    int FieldIndex(const QString& caption) const;        // -1 when not a field
+    int FieldIndex(const QString& caption) const; // -1 when not a field
 
     // "无" followed by the headers of row 1 (see above).
     static QStringList HeaderList(const Sheet& sheet);
@@ -38,7 +38,7 @@ public:
     void LoadHeaders(const Sheet& sheet);
     // Takes a header list (with or without the leading "无") and proposes the mapping.
     void SetHeaders(const QStringList& headersWithoutNone);
-    const QStringList& Headers() const { return m_headerList; }   // with "无" at position 0
+    const QStringList& Headers() const { return m_headerList; } // with "无" at position 0
     void ProposeMapping();
     void ClearMapping();
 
@@ -51,7 +51,7 @@ public:
     // By the header text chosen in the drop-down ("无" clears).
     bool SetColumnByHeader(int fieldIndex, const QString& header);
     bool IsMapped(const QString& caption) const { return Column(caption) > 0; }
-    QString HeaderOf(int fieldIndex) const;   // the chosen header, "无" for none
+    QString HeaderOf(int fieldIndex) const; // the chosen header, "无" for none
 
     // Cell of a mapped field in the given row; empty text / nothing for an unmapped field.
     QString Text(const Sheet& sheet, int row, const QString& caption) const;
@@ -65,6 +65,6 @@ public:
 
 private:
     QStringList m_fields;
-    QStringList m_headerList;   // "无", header 1, header 2, ...
+    QStringList m_headerList; // "无", header 1, header 2, ...
     std::vector<int> m_columns;
 };

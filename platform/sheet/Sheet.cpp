@@ -101,8 +101,10 @@ bool Sheet::Read(const QString& fileName, Sheet& sheet, QString* error)
         return false;
     }
     switch (DetectFormat(fileName)) {
-    case Format::Xlsx: return ReadXlsx(fileName, sheet, error);
-    case Format::Xls: return ReadXls(fileName, sheet, error);
+    case Format::Xlsx:
+        return ReadXlsx(fileName, sheet, error);
+    case Format::Xls:
+        return ReadXls(fileName, sheet, error);
     case Format::Csv: {
         const QString suffix = fi.suffix().toLower();
         if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("xls")) {
@@ -112,7 +114,8 @@ bool Sheet::Read(const QString& fileName, Sheet& sheet, QString* error)
         }
         return ReadCsv(fileName, sheet, error);
     }
-    case Format::Unknown: break;
+    case Format::Unknown:
+        break;
     }
     if (error) *error = QStringLiteral("无法打开文件：%1").arg(fileName);
     return false;

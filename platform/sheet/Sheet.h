@@ -26,7 +26,7 @@ public:
         // a date "yyyy-MM-dd", a date and time "yyyy-MM-dd HH:mm:ss", a time "HH:mm:ss";
         // "TRUE"/"FALSE"; an error code such as "#DIV/0!".
         QString text;
-        double number = 0;   // the value of a Number cell
+        double number = 0; // the value of a Number cell
     };
 
     enum class Format { Unknown, Xlsx, Xls, Csv };
@@ -45,9 +45,9 @@ public:
 
     static Format DetectFormat(const QString& fileName);
 
-    int RowCount() const { return m_rows; }        // the last row holding a cell
-    int ColumnCount() const { return m_columns; }  // the last column holding a cell
-    QString Name() const { return m_name; }        // the worksheet's name ("" for .csv)
+    int RowCount() const { return m_rows; }       // the last row holding a cell
+    int ColumnCount() const { return m_columns; } // the last column holding a cell
+    QString Name() const { return m_name; }       // the worksheet's name ("" for .csv)
     Format SourceFormat() const { return m_format; }
 
     const Cell& At(int row, int column) const;

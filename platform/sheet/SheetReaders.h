@@ -8,8 +8,8 @@
 
 namespace sheetio {
 
-constexpr qint64 kMaxTextFileBytes = 512LL * 1024 * 1024;   // .csv files
-constexpr qint64 kMaxXmlPartBytes = 1024LL * 1024 * 1024;   // one part of an .xlsx archive, unpacked
+constexpr qint64 kMaxTextFileBytes = 512LL * 1024 * 1024; // .csv files
+constexpr qint64 kMaxXmlPartBytes = 1024LL * 1024 * 1024; // one part of an .xlsx archive, unpacked
 constexpr qint64 kMaxXlsFileBytes = 512LL * 1024 * 1024;
 
 bool readXlsx(const QString& fileName, Sheet& sheet, QString& error);

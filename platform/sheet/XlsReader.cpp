@@ -13,29 +13,39 @@ namespace {
 QString freexlMessage(int code)
 {
     switch (code) {
-    case FREEXL_FILE_NOT_FOUND: return QStringLiteral("文件不存在或无法打开");
-    case FREEXL_INSUFFICIENT_MEMORY: return QStringLiteral("内存不足");
+    case FREEXL_FILE_NOT_FOUND:
+        return QStringLiteral("文件不存在或无法打开");
+    case FREEXL_INSUFFICIENT_MEMORY:
+        return QStringLiteral("内存不足");
     case FREEXL_INVALID_CFBF_HEADER:
     case FREEXL_CFBF_INVALID_SIGNATURE:
-    case FREEXL_CFBF_INVALID_SECTOR_SIZE: return QStringLiteral("文件头无效");
+    case FREEXL_CFBF_INVALID_SECTOR_SIZE:
+        return QStringLiteral("文件头无效");
     case FREEXL_CFBF_READ_ERROR:
     case FREEXL_CFBF_SEEK_ERROR:
     case FREEXL_CFBF_EMPTY_FAT_CHAIN:
     case FREEXL_CFBF_ILLEGAL_FAT_ENTRY:
     case FREEXL_INVALID_MINI_STREAM:
-    case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY: return QStringLiteral("文件内容不完整或已损坏");
+    case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY:
+        return QStringLiteral("文件内容不完整或已损坏");
     case FREEXL_BIFF_INVALID_BOF:
     case FREEXL_BIFF_INVALID_SST:
     case FREEXL_BIFF_ILLEGAL_SST_INDEX:
     case FREEXL_ILLEGAL_CELL_ROW_COL:
-    case FREEXL_ILLEGAL_RK_VALUE: return QStringLiteral("工作簿数据无效");
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return QStringLiteral("文件中没有工作簿");
+    case FREEXL_ILLEGAL_RK_VALUE:
+        return QStringLiteral("工作簿数据无效");
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+        return QStringLiteral("文件中没有工作簿");
     case FREEXL_BIFF_ILLEGAL_SHEET_INDEX:
-    case FREEXL_BIFF_UNSELECTED_SHEET: return QStringLiteral("文件中没有工作表");
+    case FREEXL_BIFF_UNSELECTED_SHEET:
+        return QStringLiteral("文件中没有工作表");
     case FREEXL_INVALID_CHARACTER:
-    case FREEXL_UNSUPPORTED_CHARSET: return QStringLiteral("文件中的文字编码无法识别");
-    case FREEXL_CRAFTED_FILE: return QStringLiteral("文件结构异常");
-    default: return QStringLiteral("错误代码%1").arg(code);
+    case FREEXL_UNSUPPORTED_CHARSET:
+        return QStringLiteral("文件中的文字编码无法识别");
+    case FREEXL_CRAFTED_FILE:
+        return QStringLiteral("文件结构异常");
+    default:
+        return QStringLiteral("错误代码%1").arg(code);
     }
 }
 

@@ -35,9 +35,11 @@ public:
             zip_error_t ze;
             zip_error_init_with_code(&ze, code);
             if (code == ZIP_ER_OPEN || code == ZIP_ER_READ)
-                error = QStringLiteral("无法打开文件：%1（%2）").arg(fileName, QString::fromLocal8Bit(zip_error_strerror(&ze)));
+                error = QStringLiteral("无法打开文件：%1（%2）")
+                            .arg(fileName, QString::fromLocal8Bit(zip_error_strerror(&ze)));
             else
-                error = QStringLiteral("Excel文件已损坏或不完整，无法打开（%1）。").arg(QString::fromLocal8Bit(zip_error_strerror(&ze)));
+                error = QStringLiteral("Excel文件已损坏或不完整，无法打开（%1）。")
+                            .arg(QString::fromLocal8Bit(zip_error_strerror(&ze)));
             zip_error_fini(&ze);
             return false;
         }
@@ -111,7 +113,8 @@ QString unescapeXString(const QString& s)
     QString out;
     out.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == QLatin1Char('_') && i + 6 < s.size() && s[i + 1] == QLatin1Char('x') && s[i + 6] == QLatin1Char('_')) {
+        if (s[i] == QLatin1Char('_') && i + 6 < s.size() && s[i + 1] == QLatin1Char('x') &&
+            s[i + 6] == QLatin1Char('_')) {
             bool ok = false;
             const uint code = s.mid(i + 2, 4).toUInt(&ok, 16);
             if (ok) {
@@ -137,7 +140,8 @@ QString readRichText(QXmlStreamReader& xml)
         const auto tok = xml.readNext();
         if (tok == QXmlStreamReader::StartElement) {
             ++depth;
-            if (xml.name() == QLatin1String("rPh")) ++phonetic;
+            if (xml.name() == QLatin1String("rPh"))
+                ++phonetic;
             else if (xml.name() == QLatin1String("t")) {
                 const QString t = xml.readElementText(QXmlStreamReader::IncludeChildElements);
                 --depth;
@@ -154,7 +158,7 @@ QString readRichText(QXmlStreamReader& xml)
 
 struct Relationships {
     QHash<QString, QString> targetById;
-    QHash<QString, QString> targetByTypeSuffix;   // "sharedStrings", "styles", ...
+    QHash<QString, QString> targetByTypeSuffix; // "sharedStrings", "styles", ...
 };
 
 QString resolveTarget(const QString& baseDir, QString target)
@@ -220,20 +224,20 @@ int formatKind(int id, const QHash<int, QString>& custom)
             const qsizetype end = code.indexOf(QLatin1Char(']'), i + 1);
             if (end < 0) break;
             const QString inside = code.mid(i + 1, end - i - 1).toLower();
-            if (inside == QLatin1String("h") || inside == QLatin1String("hh") || inside == QLatin1String("m")
-                || inside == QLatin1String("mm") || inside == QLatin1String("s") || inside == QLatin1String("ss"))
+            if (inside == QLatin1String("h") || inside == QLatin1String("hh") || inside == QLatin1String("m") ||
+                inside == QLatin1String("mm") || inside == QLatin1String("s") || inside == QLatin1String("ss"))
                 elapsed = true;
             i = end;
         } else if (c == QLatin1Char(';')) {
-            break;   // the first section decides
+            break; // the first section decides
         } else {
             plain += c.toLower();
         }
     }
     if (plain.contains(QLatin1String("general"))) return 0;
     const bool hasDate = plain.contains(QLatin1Char('y')) || plain.contains(QLatin1Char('d'));
-    const bool hasTime = elapsed || plain.contains(QLatin1Char('h')) || plain.contains(QLatin1Char('s'))
-                         || plain.contains(QLatin1String("am/pm")) || plain.contains(QLatin1String("a/p"));
+    const bool hasTime = elapsed || plain.contains(QLatin1Char('h')) || plain.contains(QLatin1Char('s')) ||
+                         plain.contains(QLatin1String("am/pm")) || plain.contains(QLatin1String("a/p"));
     const bool hasMonthOnly = plain.contains(QLatin1Char('m'));
     if (hasDate && hasTime) return 2;
     if (hasTime) return 3;
@@ -251,7 +255,8 @@ bool parseStyles(const QByteArray& data, std::vector<int>& xfKinds, QString& err
         const auto tok = xml.readNext();
         if (tok == QXmlStreamReader::StartElement) {
             if (xml.name() == QLatin1String("numFmt")) {
-                custom.insert(attr(xml, QLatin1StringView("numFmtId")).toInt(), attr(xml, QLatin1StringView("formatCode")));
+                custom.insert(attr(xml, QLatin1StringView("numFmtId")).toInt(),
+                              attr(xml, QLatin1StringView("formatCode")));
             } else if (xml.name() == QLatin1String("cellXfs")) {
                 inCellXfs = true;
             } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
@@ -266,7 +271,8 @@ bool parseStyles(const QByteArray& data, std::vector<int>& xfKinds, QString& err
         return false;
     }
     xfKinds.clear();
-    for (int id : xfFormats) xfKinds.push_back(formatKind(id, custom));
+    for (int id : xfFormats)
+        xfKinds.push_back(formatKind(id, custom));
     return true;
 }
 
@@ -316,9 +322,12 @@ bool plainNumberText(const QString& t)
     qsizetype i = (t[0] == QLatin1Char('-')) ? 1 : 0;
     bool digits = false, dot = false;
     for (; i < t.size(); ++i) {
-        if (t[i].isDigit()) digits = true;
-        else if (t[i] == QLatin1Char('.') && !dot) dot = true;
-        else return false;
+        if (t[i].isDigit())
+            digits = true;
+        else if (t[i] == QLatin1Char('.') && !dot)
+            dot = true;
+        else
+            return false;
     }
     return digits;
 }
@@ -431,7 +440,7 @@ bool parseWorksheet(const QByteArray& data, const QString& part, const std::vect
             if (v.endsWith(QLatin1String(" 00:00:00"))) v.chop(9);
             cell.type = v.size() > 10 ? Sheet::CellType::DateTime : Sheet::CellType::Date;
             cell.text = v;
-        } else {   // "n" or none: a number
+        } else { // "n" or none: a number
             const QString v = value.trimmed();
             if (v.isEmpty()) continue;
             bool ok = false;
@@ -450,7 +459,8 @@ bool parseWorksheet(const QByteArray& data, const QString& part, const std::vect
                 cell.text = plainNumberText(v) && !v.startsWith(QLatin1Char('.')) ? v : Sheet::NumberText(d);
                 if (cell.text.contains(QLatin1Char('.'))) {
                     // "12.50" as "12.5"; "-0" as "0"
-                    while (cell.text.endsWith(QLatin1Char('0'))) cell.text.chop(1);
+                    while (cell.text.endsWith(QLatin1Char('0')))
+                        cell.text.chop(1);
                     if (cell.text.endsWith(QLatin1Char('.'))) cell.text.chop(1);
                 }
                 if (d == 0) cell.text = QStringLiteral("0");

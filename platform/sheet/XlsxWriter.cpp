@@ -6,7 +6,7 @@
 #include <xlsxwriter.h>
 
 namespace {
-constexpr int kMaxCellText = 32767;   // Excel's limit for one cell
+constexpr int kMaxCellText = 32767; // Excel's limit for one cell
 
 QByteArray cellText(const QString& text)
 {
@@ -14,13 +14,12 @@ QByteArray cellText(const QString& text)
 }
 } // namespace
 
-QString XlsxWriter::FormatSpec::key() const
+QString XlsxWriter::CellStyle::key() const
 {
     return QStringLiteral("%1|%2|%3|%4").arg(int(bold)).arg(int(border)).arg(align).arg(numFormat);
 }
 
-XlsxWriter::XlsxWriter(const QString& fileName, const QString& sheetName)
-    : m_fileName(fileName)
+XlsxWriter::XlsxWriter(const QString& fileName, const QString& sheetName) : m_fileName(fileName)
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
@@ -32,7 +31,8 @@ XlsxWriter::XlsxWriter(const QString& fileName, const QString& sheetName)
     if (m_book) {
         // A worksheet name may not hold []:*?/\ and has at most 31 characters.
         QString name = sheetName;
-        for (QChar bad : QStringLiteral("[]:*?/\\")) name.remove(bad);
+        for (QChar bad : QStringLiteral("[]:*?/\\"))
+            name.remove(bad);
         name = name.left(31);
         if (name.isEmpty()) name = QStringLiteral("Sheet1");
         m_sheet = workbook_add_worksheet(m_book, name.toUtf8().constData());
@@ -50,22 +50,30 @@ void XlsxWriter::note(int rc)
     if (rc != LXW_NO_ERROR && m_firstError == LXW_NO_ERROR) m_firstError = rc;
 }
 
-XlsxWriter::Format XlsxWriter::AddFormat(const FormatSpec& spec)
+XlsxWriter::Format XlsxWriter::AddFormat(const CellStyle& style)
 {
     if (!m_book) return nullptr;
-    const QString k = spec.key();
+    const QString k = style.key();
     if (auto it = m_formats.constFind(k); it != m_formats.constEnd()) return *it;
     lxw_format* f = workbook_add_format(m_book);
     if (!f) return nullptr;
-    if (spec.bold) format_set_bold(f);
-    if (spec.border) format_set_border(f, LXW_BORDER_THIN);
-    switch (spec.align) {
-    case 1: format_set_align(f, LXW_ALIGN_LEFT); break;
-    case 2: format_set_align(f, LXW_ALIGN_CENTER); format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
-    case 3: format_set_align(f, LXW_ALIGN_RIGHT); break;
-    default: break;
+    if (style.bold) format_set_bold(f);
+    if (style.border) format_set_border(f, LXW_BORDER_THIN);
+    switch (style.align) {
+    case 1:
+        format_set_align(f, LXW_ALIGN_LEFT);
+        break;
+    case 2:
+        format_set_align(f, LXW_ALIGN_CENTER);
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        break;
+    case 3:
+        format_set_align(f, LXW_ALIGN_RIGHT);
+        break;
+    default:
+        break;
     }
-    if (!spec.numFormat.isEmpty()) format_set_num_format(f, spec.numFormat.toUtf8().constData());
+    if (!style.numFormat.isEmpty()) format_set_num_format(f, style.numFormat.toUtf8().constData());
     m_formats.insert(k, f);
     return f;
 }

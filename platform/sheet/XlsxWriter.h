@@ -2,7 +2,7 @@
 // Writing one-sheet .xlsx files (grid exports) through libxlsxwriter.
 //
 //     XlsxWriter w(fileName);
-//     XlsxWriter::FormatSpec money;
+//     XlsxWriter::CellStyle money;
 //     money.numFormat = "0.00";
 //     w.WriteNumber(1, 3, 12.5, w.AddFormat(money));
 //     if (!w.Close(&error)) ...
@@ -18,22 +18,22 @@ struct lxw_format;
 
 class XlsxWriter {
 public:
-    struct FormatSpec {
+    struct CellStyle {
         bool bold = false;
         bool border = false;
-        int align = 0;          // 0 general, 1 left, 2 centre, 3 right
-        QString numFormat;      // Excel number format, "" for General
+        int align = 0;     // 0 general, 1 left, 2 centre, 3 right
+        QString numFormat; // Excel number format, "" for General
         QString key() const;
     };
     using Format = lxw_format*;
 
     explicit XlsxWriter(const QString& fileName, const QString& sheetName = QStringLiteral("Sheet1"));
-    ~XlsxWriter();   // closes the file when Close was not called
+    ~XlsxWriter(); // closes the file when Close was not called
     XlsxWriter(const XlsxWriter&) = delete;
     XlsxWriter& operator=(const XlsxWriter&) = delete;
 
     bool IsOpen() const { return m_book && m_sheet; }
-    Format AddFormat(const FormatSpec& spec);
+    Format AddFormat(const CellStyle& style);
 
     void WriteText(int row, int col, const QString& text, Format f = nullptr);
     void WriteNumber(int row, int col, double value, Format f = nullptr);

@@ -47,7 +47,7 @@ public:
         auto* edit = dynamic_cast<QLineEdit*>(editor);
         if (!edit || !index.isValid()) return;
         const QString text = edit->text();
-        if (text == index.data(Qt::EditRole).toString()) return;   // unchanged
+        if (text == index.data(Qt::EditRole).toString()) return; // unchanged
         QVariant typed;
         if (!m_grid->Model()->ParseEdit(index.column(), text, &typed)) {
             // Told once the editor is closed: a box shown now would take the focus from the
@@ -143,7 +143,8 @@ public:
     int frozenWidth() const
     {
         int w = 0;
-        for (int l : frozenColumns()) w += columnWidth(l);
+        for (int l : frozenColumns())
+            w += columnWidth(l);
         return w;
     }
 
@@ -187,15 +188,19 @@ public:
             frozen->setWordWrap(false);
             header->setSectionsMovable(false);
             header->setSortIndicatorShown(true);
-            header->setSortIndicator(horizontalHeader()->sortIndicatorSection(), horizontalHeader()->sortIndicatorOrder());
-            QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen->verticalScrollBar(), &QScrollBar::setValue);
-            QObject::connect(frozen->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+            header->setSortIndicator(horizontalHeader()->sortIndicatorSection(),
+                                     horizontalHeader()->sortIndicatorOrder());
+            QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen->verticalScrollBar(),
+                             &QScrollBar::setValue);
+            QObject::connect(frozen->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
+                             &QScrollBar::setValue);
             QObject::connect(header, &QHeaderView::sectionResized, this, [this](int l, int, int size) {
                 if (!syncing && size > 0) setColumnWidth(l, size);
             });
-            QObject::connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {
-                if (!syncing) horizontalHeader()->setSortIndicator(section, order);
-            });
+            QObject::connect(header, &QHeaderView::sortIndicatorChanged, this,
+                             [this](int section, Qt::SortOrder order) {
+                                 if (!syncing) horizontalHeader()->setSortIndicator(section, order);
+                             });
             QObject::connect(frozen, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
                 if (i.isValid() && !m_grid->Model()->IsEditable(i.column()))
                     Q_EMIT m_grid->rowActivated(m_grid->Model()->SourceRow(i.row()));
@@ -299,13 +304,15 @@ protected:
     {
         if (state() != EditingState) {
             if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-                if (m_grid->HasEditableColumns() && !m_grid->IsReadOnly()) m_grid->moveToNextCell();
-                else if (currentIndex().isValid()) Q_EMIT m_grid->rowActivated(m_grid->CurrentSourceRow());
+                if (m_grid->HasEditableColumns() && !m_grid->IsReadOnly())
+                    m_grid->moveToNextCell();
+                else if (currentIndex().isValid())
+                    Q_EMIT m_grid->rowActivated(m_grid->CurrentSourceRow());
                 e->accept();
                 return;
             }
             if (e->key() == Qt::Key_Escape || (e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F35)) {
-                e->ignore();   // for the window
+                e->ignore(); // for the window
                 return;
             }
         }
@@ -346,10 +353,7 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
-    QSize sizeHint() const override
-    {
-        return QSize(100, m_grid->m_view->verticalHeader()->defaultSectionSize() + 2);
-    }
+    QSize sizeHint() const override { return QSize(100, m_grid->m_view->verticalHeader()->defaultSectionSize() + 2); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -402,12 +406,8 @@ private:
 // ---------------------------------------------------------------------------------------------
 
 DataGrid::DataGrid(QWidget* parent)
-    : QFrame(parent)
-    , m_model(new GridModel(this))
-    , m_view(new GridView(this))
-    , m_footer(new GridFooter(this))
-    , m_hbar(new QScrollBar(Qt::Horizontal, this))
-    , m_corner(new QWidget(this))
+    : QFrame(parent), m_model(new GridModel(this)), m_view(new GridView(this)), m_footer(new GridFooter(this)),
+      m_hbar(new QScrollBar(Qt::Horizontal, this)), m_corner(new QWidget(this))
 {
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Sunken);
@@ -425,8 +425,8 @@ DataGrid::DataGrid(QWidget* parent)
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                            | QAbstractItemView::AnyKeyPressed);
+    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
     QHeaderView* vh = m_view->verticalHeader();
     vh->hide();
     vh->setSectionResizeMode(QHeaderView::Fixed);
@@ -509,9 +509,8 @@ DataGrid::DataGrid(QWidget* parent)
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_hbar, &QScrollBar::setValue);
     connect(m_hbar, &QScrollBar::valueChanged, m_view->horizontalScrollBar(), &QScrollBar::setValue);
 
-    m_model->SetEditCallback([this](int sourceRow, int column, const QVariant& value) {
-        return onEdit(sourceRow, column, value);
-    });
+    m_model->SetEditCallback(
+        [this](int sourceRow, int column, const QVariant& value) { return onEdit(sourceRow, column, value); });
 }
 
 DataGrid::~DataGrid() = default;
@@ -540,14 +539,46 @@ DataGrid::ColumnRef& DataGrid::ColumnRef::changed()
     return *this;
 }
 
-DataGrid::ColumnRef& DataGrid::ColumnRef::Kind(ColumnKind k) { col().kind = k; return changed(); }
-DataGrid::ColumnRef& DataGrid::ColumnRef::Decimals(int d) { col().decimals = d; return changed(); }
-DataGrid::ColumnRef& DataGrid::ColumnRef::Align(Qt::Alignment a) { col().alignment = a; return changed(); }
-DataGrid::ColumnRef& DataGrid::ColumnRef::Hidden(bool hidden) { col().visible = !hidden; return changed(); }
-DataGrid::ColumnRef& DataGrid::ColumnRef::Editable(bool editable) { col().editable = editable; return changed(); }
-DataGrid::ColumnRef& DataGrid::ColumnRef::Sortable(bool sortable) { col().sortable = sortable; return *this; }
-DataGrid::ColumnRef& DataGrid::ColumnRef::Color(const QColor& c) { col().color = c; return *this; }
-DataGrid::ColumnRef& DataGrid::ColumnRef::FontColor(const QColor& c) { col().fontColor = c; return *this; }
+DataGrid::ColumnRef& DataGrid::ColumnRef::Kind(ColumnKind k)
+{
+    col().kind = k;
+    return changed();
+}
+DataGrid::ColumnRef& DataGrid::ColumnRef::Decimals(int d)
+{
+    col().decimals = d;
+    return changed();
+}
+DataGrid::ColumnRef& DataGrid::ColumnRef::Align(Qt::Alignment a)
+{
+    col().alignment = a;
+    return changed();
+}
+DataGrid::ColumnRef& DataGrid::ColumnRef::Hidden(bool hidden)
+{
+    col().visible = !hidden;
+    return changed();
+}
+DataGrid::ColumnRef& DataGrid::ColumnRef::Editable(bool editable)
+{
+    col().editable = editable;
+    return changed();
+}
+DataGrid::ColumnRef& DataGrid::ColumnRef::Sortable(bool sortable)
+{
+    col().sortable = sortable;
+    return *this;
+}
+DataGrid::ColumnRef& DataGrid::ColumnRef::Color(const QColor& c)
+{
+    col().color = c;
+    return *this;
+}
+DataGrid::ColumnRef& DataGrid::ColumnRef::FontColor(const QColor& c)
+{
+    col().fontColor = c;
+    return *this;
+}
 
 DataGrid::ColumnRef& DataGrid::ColumnRef::FooterText(const QString& text)
 {
@@ -591,16 +622,21 @@ void DataGrid::SetColumns(const std::vector<GridColumn>& columns)
 {
     // Columns that stay keep their place, width and visibility (a layout restored from the
     // file survives a caller adding or removing a column); new ones come last as declared.
-    struct Kept { int visual; int width; bool hidden; };
+    struct Kept {
+        int visual;
+        int width;
+        bool hidden;
+    };
     QHash<QString, Kept> kept;
     const QHeaderView* h = m_view->horizontalHeader();
     for (int l = 0; l < ColumnCount(); ++l) {
         const bool hidden = m_view->isColumnHidden(l);
-        kept.insert(columnKey(l).toLower(), {h->visualIndex(l), hidden ? m_lastWidth.value(l, Column(l).width) : ColumnWidth(l), hidden});
+        kept.insert(columnKey(l).toLower(),
+                    {h->visualIndex(l), hidden ? m_lastWidth.value(l, Column(l).width) : ColumnWidth(l), hidden});
     }
-    m_model->SetColumns(columns);   // resets: the declared widths and visibility apply
+    m_model->SetColumns(columns); // resets: the declared widths and visibility apply
     if (!kept.isEmpty()) {
-        QList<std::pair<int, int>> order;   // (old visual or a place after all of them, column)
+        QList<std::pair<int, int>> order; // (old visual or a place after all of them, column)
         for (int l = 0; l < ColumnCount(); ++l) {
             auto it = kept.constFind(columnKey(l).toLower());
             if (it == kept.constEnd()) {
@@ -680,7 +716,8 @@ QList<int> DataGrid::ColumnOrder() const
 {
     QList<int> out;
     const QHeaderView* h = m_view->horizontalHeader();
-    for (int v = 0; v < h->count(); ++v) out << h->logicalIndex(v);
+    for (int v = 0; v < h->count(); ++v)
+        out << h->logicalIndex(v);
     return out;
 }
 
@@ -886,7 +923,7 @@ void DataGrid::moveToNextCell()
     for (int steps = 0; steps < order.size() * 2 + 1; ++steps) {
         ++pos;
         if (pos >= order.size()) {
-            if (row + 1 >= m_model->rowCount()) return;   // the last cell: stay
+            if (row + 1 >= m_model->rowCount()) return; // the last cell: stay
             ++row;
             pos = 0;
         }
@@ -936,7 +973,8 @@ bool DataGrid::SaveLayout(IniFile& ini, const QString& section) const
     for (const QString& key : ini.ReadSection(section))
         if (key.startsWith(p, Qt::CaseInsensitive)) ini.DeleteKey(section, key);
     QStringList order;
-    for (int l : ColumnOrder()) order << columnKey(l);
+    for (int l : ColumnOrder())
+        order << columnKey(l);
     bool ok = ini.WriteString(section, p + QStringLiteral("Order"), order.join(QLatin1Char(',')));
     for (int l = 0; l < ColumnCount(); ++l) {
         const QString k = p + columnKey(l) + QLatin1Char('.');
@@ -947,10 +985,11 @@ bool DataGrid::SaveLayout(IniFile& ini, const QString& section) const
         ok = ini.WriteBool(section, k + QStringLiteral("Visible"), visible) && ok;
     }
     if (m_model->SortColumn() >= 0) {
-        ok = ini.WriteString(section, p + QStringLiteral("Sort"),
-                             columnKey(m_model->SortColumn()) + QLatin1Char(',')
-                                 + (m_model->SortOrder() == Qt::AscendingOrder ? QStringLiteral("asc") : QStringLiteral("desc")))
-             && ok;
+        ok = ini.WriteString(
+                 section, p + QStringLiteral("Sort"),
+                 columnKey(m_model->SortColumn()) + QLatin1Char(',') +
+                     (m_model->SortOrder() == Qt::AscendingOrder ? QStringLiteral("asc") : QStringLiteral("desc"))) &&
+             ok;
     }
     return batch.Commit() && ok;
 }
@@ -960,7 +999,8 @@ void DataGrid::RestoreLayout(const IniFile& ini, const QString& section)
     const QString p = LayoutKeyPrefix() + QLatin1Char('.');
     if (!ini.SectionExists(section)) return;
     QHash<QString, int> byKey;
-    for (int l = 0; l < ColumnCount(); ++l) byKey.insert(columnKey(l).toLower(), l);
+    for (int l = 0; l < ColumnCount(); ++l)
+        byKey.insert(columnKey(l).toLower(), l);
 
     const QString orderText = ini.ReadString(section, p + QStringLiteral("Order"));
     if (!orderText.isEmpty()) {
@@ -1006,7 +1046,8 @@ bool SaveGridLayouts(QWidget* form, const QString& iniFileName)
     IniFile ini(iniFileName);
     IniFile::Batch batch(ini);
     bool ok = true;
-    for (DataGrid* g : form->findChildren<DataGrid*>()) ok = g->SaveLayout(ini, form->objectName()) && ok;
+    for (DataGrid* g : form->findChildren<DataGrid*>())
+        ok = g->SaveLayout(ini, form->objectName()) && ok;
     return batch.Commit() && ok;
 }
 
@@ -1014,5 +1055,6 @@ void RestoreGridLayouts(QWidget* form, const QString& iniFileName)
 {
     if (!form) return;
     IniFile ini(iniFileName);
-    for (DataGrid* g : form->findChildren<DataGrid*>()) g->RestoreLayout(ini, form->objectName());
+    for (DataGrid* g : form->findChildren<DataGrid*>())
+        g->RestoreLayout(ini, form->objectName());
 }

@@ -71,33 +71,33 @@ public:
                         ColumnKind kind = ColumnKind::Text);
     void SetColumns(const std::vector<GridColumn>& columns);
     void ClearColumns();
-    void RemoveColumn(const QString& fieldName);   // callers that drop a column before showing
+    void RemoveColumn(const QString& fieldName); // callers that drop a column before showing
 
     // The model shown (not owned). Without declared columns every field is shown.
     void SetDataModel(QAbstractItemModel* model);
     QAbstractItemModel* DataModel() const;
     GridModel* Model() const { return m_model; }
-    QTableView* View() const;   // the table itself (selection, current index, viewport)
+    QTableView* View() const; // the table itself (selection, current index, viewport)
 
     int ColumnCount() const;
     const GridColumn& Column(int column) const;
     int ColumnOfField(const QString& fieldName) const;
     // Columns in the order shown (column numbers as declared), hidden ones included.
     QList<int> ColumnOrder() const;
-    QList<int> VisibleColumns() const;   // the shown ones, in the order shown
+    QList<int> VisibleColumns() const; // the shown ones, in the order shown
     bool IsColumnVisible(int column) const;
     void SetColumnVisible(int column, bool visible);
     int ColumnWidth(int column) const;
     void SetColumnWidth(int column, int width);
-    void MoveColumn(int column, int toPosition);   // position in the shown order (hidden ones counted)
+    void MoveColumn(int column, int toPosition); // position in the shown order (hidden ones counted)
 
     int RowCount() const;
     // The row under the cursor, as a row of the data model (-1 when none).
     int CurrentSourceRow() const;
     int CurrentColumn() const;
     void SetCurrentSourceRow(int sourceRow, int column = -1);
-    QString CellText(int row, int column) const;    // display text, by shown row
-    QVariant CellValue(int row, int column) const;  // exact value, by shown row
+    QString CellText(int row, int column) const;   // display text, by shown row
+    QVariant CellValue(int row, int column) const; // exact value, by shown row
 
     // Footer (shown when any column has one).
     QVariant FooterValue(int column) const { return m_model->FooterValue(column); }
@@ -114,8 +114,8 @@ public:
         int sourceRow;
         int column;
         QString fieldName;
-        QVariant value;      // QString, qlonglong (Integer), double (Number), Currency (Money), bool (Check)
-        QVariant oldValue;   // the exact value before
+        QVariant value;    // QString, qlonglong (Integer), double (Number), Currency (Money), bool (Check)
+        QVariant oldValue; // the exact value before
     };
     using EditHandler = std::function<bool(const Edit&)>;
     void SetEditHandler(EditHandler handler) { m_editHandler = std::move(handler); }
@@ -147,7 +147,7 @@ public:
     void ResetLayout();
 
 Q_SIGNALS:
-    void rowActivated(int sourceRow);             // Enter in a list, double click on a read-only cell
+    void rowActivated(int sourceRow); // Enter in a list, double click on a read-only cell
     void currentSourceRowChanged(int sourceRow);
     void cellEdited(int sourceRow, const QString& fieldName, const QVariant& value);
 
@@ -178,7 +178,7 @@ private:
     int m_keptRow = -1;
     int m_keptColumn = -1;
     int m_keptScroll = 0;
-    QHash<int, int> m_lastWidth;   // widths of columns while shown
+    QHash<int, int> m_lastWidth; // widths of columns while shown
 };
 
 // Every DataGrid of a window: layouts saved to / restored from the file ("Grid.ini") under

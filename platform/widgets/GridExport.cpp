@@ -40,8 +40,11 @@ bool numericValue(const QVariant& v, double* out)
     case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::Double:
-    case QMetaType::Float: *out = v.toDouble(); return true;
-    default: break;
+    case QMetaType::Float:
+        *out = v.toDouble();
+        return true;
+    default:
+        break;
     }
     bool ok = false;
     const double d = v.toString().trimmed().toDouble(&ok);
@@ -60,14 +63,14 @@ bool ExportGridToXlsx(const DataGrid* grid, const QString& fileName, QString* er
         if (error) *error = QStringLiteral("无法创建文件：%1").arg(fileName);
         return false;
     }
-    XlsxWriter::FormatSpec titleSpec;
-    titleSpec.bold = true;
-    titleSpec.border = true;
-    titleSpec.align = 2;
-    const auto title = w.AddFormat(titleSpec);
-    XlsxWriter::FormatSpec footerSpec;
-    footerSpec.bold = true;
-    const auto footerText = w.AddFormat(footerSpec);
+    XlsxWriter::CellStyle titleStyle;
+    titleStyle.bold = true;
+    titleStyle.border = true;
+    titleStyle.align = 2;
+    const auto title = w.AddFormat(titleStyle);
+    XlsxWriter::CellStyle footerStyle;
+    footerStyle.bold = true;
+    const auto footerText = w.AddFormat(footerStyle);
 
     bool twoLevel = false;
     for (int c : cols)
@@ -84,14 +87,17 @@ bool ExportGridToXlsx(const DataGrid* grid, const QString& fileName, QString* er
                 continue;
             }
             int j = i;
-            while (j + 1 < cols.size() && grid->Column(cols[j + 1]).GroupCaption() == g) ++j;
+            while (j + 1 < cols.size() && grid->Column(cols[j + 1]).GroupCaption() == g)
+                ++j;
             w.Merge(0, i, 0, j, g, title);
-            for (int k = i; k <= j; ++k) w.WriteText(1, k, grid->Column(cols[k]).TitleCaption(), title);
+            for (int k = i; k <= j; ++k)
+                w.WriteText(1, k, grid->Column(cols[k]).TitleCaption(), title);
             i = j + 1;
         }
         row = 2;
     } else {
-        for (int i = 0; i < cols.size(); ++i) w.WriteText(0, i, grid->Column(cols[i]).TitleCaption(), title);
+        for (int i = 0; i < cols.size(); ++i)
+            w.WriteText(0, i, grid->Column(cols[i]).TitleCaption(), title);
         row = 1;
     }
     w.FreezeRows(row);
@@ -99,10 +105,10 @@ bool ExportGridToXlsx(const DataGrid* grid, const QString& fileName, QString* er
     std::vector<XlsxWriter::Format> formats;
     for (int i = 0; i < cols.size(); ++i) {
         const GridColumn& c = grid->Column(cols[i]);
-        XlsxWriter::FormatSpec spec;
-        spec.align = alignOf(c);
-        spec.numFormat = numberFormat(c);
-        formats.push_back(w.AddFormat(spec));
+        XlsxWriter::CellStyle style;
+        style.align = alignOf(c);
+        style.numFormat = numberFormat(c);
+        formats.push_back(w.AddFormat(style));
         w.SetColumnWidth(i, std::max(4.0, grid->ColumnWidth(cols[i]) / 7.0));
     }
 
@@ -123,12 +129,18 @@ bool ExportGridToXlsx(const DataGrid* grid, const QString& fileName, QString* er
             case ColumnKind::Integer:
             case ColumnKind::Number:
             case ColumnKind::Money:
-                if (numericValue(v, &d)) w.WriteNumber(row, i, d, formats[size_t(i)]);
-                else w.WriteText(row, i, m->DisplayText(r, col), formats[size_t(i)]);
+                if (numericValue(v, &d))
+                    w.WriteNumber(row, i, d, formats[size_t(i)]);
+                else
+                    w.WriteText(row, i, m->DisplayText(r, col), formats[size_t(i)]);
                 break;
-            case ColumnKind::Check: w.WriteBool(row, i, GridModel::ToBool(v), formats[size_t(i)]); break;
+            case ColumnKind::Check:
+                w.WriteBool(row, i, GridModel::ToBool(v), formats[size_t(i)]);
+                break;
             case ColumnKind::Text:
-            case ColumnKind::Date: w.WriteText(row, i, m->DisplayText(r, col), formats[size_t(i)]); break;
+            case ColumnKind::Date:
+                w.WriteText(row, i, m->DisplayText(r, col), formats[size_t(i)]);
+                break;
             }
         }
     }
@@ -138,9 +150,14 @@ bool ExportGridToXlsx(const DataGrid* grid, const QString& fileName, QString* er
             const GridColumn& c = grid->Column(cols[i]);
             const QVariant f = grid->FooterValue(cols[i]);
             switch (c.footer) {
-            case FooterKind::None: break;
-            case FooterKind::Text: w.WriteText(row, i, f.toString(), footerText); break;
-            case FooterKind::Count: w.WriteNumber(row, i, double(f.toLongLong()), formats[size_t(i)]); break;
+            case FooterKind::None:
+                break;
+            case FooterKind::Text:
+                w.WriteText(row, i, f.toString(), footerText);
+                break;
+            case FooterKind::Count:
+                w.WriteNumber(row, i, double(f.toLongLong()), formats[size_t(i)]);
+                break;
             case FooterKind::Sum: {
                 double d = 0;
                 if (numericValue(f, &d)) w.WriteNumber(row, i, d, formats[size_t(i)]);

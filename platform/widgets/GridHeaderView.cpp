@@ -4,8 +4,7 @@
 #include <QPainter>
 #include <QStyleOptionHeader>
 
-GridHeaderView::GridHeaderView(QWidget* parent)
-    : QHeaderView(Qt::Horizontal, parent)
+GridHeaderView::GridHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
     setSectionsClickable(true);
     setHighlightSections(false);

@@ -15,10 +15,13 @@ Qt::Alignment GridColumn::EffectiveAlignment() const
     switch (kind) {
     case ColumnKind::Integer:
     case ColumnKind::Number:
-    case ColumnKind::Money: return Qt::AlignRight | Qt::AlignVCenter;
+    case ColumnKind::Money:
+        return Qt::AlignRight | Qt::AlignVCenter;
     case ColumnKind::Date:
-    case ColumnKind::Check: return Qt::AlignCenter;
-    case ColumnKind::Text: break;
+    case ColumnKind::Check:
+        return Qt::AlignCenter;
+    case ColumnKind::Text:
+        break;
     }
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
@@ -35,8 +38,10 @@ bool isNumericType(const QVariant& v)
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Double:
-    case QMetaType::Float: return true;
-    default: return false;
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -48,7 +53,8 @@ bool isIntegerType(const QVariant& v)
 QString trimZeros(QString s)
 {
     if (!s.contains(QLatin1Char('.'))) return s;
-    while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
     if (s.endsWith(QLatin1Char('.'))) s.chop(1);
     if (s == QLatin1String("-0")) s = QStringLiteral("0");
     return s;
@@ -96,10 +102,7 @@ double sortNumber(const QVariant& v)
 
 } // namespace
 
-GridModel::GridModel(QObject* parent)
-    : QAbstractTableModel(parent)
-{
-}
+GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 bool GridModel::ToBool(const QVariant& v)
 {
@@ -107,27 +110,31 @@ bool GridModel::ToBool(const QVariant& v)
     if (v.metaType().id() == QMetaType::Bool) return v.toBool();
     if (isNumericType(v)) return v.toDouble() != 0;
     const QString s = v.toString().trimmed().toLower();
-    return s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("t")
-           || s == QLatin1String("yes") || s == QLatin1String("y") || s == QStringLiteral("是")
-           || s == QStringLiteral("真");
+    return s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("t") ||
+           s == QLatin1String("yes") || s == QLatin1String("y") || s == QStringLiteral("是") ||
+           s == QStringLiteral("真");
 }
 
 void GridModel::SetSourceModel(QAbstractItemModel* source)
 {
     if (source == m_source) return;
-    for (auto& c : m_connections) disconnect(c);
+    for (auto& c : m_connections)
+        disconnect(c);
     m_connections.clear();
 
     const bool autoColumns = m_columns.empty() && source;
-    if (autoColumns) beginResetModel();
-    else sourceAboutToReload();
+    if (autoColumns)
+        beginResetModel();
+    else
+        sourceAboutToReload();
     m_source = source;
     if (autoColumns) {
         // Without declared columns every field of the source is shown under its own name.
         for (int c = 0; c < source->columnCount(); ++c) {
             GridColumn col;
             col.fieldName = source->headerData(c, Qt::Horizontal, FieldNameRole).toString();
-            if (col.fieldName.isEmpty()) col.fieldName = source->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (col.fieldName.isEmpty())
+                col.fieldName = source->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
             col.caption = source->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
             if (col.caption.isEmpty()) col.caption = col.fieldName;
             m_columns.push_back(col);
@@ -150,15 +157,15 @@ void GridModel::SetSourceModel(QAbstractItemModel* source)
         m_connections.push_back(connect(source, &QAbstractItemModel::columnsRemoved, this, done));
         m_connections.push_back(connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, about));
         m_connections.push_back(connect(source, &QAbstractItemModel::layoutChanged, this, done));
-        m_connections.push_back(connect(source, &QAbstractItemModel::dataChanged, this,
-                                        [this](const QModelIndex& tl, const QModelIndex& br) {
-                                            invalidateFooter();
-                                            if (m_rowCount == 0 || m_columns.empty()) return;
-                                            if (m_rows.empty() && tl.isValid() && br.isValid())
-                                                Q_EMIT dataChanged(index(tl.row(), 0), index(br.row(), columnCount() - 1));
-                                            else
-                                                Q_EMIT dataChanged(index(0, 0), index(m_rowCount - 1, columnCount() - 1));
-                                        }));
+        m_connections.push_back(connect(
+            source, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& tl, const QModelIndex& br) {
+                invalidateFooter();
+                if (m_rowCount == 0 || m_columns.empty()) return;
+                if (m_rows.empty() && tl.isValid() && br.isValid())
+                    Q_EMIT dataChanged(index(tl.row(), 0), index(br.row(), columnCount() - 1));
+                else
+                    Q_EMIT dataChanged(index(0, 0), index(m_rowCount - 1, columnCount() - 1));
+            }));
         m_connections.push_back(connect(source, &QObject::destroyed, this, [this] {
             sourceAboutToReload();
             m_source = nullptr;
@@ -283,7 +290,8 @@ QString GridModel::DisplayText(int row, int column) const
         if (v.metaType().id() == QMetaType::QDateTime)
             return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         return v.toString();
-    case ColumnKind::Check: return {};
+    case ColumnKind::Check:
+        return {};
     }
     return v.toString();
 }
@@ -300,8 +308,8 @@ int GridModel::columnCount(const QModelIndex& parent) const
 
 bool GridModel::IsEditable(int column) const
 {
-    return !m_readOnly && column >= 0 && size_t(column) < m_columns.size() && m_columns[size_t(column)].editable
-           && SourceColumn(column) >= 0;
+    return !m_readOnly && column >= 0 && size_t(column) < m_columns.size() && m_columns[size_t(column)].editable &&
+           SourceColumn(column) >= 0;
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const
@@ -309,16 +317,23 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= m_rowCount || size_t(index.column()) >= m_columns.size()) return {};
     const GridColumn& c = m_columns[size_t(index.column())];
     switch (role) {
-    case Qt::DisplayRole: return DisplayText(index.row(), index.column());
-    case Qt::EditRole: return EditText(index.row(), index.column());
-    case Qt::TextAlignmentRole: return QVariant::fromValue(c.EffectiveAlignment());
+    case Qt::DisplayRole:
+        return DisplayText(index.row(), index.column());
+    case Qt::EditRole:
+        return EditText(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(c.EffectiveAlignment());
     case Qt::CheckStateRole:
         if (c.kind != ColumnKind::Check) return {};
         return ToBool(Value(index.row(), index.column())) ? Qt::Checked : Qt::Unchecked;
-    case Qt::BackgroundRole: return c.color.isValid() ? QVariant(c.color) : QVariant();
-    case Qt::ForegroundRole: return c.fontColor.isValid() ? QVariant(c.fontColor) : QVariant();
-    case ExactValueRole: return Value(index.row(), index.column());
-    default: return {};
+    case Qt::BackgroundRole:
+        return c.color.isValid() ? QVariant(c.color) : QVariant();
+    case Qt::ForegroundRole:
+        return c.fontColor.isValid() ? QVariant(c.fontColor) : QVariant();
+    case ExactValueRole:
+        return Value(index.row(), index.column());
+    default:
+        return {};
     }
 }
 
@@ -327,8 +342,10 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     if (IsEditable(index.column())) {
-        if (m_columns[size_t(index.column())].kind == ColumnKind::Check) f |= Qt::ItemIsUserCheckable;
-        else f |= Qt::ItemIsEditable;
+        if (m_columns[size_t(index.column())].kind == ColumnKind::Check)
+            f |= Qt::ItemIsUserCheckable;
+        else
+            f |= Qt::ItemIsEditable;
     }
     return f;
 }
@@ -339,11 +356,16 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     if (section < 0 || size_t(section) >= m_columns.size()) return {};
     const GridColumn& c = m_columns[size_t(section)];
     switch (role) {
-    case Qt::DisplayRole: return c.TitleCaption();
-    case GroupCaptionRole: return c.GroupCaption();
-    case FieldNameRole: return c.fieldName;
-    case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
-    default: return {};
+    case Qt::DisplayRole:
+        return c.TitleCaption();
+    case GroupCaptionRole:
+        return c.GroupCaption();
+    case FieldNameRole:
+        return c.fieldName;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    default:
+        return {};
     }
 }
 
@@ -358,8 +380,10 @@ QString GridModel::EditText(int row, int column) const
     case ColumnKind::Money:
         if (auto e = exactNumber(v)) return trimZeros(e->ToString(4));
         return v.toString();
-    case ColumnKind::Integer: return isNumericType(v) ? QString::number(v.toLongLong()) : v.toString();
-    default: return DisplayText(row, column);
+    case ColumnKind::Integer:
+        return isNumericType(v) ? QString::number(v.toLongLong()) : v.toString();
+    default:
+        return DisplayText(row, column);
     }
 }
 
@@ -370,8 +394,12 @@ bool GridModel::ParseEdit(int column, const QString& input, QVariant* value) con
     const QString text = input.trimmed();
     switch (c.kind) {
     case ColumnKind::Text:
-    case ColumnKind::Date: *value = input; return true;
-    case ColumnKind::Check: *value = ToBool(input); return true;
+    case ColumnKind::Date:
+        *value = input;
+        return true;
+    case ColumnKind::Check:
+        *value = ToBool(input);
+        return true;
     case ColumnKind::Integer: {
         bool ok = false;
         const qlonglong n = text.toLongLong(&ok);
@@ -411,7 +439,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         if (role != Qt::EditRole) return false;
         if (value.metaType().id() == QMetaType::QString || !value.isValid()) {
             if (!ParseEdit(index.column(), value.toString(), &typed)) return false;
-            if (value.toString() == EditText(index.row(), index.column())) return false;   // nothing changed
+            if (value.toString() == EditText(index.row(), index.column())) return false; // nothing changed
         } else {
             typed = value;
         }
@@ -427,7 +455,8 @@ void GridModel::sort(int column, Qt::SortOrder order)
     const QModelIndexList oldIndexes = persistentIndexList();
     std::vector<int> oldSource;
     oldSource.reserve(size_t(oldIndexes.size()));
-    for (const QModelIndex& i : oldIndexes) oldSource.push_back(SourceRow(i.row()));
+    for (const QModelIndex& i : oldIndexes)
+        oldSource.push_back(SourceRow(i.row()));
 
     m_sortColumn = column;
     m_sortOrder = order;
@@ -437,7 +466,8 @@ void GridModel::sort(int column, Qt::SortOrder order)
     std::vector<int> inverse;
     if (!m_rows.empty()) {
         inverse.assign(m_rows.size(), -1);
-        for (size_t r = 0; r < m_rows.size(); ++r) inverse[size_t(m_rows[r])] = int(r);
+        for (size_t r = 0; r < m_rows.size(); ++r)
+            inverse[size_t(m_rows[r])] = int(r);
     }
     QModelIndexList newIndexes;
     newIndexes.reserve(oldIndexes.size());
@@ -456,7 +486,8 @@ void GridModel::applySort()
     if (m_sortColumn < 0 || m_rowCount <= 1 || SourceColumn(m_sortColumn) < 0) return;
     const int n = m_rowCount;
     std::vector<int> rows(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) rows[size_t(i)] = i;
+    for (int i = 0; i < n; ++i)
+        rows[size_t(i)] = i;
     const GridColumn& c = m_columns[size_t(m_sortColumn)];
     const int sc = SourceColumn(m_sortColumn);
     auto value = [&](int sr) {
@@ -466,8 +497,8 @@ void GridModel::applySort()
         return v;
     };
     const bool desc = m_sortOrder == Qt::DescendingOrder;
-    if (c.kind == ColumnKind::Integer || c.kind == ColumnKind::Number || c.kind == ColumnKind::Money
-        || c.kind == ColumnKind::Check) {
+    if (c.kind == ColumnKind::Integer || c.kind == ColumnKind::Number || c.kind == ColumnKind::Money ||
+        c.kind == ColumnKind::Check) {
         std::vector<double> keys(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             const QVariant v = value(i);
@@ -533,9 +564,14 @@ void GridModel::computeFooter() const
     for (size_t i = 0; i < m_columns.size(); ++i) {
         const GridColumn& c = m_columns[i];
         switch (c.footer) {
-        case FooterKind::None: break;
-        case FooterKind::Text: m_footer[i] = c.footerText; break;
-        case FooterKind::Count: m_footer[i] = qlonglong(m_rowCount); break;
+        case FooterKind::None:
+            break;
+        case FooterKind::Text:
+            m_footer[i] = c.footerText;
+            break;
+        case FooterKind::Count:
+            m_footer[i] = qlonglong(m_rowCount);
+            break;
         case FooterKind::Sum: {
             const int sc = SourceColumn(int(i));
             if (c.kind == ColumnKind::Integer) {

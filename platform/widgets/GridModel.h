@@ -12,7 +12,7 @@
 #include <vector>
 
 enum GridRole {
-    GroupCaptionRole = Qt::UserRole + 20,   // headerData: upper caption of a two-level title
+    GroupCaptionRole = Qt::UserRole + 20, // headerData: upper caption of a two-level title
 };
 
 class GridModel : public QAbstractTableModel {
@@ -27,10 +27,10 @@ public:
     void SetColumns(std::vector<GridColumn> columns);
     const std::vector<GridColumn>& Columns() const { return m_columns; }
     GridColumn& ColumnRef(int column) { return m_columns[size_t(column)]; }
-    int ColumnOfField(const QString& fieldName) const;     // -1 when no column shows it
-    int SourceColumn(int column) const;                    // -1 when the field is missing
+    int ColumnOfField(const QString& fieldName) const; // -1 when no column shows it
+    int SourceColumn(int column) const;                // -1 when the field is missing
 
-    int SourceRow(int row) const;      // -1 outside
+    int SourceRow(int row) const; // -1 outside
     int RowOfSource(int sourceRow) const;
 
     // The field's value as the source holds it (exact text for numeric fields).
@@ -88,7 +88,7 @@ private:
     std::vector<QMetaObject::Connection> m_connections;
     std::vector<GridColumn> m_columns;
     std::vector<int> m_sourceColumn;
-    std::vector<int> m_rows;        // sorted order (source rows); empty: the source's order
+    std::vector<int> m_rows; // sorted order (source rows); empty: the source's order
     int m_rowCount = 0;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

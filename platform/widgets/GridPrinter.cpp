@@ -30,7 +30,11 @@ struct Layout {
     double rowH = 0, headH = 0, titleH = 0, pageHeaderH = 0, pageFooterH = 0;
     bool twoLevel = false;
     bool footer = false;
-    struct Page { int first; int count; bool footerRow; };
+    struct Page {
+        int first;
+        int count;
+        bool footerRow;
+    };
     std::vector<Page> pages;
 };
 
@@ -58,7 +62,8 @@ Layout makeLayout(const DataGrid* grid, QPrinter* printer, const GridPrintOption
     }
     double k = printer->logicalDpiX() / 96.0;
     if (total > 0 && (o.fitToPageWidth && total * k > L.pageW)) k = L.pageW / total;
-    for (double& w : L.widths) w *= k;
+    for (double& w : L.widths)
+        w *= k;
 
     L.headH = L.rowH * (L.twoLevel ? 2 : 1);
     L.titleH = o.title.isEmpty() ? 0 : std::ceil(QFontMetricsF(L.titleFont, printer).height() * 2);
@@ -127,10 +132,12 @@ void paintPage(QPainter& p, const DataGrid* grid, const Layout& L, int index, co
         }
         size_t j = i;
         double span = L.widths[i];
-        while (j + 1 < L.cols.size() && grid->Column(L.cols[j + 1]).GroupCaption() == g) span += L.widths[++j];
+        while (j + 1 < L.cols.size() && grid->Column(L.cols[j + 1]).GroupCaption() == g)
+            span += L.widths[++j];
         drawCell(p, QRectF(x, y, span, L.rowH), g, Qt::AlignCenter);
         for (size_t k = i; k <= j; ++k) {
-            drawCell(p, QRectF(x, y + L.rowH, L.widths[k], L.rowH), grid->Column(L.cols[k]).TitleCaption(), Qt::AlignCenter);
+            drawCell(p, QRectF(x, y + L.rowH, L.widths[k], L.rowH), grid->Column(L.cols[k]).TitleCaption(),
+                     Qt::AlignCenter);
             x += L.widths[k];
         }
         i = j + 1;
@@ -158,7 +165,8 @@ void paintPage(QPainter& p, const DataGrid* grid, const Layout& L, int index, co
         x = 0;
         for (size_t i = 0; i < L.cols.size(); ++i) {
             const GridColumn& c = grid->Column(L.cols[i]);
-            const Qt::Alignment a = c.footer == FooterKind::Text ? Qt::AlignLeft | Qt::AlignVCenter : c.EffectiveAlignment();
+            const Qt::Alignment a =
+                c.footer == FooterKind::Text ? Qt::AlignLeft | Qt::AlignVCenter : c.EffectiveAlignment();
             drawCell(p, QRectF(x, y, L.widths[i], L.rowH), grid->FooterText(L.cols[i]), a);
             x += L.widths[i];
         }

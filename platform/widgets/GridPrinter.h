@@ -17,14 +17,14 @@ class QPrinter;
 class QWidget;
 
 struct GridPrintOptions {
-    QString title;        // bold and centred above the grid
-    QString pageHeader;   // at the top of every page, left; placeholders as below
+    QString title;      // bold and centred above the grid
+    QString pageHeader; // at the top of every page, left; placeholders as below
     // Placeholders: &[Page] page number, &[Pages] page count, &[Date] "yyyy-MM-dd", &[Time] "HH:mm:ss".
     QString pageFooter = QStringLiteral("第&[Page]页/共&[Pages]页     打印时间：&[Date] &[Time] ");
     bool fitToPageWidth = true;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     int fontPointSize = 9;
-    QDateTime printTime;  // the time printed (now when not set)
+    QDateTime printTime; // the time printed (now when not set)
 };
 
 QString ExpandPageText(const QString& text, int page, int pages, const QDateTime& when);

@@ -9,8 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TF_SeTtitle::TF_SeTtitle(QWidget* parent)
-    : QDialog(parent)
+TF_SeTtitle::TF_SeTtitle(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_SeTtitle"));
     setWindowTitle(QStringLiteral("设置显示列"));

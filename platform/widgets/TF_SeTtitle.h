@@ -28,11 +28,11 @@ public:
     QGroupBox* GroupBox1;
     QListWidget* CheckListBox1;
     QLabel* Label1;
-    QPushButton* Button1;   // "保存"
-    QPushButton* Button2;   // "退出"
+    QPushButton* Button1; // "保存"
+    QPushButton* Button2; // "退出"
 
 private:
-    QList<int> m_columns;   // grid column of each list row
+    QList<int> m_columns; // grid column of each list row
 };
 
 // Shows the chooser for the grid. rightCheck is the caller's test of the operator's right

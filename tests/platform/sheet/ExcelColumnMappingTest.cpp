@@ -28,9 +28,10 @@ TEST(ExcelColumnMapping, HeadersEqualToCaptionsAreMappedWithoutHelp)
                             "后面的行,A004,,1,\n");
     ExcelColumnMapping map(kGoodsFields);
     map.LoadHeaders(sheet);
-    EXPECT_EQ(map.Headers(), (QStringList{QStringLiteral("无"), QStringLiteral("药品名称"), QStringLiteral("药品编码"),
-                                          QStringLiteral("规格"), QStringLiteral("零售价格"), QStringLiteral("药品编码")}));
-    EXPECT_EQ(map.Column(QStringLiteral("药品编码")), 2);   // the first of two equal headers
+    EXPECT_EQ(map.Headers(),
+              (QStringList{QStringLiteral("无"), QStringLiteral("药品名称"), QStringLiteral("药品编码"),
+                           QStringLiteral("规格"), QStringLiteral("零售价格"), QStringLiteral("药品编码")}));
+    EXPECT_EQ(map.Column(QStringLiteral("药品编码")), 2); // the first of two equal headers
     EXPECT_EQ(map.Column(QStringLiteral("药品名称")), 1);
     EXPECT_EQ(map.Column(QStringLiteral("零售价格")), 4);
     EXPECT_FALSE(map.IsMapped(QStringLiteral("单位")));
@@ -40,8 +41,8 @@ TEST(ExcelColumnMapping, HeadersEqualToCaptionsAreMappedWithoutHelp)
     EXPECT_EQ(map.LastDataRow(sheet, QStringLiteral("药品编码")), 3);
     EXPECT_EQ(map.Text(sheet, 2, QStringLiteral("药品名称")), QStringLiteral("阿莫西林"));
     EXPECT_EQ(map.Money(sheet, 2, QStringLiteral("零售价格")), Currency::FromUnits(125000));
-    EXPECT_FALSE(map.Money(sheet, 3, QStringLiteral("零售价格")).has_value());   // 面议: not a number
-    EXPECT_FALSE(map.Number(sheet, 2, QStringLiteral("单位")).has_value());      // unmapped
+    EXPECT_FALSE(map.Money(sheet, 3, QStringLiteral("零售价格")).has_value()); // 面议: not a number
+    EXPECT_FALSE(map.Number(sheet, 2, QStringLiteral("单位")).has_value());    // unmapped
     EXPECT_EQ(map.Text(sheet, 2, QStringLiteral("单位")), QString());
 }
 
@@ -68,8 +69,9 @@ TEST(ExcelColumnMapping, TheOperatorCorrectsTheMapping)
 TEST(ExcelColumnMapping, HeaderListStopsAtTheFirstEmptyCellAndAtFifty)
 {
     QByteArray wide;
-    for (int i = 1; i <= 60; ++i) wide += "h" + QByteArray::number(i) + (i < 60 ? "," : "\n");
-    EXPECT_EQ(ExcelColumnMapping::HeaderList(csv(wide.constData())).size(), 51);   // "无" and 50 headers
+    for (int i = 1; i <= 60; ++i)
+        wide += "h" + QByteArray::number(i) + (i < 60 ? "," : "\n");
+    EXPECT_EQ(ExcelColumnMapping::HeaderList(csv(wide.constData())).size(), 51); // "无" and 50 headers
     EXPECT_EQ(ExcelColumnMapping::HeaderList(csv("a,b,,d\n")), (QStringList{QStringLiteral("无"), "a", "b"}));
     EXPECT_EQ(ExcelColumnMapping::HeaderList(csv("\nx\n")), QStringList{QStringLiteral("无")});
     // Numbers in the header row are headers too.
@@ -79,6 +81,6 @@ TEST(ExcelColumnMapping, HeaderListStopsAtTheFirstEmptyCellAndAtFifty)
 
     ExcelColumnMapping map(kGoodsFields);
     map.LoadHeaders(csv("药品编码\n"));
-    EXPECT_EQ(map.LastDataRow(csv("药品编码\n"), QStringLiteral("药品编码")), 1);   // no data rows
-    EXPECT_EQ(map.LastDataRow(csv("药品编码\nA\n"), QStringLiteral("单位")), 1);     // key not mapped
+    EXPECT_EQ(map.LastDataRow(csv("药品编码\n"), QStringLiteral("药品编码")), 1); // no data rows
+    EXPECT_EQ(map.LastDataRow(csv("药品编码\nA\n"), QStringLiteral("单位")), 1);  // key not mapped
 }

@@ -17,10 +17,10 @@ QByteArray makeZip(const QList<QPair<QString, QByteArray>>& parts);
 
 // The parts of a minimal workbook around one worksheet's <sheetData> content.
 struct XlsxParts {
-    QByteArray sheetData;        // the inside of <sheetData>
-    QByteArray sharedStrings;    // the inside of <sst>, or empty for no shared-strings part
-    QByteArray numFmts;          // the inside of <numFmts>
-    QByteArray cellXfs = R"(<xf numFmtId="0"/>)";   // the inside of <cellXfs>
+    QByteArray sheetData;                         // the inside of <sheetData>
+    QByteArray sharedStrings;                     // the inside of <sst>, or empty for no shared-strings part
+    QByteArray numFmts;                           // the inside of <numFmts>
+    QByteArray cellXfs = R"(<xf numFmtId="0"/>)"; // the inside of <cellXfs>
     bool date1904 = false;
     QString sheetName = QStringLiteral("Sheet1");
 };

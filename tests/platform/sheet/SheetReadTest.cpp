@@ -84,34 +84,34 @@ TEST_F(SheetFiles, XlsxCellsOfEveryKind)
     EXPECT_EQ(sheet.RowCount(), 8);
     EXPECT_EQ(sheet.ColumnCount(), 5);
     checkCells(sheet, {
-        {1, 1, CT::Text, QStringLiteral("药品编码")},
-        {1, 3, CT::Empty, QString()},
-        {1, 4, CT::Text, QStringLiteral("零售价")},
-        {2, 1, CT::Number, QStringLiteral("6901234567890")},
-        {2, 2, CT::Text, QStringLiteral("阿莫西林胶囊 ")},
-        {2, 4, CT::Number, QStringLiteral("12.5")},
-        {3, 1, CT::Text, QStringLiteral("00017")},
-        {3, 2, CT::Text, QStringLiteral("维生素C片")},
-        {3, 3, CT::Bool, QStringLiteral("TRUE")},
-        {3, 4, CT::Error, QStringLiteral("#DIV/0!")},
-        {3, 5, CT::Text, QStringLiteral("药品编码")},
-        {4, 1, CT::Empty, QString()},
-        {5, 1, CT::Date, QStringLiteral("2024-05-07")},
-        {5, 2, CT::Date, QStringLiteral("2024-05-07")},
-        {5, 3, CT::DateTime, QStringLiteral("2024-05-07 12:00:00")},
-        {5, 4, CT::DateTime, QStringLiteral("2024-05-07 18:00:00")},
-        {5, 5, CT::Time, QStringLiteral("06:00:00")},
-        {6, 1, CT::Number, QStringLiteral("1")},
-        {6, 2, CT::Text, QStringLiteral("line\r\ntwo")},
-        {6, 3, CT::Number, QStringLiteral("-0.25")},
-        {6, 4, CT::Number, QStringLiteral("0.0015")},
-        {8, 1, CT::Empty, QString()},
-        {8, 2, CT::Empty, QString()},
-        {8, 3, CT::Number, QStringLiteral("0")},
-        {100, 100, CT::Empty, QString()},
-        {0, 0, CT::Empty, QString()},
-        {-1, 3, CT::Empty, QString()},
-    });
+                          {1, 1, CT::Text, QStringLiteral("药品编码")},
+                          {1, 3, CT::Empty, QString()},
+                          {1, 4, CT::Text, QStringLiteral("零售价")},
+                          {2, 1, CT::Number, QStringLiteral("6901234567890")},
+                          {2, 2, CT::Text, QStringLiteral("阿莫西林胶囊 ")},
+                          {2, 4, CT::Number, QStringLiteral("12.5")},
+                          {3, 1, CT::Text, QStringLiteral("00017")},
+                          {3, 2, CT::Text, QStringLiteral("维生素C片")},
+                          {3, 3, CT::Bool, QStringLiteral("TRUE")},
+                          {3, 4, CT::Error, QStringLiteral("#DIV/0!")},
+                          {3, 5, CT::Text, QStringLiteral("药品编码")},
+                          {4, 1, CT::Empty, QString()},
+                          {5, 1, CT::Date, QStringLiteral("2024-05-07")},
+                          {5, 2, CT::Date, QStringLiteral("2024-05-07")},
+                          {5, 3, CT::DateTime, QStringLiteral("2024-05-07 12:00:00")},
+                          {5, 4, CT::DateTime, QStringLiteral("2024-05-07 18:00:00")},
+                          {5, 5, CT::Time, QStringLiteral("06:00:00")},
+                          {6, 1, CT::Number, QStringLiteral("1")},
+                          {6, 2, CT::Text, QStringLiteral("line\r\ntwo")},
+                          {6, 3, CT::Number, QStringLiteral("-0.25")},
+                          {6, 4, CT::Number, QStringLiteral("0.0015")},
+                          {8, 1, CT::Empty, QString()},
+                          {8, 2, CT::Empty, QString()},
+                          {8, 3, CT::Number, QStringLiteral("0")},
+                          {100, 100, CT::Empty, QString()},
+                          {0, 0, CT::Empty, QString()},
+                          {-1, 3, CT::Empty, QString()},
+                      });
     EXPECT_EQ(sheet.Number(2, 4).value_or(-1), 12.5);
     EXPECT_EQ(sheet.Money(2, 4)->Units(), 125000);
     EXPECT_FALSE(sheet.Number(2, 2).has_value());
@@ -125,14 +125,18 @@ TEST_F(SheetFiles, Xlsx1904DateSystem)
     p.sheetData = R"(<row r="1"><c r="A1" s="1"><v>0</v></c><c r="B1" s="1"><v>43957</v></c></row>)";
     Sheet sheet;
     QString error;
-    ASSERT_TRUE(Sheet::Read(file(QStringLiteral("d.xlsx"), fixtures::makeXlsx(p)), sheet, &error)) << error.toStdString();
+    ASSERT_TRUE(Sheet::Read(file(QStringLiteral("d.xlsx"), fixtures::makeXlsx(p)), sheet, &error))
+        << error.toStdString();
     EXPECT_EQ(sheet.Text(1, 1), QStringLiteral("1904-01-01"));
     EXPECT_EQ(sheet.Text(1, 2), QStringLiteral("2024-05-07"));
 }
 
 TEST(SheetSerialDates, ExcelsPhantomLeapDay)
 {
-    struct Case { double serial; const char* text; } cases[] = {
+    struct Case {
+        double serial;
+        const char* text;
+    } cases[] = {
         {1, "1900-01-01"}, {59, "1900-02-28"}, {60, "1900-02-28"}, {61, "1900-03-01"}, {45419, "2024-05-07"},
     };
     for (const auto& c : cases)
@@ -155,24 +159,25 @@ TEST_F(SheetFiles, XlsCellsOfEveryKind)
     };
     Sheet sheet;
     QString error;
-    ASSERT_TRUE(Sheet::Read(file(QStringLiteral("goods.xls"), fixtures::makeXls(cells, QStringLiteral("库存"))), sheet, &error))
+    ASSERT_TRUE(
+        Sheet::Read(file(QStringLiteral("goods.xls"), fixtures::makeXls(cells, QStringLiteral("库存"))), sheet, &error))
         << error.toStdString();
     EXPECT_EQ(sheet.SourceFormat(), Sheet::Format::Xls);
     EXPECT_EQ(sheet.Name(), QStringLiteral("库存"));
     EXPECT_EQ(sheet.RowCount(), 5);
     EXPECT_EQ(sheet.ColumnCount(), 3);
     checkCells(sheet, {
-        {1, 1, CT::Text, QStringLiteral("药品编码")},
-        {1, 3, CT::Text, QStringLiteral("零售价")},
-        {2, 1, CT::Number, QStringLiteral("17")},
-        {2, 2, CT::Text, QStringLiteral("阿莫西林胶囊")},
-        {2, 3, CT::Number, QStringLiteral("12.5")},
-        {3, 1, CT::Number, QStringLiteral("6901234567890")},
-        {3, 2, CT::Empty, QString()},
-        {3, 3, CT::Date, QStringLiteral("2024-05-07")},
-        {4, 1, CT::Empty, QString()},
-        {5, 2, CT::Text, QStringLiteral("药品名称")},
-    });
+                          {1, 1, CT::Text, QStringLiteral("药品编码")},
+                          {1, 3, CT::Text, QStringLiteral("零售价")},
+                          {2, 1, CT::Number, QStringLiteral("17")},
+                          {2, 2, CT::Text, QStringLiteral("阿莫西林胶囊")},
+                          {2, 3, CT::Number, QStringLiteral("12.5")},
+                          {3, 1, CT::Number, QStringLiteral("6901234567890")},
+                          {3, 2, CT::Empty, QString()},
+                          {3, 3, CT::Date, QStringLiteral("2024-05-07")},
+                          {4, 1, CT::Empty, QString()},
+                          {5, 2, CT::Text, QStringLiteral("药品名称")},
+                      });
 }
 
 TEST(SheetCsv, EncodingsQuotesAndSeparators)
@@ -183,24 +188,47 @@ TEST(SheetCsv, EncodingsQuotesAndSeparators)
         std::vector<Expect> cells;
         int rows;
     };
-    const QByteArray gbk("\xD2\xA9\xC6\xB7\xB1\xE0\xC2\xEB,\xC3\xFB\xB3\xC6\r\n001,\xD6\xD0\xCE\xC4\r\n");   // 药品编码,名称 / 001,中文
+    const QByteArray gbk(
+        "\xD2\xA9\xC6\xB7\xB1\xE0\xC2\xEB,\xC3\xFB\xB3\xC6\r\n001,\xD6\xD0\xCE\xC4\r\n"); // 药品编码,名称 / 001,中文
     const std::vector<Case> cases{
-        {"utf8", QByteArray("药品编码,药品名称\n001,阿莫西林\n"),
-         {{1, 1, CT::Text, QStringLiteral("药品编码")}, {2, 2, CT::Text, QStringLiteral("阿莫西林")}}, 2},
-        {"utf8 bom crlf", QByteArray("\xEF\xBB\xBF" "a,b\r\n1,2\r\n"),
-         {{1, 1, CT::Text, QStringLiteral("a")}, {2, 2, CT::Text, QStringLiteral("2")}}, 2},
-        {"gbk", gbk,
-         {{1, 1, CT::Text, QStringLiteral("药品编码")}, {1, 2, CT::Text, QStringLiteral("名称")},
-          {2, 1, CT::Text, QStringLiteral("001")}, {2, 2, CT::Text, QStringLiteral("中文")}}, 2},
-        {"quotes", QByteArray("\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\"\n,,x\n"),
-         {{1, 1, CT::Text, QStringLiteral("a,b")}, {1, 2, CT::Text, QStringLiteral("say \"hi\"")},
-          {1, 3, CT::Text, QStringLiteral("two\nlines")}, {2, 1, CT::Empty, QString()}, {2, 3, CT::Text, QStringLiteral("x")}}, 2},
-        {"tabs", QByteArray("编码\t名称\n1\t维生素C片"),
-         {{1, 2, CT::Text, QStringLiteral("名称")}, {2, 2, CT::Text, QStringLiteral("维生素C片")}}, 2},
-        {"empty line in the middle", QByteArray("a\n\nb\n"),
-         {{1, 1, CT::Text, QStringLiteral("a")}, {2, 1, CT::Empty, QString()}, {3, 1, CT::Text, QStringLiteral("b")}}, 3},
-        {"utf16 bom", QByteArray("\xFF\xFE" "a\0,\0\x2D\x4E\n\0", 10),
-         {{1, 1, CT::Text, QStringLiteral("a")}, {1, 2, CT::Text, QStringLiteral("中")}}, 1},
+        {"utf8",
+         QByteArray("药品编码,药品名称\n001,阿莫西林\n"),
+         {{1, 1, CT::Text, QStringLiteral("药品编码")}, {2, 2, CT::Text, QStringLiteral("阿莫西林")}},
+         2},
+        {"utf8 bom crlf",
+         QByteArray("\xEF\xBB\xBF"
+                    "a,b\r\n1,2\r\n"),
+         {{1, 1, CT::Text, QStringLiteral("a")}, {2, 2, CT::Text, QStringLiteral("2")}},
+         2},
+        {"gbk",
+         gbk,
+         {{1, 1, CT::Text, QStringLiteral("药品编码")},
+          {1, 2, CT::Text, QStringLiteral("名称")},
+          {2, 1, CT::Text, QStringLiteral("001")},
+          {2, 2, CT::Text, QStringLiteral("中文")}},
+         2},
+        {"quotes",
+         QByteArray("\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\"\n,,x\n"),
+         {{1, 1, CT::Text, QStringLiteral("a,b")},
+          {1, 2, CT::Text, QStringLiteral("say \"hi\"")},
+          {1, 3, CT::Text, QStringLiteral("two\nlines")},
+          {2, 1, CT::Empty, QString()},
+          {2, 3, CT::Text, QStringLiteral("x")}},
+         2},
+        {"tabs",
+         QByteArray("编码\t名称\n1\t维生素C片"),
+         {{1, 2, CT::Text, QStringLiteral("名称")}, {2, 2, CT::Text, QStringLiteral("维生素C片")}},
+         2},
+        {"empty line in the middle",
+         QByteArray("a\n\nb\n"),
+         {{1, 1, CT::Text, QStringLiteral("a")}, {2, 1, CT::Empty, QString()}, {3, 1, CT::Text, QStringLiteral("b")}},
+         3},
+        {"utf16 bom",
+         QByteArray("\xFF\xFE"
+                    "a\0,\0\x2D\x4E\n\0",
+                    10),
+         {{1, 1, CT::Text, QStringLiteral("a")}, {1, 2, CT::Text, QStringLiteral("中")}},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,10 +257,11 @@ TEST(SheetCsv, NumbersFromText)
 TEST_F(SheetFiles, DamagedFilesGiveAMessage)
 {
     const QByteArray xlsx = sampleXlsx();
-    const QByteArray xls = fixtures::makeXls({{0, 0, XlsCell::Text, QStringLiteral("药品编码")}, {1, 0, XlsCell::Number, {}, 1}});
+    const QByteArray xls =
+        fixtures::makeXls({{0, 0, XlsCell::Text, QStringLiteral("药品编码")}, {1, 0, XlsCell::Number, {}, 1}});
 
     fixtures::XlsxParts badXml;
-    badXml.sheetData = R"(<row r="1"><c r="A1"><v>1</v></c>)";   // unclosed row
+    badXml.sheetData = R"(<row r="1"><c r="A1"><v>1</v></c>)"; // unclosed row
     fixtures::XlsxParts badIndex;
     badIndex.sharedStrings = R"(<si><t>a</t></si>)";
     badIndex.sheetData = R"(<row r="1"><c r="A1" t="s"><v>5</v></c></row>)";
@@ -246,9 +275,14 @@ TEST_F(SheetFiles, DamagedFilesGiveAMessage)
     QByteArray flipped = xlsx;
     // Damage the packed data of the worksheet (the last local file) without touching the directory.
     const qsizetype lastLocal = flipped.lastIndexOf(QByteArray("PK\x03\x04", 4));
-    for (qsizetype i = lastLocal + 80; i < lastLocal + 120 && i < flipped.size(); ++i) flipped[i] = char(flipped[i] ^ 0x5A);
+    for (qsizetype i = lastLocal + 80; i < lastLocal + 120 && i < flipped.size(); ++i)
+        flipped[i] = char(flipped[i] ^ 0x5A);
 
-    struct Case { const char* name; QString file; QByteArray bytes; };
+    struct Case {
+        const char* name;
+        QString file;
+        QByteArray bytes;
+    };
     std::vector<Case> cases{
         {"empty xlsx", QStringLiteral("e.xlsx"), QByteArray()},
         {"text named xlsx", QStringLiteral("t.xlsx"), QByteArray("药品编码,名称\n")},
@@ -308,16 +342,20 @@ TEST_F(SheetFiles, ScrambledFilesNeverCrash)
                                               {1, 1, XlsCell::Text, QStringLiteral("中文")},
                                               {2, 2, XlsCell::Date, {}, 45419}});
     quint32 seed = 12345;
-    auto next = [&seed]() { seed = seed * 1103515245u + 12345u; return seed >> 8; };
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
     for (const QByteArray* original : {&xlsx, &xls}) {
         for (int round = 0; round < 300; ++round) {
             QByteArray bytes = *original;
             const int flips = 1 + int(next() % 4);
-            for (int i = 0; i < flips; ++i) bytes[qsizetype(next() % quint32(bytes.size()))] = char(next() & 0xFF);
+            for (int i = 0; i < flips; ++i)
+                bytes[qsizetype(next() % quint32(bytes.size()))] = char(next() & 0xFF);
             Sheet sheet;
             QString error;
-            const bool ok = Sheet::Read(file(original == &xlsx ? QStringLiteral("s.xlsx") : QStringLiteral("s.xls"), bytes),
-                                        sheet, &error);
+            const bool ok = Sheet::Read(
+                file(original == &xlsx ? QStringLiteral("s.xlsx") : QStringLiteral("s.xls"), bytes), sheet, &error);
             EXPECT_TRUE(ok || !error.isEmpty());
         }
     }

@@ -1,8 +1,8 @@
 // The data grid: formats, footers, sorting, keys, editing through the handler, frozen
 // columns, two-level titles.
 
-#include "TestModel.h"
 #include "platform/widgets/DataGrid.h"
+#include "TestModel.h"
 #include "platform/widgets/GridHeaderView.h"
 #include "tests/harness/MsgBoxScript.h"
 
@@ -63,17 +63,16 @@ protected:
     }
     void type(const QString& text)
     {
-        for (QChar c : text) QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : grid->View(), c.toLatin1());
+        for (QChar c : text)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : grid->View(), c.toLatin1());
     }
     void clickTitle(int column)
     {
         QHeaderView* h = grid->View()->horizontalHeader();
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + 5, h->height() - 5));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(column) + 5, h->height() - 5));
     }
-    void setCurrent(int row, int column)
-    {
-        grid->View()->setCurrentIndex(grid->Model()->index(row, column));
-    }
+    void setCurrent(int row, int column) { grid->View()->setCurrentIndex(grid->Model()->index(row, column)); }
     bool editing() const { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }
 
     std::unique_ptr<QWidget> form;
@@ -85,23 +84,33 @@ protected:
 
 TEST_F(GridTest, CellsShowTheColumnFormats)
 {
-    struct Case { int row; int col; const char* text; };
-    const Case cases[] = {
-        {0, 0, "001"}, {0, 1, "阿莫西林胶囊"}, {0, 2, "2.00"}, {0, 3, "12.35"}, {0, 4, "24.69"}, {0, 6, "3"},
-        {1, 2, "0.50"}, {1, 3, "-0.01"}, {1, 4, "0.00"},   // money rounds half away from zero
-        {2, 2, "1.25"}, {2, 5, ""},
-        {3, 1, ""}, {3, 2, ""}, {3, 3, ""}, {3, 4, "0.00"}, {3, 6, "-4"},   // null shows nothing
+    struct Case {
+        int row;
+        int col;
+        const char* text;
     };
-    for (const auto& c : cases) EXPECT_EQ(grid->CellText(c.row, c.col).toStdString(), c.text) << c.row << "," << c.col;
+    const Case cases[] = {
+        {0, 0, "001"},   {0, 1, "阿莫西林胶囊"},
+        {0, 2, "2.00"},  {0, 3, "12.35"},
+        {0, 4, "24.69"}, {0, 6, "3"},
+        {1, 2, "0.50"},  {1, 3, "-0.01"},
+        {1, 4, "0.00"}, // money rounds half away from zero
+        {2, 2, "1.25"},  {2, 5, ""},
+        {3, 1, ""},      {3, 2, ""},
+        {3, 3, ""},      {3, 4, "0.00"},
+        {3, 6, "-4"}, // null shows nothing
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(grid->CellText(c.row, c.col).toStdString(), c.text) << c.row << "," << c.col;
 
     const QAbstractItemModel* m = grid->Model();
     EXPECT_EQ(m->index(0, 5).data(Qt::CheckStateRole).toInt(), Qt::Checked);
     EXPECT_EQ(m->index(1, 5).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
-    EXPECT_EQ(m->index(3, 5).data(Qt::CheckStateRole).toInt(), Qt::Checked);   // 1 counts as true
+    EXPECT_EQ(m->index(3, 5).data(Qt::CheckStateRole).toInt(), Qt::Checked); // 1 counts as true
     EXPECT_TRUE(m->index(0, 3).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
     EXPECT_TRUE(m->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft);
     EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), QStringLiteral("单价"));
-    EXPECT_EQ(grid->CellValue(0, 3).toString(), QStringLiteral("12.3450"));   // the exact value stays available
+    EXPECT_EQ(grid->CellValue(0, 3).toString(), QStringLiteral("12.3450")); // the exact value stays available
 }
 
 TEST_F(GridTest, FooterCountsAndSumsMoneyExactly)
@@ -124,7 +133,8 @@ TEST_F(GridTest, FooterCountsAndSumsMoneyExactly)
     double drift = 0;
     for (int i = 0; i < 100000; ++i) {
         const bool odd = i % 2;
-        many.push_back({QString::number(i), QStringLiteral("品名"), 0.1, odd ? "0.0100" : "0.0700", odd ? 0.1 : 0.2, false, 1});
+        many.push_back(
+            {QString::number(i), QStringLiteral("品名"), 0.1, odd ? "0.0100" : "0.0700", odd ? 0.1 : 0.2, false, 1});
         drift += odd ? 0.1 : 0.2;
     }
     model->Reload(many);
@@ -145,23 +155,26 @@ TEST_F(GridTest, FooterCountsAndSumsMoneyExactly)
 
 TEST_F(GridTest, TitleClickSortsAndTheCursorStaysOnItsRow)
 {
-    setCurrent(1, 0);   // 维生素C片
+    setCurrent(1, 0); // 维生素C片
     clickTitle(1);
     EXPECT_EQ(grid->SortColumn(), 1);
     QStringList names;
-    for (int r = 0; r < grid->RowCount(); ++r) names << grid->CellText(r, 1);
+    for (int r = 0; r < grid->RowCount(); ++r)
+        names << grid->CellText(r, 1);
     // Empty first, then in pinyin order: a(阿) b(板) w(维).
-    EXPECT_EQ(names, (QStringList{"", QStringLiteral("阿莫西林胶囊"), QStringLiteral("板蓝根颗粒"), QStringLiteral("维生素C片")}));
+    EXPECT_EQ(names, (QStringList{"", QStringLiteral("阿莫西林胶囊"), QStringLiteral("板蓝根颗粒"),
+                                  QStringLiteral("维生素C片")}));
     EXPECT_EQ(grid->CurrentSourceRow(), 1);
     EXPECT_EQ(grid->View()->currentIndex().row(), 3);
 
-    clickTitle(1);   // again: descending
+    clickTitle(1); // again: descending
     EXPECT_EQ(grid->CellText(0, 1), QStringLiteral("维生素C片"));
     EXPECT_EQ(grid->CurrentSourceRow(), 1);
 
-    clickTitle(3);   // money sorts by value, not by text: -0.0050 < 9 < 12.345
+    clickTitle(3); // money sorts by value, not by text: -0.0050 < 9 < 12.345
     QStringList prices;
-    for (int r = 0; r < grid->RowCount(); ++r) prices << grid->CellText(r, 3);
+    for (int r = 0; r < grid->RowCount(); ++r)
+        prices << grid->CellText(r, 3);
     EXPECT_EQ(prices, (QStringList{"", "-0.01", "9.00", "12.35"}));
 
     // The order survives a re-read; a column that refuses sorting is left alone.
@@ -229,13 +242,13 @@ TEST_F(GridTest, EditsGoToTheHandlerWhichWritesAndReopens)
         QVariant stored = e.value;
         if (e.value.metaType() == QMetaType::fromType<Currency>()) stored = e.value.value<Currency>().ToSqlText();
         model->Write(e.sourceRow, col, stored);
-        model->Reload();   // the window re-opens its query
+        model->Reload(); // the window re-opens its query
         return true;
     });
     QSignalSpy edited(grid, &DataGrid::cellEdited);
 
     setCurrent(0, 2);
-    type("5");   // typing starts the edit, replacing the value
+    type("5"); // typing starts the edit, replacing the value
     ASSERT_TRUE(editing());
     key(Qt::Key_Return);
     ASSERT_EQ(edits.size(), 1u);
@@ -256,7 +269,7 @@ TEST_F(GridTest, EditsGoToTheHandlerWhichWritesAndReopens)
     EXPECT_EQ(edits[1].value.value<Currency>(), Currency::FromUnits(81250));
     EXPECT_EQ(model->At(0, 3).toString(), QStringLiteral("8.1250"));
     EXPECT_EQ(grid->CellText(0, 4), QStringLiteral("8.13"));
-    EXPECT_EQ(grid->CurrentColumn(), 5);   // the check box is the next editable cell
+    EXPECT_EQ(grid->CurrentColumn(), 5); // the check box is the next editable cell
     key(Qt::Key_Return);
     EXPECT_EQ(grid->View()->currentIndex().row(), 1);
     EXPECT_EQ(grid->CurrentColumn(), 2);
@@ -305,7 +318,7 @@ TEST_F(GridTest, BadInputAndRefusedEditsLeaveTheValue)
     setCurrent(1, 1);
     type(".");
     key(Qt::Key_Return);
-    QApplication::processEvents();   // the message follows the closed editor
+    QApplication::processEvents(); // the message follows the closed editor
     EXPECT_EQ(calls, 0);
     ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("请输入有效的数值！")});
     EXPECT_EQ(grid->CellText(1, 1), QStringLiteral("0.5"));
@@ -316,7 +329,7 @@ TEST_F(GridTest, BadInputAndRefusedEditsLeaveTheValue)
     key(Qt::Key_Return);
     ASSERT_EQ(calls, 1);
     EXPECT_EQ(last.value<Currency>(), Currency::FromInt(78));
-    EXPECT_EQ(grid->CellText(1, 2), QStringLiteral("-0.01"));   // refused by the handler
+    EXPECT_EQ(grid->CellText(1, 2), QStringLiteral("-0.01")); // refused by the handler
 
     // Space on a check box hands the new state over.
     accept = true;
@@ -343,7 +356,7 @@ TEST_F(GridTest, ReopeningKeepsTheCursor)
     auto rows = sampleRows();
     rows.pop_back();
     rows.pop_back();
-    model->Reload(rows);   // fewer rows: the last one
+    model->Reload(rows); // fewer rows: the last one
     EXPECT_EQ(grid->View()->currentIndex().row(), 1);
     model->Reload({});
     EXPECT_EQ(grid->CurrentSourceRow(), -1);
@@ -353,7 +366,8 @@ TEST_F(GridTest, ReopeningKeepsTheCursor)
 
 TEST_F(GridTest, FrozenColumnsStayWhileTheOthersScroll)
 {
-    for (int i = 0; i < 6; ++i) grid->AddColumn("P_Name", QStringLiteral("名称%1").arg(i), 150);
+    for (int i = 0; i < 6; ++i)
+        grid->AddColumn("P_Name", QStringLiteral("名称%1").arg(i), 150);
     grid->SetFrozenColumns(2);
     QApplication::processEvents();
     auto* frozen = grid->View()->findChild<QTableView*>(QStringLiteral("frozenColumns"));
@@ -366,7 +380,8 @@ TEST_F(GridTest, FrozenColumnsStayWhileTheOthersScroll)
 
     // Going right to the last column scrolls the others, not the frozen ones.
     setCurrent(0, 0);
-    for (int i = 0; i < 12; ++i) key(Qt::Key_Right);
+    for (int i = 0; i < 12; ++i)
+        key(Qt::Key_Right);
     EXPECT_EQ(grid->CurrentColumn(), 12);
     EXPECT_GT(grid->View()->horizontalScrollBar()->value(), 0);
     // Back left: every column comes out from under the frozen ones.
@@ -393,10 +408,14 @@ TEST_F(GridTest, EditingAFrozenCell)
 {
     grid->SetColumns({});
     grid->AddColumn("sl", QStringLiteral("数量"), 60, ColumnKind::Number).Editable();
-    for (int i = 0; i < 8; ++i) grid->AddColumn("P_Name", QStringLiteral("名称%1").arg(i), 150);
+    for (int i = 0; i < 8; ++i)
+        grid->AddColumn("P_Name", QStringLiteral("名称%1").arg(i), 150);
     grid->SetFrozenColumns(1);
     QVariant got;
-    grid->SetEditHandler([&](const DataGrid::Edit& e) { got = e.value; return true; });
+    grid->SetEditHandler([&](const DataGrid::Edit& e) {
+        got = e.value;
+        return true;
+    });
     setCurrent(2, 5);
     key(Qt::Key_Home);
     EXPECT_EQ(grid->CurrentColumn(), 0);

@@ -80,7 +80,8 @@ protected:
 
     void type(const QString& text)
     {
-        for (QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        for (QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
     }
 
     std::unique_ptr<TMyADOQuery> query;
@@ -140,9 +141,9 @@ TEST_F(DataSetGrid, EditedCellsAreWrittenAndTheListReopened)
 
     // A text that is not a number changes nothing in the database.
     const QVariant before = scalar("select sl from t_basket where id = 6");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);   // next line's quantity
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // next line's quantity
     EXPECT_EQ(grid->CurrentSourceRow(), 5);
-    type("abc");   // letters are not taken by a number cell
+    type("abc"); // letters are not taken by a number cell
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(scalar("select sl from t_basket where id = 6"), before);
 }

@@ -25,8 +25,10 @@ std::vector<QVariantList> rows()
 {
     return {
         {"00017", QStringLiteral("阿莫西林胶囊"), 2.5, "12.3456", true, "2024-05-07", 3},
-        {"6901234567890", QStringLiteral("维生素C片 \"特\""), 0.0, "-0.0100", false, QVariant(QMetaType(QMetaType::QString)), -2},
-        {"003", QVariant(QMetaType(QMetaType::QString)), QVariant(QMetaType(QMetaType::Double)), "100000.5000", 1, "", 0},
+        {"6901234567890", QStringLiteral("维生素C片 \"特\""), 0.0, "-0.0100", false,
+         QVariant(QMetaType(QMetaType::QString)), -2},
+        {"003", QVariant(QMetaType(QMetaType::QString)), QVariant(QMetaType(QMetaType::Double)), "100000.5000", 1, "",
+         0},
     };
 }
 
@@ -80,21 +82,34 @@ TEST(GridExport, ReadBackGivesTheSameCells)
     EXPECT_EQ(sheet.ColumnCount(), 6);
     EXPECT_EQ(sheet.RowCount(), 5);
     check(sheet, {
-        {1, 1, CT::Text, QStringLiteral("金额")}, {1, 2, CT::Text, QStringLiteral("药品编码")},
-        {1, 3, CT::Text, QStringLiteral("药品名称")}, {1, 6, CT::Text, QStringLiteral("件数")},
-        {2, 1, CT::Number, QStringLiteral("12.3456")}, {2, 2, CT::Text, QStringLiteral("00017")},
-        {2, 3, CT::Text, QStringLiteral("阿莫西林胶囊")}, {2, 4, CT::Number, QStringLiteral("2.5")},
-        {2, 5, CT::Bool, QStringLiteral("TRUE")}, {2, 6, CT::Number, QStringLiteral("3")},
-        {3, 1, CT::Number, QStringLiteral("-0.01")}, {3, 2, CT::Text, QStringLiteral("6901234567890")},
-        {3, 3, CT::Text, QStringLiteral("维生素C片 \"特\"")}, {3, 4, CT::Number, QStringLiteral("0")},
-        {3, 5, CT::Bool, QStringLiteral("FALSE")}, {3, 6, CT::Number, QStringLiteral("-2")},
-        {4, 1, CT::Number, QStringLiteral("100000.5")}, {4, 3, CT::Empty, QString()}, {4, 4, CT::Empty, QString()},
-        {4, 5, CT::Bool, QStringLiteral("TRUE")},
-        // The footer row.
-        {5, 1, CT::Number, QStringLiteral("100012.8356")}, {5, 2, CT::Text, QStringLiteral("记录数：")},
-        {5, 3, CT::Number, QStringLiteral("3")}, {5, 4, CT::Number, QStringLiteral("2.5")},
-        {5, 5, CT::Empty, QString()}, {5, 6, CT::Number, QStringLiteral("1")},
-    });
+                     {1, 1, CT::Text, QStringLiteral("金额")},
+                     {1, 2, CT::Text, QStringLiteral("药品编码")},
+                     {1, 3, CT::Text, QStringLiteral("药品名称")},
+                     {1, 6, CT::Text, QStringLiteral("件数")},
+                     {2, 1, CT::Number, QStringLiteral("12.3456")},
+                     {2, 2, CT::Text, QStringLiteral("00017")},
+                     {2, 3, CT::Text, QStringLiteral("阿莫西林胶囊")},
+                     {2, 4, CT::Number, QStringLiteral("2.5")},
+                     {2, 5, CT::Bool, QStringLiteral("TRUE")},
+                     {2, 6, CT::Number, QStringLiteral("3")},
+                     {3, 1, CT::Number, QStringLiteral("-0.01")},
+                     {3, 2, CT::Text, QStringLiteral("6901234567890")},
+                     {3, 3, CT::Text, QStringLiteral("维生素C片 \"特\"")},
+                     {3, 4, CT::Number, QStringLiteral("0")},
+                     {3, 5, CT::Bool, QStringLiteral("FALSE")},
+                     {3, 6, CT::Number, QStringLiteral("-2")},
+                     {4, 1, CT::Number, QStringLiteral("100000.5")},
+                     {4, 3, CT::Empty, QString()},
+                     {4, 4, CT::Empty, QString()},
+                     {4, 5, CT::Bool, QStringLiteral("TRUE")},
+                     // The footer row.
+                     {5, 1, CT::Number, QStringLiteral("100012.8356")},
+                     {5, 2, CT::Text, QStringLiteral("记录数：")},
+                     {5, 3, CT::Number, QStringLiteral("3")},
+                     {5, 4, CT::Number, QStringLiteral("2.5")},
+                     {5, 5, CT::Empty, QString()},
+                     {5, 6, CT::Number, QStringLiteral("1")},
+                 });
     EXPECT_EQ(sheet.Money(5, 1), g.grid.FooterValue("je").value<Currency>());
 }
 
@@ -113,12 +128,17 @@ TEST(GridExport, TwoLevelTitlesAndDates)
     Sheet sheet;
     ASSERT_TRUE(Sheet::Read(path, sheet, &error)) << error.toStdString();
     check(sheet, {
-        {1, 1, CT::Text, QStringLiteral("编码")}, {1, 2, CT::Text, QStringLiteral("库存")}, {1, 3, CT::Empty, QString()},
-        {1, 4, CT::Text, QStringLiteral("日期")},
-        {2, 1, CT::Empty, QString()}, {2, 2, CT::Text, QStringLiteral("数量")}, {2, 3, CT::Text, QStringLiteral("金额")},
-        {3, 1, CT::Text, QStringLiteral("00017")}, {3, 4, CT::Text, QStringLiteral("2024-05-07")},
-    });
-    EXPECT_EQ(sheet.RowCount(), 5);   // no footer row: no column has a footer
+                     {1, 1, CT::Text, QStringLiteral("编码")},
+                     {1, 2, CT::Text, QStringLiteral("库存")},
+                     {1, 3, CT::Empty, QString()},
+                     {1, 4, CT::Text, QStringLiteral("日期")},
+                     {2, 1, CT::Empty, QString()},
+                     {2, 2, CT::Text, QStringLiteral("数量")},
+                     {2, 3, CT::Text, QStringLiteral("金额")},
+                     {3, 1, CT::Text, QStringLiteral("00017")},
+                     {3, 4, CT::Text, QStringLiteral("2024-05-07")},
+                 });
+    EXPECT_EQ(sheet.RowCount(), 5); // no footer row: no column has a footer
 }
 
 TEST(GridExport, CommandAsksForAFileAndReports)
@@ -161,7 +181,8 @@ TEST(GridPrint, PagesFootersAndPdf)
     QTemporaryDir dir;
     Grid g;
     std::vector<QVariantList> many;
-    for (int i = 0; i < 200; ++i) many.push_back({QString::number(i), QStringLiteral("药品%1").arg(i), 1.0, "1.0000", false, "", 1});
+    for (int i = 0; i < 200; ++i)
+        many.push_back({QString::number(i), QStringLiteral("药品%1").arg(i), 1.0, "1.0000", false, "", 1});
     g.model.Reload(many);
 
     GridPrintOptions o;
@@ -173,7 +194,7 @@ TEST(GridPrint, PagesFootersAndPdf)
     const int pages = CountGridPages(&g.grid, &printer, o);
     EXPECT_GT(pages, 2);
     o.orientation = QPageLayout::Landscape;
-    EXPECT_GT(CountGridPages(&g.grid, &printer, o), pages);   // fewer rows per page
+    EXPECT_GT(CountGridPages(&g.grid, &printer, o), pages); // fewer rows per page
     o.orientation = QPageLayout::Portrait;
 
     const QString pdf = dir.filePath(QStringLiteral("药品.pdf"));
@@ -188,7 +209,8 @@ TEST(GridPrint, PagesFootersAndPdf)
     // An empty grid still prints its titles on one page; a wide one is scaled to the page.
     g.model.Reload({});
     EXPECT_EQ(CountGridPages(&g.grid, &printer, o), 1);
-    for (int i = 0; i < 30; ++i) g.grid.AddColumn("P_Name", QStringLiteral("名称"), 200);
+    for (int i = 0; i < 30; ++i)
+        g.grid.AddColumn("P_Name", QStringLiteral("名称"), 200);
     ASSERT_TRUE(PrintGridToPdf(&g.grid, o, dir.filePath(QStringLiteral("wide.pdf")), &error));
     EXPECT_FALSE(PrintGridToPdf(&g.grid, o, dir.filePath(QStringLiteral("no/such/dir/x.pdf")), &error));
 }

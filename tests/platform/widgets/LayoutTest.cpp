@@ -15,8 +15,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -61,7 +61,8 @@ struct Window {
     QStringList order(DataGrid* g) const
     {
         QStringList out;
-        for (int c : g->ColumnOrder()) out << g->Column(c).fieldName;
+        for (int c : g->ColumnOrder())
+            out << g->Column(c).fieldName;
         return out;
     }
 };
@@ -117,7 +118,7 @@ TEST_F(LayoutTest, OrderWidthsAndVisibilityRoundTrip)
     EXPECT_FALSE(again.goods->IsColumnVisible(again.goods->ColumnOfField("数量")));
     EXPECT_TRUE(again.goods->IsColumnVisible(again.goods->ColumnOfField("je")));
     EXPECT_EQ(again.stock->ColumnWidth(0), 77);
-    EXPECT_EQ(again.goods->SortColumn(), -1);   // the sort marker is not restored
+    EXPECT_EQ(again.goods->SortColumn(), -1); // the sort marker is not restored
     // A hidden column comes back with the width it had.
     again.goods->SetColumnVisible(again.goods->ColumnOfField("数量"), true);
     EXPECT_EQ(again.goods->ColumnWidth(again.goods->ColumnOfField("数量")), 99);
@@ -195,7 +196,8 @@ TEST_F(LayoutTest, ChooserHidingEveryColumn)
         auto* dialog = qobject_cast<TF_SeTtitle*>(d);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("设置显示列"));
-        EXPECT_EQ(dialog->findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->title(), QStringLiteral("设置下列要显示的列"));
+        EXPECT_EQ(dialog->findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->title(),
+                  QStringLiteral("设置下列要显示的列"));
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
                   QStringLiteral("把要显示的列选\n中，系统每次进\n入的时候会自动\n隐藏掉未选中的\n列。"));
         auto* list = dialog->findChild<QListWidget*>(QStringLiteral("CheckListBox1"));
@@ -216,7 +218,7 @@ TEST_F(LayoutTest, ChooserHidingEveryColumn)
                                    QStringLiteral("单位"), QStringLiteral("库存|数量")}));
     EXPECT_EQ(ticked, (QList<bool>{true, true, true, false, true}));
     EXPECT_TRUE(w.goods->VisibleColumns().isEmpty());
-    const QImage shot = w.form->grab().toImage();   // a grid without columns still draws
+    const QImage shot = w.form->grab().toImage(); // a grid without columns still draws
     EXPECT_FALSE(shot.isNull());
 
     // The choice lasts: saved and restored with every column hidden.
@@ -255,7 +257,10 @@ TEST_F(LayoutTest, ChooserCancelAndRight)
 
     // Without the right the chooser does not open at all.
     bool asked = false;
-    EXPECT_FALSE(SeTtitle(w.goods, [&] { asked = true; return false; }));
+    EXPECT_FALSE(SeTtitle(w.goods, [&] {
+        asked = true;
+        return false;
+    }));
     EXPECT_TRUE(asked);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
@@ -271,7 +276,7 @@ TEST(IniFileTest, PlainTextThatSurvivesEdits)
         f.write("; settings\r\n[Server]\r\nPort = 5433\r\nName=\"主机\"\r\n\r\n[F_Bf]\r\nCheckBox1=1\r\n");
     }
     IniFile ini(path);
-    EXPECT_EQ(ini.ReadInteger(QStringLiteral("server"), QStringLiteral("PORT")), 5433);   // any case
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("server"), QStringLiteral("PORT")), 5433); // any case
     EXPECT_EQ(ini.ReadString(QStringLiteral("Server"), QStringLiteral("Name")), QStringLiteral("主机"));
     EXPECT_TRUE(ini.ReadBool(QStringLiteral("F_Bf"), QStringLiteral("CheckBox1")));
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("F_Bf"), QStringLiteral("missing"), 7), 7);
@@ -292,7 +297,8 @@ TEST(IniFileTest, PlainTextThatSurvivesEdits)
     EXPECT_EQ(other.ReadSection(QStringLiteral("Server")), (QStringList{"Port", QStringLiteral("端口说明")}));
 
     // Names that would break the file are refused.
-    for (const QString& bad : {QString(), QStringLiteral("a=b"), QStringLiteral("[x"), QStringLiteral("a\nb"), QStringLiteral(" a")})
+    for (const QString& bad :
+         {QString(), QStringLiteral("a=b"), QStringLiteral("[x"), QStringLiteral("a\nb"), QStringLiteral(" a")})
         EXPECT_FALSE(ini.WriteString(QStringLiteral("S"), bad, QStringLiteral("v"))) << bad.toStdString();
     EXPECT_FALSE(ini.WriteString(QStringLiteral("S]"), QStringLiteral("k"), QStringLiteral("v")));
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("S")));
@@ -307,14 +313,14 @@ TEST(IniFileTest, BatchWritesOnceAndFailuresAreReported)
         IniFile::Batch batch(ini);
         ini.WriteString(QStringLiteral("A"), QStringLiteral("k1"), QStringLiteral("1"));
         ini.WriteString(QStringLiteral("A"), QStringLiteral("k2"), QStringLiteral("2"));
-        EXPECT_FALSE(QFile::exists(path));   // not yet
-        EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k1")), QStringLiteral("1"));   // but readable
+        EXPECT_FALSE(QFile::exists(path));                                                         // not yet
+        EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k1")), QStringLiteral("1")); // but readable
     }
     EXPECT_EQ(readText(path), QStringLiteral("[A]\nk1=1\nk2=2\n"));
 
     // A file that cannot be written: false and a reason.
     QFile::remove(path);
-    QDir().mkpath(path);   // a folder in the file's place
+    QDir().mkpath(path); // a folder in the file's place
     IniFile blocked(path);
     EXPECT_FALSE(blocked.WriteString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("v")));
     EXPECT_FALSE(blocked.LastError().isEmpty());
