@@ -1,6 +1,7 @@
 #include "shell/settings/TF_Set_Other.h"
 
 #include "core/upgrade/TF_SET_UpdateDB.h"
+#include "platform/AppHome.h"
 #include "shell/settings/TF_Company.h"
 #include "shell/settings/TF_Log.h"
 #include "shell/settings/TF_Set_Initialization.h"
@@ -14,6 +15,14 @@ namespace {
 template <typename Dialog> HubWindowFactory make()
 {
     return [](QWidget* parent) -> std::unique_ptr<QDialog> { return std::make_unique<Dialog>(parent); };
+}
+
+// The upgrade erases outdated grid layouts from the program's "Grid.ini".
+std::unique_ptr<QDialog> makeUpdateDB(QWidget* parent)
+{
+    auto dialog = std::make_unique<TF_SET_UpdateDB>(parent);
+    if (!AppHome::Path().isEmpty()) dialog->setGridIniPath(AppHome::FilePath(QStringLiteral("Grid.ini")));
+    return dialog;
 }
 
 QVector<HubTile>& tiles()
@@ -32,7 +41,7 @@ QVector<HubTile>& tiles()
         {QStringLiteral("AdvShapeButton9"), QStringLiteral("期初建账"), OpeningStock, nullptr},  // TF_PartBegin
         {QStringLiteral("AdvShapeButton10"), QStringLiteral("付款方式"), Settlement, nullptr},   // TF_Set_Settlement
         {QStringLiteral("AdvShapeButton11"), QStringLiteral("更换账套"), std::nullopt, nullptr}, // account-set switch
-        {QStringLiteral("AdvShapeButton12"), QStringLiteral("升级数据库"), std::nullopt, make<TF_SET_UpdateDB>()},
+        {QStringLiteral("AdvShapeButton12"), QStringLiteral("升级数据库"), std::nullopt, &makeUpdateDB},
         {QStringLiteral("AdvShapeButton13"), QStringLiteral("分店设置"), std::nullopt, nullptr},   // TF_Chain
         {QStringLiteral("AdvShapeButton14"), QStringLiteral("商品调价"), PriceTable, nullptr},     // TF_Sptj
         {QStringLiteral("AdvShapeButton15"), QStringLiteral("条码打印"), std::nullopt, nullptr},   // TF_Set_BarCode
