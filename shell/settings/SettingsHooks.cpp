@@ -22,7 +22,8 @@ void ReloadUserWareFromTables()
         q.Open();
     }
     QStringList list;
-    for (q.First(); !q.Eof(); q.Next()) list.append(q.Fields(0).AsString());
+    for (q.First(); !q.Eof(); q.Next())
+        list.append(q.Fields(0).AsString());
     UserWareList = list;
 }
 

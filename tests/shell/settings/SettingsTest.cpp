@@ -13,7 +13,8 @@ void SettingsTest::SetUp()
     DbTest::SetUp();
     ResetSessionState();
     CurrentUserName = QStringLiteral("admin");
-    for (int g = 1; g <= 7; ++g) UserRights[g] = QString(65, QLatin1Char('1'));
+    for (int g = 1; g <= 7; ++g)
+        UserRights[g] = QString(65, QLatin1Char('1'));
     SettingsHooks::ReloadCategoryTrees = nullptr;
     SettingsHooks::ReloadUserWare = &SettingsHooks::ReloadUserWareFromTables;
 }
@@ -28,7 +29,8 @@ void SettingsTest::TearDown()
 void SettingsTest::loginAs(const QString& name, const QString& setupRights, const QString& otherRights)
 {
     CurrentUserName = name;
-    for (auto& r : UserRights) r.clear();
+    for (auto& r : UserRights)
+        r.clear();
     UserRights[1] = setupRights;
     UserRights[6] = otherRights;
 }
