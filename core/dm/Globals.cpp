@@ -1,0 +1,4 @@
+#include "core/dm/Globals.h"
+
+QString CurrentDBName;
+QString CurrentAccountSetName;

@@ -1,0 +1,404 @@
+#include "core/dm/TDM.h"
+
+#include "core/db/ScriptRunner.h"
+#include "core/db/TRmoHelper.h"
+#include "core/debuglog/DebugLog.h"
+#include "core/dm/Globals.h"
+#include "core/server/PrivateServer.h"
+#include "core/server/SingleCopyGuard.h"
+#include "core/server/TF_Account.h"
+#include "core/server/TF_DataServer.h"
+#include "core/server/TF_SelectSQL.h"
+#include "core/upgrade/AccountSetSchema.h"
+#include "platform/AppHome.h"
+#include "platform/MsgBox.h"
+#include "platform/ProcessList.h"
+#include "platform/ProtectedSecret.h"
+#include "platform/Settings/IniFile.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+#include <QVariant>
+
+TDM* DM = nullptr;
+
+namespace {
+
+const QString ServerSection = QStringLiteral("Server");
+
+QSqlDatabase namedConnection(const QString& name)
+{
+    return QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                        : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+}
+
+// A line of a libpq password file: ":" and "\" escaped.
+QString passFileField(QString v)
+{
+    v.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    v.replace(QLatin1Char(':'), QLatin1String("\\:"));
+    return v;
+}
+
+} // namespace
+
+TDM::TDM(QObject* parent) : QObject(parent)
+{
+    ADOConnection1 = namedConnection(MainConnectionName);
+    ADObasicDB = namedConnection(BasicConnectionName);
+    DataServer = new PrivateServer(AppHome::Path(), this);
+    BuildSchema = [](QSqlDatabase db, QString* error) { return BuildAccountSetSchema(db, error); };
+    ProbeOtherCopy = [] { return SingleCopy::Probe(SingleCopy::Port()); };
+    if (!DM) DM = this;
+}
+
+TDM::~TDM()
+{
+    if (RmoHelper && RmoHelper->Connection.connectionName() == MainConnectionName) {
+        delete RmoHelper;
+        RmoHelper = nullptr;
+    }
+    ADOConnection1.close();
+    ADObasicDB.close();
+    ADOConnection1 = QSqlDatabase();
+    ADObasicDB = QSqlDatabase();
+    QSqlDatabase::removeDatabase(MainConnectionName);
+    QSqlDatabase::removeDatabase(BasicConnectionName);
+    if (DM == this) DM = nullptr;
+}
+
+QString TDM::SettingsFile() const
+{
+    return AppHome::FilePath(QLatin1String(AppHome::SysSetupIni));
+}
+
+QString TDM::AdminRole() const
+{
+    const QString role = IniFile(SettingsFile()).ReadString(ServerSection, QStringLiteral("S_User")).trimmed();
+    return role.isEmpty() ? QStringLiteral("sa") : role;
+}
+
+bool TDM::exec(QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error)
+{
+    QSqlQuery q(db);
+    bool ok;
+    if (values.isEmpty()) {
+        ok = q.exec(sql);  // statements such as CREATE DATABASE cannot be prepared
+    } else {
+        ok = q.prepare(sql);
+        for (int i = 0; ok && i < values.size(); ++i)
+            q.bindValue(QStringLiteral(":v%1").arg(i), values.at(i));
+        ok = ok && q.exec();
+    }
+    if (!ok) {
+        if (error) *error = ServerConnection::ErrorText(q.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool TDM::ConnectDatabase(QSqlDatabase& db, const QString& database, QString* error)
+{
+    return ServerConnection::Open(db.connectionName(), Server, database, error);
+}
+
+bool TDM::FindProcess(const QString& exeName) const
+{
+    return ProcessList::FindProcess(exeName);
+}
+
+bool TDM::SingleCopyGuard()
+{
+    return ProbeOtherCopy && ProbeOtherCopy();
+}
+
+bool TDM::GetPort(ServerParams& params, QString& portText)
+{
+    IniFile ini(SettingsFile());
+    if (!ini.ValueExists(ServerSection, QStringLiteral("Port")))
+        ini.WriteInteger(ServerSection, QStringLiteral("Port"), PrivateServer::DefaultPort);
+    const int port = ini.ReadInteger(ServerSection, QStringLiteral("Port"), PrivateServer::DefaultPort);
+    DataServer->SetPort(port);
+    portText = QString::number(port);
+    const bool local = !ini.ReadBool(ServerSection, QStringLiteral("PrivateServer"), true);
+    const QString role = AdminRole();
+
+    const QString stored = ini.ReadString(ServerSection, QStringLiteral("S_Pass"));
+    QString password = ProtectedSecret::Unprotect(stored);
+    if (!stored.isEmpty() && !ProtectedSecret::IsProtected(stored)) {
+        // Typed into the file in the clear: accepted, and stored protected from now on.
+        ini.WriteString(ServerSection, QStringLiteral("S_Pass"), ProtectedSecret::Protect(password));
+    }
+    if (password.isEmpty() && !local && !DataServer->ClusterExists()) {
+        // First start: the administrator's password of the new cluster.
+        password = ProtectedSecret::GeneratePassword();
+        const QString protectedValue = ProtectedSecret::Protect(password);
+        if (protectedValue.isEmpty())
+            DebugLog(QStringLiteral("无法保存数据库密码：密钥文件不可用"));
+        ini.WriteString(ServerSection, QStringLiteral("S_Pass"), protectedValue);
+    }
+    if (local) {
+        params = ServerParams{};
+        params.user = role;
+        params.password = password;
+    } else {
+        params = DataServer->Params(role, password);
+    }
+    return local;
+}
+
+bool TDM::Run_MSDE(bool local, const ServerParams& params)
+{
+    if (local) return false;
+    QString exePath;
+    if (!DataServer->IsRunning()) {
+        if (!DataServer->DiscoverBinaries()) {
+            DebugLog(DataServer->LastError());
+            return false;
+        }
+        exePath = DataServer->BinDir() + QStringLiteral("/pg_ctl");
+    }
+    const QString role = params.user;
+    const QString password = params.password;
+    int result;
+    {
+        TF_DataServer dlg;
+        dlg.Params = params;
+        dlg.ServerExePath = exePath;
+        dlg.ServerRunning = [this] { return DataServer->IsRunning() || DataServer->Busy(); };
+        dlg.StartServer = [this, role, password] { DataServer->Kick(role, password); };
+        dlg.ServerAnswers = [this] { return DataServer->IsReady(); };
+        dlg.StartError = [this] { return DataServer->LastError(); };
+        connect(DataServer, &PrivateServer::StepFinished, &dlg, &TF_DataServer::TryNow);
+        result = dlg.exec();
+    }
+    if (result == TF_DataServer::LoginRefused) return false;
+    if (result != QDialog::Accepted) throw EndProcess{0};
+    return ConnectDatabase(ADOConnection1, ServerConnection::MaintenanceDatabase());
+}
+
+void TDM::selectServer(const QString& portText)
+{
+    TF_SelectSQL dlg;
+    dlg.SettingsFile = SettingsFile();
+    dlg.Setup(LocalServer, portText, Server.user);
+    dlg.Connect = [this](const ServerParams& p, QString* error) {
+        return ServerConnection::Open(MainConnectionName, p, ServerConnection::MaintenanceDatabase(), error);
+    };
+    if (dlg.exec() != QDialog::Accepted) throw EndProcess{0};
+    Server = dlg.Result;
+}
+
+bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerParams& params)
+{
+    const QString name = nameIn.trimmed();
+    const QString path = pathIn.trimmed();
+    if (!ServerConnection::IsValidDatabaseName(name) || !QFileInfo(path).isFile()) return false;
+    const QString conn = QStringLiteral("yy_attach");
+    bool ok = false;
+    {
+        QString error;
+        if (!ServerConnection::Open(conn, params, ServerConnection::MaintenanceDatabase(), &error)) {
+            ServerConnection::Remove(conn);
+            return false;
+        }
+        QSqlDatabase db = QSqlDatabase::database(conn, false);
+        if (!exec(db, QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(name))) {
+            db = QSqlDatabase();
+            ServerConnection::Remove(conn);
+            return false;
+        }
+        QString restore = QStringLiteral("pg_restore");
+        if (DataServer->DiscoverBinaries()) restore = DataServer->BinDir() + QStringLiteral("/pg_restore");
+        QTemporaryFile passFile(QDir::tempPath() + QStringLiteral("/yy-pass-XXXXXX"));
+        if (passFile.open()) {
+            passFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            passFile.write(QStringLiteral("*:*:*:*:%1\n").arg(passFileField(params.password)).toUtf8());
+            passFile.close();
+            QStringList args{QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                             QStringLiteral("--exit-on-error")};
+            if (!params.host.isEmpty()) args << QStringLiteral("-h") << params.host;
+            if (params.port > 0) args << QStringLiteral("-p") << QString::number(params.port);
+            args << QStringLiteral("-U") << params.user << QStringLiteral("-d") << name << path;
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PGPASSFILE"), passFile.fileName());
+            env.remove(QStringLiteral("PGPASSWORD"));
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(restore, args);
+            ok = p.waitForFinished(3600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+            if (!ok) DebugLog(QStringLiteral("附加数据库 %1 失败：%2").arg(name, QString::fromLocal8Bit(p.readAll()).trimmed()));
+        }
+        if (!ok)
+            exec(db, QStringLiteral("drop database if exists ") + ServerConnection::QuoteIdentifier(name) +
+                         QStringLiteral(" with (force)"));
+        db = QSqlDatabase();
+    }
+    ServerConnection::Remove(conn);
+    return ok;
+}
+
+bool TDM::CreateDemoAccountSet(QString* errorOut)
+{
+    QString error;
+    auto fail = [&](const QString& e) {
+        if (errorOut) *errorOut = e;
+        DebugLog(QStringLiteral("创建演示账套失败：%1").arg(e));
+        return false;
+    };
+    const QString quoted = ServerConnection::QuoteIdentifier(DemoDBName);
+    const int exists = ServerConnection::DatabaseExists(ADObasicDB, DemoDBName, &error);
+    if (exists < 0) return fail(error);
+    // Only reached while no set is registered: a database of that name is what an interrupted
+    // earlier attempt left.
+    if (exists == 1 && !exec(ADObasicDB, QStringLiteral("drop database ") + quoted + QStringLiteral(" with (force)"), {},
+                             &error))
+        return fail(error);
+    if (!exec(ADObasicDB, QStringLiteral("create database ") + quoted, {}, &error)) return fail(error);
+
+    const QString conn = QStringLiteral("yy_demo");
+    bool built = false;
+    {
+        built = ServerConnection::Open(conn, Server, DemoDBName, &error);
+        if (built) {
+            QSqlDatabase db = QSqlDatabase::database(conn, false);
+            built = BuildSchema && BuildSchema(db, &error);
+            db.close();
+        }
+    }
+    ServerConnection::Remove(conn);
+    if (built)
+        built = exec(ADObasicDB,
+                     QStringLiteral("insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values(:v0,:v1,:v2,:v3,:v4)"),
+                     {DemoAccountSetName, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QString(),
+                      DemoDBName, 1},
+                     &error);
+    if (!built) {
+        QString dropError;
+        exec(ADObasicDB, QStringLiteral("drop database if exists ") + quoted + QStringLiteral(" with (force)"), {},
+             &dropError);
+        return fail(error);
+    }
+    DebugLog(QStringLiteral("演示账套已创建"));
+    return true;
+}
+
+void TDM::openRegistry()
+{
+    auto fatal = [](const QString& e) {
+        MsgBox::Info(QStringLiteral("连接数据库错误：") + e, QStringLiteral("系统信息"));
+        throw EndProcess{0};
+    };
+    QString error;
+    if (!ConnectDatabase(ADObasicDB, ServerConnection::MaintenanceDatabase(), &error)) fatal(error);
+    const int exists = ServerConnection::DatabaseExists(ADObasicDB, RegistryDBName, &error);
+    if (exists < 0) fatal(error);
+    QStringList scriptErrors;
+    const QString registryFile = AppHome::SubFolder(QLatin1String(AppHome::SQLData), false) + QLatin1Char('/') +
+                                 RegistryDBName + QStringLiteral(".mdf");
+    if (exists == 1) {
+        if (!ConnectDatabase(ADObasicDB, RegistryDBName, &error)) fatal(error);
+        if (!RunScriptMemo(ADObasicDB, SchemaFileText(QStringLiteral("registry/DBSet.sql")), &scriptErrors))
+            fatal(scriptErrors.join(QLatin1Char('\n')));
+        // Registries of older versions lack the default-set mark: add it, and nothing is current.
+        if (RunScriptMemo(ADObasicDB, SchemaFileText(QStringLiteral("registry/DBSet_DB_ZT.sql"))))
+            exec(ADObasicDB, QStringLiteral("update DBSet set DB_ZT=0"));
+        QSqlQuery q(ADObasicDB);
+        if (!q.exec(QStringLiteral("select count(*) from DBSet")) || !q.next())
+            fatal(ServerConnection::ErrorText(q.lastError()));
+        // A demo set whose creation failed last time is tried again.
+        if (q.value(0).toInt() == 0) CreateDemoAccountSet();
+    } else if (QFileInfo(registryFile).isFile()) {
+        if (AttachDB(RegistryDBName, registryFile, Server)) {
+            DebugLog(QStringLiteral("已附加注册数据库"));
+            if (!ConnectDatabase(ADObasicDB, RegistryDBName, &error)) fatal(error);
+            QSqlQuery q(ADObasicDB);
+            if (!q.exec(QStringLiteral("select S_Name from DBSet order by id")))
+                fatal(ServerConnection::ErrorText(q.lastError()));
+            QStringList names;
+            while (q.next()) names << q.value(0).toString().trimmed();
+            for (const QString& n : names) {
+                if (!ServerConnection::IsValidDatabaseName(n) || ServerConnection::DatabaseExists(ADObasicDB, n) != 0)
+                    continue;
+                AttachDB(n, QFileInfo(registryFile).path() + QLatin1Char('/') + n + QStringLiteral(".mdf"), Server);
+            }
+        }
+    } else {
+        AppHome::SubFolder(QLatin1String(AppHome::SQLData));
+        if (!exec(ADObasicDB, QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(RegistryDBName), {},
+                  &error))
+            fatal(error);
+        if (!ConnectDatabase(ADObasicDB, RegistryDBName, &error)) fatal(error);
+        if (!RunScriptMemo(ADObasicDB, SchemaFileText(QStringLiteral("registry/DBSet.sql")), &scriptErrors))
+            fatal(scriptErrors.join(QLatin1Char('\n')));
+        CreateDemoAccountSet();
+    }
+}
+
+void TDM::chooseAccountSet()
+{
+    auto fatal = [](const QString& e) {
+        MsgBox::Info(QStringLiteral("打开系统错误：") + e, QStringLiteral("系统信息"));
+        throw EndProcess{0};
+    };
+    QString error;
+    if (!ConnectDatabase(ADObasicDB, RegistryDBName, &error)) fatal(error);
+    QSqlQuery q(ADObasicDB);
+    if (!q.exec(QStringLiteral("select DB_Name, S_Name from DBSet where DB_ZT=1 order by id")))
+        fatal(ServerConnection::ErrorText(q.lastError()));
+    if (q.next()) {
+        CurrentDBName = q.value(1).toString().trimmed();
+        CurrentAccountSetName = q.value(0).toString();
+        return;
+    }
+    if (!q.exec(QStringLiteral("select DB_Name, S_Name, DB_Bz from DBSet order by id")))
+        fatal(ServerConnection::ErrorText(q.lastError()));
+    TF_Account dlg;
+    while (q.next()) dlg.AddRow(q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString());
+    if (dlg.exec() != QDialog::Accepted) throw EndProcess{0};
+    CurrentDBName = dlg.SelectedDBName();
+    CurrentAccountSetName = dlg.SelectedAccountSetName();
+}
+
+bool TDM::DataModuleCreate()
+{
+    try {
+        if (SingleCopyGuard()) {
+            MsgBox::Info(QStringLiteral("系统中出现非法的连接程序，将退出系统！"), QStringLiteral("系统信息"));
+            throw EndProcess{0};
+        }
+
+        QString portText;
+        LocalServer = GetPort(Server, portText);
+        RegistryDBName = QStringLiteral("Yy_DBSetStandard");
+        QString error;
+        if (!ConnectDatabase(ADOConnection1, ServerConnection::MaintenanceDatabase(), &error)) {
+            DebugLog(QStringLiteral("连接数据库服务失败：%1").arg(error));
+            if (!Run_MSDE(LocalServer, Server)) selectServer(portText);
+        }
+        DebugLog(QStringLiteral("数据库服务：%1").arg(Server.DataSource()));
+
+        openRegistry();
+        chooseAccountSet();
+
+        if (!ConnectDatabase(ADOConnection1, CurrentDBName, &error)) {
+            MsgBox::Info(QStringLiteral("连接数据库失败：") + error, QStringLiteral("系统信息"));
+            throw EndProcess{0};
+        }
+        DebugLog(QStringLiteral("打开账套：%1（%2）").arg(CurrentAccountSetName, CurrentDBName));
+
+        if (!RmoHelper) RmoHelper = new TRmoHelper(0);
+        RmoHelper->Connection = ADOConnection1;
+        return true;
+    } catch (const EndProcess& e) {
+        ExitCode = e.code;
+        return false;
+    }
+}

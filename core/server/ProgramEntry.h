@@ -1,0 +1,13 @@
+#pragma once
+// The first steps of the program before its main window: the single running copy on this
+// machine. Kept apart from main() so that they can be exercised without starting a process.
+
+class SingleInstanceLock;
+
+namespace ProgramEntry {
+
+// Takes the lock "MhSoft_Yy". When another copy holds it, shows "程序已经运行！" and returns false:
+// the program ends.
+bool CheckSingleCopy(SingleInstanceLock& lock);
+
+}  // namespace ProgramEntry

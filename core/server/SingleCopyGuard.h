@@ -1,0 +1,42 @@
+#pragma once
+// The single-copy check over UDP. Every running copy owns a responder bound to the probe port
+// that answers each datagram with "text" on the main thread. A starting copy sends "text" to
+// 127.0.0.1 at that port and waits up to a second, blocking its own main thread, so it never
+// receives its own responder's answer; any answer means another copy is running.
+//
+// The port is the setting [Server] UdpPort of "SysSetup.ini" (default 26).
+
+#include <QObject>
+#include <QString>
+
+class QUdpSocket;
+
+namespace SingleCopy {
+inline constexpr quint16 DefaultPort = 26;
+inline constexpr int ProbeTimeoutMs = 1000;
+
+// The probe port from "<home>/SysSetup.ini".
+quint16 Port();
+
+// Sends the probe and waits; true when a non-empty answer came. Socket errors count as no answer.
+bool Probe(quint16 port, int timeoutMs = ProbeTimeoutMs);
+}  // namespace SingleCopy
+
+class SingleCopyResponder : public QObject {
+  Q_OBJECT
+public:
+  explicit SingleCopyResponder(QObject* parent = nullptr);
+  ~SingleCopyResponder() override;
+
+  // Binds to the port on all local addresses. When that fails (the port is taken, or it needs
+  // privileges) the reason goes to the debug log and the copy has no responder: the instance
+  // lock still keeps a second copy out on this machine.
+  bool Bind(quint16 port);
+  bool IsBound() const;
+  int Answered() const { return m_answered; }
+
+private:
+  void readPending();
+  QUdpSocket* m_socket;
+  int m_answered = 0;
+};

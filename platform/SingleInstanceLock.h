@@ -1,0 +1,25 @@
+#pragma once
+// One running copy per machine: a lock file in the system's temporary folder. The lock is held as
+// long as the object lives; a lock left by a copy that died is taken over.
+
+#include <QLockFile>
+#include <QString>
+
+#include <memory>
+
+class SingleInstanceLock {
+public:
+  explicit SingleInstanceLock(const QString& name = QStringLiteral("MhSoft_Yy"),
+                              const QString& folder = QString());  // empty: QDir::tempPath()
+  ~SingleInstanceLock();
+
+  // True when this object now holds the lock; false when another copy holds it.
+  bool TryLock();
+  void Unlock();
+  bool IsLocked() const;
+  QString FileName() const { return m_fileName; }
+
+private:
+  QString m_fileName;
+  std::unique_ptr<QLockFile> m_lock;
+};
