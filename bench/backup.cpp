@@ -160,7 +160,6 @@ void BM_PlainPgRestore(benchmark::State& state)
 void BM_Restore(benchmark::State& state)
 {
     Setup& s = setup();
-    auto& cluster = yytest::TestCluster::Instance();
     QSqlDatabase main = QSqlDatabase::database(kConn);
     RestoreHooks hooks;
     hooks.closeConnections = [] { QSqlDatabase::database(kConn, false).close(); };

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <functional>
 
 class QTimer;

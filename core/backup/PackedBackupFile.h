@@ -4,7 +4,7 @@
 //   offset 0, 4 bytes: the length of the unpacked file in bytes, signed 32-bit little-endian
 //   offset 4, rest:    the whole unpacked file as one zlib stream (RFC 1950), compression level 9.
 // The length field limits the packed form to files below 2 GiB; bigger files are refused with a
-// message. Both directions stream through the file in pieces and write their result atomically,
+// message. Both directions stream through the file in chunks and write their result atomically,
 // so a failed pack or unpack leaves no partial file and replaces nothing.
 
 #include <QString>

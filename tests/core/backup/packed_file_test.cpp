@@ -60,7 +60,7 @@ TEST_F(Packed, LayoutIsTheLengthThenOneZlibStreamAtLevelNine)
     EXPECT_EQ(back, data);
 }
 
-TEST_F(Packed, RoundTripOfSizesAroundTheReadPieces)
+TEST_F(Packed, RoundTripOfSizesAroundTheReadChunks)
 {
     for (int size : {0, 1, (1 << 20) - 1, 1 << 20, (1 << 20) + 1, 3 * (1 << 20) + 77}) {
         SCOPED_TRACE(size);

@@ -4,6 +4,9 @@
 #include "core/backup/PackedBackupFile.h"
 #include "platform/AppHome.h"
 #include "platform/Settings/IniFile.h"
+#include "core/dm/Globals.h"
+#include "core/dm/TDM.h"
+#include "shell/backup/ProgramBackup.h"
 #include "shell/backup/TF_AutoBf.h"
 #include "shell/backup/TF_Bf.h"
 #include "shell/backup/TF_Restore.h"
@@ -370,6 +373,42 @@ TEST_F(BackupForms, RestoreDialogPutsTheBackupBack)
         EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("恢复数据库。") + name);
     }
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("manual/copy.Dat"))));
+}
+
+} // namespace
+
+namespace {
+
+// The running program's environment: the data module's server and connection, the open set's name.
+TEST_F(BackupForms, ProgramEnvironmentRestoresThroughTheDataModule)
+{
+    const QString before = checksum();
+    const QString file = path(QStringLiteral("manual/p.Dat"));
+    QString error;
+    ASSERT_TRUE(DatabaseBackup::Backup(target(), file, {}, &error)) << qPrintable(error);
+    exec("delete from bk_goods");
+
+    TDM dm;
+    ASSERT_EQ(DM, &dm);
+    dm.Server = target().server;
+    const QString previousName = CurrentDBName;
+    CurrentDBName = dbName();
+    QStringList lines;
+    SetBackupUseLog([&](const QString& l) { lines << l; });
+
+    const BackupEnvironment e = ProgramBackupEnvironment();
+    EXPECT_EQ(e.target().database, dbName());
+    EXPECT_EQ(e.target().server.port, target().server.port);
+    EXPECT_EQ(e.settingsFile, AppHome::FilePath(AppHome::SysSetupIni));
+    ASSERT_TRUE(DatabaseBackup::Restore(e.target(), file, e.hooks, {}, &error)) << qPrintable(error);
+    EXPECT_TRUE(dm.ADOConnection1.isOpen());
+    EXPECT_EQ(checksum(), before);
+    e.writeUseLog(QStringLiteral("恢复数据库。x"));
+    EXPECT_EQ(lines, QStringList{QStringLiteral("恢复数据库。x")});
+
+    SetBackupUseLog({});
+    CurrentDBName = previousName;
+    RmoHelper = nullptr;  // the fixture owns it, not the data module
 }
 
 } // namespace
