@@ -25,7 +25,9 @@ bench: build
 
 run: build
 	@mkdir -p $(HOME_DIR)
-	@$(BUILD)/yy --home $(HOME_DIR)
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then $(BUILD)/yy --home $(HOME_DIR); \
+	else echo "make run: no display; starting without windows and checking the start-up only"; \
+	     QT_QPA_PLATFORM=offscreen $(BUILD)/yy --home $(HOME_DIR) --check; fi
 
 format:
 	@find platform core shell masterdata sales purchasing inventory members printing finance repair tests bench \

@@ -10,79 +10,71 @@ QString g_home;
 
 QString homeArgument(const QStringList& args)
 {
-  for (int i = 0; i < args.size(); ++i) {
-    const QString& a = args.at(i);
-    if (a == QLatin1String("--home") && i + 1 < args.size())
-      return args.at(i + 1);
-    if (a.startsWith(QLatin1String("--home=")))
-      return a.mid(7);
-  }
-  return {};
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (a == QLatin1String("--home") && i + 1 < args.size()) return args.at(i + 1);
+        if (a.startsWith(QLatin1String("--home="))) return a.mid(7);
+    }
+    return {};
 }
 
 bool writableDir(const QString& dir)
 {
-  const QFileInfo fi(dir);
-  return fi.isDir() && fi.isWritable();
+    const QFileInfo fi(dir);
+    return fi.isDir() && fi.isWritable();
 }
-}  // namespace
+} // namespace
 
 namespace AppHome {
 
 QString Resolve(const QStringList& args)
 {
-  QString dir = homeArgument(args);
-  if (dir.isEmpty())
-    dir = qEnvironmentVariable("YY_HOME");
-  if (dir.isEmpty() && QCoreApplication::instance()) {
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    if (writableDir(exeDir))
-      dir = exeDir;
-  }
-  if (dir.isEmpty()) {
-    QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-    if (xdg.isEmpty())
-      xdg = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (xdg.isEmpty())
-      xdg = QDir::homePath() + QStringLiteral("/.local/share");
-    dir = xdg + QStringLiteral("/yy");
-  }
-  return QDir::cleanPath(QDir(dir).absolutePath());
+    QString dir = homeArgument(args);
+    if (dir.isEmpty()) dir = qEnvironmentVariable("YY_HOME");
+    if (dir.isEmpty() && QCoreApplication::instance()) {
+        const QString exeDir = QCoreApplication::applicationDirPath();
+        if (writableDir(exeDir)) dir = exeDir;
+    }
+    if (dir.isEmpty()) {
+        QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+        if (xdg.isEmpty()) xdg = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (xdg.isEmpty()) xdg = QDir::homePath() + QStringLiteral("/.local/share");
+        dir = xdg + QStringLiteral("/yy");
+    }
+    return QDir::cleanPath(QDir(dir).absolutePath());
 }
 
 bool SetPath(const QString& dir, QString* error)
 {
-  const QString abs = QDir::cleanPath(QDir(dir).absolutePath());
-  if (!QDir().mkpath(abs) || !QFileInfo(abs).isDir()) {
-    if (error)
-      *error = QStringLiteral("无法创建程序文件夹：%1").arg(abs);
-    return false;
-  }
-  g_home = abs;
-  return true;
+    const QString abs = QDir::cleanPath(QDir(dir).absolutePath());
+    if (!QDir().mkpath(abs) || !QFileInfo(abs).isDir()) {
+        if (error) *error = QStringLiteral("无法创建程序文件夹：%1").arg(abs);
+        return false;
+    }
+    g_home = abs;
+    return true;
 }
 
 bool Init(const QStringList& args, QString* error)
 {
-  return SetPath(Resolve(args), error);
+    return SetPath(Resolve(args), error);
 }
 
 QString Path()
 {
-  return g_home;
+    return g_home;
 }
 
 QString FilePath(const QString& name)
 {
-  return g_home + QLatin1Char('/') + name;
+    return g_home + QLatin1Char('/') + name;
 }
 
 QString SubFolder(const QString& name, bool create)
 {
-  const QString dir = FilePath(name);
-  if (create)
-    QDir().mkpath(dir);
-  return dir;
+    const QString dir = FilePath(name);
+    if (create) QDir().mkpath(dir);
+    return dir;
 }
 
-}  // namespace AppHome
+} // namespace AppHome

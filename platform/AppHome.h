@@ -36,4 +36,4 @@ QString FilePath(const QString& name);
 // A sub-folder of the home folder; created when `create` is set and it does not exist yet.
 QString SubFolder(const QString& name, bool create = true);
 
-}  // namespace AppHome
+} // namespace AppHome

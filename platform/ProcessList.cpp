@@ -10,81 +10,72 @@
 namespace {
 QString procPath(qint64 pid, const char* entry)
 {
-  return QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(entry));
+    return QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(entry));
 }
 
 // First element of /proc/<pid>/cmdline (readable for every process).
 QString argv0(qint64 pid)
 {
-  QFile f(procPath(pid, "cmdline"));
-  if (!f.open(QIODevice::ReadOnly))
-    return {};
-  const QByteArray data = f.read(4096);
-  return QFile::decodeName(data.left(data.indexOf('\0') < 0 ? data.size() : data.indexOf('\0')));
+    QFile f(procPath(pid, "cmdline"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = f.read(4096);
+    return QFile::decodeName(data.left(data.indexOf('\0') < 0 ? data.size() : data.indexOf('\0')));
 }
-}  // namespace
+} // namespace
 
 namespace ProcessList {
 
 QList<qint64> Pids()
 {
-  QList<qint64> out;
-  const QStringList names = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-  for (const QString& n : names) {
-    bool ok = false;
-    const qint64 pid = n.toLongLong(&ok);
-    if (ok && pid > 0)
-      out << pid;
-  }
-  return out;
+    QList<qint64> out;
+    const QStringList names = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& n : names) {
+        bool ok = false;
+        const qint64 pid = n.toLongLong(&ok);
+        if (ok && pid > 0) out << pid;
+    }
+    return out;
 }
 
 bool IsRunning(qint64 pid)
 {
-  if (pid <= 0)
-    return false;
-  if (::kill(pid_t(pid), 0) == 0)
-    return true;
-  return errno == EPERM;  // exists, owned by someone else
+    if (pid <= 0) return false;
+    if (::kill(pid_t(pid), 0) == 0) return true;
+    return errno == EPERM; // exists, owned by someone else
 }
 
 QString ExePath(qint64 pid)
 {
-  return QFileInfo(procPath(pid, "exe")).symLinkTarget();
+    return QFileInfo(procPath(pid, "exe")).symLinkTarget();
 }
 
 QString CommandName(qint64 pid)
 {
-  QFile f(procPath(pid, "comm"));
-  if (!f.open(QIODevice::ReadOnly))
-    return {};
-  return QString::fromLocal8Bit(f.readAll()).trimmed();
+    QFile f(procPath(pid, "comm"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLocal8Bit(f.readAll()).trimmed();
 }
 
 QString WorkingDir(qint64 pid)
 {
-  return QFileInfo(procPath(pid, "cwd")).symLinkTarget();
+    return QFileInfo(procPath(pid, "cwd")).symLinkTarget();
 }
 
 bool FindProcess(const QString& name)
 {
-  const QString wanted = name.trimmed();
-  if (wanted.isEmpty())
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty()) return false;
+    auto matches = [&](const QString& path) {
+        if (path.isEmpty()) return false;
+        return path.compare(wanted, Qt::CaseInsensitive) == 0 ||
+               QFileInfo(path).fileName().compare(wanted, Qt::CaseInsensitive) == 0;
+    };
+    for (qint64 pid : Pids()) {
+        QString exe = ExePath(pid);
+        if (exe.endsWith(QLatin1String(" (deleted)"))) exe.chop(10);
+        if (matches(exe) || matches(argv0(pid)) || matches(CommandName(pid))) return true;
+    }
     return false;
-  auto matches = [&](const QString& path) {
-    if (path.isEmpty())
-      return false;
-    return path.compare(wanted, Qt::CaseInsensitive) == 0 ||
-           QFileInfo(path).fileName().compare(wanted, Qt::CaseInsensitive) == 0;
-  };
-  for (qint64 pid : Pids()) {
-    QString exe = ExePath(pid);
-    if (exe.endsWith(QLatin1String(" (deleted)")))
-      exe.chop(10);
-    if (matches(exe) || matches(argv0(pid)) || matches(CommandName(pid)))
-      return true;
-  }
-  return false;
 }
 
-}  // namespace ProcessList
+} // namespace ProcessList

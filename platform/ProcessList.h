@@ -24,4 +24,4 @@ QString WorkingDir(qint64 pid);
 // as the bare file name of the process image or as its whole path.
 bool FindProcess(const QString& name);
 
-}  // namespace ProcessList
+} // namespace ProcessList

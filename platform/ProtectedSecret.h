@@ -28,8 +28,7 @@ bool IsProtected(const QString& stored);
 // Recovers the text. A value that is not in the protected form is returned unchanged (a password
 // typed into the file by hand is accepted); `ok` is false when a protected value cannot be
 // recovered (tampered, or the key file is gone), in which case the value is returned unchanged.
-QString Unprotect(const QString& stored, bool* ok = nullptr,
-                  const QString& keyFile = DefaultKeyFile());
+QString Unprotect(const QString& stored, bool* ok = nullptr, const QString& keyFile = DefaultKeyFile());
 
 // Random bytes from the operating system's generator.
 QByteArray RandomBytes(int count);
@@ -37,4 +36,4 @@ QByteArray RandomBytes(int count);
 // A random password of `length` characters from letters and digits.
 QString GeneratePassword(int length = 24);
 
-}  // namespace ProtectedSecret
+} // namespace ProtectedSecret

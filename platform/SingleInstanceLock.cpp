@@ -6,23 +6,23 @@ SingleInstanceLock::SingleInstanceLock(const QString& name, const QString& folde
     : m_fileName(QDir(folder.isEmpty() ? QDir::tempPath() : folder).filePath(name)),
       m_lock(std::make_unique<QLockFile>(m_fileName))
 {
-  // Never stale by age: only a lock whose owning process is gone is taken over.
-  m_lock->setStaleLockTime(0);
+    // Never stale by age: only a lock whose owning process is gone is taken over.
+    m_lock->setStaleLockTime(0);
 }
 
 SingleInstanceLock::~SingleInstanceLock() = default;
 
 bool SingleInstanceLock::TryLock()
 {
-  return m_lock->isLocked() || m_lock->tryLock(0);
+    return m_lock->isLocked() || m_lock->tryLock(0);
 }
 
 void SingleInstanceLock::Unlock()
 {
-  m_lock->unlock();
+    m_lock->unlock();
 }
 
 bool SingleInstanceLock::IsLocked() const
 {
-  return m_lock->isLocked();
+    return m_lock->isLocked();
 }

@@ -9,17 +9,17 @@
 
 class SingleInstanceLock {
 public:
-  explicit SingleInstanceLock(const QString& name = QStringLiteral("MhSoft_Yy"),
-                              const QString& folder = QString());  // empty: QDir::tempPath()
-  ~SingleInstanceLock();
+    explicit SingleInstanceLock(const QString& name = QStringLiteral("MhSoft_Yy"),
+                                const QString& folder = QString()); // empty: QDir::tempPath()
+    ~SingleInstanceLock();
 
-  // True when this object now holds the lock; false when another copy holds it.
-  bool TryLock();
-  void Unlock();
-  bool IsLocked() const;
-  QString FileName() const { return m_fileName; }
+    // True when this object now holds the lock; false when another copy holds it.
+    bool TryLock();
+    void Unlock();
+    bool IsLocked() const;
+    QString FileName() const { return m_fileName; }
 
 private:
-  QString m_fileName;
-  std::unique_ptr<QLockFile> m_lock;
+    QString m_fileName;
+    std::unique_ptr<QLockFile> m_lock;
 };

@@ -3,38 +3,59 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace {
+
+bool HasStatement(const QString& batch)
+{
+    const QStringList lines = batch.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QString t = line.trimmed();
+        if (!t.isEmpty() && !t.startsWith(QLatin1String("--"))) return true;
+    }
+    return false;
+}
+
+// SQLSTATE 25P02: the transaction is aborted, every further statement of it fails.
+constexpr QLatin1String kInFailedTransaction("25P02");
+
+} // namespace
+
 QStringList SplitScriptBatches(const QString& script)
 {
     QStringList batches;
     QString batch;
-    const QStringList lines = script.split(QLatin1Char('\n'));
+    QStringList lines = script.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast(); // the script's final line end
     for (const QString& raw : lines) {
         QString line = raw;
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         if (line.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0) {
-            if (!batch.trimmed().isEmpty()) batches.append(batch);
+            if (HasStatement(batch)) batches.append(batch);
             batch.clear();
         } else {
             batch += line;
             batch += QLatin1Char('\n');
         }
     }
-    if (!batch.trimmed().isEmpty()) batches.append(batch);
+    if (HasStatement(batch)) batches.append(batch);
     return batches;
 }
 
 bool RunScriptMemo(QSqlDatabase db, const QString& script, QStringList* errors)
 {
     bool allOk = true;
-    for (const QString& batch : SplitScriptBatches(script)) {
+    const QStringList batches = SplitScriptBatches(script);
+    for (qsizetype i = 0; i < batches.size(); ++i) {
         QSqlQuery q(db);
-        if (!q.exec(batch)) {
-            allOk = false;
-            if (errors) {
-                QString msg = q.lastError().databaseText().trimmed();
-                if (msg.isEmpty()) msg = q.lastError().text().trimmed();
-                errors->append(msg);
-            }
+        if (q.exec(batches[i])) continue;
+        const QSqlError err = q.lastError();
+        if (!allOk && err.nativeErrorCode() == kInFailedTransaction)
+            break; // only the echo of the failure already reported
+        allOk = false;
+        if (errors) {
+            QString msg = err.databaseText().trimmed();
+            if (msg.isEmpty()) msg = err.text().trimmed();
+            errors->append(QStringLiteral("batch %1: %2").arg(i + 1).arg(msg));
         }
     }
     return allOk;

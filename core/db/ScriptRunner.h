@@ -1,16 +1,17 @@
 #pragma once
 // Runs SQL scripts made of batches separated by lines that hold only "GO"
-// (any letter case, blanks around it allowed). Each batch goes to the server as
-// one text, so function bodies may hold semicolons. Text after the last "GO"
+// (any letter case, blanks around it allowed; "GO;" is not a separator). Each batch goes to
+// the server as one text, so function bodies may hold semicolons. Text after the last "GO"
 // runs as a batch too.
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
-// Splits a script into its batches (blank batches dropped).
+// Splits a script into its batches (batches holding only blanks and "--" comments dropped).
 QStringList SplitScriptBatches(const QString& script);
 
-// Runs every batch; a failing batch does not stop the others. Returns true when
-// every batch succeeded; each failure adds "<error text>" to errors.
+// Runs the batches in order. Returns true when every batch succeeded; each failure adds
+// "batch N: <error text>" to errors. A failing batch does not stop the others, except inside
+// a transaction, which the failure has aborted: there the run stops at the failure.
 bool RunScriptMemo(QSqlDatabase db, const QString& script, QStringList* errors = nullptr);

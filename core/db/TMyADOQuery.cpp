@@ -276,7 +276,14 @@ void TMyADOQuery::Exec(QSqlQuery& query) const
     } else {
         ok = query.prepare(text);
         if (ok) {
-            for (const QVariant& v : values) query.addBindValue(v);
+            for (const QVariant& v : values) {
+                // Switch columns are smallint 0/1: a bool goes as the text "1"/"0", which the
+                // server reads as the parameter's type (smallint, or boolean where one is).
+                if (v.typeId() == QMetaType::Bool && !v.isNull())
+                    query.addBindValue(v.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+                else
+                    query.addBindValue(v);
+            }
             ok = query.exec();
         }
     }

@@ -17,61 +17,60 @@ class QWidget;
 // which the memo starts over.
 class TDebuglog {
 public:
-  static constexpr int SeparatorWidth = 63;
+    static constexpr int SeparatorWidth = 63;
 
-  explicit TDebuglog(QPlainTextEdit* memo, int limit = 10000, bool timeStamp = true,
-                     bool separator = false);
+    explicit TDebuglog(QPlainTextEdit* memo, int limit = 10000, bool timeStamp = true, bool separator = false);
 
-  void Write(const QString& line);
-  QStringList Lines() const { return m_lines; }
+    void Write(const QString& line);
+    QStringList Lines() const { return m_lines; }
 
-  int Limit = 10000;
-  bool TimeStamp = true;
-  bool Separator = false;
+    int Limit = 10000;
+    bool TimeStamp = true;
+    bool Separator = false;
 
 private:
-  void add(const QString& line);
-  QPlainTextEdit* m_memo;
-  QStringList m_lines;
+    void add(const QString& line);
+    QPlainTextEdit* m_memo;
+    QStringList m_lines;
 };
 
 class TBaseDebug : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  TBaseDebug();
-  ~TBaseDebug() override;
+    TBaseDebug();
+    ~TBaseDebug() override;
 
-  // The one window of the process, or null.
-  static TBaseDebug* Instance();
+    // The one window of the process, or null.
+    static TBaseDebug* Instance();
 
-  void Log(const QString& line);
+    void Log(const QString& line);
 
-  // Alt+O: shows the window when hidden, hides it when shown, then activates the main window.
-  void ToggleVisible();
-  // Alt+P: switches saving at the end and says so in the log.
-  void SwitchAutoSave();
+    // Alt+O: shows the window when hidden, hides it when shown, then activates the main window.
+    void ToggleVisible();
+    // Alt+P: switches saving at the end and says so in the log.
+    void SwitchAutoSave();
 
-  bool AutoSave() const { return m_autoSave; }
-  QStringList Lines() const { return m_log.Lines(); }
-  TDebuglog& Writer() { return m_log; }
-  QWidget* Form() const { return m_form; }
-  void SetMainWindow(QWidget* w) { m_mainWindow = w; }
+    bool AutoSave() const { return m_autoSave; }
+    QStringList Lines() const { return m_log.Lines(); }
+    TDebuglog& Writer() { return m_log; }
+    QWidget* Form() const { return m_form; }
+    void SetMainWindow(QWidget* w) { m_mainWindow = w; }
 
-  // End of the program: writes the end line and, when saving is on, saves the lines to
-  // "<home>/DebugLog/<yyyyMMddHHmmss>LogFile.log". Runs once; false with `error` set
-  // ("保存Debug日志失败") when the file could not be written.
-  bool Finish(QString* savedFile = nullptr, QString* error = nullptr);
+    // End of the program: writes the end line and, when saving is on, saves the lines to
+    // "<home>/DebugLog/<yyyyMMddHHmmss>LogFile.log". Runs once; false with `error` set
+    // ("保存Debug日志失败") when the file could not be written.
+    bool Finish(QString* savedFile = nullptr, QString* error = nullptr);
 
 protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  QWidget* m_form = nullptr;
-  QPlainTextEdit* m_memo = nullptr;
-  QGroupBox* m_alphaBox = nullptr;
-  QSlider* m_alpha = nullptr;
-  TDebuglog m_log;
-  bool m_autoSave = false;
-  bool m_finished = false;
-  QPointer<QWidget> m_mainWindow;
+    QWidget* m_form = nullptr;
+    QPlainTextEdit* m_memo = nullptr;
+    QGroupBox* m_alphaBox = nullptr;
+    QSlider* m_alpha = nullptr;
+    TDebuglog m_log;
+    bool m_autoSave = false;
+    bool m_finished = false;
+    QPointer<QWidget> m_mainWindow;
 };

@@ -14,7 +14,7 @@
 #include "platform/MsgBox.h"
 #include "platform/ProcessList.h"
 #include "platform/ProtectedSecret.h"
-#include "platform/Settings/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <QDate>
 #include <QDir>
@@ -38,18 +38,12 @@ QSqlDatabase namedConnection(const QString& name)
                                         : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
 }
 
-// A line of a libpq password file: ":" and "\" escaped.
-QString passFileField(QString v)
-{
-    v.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    v.replace(QLatin1Char(':'), QLatin1String("\\:"));
-    return v;
-}
-
 } // namespace
 
 TDM::TDM(QObject* parent) : QObject(parent)
 {
+    m_ownMain = !QSqlDatabase::contains(MainConnectionName);
+    m_ownBasic = !QSqlDatabase::contains(BasicConnectionName);
     ADOConnection1 = namedConnection(MainConnectionName);
     ADObasicDB = namedConnection(BasicConnectionName);
     DataServer = new PrivateServer(AppHome::Path(), this);
@@ -60,16 +54,14 @@ TDM::TDM(QObject* parent) : QObject(parent)
 
 TDM::~TDM()
 {
-    if (RmoHelper && RmoHelper->Connection.connectionName() == MainConnectionName) {
-        delete RmoHelper;
-        RmoHelper = nullptr;
-    }
-    ADOConnection1.close();
-    ADObasicDB.close();
+    // Only what this module made itself goes: a connection or transaction object that existed
+    // before it (a test's) stays.
+    if (m_rmo && RmoHelper == m_rmo) RmoHelper = nullptr;
+    delete m_rmo;
     ADOConnection1 = QSqlDatabase();
     ADObasicDB = QSqlDatabase();
-    QSqlDatabase::removeDatabase(MainConnectionName);
-    QSqlDatabase::removeDatabase(BasicConnectionName);
+    if (m_ownMain) ServerConnection::Remove(MainConnectionName);
+    if (m_ownBasic) ServerConnection::Remove(BasicConnectionName);
     if (DM == this) DM = nullptr;
 }
 
@@ -89,7 +81,7 @@ bool TDM::exec(QSqlDatabase& db, const QString& sql, const QVariantList& values,
     QSqlQuery q(db);
     bool ok;
     if (values.isEmpty()) {
-        ok = q.exec(sql);  // statements such as CREATE DATABASE cannot be prepared
+        ok = q.exec(sql); // statements such as CREATE DATABASE cannot be prepared
     } else {
         ok = q.prepare(sql);
         for (int i = 0; ok && i < values.size(); ++i)
@@ -139,8 +131,7 @@ bool TDM::GetPort(ServerParams& params, QString& portText)
         // First start: the administrator's password of the new cluster.
         password = ProtectedSecret::GeneratePassword();
         const QString protectedValue = ProtectedSecret::Protect(password);
-        if (protectedValue.isEmpty())
-            DebugLog(QStringLiteral("无法保存数据库密码：密钥文件不可用"));
+        if (protectedValue.isEmpty()) DebugLog(QStringLiteral("无法保存数据库密码：密钥文件不可用"));
         ini.WriteString(ServerSection, QStringLiteral("S_Pass"), protectedValue);
     }
     if (local) {
@@ -219,7 +210,7 @@ bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerPar
         QTemporaryFile passFile(QDir::tempPath() + QStringLiteral("/yy-pass-XXXXXX"));
         if (passFile.open()) {
             passFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            passFile.write(QStringLiteral("*:*:*:*:%1\n").arg(passFileField(params.password)).toUtf8());
+            passFile.write((ServerConnection::PassFileLine(params.user, params.password) + QLatin1Char('\n')).toUtf8());
             passFile.close();
             QStringList args{QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
                              QStringLiteral("--exit-on-error")};
@@ -234,7 +225,9 @@ bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerPar
             p.setProcessChannelMode(QProcess::MergedChannels);
             p.start(restore, args);
             ok = p.waitForFinished(3600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-            if (!ok) DebugLog(QStringLiteral("附加数据库 %1 失败：%2").arg(name, QString::fromLocal8Bit(p.readAll()).trimmed()));
+            if (!ok)
+                DebugLog(
+                    QStringLiteral("附加数据库 %1 失败：%2").arg(name, QString::fromLocal8Bit(p.readAll()).trimmed()));
         }
         if (!ok)
             exec(db, QStringLiteral("drop database if exists ") + ServerConnection::QuoteIdentifier(name) +
@@ -258,8 +251,8 @@ bool TDM::CreateDemoAccountSet(QString* errorOut)
     if (exists < 0) return fail(error);
     // Only reached while no set is registered: a database of that name is what an interrupted
     // earlier attempt left.
-    if (exists == 1 && !exec(ADObasicDB, QStringLiteral("drop database ") + quoted + QStringLiteral(" with (force)"), {},
-                             &error))
+    if (exists == 1 &&
+        !exec(ADObasicDB, QStringLiteral("drop database ") + quoted + QStringLiteral(" with (force)"), {}, &error))
         return fail(error);
     if (!exec(ADObasicDB, QStringLiteral("create database ") + quoted, {}, &error)) return fail(error);
 
@@ -275,11 +268,10 @@ bool TDM::CreateDemoAccountSet(QString* errorOut)
     }
     ServerConnection::Remove(conn);
     if (built)
-        built = exec(ADObasicDB,
-                     QStringLiteral("insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values(:v0,:v1,:v2,:v3,:v4)"),
-                     {DemoAccountSetName, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QString(),
-                      DemoDBName, 1},
-                     &error);
+        built = exec(
+            ADObasicDB, QStringLiteral("insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values(:v0,:v1,:v2,:v3,:v4)"),
+            {DemoAccountSetName, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QString(), DemoDBName, 1},
+            &error);
     if (!built) {
         QString dropError;
         exec(ADObasicDB, QStringLiteral("drop database if exists ") + quoted + QStringLiteral(" with (force)"), {},
@@ -323,7 +315,8 @@ void TDM::openRegistry()
             if (!q.exec(QStringLiteral("select S_Name from DBSet order by id")))
                 fatal(ServerConnection::ErrorText(q.lastError()));
             QStringList names;
-            while (q.next()) names << q.value(0).toString().trimmed();
+            while (q.next())
+                names << q.value(0).toString().trimmed();
             for (const QString& n : names) {
                 if (!ServerConnection::IsValidDatabaseName(n) || ServerConnection::DatabaseExists(ADObasicDB, n) != 0)
                     continue;
@@ -332,8 +325,8 @@ void TDM::openRegistry()
         }
     } else {
         AppHome::SubFolder(QLatin1String(AppHome::SQLData));
-        if (!exec(ADObasicDB, QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(RegistryDBName), {},
-                  &error))
+        if (!exec(ADObasicDB, QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(RegistryDBName),
+                  {}, &error))
             fatal(error);
         if (!ConnectDatabase(ADObasicDB, RegistryDBName, &error)) fatal(error);
         if (!RunScriptMemo(ADObasicDB, SchemaFileText(QStringLiteral("registry/DBSet.sql")), &scriptErrors))
@@ -361,7 +354,8 @@ void TDM::chooseAccountSet()
     if (!q.exec(QStringLiteral("select DB_Name, S_Name, DB_Bz from DBSet order by id")))
         fatal(ServerConnection::ErrorText(q.lastError()));
     TF_Account dlg;
-    while (q.next()) dlg.AddRow(q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString());
+    while (q.next())
+        dlg.AddRow(q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString());
     if (dlg.exec() != QDialog::Accepted) throw EndProcess{0};
     CurrentDBName = dlg.SelectedDBName();
     CurrentAccountSetName = dlg.SelectedAccountSetName();
@@ -394,7 +388,7 @@ bool TDM::DataModuleCreate()
         }
         DebugLog(QStringLiteral("打开账套：%1（%2）").arg(CurrentAccountSetName, CurrentDBName));
 
-        if (!RmoHelper) RmoHelper = new TRmoHelper(0);
+        if (!RmoHelper) RmoHelper = m_rmo = new TRmoHelper(0);
         RmoHelper->Connection = ADOConnection1;
         return true;
     } catch (const EndProcess& e) {

@@ -15,6 +15,7 @@
 #include <functional>
 
 class PrivateServer;
+class TRmoHelper;
 
 class TDM : public QObject {
     Q_OBJECT
@@ -27,18 +28,18 @@ public:
     static inline const QString DemoDBName = QStringLiteral("MhYy");
     static inline const QString DemoAccountSetName = QStringLiteral("演示数据库");
 
-    QSqlDatabase ADOConnection1;  // the open account set
-    QSqlDatabase ADObasicDB;      // the server's maintenance database, then the registry database
-    QString RegistryDBName;       // "Yy_DBSetStandard"
+    QSqlDatabase ADOConnection1; // the open account set
+    QSqlDatabase ADObasicDB;     // the server's maintenance database, then the registry database
+    QString RegistryDBName;      // "Yy_DBSetStandard"
 
-    ServerParams Server;          // the server in use: address, administrator role and password
-    bool LocalServer = false;     // the machine's default server instead of the program's own
+    ServerParams Server;      // the server in use: address, administrator role and password
+    bool LocalServer = false; // the machine's default server instead of the program's own
     PrivateServer* DataServer = nullptr;
-    int ExitCode = 0;             // the process's exit code when DataModuleCreate returns false
+    int ExitCode = 0; // the process's exit code when DataModuleCreate returns false
 
     // Replaceable steps (tests put failing or instrumented ones in).
-    std::function<bool(QSqlDatabase, QString*)> BuildSchema;  // makes an empty database an account set
-    std::function<bool()> ProbeOtherCopy;                     // true when another copy answers
+    std::function<bool(QSqlDatabase, QString*)> BuildSchema; // makes an empty database an account set
+    std::function<bool()> ProbeOtherCopy;                    // true when another copy answers
 
     // Start-up: single-copy probe, server, registry, account set, connection, RmoHelper.
     // False when the program has to end (a message has been shown where there is one); ExitCode.
@@ -66,8 +67,8 @@ public:
     // left behind (no database, no row) and the next start tries again.
     bool CreateDemoAccountSet(QString* error = nullptr);
 
-    QString SettingsFile() const;  // "<home>/SysSetup.ini"
-    QString AdminRole() const;     // [Server] S_User, default "sa"
+    QString SettingsFile() const; // "<home>/SysSetup.ini"
+    QString AdminRole() const;    // [Server] S_User, default "sa"
 
     // Thrown inside the start-up steps when the program has to end.
     struct EndProcess {
@@ -75,6 +76,9 @@ public:
     };
 
 private:
+    bool m_ownMain = false;
+    bool m_ownBasic = false;
+    TRmoHelper* m_rmo = nullptr; // created here (the program's); tests may bring their own
     void selectServer(const QString& portText);
     void openRegistry();
     void chooseAccountSet();

@@ -13,9 +13,9 @@
 class QProcess;
 
 struct CompanionLaunch {
-  QString program;
-  QStringList arguments;
-  QByteArray standardInput;
+    QString program;
+    QStringList arguments;
+    QByteArray standardInput;
 };
 
 // "host='…' port=… dbname='…' user='…'" (values quoted as libpq wants them).

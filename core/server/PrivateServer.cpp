@@ -3,7 +3,7 @@
 #include "core/debuglog/DebugLog.h"
 #include "platform/AppHome.h"
 #include "platform/ProcessList.h"
-#include "platform/Settings/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <grp.h>
 #include <pwd.h>
@@ -24,565 +25,535 @@ const QString ServerSection = QStringLiteral("Server");
 
 IniFile settingsOf(const QString& home)
 {
-  return IniFile(home + QLatin1Char('/') + QLatin1String(AppHome::SysSetupIni));
+    return IniFile(home + QLatin1Char('/') + QLatin1String(AppHome::SysSetupIni));
 }
 
 QString quoteConfValue(QString v)
 {
-  v.replace(QLatin1Char('\''), QLatin1String("''"));
-  return QLatin1Char('\'') + v + QLatin1Char('\'');
+    v.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
 // pg_ctl hands the data folder and the log file to /bin/sh inside double quotes.
 bool shellSafePath(const QString& p)
 {
-  static const QRegularExpression bad(QStringLiteral("[\"$`\\\\\\n\\r]"));
-  return !bad.match(p).hasMatch();
+    static const QRegularExpression bad(QStringLiteral("[\"$`\\\\\\n\\r]"));
+    return !bad.match(p).hasMatch();
 }
 
 QString runuserProgram()
 {
-  QString p = QStandardPaths::findExecutable(QStringLiteral("runuser"));
-  if (p.isEmpty())
-    p = QStandardPaths::findExecutable(QStringLiteral("runuser"),
-                                       {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-  return p;
+    QString p = QStandardPaths::findExecutable(QStringLiteral("runuser"));
+    if (p.isEmpty())
+        p = QStandardPaths::findExecutable(QStringLiteral("runuser"),
+                                           {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    return p;
 }
 
-}  // namespace
+} // namespace
 
 PrivateServer::PrivateServer(const QString& homeDir, QObject* parent)
     : QObject(parent), m_home(QDir::cleanPath(homeDir))
 {
-  const IniFile ini = settingsOf(m_home);
-  m_port = ini.ReadInteger(ServerSection, QStringLiteral("Port"), DefaultPort);
-  if (::geteuid() == 0)
-    m_runAs = ini.ReadString(ServerSection, QStringLiteral("RunAs"), QStringLiteral("postgres"));
+    const IniFile ini = settingsOf(m_home);
+    m_port = ini.ReadInteger(ServerSection, QStringLiteral("Port"), DefaultPort);
+    if (::geteuid() == 0) m_runAs = ini.ReadString(ServerSection, QStringLiteral("RunAs"), QStringLiteral("postgres"));
 }
 
 PrivateServer::~PrivateServer()
 {
-  if (m_proc) {
-    m_proc->waitForFinished(30000);
-    delete m_proc;
-  }
-  if (!m_pendingSecret.isEmpty())
-    QFile::remove(m_pendingSecret);
+    if (m_proc) {
+        m_proc->waitForFinished(30000);
+        delete m_proc;
+    }
+    if (!m_pendingSecret.isEmpty()) QFile::remove(m_pendingSecret);
 }
 
 QString PrivateServer::DataDir() const
 {
-  return m_home + QLatin1Char('/') + QLatin1String(AppHome::SQLData) + QStringLiteral("/pgdata");
+    return m_home + QLatin1Char('/') + QLatin1String(AppHome::SQLData) + QStringLiteral("/pgdata");
 }
 
 QString PrivateServer::SocketDir() const
 {
-  // The socket's path (folder + "/.s.PGSQL.<port>") must fit into 107 bytes.
-  const QString sock = DataDir() + QStringLiteral("/.s.PGSQL.") + QString::number(m_port);
-  return QFile::encodeName(sock).size() < 100 ? DataDir() : QString();
+    // The socket's path (folder + "/.s.PGSQL.<port>") must fit into 107 bytes.
+    const QString sock = DataDir() + QStringLiteral("/.s.PGSQL.") + QString::number(m_port);
+    return QFile::encodeName(sock).size() < 100 ? DataDir() : QString();
 }
 
 QString PrivateServer::RunAsUser() const
 {
-  return m_runAs;
+    return m_runAs;
 }
 
 ServerParams PrivateServer::Params(const QString& role, const QString& password) const
 {
-  ServerParams p;
-  const QString sock = SocketDir();
-  p.host = sock.isEmpty() ? QStringLiteral("127.0.0.1") : sock;
-  p.port = m_port;
-  p.user = role;
-  p.password = password;
-  return p;
+    ServerParams p;
+    const QString sock = SocketDir();
+    p.host = sock.isEmpty() ? QStringLiteral("127.0.0.1") : sock;
+    p.port = m_port;
+    p.user = role;
+    p.password = password;
+    return p;
 }
 
 int PrivateServer::versionOfBinDir(const QString& dir)
 {
-  if (!QFileInfo(dir + QStringLiteral("/pg_ctl")).isExecutable() ||
-      !QFileInfo(dir + QStringLiteral("/initdb")).isExecutable())
-    return 0;
-  QProcess p;
-  p.start(dir + QStringLiteral("/pg_ctl"), {QStringLiteral("--version")});
-  if (!p.waitForFinished(10000) || p.exitCode() != 0)
-    return 0;
-  static const QRegularExpression re(QStringLiteral("(\\d+)(?:\\.\\d+)?"));
-  const auto m = re.match(QString::fromLocal8Bit(p.readAllStandardOutput()));
-  return m.hasMatch() ? m.captured(1).toInt() : 0;
+    if (!QFileInfo(dir + QStringLiteral("/pg_ctl")).isExecutable() ||
+        !QFileInfo(dir + QStringLiteral("/initdb")).isExecutable())
+        return 0;
+    QProcess p;
+    p.start(dir + QStringLiteral("/pg_ctl"), {QStringLiteral("--version")});
+    if (!p.waitForFinished(10000) || p.exitCode() != 0) return 0;
+    static const QRegularExpression re(QStringLiteral("(\\d+)(?:\\.\\d+)?"));
+    const auto m = re.match(QString::fromLocal8Bit(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
 QStringList PrivateServer::CandidateBinDirs()
 {
-  QStringList out;
-  QDir lib(QStringLiteral("/usr/lib/postgresql"));
-  QStringList versions = lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-  std::sort(versions.begin(), versions.end(),
-            [](const QString& a, const QString& b) { return a.toDouble() > b.toDouble(); });
-  for (const QString& v : versions)
-    out << lib.filePath(v + QStringLiteral("/bin"));
-  QProcess p;
-  p.start(QStringLiteral("pg_config"), {QStringLiteral("--bindir")});
-  if (p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) {
-    const QString dir = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-    if (!dir.isEmpty() && !out.contains(dir))
-      out.prepend(dir);
-  }
-  return out;
+    QStringList out;
+    QDir lib(QStringLiteral("/usr/lib/postgresql"));
+    QStringList versions = lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(versions.begin(), versions.end(),
+              [](const QString& a, const QString& b) { return a.toDouble() > b.toDouble(); });
+    for (const QString& v : versions)
+        out << lib.filePath(v + QStringLiteral("/bin"));
+    QProcess p;
+    p.start(QStringLiteral("pg_config"), {QStringLiteral("--bindir")});
+    if (p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) {
+        const QString dir = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+        if (!dir.isEmpty() && !out.contains(dir)) out.prepend(dir);
+    }
+    return out;
 }
 
 bool PrivateServer::DiscoverBinaries(QString* error)
 {
-  if (!m_binDir.isEmpty() && m_binVersion > 0)
+    if (!m_binDir.isEmpty() && m_binVersion > 0) return true;
+    IniFile ini = settingsOf(m_home);
+    const QString configured = ini.ReadString(ServerSection, QStringLiteral("PgBinDir"));
+    QStringList candidates;
+    if (!configured.isEmpty()) candidates << configured;
+    for (const QString& c : CandidateBinDirs())
+        if (!candidates.contains(c)) candidates << c;
+    // pg_config may name an older installation than the newest one: take the newest.
+    QString best;
+    int bestVersion = 0;
+    for (const QString& c : candidates) {
+        const int v = versionOfBinDir(c);
+        if (v == 0) continue;
+        if (c == configured) {
+            best = c;
+            bestVersion = v;
+            break;
+        }
+        if (v > bestVersion) {
+            best = c;
+            bestVersion = v;
+        }
+    }
+    if (best.isEmpty()) {
+        m_lastError = QStringLiteral("没有找到数据库服务程序（initdb、pg_ctl）");
+        if (error) *error = m_lastError;
+        return false;
+    }
+    m_binDir = best;
+    m_binVersion = bestVersion;
+    if (configured != best) ini.WriteString(ServerSection, QStringLiteral("PgBinDir"), best);
     return true;
-  IniFile ini = settingsOf(m_home);
-  const QString configured = ini.ReadString(ServerSection, QStringLiteral("PgBinDir"));
-  QStringList candidates;
-  if (!configured.isEmpty())
-    candidates << configured;
-  for (const QString& c : CandidateBinDirs())
-    if (!candidates.contains(c))
-      candidates << c;
-  // pg_config may name an older installation than the newest one: take the newest.
-  QString best;
-  int bestVersion = 0;
-  for (const QString& c : candidates) {
-    const int v = versionOfBinDir(c);
-    if (v == 0)
-      continue;
-    if (c == configured) {
-      best = c;
-      bestVersion = v;
-      break;
-    }
-    if (v > bestVersion) {
-      best = c;
-      bestVersion = v;
-    }
-  }
-  if (best.isEmpty()) {
-    m_lastError = QStringLiteral("没有找到数据库服务程序（initdb、pg_ctl）");
-    if (error)
-      *error = m_lastError;
-    return false;
-  }
-  m_binDir = best;
-  m_binVersion = bestVersion;
-  if (configured != best)
-    ini.WriteString(ServerSection, QStringLiteral("PgBinDir"), best);
-  return true;
 }
 
 QString PrivateServer::findBinDirForVersion(int major) const
 {
-  for (const QString& c : CandidateBinDirs())
-    if (versionOfBinDir(c) == major)
-      return c;
-  return {};
+    for (const QString& c : CandidateBinDirs())
+        if (versionOfBinDir(c) == major) return c;
+    return {};
 }
 
 bool PrivateServer::ClusterExists() const
 {
-  return QFileInfo::exists(DataDir() + QStringLiteral("/PG_VERSION"));
+    return QFileInfo::exists(DataDir() + QStringLiteral("/PG_VERSION"));
 }
 
 int PrivateServer::ClusterVersion() const
 {
-  QFile f(DataDir() + QStringLiteral("/PG_VERSION"));
-  if (!f.open(QIODevice::ReadOnly))
-    return 0;
-  return QString::fromLatin1(f.readAll()).trimmed().toInt();
+    QFile f(DataDir() + QStringLiteral("/PG_VERSION"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    return QString::fromLatin1(f.readAll()).trimmed().toInt();
 }
 
 qint64 PrivateServer::RunningPid() const
 {
-  QFile f(DataDir() + QStringLiteral("/postmaster.pid"));
-  if (!f.open(QIODevice::ReadOnly))
-    return 0;
-  const qint64 pid = QString::fromLatin1(f.readLine()).trimmed().toLongLong();
-  if (!ProcessList::IsRunning(pid))
-    return 0;
-  const QString name = ProcessList::CommandName(pid);
-  if (name != QLatin1String("postgres") && name != QLatin1String("postmaster"))
-    return 0;  // the id now belongs to another program
-  // The postmaster works in its data folder: another cluster's server is not ours.
-  const QString cwd = ProcessList::WorkingDir(pid);
-  if (!cwd.isEmpty() && QFileInfo(cwd).canonicalFilePath() != QFileInfo(DataDir()).canonicalFilePath())
-    return 0;
-  return pid;
+    QFile f(DataDir() + QStringLiteral("/postmaster.pid"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const qint64 pid = QString::fromLatin1(f.readLine()).trimmed().toLongLong();
+    if (!ProcessList::IsRunning(pid)) return 0;
+    const QString name = ProcessList::CommandName(pid);
+    if (name != QLatin1String("postgres") && name != QLatin1String("postmaster"))
+        return 0; // the id now belongs to another program
+    // The postmaster works in its data folder: another cluster's server is not ours.
+    const QString cwd = ProcessList::WorkingDir(pid);
+    if (!cwd.isEmpty() && QFileInfo(cwd).canonicalFilePath() != QFileInfo(DataDir()).canonicalFilePath()) return 0;
+    return pid;
 }
 
 bool PrivateServer::RemoveStalePidFile()
 {
-  const QString pidFile = DataDir() + QStringLiteral("/postmaster.pid");
-  if (!QFileInfo::exists(pidFile) || IsRunning())
-    return false;
-  DebugLog(QStringLiteral("删除残留的 postmaster.pid"));
-  return QFile::remove(pidFile);
+    const QString pidFile = DataDir() + QStringLiteral("/postmaster.pid");
+    if (!QFileInfo::exists(pidFile) || IsRunning()) return false;
+    DebugLog(QStringLiteral("删除残留的 postmaster.pid"));
+    return QFile::remove(pidFile);
 }
 
-bool PrivateServer::IsReady() const
+bool PrivateServer::IsReady()
 {
-  if (m_binDir.isEmpty())
-    return false;
-  QProcess p;
-  const ServerParams sp = Params(QString(), QString());
-  p.start(m_binDir + QStringLiteral("/pg_isready"),
-          {QStringLiteral("-q"), QStringLiteral("-h"), sp.host, QStringLiteral("-p"),
-           QString::number(sp.port), QStringLiteral("-t"), QStringLiteral("3")});
-  return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!DiscoverBinaries()) return false;
+    QProcess p;
+    const ServerParams sp = Params(QString(), QString());
+    p.start(m_binDir + QStringLiteral("/pg_isready"),
+            {QStringLiteral("-q"), QStringLiteral("-h"), sp.host, QStringLiteral("-p"), QString::number(sp.port),
+             QStringLiteral("-t"), QStringLiteral("3")});
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 bool PrivateServer::chownToRunAs(const QString& path) const
 {
-  if (m_runAs.isEmpty())
-    return true;
-  const struct passwd* pw = ::getpwnam(m_runAs.toLocal8Bit().constData());
-  if (!pw)
-    return false;
-  return ::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid) == 0;
+    if (m_runAs.isEmpty()) return true;
+    const struct passwd* pw = ::getpwnam(m_runAs.toLocal8Bit().constData());
+    if (!pw) return false;
+    return ::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid) == 0;
 }
 
 bool PrivateServer::prepareFolders()
 {
-  if (!shellSafePath(DataDir())) {
-    m_lastError = QStringLiteral("程序文件夹的路径含有数据库服务不能使用的字符（\" $ ` \\）：%1").arg(m_home);
-    return false;
-  }
-  if (!m_runAs.isEmpty()) {
-    if (!::getpwnam(m_runAs.toLocal8Bit().constData())) {
-      m_lastError = QStringLiteral("数据库服务的运行用户不存在：%1").arg(m_runAs);
-      return false;
+    if (!shellSafePath(DataDir())) {
+        m_lastError = QStringLiteral("程序文件夹的路径含有数据库服务不能使用的字符（\" $ ` \\）：%1").arg(m_home);
+        return false;
     }
-    if (runuserProgram().isEmpty()) {
-      m_lastError = QStringLiteral("没有找到 runuser，无法以用户 %1 运行数据库服务").arg(m_runAs);
-      return false;
+    if (!m_runAs.isEmpty()) {
+        if (!::getpwnam(m_runAs.toLocal8Bit().constData())) {
+            m_lastError = QStringLiteral("数据库服务的运行用户不存在：%1").arg(m_runAs);
+            return false;
+        }
+        if (runuserProgram().isEmpty()) {
+            m_lastError = QStringLiteral("没有找到 runuser，无法以用户 %1 运行数据库服务").arg(m_runAs);
+            return false;
+        }
+        // The server's user has to pass through the home folder to reach its cluster.
+        struct stat st {};
+        const QByteArray home = QFile::encodeName(m_home);
+        if (::stat(home.constData(), &st) == 0 && (st.st_mode & 0011) != 0011)
+            ::chmod(home.constData(), (st.st_mode & 07777) | 0011);
     }
-    // The server's user has to pass through the home folder to reach its cluster.
-    struct stat st {};
-    const QByteArray home = QFile::encodeName(m_home);
-    if (::stat(home.constData(), &st) == 0 && (st.st_mode & 0011) != 0011)
-      ::chmod(home.constData(), (st.st_mode & 07777) | 0011);
-  }
-  const QString sqlData = QFileInfo(DataDir()).path();
-  if (!QDir().mkpath(sqlData)) {
-    m_lastError = QStringLiteral("无法创建文件夹：%1").arg(sqlData);
-    return false;
-  }
-  if (!m_runAs.isEmpty() && !chownToRunAs(sqlData)) {
-    m_lastError = QStringLiteral("无法把文件夹交给用户 %1：%2").arg(m_runAs, sqlData);
-    return false;
-  }
-  if (!QFileInfo::exists(DataDir())) {
-    if (::mkdir(QFile::encodeName(DataDir()).constData(), 0700) != 0) {
-      m_lastError = QStringLiteral("无法创建文件夹：%1").arg(DataDir());
-      return false;
+    const QString sqlData = QFileInfo(DataDir()).path();
+    if (!QDir().mkpath(sqlData)) {
+        m_lastError = QStringLiteral("无法创建文件夹：%1").arg(sqlData);
+        return false;
     }
-    if (!chownToRunAs(DataDir())) {
-      m_lastError = QStringLiteral("无法把文件夹交给用户 %1：%2").arg(m_runAs, DataDir());
-      return false;
+    if (!m_runAs.isEmpty() && !chownToRunAs(sqlData)) {
+        m_lastError = QStringLiteral("无法把文件夹交给用户 %1：%2").arg(m_runAs, sqlData);
+        return false;
     }
-  }
-  return true;
+    if (!QFileInfo::exists(DataDir())) {
+        if (::mkdir(QFile::encodeName(DataDir()).constData(), 0700) != 0) {
+            m_lastError = QStringLiteral("无法创建文件夹：%1").arg(DataDir());
+            return false;
+        }
+        if (!chownToRunAs(DataDir())) {
+            m_lastError = QStringLiteral("无法把文件夹交给用户 %1：%2").arg(m_runAs, DataDir());
+            return false;
+        }
+    }
+    return true;
 }
 
-void PrivateServer::command(const QString& tool, const QStringList& args, QString* program,
-                            QStringList* argv) const
+void PrivateServer::command(const QString& tool, const QStringList& args, QString* program, QStringList* argv) const
 {
-  const QString path = (tool.contains(QLatin1Char('/')) ? tool : m_binDir + QLatin1Char('/') + tool);
-  if (m_runAs.isEmpty()) {
-    *program = path;
-    *argv = args;
-  } else {
-    *program = runuserProgram();
-    *argv = QStringList{QStringLiteral("-u"), m_runAs, QStringLiteral("--"), path} + args;
-  }
+    const QString path = (tool.contains(QLatin1Char('/')) ? tool : m_binDir + QLatin1Char('/') + tool);
+    if (m_runAs.isEmpty()) {
+        *program = path;
+        *argv = args;
+    } else {
+        *program = runuserProgram();
+        *argv = QStringList{QStringLiteral("-u"), m_runAs, QStringLiteral("--"), path} + args;
+    }
 }
 
-bool PrivateServer::run(const QString& tool, const QStringList& args, int timeoutMs,
-                        const QString& binDir, const QStringList& extraEnv)
+bool PrivateServer::run(const QString& tool, const QStringList& args, int timeoutMs, const QString& binDir,
+                        const QStringList& extraEnv)
 {
-  QString program;
-  QStringList argv;
-  const QString saved = m_binDir;
-  if (!binDir.isEmpty())
-    m_binDir = binDir;
-  command(tool, args, &program, &argv);
-  m_binDir = saved;
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.setWorkingDirectory(m_runAs.isEmpty() ? m_home : QStringLiteral("/"));
-  if (!extraEnv.isEmpty()) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& kv : extraEnv)
-      env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
-    p.setProcessEnvironment(env);
-  }
-  p.start(program, argv);
-  if (!p.waitForStarted(10000)) {
-    m_lastError = QStringLiteral("无法运行 %1：%2").arg(tool, p.errorString());
-    return false;
-  }
-  if (!p.waitForFinished(timeoutMs)) {
-    p.kill();
-    p.waitForFinished(5000);
-    m_lastError = QStringLiteral("%1 没有在规定时间内结束").arg(tool);
-    return false;
-  }
-  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    m_lastError = QStringLiteral("%1 失败：%2").arg(tool, QString::fromLocal8Bit(p.readAll()).trimmed());
-    return false;
-  }
-  return true;
+    QString program;
+    QStringList argv;
+    const QString saved = m_binDir;
+    if (!binDir.isEmpty()) m_binDir = binDir;
+    command(tool, args, &program, &argv);
+    m_binDir = saved;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setWorkingDirectory(m_runAs.isEmpty() ? m_home : QStringLiteral("/"));
+    if (!extraEnv.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& kv : extraEnv)
+            env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+        p.setProcessEnvironment(env);
+    }
+    p.start(program, argv);
+    if (!p.waitForStarted(10000)) {
+        m_lastError = QStringLiteral("无法运行 %1：%2").arg(tool, p.errorString());
+        return false;
+    }
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(5000);
+        m_lastError = QStringLiteral("%1 没有在规定时间内结束").arg(tool);
+        return false;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        m_lastError = QStringLiteral("%1 失败：%2").arg(tool, QString::fromLocal8Bit(p.readAll()).trimmed());
+        return false;
+    }
+    return true;
 }
 
 QString PrivateServer::writeTempSecretFile(const QString& content)
 {
-  QTemporaryFile f(QFileInfo(DataDir()).path() + QStringLiteral("/.pw-XXXXXX"));
-  f.setAutoRemove(false);
-  if (!f.open()) {
-    m_lastError = QStringLiteral("无法写临时文件：%1").arg(f.errorString());
-    return {};
-  }
-  f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  f.write(content.toUtf8());
-  f.write("\n");
-  f.close();
-  if (!chownToRunAs(f.fileName())) {
-    QFile::remove(f.fileName());
-    m_lastError = QStringLiteral("无法把临时文件交给用户 %1").arg(m_runAs);
-    return {};
-  }
-  return f.fileName();
+    QTemporaryFile f(QFileInfo(DataDir()).path() + QStringLiteral("/.pw-XXXXXX"));
+    f.setAutoRemove(false);
+    if (!f.open()) {
+        m_lastError = QStringLiteral("无法写临时文件：%1").arg(f.errorString());
+        return {};
+    }
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write(content.toUtf8());
+    f.write("\n");
+    f.close();
+    if (!chownToRunAs(f.fileName())) {
+        QFile::remove(f.fileName());
+        m_lastError = QStringLiteral("无法把临时文件交给用户 %1").arg(m_runAs);
+        return {};
+    }
+    return f.fileName();
 }
 
 QStringList PrivateServer::initdbArgs(const QString& role, const QString& pwFile) const
 {
-  return {QStringLiteral("-D"), DataDir(), QStringLiteral("-U"), role,
-          QStringLiteral("--pwfile=") + pwFile, QStringLiteral("-A"), QStringLiteral("scram-sha-256"),
-          QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--no-locale"),
-          QStringLiteral("--no-instructions")};
+    return {QStringLiteral("-D"),
+            DataDir(),
+            QStringLiteral("-U"),
+            role,
+            QStringLiteral("--pwfile=") + pwFile,
+            QStringLiteral("-A"),
+            QStringLiteral("scram-sha-256"),
+            QStringLiteral("-E"),
+            QStringLiteral("UTF8"),
+            QStringLiteral("--no-locale"),
+            QStringLiteral("--no-instructions")};
 }
 
 QStringList PrivateServer::pgCtlStartArgs() const
 {
-  return {QStringLiteral("start"), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("120"),
-          QStringLiteral("-D"), DataDir(), QStringLiteral("-l"),
-          DataDir() + QStringLiteral("/postmaster.log")};
+    return {QStringLiteral("start"), QStringLiteral("-w"),
+            QStringLiteral("-t"),    QStringLiteral("120"),
+            QStringLiteral("-D"),    DataDir(),
+            QStringLiteral("-l"),    DataDir() + QStringLiteral("/postmaster.log")};
 }
 
 bool PrivateServer::writeServerConf()
 {
-  // Read by the server through "include_if_exists" at the end of postgresql.conf.
-  const QString conf = DataDir() + QStringLiteral("/postgresql.conf");
-  QFile main(conf);
-  if (!main.open(QIODevice::ReadOnly)) {
-    m_lastError = QStringLiteral("无法读取 %1").arg(conf);
-    return false;
-  }
-  const bool included = main.readAll().contains("include_if_exists 'yy_server.conf'");
-  main.close();
-  if (!included) {
-    if (!main.open(QIODevice::Append)) {
-      m_lastError = QStringLiteral("无法写入 %1").arg(conf);
-      return false;
+    // Read by the server through "include_if_exists" at the end of postgresql.conf.
+    const QString conf = DataDir() + QStringLiteral("/postgresql.conf");
+    QFile main(conf);
+    if (!main.open(QIODevice::ReadOnly)) {
+        m_lastError = QStringLiteral("无法读取 %1").arg(conf);
+        return false;
     }
-    main.write("\n# Settings of the program that owns this cluster.\ninclude_if_exists 'yy_server.conf'\n");
+    const bool included = main.readAll().contains("include_if_exists 'yy_server.conf'");
     main.close();
-  }
-  QFile f(DataDir() + QStringLiteral("/yy_server.conf"));
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    m_lastError = QStringLiteral("无法写入 %1").arg(f.fileName());
-    return false;
-  }
-  QString text;
-  text += QStringLiteral("port = %1\n").arg(m_port);
-  text += QStringLiteral("listen_addresses = '127.0.0.1'\n");
-  text += QStringLiteral("unix_socket_directories = %1\n").arg(quoteConfValue(SocketDir()));
-  f.write(text.toUtf8());
-  f.close();
-  f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                   QFileDevice::ReadOther);
-  return true;
+    if (!included) {
+        if (!main.open(QIODevice::Append)) {
+            m_lastError = QStringLiteral("无法写入 %1").arg(conf);
+            return false;
+        }
+        main.write("\n# Settings of the program that owns this cluster.\ninclude_if_exists 'yy_server.conf'\n");
+        main.close();
+    }
+    QFile f(DataDir() + QStringLiteral("/yy_server.conf"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_lastError = QStringLiteral("无法写入 %1").arg(f.fileName());
+        return false;
+    }
+    QString text;
+    text += QStringLiteral("port = %1\n").arg(m_port);
+    text += QStringLiteral("listen_addresses = '127.0.0.1'\n");
+    text += QStringLiteral("unix_socket_directories = %1\n").arg(quoteConfValue(SocketDir()));
+    f.write(text.toUtf8());
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                     QFileDevice::ReadOther);
+    return true;
 }
 
 bool PrivateServer::InitCluster(const QString& role, const QString& password)
 {
-  if (!DiscoverBinaries() || !prepareFolders())
-    return false;
-  const QString pw = writeTempSecretFile(password);
-  if (pw.isEmpty())
-    return false;
-  DebugLog(QStringLiteral("创建数据库集群：%1").arg(DataDir()));
-  const bool ok = run(QStringLiteral("initdb"), initdbArgs(role, pw), 300000);
-  QFile::remove(pw);
-  return ok && writeServerConf();
+    if (!DiscoverBinaries() || !prepareFolders()) return false;
+    const QString pw = writeTempSecretFile(password);
+    if (pw.isEmpty()) return false;
+    DebugLog(QStringLiteral("创建数据库集群：%1").arg(DataDir()));
+    const bool ok = run(QStringLiteral("initdb"), initdbArgs(role, pw), 300000);
+    QFile::remove(pw);
+    return ok && writeServerConf();
 }
 
 bool PrivateServer::needsUpgrade() const
 {
-  const int cv = ClusterVersion();
-  return cv > 0 && m_binVersion > cv;
+    const int cv = ClusterVersion();
+    return cv > 0 && m_binVersion > cv;
 }
 
 bool PrivateServer::UpgradeCluster(const QString& role, const QString& password)
 {
-  if (!DiscoverBinaries())
-    return false;
-  const int oldVersion = ClusterVersion();
-  if (!needsUpgrade())
-    return true;
-  const QString oldBin = findBinDirForVersion(oldVersion);
-  if (oldBin.isEmpty()) {
-    m_lastError = QStringLiteral("数据库集群的版本是 %1，没有找到该版本的数据库服务程序，无法升级").arg(oldVersion);
-    return false;
-  }
-  DebugLog(QStringLiteral("升级数据库集群：%1 -> %2").arg(oldVersion).arg(m_binVersion));
-  if (IsRunning() && !run(QStringLiteral("pg_ctl"),
-                          {QStringLiteral("stop"), QStringLiteral("-w"), QStringLiteral("-m"),
-                           QStringLiteral("fast"), QStringLiteral("-D"), DataDir()},
-                          120000, oldBin))
-    return false;
-  const QString oldDir = DataDir() + QStringLiteral(".v") + QString::number(oldVersion);
-  if (QFileInfo::exists(oldDir) || !QDir().rename(DataDir(), oldDir)) {
-    m_lastError = QStringLiteral("无法改名数据库集群文件夹：%1").arg(DataDir());
-    return false;
-  }
-  auto restore = [&]() {
-    QDir(DataDir()).removeRecursively();
-    QDir().rename(oldDir, DataDir());
-  };
-  if (!InitCluster(role, password)) {
-    const QString e = m_lastError;
-    restore();
-    m_lastError = e;
-    return false;
-  }
-  const QString sqlData = QFileInfo(DataDir()).path();
-  const QString passFile = writeTempSecretFile(
-      QStringLiteral("*:*:*:%1:%2").arg(role, QString(password).replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char(':'), QLatin1String("\\:"))));
-  if (passFile.isEmpty()) {
-    restore();
-    return false;
-  }
-  QString program;
-  QStringList argv;
-  command(QStringLiteral("pg_upgrade"),
-          {QStringLiteral("-b"), oldBin, QStringLiteral("-B"), m_binDir, QStringLiteral("-d"), oldDir,
-           QStringLiteral("-D"), DataDir(), QStringLiteral("-U"), role, QStringLiteral("-s"), sqlData,
-           QStringLiteral("-p"), QString::number(m_port), QStringLiteral("-P"), QString::number(m_port)},
-          &program, &argv);
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.setWorkingDirectory(sqlData);
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("PGPASSFILE"), passFile);
-  p.setProcessEnvironment(env);
-  p.start(program, argv);
-  const bool ok = p.waitForFinished(3600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-  QFile::remove(passFile);
-  if (!ok) {
-    m_lastError = QStringLiteral("pg_upgrade 失败：%1").arg(QString::fromLocal8Bit(p.readAll()).trimmed());
-    restore();
-    return false;
-  }
-  QDir(oldDir).removeRecursively();
-  return writeServerConf();
+    if (!DiscoverBinaries()) return false;
+    const int oldVersion = ClusterVersion();
+    if (!needsUpgrade()) return true;
+    const QString oldBin = findBinDirForVersion(oldVersion);
+    if (oldBin.isEmpty()) {
+        m_lastError = QStringLiteral("数据库集群的版本是 %1，没有找到该版本的数据库服务程序，无法升级").arg(oldVersion);
+        return false;
+    }
+    DebugLog(QStringLiteral("升级数据库集群：%1 -> %2").arg(oldVersion).arg(m_binVersion));
+    if (IsRunning() && !run(QStringLiteral("pg_ctl"),
+                            {QStringLiteral("stop"), QStringLiteral("-w"), QStringLiteral("-m"), QStringLiteral("fast"),
+                             QStringLiteral("-D"), DataDir()},
+                            120000, oldBin))
+        return false;
+    const QString oldDir = DataDir() + QStringLiteral(".v") + QString::number(oldVersion);
+    if (QFileInfo::exists(oldDir) || !QDir().rename(DataDir(), oldDir)) {
+        m_lastError = QStringLiteral("无法改名数据库集群文件夹：%1").arg(DataDir());
+        return false;
+    }
+    auto restore = [&]() {
+        QDir(DataDir()).removeRecursively();
+        QDir().rename(oldDir, DataDir());
+    };
+    if (!InitCluster(role, password)) {
+        const QString e = m_lastError;
+        restore();
+        m_lastError = e;
+        return false;
+    }
+    const QString sqlData = QFileInfo(DataDir()).path();
+    const QString passFile = writeTempSecretFile(ServerConnection::PassFileLine(role, password));
+    if (passFile.isEmpty()) {
+        restore();
+        return false;
+    }
+    QString program;
+    QStringList argv;
+    command(QStringLiteral("pg_upgrade"),
+            {QStringLiteral("-b"), oldBin, QStringLiteral("-B"), m_binDir, QStringLiteral("-d"), oldDir,
+             QStringLiteral("-D"), DataDir(), QStringLiteral("-U"), role, QStringLiteral("-s"), sqlData,
+             QStringLiteral("-p"), QString::number(m_port), QStringLiteral("-P"), QString::number(m_port)},
+            &program, &argv);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setWorkingDirectory(sqlData);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSFILE"), passFile);
+    p.setProcessEnvironment(env);
+    p.start(program, argv);
+    const bool ok = p.waitForFinished(3600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    QFile::remove(passFile);
+    if (!ok) {
+        m_lastError = QStringLiteral("pg_upgrade 失败：%1").arg(QString::fromLocal8Bit(p.readAll()).trimmed());
+        restore();
+        return false;
+    }
+    QDir(oldDir).removeRecursively();
+    return writeServerConf();
 }
 
 bool PrivateServer::Start()
 {
-  if (!DiscoverBinaries() || !prepareFolders())
-    return false;
-  if (IsRunning())
-    return true;
-  RemoveStalePidFile();
-  if (!writeServerConf())
-    return false;
-  DebugLog(QStringLiteral("启动数据库服务，端口 %1").arg(m_port));
-  return run(QStringLiteral("pg_ctl"), pgCtlStartArgs(), 180000);
+    if (!DiscoverBinaries() || !prepareFolders()) return false;
+    if (IsRunning()) return true;
+    RemoveStalePidFile();
+    if (!writeServerConf()) return false;
+    DebugLog(QStringLiteral("启动数据库服务，端口 %1").arg(m_port));
+    return run(QStringLiteral("pg_ctl"), pgCtlStartArgs(), 180000);
 }
 
 bool PrivateServer::Stop(bool immediate)
 {
-  if (!IsRunning())
-    return true;
-  if (!DiscoverBinaries())
-    return false;
-  return run(QStringLiteral("pg_ctl"),
-             {QStringLiteral("stop"), QStringLiteral("-w"), QStringLiteral("-m"),
-              immediate ? QStringLiteral("immediate") : QStringLiteral("fast"), QStringLiteral("-D"),
-              DataDir()},
-             120000);
+    if (!IsRunning()) return true;
+    if (!DiscoverBinaries()) return false;
+    return run(QStringLiteral("pg_ctl"),
+               {QStringLiteral("stop"), QStringLiteral("-w"), QStringLiteral("-m"),
+                immediate ? QStringLiteral("immediate") : QStringLiteral("fast"), QStringLiteral("-D"), DataDir()},
+               120000);
 }
 
 void PrivateServer::startAsync(const QString& tool, const QStringList& args)
 {
-  QString program;
-  QStringList argv;
-  command(tool, args, &program, &argv);
-  auto* p = new QProcess(this);
-  m_proc = p;
-  p->setProcessChannelMode(QProcess::MergedChannels);
-  p->setWorkingDirectory(m_runAs.isEmpty() ? m_home : QStringLiteral("/"));
-  connect(p, &QProcess::finished, this, [this, p, tool](int code, QProcess::ExitStatus status) {
-    const bool ok = status == QProcess::NormalExit && code == 0;
-    if (!ok)
-      m_lastError = QStringLiteral("%1 失败：%2").arg(tool, QString::fromLocal8Bit(p->readAll()).trimmed());
-    if (!m_pendingSecret.isEmpty()) {
-      QFile::remove(m_pendingSecret);
-      m_pendingSecret.clear();
-    }
-    if (ok && tool == QLatin1String("initdb") && !writeServerConf()) {
-      p->deleteLater();
-      m_proc = nullptr;
-      Q_EMIT StepFinished(false);
-      return;
-    }
-    DebugLog(ok ? QStringLiteral("%1 完成").arg(tool) : m_lastError);
-    p->deleteLater();
-    m_proc = nullptr;
-    Q_EMIT StepFinished(ok);
-  });
-  connect(p, &QProcess::errorOccurred, this, [this, p, tool](QProcess::ProcessError e) {
-    if (e != QProcess::FailedToStart)
-      return;
-    m_lastError = QStringLiteral("无法运行 %1：%2").arg(tool, p->errorString());
-    if (!m_pendingSecret.isEmpty()) {
-      QFile::remove(m_pendingSecret);
-      m_pendingSecret.clear();
-    }
-    p->deleteLater();
-    m_proc = nullptr;
-    Q_EMIT StepFinished(false);
-  });
-  p->start(program, argv);
+    QString program;
+    QStringList argv;
+    command(tool, args, &program, &argv);
+    auto* p = new QProcess(this);
+    m_proc = p;
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->setWorkingDirectory(m_runAs.isEmpty() ? m_home : QStringLiteral("/"));
+    connect(p, &QProcess::finished, this, [this, p, tool](int code, QProcess::ExitStatus status) {
+        const bool ok = status == QProcess::NormalExit && code == 0;
+        if (!ok) m_lastError = QStringLiteral("%1 失败：%2").arg(tool, QString::fromLocal8Bit(p->readAll()).trimmed());
+        if (!m_pendingSecret.isEmpty()) {
+            QFile::remove(m_pendingSecret);
+            m_pendingSecret.clear();
+        }
+        if (ok && tool == QLatin1String("initdb") && !writeServerConf()) {
+            p->deleteLater();
+            m_proc = nullptr;
+            Q_EMIT StepFinished(false);
+            return;
+        }
+        DebugLog(ok ? QStringLiteral("%1 完成").arg(tool) : m_lastError);
+        p->deleteLater();
+        m_proc = nullptr;
+        Q_EMIT StepFinished(ok);
+    });
+    connect(p, &QProcess::errorOccurred, this, [this, p, tool](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart) return;
+        m_lastError = QStringLiteral("无法运行 %1：%2").arg(tool, p->errorString());
+        if (!m_pendingSecret.isEmpty()) {
+            QFile::remove(m_pendingSecret);
+            m_pendingSecret.clear();
+        }
+        p->deleteLater();
+        m_proc = nullptr;
+        Q_EMIT StepFinished(false);
+    });
+    p->start(program, argv);
 }
 
 void PrivateServer::Kick(const QString& role, const QString& password)
 {
-  if (m_proc)
-    return;
-  if (!DiscoverBinaries() || !prepareFolders())
-    return;
-  if (!ClusterExists()) {
-    m_pendingSecret = writeTempSecretFile(password);
-    if (m_pendingSecret.isEmpty())
-      return;
-    DebugLog(QStringLiteral("创建数据库集群：%1").arg(DataDir()));
-    startAsync(QStringLiteral("initdb"), initdbArgs(role, m_pendingSecret));
-    return;
-  }
-  if (needsUpgrade()) {
-    // Rare and long: done in one go.
-    Q_EMIT StepFinished(UpgradeCluster(role, password));
-    return;
-  }
-  if (IsRunning())
-    return;
-  RemoveStalePidFile();
-  if (!writeServerConf())
-    return;
-  DebugLog(QStringLiteral("启动数据库服务，端口 %1").arg(m_port));
-  startAsync(QStringLiteral("pg_ctl"), pgCtlStartArgs());
+    if (m_proc) return;
+    if (!DiscoverBinaries() || !prepareFolders()) return;
+    if (!ClusterExists()) {
+        m_pendingSecret = writeTempSecretFile(password);
+        if (m_pendingSecret.isEmpty()) return;
+        DebugLog(QStringLiteral("创建数据库集群：%1").arg(DataDir()));
+        startAsync(QStringLiteral("initdb"), initdbArgs(role, m_pendingSecret));
+        return;
+    }
+    if (needsUpgrade()) {
+        // Rare and long: done in one go. Reported from the event loop, like the other steps.
+        const bool ok = UpgradeCluster(role, password);
+        QTimer::singleShot(0, this, [this, ok] { Q_EMIT StepFinished(ok); });
+        return;
+    }
+    if (IsRunning()) return;
+    RemoveStalePidFile();
+    if (!writeServerConf()) return;
+    DebugLog(QStringLiteral("启动数据库服务，端口 %1").arg(m_port));
+    startAsync(QStringLiteral("pg_ctl"), pgCtlStartArgs());
 }

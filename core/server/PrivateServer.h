@@ -23,76 +23,75 @@
 class IniFile;
 
 class PrivateServer : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  static constexpr int DefaultPort = 25432;
+    static constexpr int DefaultPort = 25432;
 
-  explicit PrivateServer(const QString& homeDir, QObject* parent = nullptr);
-  ~PrivateServer() override;
+    explicit PrivateServer(const QString& homeDir, QObject* parent = nullptr);
+    ~PrivateServer() override;
 
-  QString HomeDir() const { return m_home; }
-  QString DataDir() const;    // <home>/SQLData/pgdata
-  QString SocketDir() const;  // the cluster folder, or empty when its path is too long for a socket
-  int Port() const { return m_port; }
-  void SetPort(int port) { m_port = port; }
-  QString RunAsUser() const;  // the user the server runs as when the program is root, else empty
+    QString HomeDir() const { return m_home; }
+    QString DataDir() const;   // <home>/SQLData/pgdata
+    QString SocketDir() const; // the cluster folder, or empty when its path is too long for a socket
+    int Port() const { return m_port; }
+    void SetPort(int port) { m_port = port; }
+    QString RunAsUser() const; // the user the server runs as when the program is root, else empty
 
-  // The address of the cluster for the given role and password (the socket when there is one).
-  ServerParams Params(const QString& role, const QString& password) const;
+    // The address of the cluster for the given role and password (the socket when there is one).
+    ServerParams Params(const QString& role, const QString& password) const;
 
-  // Finds initdb, pg_ctl and friends; false with a message when there are none.
-  bool DiscoverBinaries(QString* error = nullptr);
-  QString BinDir() const { return m_binDir; }
-  int BinVersion() const { return m_binVersion; }  // major version of the server programs
+    // Finds initdb, pg_ctl and friends; false with a message when there are none.
+    bool DiscoverBinaries(QString* error = nullptr);
+    QString BinDir() const { return m_binDir; }
+    int BinVersion() const { return m_binVersion; } // major version of the server programs
 
-  bool ClusterExists() const;  // PG_VERSION present
-  int ClusterVersion() const;  // major version of the cluster, 0 when none
-  qint64 RunningPid() const;   // the postmaster of this cluster, 0 when it is not running
-  bool IsRunning() const { return RunningPid() > 0; }
-  bool IsReady() const;        // the server accepts connections (pg_isready)
-  bool RemoveStalePidFile();   // true when a stale postmaster.pid was removed
+    bool ClusterExists() const; // PG_VERSION present
+    int ClusterVersion() const; // major version of the cluster, 0 when none
+    qint64 RunningPid() const;  // the postmaster of this cluster, 0 when it is not running
+    bool IsRunning() const { return RunningPid() > 0; }
+    bool IsReady();            // the server accepts connections (pg_isready)
+    bool RemoveStalePidFile(); // true when a stale postmaster.pid was removed
 
-  // Blocking steps (each false with LastError() on failure).
-  bool InitCluster(const QString& role, const QString& password);
-  bool UpgradeCluster(const QString& role, const QString& password);
-  bool Start();
-  bool Stop(bool immediate = false);
+    // Blocking steps (each false with LastError() on failure).
+    bool InitCluster(const QString& role, const QString& password);
+    bool UpgradeCluster(const QString& role, const QString& password);
+    bool Start();
+    bool Stop(bool immediate = false);
 
-  // Non-blocking: takes the next step towards a running server (initdb, upgrade, start) when none
-  // is under way. StepFinished is emitted when a step ends; call again to go on.
-  void Kick(const QString& role, const QString& password);
-  bool Busy() const { return m_proc != nullptr; }
+    // Non-blocking: takes the next step towards a running server (initdb, upgrade, start) when none
+    // is under way. StepFinished is emitted when a step ends; call again to go on.
+    void Kick(const QString& role, const QString& password);
+    bool Busy() const { return m_proc != nullptr; }
 
-  QString LastError() const { return m_lastError; }
+    QString LastError() const { return m_lastError; }
 
-  // The candidates for the server programs, best first.
-  static QStringList CandidateBinDirs();
+    // The candidates for the server programs, best first.
+    static QStringList CandidateBinDirs();
 
 Q_SIGNALS:
-  void StepFinished(bool ok);
+    void StepFinished(bool ok);
 
 private:
-  bool prepareFolders();
-  bool writeServerConf();
-  bool needsUpgrade() const;
-  QString findBinDirForVersion(int major) const;
-  void command(const QString& tool, const QStringList& args, QString* program,
-               QStringList* argv) const;
-  bool run(const QString& tool, const QStringList& args, int timeoutMs,
-           const QString& binDir = QString(), const QStringList& extraEnv = {});
-  void startAsync(const QString& tool, const QStringList& args);
-  QStringList initdbArgs(const QString& role, const QString& pwFile) const;
-  QStringList pgCtlStartArgs() const;
-  QString writeTempSecretFile(const QString& content);
-  bool chownToRunAs(const QString& path) const;
-  static int versionOfBinDir(const QString& dir);
+    bool prepareFolders();
+    bool writeServerConf();
+    bool needsUpgrade() const;
+    QString findBinDirForVersion(int major) const;
+    void command(const QString& tool, const QStringList& args, QString* program, QStringList* argv) const;
+    bool run(const QString& tool, const QStringList& args, int timeoutMs, const QString& binDir = QString(),
+             const QStringList& extraEnv = {});
+    void startAsync(const QString& tool, const QStringList& args);
+    QStringList initdbArgs(const QString& role, const QString& pwFile) const;
+    QStringList pgCtlStartArgs() const;
+    QString writeTempSecretFile(const QString& content);
+    bool chownToRunAs(const QString& path) const;
+    static int versionOfBinDir(const QString& dir);
 
-  QString m_home;
-  int m_port = DefaultPort;
-  QString m_runAs;
-  QString m_binDir;
-  int m_binVersion = 0;
-  QString m_lastError;
-  QPointer<QProcess> m_proc;
-  QString m_pendingSecret;  // temporary file of a running initdb, removed when it ends
+    QString m_home;
+    int m_port = DefaultPort;
+    QString m_runAs;
+    QString m_binDir;
+    int m_binVersion = 0;
+    QString m_lastError;
+    QPointer<QProcess> m_proc;
+    QString m_pendingSecret; // temporary file of a running initdb, removed when it ends
 };

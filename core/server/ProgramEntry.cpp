@@ -8,11 +8,10 @@ namespace ProgramEntry {
 
 bool CheckSingleCopy(SingleInstanceLock& lock)
 {
-  if (lock.TryLock())
-    return true;
-  DebugLog(QStringLiteral("程序锁已被占用：%1").arg(lock.FileName()));
-  MsgBox::Info(QStringLiteral("程序已经运行！"), QStringLiteral("提示信息"));
-  return false;
+    if (lock.TryLock()) return true;
+    DebugLog(QStringLiteral("程序锁已被占用：%1").arg(lock.FileName()));
+    MsgBox::Info(QStringLiteral("程序已经运行！"), QStringLiteral("提示信息"));
+    return false;
 }
 
-}  // namespace ProgramEntry
+} // namespace ProgramEntry

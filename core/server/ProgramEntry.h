@@ -10,4 +10,4 @@ namespace ProgramEntry {
 // the program ends.
 bool CheckSingleCopy(SingleInstanceLock& lock);
 
-}  // namespace ProgramEntry
+} // namespace ProgramEntry

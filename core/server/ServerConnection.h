@@ -6,13 +6,13 @@
 #include <QString>
 
 struct ServerParams {
-  QString host;      // a socket folder ("/...") or an address; empty: the machine's default
-  int port = 0;      // 0: the default port
-  QString user;      // the administrator role
-  QString password;  // handed to the driver as a connection option, never put into any text
+    QString host;     // a socket folder ("/...") or an address; empty: the machine's default
+    int port = 0;     // 0: the default port
+    QString user;     // the administrator role
+    QString password; // handed to the driver as a connection option, never put into any text
 
-  // The address as the operator sees it: "127.0.0.1,5432", "(LOCAL)" or the socket folder.
-  QString DataSource() const;
+    // The address as the operator sees it: "127.0.0.1,5432", "(LOCAL)" or the socket folder.
+    QString DataSource() const;
 };
 
 namespace ServerConnection {
@@ -22,8 +22,7 @@ QString MaintenanceDatabase();
 
 // Closes the named connection (creating it when missing) and opens it on `database` with `p`.
 // On failure `error` receives the server's or driver's text.
-bool Open(const QString& connectionName, const ServerParams& p, const QString& database,
-          QString* error = nullptr);
+bool Open(const QString& connectionName, const ServerParams& p, const QString& database, QString* error = nullptr);
 
 // Removes a named connection (its handles must be gone).
 void Remove(const QString& connectionName);
@@ -38,7 +37,11 @@ QString QuoteIdentifier(const QString& name);
 // pg_database lookup on an open connection; -1 when the query fails.
 int DatabaseExists(const QSqlDatabase& db, const QString& name, QString* error = nullptr);
 
+// A line of a libpq password file (PGPASSFILE) for any server and database: how the server
+// programs (pg_restore, pg_upgrade) get the password without a command line or environment.
+QString PassFileLine(const QString& user, const QString& password);
+
 // The error of the last failed statement or connection in one line.
 QString ErrorText(const QSqlError& e);
 
-}  // namespace ServerConnection
+} // namespace ServerConnection

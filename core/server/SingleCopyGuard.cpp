@@ -2,7 +2,7 @@
 
 #include "core/debuglog/DebugLog.h"
 #include "platform/AppHome.h"
-#include "platform/Settings/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>
@@ -12,68 +12,60 @@ namespace SingleCopy {
 
 quint16 Port()
 {
-  const int p = IniFile(AppHome::FilePath(QLatin1String(AppHome::SysSetupIni)))
-                    .ReadInteger(QStringLiteral("Server"), QStringLiteral("UdpPort"), DefaultPort);
-  return (p > 0 && p < 65536) ? quint16(p) : DefaultPort;
+    const int p = IniFile(AppHome::FilePath(QLatin1String(AppHome::SysSetupIni)))
+                      .ReadInteger(QStringLiteral("Server"), QStringLiteral("UdpPort"), DefaultPort);
+    return (p > 0 && p < 65536) ? quint16(p) : DefaultPort;
 }
 
 bool Probe(quint16 port, int timeoutMs)
 {
-  QUdpSocket s;
-  if (!s.bind(QHostAddress(QHostAddress::LocalHost), 0))
+    QUdpSocket s;
+    if (!s.bind(QHostAddress(QHostAddress::LocalHost), 0)) return false;
+    if (s.writeDatagram("text", 4, QHostAddress(QHostAddress::LocalHost), port) != 4) return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (!s.hasPendingDatagrams() && !s.waitForReadyRead(int(deadline.remainingTime()))) return false;
+        if (!s.hasPendingDatagrams()) return false; // an error (nobody listens on the port)
+        const QNetworkDatagram d = s.receiveDatagram();
+        if (!d.isValid()) return false;
+        return !d.data().isEmpty();
+    }
     return false;
-  if (s.writeDatagram("text", 4, QHostAddress(QHostAddress::LocalHost), port) != 4)
-    return false;
-  const QDeadlineTimer deadline(timeoutMs);
-  while (!deadline.hasExpired()) {
-    if (!s.hasPendingDatagrams() && !s.waitForReadyRead(int(deadline.remainingTime())))
-      return false;
-    if (!s.hasPendingDatagrams())
-      return false;  // an error (nobody listens on the port)
-    const QNetworkDatagram d = s.receiveDatagram();
-    if (!d.isValid())
-      return false;
-    return !d.data().isEmpty();
-  }
-  return false;
 }
 
-}  // namespace SingleCopy
+} // namespace SingleCopy
 
-SingleCopyResponder::SingleCopyResponder(QObject* parent)
-    : QObject(parent), m_socket(new QUdpSocket(this))
+SingleCopyResponder::SingleCopyResponder(QObject* parent) : QObject(parent), m_socket(new QUdpSocket(this))
 {
-  connect(m_socket, &QUdpSocket::readyRead, this, &SingleCopyResponder::readPending);
+    connect(m_socket, &QUdpSocket::readyRead, this, &SingleCopyResponder::readPending);
 }
 
 SingleCopyResponder::~SingleCopyResponder() = default;
 
 bool SingleCopyResponder::Bind(quint16 port)
 {
-  if (m_socket->state() == QAbstractSocket::BoundState)
-    m_socket->close();
-  if (m_socket->bind(QHostAddress(QHostAddress::AnyIPv4), port)) {
-    DebugLog(QStringLiteral("单副本应答端口 UDP %1").arg(port));
-    return true;
-  }
-  DebugLog(QStringLiteral("无法绑定单副本应答端口 UDP %1（%2），只依靠程序锁防止重复运行")
-               .arg(port)
-               .arg(m_socket->errorString()));
-  return false;
+    if (m_socket->state() == QAbstractSocket::BoundState) m_socket->close();
+    if (m_socket->bind(QHostAddress(QHostAddress::AnyIPv4), port)) {
+        DebugLog(QStringLiteral("单副本应答端口 UDP %1").arg(port));
+        return true;
+    }
+    DebugLog(QStringLiteral("无法绑定单副本应答端口 UDP %1（%2），只依靠程序锁防止重复运行")
+                 .arg(port)
+                 .arg(m_socket->errorString()));
+    return false;
 }
 
 bool SingleCopyResponder::IsBound() const
 {
-  return m_socket->state() == QAbstractSocket::BoundState;
+    return m_socket->state() == QAbstractSocket::BoundState;
 }
 
 void SingleCopyResponder::readPending()
 {
-  while (m_socket->hasPendingDatagrams()) {
-    const QNetworkDatagram d = m_socket->receiveDatagram();
-    if (!d.isValid())
-      continue;
-    m_socket->writeDatagram("text", 4, d.senderAddress(), quint16(d.senderPort()));
-    ++m_answered;
-  }
+    while (m_socket->hasPendingDatagrams()) {
+        const QNetworkDatagram d = m_socket->receiveDatagram();
+        if (!d.isValid()) continue;
+        m_socket->writeDatagram("text", 4, d.senderAddress(), quint16(d.senderPort()));
+        ++m_answered;
+    }
 }

@@ -20,23 +20,23 @@ quint16 Port();
 
 // Sends the probe and waits; true when a non-empty answer came. Socket errors count as no answer.
 bool Probe(quint16 port, int timeoutMs = ProbeTimeoutMs);
-}  // namespace SingleCopy
+} // namespace SingleCopy
 
 class SingleCopyResponder : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit SingleCopyResponder(QObject* parent = nullptr);
-  ~SingleCopyResponder() override;
+    explicit SingleCopyResponder(QObject* parent = nullptr);
+    ~SingleCopyResponder() override;
 
-  // Binds to the port on all local addresses. When that fails (the port is taken, or it needs
-  // privileges) the reason goes to the debug log and the copy has no responder: the instance
-  // lock still keeps a second copy out on this machine.
-  bool Bind(quint16 port);
-  bool IsBound() const;
-  int Answered() const { return m_answered; }
+    // Binds to the port on all local addresses. When that fails (the port is taken, or it needs
+    // privileges) the reason goes to the debug log and the copy has no responder: the instance
+    // lock still keeps a second copy out on this machine.
+    bool Bind(quint16 port);
+    bool IsBound() const;
+    int Answered() const { return m_answered; }
 
 private:
-  void readPending();
-  QUdpSocket* m_socket;
-  int m_answered = 0;
+    void readPending();
+    QUdpSocket* m_socket;
+    int m_answered = 0;
 };

@@ -10,27 +10,27 @@ class QPushButton;
 class QTableWidget;
 
 class TF_Account : public QDialog {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit TF_Account(QWidget* parent = nullptr);
+    explicit TF_Account(QWidget* parent = nullptr);
 
-  // One row per set: account-set name, database name, remark.
-  void AddRow(const QString& dbName, const QString& sName, const QString& remark);
-  int RowCount() const;
+    // One row per set: account-set name, database name, remark.
+    void AddRow(const QString& dbName, const QString& sName, const QString& remark);
+    int RowCount() const;
 
-  // After OK: the selected row's account-set name and database name.
-  QString SelectedAccountSetName() const;
-  QString SelectedDBName() const;
+    // After OK: the selected row's account-set name and database name.
+    QString SelectedAccountSetName() const;
+    QString SelectedDBName() const;
 
-  QLabel* Label1;
-  QTableWidget* StringGrid1;
-  QPushButton* Button1;  // 确定(F5)
-  QPushButton* Button2;  // 退出(Esc)
+    QLabel* Label1;
+    QTableWidget* StringGrid1;
+    QPushButton* Button1; // 确定(F5)
+    QPushButton* Button2; // 退出(Esc)
 
-  void Button1Click();
-  void Button2Click();
+    void Button1Click();
+    void Button2Click();
 
 protected:
-  void keyPressEvent(QKeyEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -140,7 +140,7 @@ TEST_F(Query, MasterFieldsFillMatchingParameters)
 
 TEST_F(Query, FailedSaveLeavesNothingIncludingItsLogRow)
 {
-    exec("create table uselog (id int generated always as identity, txt text)");
+    exec("create table probe_log (id int generated always as identity, txt text)");
     try {
         InTransaction([&] {
             TMyADOQuery q;
@@ -148,7 +148,7 @@ TEST_F(Query, FailedSaveLeavesNothingIncludingItsLogRow)
             q.Param("v0", "N1").Param("v1", "new");
             q.ExecSQL();
             TMyADOQuery log;
-            log.SQL.Add("insert into uselog(txt) values (:v0)");
+            log.SQL.Add("insert into probe_log(txt) values (:v0)");
             log.Param("v0", "saved N1");
             log.ExecSQL();
             TMyADOQuery last;
@@ -161,7 +161,7 @@ TEST_F(Query, FailedSaveLeavesNothingIncludingItsLogRow)
     }
     EXPECT_FALSE(RmoHelper->InTransaction());
     EXPECT_EQ(scalar("select count(*) from goods where code = 'N1'").toInt(), 0);
-    EXPECT_EQ(scalar("select count(*) from uselog").toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from probe_log").toInt(), 0);
 }
 
 TEST_F(Query, NestedTransactionsUseSavepoints)

@@ -1,0 +1,32 @@
+-- Purchase and purchase-return lines (movement kinds 2 and 3) of the supplier named dw_name, newest first.
+-- zt is accepted and not used.
+DROP FUNCTION IF EXISTS p_S_GHSSP(varchar, integer)
+GO
+CREATE OR REPLACE FUNCTION p_S_GHSSP(dw_name varchar, zt integer)
+RETURNS TABLE (
+    P_ID      varchar,
+    P_Name    varchar,
+    Date_Time varchar,
+    dj        numeric,
+    sl        numeric,
+    zje       numeric,
+    bz        varchar
+)
+LANGUAGE plpgsql STABLE
+AS $$
+#variable_conflict use_column
+BEGIN
+    RETURN QUERY
+    SELECT c.P_ID::varchar, b.P_Name::varchar, c.Date_Time::varchar,
+           c.Dj::numeric,
+           c.Sl::numeric,
+           round(c.Dj * c.Sl, 4)::numeric,
+           c.bz::varchar
+      FROM StockChange c
+      JOIN PartBasic b ON b.P_ID = c.P_ID
+     WHERE c.DW_Name = p_S_GHSSP.dw_name
+       AND c.Zt IN (2, 3)
+     ORDER BY c.Date_Time DESC, c.Auto_ID DESC;
+END
+$$
+GO

@@ -1,0 +1,95 @@
+-- Goods picker of the sale: the rows of p_S_SelectSP1 (stock-kept goods of warehouse W_Name), followed by
+-- every goods in use that is kept out of stock, once each, with quantity and cost 0 whatever stock rows it
+-- has. Both parts are filtered by the same categories and search text; yckc applies to the first part only.
+-- The arguments carry the prefix a_ where the result has a column of the same name.
+DROP FUNCTION IF EXISTS p_S_SelectSP1_XS(varchar, varchar, varchar, integer)
+GO
+CREATE OR REPLACE FUNCTION p_S_SelectSP1_XS(a_P_Specifications varchar, a_P_ID varchar, W_Name varchar,
+                                            yckc integer)
+RETURNS TABLE (
+    cx                   varchar,
+    P_ID                 varchar,
+    P_Name               varchar,
+    P_NameShort          varchar,
+    P_Type               varchar,
+    P_Specifications     varchar,
+    P_Tm                 varchar,
+    P_Tm1                varchar,
+    P_Brand              varchar,
+    P_Unit               varchar,
+    P_A_Unit             varchar,
+    Unit_Connec          integer,
+    Unit_Connec_BZ       varchar,
+    P_Address            varchar,
+    P_Pzyh               varchar,
+    P_Costing            varchar,
+    P_Useful_Life        integer,
+    P_Useful_Life_zt     integer,
+    P_Useful_Life_bz     varchar,
+    PH_YN                smallint,
+    Kc_SP                integer,
+    TY_Name              varchar,
+    P_BZ                 varchar,
+    P_PurchasePrice1     numeric,
+    P_PurchasePrice2     numeric,
+    P_PurchasePrice3     numeric,
+    P_TradePrice1        numeric,
+    P_TradePrice2        numeric,
+    P_TradePrice3        numeric,
+    P_RetailPrice        numeric,
+    P_MinimumPrice       numeric,
+    P_Member_Price       numeric,
+    P_A_RetailPrice      numeric,
+    P_A_Member_Price     numeric,
+    Lately_PurchasePrice numeric,
+    tc                   integer,
+    Tc_Money             numeric,
+    p_jf                 integer,
+    p_jf_zt              smallint,
+    Part_SL              numeric,
+    Part_CB              numeric
+)
+LANGUAGE plpgsql STABLE
+AS $$
+#variable_conflict use_column
+DECLARE
+    cats varchar[];
+    pat  varchar;
+BEGIN
+    RETURN QUERY
+    SELECT * FROM p_S_SelectSP1(a_P_Specifications, a_P_ID, p_S_SelectSP1_XS.W_Name, yckc);
+
+    IF coalesce(a_P_Specifications, '') <> '' THEN
+        cats := array(SELECT btrim(btrim(s), '''')
+                        FROM unnest(string_to_array(a_P_Specifications, ',')) AS s
+                       WHERE btrim(btrim(s), '''') <> '');
+    END IF;
+    IF coalesce(a_P_ID, '') <> '' THEN
+        pat := '%' || replace(replace(replace(a_P_ID, '\', '\\'), '%', '\%'), '_', '\_') || '%';
+    END IF;
+
+    RETURN QUERY
+    SELECT (SELECT c.NoteName FROM Part_Class c WHERE c.Child_Num = b.P_Specifications LIMIT 1)::varchar,
+           b.P_ID::varchar, b.P_Name::varchar, b.P_NameShort::varchar, b.P_Type::varchar,
+           b.P_Specifications::varchar, b.P_Tm::varchar, b.P_Tm1::varchar, b.P_Brand::varchar,
+           b.P_Unit::varchar, b.P_A_Unit::varchar, b.Unit_Connec::integer, b.Unit_Connec_BZ::varchar,
+           b.P_Address::varchar, b.P_Pzyh::varchar, b.P_Costing::varchar, b.P_Useful_Life::integer,
+           b.P_Useful_Life_zt::integer, b.P_Useful_Life_bz::varchar, b.PH_YN::smallint, b.Kc_SP::integer,
+           b.TY_Name::varchar, b.P_BZ::varchar, b.P_PurchasePrice1::numeric, b.P_PurchasePrice2::numeric,
+           b.P_PurchasePrice3::numeric, b.P_TradePrice1::numeric, b.P_TradePrice2::numeric,
+           b.P_TradePrice3::numeric, b.P_RetailPrice::numeric, b.P_MinimumPrice::numeric,
+           b.P_Member_Price::numeric, b.P_A_RetailPrice::numeric, b.P_A_Member_Price::numeric,
+           b.Lately_PurchasePrice::numeric, b.tc::integer, b.Tc_Money::numeric, b.P_jf::integer,
+           b.P_jf_zt::smallint, 0::numeric, 0::numeric
+      FROM PartBasic b
+     WHERE coalesce(b.P_ID, '') <> ''
+       AND coalesce(b.P_StopUse, 0) = 0
+       AND coalesce(b.Kc_SP, 0) <> 0
+       AND (cats IS NULL OR b.P_Specifications = ANY (cats))
+       AND (pat IS NULL
+            OR b.P_ID ILIKE pat OR b.P_Name ILIKE pat OR b.P_NameShort ILIKE pat
+            OR b.P_Type ILIKE pat OR b.P_Brand ILIKE pat OR b.P_Tm ILIKE pat)
+     ORDER BY b.P_ID;
+END
+$$
+GO

@@ -1,0 +1,178 @@
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/SheetReaders.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+const Sheet::Cell& emptyCell()
+{
+    static const Sheet::Cell c;
+    return c;
+}
+} // namespace
+
+void Sheet::Clear()
+{
+    m_cells.clear();
+    m_rows = 0;
+    m_columns = 0;
+    m_name.clear();
+    m_format = Format::Unknown;
+}
+
+void Sheet::SetCell(int row, int column, const Cell& cell)
+{
+    if (row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns) return;
+    if (cell.type == CellType::Empty) {
+        m_cells.remove(key(row, column));
+        return;
+    }
+    m_cells.insert(key(row, column), cell);
+    m_rows = std::max(m_rows, row);
+    m_columns = std::max(m_columns, column);
+}
+
+const Sheet::Cell& Sheet::At(int row, int column) const
+{
+    if (row < 1 || column < 1 || row > m_rows || column > m_columns) return emptyCell();
+    auto it = m_cells.constFind(key(row, column));
+    return it == m_cells.constEnd() ? emptyCell() : *it;
+}
+
+namespace {
+bool plainDecimal(const QString& t)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    return re.match(t).hasMatch();
+}
+} // namespace
+
+std::optional<double> Sheet::Number(int row, int column) const
+{
+    const Cell& c = At(row, column);
+    if (c.type == CellType::Number) return c.number;
+    if (c.type != CellType::Text) return std::nullopt;
+    const QString t = c.text.trimmed();
+    if (!plainDecimal(t)) return std::nullopt;
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+std::optional<Currency> Sheet::Money(int row, int column) const
+{
+    const Cell& c = At(row, column);
+    if (c.type != CellType::Number && c.type != CellType::Text) return std::nullopt;
+    const QString t = c.text.trimmed();
+    if (!plainDecimal(t)) return std::nullopt;
+    return Currency::Parse(t);
+}
+
+QString Sheet::NumberText(double value)
+{
+    if (!std::isfinite(value)) return QString();
+    if (value == 0) return QStringLiteral("0");
+    if (value == std::trunc(value) && std::fabs(value) < 1e17) return QString::number(value, 'f', 0);
+    // Shortest text that reads back as the same double, in fixed notation.
+    QString t = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    return t;
+}
+
+Sheet::Format Sheet::DetectFormat(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) return Format::Unknown;
+    const QByteArray head = f.read(8);
+    if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06")) return Format::Xlsx;
+    if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) return Format::Xls;
+    return Format::Csv;
+}
+
+bool Sheet::Read(const QString& fileName, Sheet& sheet, QString* error)
+{
+    sheet.Clear();
+    QFileInfo fi(fileName);
+    if (!fi.exists() || !fi.isFile()) {
+        if (error) *error = QStringLiteral("文件不存在：%1").arg(fileName);
+        return false;
+    }
+    switch (DetectFormat(fileName)) {
+    case Format::Xlsx:
+        return ReadXlsx(fileName, sheet, error);
+    case Format::Xls:
+        return ReadXls(fileName, sheet, error);
+    case Format::Csv: {
+        const QString suffix = fi.suffix().toLower();
+        if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("xls")) {
+            if (error)
+                *error = QStringLiteral("文件“%1”不是有效的Excel文件（文件已损坏或格式不对）。").arg(fi.fileName());
+            return false;
+        }
+        return ReadCsv(fileName, sheet, error);
+    }
+    case Format::Unknown:
+        break;
+    }
+    if (error) *error = QStringLiteral("无法打开文件：%1").arg(fileName);
+    return false;
+}
+
+bool Sheet::ReadXlsx(const QString& fileName, Sheet& sheet, QString* error)
+{
+    sheet.Clear();
+    QString err;
+    const bool ok = sheetio::readXlsx(fileName, sheet, err);
+    if (!ok) {
+        sheet.Clear();
+        if (error) *error = err;
+        return false;
+    }
+    sheet.SetSourceFormat(Format::Xlsx);
+    return true;
+}
+
+bool Sheet::ReadXls(const QString& fileName, Sheet& sheet, QString* error)
+{
+    sheet.Clear();
+    QString err;
+    const bool ok = sheetio::readXls(fileName, sheet, err);
+    if (!ok) {
+        sheet.Clear();
+        if (error) *error = err;
+        return false;
+    }
+    sheet.SetSourceFormat(Format::Xls);
+    return true;
+}
+
+bool Sheet::ReadCsv(const QString& fileName, Sheet& sheet, QString* error)
+{
+    sheet.Clear();
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("无法打开文件：%1（%2）").arg(fileName, f.errorString());
+        return false;
+    }
+    if (f.size() > sheetio::kMaxTextFileBytes) {
+        if (error) *error = QStringLiteral("文件太大，不能导入：%1").arg(fileName);
+        return false;
+    }
+    return ParseCsv(f.readAll(), sheet, error);
+}
+
+bool Sheet::ParseCsv(const QByteArray& bytes, Sheet& sheet, QString* error)
+{
+    sheet.Clear();
+    QString err;
+    if (!sheetio::parseCsv(bytes, sheet, err)) {
+        sheet.Clear();
+        if (error) *error = err;
+        return false;
+    }
+    sheet.SetSourceFormat(Format::Csv);
+    return true;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The first worksheet of a spreadsheet file, read into memory for the imports.
+//
+// One API for .xlsx, .xls and .csv files: rows and columns are numbered from 1 as the
+// spreadsheet shows them (row 1 is the header row of an import). A cell outside the data,
+// or one that holds nothing, is an empty cell.
+//
+//     Sheet sheet;
+//     QString error;
+//     if (!Sheet::Read(fileName, sheet, &error)) { ... error ... }
+//     for (int r = 2; r <= sheet.RowCount(); ++r) { QString code = sheet.Text(r, 1).trimmed(); ... }
+
+#include "platform/Currency.h"
+
+#include <QHash>
+#include <QString>
+#include <optional>
+
+class Sheet {
+public:
+    enum class CellType { Empty, Text, Number, Date, DateTime, Time, Bool, Error };
+
+    struct Cell {
+        CellType type = CellType::Empty;
+        // Text of the cell: the string; a number in plain decimal notation ("12.5", "6901234567890");
+        // a date "yyyy-MM-dd", a date and time "yyyy-MM-dd HH:mm:ss", a time "HH:mm:ss";
+        // "TRUE"/"FALSE"; an error code such as "#DIV/0!".
+        QString text;
+        double number = 0; // the value of a Number cell
+    };
+
+    enum class Format { Unknown, Xlsx, Xls, Csv };
+
+    // Reads the first worksheet. The format comes from the file's content (an .xlsx file is a
+    // zip archive, an .xls file an OLE2 compound file); anything else is read as comma- or
+    // tab-separated text in UTF-8 or GBK. False with a message in *error when the file cannot
+    // be read or is damaged; the sheet is then empty.
+    static bool Read(const QString& fileName, Sheet& sheet, QString* error = nullptr);
+    // The same, for one format only (used when the caller knows better than the content).
+    static bool ReadXlsx(const QString& fileName, Sheet& sheet, QString* error = nullptr);
+    static bool ReadXls(const QString& fileName, Sheet& sheet, QString* error = nullptr);
+    static bool ReadCsv(const QString& fileName, Sheet& sheet, QString* error = nullptr);
+    // CSV content already in memory (UTF-8 with or without BOM, UTF-16 with BOM, or GBK).
+    static bool ParseCsv(const QByteArray& bytes, Sheet& sheet, QString* error = nullptr);
+
+    static Format DetectFormat(const QString& fileName);
+
+    int RowCount() const { return m_rows; }       // the last row holding a cell
+    int ColumnCount() const { return m_columns; } // the last column holding a cell
+    QString Name() const { return m_name; }       // the worksheet's name ("" for .csv)
+    Format SourceFormat() const { return m_format; }
+
+    const Cell& At(int row, int column) const;
+    CellType Type(int row, int column) const { return At(row, column).type; }
+    QString Text(int row, int column) const { return At(row, column).text; }
+    bool IsEmpty(int row, int column) const { return At(row, column).type == CellType::Empty; }
+    // A Number cell, or a text cell whose trimmed text is a plain decimal number; else nothing.
+    std::optional<double> Number(int row, int column) const;
+    // The same as money: decimal text is read exactly (no double on the way).
+    std::optional<Currency> Money(int row, int column) const;
+
+    // Building (used by the readers and by tests).
+    void Clear();
+    void SetCell(int row, int column, const Cell& cell);
+    void SetName(const QString& name) { m_name = name; }
+    void SetSourceFormat(Format f) { m_format = f; }
+    int CellCount() const { return int(m_cells.size()); }
+
+    // Largest sheet accepted (the limits of an .xlsx worksheet, and a cap on the cells held).
+    static constexpr int kMaxRows = 1048576;
+    static constexpr int kMaxColumns = 16384;
+    static constexpr int kMaxCells = 20'000'000;
+
+    // Text of a number as the imports want it: plain decimal notation, no exponent, no
+    // trailing zeros ("6901234567890", "12.5", "-0.25").
+    static QString NumberText(double value);
+
+private:
+    static quint64 key(int row, int column) { return (quint64(quint32(row)) << 20) | quint32(column); }
+
+    QHash<quint64, Cell> m_cells;
+    int m_rows = 0;
+    int m_columns = 0;
+    QString m_name;
+    Format m_format = Format::Unknown;
+};

@@ -1,0 +1,555 @@
+// Reading the first worksheet of an .xlsx workbook (Office Open XML): the zip archive through
+// libzip, its XML parts through QXmlStreamReader.
+
+#include "platform/sheet/SheetReaders.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <vector>
+#include <zip.h>
+
+namespace sheetio {
+
+namespace {
+
+QString damaged(const QString& part, const QString& why)
+{
+    return QStringLiteral("Excel文件已损坏或格式不正确（%1：%2）。").arg(part, why);
+}
+
+class Archive {
+public:
+    ~Archive()
+    {
+        if (m_zip) zip_discard(m_zip);
+    }
+
+    bool open(const QString& fileName, QString& error)
+    {
+        int code = 0;
+        m_zip = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &code);
+        if (!m_zip) {
+            zip_error_t ze;
+            zip_error_init_with_code(&ze, code);
+            if (code == ZIP_ER_OPEN || code == ZIP_ER_READ)
+                error = QStringLiteral("无法打开文件：%1（%2）")
+                            .arg(fileName, QString::fromLocal8Bit(zip_error_strerror(&ze)));
+            else
+                error = QStringLiteral("Excel文件已损坏或不完整，无法打开（%1）。")
+                            .arg(QString::fromLocal8Bit(zip_error_strerror(&ze)));
+            zip_error_fini(&ze);
+            return false;
+        }
+        return true;
+    }
+
+    bool exists(const QString& name) const
+    {
+        return zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+    }
+
+    // Reads one part, unpacked, refusing parts larger than the limit.
+    bool read(const QString& name, QByteArray& out, QString& error) const
+    {
+        const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
+        if (index < 0) {
+            error = damaged(name, QStringLiteral("缺少该部分"));
+            return false;
+        }
+        zip_file_t* f = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+        if (!f) {
+            error = damaged(name, QString::fromLocal8Bit(zip_strerror(m_zip)));
+            return false;
+        }
+        out.clear();
+        char buf[65536];
+        bool ok = true;
+        for (;;) {
+            const zip_int64_t n = zip_fread(f, buf, sizeof buf);
+            if (n < 0) {
+                error = damaged(name, QString::fromLocal8Bit(zip_file_strerror(f)));
+                ok = false;
+                break;
+            }
+            if (n == 0) break;
+            if (out.size() + n > kMaxXmlPartBytes) {
+                error = QStringLiteral("Excel文件太大，不能导入。");
+                ok = false;
+                break;
+            }
+            out.append(buf, qsizetype(n));
+        }
+        zip_fclose(f);
+        return ok;
+    }
+
+private:
+    zip_t* m_zip = nullptr;
+};
+
+QString xmlError(const QString& part, const QXmlStreamReader& xml)
+{
+    return damaged(part, QStringLiteral("第%1行：%2").arg(xml.lineNumber()).arg(xml.errorString()));
+}
+
+// Attribute by local name, whatever its namespace prefix.
+QString attr(const QXmlStreamReader& xml, QLatin1StringView local, bool wantNamespaced = false)
+{
+    for (const auto& a : xml.attributes()) {
+        if (a.name() != local) continue;
+        if (wantNamespaced && a.prefix().isEmpty() && a.namespaceUri().isEmpty()) continue;
+        return a.value().toString();
+    }
+    return QString();
+}
+
+// "_x000D_" escapes of the format's string type.
+QString unescapeXString(const QString& s)
+{
+    if (!s.contains(QLatin1String("_x"))) return s;
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('_') && i + 6 < s.size() && s[i + 1] == QLatin1Char('x') &&
+            s[i + 6] == QLatin1Char('_')) {
+            bool ok = false;
+            const uint code = s.mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+// Text of the <t> elements below the current element (a shared string item or an inline
+// string), leaving out the phonetic runs; the reader ends on the element's end tag.
+QString readRichText(QXmlStreamReader& xml)
+{
+    QString text;
+    int phonetic = 0;
+    const QString endName = xml.name().toString();
+    int depth = 1;
+    while (!xml.atEnd()) {
+        const auto tok = xml.readNext();
+        if (tok == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (xml.name() == QLatin1String("rPh"))
+                ++phonetic;
+            else if (xml.name() == QLatin1String("t")) {
+                const QString t = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                --depth;
+                if (!phonetic) text += t;
+            }
+        } else if (tok == QXmlStreamReader::EndElement) {
+            --depth;
+            if (xml.name() == QLatin1String("rPh")) --phonetic;
+            if (depth == 0 && xml.name() == endName) break;
+        }
+    }
+    return unescapeXString(text);
+}
+
+struct Relationships {
+    QHash<QString, QString> targetById;
+    QHash<QString, QString> targetByTypeSuffix; // "sharedStrings", "styles", ...
+};
+
+QString resolveTarget(const QString& baseDir, QString target)
+{
+    target.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (target.startsWith(QLatin1Char('/'))) return target.mid(1);
+    QString path = baseDir + target;
+    // Fold "dir/../" pieces.
+    QStringList parts;
+    for (const QString& p : path.split(QLatin1Char('/'))) {
+        if (p == QLatin1String("..")) {
+            if (!parts.isEmpty()) parts.removeLast();
+        } else if (p != QLatin1String(".") && !p.isEmpty()) {
+            parts << p;
+        }
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+bool parseRels(const QByteArray& data, const QString& part, Relationships& rels, QString& error)
+{
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Relationship")) {
+            const QString id = attr(xml, QLatin1StringView("Id"));
+            const QString type = attr(xml, QLatin1StringView("Type"));
+            const QString target = resolveTarget(QStringLiteral("xl/"), attr(xml, QLatin1StringView("Target")));
+            rels.targetById.insert(id, target);
+            const QString suffix = type.section(QLatin1Char('/'), -1);
+            if (!rels.targetByTypeSuffix.contains(suffix)) rels.targetByTypeSuffix.insert(suffix, target);
+        }
+    }
+    if (xml.hasError()) {
+        error = xmlError(part, xml);
+        return false;
+    }
+    return true;
+}
+
+// Kind of a number format: 0 not a date, 1 date, 2 date and time, 3 time.
+int formatKind(int id, const QHash<int, QString>& custom)
+{
+    static const QSet<int> dates{14, 15, 16, 17, 27, 28, 29, 30, 31, 36, 50, 51, 52, 53, 54, 57, 58};
+    static const QSet<int> times{18, 19, 20, 21, 32, 33, 34, 35, 45, 46, 47, 55, 56};
+    if (id == 22) return 2;
+    if (!custom.contains(id)) {
+        if (dates.contains(id)) return 1;
+        if (times.contains(id)) return 3;
+        return 0;
+    }
+    const QString code = custom.value(id);
+    QString plain;
+    bool elapsed = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == QLatin1Char('"')) {
+            const qsizetype end = code.indexOf(QLatin1Char('"'), i + 1);
+            if (end < 0) break;
+            i = end;
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i;
+        } else if (c == QLatin1Char('[')) {
+            const qsizetype end = code.indexOf(QLatin1Char(']'), i + 1);
+            if (end < 0) break;
+            const QString inside = code.mid(i + 1, end - i - 1).toLower();
+            if (inside == QLatin1String("h") || inside == QLatin1String("hh") || inside == QLatin1String("m") ||
+                inside == QLatin1String("mm") || inside == QLatin1String("s") || inside == QLatin1String("ss"))
+                elapsed = true;
+            i = end;
+        } else if (c == QLatin1Char(';')) {
+            break; // the first section decides
+        } else {
+            plain += c.toLower();
+        }
+    }
+    if (plain.contains(QLatin1String("general"))) return 0;
+    const bool hasDate = plain.contains(QLatin1Char('y')) || plain.contains(QLatin1Char('d'));
+    const bool hasTime = elapsed || plain.contains(QLatin1Char('h')) || plain.contains(QLatin1Char('s')) ||
+                         plain.contains(QLatin1String("am/pm")) || plain.contains(QLatin1String("a/p"));
+    const bool hasMonthOnly = plain.contains(QLatin1Char('m'));
+    if (hasDate && hasTime) return 2;
+    if (hasTime) return 3;
+    if (hasDate || hasMonthOnly) return 1;
+    return 0;
+}
+
+bool parseStyles(const QByteArray& data, std::vector<int>& xfKinds, QString& error)
+{
+    QHash<int, QString> custom;
+    std::vector<int> xfFormats;
+    QXmlStreamReader xml(data);
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        const auto tok = xml.readNext();
+        if (tok == QXmlStreamReader::StartElement) {
+            if (xml.name() == QLatin1String("numFmt")) {
+                custom.insert(attr(xml, QLatin1StringView("numFmtId")).toInt(),
+                              attr(xml, QLatin1StringView("formatCode")));
+            } else if (xml.name() == QLatin1String("cellXfs")) {
+                inCellXfs = true;
+            } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
+                xfFormats.push_back(attr(xml, QLatin1StringView("numFmtId")).toInt());
+            }
+        } else if (tok == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs")) {
+            inCellXfs = false;
+        }
+    }
+    if (xml.hasError()) {
+        error = xmlError(QStringLiteral("xl/styles.xml"), xml);
+        return false;
+    }
+    xfKinds.clear();
+    for (int id : xfFormats)
+        xfKinds.push_back(formatKind(id, custom));
+    return true;
+}
+
+bool parseSharedStrings(const QByteArray& data, const QString& part, std::vector<QString>& strings, QString& error)
+{
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si")) {
+            strings.push_back(readRichText(xml));
+            if (strings.size() > size_t(Sheet::kMaxCells)) {
+                error = QStringLiteral("Excel文件太大，不能导入。");
+                return false;
+            }
+        }
+    }
+    if (xml.hasError()) {
+        error = xmlError(part, xml);
+        return false;
+    }
+    return true;
+}
+
+// "AB12" -> column 28, row 12. False for anything else.
+bool parseRef(QStringView ref, int& row, int& col)
+{
+    qsizetype i = 0;
+    qint64 c = 0, r = 0;
+    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
+        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        if (c > Sheet::kMaxColumns) return false;
+        ++i;
+    }
+    if (i == 0 || i == ref.size()) return false;
+    for (; i < ref.size(); ++i) {
+        if (!ref[i].isDigit() || ref[i].unicode() >= 128) return false;
+        r = r * 10 + (ref[i].unicode() - '0');
+        if (r > Sheet::kMaxRows) return false;
+    }
+    row = int(r);
+    col = int(c);
+    return r >= 1;
+}
+
+bool plainNumberText(const QString& t)
+{
+    if (t.isEmpty()) return false;
+    qsizetype i = (t[0] == QLatin1Char('-')) ? 1 : 0;
+    bool digits = false, dot = false;
+    for (; i < t.size(); ++i) {
+        if (t[i].isDigit())
+            digits = true;
+        else if (t[i] == QLatin1Char('.') && !dot)
+            dot = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+bool parseWorksheet(const QByteArray& data, const QString& part, const std::vector<QString>& shared,
+                    const std::vector<int>& xfKinds, bool date1904, Sheet& sheet, QString& error)
+{
+    QXmlStreamReader xml(data);
+    int row = 0;
+    int col = 0;
+    bool inData = false;
+    while (!xml.atEnd()) {
+        const auto tok = xml.readNext();
+        if (tok == QXmlStreamReader::EndElement && xml.name() == QLatin1String("sheetData")) inData = false;
+        if (tok != QXmlStreamReader::StartElement) continue;
+        const auto name = xml.name();
+        if (name == QLatin1String("sheetData")) {
+            inData = true;
+            continue;
+        }
+        if (!inData) continue;
+        if (name == QLatin1String("row")) {
+            const QString r = attr(xml, QLatin1StringView("r"));
+            bool ok = false;
+            const int n = r.toInt(&ok);
+            if (!r.isEmpty() && (!ok || n < 1 || n > Sheet::kMaxRows)) {
+                error = damaged(part, QStringLiteral("行号“%1”无效").arg(r));
+                return false;
+            }
+            row = r.isEmpty() ? row + 1 : n;
+            if (row > Sheet::kMaxRows) {
+                error = QStringLiteral("Excel文件的行数太多，不能导入。");
+                return false;
+            }
+            col = 0;
+            continue;
+        }
+        if (name != QLatin1String("c")) continue;
+        if (row == 0) row = 1;
+        const QString ref = attr(xml, QLatin1StringView("r"));
+        if (!ref.isEmpty()) {
+            int rr = 0, cc = 0;
+            if (!parseRef(ref, rr, cc)) {
+                error = damaged(part, QStringLiteral("单元格“%1”无效").arg(ref));
+                return false;
+            }
+            row = rr;
+            col = cc;
+        } else {
+            ++col;
+            if (col > Sheet::kMaxColumns) {
+                error = QStringLiteral("Excel文件的列数太多，不能导入。");
+                return false;
+            }
+        }
+        const QString type = attr(xml, QLatin1StringView("t"));
+        const int style = attr(xml, QLatin1StringView("s")).toInt();
+        QString value;
+        QString inlineText;
+        bool hasValue = false, hasInline = false;
+        while (!xml.atEnd()) {
+            const auto t = xml.readNext();
+            if (t == QXmlStreamReader::StartElement) {
+                if (xml.name() == QLatin1String("v")) {
+                    value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                    hasValue = true;
+                } else if (xml.name() == QLatin1String("is")) {
+                    inlineText = readRichText(xml);
+                    hasInline = true;
+                } else {
+                    xml.skipCurrentElement();
+                }
+            } else if (t == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c")) {
+                break;
+            }
+        }
+        if (xml.hasError()) break;
+
+        Sheet::Cell cell;
+        if (type == QLatin1String("s")) {
+            if (!hasValue) continue;
+            bool ok = false;
+            const qlonglong idx = value.trimmed().toLongLong(&ok);
+            if (!ok || idx < 0 || idx >= qlonglong(shared.size())) {
+                error = damaged(part, QStringLiteral("单元格引用了不存在的字符串"));
+                return false;
+            }
+            cell.type = Sheet::CellType::Text;
+            cell.text = shared[size_t(idx)];
+        } else if (type == QLatin1String("inlineStr")) {
+            cell.type = Sheet::CellType::Text;
+            cell.text = hasInline ? inlineText : unescapeXString(value);
+        } else if (type == QLatin1String("str")) {
+            cell.type = Sheet::CellType::Text;
+            cell.text = unescapeXString(value);
+        } else if (type == QLatin1String("b")) {
+            if (!hasValue) continue;
+            cell.type = Sheet::CellType::Bool;
+            cell.text = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            cell.number = value.trimmed() == QLatin1String("1") ? 1 : 0;
+        } else if (type == QLatin1String("e")) {
+            cell.type = Sheet::CellType::Error;
+            cell.text = value.trimmed();
+        } else if (type == QLatin1String("d")) {
+            QString v = value.trimmed();
+            v.replace(QLatin1Char('T'), QLatin1Char(' '));
+            if (v.endsWith(QLatin1Char('Z'))) v.chop(1);
+            const qsizetype dot = v.indexOf(QLatin1Char('.'));
+            if (dot > 0) v.truncate(dot);
+            if (v.endsWith(QLatin1String(" 00:00:00"))) v.chop(9);
+            cell.type = v.size() > 10 ? Sheet::CellType::DateTime : Sheet::CellType::Date;
+            cell.text = v;
+        } else { // "n" or none: a number
+            const QString v = value.trimmed();
+            if (v.isEmpty()) continue;
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            if (!ok) {
+                error = damaged(part, QStringLiteral("单元格%1的数值“%2”无效").arg(ref, v));
+                return false;
+            }
+            const int kind = (style >= 0 && size_t(style) < xfKinds.size()) ? xfKinds[size_t(style)] : 0;
+            if (kind != 0) {
+                cell.text = serialToText(d, date1904, kind, &cell.type);
+                cell.number = d;
+            } else {
+                cell.type = Sheet::CellType::Number;
+                cell.number = d;
+                cell.text = plainNumberText(v) && !v.startsWith(QLatin1Char('.')) ? v : Sheet::NumberText(d);
+                if (cell.text.contains(QLatin1Char('.'))) {
+                    // "12.50" as "12.5"; "-0" as "0"
+                    while (cell.text.endsWith(QLatin1Char('0')))
+                        cell.text.chop(1);
+                    if (cell.text.endsWith(QLatin1Char('.'))) cell.text.chop(1);
+                }
+                if (d == 0) cell.text = QStringLiteral("0");
+            }
+        }
+        if (cell.type == Sheet::CellType::Text && cell.text.isEmpty()) continue;
+        sheet.SetCell(row, col, cell);
+        if (sheet.CellCount() > Sheet::kMaxCells) {
+            error = QStringLiteral("Excel文件太大，不能导入。");
+            return false;
+        }
+    }
+    if (xml.hasError()) {
+        if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+            error = damaged(part, QStringLiteral("内容不完整"));
+        else
+            error = xmlError(part, xml);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool readXlsx(const QString& fileName, Sheet& sheet, QString& error)
+{
+    Archive zip;
+    if (!zip.open(fileName, error)) return false;
+
+    if (!zip.exists(QStringLiteral("xl/workbook.xml"))) {
+        error = QStringLiteral("文件“%1”不是Excel工作簿（缺少workbook.xml）。").arg(QFileInfo(fileName).fileName());
+        return false;
+    }
+    QByteArray data;
+    if (!zip.read(QStringLiteral("xl/workbook.xml"), data, error)) return false;
+
+    QString sheetName, sheetRelId;
+    bool date1904 = false;
+    {
+        QXmlStreamReader xml(data);
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            if (xml.name() == QLatin1String("workbookPr")) {
+                const QString v = attr(xml, QLatin1StringView("date1904")).toLower();
+                date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+            } else if (xml.name() == QLatin1String("sheet") && sheetRelId.isEmpty()) {
+                sheetName = attr(xml, QLatin1StringView("name"));
+                sheetRelId = attr(xml, QLatin1StringView("id"), true);
+            }
+        }
+        if (xml.hasError()) {
+            error = xmlError(QStringLiteral("xl/workbook.xml"), xml);
+            return false;
+        }
+    }
+    if (sheetRelId.isEmpty() && sheetName.isEmpty()) {
+        error = QStringLiteral("Excel文件中没有工作表。");
+        return false;
+    }
+
+    Relationships rels;
+    const QString relsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
+    if (zip.exists(relsPart)) {
+        if (!zip.read(relsPart, data, error) || !parseRels(data, relsPart, rels, error)) return false;
+    }
+    QString sheetPart = rels.targetById.value(sheetRelId);
+    if (sheetPart.isEmpty()) sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    if (!zip.exists(sheetPart)) {
+        error = damaged(sheetPart, QStringLiteral("缺少该部分"));
+        return false;
+    }
+
+    std::vector<QString> shared;
+    QString sharedPart = rels.targetByTypeSuffix.value(QStringLiteral("sharedStrings"));
+    if (sharedPart.isEmpty()) sharedPart = QStringLiteral("xl/sharedStrings.xml");
+    if (zip.exists(sharedPart)) {
+        if (!zip.read(sharedPart, data, error) || !parseSharedStrings(data, sharedPart, shared, error)) return false;
+    }
+
+    std::vector<int> xfKinds;
+    QString stylesPart = rels.targetByTypeSuffix.value(QStringLiteral("styles"));
+    if (stylesPart.isEmpty()) stylesPart = QStringLiteral("xl/styles.xml");
+    if (zip.exists(stylesPart)) {
+        if (!zip.read(stylesPart, data, error) || !parseStyles(data, xfKinds, error)) return false;
+    }
+
+    if (!zip.read(sheetPart, data, error)) return false;
+    sheet.SetName(sheetName);
+    return parseWorksheet(data, sheetPart, shared, xfKinds, date1904, sheet, error);
+}
+
+} // namespace sheetio

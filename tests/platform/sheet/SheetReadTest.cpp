@@ -1,0 +1,362 @@
+// Reading .xlsx, .xls and .csv files through the one Sheet API, and refusing damaged ones.
+
+#include "Fixtures.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/SheetReaders.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using fixtures::XlsCell;
+using CT = Sheet::CellType;
+
+namespace {
+
+struct Expect {
+    int row, col;
+    CT type;
+    QString text;
+};
+
+void checkCells(const Sheet& sheet, const std::vector<Expect>& expected)
+{
+    for (const auto& e : expected) {
+        SCOPED_TRACE(QStringLiteral("row %1 col %2").arg(e.row).arg(e.col).toStdString());
+        EXPECT_EQ(int(sheet.Type(e.row, e.col)), int(e.type));
+        EXPECT_EQ(sheet.Text(e.row, e.col).toStdString(), e.text.toStdString());
+    }
+}
+
+class SheetFiles : public ::testing::Test {
+protected:
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        EXPECT_TRUE(fixtures::writeFile(path, bytes));
+        return path;
+    }
+    QTemporaryDir m_dir;
+};
+
+QByteArray sampleXlsx()
+{
+    fixtures::XlsxParts p;
+    p.sheetName = QStringLiteral("药品");
+    p.sharedStrings =
+        R"(<si><t>药品编码</t></si>)"
+        R"(<si><t>药品名称</t></si>)"
+        R"(<si><r><t>阿莫西林</t></r><r><rPr><b/></rPr><t xml:space="preserve">胶囊 </t></r><rPh sb="0" eb="1"><t>アモ</t></rPh></si>)"
+        R"(<si><t>line_x000D_
+two</t></si>)"
+        R"(<si><t>零售价</t></si>)";
+    p.numFmts = R"(<numFmt numFmtId="164" formatCode="yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;"/>)"
+                R"(<numFmt numFmtId="165" formatCode="#,##0.00&quot;元&quot;"/>)"
+                R"(<numFmt numFmtId="166" formatCode="[$-804]yyyy/m/d h:mm"/>)";
+    p.cellXfs = R"(<xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/><xf numFmtId="165"/><xf numFmtId="22"/>)"
+                R"(<xf numFmtId="166"/><xf numFmtId="21"/>)";
+    p.sheetData =
+        R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="D1" t="s"><v>4</v></c></row>)"
+        // Number code, rich text with a phonetic run, a gap at C, a money-formatted number.
+        R"(<row r="2"><c r="A2"><v>6901234567890</v></c><c r="B2" t="s"><v>2</v></c><c r="D2" s="3"><v>12.50</v></c></row>)"
+        // Inline strings (plain and rich), a boolean, an error, a formula string.
+        R"(<row r="3"><c r="A3" t="inlineStr"><is><t>00017</t></is></c>)"
+        R"(<c r="B3" t="inlineStr"><is><r><t>维生素</t></r><r><t>C片</t></r></is></c>)"
+        R"(<c r="C3" t="b"><v>1</v></c><c r="D3" t="e"><v>#DIV/0!</v></c><c r="E3" t="str"><f>A1</f><v>药品编码</v></c></row>)"
+        // Dates: built-in 14, Chinese custom, date-time 22, custom date-time, time 21.
+        R"(<row r="5"><c r="A5" s="1"><v>45419</v></c><c r="B5" s="2"><v>45419</v></c><c r="C5" s="4"><v>45419.5</v></c>)"
+        R"(<c r="D5" s="5"><v>45419.75</v></c><c r="E5" s="6"><v>0.25</v></c></row>)"
+        // Cells without a reference follow each other; rows without a number follow the last.
+        R"(<row><c><v>1</v></c><c t="s"><v>3</v></c><c><v>-0.25</v></c><c><v>1.5E-3</v></c></row>)"
+        // Empty cells: no value, empty inline string.
+        R"(<row r="8"><c r="A8" s="1"/><c r="B8" t="inlineStr"><is><t></t></is></c><c r="C8"><v>0</v></c></row>)";
+    return fixtures::makeXlsx(p);
+}
+
+} // namespace
+
+TEST_F(SheetFiles, XlsxCellsOfEveryKind)
+{
+    Sheet sheet;
+    QString error;
+    ASSERT_TRUE(Sheet::Read(file(QStringLiteral("goods.xlsx"), sampleXlsx()), sheet, &error)) << error.toStdString();
+    EXPECT_EQ(sheet.Name(), QStringLiteral("药品"));
+    EXPECT_EQ(sheet.SourceFormat(), Sheet::Format::Xlsx);
+    EXPECT_EQ(sheet.RowCount(), 8);
+    EXPECT_EQ(sheet.ColumnCount(), 5);
+    checkCells(sheet, {
+                          {1, 1, CT::Text, QStringLiteral("药品编码")},
+                          {1, 3, CT::Empty, QString()},
+                          {1, 4, CT::Text, QStringLiteral("零售价")},
+                          {2, 1, CT::Number, QStringLiteral("6901234567890")},
+                          {2, 2, CT::Text, QStringLiteral("阿莫西林胶囊 ")},
+                          {2, 4, CT::Number, QStringLiteral("12.5")},
+                          {3, 1, CT::Text, QStringLiteral("00017")},
+                          {3, 2, CT::Text, QStringLiteral("维生素C片")},
+                          {3, 3, CT::Bool, QStringLiteral("TRUE")},
+                          {3, 4, CT::Error, QStringLiteral("#DIV/0!")},
+                          {3, 5, CT::Text, QStringLiteral("药品编码")},
+                          {4, 1, CT::Empty, QString()},
+                          {5, 1, CT::Date, QStringLiteral("2024-05-07")},
+                          {5, 2, CT::Date, QStringLiteral("2024-05-07")},
+                          {5, 3, CT::DateTime, QStringLiteral("2024-05-07 12:00:00")},
+                          {5, 4, CT::DateTime, QStringLiteral("2024-05-07 18:00:00")},
+                          {5, 5, CT::Time, QStringLiteral("06:00:00")},
+                          {6, 1, CT::Number, QStringLiteral("1")},
+                          {6, 2, CT::Text, QStringLiteral("line\r\ntwo")},
+                          {6, 3, CT::Number, QStringLiteral("-0.25")},
+                          {6, 4, CT::Number, QStringLiteral("0.0015")},
+                          {8, 1, CT::Empty, QString()},
+                          {8, 2, CT::Empty, QString()},
+                          {8, 3, CT::Number, QStringLiteral("0")},
+                          {100, 100, CT::Empty, QString()},
+                          {0, 0, CT::Empty, QString()},
+                          {-1, 3, CT::Empty, QString()},
+                      });
+    EXPECT_EQ(sheet.Number(2, 4).value_or(-1), 12.5);
+    EXPECT_EQ(sheet.Money(2, 4)->Units(), 125000);
+    EXPECT_FALSE(sheet.Number(2, 2).has_value());
+}
+
+TEST_F(SheetFiles, Xlsx1904DateSystem)
+{
+    fixtures::XlsxParts p;
+    p.date1904 = true;
+    p.cellXfs = R"(<xf numFmtId="0"/><xf numFmtId="14"/>)";
+    p.sheetData = R"(<row r="1"><c r="A1" s="1"><v>0</v></c><c r="B1" s="1"><v>43957</v></c></row>)";
+    Sheet sheet;
+    QString error;
+    ASSERT_TRUE(Sheet::Read(file(QStringLiteral("d.xlsx"), fixtures::makeXlsx(p)), sheet, &error))
+        << error.toStdString();
+    EXPECT_EQ(sheet.Text(1, 1), QStringLiteral("1904-01-01"));
+    EXPECT_EQ(sheet.Text(1, 2), QStringLiteral("2024-05-07"));
+}
+
+TEST(SheetSerialDates, ExcelsPhantomLeapDay)
+{
+    struct Case {
+        double serial;
+        const char* text;
+    } cases[] = {
+        {1, "1900-01-01"}, {59, "1900-02-28"}, {60, "1900-02-28"}, {61, "1900-03-01"}, {45419, "2024-05-07"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sheetio::serialToText(c.serial, false, 1, nullptr).toStdString(), c.text) << c.serial;
+}
+
+TEST_F(SheetFiles, XlsCellsOfEveryKind)
+{
+    const std::vector<XlsCell> cells{
+        {0, 0, XlsCell::Text, QStringLiteral("药品编码")},
+        {0, 1, XlsCell::Text, QStringLiteral("药品名称")},
+        {0, 2, XlsCell::Text, QStringLiteral("零售价")},
+        {1, 0, XlsCell::Rk, {}, 17},
+        {1, 1, XlsCell::Text, QStringLiteral("阿莫西林胶囊")},
+        {1, 2, XlsCell::Number, {}, 12.5},
+        {2, 0, XlsCell::Number, {}, 6901234567890.0},
+        {2, 1, XlsCell::Blank, {}, 0},
+        {2, 2, XlsCell::Date, {}, 45419},
+        {4, 1, XlsCell::Text, QStringLiteral("药品名称")},
+    };
+    Sheet sheet;
+    QString error;
+    ASSERT_TRUE(
+        Sheet::Read(file(QStringLiteral("goods.xls"), fixtures::makeXls(cells, QStringLiteral("库存"))), sheet, &error))
+        << error.toStdString();
+    EXPECT_EQ(sheet.SourceFormat(), Sheet::Format::Xls);
+    EXPECT_EQ(sheet.Name(), QStringLiteral("库存"));
+    EXPECT_EQ(sheet.RowCount(), 5);
+    EXPECT_EQ(sheet.ColumnCount(), 3);
+    checkCells(sheet, {
+                          {1, 1, CT::Text, QStringLiteral("药品编码")},
+                          {1, 3, CT::Text, QStringLiteral("零售价")},
+                          {2, 1, CT::Number, QStringLiteral("17")},
+                          {2, 2, CT::Text, QStringLiteral("阿莫西林胶囊")},
+                          {2, 3, CT::Number, QStringLiteral("12.5")},
+                          {3, 1, CT::Number, QStringLiteral("6901234567890")},
+                          {3, 2, CT::Empty, QString()},
+                          {3, 3, CT::Date, QStringLiteral("2024-05-07")},
+                          {4, 1, CT::Empty, QString()},
+                          {5, 2, CT::Text, QStringLiteral("药品名称")},
+                      });
+}
+
+TEST(SheetCsv, EncodingsQuotesAndSeparators)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::vector<Expect> cells;
+        int rows;
+    };
+    const QByteArray gbk(
+        "\xD2\xA9\xC6\xB7\xB1\xE0\xC2\xEB,\xC3\xFB\xB3\xC6\r\n001,\xD6\xD0\xCE\xC4\r\n"); // 药品编码,名称 / 001,中文
+    const std::vector<Case> cases{
+        {"utf8",
+         QByteArray("药品编码,药品名称\n001,阿莫西林\n"),
+         {{1, 1, CT::Text, QStringLiteral("药品编码")}, {2, 2, CT::Text, QStringLiteral("阿莫西林")}},
+         2},
+        {"utf8 bom crlf",
+         QByteArray("\xEF\xBB\xBF"
+                    "a,b\r\n1,2\r\n"),
+         {{1, 1, CT::Text, QStringLiteral("a")}, {2, 2, CT::Text, QStringLiteral("2")}},
+         2},
+        {"gbk",
+         gbk,
+         {{1, 1, CT::Text, QStringLiteral("药品编码")},
+          {1, 2, CT::Text, QStringLiteral("名称")},
+          {2, 1, CT::Text, QStringLiteral("001")},
+          {2, 2, CT::Text, QStringLiteral("中文")}},
+         2},
+        {"quotes",
+         QByteArray("\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\"\n,,x\n"),
+         {{1, 1, CT::Text, QStringLiteral("a,b")},
+          {1, 2, CT::Text, QStringLiteral("say \"hi\"")},
+          {1, 3, CT::Text, QStringLiteral("two\nlines")},
+          {2, 1, CT::Empty, QString()},
+          {2, 3, CT::Text, QStringLiteral("x")}},
+         2},
+        {"tabs",
+         QByteArray("编码\t名称\n1\t维生素C片"),
+         {{1, 2, CT::Text, QStringLiteral("名称")}, {2, 2, CT::Text, QStringLiteral("维生素C片")}},
+         2},
+        {"empty line in the middle",
+         QByteArray("a\n\nb\n"),
+         {{1, 1, CT::Text, QStringLiteral("a")}, {2, 1, CT::Empty, QString()}, {3, 1, CT::Text, QStringLiteral("b")}},
+         3},
+        {"utf16 bom",
+         QByteArray("\xFF\xFE"
+                    "a\0,\0\x2D\x4E\n\0",
+                    10),
+         {{1, 1, CT::Text, QStringLiteral("a")}, {1, 2, CT::Text, QStringLiteral("中")}},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet sheet;
+        QString error;
+        ASSERT_TRUE(Sheet::ParseCsv(c.bytes, sheet, &error)) << error.toStdString();
+        EXPECT_EQ(sheet.RowCount(), c.rows);
+        checkCells(sheet, c.cells);
+    }
+}
+
+TEST(SheetCsv, NumbersFromText)
+{
+    Sheet sheet;
+    ASSERT_TRUE(Sheet::ParseCsv(QByteArray("12.5,面议, 7 ,-0.5,1e3,,12.34567\n"), sheet));
+    EXPECT_EQ(sheet.Number(1, 1).value_or(-1), 12.5);
+    EXPECT_FALSE(sheet.Number(1, 2).has_value());
+    EXPECT_EQ(sheet.Number(1, 3).value_or(-1), 7);
+    EXPECT_EQ(sheet.Number(1, 4).value_or(-1), -0.5);
+    EXPECT_FALSE(sheet.Number(1, 5).has_value());
+    EXPECT_FALSE(sheet.Number(1, 6).has_value());
+    EXPECT_EQ(sheet.Money(1, 7)->Units(), 123457);
+}
+
+// Damaged files of every format: a clear message, an empty sheet, no crash.
+TEST_F(SheetFiles, DamagedFilesGiveAMessage)
+{
+    const QByteArray xlsx = sampleXlsx();
+    const QByteArray xls =
+        fixtures::makeXls({{0, 0, XlsCell::Text, QStringLiteral("药品编码")}, {1, 0, XlsCell::Number, {}, 1}});
+
+    fixtures::XlsxParts badXml;
+    badXml.sheetData = R"(<row r="1"><c r="A1"><v>1</v></c>)"; // unclosed row
+    fixtures::XlsxParts badIndex;
+    badIndex.sharedStrings = R"(<si><t>a</t></si>)";
+    badIndex.sheetData = R"(<row r="1"><c r="A1" t="s"><v>5</v></c></row>)";
+    fixtures::XlsxParts badRef;
+    badRef.sheetData = R"(<row r="1"><c r="1A"><v>1</v></c></row>)";
+    fixtures::XlsxParts hugeRow;
+    hugeRow.sheetData = R"(<row r="99999999"><c><v>1</v></c></row>)";
+    fixtures::XlsxParts badNumber;
+    badNumber.sheetData = R"(<row r="1"><c r="A1"><v>abc</v></c></row>)";
+    QByteArray noWorkbook = fixtures::makeZip({{QStringLiteral("hello.txt"), QByteArray("hi")}});
+    QByteArray flipped = xlsx;
+    // Damage the packed data of the worksheet (the last local file) without touching the directory.
+    const qsizetype lastLocal = flipped.lastIndexOf(QByteArray("PK\x03\x04", 4));
+    for (qsizetype i = lastLocal + 80; i < lastLocal + 120 && i < flipped.size(); ++i)
+        flipped[i] = char(flipped[i] ^ 0x5A);
+
+    struct Case {
+        const char* name;
+        QString file;
+        QByteArray bytes;
+    };
+    std::vector<Case> cases{
+        {"empty xlsx", QStringLiteral("e.xlsx"), QByteArray()},
+        {"text named xlsx", QStringLiteral("t.xlsx"), QByteArray("药品编码,名称\n")},
+        {"xlsx without workbook", QStringLiteral("n.xlsx"), noWorkbook},
+        {"xlsx unclosed xml", QStringLiteral("x.xlsx"), fixtures::makeXlsx(badXml)},
+        {"xlsx string index", QStringLiteral("i.xlsx"), fixtures::makeXlsx(badIndex)},
+        {"xlsx bad reference", QStringLiteral("r.xlsx"), fixtures::makeXlsx(badRef)},
+        {"xlsx row out of range", QStringLiteral("h.xlsx"), fixtures::makeXlsx(hugeRow)},
+        {"xlsx bad number", QStringLiteral("b.xlsx"), fixtures::makeXlsx(badNumber)},
+        {"xlsx damaged data", QStringLiteral("f.xlsx"), flipped},
+        {"xls header only", QStringLiteral("h.xls"), xls.left(512)},
+        {"xls signature only", QStringLiteral("s.xls"), xls.left(8)},
+        {"csv open quote", QStringLiteral("q.csv"), QByteArray("a,\"b\nc,d\n")},
+        {"csv binary", QStringLiteral("z.csv"), QByteArray("a,b\0c", 5)},
+        {"csv bad encoding", QStringLiteral("g.csv"), QByteArray("a,\xFF\xFF\xFF\n")},
+    };
+    // Truncations of every size class of both workbooks.
+    for (int cut : {30, 100, 200, 400, 600, 1000}) {
+        if (cut < xlsx.size()) cases.push_back({"xlsx truncated", QStringLiteral("t%1.xlsx").arg(cut), xlsx.left(cut)});
+    }
+    for (qsizetype cut : {qsizetype(513), xls.size() / 2, xls.size() - 600, xls.size() - 100})
+        cases.push_back({"xls truncated", QStringLiteral("t%1.xls").arg(cut), xls.left(cut)});
+    cases.push_back({"xlsx cut near the end", QStringLiteral("end.xlsx"), xlsx.left(xlsx.size() - 10)});
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.file.toStdString());
+        Sheet sheet;
+        sheet.SetCell(1, 1, {CT::Text, QStringLiteral("old"), 0});
+        QString error;
+        EXPECT_FALSE(Sheet::Read(file(c.file, c.bytes), sheet, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(sheet.RowCount(), 0);
+        EXPECT_EQ(sheet.CellCount(), 0);
+    }
+
+    Sheet sheet;
+    QString error;
+    EXPECT_FALSE(Sheet::Read(m_dir.filePath(QStringLiteral("missing.xlsx")), sheet, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("不存在"))) << error.toStdString();
+}
+
+TEST(SheetNumberText, PlainDecimalNotation)
+{
+    EXPECT_EQ(Sheet::NumberText(6901234567890.0), QStringLiteral("6901234567890"));
+    EXPECT_EQ(Sheet::NumberText(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
+    EXPECT_EQ(Sheet::NumberText(12.5), QStringLiteral("12.5"));
+    EXPECT_EQ(Sheet::NumberText(-0.0), QStringLiteral("0"));
+    EXPECT_EQ(Sheet::NumberText(1.5e-7), QStringLiteral("0.00000015"));
+}
+
+// Bytes changed at random places: the readers either read the file or refuse it, never crash.
+TEST_F(SheetFiles, ScrambledFilesNeverCrash)
+{
+    const QByteArray xlsx = sampleXlsx();
+    const QByteArray xls = fixtures::makeXls({{0, 0, XlsCell::Text, QStringLiteral("药品编码")},
+                                              {1, 0, XlsCell::Number, {}, 1},
+                                              {1, 1, XlsCell::Text, QStringLiteral("中文")},
+                                              {2, 2, XlsCell::Date, {}, 45419}});
+    quint32 seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (const QByteArray* original : {&xlsx, &xls}) {
+        for (int round = 0; round < 300; ++round) {
+            QByteArray bytes = *original;
+            const int flips = 1 + int(next() % 4);
+            for (int i = 0; i < flips; ++i)
+                bytes[qsizetype(next() % quint32(bytes.size()))] = char(next() & 0xFF);
+            Sheet sheet;
+            QString error;
+            const bool ok = Sheet::Read(
+                file(original == &xlsx ? QStringLiteral("s.xlsx") : QStringLiteral("s.xls"), bytes), sheet, &error);
+            EXPECT_TRUE(ok || !error.isEmpty());
+        }
+    }
+}

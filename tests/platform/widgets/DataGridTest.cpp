@@ -1,0 +1,476 @@
+// The data grid: formats, footers, sorting, keys, editing through the handler, frozen
+// columns, two-level titles.
+
+#include "platform/widgets/DataGrid.h"
+#include "TestModel.h"
+#include "platform/widgets/GridHeaderView.h"
+#include "tests/harness/MsgBoxScript.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList kFields{"P_ID", "P_Name", "sl", "dj", "zje", "flag", "n"};
+
+std::vector<QVariantList> sampleRows()
+{
+    return {
+        {"001", QStringLiteral("阿莫西林胶囊"), 2.0, "12.3450", "24.6900", true, 3},
+        {"002", QStringLiteral("维生素C片"), 0.5, "-0.0050", "-0.0025", false, 10},
+        {"003", QStringLiteral("板蓝根颗粒"), 1.25, "9.0000", "11.2500", QVariant(), 2},
+        {"004", QVariant(QMetaType(QMetaType::QString)), QVariant(QMetaType(QMetaType::Double)),
+         QVariant(QMetaType(QMetaType::QString)), "0.0000", 1, -4},
+    };
+}
+
+class GridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = std::make_unique<QWidget>();
+        form->setObjectName(QStringLiteral("F_Test"));
+        auto* layout = new QVBoxLayout(form.get());
+        grid = new DataGrid(form.get());
+        grid->setObjectName(QStringLiteral("DBGridEh1"));
+        layout->addWidget(grid);
+        model = new TestModel(kFields, sampleRows(), form.get());
+        grid->AddColumn("P_ID", QStringLiteral("药品编码"), 70).FooterText(QStringLiteral("记录数："));
+        grid->AddColumn("P_Name", QStringLiteral("药品名称"), 120).FooterCount();
+        grid->AddColumn("sl", QStringLiteral("数量"), 60, ColumnKind::Number).Decimals(2).FooterSum();
+        grid->AddColumn("dj", QStringLiteral("单价"), 70, ColumnKind::Money);
+        grid->AddColumn("zje", QStringLiteral("总金额"), 80, ColumnKind::Money).FooterSum();
+        grid->AddColumn("flag", QStringLiteral("是否禁用"), 50, ColumnKind::Check);
+        grid->AddColumn("n", QStringLiteral("件数"), 50, ColumnKind::Integer).FooterSum();
+        grid->SetDataModel(model);
+        form->resize(700, 300);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        grid->View()->setFocus();
+    }
+
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : grid->View();
+        QTest::keyClick(target, Qt::Key(k), m);
+    }
+    void type(const QString& text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : grid->View(), c.toLatin1());
+    }
+    void clickTitle(int column)
+    {
+        QHeaderView* h = grid->View()->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(column) + 5, h->height() - 5));
+    }
+    void setCurrent(int row, int column) { grid->View()->setCurrentIndex(grid->Model()->index(row, column)); }
+    bool editing() const { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }
+
+    std::unique_ptr<QWidget> form;
+    DataGrid* grid = nullptr;
+    TestModel* model = nullptr;
+};
+
+} // namespace
+
+TEST_F(GridTest, CellsShowTheColumnFormats)
+{
+    struct Case {
+        int row;
+        int col;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, "001"},   {0, 1, "阿莫西林胶囊"},
+        {0, 2, "2.00"},  {0, 3, "12.35"},
+        {0, 4, "24.69"}, {0, 6, "3"},
+        {1, 2, "0.50"},  {1, 3, "-0.01"},
+        {1, 4, "0.00"}, // money rounds half away from zero
+        {2, 2, "1.25"},  {2, 5, ""},
+        {3, 1, ""},      {3, 2, ""},
+        {3, 3, ""},      {3, 4, "0.00"},
+        {3, 6, "-4"}, // null shows nothing
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(grid->CellText(c.row, c.col).toStdString(), c.text) << c.row << "," << c.col;
+
+    const QAbstractItemModel* m = grid->Model();
+    EXPECT_EQ(m->index(0, 5).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(m->index(1, 5).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(m->index(3, 5).data(Qt::CheckStateRole).toInt(), Qt::Checked); // 1 counts as true
+    EXPECT_TRUE(m->index(0, 3).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    EXPECT_TRUE(m->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft);
+    EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), QStringLiteral("单价"));
+    EXPECT_EQ(grid->CellValue(0, 3).toString(), QStringLiteral("12.3450")); // the exact value stays available
+}
+
+TEST_F(GridTest, FooterCountsAndSumsMoneyExactly)
+{
+    EXPECT_TRUE(grid->FooterVisible());
+    EXPECT_EQ(grid->FooterText(0), QStringLiteral("记录数："));
+    EXPECT_EQ(grid->FooterText(1), QStringLiteral("4"));
+    EXPECT_EQ(grid->FooterValue("zje").value<Currency>(), Currency::FromUnits(246900 - 25 + 112500));
+    EXPECT_EQ(grid->FooterText(4), QStringLiteral("35.94"));
+    EXPECT_EQ(grid->FooterText(2), QStringLiteral("3.75"));
+    EXPECT_EQ(grid->FooterValue("n").toLongLong(), 11);
+    // The sum list: the count and sum footers in column order.
+    EXPECT_EQ(grid->SumListValue(0).toLongLong(), 4);
+    EXPECT_EQ(grid->SumListValue(1).value<Currency>(), Currency::FromUnits(37500));
+    EXPECT_EQ(grid->SumListValue(2).value<Currency>().Units(), 359375);
+    EXPECT_FALSE(grid->SumListValue(4).isValid());
+
+    // Many small amounts: the sum is exact where adding doubles drifts.
+    std::vector<QVariantList> many;
+    double drift = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const bool odd = i % 2;
+        many.push_back(
+            {QString::number(i), QStringLiteral("品名"), 0.1, odd ? "0.0100" : "0.0700", odd ? 0.1 : 0.2, false, 1});
+        drift += odd ? 0.1 : 0.2;
+    }
+    model->Reload(many);
+    EXPECT_NE(drift, 15000.0);
+    EXPECT_EQ(grid->FooterText(1), QStringLiteral("100000"));
+    EXPECT_EQ(grid->FooterValue("zje").value<Currency>(), Currency::FromInt(15000));
+    EXPECT_EQ(grid->FooterValue("sl").value<Currency>(), Currency::FromInt(10000));
+    EXPECT_EQ(grid->FooterText(4), QStringLiteral("15000.00"));
+
+    // The footer follows a re-read.
+    model->Reload({{"1", "x", 1.0, "1.0000", "1.1100", false, 1}});
+    EXPECT_EQ(grid->FooterText(4), QStringLiteral("1.11"));
+    EXPECT_EQ(grid->FooterText(1), QStringLiteral("1"));
+    model->Reload({});
+    EXPECT_EQ(grid->FooterText(4), QStringLiteral("0.00"));
+    EXPECT_EQ(grid->FooterText(1), QStringLiteral("0"));
+}
+
+TEST_F(GridTest, TitleClickSortsAndTheCursorStaysOnItsRow)
+{
+    setCurrent(1, 0); // 维生素C片
+    clickTitle(1);
+    EXPECT_EQ(grid->SortColumn(), 1);
+    QStringList names;
+    for (int r = 0; r < grid->RowCount(); ++r)
+        names << grid->CellText(r, 1);
+    // Empty first, then in pinyin order: a(阿) b(板) w(维).
+    EXPECT_EQ(names, (QStringList{"", QStringLiteral("阿莫西林胶囊"), QStringLiteral("板蓝根颗粒"),
+                                  QStringLiteral("维生素C片")}));
+    EXPECT_EQ(grid->CurrentSourceRow(), 1);
+    EXPECT_EQ(grid->View()->currentIndex().row(), 3);
+
+    clickTitle(1); // again: descending
+    EXPECT_EQ(grid->CellText(0, 1), QStringLiteral("维生素C片"));
+    EXPECT_EQ(grid->CurrentSourceRow(), 1);
+
+    clickTitle(3); // money sorts by value, not by text: -0.0050 < 9 < 12.345
+    QStringList prices;
+    for (int r = 0; r < grid->RowCount(); ++r)
+        prices << grid->CellText(r, 3);
+    EXPECT_EQ(prices, (QStringList{"", "-0.01", "9.00", "12.35"}));
+
+    // The order survives a re-read; a column that refuses sorting is left alone.
+    model->Reload();
+    EXPECT_EQ(grid->CellText(3, 3), QStringLiteral("12.35"));
+    grid->AddColumn("n", QStringLiteral("件数2"), 40, ColumnKind::Integer).Sortable(false);
+    clickTitle(7);
+    EXPECT_EQ(grid->SortColumn(), -1);
+}
+
+TEST_F(GridTest, ListKeys)
+{
+    QSignalSpy activated(grid, &DataGrid::rowActivated);
+    QSignalSpy current(grid, &DataGrid::currentSourceRowChanged);
+    setCurrent(0, 0);
+    key(Qt::Key_Down);
+    EXPECT_EQ(grid->CurrentSourceRow(), 1);
+    key(Qt::Key_End);
+    EXPECT_EQ(grid->CurrentSourceRow(), 3);
+    key(Qt::Key_Home);
+    EXPECT_EQ(grid->CurrentSourceRow(), 0);
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->CurrentSourceRow(), 3);
+    key(Qt::Key_Up);
+    key(Qt::Key_Return);
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated.first().first().toInt(), 2);
+    EXPECT_GE(current.count(), 4);
+    EXPECT_TRUE(grid->View()->selectionModel()->isRowSelected(2, {}));
+
+    // Typing in a list never edits; function keys and Esc reach the window.
+    type("9");
+    EXPECT_FALSE(editing());
+    struct KeyCatcher : QObject {
+        QList<int> keys;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress) keys << static_cast<QKeyEvent*>(e)->key();
+            return false;
+        }
+    } catcher;
+    form->installEventFilter(&catcher);
+    key(Qt::Key_F5);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(catcher.keys, (QList<int>{Qt::Key_F5, Qt::Key_Escape}));
+}
+
+TEST_F(GridTest, EditsGoToTheHandlerWhichWritesAndReopens)
+{
+    grid->SetColumns({});
+    grid->AddColumn("P_ID", QStringLiteral("药品编码"), 70);
+    grid->AddColumn("P_Name", QStringLiteral("药品名称"), 120);
+    grid->AddColumn("sl", QStringLiteral("数量"), 60, ColumnKind::Number).Editable().FooterSum();
+    grid->AddColumn("zje", QStringLiteral("总金额"), 80, ColumnKind::Money).FooterSum();
+    grid->AddColumn("dj", QStringLiteral("单价"), 70, ColumnKind::Money).Editable();
+    grid->AddColumn("flag", QStringLiteral("选"), 40, ColumnKind::Check).Editable();
+    EXPECT_FALSE(grid->RowSelect());
+
+    std::vector<DataGrid::Edit> edits;
+    bool accept = true;
+    grid->SetEditHandler([&](const DataGrid::Edit& e) {
+        edits.push_back(e);
+        if (!accept) return false;
+        const int col = int(kFields.indexOf(e.fieldName));
+        QVariant stored = e.value;
+        if (e.value.metaType() == QMetaType::fromType<Currency>()) stored = e.value.value<Currency>().ToSqlText();
+        model->Write(e.sourceRow, col, stored);
+        model->Reload(); // the window re-opens its query
+        return true;
+    });
+    QSignalSpy edited(grid, &DataGrid::cellEdited);
+
+    setCurrent(0, 2);
+    type("5"); // typing starts the edit, replacing the value
+    ASSERT_TRUE(editing());
+    key(Qt::Key_Return);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].fieldName, QStringLiteral("sl"));
+    EXPECT_EQ(edits[0].sourceRow, 0);
+    EXPECT_EQ(edits[0].value.toDouble(), 5.0);
+    EXPECT_EQ(edits[0].oldValue.toDouble(), 2.0);
+    EXPECT_EQ(grid->CellText(0, 2), QStringLiteral("5"));
+    EXPECT_EQ(grid->FooterText(2), QStringLiteral("6.75"));
+    // Enter moved on to the next editable cell of the row.
+    EXPECT_EQ(grid->View()->currentIndex().row(), 0);
+    EXPECT_EQ(grid->CurrentColumn(), 4);
+    EXPECT_FALSE(editing());
+
+    type("8.125");
+    key(Qt::Key_Enter);
+    ASSERT_EQ(edits.size(), 2u);
+    EXPECT_EQ(edits[1].value.value<Currency>(), Currency::FromUnits(81250));
+    EXPECT_EQ(model->At(0, 3).toString(), QStringLiteral("8.1250"));
+    EXPECT_EQ(grid->CellText(0, 4), QStringLiteral("8.13"));
+    EXPECT_EQ(grid->CurrentColumn(), 5); // the check box is the next editable cell
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid->View()->currentIndex().row(), 1);
+    EXPECT_EQ(grid->CurrentColumn(), 2);
+    EXPECT_EQ(edited.count(), 2);
+}
+
+TEST_F(GridTest, EnterWalksTheEditableCellsRowByRow)
+{
+    grid->SetColumns({});
+    grid->AddColumn("P_Name", QStringLiteral("药品名称"), 120);
+    grid->AddColumn("sl", QStringLiteral("数量"), 60, ColumnKind::Number).Editable();
+    grid->AddColumn("zje", QStringLiteral("总金额"), 80, ColumnKind::Money);
+    grid->AddColumn("dj", QStringLiteral("单价"), 70, ColumnKind::Money).Editable();
+    setCurrent(0, 1);
+    const std::pair<int, int> expected[] = {{0, 3}, {1, 1}, {1, 3}, {2, 1}, {2, 3}, {3, 1}, {3, 3}, {3, 3}};
+    for (const auto& [row, col] : expected) {
+        key(Qt::Key_Return);
+        EXPECT_EQ(grid->View()->currentIndex().row(), row);
+        EXPECT_EQ(grid->CurrentColumn(), col);
+    }
+    // Home/End move along the row in such a grid.
+    key(Qt::Key_Home);
+    EXPECT_EQ(grid->CurrentColumn(), 0);
+    EXPECT_EQ(grid->View()->currentIndex().row(), 3);
+}
+
+TEST_F(GridTest, BadInputAndRefusedEditsLeaveTheValue)
+{
+    grid->SetColumns({});
+    grid->AddColumn("P_Name", QStringLiteral("药品名称"), 120);
+    grid->AddColumn("sl", QStringLiteral("数量"), 60, ColumnKind::Number).Editable();
+    grid->AddColumn("dj", QStringLiteral("单价"), 70, ColumnKind::Money).Editable();
+    grid->AddColumn("flag", QStringLiteral("选"), 40, ColumnKind::Check).Editable();
+    int calls = 0;
+    bool accept = false;
+    QVariant last;
+    grid->SetEditHandler([&](const DataGrid::Edit& e) {
+        ++calls;
+        last = e.value;
+        return accept;
+    });
+
+    // A lone "." is no number: a message, no call, the value stays.
+    yytest::MsgBoxScript boxes;
+    boxes.answer(QMessageBox::Ok);
+    setCurrent(1, 1);
+    type(".");
+    key(Qt::Key_Return);
+    QApplication::processEvents(); // the message follows the closed editor
+    EXPECT_EQ(calls, 0);
+    ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("请输入有效的数值！")});
+    EXPECT_EQ(grid->CellText(1, 1), QStringLiteral("0.5"));
+
+    // Letters cannot be typed into a money cell.
+    setCurrent(1, 2);
+    type("7a8");
+    key(Qt::Key_Return);
+    ASSERT_EQ(calls, 1);
+    EXPECT_EQ(last.value<Currency>(), Currency::FromInt(78));
+    EXPECT_EQ(grid->CellText(1, 2), QStringLiteral("-0.01")); // refused by the handler
+
+    // Space on a check box hands the new state over.
+    accept = true;
+    setCurrent(0, 3);
+    key(Qt::Key_Space);
+    ASSERT_EQ(calls, 2);
+    EXPECT_EQ(last, QVariant(false));
+
+    // Read-only grid: no edits at all.
+    grid->SetReadOnly(true);
+    setCurrent(2, 1);
+    type("4");
+    EXPECT_FALSE(editing());
+    key(Qt::Key_Space);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(GridTest, ReopeningKeepsTheCursor)
+{
+    setCurrent(2, 3);
+    model->Reload();
+    EXPECT_EQ(grid->View()->currentIndex().row(), 2);
+    EXPECT_EQ(grid->CurrentColumn(), 3);
+    auto rows = sampleRows();
+    rows.pop_back();
+    rows.pop_back();
+    model->Reload(rows); // fewer rows: the last one
+    EXPECT_EQ(grid->View()->currentIndex().row(), 1);
+    model->Reload({});
+    EXPECT_EQ(grid->CurrentSourceRow(), -1);
+    model->Reload(sampleRows());
+    EXPECT_EQ(grid->CurrentSourceRow(), 0);
+}
+
+TEST_F(GridTest, FrozenColumnsStayWhileTheOthersScroll)
+{
+    for (int i = 0; i < 6; ++i)
+        grid->AddColumn("P_Name", QStringLiteral("名称%1").arg(i), 150);
+    grid->SetFrozenColumns(2);
+    QApplication::processEvents();
+    auto* frozen = grid->View()->findChild<QTableView*>(QStringLiteral("frozenColumns"));
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_EQ(frozen->width(), 70 + 120);
+    EXPECT_FALSE(frozen->isColumnHidden(0));
+    EXPECT_FALSE(frozen->isColumnHidden(1));
+    EXPECT_TRUE(frozen->isColumnHidden(2));
+
+    // Going right to the last column scrolls the others, not the frozen ones.
+    setCurrent(0, 0);
+    for (int i = 0; i < 12; ++i)
+        key(Qt::Key_Right);
+    EXPECT_EQ(grid->CurrentColumn(), 12);
+    EXPECT_GT(grid->View()->horizontalScrollBar()->value(), 0);
+    // Back left: every column comes out from under the frozen ones.
+    for (int c = 11; c >= 2; --c) {
+        key(Qt::Key_Left);
+        ASSERT_EQ(grid->CurrentColumn(), c);
+        EXPECT_GE(grid->View()->visualRect(grid->View()->currentIndex()).left(), frozen->width()) << c;
+    }
+    // Widths follow the main titles; hiding a frozen column brings the next one in.
+    grid->SetColumnWidth(0, 90);
+    EXPECT_EQ(frozen->width(), 90 + 120);
+    grid->SetColumnVisible(0, false);
+    EXPECT_EQ(frozen->width(), 120 + 60);
+    // A click on a frozen title sorts like any other.
+    QHeaderView* fh = frozen->horizontalHeader();
+    QTest::mouseClick(fh->viewport(), Qt::LeftButton, {}, QPoint(fh->sectionViewportPosition(1) + 5, fh->height() - 5));
+    EXPECT_EQ(grid->SortColumn(), 1);
+    EXPECT_EQ(grid->View()->horizontalHeader()->sortIndicatorSection(), 1);
+    grid->SetFrozenColumns(0);
+    EXPECT_EQ(grid->View()->findChild<QTableView*>(QStringLiteral("frozenColumns")), nullptr);
+}
+
+TEST_F(GridTest, EditingAFrozenCell)
+{
+    grid->SetColumns({});
+    grid->AddColumn("sl", QStringLiteral("数量"), 60, ColumnKind::Number).Editable();
+    for (int i = 0; i < 8; ++i)
+        grid->AddColumn("P_Name", QStringLiteral("名称%1").arg(i), 150);
+    grid->SetFrozenColumns(1);
+    QVariant got;
+    grid->SetEditHandler([&](const DataGrid::Edit& e) {
+        got = e.value;
+        return true;
+    });
+    setCurrent(2, 5);
+    key(Qt::Key_Home);
+    EXPECT_EQ(grid->CurrentColumn(), 0);
+    type("7");
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    // The editor sits in the frozen part, where the cell is seen.
+    auto* frozen = grid->View()->findChild<QTableView*>(QStringLiteral("frozenColumns"));
+    EXPECT_TRUE(frozen->isAncestorOf(editor));
+    key(Qt::Key_Return);
+    EXPECT_EQ(got.toDouble(), 7.0);
+    EXPECT_EQ(grid->View()->currentIndex().row(), 3);
+}
+
+TEST_F(GridTest, TwoLevelTitles)
+{
+    auto* header = static_cast<GridHeaderView*>(grid->View()->horizontalHeader());
+    const int single = header->sizeHint().height();
+    EXPECT_FALSE(header->HasGroups());
+    grid->AddColumn("sl", QStringLiteral("库存|数量"), 60, ColumnKind::Number);
+    grid->AddColumn("zje", QStringLiteral("库存|金额"), 80, ColumnKind::Money);
+    EXPECT_TRUE(header->HasGroups());
+    EXPECT_EQ(header->sizeHint().height(), single * 2);
+    EXPECT_EQ(grid->Model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("数量"));
+    EXPECT_EQ(grid->Model()->headerData(8, Qt::Horizontal, GroupCaptionRole).toString(), QStringLiteral("库存"));
+    grid->SetFrozenColumns(1);
+    const QImage shot = form->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+}
+
+TEST_F(GridTest, ColumnsMissingFromTheModelShowNothing)
+{
+    grid->AddColumn("no_such_field", QStringLiteral("无此列"), 60, ColumnKind::Money).FooterSum();
+    EXPECT_EQ(grid->CellText(0, 7), QString());
+    EXPECT_EQ(grid->FooterText(7), QStringLiteral("0.00"));
+    // Without declared columns every field of the model shows under its name.
+    DataGrid plain;
+    plain.SetDataModel(model);
+    EXPECT_EQ(plain.ColumnCount(), kFields.size());
+    EXPECT_EQ(plain.Column(1).fieldName, QStringLiteral("P_Name"));
+    EXPECT_EQ(plain.CellText(0, 1), QStringLiteral("阿莫西林胶囊"));
+    EXPECT_EQ(plain.CellText(0, 5), QStringLiteral("是"));
+}
+
+// A picture of the grid as a user sees it, written when YY_SHOT_DIR names a folder.
+TEST_F(GridTest, Picture)
+{
+    const QString dir = qEnvironmentVariable("YY_SHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set YY_SHOT_DIR to write the picture";
+    grid->AddColumn("sl", QStringLiteral("库存|数量"), 60, ColumnKind::Number).FooterSum();
+    grid->AddColumn("zje", QStringLiteral("库存|金额"), 80, ColumnKind::Money).FooterSum();
+    grid->SetFrozenColumns(2);
+    grid->SortByColumn(1, Qt::AscendingOrder);
+    setCurrent(1, 3);
+    form->resize(640, 260);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->grab().save(dir + QStringLiteral("/grid.png")));
+}

@@ -1,0 +1,235 @@
+// Export of a grid to .xlsx (read back through our own reader) and printing to PDF.
+
+#include "TestModel.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/GridExport.h"
+#include "platform/widgets/GridPrinter.h"
+#include "tests/harness/MsgBoxScript.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using CT = Sheet::CellType;
+
+std::vector<QVariantList> rows()
+{
+    return {
+        {"00017", QStringLiteral("阿莫西林胶囊"), 2.5, "12.3456", true, "2024-05-07", 3},
+        {"6901234567890", QStringLiteral("维生素C片 \"特\""), 0.0, "-0.0100", false,
+         QVariant(QMetaType(QMetaType::QString)), -2},
+        {"003", QVariant(QMetaType(QMetaType::QString)), QVariant(QMetaType(QMetaType::Double)), "100000.5000", 1, "",
+         0},
+    };
+}
+
+struct Grid {
+    TestModel model{{"P_ID", "P_Name", "sl", "je", "flag", "rq", "n"}, rows()};
+    DataGrid grid;
+    Grid()
+    {
+        grid.setObjectName(QStringLiteral("DBGridEh1"));
+        grid.AddColumn("P_ID", QStringLiteral("药品编码"), 90).FooterText(QStringLiteral("记录数："));
+        grid.AddColumn("P_Name", QStringLiteral("药品名称"), 150).FooterCount();
+        grid.AddColumn("sl", QStringLiteral("数量"), 60, ColumnKind::Number).FooterSum();
+        grid.AddColumn("je", QStringLiteral("金额"), 80, ColumnKind::Money).FooterSum();
+        grid.AddColumn("flag", QStringLiteral("禁用"), 40, ColumnKind::Check);
+        grid.AddColumn("rq", QStringLiteral("日期"), 80, ColumnKind::Date);
+        grid.AddColumn("n", QStringLiteral("件数"), 50, ColumnKind::Integer).FooterSum();
+        grid.SetDataModel(&model);
+    }
+};
+
+struct Expect {
+    int row, col;
+    CT type;
+    QString text;
+};
+
+void check(const Sheet& sheet, const std::vector<Expect>& cells)
+{
+    for (const auto& e : cells) {
+        SCOPED_TRACE(QStringLiteral("row %1 col %2").arg(e.row).arg(e.col).toStdString());
+        EXPECT_EQ(int(sheet.Type(e.row, e.col)), int(e.type));
+        EXPECT_EQ(sheet.Text(e.row, e.col).toStdString(), e.text.toStdString());
+    }
+}
+
+} // namespace
+
+TEST(GridExport, ReadBackGivesTheSameCells)
+{
+    QTemporaryDir dir;
+    Grid g;
+    // Shown order and visibility count: the date column is hidden, the amount moved first.
+    g.grid.SetColumnVisible(5, false);
+    g.grid.MoveColumn(3, 0);
+    const QString path = dir.filePath(QStringLiteral("药品信息.xlsx"));
+    QString error;
+    ASSERT_TRUE(ExportGridToXlsx(&g.grid, path, &error)) << error.toStdString();
+
+    Sheet sheet;
+    ASSERT_TRUE(Sheet::Read(path, sheet, &error)) << error.toStdString();
+    EXPECT_EQ(sheet.ColumnCount(), 6);
+    EXPECT_EQ(sheet.RowCount(), 5);
+    check(sheet, {
+                     {1, 1, CT::Text, QStringLiteral("金额")},
+                     {1, 2, CT::Text, QStringLiteral("药品编码")},
+                     {1, 3, CT::Text, QStringLiteral("药品名称")},
+                     {1, 6, CT::Text, QStringLiteral("件数")},
+                     {2, 1, CT::Number, QStringLiteral("12.3456")},
+                     {2, 2, CT::Text, QStringLiteral("00017")},
+                     {2, 3, CT::Text, QStringLiteral("阿莫西林胶囊")},
+                     {2, 4, CT::Number, QStringLiteral("2.5")},
+                     {2, 5, CT::Bool, QStringLiteral("TRUE")},
+                     {2, 6, CT::Number, QStringLiteral("3")},
+                     {3, 1, CT::Number, QStringLiteral("-0.01")},
+                     {3, 2, CT::Text, QStringLiteral("6901234567890")},
+                     {3, 3, CT::Text, QStringLiteral("维生素C片 \"特\"")},
+                     {3, 4, CT::Number, QStringLiteral("0")},
+                     {3, 5, CT::Bool, QStringLiteral("FALSE")},
+                     {3, 6, CT::Number, QStringLiteral("-2")},
+                     {4, 1, CT::Number, QStringLiteral("100000.5")},
+                     {4, 3, CT::Empty, QString()},
+                     {4, 4, CT::Empty, QString()},
+                     {4, 5, CT::Bool, QStringLiteral("TRUE")},
+                     // The footer row.
+                     {5, 1, CT::Number, QStringLiteral("100012.8356")},
+                     {5, 2, CT::Text, QStringLiteral("记录数：")},
+                     {5, 3, CT::Number, QStringLiteral("3")},
+                     {5, 4, CT::Number, QStringLiteral("2.5")},
+                     {5, 5, CT::Empty, QString()},
+                     {5, 6, CT::Number, QStringLiteral("1")},
+                 });
+    EXPECT_EQ(sheet.Money(5, 1), g.grid.FooterValue("je").value<Currency>());
+}
+
+TEST(GridExport, TwoLevelTitlesAndDates)
+{
+    QTemporaryDir dir;
+    Grid g;
+    g.grid.ClearColumns();
+    g.grid.AddColumn("P_ID", QStringLiteral("编码"), 60);
+    g.grid.AddColumn("sl", QStringLiteral("库存|数量"), 60, ColumnKind::Number);
+    g.grid.AddColumn("je", QStringLiteral("库存|金额"), 60, ColumnKind::Money);
+    g.grid.AddColumn("rq", QStringLiteral("日期"), 60, ColumnKind::Date);
+    const QString path = dir.filePath(QStringLiteral("t.xlsx"));
+    QString error;
+    ASSERT_TRUE(ExportGridToXlsx(&g.grid, path, &error)) << error.toStdString();
+    Sheet sheet;
+    ASSERT_TRUE(Sheet::Read(path, sheet, &error)) << error.toStdString();
+    check(sheet, {
+                     {1, 1, CT::Text, QStringLiteral("编码")},
+                     {1, 2, CT::Text, QStringLiteral("库存")},
+                     {1, 3, CT::Empty, QString()},
+                     {1, 4, CT::Text, QStringLiteral("日期")},
+                     {2, 1, CT::Empty, QString()},
+                     {2, 2, CT::Text, QStringLiteral("数量")},
+                     {2, 3, CT::Text, QStringLiteral("金额")},
+                     {3, 1, CT::Text, QStringLiteral("00017")},
+                     {3, 4, CT::Text, QStringLiteral("2024-05-07")},
+                 });
+    EXPECT_EQ(sheet.RowCount(), 5); // no footer row: no column has a footer
+}
+
+TEST(GridExport, CommandAsksForAFileAndReports)
+{
+    QTemporaryDir dir;
+    Grid g;
+    g.grid.show();
+    yytest::MsgBoxScript boxes;
+    boxes.answer(QMessageBox::Ok);
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->objectName(), QStringLiteral("SaveDialog1"));
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(dir.filePath(QStringLiteral("客户信息")));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    EXPECT_TRUE(ExportGridWithDialog(&g.grid));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("客户信息.xlsx"))));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导出完成！")});
+
+    // An empty list exports nothing and asks nothing.
+    g.model.Reload({});
+    EXPECT_FALSE(ExportGridWithDialog(&g.grid));
+
+    // A file that cannot be written: a message, false.
+    QString error;
+    g.model.Reload(rows());
+    EXPECT_FALSE(ExportGridToXlsx(&g.grid, dir.filePath(QStringLiteral("no/such/dir/x.xlsx")), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(GridPrint, PagesFootersAndPdf)
+{
+    EXPECT_EQ(ExpandPageText(QStringLiteral("第&[Page]页/共&[Pages]页     打印时间：&[Date] &[Time] "), 2, 7,
+                             QDateTime(QDate(2024, 5, 7), QTime(8, 9, 10))),
+              QStringLiteral("第2页/共7页     打印时间：2024-05-07 08:09:10 "));
+
+    QTemporaryDir dir;
+    Grid g;
+    std::vector<QVariantList> many;
+    for (int i = 0; i < 200; ++i)
+        many.push_back({QString::number(i), QStringLiteral("药品%1").arg(i), 1.0, "1.0000", false, "", 1});
+    g.model.Reload(many);
+
+    GridPrintOptions o;
+    o.title = QStringLiteral("药品信息表");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    const int pages = CountGridPages(&g.grid, &printer, o);
+    EXPECT_GT(pages, 2);
+    o.orientation = QPageLayout::Landscape;
+    EXPECT_GT(CountGridPages(&g.grid, &printer, o), pages); // fewer rows per page
+    o.orientation = QPageLayout::Portrait;
+
+    const QString pdf = dir.filePath(QStringLiteral("药品.pdf"));
+    QString error;
+    ASSERT_TRUE(PrintGridToPdf(&g.grid, o, pdf, &error)) << error.toStdString();
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_EQ(bytes.count("/Type /Page\n"), pages);
+
+    // An empty grid still prints its titles on one page; a wide one is scaled to the page.
+    g.model.Reload({});
+    EXPECT_EQ(CountGridPages(&g.grid, &printer, o), 1);
+    for (int i = 0; i < 30; ++i)
+        g.grid.AddColumn("P_Name", QStringLiteral("名称"), 200);
+    ASSERT_TRUE(PrintGridToPdf(&g.grid, o, dir.filePath(QStringLiteral("wide.pdf")), &error));
+    EXPECT_FALSE(PrintGridToPdf(&g.grid, o, dir.filePath(QStringLiteral("no/such/dir/x.pdf")), &error));
+}
+
+TEST(GridPrint, PreviewOpensAndCloses)
+{
+    Grid g;
+    g.grid.show();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->objectName(), QStringLiteral("PrintPreview"));
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("客户信息表"));
+        seen = true;
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    GridPrintOptions o;
+    o.title = QStringLiteral("客户信息表");
+    PreviewGrid(&g.grid, o);
+    EXPECT_TRUE(seen);
+}
