@@ -106,7 +106,7 @@ void BM_PlainPgDump(benchmark::State& state)
         const auto r = PgTool::Run(PgTool::Find(s.target.binDir, QStringLiteral("pg_dump")),
                                    QStringList{QStringLiteral("-Fc"), QStringLiteral("-w"), QStringLiteral("-f"), file} +
                                        connArgs() + QStringList{QStringLiteral("-d"), s.database},
-                                   QString());
+                                   ServerParams{});
         const double secs = t.nsecsElapsed() / 1e9;
         if (!r.ok()) state.SkipWithError(qPrintable(r.ErrorText()));
         state.SetIterationTime(secs);
@@ -148,7 +148,7 @@ void BM_PlainPgRestore(benchmark::State& state)
                                    QStringList{QStringLiteral("-w"), QStringLiteral("--no-owner"),
                                                QStringLiteral("--no-privileges"), QStringLiteral("--exit-on-error")} +
                                        connArgs() + QStringList{QStringLiteral("-d"), fresh, s.dumpFile},
-                                   QString());
+                                   ServerParams{});
         const double secs = t.nsecsElapsed() / 1e9;
         if (!r.ok()) state.SkipWithError(qPrintable(r.ErrorText()));
         state.SetIterationTime(secs);

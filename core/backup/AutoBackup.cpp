@@ -1,7 +1,7 @@
 #include "core/backup/AutoBackup.h"
 
 #include "core/backup/TEmail.h"
-#include "platform/Settings/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <QThread>
 #include <QTimer>

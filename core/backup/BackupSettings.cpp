@@ -1,7 +1,7 @@
 #include "core/backup/BackupSettings.h"
 
 #include "platform/ProtectedSecret.h"
-#include "platform/Settings/IniFile.h"
+#include "platform/IniFile.h"
 
 
 BackupSettings BackupSettings::Read(const IniFile& ini)
@@ -37,14 +37,16 @@ bool ReadMailPassword(const IniFile& ini, QString* password, QString* error)
 bool WriteMailPassword(IniFile& ini, const QString& password, QString* error)
 {
     if (password.isEmpty()) {
-        ini.WriteString(BackupKeys::Section, BackupKeys::MailPassword, QString());
-        return true;
+        if (ini.WriteString(BackupKeys::Section, BackupKeys::MailPassword, QString())) return true;
+        if (error) *error = ini.LastError();
+        return false;
     }
     const QString stored = ProtectedSecret::Protect(password);
     if (stored.isEmpty()) {
         if (error) *error = QStringLiteral("邮箱密码不能加密保存。");
         return false;
     }
-    ini.WriteString(BackupKeys::Section, BackupKeys::MailPassword, stored);
-    return true;
+    if (ini.WriteString(BackupKeys::Section, BackupKeys::MailPassword, stored)) return true;
+    if (error) *error = ini.LastError();
+    return false;
 }

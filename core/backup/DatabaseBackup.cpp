@@ -201,7 +201,7 @@ bool Backup(const BackupTarget& target, const QString& fileIn, const BackupProgr
         }
         report(fraction);
     };
-    const PgTool::Result r = PgTool::Run(pgDump, args, target.server.password, cb);
+    const PgTool::Result r = PgTool::Run(pgDump, args, target.server, cb);
     if (!r.ok()) return fail(error, r.ErrorText());
 
     // The complete dump takes the name; an older file of that name is replaced in one step.
@@ -235,8 +235,14 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
 
     // The archive's table of contents: refuses anything that is not a dump, and a dump that is
     // not an account set.
-    const PgTool::Result toc = PgTool::Run(pgRestore, {QStringLiteral("-l"), file}, QString());
-    if (!toc.ok()) return fail(error, QStringLiteral("文件不是有效的数据备份文件：%1").arg(file));
+    const PgTool::Result toc = PgTool::Run(pgRestore, {QStringLiteral("-l"), file}, ServerParams{});
+    if (!toc.ok()) {
+        // A dump starts with "PGDMP"; one whose table of contents cannot be read is cut short.
+        QFile f(file);
+        const bool dump = f.open(QIODevice::ReadOnly) && f.read(5) == "PGDMP";
+        return fail(error, dump ? QStringLiteral("备份文件不完整：%1").arg(file)
+                                : QStringLiteral("文件不是有效的数据备份文件：%1").arg(file));
+    }
     static const QRegularExpression tableEntry(QStringLiteral("^\\d+;\\s+\\d+\\s+\\d+\\s+TABLE\\s+(\\S+)\\s+(\\S+)"));
     QStringList haveTables;
     int entries = 0;
@@ -315,7 +321,7 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
                      QStringLiteral("--no-privileges"), QStringLiteral("--exit-on-error")};
     args += PgTool::ConnectionArgs(target.server);
     args << QStringLiteral("-d") << fresh << file;
-    const PgTool::Result r = PgTool::Run(pgRestore, args, target.server.password, cb);
+    const PgTool::Result r = PgTool::Run(pgRestore, args, target.server, cb);
     if (!r.ok()) {
         dropFresh();
         const QString text = r.ErrorText();

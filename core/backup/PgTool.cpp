@@ -13,13 +13,6 @@ namespace PgTool {
 
 namespace {
 
-QString passFileField(QString v)
-{
-    v.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    v.replace(QLatin1Char(':'), QLatin1String("\\:"));
-    return v;
-}
-
 bool executable(const QString& path)
 {
     const QFileInfo fi(path);
@@ -66,7 +59,7 @@ QString Result::ErrorText() const
     return picked.join(QLatin1Char('\n'));
 }
 
-Result Run(const QString& program, const QStringList& args, const QString& password, const Callbacks& cb)
+Result Run(const QString& program, const QStringList& args, const ServerParams& login, const Callbacks& cb)
 {
     Result r;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -78,13 +71,13 @@ Result Run(const QString& program, const QStringList& args, const QString& passw
     env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("yy_backup"));
 
     QTemporaryFile passFile(QDir::tempPath() + QStringLiteral("/yy-pass-XXXXXX"));
-    if (!password.isEmpty()) {
+    if (!login.password.isEmpty()) {
         if (!passFile.open()) {
             r.lines << QStringLiteral("不能创建临时文件");
             return r;
         }
         passFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        passFile.write(QStringLiteral("*:*:*:*:%1\n").arg(passFileField(password)).toUtf8());
+        passFile.write((ServerConnection::PassFileLine(login.user.isEmpty() ? QStringLiteral("*") : login.user, login.password) + QLatin1Char('\n')).toUtf8());
         passFile.close();
         env.insert(QStringLiteral("PGPASSFILE"), passFile.fileName());
     } else {

@@ -34,7 +34,8 @@ struct Callbacks {
     std::function<void(qint64 pid)> tick;           // about four times a second while it runs
 };
 
-// Runs the program to its end and collects its output.
-Result Run(const QString& program, const QStringList& args, const QString& password, const Callbacks& callbacks = {});
+// Runs the program to its end and collects its output. The password of `login` (for its role)
+// goes into the password file; the address comes from `args`.
+Result Run(const QString& program, const QStringList& args, const ServerParams& login, const Callbacks& callbacks = {});
 
 } // namespace PgTool

@@ -1,7 +1,7 @@
 #include "shell/backup/TF_AutoBf.h"
 
 #include "platform/MsgBox.h"
-#include "platform/Settings/IniFile.h"
+#include "platform/IniFile.h"
 #include "shell/backup/BackupProgressDialog.h"
 
 #include <QCheckBox>

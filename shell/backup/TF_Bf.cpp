@@ -2,7 +2,7 @@
 
 #include "core/backup/TEmail.h"
 #include "platform/MsgBox.h"
-#include "platform/Settings/IniFile.h"
+#include "platform/IniFile.h"
 #include "platform/mail/SmtpMail.h"
 #include "shell/backup/BackupProgressDialog.h"
 
@@ -238,24 +238,36 @@ bool TF_Bf::save()
 
     IniFile ini(m_env.settingsFile);
     using namespace BackupKeys;
-    if (!MailPassword->text().isEmpty()) {
-        QString error;
-        if (!WriteMailPassword(ini, MailPassword->text(), &error)) {
-            MsgBox::Error(error, QStringLiteral("系统信息"), this);
-            return false;
+    const bool newPassword = !MailPassword->text().isEmpty();
+    bool written;
+    {
+        IniFile::Batch batch(ini);
+        if (newPassword) {
+            QString error;
+            if (!WriteMailPassword(ini, MailPassword->text(), &error)) {
+                MsgBox::Error(error, QStringLiteral("系统信息"), this);
+                return false;
+            }
         }
+        ini.WriteBool(Section, AutoBackup, CheckBox1->isChecked());
+        ini.WriteString(Section, AutoFolder, AdvEdit2->text());
+        ini.WriteInteger(Section, Hours, AdvEdit3->text().trimmed().toInt());
+        ini.WriteBool(Section, MailAfter, CheckBox3->isChecked());
+        if (CheckBox3->isChecked()) ini.WriteString(Section, Recipients, AdvEdit8->text());
+        ini.WriteString(Section, BackupKeys::MailHost, host);
+        const int port = MailPort->text().trimmed().toInt();
+        ini.WriteInteger(Section, BackupKeys::MailPort, port > 0 ? port : 25);
+        ini.WriteString(Section, BackupKeys::MailUser, user);
+        written = batch.Commit();
+    }
+    if (!written) {
+        MsgBox::Error(QStringLiteral("保存失败：") + ini.LastError(), QStringLiteral("系统信息"), this);
+        return false;
+    }
+    if (newPassword) {
         MailPassword->clear();
         MailPassword->setPlaceholderText(QStringLiteral("（已保存，不显示）"));
     }
-    ini.WriteBool(Section, AutoBackup, CheckBox1->isChecked());
-    ini.WriteString(Section, AutoFolder, AdvEdit2->text());
-    ini.WriteInteger(Section, Hours, AdvEdit3->text().trimmed().toInt());
-    ini.WriteBool(Section, MailAfter, CheckBox3->isChecked());
-    if (CheckBox3->isChecked()) ini.WriteString(Section, Recipients, AdvEdit8->text());
-    ini.WriteString(Section, BackupKeys::MailHost, host);
-    const int port = MailPort->text().trimmed().toInt();
-    ini.WriteInteger(Section, BackupKeys::MailPort, port > 0 ? port : 25);
-    ini.WriteString(Section, BackupKeys::MailUser, user);
     MsgBox::Info(QStringLiteral("保存成功！"), QStringLiteral("系统信息"), this);
     return true;
 }

@@ -4,7 +4,7 @@
 #include "core/backup/AutoBackup.h"
 #include "core/backup/BackupSettings.h"
 #include "platform/AppHome.h"
-#include "platform/Settings/IniFile.h"
+#include "platform/IniFile.h"
 #include "tests/core/backup/BackupFixture.h"
 #include "tests/harness/FakeSmtpServer.h"
 

@@ -3,7 +3,7 @@
 #include "core/backup/BackupSettings.h"
 #include "core/backup/PackedBackupFile.h"
 #include "platform/AppHome.h"
-#include "platform/Settings/IniFile.h"
+#include "platform/IniFile.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "shell/backup/ProgramBackup.h"
