@@ -24,6 +24,6 @@ function(yy_add_test_dir_flat dir)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES FIXTURES_REQUIRED pgcluster
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;YY_TEST_CLUSTER=${YY_TEST_CLUSTER_DIR}"
+               ENVIRONMENT "YY_TEST_CLUSTER=${YY_TEST_CLUSTER_DIR}"
                TIMEOUT 300)
 endfunction()
