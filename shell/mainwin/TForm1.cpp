@@ -17,6 +17,7 @@
 #include "shell/mainwin/MainWindowHooks.h"
 #include "shell/mainwin/StartSettings.h"
 #include "shell/mainwin/TF_Image_res.h"
+#include "shell/settings/SettingsHooks.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -188,6 +189,7 @@ TForm1::TForm1(QWidget* parent, bool bindResponder) : QMainWindow(parent)
     Companion = new MobileCompanion(this);
 
     m_keyPreview = new KeyPreview(this, [this](QObject* sender, QKeyEvent* e) { return FormKeyDown(sender, e); });
+    SettingsHooks::ReloadCategoryTrees = [this] { ReloadCategoryTrees(); };
     resize(1280, 800);
 }
 
@@ -200,7 +202,17 @@ TForm1::~TForm1()
             disconnect(d.form, nullptr, this, nullptr);
         }
     }
-    if (Form1 == this) Form1 = nullptr;
+    if (Form1 == this) {
+        Form1 = nullptr;
+        SettingsHooks::ReloadCategoryTrees = {};
+    }
+}
+
+void TForm1::ReloadCategoryTrees()
+{
+    if (!DM) return;
+    DM->LoadTree(RzTreeView1, QStringLiteral("select * from Part_Class"));
+    DM->LoadTree(RzTreeView2, QStringLiteral("select * from Customer_Type"));
 }
 
 // --- building --------------------------------------------------------------------------------
@@ -426,6 +438,7 @@ void TForm1::ShowLoginState()
 
 bool TForm1::AfterLogin()
 {
+    if (DM) DM->SetADOChain(this);
     ShowLoginState();
     if (!StartSettings::Load(this)) return false;
 
