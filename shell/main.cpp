@@ -9,6 +9,7 @@
 #include "core/server/SingleCopyGuard.h"
 #include "platform/AppHome.h"
 #include "platform/SingleInstanceLock.h"
+#include "shell/acctsets/AccountSetWindows.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -40,6 +41,9 @@ int main(int argc, char** argv)
     // Answers the start-up probe of other copies; the main window owns it once it exists.
     SingleCopyResponder responder;
     responder.Bind(SingleCopy::Port());
+
+    // The chooser's "新增" and "删除", the hub's account-set tiles.
+    AccountSetWindows::Install();
 
     TDM dm;
     if (!dm.DataModuleCreate()) return dm.ExitCode;

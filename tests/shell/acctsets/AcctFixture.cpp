@@ -65,13 +65,11 @@ void AcctTest::TearDown()
         ServerConnection::Remove(c);
     m_connections.clear();
     m_dm.reset();
-    QSqlDatabase a = admin();
     QStringList drop = m_created;
     if (!m_registry.isEmpty()) drop << m_registry;
     for (const QString& name : drop)
         if (databaseExists(name))
-            execOn(a, QStringLiteral("drop database ") + quoted(name) + QStringLiteral(" with (force)"));
-    a = QSqlDatabase();
+            execOn(admin(), QStringLiteral("drop database ") + quoted(name) + QStringLiteral(" with (force)"));
     ServerConnection::Remove(AdminConnection);
     DbTest::TearDown();
 }
