@@ -3,24 +3,37 @@
 #include <QStringList>
 #include <algorithm>
 
-
 QString ZtsmText(StockMovementKind kind)
 {
     switch (kind) {
-    case StockMovementKind::OpeningStock: return Ztsm::OpeningStock;
-    case StockMovementKind::PurchaseReceipt: return Ztsm::PurchaseReceipt;
-    case StockMovementKind::PurchaseReturn: return Ztsm::PurchaseReturn;
-    case StockMovementKind::Sale: return Ztsm::Sale;
-    case StockMovementKind::SalesReturn: return Ztsm::SalesReturn;
-    case StockMovementKind::Repair: return Ztsm::RepairGoods;
-    case StockMovementKind::TransferOut: return Ztsm::TransferOut;
-    case StockMovementKind::TransferIn: return Ztsm::TransferIn;
-    case StockMovementKind::Loss: return Ztsm::Loss;
-    case StockMovementKind::Overflow: return Ztsm::Overflow;
-    case StockMovementKind::SplitOut: return Ztsm::SplitOut;
-    case StockMovementKind::SplitIn: return Ztsm::SplitIn;
-    case StockMovementKind::BundleIn: return Ztsm::BundleIn;
-    case StockMovementKind::BundleOut: return Ztsm::BundleOut;
+    case StockMovementKind::OpeningStock:
+        return Ztsm::OpeningStock;
+    case StockMovementKind::PurchaseReceipt:
+        return Ztsm::PurchaseReceipt;
+    case StockMovementKind::PurchaseReturn:
+        return Ztsm::PurchaseReturn;
+    case StockMovementKind::Sale:
+        return Ztsm::Sale;
+    case StockMovementKind::SalesReturn:
+        return Ztsm::SalesReturn;
+    case StockMovementKind::Repair:
+        return Ztsm::RepairGoods;
+    case StockMovementKind::TransferOut:
+        return Ztsm::TransferOut;
+    case StockMovementKind::TransferIn:
+        return Ztsm::TransferIn;
+    case StockMovementKind::Loss:
+        return Ztsm::Loss;
+    case StockMovementKind::Overflow:
+        return Ztsm::Overflow;
+    case StockMovementKind::SplitOut:
+        return Ztsm::SplitOut;
+    case StockMovementKind::SplitIn:
+        return Ztsm::SplitIn;
+    case StockMovementKind::BundleIn:
+        return Ztsm::BundleIn;
+    case StockMovementKind::BundleOut:
+        return Ztsm::BundleOut;
     }
     return QString();
 }
@@ -53,4 +66,3 @@ QString LotMovementKindsSql()
         parts << QString::number(k);
     return parts.join(QLatin1Char(','));
 }
-

@@ -4,16 +4,15 @@
 #include <QString>
 #include <array>
 
-
 // PJ_CK.dj_zt, PJ_RK.dj_zt, KhFk.zt, GhsFk.zt, Del_pj.dj_zt.
 // Customer side: 1 sale (also exchange "HH" and counter sale "LS"), 2 sales return,
 // 3 customer receipt, 4 repair order. Supplier side: 1 purchase receipt, 2 purchase return,
 // 3 supplier payment.
 enum class DocumentKind : int {
-    SaleOrReceipt = 1,   // PJ_CK: sale / exchange / counter sale; PJ_RK: purchase receipt
-    Return = 2,          // PJ_CK: sales return; PJ_RK: purchase return
-    Payment = 3,         // PJ_CK: customer receipt; PJ_RK: supplier payment
-    RepairOrder = 4,     // PJ_CK only
+    SaleOrReceipt = 1, // PJ_CK: sale / exchange / counter sale; PJ_RK: purchase receipt
+    Return = 2,        // PJ_CK: sales return; PJ_RK: purchase return
+    Payment = 3,       // PJ_CK: customer receipt; PJ_RK: supplier payment
+    RepairOrder = 4,   // PJ_CK only
 
     // Names of the same codes as each side reads them.
     Sale = 1,
@@ -29,17 +28,17 @@ enum class StockMovementKind : int {
     OpeningStock = 1,
     PurchaseReceipt = 2,
     PurchaseReturn = 3,
-    Sale = 4,            // also the goods given in an exchange
-    SalesReturn = 5,     // also the goods taken back in an exchange
+    Sale = 4,        // also the goods given in an exchange
+    SalesReturn = 5, // also the goods taken back in an exchange
     Repair = 6,
     TransferOut = 7,
     TransferIn = 8,
     Loss = 9,
     Overflow = 10,
-    SplitOut = 11,       // the whole goods leaves
-    SplitIn = 12,        // the parts arrive
-    BundleIn = 13,       // the bundle arrives
-    BundleOut = 14,      // the parts leave
+    SplitOut = 11,  // the whole goods leaves
+    SplitIn = 12,   // the parts arrive
+    BundleIn = 13,  // the bundle arrives
+    BundleOut = 14, // the parts leave
 };
 
 // The StockChange.Ztsm texts the postings store beside each kind.
@@ -61,7 +60,7 @@ inline const QString SplitOut = QStringLiteral("拆分减少");
 inline const QString SplitIn = QStringLiteral("拆分增加");
 inline const QString BundleIn = QStringLiteral("捆绑增加");
 inline const QString BundleOut = QStringLiteral("捆绑减少");
-}  // namespace Ztsm
+} // namespace Ztsm
 
 // The usual Ztsm text of a movement kind (the goods text for kind 6, the plain text for 9 and 10).
 QString ZtsmText(StockMovementKind kind);
@@ -115,10 +114,21 @@ inline const QString Stocktake = QStringLiteral("PD");
 inline const QString Quotation = QStringLiteral("GJ");
 // Pending sheets parked from a document window: "T-" + yyyymmdd + hhmmss.
 inline const QString PendingSheet = QStringLiteral("T-");
-}  // namespace DocPrefix
+} // namespace DocPrefix
 
-inline constexpr int toInt(DocumentKind k) { return static_cast<int>(k); }
-inline constexpr int toInt(StockMovementKind k) { return static_cast<int>(k); }
-inline constexpr int toInt(SheetKind k) { return static_cast<int>(k); }
-inline constexpr int toInt(SheetState k) { return static_cast<int>(k); }
-
+inline constexpr int toInt(DocumentKind k)
+{
+    return static_cast<int>(k);
+}
+inline constexpr int toInt(StockMovementKind k)
+{
+    return static_cast<int>(k);
+}
+inline constexpr int toInt(SheetKind k)
+{
+    return static_cast<int>(k);
+}
+inline constexpr int toInt(SheetState k)
+{
+    return static_cast<int>(k);
+}

@@ -10,8 +10,7 @@ bool HasStatement(const QString& batch)
     const QStringList lines = batch.split(QLatin1Char('\n'));
     for (const QString& line : lines) {
         const QString t = line.trimmed();
-        if (!t.isEmpty() && !t.startsWith(QLatin1String("--")))
-            return true;
+        if (!t.isEmpty() && !t.startsWith(QLatin1String("--"))) return true;
     }
     return false;
 }
@@ -26,7 +25,7 @@ QStringList SplitScriptBatches(const QString& script)
     QStringList batches;
     QString batch;
     QStringList lines = script.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();  // the script's final line end
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast(); // the script's final line end
     for (const QString& raw : lines) {
         QString line = raw;
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
@@ -48,11 +47,10 @@ bool RunScriptMemo(QSqlDatabase db, const QString& script, QStringList* errors)
     const QStringList batches = SplitScriptBatches(script);
     for (qsizetype i = 0; i < batches.size(); ++i) {
         QSqlQuery q(db);
-        if (q.exec(batches[i]))
-            continue;
+        if (q.exec(batches[i])) continue;
         const QSqlError err = q.lastError();
         if (!allOk && err.nativeErrorCode() == kInFailedTransaction)
-            break;  // only the echo of the failure already reported
+            break; // only the echo of the failure already reported
         allOk = false;
         if (errors) {
             QString msg = err.databaseText().trimmed();

@@ -19,8 +19,8 @@ const std::map<int, QStringList>& StepProcedureTable()
 {
     static const std::map<int, QStringList> table = [] {
         const QStringList script7{"p_S_Customer", "p_S_Stock1", "p_Getid", "p_OpenCFsp"};
-        const QStringList script8{"p_S_Customer", "p_Getid", "p_S_SelectSP1", "p_S_Stock1", "p_S_Stock3",
-                                  "p_SelectSpxx"};
+        const QStringList script8{"p_S_Customer", "p_Getid",    "p_S_SelectSP1",
+                                  "p_S_Stock1",   "p_S_Stock3", "p_SelectSpxx"};
         const QStringList script13{"p_OpenSpxx", "p_SaveRK"};
         std::map<int, QStringList> t;
         t[12] = {"p_SaveRK", "p_SaveCK", "p_S_Customer", "p_S_MinimumPrice", "p_SaveTemp"};
@@ -33,8 +33,8 @@ const std::map<int, QStringList>& StepProcedureTable()
         t[21] = {"p_SelectSpxx", "p_S_SpTm", "p_OpenSpxx", "p_S_SelectSP1", "p_S_SelectSP1_XS", "p_S_StockSL"};
         t[22] = {"p_Insert_StockSP"};
         t[23] = {"p_SavePOSCK"};
-        t[24] = {"p_Getid", "p_SaveTemp", "p_OpenTemp", "p_OpenTemp2", "p_OpenTemp3", "p_S_OpenTemp",
-                 "p_SaveRK", "p_SaveCK"};
+        t[24] = {"p_Getid",     "p_SaveTemp",   "p_OpenTemp", "p_OpenTemp2",
+                 "p_OpenTemp3", "p_S_OpenTemp", "p_SaveRK",   "p_SaveCK"};
         t[25] = script13;
         t[27] = script13;
         t[28] = {"p_SavePOSCK", "p_OpenSpxx", "p_OpenMember"};
@@ -43,7 +43,7 @@ const std::map<int, QStringList>& StepProcedureTable()
         t[32] = {"p_S_StockSL"};
         t[34] = {"p_SavePOSCK", "p_POSOpenSp", "p_LineData"};
         t[37] = {"p_Getid"};
-        t[39] = {"p_Getdqje", "update_CK_dqje", "insert_CK_dqje", "update_RK_dqje", "insert_RK_dqje"};
+        t[39] = {"f_dqje", "p_Getdqje", "update_CK_dqje", "insert_CK_dqje", "update_RK_dqje", "insert_RK_dqje"};
         t[41] = {"p_Getid"};
         t[44] = {"p_GetBcjf"};
         t[46] = {"p_S_Stock3"};
@@ -68,8 +68,7 @@ QHash<QString, QString> ScriptFiles(const QString& folder)
 QString ReadText(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
+    if (!f.open(QIODevice::ReadOnly)) return QString();
     return QString::fromUtf8(f.readAll());
 }
 
@@ -77,11 +76,9 @@ QString ReadText(const QString& path)
 // INI file at `path`, leaving every other line as it is.
 void EraseIniSection(const QString& path, const QString& section)
 {
-    if (path.isEmpty())
-        return;
+    if (path.isEmpty()) return;
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return;
+    if (!in.open(QIODevice::ReadOnly)) return;
     const QByteArray data = in.readAll();
     in.close();
     const QList<QByteArray> lines = data.split('\n');
@@ -98,11 +95,9 @@ void EraseIniSection(const QString& path, const QString& section)
             continue;
         }
         out += line;
-        if (i + 1 < lines.size())
-            out += '\n';
+        if (i + 1 < lines.size()) out += '\n';
     }
-    if (!changed)
-        return;
+    if (!changed) return;
     QSaveFile f(path);
     if (f.open(QIODevice::WriteOnly)) {
         f.write(out);
@@ -118,18 +113,15 @@ QString SqlErrorText(const QSqlQuery& q)
 bool Exec(QSqlDatabase db, const QString& sql, QString* error)
 {
     QSqlQuery q(db);
-    if (q.exec(sql))
-        return true;
-    if (error)
-        *error = SqlErrorText(q);
+    if (q.exec(sql)) return true;
+    if (error) *error = SqlErrorText(q);
     return false;
 }
 
 bool LaterStepInstalls(int n, const QString& name, const UpgradeRun& run)
 {
     for (const auto& [step, names] : StepProcedureTable()) {
-        if (step > n && step <= run.lastStep && names.contains(name, Qt::CaseInsensitive))
-            return true;
+        if (step > n && step <= run.lastStep && names.contains(name, Qt::CaseInsensitive)) return true;
     }
     return false;
 }
@@ -138,22 +130,19 @@ bool LaterStepInstalls(int n, const QString& name, const UpgradeRun& run)
 bool RunStepBody(int n, UpgradeRun& run, QStringList* installedNow, QString* error)
 {
     // The guards of a second run ("already exists, skipping") are expected, not news.
-    if (!Exec(run.db, QStringLiteral("set local client_min_messages = warning"), error))
-        return false;
+    if (!Exec(run.db, QStringLiteral("set local client_min_messages = warning"), error)) return false;
 
     // Step 12 empties the shortcuts and recent operations once, when an account set first reaches
     // version 12; the maintenance run keeps what the operators set up since.
     if (n == 12 && run.mode == UpgradeMode::Login) {
-        if (!Exec(run.db, QStringLiteral("delete from Often"), error))
-            return false;
+        if (!Exec(run.db, QStringLiteral("delete from Often"), error)) return false;
     }
 
     const QString statements = StepStatementScript(n);
     if (!statements.isEmpty()) {
         QStringList errors;
         if (!RunScriptMemo(run.db, statements, &errors)) {
-            if (error)
-                *error = errors.join(QLatin1Char('\n'));
+            if (error) *error = errors.join(QLatin1Char('\n'));
             return false;
         }
     }
@@ -162,17 +151,14 @@ bool RunStepBody(int n, UpgradeRun& run, QStringList* installedNow, QString* err
     // holds the procedure's final definition, which may rely on columns that later steps add.
     QStringList names;
     for (const QString& name : StepProcedureNames(n)) {
-        if (!LaterStepInstalls(n, name, run) && !run.installed.contains(name.toLower()))
-            names << name;
+        if (!LaterStepInstalls(n, name, run) && !run.installed.contains(name.toLower())) names << name;
     }
     if (!names.isEmpty()) {
-        UpgradeRun scratch = run;  // the installed set is merged only after the commit
+        UpgradeRun scratch = run; // the installed set is merged only after the commit
         scratch.installed.clear();
-        if (!InstallProcedures(names, scratch, error))
-            return false;
+        if (!InstallProcedures(names, scratch, error)) return false;
         for (const QString& m : scratch.missingProcedures) {
-            if (!run.missingProcedures.contains(m))
-                run.missingProcedures << m;
+            if (!run.missingProcedures.contains(m)) run.missingProcedures << m;
         }
         *installedNow = QStringList(scratch.installed.begin(), scratch.installed.end());
     }
@@ -184,10 +170,8 @@ void AfterCommit(int n, UpgradeRun& run, const QStringList& installedNow)
     for (const QString& name : installedNow)
         run.installed.insert(name);
     // The saved grid layouts of these windows no longer fit their columns; the windows rebuild them.
-    if (n == 28)
-        EraseIniSection(run.gridIniPath, QStringLiteral("F_S_XS_TH"));
-    if (n == 30)
-        EraseIniSection(run.gridIniPath, QStringLiteral("F_KcPd"));
+    if (n == 28) EraseIniSection(run.gridIniPath, QStringLiteral("F_S_XS_TH"));
+    if (n == 30) EraseIniSection(run.gridIniPath, QStringLiteral("F_KcPd"));
 }
 
 QString StepFailedText(int n, const QString& detail)
@@ -197,16 +181,15 @@ QString StepFailedText(int n, const QString& detail)
 
 // Several copies of the program may log in to one account set at once; the steps of one
 // account set run one at a time.
-const char* kStepLock = "select pg_advisory_xact_lock(20531121)";
+const char* kStepLock = "select pg_advisory_xact_lock(2053, 1121)";
 
-}  // namespace
+} // namespace
 
 int ReadSchemaVersion(QSqlDatabase db, QString* error)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("select coalesce(max(D_VER), 0) from Data_ver")) || !q.next()) {
-        if (error)
-            *error = SqlErrorText(q);
+        if (error) *error = SqlErrorText(q);
         return -1;
     }
     return q.value(0).toInt();
@@ -224,8 +207,7 @@ QStringList AllStepProcedureNames()
     QStringList all;
     for (const auto& [step, names] : StepProcedureTable()) {
         for (const QString& name : names) {
-            if (!all.contains(name, Qt::CaseInsensitive))
-                all << name;
+            if (!all.contains(name, Qt::CaseInsensitive)) all << name;
         }
     }
     return all;
@@ -245,8 +227,7 @@ QStringList BaseProcedureNames()
     const QStringList stepNames = AllStepProcedureNames();
     QStringList base;
     for (const QString& name : CarriedProcedureNames()) {
-        if (!stepNames.contains(name, Qt::CaseInsensitive))
-            base << name;
+        if (!stepNames.contains(name, Qt::CaseInsensitive)) base << name;
     }
     return base;
 }
@@ -268,8 +249,7 @@ QString BaseTemplateScript()
     QString text;
     for (const QString& f : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
         QString part = ReadText(dir.filePath(f));
-        if (!part.endsWith(QLatin1Char('\n')))
-            part += QLatin1Char('\n');
+        if (!part.endsWith(QLatin1Char('\n'))) part += QLatin1Char('\n');
         text += part;
     }
     return text;
@@ -279,19 +259,18 @@ bool InstallProcedures(const QStringList& names, UpgradeRun& run, QString* error
 {
     // Bodies are checked when they run, not when they are created: a definition may name columns
     // of tables that a later step of the same run adds.
-    if (!Exec(run.db, QStringLiteral("set local check_function_bodies = off"), error))
+    if (!Exec(run.db, QStringLiteral("set local check_function_bodies = off"), error) ||
+        !Exec(run.db, QStringLiteral("set local client_min_messages = warning"), error))
         return false;
     for (const QString& name : names) {
         const QString script = ProcedureScript(name);
         if (script.isEmpty()) {
-            if (!run.missingProcedures.contains(name))
-                run.missingProcedures << name;
+            if (!run.missingProcedures.contains(name)) run.missingProcedures << name;
             continue;
         }
         QStringList errors;
         if (!RunScriptMemo(run.db, script, &errors)) {
-            if (error)
-                *error = name + QStringLiteral(": ") + errors.join(QLatin1Char('\n'));
+            if (error) *error = name + QStringLiteral(": ") + errors.join(QLatin1Char('\n'));
             return false;
         }
         run.installed.insert(name.toLower());
@@ -355,8 +334,7 @@ LoginUpgradeResult RunLoginUpgrade(QSqlDatabase db, const QString& gridIniPath)
             ok = now >= 0;
             skip = now >= n;
         }
-        if (ok && !skip)
-            ok = RunStepBody(n, run, &installedNow, &error);
+        if (ok && !skip) ok = RunStepBody(n, run, &installedNow, &error);
         if (ok && !skip) {
             QSqlQuery ins(db);
             ins.prepare(QStringLiteral("insert into Data_ver(D_VER) values(:v0)"));
@@ -401,16 +379,13 @@ MaintenanceResult RunMaintenanceUpgrade(QSqlDatabase db, const QString& gridIniP
     // Every procedure and trigger again, also those that only come with the base tables.
     QStringList rest;
     for (const QString& name : CarriedProcedureNames()) {
-        if (!run.installed.contains(name.toLower()))
-            rest << name;
+        if (!run.installed.contains(name.toLower())) rest << name;
     }
     if (!rest.isEmpty()) {
         QString error;
         bool ok = db.transaction();
-        if (!ok)
-            error = db.lastError().text();
-        if (ok)
-            ok = InstallProcedures(rest, run, &error);
+        if (!ok) error = db.lastError().text();
+        if (ok) ok = InstallProcedures(rest, run, &error);
         if (ok && !db.commit()) {
             error = db.lastError().text();
             ok = false;

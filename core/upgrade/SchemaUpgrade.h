@@ -16,19 +16,19 @@
 inline constexpr int SchemaVersion = 53;
 
 enum class UpgradeMode {
-    Login,        // steps above the stored version, each recorded in Data_ver
-    Maintenance,  // every step again, nothing recorded, every procedure and trigger re-installed
+    Login,       // steps above the stored version, each recorded in Data_ver
+    Maintenance, // every step again, nothing recorded, every procedure and trigger re-installed
 };
 
 // The state of one run of upgrade steps.
 struct UpgradeRun {
     QSqlDatabase db;
     UpgradeMode mode = UpgradeMode::Login;
-    int lastStep = SchemaVersion;      // the last step of this run
-    QString gridIniPath;               // "Grid.ini" whose sections steps 28 and 30 erase; empty: none
-    QSet<QString> installed;           // procedures and triggers installed by this run (lower case)
-    QStringList missingProcedures;     // named by a step but not carried by this program
-    QStringList errors;                // one text per failed step
+    int lastStep = SchemaVersion;  // the last step of this run
+    QString gridIniPath;           // "Grid.ini" whose sections steps 28 and 30 erase; empty: none
+    QSet<QString> installed;       // procedures and triggers installed by this run (lower case)
+    QStringList missingProcedures; // named by a step but not carried by this program
+    QStringList errors;            // one text per failed step
 };
 
 // The version of the account set: the largest D_VER of Data_ver, 0 for an empty table; -1 when
@@ -63,10 +63,10 @@ bool UpgradeDatabaseStep(int n, UpgradeRun& run);
 struct LoginUpgradeResult {
     bool ok = true;
     int fromVersion = 0;
-    int toVersion = 0;          // the version the account set is at afterwards
-    QList<int> stepsRun;        // the steps run and recorded, in order
+    int toVersion = 0;   // the version the account set is at afterwards
+    QList<int> stepsRun; // the steps run and recorded, in order
     QStringList missingProcedures;
-    QString error;              // the failure, in the program's words
+    QString error; // the failure, in the program's words
 };
 
 // The login's loop: every step above the stored version, one after the other, each recorded in

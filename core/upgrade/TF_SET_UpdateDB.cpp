@@ -9,16 +9,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TF_SET_UpdateDB::TF_SET_UpdateDB(QWidget* parent, QSqlDatabase db)
-    : QDialog(parent), m_db(db)
+TF_SET_UpdateDB::TF_SET_UpdateDB(QWidget* parent, QSqlDatabase db) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("F_SET_UpdateDB"));
     setWindowTitle(QStringLiteral("升级数据库"));
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setText(QStringLiteral("提示：在程序的使用当中如果遇到缺少某个字段，\n\n或者其它的导常错误，可以使用该功能。在升级\n\n"
-                                   "数据库时可能需要较长时间，请耐心等待。"));
+    Label1->setText(
+        QStringLiteral("提示：在程序的使用当中如果遇到缺少某个字段，\n\n或者其它的导常错误，可以使用该功能。在升级\n\n"
+                       "数据库时可能需要较长时间，请耐心等待。"));
 
     Button1 = new QPushButton(QStringLiteral("开始升级数据库"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

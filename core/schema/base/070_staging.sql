@@ -91,6 +91,7 @@ create table T_Table_POS (
     Useful_Life varchar(50),
     SC_Date     varchar(50),
     ph          varchar(50),
-    t_id        integer
+    t_id        integer,
+    sptj        smallint default 0
 )
 GO

@@ -1,10 +1,11 @@
 -- The rows every new account set starts with.
 
-insert into Part_Class (ID, Father_Num, Child_Num, NoteName, Folder, FileType)
-values (1, '00000000', '00000001', '商品类别', '', '')
+-- The first top-level node of each category tree (row 1, code "00000001").
+insert into Part_Class (Father_Num, Child_Num, NoteName, Folder, FileType)
+values ('0', '00000001', '商品类别', 0, 0)
 GO
-insert into Customer_Type (ID, Father_Num, Child_Num, NoteName, Folder, FileType)
-values (1, '00000000', '00000001', '客户类别', '', '')
+insert into Customer_Type (Father_Num, Child_Num, NoteName, Folder, FileType)
+values ('0', '00000001', '客户类别', 0, 0)
 GO
 insert into Sys_Setup (CarID, PurchasePrice_TS, P_MinimumPrice_TS, Fkc, CK_TS, SelectMH, POSws, SPid, SPidws, MemberID)
 values ('', 0, 0, 0, 0, 0, 2, 0, 5, 0)

@@ -41,7 +41,7 @@ protected:
         // The counter program marks its special-price lines in sptj (smallint, as T_Table.sptj).
         exec("alter table T_Table_POS add column if not exists sptj smallint default 0");
         exec("insert into Part_Class (ID, Father_Num, Child_Num, NoteName, Folder, FileType, jf)"
-             " values (2, '00000001', '00000002', '西药', '', '', 10), (3, '00000001', '00000003', '器械', '', '', 0)");
+             " values (2, '00000001', '00000002', '西药', 0, 0, 10), (3, '00000001', '00000003', '器械', 0, 0, 0)");
         addGoods("P1", "阿莫西林", "", "", 0, 0, "00000002");
         addGoods("P2", "体温计", "", "", 0, 0, "00000003");
         addGoods("P3", "人参", "", "", 0, 0, "00000002");

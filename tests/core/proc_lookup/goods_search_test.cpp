@@ -15,7 +15,7 @@ protected:
     {
         ProcTest::SetUp();
         exec("insert into Part_Class (ID, Father_Num, Child_Num, NoteName, Folder, FileType)"
-             " values (2, '00000001', '00000002', '西药', '', ''), (3, '00000001', '00000003', '中成药', '', '')");
+             " values (2, '00000001', '00000002', '西药', 0, 0), (3, '00000001', '00000003', '中成药', 0, 0)");
         addGoods("G001", "Vitamin C Tablets", "VCPT", "6901234567890", 0, 0, "00000002");
         addGoods("G002", "O'Brien's Cough Syrup", "OBCS", "6909876543210", 0, 0, "00000002");
         addGoods("G003", "Zinc 100% pure", "ZN_P", "AB12cd", 0, 0, "00000003");
@@ -177,7 +177,7 @@ TEST_F(GoodsSearch, SupplierAndCustomerLookupsMatchCaseBlindAndTakeQuotesLiteral
     EXPECT_EQ(scalar("select count(*) from ProvideBasic").toInt(), 3);
 
     exec("insert into Customer_Type (ID, Father_Num, Child_Num, NoteName, Folder, FileType)"
-         " values (2, '00000001', '00000002', '批发客户', '', '')");
+         " values (2, '00000001', '00000002', '批发客户', 0, 0)");
     exec("insert into CustomerBasic (C_ID, C_Name, C_NameShort, C_Type, C_Stop, Customer_Qcje, C_Money) values"
          " ('K01', 'D''Arcy Clinic', 'DAC', '00000002', 0, 0, 0),"
          " ('K02', 'Renmin Hospital', 'RMYY', '00000001', 0, 0, 0)");

@@ -14,7 +14,7 @@ protected:
     {
         ProcTest::SetUp();
         exec("insert into Part_Class (ID, Father_Num, Child_Num, NoteName, Folder, FileType)"
-             " values (2, '00000001', '00000002', '西药', '', '')");
+             " values (2, '00000001', '00000002', '西药', 0, 0)");
         addGoods("A1", "阿莫西林胶囊", "AMXL", "6901", 0, 0, "00000002");
         addGoods("B2", "板蓝根颗粒", "BLG", "6902", 0, 0, "00000002");
         addGoods("C3", "创可贴", "CKT", "6903", 0, 0, "00009999");   // its category is not in the tree

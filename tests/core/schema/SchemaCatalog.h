@@ -15,11 +15,11 @@
 namespace yytest {
 
 struct ColumnSpec {
-    QString table;    // as spelled in the list
+    QString table; // as spelled in the list
     QString column;
-    QString type;     // "varchar(100)", "numeric(19,4)", "integer", ...
-    QString deflt;    // "identity", "-" for none, else the default expression
-    int step = 0;     // 0: base tables
+    QString type;  // "varchar(100)", "numeric(19,4)", "integer", ...
+    QString deflt; // "identity", "-" for none, else the default expression
+    int step = 0;  // 0: base tables
 };
 
 // The expected list kept beside the schema tests (columns.tsv).
@@ -27,15 +27,12 @@ inline QList<ColumnSpec> ExpectedColumns()
 {
     QList<ColumnSpec> list;
     QFile f(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/columns.tsv"));
-    if (!f.open(QIODevice::ReadOnly))
-        return list;
+    if (!f.open(QIODevice::ReadOnly)) return list;
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
     for (const QString& line : lines) {
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
         const QStringList p = line.split(QLatin1Char('\t'));
-        if (p.size() != 5)
-            continue;
+        if (p.size() != 5) continue;
         list.append({p[0], p[1], p[2], p[3], p[4].toInt()});
     }
     return list;
@@ -54,7 +51,8 @@ inline QMap<QString, QString> ActualColumns(QSqlDatabase db)
     q.exec(QStringLiteral(
         "select c.table_name, c.column_name,"
         "       case when c.data_type = 'character varying' then 'varchar(' || c.character_maximum_length || ')'"
-        "            when c.data_type = 'numeric' then 'numeric(' || c.numeric_precision || ',' || c.numeric_scale || ')'"
+        "            when c.data_type = 'numeric' then 'numeric(' || c.numeric_precision || ',' || c.numeric_scale || "
+        "')'"
         "            else c.data_type end,"
         "       case when c.is_identity = 'YES' then 'identity' else coalesce(c.column_default, '-') end"
         "  from information_schema.columns c"
@@ -77,8 +75,7 @@ inline QStringList CompareColumns(QSqlDatabase db, int upToStep)
     QMap<QString, bool> listedTables;
     for (const ColumnSpec& c : ExpectedColumns()) {
         listedTables.insert(c.table.toLower(), true);
-        if (c.step > upToStep)
-            continue;
+        if (c.step > upToStep) continue;
         const QString key = ColumnKey(c.table, c.column);
         expectedKeys.insert(key, true);
         const QString want = c.type + QLatin1Char('|') + c.deflt;
@@ -112,10 +109,11 @@ inline QStringList DataSnapshot(QSqlDatabase db)
             const QSqlRecord rec = q.record();
             for (int i = 0; i < rec.count(); ++i) {
                 const QVariant v = q.value(i);
-                values << rec.fieldName(i) + QLatin1Char('=')
-                              + (v.isNull() ? QStringLiteral("<null>")
-                                            : (v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
-                                                                                   : v.toString()));
+                values << rec.fieldName(i) + QLatin1Char('=') +
+                              (v.isNull()
+                                   ? QStringLiteral("<null>")
+                                   : (v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
+                                                                          : v.toString()));
             }
             rows << values.join(QLatin1Char(','));
         }

@@ -16,8 +16,7 @@ namespace yytest {
 
 class ScratchDatabase {
 public:
-    explicit ScratchDatabase(const QString& connectionName)
-        : m_connection(connectionName)
+    explicit ScratchDatabase(const QString& connectionName) : m_connection(connectionName)
     {
         static QAtomicInt counter;
         m_name = QStringLiteral("scratch_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));

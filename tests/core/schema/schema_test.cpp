@@ -30,10 +30,8 @@ QVariant Scalar(QSqlDatabase db, const QString& sql)
 bool Exec(QSqlDatabase db, const QString& sql, QString* error = nullptr)
 {
     QSqlQuery q(db);
-    if (q.exec(sql))
-        return true;
-    if (error)
-        *error = q.lastError().nativeErrorCode() + QLatin1Char(' ') + q.lastError().text();
+    if (q.exec(sql)) return true;
+    if (error) *error = q.lastError().nativeErrorCode() + QLatin1Char(' ') + q.lastError().text();
     return false;
 }
 
@@ -59,7 +57,8 @@ TEST_F(AccountSet, KeysRejectASecondRowWithTheSameKey)
          "insert into khxsje (C_id, P_id, je, dzl) values ('C1', 'P1', 10, 1)"},
         {"khxsthje: one row per customer and goods",
          "insert into khxsthje (C_id, P_id, je, dzl) values ('C1', 'P1', 10, 1)"},
-        {"WareBasic.W_Name", "insert into WareBasic (id, W_Name) values ((select 'W' || count(*) from WareBasic), '主仓库')"},
+        {"WareBasic.W_Name",
+         "insert into WareBasic (id, W_Name) values ((select 'W' || count(*) from WareBasic), '主仓库')"},
         {"PartBasic.P_ID", "insert into PartBasic (P_ID, P_Name) values ('00001', '阿莫西林')"},
         {"CustomerBasic.C_ID", "insert into CustomerBasic (C_ID, C_Name) values ('00001', '张三')"},
         {"ProvideBasic.Provide_id", "insert into ProvideBasic (Provide_id, Provide_Name) values ('00001', '供应商')"},
@@ -69,8 +68,12 @@ TEST_F(AccountSet, KeysRejectASecondRowWithTheSameKey)
         {"Member.M_ID", "insert into Member (M_ID, M_Name) values ('M001', '会员')"},
         {"PJ_CK.id", "insert into PJ_CK (id, dj_zt) values ('CK20240101010001', 1)"},
         {"PJ_RK.id", "insert into PJ_RK (id, Dj_zt) values ('RK20240101010001', 1)"},
-        {"Stock: one row per warehouse and goods", "insert into Stock (W_Name, P_ID, Part_SL) values ('主仓库', '00001', 1)"},
+        {"Stock: one row per warehouse and goods",
+         "insert into Stock (W_Name, P_ID, Part_SL) values ('主仓库', '00001', 1)"},
         {"cxfa.id", "insert into cxfa (id, P_ID) values ('CX1', '00001')"},
+        {"Part_Class.Child_Num",
+         "insert into Part_Class (Father_Num, Child_Num, NoteName) values ('0', '00000002', '新类型')"},
+        {"P_Unit", "insert into P_Unit (P_Unit) values ('盒')"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -79,6 +82,12 @@ TEST_F(AccountSet, KeysRejectASecondRowWithTheSameKey)
         EXPECT_FALSE(Exec(db(), QString::fromUtf8(c.insert), &error));
         EXPECT_TRUE(error.startsWith(QStringLiteral("23505"))) << qPrintable(error);
     }
+    // The last-price tables keep the key names the counter program knows them by.
+    EXPECT_EQ(
+        Scalar(db(), QStringLiteral("select string_agg(conrelid::regclass || ':' || conname, ',' order by conname)"
+                                    "  from pg_constraint where conname in ('event1_key', 'event3_key')"))
+            .toString(),
+        QStringLiteral("khxsthje:event1_key,khxsje:event3_key"));
 }
 
 TEST_F(AccountSet, StartsWithItsDefaultRowsExactlyOnce)
@@ -102,7 +111,9 @@ TEST_F(AccountSet, StartsWithItsDefaultRowsExactlyOnce)
         {"select count(*) from Company", "1"},
         {"select NoteName from Part_Class where Child_Num = '00000001'", "商品类别"},
         {"select NoteName from Customer_Type where Child_Num = '00000001'", "客户类别"},
-        {"select id || '/' || U_Pass || '/' || U_Ht || '/' || yhje::int from Users where U_Name = 'admin'", "01//1/100"},
+        {"select ID || '/' || Father_Num from Part_Class", "1/0"},
+        {"select id || '/' || U_Pass || '/' || U_Ht || '/' || yhje::int from Users where U_Name = 'admin'",
+         "01//1/100"},
         {"select count(*) from Users", "1"},
         {"select Chain_Name from Chain where Chain_id = '01'", "总店"},
         {"select max(D_VER) from Data_ver", "53"},
@@ -126,9 +137,11 @@ TEST_F(AccountSet, NamesInEitherCaseAddressTheSameObject)
 TEST_F(AccountSet, MoneyKeepsFourDecimalsExactly)
 {
     ASSERT_TRUE(Exec(db(), QStringLiteral("insert into PJ_CK (id, YS_je, SS_je) values ('CK1', 0.1, 0.2)")));
-    EXPECT_EQ(Scalar(db(), QStringLiteral("select (YS_je + SS_je)::text from PJ_CK")).toString(), QStringLiteral("0.3000"));
+    EXPECT_EQ(Scalar(db(), QStringLiteral("select (YS_je + SS_je)::text from PJ_CK")).toString(),
+              QStringLiteral("0.3000"));
     QString error;
-    EXPECT_TRUE(Exec(db(), QStringLiteral("insert into PJ_CK (id, YS_je) values ('CK2', 123456789012345.6789)"), &error))
+    EXPECT_TRUE(
+        Exec(db(), QStringLiteral("insert into PJ_CK (id, YS_je) values ('CK2', 123456789012345.6789)"), &error))
         << qPrintable(error);
     EXPECT_EQ(Scalar(db(), QStringLiteral("select YS_je::text from PJ_CK where id = 'CK2'")).toString(),
               QStringLiteral("123456789012345.6789"));

@@ -35,12 +35,12 @@ class ScriptRunner : public DbTest {};
 
 TEST_F(ScriptRunner, RunsEveryBatchIncludingTheTextAfterTheLastGo)
 {
-    const QString script = QStringLiteral(
-        "create table probe (n int)\nGO\n"
-        "create function probe_add(v int) returns void language plpgsql as $$\nbegin\n"
-        "  insert into probe values (v);\n  insert into probe values (v + 1);\nend;\n$$\ngo\n"
-        "select probe_add(1)\nGO\n"
-        "insert into probe values (10)");
+    const QString script =
+        QStringLiteral("create table probe (n int)\nGO\n"
+                       "create function probe_add(v int) returns void language plpgsql as $$\nbegin\n"
+                       "  insert into probe values (v);\n  insert into probe values (v + 1);\nend;\n$$\ngo\n"
+                       "select probe_add(1)\nGO\n"
+                       "insert into probe values (10)");
     QStringList errors;
     EXPECT_TRUE(RunScriptMemo(db(), script, &errors)) << qPrintable(errors.join('\n'));
     EXPECT_EQ(scalar("select string_agg(n::text, ',' order by n) from probe").toString(), QStringLiteral("1,2,10"));
@@ -49,8 +49,9 @@ TEST_F(ScriptRunner, RunsEveryBatchIncludingTheTextAfterTheLastGo)
 TEST_F(ScriptRunner, AFailedBatchIsReportedAndTheOthersStillRun)
 {
     QStringList errors;
-    EXPECT_FALSE(RunScriptMemo(db(), QStringLiteral("create table probe (n int)\nGO\nselect * from no_such_table\nGO\n"
-                                                    "insert into probe values (1)\nGO\n"),
+    EXPECT_FALSE(RunScriptMemo(db(),
+                               QStringLiteral("create table probe (n int)\nGO\nselect * from no_such_table\nGO\n"
+                                              "insert into probe values (1)\nGO\n"),
                                &errors));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("batch 2: "))) << qPrintable(errors[0]);
@@ -63,8 +64,9 @@ TEST_F(ScriptRunner, InsideATransactionTheRunStopsAtTheFailure)
     exec("create table probe (n int)");
     ASSERT_TRUE(db().transaction());
     QStringList errors;
-    EXPECT_FALSE(RunScriptMemo(db(), QStringLiteral("insert into probe values (1)\nGO\nselect 1/0\nGO\n"
-                                                    "insert into probe values (2)\nGO\ninsert into probe values (3)\n"),
+    EXPECT_FALSE(RunScriptMemo(db(),
+                               QStringLiteral("insert into probe values (1)\nGO\nselect 1/0\nGO\n"
+                                              "insert into probe values (2)\nGO\ninsert into probe values (3)\n"),
                                &errors));
     db().rollback();
     ASSERT_EQ(errors.size(), 1) << qPrintable(errors.join('\n'));

@@ -33,8 +33,7 @@ QVariant Scalar(QSqlDatabase db, const QString& sql)
 void Exec(QSqlDatabase db, const QString& sql)
 {
     QSqlQuery q(db);
-    if (!q.exec(sql))
-        ADD_FAILURE() << qPrintable(sql) << ": " << qPrintable(q.lastError().text());
+    if (!q.exec(sql)) ADD_FAILURE() << qPrintable(sql) << ": " << qPrintable(q.lastError().text());
 }
 
 QList<int> Versions(QSqlDatabase db)
@@ -114,7 +113,9 @@ TEST(UpgradeFromBase, StepsGiveExistingRowsTheirFirstValues)
     Exec(db, QStringLiteral("insert into CustomerBasic (C_ID, C_Name) values ('C1', '客户')"));
     Exec(db, QStringLiteral("insert into ProvideBasic (Provide_id, Provide_Name) values ('G1', '供应商')"));
     Exec(db, QStringLiteral("insert into Member_Type (M_T_Name, Dzl, M_T_Jf) values ('金卡', 0.9, 1)"));
-    Exec(db, QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Useful_Life) values ('P0', '无期限', 0), ('P30', '有期限', 30)"));
+    Exec(db,
+         QStringLiteral(
+             "insert into PartBasic (P_ID, P_Name, P_Useful_Life) values ('P0', '无期限', 0), ('P30', '有期限', 30)"));
     Exec(db, QStringLiteral("insert into Member (M_ID, M_Name) values ('M1', '有消费'), ('M2', '无消费')"));
     Exec(db, QStringLiteral("insert into StockChange (id, Zt, DW_ID, Date_Time) values"
                             " ('LS20240105010001', 4, 'M1', '2024-01-05 10:00:00'),"
@@ -135,8 +136,10 @@ TEST(UpgradeFromBase, StepsGiveExistingRowsTheirFirstValues)
         {"select xszk::int || '/' || mr || '/' || mrsj from CustomerBasic", "1/0/0"},
         {"select mr from ProvideBasic", "0"},
         {"select sx::int || '/' || xx::int || '/' || sjbz from Member_Type", "0/0/无"},
-        {"select P_Useful_Life_zt || '/' || P_Useful_Life_bz || '/' || TM_sl || '/' || Kc_SP || '/' || P_jf || '/' || P_jf_zt"
-         " from PartBasic where P_ID = 'P0'", "0/无/0/0/0/0"},
+        {"select P_Useful_Life_zt || '/' || P_Useful_Life_bz || '/' || TM_sl || '/' || Kc_SP || '/' || P_jf || '/' || "
+         "P_jf_zt"
+         " from PartBasic where P_ID = 'P0'",
+         "0/无/0/0/0/0"},
         {"select P_Useful_Life_zt || '/' || P_Useful_Life_bz from PartBasic where P_ID = 'P30'", "1/30天"},
         // The latest counter sale or return of the member; other documents and kinds do not count.
         {"select End_Rq from Member where M_ID = 'M1'", "2024-03-01 09:00:00"},
@@ -144,7 +147,7 @@ TEST(UpgradeFromBase, StepsGiveExistingRowsTheirFirstValues)
         {"select SrSMS_ZT || '/' || zdsj from Member where M_ID = 'M2'", "/0"},
         {"select dqje::int from Settlement", "0"},
         {"select jf from Part_Class", "0"},
-        {"select count(*) from Often", "0"},  // step 12 empties the shortcuts once
+        {"select count(*) from Often", "0"}, // step 12 empties the shortcuts once
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
@@ -161,7 +164,8 @@ TEST(UpgradeFromBase, AFailingStepIsNotRecordedAndRunsAgainNextTime)
     // Step 15 sets the new discount rate on every customer; make that update fail.
     Exec(db, QStringLiteral("create function refuse() returns trigger language plpgsql as"
                             " $$ begin raise exception 'customers are locked'; end $$"));
-    Exec(db, QStringLiteral("create trigger refuse_update before update on CustomerBasic for each row execute function refuse()"));
+    Exec(db, QStringLiteral(
+                 "create trigger refuse_update before update on CustomerBasic for each row execute function refuse()"));
 
     const LoginUpgradeResult first = RunLoginUpgrade(db);
     EXPECT_FALSE(first.ok);
@@ -172,7 +176,9 @@ TEST(UpgradeFromBase, AFailingStepIsNotRecordedAndRunsAgainNextTime)
     EXPECT_EQ(Versions(db), Range(11, 14));
     // Nothing of the failed step stays: its column is gone with it.
     EXPECT_EQ(Scalar(db, QStringLiteral("select count(*) from information_schema.columns"
-                                        " where table_name = 'customerbasic' and column_name = 'xszk'")).toInt(), 0);
+                                        " where table_name = 'customerbasic' and column_name = 'xszk'"))
+                  .toInt(),
+              0);
 
     Exec(db, QStringLiteral("drop trigger refuse_update on CustomerBasic"));
     const LoginUpgradeResult second = RunLoginUpgrade(db);
@@ -186,7 +192,7 @@ TEST_F(Upgrade, Step41GivesLongOperatorCodesTwoDigitsAndNeverACodeTwice)
 {
     struct Case {
         const char* what;
-        QStringList before;   // codes in row order
+        QStringList before; // codes in row order
         QStringList after;
     };
     const Case cases[] = {
@@ -222,25 +228,28 @@ TEST_F(Upgrade, Step41GivesLongOperatorCodesTwoDigitsAndNeverACodeTwice)
 TEST_F(Upgrade, Step41WithEveryTwoDigitCodeHeldLeavesTheLongCodeAlone)
 {
     Exec(db(), QStringLiteral("delete from Users"));
-    Exec(db(), QStringLiteral("insert into Users (id, U_Name) select lpad(g::text, 2, '0'), 'op' || g from generate_series(0, 99) g"));
+    Exec(db(),
+         QStringLiteral(
+             "insert into Users (id, U_Name) select lpad(g::text, 2, '0'), 'op' || g from generate_series(0, 99) g"));
     Exec(db(), QStringLiteral("insert into Users (id, U_Name) values ('abcdef', 'last')"));
     UpgradeRun run;
     run.db = db();
     ASSERT_TRUE(UpgradeDatabaseStep(41, run)) << qPrintable(run.errors.join('\n'));
-    EXPECT_EQ(Scalar(db(), QStringLiteral("select id from Users where U_Name = 'last'")).toString(), QStringLiteral("abcdef"));
+    EXPECT_EQ(Scalar(db(), QStringLiteral("select id from Users where U_Name = 'last'")).toString(),
+              QStringLiteral("abcdef"));
 }
 
 TEST_F(Upgrade, ProceduresAndTriggersOfEveryStepAreInstalled)
 {
     // The procedures that come with the base tables, beside those the steps install.
-    const QStringList baseNames{"p_Insert_Table", "p_Delete_T_Table", "p_S_Table", "p_SelectSP", "p_LoginClear",
-                                "p_exesql", "p_S_Stock", "p_Insert_Stock", "p_Update_Stock", "p_S_StockKbSL",
-                                "p_PurchasePrice", "p_S_KHSP", "p_S_GHSSP", "p_S_SelectGhs", "p_S_KcMx",
-                                "p_SelectCFsp", "p_SelectCFsp1", "p_OpenCfKb", "p_SaveCfKb", "p_POSMemberSp"};
+    const QStringList baseNames{"p_Insert_Table", "p_Delete_T_Table", "p_S_Table",       "p_SelectSP",
+                                "p_LoginClear",   "p_exesql",         "p_S_Stock",       "p_Insert_Stock",
+                                "p_Update_Stock", "p_S_StockKbSL",    "p_PurchasePrice", "p_S_KHSP",
+                                "p_S_GHSSP",      "p_S_SelectGhs",    "p_S_KcMx",        "p_SelectCFsp",
+                                "p_SelectCFsp1",  "p_OpenCfKb",       "p_SaveCfKb",      "p_POSMemberSp"};
     QStringList expected = AllStepProcedureNames() + baseNames;
     for (const QString& carried : CarriedProcedureNames())
-        if (!expected.contains(carried, Qt::CaseInsensitive))
-            expected << carried;
+        if (!expected.contains(carried, Qt::CaseInsensitive)) expected << carried;
 
     QStringList missingFiles;
     QStringList notInstalled;
@@ -249,16 +258,17 @@ TEST_F(Upgrade, ProceduresAndTriggersOfEveryStepAreInstalled)
             missingFiles << name;
             continue;
         }
-        const int found = Scalar(db(), QStringLiteral("select (select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace"
-                                                      "         where n.nspname = current_schema() and p.proname = lower('%1'))"
-                                                      "     + (select count(*) from pg_trigger where not tgisinternal and tgname = lower('%1'))")
-                                                  .arg(name)).toInt();
-        if (found == 0)
-            notInstalled << name;
+        const int found =
+            Scalar(db(), QStringLiteral(
+                             "select (select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace"
+                             "         where n.nspname = current_schema() and p.proname = lower('%1'))"
+                             "     + (select count(*) from pg_trigger where not tgisinternal and tgname = lower('%1'))")
+                             .arg(name))
+                .toInt();
+        if (found == 0) notInstalled << name;
     }
     EXPECT_TRUE(notInstalled.isEmpty()) << "carried but not installed: " << qPrintable(notInstalled.join(", "));
-    if (!missingFiles.isEmpty())
-        GTEST_SKIP() << "no script yet for: " << qPrintable(missingFiles.join(", "));
+    if (!missingFiles.isEmpty()) GTEST_SKIP() << "no script yet for: " << qPrintable(missingFiles.join(", "));
 }
 
 namespace {
@@ -282,19 +292,28 @@ QString ReadFile(const QString& path)
 
 void FillBusinessData(QSqlDatabase db)
 {
-    Exec(db, QStringLiteral("insert into CustomerBasic (C_ID, C_Name, xszk, mr, mrsj, C_Money) values ('C1', '客户', 0.95, 1, 2, 40)"));
-    Exec(db, QStringLiteral("insert into Member_Type (M_T_Name, Dzl, M_T_Jf, sx, xx, sjbz) values ('金卡', 0.9, 1, 5000, 1000, '1000-5000')"));
-    Exec(db, QStringLiteral("update Sys_Setup set SMS_TX = 0, htxsw = 3, IC = 1, IC_LX = 2, IC_DK = 3, IC_MM = 'k', set_xscb = 1, Tm_lx = 1"));
+    Exec(
+        db,
+        QStringLiteral(
+            "insert into CustomerBasic (C_ID, C_Name, xszk, mr, mrsj, C_Money) values ('C1', '客户', 0.95, 1, 2, 40)"));
+    Exec(db, QStringLiteral("insert into Member_Type (M_T_Name, Dzl, M_T_Jf, sx, xx, sjbz) values ('金卡', 0.9, 1, "
+                            "5000, 1000, '1000-5000')"));
+    Exec(db, QStringLiteral("update Sys_Setup set SMS_TX = 0, htxsw = 3, IC = 1, IC_LX = 2, IC_DK = 3, IC_MM = 'k', "
+                            "set_xscb = 1, Tm_lx = 1"));
     Exec(db, QStringLiteral("update Users set yhje = 20, id = '01'"));
     Exec(db, QStringLiteral("insert into Users (id, U_Name) values ('02', '李四')"));
     Exec(db, QStringLiteral("update SMS_SYS set SMS_Name = 'acc', hysr = 1"));
     Exec(db, QStringLiteral("update tmc set tm_ms = 1, tm_bs = '28'"));
-    Exec(db, QStringLiteral("insert into Often (Form, Sender, Caption, zt) values ('TF_S_XS', 'Button1', '销售开单', 1),"
-                            " ('TF_S_XS', 'Button1', '销售开单', 2)"));
-    Exec(db, QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Useful_Life, P_Useful_Life_zt, P_Useful_Life_bz, Kc_SP)"
-                            " values ('P1', '药', 30, 0, '自定', 1)"));
-    Exec(db, QStringLiteral("insert into Member (M_ID, M_Name, End_Rq, zdsj) values ('M1', '会员', '2023-01-01 00:00:00', 1)"));
-    Exec(db, QStringLiteral("insert into StockChange (id, Zt, DW_ID, Date_Time) values ('LS20240105010001', 4, 'M1', '2024-01-05 10:00:00')"));
+    Exec(db,
+         QStringLiteral("insert into Often (Form, Sender, Caption, zt) values ('TF_S_XS', 'Button1', '销售开单', 1),"
+                        " ('TF_S_XS', 'Button1', '销售开单', 2)"));
+    Exec(db,
+         QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Useful_Life, P_Useful_Life_zt, P_Useful_Life_bz, Kc_SP)"
+                        " values ('P1', '药', 30, 0, '自定', 1)"));
+    Exec(db, QStringLiteral(
+                 "insert into Member (M_ID, M_Name, End_Rq, zdsj) values ('M1', '会员', '2023-01-01 00:00:00', 1)"));
+    Exec(db, QStringLiteral("insert into StockChange (id, Zt, DW_ID, Date_Time) values ('LS20240105010001', 4, 'M1', "
+                            "'2024-01-05 10:00:00')"));
     Exec(db, QStringLiteral("insert into Settlement (Settlement, S_Money, dqje) values ('现金', 100, 250)"));
     Exec(db, QStringLiteral("insert into khxsje (C_id, P_id, je, dzl) values ('C1', 'P1', 9.5, 1)"));
 }
@@ -339,10 +358,10 @@ TEST_F(Upgrade, TheMaintenanceRunRepairsAMissingColumnAndReinstallsProcedures)
     // A procedure that a step installs and one that comes with the base tables, when carried.
     QStringList dropped;
     for (const QString& name : {QStringLiteral("p_Getid"), QStringLiteral("p_exesql")}) {
-        if (!carried.contains(name, Qt::CaseInsensitive))
-            continue;
+        if (!carried.contains(name, Qt::CaseInsensitive)) continue;
         QSqlQuery q(db());
-        q.exec(QStringLiteral("select p.oid::regprocedure::text from pg_proc p where p.proname = lower('%1')").arg(name));
+        q.exec(
+            QStringLiteral("select p.oid::regprocedure::text from pg_proc p where p.proname = lower('%1')").arg(name));
         while (q.next())
             Exec(db(), QStringLiteral("drop function %1 cascade").arg(q.value(0).toString()));
         dropped << name;
@@ -353,7 +372,9 @@ TEST_F(Upgrade, TheMaintenanceRunRepairsAMissingColumnAndReinstallsProcedures)
     EXPECT_EQ(Scalar(db(), QStringLiteral("select htxsw from Sys_Setup")).toInt(), 2);
     EXPECT_TRUE(CompareColumns(db(), SchemaVersion).isEmpty());
     for (const QString& name : dropped)
-        EXPECT_EQ(Scalar(db(), QStringLiteral("select count(*) from pg_proc where proname = lower('%1')").arg(name)).toInt(), 1)
+        EXPECT_EQ(
+            Scalar(db(), QStringLiteral("select count(*) from pg_proc where proname = lower('%1')").arg(name)).toInt(),
+            1)
             << qPrintable(name);
 }
 
@@ -363,7 +384,8 @@ TEST_F(Upgrade, TheMaintenanceDialogReportsAFailingStepAndRunsTheOthers)
     Exec(db(), QStringLiteral("alter table StockPD drop column t_id"));
     Exec(db(), QStringLiteral("create function refuse() returns trigger language plpgsql as"
                               " $$ begin raise exception 'settings are locked'; end $$"));
-    Exec(db(), QStringLiteral("create trigger refuse_update before update on Sys_Setup for each row execute function refuse()"));
+    Exec(db(), QStringLiteral(
+                   "create trigger refuse_update before update on Sys_Setup for each row execute function refuse()"));
 
     TF_SET_UpdateDB dialog;
     MsgBoxScript script;
@@ -375,9 +397,13 @@ TEST_F(Upgrade, TheMaintenanceDialogReportsAFailingStepAndRunsTheOthers)
     EXPECT_FALSE(script.shown()[0].text.contains(QStringLiteral("第53步")));
     // Step 52 rolled back as a whole; step 53 still ran.
     EXPECT_EQ(Scalar(db(), QStringLiteral("select count(*) from information_schema.columns"
-                                          " where table_name = 'sys_setup' and column_name = 'htxsw'")).toInt(), 0);
+                                          " where table_name = 'sys_setup' and column_name = 'htxsw'"))
+                  .toInt(),
+              0);
     EXPECT_EQ(Scalar(db(), QStringLiteral("select count(*) from information_schema.columns"
-                                          " where table_name = 'stockpd' and column_name = 't_id'")).toInt(), 1);
+                                          " where table_name = 'stockpd' and column_name = 't_id'"))
+                  .toInt(),
+              1);
 }
 
 TEST_F(Upgrade, EscClosesTheMaintenanceDialogWithoutRunningAnything)
@@ -392,5 +418,7 @@ TEST_F(Upgrade, EscClosesTheMaintenanceDialogWithoutRunningAnything)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(Scalar(db(), QStringLiteral("select count(*) from information_schema.columns"
-                                          " where table_name = 'sys_setup' and column_name = 'htxsw'")).toInt(), 0);
+                                          " where table_name = 'sys_setup' and column_name = 'htxsw'"))
+                  .toInt(),
+              0);
 }

@@ -1,0 +1,128 @@
+DROP FUNCTION IF EXISTS p_SaveCK
+GO
+-- Writes the header of a posted customer-side document (sale, sales return, exchange) and settles what
+-- hangs on it: the customer's balance, the money received, the cost of sales, the pending sheet and the
+-- sales order the lines came from, the sale a return refers to, and the staged lines.
+-- Runs inside the posting's transaction, after the stock and movement rows of the lines are written.
+-- Any error (a document number that exists already, a text too long) is raised, so the caller rolls
+-- back the whole posting and the staged lines stay in T_Table for another try.
+CREATE FUNCTION p_SaveCK(
+  id             varchar(100),
+  Date_Time      varchar(100),
+  C_id           varchar(100),
+  C_Name         varchar(500),
+  W_Name         varchar(100),
+  InvoiceNO      varchar(100),
+  YS_je          numeric(19,4),
+  SS_je          numeric(19,4),
+  YH_je          numeric(19,4),
+  Personnel_Name varchar(100),
+  bz             varchar(1000),
+  dj_zt          integer,
+  Settlement     varchar(100),
+  SS             numeric(19,4),
+  sm             varchar(1000),
+  HK_Date_Time   varchar(100),
+  YH             numeric(19,4),
+  FK_xj          numeric(19,4),
+  FK_czk         numeric(19,4),
+  FK_xyk         numeric(19,4),
+  FK_djq         numeric(19,4),
+  U_Name         varchar(100),
+  XS_CB          numeric(19,4),
+  Chain_ID       varchar(100),
+  th_id          varchar(50),
+  YFK_JE         numeric(19,4),
+  Temp_ID        varchar(20),
+  XSDD_ID        varchar(20)
+) RETURNS void
+LANGUAGE plpgsql VOLATILE AS $$
+#variable_conflict use_column
+DECLARE
+  doc_id   varchar := p_SaveCK.id;
+  due      numeric := coalesce(p_SaveCK.YS_je, 0);
+  received numeric := coalesce(p_SaveCK.SS_je, 0);
+  discount numeric := coalesce(p_SaveCK.YH_je, 0);
+  sheet    varchar;
+  k        record;
+  line     record;
+  rest     numeric;
+  take     numeric;
+  n_lines  bigint;
+  open_qty numeric;
+BEGIN
+  -- 1. The header. dqje is stamped by the insert trigger.
+  IF EXISTS (SELECT 1 FROM PJ_CK WHERE id = doc_id) THEN
+    RAISE EXCEPTION '单据号[%]已经存在，单据没有保存！', doc_id USING ERRCODE = 'unique_violation';
+  END IF;
+  INSERT INTO PJ_CK (id, Date_Time, C_id, C_Name, W_Name, InvoiceNO, YS_je, SS_je, YH_je, Personnel_Name,
+                     bz, dj_zt, Settlement, SS, sm, HK_Date_Time, YH, FK_xj, U_Name, XS_CB, Chain_ID,
+                     FK_czk, FK_xyk, FK_djq, yfk_je)
+  VALUES (doc_id, p_SaveCK.Date_Time, p_SaveCK.C_id, p_SaveCK.C_Name, p_SaveCK.W_Name, p_SaveCK.InvoiceNO,
+          p_SaveCK.YS_je, p_SaveCK.SS_je, p_SaveCK.YH_je, p_SaveCK.Personnel_Name, p_SaveCK.bz, p_SaveCK.dj_zt,
+          p_SaveCK.Settlement, p_SaveCK.SS, p_SaveCK.sm, p_SaveCK.HK_Date_Time, p_SaveCK.YH, p_SaveCK.FK_xj,
+          p_SaveCK.U_Name, p_SaveCK.XS_CB, p_SaveCK.Chain_ID, p_SaveCK.FK_czk, p_SaveCK.FK_xyk,
+          p_SaveCK.FK_djq, p_SaveCK.YFK_JE);
+
+  -- 2. Customer balance. The part settled from the prepayment is owed no more, but the prepayment
+  --    already lowered the balance when it was received, so the net change is due - received - discount.
+  IF due - received - discount <> 0 THEN
+    UPDATE CustomerBasic SET C_Money = coalesce(C_Money, 0) + (due - received - discount)
+     WHERE C_ID = p_SaveCK.C_id;
+  END IF;
+
+  -- 3. The money received with the document.
+  IF received <> 0 THEN
+    INSERT INTO KhFk (Fk_ID, FkTo_ID, Date_Time, Fk_je, Settlement, zt, C_id, C_Name, Yh_je, Personnel_Name)
+    VALUES (doc_id, doc_id, p_SaveCK.Date_Time, p_SaveCK.SS_je, p_SaveCK.Settlement, p_SaveCK.dj_zt,
+            p_SaveCK.C_id, p_SaveCK.C_Name, p_SaveCK.YH_je, p_SaveCK.Personnel_Name);
+  END IF;
+
+  -- 4. Cost of sales from the document's movement rows.
+  UPDATE PJ_CK
+     SET XS_CB = (SELECT coalesce(sum(round(coalesce(Cb, 0) * coalesce(Sl, 0), 4)), 0)
+                    FROM StockChange WHERE id = doc_id)
+   WHERE id = doc_id;
+
+  -- 5. and 6. Take the posted quantities off the pending sheet and the sales order the lines came from.
+  --    The staged quantities of one goods and batch are summed and taken from the sheet's lines of that
+  --    goods and batch in their order; a line never goes below 0. The sheet is done when the quantities
+  --    left on it add up to 0.
+  FOREACH sheet IN ARRAY ARRAY[p_SaveCK.Temp_ID, p_SaveCK.XSDD_ID]::varchar[] LOOP
+    CONTINUE WHEN coalesce(sheet, '') = '';
+    PERFORM 1 FROM TempSheet WHERE id = sheet FOR UPDATE;
+    FOR k IN SELECT P_ID, coalesce(ph, '') AS ph, sum(coalesce(sl, 0)) AS qty
+               FROM T_Table WHERE id = doc_id
+              GROUP BY P_ID, coalesce(ph, '') LOOP
+      rest := k.qty;
+      FOR line IN SELECT ctid AS rid, coalesce(sl, 0) AS sl,
+                         row_number() OVER (ORDER BY ctid) = count(*) OVER () AS is_last
+                    FROM TempSheet
+                   WHERE id = sheet AND P_ID = k.P_ID AND coalesce(ph, '') = k.ph
+                   ORDER BY ctid LOOP
+        IF line.is_last THEN
+          take := rest;
+        ELSE
+          take := greatest(0, least(line.sl, rest));
+        END IF;
+        UPDATE TempSheet SET sl = coalesce(sl, 0) - take WHERE ctid = line.rid;
+        rest := rest - take;
+      END LOOP;
+    END LOOP;
+    UPDATE TempSheet SET sl = 0 WHERE id = sheet AND sl < 0;
+    SELECT count(*), coalesce(sum(sl), 0) INTO n_lines, open_qty FROM TempSheet WHERE id = sheet;
+    IF n_lines > 0 AND open_qty = 0 THEN
+      UPDATE TempSheet SET SaveZT = 1 WHERE id = sheet;
+    END IF;
+  END LOOP;
+
+  -- 7. A return marks the sale it refers to.
+  IF coalesce(p_SaveCK.th_id, '') <> '' THEN
+    UPDATE PJ_CK SET th_zt = 1 WHERE id = p_SaveCK.th_id;
+  END IF;
+
+  -- 8. The staged lines are posted.
+  DELETE FROM T_Table WHERE id = doc_id;
+END
+$$
+GO

@@ -1,0 +1,115 @@
+DROP FUNCTION IF EXISTS p_SaveRK
+GO
+-- Writes the header of a posted supplier-side document (purchase receipt, purchase return) and settles
+-- what hangs on it: the supplier's balance, the money paid, the pending sheet and the purchase order the
+-- lines came from, the receipt a return refers to, and the staged lines.
+-- Runs inside the posting's transaction, after the stock and movement rows of the lines are written.
+-- Any error (a document number that exists already, a text too long) is raised, so the caller rolls
+-- back the whole posting and the staged lines stay in T_Table for another try.
+CREATE FUNCTION p_SaveRK(
+  id             varchar(100),
+  Date_Time      varchar(100),
+  Provide_id     varchar(100),
+  Provide_Name   varchar(500),
+  W_Name         varchar(200),
+  InvoiceNO      varchar(100),
+  YF_je          numeric(19,4),
+  SF_je          numeric(19,4),
+  YH_je          numeric(19,4),
+  Personnel_Name varchar(500),
+  bz             varchar(1000),
+  dj_zt          integer,
+  Settlement     varchar(100),
+  SF             numeric(19,4),
+  Sm             varchar(1000),
+  YH             numeric(19,4),
+  U_Name         varchar(100),
+  Chain_ID       varchar(200),
+  TH_id          varchar(50),
+  YFK_JE         numeric(19,4),
+  Temp_ID        varchar(20),
+  CGDD_ID        varchar(20)
+) RETURNS void
+LANGUAGE plpgsql VOLATILE AS $$
+#variable_conflict use_column
+DECLARE
+  doc_id   varchar := p_SaveRK.id;
+  due      numeric := coalesce(p_SaveRK.YF_je, 0);
+  paid     numeric := coalesce(p_SaveRK.SF_je, 0);
+  discount numeric := coalesce(p_SaveRK.YH_je, 0);
+  sheet    varchar;
+  k        record;
+  line     record;
+  rest     numeric;
+  take     numeric;
+  n_lines  bigint;
+  open_qty numeric;
+BEGIN
+  -- 1. The header. dqje is stamped by the insert trigger.
+  IF EXISTS (SELECT 1 FROM PJ_RK WHERE id = doc_id) THEN
+    RAISE EXCEPTION '单据号[%]已经存在，单据没有保存！', doc_id USING ERRCODE = 'unique_violation';
+  END IF;
+  INSERT INTO PJ_RK (id, Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, YF_je, SF_je, YH_je,
+                     Personnel_Name, bz, Dj_zt, Settlement, SF, Sm, YH, U_Name, Chain_ID, yfk_je)
+  VALUES (doc_id, p_SaveRK.Date_Time, p_SaveRK.Provide_id, p_SaveRK.Provide_Name, p_SaveRK.W_Name,
+          p_SaveRK.InvoiceNO, p_SaveRK.YF_je, p_SaveRK.SF_je, p_SaveRK.YH_je, p_SaveRK.Personnel_Name,
+          p_SaveRK.bz, p_SaveRK.dj_zt, p_SaveRK.Settlement, p_SaveRK.SF, p_SaveRK.Sm, p_SaveRK.YH,
+          p_SaveRK.U_Name, p_SaveRK.Chain_ID, p_SaveRK.YFK_JE);
+
+  -- 2. Supplier balance: the net change is payable - paid - discount (the part settled from the
+  --    prepayment lowered the balance when the prepayment was made).
+  IF due - paid - discount <> 0 THEN
+    UPDATE ProvideBasic SET Provide_Money = coalesce(Provide_Money, 0) + (due - paid - discount)
+     WHERE Provide_id = p_SaveRK.Provide_id;
+  END IF;
+
+  -- 3. The money paid with the document.
+  IF paid <> 0 THEN
+    INSERT INTO GhsFk (Fk_ID, FkTo_ID, Date_Time, Fk_je, Settlement, zt, Provide_id, Provide_Name, Yh_je,
+                       Personnel_Name)
+    VALUES (doc_id, doc_id, p_SaveRK.Date_Time, p_SaveRK.SF_je, p_SaveRK.Settlement, p_SaveRK.dj_zt,
+            p_SaveRK.Provide_id, p_SaveRK.Provide_Name, p_SaveRK.YH_je, p_SaveRK.Personnel_Name);
+  END IF;
+
+  -- 4. Take the posted quantities off the pending sheet and the purchase order the lines came from.
+  --    The staged quantities of one goods and batch are summed and taken from the sheet's lines of that
+  --    goods and batch in their order; a line never goes below 0. The sheet is done when the quantities
+  --    left on it add up to 0.
+  FOREACH sheet IN ARRAY ARRAY[p_SaveRK.Temp_ID, p_SaveRK.CGDD_ID]::varchar[] LOOP
+    CONTINUE WHEN coalesce(sheet, '') = '';
+    PERFORM 1 FROM TempSheet WHERE id = sheet FOR UPDATE;
+    FOR k IN SELECT P_ID, coalesce(ph, '') AS ph, sum(coalesce(sl, 0)) AS qty
+               FROM T_Table WHERE id = doc_id
+              GROUP BY P_ID, coalesce(ph, '') LOOP
+      rest := k.qty;
+      FOR line IN SELECT ctid AS rid, coalesce(sl, 0) AS sl,
+                         row_number() OVER (ORDER BY ctid) = count(*) OVER () AS is_last
+                    FROM TempSheet
+                   WHERE id = sheet AND P_ID = k.P_ID AND coalesce(ph, '') = k.ph
+                   ORDER BY ctid LOOP
+        IF line.is_last THEN
+          take := rest;
+        ELSE
+          take := greatest(0, least(line.sl, rest));
+        END IF;
+        UPDATE TempSheet SET sl = coalesce(sl, 0) - take WHERE ctid = line.rid;
+        rest := rest - take;
+      END LOOP;
+    END LOOP;
+    UPDATE TempSheet SET sl = 0 WHERE id = sheet AND sl < 0;
+    SELECT count(*), coalesce(sum(sl), 0) INTO n_lines, open_qty FROM TempSheet WHERE id = sheet;
+    IF n_lines > 0 AND open_qty = 0 THEN
+      UPDATE TempSheet SET SaveZT = 1 WHERE id = sheet;
+    END IF;
+  END LOOP;
+
+  -- 5. A purchase return marks the receipt it refers to.
+  IF coalesce(p_SaveRK.TH_id, '') <> '' THEN
+    UPDATE PJ_RK SET th_zt = 1 WHERE id = p_SaveRK.TH_id;
+  END IF;
+
+  -- 6. The staged lines are posted.
+  DELETE FROM T_Table WHERE id = doc_id;
+END
+$$
+GO

@@ -1,0 +1,185 @@
+// The settlement-account balance: f_dqje / p_Getdqje, and the dqje stamped by the triggers on
+// PJ_CK and PJ_RK.
+
+#include "tests/core/proc_save/ProcSaveTest.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace proc_save {
+namespace {
+
+class Dqje : public ProcSaveTest {
+protected:
+    void SetUp() override
+    {
+        ProcSaveTest::SetUp();
+        addCustomer("K001", "0");
+        addSupplier("G001", "0");
+        addAccount("现金", "1000");
+        addAccount("银行", "5000");
+    }
+    std::string stamped(const char* table, const QString& id)
+    {
+        return money(QStringLiteral("select dqje from %1 where id = :v0").arg(QLatin1String(table)), {id});
+    }
+    std::string balance(const QString& account)
+    {
+        return money("select je from p_Getdqje(:v0)", {account});
+    }
+};
+
+TEST_F(Dqje, SaleStampsTheAccountBalanceAfterIt)
+{
+    CkDoc sale;
+    sale.YS_je = "100";
+    sale.received("60");
+    postCK(sale);
+    EXPECT_EQ(stamped("PJ_CK", sale.id), "1060.0000");
+    EXPECT_EQ(balance("现金"), "1060.0000");
+    EXPECT_EQ(balance("银行"), "5000.0000");
+}
+
+TEST_F(Dqje, LaterDocumentsLeaveEarlierStampsAlone)
+{
+    CkDoc sale;
+    sale.YS_je = "100";
+    sale.received("60");
+    postCK(sale);
+
+    RkDoc receipt;
+    receipt.YF_je = "300";
+    receipt.paid("200");
+    postRK(receipt);
+    EXPECT_EQ(stamped("PJ_RK", receipt.id), "860.0000");
+
+    CkDoc sale2 = sale;
+    sale2.id = "CK20240105AA-0002";
+    sale2.received("40");
+    postCK(sale2);
+    EXPECT_EQ(stamped("PJ_CK", sale2.id), "900.0000");
+
+    CkDoc toBank = sale;
+    toBank.id = "CK20240105AA-0003";
+    toBank.Settlement = "银行";
+    toBank.received("25.5");
+    postCK(toBank);
+    EXPECT_EQ(stamped("PJ_CK", toBank.id), "5025.5000");
+
+    EXPECT_EQ(stamped("PJ_CK", sale.id), "1060.0000");
+    EXPECT_EQ(stamped("PJ_RK", receipt.id), "860.0000");
+    EXPECT_EQ(stamped("PJ_CK", sale2.id), "900.0000");
+}
+
+// A customer receipt row written straight into PJ_CK is stamped the same way.
+TEST_F(Dqje, ReceiptRowIsStampedByTheTrigger)
+{
+    exec("insert into PJ_CK (id, Date_Time, C_id, YS_je, SS_je, YH_je, SS, YH, dj_zt, Settlement) "
+         "values ('SK20240105101010', '2024-01-05 10:10:10', 'K001', 0, 300, 0, 300, 0, 3, '银行')");
+    EXPECT_EQ(stamped("PJ_CK", "SK20240105101010"), "5300.0000");
+}
+
+struct PartCase {
+    const char* name;
+    const char* insert;     // one row of the account "现金" (and one of another account that must not count)
+    const char* balance;    // balance of "现金" afterwards (opening 1000)
+    friend void PrintTo(const PartCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const PartCase kParts[] = {
+    {"PaidWithSupplierDocument",
+     "insert into PJ_RK (id, Settlement, SF) values ('RK1', '现金', 200), ('RK2', '银行', 7)", "800.0000"},
+    {"ReceivedWithCustomerDocument",
+     "insert into PJ_CK (id, Settlement, SS) values ('CK1', '现金', 300), ('CK2', '银行', 7)", "1300.0000"},
+    {"CashAndBankEntry",
+     "insert into Xj_Yh_jl (mc, je) values ('现金', 50), ('现金', -20), ('银行', 7)", "1030.0000"},
+    {"Expense",
+     "insert into Fy_Sr_jl (Settlement, je, zt) values ('现金', 30, 0), ('银行', 7, 0)", "970.0000"},
+    {"OtherIncome",
+     "insert into Fy_Sr_jl (Settlement, je, zt) values ('现金', 20, 1), ('银行', 7, 1)", "1020.0000"},
+    {"MemberTopUp",
+     "insert into M_Money (M_ID, Settlement, M_M_Money, M_Yh_Money) values ('M1', '现金', 70, 30), ('M2', '银行', 7, 0)",
+     "1070.0000"},
+};
+
+class DqjePart : public Dqje, public ::testing::WithParamInterface<PartCase> {};
+
+TEST_P(DqjePart, CountsInTheBalance)
+{
+    exec(GetParam().insert);
+    EXPECT_EQ(balance("现金"), GetParam().balance);
+    EXPECT_EQ(money("select f_dqje(:v0)", {"现金"}), GetParam().balance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, DqjePart, ::testing::ValuesIn(kParts),
+                         [](const ::testing::TestParamInfo<PartCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Dqje, AllPartsTogether)
+{
+    for (const PartCase& p : kParts) exec(p.insert);
+    // 1000 - 200 + 300 + 30 - 30 + 20 + 70
+    EXPECT_EQ(balance("现金"), "1190.0000");
+}
+
+TEST_F(Dqje, AccountWithoutMovementsHasItsOpeningAmount)
+{
+    EXPECT_EQ(balance("现金"), "1000.0000");
+    EXPECT_EQ(balance("没有这个账户"), "0.0000");
+    EXPECT_EQ(balance("现金 "), "0.0000");   // names compare exactly
+}
+
+TEST_F(Dqje, SettingSSOrSFRecomputesTheStamp)
+{
+    CkDoc sale;
+    sale.YS_je = "100";
+    sale.received("60");
+    postCK(sale);
+    exec("insert into Xj_Yh_jl (mc, je) values ('现金', 5)");
+    exec("update PJ_CK set SS = 80 where id = :v0", {sale.id});
+    EXPECT_EQ(stamped("PJ_CK", sale.id), "1085.0000");
+    exec("update PJ_CK set bz = 'x' where id = :v0", {sale.id});   // other columns do not touch the stamp
+    exec("insert into Xj_Yh_jl (mc, je) values ('现金', 5)");
+    exec("update PJ_CK set bz = 'y' where id = :v0", {sale.id});
+    EXPECT_EQ(stamped("PJ_CK", sale.id), "1085.0000");
+
+    RkDoc receipt;
+    receipt.YF_je = "300";
+    receipt.paid("200");
+    postRK(receipt);
+    EXPECT_EQ(stamped("PJ_RK", receipt.id), "890.0000");
+    exec("update PJ_RK set SF = 100 where id = :v0", {receipt.id});
+    EXPECT_EQ(stamped("PJ_RK", receipt.id), "990.0000");
+    exec("update PJ_RK set Sm = 'x' where id = :v0", {receipt.id});
+    EXPECT_EQ(stamped("PJ_RK", receipt.id), "990.0000");
+}
+
+// Two postings into one account take their balances one after the other: the second waits for
+// the first to commit and then counts it.
+TEST_F(Dqje, PostingsIntoOneAccountAreSerialised)
+{
+    CkDoc first;
+    first.YS_je = "100";
+    first.received("60");
+    RmoHelper->BeginTrans();
+    postCK(first);
+
+    QSqlDatabase other = secondConnection();
+    ASSERT_TRUE(other.isOpen());
+    QSqlQuery q(other);
+    ASSERT_TRUE(q.exec("set lock_timeout = '300ms'"));
+    const QString call = QStringLiteral(
+        "select * from p_SaveCK('%1','2024-01-05 11:00:00','K001','x','总仓','',10,10,0,'',"
+        "'',1,'%2',10,'','',0,10,0,0,0,'admin',0,'','',0,'','')");
+    EXPECT_FALSE(q.exec(call.arg("CK20240105BB-0001", "现金"))) << "the second posting did not wait";
+    EXPECT_TRUE(q.exec(call.arg("CK20240105BB-0002", "银行"))) << qPrintable(q.lastError().text());
+
+    RmoHelper->CommitTrans();
+    ASSERT_TRUE(q.exec(call.arg("CK20240105BB-0001", "现金"))) << qPrintable(q.lastError().text());
+    EXPECT_EQ(stamped("PJ_CK", first.id), "1060.0000");
+    EXPECT_EQ(stamped("PJ_CK", "CK20240105BB-0001"), "1070.0000");
+    EXPECT_EQ(stamped("PJ_CK", "CK20240105BB-0002"), "5010.0000");
+}
+
+} // namespace
+} // namespace proc_save

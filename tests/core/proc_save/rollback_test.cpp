@@ -1,0 +1,117 @@
+// A save that fails leaves nothing behind: the caller's transaction rolls back everything the
+// posting wrote, and the staged lines stay for another try.
+
+#include "tests/core/proc_save/ProcSaveTest.h"
+
+#include <gtest/gtest.h>
+
+namespace proc_save {
+namespace {
+
+class SaveFailure : public ProcSaveTest {
+protected:
+    void SetUp() override
+    {
+        ProcSaveTest::SetUp();
+        addCustomer("K001", "0");
+        addSupplier("G001", "0");
+        addAccount("现金", "1000");
+    }
+
+    // Everything a posting touches, as one text to compare before and after.
+    QString snapshot()
+    {
+        QStringList out;
+        const char* queries[] = {
+            "select string_agg(concat_ws('|', id, YS_je, SS_je, XS_CB, dqje, th_zt), ';' order by id) from PJ_CK",
+            "select string_agg(concat_ws('|', id, YF_je, SF_je, dqje, th_zt), ';' order by id) from PJ_RK",
+            "select string_agg(concat_ws('|', C_ID, C_Money), ';' order by C_ID) from CustomerBasic",
+            "select string_agg(concat_ws('|', Provide_id, Provide_Money), ';' order by Provide_id) from ProvideBasic",
+            "select string_agg(concat_ws('|', Fk_ID, Fk_je), ';' order by Fk_ID) from KhFk",
+            "select string_agg(concat_ws('|', Fk_ID, Fk_je), ';' order by Fk_ID) from GhsFk",
+            "select string_agg(concat_ws('|', id, Zt, P_ID, Sl), ';' order by Auto_ID) from StockChange",
+            "select string_agg(concat_ws('|', id, P_ID, sl, SaveZT), ';' order by id, bz) from TempSheet",
+            "select string_agg(concat_ws('|', id, P_ID, sl), ';' order by Auto_ID) from T_Table",
+        };
+        for (const char* sql : queries) out << scalar(sql).toString();
+        return out.join('\n');
+    }
+};
+
+TEST_F(SaveFailure, DuplicateSaleNumberRollsTheWholePostingBack)
+{
+    CkDoc first;
+    first.YS_je = "100";
+    first.received("60");
+    postCK(first);
+
+    // The next posting comes with a number that is taken already.
+    CkDoc again = first;
+    again.YS_je = "30";
+    again.received("10");
+    again.Temp_ID = "T-20240105093000";
+    sheetLine(again.Temp_ID, 4, "A", "3");
+    stage(again.id, "A", "3");
+    const QString before = snapshot();
+
+    RmoHelper->BeginTrans();
+    exec("insert into StockChange (id, Zt, P_ID, Sl, Cb, T_SL) values (:v0, 4, 'A', 3, 1, 3)", {again.id});
+    QString message;
+    try {
+        saveCK(again);
+    } catch (const EDatabaseError& e) {
+        message = e.Message();
+    }
+    RmoHelper->RollbackTrans();
+
+    EXPECT_TRUE(message.contains(first.id)) << qPrintable(message);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(scalar("select count(*) from T_Table where id = :v0", {again.id}).toInt(), 1);
+}
+
+TEST_F(SaveFailure, DuplicateReceiptNumberRollsTheWholePostingBack)
+{
+    RkDoc first;
+    first.YF_je = "100";
+    first.paid("60");
+    postRK(first);
+
+    RkDoc again = first;
+    again.YF_je = "30";
+    again.CGDD_ID = "CD20240104AA-0001";
+    sheetLine(again.CGDD_ID, 22, "A", "3");
+    stage(again.id, "A", "3");
+    const QString before = snapshot();
+
+    RmoHelper->BeginTrans();
+    exec("insert into StockChange (id, Zt, P_ID, Sl, Cb, T_SL) values (:v0, 2, 'A', 3, 1, 3)", {again.id});
+    QString message;
+    try {
+        saveRK(again);
+    } catch (const EDatabaseError& e) {
+        message = e.Message();
+    }
+    RmoHelper->RollbackTrans();
+
+    EXPECT_TRUE(message.contains(first.id)) << qPrintable(message);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(scalar("select count(*) from T_Table where id = :v0", {again.id}).toInt(), 1);
+}
+
+// A text longer than its column fails the save the same way.
+TEST_F(SaveFailure, OverlongTextFailsTheSave)
+{
+    CkDoc d;
+    d.YS_je = "100";
+    d.received("60");
+    d.Personnel_Name = QString(101, QChar(u'王'));
+    stage(d.id, "A", "1");
+    const QString before = snapshot();
+    RmoHelper->BeginTrans();
+    EXPECT_THROW(saveCK(d), EDatabaseError);
+    RmoHelper->RollbackTrans();
+    EXPECT_EQ(snapshot(), before);
+}
+
+} // namespace
+} // namespace proc_save
