@@ -8,6 +8,15 @@ function(yy_add_folder_library target)
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  yy_autogen_follows_sources(${target} "${srcs}")
+endfunction()
+
+# Makes moc run again when a globbed source file is added or removed: the list of sources is
+# written to a file that changes only when the list does, and autogen depends on it.
+function(yy_autogen_follows_sources target srcs)
+  string(JOIN "\n" listing ${srcs})
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt CONTENT "${listing}")
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
 endfunction()
 
 # yy_add_test_dir_flat(<dir>): one GoogleTest executable for the .cpp files directly in <dir>.
@@ -20,6 +29,7 @@ function(yy_add_test_dir_flat dir)
   string(REPLACE "/" "_" name "test_${rel}")
   add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/harness/gtest_main.cpp)
   target_link_libraries(${name} PRIVATE yy_testharness yy_all)
+  yy_autogen_follows_sources(${name} "${srcs}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
