@@ -131,9 +131,9 @@ public:
     // UserWareList := the warehouses of CurrentUserName in U_Ware, or every warehouse when the
     // operator has none.
     void LoadUserWare();
-    // Clears the tree (a QTreeWidget, or a QTreeView over a QStandardItemModel, made when the view
-    // has none), opens the text on ADOQuery and builds the category tree from the top-level code
-    // "0"; the first node is expanded.
+    // Clears the tree (a QTreeWidget, or a QTreeView over a QStandardItemModel, directly or behind
+    // a proxy; a view with another model or none gets a new QStandardItemModel), opens the text on
+    // ADOQuery and builds the category tree from the top-level code "0"; the first node is expanded.
     void LoadTree(QTreeView* tree, const QString& sql);
     // ",'code'" for every descendant of the node, depth first (not the node itself); empty for
     // a node without children or no node.
@@ -149,9 +149,19 @@ public:
     void RegisterForm(QWidget* form);
     // Called by every form when it is created; no effect.
     void SetADOChain(QWidget* form) { Q_UNUSED(form); }
-    // Index of the first grid column whose field name is fieldName (without regard to case);
-    // 0 when there is none.
+    // The column chooser "设置显示列" of the grid, behind right 9 of U_Other. True when the
+    // operator saved a choice.
+    bool SeTtitle(DataGrid* grid);
+    // Index of the first column of the grid (in declared order) whose field name is fieldName,
+    // without regard to case; 0 when there is none (or no grid).
+    static int GetDjIndex(const DataGrid* grid, const QString& fieldName);
     static int GetDjIndex(const QStringList& columnFieldNames, const QString& fieldName);
+    // The rights test of the services that have one: group (1 U_Setup ... 7 U_Member, the entries
+    // of UserRights) and position (1-based); false when refused, after telling the operator.
+    // The rights code installs its own; without one the character of UserRights is tested
+    // (missing counts as allowed) and a refusal shows "您没有权限操作该功能！".
+    std::function<bool(int group, int position)> RightCheck;
+    bool CheckServiceRight(int group, int position) const;
     // Ends another process: SIGTERM, up to `milliseconds` for it to end, then SIGKILL. Never the
     // program's own process, never a process id below 2.
     void TerminateApp(qint64 pid, int milliseconds);

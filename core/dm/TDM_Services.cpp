@@ -5,7 +5,10 @@
 #include "core/dm/TDM.h"
 
 #include "core/dm/Globals.h"
+#include "platform/MsgBox.h"
 #include "platform/sms/SmsGateway.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/TF_SeTtitle.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>
@@ -237,6 +240,31 @@ void TDM::RegisterForm(QWidget* form)
 {
     m_forms.removeAll(QPointer<QWidget>());
     if (form && !m_forms.contains(form)) m_forms.append(form);
+}
+
+bool TDM::CheckServiceRight(int group, int position) const
+{
+    if (RightCheck) return RightCheck(group, position);
+    if (group < 0 || group >= int(UserRights.size()) || position < 1) return true;
+    const QString& rights = UserRights[size_t(group)];
+    if (position > rights.size() || rights.at(position - 1) != QLatin1Char('0')) return true;
+    MsgBox::Info(QStringLiteral("您没有权限操作该功能！"), QStringLiteral("提示"));
+    return false;
+}
+
+bool TDM::SeTtitle(DataGrid* grid)
+{
+    // Right 9 of U_Other: "设置表格显示列".
+    return ::SeTtitle(grid, [this] { return CheckServiceRight(6, 9); });
+}
+
+int TDM::GetDjIndex(const DataGrid* grid, const QString& fieldName)
+{
+    if (!grid) return 0;
+    QStringList fields;
+    for (int i = 0; i < grid->ColumnCount(); ++i)
+        fields << grid->Column(i).fieldName;
+    return GetDjIndex(fields, fieldName);
 }
 
 int TDM::GetDjIndex(const QStringList& columnFieldNames, const QString& fieldName)

@@ -13,7 +13,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 
+class DataGrid;
 class QStandardItem;
 class QTreeView;
 class QTreeWidgetItem;

@@ -2,7 +2,6 @@
 // A data module on the test database: DM's shared datasets and services run on the fixture's
 // main connection and inside its transactions.
 
-#include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "platform/AppHome.h"
@@ -27,13 +26,7 @@ protected:
 
     void TearDown() override
     {
-        // The module ends the program's transaction object with itself; the fixture owns this one.
-        // It also closes and removes the main connection, so nothing may hold on to it.
-        TRmoHelper* kept = RmoHelper;
-        RmoHelper = nullptr;
-        if (kept) kept->Connection = QSqlDatabase();
         m_dm.reset();
-        RmoHelper = kept;
         ResetSessionState();
         DbTest::TearDown();
     }

@@ -1,11 +1,18 @@
 // Form lookup, grid columns and ending another process.
 
+#include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
+#include "platform/widgets/DataGrid.h"
+#include "tests/harness/MsgBoxScript.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -68,6 +75,101 @@ TEST(DmForms, GetDjIndexFindsTheUnitPriceColumn)
     for (const auto& c : cases)
         EXPECT_EQ(TDM::GetDjIndex(c.fields, QStringLiteral("dj")), c.index)
             << c.fields.join(QLatin1Char(',')).toStdString();
+}
+
+TEST(DmForms, GetDjIndexOnAGrid)
+{
+    DataGrid withDj;
+    withDj.AddColumn(QStringLiteral("dj"), QStringLiteral("单价"));
+    withDj.AddColumn(QStringLiteral("sl"), QStringLiteral("数量"));
+    DataGrid later;
+    later.AddColumn(QStringLiteral("P_ID"), QStringLiteral("药品编码"));
+    later.AddColumn(QStringLiteral("P_Name"), QStringLiteral("药品名称"));
+    later.AddColumn(QStringLiteral("dj"), QStringLiteral("单价"));
+    later.MoveColumn(2, 0); // shown first, still the third column declared
+    DataGrid without;
+    without.AddColumn(QStringLiteral("P_ID"), QStringLiteral("药品编码"));
+
+    EXPECT_EQ(TDM::GetDjIndex(&withDj, QStringLiteral("dj")), 0);
+    EXPECT_EQ(TDM::GetDjIndex(&later, QStringLiteral("dj")), 2);
+    EXPECT_EQ(TDM::GetDjIndex(&without, QStringLiteral("dj")), 0);
+    EXPECT_EQ(TDM::GetDjIndex(static_cast<const DataGrid*>(nullptr), QStringLiteral("dj")), 0);
+}
+
+// Runs fn on the next modal dialog.
+void onModal(std::function<void(QWidget*)> fn)
+{
+    QTimer::singleShot(0, [fn] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) {
+            onModal(fn);
+            return;
+        }
+        fn(w);
+    });
+}
+
+class ColumnChooser : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        grid.AddColumn(QStringLiteral("P_ID"), QStringLiteral("药品编码"));
+        grid.AddColumn(QStringLiteral("P_Name"), QStringLiteral("药品名称"));
+        grid.AddColumn(QStringLiteral("dj"), QStringLiteral("单价"));
+    }
+    void TearDown() override { ResetSessionState(); }
+
+    QWidget window;
+    DataGrid grid{&window};
+    TDM dm;
+};
+
+TEST_F(ColumnChooser, OpensForAnOperatorWithTheRight)
+{
+    UserRights[6] = QStringLiteral("1111111111");
+    onModal([](QWidget* d) {
+        auto* list = d->findChild<QListWidget*>(QStringLiteral("CheckListBox1"));
+        ASSERT_NE(list, nullptr);
+        list->item(1)->setCheckState(Qt::Unchecked);
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    });
+    EXPECT_TRUE(dm.SeTtitle(&grid));
+    EXPECT_EQ(grid.VisibleColumns(), (QList<int>{0, 2}));
+}
+
+TEST_F(ColumnChooser, IsRefusedWithoutRightNine)
+{
+    UserRights[6] = QStringLiteral("1111111101");
+    {
+        yytest::MsgBoxScript script;
+        script.answer(QMessageBox::Ok);
+        EXPECT_FALSE(dm.SeTtitle(&grid));
+        ASSERT_EQ(script.shown().size(), 1);
+        EXPECT_EQ(script.shown()[0].text, QStringLiteral("您没有权限操作该功能！"));
+    }
+    EXPECT_EQ(grid.VisibleColumns().size(), 3);
+
+    // The rights code's own test, when installed, decides.
+    QList<QPair<int, int>> asked;
+    dm.RightCheck = [&](int group, int position) {
+        asked.append({group, position});
+        return false;
+    };
+    EXPECT_FALSE(dm.SeTtitle(&grid));
+    EXPECT_EQ(asked, (QList<QPair<int, int>>{{6, 9}}));
+}
+
+TEST_F(ColumnChooser, AShortRightsStringAllows)
+{
+    UserRights[6] = QStringLiteral("0000"); // position 9 missing: allowed
+    bool opened = false;
+    onModal([&opened](QWidget* d) {
+        opened = true;
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
+    });
+    EXPECT_FALSE(dm.SeTtitle(&grid)) << "left without saving";
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(grid.VisibleColumns().size(), 3);
 }
 
 class TerminateApp : public ::testing::Test {
