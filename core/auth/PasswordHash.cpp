@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr int kDefaultIterations = 40000;
+// Qt's PBKDF2 takes about 2 microseconds per iteration here: 32000 keep one check near
+// 70 ms even on a busy machine. A stored hash with fewer iterations asks for a rehash.
+constexpr int kDefaultIterations = 32000;
 constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
@@ -47,7 +49,8 @@ bool SameBytes(const QByteArray& a, const QByteArray& b)
 {
     if (a.size() != b.size()) return false;
     unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
 }
 
@@ -71,8 +74,8 @@ QString HashPassword(const QString& plain, int iterations)
     QRandomGenerator::system()->generate(std::begin(words), std::end(words));
     const QByteArray salt(reinterpret_cast<const char*>(words), kSaltBytes);
     const QByteArray key = DeriveKey(plain, salt, iterations, kKeyBytes);
-    return kScheme + QLatin1Char('$') + QString::number(iterations) + QLatin1Char('$')
-           + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(key.toBase64());
+    return kScheme + QLatin1Char('$') + QString::number(iterations) + QLatin1Char('$') +
+           QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(key.toBase64());
 }
 
 PasswordCheck VerifyPassword(const QString& plain, const QString& stored)

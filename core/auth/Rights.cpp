@@ -35,7 +35,8 @@ bool LoadOperatorRights(const QString& userName)
 {
     if (IsAdminName(userName)) {
         UserRights.fill(QString());
-        for (int g = kFirstRightGroup; g <= kLastBackOfficeGroup; ++g) UserRights[g] = AdminRightsString();
+        for (int g = kFirstRightGroup; g <= kLastBackOfficeGroup; ++g)
+            UserRights[g] = AdminRightsString();
         CurrentUserCode = QStringLiteral("01");
         return true;
     }

@@ -19,7 +19,10 @@ class QWidget;
 // group 1..8 (RightGroup), position from 1. An index outside those ranges is a mistake of
 // the caller and is refused.
 bool HasRight(int group, int position);
-inline bool HasRight(RightId right) { return HasRight(right.Group(), right.position); }
+inline bool HasRight(RightId right)
+{
+    return HasRight(right.Group(), right.position);
+}
 
 // HasRight; when it is denied, shows the permission-denied box TF_Popedom modally and
 // returns false, and the caller then does nothing else.
@@ -32,7 +35,10 @@ inline bool CheckRight(RightId right, QWidget* parent = nullptr)
 // The name of the system administrator, who holds every right and cannot be deleted,
 // renamed or granted.
 inline const QString kAdminName = QStringLiteral("admin");
-inline bool IsAdminName(const QString& name) { return name == kAdminName; }
+inline bool IsAdminName(const QString& name)
+{
+    return name == kAdminName;
+}
 
 // The rights strings of the administrator: 65 characters "1" in each back-office group.
 QString AdminRightsString();

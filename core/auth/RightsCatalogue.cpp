@@ -25,11 +25,12 @@ const Tables& Catalogue()
             {RightGroup::POS, QStringLiteral("U_POS"), QStringLiteral("操作权限"), true},
         };
 #define YY_RIGHT_DEF(group, position, name, caption)                                                                   \
-    t.all.append(RightDef{RightId{RightGroup::group, position}, QString::fromUtf8(caption),                            \
-                          QStringLiteral(#group "_" #name)});
+    t.all.append(                                                                                                      \
+        RightDef{RightId{RightGroup::group, position}, QString::fromUtf8(caption), QStringLiteral(#group "_" #name)});
         YY_RIGHTS_CATALOGUE(YY_RIGHT_DEF)
 #undef YY_RIGHT_DEF
-        for (const RightDef& r : t.all) t.byGroup[r.id.Group()].append(r);
+        for (const RightDef& r : t.all)
+            t.byGroup[r.id.Group()].append(r);
         return t;
     }();
     return tables;

@@ -54,6 +54,7 @@ TDM::TDM(QObject* parent) : QObject(parent)
 
 TDM::~TDM()
 {
+    ReleaseSharedDatasets();
     // Only what this module made itself goes: a connection or transaction object that existed
     // before it (a test's) stays.
     if (m_rmo && RmoHelper == m_rmo) RmoHelper = nullptr;

@@ -8,6 +8,7 @@
 // The shared services of the data module live in other files beside this one.
 
 #include "core/server/ServerConnection.h"
+#include "core/dm/TDM_Services.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -83,6 +84,100 @@ private:
     void openRegistry();
     void chooseAccountSet();
     bool exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {}, QString* error = nullptr);
+
+    // Shared services ------------------------------------------------------------------------
+    // (core/dm/TDM_Services.cpp)
+public:
+    // The shared datasets every screen borrows: made on first use on ADOConnection1; each keeps
+    // its last result until its next user closes it.
+    TDMDataset ADOQuery, ADOQuery1, ADOQuery2, ADOQuery3, ADOQuery4, ADOQuery5, ADOQuery6, ADOQuery7, ADOQuery8,
+        ADOQuery9;
+    TDMDataset ADOTemp, ADOTemp1;
+    TDMDataset ADOspxx, ADOSpmx;                                  // goods of pickers and document forms
+    TDMDataset ADORK, ADOTH, ADOCGDD;                             // purchase receipt, return, order lines
+    TDMDataset ADOCK, ADOXSTH, ADOXSDD, ADOHH_T, ADOHH_S;         // sale, return, order, exchange lines
+    TDMDataset ADOKCChange, ADOBs, ADOBy, ADOPD, ADOCF, ADOKB;    // transfer ... bundle lines
+    TDMDataset ADOBatch;                                          // batch lists
+    TDMDataset ADOWX1, ADOWX2, ADOQuotations;                     // repair orders and quotations
+    TDMDataset ADOReport, ADOReport1;                             // document prints
+    TDMDataset ADOBF;                                             // backup
+    TDMDataset adosms, ADOsms1, ADOsms2, ADOsms3;                 // SMS runs and screens
+    TDMDataset ADOUnit, ADOType, ADOBrand;                        // pick lists of the goods editor
+    // Drops every shared dataset (before the main connection goes away).
+    void ReleaseSharedDatasets();
+
+    // Conversions (core/dm/Conversions.h).
+    QDateTime ChangeDateTime(const QString& text) const { return ::ChangeDateTime(text); }
+    Currency VariantToFloat(const QVariant& value) const { return ::VariantToFloat(value); }
+    bool VariantToBoolean(const QVariant& value) const { return ::VariantToBoolean(value); }
+    QString DXRmb(const QString& amount) const { return ::DXRmb(amount); }
+
+    // Now as "yyyymmddhhnnss" (the id of a new warehouse).
+    QString GetId() const;
+    // The next free two-digit operator code: the largest two-digit code plus one, "02" when
+    // there is none; a code in use is never given. When "99" is taken the lowest free code is
+    // given; when all of "01" to "99" are in use, EDatabaseError with a message for the operator.
+    QString GetUsesId();
+    // One UseLog row: now, CurrentUserName, the text. On the main connection, so inside the
+    // caller's transaction; errors reach the caller.
+    void WriteUseLog(const QString& content);
+    // One Often row with zt 2 (a recent operation); errors reach the caller.
+    void AddRecentOperation(const QString& form, const QString& sender, const QString& caption);
+    // Takes the login mark of CurrentUserName; false when that operator is logged in already
+    // (on any connection, this one included). The mark ends with the connection or ExitUse.
+    bool GetUse();
+    // Releases the login mark of the operator taken by this connection; errors are ignored.
+    void ExitUse(const QString& userName);
+    // UserWareList := the warehouses of CurrentUserName in U_Ware, or every warehouse when the
+    // operator has none.
+    void LoadUserWare();
+    // Clears the tree (a QTreeWidget, or a QTreeView over a QStandardItemModel, directly or behind
+    // a proxy; a view with another model or none gets a new QStandardItemModel), opens the text on
+    // ADOQuery and builds the category tree from the top-level code "0"; the first node is expanded.
+    void LoadTree(QTreeView* tree, const QString& sql);
+    // ",'code'" for every descendant of the node, depth first (not the node itself); empty for
+    // a node without children or no node.
+    QString GetString(const QModelIndex& node) const { return CategoryTree::DescendantCodes(node); }
+    QString GetString(const QTreeWidgetItem* node) const { return CategoryTree::DescendantCodes(node); }
+    QString GetString(const QStandardItem* node) const { return CategoryTree::DescendantCodes(node); }
+    // True when an open form has exactly that object name (the class is not compared).
+    bool FindForm(const QMetaObject* formClass, const QString& formName) const;
+    // The open form of that name: the forms registered by the main window first, then every
+    // widget of the application; null when there is none.
+    QWidget* FindFormWidget(const QString& formName) const;
+    // The main window registers the forms it docks (they leave the list when destroyed).
+    void RegisterForm(QWidget* form);
+    // Called by every form when it is created; no effect.
+    void SetADOChain(QWidget* form) { Q_UNUSED(form); }
+    // The column chooser "设置显示列" of the grid, behind right 9 of U_Other. True when the
+    // operator saved a choice.
+    bool SeTtitle(DataGrid* grid);
+    // Index of the first column of the grid (in declared order) whose field name is fieldName,
+    // without regard to case; 0 when there is none (or no grid).
+    static int GetDjIndex(const DataGrid* grid, const QString& fieldName);
+    static int GetDjIndex(const QStringList& columnFieldNames, const QString& fieldName);
+    // The rights test of the services that have one: group (1 U_Setup ... 7 U_Member, the entries
+    // of UserRights) and position (1-based); false when refused, after telling the operator.
+    // The rights code installs its own; without one the character of UserRights is tested
+    // (missing counts as allowed) and a refusal shows "您没有权限操作该功能！".
+    std::function<bool(int group, int position)> RightCheck;
+    bool CheckServiceRight(int group, int position) const;
+    // Ends another process: SIGTERM, up to `milliseconds` for it to end, then SIGKILL. Never the
+    // program's own process, never a process id below 2.
+    void TerminateApp(qint64 pid, int milliseconds);
+    // Content check of the SMS gateway: empty when the text is accepted, else the reason.
+    QString Get_Str(const QString& content);
+    // Sends one text to the numbers (one text, numbers separated by line breaks). True only when
+    // the gateway accepted the message; status gets the outcome in the operator's words. A blank
+    // number list or text never reaches the gateway.
+    bool SMS_Send(const QString& numbers, const QString& content, QString& status);
+    // The operator's text for a send result code of the gateway; empty for a code without one.
+    static QString SmsSendResultText(int code);
+    // Prefix of the login mark names.
+    static inline const QString LoginMarkPrefix = QStringLiteral("mhyy");
+
+private:
+    QList<QPointer<QWidget>> m_forms;
 };
 
 // The data module.

@@ -1,6 +1,5 @@
 #include "platform/widgets/CheckTree.h"
 
-
 CheckTree::CheckTree(QWidget* parent) : QTreeWidget(parent)
 {
     setColumnCount(1);
@@ -58,7 +57,8 @@ QVector<bool> CheckTree::ItemStates(const QTreeWidgetItem* group)
     QVector<bool> states;
     if (!group) return states;
     states.reserve(group->childCount());
-    for (int i = 0; i < group->childCount(); ++i) states.append(group->child(i)->checkState(0) == Qt::Checked);
+    for (int i = 0; i < group->childCount(); ++i)
+        states.append(group->child(i)->checkState(0) == Qt::Checked);
     return states;
 }
 
@@ -71,5 +71,6 @@ void CheckTree::SetItemStates(QTreeWidgetItem* group, const QVector<bool>& state
 
 void CheckTree::SetAllChecked(bool checked)
 {
-    for (int i = 0; i < topLevelItemCount(); ++i) SetChecked(topLevelItem(i), checked);
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        SetChecked(topLevelItem(i), checked);
 }

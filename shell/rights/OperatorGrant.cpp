@@ -39,7 +39,8 @@ QVector<OperatorRef> OtherOperators(const QString& id)
     q.Param(QStringLiteral("v0"), id);
     q.Open();
     QVector<OperatorRef> out;
-    for (q.First(); !q.Eof(); q.Next()) out.append({q.FieldByName("id").AsString(), q.FieldByName("U_Name").AsString()});
+    for (q.First(); !q.Eof(); q.Next())
+        out.append({q.FieldByName("id").AsString(), q.FieldByName("U_Name").AsString()});
     return out;
 }
 
@@ -49,7 +50,8 @@ QStringList ActiveEmployees()
     q.SQL.Add(QStringLiteral("select Personnel_Name from PersonnelBasic where Personnel_Stop=0"));
     q.Open();
     QStringList out;
-    for (q.First(); !q.Eof(); q.Next()) out.append(q.FieldByName("Personnel_Name").AsString());
+    for (q.First(); !q.Eof(); q.Next())
+        out.append(q.FieldByName("Personnel_Name").AsString());
     return out;
 }
 
@@ -57,7 +59,8 @@ QVector<bool> TicksFromString(RightGroup group, const QString& rights)
 {
     const int count = RightCount(group);
     QVector<bool> ticks(count, false);
-    for (int i = 0; i < count && i < rights.size(); ++i) ticks[i] = rights.at(i) == QLatin1Char('1');
+    for (int i = 0; i < count && i < rights.size(); ++i)
+        ticks[i] = rights.at(i) == QLatin1Char('1');
     return ticks;
 }
 
@@ -65,7 +68,8 @@ QString StringFromTicks(const QVector<bool>& ticks)
 {
     QString out;
     out.reserve(ticks.size());
-    for (bool t : ticks) out.append(t ? QLatin1Char('1') : QLatin1Char('0'));
+    for (bool t : ticks)
+        out.append(t ? QLatin1Char('1') : QLatin1Char('0'));
     return out;
 }
 

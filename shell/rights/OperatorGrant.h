@@ -13,11 +13,11 @@
 struct OperatorGrantRow {
     QString id;
     QString name;
-    bool backOffice = false;  // U_Ht
-    bool frontOffice = false; // U_Qt
+    bool backOffice = false;                          // U_Ht
+    bool frontOffice = false;                         // U_Qt
     std::array<QString, kLastRightGroup + 1> strings; // 1..8 as stored (null: empty)
-    QString mryg;             // default handler at the counter; empty for none
-    Currency yhje;            // largest discount at the counter
+    QString mryg;                                     // default handler at the counter; empty for none
+    Currency yhje;                                    // largest discount at the counter
 };
 
 struct OperatorRef {

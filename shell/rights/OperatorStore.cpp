@@ -21,10 +21,12 @@ QStringList Column(const QString& sql, const char* field, const QVariantList& va
 {
     TMyADOQuery q;
     Prepare(q, sql);
-    for (int i = 0; i < values.size(); ++i) q.Param(QStringLiteral("v%1").arg(i), values[i]);
+    for (int i = 0; i < values.size(); ++i)
+        q.Param(QStringLiteral("v%1").arg(i), values[i]);
     q.Open();
     QStringList out;
-    for (q.First(); !q.Eof(); q.Next()) out.append(q.FieldByName(field).AsString());
+    for (q.First(); !q.Eof(); q.Next())
+        out.append(q.FieldByName(field).AsString());
     return out;
 }
 
@@ -62,10 +64,10 @@ namespace OperatorStore {
 const QStringList& RenameTables()
 {
     static const QStringList tables = {
-        QStringLiteral("CB_Change"), QStringLiteral("Del_StockChange"), QStringLiteral("Fy_Sr_jl"),
-        QStringLiteral("StockChange"), QStringLiteral("StockPD"), QStringLiteral("T_Table"),
-        QStringLiteral("T_Table1"), QStringLiteral("Users"), QStringLiteral("Xj_Yh_jl"),
-        QStringLiteral("PJ_CK"), QStringLiteral("PJ_RK"),
+        QStringLiteral("CB_Change"),   QStringLiteral("Del_StockChange"), QStringLiteral("Fy_Sr_jl"),
+        QStringLiteral("StockChange"), QStringLiteral("StockPD"),         QStringLiteral("T_Table"),
+        QStringLiteral("T_Table1"),    QStringLiteral("Users"),           QStringLiteral("Xj_Yh_jl"),
+        QStringLiteral("PJ_CK"),       QStringLiteral("PJ_RK"),
     };
     return tables;
 }
@@ -104,8 +106,7 @@ std::optional<OperatorProblem> Validate(const OperatorInput& input)
     }
     q.Param(QStringLiteral("v0"), name);
     q.Open();
-    if (!q.IsEmpty())
-        return OperatorProblem{OperatorField::Name, QStringLiteral("该操作员名称已经存在，请重新输入！")};
+    if (!q.IsEmpty()) return OperatorProblem{OperatorField::Name, QStringLiteral("该操作员名称已经存在，请重新输入！")};
     return std::nullopt;
 }
 
@@ -120,11 +121,10 @@ SaveResult Save(const OperatorInput& input)
         TMyADOQuery q;
         if (input.IsNew()) {
             result.id = NextOperatorCode();
-            Prepare(q, QStringLiteral(
-                           "insert into Users(id,U_Name,U_Pass,U_Ht,U_Qt,Chain_ID,Chain_Name,"
-                           "U_Setup,U_Purchase,U_Sale,U_Kc,U_Money,U_Other,U_Member,U_POS) "
-                           "values(:id,:name,:pass,:ht,:qt,:chainId,:chainName,"
-                           ":r1,:r2,:r3,:r4,:r5,:r6,:r7,:r8)"));
+            Prepare(q, QStringLiteral("insert into Users(id,U_Name,U_Pass,U_Ht,U_Qt,Chain_ID,Chain_Name,"
+                                      "U_Setup,U_Purchase,U_Sale,U_Kc,U_Money,U_Other,U_Member,U_POS) "
+                                      "values(:id,:name,:pass,:ht,:qt,:chainId,:chainName,"
+                                      ":r1,:r2,:r3,:r4,:r5,:r6,:r7,:r8)"));
             q.Param(QStringLiteral("id"), result.id);
             q.Param(QStringLiteral("pass"), StoredPassword(input.password));
             q.Param(QStringLiteral("chainId"), input.chainEnabled ? input.chainId : CurrentChainID);
@@ -171,7 +171,8 @@ SaveResult Save(const OperatorInput& input)
         if (input.IsNew())
             WriteRightsUseLog(QStringLiteral("添加操作员：") + result.name);
         else if (renamed)
-            WriteRightsUseLog(QStringLiteral("修改操作员：") + input.oldName + QStringLiteral(" 改名为 ") + result.name);
+            WriteRightsUseLog(QStringLiteral("修改操作员：") + input.oldName + QStringLiteral(" 改名为 ") +
+                              result.name);
         else
             WriteRightsUseLog(QStringLiteral("修改操作员：") + result.name);
     });

@@ -76,7 +76,7 @@ std::optional<QString> DeleteRefusal(const QString& name);
 void Delete(const QString& id, const QString& name);
 
 // Lists for the dialog.
-QStringList Warehouses();                                  // WareBasic in id order
+QStringList Warehouses();                                    // WareBasic in id order
 QStringList OperatorWarehouses(const QString& operatorName); // its U_Ware rows
 QVector<OperatorBranch> Branches();                          // Chain
 

@@ -1,62 +1,20 @@
 #include "shell/rights/TF_Set_Use.h"
 
 #include "core/auth/Rights.h"
+#include "core/db/DataSetModel.h"
 #include "core/db/TMyADOQuery.h"
 #include "platform/MsgBox.h"
+#include "platform/widgets/DataGrid.h"
 #include "shell/rights/OperatorGrant.h"
 #include "shell/rights/OperatorStore.h"
 #include "shell/rights/TF_Set_UseAdd.h"
 #include "shell/rights/TF_Set_Use_qx.h"
 
-#include <QAbstractTableModel>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
-
-// The three columns of the list: name and the two access flags as read-only check boxes.
-class OperatorListModel : public QAbstractTableModel {
-public:
-    OperatorListModel(TMyADOQuery* query, QObject* parent) : QAbstractTableModel(parent), m_q(query) {}
-
-    void Reload()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() || !m_q->Active() ? 0 : m_q->RawRowCount();
-    }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
-    Qt::ItemFlags flags(const QModelIndex& index) const override
-    {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid()) return {};
-        if (index.column() == 0) {
-            if (role != Qt::DisplayRole) return {};
-            return m_q->RawValue(index.row(), m_q->FieldIndex("U_Name")).toString();
-        }
-        if (role != Qt::CheckStateRole) return {};
-        const QVariant& v = m_q->RawValue(index.row(), m_q->FieldIndex(index.column() == 1 ? "U_Ht" : "U_Qt"));
-        return v.toInt() != 0 ? Qt::Checked : Qt::Unchecked;
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-        static const char16_t* titles[] = {u"操作员名称", u"后台权限", u"前台权限"};
-        return QString::fromUtf16(titles[section]);
-    }
-
-private:
-    TMyADOQuery* m_q;
-};
 
 TF_Set_Use::TF_Set_Use(QWidget* parent) : QDialog(parent), m_query(std::make_unique<TMyADOQuery>())
 {
@@ -92,24 +50,21 @@ TF_Set_Use::TF_Set_Use(QWidget* parent) : QDialog(parent), m_query(std::make_uni
     toolbar->addWidget(exit);
     toolbar->addStretch();
 
-    m_model = new OperatorListModel(m_query.get(), this);
-    DBGridEh1 = new QTableView(this);
+    m_model = new TDataSetModel(m_query.get(), this);
+    DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setModel(m_model);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->horizontalHeader()->setStretchLastSection(true);
-    DBGridEh1->verticalHeader()->hide();
-    connect(DBGridEh1, &QTableView::doubleClicked, this, &TF_Set_Use::EditClick);
-
-    LabelCount = new QLabel(this);
-    LabelCount->setObjectName(QStringLiteral("LabelCount"));
+    DBGridEh1->AddColumn(QStringLiteral("U_Name"), QStringLiteral("操作员名称"), 160)
+        .FooterText(QStringLiteral("记录数："));
+    DBGridEh1->AddColumn(QStringLiteral("U_Ht"), QStringLiteral("后台权限"), 90, ColumnKind::Check).FooterCount();
+    DBGridEh1->AddColumn(QStringLiteral("U_Qt"), QStringLiteral("前台权限"), 90, ColumnKind::Check);
+    DBGridEh1->SetReadOnly(true);
+    DBGridEh1->SetDataModel(m_model);
+    // Enter or a double click on a row edits it.
+    connect(DBGridEh1, &DataGrid::rowActivated, this, &TF_Set_Use::EditClick);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(toolbar);
     layout->addWidget(DBGridEh1, 1);
-    layout->addWidget(LabelCount);
     resize(460, 360);
     // Esc closes (QDialog's own reject).
 
@@ -127,7 +82,6 @@ void TF_Set_Use::Reopen()
     m_query->SQL.Add(QStringLiteral("select id,U_Name,U_Ht,U_Qt from Users order by id"));
     m_query->Open();
     m_model->Reload();
-    LabelCount->setText(QStringLiteral("记录数：%1").arg(RecordCount()));
 }
 
 int TF_Set_Use::RecordCount() const
@@ -135,18 +89,21 @@ int TF_Set_Use::RecordCount() const
     return m_query->Active() ? m_query->RawRowCount() : 0;
 }
 
+QString TF_Set_Use::CurrentField(const char* field) const
+{
+    const int row = DBGridEh1->CurrentSourceRow();
+    if (row < 0 || row >= RecordCount()) return QString();
+    return m_query->RawValue(row, m_query->FieldIndex(field)).toString();
+}
+
 QString TF_Set_Use::CurrentId() const
 {
-    const QModelIndex current = DBGridEh1->currentIndex();
-    if (!current.isValid() || current.row() >= RecordCount()) return QString();
-    return m_query->RawValue(current.row(), m_query->FieldIndex("id")).toString();
+    return CurrentField("id");
 }
 
 QString TF_Set_Use::CurrentName() const
 {
-    const QModelIndex current = DBGridEh1->currentIndex();
-    if (!current.isValid() || current.row() >= RecordCount()) return QString();
-    return m_query->RawValue(current.row(), m_query->FieldIndex("U_Name")).toString();
+    return CurrentField("U_Name");
 }
 
 bool TF_Set_Use::Locate(const QString& id)
@@ -154,8 +111,7 @@ bool TF_Set_Use::Locate(const QString& id)
     const int column = m_query->FieldIndex("id");
     for (int row = 0; row < RecordCount(); ++row) {
         if (m_query->RawValue(row, column).toString() == id) {
-            DBGridEh1->selectRow(row);
-            DBGridEh1->setCurrentIndex(m_model->index(row, 0));
+            DBGridEh1->SetCurrentSourceRow(row);
             return true;
         }
     }
@@ -164,9 +120,7 @@ bool TF_Set_Use::Locate(const QString& id)
 
 void TF_Set_Use::GoLast()
 {
-    if (RecordCount() == 0) return;
-    DBGridEh1->selectRow(RecordCount() - 1);
-    DBGridEh1->setCurrentIndex(m_model->index(RecordCount() - 1, 0));
+    if (RecordCount() > 0) DBGridEh1->SetCurrentSourceRow(RecordCount() - 1);
 }
 
 void TF_Set_Use::AddClick()

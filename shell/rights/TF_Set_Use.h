@@ -5,11 +5,9 @@
 #include <QDialog>
 #include <memory>
 
-class QLabel;
-class QPushButton;
-class QTableView;
+class DataGrid;
+class TDataSetModel;
 class TMyADOQuery;
-class OperatorListModel;
 
 class TF_Set_Use : public QDialog {
     Q_OBJECT
@@ -33,11 +31,11 @@ public Q_SLOTS:
 private:
     void Reopen();
     void GoLast();
+    QString CurrentField(const char* field) const;
 
     std::unique_ptr<TMyADOQuery> m_query;
-    OperatorListModel* m_model = nullptr;
-    QTableView* DBGridEh1 = nullptr;
-    QLabel* LabelCount = nullptr;
+    TDataSetModel* m_model = nullptr;
+    DataGrid* DBGridEh1 = nullptr;
 };
 
 // The guard and opener of the tile and menu item "操作员设置": checks the right, then shows

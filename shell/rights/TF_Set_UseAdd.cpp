@@ -54,7 +54,8 @@ TF_Set_UseAdd::TF_Set_UseAdd(QWidget* parent) : QDialog(parent)
     // Branches are chosen only in the head office.
     if (CurrentChainID == QLatin1String("01")) {
         m_branches = OperatorStore::Branches();
-        for (const OperatorBranch& b : m_branches) AdvComboBox1->addItem(b.name, b.id);
+        for (const OperatorBranch& b : m_branches)
+            AdvComboBox1->addItem(b.name, b.id);
         if (AdvComboBox1->count() > 0) AdvComboBox1->setCurrentIndex(0);
     } else {
         AdvComboBox1->setEnabled(false);
@@ -64,7 +65,8 @@ TF_Set_UseAdd::TF_Set_UseAdd(QWidget* parent) : QDialog(parent)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("退出(Esc)"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton* b : {Button1, Button2}) b->setAutoDefault(false);
+    for (QPushButton* b : {Button1, Button2})
+        b->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, &TF_Set_UseAdd::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TF_Set_UseAdd::Button2Click);
 

@@ -23,7 +23,7 @@ public:
     // Switches to editing the operator with that code. False when there is no such operator.
     bool LoadOperator(const QString& id);
 
-    QString OperatorId() const { return m_id; }  // empty when adding
+    QString OperatorId() const { return m_id; } // empty when adding
     QString OldName() const { return m_oldName; }
     QString SavedId() const { return m_savedId; } // code of the operator after a save
 
@@ -37,11 +37,11 @@ protected:
 private:
     OperatorInput Gather() const;
 
-    QLineEdit* AdvEdit1 = nullptr;    // name
-    QLineEdit* AdvEdit2 = nullptr;    // password
-    QLineEdit* AdvEdit3 = nullptr;    // confirmation
-    QCheckBox* CheckBox1 = nullptr;   // back office
-    QCheckBox* CheckBox2 = nullptr;   // front office
+    QLineEdit* AdvEdit1 = nullptr;  // name
+    QLineEdit* AdvEdit2 = nullptr;  // password
+    QLineEdit* AdvEdit3 = nullptr;  // confirmation
+    QCheckBox* CheckBox1 = nullptr; // back office
+    QCheckBox* CheckBox2 = nullptr; // front office
     QListWidget* CheckListBox1 = nullptr;
     QComboBox* AdvComboBox1 = nullptr; // branch
     QPushButton* Button1 = nullptr;

@@ -36,7 +36,8 @@ TF_Set_Use_qx::TF_Set_Use_qx(QWidget* parent) : QDialog(parent)
     for (const RightGroupDef& g : RightGroups()) {
         CheckTree* tree = g.frontOffice ? CheckTree2 : CheckTree1;
         QTreeWidgetItem* node = tree->AddGroup(g.caption, static_cast<int>(g.group));
-        for (const RightDef& r : RightsOf(g.group)) tree->AddItem(node, r.caption, r.id.position);
+        for (const RightDef& r : RightsOf(g.group))
+            tree->AddItem(node, r.caption, r.id.position);
         m_groups[static_cast<int>(g.group)] = node;
     }
     m_groups[static_cast<int>(RightGroup::POS)]->setExpanded(true);
@@ -85,7 +86,8 @@ TF_Set_Use_qx::TF_Set_Use_qx(QWidget* parent) : QDialog(parent)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("退出(Esc)"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton* b : {Button1, Button2}) b->setAutoDefault(false);
+    for (QPushButton* b : {Button1, Button2})
+        b->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, &TF_Set_Use_qx::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TF_Set_Use_qx::Button2Click);
 

@@ -48,10 +48,10 @@ private:
     bool FrontOfficeShown() const;
 
     QTabWidget* PageControl1 = nullptr;
-    CheckTree* CheckTree1 = nullptr; // back office
-    CheckTree* CheckTree2 = nullptr; // front office
-    QComboBox* AdvComboBox1 = nullptr; // default handler at the counter
-    QLineEdit* AdvEdit4 = nullptr;     // largest discount at the counter
+    CheckTree* CheckTree1 = nullptr;    // back office
+    CheckTree* CheckTree2 = nullptr;    // front office
+    QComboBox* AdvComboBox1 = nullptr;  // default handler at the counter
+    QLineEdit* AdvEdit4 = nullptr;      // largest discount at the counter
     QToolButton* ToolButton1 = nullptr; // "复制权限"
     QMenu* PopupMenu1 = nullptr;
     QPushButton* Button1 = nullptr;

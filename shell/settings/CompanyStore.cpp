@@ -41,8 +41,8 @@ void SaveCompany(const CompanyInfo& info)
         ins.Param(QStringLiteral("v3"), info.C_Tel);
         ins.Param(QStringLiteral("v4"), info.C_Fax);
         ins.Param(QStringLiteral("v5"), info.C_Net);
-        ins.Param(QStringLiteral("v6"), info.C_Image.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>())
-                                                                : QVariant(info.C_Image));
+        ins.Param(QStringLiteral("v6"),
+                  info.C_Image.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(info.C_Image));
         ins.ExecSQL();
     });
 }

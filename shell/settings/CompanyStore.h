@@ -21,7 +21,7 @@ struct CompanyInfo {
     QString C_Tel;
     QString C_Fax;
     QString C_Net;
-    QByteArray C_Image;   // JPEG data; empty = no logo (null in the table)
+    QByteArray C_Image; // JPEG data; empty = no logo (null in the table)
 };
 
 // "select * from Company": the first row, or empty texts and no logo when there is none.

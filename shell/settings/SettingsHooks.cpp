@@ -2,6 +2,7 @@
 
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
+#include "core/dm/TDM.h"
 
 namespace SettingsHooks {
 
@@ -10,6 +11,10 @@ std::function<void()> ReloadUserWare = &ReloadUserWareFromTables;
 
 void ReloadUserWareFromTables()
 {
+    if (DM) {
+        DM->LoadUserWare();
+        return;
+    }
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select w_name from U_Ware where U_Name=:v0"));
     q.Param(QStringLiteral("v0"), CurrentUserName);
@@ -22,7 +27,8 @@ void ReloadUserWareFromTables()
         q.Open();
     }
     QStringList list;
-    for (q.First(); !q.Eof(); q.Next()) list.append(q.Fields(0).AsString());
+    for (q.First(); !q.Eof(); q.Next())
+        list.append(q.Fields(0).AsString());
     UserWareList = list;
 }
 

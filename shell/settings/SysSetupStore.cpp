@@ -61,14 +61,15 @@ void bindParameters(TMyADOQuery& q, const SysSetupRow& row)
         int(row.SelectMH),
         row.POSws,
         int(row.SPid),
-        5,                                           // SPidws
+        5, // SPidws
         int(row.MemberID),
         int(row.SMS_TX),
         int(row.POSws_zt),
         int(row.set_xscb),
         row.htxsw,
     };
-    for (int i = 0; i < values.size(); ++i) q.Param(QStringLiteral("v%1").arg(i), values[i]);
+    for (int i = 0; i < values.size(); ++i)
+        q.Param(QStringLiteral("v%1").arg(i), values[i]);
 }
 } // namespace
 

@@ -16,26 +16,26 @@
 #include <QString>
 
 struct SysSetupRow {
-    QString CarID;                   // written as empty text by every save
-    Currency PurchasePrice_TS;       // purchase-price alarm threshold (yuan); 0 = off
-    bool P_MinimumPrice_TS = false;  // ask before a sale below the minimum price
-    bool Fkc = false;                // outgoing documents may take more than the stock
-    bool CK_TS = false;              // ask before an outgoing quantity above stock
-    bool SelectMH = false;           // counter program: partial-match goods search
-    int POSws = 2;                   // counter program rounding: 0 yuan, 1 jiao, 2 fen
-    bool SPid = false;               // new goods get the next five-digit code
-    int SPidws = 5;                  // digits of an automatic goods code
-    bool MemberID = false;           // new members are numbered automatically
-    bool SMS_TX = true;              // show the SMS dialog before sending
-    bool POSws_zt = false;           // counter program truncates instead of rounding
-    bool set_xscb = false;           // refuse a sale below cost price
-    int htxsw = 2;                   // decimals of the unit price in line entry
+    QString CarID;                  // written as empty text by every save
+    Currency PurchasePrice_TS;      // purchase-price alarm threshold (yuan); 0 = off
+    bool P_MinimumPrice_TS = false; // ask before a sale below the minimum price
+    bool Fkc = false;               // outgoing documents may take more than the stock
+    bool CK_TS = false;             // ask before an outgoing quantity above stock
+    bool SelectMH = false;          // counter program: partial-match goods search
+    int POSws = 2;                  // counter program rounding: 0 yuan, 1 jiao, 2 fen
+    bool SPid = false;              // new goods get the next five-digit code
+    int SPidws = 5;                 // digits of an automatic goods code
+    bool MemberID = false;          // new members are numbered automatically
+    bool SMS_TX = true;             // show the SMS dialog before sending
+    bool POSws_zt = false;          // counter program truncates instead of rounding
+    bool set_xscb = false;          // refuse a sale below cost price
+    int htxsw = 2;                  // decimals of the unit price in line entry
     // Read only here (kept by other windows).
-    int Tm_lx = 0;                   // label code mode
-    bool IC = false;                 // card reader on
-    int IC_LX = 0;                   // card reader kind
-    int IC_DK = 0;                   // card reader port
-    QString IC_MM;                   // card password (enciphered)
+    int Tm_lx = 0;   // label code mode
+    bool IC = false; // card reader on
+    int IC_LX = 0;   // card reader kind
+    int IC_DK = 0;   // card reader port
+    QString IC_MM;   // card password (enciphered)
 };
 
 // "select * from Sys_Setup": the first row, or the defaults above when the table is

@@ -13,7 +13,8 @@ InitStatement deleteAll(const char* table)
 
 void deleteAll(QVector<InitStatement>& out, std::initializer_list<const char*> tables)
 {
-    for (const char* t : tables) out.append(deleteAll(t));
+    for (const char* t : tables)
+        out.append(deleteAll(t));
 }
 
 // The root node that every category tree keeps.
@@ -34,7 +35,8 @@ void TInitOption::Run() const
         for (const InitStatement& s : statements) {
             TMyADOQuery q;
             q.SQL.Add(s.sql);
-            for (int i = 0; i < s.values.size(); ++i) q.Param(QStringLiteral("v%1").arg(i), s.values[i]);
+            for (int i = 0; i < s.values.size(); ++i)
+                q.Param(QStringLiteral("v%1").arg(i), s.values[i]);
             q.ExecSQL();
         }
         WriteSettingsUseLog(log);
@@ -49,9 +51,10 @@ QString TInitKeepBasic::Caption() const
 QVector<InitStatement> TInitKeepBasic::Statements() const
 {
     QVector<InitStatement> s;
-    deleteAll(s, {"CB_Change", "Del_pj", "Del_StockChange", "Fy_Sr_jl", "GhsFk", "KhFk", "PJ_CK", "PJ_RK",
-                  "Quotations", "Stock", "StockChange", "StockPD", "T_Table", "T_Table1", "TempSheet", "UseLog",
-                  "Xj_Yh_jl", "Often", "M_Money", "Part_Money", "Part_Money_mx"});
+    deleteAll(s,
+              {"CB_Change", "Del_pj",     "Del_StockChange", "Fy_Sr_jl",    "GhsFk",   "KhFk",       "PJ_CK",
+               "PJ_RK",     "Quotations", "Stock",           "StockChange", "StockPD", "T_Table",    "T_Table1",
+               "TempSheet", "UseLog",     "Xj_Yh_jl",        "Often",       "M_Money", "Part_Money", "Part_Money_mx"});
     s.append({QStringLiteral("update ProvideBasic set Provide_Money=0, Provide_Qcje=0"), {}});
     s.append({QStringLiteral("update CustomerBasic set C_Money=0, Customer_Qcje=0"), {}});
     deleteAll(s, {"khxsje", "khxsthje"});
@@ -87,9 +90,9 @@ QString TInitKeepStock::Caption() const
 QVector<InitStatement> TInitKeepStock::Statements() const
 {
     QVector<InitStatement> s;
-    deleteAll(s, {"CB_Change", "Del_pj", "Del_StockChange", "Fy_Sr_jl", "GhsFk", "KhFk", "PJ_CK", "PJ_RK",
-                  "Quotations", "StockChange", "StockPD", "T_Table", "T_Table1", "TempSheet", "UseLog", "Xj_Yh_jl",
-                  "Often", "khxsje", "khxsthje"});
+    deleteAll(s, {"CB_Change", "Del_pj", "Del_StockChange", "Fy_Sr_jl", "GhsFk", "KhFk", "PJ_CK", "PJ_RK", "Quotations",
+                  "StockChange", "StockPD", "T_Table", "T_Table1", "TempSheet", "UseLog", "Xj_Yh_jl", "Often", "khxsje",
+                  "khxsthje"});
     return s;
 }
 
@@ -105,9 +108,9 @@ QVector<InitStatement> TInitDateRange::Statements() const
         const char* dateColumn;
     };
     static const Dated tables[] = {
-        {"CB_Change", "Date_Time"}, {"Del_pj", "Date_Time"},   {"Del_StockChange", "Date_Time"},
-        {"Fy_Sr_jl", "rq"},         {"GhsFk", "Date_Time"},    {"KhFk", "Date_Time"},
-        {"PJ_CK", "Date_Time"},     {"PJ_RK", "Date_Time"},    {"Quotations", "Date_Time"},
+        {"CB_Change", "Date_Time"},   {"Del_pj", "Date_Time"},  {"Del_StockChange", "Date_Time"},
+        {"Fy_Sr_jl", "rq"},           {"GhsFk", "Date_Time"},   {"KhFk", "Date_Time"},
+        {"PJ_CK", "Date_Time"},       {"PJ_RK", "Date_Time"},   {"Quotations", "Date_Time"},
         {"StockChange", "Date_Time"}, {"StockPD", "Date_Time"}, {"TempSheet", "Date_Time"},
         {"Xj_Yh_jl", "rq"},
     };
@@ -128,10 +131,15 @@ QString TInitDateRange::LogText() const
 std::unique_ptr<TInitOption> MakeInitOption(int number, QDate from, QDate to)
 {
     switch (number) {
-    case 1: return std::make_unique<TInitKeepBasic>();
-    case 2: return std::make_unique<TInitKeepAdmin>();
-    case 3: return std::make_unique<TInitKeepStock>();
-    case 4: return std::make_unique<TInitDateRange>(from, to);
-    default: return nullptr;
+    case 1:
+        return std::make_unique<TInitKeepBasic>();
+    case 2:
+        return std::make_unique<TInitKeepAdmin>();
+    case 3:
+        return std::make_unique<TInitKeepStock>();
+    case 4:
+        return std::make_unique<TInitDateRange>(from, to);
+    default:
+        return nullptr;
     }
 }

@@ -14,13 +14,13 @@
 
 struct InitStatement {
     QString sql;
-    QVariantList values;   // bound as :v0, :v1, ...
+    QVariantList values; // bound as :v0, :v1, ...
 };
 
 class TInitOption {
 public:
     virtual ~TInitOption() = default;
-    virtual int Number() const = 0;          // 1..4, the place in the dialog
+    virtual int Number() const = 0; // 1..4, the place in the dialog
     virtual QString Caption() const = 0;
     virtual QVector<InitStatement> Statements() const = 0;
     // The operation-log text written after the statements.

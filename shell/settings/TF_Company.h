@@ -27,10 +27,10 @@ public:
 
 public Q_SLOTS:
     void FormCreate();
-    void N1Click();        // 打开图片
-    void N2Click();        // 删除图片
-    void Button1Click();   // 保存(F5)
-    void Button2Click();   // 退出(Esc)
+    void N1Click();      // 打开图片
+    void N2Click();      // 删除图片
+    void Button1Click(); // 保存(F5)
+    void Button2Click(); // 退出(Esc)
 
     // Shows the picture file as the logo (JPEG as it is, a bitmap converted to JPEG);
     // another file is refused with its message and the previous picture stays.
@@ -45,12 +45,12 @@ private:
 
     bool m_loaded = false;
     QByteArray m_picture;
-    QLineEdit* AdvEdit1 = nullptr;   // 单位名称
-    QLineEdit* AdvEdit2 = nullptr;   // 单位地址
-    QLineEdit* AdvEdit3 = nullptr;   // 邮政编码
-    QLineEdit* AdvEdit4 = nullptr;   // 联系电话
-    QLineEdit* AdvEdit5 = nullptr;   // 传真号码
-    QLineEdit* AdvEdit6 = nullptr;   // 网址
+    QLineEdit* AdvEdit1 = nullptr; // 单位名称
+    QLineEdit* AdvEdit2 = nullptr; // 单位地址
+    QLineEdit* AdvEdit3 = nullptr; // 邮政编码
+    QLineEdit* AdvEdit4 = nullptr; // 联系电话
+    QLineEdit* AdvEdit5 = nullptr; // 传真号码
+    QLineEdit* AdvEdit6 = nullptr; // 网址
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Image1 = nullptr;
     QMenu* PopupMenu1 = nullptr;

@@ -72,6 +72,7 @@ TF_Log::TF_Log(QWidget* parent) : QDialog(parent)
 
     // The filter row: one edit per column, matching rows that contain the text.
     auto* filterRow = new QHBoxLayout;
+    filterRow->setSpacing(0);
     for (int i = 0; i < 3; ++i) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QStringLiteral("FilterEdit%1").arg(i + 1));
@@ -79,7 +80,8 @@ TF_Log::TF_Log(QWidget* parent) : QDialog(parent)
         e->setClearButtonEnabled(true);
         connect(e, &QLineEdit::textChanged, this, &TF_Log::applyFilterRow);
         m_filterEdits.append(e);
-        filterRow->addWidget(e, i == 2 ? 3 : 1);
+        if (i < 2) e->setFixedWidth(i == 0 ? 140 : 90); // under the grid's first two columns
+        filterRow->addWidget(e, i == 2 ? 1 : 0);
     }
 
     DBGridEh1 = new DataGrid(this);

@@ -25,10 +25,10 @@ public:
     TMyADOQuery ADOQuery1;
 
 public Q_SLOTS:
-    void Button1Click();       // 查询
-    void ToolButton1Click();   // 删除日志 (F2)
-    void ToolButton2Click();   // 退出 (Esc)
-    void ExportClick();        // grid menu: export to .xlsx
+    void Button1Click();     // 查询
+    void ToolButton1Click(); // 删除日志 (F2)
+    void ToolButton2Click(); // 退出 (Esc)
+    void ExportClick();      // grid menu: export to .xlsx
 
 protected:
     void done(int result) override;
@@ -43,7 +43,7 @@ private:
     QDateEdit* DateTimePicker2 = nullptr;
     QComboBox* AdvComboBox1 = nullptr;
     QPushButton* Button1 = nullptr;
-    QList<QLineEdit*> m_filterEdits;   // FilterEdit1..3, one per column
+    QList<QLineEdit*> m_filterEdits; // FilterEdit1..3, one per column
     DataGrid* DBGridEh1 = nullptr;
     TDataSetModel* m_model = nullptr;
     QLabel* StatusBar1 = nullptr;

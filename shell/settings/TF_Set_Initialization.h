@@ -14,12 +14,12 @@ class TF_Set_Initialization : public QDialog {
 public:
     explicit TF_Set_Initialization(QWidget* parent = nullptr);
 
-    int SelectedOption() const;   // 1..4
+    int SelectedOption() const; // 1..4
 
 public Q_SLOTS:
     void RadioClick();
-    void Button1Click();   // 确定
-    void Button2Click();   // 退出
+    void Button1Click(); // 确定
+    void Button2Click(); // 退出
 
 private:
     QRadioButton* RadioButton1 = nullptr;

@@ -20,10 +20,10 @@ class QPushButton;
 using HubWindowFactory = std::function<std::unique_ptr<QDialog>(QWidget* parent)>;
 
 struct HubTile {
-    QString objectName;                          // AdvShapeButton1 ... in window order
+    QString objectName; // AdvShapeButton1 ... in window order
     QString caption;
-    std::optional<SettingsRights::Right> right;  // none: no right checked
-    HubWindowFactory factory;                    // null: tile disabled
+    std::optional<SettingsRights::Right> right; // none: no right checked
+    HubWindowFactory factory;                   // null: tile disabled
 };
 
 // The tiles in window order (the table every hub is built from).

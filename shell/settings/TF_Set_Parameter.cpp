@@ -48,8 +48,8 @@ TF_Set_Parameter::TF_Set_Parameter(QWidget* parent) : QDialog(parent)
     CheckBox1 = check(page, "CheckBox1", QStringLiteral("进货时本次进价与最近进价相差"));
     AdvEdit1 = new QLineEdit(QStringLiteral("0.00"), page);
     AdvEdit1->setObjectName(QStringLiteral("AdvEdit1"));
-    AdvEdit1->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^\\d{0,13}(\\.\\d{0,2})?$")), AdvEdit1));
+    AdvEdit1->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d{0,13}(\\.\\d{0,2})?$")), AdvEdit1));
     AdvEdit1->setAlignment(Qt::AlignRight);
     AdvEdit1->setMaximumWidth(90);
     CheckBox2 = check(page, "CheckBox2", QStringLiteral("销售时销售价小于最低售价时弹出提示"));

@@ -22,15 +22,15 @@ public:
 public Q_SLOTS:
     void FormCreate();
     void CheckBox1Click();
-    void Button1Click();   // 保存(F5)
-    void Button2Click();   // 退出(Esc)
+    void Button1Click(); // 保存(F5)
+    void Button2Click(); // 退出(Esc)
 
 private:
     // The controls' values as a row; false with a message shown when an entry is bad.
     bool collect(SysSetupRow* row);
 
     bool m_loaded = false;
-    int m_storedPOSws = 2;   // kept when the stored unit is not one of the list
+    int m_storedPOSws = 2; // kept when the stored unit is not one of the list
     QTabWidget* PageControl1 = nullptr;
     QCheckBox* CheckBox1 = nullptr;    // 进货时本次进价与最近进价相差
     QLineEdit* AdvEdit1 = nullptr;     // amount

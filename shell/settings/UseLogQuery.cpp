@@ -24,7 +24,8 @@ QStringList UseLogOperators()
     q.SQL.Add(QStringLiteral("select U_Name from Users"));
     q.Open();
     QStringList names;
-    for (q.First(); !q.Eof(); q.Next()) names.append(q.FieldByName("U_Name").AsString());
+    for (q.First(); !q.Eof(); q.Next())
+        names.append(q.FieldByName("U_Name").AsString());
     return names;
 }
 

@@ -14,7 +14,7 @@ class TMyADOQuery;
 struct UseLogFilter {
     QDate from;
     QDate to;
-    QString oper;        // U_Name to match exactly; empty for every operator
+    QString oper; // U_Name to match exactly; empty for every operator
     bool allOperators() const { return oper.isEmpty(); }
 };
 

@@ -202,7 +202,12 @@ TestCluster& TestCluster::Instance()
     static TestCluster* cluster = [] {
         auto* c = new TestCluster;
         const QString env = qEnvironmentVariable("YY_TEST_CLUSTER");
-        if (!env.isEmpty() && readInfo(env, &c->m_info)) return c;
+        if (!env.isEmpty()) {
+            if (readInfo(env, &c->m_info)) return c;
+            fprintf(stderr, "test cluster: $YY_TEST_CLUSTER names %s, but no running cluster is described there\n",
+                    qPrintable(env));
+            std::abort();
+        }
         // No shared cluster: start one of our own for this process.
         const QString dir = QDir::tempPath() + QStringLiteral("/yytest-") +
                             QUuid::createUuid().toString(QUuid::Id128).left(12);

@@ -42,6 +42,9 @@ create index StockChange_Date_Time on StockChange (Date_Time)
 GO
 create index StockChange_DW_ID on StockChange (DW_ID)
 GO
+-- Open stock lots of a goods in a warehouse, oldest first: what every outbound posting reads.
+create index StockChange_open_lots on StockChange (P_ID, W_Name, Auto_ID) where T_SL > 0 and Zt in (1, 2, 5, 8, 10, 12)
+GO
 
 create table Del_StockChange (
     Auto_ID           integer,

@@ -35,8 +35,8 @@ TEST(PasswordHash, VerifiesStandardPbkdf2)
 {
     const QByteArray key = QByteArray::fromHex("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
                                                "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
-    const QString stored = QStringLiteral("pbkdf2-sha256$1$") + QString::fromLatin1(QByteArray("salt").toBase64())
-                           + QLatin1Char('$') + QString::fromLatin1(key.toBase64());
+    const QString stored = QStringLiteral("pbkdf2-sha256$1$") + QString::fromLatin1(QByteArray("salt").toBase64()) +
+                           QLatin1Char('$') + QString::fromLatin1(key.toBase64());
     const PasswordCheck ok = VerifyPassword(QStringLiteral("passwd"), stored);
     EXPECT_TRUE(ok.ok);
     EXPECT_TRUE(ok.needsRehash) << "one iteration is below the current count";

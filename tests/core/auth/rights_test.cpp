@@ -131,9 +131,9 @@ TEST(RightsCatalogue, GroupsAndCounts)
         int count;
     } groups[] = {
         {RightGroup::Setup, u"U_Setup", u"系统设置", 21},   {RightGroup::Purchase, u"U_Purchase", u"商品进货", 23},
-        {RightGroup::Sale, u"U_Sale", u"商品销售", 32},      {RightGroup::Kc, u"U_Kc", u"库存管理", 18},
-        {RightGroup::Money, u"U_Money", u"钱流管理", 10},    {RightGroup::Other, u"U_Other", u"其它操作", 13},
-        {RightGroup::Member, u"U_Member", u"会员管理", 11},  {RightGroup::POS, u"U_POS", u"操作权限", 10},
+        {RightGroup::Sale, u"U_Sale", u"商品销售", 32},     {RightGroup::Kc, u"U_Kc", u"库存管理", 18},
+        {RightGroup::Money, u"U_Money", u"钱流管理", 10},   {RightGroup::Other, u"U_Other", u"其它操作", 13},
+        {RightGroup::Member, u"U_Member", u"会员管理", 11}, {RightGroup::POS, u"U_POS", u"操作权限", 10},
     };
     ASSERT_EQ(RightGroups().size(), 8);
     int total = 0;
@@ -145,7 +145,8 @@ TEST(RightsCatalogue, GroupsAndCounts)
         EXPECT_EQ(DeniedRightsString(g.group), QString(g.count, QLatin1Char('0')));
         EXPECT_EQ(info.frontOffice, g.group == RightGroup::POS);
         QSet<QString> captions;
-        for (const RightDef& r : RightsOf(g.group)) captions.insert(r.caption);
+        for (const RightDef& r : RightsOf(g.group))
+            captions.insert(r.caption);
         EXPECT_EQ(captions.size(), g.count) << "captions repeat in " << info.column.toStdString();
         total += g.count;
     }
@@ -210,7 +211,8 @@ TEST_F(LoadRightsTest, AdminAndOperators)
 {
     ASSERT_TRUE(LoadOperatorRights(kAdminName));
     EXPECT_EQ(CurrentUserCode, QStringLiteral("01"));
-    for (int g = 1; g <= 7; ++g) EXPECT_EQ(UserRights[g], QString(65, QLatin1Char('1'))) << g;
+    for (int g = 1; g <= 7; ++g)
+        EXPECT_EQ(UserRights[g], QString(65, QLatin1Char('1'))) << g;
     EXPECT_TRUE(UserRights[8].isEmpty());
 
     exec(QStringLiteral("insert into Users(id,U_Name,U_Pass,U_Ht,U_Qt,U_Setup,U_Sale,U_Member,U_POS) "

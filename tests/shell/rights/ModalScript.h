@@ -70,8 +70,10 @@ private:
                 }
                 ADD_FAILURE() << "unexpected modal window: " << modal->objectName().toStdString();
                 state->handled.append(modal);
-                if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
-                else modal->close();
+                if (auto* d = qobject_cast<QDialog*>(modal))
+                    d->reject();
+                else
+                    modal->close();
             } else if (modal && known && state->steps.isEmpty() && state->clock.elapsed() > 10000) {
                 ADD_FAILURE() << "modal window left open: " << modal->objectName().toStdString();
                 state->clock.restart();

@@ -62,14 +62,16 @@ protected:
     }
     void addEmployee(const QString& id, const QString& name, bool stopped = false)
     {
-        exec(QStringLiteral("insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Stop) values(:v0,:v1,:v2)"),
+        exec(QStringLiteral(
+                 "insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Stop) values(:v0,:v1,:v2)"),
              {id, name, stopped ? 1 : 0});
     }
     QStringList waresOf(const QString& name)
     {
         QStringList out;
         auto q = open(QStringLiteral("select w_name from U_Ware where U_Name=:v0 order by w_name"), {name});
-        for (q->First(); !q->Eof(); q->Next()) out.append(q->FieldByName("w_name").AsString());
+        for (q->First(); !q->Eof(); q->Next())
+            out.append(q->FieldByName("w_name").AsString());
         return out;
     }
     QString column(const QString& id, const QString& field)

@@ -36,7 +36,8 @@ protected:
         Strings s;
         for (const RightGroupDef& g : RightGroups()) {
             QString text;
-            for (int i = 0; i < RightCount(g.group); ++i) text.append(i % 2 == 0 ? QLatin1Char('1') : QLatin1Char('0'));
+            for (int i = 0; i < RightCount(g.group); ++i)
+                text.append(i % 2 == 0 ? QLatin1Char('1') : QLatin1Char('0'));
             s[static_cast<int>(g.group)] = text;
         }
         return s;
@@ -45,7 +46,8 @@ protected:
     Strings stored(const QString& id)
     {
         Strings s;
-        for (const RightGroupDef& g : RightGroups()) s[static_cast<int>(g.group)] = column(id, g.column);
+        for (const RightGroupDef& g : RightGroups())
+            s[static_cast<int>(g.group)] = column(id, g.column);
         return s;
     }
 
@@ -79,7 +81,8 @@ TEST_F(GrantDialogTest, RoundTripForEachString)
         TF_Set_Use_qx dialog;
         ASSERT_TRUE(dialog.LoadOperator(QStringLiteral("02")));
         // Untick the first right, tick the second, flip the last.
-        for (int position : {1, 2, count}) pressSpaceOn(dialog, dialog.RightItem(RightId{g.group, position}));
+        for (int position : {1, 2, count})
+            pressSpaceOn(dialog, dialog.RightItem(RightId{g.group, position}));
         clickSave(dialog);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
@@ -97,10 +100,10 @@ TEST_F(GrantDialogTest, RoundTripForEachString)
 TEST_F(GrantDialogTest, GroupNodeShowsAndSetsItsRights)
 {
     Strings s = Alternating();
-    s[4] = QString(18, QLatin1Char('1'));   // U_Kc all ticked
-    s[5] = QString(10, QLatin1Char('0'));   // U_Money none
-    s[6] = QStringLiteral("1101");           // U_Other short: the rest unticked
-    s[7] = QString();                        // U_Member empty
+    s[4] = QString(18, QLatin1Char('1')); // U_Kc all ticked
+    s[5] = QString(10, QLatin1Char('0')); // U_Money none
+    s[6] = QStringLiteral("1101");        // U_Other short: the rest unticked
+    s[7] = QString();                     // U_Member empty
     setRights(QStringLiteral("02"), s);
 
     TF_Set_Use_qx dialog;
@@ -127,7 +130,8 @@ TEST_F(GrantDialogTest, EmptyStringsOpenUntickedAndSaveAsDenied)
     TF_Set_Use_qx dialog;
     ASSERT_TRUE(dialog.LoadOperator(QStringLiteral("02")));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("[张三]的权限"));
-    for (const RightDef& r : AllRights()) EXPECT_FALSE(CheckTree::IsChecked(dialog.RightItem(r.id)));
+    for (const RightDef& r : AllRights())
+        EXPECT_FALSE(CheckTree::IsChecked(dialog.RightItem(r.id)));
     clickSave(dialog);
     for (const RightGroupDef& g : RightGroups())
         EXPECT_EQ(column(QStringLiteral("02"), g.column), DeniedRightsString(g.group)) << g.column.toStdString();
@@ -190,7 +194,8 @@ TEST_F(GrantDialogTest, CopyRightsFromAnotherOperator)
 {
     addOperator(QStringLiteral("03"), QStringLiteral("李四"), true, true);
     Strings other;
-    for (const RightGroupDef& g : RightGroups()) other[static_cast<int>(g.group)] = QStringLiteral("01");
+    for (const RightGroupDef& g : RightGroups())
+        other[static_cast<int>(g.group)] = QStringLiteral("01");
     setRights(QStringLiteral("03"), other);
     exec(QStringLiteral("update Users set mryg='小王', yhje=9 where id='03'"));
     exec(QStringLiteral("update Users set yhje=1 where id='02'"));
@@ -219,7 +224,8 @@ TEST_F(GrantDialogTest, CopyRightsFromAnotherOperator)
     TF_Set_Use_qx again;
     ASSERT_TRUE(again.LoadOperator(QStringLiteral("02")));
     again.findChild<QAction*>(QStringLiteral("CopyFrom_01"))->trigger();
-    for (const RightDef& r : AllRights()) EXPECT_TRUE(CheckTree::IsChecked(again.RightItem(r.id)));
+    for (const RightDef& r : AllRights())
+        EXPECT_TRUE(CheckTree::IsChecked(again.RightItem(r.id)));
 }
 
 TEST_F(GrantDialogTest, CancelSavesNothing)
@@ -238,7 +244,8 @@ TEST_F(GrantDialogTest, AdministratorsRowIsNeverChanged)
 {
     GrantInput input;
     input.id = QStringLiteral("01");
-    for (const RightGroupDef& g : RightGroups()) input.strings[static_cast<int>(g.group)] = DeniedRightsString(g.group);
+    for (const RightGroupDef& g : RightGroups())
+        input.strings[static_cast<int>(g.group)] = DeniedRightsString(g.group);
     EXPECT_THROW(OperatorGrant::Save(input), EDatabaseError);
     EXPECT_EQ(column(QStringLiteral("01"), QStringLiteral("U_Setup")), QString(65, QLatin1Char('1')));
 }

@@ -48,33 +48,42 @@ TEST_F(OperatorStoreTest, ValidationInTheDialogsOrder)
         {"valid", base, std::nullopt, {}},
         {"blank name", with(base, [](auto& i) { i.name = QStringLiteral("   "); }), OperatorField::Name,
          QStringLiteral("操作员名称不能为空！")},
-        {"blank name before other faults", with(base, [](auto& i) {
-             i.name.clear();
-             i.confirm = QStringLiteral("x");
-         }),
+        {"blank name before other faults",
+         with(base,
+              [](auto& i) {
+                  i.name.clear();
+                  i.confirm = QStringLiteral("x");
+              }),
          OperatorField::Name, QStringLiteral("操作员名称不能为空！")},
         {"passwords differ", with(base, [](auto& i) { i.confirm = QStringLiteral("pW"); }), OperatorField::Password,
          QStringLiteral("两次输入的密码不相同，请重新输入！")},
-        {"passwords differ only by blanks", with(base, [](auto& i) { i.confirm = QStringLiteral(" pw "); }),
-         std::nullopt, {}},
+        {"passwords differ only by blanks",
+         with(base, [](auto& i) { i.confirm = QStringLiteral(" pw "); }),
+         std::nullopt,
+         {}},
         {"no access", with(base, [](auto& i) { i.backOffice = false; }), OperatorField::Password,
          QStringLiteral("请选择操作权限！")},
-        {"front office only", with(base, [](auto& i) {
-             i.backOffice = false;
-             i.frontOffice = true;
-         }),
-         std::nullopt, {}},
+        {"front office only",
+         with(base,
+              [](auto& i) {
+                  i.backOffice = false;
+                  i.frontOffice = true;
+              }),
+         std::nullopt,
+         {}},
         {"name in use", with(base, [](auto& i) { i.name = QStringLiteral(" 张三 "); }), OperatorField::Name,
          QStringLiteral("该操作员名称已经存在，请重新输入！")},
         {"own name when editing", editZhang, std::nullopt, {}},
         {"name too long", with(base, [](auto& i) { i.name = QString(51, QLatin1Char('x')); }), OperatorField::Name,
          QStringLiteral("操作员名称不能超过50个字符，请重新输入！")},
         {"admin keeps its name", editAdmin, OperatorField::Name, QStringLiteral("admin为系统管理员不能修改名称！")},
-        {"admin keeps back-office access", with(editAdmin, [](auto& i) {
-             i.name = QStringLiteral("admin");
-             i.backOffice = false;
-             i.frontOffice = true;
-         }),
+        {"admin keeps back-office access",
+         with(editAdmin,
+              [](auto& i) {
+                  i.name = QStringLiteral("admin");
+                  i.backOffice = false;
+                  i.frontOffice = true;
+              }),
          OperatorField::Password, QStringLiteral("admin为系统管理员，不能取消后台操作权限！")},
     };
     for (const Case& c : cases) {
@@ -96,13 +105,15 @@ TEST_F(OperatorStoreTest, NextOperatorCode)
     const Case cases[] = {
         {"01 and 07", {QStringLiteral("07")}, QStringLiteral("08")},
         {"09 gives 10", {QStringLiteral("09")}, QStringLiteral("10")},
-        {"longer and non-numeric codes are not counted", {QStringLiteral("0003"), QStringLiteral("ab")},
+        {"longer and non-numeric codes are not counted",
+         {QStringLiteral("0003"), QStringLiteral("ab")},
          QStringLiteral("02")},
     };
     for (const Case& c : cases) {
         exec(QStringLiteral("delete from Users where id<>'01'"));
         int n = 0;
-        for (const QString& id : c.ids) addOperator(id, QStringLiteral("op%1").arg(n++));
+        for (const QString& id : c.ids)
+            addOperator(id, QStringLiteral("op%1").arg(n++));
         EXPECT_EQ(OperatorStore::NextOperatorCode(), c.next) << c.what;
     }
     exec(QStringLiteral("delete from Users"));

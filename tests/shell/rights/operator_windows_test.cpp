@@ -2,6 +2,7 @@
 
 #include "core/auth/PasswordHash.h"
 #include "core/auth/Rights.h"
+#include "platform/widgets/DataGrid.h"
 #include "shell/rights/OperatorEvents.h"
 #include "shell/rights/TF_Set_Use.h"
 #include "shell/rights/TF_Set_UseAdd.h"
@@ -31,8 +32,7 @@ protected:
         addWarehouses({QStringLiteral("总仓"), QStringLiteral("门店")});
     }
 
-    template <typename T = QWidget>
-    static T* child(QWidget* parent, const char* name)
+    template <typename T = QWidget> static T* child(QWidget* parent, const char* name)
     {
         T* w = parent->findChild<T*>(QLatin1String(name));
         EXPECT_NE(w, nullptr) << name;
@@ -74,15 +74,22 @@ TEST_F(OperatorWindowsTest, AllowedRightOpensTheList)
     CurrentUserName = QStringLiteral("张三");
     UserRights[1] = QStringLiteral("0000000000100");
     addOperator(QStringLiteral("02"), QStringLiteral("张三"), true, true);
-    QString count;
+    QStringList names;
+    QString footer, count;
     yytest::ModalScript script;
     script.on(QStringLiteral("F_Set_Use"), [&](QWidget* list) {
-        count = child<QLabel>(list, "LabelCount")->text();
+        auto* grid = child<DataGrid>(list, "DBGridEh1");
+        for (int row = 0; row < grid->RowCount(); ++row)
+            names.append(grid->CellText(row, 0));
+        footer = grid->FooterText(0);
+        count = grid->FooterText(1);
         QTest::keyClick(list, Qt::Key_Escape);
     });
     EXPECT_TRUE(ShowOperatorSettings());
     EXPECT_EQ(script.seen(), QStringList{QStringLiteral("F_Set_Use")});
-    EXPECT_EQ(count, QStringLiteral("记录数：2"));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("admin"), QStringLiteral("张三")}));
+    EXPECT_EQ(footer, QStringLiteral("记录数："));
+    EXPECT_EQ(count, QStringLiteral("2"));
 }
 
 TEST_F(OperatorWindowsTest, AddThroughTheList)
@@ -126,7 +133,12 @@ TEST_F(OperatorWindowsTest, BadInputGetsAMessageAndWritesNothing)
         {"passwords differ", QStringLiteral("王五"), QStringLiteral("a"), QStringLiteral("b"), true,
          QStringLiteral("两次输入的密码不相同，请重新输入！"), "AdvEdit2"},
         {"no access", QStringLiteral("王五"), {}, {}, false, QStringLiteral("请选择操作权限！"), "AdvEdit2"},
-        {"name in use", QStringLiteral("张三"), {}, {}, true, QStringLiteral("该操作员名称已经存在，请重新输入！"),
+        {"name in use",
+         QStringLiteral("张三"),
+         {},
+         {},
+         true,
+         QStringLiteral("该操作员名称已经存在，请重新输入！"),
          "AdvEdit1"},
     };
     for (const Case& c : cases) {
@@ -278,7 +290,7 @@ TEST_F(OperatorWindowsTest, RenamingTheLoggedInOperatorTellsTheMainWindow)
         click(d, "Button1");
     });
     list.show();
-    auto* grid = child<QTableView>(&list, "DBGridEh1");
+    QTableView* grid = child<DataGrid>(&list, "DBGridEh1")->View();
     const QPoint row = grid->visualRect(grid->model()->index(1, 0)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row);

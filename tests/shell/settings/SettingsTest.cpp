@@ -11,9 +11,11 @@ namespace settingstest {
 void SettingsTest::SetUp()
 {
     DbTest::SetUp();
+    dm = std::make_unique<TDM>();
     ResetSessionState();
     CurrentUserName = QStringLiteral("admin");
-    for (int g = 1; g <= 7; ++g) UserRights[g] = QString(65, QLatin1Char('1'));
+    for (int g = 1; g <= 7; ++g)
+        UserRights[g] = QString(65, QLatin1Char('1'));
     SettingsHooks::ReloadCategoryTrees = nullptr;
     SettingsHooks::ReloadUserWare = &SettingsHooks::ReloadUserWareFromTables;
 }
@@ -22,13 +24,15 @@ void SettingsTest::TearDown()
 {
     SettingsHooks::ReloadCategoryTrees = nullptr;
     SettingsHooks::ReloadUserWare = &SettingsHooks::ReloadUserWareFromTables;
+    dm.reset();
     DbTest::TearDown();
 }
 
 void SettingsTest::loginAs(const QString& name, const QString& setupRights, const QString& otherRights)
 {
     CurrentUserName = name;
-    for (auto& r : UserRights) r.clear();
+    for (auto& r : UserRights)
+        r.clear();
     UserRights[1] = setupRights;
     UserRights[6] = otherRights;
 }

@@ -66,10 +66,7 @@ protected:
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功！")});
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
-    QByteArray storedImage()
-    {
-        return scalar("select C_Image from Company").toByteArray();
-    }
+    QByteArray storedImage() { return scalar("select C_Image from Company").toByteArray(); }
 
     QTemporaryDir dir;
     std::function<QString(QWidget*)> previousChooser;
@@ -86,7 +83,7 @@ TEST_F(Company, JpegLogoRoundTrip)
         saveAndClose(dialog);
     }
     EXPECT_EQ(count("Company"), 1);
-    EXPECT_EQ(storedImage(), bytesOf(path));   // the file's own bytes
+    EXPECT_EQ(storedImage(), bytesOf(path)); // the file's own bytes
     EXPECT_EQ(CompanyName, QStringLiteral("康宁大药房"));
     EXPECT_EQ(CompanyTel, QStringLiteral("0571-88886666"));
     EXPECT_EQ(CompanyLogoStream, bytesOf(path));
@@ -115,7 +112,7 @@ TEST_F(Company, BitmapIsStoredAsJpeg)
     }
     const QByteArray stored = storedImage();
     ASSERT_GE(stored.size(), 3);
-    EXPECT_EQ(stored.left(3), QByteArray("\xFF\xD8\xFF", 3));   // JPEG
+    EXPECT_EQ(stored.left(3), QByteArray("\xFF\xD8\xFF", 3)); // JPEG
     QImage back;
     ASSERT_TRUE(back.loadFromData(stored, "JPEG"));
     EXPECT_EQ(back.size(), QSize(30, 20));
@@ -201,7 +198,8 @@ TEST_F(Company, FailedSaveRollsBackAndKeepsTheCopies)
     exec("update Company set C_Name='老店', C_Address='中山路1号'");
     QString error;
     ASSERT_TRUE(LoadCompany(db(), &error));
-    exec("create function t_refuse() returns trigger language plpgsql as $$ begin raise exception '单位信息只读'; end $$");
+    exec("create function t_refuse() returns trigger language plpgsql as $$ begin raise exception '单位信息只读'; end "
+         "$$");
     exec("create trigger t_refuse before insert on Company for each row execute function t_refuse()");
 
     TF_Company dialog;

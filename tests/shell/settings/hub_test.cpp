@@ -25,7 +25,7 @@ protected:
         ModalScript modals;
         modals.then([](QDialog* d) { d->reject(); });
         tile->click();
-        EXPECT_TRUE(hub.isVisible());   // back to the hub
+        EXPECT_TRUE(hub.isVisible()); // back to the hub
         return modals.objectNames();
     }
     // A U_Setup / U_Other string with "0" at one position only.
@@ -39,10 +39,10 @@ protected:
 
 struct TileCase {
     const char* caption;
-    const char* objectName;   // tile
-    int group;                // 0: no right
+    const char* objectName; // tile
+    int group;              // 0: no right
     int position;
-    const char* window;       // object name of the dialog; null: disabled tile
+    const char* window; // object name of the dialog; null: disabled tile
 };
 
 // In window order, with the rights of the catalogue.
@@ -80,7 +80,7 @@ TEST_F(Hub, TilesInOrderWithTheirRights)
             EXPECT_FALSE(table[i].right.has_value());
         } else {
             ASSERT_TRUE(table[i].right.has_value());
-            EXPECT_EQ(table[i].right->group, c.group);
+            EXPECT_EQ(table[i].right->Group(), c.group);
             EXPECT_EQ(table[i].right->position, c.position);
         }
         auto* tile = hub.findChild<QPushButton*>(c.objectName);

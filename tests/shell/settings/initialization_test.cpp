@@ -19,25 +19,26 @@ using settingstest::SettingsTest;
 
 // Business tables with a date, and the column that dates them.
 const QList<QPair<QString, QString>> kDated{
-    {"CB_Change", "Date_Time"}, {"Del_pj", "Date_Time"},   {"Del_StockChange", "Date_Time"},
-    {"Fy_Sr_jl", "rq"},         {"GhsFk", "Date_Time"},    {"KhFk", "Date_Time"},
-    {"PJ_CK", "Date_Time"},     {"PJ_RK", "Date_Time"},    {"Quotations", "Date_Time"},
+    {"CB_Change", "Date_Time"},   {"Del_pj", "Date_Time"},  {"Del_StockChange", "Date_Time"},
+    {"Fy_Sr_jl", "rq"},           {"GhsFk", "Date_Time"},   {"KhFk", "Date_Time"},
+    {"PJ_CK", "Date_Time"},       {"PJ_RK", "Date_Time"},   {"Quotations", "Date_Time"},
     {"StockChange", "Date_Time"}, {"StockPD", "Date_Time"}, {"TempSheet", "Date_Time"},
     {"Xj_Yh_jl", "rq"},
 };
-const QStringList kUndatedBusiness{"Stock", "T_Table", "T_Table1", "Often", "M_Money", "Part_Money",
-                                   "Part_Money_mx", "khxsje", "khxsthje"};
-const QStringList kMaster{"PartBasic", "Part_Class", "P_Unit", "P_Type", "P_Brand", "CustomerBasic",
-                          "Customer_Type", "C_CarBasic", "ProvideBasic", "PersonnelBasic", "WareBasic",
-                          "U_Ware", "Settlement", "RepairBasic", "Member", "Member_Type", "Fy_Sr", "Users",
-                          "Company"};
+const QStringList kUndatedBusiness{"Stock",      "T_Table",       "T_Table1", "Often",   "M_Money",
+                                   "Part_Money", "Part_Money_mx", "khxsje",   "khxsthje"};
+const QStringList kMaster{"PartBasic",     "Part_Class",    "P_Unit",     "P_Type",       "P_Brand",
+                          "CustomerBasic", "Customer_Type", "C_CarBasic", "ProvideBasic", "PersonnelBasic",
+                          "WareBasic",     "U_Ware",        "Settlement", "RepairBasic",  "Member",
+                          "Member_Type",   "Fy_Sr",         "Users",      "Company"};
 // Tables no option touches.
 const QStringList kUntouched{"Sys_Setup", "Chain", "M_Integral"};
 
 QStringList allTables()
 {
     QStringList t;
-    for (const auto& d : kDated) t << d.first;
+    for (const auto& d : kDated)
+        t << d.first;
     t << kUndatedBusiness << kMaster << kUntouched << QStringLiteral("UseLog");
     return t;
 }
@@ -54,7 +55,8 @@ protected:
                     exec(QStringLiteral("insert into %1(id,%2) values(:v0,:v1)").arg(d.first, d.second),
                          {QStringLiteral("%1-%2").arg(d.first, QLatin1String(when)), QLatin1String(when)});
                 else
-                    exec(QStringLiteral("insert into %1(%2) values(:v0)").arg(d.first, d.second), {QLatin1String(when)});
+                    exec(QStringLiteral("insert into %1(%2) values(:v0)").arg(d.first, d.second),
+                         {QLatin1String(when)});
             }
         }
         exec("insert into Stock(W_Name,P_ID,Part_SL) values('主仓库','00001',10)");
@@ -87,13 +89,15 @@ protected:
         exec("insert into Member_Type(M_T_Name) values('金卡')");
         exec("insert into Fy_Sr(mc,zt) values('房租',0)");
         exec("insert into M_Integral(M_id,Integral) values('M1',10)");
-        for (const QString& t : allTables()) ASSERT_GT(count(t), 0) << t.toStdString();
+        for (const QString& t : allTables())
+            ASSERT_GT(count(t), 0) << t.toStdString();
     }
 
     QMap<QString, int> counts()
     {
         QMap<QString, int> m;
-        for (const QString& t : allTables()) m[t] = count(t);
+        for (const QString& t : allTables())
+            m[t] = count(t);
         return m;
     }
     // Every row of every table, as one text per table.
@@ -111,7 +115,8 @@ protected:
     {
         QStringList out;
         auto q = open("select Content from UseLog order by Date_Time, Content");
-        for (q->First(); !q->Eof(); q->Next()) out << q->FieldByName("Content").AsString();
+        for (q->First(); !q->Eof(); q->Next())
+            out << q->FieldByName("Content").AsString();
         return out;
     }
     QString balances()
@@ -138,9 +143,10 @@ class OptionEffect : public Initialization, public ::testing::WithParamInterface
 TEST_P(OptionEffect, RemovesExactlyWhatItNames)
 {
     QStringList business;
-    for (const auto& d : kDated) business << d.first;
+    for (const auto& d : kDated)
+        business << d.first;
     QStringList emptied;
-    QMap<QString, int> left{{"UseLog", 1}};   // the option's own log row
+    QMap<QString, int> left{{"UseLog", 1}}; // the option's own log row
     bool balancesZero = false;
     switch (GetParam()) {
     case 1:
@@ -203,11 +209,13 @@ TEST_F(Initialization, DateRangeRemovesTheDaysAndNothingElse)
     TInitDateRange(QDate(2024, 3, 1), QDate(2024, 3, 15)).Run();
     for (const QString& t : allTables()) {
         bool dated = false;
-        for (const auto& d : kDated) dated = dated || d.first == t;
+        for (const auto& d : kDated)
+            dated = dated || d.first == t;
         if (dated) {
             // The row of 2024-03-15 23:59:59 is within the range (only the day counts).
             EXPECT_EQ(count(t), 1) << t.toStdString();
-            const QString column = std::find_if(kDated.begin(), kDated.end(), [&](auto& d) { return d.first == t; })->second;
+            const QString column =
+                std::find_if(kDated.begin(), kDated.end(), [&](auto& d) { return d.first == t; })->second;
             EXPECT_EQ(scalar(QStringLiteral("select %1 from %2").arg(column, t)).toString(),
                       QStringLiteral("2024-04-02 10:00:00"))
                 << t.toStdString();
@@ -236,9 +244,9 @@ TEST_F(Initialization, DateRangeBackwardsRemovesNothingButIsLogged)
 struct Breakage {
     const char* name;
     int option;
-    const char* refusingTable;   // a delete on it fails; null: see the case
-    const char* droppedTable;    // missing from an old account set
-    bool logRefused;             // the log row cannot be written
+    const char* refusingTable; // a delete on it fails; null: see the case
+    const char* droppedTable;  // missing from an old account set
+    bool logRefused;           // the log row cannot be written
 };
 
 const Breakage kBreakages[] = {
@@ -278,7 +286,8 @@ TEST_P(HalfWayError, LeavesEveryTableAsItWas)
     EXPECT_THROW(option->Run(), EDatabaseError);
     EXPECT_FALSE(RmoHelper->InTransaction());
     const auto after = snapshot(tables);
-    for (const QString& t : tables) EXPECT_EQ(after[t], before[t]) << t.toStdString() << " changed";
+    for (const QString& t : tables)
+        EXPECT_EQ(after[t], before[t]) << t.toStdString() << " changed";
     EXPECT_EQ(balances(), QStringLiteral("7,8,5,6"));
 }
 
@@ -341,7 +350,20 @@ TEST_F(Initialization, KeepAdminReloadsTheMainWindowsLists)
     boxes.answer(QMessageBox::Ok);
     dialog.findChild<QPushButton*>("Button1")->click();
     EXPECT_EQ(treeReloads, 1);
-    EXPECT_TRUE(UserWareList.isEmpty());   // no warehouse is left
+    EXPECT_TRUE(UserWareList.isEmpty()); // no warehouse is left
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Initialization, WithoutADataModuleTheLogRowIsWrittenAlike)
+{
+    dm.reset();
+    ASSERT_EQ(DM, nullptr);
+    TInitKeepStock().Run();
+    EXPECT_EQ(logContents(), QStringList{QStringLiteral("清除所有营业数据，保留库存数据")});
+    EXPECT_EQ(scalar("select U_Name from UseLog").toString(), QStringLiteral("admin"));
 }
 
 } // namespace

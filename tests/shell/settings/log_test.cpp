@@ -34,12 +34,14 @@ protected:
             {"2024-03-10 12:00:00", "O'Brien", "修改参数"},
             {QVariant(), "admin", "无日期"},
         };
-        for (const QVariantList& r : rows) exec("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)", r);
+        for (const QVariantList& r : rows)
+            exec("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)", r);
     }
     QSet<QString> contents(TMyADOQuery& q)
     {
         QSet<QString> out;
-        for (q.First(); !q.Eof(); q.Next()) out.insert(q.FieldByName("Content").AsString());
+        for (q.First(); !q.Eof(); q.Next())
+            out.insert(q.FieldByName("Content").AsString());
         return out;
     }
     QSet<QString> gridContents(TF_Log& log)
@@ -47,7 +49,8 @@ protected:
         auto* grid = log.findChild<DataGrid*>("DBGridEh1");
         QSet<QString> out;
         const int col = grid->ColumnOfField("Content");
-        for (int r = 0; r < grid->RowCount(); ++r) out.insert(grid->CellText(r, col));
+        for (int r = 0; r < grid->RowCount(); ++r)
+            out.insert(grid->CellText(r, col));
         return out;
     }
     void query(TF_Log& log, QDate from, QDate to, int operatorIndex = 0)
@@ -98,7 +101,8 @@ TEST_F(UseLogViewer, WindowListsTodayAndEveryOperator)
     EXPECT_EQ(operators->itemText(0), QStringLiteral("所有操作员"));
     EXPECT_EQ(operators->currentIndex(), 0);
     QSet<QString> names;
-    for (int i = 1; i < operators->count(); ++i) names.insert(operators->itemText(i));
+    for (int i = 1; i < operators->count(); ++i)
+        names.insert(operators->itemText(i));
     EXPECT_EQ(names, (QSet<QString>{"admin", "zhang", "O'Brien"}));
     EXPECT_EQ(gridContents(log), QSet<QString>{QStringLiteral("今天的操作")});
 
@@ -115,7 +119,7 @@ TEST_F(UseLogViewer, FilterRowNarrowsTheList)
     query(log, {2024, 3, 1}, {2024, 3, 31});
     ASSERT_EQ(gridContents(log).size(), 4);
     auto* byOperator = log.findChild<QLineEdit*>("FilterEdit2");
-    QTest::keyClicks(byOperator, "ADM");   // without regard to case
+    QTest::keyClicks(byOperator, "ADM"); // without regard to case
     EXPECT_EQ(gridContents(log), (QSet<QString>{"登录系统", "退出程序"}));
     log.findChild<QLineEdit*>("FilterEdit1")->setText(QStringLiteral("03-16"));
     EXPECT_EQ(gridContents(log), QSet<QString>{QStringLiteral("退出程序")});
@@ -166,7 +170,7 @@ TEST_F(UseLogViewer, WithoutTheRightTheLogCanBeReadButNotEmptied)
             EXPECT_EQ(d->objectName(), QStringLiteral("F_Popedom"));
             d->reject();
         });
-        yytest::MsgBoxScript boxes;   // no question is asked
+        yytest::MsgBoxScript boxes; // no question is asked
         log.findChild<QToolButton*>("ToolButton1")->click();
         EXPECT_EQ(modals.handled(), 1);
     }

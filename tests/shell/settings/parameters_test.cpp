@@ -39,7 +39,7 @@ protected:
 struct SwitchCase {
     const char* checkBox;
     const char* column;
-    std::function<int()> copy;   // the program-wide value as 0/1; null: counter program only
+    std::function<int()> copy; // the program-wide value as 0/1; null: counter program only
 };
 
 const SwitchCase kSwitches[] = {
@@ -47,7 +47,9 @@ const SwitchCase kSwitches[] = {
     {"CheckBox3", "Fkc", [] { return int(AllowNegativeStock); }},
     {"CheckBox4", "CK_TS", [] { return int(WarnStockShortage); }},
     {"CheckBox5", "SelectMH", nullptr},
-    {"CheckBox6", "SPid", [] { return AutoGoodsCode == 5 ? 1 : AutoGoodsCode == 0 ? 0 : -1; }},
+    {"CheckBox6", "SPid", [] { return AutoGoodsCode == 5   ? 1
+                                      : AutoGoodsCode == 0 ? 0
+                                                           : -1; }},
     {"CheckBox7", "MemberID", [] { return int(AutoMemberCode); }},
     {"CheckBox8", "SMS_TX", [] { return int(ShowSmsDialog); }},
     {"CheckBox9", "POSws_zt", nullptr},
@@ -98,7 +100,7 @@ TEST_F(Parameters, PurchasePriceAlarmAmountAndItsSwitch)
         TF_Set_Parameter dialog;
         auto* alarm = dialog.findChild<QCheckBox*>("CheckBox1");
         auto* amount = dialog.findChild<QLineEdit*>("AdvEdit1");
-        EXPECT_FALSE(alarm->isChecked());   // the new account set's 0
+        EXPECT_FALSE(alarm->isChecked()); // the new account set's 0
         EXPECT_FALSE(amount->isEnabled());
         alarm->click();
         EXPECT_TRUE(amount->isEnabled());
@@ -113,7 +115,7 @@ TEST_F(Parameters, PurchasePriceAlarmAmountAndItsSwitch)
         auto* amount = dialog.findChild<QLineEdit*>("AdvEdit1");
         EXPECT_TRUE(alarm->isChecked());
         EXPECT_EQ(amount->text(), QStringLiteral("12.35"));
-        alarm->click();   // off: the amount becomes 0 and is locked
+        alarm->click(); // off: the amount becomes 0 and is locked
         EXPECT_FALSE(amount->isEnabled());
         EXPECT_EQ(Currency::FromString(amount->text()), Currency());
         save(dialog);
@@ -173,7 +175,8 @@ TEST_F(Parameters, FailedSaveKeepsTheCopiesAndTheRow)
 {
     exec("update Sys_Setup set Fkc=0");
     AllowNegativeStock = false;
-    exec("create function t_refuse() returns trigger language plpgsql as $$ begin raise exception '参数表只读'; end $$");
+    exec(
+        "create function t_refuse() returns trigger language plpgsql as $$ begin raise exception '参数表只读'; end $$");
     exec("create trigger t_refuse before update on Sys_Setup for each row execute function t_refuse()");
     TF_Set_Parameter dialog;
     dialog.findChild<QCheckBox*>("CheckBox3")->click();
@@ -209,7 +212,7 @@ TEST_F(Parameters, F5SavesAndEscCloses)
         QTest::keyClick(&dialog, Qt::Key_F5);
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功！")});
     }
-    EXPECT_TRUE(dialog.isVisible());   // stays open after a save
+    EXPECT_TRUE(dialog.isVisible()); // stays open after a save
     EXPECT_EQ(column("Fkc").toInt(), 1);
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());

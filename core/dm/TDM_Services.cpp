@@ -1,0 +1,351 @@
+// The shared services of the data module: operation log, recent operations, login mark,
+// operator codes and warehouses, category trees, form lookup, grid columns, ending another
+// process, and sending SMS through the gateway.
+
+#include "core/dm/TDM.h"
+
+#include "core/dm/Globals.h"
+#include "platform/MsgBox.h"
+#include "platform/sms/SmsGateway.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/TF_SeTtitle.h"
+
+#include <QAbstractProxyModel>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSet>
+#include <QStandardItemModel>
+#include <QThread>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+const QString TimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// Every shared dataset, for ReleaseSharedDatasets.
+QList<TDMDataset*> allDatasets(TDM& dm)
+{
+    return {&dm.ADOQuery,  &dm.ADOQuery1,     &dm.ADOQuery2, &dm.ADOQuery3,  &dm.ADOQuery4,   &dm.ADOQuery5,
+            &dm.ADOQuery6, &dm.ADOQuery7,     &dm.ADOQuery8, &dm.ADOQuery9,  &dm.ADOTemp,     &dm.ADOTemp1,
+            &dm.ADOspxx,   &dm.ADOSpmx,       &dm.ADORK,     &dm.ADOTH,      &dm.ADOCGDD,     &dm.ADOCK,
+            &dm.ADOXSTH,   &dm.ADOXSDD,       &dm.ADOHH_T,   &dm.ADOHH_S,    &dm.ADOKCChange, &dm.ADOBs,
+            &dm.ADOBy,     &dm.ADOPD,         &dm.ADOCF,     &dm.ADOKB,      &dm.ADOBatch,    &dm.ADOWX1,
+            &dm.ADOWX2,    &dm.ADOQuotations, &dm.ADOReport, &dm.ADOReport1, &dm.ADOBF,       &dm.adosms,
+            &dm.ADOsms1,   &dm.ADOsms2,       &dm.ADOsms3,   &dm.ADOUnit,    &dm.ADOType,     &dm.ADOBrand};
+}
+
+void prepare(TMyADOQuery& q, const QString& sql)
+{
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.Add(sql);
+}
+
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+bool isTwoDigitCode(const QString& id)
+{
+    return id.size() == 2 && id[0] >= QLatin1Char('0') && id[0] <= QLatin1Char('9') && id[1] >= QLatin1Char('0') &&
+           id[1] <= QLatin1Char('9');
+}
+
+// True while the process exists and has not ended (a finished child that its parent has not
+// collected yet counts as ended).
+bool processAlive(qint64 pid)
+{
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM) return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray line = stat.readAll();
+    // "pid (comm) S ...": the state follows the last ')'.
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0 || close + 2 >= line.size()) return true;
+    const char state = line.at(close + 2);
+    return state != 'Z' && state != 'X' && state != 'x';
+}
+
+bool waitForEnd(qint64 pid, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (processAlive(pid)) {
+        if (timer.elapsed() >= milliseconds) return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+} // namespace
+
+void TDM::ReleaseSharedDatasets()
+{
+    for (TDMDataset* d : allDatasets(*this))
+        d->Release();
+}
+
+QString TDM::GetId() const
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+QString TDM::GetUsesId()
+{
+    TMyADOQuery& q = ADOQuery;
+    prepare(q, QStringLiteral("select id from Users"));
+    q.Open();
+    QSet<QString> used;
+    int largest = -1;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString id = q.FieldByName("id").AsString().trimmed();
+        used.insert(id);
+        if (isTwoDigitCode(id)) largest = qMax(largest, id.toInt());
+    }
+    const int next = largest < 0 ? 2 : largest + 1;
+    if (next <= 99 && !used.contains(twoDigits(next))) return twoDigits(next);
+    for (int n = 1; n <= 99; ++n) {
+        if (!used.contains(twoDigits(n))) return twoDigits(n);
+    }
+    throw EDatabaseError(QStringLiteral("操作员编号01至99已全部使用，不能再添加操作员！"));
+}
+
+void TDM::WriteUseLog(const QString& content)
+{
+    TMyADOQuery& q = ADOQuery;
+    prepare(q, QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"));
+    q.Param(QStringLiteral("v0"), QDateTime::currentDateTime().toString(TimeFormat));
+    q.Param(QStringLiteral("v1"), CurrentUserName);
+    q.Param(QStringLiteral("v2"), content);
+    q.ExecSQL();
+}
+
+void TDM::AddRecentOperation(const QString& form, const QString& sender, const QString& caption)
+{
+    TMyADOQuery& q = ADOQuery;
+    prepare(q, QStringLiteral("insert into Often(Form,Sender,zt,Caption) values(:v0,:v1,2,:v2)"));
+    q.Param(QStringLiteral("v0"), form);
+    q.Param(QStringLiteral("v1"), sender);
+    q.Param(QStringLiteral("v2"), caption);
+    q.ExecSQL();
+}
+
+bool TDM::GetUse()
+{
+    TMyADOQuery& q = ADOQuery;
+    prepare(q, QStringLiteral("select * from p_LineData(:v0)"));
+    q.Param(QStringLiteral("v0"), QString(LoginMarkPrefix + CurrentUserName));
+    q.Open();
+    return q.FieldByName("LineData").AsInteger() != 1;
+}
+
+void TDM::ExitUse(const QString& userName)
+{
+    try {
+        TMyADOQuery& q = ADOQuery;
+        prepare(q, QStringLiteral("select pg_advisory_unlock(hashtextextended(:v0, 0))"));
+        q.Param(QStringLiteral("v0"), QString(LoginMarkPrefix + userName));
+        q.Open();
+    } catch (const std::exception&) {
+        // Not held, or no connection: nothing to release.
+    }
+}
+
+void TDM::LoadUserWare()
+{
+    TMyADOQuery& q = ADOQuery;
+    QStringList wares;
+    prepare(q, QStringLiteral("select w_name from U_Ware where U_Name=:v0 order by w_name"));
+    q.Param(QStringLiteral("v0"), CurrentUserName);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+        wares << q.FieldByName("w_name").AsString();
+    if (wares.isEmpty()) {
+        prepare(q, QStringLiteral("select W_Name from WareBasic order by id"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            wares << q.FieldByName("W_Name").AsString();
+    }
+    UserWareList = wares;
+}
+
+void TDM::LoadTree(QTreeView* tree, const QString& sql)
+{
+    if (!tree) return;
+    auto* widget = qobject_cast<QTreeWidget*>(tree);
+    QStandardItemModel* model = nullptr;
+    if (widget) {
+        widget->clear();
+    } else {
+        QAbstractItemModel* m = tree->model();
+        if (auto* proxy = qobject_cast<QAbstractProxyModel*>(m)) m = proxy->sourceModel();
+        model = qobject_cast<QStandardItemModel*>(m);
+        if (!model) {
+            model = new QStandardItemModel(tree);
+            tree->setModel(model);
+        }
+        model->removeRows(0, model->rowCount());
+    }
+
+    TMyADOQuery& q = ADOQuery;
+    prepare(q, sql);
+    q.Open();
+
+    if (widget) {
+        CategoryTree::LoadTreeLevel(CategoryTree::RootCode, static_cast<QTreeWidgetItem*>(nullptr), q, widget);
+        if (widget->topLevelItemCount() > 0) widget->expandItem(widget->topLevelItem(0));
+    } else {
+        CategoryTree::LoadTreeLevel(CategoryTree::RootCode, static_cast<QStandardItem*>(nullptr), q, model);
+        if (model->rowCount() > 0) {
+            QModelIndex first = model->index(0, 0);
+            if (auto* proxy = qobject_cast<QAbstractProxyModel*>(tree->model())) first = proxy->mapFromSource(first);
+            tree->expand(first);
+        }
+    }
+}
+
+bool TDM::FindForm(const QMetaObject* formClass, const QString& formName) const
+{
+    Q_UNUSED(formClass);
+    return FindFormWidget(formName) != nullptr;
+}
+
+QWidget* TDM::FindFormWidget(const QString& formName) const
+{
+    if (formName.isEmpty()) return nullptr;
+    for (const QPointer<QWidget>& form : m_forms) {
+        if (form && form->objectName() == formName) return form;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+    const QWidgetList topLevel = QApplication::topLevelWidgets();
+    for (QWidget* w : topLevel) {
+        if (w->objectName() == formName) return w;
+    }
+    const QWidgetList all = QApplication::allWidgets();
+    for (QWidget* w : all) {
+        if (w->objectName() == formName) return w;
+    }
+    return nullptr;
+}
+
+void TDM::RegisterForm(QWidget* form)
+{
+    m_forms.removeAll(QPointer<QWidget>());
+    if (form && !m_forms.contains(form)) m_forms.append(form);
+}
+
+bool TDM::CheckServiceRight(int group, int position) const
+{
+    if (RightCheck) return RightCheck(group, position);
+    if (group < 0 || group >= int(UserRights.size()) || position < 1) return true;
+    const QString& rights = UserRights[size_t(group)];
+    if (position > rights.size() || rights.at(position - 1) != QLatin1Char('0')) return true;
+    MsgBox::Info(QStringLiteral("您没有权限操作该功能！"), QStringLiteral("提示"));
+    return false;
+}
+
+bool TDM::SeTtitle(DataGrid* grid)
+{
+    // Right 9 of U_Other: "设置表格显示列".
+    return ::SeTtitle(grid, [this] { return CheckServiceRight(6, 9); });
+}
+
+int TDM::GetDjIndex(const DataGrid* grid, const QString& fieldName)
+{
+    if (!grid) return 0;
+    QStringList fields;
+    for (int i = 0; i < grid->ColumnCount(); ++i)
+        fields << grid->Column(i).fieldName;
+    return GetDjIndex(fields, fieldName);
+}
+
+int TDM::GetDjIndex(const QStringList& columnFieldNames, const QString& fieldName)
+{
+    for (int i = 0; i < columnFieldNames.size(); ++i) {
+        if (columnFieldNames.at(i).compare(fieldName, Qt::CaseInsensitive) == 0) return i;
+    }
+    return 0;
+}
+
+void TDM::TerminateApp(qint64 pid, int milliseconds)
+{
+    // Ids below 2 name process groups or init to kill(); the own process is never ended here.
+    if (pid < 2 || pid == QCoreApplication::applicationPid() || !processAlive(pid)) return;
+    if (::kill(pid_t(pid), SIGTERM) != 0) return; // not ours to end
+    if (waitForEnd(pid, qMax(0, milliseconds))) return;
+    ::kill(pid_t(pid), SIGKILL);
+    waitForEnd(pid, 1000);
+}
+
+QString TDM::SmsSendResultText(int code)
+{
+    switch (code) {
+    case sms::Ok:
+        return QStringLiteral("发送完成！");
+    case sms::DataCheckError:
+        return QStringLiteral("数据校验错误！");
+    case sms::NoBalance:
+        return QStringLiteral("余额不足！");
+    case sms::ContentInvalid:
+        return QStringLiteral("短信内容无效！");
+    case sms::NumbersRefused:
+        return QStringLiteral("部分号码或全部号码群发被拒绝！");
+    case sms::SendNotLoggedIn:
+        return QStringLiteral("用户未登录，请先登录！");
+    case sms::BadFormat:
+        return QStringLiteral("发送格式不正确！");
+    case sms::EmptyNumberOrText:
+        return QStringLiteral("号码为空或发送内容为空！");
+    case sms::NetworkError:
+        return QStringLiteral("网络错误，或调用组件错误！");
+    default:
+        return {};
+    }
+}
+
+QString TDM::Get_Str(const QString& content)
+{
+    QString explanation;
+    const int code = TheSmsGateway().SkCheckContent(content.trimmed(), &explanation);
+    if (code == sms::Ok) return {};
+    if (code == sms::NotLoggedIn) return QStringLiteral("用户未登录，请先登录！");
+    explanation = explanation.trimmed();
+    if (!explanation.isEmpty()) return explanation;
+    // A refusal always carries a reason, so that it never reads as an accepted text.
+    const QString text = SmsSendResultText(code);
+    return text.isEmpty() ? QStringLiteral("短信内容无效！") : text;
+}
+
+bool TDM::SMS_Send(const QString& numbers, const QString& content, QString& status)
+{
+    const QString phones = numbers.trimmed();
+    const QString text = content.trimmed();
+    if (phones.isEmpty()) {
+        status = QStringLiteral("发送手机号为空");
+        return false;
+    }
+    if (text.isEmpty()) {
+        status = QStringLiteral("短信内容为空");
+        return false;
+    }
+    const QString refusal = Get_Str(text);
+    if (!refusal.isEmpty()) {
+        status = refusal;
+        return false;
+    }
+    QString refused;
+    const int code = TheSmsGateway().SkMultiSend(sms::kMessageKind, phones, text, &refused);
+    const QString result = SmsSendResultText(code);
+    if (!result.isEmpty()) status = result;
+    refused = refused.trimmed();
+    if (!refused.isEmpty()) status += QStringLiteral(";发送失败的手机号：") + refused;
+    return code == sms::Ok;
+}

@@ -1,0 +1,460 @@
+#include "core/stock/StockLots.h"
+
+#include "core/Kinds.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <vector>
+
+namespace {
+
+// Out-going movement kinds: the rows that take their quantity from lots.
+const QString kOutgoingKinds = QStringLiteral("3,4,6,7,9,11,14");
+
+QString lotKinds()
+{
+    static const QString kinds = LotMovementKindsSql();
+    return kinds;
+}
+
+Currency abs(Currency c)
+{
+    return c < Currency() ? -c : c;
+}
+
+// A quantity as a plain number for messages: "15", "2.5".
+QString plain(Currency c)
+{
+    QString s = c.ToString(4);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    }
+    return s;
+}
+
+void prepare(TMyADOQuery& q, const QString& sql)
+{
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.Add(sql);
+}
+
+QString shortageText(const QString& subject, Currency available, Currency requested)
+{
+    return subject + QStringLiteral("的库存数量小于出库数量\n库存数量：[") + plain(available) +
+           QStringLiteral("]；出库数量：[") + plain(requested) + QStringLiteral("]");
+}
+
+struct Take {
+    int autoId;
+    Currency price;
+    Currency qty;
+};
+
+QString errorText(const QSqlQuery& q)
+{
+    const QSqlError err = q.lastError();
+    const QString msg = err.databaseText().trimmed();
+    return msg.isEmpty() ? err.text().trimmed() : msg;
+}
+
+// The native connection behind a Qt connection, to notice a reconnect.
+const void* nativeHandle(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.isOpen() || !db.driver()) return nullptr;
+    const QVariant h = db.driver()->handle();
+    return h.isValid() && h.constData() ? *static_cast<void* const*>(h.constData()) : nullptr;
+}
+
+} // namespace
+
+StockLots::StockLots(QSqlDatabase db) : m_db(db) {}
+
+StockLots::~StockLots() = default;
+
+// One statement: lock the open lots oldest first, take what is needed from each, write.
+// When the lots cannot cover the quantity and negative stock is refused, it writes nothing.
+// Values: goods, warehouse, quantity (three times), negative stock allowed.
+QSqlQuery& StockLots::FifoStatement()
+{
+    const void* handle = nativeHandle(m_db);
+    if (!handle) throw EDatabaseError(QStringLiteral("数据库没有连接"));
+    if (m_fifo && m_fifoConnection == handle) return *m_fifo;
+    m_fifo = std::make_unique<QSqlQuery>(m_db);
+    m_fifo->setForwardOnly(true);
+    m_fifo->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!m_fifo->prepare(QStringLiteral("with open_lots as ("
+                                        "  select Auto_ID, Dj, T_SL from StockChange"
+                                        "   where P_ID = ? and W_Name = ? and T_SL > 0 and Zt in (%1)"
+                                        "   order by Auto_ID"
+                                        "   for update),"
+                                        " running as ("
+                                        "  select Auto_ID, Dj, T_SL,"
+                                        "         coalesce(sum(T_SL) over (order by Auto_ID"
+                                        "                                  rows between unbounded preceding"
+                                        "                                  and 1 preceding), 0) as before_qty,"
+                                        "         sum(T_SL) over () as available"
+                                        "    from open_lots),"
+                                        " taken as ("
+                                        "  select Auto_ID, Dj, least(T_SL, cast(? as numeric) - before_qty) as take"
+                                        "    from running"
+                                        "   where before_qty < cast(? as numeric)"
+                                        "     and (available >= cast(? as numeric) or cast(? as boolean)))"
+                                        " update StockChange s set T_SL = s.T_SL - taken.take"
+                                        "   from taken"
+                                        "  where s.Auto_ID = taken.Auto_ID"
+                                        " returning taken.Dj, taken.take")
+                             .arg(lotKinds()))) {
+        const QString message = errorText(*m_fifo);
+        m_fifo.reset();
+        throw EDatabaseError(message);
+    }
+    m_fifoConnection = handle;
+    return *m_fifo;
+}
+
+Currency StockLots::CostOf(Currency quantity, Currency price, int unitFactor)
+{
+    // Both operands carry four decimals: the product has eight, the result four.
+    __int128 num = __int128(quantity.Units()) * __int128(price.Units());
+    __int128 den = __int128(Currency::kScale) * (unitFactor != 0 ? unitFactor : 1);
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    const bool negative = num < 0;
+    if (negative) num = -num;
+    __int128 q = num / den;
+    if ((num % den) * 2 >= den) ++q;
+    return Currency::FromUnits(int64_t(negative ? -q : q));
+}
+
+QString StockLots::GoodsName(const QString& pId)
+{
+    TMyADOQuery q(m_db);
+    prepare(q, QStringLiteral("select P_Name from PartBasic where P_ID = :p"));
+    q.Param(QStringLiteral("p"), pId);
+    q.Open();
+    const QString name = q.IsEmpty() ? QString() : q.FieldByName("P_Name").AsString();
+    return name.isEmpty() ? pId : name;
+}
+
+Currency StockLots::LastKnownCost(const QString& pId, const QString& wName)
+{
+    TMyADOQuery q(m_db);
+    prepare(q, QStringLiteral(
+                   "select coalesce("
+                   " (select Dj from StockChange where P_ID = :p and W_Name = :w and Zt in (%1) and Dj is not null"
+                   "   order by Auto_ID desc limit 1),"
+                   " (select Part_CB from Stock where P_ID = :p and W_Name = :w),"
+                   " (select Dj from StockChange where P_ID = :p and Zt in (%1) and Dj is not null"
+                   "   order by Auto_ID desc limit 1),"
+                   " (select Lately_PurchasePrice from PartBasic where P_ID = :p),"
+                   " 0) as cost")
+                   .arg(lotKinds()));
+    q.Param(QStringLiteral("p"), pId);
+    q.Param(QStringLiteral("w"), wName);
+    q.Open();
+    return q.FieldByName("cost").AsCurrency();
+}
+
+LotConsumption StockLots::ConsumeFifo(const QString& pId, const QString& wName, Currency quantity, int unitFactor,
+                                      bool allowNegativeStock)
+{
+    LotConsumption r;
+    const Currency need = abs(quantity);
+    if (need.IsZero()) return r;
+
+    const QString needText = need.ToSqlText();
+    auto run = [&]() -> QSqlQuery& {
+        QSqlQuery& q = FifoStatement();
+        q.bindValue(0, pId);
+        q.bindValue(1, wName);
+        q.bindValue(2, needText);
+        q.bindValue(3, needText);
+        q.bindValue(4, needText);
+        q.bindValue(5, allowNegativeStock);
+        q.exec();
+        return q;
+    };
+    QSqlQuery* fifo = &run();
+    if (!fifo->isActive()) {
+        const QString message = errorText(*fifo);
+        // The session that held the prepared statement is gone (a reconnect): prepare it again.
+        // Outside a transaction that succeeds; inside one the failure has already aborted the
+        // caller's transaction, and the first error goes to the caller.
+        const bool stale = fifo->lastError().nativeErrorCode() == QLatin1String("26000");
+        m_fifo.reset();
+        if (!stale) throw EDatabaseError(message);
+        try {
+            fifo = &run();
+        } catch (const EDatabaseError&) {
+            throw EDatabaseError(message);
+        }
+        if (!fifo->isActive()) {
+            m_fifo.reset();
+            throw EDatabaseError(message);
+        }
+    }
+    QSqlQuery& q = *fifo;
+    while (q.next()) {
+        const Currency take = Currency::FromVariant(q.value(1));
+        r.taken += take;
+        r.cost += CostOf(take, Currency::FromVariant(q.value(0)), unitFactor);
+    }
+    q.finish();
+    if (r.taken >= need) return r;
+
+    if (!allowNegativeStock) {
+        // The statement wrote nothing; r.taken is 0. Say what the lots hold.
+        TMyADOQuery a(m_db);
+        prepare(a, QStringLiteral("select coalesce(sum(T_SL), 0) as available from StockChange"
+                                  " where P_ID = :p and W_Name = :w and T_SL > 0 and Zt in (%1)")
+                       .arg(lotKinds()));
+        a.Param(QStringLiteral("p"), pId);
+        a.Param(QStringLiteral("w"), wName);
+        a.Open();
+        const Currency available = a.FieldByName("available").AsCurrency();
+        throw EStockShortage(shortageText(QStringLiteral("[") + GoodsName(pId) + QStringLiteral("]"), available, need),
+                             available, need);
+    }
+
+    // Negative stock allowed: the rest goes on the newest lot of the goods in the warehouse.
+    r.beyond = need - r.taken;
+    TMyADOQuery n(m_db);
+    prepare(n, QStringLiteral("update StockChange set T_SL = T_SL - cast(:r as numeric)"
+                              " where Auto_ID = (select max(Auto_ID) from StockChange"
+                              "                   where P_ID = :p and W_Name = :w and Zt in (%1))"
+                              " returning Dj")
+                   .arg(lotKinds()));
+    n.Param(QStringLiteral("r"), r.beyond);
+    n.Param(QStringLiteral("p"), pId);
+    n.Param(QStringLiteral("w"), wName);
+    n.Open();
+    if (n.IsEmpty()) r.unplaced = r.beyond;
+    r.lastCost =
+        (!n.IsEmpty() && !n.FieldByName("Dj").IsNull()) ? n.FieldByName("Dj").AsCurrency() : LastKnownCost(pId, wName);
+    r.cost += CostOf(r.beyond, r.lastCost, unitFactor);
+    return r;
+}
+
+LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wName, Currency quantity, int unitFactor,
+                                         int lotAutoId, const QString& batch, bool allowNegativeStock)
+{
+    LotConsumption r;
+    const Currency need = abs(quantity);
+    if (need.IsZero()) return r;
+
+    // The chosen lot and the open lots of the batch, locked in ascending order.
+    TMyADOQuery q(m_db);
+    prepare(q,
+            QStringLiteral("select Auto_ID, Dj, T_SL, P_ID, W_Name, Zt from StockChange"
+                           " where Auto_ID = :id"
+                           "    or (P_ID = :p and W_Name = :w and coalesce(ph, '') = :ph and T_SL > 0 and Zt in (%1))"
+                           " order by Auto_ID"
+                           " for update")
+                .arg(lotKinds()));
+    q.Param(QStringLiteral("id"), lotAutoId);
+    q.Param(QStringLiteral("p"), pId);
+    q.Param(QStringLiteral("w"), wName);
+    q.Param(QStringLiteral("ph"), batch);
+    q.Open();
+
+    bool chosenFound = false;
+    bool chosenPriced = false;
+    Currency chosenLeft, chosenPrice;
+    std::vector<Take> siblings;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const int id = q.FieldByName("Auto_ID").AsInteger();
+        if (id == lotAutoId) {
+            chosenFound = q.FieldByName("P_ID").AsString() == pId && q.FieldByName("W_Name").AsString() == wName &&
+                          IsLotMovementKind(q.FieldByName("Zt").AsInteger());
+            chosenLeft = q.FieldByName("T_SL").AsCurrency();
+            chosenPrice = q.FieldByName("Dj").AsCurrency();
+            chosenPriced = !q.FieldByName("Dj").IsNull();
+            continue;
+        }
+        siblings.push_back({id, q.FieldByName("Dj").AsCurrency(), q.FieldByName("T_SL").AsCurrency()});
+    }
+
+    // Plan: the chosen lot's positive remainder, then the siblings oldest first.
+    std::vector<Take> takes;
+    Currency rest = need;
+    if (chosenFound && chosenLeft > Currency()) {
+        const Currency t = chosenLeft < rest ? chosenLeft : rest;
+        takes.push_back({lotAutoId, chosenPrice, t});
+        rest -= t;
+    }
+    for (const Take& s : siblings) {
+        if (rest.IsZero()) break;
+        const Currency t = s.qty < rest ? s.qty : rest;
+        takes.push_back({s.autoId, s.price, t});
+        rest -= t;
+    }
+
+    if (!rest.IsZero() && !allowNegativeStock) {
+        const Currency available = need - rest;
+        throw EStockShortage(shortageText(QStringLiteral("药品批号[") + batch + QStringLiteral("]"), available, need),
+                             available, need);
+    }
+
+    for (const Take& t : takes) {
+        r.taken += t.qty;
+        r.cost += CostOf(t.qty, t.price, unitFactor);
+    }
+
+    if (!rest.IsZero()) {
+        // Negative stock allowed: the rest goes on the chosen lot, else on the newest lot of the batch.
+        r.beyond = rest;
+        int target = chosenFound ? lotAutoId : 0;
+        Currency targetPrice = chosenPrice;
+        bool targetPriced = chosenPriced;
+        if (!chosenFound) {
+            TMyADOQuery n(m_db);
+            prepare(n, QStringLiteral("select Auto_ID, Dj from StockChange"
+                                      " where P_ID = :p and W_Name = :w and coalesce(ph, '') = :ph and Zt in (%1)"
+                                      " order by Auto_ID desc limit 1"
+                                      " for update")
+                           .arg(lotKinds()));
+            n.Param(QStringLiteral("p"), pId);
+            n.Param(QStringLiteral("w"), wName);
+            n.Param(QStringLiteral("ph"), batch);
+            n.Open();
+            if (!n.IsEmpty()) {
+                target = n.FieldByName("Auto_ID").AsInteger();
+                targetPrice = n.FieldByName("Dj").AsCurrency();
+                targetPriced = !n.FieldByName("Dj").IsNull();
+            }
+        }
+        if (target != 0) {
+            bool merged = false;
+            for (Take& t : takes)
+                if (t.autoId == target) {
+                    t.qty += rest;
+                    merged = true;
+                }
+            if (!merged) takes.push_back({target, targetPrice, rest});
+        } else {
+            r.unplaced = rest;
+        }
+        r.lastCost = (target != 0 && targetPriced) ? targetPrice : LastKnownCost(pId, wName);
+        r.cost += CostOf(rest, r.lastCost, unitFactor);
+    }
+
+    if (takes.empty()) return r;
+    QStringList ids, qtys;
+    for (const Take& t : takes) {
+        ids << QString::number(t.autoId);
+        qtys << t.qty.ToSqlText();
+    }
+    TMyADOQuery u(m_db);
+    prepare(u, QStringLiteral("update StockChange s set T_SL = s.T_SL - v.take"
+                              "  from unnest(cast(:ids as integer[]), cast(:takes as numeric[])) as v(id, take)"
+                              " where s.Auto_ID = v.id"));
+    u.Param(QStringLiteral("ids"), QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')));
+    u.Param(QStringLiteral("takes"), QString(QLatin1Char('{') + qtys.join(QLatin1Char(',')) + QLatin1Char('}')));
+    u.ExecSQL();
+    return r;
+}
+
+LotGiveBack StockLots::GiveBack(const QString& documentId)
+{
+    LotGiveBack r;
+    TMyADOQuery rows(m_db);
+    prepare(rows, QStringLiteral("select s.P_ID, s.W_Name, s.Sl, coalesce(s.ph, '') as ph,"
+                                 "       (coalesce(p.P_Costing, '') = :fifo) as fifo"
+                                 "  from StockChange s join PartBasic p on p.P_ID = s.P_ID"
+                                 " where s.id = :id and s.Zt in (%1)"
+                                 " order by s.Auto_ID")
+                      .arg(kOutgoingKinds));
+    rows.Param(QStringLiteral("fifo"), kCostingFifo);
+    rows.Param(QStringLiteral("id"), documentId);
+    rows.Open();
+
+    // Refills the lots of one row: the row's batch first, then (first-in-first-out goods) the
+    // others; newest first; each lot at most up to its own quantity.
+    TMyADOQuery give(m_db);
+    const QString giveSql =
+        QStringLiteral(
+            "with cand as ("
+            "  select Auto_ID, T_SL, abs(coalesce(nullif(Unit_SL, 0), Sl, 0)) as cap,"
+            "         (:ph <> '' and coalesce(ph, '') = :ph) as same_batch"
+            "    from StockChange"
+            "   where P_ID = :p and W_Name = :w and Zt in (%1)"
+            "     and ((:ph <> '' and coalesce(ph, '') = :ph) or cast(:fifo as boolean))"
+            "   order by Auto_ID"
+            "   for update),"
+            " room as ("
+            "  select Auto_ID, same_batch, cap - T_SL as room from cand where T_SL < cap),"
+            " running as ("
+            "  select Auto_ID, room,"
+            "         coalesce(sum(room) over (order by same_batch desc, Auto_ID desc"
+            "                                  rows between unbounded preceding and 1 preceding), 0) as before_qty"
+            "    from room),"
+            " given as ("
+            "  select Auto_ID, least(room, cast(:g as numeric) - before_qty) as g"
+            "    from running where before_qty < cast(:g as numeric))"
+            " update StockChange s set T_SL = s.T_SL + given.g"
+            "   from given"
+            "  where s.Auto_ID = given.Auto_ID"
+            " returning given.g")
+            .arg(lotKinds());
+
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const Currency g = abs(rows.FieldByName("Sl").AsCurrency());
+        const QString ph = rows.FieldByName("ph").AsString();
+        const bool fifo = rows.FieldByName("fifo").AsBoolean();
+        if (g.IsZero() || (ph.isEmpty() && !fifo)) continue;
+
+        prepare(give, giveSql);
+        give.Param(QStringLiteral("ph"), ph);
+        give.Param(QStringLiteral("p"), rows.FieldByName("P_ID").AsString());
+        give.Param(QStringLiteral("w"), rows.FieldByName("W_Name").AsString());
+        give.Param(QStringLiteral("fifo"), fifo);
+        give.Param(QStringLiteral("g"), g);
+        give.Open();
+        Currency placed;
+        for (give.First(); !give.Eof(); give.Next())
+            placed += give.FieldByName("g").AsCurrency();
+        if (!placed.IsZero()) ++r.rows;
+        r.givenBack += placed;
+        r.notPlaced += g - placed;
+    }
+    return r;
+}
+
+Currency StockLots::AccountBalance(const QString& settlement, Currency amount)
+{
+    TMyADOQuery q(m_db);
+    prepare(q, QStringLiteral("select f_dqje(cast(:s as varchar)) as je"));
+    q.Param(QStringLiteral("s"), settlement);
+    q.Open();
+    return q.FieldByName("je").AsCurrency() + amount;
+}
+
+Currency StockLots::LastSalePrice(const QString& customerId, const QString& goodsId)
+{
+    TMyADOQuery q(m_db);
+    prepare(q, QStringLiteral("select je from khxsje where C_id = :c and P_id = :p"));
+    q.Param(QStringLiteral("c"), customerId);
+    q.Param(QStringLiteral("p"), goodsId);
+    q.Open();
+    return q.IsEmpty() ? Currency() : q.FieldByName("je").AsCurrency();
+}
+
+Currency StockLots::UpdataStock(const QString& pId, const QString& wName, double qty, Currency /*price*/,
+                                int unitFactor, bool allowNegativeStock)
+{
+    return ConsumeFifo(pId, wName, Currency::FromDouble(qty), unitFactor, allowNegativeStock).cost;
+}
+
+Currency StockLots::UpdataStockPH(const QString& pId, const QString& wName, double qty, Currency /*price*/,
+                                  int /*unitFactor*/, int lotAutoId, const QString& batch, bool allowNegativeStock)
+{
+    ConsumeFromLot(pId, wName, Currency::FromDouble(qty), 0, lotAutoId, batch, allowNegativeStock);
+    return Currency();
+}

@@ -1,0 +1,158 @@
+#pragma once
+// Stock lots and the balance figures that postings need.
+//
+// A lot is an inbound row of the movement ledger StockChange (kinds 1, 2, 5, 8, 10, 12,
+// LotMovementKinds) whose T_SL holds the part of it not yet consumed. Out-going postings take
+// their quantities from the lots here, and reversals give them back here.
+//
+// Rules every routine of this class keeps:
+//   - it runs on the connection it was given, inside the caller's transaction; it never begins,
+//     commits or rolls back (a failure throws, and the caller rolls back);
+//   - lots are taken oldest first: the lowest Auto_ID is the oldest movement;
+//   - every lot that is read in order to be changed is locked (SELECT ... FOR UPDATE within the
+//     statement that changes it), always in ascending Auto_ID order, so two postings of the same
+//     goods wait for each other instead of both spending the same remaining quantity;
+//   - quantities are numeric(19,4) like T_SL and are handled as Currency (exact, 4 decimals);
+//     money is Currency.
+//
+// Typical use in a posting (q in the line's unit, factor as the document computes it):
+//     StockLots lots;
+//     LotConsumption c = lots.ConsumeFifo(pId, wName, q, factor, AllowNegativeStock);
+//     cost = c.cost / q;
+// and for a line that names its lot (batch goods):
+//     lots.ConsumeFromLot(pId, wName, q, 0, tId, ph, allowNegative);
+// and when a document is reversed, before its movement rows are deleted:
+//     lots.GiveBack(documentId);
+
+#include "core/db/Currency.h"
+#include "core/db/TMyADOQuery.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+class QSqlQuery;
+
+// The costing method whose goods take their out-going quantities from the lots.
+inline const QString kCostingFifo = QStringLiteral("先进先出法");
+
+// What a consumption took and what it cost.
+struct LotConsumption {
+    Currency cost;     // the whole quantity: each lot's part at its price (÷ unit factor), the part
+                       // beyond the lots at lastCost (÷ unit factor); rounded to 4 decimals per part
+    Currency taken;    // quantity taken from lots that held it
+    Currency beyond;   // quantity beyond what the lots held (only when negative stock is allowed)
+    Currency unplaced; // the part of `beyond` that no lot could carry (no lot of the goods there)
+    Currency lastCost; // unit price used for `beyond` before the unit factor; 0 when beyond is 0
+};
+
+// What a reversal gave back.
+struct LotGiveBack {
+    int rows = 0;       // movement rows of the document that gave something back
+    Currency givenBack; // total quantity added back to lots
+    Currency notPlaced; // quantity of lot-consuming rows that found no lot with room for it
+};
+
+// Raised when the lots cannot cover a quantity and negative stock is not allowed. Nothing has been
+// changed by the call that raised it. Message() is the text for the caller's failure box.
+class EStockShortage : public EDatabaseError {
+public:
+    EStockShortage(const QString& message, Currency available, Currency requested)
+        : EDatabaseError(message), m_available(available), m_requested(requested)
+    {
+    }
+    Currency Available() const { return m_available; }
+    Currency Requested() const { return m_requested; }
+
+private:
+    Currency m_available;
+    Currency m_requested;
+};
+
+// Create one StockLots per posting (or per transaction) and use it for every line: it keeps its
+// first-in-first-out statement prepared on the connection, which makes a line's consumption cost
+// about as much as a plain update of the lots it writes. An instance kept across a reconnect
+// prepares the statement again; when it only notices inside a transaction, that first call fails
+// (the caller rolls back and can save again) and the next one works.
+class StockLots {
+public:
+    explicit StockLots(QSqlDatabase db = QSqlDatabase::database(kMainConnection, false));
+    ~StockLots();
+    StockLots(const StockLots&) = delete;
+    StockLots& operator=(const StockLots&) = delete;
+
+    // First in, first out: takes |quantity| from the open lots of the goods in the warehouse,
+    // oldest first, in one statement.
+    // The lots hold less than the quantity:
+    //   allowNegativeStock false: throws EStockShortage and changes nothing;
+    //   allowNegativeStock true:  the open lots are emptied and the rest is charged to the newest
+    //     lot of the goods in the warehouse (its T_SL goes below zero) and costed at the last known
+    //     cost of the goods (the newest lot's price; else Stock.Part_CB of the warehouse; else the
+    //     newest lot's price in any warehouse; else PartBasic.Lately_PurchasePrice; else 0). When the
+    //     goods has no lot at all in the warehouse the rest is costed the same way but stays
+    //     `unplaced`.
+    // unitFactor: when not 0 the lot price is divided by it (price of one unit of the line).
+    LotConsumption ConsumeFifo(const QString& pId, const QString& wName, Currency quantity, int unitFactor,
+                               bool allowNegativeStock);
+
+    // A chosen lot, then the other lots of the same batch: takes |quantity| from lot lotAutoId
+    // as far as it holds a positive remainder, then from the open lots of the same goods,
+    // warehouse and batch (empty batch: lots without a batch number), oldest first. A chosen lot
+    // at or below zero contributes nothing; a chosen Auto_ID that is not a lot of that goods in
+    // that warehouse is ignored. The rest:
+    //   allowNegativeStock false: throws EStockShortage and changes nothing;
+    //   allowNegativeStock true:  charged to the chosen lot (below zero), or, when it was ignored,
+    //     to the newest lot of the batch in the warehouse; costed at that lot's price (else the
+    //     last known cost as above); `unplaced` when there is no such lot.
+    // Never recurses: at most three statements whatever the lots hold.
+    LotConsumption ConsumeFromLot(const QString& pId, const QString& wName, Currency quantity, int unitFactor,
+                                  int lotAutoId, const QString& batch, bool allowNegativeStock);
+
+    // Gives back to the lots the quantities that document documentId took from them, before the
+    // document's movement rows are deleted. Only its out-going rows (kinds 3, 4, 6, 7, 9, 11, 14)
+    // of goods that still exist give back, each |Sl|, and only to lots of the row's own goods in
+    // the row's own warehouse:
+    //   a row with a batch number: to lots of that batch first; then, for goods costed first in,
+    //     first out, to the goods' other lots;
+    //   a row without a batch number: for goods costed first in, first out only (other goods take
+    //     nothing from lots when posted without a batch).
+    // Lots are refilled newest first, each at most up to its own quantity (|Unit_SL|, else |Sl|),
+    // which undoes the latest first-in-first-out consumption exactly; what finds no room is
+    // counted in notPlaced.
+    LotGiveBack GiveBack(const QString& documentId);
+
+    // Balance of a settlement account plus amount, through the database's balance function f_dqje
+    // (the same one p_Getdqje and the document triggers use). Locks the account's balance for the
+    // rest of the caller's transaction.
+    Currency AccountBalance(const QString& settlement, Currency amount);
+
+    // Last unit price sold to the customer for the goods (khxsje.je); 0 when there is none.
+    Currency LastSalePrice(const QString& customerId, const QString& goodsId);
+
+    // ---- The data module's routines, with their usual arguments.
+    // price is not used. Returns the cost of the quantity (see ConsumeFifo).
+    Currency UpdataStock(const QString& pId, const QString& wName, double qty, Currency price, int unitFactor,
+                         bool allowNegativeStock);
+    // price and unitFactor are not used for the lots. Returns 0, as its callers expect.
+    Currency UpdataStockPH(const QString& pId, const QString& wName, double qty, Currency price, int unitFactor,
+                           int lotAutoId, const QString& batch, bool allowNegativeStock);
+    void UpateStockChange(const QString& documentId) { GiveBack(documentId); }
+    Currency Getdqje(const QString& settlement, Currency amount) { return AccountBalance(settlement, amount); }
+    Currency Get_khxsje(const QString& customerId, const QString& goodsId)
+    {
+        return LastSalePrice(customerId, goodsId);
+    }
+
+    // quantity × price ÷ factor (factor 0: not divided), rounded once, half away from zero, to
+    // four decimals.
+    static Currency CostOf(Currency quantity, Currency price, int unitFactor);
+
+private:
+    Currency LastKnownCost(const QString& pId, const QString& wName);
+    QString GoodsName(const QString& pId);
+    QSqlQuery& FifoStatement();
+
+    QSqlDatabase m_db;
+    std::unique_ptr<QSqlQuery> m_fifo;      // prepared once per connection
+    const void* m_fifoConnection = nullptr; // the driver connection it was prepared on
+};
