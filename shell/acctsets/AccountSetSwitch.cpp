@@ -16,15 +16,13 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
-#include <QVariant>
 #include <cstdlib>
 
 namespace AccountSetHooks {
 std::function<void()> CurrentSetChanged;
 std::function<void(int)> EndProgram = [](int code) { std::exit(code); };
+std::function<void(const SmsLoginInput&)> StartSmsLogin;
 } // namespace AccountSetHooks
 
 namespace {
@@ -42,47 +40,46 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// What the new set holds, read on a connection of its own before anything changes.
-struct Prepared {
-    SetSession session;
-    SwitchOutcome problem;
-    bool ok = false;
-};
-
-Prepared readNewSet(const ServerParams& server, const QString& dbName, const QString& userName)
+// The new set, on a connection of its own before anything changes: brought up to date as the
+// login does it, and the operator one of its back-office operators. Unchanged Status: fine.
+SwitchOutcome checkNewSet(const ServerParams& server, const QString& dbName, const QString& userName)
 {
-    Prepared p;
+    SwitchOutcome problem;
     const QString conn = QStringLiteral("yy_switch_") + QUuid::createUuid().toString(QUuid::Id128);
     {
         QString error;
         if (!ServerConnection::Open(conn, server, dbName, &error)) {
-            p.problem = {SwitchStatus::Failed, ConnectError + error};
+            problem = {SwitchStatus::Failed, ConnectError + error};
         } else {
             QSqlDatabase db = QSqlDatabase::database(conn, false);
-            // The login brings a set up to date before anyone works in it; so does the switch.
             const QString gridIni =
                 AppHome::Path().isEmpty() ? QString() : AppHome::FilePath(QStringLiteral("Grid.ini"));
             const LoginUpgradeResult up = RunLoginUpgrade(db, gridIni);
             if (!up.ok) {
-                p.problem = {SwitchStatus::Failed, OpenError + up.error};
-            } else {
+                problem = {SwitchStatus::Failed, OpenError + up.error};
+            } else if (!userName.isEmpty()) {
                 try {
-                    auto session = ReadSetSession(db, userName);
-                    if (!session) {
-                        p.problem = {SwitchStatus::Refused, NoOperator};
-                    } else {
-                        p.session = *session;
-                        p.ok = true;
-                    }
+                    if (!IsBackOfficeOperator(db, userName)) problem = {SwitchStatus::Refused, NoOperator};
                 } catch (const EDatabaseError& e) {
-                    p.problem = {SwitchStatus::Failed, OpenError + e.Message()};
+                    problem = {SwitchStatus::Failed, OpenError + e.Message()};
                 }
             }
             db.close();
         }
     }
     ServerConnection::Remove(conn);
-    return p;
+    return problem;
+}
+
+// Takes the operator's mark on the main connection: 0 taken, 1 held elsewhere, -1 error.
+int takeMainMark(TDM& dm, QString* error)
+{
+    try {
+        return dm.GetUse() ? 0 : 1;
+    } catch (const EDatabaseError& e) {
+        if (error) *error = e.Message();
+        return -1;
+    }
 }
 
 } // namespace
@@ -93,8 +90,8 @@ bool AccountSetSwitcher::reopenOld(const QString& oldDB, QString* error)
 {
     if (!m_dm.ConnectDatabase(m_dm.ADOConnection1, oldDB, error)) return false;
     if (CurrentUserName.isEmpty()) return true;
-    const int r = TakeLoginMark(m_dm.ADOConnection1, CurrentUserName, error);
-    if (r == 1 && error) *error = LoggedInThere;
+    const int r = takeMainMark(m_dm, error);
+    if (r == 1 && error) *error = QStringLiteral("请选择其它用户，该用户已经登录！");
     return r == 0;
 }
 
@@ -118,8 +115,8 @@ SwitchOutcome AccountSetSwitcher::SwitchTo(const QString& dbNameIn, const QStrin
     }
 
     const QString user = CurrentUserName;
-    Prepared prepared = readNewSet(m_dm.Server, dbName, user);
-    if (!prepared.ok) return prepared.problem;
+    SwitchOutcome problem = checkNewSet(m_dm.Server, dbName, user);
+    if (problem.Status != SwitchStatus::Unchanged) return problem;
 
     // The operator's mark in the new set first: refused there, nothing changes here.
     LoginLockMove move(m_dm.Server, dbName, LoginMarkName(user));
@@ -135,44 +132,49 @@ SwitchOutcome AccountSetSwitcher::SwitchTo(const QString& dbNameIn, const QStrin
         }
     }
 
+    const SetStateSnapshot before = SetStateSnapshot::Take();
     const QString oldDB = CurrentDBName;
+    // Back to the old set as it was; Fatal when even that fails.
+    auto goBack = [&](SwitchStatus status, const QString& why) -> SwitchOutcome {
+        before.Restore();
+        QString back;
+        if (!reopenOld(oldDB, &back)) return {SwitchStatus::Fatal, ConnectError + back};
+        return {status, why};
+    };
+
     QString error;
     // Let go of the old set's mark before its session ends, so that it is free at once.
-    if (!user.isEmpty()) ReleaseLoginMark(m_dm.ADOConnection1, user);
+    if (!user.isEmpty()) m_dm.ExitUse(user);
     if (!m_dm.ConnectDatabase(m_dm.ADOConnection1, dbName, &error)) {
         move.Release();
-        QString back;
-        if (!reopenOld(oldDB, &back)) return {SwitchStatus::Fatal, ConnectError + error};
-        return {SwitchStatus::Failed, ConnectError + error};
+        return goBack(SwitchStatus::Failed, ConnectError + error);
     }
     if (!user.isEmpty() && !move.HandOver(m_dm.ADOConnection1, &error)) {
         // The mark went free without reaching the main connection: take it directly.
         QString takeError;
-        const int r = TakeLoginMark(m_dm.ADOConnection1, user, &takeError);
-        if (r != 0) {
-            QString back;
-            const QString why = r == 1 ? LoggedInThere : ConnectError + takeError;
-            if (!reopenOld(oldDB, &back)) return {SwitchStatus::Fatal, ConnectError + back};
-            return {SwitchStatus::Failed, why};
-        }
+        const int r = takeMainMark(m_dm, &takeError);
+        if (r != 0) return goBack(SwitchStatus::Failed, r == 1 ? LoggedInThere : ConnectError + takeError);
     }
 
     CurrentDBName = dbName;
     CurrentAccountSetName = accountSetName;
-    ApplySetSession(prepared.session);
+    const SetReload reload = ReloadSetState(user);
+    if (!reload.ok) return goBack(SwitchStatus::Failed, OpenError + reload.error);
     if (RmoHelper && RmoHelper->Connection.connectionName() == m_dm.ADOConnection1.connectionName())
         RmoHelper->Connection = m_dm.ADOConnection1;
     DebugLog(QStringLiteral("更换账套：%1（%2）").arg(CurrentAccountSetName, CurrentDBName));
 
-    // The main window's trees and the operator's warehouses of the new set.
+    // The main window's trees of the new set, and what it shows of the open set.
     try {
         if (SettingsHooks::ReloadCategoryTrees) SettingsHooks::ReloadCategoryTrees();
-        if (SettingsHooks::ReloadUserWare) SettingsHooks::ReloadUserWare();
     } catch (const EDatabaseError& e) {
-        DebugLog(QStringLiteral("更换账套后读取分类或仓库失败：%1").arg(e.Message()));
+        DebugLog(QStringLiteral("更换账套后读取分类失败：%1").arg(e.Message()));
     }
     if (AccountSetHooks::CurrentSetChanged) AccountSetHooks::CurrentSetChanged();
-    return {SwitchStatus::Switched, {}};
+    SwitchOutcome done{SwitchStatus::Switched, {}};
+    done.StartSms = reload.startSms;
+    done.Sms = reload.sms;
+    return done;
 }
 
 bool RunAccountSetSwitch(QWidget* parent)
@@ -209,5 +211,6 @@ bool RunAccountSetSwitch(QWidget* parent)
     }
     if (!outcome.Message.isEmpty()) MsgBox::Info(outcome.Message, QStringLiteral("系统信息"), parent);
     if (outcome.Status == SwitchStatus::Fatal && AccountSetHooks::EndProgram) AccountSetHooks::EndProgram(0);
+    if (outcome.StartSms && AccountSetHooks::StartSmsLogin) AccountSetHooks::StartSmsLogin(outcome.Sms);
     return outcome.Status == SwitchStatus::Switched;
 }

@@ -6,12 +6,15 @@
 // which lists the sets in the chooser TF_Account (cancel: nothing changes) and switches to the
 // chosen one with AccountSetSwitcher::SwitchTo.
 //
-// A switch reads everything that belongs to the new set (schema brought up to date as the login
-// does, the operator's rights and code, parameters, company, SMS settings) and takes the
-// operator's one-login mark there before it changes anything; then it moves the program's
-// main connection and the mark to the new set and puts what it read in force. When the new set
-// refuses (the operator is no operator there, or is logged in there already) or cannot be
-// read, the program stays on the old set as it was.
+// A switch first checks the new set on a connection of its own (schema brought up to date as the
+// login does it; the operator must be a back-office operator there) and takes the operator's
+// one-login mark there; then it moves the program's main connection and the mark to the new set
+// and reads again, with the login's and the settings' own functions, what belongs to the set:
+// rights and code, warehouses, parameters, company, SMS settings. When the new set refuses (the
+// operator is no operator there, or is logged in there already) or cannot be read, the program
+// stays on (or goes back to) the old set, as it was.
+
+#include "shell/login/SmsLoginWorker.h"
 
 #include <QString>
 #include <functional>
@@ -25,6 +28,9 @@ extern std::function<void()> CurrentSetChanged;
 // Ends the program at once with the exit code, after a switch lost both the new and the old
 // set. Default: ends the process.
 extern std::function<void(int)> EndProgram;
+// Starts the SMS gateway login with the new set's account, as after a login (the main window
+// shows its result). Default: nothing.
+extern std::function<void(const SmsLoginInput&)> StartSmsLogin;
 } // namespace AccountSetHooks
 
 enum class SwitchStatus {
@@ -36,8 +42,13 @@ enum class SwitchStatus {
 };
 
 struct SwitchOutcome {
+    SwitchOutcome() = default;
+    SwitchOutcome(SwitchStatus status, QString message) : Status(status), Message(std::move(message)) {}
+
     SwitchStatus Status = SwitchStatus::Unchanged;
     QString Message; // for the operator (caption "系统信息"); empty when switched or unchanged
+    bool StartSms = false; // switched: the new set's SMS account logs in to the gateway
+    SmsLoginInput Sms;
 };
 
 class AccountSetSwitcher {

@@ -1,5 +1,7 @@
 #include "shell/acctsets/LoginLockMove.h"
 
+#include "core/dm/TDM.h"
+
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,7 +23,7 @@ const char* const WaitingSql =
 
 QString LoginMarkName(const QString& userName)
 {
-    return QStringLiteral("mhyy") + userName;
+    return TDM::LoginMarkPrefix + userName;
 }
 
 int TakeLoginMark(QSqlDatabase db, const QString& userName, QString* error)

@@ -20,11 +20,12 @@
 #include <mutex>
 #include <thread>
 
-// The name of the operator's one-login mark, as the login takes it (p_LineData).
+// The name of the operator's one-login mark, as the login takes it (TDM::GetUse, p_LineData).
 QString LoginMarkName(const QString& userName);
 
-// Takes the operator's mark on db: 0 taken (now held by db's session), 1 held already (by
-// another session or this one), -1 error (in *error).
+// Takes the operator's mark on any connection db (TDM::GetUse takes it on the main connection):
+// 0 taken (now held by db's session), 1 held already (by another session or this one), -1
+// error (in *error).
 int TakeLoginMark(QSqlDatabase db, const QString& userName, QString* error = nullptr);
 // Lets go of the operator's mark held by db's session (nothing when not held).
 void ReleaseLoginMark(QSqlDatabase db, const QString& userName);

@@ -1,110 +1,146 @@
 #include "shell/acctsets/SetSession.h"
 
+#include "core/auth/Rights.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
-#include "platform/ProtectedSecret.h"
+#include "core/dm/TDM.h"
+#include "shell/login/LoginSession.h"
+#include "shell/settings/CompanyStore.h"
+#include "shell/settings/SysSetupStore.h"
 
-namespace {
-
-const char* const RightColumns[] = {"U_Setup", "U_Purchase", "U_Sale", "U_Kc", "U_Money", "U_Other", "U_Member"};
-
-QString text(const TMyADOQuery& q, const char* field)
+SetStateSnapshot SetStateSnapshot::Take()
 {
-    return (q.FieldIndex(field) >= 0) ? q.FieldByName(field).AsString() : QString();
+    SetStateSnapshot s;
+    s.dbName = CurrentDBName;
+    s.setName = CurrentAccountSetName;
+    s.rights = UserRights;
+    s.userCode = CurrentUserCode;
+    s.wares = UserWareList;
+    s.sysCarID = SysCarID;
+    s.allowNegativeStock = AllowNegativeStock;
+    s.warnStockShortage = WarnStockShortage;
+    s.warnBelowMinimumPrice = WarnBelowMinimumPrice;
+    s.forbidSaleBelowCost = ForbidSaleBelowCost;
+    s.showSmsDialog = ShowSmsDialog;
+    s.autoMemberCode = AutoMemberCode;
+    s.purchasePriceAlert = PurchasePriceAlert;
+    s.amountDecimals = AmountDecimals;
+    s.autoGoodsCode = AutoGoodsCode;
+    s.labelCodeMode = LabelCodeMode;
+    s.companyName = CompanyName;
+    s.companyAddress = CompanyAddress;
+    s.companyPostCode = CompanyPostCode;
+    s.companyTel = CompanyTel;
+    s.companyFax = CompanyFax;
+    s.companyWeb = CompanyWeb;
+    s.companyLogo = CompanyLogo;
+    s.companyLogoStream = CompanyLogoStream;
+    s.smsUser = SmsUser;
+    s.smsPassword = SmsPassword;
+    s.smsServerList = SmsServerList;
+    s.smsNetIndex = SmsNetIndex;
+    s.smsBirthdayOn = SmsBirthdayOn;
+    s.smsTopUpOn = SmsTopUpOn;
+    s.smsMemberSpendOn = SmsMemberSpendOn;
+    s.smsRedeemOn = SmsRedeemOn;
+    s.smsCustomerSpendOn = SmsCustomerSpendOn;
+    s.smsBirthdayText = SmsBirthdayText;
+    s.smsTopUpText = SmsTopUpText;
+    s.smsMemberSpendText = SmsMemberSpendText;
+    s.smsRedeemText = SmsRedeemText;
+    s.smsCustomerSpendText = SmsCustomerSpendText;
+    return s;
 }
 
-bool flag(const TMyADOQuery& q, const char* field)
+void SetStateSnapshot::Restore() const
 {
-    return (q.FieldIndex(field) >= 0) && q.FieldByName(field).AsBoolean();
+    CurrentDBName = dbName;
+    CurrentAccountSetName = setName;
+    UserRights = rights;
+    CurrentUserCode = userCode;
+    UserWareList = wares;
+    SysCarID = sysCarID;
+    AllowNegativeStock = allowNegativeStock;
+    WarnStockShortage = warnStockShortage;
+    WarnBelowMinimumPrice = warnBelowMinimumPrice;
+    ForbidSaleBelowCost = forbidSaleBelowCost;
+    ShowSmsDialog = showSmsDialog;
+    AutoMemberCode = autoMemberCode;
+    PurchasePriceAlert = purchasePriceAlert;
+    AmountDecimals = amountDecimals;
+    AutoGoodsCode = autoGoodsCode;
+    LabelCodeMode = labelCodeMode;
+    CompanyName = companyName;
+    CompanyAddress = companyAddress;
+    CompanyPostCode = companyPostCode;
+    CompanyTel = companyTel;
+    CompanyFax = companyFax;
+    CompanyWeb = companyWeb;
+    CompanyLogo = companyLogo;
+    CompanyLogoStream = companyLogoStream;
+    SmsUser = smsUser;
+    SmsPassword = smsPassword;
+    SmsServerList = smsServerList;
+    SmsNetIndex = smsNetIndex;
+    SmsBirthdayOn = smsBirthdayOn;
+    SmsTopUpOn = smsTopUpOn;
+    SmsMemberSpendOn = smsMemberSpendOn;
+    SmsRedeemOn = smsRedeemOn;
+    SmsCustomerSpendOn = smsCustomerSpendOn;
+    SmsBirthdayText = smsBirthdayText;
+    SmsTopUpText = smsTopUpText;
+    SmsMemberSpendText = smsMemberSpendText;
+    SmsRedeemText = smsRedeemText;
+    SmsCustomerSpendText = smsCustomerSpendText;
 }
 
-} // namespace
-
-std::optional<OperatorRights> ReadOperatorRights(QSqlDatabase db, const QString& userName)
+bool IsBackOfficeOperator(QSqlDatabase db, const QString& userName)
 {
     TMyADOQuery q(db);
-    q.SQL.Add(QStringLiteral("select * from Users where U_Name=:v0 and coalesce(u_ht,0)<>0"));
+    q.SQL.Add(QStringLiteral("select count(*) as n from Users where U_Name=:v0 and u_ht<>0"));
     q.Param(QStringLiteral("v0"), userName);
     q.Open();
-    if (q.IsEmpty()) return std::nullopt;
-    OperatorRights r;
-    if (userName == QLatin1String("admin")) {
-        for (int i = 1; i <= 7; ++i)
-            r.Rights[i] = QString(65, QLatin1Char('1'));
-        r.Code = QStringLiteral("01");
-        return r;
+    return q.FieldByName("n").AsInteger() > 0;
+}
+
+SetReload ReloadSetState(const QString& userName)
+{
+    SetReload r;
+    try {
+        if (!userName.isEmpty()) {
+            if (!LoadOperatorRights(userName)) {
+                r.error = QStringLiteral("所选账套中没有当前操作员，不能更换账套！");
+                return r;
+            }
+            if (DM) DM->LoadUserWare();
+        }
+        // The SMS settings as the login reads them (the account and switches are the set's).
+        const SmsSettings sms = LoginSession::ReadSmsSettings(QString());
+        QString error;
+        const QSqlDatabase main = QSqlDatabase::database(kMainConnection, false);
+        if (!LoadSysSetup(main, &error) || !LoadCompany(main, &error)) {
+            r.error = error;
+            return r;
+        }
+        SmsUser = sms.user;
+        SmsPassword = sms.password;
+        SmsNetIndex = sms.netIndex;
+        SmsBirthdayOn = sms.birthdayOn;
+        SmsBirthdayText = sms.birthdayText;
+        SmsMemberSpendOn = sms.memberSpendOn;
+        SmsMemberSpendText = sms.memberSpendText;
+        SmsTopUpOn = sms.topUpOn;
+        SmsTopUpText = sms.topUpText;
+        SmsRedeemOn = sms.redeemOn;
+        SmsRedeemText = sms.redeemText;
+        SmsCustomerSpendOn = sms.customerSpendOn;
+        SmsCustomerSpendText = sms.customerSpendText;
+        SmsServerList = sms.serverList;
+        r.startSms = !userName.isEmpty() && !SmsUser.isEmpty() && sms.autoLogin && !sms.passwordUnreadable;
+        if (r.startSms) r.sms = {SmsServerList, SmsUser, SmsPassword};
+        r.ok = true;
+    } catch (const EDatabaseError& e) {
+        r.error = e.Message();
     }
-    for (int i = 1; i <= 7; ++i)
-        r.Rights[i] = text(q, RightColumns[i - 1]);
-    r.Code = q.FieldByName("id").AsString();
-    if (r.Code.size() > 2) r.Code = r.Code.right(2);
     return r;
-}
-
-SmsSettings ReadSmsSettings(QSqlDatabase db)
-{
-    TMyADOQuery q(db);
-    q.SQL.Add(QStringLiteral("select * from SMS_SYS"));
-    q.Open();
-    SmsSettings s;
-    if (q.IsEmpty()) return s;
-    q.First();
-    s.User = text(q, "SMS_Name");
-    s.Password = ProtectedSecret::Unprotect(text(q, "SMS_Pass"));
-    s.NetIndex = (q.FieldIndex("net") >= 0) ? q.FieldByName("net").AsInteger() : 0;
-    s.BirthdayOn = flag(q, "hysr");
-    s.BirthdayText = text(q, "hysr_nr");
-    s.MemberSpendOn = flag(q, "hyxf");
-    s.MemberSpendText = text(q, "hyxf_nr");
-    s.TopUpOn = flag(q, "hyjf");
-    s.TopUpText = text(q, "hyjf_nr");
-    s.RedeemOn = flag(q, "dhjf");
-    s.RedeemText = text(q, "dhjf_nr");
-    s.CustomerSpendOn = flag(q, "khxf");
-    s.CustomerSpendText = text(q, "khxf_nr");
-    return s;
-}
-
-std::optional<SetSession> ReadSetSession(QSqlDatabase db, const QString& userName)
-{
-    SetSession s;
-    if (!userName.isEmpty()) {
-        auto op = ReadOperatorRights(db, userName);
-        if (!op) return std::nullopt;
-        s.HasOperator = true;
-        s.Operator = *op;
-    }
-    s.Setup = ReadSysSetup(db);
-    s.Company = ReadCompany(db);
-    s.Sms = ReadSmsSettings(db);
-    return s;
-}
-
-void ApplySetSession(const SetSession& s)
-{
-    if (s.HasOperator) {
-        for (int i = 1; i <= 7; ++i)
-            UserRights[i] = s.Operator.Rights[i];
-        CurrentUserCode = s.Operator.Code;
-    }
-
-    SysCarID = s.Setup.CarID;
-    ApplySysSetup(s.Setup);
-    LabelCodeMode = s.Setup.Tm_lx;
-
-    ApplyCompany(s.Company);
-
-    SmsUser = s.Sms.User;
-    SmsPassword = s.Sms.Password;
-    SmsNetIndex = s.Sms.NetIndex;
-    SmsBirthdayOn = s.Sms.BirthdayOn;
-    SmsBirthdayText = s.Sms.BirthdayText;
-    SmsMemberSpendOn = s.Sms.MemberSpendOn;
-    SmsMemberSpendText = s.Sms.MemberSpendText;
-    SmsTopUpOn = s.Sms.TopUpOn;
-    SmsTopUpText = s.Sms.TopUpText;
-    SmsRedeemOn = s.Sms.RedeemOn;
-    SmsRedeemText = s.Sms.RedeemText;
-    SmsCustomerSpendOn = s.Sms.CustomerSpendOn;
-    SmsCustomerSpendText = s.Sms.CustomerSpendText;
 }

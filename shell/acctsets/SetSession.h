@@ -1,60 +1,57 @@
 #pragma once
 // What the program keeps in memory about the open account set and the operator's place in it:
-// the operator's rights strings and code, the parameter row, the company row and the SMS
-// settings. The switch of account sets reads all of it from the new set before it changes
-// anything, and puts it in force only once the new set is open.
+// the operator's rights strings and code, the warehouses, the parameter copies, the company row
+// and the SMS settings. The switch of account sets reads all of it again from the new set, with
+// the functions the login and the main window's start use; when that fails, the snapshot puts
+// the old set's state back.
 
-#include "shell/settings/CompanyStore.h"
-#include "shell/settings/SysSetupStore.h"
+#include "shell/login/SmsLoginWorker.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <array>
-#include <optional>
 
-// The operator's rights strings (UserRights 1 to 7) and two-character code.
-struct OperatorRights {
-    std::array<QString, 9> Rights; // entries 1..7 used
-    QString Code;
+#include "core/db/Currency.h"
+
+// A copy of the program-wide state that belongs to the open set.
+struct SetStateSnapshot {
+    QString dbName, setName;
+    std::array<QString, 9> rights;
+    QString userCode;
+    QStringList wares;
+    QString sysCarID;
+    bool allowNegativeStock = false, warnStockShortage = false, warnBelowMinimumPrice = false,
+         forbidSaleBelowCost = false, showSmsDialog = false, autoMemberCode = false;
+    Currency purchasePriceAlert;
+    int amountDecimals = 2, autoGoodsCode = 0, labelCodeMode = 0;
+    QString companyName, companyAddress, companyPostCode, companyTel, companyFax, companyWeb;
+    QImage companyLogo;
+    QByteArray companyLogoStream;
+    QString smsUser, smsPassword, smsServerList;
+    int smsNetIndex = 0;
+    bool smsBirthdayOn = false, smsTopUpOn = false, smsMemberSpendOn = false, smsRedeemOn = false,
+         smsCustomerSpendOn = false;
+    QString smsBirthdayText, smsTopUpText, smsMemberSpendText, smsRedeemText, smsCustomerSpendText;
+
+    static SetStateSnapshot Take();
+    void Restore() const;
 };
 
-// The SMS_SYS row.
-struct SmsSettings {
-    QString User;
-    QString Password;
-    int NetIndex = 0;
-    bool BirthdayOn = false;
-    QString BirthdayText;
-    bool MemberSpendOn = false;
-    QString MemberSpendText;
-    bool TopUpOn = false;
-    QString TopUpText;
-    bool RedeemOn = false;
-    QString RedeemText;
-    bool CustomerSpendOn = false;
-    QString CustomerSpendText;
+// True when the set on db has userName as a back-office operator (the login offers only those).
+// Throws EDatabaseError.
+bool IsBackOfficeOperator(QSqlDatabase db, const QString& userName);
+
+struct SetReload {
+    bool ok = false;
+    QString error;           // why not, in the program's words
+    bool startSms = false;   // the SMS gateway login is to run, as after a login
+    SmsLoginInput sms;       // its copies of the settings
 };
 
-struct SetSession {
-    bool HasOperator = false; // false: read without an operator (nobody logged in)
-    OperatorRights Operator;
-    SysSetupRow Setup;
-    CompanyInfo Company;
-    SmsSettings Sms;
-};
-
-// The rights and code of a back-office operator of the set on db, as the login loads them
-// ("admin": every right, code "01"); none when the set has no such operator or the operator
-// has no back-office access there. Throws EDatabaseError.
-std::optional<OperatorRights> ReadOperatorRights(QSqlDatabase db, const QString& userName);
-
-// The SMS settings of the set on db (defaults when the row is missing). Throws EDatabaseError.
-SmsSettings ReadSmsSettings(QSqlDatabase db);
-
-// Everything of the set on db for the operator. None when the operator is no back-office
-// operator of the set. Throws EDatabaseError.
-std::optional<SetSession> ReadSetSession(QSqlDatabase db, const QString& userName);
-
-// Puts the session in force: UserRights 1..7 and CurrentUserCode (when read for an operator),
-// the parameter copies, the company copies and the SMS settings.
-void ApplySetSession(const SetSession& session);
+// Reads, on the main connection (now on the new set), what belongs to the set for the operator
+// userName (none: nobody logged in): rights and code, warehouses, SMS settings, parameters and
+// company. On failure some of it may be read already: the caller restores its snapshot.
+SetReload ReloadSetState(const QString& userName);

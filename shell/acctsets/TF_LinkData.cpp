@@ -3,7 +3,7 @@
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "platform/MsgBox.h"
-#include "shell/acctsets/LoginLockMove.h"
+#include "core/db/TMyADOQuery.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,13 +42,18 @@ void TF_LinkData::Button1Click()
     const QString caption = QStringLiteral("系统信息");
     if (!DM) return;
     QString error;
-    // The mark goes with the old session; let go of it first so that it is free at once.
-    if (!CurrentUserName.isEmpty()) ReleaseLoginMark(DM->ADOConnection1, CurrentUserName);
+    // The mark goes with the old session; let go of it first so that it is free at once, and
+    // take it again on the new one.
+    if (!CurrentUserName.isEmpty()) DM->ExitUse(CurrentUserName);
     bool ok = DM->ConnectDatabase(DM->ADOConnection1, CurrentDBName, &error);
     if (ok && !CurrentUserName.isEmpty()) {
-        const int r = TakeLoginMark(DM->ADOConnection1, CurrentUserName, &error);
-        if (r == 1) error = QStringLiteral("请选择其它用户，该用户已经登录！");
-        ok = r == 0;
+        try {
+            ok = DM->GetUse();
+            if (!ok) error = QStringLiteral("请选择其它用户，该用户已经登录！");
+        } catch (const EDatabaseError& e) {
+            ok = false;
+            error = e.Message();
+        }
     }
     if (ok)
         MsgBox::Info(QStringLiteral("连接数据库成功！"), caption, this);

@@ -1,11 +1,11 @@
 #include "AcctFixture.h"
 
 #include "core/db/ScriptRunner.h"
+#include "core/auth/Rights.h"
 #include "core/dm/Globals.h"
 #include "core/upgrade/AccountSetSchema.h"
 #include "shell/acctsets/AccountSetSwitch.h"
 #include "shell/acctsets/LoginLockMove.h"
-#include "shell/acctsets/SetSession.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -162,13 +162,8 @@ void AcctTest::execOn(QSqlDatabase db, const QString& sql, const QVariantList& v
 void AcctTest::loginAs(const QString& user)
 {
     CurrentUserName = user;
-    auto rights = ReadOperatorRights(db(), user);
-    ASSERT_TRUE(rights) << "no operator " << user.toStdString();
-    for (int i = 1; i <= 7; ++i)
-        UserRights[i] = rights->Rights[i];
-    CurrentUserCode = rights->Code;
-    QString error;
-    ASSERT_EQ(TakeLoginMark(db(), user, &error), 0) << error.toStdString();
+    ASSERT_TRUE(LoadOperatorRights(user)) << "no operator " << user.toStdString();
+    ASSERT_TRUE(m_dm->GetUse()) << user.toStdString() << " is logged in already";
 }
 
 QStringList AcctTest::markHolders(const QString& user)

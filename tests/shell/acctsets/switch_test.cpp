@@ -181,7 +181,7 @@ TEST_F(Switch, RightsSettingsCompanyAndSmsComeFromTheNewSet)
     execOn(onB, "update Sys_Setup set Fkc=1, CK_TS=0, PurchasePrice_TS=3.21, SPid=1, MemberID=1, Tm_lx=2, CarID='乙卡'");
     execOn(onB, "delete from Company");
     execOn(onB, "insert into Company(C_Name,C_Address,C_Tel) values('乙公司','乙地址','020-1')");
-    execOn(onB, "update SMS_SYS set SMS_Name='smsb', SMS_Pass='pb', Net=2, hysr=1, hysr_nr='生日快乐'");
+    execOn(onB, "update SMS_SYS set SMS_Name='smsb', SMS_Pass='pb', Net=2, hysr=1, hysr_nr='生日快乐', Auto_dl=1");
     // Set 丙 has the operator without back-office access.
     execOn(connectTo(c, "acct_setup_c"),
            "insert into Users(id,U_Name,U_Pass,U_Ht,U_Setup) values('0009','clerk','',0,'111')");
@@ -196,7 +196,12 @@ TEST_F(Switch, RightsSettingsCompanyAndSmsComeFromTheNewSet)
     ASSERT_EQ(CurrentUserCode, "05");
     ASSERT_FALSE(AllowNegativeStock);
 
-    ASSERT_EQ(switchTo(b, "乙").Status, SwitchStatus::Switched);
+    const SwitchOutcome toB = switchTo(b, "乙");
+    ASSERT_EQ(toB.Status, SwitchStatus::Switched) << toB.Message.toStdString();
+    // The new set's SMS account logs in to the gateway, as after a login.
+    EXPECT_TRUE(toB.StartSms);
+    EXPECT_EQ(toB.Sms.account, "smsb");
+    EXPECT_EQ(toB.Sms.password, "pb");
     const std::array<QString, 8> rightsB{QString(), "010", "000", "001", "", "0", "1", "00"};
     for (int i = 1; i <= 7; ++i)
         EXPECT_EQ(UserRights[i], rightsB[i]) << "group " << i;
@@ -233,6 +238,27 @@ TEST_F(Switch, RightsSettingsCompanyAndSmsComeFromTheNewSet)
     EXPECT_FALSE(AllowNegativeStock);
     EXPECT_EQ(CompanyName, "甲公司");
     EXPECT_TRUE(SmsUser.isEmpty());
+}
+
+TEST_F(Switch, ASetThatCannotBeReadAfterTheMoveSendsTheProgramBackToTheOldSet)
+{
+    const QString b = createSet("乙");
+    execOn(connectTo(b, "acct_broken"), "drop table Company");
+    exec("update Company set C_Name='甲公司'");
+    loginAs("admin");
+    QString error;
+    ASSERT_TRUE(LoadSysSetup(db(), &error));
+    ASSERT_TRUE(LoadCompany(db(), &error));
+    UserWareList = QStringList{"甲库"};
+    const QStringList before = state();
+
+    SwitchOutcome o = switchTo(b, "乙");
+    EXPECT_EQ(o.Status, SwitchStatus::Failed);
+    EXPECT_TRUE(o.Message.startsWith("打开系统错误：")) << o.Message.toStdString();
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(UserWareList, QStringList{"甲库"});
+    EXPECT_EQ(scalar("select current_database()").toString(), dbName());
+    EXPECT_EQ(settledMarkHolders("admin", 1), QStringList{dbName() + ":" + mainPid()});
 }
 
 TEST_F(Switch, AnOlderSetIsBroughtUpToDateAsTheLoginWould)
