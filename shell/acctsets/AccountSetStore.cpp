@@ -50,8 +50,7 @@ private:
 
 } // namespace
 
-AccountSetStore::AccountSetStore(QSqlDatabase registry, ServerParams server, QString registryName,
-                                 SchemaBuilder build)
+AccountSetStore::AccountSetStore(QSqlDatabase registry, ServerParams server, QString registryName, SchemaBuilder build)
     : m_registry(registry), m_server(std::move(server)), m_registryName(std::move(registryName)),
       m_build(std::move(build))
 {

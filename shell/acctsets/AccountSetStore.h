@@ -70,8 +70,8 @@ public:
     // The store of the running program: DM's registry connection, server and schema builder.
     static AccountSetStore FromDM();
 
-    static constexpr int MaxNameLength = 50;   // DBSet.DB_Name
-    static constexpr int MaxDBNameLength = 50; // DBSet.S_Name
+    static constexpr int MaxNameLength = 50;    // DBSet.DB_Name
+    static constexpr int MaxDBNameLength = 50;  // DBSet.S_Name
     static constexpr int MaxRemarkLength = 250; // DBSet.DB_Bz
 
     // Database names the program accepts: a letter, then letters, digits or "_", at most 50

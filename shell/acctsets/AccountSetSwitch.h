@@ -46,7 +46,7 @@ struct SwitchOutcome {
     SwitchOutcome(SwitchStatus status, QString message) : Status(status), Message(std::move(message)) {}
 
     SwitchStatus Status = SwitchStatus::Unchanged;
-    QString Message; // for the operator (caption "系统信息"); empty when switched or unchanged
+    QString Message;       // for the operator (caption "系统信息"); empty when switched or unchanged
     bool StartSms = false; // switched: the new set's SMS account logs in to the gateway
     SmsLoginInput Sms;
 };

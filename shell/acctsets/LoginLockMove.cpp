@@ -12,12 +12,11 @@
 namespace {
 
 // The advisory lock of the mark as pg_locks shows it (a bigint key: high and low halves, subid 1).
-const char* const WaitingSql =
-    "with k as (select hashtextextended(:v0, 0) as key) "
-    "select count(*) from pg_locks l, k "
-    "where l.locktype='advisory' and not l.granted and l.pid=:v1 and l.objsubid=1 "
-    "and l.database=(select oid from pg_database where datname=current_database()) "
-    "and l.classid=((k.key >> 32) & 4294967295)::oid and l.objid=(k.key & 4294967295)::oid";
+const char* const WaitingSql = "with k as (select hashtextextended(:v0, 0) as key) "
+                               "select count(*) from pg_locks l, k "
+                               "where l.locktype='advisory' and not l.granted and l.pid=:v1 and l.objsubid=1 "
+                               "and l.database=(select oid from pg_database where datname=current_database()) "
+                               "and l.classid=((k.key >> 32) & 4294967295)::oid and l.objid=(k.key & 4294967295)::oid";
 
 } // namespace
 

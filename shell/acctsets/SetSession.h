@@ -46,9 +46,9 @@ bool IsBackOfficeOperator(QSqlDatabase db, const QString& userName);
 
 struct SetReload {
     bool ok = false;
-    QString error;           // why not, in the program's words
-    bool startSms = false;   // the SMS gateway login is to run, as after a login
-    SmsLoginInput sms;       // its copies of the settings
+    QString error;         // why not, in the program's words
+    bool startSms = false; // the SMS gateway login is to run, as after a login
+    SmsLoginInput sms;     // its copies of the settings
 };
 
 // Reads, on the main connection (now on the new set), what belongs to the set for the operator

@@ -43,8 +43,7 @@ QLineEdit* edit(const QString& name, QWidget* parent)
 
 } // namespace
 
-TF_AccountAddSQL::TF_AccountAddSQL(QWidget* parent)
-    : QDialog(parent), m_store(AccountSetStore::FromDM())
+TF_AccountAddSQL::TF_AccountAddSQL(QWidget* parent) : QDialog(parent), m_store(AccountSetStore::FromDM())
 {
     setObjectName(QStringLiteral("TF_AccountAddSQL"));
     setWindowTitle(QStringLiteral("新增账套"));
@@ -110,8 +109,8 @@ TF_AccountAddSQL::TF_AccountAddSQL(QWidget* parent)
     CheckBox1 = check(QStringLiteral("CheckBox1"), QStringLiteral("进货时本次进价与最近进价相差"), page2);
     AdvEdit5 = edit(QStringLiteral("AdvEdit5"), page2);
     AdvEdit5->setText(QStringLiteral("0.00"));
-    AdvEdit5->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^\\d{0,13}(\\.\\d{0,2})?$")), AdvEdit5));
+    AdvEdit5->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d{0,13}(\\.\\d{0,2})?$")), AdvEdit5));
     AdvEdit5->setMaximumWidth(90);
     alarm->addWidget(CheckBox1);
     alarm->addWidget(AdvEdit5);
@@ -206,9 +205,8 @@ NewAccountSet TF_AccountAddSQL::input() const
     s.Remark = AdvEdit3->text();
     s.MakeDefault = CheckBox8->isChecked();
     // The amount is kept whatever the box says (the box has no effect of its own here).
-    s.Params.PurchasePrice_TS = Currency::FromString(AdvEdit5->text().trimmed().isEmpty()
-                                                         ? QStringLiteral("0")
-                                                         : AdvEdit5->text().trimmed());
+    s.Params.PurchasePrice_TS =
+        Currency::FromString(AdvEdit5->text().trimmed().isEmpty() ? QStringLiteral("0") : AdvEdit5->text().trimmed());
     s.Params.P_MinimumPrice_TS = CheckBox2->isChecked();
     s.Params.Fkc = CheckBox4->isChecked();
     s.Params.CK_TS = CheckBox5->isChecked();

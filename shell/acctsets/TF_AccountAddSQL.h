@@ -30,9 +30,9 @@ public:
 
     QStackedWidget* PageControl1;
     // Page 1
-    QLineEdit* AdvEdit1; // 账套名称
-    QLineEdit* AdvEdit2; // 数据库名称
-    QLineEdit* AdvEdit3; // 账套说明
+    QLineEdit* AdvEdit1;  // 账套名称
+    QLineEdit* AdvEdit2;  // 数据库名称
+    QLineEdit* AdvEdit3;  // 账套说明
     QCheckBox* CheckBox8; // 默认账套
     QPushButton* Button1; // 下一步
     QPushButton* Button2; // 退出
@@ -46,16 +46,16 @@ public:
     QCheckBox* CheckBox4;
     QCheckBox* CheckBox5;
     QCheckBox* CheckBox3;
-    QLineEdit* AdvEdit4;  // POS decimals, "0"
+    QLineEdit* AdvEdit4; // POS decimals, "0"
     QCheckBox* CheckBox6;
     QCheckBox* CheckBox7;
     QPushButton* Button3; // 下一步
     QPushButton* Button4; // 退出
     QPushButton* Button5; // 上一步
     // Page 3
-    QLabel* Label10; // name
-    QLabel* Label11; // database name
-    QLabel* Label12; // remark
+    QLabel* Label10;      // name
+    QLabel* Label11;      // database name
+    QLabel* Label12;      // remark
     QPushButton* Button6; // 完成
     QPushButton* Button7; // 退出
 

@@ -1,9 +1,9 @@
 #include "shell/acctsets/TF_LinkData.h"
 
+#include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "platform/MsgBox.h"
-#include "core/db/TMyADOQuery.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

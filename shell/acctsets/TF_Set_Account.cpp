@@ -43,7 +43,8 @@ TF_Set_Account::TF_Set_Account(QWidget* parent) : QDialog(parent), m_store(Accou
 
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->AddColumn(QStringLiteral("DB_Name"), QStringLiteral("账套名称"), 140).FooterText(QStringLiteral("记录数："));
+    DBGridEh1->AddColumn(QStringLiteral("DB_Name"), QStringLiteral("账套名称"), 140)
+        .FooterText(QStringLiteral("记录数："));
     DBGridEh1->AddColumn(QStringLiteral("S_name"), QStringLiteral("数据库名称"), 120).FooterCount();
     DBGridEh1->AddColumn(QStringLiteral("rq"), QStringLiteral("添加日期"), 90);
     DBGridEh1->AddColumn(QStringLiteral("db_zt"), QStringLiteral("默认账套"), 70, ColumnKind::Check);

@@ -1,7 +1,7 @@
 #include "AcctFixture.h"
 
-#include "core/db/ScriptRunner.h"
 #include "core/auth/Rights.h"
+#include "core/db/ScriptRunner.h"
 #include "core/dm/Globals.h"
 #include "core/upgrade/AccountSetSchema.h"
 #include "shell/acctsets/AccountSetSwitch.h"
@@ -113,11 +113,6 @@ bool AcctTest::databaseExists(const QString& name)
     return scalarOn(admin(), QStringLiteral("select count(*) from pg_database where datname=:v0"), {name}).toInt() > 0;
 }
 
-int AcctTest::databaseCount()
-{
-    return scalarOn(admin(), QStringLiteral("select count(*) from pg_database")).toInt();
-}
-
 QStringList AcctTest::registryNames()
 {
     QSqlQuery q(m_dm->ADObasicDB);
@@ -169,12 +164,11 @@ void AcctTest::loginAs(const QString& user)
 QStringList AcctTest::markHolders(const QString& user)
 {
     QSqlQuery q(admin());
-    q.prepare(QStringLiteral(
-        "with k as (select hashtextextended(:v0, 0) as key) "
-        "select d.datname, l.pid from pg_locks l join pg_database d on d.oid=l.database, k "
-        "where l.locktype='advisory' and l.granted and l.objsubid=1 "
-        "and l.classid=((k.key >> 32) & 4294967295)::oid and l.objid=(k.key & 4294967295)::oid "
-        "order by d.datname"));
+    q.prepare(QStringLiteral("with k as (select hashtextextended(:v0, 0) as key) "
+                             "select d.datname, l.pid from pg_locks l join pg_database d on d.oid=l.database, k "
+                             "where l.locktype='advisory' and l.granted and l.objsubid=1 "
+                             "and l.classid=((k.key >> 32) & 4294967295)::oid and l.objid=(k.key & 4294967295)::oid "
+                             "order by d.datname"));
     q.bindValue(QStringLiteral(":v0"), LoginMarkName(user));
     EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
     QStringList mine = m_created;

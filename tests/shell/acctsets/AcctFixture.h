@@ -33,7 +33,6 @@ protected:
     // A connection of its own to a database of the cluster (closed at the end).
     QSqlDatabase connectTo(const QString& database, const QString& connectionName);
     bool databaseExists(const QString& name);
-    int databaseCount();
     QStringList registryNames(); // S_Name of every DBSet row, in order
     QVariant registryScalar(const QString& sql, const QVariantList& values = {});
     void registryExec(const QString& sql, const QVariantList& values = {});

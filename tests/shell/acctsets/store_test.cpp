@@ -101,10 +101,11 @@ TEST_F(Store, BadOrTakenNamesAreRefusedWithAMessageAndCreateNothing)
         {"server's own", "甲", "Postgres", SetField::DBName, taken},
         {"template", "甲", "template1", SetField::DBName, taken},
     };
-    const int databases = databaseCount();
     AccountSetStore st = store();
     for (const BadNew& c : cases) {
         SCOPED_TRACE(c.what);
+        // Other tests make and drop databases meanwhile: only this name is watched.
+        const bool existed = databaseExists(c.dbName.trimmed());
         NewAccountSet s;
         s.Name = c.name;
         s.DBName = c.dbName;
@@ -116,8 +117,8 @@ TEST_F(Store, BadOrTakenNamesAreRefusedWithAMessageAndCreateNothing)
         auto created = st.Create(s);
         ASSERT_TRUE(created);
         EXPECT_EQ(created->Message, c.message);
+        EXPECT_EQ(databaseExists(c.dbName.trimmed()), existed);
     }
-    EXPECT_EQ(databaseCount(), databases);
     EXPECT_EQ(registryNames(), (QStringList{dbName(), other}));
 }
 
@@ -162,15 +163,16 @@ TEST_F(Store, RenameRemarkAndDefaultMark)
     ASSERT_TRUE(problem);
     EXPECT_EQ(problem->Field, SetField::Name);
     EXPECT_EQ(problem->Message, "账套名称不能为空！");
-    EXPECT_EQ(registryScalar("select concat_ws('|', DB_Name, DB_Bz, DB_ZT) from DBSet where S_Name=:v0", {b}).toString(),
-              "乙||0");
+    EXPECT_EQ(
+        registryScalar("select concat_ws('|', DB_Name, DB_Bz, DB_ZT) from DBSet where S_Name=:v0", {b}).toString(),
+        "乙||0");
 
     // A name with quotes and a statement in it is just a name.
     const QString odd = "乙'); drop table DBSet; --";
     ASSERT_FALSE(st.Update(b, odd, "新的备注", true));
-    EXPECT_EQ(registryScalar("select concat_ws('|', DB_Name, DB_Bz, DB_ZT, rq) from DBSet where S_Name=:v0", {b})
-                  .toString(),
-              odd + "|新的备注|1|2024-02-02");
+    EXPECT_EQ(
+        registryScalar("select concat_ws('|', DB_Name, DB_Bz, DB_ZT, rq) from DBSet where S_Name=:v0", {b}).toString(),
+        odd + "|新的备注|1|2024-02-02");
     EXPECT_EQ(registryScalar("select DB_ZT from DBSet where S_Name=:v0", {dbName()}).toInt(), 0);
 
     ASSERT_FALSE(st.Update(dbName(), "账套甲", "", false));

@@ -40,8 +40,15 @@ protected:
     // The program's state that the switch must keep on a refusal.
     QStringList state()
     {
-        return {CurrentDBName, CurrentAccountSetName, m_dm->ADOConnection1.databaseName(), UserRights[1],
-                UserRights[6], CurrentUserCode, CompanyName, SmsUser, PurchasePriceAlert.ToString(4)};
+        return {CurrentDBName,
+                CurrentAccountSetName,
+                m_dm->ADOConnection1.databaseName(),
+                UserRights[1],
+                UserRights[6],
+                CurrentUserCode,
+                CompanyName,
+                SmsUser,
+                PurchasePriceAlert.ToString(4)};
     }
 };
 
@@ -178,7 +185,8 @@ TEST_F(Switch, RightsSettingsCompanyAndSmsComeFromTheNewSet)
     QSqlDatabase onB = connectTo(b, "acct_setup_b");
     execOn(onB, "insert into Users(id,U_Name,U_Pass,U_Ht,U_Setup,U_Purchase,U_Sale,U_Kc,U_Money,U_Other,U_Member) "
                 "values('0007','clerk','',1,'010','000','001',null,'0','1','00')");
-    execOn(onB, "update Sys_Setup set Fkc=1, CK_TS=0, PurchasePrice_TS=3.21, SPid=1, MemberID=1, Tm_lx=2, CarID='乙卡'");
+    execOn(onB,
+           "update Sys_Setup set Fkc=1, CK_TS=0, PurchasePrice_TS=3.21, SPid=1, MemberID=1, Tm_lx=2, CarID='乙卡'");
     execOn(onB, "delete from Company");
     execOn(onB, "insert into Company(C_Name,C_Address,C_Tel) values('乙公司','乙地址','020-1')");
     execOn(onB, "update SMS_SYS set SMS_Name='smsb', SMS_Pass='pb', Net=2, hysr=1, hysr_nr='生日快乐', Auto_dl=1");

@@ -150,7 +150,8 @@ TEST_F(Windows, TheChooserSwitchesOnEnterOrF5AndEscCallsTheSwitchOff)
         EXPECT_TRUE(RunAccountSetSwitch());
     }
     EXPECT_EQ(CurrentDBName, dbName());
-    EXPECT_EQ(settledMarkHolders("admin", 1), QStringList{dbName() + ":" + scalar("select pg_backend_pid()").toString()});
+    EXPECT_EQ(settledMarkHolders("admin", 1),
+              QStringList{dbName() + ":" + scalar("select pg_backend_pid()").toString()});
 }
 
 TEST_F(Windows, ARefusedSwitchIsReportedAndTheProgramStaysOnItsSet)
@@ -180,10 +181,11 @@ TEST_F(Windows, AddAndDeleteFromTheChooserDuringASwitch)
     const QString b = createSet("乙");
     const QString newName = freshName();
     MsgBoxScript boxes;
-    boxes.answer(QMessageBox::Ok)   // bad database name
-        .answer(QMessageBox::Ok)    // the open set
-        .answer(QMessageBox::No)    // "确认要删除该账套吗?"
-        .answer(QMessageBox::Yes);  // again
+    boxes
+        .answer(QMessageBox::Ok)   // bad database name
+        .answer(QMessageBox::Ok)   // the open set
+        .answer(QMessageBox::No)   // "确认要删除该账套吗?"
+        .answer(QMessageBox::Yes); // again
     Modals modals;
     QStringList afterAdd, afterDelete;
     int wizardTag = -1;
@@ -230,9 +232,9 @@ TEST_F(Windows, AddAndDeleteFromTheChooserDuringASwitch)
     EXPECT_EQ(wizardTag, 0);
     EXPECT_EQ(afterAdd, (QStringList{dbName(), b, newName}));
     EXPECT_EQ(afterDelete, (QStringList{dbName(), b}));
-    EXPECT_EQ(boxes.texts(), (QStringList{"数据库名称必须以字母开头，并且不能使用汉字或其它特殊字符。",
-                                          "删除账套失败：该账套正在使用，不能删除！", "确认要删除该账套吗?",
-                                          "确认要删除该账套吗?"}));
+    EXPECT_EQ(boxes.texts(),
+              (QStringList{"数据库名称必须以字母开头，并且不能使用汉字或其它特殊字符。",
+                           "删除账套失败：该账套正在使用，不能删除！", "确认要删除该账套吗?", "确认要删除该账套吗?"}));
     EXPECT_EQ(boxes.shown()[2].caption, "系统提示");
     EXPECT_EQ(boxes.shown()[2].icon, QMessageBox::Question);
     EXPECT_FALSE(databaseExists(newName));
@@ -377,18 +379,16 @@ TEST_F(Windows, ManagementWindowAddsEditsAndDeletes)
     }
     EXPECT_EQ(win.CurrentSName(), b);
     EXPECT_EQ(grid->CellText(1, 0), "乙（改）");
-    EXPECT_EQ(registryScalar("select concat_ws('|', DB_Name, DB_Bz, DB_ZT) from DBSet where S_Name=:v0", {b}).toString(),
-              "乙（改）|新备注|1");
+    EXPECT_EQ(
+        registryScalar("select concat_ws('|', DB_Name, DB_Bz, DB_ZT) from DBSet where S_Name=:v0", {b}).toString(),
+        "乙（改）|新备注|1");
     EXPECT_EQ(registryScalar("select count(*) from DBSet where DB_ZT=1").toInt(), 1);
 
     // 删除: the open set is refused before anything is asked; a failed drop is reported and
     // the window goes on; set 乙 goes after a Yes.
     {
         MsgBoxScript boxes;
-        boxes.answer(QMessageBox::Ok)
-            .answer(QMessageBox::Yes)
-            .answer(QMessageBox::Ok)
-            .answer(QMessageBox::Yes);
+        boxes.answer(QMessageBox::Ok).answer(QMessageBox::Yes).answer(QMessageBox::Ok).answer(QMessageBox::Yes);
         grid->SetCurrentSourceRow(0);
         QTest::mouseClick(win.ToolButton3, Qt::LeftButton);
         grid->SetCurrentSourceRow(2);
