@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QWaitCondition>
 #include <atomic>
 
 namespace yytest {
@@ -49,6 +50,8 @@ public:
     // Failing replies for a command ("RCPT", "DATA"); empty reply removes it.
     void failCommand(const QString& command, const QString& reply);
 
+    // The finished sessions; waits for one still under way (a client may be done before the
+    // server has noticed).
     QList<SmtpSession> sessions() const;
 
     // Message parsing helpers for the checks.
@@ -61,6 +64,8 @@ private:
     Worker* m_worker = nullptr;
     int m_port = 0;
     mutable QMutex m_mutex;
+    mutable QWaitCondition m_idle;
+    int m_active = 0;
     QString m_user, m_password;
     QByteArray m_cert, m_key;
     bool m_offerTls = false;
