@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -86,81 +88,60 @@ Setup& setup()
     return *s;
 }
 
-std::map<std::string, double> g_best;  // seconds, the fastest run of each
-
-void record(const char* name, double seconds)
-{
-    auto it = g_best.find(name);
-    if (it == g_best.end() || seconds < it->second) g_best[name] = seconds;
-}
+// Each pair runs the plain command and ours one after the other, so that both see the same load
+// of the machine; the fastest run of each and the median of the per-pair ratios are printed.
+std::map<std::string, std::vector<double>> g_times;  // seconds per run
 
 QStringList connArgs() { return PgTool::ConnectionArgs(setup().target.server); }
 
-void BM_PlainPgDump(benchmark::State& state)
+double plainDump(Setup& s)
 {
-    Setup& s = setup();
     const QString file = s.dir.filePath(QStringLiteral("plain.Dat"));
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        const auto r = PgTool::Run(PgTool::Find(s.target.binDir, QStringLiteral("pg_dump")),
-                                   QStringList{QStringLiteral("-Fc"), QStringLiteral("-w"), QStringLiteral("-f"), file} +
-                                       connArgs() + QStringList{QStringLiteral("-d"), s.database},
-                                   ServerParams{});
-        const double secs = t.nsecsElapsed() / 1e9;
-        if (!r.ok()) state.SkipWithError(qPrintable(r.ErrorText()));
-        state.SetIterationTime(secs);
-        record("pg_dump", secs);
-    }
+    QElapsedTimer t;
+    t.start();
+    const auto r = PgTool::Run(PgTool::Find(s.target.binDir, QStringLiteral("pg_dump")),
+                               QStringList{QStringLiteral("-Fc"), QStringLiteral("-w"), QStringLiteral("-f"), file} +
+                                   connArgs() + QStringList{QStringLiteral("-d"), s.database},
+                               ServerParams{});
+    const double secs = t.nsecsElapsed() / 1e9;
+    return r.ok() ? secs : -1;
 }
 
-void BM_Backup(benchmark::State& state)
+double ourBackup(Setup& s, int* calls)
 {
-    Setup& s = setup();
     const QString file = s.dir.filePath(QStringLiteral("2024_3_5_9_7.Dat"));
-    int calls = 0;
-    const BackupProgress progress = [&](int, const QString&) { ++calls; };
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        QString error;
-        const bool ok = DatabaseBackup::Backup(s.target, file, progress, &error);
-        const double secs = t.nsecsElapsed() / 1e9;
-        if (!ok) state.SkipWithError(qPrintable(error));
-        state.SetIterationTime(secs);
-        record("backup", secs);
-    }
-    state.counters["progress_calls"] = calls;
+    const BackupProgress progress = [calls](int, const QString&) { ++*calls; };
+    QElapsedTimer t;
+    t.start();
+    QString error;
+    const bool ok = DatabaseBackup::Backup(s.target, file, progress, &error);
+    const double secs = t.nsecsElapsed() / 1e9;
+    if (!ok) std::fprintf(stderr, "bench: %s\n", qPrintable(error));
+    return ok ? secs : -1;
 }
 
-void BM_PlainPgRestore(benchmark::State& state)
+double plainRestore(Setup& s)
 {
-    Setup& s = setup();
-    auto& cluster = yytest::TestCluster::Instance();
-    QSqlDatabase admin = cluster.Connect(QStringLiteral("bench_admin"), QStringLiteral("postgres"));
-    for (auto _ : state) {
-        const QString fresh = s.database + QStringLiteral("_plain");
-        run(admin, QStringLiteral("drop database if exists %1").arg(fresh));
-        QElapsedTimer t;
-        t.start();
-        run(admin, QStringLiteral("create database %1 template template0").arg(fresh));
-        const auto r = PgTool::Run(PgTool::Find(s.target.binDir, QStringLiteral("pg_restore")),
-                                   QStringList{QStringLiteral("-w"), QStringLiteral("--no-owner"),
-                                               QStringLiteral("--no-privileges"), QStringLiteral("--exit-on-error")} +
-                                       connArgs() + QStringList{QStringLiteral("-d"), fresh, s.dumpFile},
-                                   ServerParams{});
-        const double secs = t.nsecsElapsed() / 1e9;
-        if (!r.ok()) state.SkipWithError(qPrintable(r.ErrorText()));
-        state.SetIterationTime(secs);
-        record("pg_restore", secs);
-        run(admin, QStringLiteral("drop database if exists %1").arg(fresh));
-    }
+    QSqlDatabase admin = QSqlDatabase::contains(QStringLiteral("bench_admin"))
+                             ? QSqlDatabase::database(QStringLiteral("bench_admin"))
+                             : yytest::TestCluster::Instance().Connect(QStringLiteral("bench_admin"), QStringLiteral("postgres"));
+    const QString fresh = s.database + QStringLiteral("_plain");
+    QElapsedTimer t;
+    t.start();
+    run(admin, QStringLiteral("create database %1 template template0").arg(fresh));
+    const auto r = PgTool::Run(PgTool::Find(s.target.binDir, QStringLiteral("pg_restore")),
+                               QStringList{QStringLiteral("-w"), QStringLiteral("--no-owner"),
+                                           QStringLiteral("--no-privileges"), QStringLiteral("--exit-on-error")} +
+                                   connArgs() + QStringList{QStringLiteral("-d"), fresh, s.dumpFile},
+                               ServerParams{});
+    const double secs = t.nsecsElapsed() / 1e9;
+    run(admin, QStringLiteral("drop database if exists %1").arg(fresh));
+    if (!r.ok()) std::fprintf(stderr, "bench: %s\n", qPrintable(r.ErrorText()));
+    return r.ok() ? secs : -1;
 }
 
-void BM_Restore(benchmark::State& state)
+double ourRestore(Setup& s, int* calls)
 {
-    Setup& s = setup();
-    QSqlDatabase main = QSqlDatabase::database(kConn);
     RestoreHooks hooks;
     hooks.closeConnections = [] { QSqlDatabase::database(kConn, false).close(); };
     hooks.reconnect = [](QString* error) {
@@ -169,28 +150,50 @@ void BM_Restore(benchmark::State& state)
         *error = db.lastError().text();
         return false;
     };
+    const BackupProgress progress = [calls](int, const QString&) { ++*calls; };
+    QElapsedTimer t;
+    t.start();
+    QString error;
+    const bool ok = DatabaseBackup::Restore(s.target, s.dumpFile, hooks, progress, &error);
+    const double secs = t.nsecsElapsed() / 1e9;
+    if (!ok) std::fprintf(stderr, "bench: %s\n", qPrintable(error));
+    QSqlQuery q(QSqlDatabase::database(kConn));
+    if (!q.exec(QStringLiteral("select count(*) from StockChange")) || !q.next() || q.value(0).toInt() != kRows) return -1;
+    return ok ? secs : -1;
+}
+
+void BM_BackupBesidePgDump(benchmark::State& state)
+{
+    Setup& s = setup();
     int calls = 0;
-    const BackupProgress progress = [&](int, const QString&) { ++calls; };
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        QString error;
-        const bool ok = DatabaseBackup::Restore(s.target, s.dumpFile, hooks, progress, &error);
-        const double secs = t.nsecsElapsed() / 1e9;
-        if (!ok) state.SkipWithError(qPrintable(error));
-        state.SetIterationTime(secs);
-        record("restore", secs);
+        const double plain = plainDump(s);
+        const double ours = ourBackup(s, &calls);
+        if (plain < 0 || ours < 0) state.SkipWithError("a run failed");
+        g_times["pg_dump"].push_back(plain);
+        g_times["backup"].push_back(ours);
+        state.SetIterationTime(ours);
     }
-    QSqlQuery q(main);
-    if (q.exec(QStringLiteral("select count(*) from StockChange")) && q.next() && q.value(0).toInt() != kRows)
-        state.SkipWithError("the restored database lacks rows");
     state.counters["progress_calls"] = calls;
 }
 
-BENCHMARK(BM_PlainPgDump)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
-BENCHMARK(BM_Backup)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
-BENCHMARK(BM_PlainPgRestore)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
-BENCHMARK(BM_Restore)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+void BM_RestoreBesidePgRestore(benchmark::State& state)
+{
+    Setup& s = setup();
+    int calls = 0;
+    for (auto _ : state) {
+        const double plain = plainRestore(s);
+        const double ours = ourRestore(s, &calls);
+        if (plain < 0 || ours < 0) state.SkipWithError("a run failed");
+        g_times["pg_restore"].push_back(plain);
+        g_times["restore"].push_back(ours);
+        state.SetIterationTime(ours);
+    }
+    state.counters["progress_calls"] = calls;
+}
+
+BENCHMARK(BM_BackupBesidePgDump)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(5);
+BENCHMARK(BM_RestoreBesidePgRestore)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(5);
 
 } // namespace
 
@@ -201,11 +204,18 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     auto ratio = [](const char* ours, const char* plain) {
-        if (!g_best.count(ours) || !g_best.count(plain)) return;
-        std::printf("%-8s %7.2f s   %-10s %7.2f s   ratio %.3f\n", ours, g_best[ours], plain, g_best[plain],
-                    g_best[ours] / g_best[plain]);
+        const std::vector<double>& o = g_times[ours];
+        const std::vector<double>& p = g_times[plain];
+        if (o.empty() || o.size() != p.size()) return;
+        std::vector<double> pairs;
+        for (size_t i = 0; i < o.size(); ++i) pairs.push_back(o[i] / p[i]);
+        std::sort(pairs.begin(), pairs.end());
+        const double bestOurs = *std::min_element(o.begin(), o.end());
+        const double bestPlain = *std::min_element(p.begin(), p.end());
+        std::printf("%-8s %7.2f s   %-10s %7.2f s   ratio of the fastest %.3f   median ratio of pairs %.3f\n", ours,
+                    bestOurs, plain, bestPlain, bestOurs / bestPlain, pairs[pairs.size() / 2]);
     };
-    std::printf("\n%d StockChange rows, fastest of each:\n", kRows);
+    std::printf("\n%d StockChange rows:\n", kRows);
     ratio("backup", "pg_dump");
     ratio("restore", "pg_restore");
     return 0;
