@@ -130,6 +130,10 @@ SmtpResult SendSmtpMail(const SmtpMessage& m)
 {
     SmtpResult r;
     const QString host = m.host.trimmed();
+    if (host.isEmpty()) {
+        r.error = QStringLiteral("没有设置发送邮件服务器。");
+        return r;
+    }
     if (!IsValidMailHost(host)) {
         r.error = QStringLiteral("邮件服务器地址不正确：%1").arg(host);
         return r;

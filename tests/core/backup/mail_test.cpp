@@ -129,6 +129,7 @@ TEST_F(Mail, UnreachableServerAndBadSettingsAreReportedWithoutSending)
     };
     const Case cases[] = {
         {"nobody listens", [](SmtpMessage& m) { m.port = 1; }, QString()},
+        {"no server", [](SmtpMessage& m) { m.host = QStringLiteral("  "); }, QStringLiteral("没有设置发送邮件服务器")},
         {"host with a path", [](SmtpMessage& m) { m.host = QStringLiteral("127.0.0.1/x@evil"); },
          QStringLiteral("邮件服务器地址不正确")},
         {"recipient with a line break", [](SmtpMessage& m) { m.recipients = {QStringLiteral("a@b.test\r\nRCPT TO:<x@y.test>")}; },

@@ -298,6 +298,21 @@ TEST_F(BackupForms, ExitPromptOffersTheBackupAndCanBeSwitchedOff)
     EXPECT_FALSE(child<QCheckBox>(bf, "CheckBox2")->isChecked());
 }
 
+TEST_F(BackupForms, EscClosesEachWindow)
+{
+    TF_Bf bf(env());
+    TF_AutoBf autoBf(env());
+    TF_Restore restore(env());
+    for (QDialog* d : std::initializer_list<QDialog*>{&bf, &autoBf, &restore}) {
+        SCOPED_TRACE(qPrintable(d->objectName()));
+        d->show();
+        QTest::keyClick(d, Qt::Key_Escape);
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(d->result(), QDialog::Rejected);
+    }
+    EXPECT_TRUE(datFiles(QStringLiteral("manual")).isEmpty());
+}
+
 TEST_F(BackupForms, ExitPromptBacksUpUnderTheChosenName)
 {
     TF_AutoBf dlg(env());
