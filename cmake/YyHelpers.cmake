@@ -8,6 +8,23 @@ function(yy_add_folder_library target)
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  yy_autogen_follows_sources(${target} "${srcs}")
+endfunction()
+
+# Makes moc run again when a globbed source file is added or removed. Autogen does not notice a
+# new header on its own in an incremental build, so when the list of sources changes its stamp is
+# removed at configure time.
+function(yy_autogen_follows_sources target srcs)
+  string(JOIN "\n" listing ${srcs})
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  set(previous "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} previous)
+  endif()
+  if(NOT previous STREQUAL listing)
+    file(WRITE ${list_file} "${listing}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
 endfunction()
 
 # yy_add_test_dir_flat(<dir>): one GoogleTest executable for the .cpp files directly in <dir>.
@@ -20,6 +37,7 @@ function(yy_add_test_dir_flat dir)
   string(REPLACE "/" "_" name "test_${rel}")
   add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/harness/gtest_main.cpp)
   target_link_libraries(${name} PRIVATE yy_testharness yy_all)
+  yy_autogen_follows_sources(${name} "${srcs}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
