@@ -407,9 +407,9 @@ TEST_F(BackupForms, ProgramEnvironmentRestoresThroughTheDataModule)
     ASSERT_EQ(DM, &dm);
     dm.Server = target().server;
     const QString previousName = CurrentDBName;
+    const QString previousUser = CurrentUserName;
     CurrentDBName = dbName();
-    QStringList lines;
-    SetBackupUseLog([&](const QString& l) { lines << l; });
+    CurrentUserName = QStringLiteral("店长");
 
     const BackupEnvironment e = ProgramBackupEnvironment();
     EXPECT_EQ(e.target().database, dbName());
@@ -418,11 +418,19 @@ TEST_F(BackupForms, ProgramEnvironmentRestoresThroughTheDataModule)
     ASSERT_TRUE(DatabaseBackup::Restore(e.target(), file, e.hooks, {}, &error)) << qPrintable(error);
     EXPECT_TRUE(dm.ADOConnection1.isOpen());
     EXPECT_EQ(checksum(), before);
+    // The operator's login mark is held again by the program's connection.
+    QSqlDatabase other = secondConnection();
+    QSqlQuery q(other);
+    ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and pid <> pg_backend_pid() "
+                                     "and database = (select oid from pg_database where datname = current_database())")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
     e.writeUseLog(QStringLiteral("恢复数据库。x"));
-    EXPECT_EQ(lines, QStringList{QStringLiteral("恢复数据库。x")});
+    EXPECT_EQ(scalar("select U_Name || ':' || Content from UseLog order by Date_Time desc limit 1").toString(),
+              QStringLiteral("店长:恢复数据库。x"));
 
-    SetBackupUseLog({});
     CurrentDBName = previousName;
+    CurrentUserName = previousUser;
     RmoHelper = nullptr;  // the fixture owns it, not the data module
 }
 
