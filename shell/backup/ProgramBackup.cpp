@@ -37,8 +37,10 @@ BackupEnvironment ProgramBackupEnvironment()
     };
     env.writeUseLog = [](const QString& line) {
         try {
-            if (DM) DM->WriteUseLog(line);
-            else DebugLog(line);
+            if (DM)
+                DM->WriteUseLog(line);
+            else
+                DebugLog(line);
         } catch (const std::exception& e) {
             DebugLog(QStringLiteral("写操作日志失败：%1（%2）").arg(QString::fromUtf8(e.what()), line));
         }

@@ -217,15 +217,18 @@ void FakeSmtpServer::offerStartTlsWithoutKey()
 void FakeSmtpServer::failCommand(const QString& command, const QString& replyText)
 {
     QMutexLocker lock(&m_mutex);
-    if (replyText.isEmpty()) m_fail.remove(command);
-    else m_fail.insert(command, replyText);
+    if (replyText.isEmpty())
+        m_fail.remove(command);
+    else
+        m_fail.insert(command, replyText);
 }
 
 QList<SmtpSession> FakeSmtpServer::sessions() const
 {
     QMutexLocker lock(&m_mutex);
     QDeadlineTimer deadline(15000);
-    while (m_active > 0 && !deadline.hasExpired()) m_idle.wait(&m_mutex, deadline);
+    while (m_active > 0 && !deadline.hasExpired())
+        m_idle.wait(&m_mutex, deadline);
     return m_sessions;
 }
 

@@ -4,8 +4,8 @@
 // MAIL, RCPT, DATA and QUIT, and records what each session did. Replies can be made to fail.
 
 #include <QByteArray>
-#include <QList>
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -16,23 +16,23 @@
 namespace yytest {
 
 struct SmtpSession {
-    bool tls = false;            // STARTTLS done
+    bool tls = false; // STARTTLS done
     bool startTlsAsked = false;
-    bool authBeforeTls = false;  // AUTH came in the clear although TLS was possible
+    bool authBeforeTls = false; // AUTH came in the clear although TLS was possible
     QString authMechanism;
-    QString user, password;      // as the client logged in
+    QString user, password; // as the client logged in
     bool authenticated = false;
     QString mailFrom;
     QStringList rcptTo;
-    QByteArray data;             // the message as received (dot-stuffing undone)
-    bool accepted = false;       // DATA answered with 250
+    QByteArray data;       // the message as received (dot-stuffing undone)
+    bool accepted = false; // DATA answered with 250
 };
 
 // One MIME part of a received message.
 struct MimePart {
-    QByteArray headers;          // raw header block
-    QByteArray body;             // decoded body
-    QString fileName;            // from Content-Disposition, when there is one
+    QByteArray headers; // raw header block
+    QByteArray body;    // decoded body
+    QString fileName;   // from Content-Disposition, when there is one
 };
 
 class FakeSmtpServer {
@@ -55,7 +55,7 @@ public:
     QList<SmtpSession> sessions() const;
 
     // Message parsing helpers for the checks.
-    static QString header(const QByteArray& message, const QByteArray& name);  // decoded (RFC 2047)
+    static QString header(const QByteArray& message, const QByteArray& name); // decoded (RFC 2047)
     static QList<MimePart> parts(const QByteArray& message);
 
 private:
