@@ -214,8 +214,9 @@ bool TF_Login::eventFilter(QObject* watched, QEvent* event)
 void TF_Login::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        // Esc leaves the program, also at a shift change.
-        if (!m_ending) {
+        // At start-up Esc leaves the program; at a shift change it only cancels the change, so the
+        // windows that are open (and what they hold unsaved) stay as they are.
+        if (Tag == 0 && !m_ending) {
             m_ending = true;
             EndProcess(0);
         }

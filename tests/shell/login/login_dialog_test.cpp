@@ -160,7 +160,7 @@ TEST_F(LoginDialogTest, CancelEndsTheProgramOnlyAtStartUp)
         {0, false, {0}}, // start-up: the cancel button ends the program
         {0, true, {0}},  // and so does Esc
         {1, false, {}},  // shift change: the cancel button only closes
-        {1, true, {0}},  // Esc ends the program in this mode too
+        {1, true, {}},   // and so does Esc: open windows keep what they hold
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "tag " << c.tag << (c.escape ? " Esc" : " button"));
