@@ -1,5 +1,5 @@
 // Backup and restore of an account set with 1,000,000 movement rows (StockChange), beside plain
-// pg_dump -Fc and pg_restore of the same database. Prints the ratios at the end.
+// pg_dump -Fc and pg_restore of the same database; the counters give the ratios.
 //
 //   cmake --build build --target bench_backup && build/bench/bench_backup
 
@@ -7,7 +7,6 @@
 #include "core/backup/PgTool.h"
 #include "tests/harness/TestCluster.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -17,7 +16,6 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <vector>
 
 namespace {
@@ -90,8 +88,22 @@ Setup& setup()
 }
 
 // Each pair runs the plain command and ours one after the other, so that both see the same load
-// of the machine; the fastest run of each and the median of the per-pair ratios are printed.
-std::map<std::string, std::vector<double>> g_times; // seconds per run
+// of the machine. The counters give the fastest run of each (plain_s, ours_s), their ratio and the
+// median of the per-pair ratios.
+void ratioCounters(benchmark::State& state, const std::vector<double>& plain, const std::vector<double>& ours)
+{
+    if (plain.empty() || plain.size() != ours.size()) return;
+    std::vector<double> pairs;
+    for (size_t i = 0; i < ours.size(); ++i)
+        pairs.push_back(ours[i] / plain[i]);
+    std::sort(pairs.begin(), pairs.end());
+    const double bestPlain = *std::min_element(plain.begin(), plain.end());
+    const double bestOurs = *std::min_element(ours.begin(), ours.end());
+    state.counters["plain_s"] = bestPlain;
+    state.counters["ours_s"] = bestOurs;
+    state.counters["ratio"] = bestOurs / bestPlain;
+    state.counters["median_ratio"] = pairs[pairs.size() / 2];
+}
 
 QStringList connArgs()
 {
@@ -172,14 +184,16 @@ void BM_BackupBesidePgDump(benchmark::State& state)
 {
     Setup& s = setup();
     int calls = 0;
+    std::vector<double> plainTimes, ourTimes;
     for (auto _ : state) {
         const double plain = plainDump(s);
         const double ours = ourBackup(s, &calls);
         if (plain < 0 || ours < 0) state.SkipWithError("a run failed");
-        g_times["pg_dump"].push_back(plain);
-        g_times["backup"].push_back(ours);
+        plainTimes.push_back(plain);
+        ourTimes.push_back(ours);
         state.SetIterationTime(ours);
     }
+    ratioCounters(state, plainTimes, ourTimes);
     state.counters["progress_calls"] = calls;
 }
 
@@ -187,14 +201,16 @@ void BM_RestoreBesidePgRestore(benchmark::State& state)
 {
     Setup& s = setup();
     int calls = 0;
+    std::vector<double> plainTimes, ourTimes;
     for (auto _ : state) {
         const double plain = plainRestore(s);
         const double ours = ourRestore(s, &calls);
         if (plain < 0 || ours < 0) state.SkipWithError("a run failed");
-        g_times["pg_restore"].push_back(plain);
-        g_times["restore"].push_back(ours);
+        plainTimes.push_back(plain);
+        ourTimes.push_back(ours);
         state.SetIterationTime(ours);
     }
+    ratioCounters(state, plainTimes, ourTimes);
     state.counters["progress_calls"] = calls;
 }
 
@@ -202,28 +218,3 @@ BENCHMARK(BM_BackupBesidePgDump)->UseManualTime()->Unit(benchmark::kSecond)->Ite
 BENCHMARK(BM_RestoreBesidePgRestore)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    auto ratio = [](const char* ours, const char* plain) {
-        const std::vector<double>& o = g_times[ours];
-        const std::vector<double>& p = g_times[plain];
-        if (o.empty() || o.size() != p.size()) return;
-        std::vector<double> pairs;
-        for (size_t i = 0; i < o.size(); ++i)
-            pairs.push_back(o[i] / p[i]);
-        std::sort(pairs.begin(), pairs.end());
-        const double bestOurs = *std::min_element(o.begin(), o.end());
-        const double bestPlain = *std::min_element(p.begin(), p.end());
-        std::printf("%-8s %7.2f s   %-10s %7.2f s   ratio of the fastest %.3f   median ratio of pairs %.3f\n", ours,
-                    bestOurs, plain, bestPlain, bestOurs / bestPlain, pairs[pairs.size() / 2]);
-    };
-    std::printf("\n%d StockChange rows:\n", kRows);
-    ratio("backup", "pg_dump");
-    ratio("restore", "pg_restore");
-    return 0;
-}
