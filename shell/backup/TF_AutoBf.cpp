@@ -65,7 +65,9 @@ void TF_AutoBf::Button1Click()
     proposed.chop(4); // without ".Dat"
     const QString chosen = ChooseFile(this, proposed);
     if (chosen.isEmpty()) return;
-    const QString file = chosen + QStringLiteral(".Dat");
+    // The name gets ".Dat" unless the operator typed it already.
+    const QString file =
+        chosen.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".Dat");
     QString error;
     bool ok;
     {

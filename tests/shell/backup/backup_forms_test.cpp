@@ -340,6 +340,12 @@ TEST_F(BackupForms, ExitPromptBacksUpUnderTheChosenName)
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("备份完成！")});
     EXPECT_EQ(datFiles(QStringLiteral("manual")), QStringList{QStringLiteral("期末.Dat")});
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+
+    // A name typed with its ending keeps it (no "x.Dat.Dat").
+    dlg.ChooseFile = [&](QWidget*, const QString&) { return path(QStringLiteral("manual/月末.Dat")); };
+    script.answer(QMessageBox::Ok);
+    click(dlg, "Button1");
+    EXPECT_EQ(datFiles(QStringLiteral("manual")), (QStringList{QStringLiteral("月末.Dat"), QStringLiteral("期末.Dat")}));
 }
 
 TEST_F(BackupForms, RestoreDialogPutsTheBackupBack)
