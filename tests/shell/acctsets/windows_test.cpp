@@ -328,7 +328,11 @@ TEST_F(Windows, ManagementWindowAddsEditsAndDeletes)
     EXPECT_EQ(grid->CellValue(0, 3).toInt(), 1);
     win.show();
 
-    // 添加: the wizard; the cursor goes to the new set; the program's set stays open.
+    // 添加: the wizard; the cursor goes to the new set; the program's set stays open with its
+    // own settings.
+    AllowNegativeStock = false;
+    AutoGoodsCode = 0;
+    PurchasePriceAlert = Currency::FromString("1");
     const QString added = freshName();
     {
         Modals modals;
@@ -340,6 +344,9 @@ TEST_F(Windows, ManagementWindowAddsEditsAndDeletes)
             type(w->AdvEdit2, added);
             w->CheckBox8->setChecked(true);
             QTest::mouseClick(w->Button1, Qt::LeftButton);
+            w->CheckBox4->setChecked(true);
+            w->CheckBox6->setChecked(true);
+            type(w->AdvEdit5, "8.88");
             QTest::mouseClick(w->Button3, Qt::LeftButton);
             QTest::mouseClick(w->Button6, Qt::LeftButton);
         });
@@ -349,6 +356,13 @@ TEST_F(Windows, ManagementWindowAddsEditsAndDeletes)
     EXPECT_EQ(win.CurrentSName(), added);
     EXPECT_EQ(registryScalar("select S_Name from DBSet where DB_ZT=1").toString(), added);
     EXPECT_EQ(CurrentDBName, dbName());
+    EXPECT_FALSE(AllowNegativeStock);
+    EXPECT_EQ(AutoGoodsCode, 0);
+    EXPECT_EQ(PurchasePriceAlert, Currency::FromString("1"));
+    EXPECT_EQ(
+        scalarOn(connectTo(added, "acct_added"), "select concat_ws('|', Fkc, SPid, PurchasePrice_TS) from Sys_Setup")
+            .toString(),
+        "1|1|8.8800");
 
     // 修改 on set 乙 (a double click): a blank name is refused; Enter in the remark saves.
     grid->SetCurrentSourceRow(1);
