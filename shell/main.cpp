@@ -10,6 +10,7 @@
 #include "core/server/ProgramEntry.h"
 #include "platform/AppHome.h"
 #include "platform/SingleInstanceLock.h"
+#include "shell/acctsets/AccountSetWindows.h"
 #include "shell/backup/ProgramBackup.h"
 #include "shell/mainwin/LoginStep.h"
 #include "shell/mainwin/TApplication.h"
@@ -41,6 +42,9 @@ int main(int argc, char** argv)
     SingleInstanceLock lock;
     if (!ProgramEntry::CheckSingleCopy(lock)) return 0;
 
+    // The chooser's "新增" and "删除", the hub's account-set tiles.
+    AccountSetWindows::Install();
+
     // The data module outlives the main window: work windows may use it while they are freed.
     TDM dm;
     // The main window binds the single-copy responder before the data module's start-up probes.
@@ -59,6 +63,7 @@ int main(int argc, char** argv)
         if (DM) DM->WriteUseLog(line);
     });
 
+    InstallSessionHooks(&form);
     if (!RunGuarded([&] { return RunLogin(&form); })) return 0;
     if (!RunGuarded([&] { return form.AfterLogin(); })) return 1;
 

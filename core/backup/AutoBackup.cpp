@@ -80,7 +80,7 @@ void TAutoBackup::Check()
         return;
     }
     arm();
-    if (m_worker) return;  // the previous automatic backup is still running
+    if (m_worker) return; // the previous automatic backup is still running
 
     const BackupSettings s = BackupSettings::Read(IniFile(m_env.settingsFile));
     const QString file = DatabaseBackup::BackupFilePath(s.autoFolder, m_schedule.Now().toLocalTime());

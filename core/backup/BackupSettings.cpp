@@ -1,8 +1,7 @@
 #include "core/backup/BackupSettings.h"
 
-#include "platform/ProtectedSecret.h"
 #include "platform/IniFile.h"
-
+#include "platform/ProtectedSecret.h"
 
 BackupSettings BackupSettings::Read(const IniFile& ini)
 {

@@ -11,16 +11,16 @@ class IniFile;
 
 namespace BackupKeys {
 inline const QString Section = QStringLiteral("F_Bf");
-inline const QString AutoBackup = QStringLiteral("CheckBox1");     // automatic backup on
-inline const QString AutoFolder = QStringLiteral("AdvEdit2");      // folder of the automatic backups
-inline const QString Hours = QStringLiteral("AdvEdit3");           // hours between automatic backups
-inline const QString PromptAtExit = QStringLiteral("CheckBox2");   // exit prompt
-inline const QString MailAfter = QStringLiteral("CheckBox3");      // mail every automatic backup
-inline const QString Recipients = QStringLiteral("AdvEdit8");      // ";"-separated addresses
+inline const QString AutoBackup = QStringLiteral("CheckBox1");   // automatic backup on
+inline const QString AutoFolder = QStringLiteral("AdvEdit2");    // folder of the automatic backups
+inline const QString Hours = QStringLiteral("AdvEdit3");         // hours between automatic backups
+inline const QString PromptAtExit = QStringLiteral("CheckBox2"); // exit prompt
+inline const QString MailAfter = QStringLiteral("CheckBox3");    // mail every automatic backup
+inline const QString Recipients = QStringLiteral("AdvEdit8");    // ";"-separated addresses
 inline const QString MailHost = QStringLiteral("MailHost");
 inline const QString MailPort = QStringLiteral("MailPort");
 inline const QString MailUser = QStringLiteral("MailUser");
-inline const QString MailPassword = QStringLiteral("MailPassword");  // stored protected
+inline const QString MailPassword = QStringLiteral("MailPassword"); // stored protected
 } // namespace BackupKeys
 
 struct BackupSettings {
@@ -33,7 +33,7 @@ struct BackupSettings {
     QString mailHost;
     int mailPort = 25;
     QString mailUser;
-    bool hasMailPassword = false;  // a password is stored (its text is read only when mailing)
+    bool hasMailPassword = false; // a password is stored (its text is read only when mailing)
 
     static BackupSettings Read(const IniFile& ini);
 };
@@ -46,9 +46,9 @@ bool WriteMailPassword(IniFile& ini, const QString& password, QString* error);
 
 // What the backup windows and the automatic backup take from the running program.
 struct BackupEnvironment {
-    std::function<BackupTarget()> target;              // the open account set, read when needed
-    RestoreHooks hooks;                                // the program's connection, around a restore
-    std::function<void(const QString&)> writeUseLog;   // one line into the operation log
-    QString settingsFile;                              // "SysSetup.ini"
-    QString caFile;                                    // certificates for mail TLS; empty: the system's
+    std::function<BackupTarget()> target;            // the open account set, read when needed
+    RestoreHooks hooks;                              // the program's connection, around a restore
+    std::function<void(const QString&)> writeUseLog; // one line into the operation log
+    QString settingsFile;                            // "SysSetup.ini"
+    QString caFile;                                  // certificates for mail TLS; empty: the system's
 };

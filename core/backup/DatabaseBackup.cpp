@@ -48,7 +48,8 @@ public:
     {
         QSqlQuery q(db());
         q.prepare(sql);
-        for (int i = 0; i < values.size(); ++i) q.bindValue(QStringLiteral(":v%1").arg(i), values[i]);
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(QStringLiteral(":v%1").arg(i), values[i]);
         if (q.exec()) return true;
         if (error) *error = ServerConnection::ErrorText(q.lastError());
         return false;
@@ -68,7 +69,10 @@ private:
     QString m_error;
 };
 
-QString quoted(const QString& name) { return ServerConnection::QuoteIdentifier(name); }
+QString quoted(const QString& name)
+{
+    return ServerConnection::QuoteIdentifier(name);
+}
 
 // A value of pg_database that goes into CREATE DATABASE as a string literal.
 QString literalOrEmpty(const QString& v)
@@ -290,7 +294,8 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
         return fail(error, why);
     auto dropFresh = [&] {
         QString e;
-        if (!admin.execDirect(QStringLiteral("drop database if exists ") + quoted(fresh) + QStringLiteral(" with (force)"), &e))
+        if (!admin.execDirect(
+                QStringLiteral("drop database if exists ") + quoted(fresh) + QStringLiteral(" with (force)"), &e))
             DebugLog(QStringLiteral("删除临时数据库 %1 失败：%2").arg(fresh, e));
     };
 
@@ -331,7 +336,8 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
     }
     if (!owner.isEmpty() && owner != target.server.user) {
         QString e;
-        if (!admin.execDirect(QStringLiteral("alter database ") + quoted(fresh) + QStringLiteral(" owner to ") + quoted(owner), &e))
+        if (!admin.execDirect(
+                QStringLiteral("alter database ") + quoted(fresh) + QStringLiteral(" owner to ") + quoted(owner), &e))
             DebugLog(QStringLiteral("恢复数据库：不能设置数据库的所有者：%1").arg(e));
     }
     if (progress) progress(92, kRestoreStage);
@@ -340,9 +346,12 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
     if (hooks.closeConnections) hooks.closeConnections();
     auto reconnect = [&](QString* e) { return hooks.reconnect ? hooks.reconnect(e) : true; };
     auto allowConnections = [&] {
-        admin.execDirect(QStringLiteral("alter database ") + quoted(current) + QStringLiteral(" with allow_connections true"));
+        admin.execDirect(QStringLiteral("alter database ") + quoted(current) +
+                         QStringLiteral(" with allow_connections true"));
     };
-    if (!admin.execDirect(QStringLiteral("alter database ") + quoted(current) + QStringLiteral(" with allow_connections false"), &why)) {
+    if (!admin.execDirect(QStringLiteral("alter database ") + quoted(current) +
+                              QStringLiteral(" with allow_connections false"),
+                          &why)) {
         dropFresh();
         reconnect(nullptr);
         return fail(error, why);
@@ -354,22 +363,28 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
                                   "where datname = :v0 and pid <> pg_backend_pid()"),
                    {current});
         QSqlQuery q(admin.db());
-        q.prepare(QStringLiteral("select count(*) from pg_stat_activity where datname = :v0 and pid <> pg_backend_pid()"));
+        q.prepare(
+            QStringLiteral("select count(*) from pg_stat_activity where datname = :v0 and pid <> pg_backend_pid()"));
         q.bindValue(QStringLiteral(":v0"), current);
         others = q.exec() && q.next() ? q.value(0).toInt() : -1;
     }
     const QString aside = freshName(current.left(40) + QStringLiteral("_old_"));
-    if (others != 0 ||
-        !admin.execDirect(QStringLiteral("alter database ") + quoted(current) + QStringLiteral(" rename to ") + quoted(aside), &why)) {
+    if (others != 0 || !admin.execDirect(QStringLiteral("alter database ") + quoted(current) +
+                                             QStringLiteral(" rename to ") + quoted(aside),
+                                         &why)) {
         if (others != 0) why = QStringLiteral("数据库正在被其他用户使用");
         allowConnections();
         dropFresh();
         reconnect(nullptr);
         return fail(error, why);
     }
-    if (!admin.execDirect(QStringLiteral("alter database ") + quoted(fresh) + QStringLiteral(" rename to ") + quoted(current), &why)) {
+    if (!admin.execDirect(QStringLiteral("alter database ") + quoted(fresh) + QStringLiteral(" rename to ") +
+                              quoted(current),
+                          &why)) {
         QString back;
-        if (!admin.execDirect(QStringLiteral("alter database ") + quoted(aside) + QStringLiteral(" rename to ") + quoted(current), &back))
+        if (!admin.execDirect(QStringLiteral("alter database ") + quoted(aside) + QStringLiteral(" rename to ") +
+                                  quoted(current),
+                              &back))
             DebugLog(QStringLiteral("恢复数据库：不能恢复原数据库的名称 %1：%2").arg(aside, back));
         allowConnections();
         dropFresh();
@@ -380,10 +395,10 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
     QString reconnectError;
     const bool reconnected = reconnect(&reconnectError);
     QString dropError;
-    if (!admin.execDirect(QStringLiteral("drop database if exists ") + quoted(aside) + QStringLiteral(" with (force)"), &dropError))
+    if (!admin.execDirect(QStringLiteral("drop database if exists ") + quoted(aside) + QStringLiteral(" with (force)"),
+                          &dropError))
         DebugLog(QStringLiteral("恢复数据库：不能删除原数据库 %1：%2").arg(aside, dropError));
-    if (!reconnected)
-        return fail(error, QStringLiteral("数据已经恢复，但重新连接数据库失败：%1").arg(reconnectError));
+    if (!reconnected) return fail(error, QStringLiteral("数据已经恢复，但重新连接数据库失败：%1").arg(reconnectError));
     if (progress) progress(100, kRestoreStage);
     return true;
 }

@@ -23,9 +23,9 @@
 
 // Where the database is and how to reach it.
 struct BackupTarget {
-    ServerParams server;   // address, port, administrator role and password
-    QString database;      // the account set's database name
-    QString binDir;        // folder of pg_dump and pg_restore; empty: found on this machine
+    ServerParams server; // address, port, administrator role and password
+    QString database;    // the account set's database name
+    QString binDir;      // folder of pg_dump and pg_restore; empty: found on this machine
 };
 
 // Progress of a long run: percent 0..100 and what is being done. Called on the caller's thread,
@@ -60,8 +60,7 @@ bool Backup(const BackupTarget& target, const QString& file, const BackupProgres
 // which is unpacked beside it first) in place of the database. `usedFile` receives the file the
 // database was restored from. False with the reason; the database is then unchanged, unless the
 // reason says that only the reconnection failed.
-bool Restore(const BackupTarget& target, const QString& file, const RestoreHooks& hooks,
-             const BackupProgress& progress, QString* error, const RestoreOptions& options = {},
-             QString* usedFile = nullptr);
+bool Restore(const BackupTarget& target, const QString& file, const RestoreHooks& hooks, const BackupProgress& progress,
+             QString* error, const RestoreOptions& options = {}, QString* usedFile = nullptr);
 
 } // namespace DatabaseBackup

@@ -13,8 +13,14 @@ namespace {
 
 constexpr qint64 kChunk = 1 << 20;
 
-QString notComplete(const QString& name) { return QStringLiteral("压缩备份文件不完整：%1").arg(name); }
-QString notPacked(const QString& name) { return QStringLiteral("文件不是有效的压缩备份文件：%1").arg(name); }
+QString notComplete(const QString& name)
+{
+    return QStringLiteral("压缩备份文件不完整：%1").arg(name);
+}
+QString notPacked(const QString& name)
+{
+    return QStringLiteral("文件不是有效的压缩备份文件：%1").arg(name);
+}
 
 bool fail(QString* error, const QString& text)
 {
@@ -35,8 +41,7 @@ bool Pack(const QString& fileName, QString* packedName, QString* error)
     if (!QFileInfo(fileName).isFile()) return fail(error, QStringLiteral("备份文件不存在：%1").arg(fileName));
     if (!in.open(QIODevice::ReadOnly)) return fail(error, QStringLiteral("备份文件不能读取：%1").arg(fileName));
     const qint64 size = in.size();
-    if (size > MaxUnpackedSize)
-        return fail(error, QStringLiteral("备份文件大于2GB，不能压缩：%1").arg(fileName));
+    if (size > MaxUnpackedSize) return fail(error, QStringLiteral("备份文件大于2GB，不能压缩：%1").arg(fileName));
 
     const QString outName = fileName + Suffix;
     QSaveFile out(outName);
@@ -115,7 +120,7 @@ bool Unpack(const QString& packedName, QString* unpackedName, QString* error)
             break;
         }
         if (n == 0) {
-            problem = notComplete(packedName);  // the stream did not end
+            problem = notComplete(packedName); // the stream did not end
             break;
         }
         zs.next_in = reinterpret_cast<Bytef*>(inBuf.data());

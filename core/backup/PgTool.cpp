@@ -77,7 +77,10 @@ Result Run(const QString& program, const QStringList& args, const ServerParams& 
             return r;
         }
         passFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        passFile.write((ServerConnection::PassFileLine(login.user.isEmpty() ? QStringLiteral("*") : login.user, login.password) + QLatin1Char('\n')).toUtf8());
+        passFile.write(
+            (ServerConnection::PassFileLine(login.user.isEmpty() ? QStringLiteral("*") : login.user, login.password) +
+             QLatin1Char('\n'))
+                .toUtf8());
         passFile.close();
         env.insert(QStringLiteral("PGPASSFILE"), passFile.fileName());
     } else {

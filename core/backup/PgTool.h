@@ -22,16 +22,16 @@ QStringList ConnectionArgs(const ServerParams& server);
 
 struct Result {
     bool started = false;
-    int exitCode = -1;   // -1 when it crashed or did not start
-    QStringList lines;   // what it wrote (stdout and stderr), line by line
+    int exitCode = -1; // -1 when it crashed or did not start
+    QStringList lines; // what it wrote (stdout and stderr), line by line
     bool ok() const { return started && exitCode == 0; }
     // The lines that say what went wrong, joined (the last lines when none says "error").
     QString ErrorText() const;
 };
 
 struct Callbacks {
-    std::function<void(const QString& line)> line;  // each line as it comes
-    std::function<void(qint64 pid)> tick;           // about four times a second while it runs
+    std::function<void(const QString& line)> line; // each line as it comes
+    std::function<void(qint64 pid)> tick;          // about four times a second while it runs
 };
 
 // Runs the program to its end and collects its output. The password of `login` (for its role)

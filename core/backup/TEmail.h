@@ -19,9 +19,9 @@ public:
 
     void SetHost(const QString& host) { m_host = host; }
     void SetPort(int port) { m_port = port; }
-    void SetAccount(const QString& account) { m_account = account; }  // also the sender
+    void SetAccount(const QString& account) { m_account = account; } // also the sender
     void SetPassword(const QString& password) { m_password = password; }
-    void SetRecipients(const QString& list) { m_recipients = list; }  // ";"-separated
+    void SetRecipients(const QString& list) { m_recipients = list; } // ";"-separated
     void SetAttachment(const QString& file) { m_attachment = file; }
     void SetCaFile(const QString& file) { m_caFile = file; }
 

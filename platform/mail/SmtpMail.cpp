@@ -23,8 +23,8 @@ void initCurl()
 // the login and are never looked at.
 struct Transcript {
     QByteArray pending;
-    QString lastReply;   // the last complete reply line
-    QString lastError;   // the last reply line with a 4xx or 5xx code
+    QString lastReply; // the last complete reply line
+    QString lastError; // the last reply line with a 4xx or 5xx code
 };
 
 int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
@@ -75,8 +75,7 @@ QByteArray dateHeader()
     const QDateTime now = QDateTime::currentDateTime();
     const int offset = now.offsetFromUtc() / 60;
     const int a = qAbs(offset);
-    return "Date: " +
-           QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")).toLatin1() +
+    return "Date: " + QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")).toLatin1() +
            QStringLiteral(" %1%2%3")
                .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
                .arg(a / 60, 2, 10, QLatin1Char('0'))
@@ -130,6 +129,10 @@ SmtpResult SendSmtpMail(const SmtpMessage& m)
 {
     SmtpResult r;
     const QString host = m.host.trimmed();
+    if (host.isEmpty()) {
+        r.error = QStringLiteral("没有设置发送邮件服务器。");
+        return r;
+    }
     if (!IsValidMailHost(host)) {
         r.error = QStringLiteral("邮件服务器地址不正确：%1").arg(host);
         return r;
@@ -196,7 +199,8 @@ SmtpResult SendSmtpMail(const SmtpMessage& m)
         "Message-ID: <" + QUuid::createUuid().toString(QUuid::Id128).toLatin1() + "@" + domain + ">",
     };
     std::unique_ptr<curl_slist, SlistDeleter> headers;
-    for (const QByteArray& h : headerLines) headers.reset(curl_slist_append(headers.release(), h.constData()));
+    for (const QByteArray& h : headerLines)
+        headers.reset(curl_slist_append(headers.release(), h.constData()));
 
     std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(c));
     const QByteArray body = m.body.toUtf8();

@@ -10,21 +10,21 @@
 #include <QStringList>
 
 struct SmtpMessage {
-    QString host;            // name or address of the SMTP server
+    QString host; // name or address of the SMTP server
     int port = 25;
-    QString account;         // login name, also the sender address
+    QString account; // login name, also the sender address
     QString password;
-    QStringList recipients;  // addresses
+    QStringList recipients; // addresses
     QString subject;
-    QString body;            // plain text
-    QString attachment;      // path of the file to attach; empty: none
-    QString caFile;          // certificates to trust for TLS; empty: the system's
+    QString body;       // plain text
+    QString attachment; // path of the file to attach; empty: none
+    QString caFile;     // certificates to trust for TLS; empty: the system's
     int timeoutSeconds = 600;
 };
 
 struct SmtpResult {
-    bool ok = false;      // the server accepted the message for delivery
-    QString error;        // otherwise what went wrong: the server's reply where there was one
+    bool ok = false; // the server accepted the message for delivery
+    QString error;   // otherwise what went wrong: the server's reply where there was one
 };
 
 // Splits a recipient list written by the operator ("a@x.cn; b@y.cn") into addresses.

@@ -7,21 +7,6 @@
 #include "platform/AppHome.h"
 #include "shell/backup/TF_AutoBf.h"
 
-namespace {
-
-std::function<void(const QString&)>& useLog()
-{
-    static std::function<void(const QString&)> writer;
-    return writer;
-}
-
-} // namespace
-
-void SetBackupUseLog(std::function<void(const QString&)> writer)
-{
-    useLog() = std::move(writer);
-}
-
 BackupEnvironment ProgramBackupEnvironment()
 {
     BackupEnvironment env;
@@ -39,11 +24,26 @@ BackupEnvironment ProgramBackupEnvironment()
     };
     env.hooks.reconnect = [](QString* error) {
         if (!DM) return false;
-        return DM->ConnectDatabase(DM->ADOConnection1, CurrentDBName, error);
+        if (!DM->ConnectDatabase(DM->ADOConnection1, CurrentDBName, error)) return false;
+        // The login mark lived on the closed connection.
+        if (!CurrentUserName.isEmpty()) {
+            try {
+                if (!DM->GetUse()) DebugLog(QStringLiteral("恢复数据库后，操作员%1已在别处登录").arg(CurrentUserName));
+            } catch (const std::exception& e) {
+                DebugLog(QStringLiteral("恢复数据库后不能重新标记登录：%1").arg(QString::fromUtf8(e.what())));
+            }
+        }
+        return true;
     };
     env.writeUseLog = [](const QString& line) {
-        if (useLog()) useLog()(line);
-        else DebugLog(line);
+        try {
+            if (DM)
+                DM->WriteUseLog(line);
+            else
+                DebugLog(line);
+        } catch (const std::exception& e) {
+            DebugLog(QStringLiteral("写操作日志失败：%1（%2）").arg(QString::fromUtf8(e.what()), line));
+        }
     };
     env.settingsFile = AppHome::FilePath(QLatin1String(AppHome::SysSetupIni));
     return env;

@@ -10,15 +10,11 @@
 #include "core/backup/AutoBackup.h"
 #include "core/backup/BackupSettings.h"
 
-#include <functional>
-
 class QWidget;
 
-// The operation log writer (WriteUseLog) for the backup windows and the automatic backup; until
-// one is set, the lines go to the debug log.
-void SetBackupUseLog(std::function<void(const QString&)> writer);
-
-// What the backup code needs from the data module (DM, CurrentDBName) and the home folder.
+// What the backup code needs from the data module (DM, CurrentDBName) and the home folder. After a
+// restore the main connection is opened again on the restored database and the operator's login
+// mark is taken again; lines for the operation log go to DM->WriteUseLog.
 BackupEnvironment ProgramBackupEnvironment();
 
 // Creates the automatic backup owned by `owner` and arms it from the settings.

@@ -1,7 +1,7 @@
 #include "shell/backup/TF_AutoBf.h"
 
-#include "platform/MsgBox.h"
 #include "platform/IniFile.h"
+#include "platform/MsgBox.h"
 #include "shell/backup/BackupProgressDialog.h"
 
 #include <QCheckBox>
@@ -24,8 +24,10 @@ TF_AutoBf::TF_AutoBf(BackupEnvironment env, QWidget* parent) : QDialog(parent), 
     auto* group = new QGroupBox(QStringLiteral("备份提示"), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
     auto* g = new QVBoxLayout(group);
-    auto* note = new QLabel(QStringLiteral("  推荐退出系统时备份数\n据，以防出现意外情况时，\n导致数据被破坏或丢失，\n造成不可弥补的损失。"),
-                            group);
+    auto* note = new QLabel(
+        QStringLiteral(
+            "  推荐退出系统时备份数\n据，以防出现意外情况时，\n导致数据被破坏或丢失，\n造成不可弥补的损失。"),
+        group);
     note->setObjectName(QStringLiteral("Label1"));
     g->addWidget(note);
     CheckBox1 = new QCheckBox(QStringLiteral("软件退出时显示该窗口"), group);
@@ -60,10 +62,12 @@ void TF_AutoBf::CheckBox1Click()
 void TF_AutoBf::Button1Click()
 {
     QString proposed = DatabaseBackup::BackupFileName(QDateTime::currentDateTime());
-    proposed.chop(4);  // without ".Dat"
+    proposed.chop(4); // without ".Dat"
     const QString chosen = ChooseFile(this, proposed);
     if (chosen.isEmpty()) return;
-    const QString file = chosen + QStringLiteral(".Dat");
+    // The name gets ".Dat" unless the operator typed it already.
+    const QString file =
+        chosen.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".Dat");
     QString error;
     bool ok;
     {

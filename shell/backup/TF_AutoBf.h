@@ -16,7 +16,7 @@ public:
     // The save dialog; replaceable (tests). Returns the chosen name, empty when cancelled.
     std::function<QString(QWidget* parent, const QString& proposed)> ChooseFile;
 
-    void Button1Click();  // "备份"
+    void Button1Click(); // "备份"
     void CheckBox1Click();
 
 private:

@@ -1,8 +1,8 @@
 #include "shell/backup/TF_Bf.h"
 
 #include "core/backup/TEmail.h"
-#include "platform/MsgBox.h"
 #include "platform/IniFile.h"
+#include "platform/MsgBox.h"
 #include "platform/mail/SmtpMail.h"
 #include "shell/backup/BackupProgressDialog.h"
 
@@ -56,9 +56,10 @@ TF_Bf::TF_Bf(BackupEnvironment env, QWidget* parent) : QDialog(parent), m_env(st
     auto* group1 = new QGroupBox(this);
     group1->setObjectName(QStringLiteral("GroupBox1"));
     auto* g1 = new QGridLayout(group1);
-    g1->addWidget(label(group1, "Label1",
-                        QStringLiteral("建议用户每天都要做数据库备份。将备份好的文件保存好。\n备份数据库时请不要操作其它功能！")),
-                  0, 0, 1, 3);
+    g1->addWidget(
+        label(group1, "Label1",
+              QStringLiteral("建议用户每天都要做数据库备份。将备份好的文件保存好。\n备份数据库时请不要操作其它功能！")),
+        0, 0, 1, 3);
     g1->addWidget(label(group1, "Label2", QStringLiteral("请选择备份的路径：")), 1, 0);
     AdvEdit1 = edit(group1, "AdvEdit1");
     g1->addWidget(AdvEdit1, 1, 1);

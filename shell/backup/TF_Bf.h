@@ -19,9 +19,9 @@ public:
     // The folder dialog; replaceable (tests).
     std::function<QString(QWidget* parent, const QString& caption, const QString& start)> ChooseFolder;
 
-    void Button1Click();  // "开始备份"
-    void Button3Click();  // "保存"
-    void Button4Click();  // "保存并测试发送"
+    void Button1Click(); // "开始备份"
+    void Button3Click(); // "保存"
+    void Button4Click(); // "保存并测试发送"
     void CheckBox2Click();
     void SpeedButton1Click();
     void SpeedButton2Click();

@@ -17,7 +17,7 @@ public:
     // The open dialog; replaceable (tests). Returns the chosen file, empty when cancelled.
     std::function<QString(QWidget* parent, const QString& start)> ChooseFile;
 
-    void Button1Click();  // "开始恢复"
+    void Button1Click(); // "开始恢复"
     void SpeedButton1Click();
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
+#include "core/dm/TDM.h"
 
 namespace SettingsHooks {
 
@@ -10,6 +11,10 @@ std::function<void()> ReloadUserWare = &ReloadUserWareFromTables;
 
 void ReloadUserWareFromTables()
 {
+    if (DM) {
+        DM->LoadUserWare();
+        return;
+    }
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select w_name from U_Ware where U_Name=:v0"));
     q.Param(QStringLiteral("v0"), CurrentUserName);

@@ -14,7 +14,8 @@ extern std::function<void()> ReloadCategoryTrees;
 extern std::function<void()> ReloadUserWare;
 
 // UserWareList := the warehouses of U_Ware for CurrentUserName, or every warehouse of
-// WareBasic when the operator has none. Throws EDatabaseError.
+// WareBasic when the operator has none (the data module's LoadUserWare when there is a data
+// module). Throws EDatabaseError.
 void ReloadUserWareFromTables();
 
 } // namespace SettingsHooks

@@ -1,5 +1,6 @@
 #include "tests/harness/FakeSmtpServer.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSemaphore>
@@ -76,6 +77,7 @@ private:
         bool offerTls;
         {
             QMutexLocker lock(&m_owner->m_mutex);
+            ++m_owner->m_active;
             user = m_owner->m_user;
             password = m_owner->m_password;
             cert = m_owner->m_cert;
@@ -86,6 +88,8 @@ private:
         auto save = [&] {
             QMutexLocker lock(&m_owner->m_mutex);
             m_owner->m_sessions.append(rec);
+            --m_owner->m_active;
+            m_owner->m_idle.wakeAll();
         };
         reply(s, "220 fake.test ESMTP ready");
         for (;;) {
@@ -213,13 +217,18 @@ void FakeSmtpServer::offerStartTlsWithoutKey()
 void FakeSmtpServer::failCommand(const QString& command, const QString& replyText)
 {
     QMutexLocker lock(&m_mutex);
-    if (replyText.isEmpty()) m_fail.remove(command);
-    else m_fail.insert(command, replyText);
+    if (replyText.isEmpty())
+        m_fail.remove(command);
+    else
+        m_fail.insert(command, replyText);
 }
 
 QList<SmtpSession> FakeSmtpServer::sessions() const
 {
     QMutexLocker lock(&m_mutex);
+    QDeadlineTimer deadline(15000);
+    while (m_active > 0 && !deadline.hasExpired())
+        m_idle.wait(&m_mutex, deadline);
     return m_sessions;
 }
 

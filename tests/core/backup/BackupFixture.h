@@ -64,7 +64,8 @@ protected:
     QString checksum()
     {
         return scalar("select md5(string_agg(t::text, '|' order by id)) || ':' || "
-                      "(select last_value from bk_seq) || ':' || (select count(*) from pg_views where viewname = 'bk_cheap') "
+                      "(select last_value from bk_seq) || ':' || (select count(*) from pg_views where viewname = "
+                      "'bk_cheap') "
                       "from bk_goods t")
             .toString();
     }
@@ -75,7 +76,8 @@ protected:
         const QString prefix = QString(dbName()).replace(QLatin1String("_"), QLatin1String("\\_"));
         return scalar("select coalesce(string_agg(datname, ','), '') from pg_database "
                       "where datname like :v0 or datname like :v1",
-                      QVariantList{QString(prefix + QStringLiteral("\\_rst\\_%")), QString(prefix + QStringLiteral("\\_old\\_%"))})
+                      QVariantList{QString(prefix + QStringLiteral("\\_rst\\_%")),
+                                   QString(prefix + QStringLiteral("\\_old\\_%"))})
             .toString()
             .split(QLatin1Char(','), Qt::SkipEmptyParts);
     }

@@ -42,8 +42,9 @@ TEST(AutoBackupSchedule, DueEveryIntervalAfterTheStart)
         int nextDueHoursAfterStart;
     };
     const Step steps[] = {
-        {0, false, 2},    {119, false, 2},  {120, true, 4},  {120, false, 4}, {200, false, 4},
-        {240, true, 6},   {570, true, 10},  // slept through 6:00 and 8:00: one backup, then on time again
+        {0, false, 2},    {119, false, 2}, {120, true, 4},  {120, false, 4},
+        {200, false, 4},  {240, true, 6},  {570, true, 10}, // slept through 6:00 and 8:00: one backup, then on time
+                                                            // again
         {571, false, 10}, {600, true, 12},
     };
     for (const Step& st : steps) {
@@ -67,7 +68,7 @@ TEST(AutoBackupSchedule, OffOrZeroHoursNeverDue)
         {true, 0, false, 0},
         {true, -3, false, 0},
         {true, 1, true, 3600000},
-        {true, 1000, true, 3600000000LL},  // beyond a 32-bit millisecond timer
+        {true, 1000, true, 3600000000LL}, // beyond a 32-bit millisecond timer
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.hours);
@@ -205,8 +206,8 @@ TEST_F(AutoBackupRun, RefusedMailIsLoggedWithTheServersReply)
 
 TEST_F(AutoBackupRun, OffInTheSettingsNothingHappens)
 {
-    for (const auto& [key, value] : {std::pair{BackupKeys::AutoBackup, QStringLiteral("0")},
-                                     std::pair{BackupKeys::Hours, QStringLiteral("0")}}) {
+    for (const auto& [key, value] :
+         {std::pair{BackupKeys::AutoBackup, QStringLiteral("0")}, std::pair{BackupKeys::Hours, QStringLiteral("0")}}) {
         IniFile ini(AppHome::FilePath(AppHome::SysSetupIni));
         ini.WriteBool(BackupKeys::Section, BackupKeys::AutoBackup, true);
         ini.WriteInteger(BackupKeys::Section, BackupKeys::Hours, 2);

@@ -42,7 +42,8 @@ struct ProgressLog {
     void expectComplete() const
     {
         ASSERT_FALSE(percents.isEmpty());
-        for (int i = 1; i < percents.size(); ++i) EXPECT_GE(percents[i], percents[i - 1]);
+        for (int i = 1; i < percents.size(); ++i)
+            EXPECT_GE(percents[i], percents[i - 1]);
         EXPECT_EQ(percents.first(), 0);
         EXPECT_EQ(percents.last(), 100);
     }
@@ -60,7 +61,8 @@ TEST(BackupFileName, YearMonthDayHourMinuteWithoutLeadingZeros)
         {QDateTime(QDate(2025, 10, 31), QTime(23, 59, 59)), "2025_10_31_23_59.Dat"},
         {QDateTime(QDate(2026, 1, 1), QTime(0, 0)), "2026_1_1_0_0.Dat"},
     };
-    for (const Case& c : cases) EXPECT_EQ(DatabaseBackup::BackupFileName(c.when), QString::fromLatin1(c.name));
+    for (const Case& c : cases)
+        EXPECT_EQ(DatabaseBackup::BackupFileName(c.when), QString::fromLatin1(c.name));
     EXPECT_EQ(DatabaseBackup::BackupFilePath(QStringLiteral("  /srv/备份 "), cases[1].when),
               QStringLiteral("/srv/备份/2024_12_1_8_0.Dat"));
 }
@@ -74,7 +76,8 @@ TEST_F(BackupDbTest, BackupThenRestoreGivesBackTheRows)
     ASSERT_TRUE(DatabaseBackup::Backup(target(), file, backupProgress.callback(), &error)) << qPrintable(error);
     EXPECT_TRUE(readAll(file).startsWith("PGDMP"));
     backupProgress.expectComplete();
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("2024_3_5_9_7.Dat")});
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("2024_3_5_9_7.Dat")});
 
     exec("delete from bk_goods where id % 3 = 0");
     exec("update bk_goods set name = 'changed', price = 0 where id < 100");
@@ -120,7 +123,7 @@ TEST_F(BackupDbTest, PackedBackupRoundTrip)
     QString used;
     ASSERT_TRUE(DatabaseBackup::Restore(target(), upper, hooks(), {}, &error, {}, &used)) << qPrintable(error);
     EXPECT_EQ(used, file);
-    EXPECT_EQ(readAll(file), dump);  // the unpacked file stays
+    EXPECT_EQ(readAll(file), dump); // the unpacked file stays
     EXPECT_EQ(checksum(), before);
 }
 
@@ -155,7 +158,8 @@ TEST_F(BackupDbTest, TruncatedOrForeignFilesAreRefusedAndTheDatabaseStays)
 
     QByteArray random(50000, '\0');
     QRandomGenerator g(3);
-    for (char& c : random) c = char(g.bounded(256));
+    for (char& c : random)
+        c = char(g.bounded(256));
     writeAll(path(QStringLiteral("good.Dat")), dump);
     const QByteArray packed = [&] {
         const QString p = PackBackupFile(path(QStringLiteral("good.Dat")));
@@ -168,7 +172,7 @@ TEST_F(BackupDbTest, TruncatedOrForeignFilesAreRefusedAndTheDatabaseStays)
     struct Case {
         const char* name;
         QString file;
-        QByteArray bytes;  // written to the file first, unless empty
+        QByteArray bytes; // written to the file first, unless empty
         const char* message;
     };
     const Case cases[] = {
@@ -177,7 +181,8 @@ TEST_F(BackupDbTest, TruncatedOrForeignFilesAreRefusedAndTheDatabaseStays)
         {"cut in the header", QStringLiteral("short.Dat"), dump.left(30), "备份文件不完整"},
         {"cut in the data", QStringLiteral("half.Dat"), dump.left(dump.size() / 2), "备份文件不完整"},
         // cut after the table of contents: pg_restore stops part-way through the data
-        {"last bytes missing", QStringLiteral("tail.Dat"), dump.left(dump.size() - 100), "could not read from input file"},
+        {"last bytes missing", QStringLiteral("tail.Dat"), dump.left(dump.size() - 100),
+         "could not read from input file"},
         {"packed and cut", QStringLiteral("cut.Dat.zipx"), packed.left(packed.size() / 2), "压缩备份文件不完整"},
         {"not an account set", QStringLiteral("foreign.Dat"), QByteArray(), "不是本系统的数据备份文件"},
         {"missing", QStringLiteral("nothing.Dat"), QByteArray(), "备份文件不存在"},
@@ -212,7 +217,8 @@ TEST_F(BackupDbTest, FailedBackupLeavesNoFileAndKeepsAnOlderOne)
     EXPECT_FALSE(DatabaseBackup::Backup(gone, file, {}, &error));
     EXPECT_TRUE(error.contains(gone.database)) << qPrintable(error);
     EXPECT_EQ(readAll(file), "an older backup");
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("2024_3_5_9_7.Dat")});
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("2024_3_5_9_7.Dat")});
 
     BackupTarget bad = target();
     bad.database = QStringLiteral("x; drop table bk_goods");

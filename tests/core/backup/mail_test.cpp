@@ -10,9 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTest>
 #include <QSslSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using yytest::FakeSmtpServer;
@@ -26,7 +26,8 @@ QByteArray randomBytes(int n)
 {
     QByteArray b(n, '\0');
     QRandomGenerator g(7);
-    for (char& c : b) c = char(g.bounded(256));
+    for (char& c : b)
+        c = char(g.bounded(256));
     return b;
 }
 
@@ -99,7 +100,8 @@ TEST_F(Mail, ServerRefusalsComeBackAsTheServersReply)
     };
     const Case cases[] = {
         {"login refused", QStringLiteral("wrong-secret"), {}, {}, QStringLiteral("535 5.7.8")},
-        {"recipient refused", kPassword, QStringLiteral("RCPT"), QStringLiteral("550 5.1.1 <boss@mail.test>: mailbox unavailable"),
+        {"recipient refused", kPassword, QStringLiteral("RCPT"),
+         QStringLiteral("550 5.1.1 <boss@mail.test>: mailbox unavailable"),
          QStringLiteral("550 5.1.1 <boss@mail.test>: mailbox unavailable")},
         {"message refused", kPassword, QStringLiteral("DATA"), QStringLiteral("554 5.7.1 attachment too large"),
          QStringLiteral("554 5.7.1 attachment too large")},
@@ -117,7 +119,8 @@ TEST_F(Mail, ServerRefusalsComeBackAsTheServersReply)
         EXPECT_FALSE(r.error.contains(c.password));
         EXPECT_FALSE(r.error.contains(QString::fromLatin1(c.password.toUtf8().toBase64())));
     }
-    for (const auto& s : server.sessions()) EXPECT_FALSE(s.accepted);
+    for (const auto& s : server.sessions())
+        EXPECT_FALSE(s.accepted);
 }
 
 TEST_F(Mail, UnreachableServerAndBadSettingsAreReportedWithoutSending)
@@ -129,14 +132,18 @@ TEST_F(Mail, UnreachableServerAndBadSettingsAreReportedWithoutSending)
     };
     const Case cases[] = {
         {"nobody listens", [](SmtpMessage& m) { m.port = 1; }, QString()},
+        {"no server", [](SmtpMessage& m) { m.host = QStringLiteral("  "); }, QStringLiteral("没有设置发送邮件服务器")},
         {"host with a path", [](SmtpMessage& m) { m.host = QStringLiteral("127.0.0.1/x@evil"); },
          QStringLiteral("邮件服务器地址不正确")},
-        {"recipient with a line break", [](SmtpMessage& m) { m.recipients = {QStringLiteral("a@b.test\r\nRCPT TO:<x@y.test>")}; },
+        {"recipient with a line break",
+         [](SmtpMessage& m) { m.recipients = {QStringLiteral("a@b.test\r\nRCPT TO:<x@y.test>")}; },
          QStringLiteral("接收邮箱地址不正确")},
         {"no recipient", [](SmtpMessage& m) { m.recipients = SplitRecipients(QStringLiteral(" ; ;")); },
          QStringLiteral("没有接收邮箱地址")},
-        {"sender not an address", [](SmtpMessage& m) { m.account = QStringLiteral("shop"); }, QStringLiteral("发件邮箱地址不正确")},
-        {"attachment missing", [](SmtpMessage& m) { m.attachment += QStringLiteral(".gone"); }, QStringLiteral("附件文件不存在")},
+        {"sender not an address", [](SmtpMessage& m) { m.account = QStringLiteral("shop"); },
+         QStringLiteral("发件邮箱地址不正确")},
+        {"attachment missing", [](SmtpMessage& m) { m.attachment += QStringLiteral(".gone"); },
+         QStringLiteral("附件文件不存在")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

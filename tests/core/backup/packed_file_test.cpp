@@ -29,8 +29,11 @@ QByteArray mixed(int n)
     QByteArray b;
     QRandomGenerator g(11);
     while (b.size() < n) {
-        if (g.bounded(2)) b += QByteArray(int(g.bounded(5000)), char(g.bounded(256)));
-        else for (int i = 0; i < 3000; ++i) b += char(g.bounded(256));
+        if (g.bounded(2))
+            b += QByteArray(int(g.bounded(5000)), char(g.bounded(256)));
+        else
+            for (int i = 0; i < 3000; ++i)
+                b += char(g.bounded(256));
     }
     return b.left(n);
 }
@@ -50,7 +53,7 @@ TEST_F(Packed, LayoutIsTheLengthThenOneZlibStreamAtLevelNine)
     const QByteArray p = readAll(packed);
     ASSERT_GE(p.size(), 6);
     EXPECT_EQ(p.left(4), QByteArray::fromHex("E8030000"));
-    EXPECT_EQ(p.mid(4, 2), QByteArray::fromHex("78DA"));   // zlib header of the best compression
+    EXPECT_EQ(p.mid(4, 2), QByteArray::fromHex("78DA")); // zlib header of the best compression
     QByteArray back(1000, '\0');
     uLongf len = uLongf(back.size());
     ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(back.data()), &len, reinterpret_cast<const Bytef*>(p.constData() + 4),
@@ -131,7 +134,7 @@ TEST_F(Packed, IncompleteOrForeignFilesAreRefused)
         EXPECT_FALSE(PackedBackup::Unpack(path("t.Dat.zipx"), &unpacked, &error));
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << qPrintable(error);
         EXPECT_EQ(readAll(path("t.Dat")), "existing file");
-        EXPECT_EQ(QDir(dir.path()).entryList({"*.Dat*"}, QDir::Files | QDir::Hidden).size(), 4);  // no leftovers
+        EXPECT_EQ(QDir(dir.path()).entryList({"*.Dat*"}, QDir::Files | QDir::Hidden).size(), 4); // no leftovers
         EXPECT_TRUE(UnpackBackupFile(path("t.Dat.zipx")).isEmpty());
     }
 }

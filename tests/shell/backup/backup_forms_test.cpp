@@ -2,10 +2,10 @@
 
 #include "core/backup/BackupSettings.h"
 #include "core/backup/PackedBackupFile.h"
-#include "platform/AppHome.h"
-#include "platform/IniFile.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
+#include "platform/AppHome.h"
+#include "platform/IniFile.h"
 #include "shell/backup/ProgramBackup.h"
 #include "shell/backup/TF_AutoBf.h"
 #include "shell/backup/TF_Bf.h"
@@ -63,8 +63,7 @@ protected:
         smtp.setLogin(QStringLiteral("shop@mail.test"), QStringLiteral("mail-pw"));
     }
 
-    template <typename T>
-    static T* child(QWidget& w, const char* name)
+    template <typename T> static T* child(QWidget& w, const char* name)
     {
         T* c = w.findChild<T*>(QLatin1String(name));
         EXPECT_NE(c, nullptr) << name;
@@ -74,8 +73,10 @@ protected:
     static void click(QWidget& w, const char* name)
     {
         QAbstractButton* b = child<QAbstractButton>(w, name);
-        if (qobject_cast<QCheckBox*>(b)) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-        else QTest::mouseClick(b, Qt::LeftButton);
+        if (qobject_cast<QCheckBox*>(b))
+            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+        else
+            QTest::mouseClick(b, Qt::LeftButton);
     }
     static void type(QWidget& w, const char* name, const QString& text)
     {
@@ -114,7 +115,7 @@ TEST_F(BackupForms, BackupDialogShowsAndSavesTheSettings)
     EXPECT_EQ(child<QLineEdit>(dlg, "AdvEdit3")->text(), QStringLiteral("5"));
     EXPECT_EQ(child<QLineEdit>(dlg, "AdvEdit8")->text(), QStringLiteral("boss@mail.test"));
     EXPECT_EQ(child<QLineEdit>(dlg, "MailUser")->text(), QStringLiteral("shop@mail.test"));
-    EXPECT_TRUE(child<QLineEdit>(dlg, "MailPassword")->text().isEmpty());  // never shown
+    EXPECT_TRUE(child<QLineEdit>(dlg, "MailPassword")->text().isEmpty()); // never shown
 
     // The exit prompt switch is written at once.
     click(dlg, "CheckBox2");
@@ -161,7 +162,8 @@ TEST_F(BackupForms, BackupDialogRefusesBadSettingsAndKeepsTheFile)
         const char* message;
     };
     const Case cases[] = {
-        {"bad recipient", "AdvEdit8", QStringLiteral("boss@mail.test; not an address"), true, false, "接收邮箱地址不正确：not an address"},
+        {"bad recipient", "AdvEdit8", QStringLiteral("boss@mail.test; not an address"), true, false,
+         "接收邮箱地址不正确：not an address"},
         {"no recipient", "AdvEdit8", QStringLiteral(" ; "), true, false, "请输入接收邮箱地址！"},
         {"host with a path", "MailHost", QStringLiteral("smtp.x.cn/evil"), false, false, "邮件服务器地址不正确"},
         {"sender not an address", "MailUser", QStringLiteral("shop"), false, false, "发件邮箱地址不正确"},
@@ -210,7 +212,7 @@ TEST_F(BackupForms, BackupByHand)
         click(dlg, "Button1");
         ASSERT_EQ(script.shown().size(), 1);
         EXPECT_TRUE(script.texts()[0].contains(QStringLiteral("备份路径不存在")));
-        EXPECT_TRUE(dlg.isVisible());  // the dialog stays
+        EXPECT_TRUE(dlg.isVisible()); // the dialog stays
     }
     dlg.ChooseFolder = [this](QWidget*, const QString& caption, const QString&) {
         EXPECT_EQ(caption, QStringLiteral("选择备份的路径"));
@@ -227,7 +229,9 @@ TEST_F(BackupForms, BackupByHand)
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     const QStringList files = datFiles(QStringLiteral("manual"));
     ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}_\\d{1,2}_\\d{1,2}_\\d{1,2}_\\d{1,2}\\.Dat$")).match(files[0]).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}_\\d{1,2}_\\d{1,2}_\\d{1,2}_\\d{1,2}\\.Dat$"))
+                    .match(files[0])
+                    .hasMatch());
 }
 
 TEST_F(BackupForms, SaveAndTestSendReportsWhatTheServerSaid)
@@ -277,7 +281,7 @@ TEST_F(BackupForms, SaveAndTestSendReportsWhatTheServerSaid)
 TEST_F(BackupForms, ExitPromptOffersTheBackupAndCanBeSwitchedOff)
 {
     using namespace BackupKeys;
-    OfferBackupAtExit(env(), nullptr);  // off: nothing is shown
+    OfferBackupAtExit(env(), nullptr); // off: nothing is shown
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     ini->WriteBool(Section, PromptAtExit, true);
@@ -298,6 +302,21 @@ TEST_F(BackupForms, ExitPromptOffersTheBackupAndCanBeSwitchedOff)
     EXPECT_FALSE(child<QCheckBox>(bf, "CheckBox2")->isChecked());
 }
 
+TEST_F(BackupForms, EscClosesEachWindow)
+{
+    TF_Bf bf(env());
+    TF_AutoBf autoBf(env());
+    TF_Restore restore(env());
+    for (QDialog* d : std::initializer_list<QDialog*>{&bf, &autoBf, &restore}) {
+        SCOPED_TRACE(qPrintable(d->objectName()));
+        d->show();
+        QTest::keyClick(d, Qt::Key_Escape);
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(d->result(), QDialog::Rejected);
+    }
+    EXPECT_TRUE(datFiles(QStringLiteral("manual")).isEmpty());
+}
+
 TEST_F(BackupForms, ExitPromptBacksUpUnderTheChosenName)
 {
     TF_AutoBf dlg(env());
@@ -307,8 +326,9 @@ TEST_F(BackupForms, ExitPromptBacksUpUnderTheChosenName)
         proposed = p;
         return QString();
     };
-    click(dlg, "Button1");  // cancelled: nothing happens
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}_\\d{1,2}_\\d{1,2}_\\d{1,2}_\\d{1,2}$")).match(proposed).hasMatch())
+    click(dlg, "Button1"); // cancelled: nothing happens
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d{4}_\\d{1,2}_\\d{1,2}_\\d{1,2}_\\d{1,2}$")).match(proposed).hasMatch())
         << qPrintable(proposed);
     EXPECT_TRUE(datFiles(QStringLiteral("manual")).isEmpty());
     EXPECT_TRUE(dlg.isVisible());
@@ -320,6 +340,12 @@ TEST_F(BackupForms, ExitPromptBacksUpUnderTheChosenName)
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("备份完成！")});
     EXPECT_EQ(datFiles(QStringLiteral("manual")), QStringList{QStringLiteral("期末.Dat")});
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+
+    // A name typed with its ending keeps it (no "x.Dat.Dat").
+    dlg.ChooseFile = [&](QWidget*, const QString&) { return path(QStringLiteral("manual/月末.Dat")); };
+    script.answer(QMessageBox::Ok);
+    click(dlg, "Button1");
+    EXPECT_EQ(datFiles(QStringLiteral("manual")), (QStringList{QStringLiteral("月末.Dat"), QStringLiteral("期末.Dat")}));
 }
 
 TEST_F(BackupForms, RestoreDialogPutsTheBackupBack)
@@ -392,9 +418,9 @@ TEST_F(BackupForms, ProgramEnvironmentRestoresThroughTheDataModule)
     ASSERT_EQ(DM, &dm);
     dm.Server = target().server;
     const QString previousName = CurrentDBName;
+    const QString previousUser = CurrentUserName;
     CurrentDBName = dbName();
-    QStringList lines;
-    SetBackupUseLog([&](const QString& l) { lines << l; });
+    CurrentUserName = QStringLiteral("店长");
 
     const BackupEnvironment e = ProgramBackupEnvironment();
     EXPECT_EQ(e.target().database, dbName());
@@ -403,12 +429,21 @@ TEST_F(BackupForms, ProgramEnvironmentRestoresThroughTheDataModule)
     ASSERT_TRUE(DatabaseBackup::Restore(e.target(), file, e.hooks, {}, &error)) << qPrintable(error);
     EXPECT_TRUE(dm.ADOConnection1.isOpen());
     EXPECT_EQ(checksum(), before);
+    // The operator's login mark is held again by the program's connection.
+    QSqlDatabase other = secondConnection();
+    QSqlQuery q(other);
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and pid <> pg_backend_pid() "
+                              "and database = (select oid from pg_database where datname = current_database())")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
     e.writeUseLog(QStringLiteral("恢复数据库。x"));
-    EXPECT_EQ(lines, QStringList{QStringLiteral("恢复数据库。x")});
+    EXPECT_EQ(scalar("select U_Name || ':' || Content from UseLog order by Date_Time desc limit 1").toString(),
+              QStringLiteral("店长:恢复数据库。x"));
 
-    SetBackupUseLog({});
     CurrentDBName = previousName;
-    RmoHelper = nullptr;  // the fixture owns it, not the data module
+    CurrentUserName = previousUser;
+    RmoHelper = nullptr; // the fixture owns it, not the data module
 }
 
 } // namespace

@@ -11,6 +11,7 @@ namespace settingstest {
 void SettingsTest::SetUp()
 {
     DbTest::SetUp();
+    dm = std::make_unique<TDM>();
     ResetSessionState();
     CurrentUserName = QStringLiteral("admin");
     for (int g = 1; g <= 7; ++g)
@@ -23,6 +24,7 @@ void SettingsTest::TearDown()
 {
     SettingsHooks::ReloadCategoryTrees = nullptr;
     SettingsHooks::ReloadUserWare = &SettingsHooks::ReloadUserWareFromTables;
+    dm.reset();
     DbTest::TearDown();
 }
 

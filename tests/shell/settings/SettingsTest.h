@@ -3,6 +3,7 @@
 // and a script for the modal dialogs that a click opens (each handler gets the dialog when
 // it comes up and usually closes it).
 
+#include "core/dm/TDM.h"
 #include "tests/harness/DbTest.h"
 
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <QSet>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 namespace settingstest {
 
@@ -22,6 +24,9 @@ protected:
     void loginAs(const QString& name, const QString& setupRights, const QString& otherRights = QString());
     // Rows of a table.
     int count(const QString& table);
+
+    // The data module over the test's connection, as the running program has it.
+    std::unique_ptr<TDM> dm;
 };
 
 // Answers the modal dialogs opened while it lives, in order. A modal dialog without a

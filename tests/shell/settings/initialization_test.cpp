@@ -354,3 +354,16 @@ TEST_F(Initialization, KeepAdminReloadsTheMainWindowsLists)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Initialization, WithoutADataModuleTheLogRowIsWrittenAlike)
+{
+    dm.reset();
+    ASSERT_EQ(DM, nullptr);
+    TInitKeepStock().Run();
+    EXPECT_EQ(logContents(), QStringList{QStringLiteral("清除所有营业数据，保留库存数据")});
+    EXPECT_EQ(scalar("select U_Name from UseLog").toString(), QStringLiteral("admin"));
+}
+
+} // namespace
