@@ -11,7 +11,6 @@
 #include "platform/AppHome.h"
 #include "platform/SingleInstanceLock.h"
 #include "shell/acctsets/AccountSetWindows.h"
-#include "shell/backup/ProgramBackup.h"
 #include "shell/mainwin/LoginStep.h"
 #include "shell/mainwin/TApplication.h"
 #include "shell/mainwin/TForm1.h"
@@ -59,10 +58,6 @@ int main(int argc, char** argv)
 
     // Rights refused inside the data module's services show the permission-denied box.
     dm.RightCheck = [&form](int group, int position) { return CheckRight(group, position, &form); };
-    SetBackupUseLog([](const QString& line) {
-        if (DM) DM->WriteUseLog(line);
-    });
-
     InstallSessionHooks(&form);
     if (!RunGuarded([&] { return RunLogin(&form); })) return 0;
     if (!RunGuarded([&] { return form.AfterLogin(); })) return 1;
