@@ -42,6 +42,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <memory>
 
 TForm1* Form1 = nullptr;
 
@@ -586,11 +587,15 @@ QWidget* TForm1::OpenDockedForm(const DockRequest& request)
         DebugLog(QStringLiteral("没有工作窗口 %1").arg(request.formName));
         return nullptr;
     }
-    QWidget* form = factory();
-    if (!form) return nullptr;
-    if (form->objectName().isEmpty()) form->setObjectName(request.formName);
+    // Owned here until it sits in its tab (an error while preparing it frees it).
+    std::unique_ptr<QWidget> made(factory());
+    if (!made) return nullptr;
+    QWidget* form = made.get();
+    // The name the window is found by, whatever the factory called it.
+    if (!request.formName.isEmpty()) form->setObjectName(request.formName);
     RestoreGridLayouts(form, gridIni());
     if (request.prepare) request.prepare(form);
+    made.release();
 
     Docked d;
     d.form = form;
