@@ -122,20 +122,7 @@ SetReload ReloadSetState(const QString& userName)
             r.error = error;
             return r;
         }
-        SmsUser = sms.user;
-        SmsPassword = sms.password;
-        SmsNetIndex = sms.netIndex;
-        SmsBirthdayOn = sms.birthdayOn;
-        SmsBirthdayText = sms.birthdayText;
-        SmsMemberSpendOn = sms.memberSpendOn;
-        SmsMemberSpendText = sms.memberSpendText;
-        SmsTopUpOn = sms.topUpOn;
-        SmsTopUpText = sms.topUpText;
-        SmsRedeemOn = sms.redeemOn;
-        SmsRedeemText = sms.redeemText;
-        SmsCustomerSpendOn = sms.customerSpendOn;
-        SmsCustomerSpendText = sms.customerSpendText;
-        SmsServerList = sms.serverList;
+        LoginSession::ApplySmsSettings(sms);
         r.startSms = !userName.isEmpty() && !SmsUser.isEmpty() && sms.autoLogin && !sms.passwordUnreadable;
         if (r.startSms) r.sms = {SmsServerList, SmsUser, SmsPassword};
         r.ok = true;

@@ -85,6 +85,17 @@ bool TakeLoginMark(const QString& name)
     return taken;
 }
 
+
+QString ErrorText(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const EDatabaseError*>(&e)) return db->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+namespace LoginSession {
+
 void ApplySmsSettings(const SmsSettings& s)
 {
     SmsUser = s.user;
@@ -102,16 +113,6 @@ void ApplySmsSettings(const SmsSettings& s)
     SmsCustomerSpendText = s.customerSpendText;
     SmsServerList = s.serverList;
 }
-
-QString ErrorText(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const EDatabaseError*>(&e)) return db->Message();
-    return QString::fromUtf8(e.what());
-}
-
-} // namespace
-
-namespace LoginSession {
 
 QList<LoginOperator> LoadOperators()
 {

@@ -91,6 +91,8 @@ void ForgetLoginMark();
 
 // The SMS settings as the login reads them. Throws EDatabaseError.
 SmsSettings ReadSmsSettings(const QString& sysSetupIniPath);
+// Copies the settings into the program-wide Sms* values.
+void ApplySmsSettings(const SmsSettings& settings);
 // The server list of "Sys_Setup.ini": [SMS] Net, else [SMS] List0, else kDefaultSmsServerList.
 QString SmsServerListFromIni(const QString& sysSetupIniPath);
 
