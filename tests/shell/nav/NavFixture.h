@@ -205,7 +205,9 @@ private:
                 state->handled.append(modal);
                 state->seen.append(modal->objectName());
                 if (Look look = state->looks.take(modal->objectName())) look(modal);
-                if (modal->objectName() == QLatin1String("F_Popedom")) {
+                if (!modal->isVisible()) {
+                    // The look closed it itself.
+                } else if (modal->objectName() == QLatin1String("F_Popedom")) {
                     if (auto* ok = modal->findChild<QAbstractButton*>(QStringLiteral("Button1"))) ok->click();
                 } else if (auto* d = qobject_cast<QDialog*>(modal)) {
                     d->reject();
