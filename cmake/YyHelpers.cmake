@@ -11,12 +11,20 @@ function(yy_add_folder_library target)
   yy_autogen_follows_sources(${target} "${srcs}")
 endfunction()
 
-# Makes moc run again when a globbed source file is added or removed: the list of sources is
-# written to a file that changes only when the list does, and autogen depends on it.
+# Makes moc run again when a globbed source file is added or removed. Autogen does not notice a
+# new header on its own in an incremental build, so when the list of sources changes its stamp is
+# removed at configure time.
 function(yy_autogen_follows_sources target srcs)
   string(JOIN "\n" listing ${srcs})
-  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt CONTENT "${listing}")
-  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  set(previous "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} previous)
+  endif()
+  if(NOT previous STREQUAL listing)
+    file(WRITE ${list_file} "${listing}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
 endfunction()
 
 # yy_add_test_dir_flat(<dir>): one GoogleTest executable for the .cpp files directly in <dir>.

@@ -300,7 +300,7 @@ bool UpgradeDatabaseStep(int n, UpgradeRun& run)
     return true;
 }
 
-LoginUpgradeResult RunLoginUpgrade(QSqlDatabase db, const QString& gridIniPath)
+LoginUpgradeResult RunLoginUpgrade(QSqlDatabase db, const QString& gridIniPath, const UpgradeProgress& progress)
 {
     LoginUpgradeResult result;
     QString error;
@@ -321,6 +321,7 @@ LoginUpgradeResult RunLoginUpgrade(QSqlDatabase db, const QString& gridIniPath)
     for (int n = version + 1; n <= SchemaVersion; ++n) {
         QStringList installedNow;
         error.clear();
+        if (progress) progress(n, version, SchemaVersion);
         if (!db.transaction()) {
             result.ok = false;
             result.error = StepFailedText(n, db.lastError().text());

@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 inline constexpr int SchemaVersion = 53;
 
@@ -69,9 +70,14 @@ struct LoginUpgradeResult {
     QString error; // the failure, in the program's words
 };
 
+// Told before each step of the login's loop runs: the step, the version the run started from
+// and the last step (for a progress display).
+using UpgradeProgress = std::function<void(int step, int fromVersion, int lastStep)>;
+
 // The login's loop: every step above the stored version, one after the other, each recorded in
 // Data_ver together with its changes. Stops at the first failing step without recording it.
-LoginUpgradeResult RunLoginUpgrade(QSqlDatabase db, const QString& gridIniPath = QString());
+LoginUpgradeResult RunLoginUpgrade(QSqlDatabase db, const QString& gridIniPath = QString(),
+                                   const UpgradeProgress& progress = {});
 
 struct MaintenanceResult {
     bool ok = true;

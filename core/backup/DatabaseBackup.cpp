@@ -1,0 +1,406 @@
+#include "core/backup/DatabaseBackup.h"
+
+#include "core/backup/PackedBackupFile.h"
+#include "core/backup/PgTool.h"
+#include "core/debuglog/DebugLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QUuid>
+#include <cstdio>
+
+namespace DatabaseBackup {
+
+namespace {
+
+bool fail(QString* error, const QString& text)
+{
+    if (error) *error = text;
+    return false;
+}
+
+// A connection of its own for the duration of one backup or restore, on the calling thread.
+class OwnConnection {
+public:
+    OwnConnection(const ServerParams& server, const QString& database)
+        : m_name(QStringLiteral("yy_backup_") + QUuid::createUuid().toString(QUuid::Id128))
+    {
+        m_ok = ServerConnection::Open(m_name, server, database, &m_error);
+    }
+    ~OwnConnection() { ServerConnection::Remove(m_name); }
+    OwnConnection(const OwnConnection&) = delete;
+    OwnConnection& operator=(const OwnConnection&) = delete;
+
+    bool ok() const { return m_ok; }
+    const QString& error() const { return m_error; }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+    // Runs one statement; false with the server's text in `error`.
+    bool exec(const QString& sql, const QVariantList& values = {}, QString* error = nullptr)
+    {
+        QSqlQuery q(db());
+        q.prepare(sql);
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(QStringLiteral(":v%1").arg(i), values[i]);
+        if (q.exec()) return true;
+        if (error) *error = ServerConnection::ErrorText(q.lastError());
+        return false;
+    }
+    // Runs a statement that cannot take parameters (database DDL).
+    bool execDirect(const QString& sql, QString* error = nullptr)
+    {
+        QSqlQuery q(db());
+        if (q.exec(sql)) return true;
+        if (error) *error = ServerConnection::ErrorText(q.lastError());
+        return false;
+    }
+
+private:
+    QString m_name;
+    bool m_ok = false;
+    QString m_error;
+};
+
+QString quoted(const QString& name)
+{
+    return ServerConnection::QuoteIdentifier(name);
+}
+
+// A value of pg_database that goes into CREATE DATABASE as a string literal.
+QString literalOrEmpty(const QString& v)
+{
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_.@-]+$"));
+    return safe.match(v).hasMatch() ? QLatin1Char('\'') + v + QLatin1Char('\'') : QString();
+}
+
+QString freshName(const QString& prefix)
+{
+    return prefix + QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, QLatin1Char('0'));
+}
+
+// Where `pid` has `file` open: the file position, or -1.
+qint64 filePosition(qint64 pid, const QString& file)
+{
+    const QDir fdDir(QStringLiteral("/proc/%1/fd").arg(pid));
+    const QStringList fds = fdDir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    qint64 best = -1;
+    for (const QString& fd : fds) {
+        if (QFile::symLinkTarget(fdDir.filePath(fd)) != file) continue;
+        QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid).arg(fd));
+        if (!info.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> lines = info.readAll().split('\n');
+        for (const QByteArray& l : lines)
+            if (l.startsWith("pos:")) best = qMax(best, l.mid(4).trimmed().toLongLong());
+    }
+    return best;
+}
+
+const QString kBackupStage = QStringLiteral("正在备份数据库，请稍候...");
+const QString kRestoreStage = QStringLiteral("正在恢复数据库，请稍候...");
+
+} // namespace
+
+QString BackupFileName(const QDateTime& when)
+{
+    const QDate d = when.date();
+    const QTime t = when.time();
+    return QStringLiteral("%1_%2_%3_%4_%5.Dat").arg(d.year()).arg(d.month()).arg(d.day()).arg(t.hour()).arg(t.minute());
+}
+
+QString BackupFilePath(const QString& folder, const QDateTime& when)
+{
+    return folder.trimmed() + QLatin1Char('/') + BackupFileName(when);
+}
+
+bool Backup(const BackupTarget& target, const QString& fileIn, const BackupProgress& progress, QString* error)
+{
+    if (!ServerConnection::IsValidDatabaseName(target.database))
+        return fail(error, QStringLiteral("数据库名称不正确：%1").arg(target.database));
+    const QString fileTrimmed = fileIn.trimmed();
+    if (fileTrimmed.isEmpty() || QFileInfo(fileTrimmed).fileName().isEmpty())
+        return fail(error, QStringLiteral("请选择备份的路径！"));
+    const QFileInfo fi(fileTrimmed);
+    const QString file = fi.absoluteFilePath();
+    const QString folder = fi.absolutePath();
+    if (!QFileInfo(folder).isDir()) return fail(error, QStringLiteral("备份路径不存在：%1").arg(folder));
+    if (QFileInfo(file).isDir()) return fail(error, QStringLiteral("备份文件名是一个文件夹：%1").arg(file));
+    const QString pgDump = PgTool::Find(target.binDir, QStringLiteral("pg_dump"));
+    if (pgDump.isEmpty()) return fail(error, QStringLiteral("没有找到数据库备份程序 pg_dump"));
+
+    if (progress) progress(0, kBackupStage);
+
+    // Sizes of the tables, to tell how far the dump has got.
+    struct Table {
+        double weight = 0;
+        double rows = 0;
+    };
+    QHash<QString, Table> tables;
+    double totalWeight = 0;
+    OwnConnection watch(target.server, target.database);
+    if (watch.ok()) {
+        QSqlQuery q(watch.db());
+        if (q.exec(QStringLiteral(
+                "select n.nspname || '.' || c.relname, pg_table_size(c.oid), c.reltuples from pg_class c "
+                "join pg_namespace n on n.oid = c.relnamespace where c.relkind in ('r', 'm') "
+                "and n.nspname not in ('pg_catalog', 'information_schema') and n.nspname not like 'pg_toast%'"))) {
+            while (q.next()) {
+                Table t;
+                t.weight = double(qMax<qint64>(q.value(1).toLongLong(), 8192));
+                t.rows = q.value(2).toDouble();
+                tables.insert(q.value(0).toString(), t);
+                totalWeight += t.weight;
+            }
+        }
+    }
+
+    QTemporaryFile part(folder + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
+    if (!part.open()) return fail(error, QStringLiteral("不能写入备份文件：%1").arg(file));
+    part.close();
+
+    QStringList args{QStringLiteral("-Fc"), QStringLiteral("-w"), QStringLiteral("-v"), QStringLiteral("-f"),
+                     part.fileName()};
+    args += PgTool::ConnectionArgs(target.server);
+    args << QStringLiteral("-d") << target.database;
+
+    static const QRegularExpression dumping(QStringLiteral("dumping contents of table \"(.+)\"$"));
+    QString current;
+    double doneWeight = 0;
+    int lastPercent = 0;
+    auto report = [&](double fractionOfCurrent) {
+        if (!progress) return;
+        double done = doneWeight;
+        if (!current.isEmpty()) done += tables.value(current).weight * qBound(0.0, fractionOfCurrent, 1.0);
+        const int percent = totalWeight > 0 ? qBound(1, int(98.0 * done / totalWeight) + 1, 99) : 50;
+        lastPercent = qMax(lastPercent, percent);
+        progress(lastPercent, kBackupStage);
+    };
+    PgTool::Callbacks cb;
+    cb.line = [&](const QString& line) {
+        const auto m = dumping.match(line);
+        if (!m.hasMatch()) return;
+        if (!current.isEmpty()) doneWeight += tables.value(current).weight;
+        current = m.captured(1);
+        report(0);
+    };
+    cb.tick = [&](qint64) {
+        double fraction = 0;
+        if (watch.ok() && !current.isEmpty()) {
+            QSqlQuery q(watch.db());
+            q.prepare(QStringLiteral("select n.nspname || '.' || c.relname, p.tuples_processed, p.bytes_processed "
+                                     "from pg_stat_progress_copy p join pg_class c on c.oid = p.relid "
+                                     "join pg_namespace n on n.oid = c.relnamespace where p.datname = :v0"));
+            q.bindValue(QStringLiteral(":v0"), target.database);
+            if (q.exec() && q.next() && q.value(0).toString() == current) {
+                const Table t = tables.value(current);
+                fraction = t.rows > 0 ? q.value(1).toDouble() / t.rows : q.value(2).toDouble() / t.weight;
+            }
+        }
+        report(fraction);
+    };
+    const PgTool::Result r = PgTool::Run(pgDump, args, target.server, cb);
+    if (!r.ok()) return fail(error, r.ErrorText());
+
+    // The complete dump takes the name; an older file of that name is replaced in one step.
+    if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(file).constData()) != 0)
+        return fail(error, QStringLiteral("不能写入备份文件：%1").arg(file));
+    part.setAutoRemove(false);
+    if (progress) progress(100, kBackupStage);
+    return true;
+}
+
+bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHooks& hooks,
+             const BackupProgress& progress, QString* error, const RestoreOptions& options, QString* usedFile)
+{
+    const QString current = target.database;
+    if (!ServerConnection::IsValidDatabaseName(current))
+        return fail(error, QStringLiteral("数据库名称不正确：%1").arg(current));
+    QString file = fileIn.trimmed();
+    if (file.isEmpty()) return fail(error, QStringLiteral("请选择恢复的文件！"));
+    file = QFileInfo(file).absoluteFilePath();
+    if (!QFileInfo(file).isFile()) return fail(error, QStringLiteral("备份文件不存在：%1").arg(file));
+    const QString pgRestore = PgTool::Find(target.binDir, QStringLiteral("pg_restore"));
+    if (pgRestore.isEmpty()) return fail(error, QStringLiteral("没有找到数据库恢复程序 pg_restore"));
+
+    if (progress) progress(0, kRestoreStage);
+    if (PackedBackup::IsPackedName(file)) {
+        QString unpacked, why;
+        if (!PackedBackup::Unpack(file, &unpacked, &why)) return fail(error, why);
+        file = unpacked;
+    }
+    if (usedFile) *usedFile = file;
+
+    // The archive's table of contents: refuses anything that is not a dump, and a dump that is
+    // not an account set.
+    const PgTool::Result toc = PgTool::Run(pgRestore, {QStringLiteral("-l"), file}, ServerParams{});
+    if (!toc.ok()) {
+        // A dump starts with "PGDMP"; one whose table of contents cannot be read is cut short.
+        QFile f(file);
+        const bool dump = f.open(QIODevice::ReadOnly) && f.read(5) == "PGDMP";
+        return fail(error, dump ? QStringLiteral("备份文件不完整：%1").arg(file)
+                                : QStringLiteral("文件不是有效的数据备份文件：%1").arg(file));
+    }
+    static const QRegularExpression tableEntry(QStringLiteral("^\\d+;\\s+\\d+\\s+\\d+\\s+TABLE\\s+(\\S+)\\s+(\\S+)"));
+    QStringList haveTables;
+    int entries = 0;
+    for (const QString& l : toc.lines) {
+        if (l.startsWith(QLatin1Char(';'))) continue;
+        ++entries;
+        const auto m = tableEntry.match(l);
+        if (m.hasMatch()) haveTables << m.captured(2).toLower();
+    }
+    for (const QString& t : options.requiredTables)
+        if (!haveTables.contains(t.toLower()))
+            return fail(error, QStringLiteral("文件不是本系统的数据备份文件：%1").arg(file));
+    if (progress) progress(2, kRestoreStage);
+
+    OwnConnection admin(target.server, ServerConnection::MaintenanceDatabase());
+    if (!admin.ok()) return fail(error, admin.error());
+    QString why;
+
+    // The new database gets the encoding and collation of the one it replaces.
+    QString createOptions = QStringLiteral(" template template0");
+    QString owner;
+    {
+        QSqlQuery q(admin.db());
+        q.prepare(QStringLiteral("select pg_encoding_to_char(encoding), datcollate, datctype, pg_get_userbyid(datdba) "
+                                 "from pg_database where datname = :v0"));
+        q.bindValue(QStringLiteral(":v0"), current);
+        if (!q.exec()) return fail(error, ServerConnection::ErrorText(q.lastError()));
+        if (!q.next()) return fail(error, QStringLiteral("数据库不存在：%1").arg(current));
+        const QString enc = literalOrEmpty(q.value(0).toString());
+        const QString collate = literalOrEmpty(q.value(1).toString());
+        const QString ctype = literalOrEmpty(q.value(2).toString());
+        if (!enc.isEmpty()) createOptions += QStringLiteral(" encoding ") + enc;
+        if (!collate.isEmpty()) createOptions += QStringLiteral(" lc_collate ") + collate;
+        if (!ctype.isEmpty()) createOptions += QStringLiteral(" lc_ctype ") + ctype;
+        owner = q.value(3).toString();
+    }
+
+    QString fresh;
+    for (int attempt = 0; attempt < 5 && fresh.isEmpty(); ++attempt) {
+        const QString candidate = freshName(current.left(40) + QStringLiteral("_rst_"));
+        if (ServerConnection::DatabaseExists(admin.db(), candidate) == 0) fresh = candidate;
+    }
+    if (fresh.isEmpty()) return fail(error, QStringLiteral("不能创建临时数据库"));
+    if (!admin.execDirect(QStringLiteral("create database ") + quoted(fresh) + createOptions, &why))
+        return fail(error, why);
+    auto dropFresh = [&] {
+        QString e;
+        if (!admin.execDirect(
+                QStringLiteral("drop database if exists ") + quoted(fresh) + QStringLiteral(" with (force)"), &e))
+            DebugLog(QStringLiteral("删除临时数据库 %1 失败：%2").arg(fresh, e));
+    };
+
+    // Load the dump into the new database.
+    const qint64 fileSize = qMax<qint64>(QFileInfo(file).size(), 1);
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    static const QRegularExpression step(QStringLiteral("^pg_restore: (creating|processing data for|executing) "));
+    int stepsDone = 0;
+    int lastPercent = 2;
+    double readFraction = 0;
+    auto report = [&] {
+        if (!progress) return;
+        const double steps = entries > 0 ? double(stepsDone) / entries : 0;
+        const int percent = 2 + int(88.0 * qBound(0.0, 0.75 * readFraction + 0.25 * steps, 1.0));
+        lastPercent = qMax(lastPercent, qMin(percent, 90));
+        progress(lastPercent, kRestoreStage);
+    };
+    PgTool::Callbacks cb;
+    cb.line = [&](const QString& line) {
+        if (step.match(line).hasMatch()) ++stepsDone;
+    };
+    cb.tick = [&](qint64 pid) {
+        const qint64 pos = filePosition(pid, canonical);
+        if (pos >= 0) readFraction = qMax(readFraction, double(pos) / double(fileSize));
+        report();
+    };
+    QStringList args{QStringLiteral("-w"), QStringLiteral("-v"), QStringLiteral("--no-owner"),
+                     QStringLiteral("--no-privileges"), QStringLiteral("--exit-on-error")};
+    args += PgTool::ConnectionArgs(target.server);
+    args << QStringLiteral("-d") << fresh << file;
+    const PgTool::Result r = PgTool::Run(pgRestore, args, target.server, cb);
+    if (!r.ok()) {
+        dropFresh();
+        const QString text = r.ErrorText();
+        if (text.contains(QLatin1String("end of file")))
+            return fail(error, QStringLiteral("备份文件不完整：%1\n%2").arg(file, text));
+        return fail(error, text);
+    }
+    if (!owner.isEmpty() && owner != target.server.user) {
+        QString e;
+        if (!admin.execDirect(
+                QStringLiteral("alter database ") + quoted(fresh) + QStringLiteral(" owner to ") + quoted(owner), &e))
+            DebugLog(QStringLiteral("恢复数据库：不能设置数据库的所有者：%1").arg(e));
+    }
+    if (progress) progress(92, kRestoreStage);
+
+    // The swap. Nobody may be connected to the database in use while it is renamed.
+    if (hooks.closeConnections) hooks.closeConnections();
+    auto reconnect = [&](QString* e) { return hooks.reconnect ? hooks.reconnect(e) : true; };
+    auto allowConnections = [&] {
+        admin.execDirect(QStringLiteral("alter database ") + quoted(current) +
+                         QStringLiteral(" with allow_connections true"));
+    };
+    if (!admin.execDirect(QStringLiteral("alter database ") + quoted(current) +
+                              QStringLiteral(" with allow_connections false"),
+                          &why)) {
+        dropFresh();
+        reconnect(nullptr);
+        return fail(error, why);
+    }
+    int others = -1;
+    for (int attempt = 0; attempt < 100 && others != 0; ++attempt) {
+        if (attempt > 0) QThread::msleep(100);
+        admin.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                  "where datname = :v0 and pid <> pg_backend_pid()"),
+                   {current});
+        QSqlQuery q(admin.db());
+        q.prepare(
+            QStringLiteral("select count(*) from pg_stat_activity where datname = :v0 and pid <> pg_backend_pid()"));
+        q.bindValue(QStringLiteral(":v0"), current);
+        others = q.exec() && q.next() ? q.value(0).toInt() : -1;
+    }
+    const QString aside = freshName(current.left(40) + QStringLiteral("_old_"));
+    if (others != 0 || !admin.execDirect(QStringLiteral("alter database ") + quoted(current) +
+                                             QStringLiteral(" rename to ") + quoted(aside),
+                                         &why)) {
+        if (others != 0) why = QStringLiteral("数据库正在被其他用户使用");
+        allowConnections();
+        dropFresh();
+        reconnect(nullptr);
+        return fail(error, why);
+    }
+    if (!admin.execDirect(QStringLiteral("alter database ") + quoted(fresh) + QStringLiteral(" rename to ") +
+                              quoted(current),
+                          &why)) {
+        QString back;
+        if (!admin.execDirect(QStringLiteral("alter database ") + quoted(aside) + QStringLiteral(" rename to ") +
+                                  quoted(current),
+                              &back))
+            DebugLog(QStringLiteral("恢复数据库：不能恢复原数据库的名称 %1：%2").arg(aside, back));
+        allowConnections();
+        dropFresh();
+        reconnect(nullptr);
+        return fail(error, why);
+    }
+    if (progress) progress(96, kRestoreStage);
+    QString reconnectError;
+    const bool reconnected = reconnect(&reconnectError);
+    QString dropError;
+    if (!admin.execDirect(QStringLiteral("drop database if exists ") + quoted(aside) + QStringLiteral(" with (force)"),
+                          &dropError))
+        DebugLog(QStringLiteral("恢复数据库：不能删除原数据库 %1：%2").arg(aside, dropError));
+    if (!reconnected) return fail(error, QStringLiteral("数据已经恢复，但重新连接数据库失败：%1").arg(reconnectError));
+    if (progress) progress(100, kRestoreStage);
+    return true;
+}
+
+} // namespace DatabaseBackup

@@ -1,0 +1,66 @@
+#pragma once
+// Backup and restore of the open account set.
+//
+// A backup is the database's dump in the archive format of pg_dump (-Fc), written to a "*.Dat"
+// file by the client program, so the folder only has to be reachable from this machine. The dump
+// is written beside the target under a temporary name and renamed over it when complete: a failed
+// backup leaves no partial file and keeps an older file of the same name.
+//
+// A restore loads the dump into a new database and only then swaps the names: the database in
+// use is renamed aside, the new one takes its name, the program reconnects and the old one is
+// dropped. Until the swap the database in use is not touched, so a file that is foreign,
+// truncated or damaged, or a restore that fails part-way, leaves it exactly as it was.
+//
+// Neither touches the program's connections or state except through the hooks it is given; the
+// backup may run on any thread.
+
+#include "core/server/ServerConnection.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Where the database is and how to reach it.
+struct BackupTarget {
+    ServerParams server; // address, port, administrator role and password
+    QString database;    // the account set's database name
+    QString binDir;      // folder of pg_dump and pg_restore; empty: found on this machine
+};
+
+// Progress of a long run: percent 0..100 and what is being done. Called on the caller's thread,
+// also while nothing changes, so that a progress window can keep itself painted.
+using BackupProgress = std::function<void(int percent, const QString& stage)>;
+
+struct RestoreHooks {
+    // Closes the program's own connections to the database (before the swap).
+    std::function<void()> closeConnections;
+    // Opens them again on the restored database; false with the reason.
+    std::function<bool(QString* error)> reconnect;
+};
+
+struct RestoreOptions {
+    // Tables that every account set has; a dump without them is refused as foreign.
+    QStringList requiredTables{QStringLiteral("sys_setup")};
+};
+
+namespace DatabaseBackup {
+
+// The file name of a backup taken at `when`: year, month, day, hour and minute without leading
+// zeros joined by "_", then ".Dat" (5 March 2024 09:07 -> "2024_3_5_9_7.Dat").
+QString BackupFileName(const QDateTime& when);
+
+// The trimmed folder, "/" and the backup file name.
+QString BackupFilePath(const QString& folder, const QDateTime& when);
+
+// Dumps the database into `file`. False with the reason.
+bool Backup(const BackupTarget& target, const QString& file, const BackupProgress& progress, QString* error);
+
+// Puts the backup in `file` ("*.Dat", or a packed file ending in ".zipx" in any letter case,
+// which is unpacked beside it first) in place of the database. `usedFile` receives the file the
+// database was restored from. False with the reason; the database is then unchanged, unless the
+// reason says that only the reconnection failed.
+bool Restore(const BackupTarget& target, const QString& file, const RestoreHooks& hooks, const BackupProgress& progress,
+             QString* error, const RestoreOptions& options = {}, QString* usedFile = nullptr);
+
+} // namespace DatabaseBackup

@@ -1,0 +1,39 @@
+#pragma once
+// Sending one mail with an attachment over SMTP (libcurl).
+//
+// The account logs in with the LOGIN mechanism; when the server offers STARTTLS the session is
+// encrypted before the login (port 465 speaks TLS from the first byte). SendSmtpMail blocks until
+// the server has answered the whole message and may run on any thread: it touches no program
+// state and never writes the password anywhere.
+
+#include <QString>
+#include <QStringList>
+
+struct SmtpMessage {
+    QString host; // name or address of the SMTP server
+    int port = 25;
+    QString account; // login name, also the sender address
+    QString password;
+    QStringList recipients; // addresses
+    QString subject;
+    QString body;       // plain text
+    QString attachment; // path of the file to attach; empty: none
+    QString caFile;     // certificates to trust for TLS; empty: the system's
+    int timeoutSeconds = 600;
+};
+
+struct SmtpResult {
+    bool ok = false; // the server accepted the message for delivery
+    QString error;   // otherwise what went wrong: the server's reply where there was one
+};
+
+// Splits a recipient list written by the operator ("a@x.cn; b@y.cn") into addresses.
+QStringList SplitRecipients(const QString& list);
+
+// True for an address that can go into an SMTP command and a mail header as it is.
+bool IsValidMailAddress(const QString& address);
+
+// True for a host name or address usable in the server's URL.
+bool IsValidMailHost(const QString& host);
+
+SmtpResult SendSmtpMail(const SmtpMessage& message);

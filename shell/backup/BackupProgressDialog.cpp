@@ -1,0 +1,42 @@
+#include "shell/backup/BackupProgressDialog.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+
+BackupProgressDialog::BackupProgressDialog(QWidget* parent, const QString& title)
+    : m_dialog(std::make_unique<QProgressDialog>(parent))
+{
+    m_dialog->setObjectName(QStringLiteral("BackupProgress"));
+    m_dialog->setWindowTitle(title);
+    m_dialog->setWindowModality(Qt::ApplicationModal);
+    m_dialog->setCancelButton(nullptr);
+    m_dialog->setAutoClose(false);
+    m_dialog->setAutoReset(false);
+    m_dialog->setMinimumDuration(0);
+    m_dialog->setMinimumWidth(360);
+    m_dialog->setRange(0, 100);
+}
+
+BackupProgressDialog::~BackupProgressDialog()
+{
+    m_dialog->hide();
+}
+
+BackupProgress BackupProgressDialog::Callback()
+{
+    QProgressDialog* d = m_dialog.get();
+    return [d](int percent, const QString& stage) {
+        if (!d->isVisible()) d->show();
+        if (d->labelText() != stage) d->setLabelText(stage);
+        if (d->value() != percent) d->setValue(percent);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+}
+
+void BackupProgressDialog::ShowBusy(const QString& text)
+{
+    m_dialog->setRange(0, 0);
+    m_dialog->setLabelText(text);
+    m_dialog->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
