@@ -1,26 +1,27 @@
-// Program entry: the debug log window, the single running copy, the data module's start-up
-// (database server, registry, account set), then the main window.
+// Program entry: the debug log window, the single running copy, the main window with the
+// single-copy responder, the data module's start-up (database server, registry, account set),
+// the login, the settings of the account set, then the main window until the program ends.
 
+#include "core/auth/Rights.h"
 #include "core/debuglog/DebugLog.h"
 #include "core/debuglog/TBaseDebug.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "core/server/ProgramEntry.h"
-#include "core/server/SingleCopyGuard.h"
 #include "platform/AppHome.h"
 #include "platform/SingleInstanceLock.h"
+#include "shell/backup/ProgramBackup.h"
+#include "shell/mainwin/LoginStep.h"
+#include "shell/mainwin/TApplication.h"
+#include "shell/mainwin/TForm1.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("yy"));
-    QApplication::setApplicationDisplayName(QStringLiteral("药店管理系统"));
+    QApplication::setApplicationDisplayName(TForm1::ApplicationTitle);
 
     const QStringList args = app.arguments();
     QString error;
@@ -37,28 +38,28 @@ int main(int argc, char** argv)
     SingleInstanceLock lock;
     if (!ProgramEntry::CheckSingleCopy(lock)) return 0;
 
-    // Answers the start-up probe of other copies; the main window owns it once it exists.
-    SingleCopyResponder responder;
-    responder.Bind(SingleCopy::Port());
-
+    // The data module outlives the main window: work windows may use it while they are freed.
     TDM dm;
-    if (!dm.DataModuleCreate()) return dm.ExitCode;
+    // The main window binds the single-copy responder before the data module's start-up probes.
+    TForm1 form;
+    debugWindow.SetMainWindow(&form);
+    if (!RunGuarded([&] { return dm.DataModuleCreate(); })) return dm.ExitCode;
 
     const QString opened = QStringLiteral("当前账套：%1（%2）").arg(CurrentAccountSetName, CurrentDBName);
     std::printf("yy: %s\n", qPrintable(opened));
     std::fflush(stdout);
     if (checkOnly) return 0;
 
-    // Until the main window is there: a plain window that says which account set is open.
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("TForm1"));
-    window.setWindowTitle(QApplication::applicationDisplayName());
-    auto* label = new QLabel(opened + QStringLiteral("\n\n主窗口尚未提供。"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(640, 400);
-    debugWindow.SetMainWindow(&window);
-    window.show();
+    // Rights refused inside the data module's services show the permission-denied box.
+    dm.RightCheck = [&form](int group, int position) { return CheckRight(group, position, &form); };
+    SetBackupUseLog([](const QString& line) {
+        if (DM) DM->WriteUseLog(line);
+    });
+
+    if (!RunGuarded([&] { return RunLogin(&form); })) return 0;
+    if (!RunGuarded([&] { return form.AfterLogin(); })) return 1;
+
+    form.showMaximized();
     const int rc = app.exec();
     QString saved;
     if (!debugWindow.Finish(&saved, &error)) std::fprintf(stderr, "yy: %s\n", qPrintable(error));

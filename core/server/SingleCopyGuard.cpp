@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QUdpSocket>
 
 namespace SingleCopy {
@@ -30,6 +31,19 @@ bool Probe(quint16 port, int timeoutMs)
         if (!d.isValid()) return false;
         return !d.data().isEmpty();
     }
+    return false;
+}
+
+bool IsFromThisMachine(const QHostAddress& sender)
+{
+    if (sender.isNull()) return false;
+    if (sender.isLoopback()) return true;
+    bool ok = false;
+    const QHostAddress v4(sender.toIPv4Address(&ok));
+    const QHostAddress address = ok ? v4 : sender;
+    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    for (const QHostAddress& a : own)
+        if (a.isEqual(address, QHostAddress::TolerantConversion)) return true;
     return false;
 }
 
@@ -64,7 +78,7 @@ void SingleCopyResponder::readPending()
 {
     while (m_socket->hasPendingDatagrams()) {
         const QNetworkDatagram d = m_socket->receiveDatagram();
-        if (!d.isValid()) continue;
+        if (!d.isValid() || !SingleCopy::IsFromThisMachine(d.senderAddress())) continue;
         m_socket->writeDatagram("text", 4, d.senderAddress(), quint16(d.senderPort()));
         ++m_answered;
     }

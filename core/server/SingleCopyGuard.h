@@ -1,6 +1,7 @@
 #pragma once
 // The single-copy check over UDP. Every running copy owns a responder bound to the probe port
-// that answers each datagram with "text" on the main thread. A starting copy sends "text" to
+// that answers each datagram from this machine with "text" on the main thread (datagrams from
+// other machines get no answer). A starting copy sends "text" to
 // 127.0.0.1 at that port and waits up to a second, blocking its own main thread, so it never
 // receives its own responder's answer; any answer means another copy is running.
 //
@@ -9,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+class QHostAddress;
 class QUdpSocket;
 
 namespace SingleCopy {
@@ -20,6 +22,10 @@ quint16 Port();
 
 // Sends the probe and waits; true when a non-empty answer came. Socket errors count as no answer.
 bool Probe(quint16 port, int timeoutMs = ProbeTimeoutMs);
+
+// True for an address of this machine (loopback or one of its interfaces): the responder
+// answers only such senders.
+bool IsFromThisMachine(const QHostAddress& sender);
 } // namespace SingleCopy
 
 class SingleCopyResponder : public QObject {

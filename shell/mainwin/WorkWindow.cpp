@@ -1,0 +1,95 @@
+#include "shell/mainwin/WorkWindow.h"
+
+#include "platform/AppHome.h"
+#include "platform/widgets/DataGrid.h"
+#include "shell/mainwin/KeyPreview.h"
+
+#include <QCloseEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QShowEvent>
+
+namespace {
+QHash<QString, WorkWindowFactory>& registry()
+{
+    static QHash<QString, WorkWindowFactory> r;
+    return r;
+}
+
+QString gridIni()
+{
+    return AppHome::FilePath(QStringLiteral("Grid.ini"));
+}
+} // namespace
+
+void RegisterWorkWindow(const QString& formName, WorkWindowFactory factory)
+{
+    if (formName.isEmpty()) return;
+    if (factory)
+        registry().insert(formName, std::move(factory));
+    else
+        registry().remove(formName);
+}
+
+void UnregisterWorkWindow(const QString& formName)
+{
+    registry().remove(formName);
+}
+
+bool IsWorkWindowRegistered(const QString& formName)
+{
+    return registry().contains(formName);
+}
+
+WorkWindowFactory WorkWindowFactoryOf(const QString& formName)
+{
+    return registry().value(formName);
+}
+
+TDockForm::TDockForm(const QString& formName, const QString& caption, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(formName);
+    setWindowTitle(caption);
+}
+
+TDockForm::~TDockForm() = default;
+
+bool TDockForm::FormKeyDown(QObject* sender, QKeyEvent* event)
+{
+    Q_UNUSED(sender);
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return true;
+    }
+    return false;
+}
+
+bool TDockForm::IsDocked() const
+{
+    return !isWindow() && property("yyDocked").toBool();
+}
+
+void TDockForm::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    // A docked window's layouts are saved by the main window when it releases the tab.
+    if (!IsDocked()) SaveGridLayouts(this, gridIni());
+    event->accept();
+}
+
+void TDockForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!isWindow()) return;
+    // Shown as a window of its own (a dialog): its own key preview and grid layouts.
+    if (!m_layoutsRestored) {
+        m_layoutsRestored = true;
+        RestoreGridLayouts(this, gridIni());
+    }
+    if (!m_keyPreview)
+        m_keyPreview = new KeyPreview(this, [this](QObject* sender, QKeyEvent* e) { return FormKeyDown(sender, e); });
+}

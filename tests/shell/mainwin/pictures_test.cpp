@@ -1,0 +1,49 @@
+// Pictures of the main window as a user sees it, for looking at the layout:
+//   YY_SHOT_DIR=/tmp/shots ./test_shell_mainwin --gtest_filter='MainWindowPictures.*'
+// (scripts/screenshot-mainwindow takes the picture of the running program under Xvfb.)
+// Without that variable the test is skipped.
+
+#include "shell/mainwin/TF_Image_res.h"
+#include "tests/shell/mainwin/MainWinFixture.h"
+
+#include <QDir>
+#include <QPixmap>
+
+namespace {
+
+using MainWindowPictures = yytest::MainWinDbTest;
+
+TEST_F(MainWindowPictures, MainWindow)
+{
+    const QString dir = qEnvironmentVariable("YY_SHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "YY_SHOT_DIR not set";
+    QDir().mkpath(dir);
+    makeForm();
+    ASSERT_TRUE(form->AfterLogin());
+    form->resize(1280, 800);
+    form->show();
+    QTest::qWait(50);
+    EXPECT_TRUE(form->grab().save(QDir(dir).filePath(QStringLiteral("Form1.png"))));
+
+    RegisterWorkWindow(QStringLiteral("F_Part"),
+                       [] { return new yytest::KeyWindow(QStringLiteral("F_Part"), QStringLiteral("商品设置")); });
+    RegisterWorkWindow(QStringLiteral("F_S_XS"),
+                       [] { return new yytest::KeyWindow(QStringLiteral("F_S_XS"), QStringLiteral("商品销售")); });
+    for (const char* name : {"F_Part", "F_S_XS"}) {
+        DockRequest r;
+        r.formName = QLatin1String(name);
+        form->OpenDockedForm(r);
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(form->grab().save(QDir(dir).filePath(QStringLiteral("Form1_docked.png"))));
+    UnregisterWorkWindow(QStringLiteral("F_Part"));
+    UnregisterWorkWindow(QStringLiteral("F_S_XS"));
+
+    TF_Image_res picture;
+    picture.ShowPicture(11);
+    picture.show();
+    QTest::qWait(20);
+    EXPECT_TRUE(picture.grab().save(QDir(dir).filePath(QStringLiteral("F_Image_res.png"))));
+}
+
+} // namespace
