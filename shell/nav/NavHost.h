@@ -17,7 +17,8 @@ struct DockRequest {
     QString windowClass; // "TF_P_Purchase"
     QString formName;    // "F_P_Purchase": the form's and the tab's name
     Placement placement = Placement::Default;
-    // Makes the form; parent: the tab sheet that will hold it.
+    // Makes the form; parent: the tab sheet that will hold it (may be null: the host reparents
+    // it). Empty: the host makes the form with a factory of its own (Host::knowsDockedWindow).
     std::function<QWidget*(QWidget* parent)> create;
     // Adjusts a newly made form before it is shown; empty: nothing to adjust.
     Prepare prepare;
@@ -33,8 +34,16 @@ struct Host {
     // returns it. Null when nothing could be docked. Empty: docked windows are not offered.
     std::function<QWidget*(const DockRequest& request)> openDocked;
 
+    // True when the main window can dock a window of that form name by itself (a factory of
+    // its own); the request then comes with an empty `create`. Empty: it cannot.
+    std::function<bool(const QString& formName)> knowsDockedWindow;
+
     // Makes the first tab ("功能导航窗口", the navigation pages) the active one.
     std::function<void()> showNavigationTab;
+
+    // Brings a navigation page of the main window to the front (by its instance name,
+    // "F_Sale1"). Empty: the pages are in the Navigator's own NavigationArea.
+    std::function<void(const QString& page)> showPage;
 
     // Starts the mobile-upload companion, or brings it up when it runs already.
     // Empty: the menu item "移动客户端上传" is disabled.

@@ -17,7 +17,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtDebug>
-#include <functional>
 
 namespace Nav {
 
@@ -271,22 +270,10 @@ void TF_Often::Label2Click()
 NavigationArea::NavigationArea(Navigator& nav, QWidget* parent) : QStackedWidget(parent)
 {
     setObjectName(QStringLiteral("NavigationArea"));
-    using Make = std::function<QWidget*(const PageDef&)>;
-    const QHash<QString, Make> makers = {
-        {QStringLiteral("TF_Purchase"), [&](const PageDef& p) { return new TF_Purchase(nav, p, this); }},
-        {QStringLiteral("TF_Sale"), [&](const PageDef& p) { return new TF_Sale(nav, p, this); }},
-        {QStringLiteral("TF_KC"), [&](const PageDef& p) { return new TF_KC(nav, p, this); }},
-        {QStringLiteral("TF_Money"), [&](const PageDef& p) { return new TF_Money(nav, p, this); }},
-        {QStringLiteral("TF_Setup"), [&](const PageDef& p) { return new TF_Setup(nav, p, this); }},
-        {QStringLiteral("TF_ReportBB"), [&](const PageDef& p) { return new TF_ReportBB(nav, p, this); }},
-        {QStringLiteral("TF_hygl"), [&](const PageDef& p) { return new TF_hygl(nav, p, this); }},
-        {QStringLiteral("TF_wx"), [&](const PageDef& p) { return new TF_wx(nav, p, this); }},
-        {QStringLiteral("TF_Often"), [&](const PageDef& p) { return m_often = new TF_Often(nav, p, this); }},
-    };
     for (const PageDef& p : Pages()) {
-        const auto make = makers.value(p.className);
-        if (!make) continue;
-        QWidget* page = make(p);
+        QWidget* page = nav.CreatePage(p, this);
+        if (!page) continue;
+        if (auto* often = qobject_cast<TF_Often*>(page)) m_often = often;
         addWidget(page);
         m_pages.insert(p.instance, page);
     }

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <functional>
 #include <QtDebug>
 #include <exception>
 #include <memory>
@@ -123,8 +124,11 @@ bool Navigator::IsAvailable(const Command& command, int depth) const
         return target && IsAvailable(*target, depth + 1);
     }
     if (command.special) return !command.specialAvailable || command.specialAvailable(*this);
-    if (!command.Opens() || !WindowRegistry::Instance().Contains(command.window)) return false;
-    return command.mode == Mode::Modal || bool(m_host.openDocked);
+    if (!command.Opens()) return false;
+    if (command.mode == Mode::Modal) return WindowRegistry::Instance().Contains(command.window);
+    if (!m_host.openDocked) return false;
+    return WindowRegistry::Instance().Contains(command.window)
+           || (m_host.knowsDockedWindow && m_host.knowsDockedWindow(command.FormName()));
 }
 
 Outcome Navigator::Run(const QString& key, const QString& control)
@@ -178,11 +182,6 @@ Outcome Navigator::RunCommand(const Command& command, int depth)
 
 Outcome Navigator::OpenWindow(const Command& command)
 {
-    const RegisteredWindow* registered = WindowRegistry::Instance().Find(command.window);
-    if (!registered) return Outcome::Unavailable;
-    const WindowFactory factory = registered->factory; // the registry may change while it runs
-    const QString formName = command.FormName();
-
     // 1. The right.
     if (command.right && !CheckRight(*command.right, m_host.window)) return Outcome::Denied;
 
@@ -200,20 +199,48 @@ Outcome Navigator::OpenWindow(const Command& command)
     }
 
     // 4. The window.
-    if (command.mode == Mode::Docked) {
+    return Show(command.window, command.mode, command.placement, command.FormName(), command.prepare, &cursor);
+}
+
+Outcome Navigator::Open(const QString& windowClass)
+{
+    const RegisteredWindow* registered = WindowRegistry::Instance().Find(windowClass);
+    const QString formName = DefaultFormName(windowClass);
+    const bool hostOnly = !registered && m_host.knowsDockedWindow && m_host.knowsDockedWindow(formName);
+    if (!registered && !hostOnly) return Outcome::Unavailable;
+    const Mode mode = hostOnly || registered->docked ? Mode::Docked : Mode::Modal;
+    if (mode == Mode::Docked && !m_host.openDocked) return Outcome::Unavailable;
+    WaitCursor cursor;
+    return Show(windowClass, mode, Placement::Default, formName, {}, &cursor);
+}
+
+Outcome Navigator::Show(const QString& windowClass, Mode mode, Placement placement, const QString& formName,
+                        const Prepare& prepare, WaitCursor* cursor)
+{
+    const RegisteredWindow* registered = WindowRegistry::Instance().Find(windowClass);
+    WindowFactory factory; // copied: the registry may change while the window is open
+    if (registered) factory = registered->factory;
+
+    if (mode == Mode::Docked) {
+        if (!m_host.openDocked) return Outcome::Unavailable;
         DockRequest request;
-        request.windowClass = command.window;
+        request.windowClass = windowClass;
         request.formName = formName;
-        request.placement = command.placement;
-        request.create = [factory, formName](QWidget* parent) -> QWidget* {
-            QWidget* form = factory(parent);
-            if (form && form->objectName() != formName) form->setObjectName(formName);
-            return form;
-        };
-        request.prepare = command.prepare;
+        request.placement = placement;
+        if (factory) {
+            request.create = [factory, formName](QWidget* parent) -> QWidget* {
+                QWidget* form = factory(parent);
+                if (form && form->objectName() != formName) form->setObjectName(formName);
+                return form;
+            };
+        } else if (!m_host.knowsDockedWindow || !m_host.knowsDockedWindow(formName)) {
+            return Outcome::Unavailable;
+        }
+        request.prepare = prepare;
         return m_host.openDocked(request) ? Outcome::Opened : Outcome::Failed;
     }
 
+    if (!factory) return Outcome::Unavailable;
     std::unique_ptr<QWidget> form(factory(m_host.window));
     if (!form) return Outcome::Failed;
     if (form->objectName() != formName) form->setObjectName(formName);
@@ -230,8 +257,8 @@ Outcome Navigator::OpenWindow(const Command& command)
         layout->addWidget(form.release()); // the frame owns it now
         dialog = frame.get();
     }
-    if (command.prepare) command.prepare(made);
-    cursor.Restore();
+    if (prepare) prepare(made);
+    if (cursor) cursor->Restore();
     dialog->exec();
     return Outcome::Opened;
 }
@@ -272,6 +299,27 @@ QMenuBar* Navigator::CreateMenuBar(QWidget* parent)
     return bar;
 }
 
+QWidget* Navigator::CreatePage(const PageDef& page, QWidget* parent)
+{
+    if (page.className == QLatin1String("TF_Often")) {
+        auto* often = new TF_Often(*this, page, parent);
+        m_often = often;
+        return often;
+    }
+    static const QHash<QString, std::function<NavPage*(Navigator&, const PageDef&, QWidget*)>> makers = {
+        {QStringLiteral("TF_Purchase"), [](Navigator& n, const PageDef& p, QWidget* w) { return new TF_Purchase(n, p, w); }},
+        {QStringLiteral("TF_Sale"), [](Navigator& n, const PageDef& p, QWidget* w) { return new TF_Sale(n, p, w); }},
+        {QStringLiteral("TF_KC"), [](Navigator& n, const PageDef& p, QWidget* w) { return new TF_KC(n, p, w); }},
+        {QStringLiteral("TF_Money"), [](Navigator& n, const PageDef& p, QWidget* w) { return new TF_Money(n, p, w); }},
+        {QStringLiteral("TF_Setup"), [](Navigator& n, const PageDef& p, QWidget* w) { return new TF_Setup(n, p, w); }},
+        {QStringLiteral("TF_ReportBB"), [](Navigator& n, const PageDef& p, QWidget* w) { return new TF_ReportBB(n, p, w); }},
+        {QStringLiteral("TF_hygl"), [](Navigator& n, const PageDef& p, QWidget* w) { return new TF_hygl(n, p, w); }},
+        {QStringLiteral("TF_wx"), [](Navigator& n, const PageDef& p, QWidget* w) { return new TF_wx(n, p, w); }},
+    };
+    const auto make = makers.value(page.className);
+    return make ? make(*this, page, parent) : nullptr;
+}
+
 NavigationArea* Navigator::CreateNavigationArea(QWidget* parent)
 {
     auto* area = new NavigationArea(*this, parent);
@@ -287,16 +335,20 @@ NavigationArea* Navigator::Area() const
 bool Navigator::ShowPage(const QString& page)
 {
     const PageDef* def = FindPage(page);
-    if (!def || !m_area) return false;
+    if (!def || (!m_area && !m_host.showPage)) return false;
     if (m_host.showNavigationTab) m_host.showNavigationTab();
+    if (m_host.showPage) {
+        m_host.showPage(def->instance);
+        return true;
+    }
     return m_area->BringToFront(def->instance);
 }
 
 void Navigator::RebuildShortcuts()
 {
-    if (!m_area) return;
+    if (!m_often) return;
     try {
-        m_area->OftenPage()->RebuildOftenButtons();
+        m_often->RebuildOftenButtons();
     } catch (const EDatabaseError& e) {
         Report(e.Message());
     }

@@ -37,6 +37,9 @@ class QWidget;
 namespace Nav {
 
 class NavigationArea;
+class TF_Often;
+class WaitCursor;
+struct PageDef;
 struct ShortcutOffer;
 
 enum class Outcome {
@@ -74,9 +77,16 @@ public:
     Outcome Trigger(const QString& key, const QString& control);
     Outcome Trigger(const Command& command);
 
+    // Opens a registered window the way it is registered (docked or modal), without a right
+    // check or a recent operation: for code that opens a window of another part of the program.
+    Outcome Open(const QString& windowClass);
+
     // The main menu "MainMenu1" with every menu and item of the tables.
     QMenuBar* CreateMenuBar(QWidget* parent = nullptr);
-    // The nine navigation pages, stacked, the purchasing page in front.
+    // One navigation page (a page of Pages()), its controls bound to their commands.
+    QWidget* CreatePage(const PageDef& page, QWidget* parent = nullptr);
+    // The nine navigation pages, stacked, the purchasing page in front (when the host has no
+    // page stack of its own).
     NavigationArea* CreateNavigationArea(QWidget* parent = nullptr);
     NavigationArea* Area() const;
     // Brings a navigation page to the front (by its instance name "F_Sale1" or its key), after
@@ -116,10 +126,13 @@ private:
     Outcome RunCommand(const Command& command, int depth);
     bool IsAvailable(const Command& command, int depth) const;
     Outcome OpenWindow(const Command& command);
+    Outcome Show(const QString& windowClass, Mode mode, Placement placement, const QString& formName,
+                 const Prepare& prepare, WaitCursor* cursor);
     void Report(const QString& text);
 
     Host m_host;
     QPointer<NavigationArea> m_area;
+    QPointer<TF_Often> m_often;
     QList<QPair<QPointer<QAction>, CommandRef>> m_actions;
     QList<QPair<QPointer<QAbstractButton>, CommandRef>> m_buttons;
 };
