@@ -10,10 +10,12 @@
 #include "core/server/ProgramEntry.h"
 #include "platform/AppHome.h"
 #include "platform/SingleInstanceLock.h"
-#include "shell/backup/ProgramBackup.h"
+#include "shell/acctsets/AccountSetWindows.h"
 #include "shell/mainwin/LoginStep.h"
 #include "shell/mainwin/TApplication.h"
 #include "shell/mainwin/TForm1.h"
+#include "shell/nav/MainWindowNav.h"
+#include "shell/nav/ShellWindows.h"
 
 #include <cstdio>
 
@@ -38,6 +40,9 @@ int main(int argc, char** argv)
     SingleInstanceLock lock;
     if (!ProgramEntry::CheckSingleCopy(lock)) return 0;
 
+    // The chooser's "新增" and "删除", the hub's account-set tiles.
+    AccountSetWindows::Install();
+
     // The data module outlives the main window: work windows may use it while they are freed.
     TDM dm;
     // The main window binds the single-copy responder before the data module's start-up probes.
@@ -52,11 +57,11 @@ int main(int argc, char** argv)
 
     // Rights refused inside the data module's services show the permission-denied box.
     dm.RightCheck = [&form](int group, int position) { return CheckRight(group, position, &form); };
-    SetBackupUseLog([](const QString& line) {
-        if (DM) DM->WriteUseLog(line);
-    });
 
     if (!RunGuarded([&] { return RunLogin(&form); })) return 0;
+    // The windows the menu, the navigation pages and the toolbar open, then the navigation.
+    Nav::RegisterShellWindows();
+    Nav::AttachToMainWindow(&form);
     if (!RunGuarded([&] { return form.AfterLogin(); })) return 1;
 
     form.showMaximized();

@@ -10,6 +10,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+TF_Account::Handler TF_Account::AddHandler;
+TF_Account::Handler TF_Account::DeleteHandler;
+
 TF_Account::TF_Account(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TF_Account"));
@@ -39,14 +42,22 @@ TF_Account::TF_Account(QWidget* parent) : QDialog(parent)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("退出(Esc)"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button1->setAutoDefault(false);
-    Button2->setAutoDefault(false);
+    Button3 = new QPushButton(QStringLiteral("新增"), this);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button4 = new QPushButton(QStringLiteral("删除"), this);
+    Button4->setObjectName(QStringLiteral("Button4"));
+    for (QPushButton* b : {Button1, Button2, Button3, Button4})
+        b->setAutoDefault(false);
+    row->insertWidget(0, Button3);
+    row->insertWidget(1, Button4);
     row->addWidget(Button1);
     row->addWidget(Button2);
     lay->addLayout(row);
     resize(520, 320);
     connect(Button1, &QPushButton::clicked, this, &TF_Account::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TF_Account::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TF_Account::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TF_Account::Button4Click);
     connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { Button1Click(); });
 }
 
@@ -65,17 +76,28 @@ int TF_Account::RowCount() const
     return StringGrid1->rowCount();
 }
 
+int TF_Account::SelectedRow() const
+{
+    if (StringGrid1->rowCount() == 0) return -1;
+    return StringGrid1->currentRow() < 0 ? 0 : StringGrid1->currentRow();
+}
+
+void TF_Account::RemoveRow(int row)
+{
+    if (row < 0 || row >= StringGrid1->rowCount()) return;
+    StringGrid1->removeRow(row);
+    if (StringGrid1->rowCount() > 0) StringGrid1->selectRow(qMin(row, StringGrid1->rowCount() - 1));
+}
+
 QString TF_Account::SelectedAccountSetName() const
 {
-    const int r = StringGrid1->currentRow() < 0 ? 0 : StringGrid1->currentRow();
-    const QTableWidgetItem* it = StringGrid1->item(r, 0);
+    const QTableWidgetItem* it = StringGrid1->item(SelectedRow(), 0);
     return it ? it->text() : QString();
 }
 
 QString TF_Account::SelectedDBName() const
 {
-    const int r = StringGrid1->currentRow() < 0 ? 0 : StringGrid1->currentRow();
-    const QTableWidgetItem* it = StringGrid1->item(r, 1);
+    const QTableWidgetItem* it = StringGrid1->item(SelectedRow(), 1);
     return it ? it->text() : QString();
 }
 
@@ -91,6 +113,23 @@ void TF_Account::Button1Click()
 void TF_Account::Button2Click()
 {
     reject();
+}
+
+void TF_Account::Button3Click()
+{
+    if (AddHandler) AddHandler(*this);
+}
+
+void TF_Account::Button4Click()
+{
+    if (DeleteHandler) DeleteHandler(*this);
+}
+
+void TF_Account::showEvent(QShowEvent* e)
+{
+    Button3->setVisible(bool(AddHandler));
+    Button4->setVisible(bool(DeleteHandler));
+    QDialog::showEvent(e);
 }
 
 void TF_Account::keyPressEvent(QKeyEvent* e)

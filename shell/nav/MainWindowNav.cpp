@@ -3,6 +3,7 @@
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "platform/MsgBox.h"
+#include "shell/acctsets/AccountSetSwitch.h"
 #include "shell/mainwin/HelperPrograms.h"
 #include "shell/mainwin/MainWindowHooks.h"
 #include "shell/mainwin/TForm1.h"
@@ -237,6 +238,11 @@ Navigator* AttachToMainWindow(TForm1* form)
     for (const PageDef& page : Pages())
         if (QWidget* w = nav->CreatePage(page)) form->SetNavigationPage(page.instance, w);
     new MainWindowBridge(form, nav);
+    // The shortcuts belong to the account set: a switch brings the new set's.
+    AccountSetHooks::CurrentSetChanged = [previous = AccountSetHooks::CurrentSetChanged, nav = QPointer<Navigator>(nav)] {
+        if (previous) previous();
+        if (nav) nav->RebuildShortcuts();
+    };
     return nav;
 }
 

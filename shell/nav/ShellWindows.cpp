@@ -3,6 +3,8 @@
 #include "core/dm/Globals.h"
 #include "core/upgrade/TF_SET_UpdateDB.h"
 #include "platform/AppHome.h"
+#include "shell/acctsets/TF_LinkData.h"
+#include "shell/acctsets/TF_Set_Account.h"
 #include "shell/backup/ProgramBackup.h"
 #include "shell/backup/TF_Bf.h"
 #include "shell/backup/TF_Restore.h"
@@ -45,6 +47,9 @@ void RegisterShellWindows()
     RegisterWindow(
         QStringLiteral("TF_Restore"),
         [](QWidget* parent) -> QWidget* { return new TF_Restore(ProgramBackupEnvironment(), parent); }, false);
+    // Account sets: the management window (it lists DBSet itself) and the reconnection.
+    RegisterWindowClass<TF_Set_Account>(QStringLiteral("TF_Set_Account"), false);
+    RegisterWindowClass<TF_LinkData>(QStringLiteral("TF_LinkData"), false);
     // The current operator's password.
     RegisterWindow(
         QStringLiteral("TF_ChangePassword"),
