@@ -185,6 +185,7 @@ private:
             if (!r) return nullptr;
             QWidget* made = r->factory(parent);
             if (!made) return nullptr;
+            if (made->objectName().isEmpty()) made->setObjectName(DefaultFormName(h.windowClass));
             if (auto* dialog = qobject_cast<QDialog*>(made)) return std::unique_ptr<QDialog>(dialog);
             auto frame = std::make_unique<QDialog>(parent);
             frame->setObjectName(DefaultFormName(h.windowClass));

@@ -360,8 +360,10 @@ protected:
     void SetUp() override
     {
         NavTest::SetUp();
-        // The windows of the shell that exist, and fakes for every other one.
+        // The windows of the shell that exist, and fakes for every other one. The account-set
+        // management reads the registry database, which the test cluster does not have.
         Nav::RegisterShellWindows();
+        yytest::RegisterFake(QStringLiteral("TF_Set_Account"), false);
         for (const Row& r : Expected())
             if (!Nav::IsWindowRegistered(r.window)) yytest::RegisterFake(r.window, r.how != How::Modal);
         area->resize(1000, 700);
@@ -519,24 +521,32 @@ TEST_F(NavCommandsTest, TheTableCoversEveryCommandThatOpensAWindow)
     EXPECT_FALSE(MenuItem(QStringLiteral("N64"))->isVisible()) << "商品调价 is a hidden item";
 }
 
-// The operator list and the upgrade dialog are the shell's own windows, not fakes.
+// The windows of the shell that exist open for real, not as fakes.
 TEST_F(NavCommandsTest, TheShellsOwnWindowsOpenForReal)
 {
     AllowAllBut(std::nullopt);
+    const QList<QPair<QString, QString>> items = {
+        {"MenuItem6", "TF_Set_Use"},      {"N63", "TF_SET_UpdateDB"},         {"MenuItem10", "TF_Set_Parameter"},
+        {"N60", "TF_Company"},            {"N61", "TF_Log"},                  {"N62", "TF_Set_Initialization"},
+        {"MenuItem11", "TF_Bf"},          {"N57", "TF_Restore"},              {"N59", "TF_ChangePassword"},
+        {"N72", "TF_LinkData"},
+    };
+    for (const auto& [menuItem, windowClass] : items) {
+        SCOPED_TRACE(menuItem.toStdString());
+        yytest::ModalWatcher watcher;
+        QString made;
+        watcher.LookInto(QStringLiteral("F_") + windowClass.mid(3),
+                         [&](QWidget* w) { made = QString::fromLatin1(w->metaObject()->className()); });
+        MenuItem(menuItem)->trigger();
+        EXPECT_EQ(watcher.Seen(), QStringList{QStringLiteral("F_") + windowClass.mid(3)});
+        EXPECT_EQ(made, windowClass);
+    }
+    // The settings page's "其它设置" is the hub.
     yytest::ModalWatcher watcher;
-    QString operators;
-    watcher.LookInto(QStringLiteral("F_Set_Use"), [&](QWidget* w) {
-        operators = w->property("windowClass").isValid() ? QStringLiteral("fake") : w->windowTitle();
-    });
-    QString upgrade;
-    watcher.LookInto(QStringLiteral("F_SET_UpdateDB"), [&](QWidget* w) {
-        upgrade = w->property("windowClass").isValid() ? QStringLiteral("fake") : w->windowTitle();
-    });
-    MenuItem(QStringLiteral("MenuItem6"))->trigger();
-    MenuItem(QStringLiteral("N63"))->trigger();
-    EXPECT_EQ(watcher.Seen(), (QStringList{QStringLiteral("F_Set_Use"), QStringLiteral("F_SET_UpdateDB")}));
-    EXPECT_EQ(operators, QStringLiteral("操作员设置"));
-    EXPECT_EQ(upgrade, QStringLiteral("升级数据库"));
+    QString hub;
+    watcher.LookInto(QStringLiteral("F_Set_Other"), [&](QWidget* w) { hub = w->metaObject()->className(); });
+    Tile(QStringLiteral("F_Setup1"), QStringLiteral("AdvShapeButton8"))->click();
+    EXPECT_EQ(hub, QStringLiteral("TF_Set_Other"));
 }
 
 } // namespace
