@@ -14,13 +14,13 @@ namespace Nav::FormPrepare {
 
 namespace {
 
-template <class T>
-T* Child(QWidget* form, const QString& name)
+template <class T> T* Child(QWidget* form, const QString& name)
 {
     if (!form) return nullptr;
     T* child = form->findChild<T*>(name);
-    if (!child) qWarning("%s: no %s named %s", qPrintable(form->objectName()), T::staticMetaObject.className(),
-                         qPrintable(name));
+    if (!child)
+        qWarning("%s: no %s named %s", qPrintable(form->objectName()), T::staticMetaObject.className(),
+                 qPrintable(name));
     return child;
 }
 

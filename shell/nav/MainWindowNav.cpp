@@ -138,20 +138,20 @@ private:
     {
         QPointer<Navigator> nav = m_nav;
         SyncHook(m_reminders, MainWindowHooks::ShowReminders, IsWindowRegistered(QStringLiteral("TF_Remind")),
-             [nav](QWidget*) {
-                 if (nav) nav->Open(QStringLiteral("TF_Remind"));
-             });
+                 [nav](QWidget*) {
+                     if (nav) nav->Open(QStringLiteral("TF_Remind"));
+                 });
         SyncHook(m_shift, MainWindowHooks::ShiftHandover,
-             m_nav->IsAvailable(Key::Form1, QStringLiteral("AdvShapeButton7")), [nav](TForm1*) {
-                 if (nav) nav->Trigger(Key::Form1, QStringLiteral("AdvShapeButton7"));
-             });
-        SyncHook(m_sms, MainWindowHooks::BulkSms, m_nav->IsAvailable(Key::Form1, QStringLiteral("N73")), [nav](QWidget*) {
-            if (nav) nav->Trigger(Key::Form1, QStringLiteral("N73"));
-        });
+                 m_nav->IsAvailable(Key::Form1, QStringLiteral("AdvShapeButton7")), [nav](TForm1*) {
+                     if (nav) nav->Trigger(Key::Form1, QStringLiteral("AdvShapeButton7"));
+                 });
+        SyncHook(m_sms, MainWindowHooks::BulkSms, m_nav->IsAvailable(Key::Form1, QStringLiteral("N73")),
+                 [nav](QWidget*) {
+                     if (nav) nav->Trigger(Key::Form1, QStringLiteral("N73"));
+                 });
     }
 
-    template <class Hook, class F>
-    static void SyncHook(bool& mine, Hook& hook, bool available, F f)
+    template <class Hook, class F> static void SyncHook(bool& mine, Hook& hook, bool available, F f)
     {
         if (available && (!hook || mine)) {
             hook = f;
@@ -240,7 +240,8 @@ Navigator* AttachToMainWindow(TForm1* form)
         if (QWidget* w = nav->CreatePage(page)) form->SetNavigationPage(page.instance, w);
     new MainWindowBridge(form, nav);
     // The shortcuts belong to the account set: a switch brings the new set's.
-    AccountSetHooks::CurrentSetChanged = [previous = AccountSetHooks::CurrentSetChanged, nav = QPointer<Navigator>(nav)] {
+    AccountSetHooks::CurrentSetChanged = [previous = AccountSetHooks::CurrentSetChanged,
+                                          nav = QPointer<Navigator>(nav)] {
         if (previous) previous();
         if (nav) nav->RebuildShortcuts();
     };

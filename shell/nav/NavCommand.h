@@ -82,8 +82,8 @@ struct Command {
     QStringList aliases; // further control names that reach the same handler
     QString caption;     // hint of a tile, caption of a link or menu item
     Widget widget = Widget::Tile;
-    QString menu;        // menu items: the caption of their menu
-    bool hidden = false; // a menu item that is not shown (still reachable by other commands)
+    QString menu;                 // menu items: the caption of their menu
+    bool hidden = false;          // a menu item that is not shown (still reachable by other commands)
     bool separatorBefore = false; // a menu item that starts a new group of its menu
 
     std::optional<RightId> right; // the right checked first; none: no check

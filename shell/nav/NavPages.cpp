@@ -25,10 +25,18 @@ namespace {
 QIcon TileIcon(const QWidget* page, int index)
 {
     static const QStyle::StandardPixmap icons[] = {
-        QStyle::SP_FileDialogDetailedView, QStyle::SP_FileIcon,       QStyle::SP_DirOpenIcon,
-        QStyle::SP_DriveHDIcon,            QStyle::SP_ComputerIcon,   QStyle::SP_FileDialogContentsView,
-        QStyle::SP_DialogSaveButton,       QStyle::SP_BrowserReload,  QStyle::SP_FileDialogInfoView,
-        QStyle::SP_DesktopIcon,            QStyle::SP_DriveNetIcon,   QStyle::SP_TrashIcon,
+        QStyle::SP_FileDialogDetailedView,
+        QStyle::SP_FileIcon,
+        QStyle::SP_DirOpenIcon,
+        QStyle::SP_DriveHDIcon,
+        QStyle::SP_ComputerIcon,
+        QStyle::SP_FileDialogContentsView,
+        QStyle::SP_DialogSaveButton,
+        QStyle::SP_BrowserReload,
+        QStyle::SP_FileDialogInfoView,
+        QStyle::SP_DesktopIcon,
+        QStyle::SP_DriveNetIcon,
+        QStyle::SP_TrashIcon,
     };
     return page->style()->standardIcon(icons[index % int(std::size(icons))], nullptr, page);
 }

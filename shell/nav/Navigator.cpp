@@ -20,9 +20,9 @@
 #include <QMenuBar>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <functional>
 #include <QtDebug>
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace Nav {
@@ -35,27 +35,48 @@ constexpr int kMaxDepth = 8; // commands that run commands: never deeper than th
 TDMDataset* SharedDataset(TDM& dm, const QString& name)
 {
     static const QHash<QString, TDMDataset TDM::*> datasets = {
-        {QStringLiteral("ADOQuery"), &TDM::ADOQuery},       {QStringLiteral("ADOQuery1"), &TDM::ADOQuery1},
-        {QStringLiteral("ADOQuery2"), &TDM::ADOQuery2},     {QStringLiteral("ADOQuery3"), &TDM::ADOQuery3},
-        {QStringLiteral("ADOQuery4"), &TDM::ADOQuery4},     {QStringLiteral("ADOQuery5"), &TDM::ADOQuery5},
-        {QStringLiteral("ADOQuery6"), &TDM::ADOQuery6},     {QStringLiteral("ADOQuery7"), &TDM::ADOQuery7},
-        {QStringLiteral("ADOQuery8"), &TDM::ADOQuery8},     {QStringLiteral("ADOQuery9"), &TDM::ADOQuery9},
-        {QStringLiteral("ADOTemp"), &TDM::ADOTemp},         {QStringLiteral("ADOTemp1"), &TDM::ADOTemp1},
-        {QStringLiteral("ADOspxx"), &TDM::ADOspxx},         {QStringLiteral("ADOSpmx"), &TDM::ADOSpmx},
-        {QStringLiteral("ADORK"), &TDM::ADORK},             {QStringLiteral("ADOTH"), &TDM::ADOTH},
-        {QStringLiteral("ADOCGDD"), &TDM::ADOCGDD},         {QStringLiteral("ADOCK"), &TDM::ADOCK},
-        {QStringLiteral("ADOXSTH"), &TDM::ADOXSTH},         {QStringLiteral("ADOXSDD"), &TDM::ADOXSDD},
-        {QStringLiteral("ADOHH_T"), &TDM::ADOHH_T},         {QStringLiteral("ADOHH_S"), &TDM::ADOHH_S},
-        {QStringLiteral("ADOKCChange"), &TDM::ADOKCChange}, {QStringLiteral("ADOBs"), &TDM::ADOBs},
-        {QStringLiteral("ADOBy"), &TDM::ADOBy},             {QStringLiteral("ADOPD"), &TDM::ADOPD},
-        {QStringLiteral("ADOCF"), &TDM::ADOCF},             {QStringLiteral("ADOKB"), &TDM::ADOKB},
-        {QStringLiteral("ADOBatch"), &TDM::ADOBatch},       {QStringLiteral("ADOWX1"), &TDM::ADOWX1},
-        {QStringLiteral("ADOWX2"), &TDM::ADOWX2},           {QStringLiteral("ADOQuotations"), &TDM::ADOQuotations},
-        {QStringLiteral("ADOReport"), &TDM::ADOReport},     {QStringLiteral("ADOReport1"), &TDM::ADOReport1},
-        {QStringLiteral("ADOBF"), &TDM::ADOBF},             {QStringLiteral("adosms"), &TDM::adosms},
-        {QStringLiteral("ADOsms1"), &TDM::ADOsms1},         {QStringLiteral("ADOsms2"), &TDM::ADOsms2},
-        {QStringLiteral("ADOsms3"), &TDM::ADOsms3},         {QStringLiteral("ADOUnit"), &TDM::ADOUnit},
-        {QStringLiteral("ADOType"), &TDM::ADOType},         {QStringLiteral("ADOBrand"), &TDM::ADOBrand},
+        {QStringLiteral("ADOQuery"), &TDM::ADOQuery},
+        {QStringLiteral("ADOQuery1"), &TDM::ADOQuery1},
+        {QStringLiteral("ADOQuery2"), &TDM::ADOQuery2},
+        {QStringLiteral("ADOQuery3"), &TDM::ADOQuery3},
+        {QStringLiteral("ADOQuery4"), &TDM::ADOQuery4},
+        {QStringLiteral("ADOQuery5"), &TDM::ADOQuery5},
+        {QStringLiteral("ADOQuery6"), &TDM::ADOQuery6},
+        {QStringLiteral("ADOQuery7"), &TDM::ADOQuery7},
+        {QStringLiteral("ADOQuery8"), &TDM::ADOQuery8},
+        {QStringLiteral("ADOQuery9"), &TDM::ADOQuery9},
+        {QStringLiteral("ADOTemp"), &TDM::ADOTemp},
+        {QStringLiteral("ADOTemp1"), &TDM::ADOTemp1},
+        {QStringLiteral("ADOspxx"), &TDM::ADOspxx},
+        {QStringLiteral("ADOSpmx"), &TDM::ADOSpmx},
+        {QStringLiteral("ADORK"), &TDM::ADORK},
+        {QStringLiteral("ADOTH"), &TDM::ADOTH},
+        {QStringLiteral("ADOCGDD"), &TDM::ADOCGDD},
+        {QStringLiteral("ADOCK"), &TDM::ADOCK},
+        {QStringLiteral("ADOXSTH"), &TDM::ADOXSTH},
+        {QStringLiteral("ADOXSDD"), &TDM::ADOXSDD},
+        {QStringLiteral("ADOHH_T"), &TDM::ADOHH_T},
+        {QStringLiteral("ADOHH_S"), &TDM::ADOHH_S},
+        {QStringLiteral("ADOKCChange"), &TDM::ADOKCChange},
+        {QStringLiteral("ADOBs"), &TDM::ADOBs},
+        {QStringLiteral("ADOBy"), &TDM::ADOBy},
+        {QStringLiteral("ADOPD"), &TDM::ADOPD},
+        {QStringLiteral("ADOCF"), &TDM::ADOCF},
+        {QStringLiteral("ADOKB"), &TDM::ADOKB},
+        {QStringLiteral("ADOBatch"), &TDM::ADOBatch},
+        {QStringLiteral("ADOWX1"), &TDM::ADOWX1},
+        {QStringLiteral("ADOWX2"), &TDM::ADOWX2},
+        {QStringLiteral("ADOQuotations"), &TDM::ADOQuotations},
+        {QStringLiteral("ADOReport"), &TDM::ADOReport},
+        {QStringLiteral("ADOReport1"), &TDM::ADOReport1},
+        {QStringLiteral("ADOBF"), &TDM::ADOBF},
+        {QStringLiteral("adosms"), &TDM::adosms},
+        {QStringLiteral("ADOsms1"), &TDM::ADOsms1},
+        {QStringLiteral("ADOsms2"), &TDM::ADOsms2},
+        {QStringLiteral("ADOsms3"), &TDM::ADOsms3},
+        {QStringLiteral("ADOUnit"), &TDM::ADOUnit},
+        {QStringLiteral("ADOType"), &TDM::ADOType},
+        {QStringLiteral("ADOBrand"), &TDM::ADOBrand},
     };
     const auto it = datasets.constFind(name);
     return it == datasets.constEnd() ? nullptr : &(dm.*(it.value()));
@@ -127,8 +148,8 @@ bool Navigator::IsAvailable(const Command& command, int depth) const
     if (!command.Opens()) return false;
     if (command.mode == Mode::Modal) return WindowRegistry::Instance().Contains(command.window);
     if (!m_host.openDocked) return false;
-    return WindowRegistry::Instance().Contains(command.window)
-           || (m_host.knowsDockedWindow && m_host.knowsDockedWindow(command.FormName()));
+    return WindowRegistry::Instance().Contains(command.window) ||
+           (m_host.knowsDockedWindow && m_host.knowsDockedWindow(command.FormName()));
 }
 
 Outcome Navigator::Run(const QString& key, const QString& control)
@@ -307,12 +328,14 @@ QWidget* Navigator::CreatePage(const PageDef& page, QWidget* parent)
         return often;
     }
     static const QHash<QString, std::function<NavPage*(Navigator&, const PageDef&, QWidget*)>> makers = {
-        {QStringLiteral("TF_Purchase"), [](Navigator& n, const PageDef& p, QWidget* w) { return new TF_Purchase(n, p, w); }},
+        {QStringLiteral("TF_Purchase"),
+         [](Navigator& n, const PageDef& p, QWidget* w) { return new TF_Purchase(n, p, w); }},
         {QStringLiteral("TF_Sale"), [](Navigator& n, const PageDef& p, QWidget* w) { return new TF_Sale(n, p, w); }},
         {QStringLiteral("TF_KC"), [](Navigator& n, const PageDef& p, QWidget* w) { return new TF_KC(n, p, w); }},
         {QStringLiteral("TF_Money"), [](Navigator& n, const PageDef& p, QWidget* w) { return new TF_Money(n, p, w); }},
         {QStringLiteral("TF_Setup"), [](Navigator& n, const PageDef& p, QWidget* w) { return new TF_Setup(n, p, w); }},
-        {QStringLiteral("TF_ReportBB"), [](Navigator& n, const PageDef& p, QWidget* w) { return new TF_ReportBB(n, p, w); }},
+        {QStringLiteral("TF_ReportBB"),
+         [](Navigator& n, const PageDef& p, QWidget* w) { return new TF_ReportBB(n, p, w); }},
         {QStringLiteral("TF_hygl"), [](Navigator& n, const PageDef& p, QWidget* w) { return new TF_hygl(n, p, w); }},
         {QStringLiteral("TF_wx"), [](Navigator& n, const PageDef& p, QWidget* w) { return new TF_wx(n, p, w); }},
     };

@@ -42,8 +42,8 @@ void RegisterShellWindows()
     RegisterWindowClass<TF_Set_Other>(QStringLiteral("TF_Set_Other"), false);
     // Backup and restore of the open account set.
     RegisterWindow(
-        QStringLiteral("TF_Bf"), [](QWidget* parent) -> QWidget* { return new TF_Bf(ProgramBackupEnvironment(), parent); },
-        false);
+        QStringLiteral("TF_Bf"),
+        [](QWidget* parent) -> QWidget* { return new TF_Bf(ProgramBackupEnvironment(), parent); }, false);
     RegisterWindow(
         QStringLiteral("TF_Restore"),
         [](QWidget* parent) -> QWidget* { return new TF_Restore(ProgramBackupEnvironment(), parent); }, false);

@@ -63,10 +63,10 @@ inline void RegisterWindow(const QString& className, WindowFactory factory, bool
     WindowRegistry::Instance().Register(className, std::move(factory), docked);
 }
 
-template <class Form>
-void RegisterWindowClass(const QString& className, bool docked)
+template <class Form> void RegisterWindowClass(const QString& className, bool docked)
 {
-    RegisterWindow(className, [](QWidget* parent) -> QWidget* { return new Form(parent); }, docked);
+    RegisterWindow(
+        className, [](QWidget* parent) -> QWidget* { return new Form(parent); }, docked);
 }
 
 inline bool IsWindowRegistered(const QString& className)

@@ -56,8 +56,8 @@ inline void AddAdjustableChildren(QWidget* form)
     button1->setObjectName(QStringLiteral("Button1"));
     QObject::connect(button1, &QPushButton::clicked, form, [form] {
         // Records what the other edits held when the query ran.
-        form->setProperty("Button1From", form->findChild<QDateTimeEdit*>(QStringLiteral("AdvDateTimePicker1"))
-                                             ->dateTime());
+        form->setProperty("Button1From",
+                          form->findChild<QDateTimeEdit*>(QStringLiteral("AdvDateTimePicker1"))->dateTime());
         form->setProperty("Button1Operator",
                           form->findChild<QComboBox*>(QStringLiteral("AdvComboBox2"))->currentText());
     });

@@ -56,35 +56,54 @@ QVector<Row> Expected()
     const auto F = [](const char* c, const char* cap) { return Rec("Form1", c, cap); };
 
     // Shared rows (a tile and the items and tiles that run it).
-    const Row purchase{"", "", Purchase_ReceiptAdd, "TF_P_Purchase", How::Centred, P("AdvShapeButton1", "采购进货"), {}};
+    const Row purchase{"", "", Purchase_ReceiptAdd, "TF_P_Purchase", How::Centred, P("AdvShapeButton1", "采购进货"),
+                       {}};
     const Row purchaseReturn{"", "", Purchase_ReturnAdd, "TF_P_TH", How::Centred, P("AdvShapeButton2", "采购退货"), {}};
     const Row purchaseQuery{"", "", Purchase_Query, "TF_P_RKTH", How::Docked, P("AdvShapeButton3", "进退货查询"), Q1_5};
-    const Row payments{"", "", Purchase_PaymentAnalysis, "TF_FK", How::Docked, P("AdvShapeButton4", "付款分析"), Q1_5_7};
+    const Row payments{"",    "", Purchase_PaymentAnalysis, "TF_FK", How::Docked, P("AdvShapeButton4", "付款分析"),
+                       Q1_5_7};
     const Row purchaseOrder{"", "", none, "TF_p_DD", How::Centred, P("AdvShapeButton9", "采购订单"), {"ADOCGDD"}};
     const Row sale{"", "", Sale_SheetAdd, "TF_S_XS", How::Centred, S("AdvShapeButton1", "商品销售"), {}};
     const Row saleReturn{"", "", Sale_ReturnAdd, "TF_S_XSTH", How::Centred, S("AdvShapeButton2", "销售退货"), {}};
     const Row saleQuery{"", "", Sale_Query, "TF_S_XS_TH", How::Docked, S("AdvShapeButton3", "销售查询"), Q1_5};
     const Row receipts{"", "", Sale_ReceiptAnalysis, "TF_SK", How::Docked, S("AdvShapeButton4", "收款分析"), Q1_5_7};
-    const Row exchange{"", "", Sale_Exchange, "TF_S_HH", How::Centred, S("AdvShapeButton5", "销售换货"),
-                       {"ADOHH_T", "ADOHH_S"}};
+    const Row exchange{
+        "", "", Sale_Exchange, "TF_S_HH", How::Centred, S("AdvShapeButton5", "销售换货"), {"ADOHH_T", "ADOHH_S"}};
     const Row promotion{"", "", Sale_Promotion, "TF_cxfa", How::Docked, none, Q1_2};
     const Row saleOrder{"", "", none, "TF_S_DD", How::Centred, S("AdvShapeButton11", "销售订单"), {"ADOXSDD"}};
-    const Row transfer{"", "", Kc_TransferAdd, "TF_KC_Change", How::Centred, K("AdvShapeButton1", "库存调拔"),
-                       {"ADOKCChange"}};
+    const Row transfer{
+        "", "", Kc_TransferAdd, "TF_KC_Change", How::Centred, K("AdvShapeButton1", "库存调拔"), {"ADOKCChange"}};
     const Row loss{"", "", Kc_LossAdd, "TF_Bsd", How::Centred, K("AdvShapeButton2", "商品报损"), {"ADOBs"}};
     const Row overflow{"", "", Kc_OverflowAdd, "TF_Byd", How::Centred, K("AdvShapeButton3", "商品报溢"), {"ADOBy"}};
-    const Row stocktake{"", "", Kc_StocktakeAdd, "TF_KcPd", How::Docked, K("AdvShapeButton4", "库存盘点"),
-                        {"ADOPD", "ADOQuery3"}};
-    const Row split{"", "", Kc_Split, "TF_KC_Cf", How::Centred, K("AdvShapeButton5", "拆分商品"),
+    const Row stocktake{
+        "", "", Kc_StocktakeAdd, "TF_KcPd", How::Docked, K("AdvShapeButton4", "库存盘点"), {"ADOPD", "ADOQuery3"}};
+    const Row split{"",
+                    "",
+                    Kc_Split,
+                    "TF_KC_Cf",
+                    How::Centred,
+                    K("AdvShapeButton5", "拆分商品"),
                     {"ADOQuery1", "ADOQuery2", "ADOCF"}};
-    const Row bundle{"", "", Kc_Bundle, "TF_KC_Kb", How::Centred, K("AdvShapeButton6", "捆绑商品"),
+    const Row bundle{"",
+                     "",
+                     Kc_Bundle,
+                     "TF_KC_Kb",
+                     How::Centred,
+                     K("AdvShapeButton6", "捆绑商品"),
                      {"ADOQuery1", "ADOQuery2", "ADOKB"}};
-    const Row transferQuery{"", "", Kc_TransferQuery, "TF_KC_ChangeCX", How::Docked, K("AdvShapeButton8", "调拔查询"), {}};
-    const Row lossQuery{"", "", Kc_LossOverflowQuery, "TF_BsByCX", How::Docked, K("AdvShapeButton9", "报损报溢查询"), Q1};
+    const Row transferQuery{"", "", Kc_TransferQuery, "TF_KC_ChangeCX", How::Docked, K("AdvShapeButton8", "调拔查询"),
+                            {}};
+    const Row lossQuery{"", "", Kc_LossOverflowQuery, "TF_BsByCX", How::Docked, K("AdvShapeButton9", "报损报溢查询"),
+                        Q1};
     const Row alarm{"", "", Kc_StockAlarm, "TF_KC_BJ", How::Docked, K("AdvShapeButton10", "库存报警"), {}};
     const Row expiry{"", "", Kc_ExpiryQuery, "TF_KC_Yxq", How::Docked, none, Q1};
     const Row lotRepair{"", "", Kc_LotRepair, "TF_GSP_Phxf", How::Docked, none, Q1};
-    const Row stock{"", "", Kc_StockQuery, "TF_KC_Stock", How::Designed, F("AdvShapeButton3", "库存状况"),
+    const Row stock{"",
+                    "",
+                    Kc_StockQuery,
+                    "TF_KC_Stock",
+                    How::Designed,
+                    F("AdvShapeButton3", "库存状况"),
                     {"ADOQuery5", "ADOQuery6", "ADOQuery7", "ADOQuery8", "ADOQuery9"}};
     const Row expense{"", "", Money_Expense, "TF_Money_Out", How::Modal, M("AdvShapeButton1", "费用支出"), Q6_7};
     const Row income{"", "", Money_OtherIncome, "TF_Money_In", How::Modal, M("AdvShapeButton2", "其它收入"), Q6_7};
@@ -94,7 +113,8 @@ QVector<Row> Expected()
     const Row memberSetup{"", "", none, "TF_Member", How::Docked, U("AdvShapeButton2", "会员设置"), Q1_3};
     const Row suppliers{"", "", Setup_Suppliers, "TF_Set_Provide", How::Docked, U("AdvShapeButton3", "供货商设置"), {}};
     const Row customers{"", "", Setup_Customers, "TF_Set_Customer", How::Docked, U("AdvShapeButton4", "客户设置"), {}};
-    const Row warehouses{"", "", Setup_Warehouses, "TF_Set_WareHouse", How::Modal, U("AdvShapeButton5", "仓库设置"), Q1};
+    const Row warehouses{"", "", Setup_Warehouses, "TF_Set_WareHouse", How::Modal, U("AdvShapeButton5", "仓库设置"),
+                         Q1};
     const Row employees{"", "", Setup_Employees, "TF_Set_Personnel", How::Docked, U("AdvShapeButton6", "员工设置"), {}};
     const Row operators{"", "", Setup_Operators, "TF_Set_Use", How::Modal, none, {}};
     const Row memberTypes{"", "", Member_Types, "TF_member_hylx", How::Docked, none, {}};
@@ -201,7 +221,8 @@ QVector<Row> Expected()
         at(warehouses, "Setup", "AdvShapeButton5"),
         at(employees, "Setup", "AdvShapeButton6"),
         at(operators, "Setup", "AdvShapeButton7"),
-        at(Row{"", "", none, "TF_Set_Other", How::Modal, U("AdvShapeButton8", "其它设置"), {}}, "Setup", "AdvShapeButton8"),
+        at(Row{"", "", none, "TF_Set_Other", How::Modal, U("AdvShapeButton8", "其它设置"), {}}, "Setup",
+           "AdvShapeButton8"),
         at(promotion, "Setup", "AdvShapeButton9"),
         at(openingStock, "Setup", "AdvShapeButton10"),
         at(barcodes, "Setup", "AdvShapeButton11"),
@@ -221,8 +242,8 @@ QVector<Row> Expected()
         at(Row{"", "", Member_SalesTracking, "TF_hygztj", How::Docked, none, Q5_7}, "ReportBB", "AdvShapeButton5"),
         at(Row{"", "", Purchase_PaymentAnalysis, "TF_FK", How::Docked, P("AdvShapeButton4", "付款分析"), Q1_5_7},
            "ReportBB", "AdvShapeButton6"),
-        at(Row{"", "", Sale_ReceiptAnalysis, "TF_SK", How::Docked, S("AdvShapeButton4", "收款分析"), Q1_5_7}, "ReportBB",
-           "AdvShapeButton7"),
+        at(Row{"", "", Sale_ReceiptAnalysis, "TF_SK", How::Docked, S("AdvShapeButton4", "收款分析"), Q1_5_7},
+           "ReportBB", "AdvShapeButton7"),
         at(docked(Other_MemberSpending, "TF_MemberXF"), "ReportBB", "AdvShapeButton9"),
         at(Row{"", "", Other_BusinessReport, "TF_yybb", How::Designed, F("AdvShapeButton4", "营业报表"), Q1_2},
            "ReportBB", "AdvShapeButton10"),
@@ -244,7 +265,8 @@ QVector<Row> Expected()
         at(stock, "Form1", "AdvShapeButton3"),
         at(Row{"", "", Other_BusinessReport, "TF_yybb", How::Designed, F("AdvShapeButton4", "营业报表"), Q1_2}, "Form1",
            "AdvShapeButton4"),
-        at(Row{"", "", none, "TF_Remind", How::Modal, F("AdvShapeButton6", "提醒查询"), Q1_5}, "Form1", "AdvShapeButton6"),
+        at(Row{"", "", none, "TF_Remind", How::Modal, F("AdvShapeButton6", "提醒查询"), Q1_5}, "Form1",
+           "AdvShapeButton6"),
         at(docked(none, "TF_jb", How::Designed), "Form1", "AdvShapeButton7"),
         at(sms, "Form1", "AdvShapeButton9"),
         // Menu "商品进货".
@@ -349,10 +371,9 @@ QString FormOf(const Row& r)
 // The shared datasets any opener closes.
 QStringList AllClosable()
 {
-    return {"ADOQuery1", "ADOQuery2", "ADOQuery3", "ADOQuery4", "ADOQuery5", "ADOQuery6", "ADOQuery7",
-            "ADOQuery8", "ADOQuery9", "ADOCGDD",   "ADOXSDD",   "ADOHH_T",   "ADOHH_S",   "ADOKCChange",
-            "ADOBs",     "ADOBy",     "ADOPD",     "ADOCF",     "ADOKB",     "ADOWX1",    "ADOWX2",
-            "ADOsms1",   "ADOsms2",   "ADOsms3"};
+    return {"ADOQuery1", "ADOQuery2", "ADOQuery3", "ADOQuery4", "ADOQuery5", "ADOQuery6",   "ADOQuery7", "ADOQuery8",
+            "ADOQuery9", "ADOCGDD",   "ADOXSDD",   "ADOHH_T",   "ADOHH_S",   "ADOKCChange", "ADOBs",     "ADOBy",
+            "ADOPD",     "ADOCF",     "ADOKB",     "ADOWX1",    "ADOWX2",    "ADOsms1",     "ADOsms2",   "ADOsms3"};
 }
 
 class NavCommandsTest : public NavTest {
@@ -391,14 +412,18 @@ protected:
     TMyADOQuery* dataset(const QString& name)
     {
         static const QHash<QString, TDMDataset TDM::*> sets = {
-            {"ADOQuery1", &TDM::ADOQuery1}, {"ADOQuery2", &TDM::ADOQuery2}, {"ADOQuery3", &TDM::ADOQuery3},
-            {"ADOQuery4", &TDM::ADOQuery4}, {"ADOQuery5", &TDM::ADOQuery5}, {"ADOQuery6", &TDM::ADOQuery6},
-            {"ADOQuery7", &TDM::ADOQuery7}, {"ADOQuery8", &TDM::ADOQuery8}, {"ADOQuery9", &TDM::ADOQuery9},
-            {"ADOCGDD", &TDM::ADOCGDD},     {"ADOXSDD", &TDM::ADOXSDD},     {"ADOHH_T", &TDM::ADOHH_T},
-            {"ADOHH_S", &TDM::ADOHH_S},     {"ADOKCChange", &TDM::ADOKCChange}, {"ADOBs", &TDM::ADOBs},
-            {"ADOBy", &TDM::ADOBy},         {"ADOPD", &TDM::ADOPD},         {"ADOCF", &TDM::ADOCF},
-            {"ADOKB", &TDM::ADOKB},         {"ADOWX1", &TDM::ADOWX1},       {"ADOWX2", &TDM::ADOWX2},
-            {"ADOsms1", &TDM::ADOsms1},     {"ADOsms2", &TDM::ADOsms2},     {"ADOsms3", &TDM::ADOsms3},
+            {"ADOQuery1", &TDM::ADOQuery1}, {"ADOQuery2", &TDM::ADOQuery2},
+            {"ADOQuery3", &TDM::ADOQuery3}, {"ADOQuery4", &TDM::ADOQuery4},
+            {"ADOQuery5", &TDM::ADOQuery5}, {"ADOQuery6", &TDM::ADOQuery6},
+            {"ADOQuery7", &TDM::ADOQuery7}, {"ADOQuery8", &TDM::ADOQuery8},
+            {"ADOQuery9", &TDM::ADOQuery9}, {"ADOCGDD", &TDM::ADOCGDD},
+            {"ADOXSDD", &TDM::ADOXSDD},     {"ADOHH_T", &TDM::ADOHH_T},
+            {"ADOHH_S", &TDM::ADOHH_S},     {"ADOKCChange", &TDM::ADOKCChange},
+            {"ADOBs", &TDM::ADOBs},         {"ADOBy", &TDM::ADOBy},
+            {"ADOPD", &TDM::ADOPD},         {"ADOCF", &TDM::ADOCF},
+            {"ADOKB", &TDM::ADOKB},         {"ADOWX1", &TDM::ADOWX1},
+            {"ADOWX2", &TDM::ADOWX2},       {"ADOsms1", &TDM::ADOsms1},
+            {"ADOsms2", &TDM::ADOsms2},     {"ADOsms3", &TDM::ADOsms3},
         };
         return &((*DM).*(sets.value(name))).Query();
     }
@@ -514,8 +539,8 @@ TEST_F(NavCommandsTest, TheTableCoversEveryCommandThatOpensAWindow)
             EXPECT_EQ(item->text(), c.caption);
             EXPECT_EQ(item->isVisible(), !c.hidden) << c.control.toStdString();
         } else if (c.widget != Nav::Widget::Toolbar) {
-            EXPECT_TRUE(Tile(Nav::FindPage(c.key)->instance, c.control)) << c.key.toStdString() << "."
-                                                                       << c.control.toStdString();
+            EXPECT_TRUE(Tile(Nav::FindPage(c.key)->instance, c.control))
+                << c.key.toStdString() << "." << c.control.toStdString();
         }
     }
     EXPECT_FALSE(MenuItem(QStringLiteral("N64"))->isVisible()) << "商品调价 is a hidden item";
@@ -526,9 +551,9 @@ TEST_F(NavCommandsTest, TheShellsOwnWindowsOpenForReal)
 {
     AllowAllBut(std::nullopt);
     const QList<QPair<QString, QString>> items = {
-        {"MenuItem6", "TF_Set_Use"},      {"N63", "TF_SET_UpdateDB"},         {"MenuItem10", "TF_Set_Parameter"},
-        {"N60", "TF_Company"},            {"N61", "TF_Log"},                  {"N62", "TF_Set_Initialization"},
-        {"MenuItem11", "TF_Bf"},          {"N57", "TF_Restore"},              {"N59", "TF_ChangePassword"},
+        {"MenuItem6", "TF_Set_Use"}, {"N63", "TF_SET_UpdateDB"}, {"MenuItem10", "TF_Set_Parameter"},
+        {"N60", "TF_Company"},       {"N61", "TF_Log"},          {"N62", "TF_Set_Initialization"},
+        {"MenuItem11", "TF_Bf"},     {"N57", "TF_Restore"},      {"N59", "TF_ChangePassword"},
         {"N72", "TF_LinkData"},
     };
     for (const auto& [menuItem, windowClass] : items) {

@@ -78,7 +78,7 @@ TEST_F(MainWindowNavTest, MenuBarAndPagesTakeTheirPlacesInTheMainWindow)
 
     // The left bar's six buttons and the menu "功能导航" bring the pages forward.
     const QList<QPair<QString, QString>> bar = {
-        {"AdvShapeButton11", "F_Sale1"}, {"AdvShapeButton13", "F_KC1"}, {"Advhy", "F_hygl1"},
+        {"AdvShapeButton11", "F_Sale1"},  {"AdvShapeButton13", "F_KC1"},    {"Advhy", "F_hygl1"},
         {"AdvShapeButton14", "F_Money1"}, {"AdvShapeButton15", "F_Setup1"}, {"AdvShapeButton10", "F_Purchase1"},
     };
     for (const auto& [button, page] : bar) {

@@ -56,9 +56,9 @@ TEST_F(NavTest, WithNoWindowRegisteredOnlyTheShellsOwnItemsAreEnabled)
     for (QAction* a : menu->findChildren<QAction*>())
         if (!a->objectName().isEmpty() && a->isEnabled()) enabled.append(a->objectName());
     enabled.sort();
-    QStringList expected = {QStringLiteral("N75"),      QStringLiteral("NavHygl"),  QStringLiteral("NavKC"),
-                            QStringLiteral("NavMoney"), QStringLiteral("NavOften"), QStringLiteral("NavPurchase"),
-                            QStringLiteral("NavReportBB"), QStringLiteral("NavSale"), QStringLiteral("NavSetup"),
+    QStringList expected = {QStringLiteral("N75"),         QStringLiteral("NavHygl"),  QStringLiteral("NavKC"),
+                            QStringLiteral("NavMoney"),    QStringLiteral("NavOften"), QStringLiteral("NavPurchase"),
+                            QStringLiteral("NavReportBB"), QStringLiteral("NavSale"),  QStringLiteral("NavSetup"),
                             QStringLiteral("NavWx")};
     expected.sort();
     EXPECT_EQ(enabled, expected) << "the help document and the navigation pages need no window";
@@ -165,7 +165,8 @@ TEST_F(NavTest, APlainWorkWindowShownModallyGetsADialogOfItsOwn)
     yytest::ModalWatcher watcher;
     QString inside;
     watcher.LookInto(QStringLiteral("F_SK"), [&](QWidget* w) {
-        if (auto* form = w->findChild<QWidget*>(QStringLiteral("F_SK"))) inside = form->property("windowClass").toString();
+        if (auto* form = w->findChild<QWidget*>(QStringLiteral("F_SK")))
+            inside = form->property("windowClass").toString();
     });
     Tile(QStringLiteral("F_wx1"), QStringLiteral("AdvPanel4"))->click();
     EXPECT_EQ(watcher.Seen(), QStringList{QStringLiteral("F_SK")});
@@ -198,9 +199,9 @@ TEST_F(NavTest, EveryNavigationPageCanBeBroughtForward)
     EXPECT_EQ(area->CurrentInstance(), QStringLiteral("F_Purchase1")) << "the purchasing page is in front at start";
     EXPECT_EQ(area->count(), 9);
     const QList<QPair<QString, QString>> items = {
-        {"NavPurchase", "F_Purchase1"}, {"NavSale", "F_Sale1"},         {"NavKC", "F_KC1"},
-        {"NavHygl", "F_hygl1"},         {"NavMoney", "F_Money1"},       {"NavSetup", "F_Setup1"},
-        {"NavReportBB", "F_ReportBB1"}, {"NavWx", "F_wx1"},             {"NavOften", "F_Often1"},
+        {"NavPurchase", "F_Purchase1"}, {"NavSale", "F_Sale1"},   {"NavKC", "F_KC1"},
+        {"NavHygl", "F_hygl1"},         {"NavMoney", "F_Money1"}, {"NavSetup", "F_Setup1"},
+        {"NavReportBB", "F_ReportBB1"}, {"NavWx", "F_wx1"},       {"NavOften", "F_Often1"},
     };
     int shown = 0;
     for (const auto& [item, page] : items) {

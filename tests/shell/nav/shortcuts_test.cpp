@@ -31,7 +31,8 @@ protected:
     static QStringList captions(const QList<QToolButton*>& list)
     {
         QStringList out;
-        for (QToolButton* b : list) out.append(b->text());
+        for (QToolButton* b : list)
+            out.append(b->text());
         return out;
     }
     // Runs the customisation dialog from the page's link; `work` acts inside it.
@@ -63,8 +64,8 @@ protected:
         QStringList out;
         auto q = open(QStringLiteral("select Form, Sender, Caption from Often where zt=1 order by id"));
         for (q->First(); !q->Eof(); q->Next())
-            out.append(q->FieldByName("Form").AsString() + QLatin1Char('/') + q->FieldByName("Sender").AsString()
-                       + QLatin1Char('/') + q->FieldByName("Caption").AsString());
+            out.append(q->FieldByName("Form").AsString() + QLatin1Char('/') + q->FieldByName("Sender").AsString() +
+                       QLatin1Char('/') + q->FieldByName("Caption").AsString());
         return out;
     }
 };
@@ -207,7 +208,8 @@ TEST_F(ShortcutsTest, OnlyOperationsWhoseControlExistsAreOffered)
     customise([&](QWidget* dialog) {
         auto* all = dialog->findChild<QListWidget*>(QStringLiteral("ListView1"));
         QStringList listed;
-        for (int i = 0; i < all->count(); ++i) listed.append(all->item(i)->text());
+        for (int i = 0; i < all->count(); ++i)
+            listed.append(all->item(i)->text());
         EXPECT_EQ(listed, offered);
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
