@@ -11,9 +11,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QSet>
 #include <QSqlDatabase>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -22,23 +24,48 @@ namespace Nav {
 
 namespace {
 
-QIcon TileIcon(const QWidget* page, int index)
+// A tile's picture: a rounded square in the page's colour with one character of the caption.
+QPixmap GlyphPixmap(QChar glyph, const QColor& colour, int size)
 {
-    static const QStyle::StandardPixmap icons[] = {
-        QStyle::SP_FileDialogDetailedView,
-        QStyle::SP_FileIcon,
-        QStyle::SP_DirOpenIcon,
-        QStyle::SP_DriveHDIcon,
-        QStyle::SP_ComputerIcon,
-        QStyle::SP_FileDialogContentsView,
-        QStyle::SP_DialogSaveButton,
-        QStyle::SP_BrowserReload,
-        QStyle::SP_FileDialogInfoView,
-        QStyle::SP_DesktopIcon,
-        QStyle::SP_DriveNetIcon,
-        QStyle::SP_TrashIcon,
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, size);
+    fill.setColorAt(0, colour.lighter(140));
+    fill.setColorAt(1, colour);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(1, 1, size - 2, size - 2), size / 5.0, size / 5.0);
+    p.fillPath(shape, fill);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPixelSize(int(size * 0.55));
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString(glyph));
+    return pm;
+}
+
+QColor PageColour(const QString& key)
+{
+    static const QHash<QString, QRgb> colours = {
+        {Key::Purchase, 0x1e88e5}, {Key::Sale, 0x43a047},  {Key::KC, 0xfb8c00},
+        {Key::Hygl, 0x8e24aa},     {Key::Money, 0xe53935}, {Key::Setup, 0x546e7a},
+        {Key::ReportBB, 0x00897b}, {Key::WX, 0x6d4c41},    {Key::Often, 0x3949ab},
     };
-    return page->style()->standardIcon(icons[index % int(std::size(icons))], nullptr, page);
+    return QColor(colours.value(key, 0x546e7a));
+}
+
+// The first character of the caption that no earlier tile of the page shows.
+QChar Glyph(const QString& caption, QSet<QChar>& used)
+{
+    for (QChar c : caption) {
+        if (!used.contains(c)) {
+            used.insert(c);
+            return c;
+        }
+    }
+    return caption.isEmpty() ? QChar(u'·') : caption.at(0);
 }
 
 QLabel* Title(const QString& text, QWidget* parent)
@@ -94,7 +121,8 @@ NavPage::NavPage(Navigator& nav, const PageDef& page, QWidget* parent) : QWidget
 
     int tileCount = 0;
     int sideCount = 0;
-    int iconIndex = 0;
+    QSet<QChar> glyphs;
+    const QColor colour = PageColour(page.key);
     for (const Command& c : Commands()) {
         if (c.key != page.key || c.widget == Widget::MenuItem || c.widget == Widget::Toolbar) continue;
         QAbstractButton* control = nullptr;
@@ -104,7 +132,7 @@ NavPage::NavPage(Navigator& nav, const PageDef& page, QWidget* parent) : QWidget
         case Widget::SideTile: {
             auto* tile = new QToolButton(c.widget == Widget::SideTile ? sidePanel : mainPanel);
             tile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-            tile->setIcon(TileIcon(this, iconIndex++));
+            tile->setIcon(QIcon(GlyphPixmap(Glyph(c.caption, glyphs), colour, 64)));
             tile->setText(c.caption);
             tile->setCursor(Qt::PointingHandCursor);
             if (c.widget == Widget::SideTile) {
@@ -164,7 +192,7 @@ TF_Often::TF_Often(Navigator& nav, const PageDef& page, QWidget* parent) : QWidg
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView, nullptr, this).pixmap(40, 40));
+    Image1->setPixmap(GlyphPixmap(QChar(u'★'), PageColour(page.key), 64));
     Image1->hide();
 
     Panel1 = Panel(QStringLiteral("Panel1"), this);

@@ -366,7 +366,7 @@ QVector<Command> MakeCommands()
     Cmd(F1, "NavSetup", "基本设置").InMenu(mNav).Does(ShowPage(QStringLiteral("F_Setup1"))),
     Cmd(F1, "NavReportBB", "统计报表").InMenu(mNav).SeparatorBefore().Does(ShowPage(QStringLiteral("F_ReportBB1"))),
     Cmd(F1, "NavWx", "维修服务").InMenu(mNav).Does(ShowPage(QStringLiteral("F_wx1"))),
-    Cmd(F1, "NavOften", "快捷操作").InMenu(mNav).Does(ShowPage(QStringLiteral("F_Often1"))),
+    Cmd(F1, "NavOften", "常用功能").InMenu(mNav).Does(ShowPage(QStringLiteral("F_Often1"))),
     };
     // clang-format on
 }
@@ -398,7 +398,7 @@ const QVector<PageDef>& Pages()
          QStringLiteral("NavHygl")},
         {QStringLiteral("F_wx1"), QStringLiteral("TF_wx"), Key::WX, QStringLiteral("维修服务"),
          QStringLiteral("NavWx")},
-        {QStringLiteral("F_Often1"), QStringLiteral("TF_Often"), Key::Often, QStringLiteral("快捷操作"),
+        {QStringLiteral("F_Often1"), QStringLiteral("TF_Often"), Key::Often, QStringLiteral("常用功能"),
          QStringLiteral("NavOften")},
     };
     return pages;
