@@ -110,12 +110,18 @@ Navigator::~Navigator() = default;
 
 const Command* Navigator::Find(const QString& key, const QString& control)
 {
+    // key + "/" + control name (own names first, then aliases) -> command
+    static const QHash<QString, const Command*> index = [] {
+        QHash<QString, const Command*> h;
+        for (const Command& c : Commands())
+            h.insert(c.key + QLatin1Char('/') + c.control, &c);
+        for (const Command& c : Commands())
+            for (const QString& alias : c.aliases)
+                if (!h.contains(c.key + QLatin1Char('/') + alias)) h.insert(c.key + QLatin1Char('/') + alias, &c);
+        return h;
+    }();
     if (control.isEmpty()) return nullptr;
-    for (const Command& c : Commands())
-        if (c.key == key && c.control == control) return &c;
-    for (const Command& c : Commands())
-        if (c.key == key && c.aliases.contains(control)) return &c;
-    return nullptr;
+    return index.value(key + QLatin1Char('/') + control, nullptr);
 }
 
 const Command* Navigator::Target(const Command& command)

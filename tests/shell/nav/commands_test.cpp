@@ -376,6 +376,14 @@ QStringList AllClosable()
             "ADOPD",     "ADOCF",     "ADOKB",     "ADOWX1",    "ADOWX2",    "ADOsms1",     "ADOsms2",   "ADOsms3"};
 }
 
+// Inserts the id; false when it was there already.
+bool Fresh(QSet<QString>& ids, const QString& id)
+{
+    if (ids.contains(id)) return false;
+    ids.insert(id);
+    return true;
+}
+
 class NavCommandsTest : public NavTest {
 protected:
     void SetUp() override
@@ -544,6 +552,21 @@ TEST_F(NavCommandsTest, TheTableCoversEveryCommandThatOpensAWindow)
         }
     }
     EXPECT_FALSE(MenuItem(QStringLiteral("N64"))->isVisible()) << "商品调价 is a hidden item";
+
+    // One command per control; every command that runs another one finds it; every dataset an
+    // opener closes is one of the data module's.
+    QSet<QString> ids;
+    for (const Nav::Command& c : Nav::Commands()) {
+        for (const QString& name : QStringList{c.control} + c.aliases) {
+            const QString id = c.key + QLatin1Char('.') + name;
+            EXPECT_TRUE(Fresh(ids, id)) << "twice: " << id.toStdString();
+        }
+        if (c.runs) {
+            EXPECT_TRUE(Nav::Navigator::Target(c)) << c.control.toStdString();
+        }
+        for (const QString& name : c.closes)
+            EXPECT_TRUE(Nav::Navigator::CloseSharedDataset(name)) << name.toStdString();
+    }
 }
 
 // The windows of the shell that exist open for real, not as fakes.
