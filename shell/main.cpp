@@ -17,6 +17,9 @@
 #include "shell/nav/MainWindowNav.h"
 #include "shell/nav/ShellWindows.h"
 
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -57,13 +60,29 @@ int main(int argc, char** argv)
 
     // Rights refused inside the data module's services show the permission-denied box.
     dm.RightCheck = [&form](int group, int position) { return CheckRight(group, position, &form); };
-
+    InstallSessionHooks(&form);
     if (!RunGuarded([&] { return RunLogin(&form); })) return 0;
     // The windows the menu, the navigation pages and the toolbar open, then the navigation.
     Nav::RegisterShellWindows();
     Nav::AttachToMainWindow(&form);
     if (!RunGuarded([&] { return form.AfterLogin(); })) return 1;
 
+    // --screenshot FILE: a picture of the screen (or, without a real screen, of the window) a few
+    // seconds after the start, then the end (scripts/screenshot-mainwindow).
+    const int shot = args.indexOf(QStringLiteral("--screenshot"));
+    if (shot >= 0 && shot + 1 < args.size()) {
+        const QString file = args.at(shot + 1);
+        if (QScreen* screen = QGuiApplication::primaryScreen()) form.setGeometry(screen->availableGeometry());
+        QTimer::singleShot(3000, &form, [&form, file] {
+            const bool realScreen = QGuiApplication::platformName() != QLatin1String("offscreen");
+            QScreen* screen = QGuiApplication::primaryScreen();
+            const QPixmap picture = realScreen && screen ? screen->grabWindow(0) : form.grab();
+            const bool saved = picture.save(file);
+            std::printf("yy: %s %s\n", saved ? "saved" : "could not save", qPrintable(file));
+            std::fflush(stdout);
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    }
     form.showMaximized();
     const int rc = app.exec();
     QString saved;

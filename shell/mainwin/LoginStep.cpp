@@ -1,12 +1,45 @@
 #include "shell/mainwin/LoginStep.h"
 
-#include "core/debuglog/DebugLog.h"
+#include "shell/acctsets/AccountSetSwitch.h"
+#include "shell/login/LoginSession.h"
+#include "shell/login/SmsLoginWorker.h"
+#include "shell/login/TF_Login.h"
+#include "shell/mainwin/MainWindowHooks.h"
 #include "shell/mainwin/TForm1.h"
+
+#include <QPointer>
+
+namespace {
+
+std::function<void(const QString&)> smsStatus(TForm1* form)
+{
+    return [form = QPointer<TForm1>(form)](const QString& text) {
+        if (form && !text.isEmpty()) form->SetSmsStatus(text);
+    };
+}
+
+} // namespace
 
 bool RunLogin(TForm1* form)
 {
-    // TF_Login (start-up mode) is shown here modally over the main window once it exists.
-    Q_UNUSED(form);
-    DebugLog(QStringLiteral("登录窗口尚未提供，直接进入主窗口"));
-    return true;
+    LoginHost host;
+    host.goodsTree = form->RzTreeView1;
+    host.customerTree = form->RzTreeView2;
+    host.owner = form;
+    host.showSmsStatus = smsStatus(form);
+    return TF_Login::Run(host, 0, form);
+}
+
+void InstallSessionHooks(TForm1* form)
+{
+    MainWindowHooks::SwitchAccountSet = [](TForm1* f) { RunAccountSetSwitch(f); };
+    AccountSetHooks::CurrentSetChanged = [form = QPointer<TForm1>(form)] {
+        if (form) form->ShowLoginState();
+    };
+    AccountSetHooks::StartSmsLogin = [form = QPointer<TForm1>(form)](const SmsLoginInput& input) {
+        if (!form) return;
+        SmsLoginWorker* worker = SmsLoginWorker::Start(input, form);
+        QObject::connect(worker, &SmsLoginWorker::finished, form,
+                         [show = smsStatus(form)](const SmsLoginResult& r) { show(r.text); });
+    };
 }

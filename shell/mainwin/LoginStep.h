@@ -1,9 +1,15 @@
 #pragma once
-// The login between the data module's start and the main window's settings: the one place
-// where the program entry calls the login dialog.
+// The login between the data module's start and the main window's settings (the one place where
+// the program entry calls the login dialog), and the hooks through which the login and the
+// account-set switch reach the main window.
 
 class TForm1;
 
-// Shows the login. True when an operator logged in; false when the program has to end (the
-// dialog ends the process itself when it is cancelled).
+// Shows the login dialog TF_Login (start-up mode) over the main window. True when an operator
+// logged in; a cancelled dialog ends the program itself. The SMS gateway login that follows
+// shows its result in the status pane RzStatusPane3.
 bool RunLogin(TForm1* form);
+
+// The account-set switch reaches the main window: the status-bar link "点击更换账套" runs the
+// switch, a switched set shows in the status bar and its SMS account logs in to the gateway.
+void InstallSessionHooks(TForm1* form);

@@ -17,6 +17,7 @@
 #include "shell/mainwin/MainWindowHooks.h"
 #include "shell/mainwin/StartSettings.h"
 #include "shell/mainwin/TF_Image_res.h"
+#include "shell/settings/SettingsHooks.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -41,6 +42,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <memory>
 
 TForm1* Form1 = nullptr;
 
@@ -188,6 +190,7 @@ TForm1::TForm1(QWidget* parent, bool bindResponder) : QMainWindow(parent)
     Companion = new MobileCompanion(this);
 
     m_keyPreview = new KeyPreview(this, [this](QObject* sender, QKeyEvent* e) { return FormKeyDown(sender, e); });
+    SettingsHooks::ReloadCategoryTrees = [this] { ReloadCategoryTrees(); };
     resize(1280, 800);
 }
 
@@ -200,7 +203,17 @@ TForm1::~TForm1()
             disconnect(d.form, nullptr, this, nullptr);
         }
     }
-    if (Form1 == this) Form1 = nullptr;
+    if (Form1 == this) {
+        Form1 = nullptr;
+        SettingsHooks::ReloadCategoryTrees = {};
+    }
+}
+
+void TForm1::ReloadCategoryTrees()
+{
+    if (!DM) return;
+    DM->LoadTree(RzTreeView1, QStringLiteral("select * from Part_Class"));
+    DM->LoadTree(RzTreeView2, QStringLiteral("select * from Customer_Type"));
 }
 
 // --- building --------------------------------------------------------------------------------
@@ -426,6 +439,7 @@ void TForm1::ShowLoginState()
 
 bool TForm1::AfterLogin()
 {
+    if (DM) DM->SetADOChain(this);
     ShowLoginState();
     if (!StartSettings::Load(this)) return false;
 
@@ -573,11 +587,15 @@ QWidget* TForm1::OpenDockedForm(const DockRequest& request)
         DebugLog(QStringLiteral("没有工作窗口 %1").arg(request.formName));
         return nullptr;
     }
-    QWidget* form = factory();
-    if (!form) return nullptr;
-    if (form->objectName().isEmpty()) form->setObjectName(request.formName);
+    // Owned here until it sits in its tab (an error while preparing it frees it).
+    std::unique_ptr<QWidget> made(factory());
+    if (!made) return nullptr;
+    QWidget* form = made.get();
+    // The name the window is found by, whatever the factory called it.
+    if (!request.formName.isEmpty()) form->setObjectName(request.formName);
     RestoreGridLayouts(form, gridIni());
     if (request.prepare) request.prepare(form);
+    made.release();
 
     Docked d;
     d.form = form;

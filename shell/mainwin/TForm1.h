@@ -79,6 +79,10 @@ public:
     // --- keys ---------------------------------------------------------------------------------
     bool FormKeyDown(QObject* sender, QKeyEvent* event);
 
+    // Fills RzTreeView1 from Part_Class and RzTreeView2 from Customer_Type (at login, after the
+    // system initialisation, after an account-set switch).
+    void ReloadCategoryTrees();
+
     // --- status bar ---------------------------------------------------------------------------
     void SetSmsStatus(const QString& text); // RzStatusPane3
     void ShowLoginState();                  // operator and account set panes

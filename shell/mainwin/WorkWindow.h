@@ -74,8 +74,8 @@ struct DockRequest {
 
 using WorkWindowFactory = std::function<QWidget*()>;
 
-// Registers (or replaces) the factory of a work window. The window it returns must carry
-// formName as its objectName (the main window sets it when it is empty).
+// Registers (or replaces) the factory of a work window. The main window names the window it
+// returns formName (its objectName), the name it is found by.
 void RegisterWorkWindow(const QString& formName, WorkWindowFactory factory);
 void UnregisterWorkWindow(const QString& formName);
 bool IsWorkWindowRegistered(const QString& formName);

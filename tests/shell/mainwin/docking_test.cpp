@@ -169,7 +169,7 @@ TEST_F(Docking, AnOpenerRunsItsStepsInOrderAndPreparesOnlyANewWindow)
     r.formName = QStringLiteral("F_Own");
     r.create = [&] {
         steps << QStringLiteral("create");
-        return new KeyWindow(QString(), QStringLiteral("自己的窗口"));
+        return new KeyWindow(QStringLiteral("F_Other"), QStringLiteral("自己的窗口"));
     };
     r.before = [&] { steps << QStringLiteral("before"); };
     r.prepare = [&](QWidget* w) {
@@ -179,7 +179,7 @@ TEST_F(Docking, AnOpenerRunsItsStepsInOrderAndPreparesOnlyANewWindow)
     };
     QWidget* w = form->OpenDockedForm(r);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->objectName(), QStringLiteral("F_Own")) << "the request's name when the window has none";
+    EXPECT_EQ(w->objectName(), QStringLiteral("F_Own")) << "found by the request's name";
     EXPECT_EQ(tabs()->tabText(1), QStringLiteral("商品变动情况"));
     EXPECT_EQ(form->OpenDockedForm(r), w);
     EXPECT_EQ(steps, (QStringList{"before", "create", "prepare", "before"}));

@@ -4,11 +4,13 @@
 
 #include "core/dm/TDMDataset.h"
 #include "platform/IniFile.h"
+#include "shell/settings/SettingsHooks.h"
 #include "tests/shell/mainwin/MainWinFixture.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -202,6 +204,24 @@ TEST_F(StartUp, TheStockButtonChecksTheRightRecordsTheRecentEntryAndDocks)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(DM->FindForm(nullptr, QStringLiteral("F_KC_Stock")));
     UnregisterWorkWindow(QStringLiteral("F_KC_Stock"));
+}
+
+TEST_F(StartUp, TheCategoryTreesAreReloadedOnRequest)
+{
+    exec(QStringLiteral("insert into Part_Class (Father_Num, Child_Num, NoteName, Folder, FileType) "
+                        "values ('00000001', '00000002', '西药', 0, 0)"));
+    makeForm();
+    SettingsHooks::ReloadCategoryTrees();
+    QAbstractItemModel* goods = form->RzTreeView1->model();
+    ASSERT_NE(goods, nullptr);
+    ASSERT_EQ(goods->rowCount(), 1);
+    EXPECT_EQ(goods->index(0, 0).data().toString(), QStringLiteral("商品类别"));
+    EXPECT_EQ(goods->index(0, 0, {}).model()->rowCount(goods->index(0, 0)), 1);
+    ASSERT_NE(form->RzTreeView2->model(), nullptr);
+    EXPECT_EQ(form->RzTreeView2->model()->index(0, 0).data().toString(), QStringLiteral("客户类别"));
+    EXPECT_FALSE(form->RzTreeView1->isVisible());
+    form.reset();
+    EXPECT_FALSE(bool(SettingsHooks::ReloadCategoryTrees)) << "no main window, no reload";
 }
 
 TEST_F(StartUp, ExitAsksFirstThenLogsTheEndAndFreesTheLogo)
