@@ -1,7 +1,10 @@
 #include "shell/backup/BackupProgressDialog.h"
 
+#include "platform/MsgBox.h"
+
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <QWidget>
 
 BackupProgressDialog::BackupProgressDialog(QWidget* parent, const QString& title)
     : m_dialog(std::make_unique<QProgressDialog>(parent))
@@ -39,4 +42,20 @@ void BackupProgressDialog::ShowBusy(const QString& text)
     m_dialog->setLabelText(text);
     m_dialog->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool BackupWithProgress(QWidget* owner, const BackupEnvironment& env, const QString& file)
+{
+    QString error;
+    bool ok;
+    {
+        BackupProgressDialog progress(owner, owner ? owner->windowTitle() : QString());
+        ok = DatabaseBackup::Backup(env.target(), file, progress.Callback(), &error);
+    }
+    if (!ok) {
+        MsgBox::Error(error, QStringLiteral("系统信息"), owner);
+        return false;
+    }
+    MsgBox::Info(QStringLiteral("备份完成！"), QStringLiteral("系统信息"), owner);
+    return true;
 }

@@ -3,6 +3,7 @@
 // (a dump or a restore cannot be stopped half-way without leaving a mess), kept painted while the
 // work runs on the main thread.
 
+#include "core/backup/BackupSettings.h"
 #include "core/backup/DatabaseBackup.h"
 
 #include <QString>
@@ -24,3 +25,7 @@ public:
 private:
     std::unique_ptr<QProgressDialog> m_dialog;
 };
+
+// Backs the open account set up to file with the progress window, then says how it went
+// ("备份完成！" or the error). True when the backup was written.
+bool BackupWithProgress(QWidget* owner, const BackupEnvironment& env, const QString& file);

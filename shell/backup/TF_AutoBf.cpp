@@ -68,18 +68,7 @@ void TF_AutoBf::Button1Click()
     // The name gets ".Dat" unless the operator typed it already.
     const QString file =
         chosen.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".Dat");
-    QString error;
-    bool ok;
-    {
-        BackupProgressDialog progress(this, windowTitle());
-        ok = DatabaseBackup::Backup(m_env.target(), file, progress.Callback(), &error);
-    }
-    if (!ok) {
-        MsgBox::Error(error, QStringLiteral("系统信息"), this);
-        return;
-    }
-    MsgBox::Info(QStringLiteral("备份完成！"), QStringLiteral("系统信息"), this);
-    accept();
+    if (BackupWithProgress(this, m_env, file)) accept();
 }
 
 void OfferBackupAtExit(const BackupEnvironment& env, QWidget* parent)

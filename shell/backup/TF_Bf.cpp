@@ -188,18 +188,7 @@ void TF_Bf::Button1Click()
         return;
     }
     const QString file = DatabaseBackup::BackupFilePath(folder, QDateTime::currentDateTime());
-    QString error;
-    bool ok;
-    {
-        BackupProgressDialog progress(this, windowTitle());
-        ok = DatabaseBackup::Backup(m_env.target(), file, progress.Callback(), &error);
-    }
-    if (!ok) {
-        MsgBox::Error(error, QStringLiteral("系统信息"), this);
-        return;
-    }
-    MsgBox::Info(QStringLiteral("备份完成！"), QStringLiteral("系统信息"), this);
-    accept();
+    if (BackupWithProgress(this, m_env, file)) accept();
 }
 
 bool TF_Bf::save()
