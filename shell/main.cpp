@@ -14,6 +14,8 @@
 #include "shell/mainwin/LoginStep.h"
 #include "shell/mainwin/TApplication.h"
 #include "shell/mainwin/TForm1.h"
+#include "shell/nav/MainWindowNav.h"
+#include "shell/nav/ShellWindows.h"
 
 #include <QPixmap>
 #include <QScreen>
@@ -60,6 +62,9 @@ int main(int argc, char** argv)
     dm.RightCheck = [&form](int group, int position) { return CheckRight(group, position, &form); };
     InstallSessionHooks(&form);
     if (!RunGuarded([&] { return RunLogin(&form); })) return 0;
+    // The windows the menu, the navigation pages and the toolbar open, then the navigation.
+    Nav::RegisterShellWindows();
+    Nav::AttachToMainWindow(&form);
     if (!RunGuarded([&] { return form.AfterLogin(); })) return 1;
 
     // --screenshot FILE: a picture of the screen (or, without a real screen, of the window) a few

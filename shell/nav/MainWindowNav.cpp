@@ -1,0 +1,256 @@
+#include "shell/nav/MainWindowNav.h"
+
+#include "core/dm/Globals.h"
+#include "core/dm/TDM.h"
+#include "platform/MsgBox.h"
+#include "shell/acctsets/AccountSetSwitch.h"
+#include "shell/mainwin/HelperPrograms.h"
+#include "shell/mainwin/MainWindowHooks.h"
+#include "shell/mainwin/TForm1.h"
+#include "shell/mainwin/WorkWindow.h"
+#include "shell/nav/NavTables.h"
+#include "shell/nav/Navigator.h"
+#include "shell/nav/WindowRegistry.h"
+#include "shell/settings/TF_Set_Other.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSet>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace Nav {
+
+namespace {
+
+QPointer<Navigator> g_navigator;
+
+DockPlacement MainPlacement(Placement p)
+{
+    switch (p) {
+    case Placement::Centred:
+        return DockPlacement::Centred;
+    case Placement::Designed:
+        return DockPlacement::Designed;
+    case Placement::Default:
+    case Placement::Client:
+        break;
+    }
+    return DockPlacement::Client;
+}
+
+// A tile of the other-settings hub and the window it opens.
+struct HubWindow {
+    QString caption;
+    QString windowClass;
+    QStringList closes;
+};
+
+const QVector<HubWindow>& HubWindows()
+{
+    static const QVector<HubWindow> windows = {
+        {QStringLiteral("修改密码"), QStringLiteral("TF_ChangePassword"), {}},
+        {QStringLiteral("数据备份"), QStringLiteral("TF_Bf"), {}},
+        {QStringLiteral("数据恢复"), QStringLiteral("TF_Restore"), {}},
+        {QStringLiteral("本单位信息"), QStringLiteral("TF_Company"), {}},
+        {QStringLiteral("参数设置"), QStringLiteral("TF_Set_Parameter"), {}},
+        {QStringLiteral("系统初始化"), QStringLiteral("TF_Set_Initialization"), {}},
+        {QStringLiteral("报表设计"), QStringLiteral("TF_Report"), {}},
+        {QStringLiteral("查看日志"), QStringLiteral("TF_Log"), {}},
+        {QStringLiteral("期初建账"), QStringLiteral("TF_PartBegin"), {QStringLiteral("ADOQuery1")}},
+        {QStringLiteral("付款方式"), QStringLiteral("TF_Set_Settlement"), {}},
+        {QStringLiteral("升级数据库"), QStringLiteral("TF_SET_UpdateDB"), {}},
+        {QStringLiteral("分店设置"), QStringLiteral("TF_Chain"), {}},
+        {QStringLiteral("商品调价"), QStringLiteral("TF_Sptj"), {QStringLiteral("ADOQuery1")}},
+        {QStringLiteral("条码打印"), QStringLiteral("TF_Set_BarCode"), {QStringLiteral("ADOQuery1")}},
+        {QStringLiteral("条码秤设置"), QStringLiteral("TF_tmc"), {}},
+        {QStringLiteral("账套管理"), QStringLiteral("TF_Set_Account"), {}},
+    };
+    return windows;
+}
+
+bool HubTileHasWindow(const QString& caption)
+{
+    for (const HubTile& t : SettingsHubTiles())
+        if (t.caption == caption) return bool(t.factory);
+    return false;
+}
+
+// Keeps what the main window and the hub open by themselves in step with the registry.
+class MainWindowBridge : public QObject {
+public:
+    MainWindowBridge(TForm1* form, Navigator* nav) : QObject(form), m_form(form), m_nav(nav)
+    {
+        connect(&WindowRegistry::Instance(), &WindowRegistry::Changed, this, &MainWindowBridge::Sync);
+        Sync();
+    }
+    ~MainWindowBridge() override
+    {
+        for (auto it = m_mirrored.cbegin(); it != m_mirrored.cend(); ++it)
+            UnregisterWorkWindow(it.key());
+        if (m_reminders) MainWindowHooks::ShowReminders = {};
+        if (m_shift) MainWindowHooks::ShiftHandover = {};
+        if (m_sms) MainWindowHooks::BulkSms = {};
+        for (const QString& caption : m_hub)
+            SetHubTileFactory(caption, nullptr);
+    }
+
+    void Sync()
+    {
+        SyncWorkWindows();
+        SyncHooks();
+        SyncHub();
+        m_form->UpdateToolbar();
+    }
+
+private:
+    // Docked windows registered here become work windows of the main window (its toolbar
+    // opens them by form name).
+    void SyncWorkWindows()
+    {
+        const WindowRegistry& registry = WindowRegistry::Instance();
+        for (auto it = m_mirrored.begin(); it != m_mirrored.end();) {
+            const RegisteredWindow* w = registry.Find(it.value());
+            if (w && w->docked) {
+                ++it;
+            } else {
+                UnregisterWorkWindow(it.key());
+                it = m_mirrored.erase(it);
+            }
+        }
+        for (const QString& className : registry.ClassNames()) {
+            const RegisteredWindow* w = registry.Find(className);
+            const QString formName = DefaultFormName(className);
+            if (!w->docked || m_mirrored.contains(formName) || IsWorkWindowRegistered(formName)) continue;
+            RegisterWorkWindow(formName, [className]() -> QWidget* {
+                const RegisteredWindow* r = WindowRegistry::Instance().Find(className);
+                return r ? r->factory(nullptr) : nullptr;
+            });
+            m_mirrored.insert(formName, className);
+        }
+    }
+
+    // The toolbar's reminders, shift handover and bulk SMS.
+    void SyncHooks()
+    {
+        QPointer<Navigator> nav = m_nav;
+        SyncHook(m_reminders, MainWindowHooks::ShowReminders, IsWindowRegistered(QStringLiteral("TF_Remind")),
+                 [nav](QWidget*) {
+                     if (nav) nav->Open(QStringLiteral("TF_Remind"));
+                 });
+        SyncHook(m_shift, MainWindowHooks::ShiftHandover,
+                 m_nav->IsAvailable(Key::Form1, QStringLiteral("AdvShapeButton7")), [nav](TForm1*) {
+                     if (nav) nav->Trigger(Key::Form1, QStringLiteral("AdvShapeButton7"));
+                 });
+        SyncHook(m_sms, MainWindowHooks::BulkSms, m_nav->IsAvailable(Key::Form1, QStringLiteral("N73")),
+                 [nav](QWidget*) {
+                     if (nav) nav->Trigger(Key::Form1, QStringLiteral("N73"));
+                 });
+    }
+
+    template <class Hook, class F> static void SyncHook(bool& mine, Hook& hook, bool available, F f)
+    {
+        if (available && (!hook || mine)) {
+            hook = f;
+            mine = true;
+        } else if (!available && mine) {
+            hook = {};
+            mine = false;
+        }
+    }
+
+    // The other-settings hub's tiles whose windows are registered here.
+    void SyncHub()
+    {
+        for (const HubWindow& h : HubWindows()) {
+            const bool registered = IsWindowRegistered(h.windowClass);
+            if (registered && (m_hub.contains(h.caption) || !HubTileHasWindow(h.caption))) {
+                if (SetHubTileFactory(h.caption, HubFactory(h))) m_hub.insert(h.caption);
+            } else if (!registered && m_hub.contains(h.caption)) {
+                SetHubTileFactory(h.caption, nullptr);
+                m_hub.remove(h.caption);
+            }
+        }
+    }
+
+    static HubWindowFactory HubFactory(const HubWindow& h)
+    {
+        return [h](QWidget* parent) -> std::unique_ptr<QDialog> {
+            for (const QString& name : h.closes)
+                Navigator::CloseSharedDataset(name);
+            const RegisteredWindow* r = WindowRegistry::Instance().Find(h.windowClass);
+            if (!r) return nullptr;
+            QWidget* made = r->factory(parent);
+            if (!made) return nullptr;
+            if (made->objectName().isEmpty()) made->setObjectName(DefaultFormName(h.windowClass));
+            if (auto* dialog = qobject_cast<QDialog*>(made)) return std::unique_ptr<QDialog>(dialog);
+            auto frame = std::make_unique<QDialog>(parent);
+            frame->setObjectName(DefaultFormName(h.windowClass));
+            frame->setWindowTitle(made->windowTitle());
+            auto* layout = new QVBoxLayout(frame.get());
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(made);
+            return frame;
+        };
+    }
+
+    TForm1* m_form;
+    QPointer<Navigator> m_nav;
+    QHash<QString, QString> m_mirrored; // form name -> window class
+    bool m_reminders = false;
+    bool m_shift = false;
+    bool m_sms = false;
+    QSet<QString> m_hub;
+};
+
+} // namespace
+
+Navigator* AttachToMainWindow(TForm1* form)
+{
+    if (!form) return nullptr;
+    if (g_navigator && g_navigator->parent() == form) return g_navigator;
+
+    Host host;
+    host.window = form;
+    host.openDocked = [form](const DockRequest& r) -> QWidget* {
+        ::DockRequest d;
+        d.formName = r.formName;
+        if (r.create) d.create = [create = r.create]() { return create(nullptr); };
+        d.prepare = r.prepare;
+        d.placement = MainPlacement(r.placement);
+        return form->OpenDockedForm(d);
+    };
+    host.knowsDockedWindow = [](const QString& formName) { return IsWorkWindowRegistered(formName); };
+    host.showNavigationTab = [form] { form->AdvPageControl1->setCurrentIndex(0); };
+    host.showPage = [form](const QString& page) { form->ShowNavigationPage(page); };
+    host.startCompanion = [form] {
+        if (!DM) return;
+        QString error;
+        if (!form->Companion->Start(DM->Server, CurrentDBName, &error))
+            MsgBox::Info(error, QStringLiteral("系统信息"), form);
+    };
+
+    auto* nav = new Navigator(host, form);
+    g_navigator = nav;
+    form->setMenuBar(nav->CreateMenuBar(form));
+    for (const PageDef& page : Pages())
+        if (QWidget* w = nav->CreatePage(page)) form->SetNavigationPage(page.instance, w);
+    new MainWindowBridge(form, nav);
+    // The shortcuts belong to the account set: a switch brings the new set's.
+    AccountSetHooks::CurrentSetChanged = [previous = AccountSetHooks::CurrentSetChanged,
+                                          nav = QPointer<Navigator>(nav)] {
+        if (previous) previous();
+        if (nav) nav->RebuildShortcuts();
+    };
+    return nav;
+}
+
+Navigator* MainNavigator()
+{
+    return g_navigator;
+}
+
+} // namespace Nav
