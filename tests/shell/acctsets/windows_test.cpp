@@ -214,7 +214,7 @@ TEST_F(Windows, AddAndDeleteFromTheChooserDuringASwitch)
         type(w->AdvEdit3, "新开");
         QTest::mouseClick(w->Button1, Qt::LeftButton);
         EXPECT_EQ(w->PageControl1->currentIndex(), 0);
-        EXPECT_TRUE(w->AdvEdit2->hasFocus());
+        EXPECT_EQ(w->focusWidget(), w->AdvEdit2); // the focus the dialog gives, even before its window is active
         type(w->AdvEdit2, newName);
         QTest::keyClick(w->AdvEdit3, Qt::Key_Return);
         QTest::mouseClick(w->Button1, Qt::LeftButton);
@@ -380,7 +380,7 @@ TEST_F(Windows, ManagementWindowAddsEditsAndDeletes)
             type(m->AdvEdit1, "  ");
             QTest::mouseClick(m->Button1, Qt::LeftButton);
             EXPECT_TRUE(m->isVisible());
-            EXPECT_TRUE(m->AdvEdit1->hasFocus());
+            EXPECT_EQ(m->focusWidget(), m->AdvEdit1);
             type(m->AdvEdit1, "乙（改）");
             m->CheckBox8->setChecked(true);
             type(m->AdvEdit2, "新备注");
