@@ -23,7 +23,7 @@ const std::map<int, QStringList>& StepProcedureTable()
                                   "p_S_Stock1",   "p_S_Stock3", "p_SelectSpxx"};
         const QStringList script13{"p_OpenSpxx", "p_SaveRK"};
         std::map<int, QStringList> t;
-        t[12] = {"p_SaveRK", "p_SaveCK", "p_S_Customer", "p_S_MinimumPrice", "p_SaveTemp"};
+        t[12] = {"f_TakeOverSheet", "p_SaveRK", "p_SaveCK", "p_S_Customer", "p_S_MinimumPrice", "p_SaveTemp"};
         t[13] = {"p_S_Stock3"};
         t[15] = script7;
         t[16] = script7;
@@ -34,7 +34,7 @@ const std::map<int, QStringList>& StepProcedureTable()
         t[22] = {"p_Insert_StockSP"};
         t[23] = {"p_SavePOSCK"};
         t[24] = {"p_Getid",     "p_SaveTemp",   "p_OpenTemp", "p_OpenTemp2",
-                 "p_OpenTemp3", "p_S_OpenTemp", "p_SaveRK",   "p_SaveCK"};
+                 "p_OpenTemp3", "p_S_OpenTemp", "f_TakeOverSheet", "p_SaveRK", "p_SaveCK"};
         t[25] = script13;
         t[27] = script13;
         t[28] = {"p_SavePOSCK", "p_OpenSpxx", "p_OpenMember"};

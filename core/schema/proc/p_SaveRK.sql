@@ -37,13 +37,6 @@ DECLARE
   due      numeric := coalesce(p_SaveRK.YF_je, 0);
   paid     numeric := coalesce(p_SaveRK.SF_je, 0);
   discount numeric := coalesce(p_SaveRK.YH_je, 0);
-  sheet    varchar;
-  k        record;
-  line     record;
-  rest     numeric;
-  take     numeric;
-  n_lines  bigint;
-  open_qty numeric;
 BEGIN
   -- 1. The header. dqje is stamped by the insert trigger.
   IF EXISTS (SELECT 1 FROM PJ_RK WHERE id = doc_id) THEN
@@ -72,36 +65,8 @@ BEGIN
   END IF;
 
   -- 4. Take the posted quantities off the pending sheet and the purchase order the lines came from.
-  --    The staged quantities of one goods and batch are summed and taken from the sheet's lines of that
-  --    goods and batch in their order; a line never goes below 0. The sheet is done when the quantities
-  --    left on it add up to 0.
-  FOREACH sheet IN ARRAY ARRAY[p_SaveRK.Temp_ID, p_SaveRK.CGDD_ID]::varchar[] LOOP
-    CONTINUE WHEN coalesce(sheet, '') = '';
-    PERFORM 1 FROM TempSheet WHERE id = sheet FOR UPDATE;
-    FOR k IN SELECT P_ID, coalesce(ph, '') AS ph, sum(coalesce(sl, 0)) AS qty
-               FROM T_Table WHERE id = doc_id
-              GROUP BY P_ID, coalesce(ph, '') LOOP
-      rest := k.qty;
-      FOR line IN SELECT ctid AS rid, coalesce(sl, 0) AS sl,
-                         row_number() OVER (ORDER BY ctid) = count(*) OVER () AS is_last
-                    FROM TempSheet
-                   WHERE id = sheet AND P_ID = k.P_ID AND coalesce(ph, '') = k.ph
-                   ORDER BY ctid LOOP
-        IF line.is_last THEN
-          take := rest;
-        ELSE
-          take := greatest(0, least(line.sl, rest));
-        END IF;
-        UPDATE TempSheet SET sl = coalesce(sl, 0) - take WHERE ctid = line.rid;
-        rest := rest - take;
-      END LOOP;
-    END LOOP;
-    UPDATE TempSheet SET sl = 0 WHERE id = sheet AND sl < 0;
-    SELECT count(*), coalesce(sum(sl), 0) INTO n_lines, open_qty FROM TempSheet WHERE id = sheet;
-    IF n_lines > 0 AND open_qty = 0 THEN
-      UPDATE TempSheet SET SaveZT = 1 WHERE id = sheet;
-    END IF;
-  END LOOP;
+  PERFORM f_TakeOverSheet(p_SaveRK.Temp_ID, doc_id);
+  PERFORM f_TakeOverSheet(p_SaveRK.CGDD_ID, doc_id);
 
   -- 5. A purchase return marks the receipt it refers to.
   IF coalesce(p_SaveRK.TH_id, '') <> '' THEN

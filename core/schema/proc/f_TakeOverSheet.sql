@@ -1,0 +1,47 @@
+DROP FUNCTION IF EXISTS f_TakeOverSheet
+GO
+-- Takes the quantities a document posts off the pending sheet or order its lines came from.
+-- The staged quantities (T_Table under the document's number) of one goods and batch are summed and
+-- taken from the sheet's lines of that goods and batch in their order; a line never goes below 0
+-- (the last line takes the rest). The sheet is done (SaveZT 1) when the quantities left on it add
+-- up to 0 as a quantity, so a remainder of 0.4 keeps it open. Used by p_SaveCK and p_SaveRK.
+CREATE FUNCTION f_TakeOverSheet(sheet varchar, doc_id varchar) RETURNS void
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+  k        record;
+  line     record;
+  rest     numeric;
+  take     numeric;
+  n_lines  bigint;
+  open_qty numeric;
+BEGIN
+  IF coalesce(sheet, '') = '' THEN
+    RETURN;
+  END IF;
+  PERFORM 1 FROM TempSheet WHERE id = sheet FOR UPDATE;
+  FOR k IN SELECT P_ID, coalesce(ph, '') AS ph, sum(coalesce(sl, 0)) AS qty
+             FROM T_Table WHERE id = doc_id
+            GROUP BY P_ID, coalesce(ph, '') LOOP
+    rest := k.qty;
+    FOR line IN SELECT ctid AS rid, coalesce(sl, 0) AS sl,
+                       row_number() OVER (ORDER BY ctid) = count(*) OVER () AS is_last
+                  FROM TempSheet
+                 WHERE id = sheet AND P_ID = k.P_ID AND coalesce(ph, '') = k.ph
+                 ORDER BY ctid LOOP
+      IF line.is_last THEN
+        take := rest;
+      ELSE
+        take := greatest(0, least(line.sl, rest));
+      END IF;
+      UPDATE TempSheet SET sl = coalesce(sl, 0) - take WHERE ctid = line.rid;
+      rest := rest - take;
+    END LOOP;
+  END LOOP;
+  UPDATE TempSheet SET sl = 0 WHERE id = sheet AND sl < 0;
+  SELECT count(*), coalesce(sum(sl), 0) INTO n_lines, open_qty FROM TempSheet WHERE id = sheet;
+  IF n_lines > 0 AND open_qty = 0 THEN
+    UPDATE TempSheet SET SaveZT = 1 WHERE id = sheet;
+  END IF;
+END
+$$
+GO
