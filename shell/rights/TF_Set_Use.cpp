@@ -135,13 +135,12 @@ void TF_Set_Use::AddClick()
     }
 }
 
-void TF_Set_Use::EditClick()
+// Opens an operator dialog on one operator, then shows the list again with that operator current.
+template <typename Dialog>
+void TF_Set_Use::EditOperatorWith(const QString& id)
 {
-    if (RecordCount() == 0) return;
-    const QString id = CurrentId();
-    if (id.isEmpty()) return;
     try {
-        TF_Set_UseAdd dialog(this);
+        Dialog dialog(this);
         if (!dialog.LoadOperator(id)) {
             Reopen();
             return;
@@ -152,6 +151,14 @@ void TF_Set_Use::EditClick()
     } catch (const EDatabaseError& e) {
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
     }
+}
+
+void TF_Set_Use::EditClick()
+{
+    if (RecordCount() == 0) return;
+    const QString id = CurrentId();
+    if (id.isEmpty()) return;
+    EditOperatorWith<TF_Set_UseAdd>(id);
 }
 
 void TF_Set_Use::DeleteClick()
@@ -190,18 +197,7 @@ void TF_Set_Use::GrantClick()
         MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
         return;
     }
-    try {
-        TF_Set_Use_qx dialog(this);
-        if (!dialog.LoadOperator(id)) {
-            Reopen();
-            return;
-        }
-        if (dialog.exec() != QDialog::Accepted) return;
-        Reopen();
-        Locate(id);
-    } catch (const EDatabaseError& e) {
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
-    }
+    EditOperatorWith<TF_Set_Use_qx>(id);
 }
 
 bool ShowOperatorSettings(QWidget* parent)

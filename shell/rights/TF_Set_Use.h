@@ -29,6 +29,8 @@ public Q_SLOTS:
     void GrantClick();  // "授权"
 
 private:
+    template <typename Dialog>
+    void EditOperatorWith(const QString& id);
     void Reopen();
     void GoLast();
     QString CurrentField(const char* field) const;
