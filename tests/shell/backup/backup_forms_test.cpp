@@ -262,7 +262,11 @@ TEST_F(BackupForms, SaveAndTestSendReportsWhatTheServerSaid)
         dlg.show();
         MsgBoxScript script;
         script.answer(QMessageBox::Ok).answer(QMessageBox::Ok);
+        // Names carry the minute, so the runs before may have left one file or two.
+        const QStringList before = datFiles(QStringLiteral("auto"));
         click(dlg, "Button4");
+        if (c.gone)
+            EXPECT_EQ(datFiles(QStringLiteral("auto")), before) << "the failed backup leaves no file";
         ASSERT_EQ(script.shown().size(), 2);
         EXPECT_EQ(script.texts()[0], QStringLiteral("保存成功！"));
         EXPECT_TRUE(script.texts()[1].startsWith(c.second)) << qPrintable(script.texts()[1]);
@@ -275,7 +279,7 @@ TEST_F(BackupForms, SaveAndTestSendReportsWhatTheServerSaid)
     ASSERT_EQ(parts.size(), 2);
     EXPECT_TRUE(parts[1].fileName.endsWith(QStringLiteral(".Dat.zipx")));
     EXPECT_TRUE(QDir(path(QStringLiteral("auto"))).entryList({QStringLiteral("*.zipx")}).isEmpty());
-    EXPECT_EQ(datFiles(QStringLiteral("auto")).size(), 1) << "the failed backup leaves no file";
+    EXPECT_FALSE(datFiles(QStringLiteral("auto")).isEmpty());
 }
 
 TEST_F(BackupForms, ExitPromptOffersTheBackupAndCanBeSwitchedOff)
