@@ -19,6 +19,8 @@ public:
     void RollbackTrans();
     bool InTransaction() const { return m_level > 0; }
     int Level() const { return m_level; }
+    // The connection was lost and opened again: the server rolled the transaction back.
+    void ConnectionReset() { m_level = 0; }
 
 private:
     void Require() const;
