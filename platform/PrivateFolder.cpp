@@ -31,7 +31,7 @@ bool chownTo(const QString& path, const QString& owner)
 
 QString Path(const QString& owner)
 {
-    if (AppHome::Path().isEmpty()) {
+    if (AppHome::Path().isEmpty() || !QFileInfo(AppHome::Path()).isDir()) {
         // Without a home folder (a library used on its own): a private folder of this process.
         static QTemporaryDir own(QDir::tempPath() + QStringLiteral("/yy-private-XXXXXX"));
         if (!own.isValid() || !chownTo(own.path(), owner)) return {};

@@ -154,6 +154,7 @@ QString AllowList::Refusal(const Entry& e) const
         return QStringLiteral("账套以外的架构 %1：%2").arg(e.schema, e.line);
     }
     if (m_objects.contains(key(e))) return {};
+    if (e.kind == QLatin1String("SCHEMA")) return QStringLiteral("账套以外的架构 %1").arg(e.name);
     return QStringLiteral("账套中没有的%1 %2").arg(e.kind, e.name);
 }
 

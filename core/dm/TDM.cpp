@@ -27,6 +27,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QVariant>
 
 TDM* DM = nullptr;
@@ -291,12 +292,13 @@ bool TDM::RecoverLostConnection()
 {
     DebugLog(QStringLiteral("与数据库服务的连接中断，重新连接"));
     // The program's own server is started again when it is down (it died, or was killed).
-    if (!LocalServer && DataServer && !DataServer->IsReady()) {
+    // The processes of a server that died may take a moment to go: a few tries.
+    for (int attempt = 0; !LocalServer && DataServer && !DataServer->IsReady(); ++attempt) {
+        if (attempt >= 10) return false;
+        if (attempt > 0) QThread::msleep(1000);
         DataServer->RemoveStalePidFile();
-        if (!DataServer->Start()) {
+        if (!DataServer->Start())
             DebugLog(QStringLiteral("不能重新启动数据库服务：%1").arg(DataServer->LastError()));
-            return false;
-        }
     }
     QString error;
     if (!ConnectDatabase(ADOConnection1, CurrentDBName, &error)) {

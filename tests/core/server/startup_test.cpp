@@ -660,15 +660,18 @@ TEST_F(PrivateServerStartup, ServerThatDiesIsStartedAgainAndTheActionDidNotHappe
         q.SQL.Add("insert into died_probe values (1)");
         q.ExecSQL();
     }
-    // The server dies: every process of it, at once.
+    // The server dies: every process of it, the postmaster first.
+    QList<qint64> children;
     for (const QString& e : QDir("/proc").entryList(QDir::Dirs)) {
         QFile stat("/proc/" + e + "/stat");
         if (!stat.open(QIODevice::ReadOnly)) continue;
         const QList<QByteArray> f = stat.readAll().split(')').value(1).trimmed().split(' ');
-        if (f.value(1).toLongLong() == pid) ::kill(pid_t(e.toLongLong()), SIGKILL);
+        if (f.value(1).toLongLong() == pid) children << e.toLongLong();
     }
     ::kill(pid_t(pid), SIGKILL);
-    QTest::qWait(300);
+    for (qint64 c : children)
+        ::kill(pid_t(c), SIGKILL);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return postmasterPid() == 0; }, 10000));
 
     QString message;
     try {

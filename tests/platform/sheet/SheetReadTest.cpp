@@ -521,6 +521,7 @@ TEST_F(SheetFiles, CellsWithANulCharacterAreRefused)
     QString error;
     EXPECT_FALSE(Sheet::Read(file(QStringLiteral("nul.xlsx"), fixtures::makeXlsx(p)), sheet, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("第3行第2列"))) << qPrintable(error);
+    // A text file with a NUL byte is no text file.
     EXPECT_FALSE(Sheet::ParseCsv(QByteArray("a,b\nc,d\0e\n", 11), sheet, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("第2行第2列"))) << qPrintable(error);
+    EXPECT_TRUE(error.contains(QStringLiteral("不是文本文件"))) << qPrintable(error);
 }
