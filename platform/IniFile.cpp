@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "platform/ProtectedSecret.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -89,6 +91,16 @@ struct IniFile::Document {
 };
 
 namespace {
+
+// True when some value of the file is in the protected form of ProtectedSecret.
+bool holdsSecret(const QByteArray& text)
+{
+    for (const QByteArray& line : text.split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0 && ProtectedSecret::IsProtected(QString::fromUtf8(line.mid(eq + 1).trimmed()))) return true;
+    }
+    return false;
+}
 
 struct Stamp {
     bool exists = false;
@@ -194,7 +206,10 @@ bool IniFile::flush()
     QSaveFile f(m_fileName);
     bool ok = f.open(QIODevice::WriteOnly);
     if (ok) {
-        f.write(doc->serialize());
+        const QByteArray text = doc->serialize();
+        // A file that holds a secret (even protected) is for its owner's eyes only.
+        if (holdsSecret(text)) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        f.write(text);
         ok = f.commit();
     }
     QMutexLocker lock(&cacheMutex());

@@ -40,8 +40,15 @@ QList<qint64> Pids()
 bool IsRunning(qint64 pid)
 {
     if (pid <= 0) return false;
-    if (::kill(pid_t(pid), 0) == 0) return true;
-    return errno == EPERM; // exists, owned by someone else
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM) return false; // EPERM: exists, owned by someone else
+    // A process that died but was not reaped yet (a zombie) runs no more.
+    QFile stat(procPath(pid, "stat"));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray s = stat.readAll();
+        const qsizetype close = s.lastIndexOf(')');
+        if (close > 0 && close + 2 < s.size() && (s.at(close + 2) == 'Z' || s.at(close + 2) == 'X')) return false;
+    }
+    return true;
 }
 
 QString ExePath(qint64 pid)

@@ -1,9 +1,14 @@
 #include "platform/SingleInstanceLock.h"
 
+#include "platform/AppHome.h"
+
 #include <QDir>
 
 SingleInstanceLock::SingleInstanceLock(const QString& name, const QString& folder)
-    : m_fileName(QDir(folder.isEmpty() ? QDir::tempPath() : folder).filePath(name)),
+    : m_fileName(QDir(!folder.isEmpty()                ? folder
+                      : !AppHome::Path().isEmpty() ? AppHome::Path()
+                                                   : QDir::tempPath())
+                     .filePath(name)),
       m_lock(std::make_unique<QLockFile>(m_fileName))
 {
     // Never stale by age: only a lock whose owning process is gone is taken over.

@@ -1,6 +1,7 @@
 #pragma once
-// One running copy per machine: a lock file in the system's temporary folder. The lock is held as
-// long as the object lives; a lock left by a copy that died is taken over.
+// One running copy per home folder: a lock file in the program's home folder, where no other user
+// can plant one (the shared temporary folder only when there is no home folder). The lock is held
+// as long as the object lives; a lock left by a copy that died is taken over.
 
 #include <QLockFile>
 #include <QString>
@@ -10,7 +11,7 @@
 class SingleInstanceLock {
 public:
     explicit SingleInstanceLock(const QString& name = QStringLiteral("MhSoft_Yy"),
-                                const QString& folder = QString()); // empty: QDir::tempPath()
+                                const QString& folder = QString()); // empty: the home folder
     ~SingleInstanceLock();
 
     // True when this object now holds the lock; false when another copy holds it.

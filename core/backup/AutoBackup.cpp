@@ -130,6 +130,7 @@ void TAutoBackup::backupDone(bool ok, const QString& file, const QString& error)
     mail->SetRecipients(s.recipients);
     mail->SetAttachment(file);
     mail->SetCaFile(m_env.caFile);
+    mail->SetPlainRelay(s.mailPlainRelay);
     connect(mail, &TEmail::Done, this, [this, log](bool sent, const QString& mailError) {
         if (!sent) log(QStringLiteral("备份文件发送邮件失败：") + mailError);
         Q_EMIT MailFinished(sent, mailError);

@@ -16,6 +16,7 @@ BackupSettings BackupSettings::Read(const IniFile& ini)
     s.mailHost = ini.ReadString(Section, MailHost);
     s.mailPort = ini.ReadInteger(Section, MailPort, 25);
     s.mailUser = ini.ReadString(Section, MailUser);
+    s.mailPlainRelay = ini.ReadBool(Section, MailPlainRelay, false);
     s.hasMailPassword = !ini.ReadString(Section, MailPassword).isEmpty();
     return s;
 }

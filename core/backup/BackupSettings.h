@@ -21,6 +21,9 @@ inline const QString MailHost = QStringLiteral("MailHost");
 inline const QString MailPort = QStringLiteral("MailPort");
 inline const QString MailUser = QStringLiteral("MailUser");
 inline const QString MailPassword = QStringLiteral("MailPassword"); // stored protected
+// The mail server is a relay on this machine or network without encryption: the login may go
+// in the clear. Off by default; without it a server that offers no TLS gets no password.
+inline const QString MailPlainRelay = QStringLiteral("MailPlainRelay");
 } // namespace BackupKeys
 
 struct BackupSettings {
@@ -33,6 +36,7 @@ struct BackupSettings {
     QString mailHost;
     int mailPort = 25;
     QString mailUser;
+    bool mailPlainRelay = false;
     bool hasMailPassword = false; // a password is stored (its text is read only when mailing)
 
     static BackupSettings Read(const IniFile& ini);

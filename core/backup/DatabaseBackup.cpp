@@ -3,6 +3,10 @@
 #include "core/backup/PackedBackupFile.h"
 #include "core/backup/PgTool.h"
 #include "core/debuglog/DebugLog.h"
+#include "core/backup/DumpContents.h"
+#include "core/server/InterruptedWork.h"
+#include "core/upgrade/SchemaUpgrade.h"
+#include "platform/PrivateFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +20,21 @@
 #include <QThread>
 #include <QUuid>
 #include <cstdio>
+
+bool RestoreOptions::DefaultSchemaCheck(QSqlDatabase restored, QString* why)
+{
+    QString e;
+    const int version = ::ReadSchemaVersion(restored, &e);
+    if (version < 0) {
+        if (why) *why = QStringLiteral("没有版本信息（%1）").arg(e);
+        return false;
+    }
+    if (version > SchemaVersion) {
+        if (why) *why = QStringLiteral("备份文件的数据版本（%1）比本程序（%2）新，请先升级程序").arg(version).arg(SchemaVersion);
+        return false;
+    }
+    return true;
+}
 
 namespace DatabaseBackup {
 
@@ -164,6 +183,8 @@ bool Backup(const BackupTarget& target, const QString& fileIn, const BackupProgr
     QTemporaryFile part(folder + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
     if (!part.open()) return fail(error, QStringLiteral("不能写入备份文件：%1").arg(file));
     part.close();
+    // A dump cut short by a crash is removed at the next start.
+    const PrivateFolder::PendingFile pending(part.fileName());
 
     QStringList args{QStringLiteral("-Fc"), QStringLiteral("-w"), QStringLiteral("-v"), QStringLiteral("-f"),
                      part.fileName()};
@@ -230,10 +251,20 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
     if (pgRestore.isEmpty()) return fail(error, QStringLiteral("没有找到数据库恢复程序 pg_restore"));
 
     if (progress) progress(0, kRestoreStage);
+    // The file unpacked from a packed backup stays only when the restore succeeds.
+    struct Unpacked {
+        QString name;
+        bool keep = false;
+        ~Unpacked()
+        {
+            if (!keep && !name.isEmpty()) QFile::remove(name);
+        }
+    } unpackedFile;
     if (PackedBackup::IsPackedName(file)) {
         QString unpacked, why;
         if (!PackedBackup::Unpack(file, &unpacked, &why)) return fail(error, why);
         file = unpacked;
+        unpackedFile.name = unpacked;
     }
     if (usedFile) *usedFile = file;
 
@@ -265,9 +296,36 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
     if (!admin.ok()) return fail(error, admin.error());
     QString why;
 
+    // Nothing but what an account set holds: compared with the set in use.
+    {
+        const QString dir = PrivateFolder::Path();
+        QTemporaryFile schemaDump(dir + QStringLiteral("/schema-XXXXXX"));
+        if (dir.isEmpty() || !schemaDump.open()) return fail(error, QStringLiteral("不能创建临时文件"));
+        schemaDump.close();
+        QStringList dumpArgs{QStringLiteral("-Fc"), QStringLiteral("-s"), QStringLiteral("-w"), QStringLiteral("-f"),
+                             schemaDump.fileName()};
+        dumpArgs += PgTool::ConnectionArgs(target.server);
+        dumpArgs << QStringLiteral("-d") << current;
+        const PgTool::Result ref = PgTool::Run(PgTool::Find(target.binDir, QStringLiteral("pg_dump")), dumpArgs,
+                                               target.server);
+        const PgTool::Result refToc =
+            ref.ok() ? PgTool::Run(pgRestore, {QStringLiteral("-l"), schemaDump.fileName()}, ServerParams{})
+                     : ref;
+        if (!refToc.ok()) return fail(error, refToc.ErrorText());
+        const DumpContents::AllowList allowed(DumpContents::Parse(refToc.lines));
+        for (const DumpContents::Entry& e : DumpContents::Parse(toc.lines)) {
+            const QString refusal = allowed.Refusal(e);
+            if (refusal.isEmpty()) continue;
+            DebugLog(QStringLiteral("恢复数据库：拒绝备份文件 %1：%2").arg(file, refusal));
+            return fail(error, QStringLiteral("文件不是本系统的数据备份文件：%1\n%2").arg(file, refusal));
+        }
+    }
+    const QString role = target.ownerRole;
+    if (!ServerConnection::IsValidDatabaseName(role)) return fail(error, QStringLiteral("账套所有者角色名称不正确"));
+    if (!ServerConnection::EnsureSetOwnerRole(admin.db(), role, &why)) return fail(error, why);
+
     // The new database gets the encoding and collation of the one it replaces.
-    QString createOptions = QStringLiteral(" template template0");
-    QString owner;
+    QString createOptions = QStringLiteral(" owner ") + quoted(role) + QStringLiteral(" template template0");
     {
         QSqlQuery q(admin.db());
         q.prepare(QStringLiteral("select pg_encoding_to_char(encoding), datcollate, datctype, pg_get_userbyid(datdba) "
@@ -281,7 +339,6 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
         if (!enc.isEmpty()) createOptions += QStringLiteral(" encoding ") + enc;
         if (!collate.isEmpty()) createOptions += QStringLiteral(" lc_collate ") + collate;
         if (!ctype.isEmpty()) createOptions += QStringLiteral(" lc_ctype ") + ctype;
-        owner = q.value(3).toString();
     }
 
     QString fresh;
@@ -298,6 +355,11 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
                 QStringLiteral("drop database if exists ") + quoted(fresh) + QStringLiteral(" with (force)"), &e))
             DebugLog(QStringLiteral("删除临时数据库 %1 失败：%2").arg(fresh, e));
     };
+    // Marked, so that the next start drops it when a crash stops the restore here.
+    if (!InterruptedWork::Mark(admin.db(), fresh, InterruptedWork::RestoreMark, current, &why)) {
+        dropFresh();
+        return fail(error, why);
+    }
 
     // Load the dump into the new database.
     const qint64 fileSize = qMax<qint64>(QFileInfo(file).size(), 1);
@@ -323,7 +385,8 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
         report();
     };
     QStringList args{QStringLiteral("-w"), QStringLiteral("-v"), QStringLiteral("--no-owner"),
-                     QStringLiteral("--no-privileges"), QStringLiteral("--exit-on-error")};
+                     QStringLiteral("--no-privileges"), QStringLiteral("--exit-on-error"),
+                     QStringLiteral("--role=") + role};
     args += PgTool::ConnectionArgs(target.server);
     args << QStringLiteral("-d") << fresh << file;
     const PgTool::Result r = PgTool::Run(pgRestore, args, target.server, cb);
@@ -334,11 +397,18 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
             return fail(error, QStringLiteral("备份文件不完整：%1\n%2").arg(file, text));
         return fail(error, text);
     }
-    if (!owner.isEmpty() && owner != target.server.user) {
-        QString e;
-        if (!admin.execDirect(
-                QStringLiteral("alter database ") + quoted(fresh) + QStringLiteral(" owner to ") + quoted(owner), &e))
-            DebugLog(QStringLiteral("恢复数据库：不能设置数据库的所有者：%1").arg(e));
+    // The loaded database passes the upgrade's schema check before it takes the set's name.
+    if (options.checkSchema) {
+        QString problem;
+        bool passed = false;
+        {
+            OwnConnection loaded(target.server, fresh);
+            passed = loaded.ok() ? options.checkSchema(loaded.db(), &problem) : (problem = loaded.error(), false);
+        }
+        if (!passed) {
+            dropFresh();
+            return fail(error, QStringLiteral("文件不是本系统的数据备份文件：%1\n%2").arg(file, problem));
+        }
     }
     if (progress) progress(92, kRestoreStage);
 
@@ -368,24 +438,28 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
         q.bindValue(QStringLiteral(":v0"), current);
         others = q.exec() && q.next() ? q.value(0).toInt() : -1;
     }
+    // Both renames and the marks in one transaction: whatever happens, the set's name belongs
+    // either to the old database or to the restored one.
     const QString aside = freshName(current.left(40) + QStringLiteral("_old_"));
-    if (others != 0 || !admin.execDirect(QStringLiteral("alter database ") + quoted(current) +
-                                             QStringLiteral(" rename to ") + quoted(aside),
-                                         &why)) {
+    why.clear();
+    if (options.failAt && options.failAt(QStringLiteral("swap"))) why = QStringLiteral("恢复在交换数据库时中断");
+    const bool swapped =
+        others == 0 && why.isEmpty() && admin.execDirect(QStringLiteral("begin"), &why) &&
+        admin.execDirect(QStringLiteral("alter database ") + quoted(current) + QStringLiteral(" rename to ") +
+                             quoted(aside),
+                         &why) &&
+        admin.execDirect(QStringLiteral("comment on database ") + quoted(aside) + QStringLiteral(" is ") +
+                             InterruptedWork::MarkLiteral(InterruptedWork::ReplacedMark, current),
+                         &why) &&
+        admin.execDirect(QStringLiteral("alter database ") + quoted(fresh) + QStringLiteral(" rename to ") +
+                             quoted(current),
+                         &why) &&
+        admin.execDirect(QStringLiteral("comment on database ") + quoted(current) + QStringLiteral(" is null"),
+                         &why) &&
+        admin.execDirect(QStringLiteral("commit"), &why);
+    if (!swapped) {
+        admin.execDirect(QStringLiteral("rollback"));
         if (others != 0) why = QStringLiteral("数据库正在被其他用户使用");
-        allowConnections();
-        dropFresh();
-        reconnect(nullptr);
-        return fail(error, why);
-    }
-    if (!admin.execDirect(QStringLiteral("alter database ") + quoted(fresh) + QStringLiteral(" rename to ") +
-                              quoted(current),
-                          &why)) {
-        QString back;
-        if (!admin.execDirect(QStringLiteral("alter database ") + quoted(aside) + QStringLiteral(" rename to ") +
-                                  quoted(current),
-                              &back))
-            DebugLog(QStringLiteral("恢复数据库：不能恢复原数据库的名称 %1：%2").arg(aside, back));
         allowConnections();
         dropFresh();
         reconnect(nullptr);
@@ -398,6 +472,7 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
     if (!admin.execDirect(QStringLiteral("drop database if exists ") + quoted(aside) + QStringLiteral(" with (force)"),
                           &dropError))
         DebugLog(QStringLiteral("恢复数据库：不能删除原数据库 %1：%2").arg(aside, dropError));
+    unpackedFile.keep = true; // the database now holds its content
     if (!reconnected) return fail(error, QStringLiteral("数据已经恢复，但重新连接数据库失败：%1").arg(reconnectError));
     if (progress) progress(100, kRestoreStage);
     return true;

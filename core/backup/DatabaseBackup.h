@@ -6,6 +6,11 @@
 // is written beside the target under a temporary name and renamed over it when complete: a failed
 // backup leaves no partial file and keeps an older file of the same name.
 //
+// A backup file is code: before anything of it runs, its table of contents is checked against
+// what the set in use holds (DumpContents), and it is loaded as the sets' owner role, which has
+// no superuser rights (no COPY TO PROGRAM, no server files), never as the administrator. The
+// loaded database then passes the upgrade's schema check before it takes the set's name.
+//
 // A restore loads the dump into a new database and only then swaps the names: the database in
 // use is renamed aside, the new one takes its name, the program reconnects and the old one is
 // dropped. Until the swap the database in use is not touched, so a file that is foreign,
@@ -17,6 +22,7 @@
 #include "core/server/ServerConnection.h"
 
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,6 +32,8 @@ struct BackupTarget {
     ServerParams server; // address, port, administrator role and password
     QString database;    // the account set's database name
     QString binDir;      // folder of pg_dump and pg_restore; empty: found on this machine
+    // The role without superuser rights that owns restored sets and as which a restore runs.
+    QString ownerRole = ServerConnection::SetOwnerRole();
 };
 
 // Progress of a long run: percent 0..100 and what is being done. Called on the caller's thread,
@@ -42,6 +50,13 @@ struct RestoreHooks {
 struct RestoreOptions {
     // Tables that every account set has; a dump without them is refused as foreign.
     QStringList requiredTables{QStringLiteral("sys_setup")};
+    // Tests: called at "swap" (connections switched off, before the renames); true makes the
+    // restore fail there, as an error of the server would.
+    std::function<bool(const QString& moment)> failAt;
+    // The check a restored database passes before it takes the set's name: the one the upgrade
+    // makes (its schema version readable and not newer than this program's). False with why.
+    std::function<bool(QSqlDatabase restored, QString* why)> checkSchema = DefaultSchemaCheck;
+    static bool DefaultSchemaCheck(QSqlDatabase restored, QString* why);
 };
 
 namespace DatabaseBackup {
@@ -57,7 +72,8 @@ QString BackupFilePath(const QString& folder, const QDateTime& when);
 bool Backup(const BackupTarget& target, const QString& file, const BackupProgress& progress, QString* error);
 
 // Puts the backup in `file` ("*.Dat", or a packed file ending in ".zipx" in any letter case,
-// which is unpacked beside it first) in place of the database. `usedFile` receives the file the
+// which is unpacked beside it first into a new file that stays only when the restore succeeds)
+// in place of the database. `usedFile` receives the file the
 // database was restored from. False with the reason; the database is then unchanged, unless the
 // reason says that only the reconnection failed.
 bool Restore(const BackupTarget& target, const QString& file, const RestoreHooks& hooks, const BackupProgress& progress,

@@ -1,9 +1,16 @@
 #include "core/backup/PackedBackupFile.h"
 
+#include "platform/PrivateFolder.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QtEndian>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -28,6 +35,62 @@ bool fail(QString* error, const QString& text)
     return false;
 }
 
+// A new file of mode 0600 (a backup is private) written beside its final name under a hidden
+// temporary name, registered so that start-up removes it when a crash stops the writing. It
+// takes its final name only when complete; otherwise it goes.
+class NewFile {
+public:
+    explicit NewFile(const QString& finalName)
+        : m_file(QFileInfo(finalName).absolutePath() + QStringLiteral("/.") + QFileInfo(finalName).fileName() +
+                 QStringLiteral(".XXXXXX"))
+    {
+        if (m_file.open()) {
+            m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            m_pending = std::make_unique<PrivateFolder::PendingFile>(m_file.fileName());
+        }
+    }
+    bool isOpen() const { return m_file.isOpen(); }
+    qint64 write(const char* data, qint64 n) { return m_file.write(data, n); }
+
+    // Takes the name `finalName`, replacing a file of that name.
+    bool commitReplacing(const QString& finalName)
+    {
+        if (!m_file.flush()) return false;
+        m_file.close();
+        if (::rename(QFile::encodeName(m_file.fileName()).constData(), QFile::encodeName(finalName).constData()) != 0)
+            return false;
+        m_file.setAutoRemove(false);
+        return true;
+    }
+    // Takes `finalName`, or when a file of that name exists the first free "name(n).ext"; an
+    // existing file is never touched. The name taken, or empty on failure.
+    QString commitBeside(const QString& finalName)
+    {
+        if (!m_file.flush()) return {};
+        m_file.close();
+        const QFileInfo fi(finalName);
+        const QString base = fi.completeBaseName();
+        const QString ext = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
+        const QByteArray from = QFile::encodeName(m_file.fileName());
+        for (int n = 0; n < 1000; ++n) {
+            const QString candidate =
+                n == 0 ? fi.absoluteFilePath() : fi.absolutePath() + QStringLiteral("/%1(%2)%3").arg(base).arg(n).arg(ext);
+            // link() never replaces an existing file: the name is taken atomically or not at all.
+            if (::link(from.constData(), QFile::encodeName(candidate).constData()) == 0) {
+                ::unlink(from.constData()); // the temporary name goes, the file stays
+                m_file.setAutoRemove(false);
+                return candidate;
+            }
+            if (errno != EEXIST) return {};
+        }
+        return {};
+    }
+
+private:
+    QTemporaryFile m_file;
+    std::unique_ptr<PrivateFolder::PendingFile> m_pending;
+};
+
 } // namespace
 
 bool IsPackedName(const QString& fileName)
@@ -44,8 +107,8 @@ bool Pack(const QString& fileName, QString* packedName, QString* error)
     if (size > MaxUnpackedSize) return fail(error, QStringLiteral("备份文件大于2GB，不能压缩：%1").arg(fileName));
 
     const QString outName = fileName + Suffix;
-    QSaveFile out(outName);
-    if (!out.open(QIODevice::WriteOnly)) return fail(error, QStringLiteral("不能写入文件：%1").arg(outName));
+    NewFile out(outName);
+    if (!out.isOpen()) return fail(error, QStringLiteral("不能写入文件：%1").arg(outName));
     uchar header[4];
     qToLittleEndian<qint32>(qint32(size), header);
     out.write(reinterpret_cast<const char*>(header), 4);
@@ -83,11 +146,8 @@ bool Pack(const QString& fileName, QString* packedName, QString* error)
     }
     deflateEnd(&zs);
     if (ok && total != size) ok = fail(error, QStringLiteral("备份文件在压缩时被改动：%1").arg(fileName));
-    if (!ok) {
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) return fail(error, QStringLiteral("不能写入文件：%1").arg(outName));
+    if (!ok) return false;
+    if (!out.commitReplacing(outName)) return fail(error, QStringLiteral("不能写入文件：%1").arg(outName));
     if (packedName) *packedName = outName;
     return true;
 }
@@ -104,8 +164,8 @@ bool Unpack(const QString& packedName, QString* unpackedName, QString* error)
     if (length < 0) return fail(error, notPacked(packedName));
 
     const QString outName = packedName.left(packedName.size() - Suffix.size());
-    QSaveFile out(outName);
-    if (!out.open(QIODevice::WriteOnly)) return fail(error, QStringLiteral("不能写入文件：%1").arg(outName));
+    NewFile out(outName);
+    if (!out.isOpen()) return fail(error, QStringLiteral("不能写入文件：%1").arg(outName));
 
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) return fail(error, QStringLiteral("解压失败：%1").arg(packedName));
@@ -153,12 +213,10 @@ bool Unpack(const QString& packedName, QString* unpackedName, QString* error)
     } while (problem.isEmpty() && !ended);
     inflateEnd(&zs);
     if (problem.isEmpty() && produced != length) problem = notPacked(packedName);
-    if (!problem.isEmpty()) {
-        out.cancelWriting();
-        return fail(error, problem);
-    }
-    if (!out.commit()) return fail(error, QStringLiteral("不能写入文件：%1").arg(outName));
-    if (unpackedName) *unpackedName = outName;
+    if (!problem.isEmpty()) return fail(error, problem);
+    const QString taken = out.commitBeside(outName);
+    if (taken.isEmpty()) return fail(error, QStringLiteral("不能写入文件：%1").arg(outName));
+    if (unpackedName) *unpackedName = taken;
     return true;
 }
 

@@ -1,9 +1,11 @@
 #include "core/backup/PgTool.h"
 
 #include "core/server/PrivateServer.h"
+#include "platform/PrivateFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -70,19 +72,25 @@ Result Run(const QString& program, const QStringList& args, const ServerParams& 
     env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
     env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("yy_backup"));
 
-    QTemporaryFile passFile(QDir::tempPath() + QStringLiteral("/yy-pass-XXXXXX"));
-    if (!login.password.isEmpty()) {
-        if (!passFile.open()) {
-            r.lines << QStringLiteral("不能创建临时文件");
-            return r;
+    // In the program's private folder, which start-up empties: a crash leaves no password behind.
+    struct PassFile {
+        QString name;
+        ~PassFile()
+        {
+            if (!name.isEmpty()) QFile::remove(name);
         }
-        passFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        passFile.write(
+    } passFile;
+    if (!login.password.isEmpty()) {
+        passFile.name = PrivateFolder::WriteSecretFile(
+            QStringLiteral("yy-pass-"),
             (ServerConnection::PassFileLine(login.user.isEmpty() ? QStringLiteral("*") : login.user, login.password) +
              QLatin1Char('\n'))
                 .toUtf8());
-        passFile.close();
-        env.insert(QStringLiteral("PGPASSFILE"), passFile.fileName());
+        if (passFile.name.isEmpty()) {
+            r.lines << QStringLiteral("不能创建临时文件");
+            return r;
+        }
+        env.insert(QStringLiteral("PGPASSFILE"), passFile.name);
     } else {
         env.insert(QStringLiteral("PGPASSFILE"), QStringLiteral("/dev/null"));
     }

@@ -21,6 +21,7 @@ void TEmail::run()
     m.subject = Subject;
     m.body = Body;
     m.caFile = m_caFile;
+    m.plainRelay = m_plainRelay;
 
     // The packed file is attached, or the backup file itself when it cannot be packed.
     const QString packed = PackBackupFile(m_attachment);

@@ -24,6 +24,8 @@ public:
     void SetRecipients(const QString& list) { m_recipients = list; } // ";"-separated
     void SetAttachment(const QString& file) { m_attachment = file; }
     void SetCaFile(const QString& file) { m_caFile = file; }
+    // The server is a local relay without encryption (the login may go in the clear).
+    void SetPlainRelay(bool plain) { m_plainRelay = plain; }
 
 Q_SIGNALS:
     // ok: the server accepted the mail; otherwise `error` says why (the server's reply when
@@ -41,4 +43,5 @@ private:
     QString m_recipients;
     QString m_attachment;
     QString m_caFile;
+    bool m_plainRelay = false;
 };

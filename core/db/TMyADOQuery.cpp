@@ -267,15 +267,54 @@ QString TMyADOQuery::PreparedText(QVector<QVariant>* values) const
     for (const QString& name : names) {
         const TParameter* p = Parameters.FindParam(name);
         if (!p) throw EDatabaseError(QStringLiteral("参数 %1 没有赋值").arg(name));
+        // The server cannot store a NUL character in text: refused with a message, not its error.
+        if (p->Value.typeId() == QMetaType::QString && p->Value.toString().contains(QChar(0)))
+            throw EDatabaseError(QString::fromUtf8(TextWithNulMessage));
         values->append(p->Value);
     }
     return text;
 }
 
+std::function<bool(QSqlDatabase db)> OnConnectionLost;
+
+bool IsConnectionLost(const QSqlError& error, const QSqlDatabase& db)
+{
+    if (!db.isOpen()) return true;
+    const QString code = error.nativeErrorCode();
+    // Connection exceptions, and the server shutting down or crashing.
+    if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P"))) return true;
+    if (error.type() == QSqlError::ConnectionError) return true;
+    const QString text = error.text();
+    return text.contains(QLatin1String("server closed the connection")) ||
+           text.contains(QLatin1String("no connection to the server")) ||
+           text.contains(QLatin1String("terminating connection"));
+}
+
+namespace {
+
+// Hands a lost connection to the data module's handler (once at a time) and reports it.
+[[noreturn]] void connectionLost(const QSqlDatabase& db, const QString& rawMessage)
+{
+    static bool recovering = false;
+    if (OnConnectionLost && !recovering) {
+        recovering = true;
+        bool back = false;
+        try {
+            back = OnConnectionLost(db);
+        } catch (...) {
+        }
+        recovering = false;
+        if (back) throw EDatabaseError(QString::fromUtf8(LostConnectionMessage));
+    }
+    throw EDatabaseError(rawMessage);
+}
+
+} // namespace
+
 void TMyADOQuery::Exec(QSqlQuery& query) const
 {
-    if (!m_db.isValid() || !m_db.isOpen())
-        throw EDatabaseError(QStringLiteral("数据库没有连接"));
+    // A connection the program closed on purpose (a restore under way) stays closed.
+    if (!m_db.isValid() || !m_db.isOpen()) throw EDatabaseError(QStringLiteral("数据库没有连接"));
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     QVector<QVariant> values;
     const QString text = PreparedText(&values);
@@ -300,6 +339,7 @@ void TMyADOQuery::Exec(QSqlQuery& query) const
         const QSqlError err = query.lastError();
         QString msg = err.databaseText().trimmed();
         if (msg.isEmpty()) msg = err.text().trimmed();
+        if (IsConnectionLost(err, m_db)) connectionLost(m_db, msg);
         throw EDatabaseError(msg);
     }
 }

@@ -15,6 +15,8 @@
 #include <functional>
 #include <stdexcept>
 
+class QSqlError;
+
 class TMyADOQuery;
 class TRmoHelper;
 
@@ -28,6 +30,21 @@ public:
 private:
     QString m_message;
 };
+
+// The message for a text value that holds a NUL character (pasted or read from a file): the
+// server cannot store one, so such a value never reaches it.
+inline constexpr const char* TextWithNulMessage = "输入的文字中含有不能保存的空字符（NUL），请删除后再保存。";
+
+// When the database server goes away under a running program (it died, or was restarted), a
+// statement fails with a connection error. The data module installs this handler: it brings the
+// server and its connections back; the statement itself did not happen (an open transaction was
+// rolled back by the server) and the caller gets LostConnectionMessage instead of the raw error.
+// Returns true when the connection works again.
+extern std::function<bool(QSqlDatabase db)> OnConnectionLost;
+inline constexpr const char* LostConnectionMessage =
+    "与数据库服务的连接中断，已经重新连接。刚才的操作没有完成，请重新操作。";
+// True for an error that means the connection to the server is gone.
+bool IsConnectionLost(const QSqlError& error, const QSqlDatabase& db);
 
 // The connection name of the open account set.
 inline const QString kMainConnection = QStringLiteral("ADOConnection1");

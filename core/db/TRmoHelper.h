@@ -29,6 +29,8 @@ public:
     void RollbackTrans();
     bool InTransaction() const { return m_level > 0; }
     int Level() const { return m_level; }
+    // The connection was lost and opened again: the server rolled the transaction back.
+    void ConnectionReset() { m_level = 0; }
 
     // The remote data client; null for a helper made for port 0.
     TRmoClient* Client() const { return m_client.get(); }

@@ -1,9 +1,11 @@
 #include "core/dm/TDM.h"
 
 #include "core/db/ScriptRunner.h"
+#include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/debuglog/DebugLog.h"
 #include "core/dm/Globals.h"
+#include "core/server/InterruptedWork.h"
 #include "core/server/PrivateServer.h"
 #include "core/server/SingleCopyGuard.h"
 #include "core/server/TF_Account.h"
@@ -13,6 +15,7 @@
 #include "platform/AppHome.h"
 #include "platform/MsgBox.h"
 #include "platform/ProcessList.h"
+#include "platform/PrivateFolder.h"
 #include "platform/ProtectedSecret.h"
 #include "platform/IniFile.h"
 
@@ -24,6 +27,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QVariant>
 
 TDM* DM = nullptr;
@@ -54,6 +58,7 @@ TDM::TDM(QObject* parent) : QObject(parent)
 
 TDM::~TDM()
 {
+    if (DM == this) OnConnectionLost = nullptr;
     ReleaseSharedDatasets();
     // Only what this module made itself goes: a connection or transaction object that existed
     // before it (a test's) stays.
@@ -208,11 +213,10 @@ bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerPar
         }
         QString restore = QStringLiteral("pg_restore");
         if (DataServer->DiscoverBinaries()) restore = DataServer->BinDir() + QStringLiteral("/pg_restore");
-        QTemporaryFile passFile(QDir::tempPath() + QStringLiteral("/yy-pass-XXXXXX"));
-        if (passFile.open()) {
-            passFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            passFile.write((ServerConnection::PassFileLine(params.user, params.password) + QLatin1Char('\n')).toUtf8());
-            passFile.close();
+        // In the private folder that start-up empties: a crash leaves no password behind.
+        const QString passFile = PrivateFolder::WriteSecretFile(
+            QStringLiteral("yy-pass-"), (ServerConnection::PassFileLine(params.user, params.password) + QLatin1Char('\n')).toUtf8());
+        if (!passFile.isEmpty()) {
             QStringList args{QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
                              QStringLiteral("--exit-on-error")};
             if (!params.host.isEmpty()) args << QStringLiteral("-h") << params.host;
@@ -220,12 +224,13 @@ bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerPar
             args << QStringLiteral("-U") << params.user << QStringLiteral("-d") << name << path;
             QProcess p;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("PGPASSFILE"), passFile.fileName());
+            env.insert(QStringLiteral("PGPASSFILE"), passFile);
             env.remove(QStringLiteral("PGPASSWORD"));
             p.setProcessEnvironment(env);
             p.setProcessChannelMode(QProcess::MergedChannels);
             p.start(restore, args);
             ok = p.waitForFinished(3600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+            QFile::remove(passFile);
             if (!ok)
                 DebugLog(
                     QStringLiteral("附加数据库 %1 失败：%2").arg(name, QString::fromLocal8Bit(p.readAll()).trimmed()));
@@ -283,6 +288,52 @@ bool TDM::CreateDemoAccountSet(QString* errorOut)
     return true;
 }
 
+bool TDM::RecoverLostConnection()
+{
+    DebugLog(QStringLiteral("与数据库服务的连接中断，重新连接"));
+    // The program's own server is started again when it is down (it died, or was killed).
+    // The processes of a server that died may take a moment to go: a few tries.
+    for (int attempt = 0; !LocalServer && DataServer && !DataServer->IsReady(); ++attempt) {
+        if (attempt >= 10) return false;
+        if (attempt > 0) QThread::msleep(1000);
+        DataServer->RemoveStalePidFile();
+        if (!DataServer->Start())
+            DebugLog(QStringLiteral("不能重新启动数据库服务：%1").arg(DataServer->LastError()));
+    }
+    QString error;
+    if (!ConnectDatabase(ADOConnection1, CurrentDBName, &error)) {
+        DebugLog(QStringLiteral("重新连接账套失败：%1").arg(error));
+        return false;
+    }
+    if (!RegistryDBName.isEmpty() && !ConnectDatabase(ADObasicDB, RegistryDBName, &error))
+        DebugLog(QStringLiteral("重新连接注册数据库失败：%1").arg(error));
+    // The old session's transaction is gone with it; the login mark is taken again.
+    if (RmoHelper) RmoHelper->ConnectionReset();
+    if (!m_loginMarkOf.isEmpty()) {
+        const QString current = CurrentUserName;
+        CurrentUserName = m_loginMarkOf;
+        try {
+            if (!GetUse()) DebugLog(QStringLiteral("重新连接后，操作员%1已在别处登录").arg(CurrentUserName));
+        } catch (const EDatabaseError& e) {
+            DebugLog(QStringLiteral("重新连接后不能取得登录标记：%1").arg(e.Message()));
+        }
+        CurrentUserName = current;
+    }
+    return true;
+}
+
+void TDM::recoverInterruptedWork()
+{
+    // A restore or a new set stopped by a crash is finished or undone before any set is opened.
+    QSqlQuery q(ADObasicDB);
+    QStringList sets;
+    if (q.exec(QStringLiteral("select S_Name from DBSet")))
+        while (q.next())
+            sets << q.value(0).toString().trimmed();
+    for (const QString& line : InterruptedWork::Recover(ADObasicDB, sets))
+        DebugLog(line);
+}
+
 void TDM::openRegistry()
 {
     auto fatal = [](const QString& e) {
@@ -303,6 +354,7 @@ void TDM::openRegistry()
         // Registries of older versions lack the default-set mark: add it, and nothing is current.
         if (RunScriptMemo(ADObasicDB, SchemaFileText(QStringLiteral("registry/DBSet_DB_ZT.sql"))))
             exec(ADObasicDB, QStringLiteral("update DBSet set DB_ZT=0"));
+        recoverInterruptedWork();
         QSqlQuery q(ADObasicDB);
         if (!q.exec(QStringLiteral("select count(*) from DBSet")) || !q.next())
             fatal(ServerConnection::ErrorText(q.lastError()));
@@ -370,6 +422,10 @@ bool TDM::DataModuleCreate()
             throw EndProcess{0};
         }
 
+        // Files a crash left in the private folder (password files, partial dumps) go first.
+        if (const int removed = PrivateFolder::Empty())
+            DebugLog(QStringLiteral("清除上次运行遗留的临时文件 %1 个").arg(removed));
+
         QString portText;
         LocalServer = GetPort(Server, portText);
         RegistryDBName = QStringLiteral("Yy_DBSetStandard");
@@ -391,6 +447,7 @@ bool TDM::DataModuleCreate()
 
         if (!RmoHelper) RmoHelper = m_rmo = new TRmoHelper(0);
         RmoHelper->Connection = ADOConnection1;
+        OnConnectionLost = [this](QSqlDatabase) { return RecoverLostConnection(); };
         return true;
     } catch (const EndProcess& e) {
         ExitCode = e.code;

@@ -62,6 +62,11 @@ public:
     // pg_dump -Fc) when the server lacks it. False on any error (nothing is shown, nothing is left).
     bool AttachDB(const QString& name, const QString& path, const ServerParams& params);
 
+    // After the server went away under the running program: starts the program's own server
+    // again when it is down, reconnects both connections, forgets the lost transaction and takes
+    // the login mark this connection held again. False when the server stays away.
+    bool RecoverLostConnection();
+
     // (Re)connects one of the module's connections to a database of the server in use.
     bool ConnectDatabase(QSqlDatabase& db, const QString& database, QString* error = nullptr);
     // Creates the demo account set and registers it as the current set. On failure nothing is
@@ -77,11 +82,13 @@ public:
     };
 
 private:
+    QString m_loginMarkOf; // the operator whose login mark this connection holds
     bool m_ownMain = false;
     bool m_ownBasic = false;
     TRmoHelper* m_rmo = nullptr; // created here (the program's); tests may bring their own
     void selectServer(const QString& portText);
     void openRegistry();
+    void recoverInterruptedWork();
     void chooseAccountSet();
     bool exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {}, QString* error = nullptr);
 

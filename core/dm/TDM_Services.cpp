@@ -144,7 +144,9 @@ bool TDM::GetUse()
     prepare(q, QStringLiteral("select * from p_LineData(:v0)"));
     q.Param(QStringLiteral("v0"), QString(LoginMarkPrefix + CurrentUserName));
     q.Open();
-    return q.FieldByName("LineData").AsInteger() != 1;
+    const bool taken = q.FieldByName("LineData").AsInteger() != 1;
+    if (taken) m_loginMarkOf = CurrentUserName;
+    return taken;
 }
 
 void TDM::ExitUse(const QString& userName)
@@ -153,6 +155,7 @@ void TDM::ExitUse(const QString& userName)
         TMyADOQuery& q = ADOQuery;
         prepare(q, QStringLiteral("select pg_advisory_unlock(hashtextextended(:v0, 0))"));
         q.Param(QStringLiteral("v0"), QString(LoginMarkPrefix + userName));
+        if (userName == m_loginMarkOf) m_loginMarkOf.clear();
         q.Open();
     } catch (const std::exception&) {
         // Not held, or no connection: nothing to release.

@@ -4,7 +4,9 @@
 #include "platform/AppHome.h"
 #include "platform/ProcessList.h"
 #include "platform/IniFile.h"
+#include "platform/PrivateFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -173,7 +175,36 @@ QString PrivateServer::findBinDirForVersion(int major) const
 
 bool PrivateServer::ClusterExists() const
 {
-    return QFileInfo::exists(DataDir() + QStringLiteral("/PG_VERSION"));
+    // initdb writes the control file last of all: without it the cluster is not whole.
+    return QFileInfo::exists(DataDir() + QStringLiteral("/PG_VERSION")) &&
+           QFileInfo::exists(DataDir() + QStringLiteral("/global/pg_control"));
+}
+
+QString PrivateServer::NewClusterDir() const
+{
+    return DataDir() + QStringLiteral(".new");
+}
+
+void PrivateServer::setAsideIncompleteCluster()
+{
+    // What a crash during initdb left: the half-made new cluster goes.
+    if (QFileInfo::exists(NewClusterDir())) {
+        DebugLog(QStringLiteral("删除未建成的数据库集群：%1").arg(NewClusterDir()));
+        QDir(NewClusterDir()).removeRecursively();
+    }
+    const QFileInfo dir(DataDir());
+    if (!dir.exists() || ClusterExists()) return;
+    if (dir.isDir() && QDir(DataDir()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        QDir().rmdir(DataDir());
+        return;
+    }
+    // Not a whole cluster, but maybe somebody's data: kept aside, never deleted.
+    const QString aside =
+        DataDir() + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    if (QDir().rename(DataDir(), aside))
+        DebugLog(QStringLiteral("数据库集群不完整，已改名为 %1，重新创建").arg(aside));
+    else
+        DebugLog(QStringLiteral("数据库集群不完整，无法改名：%1").arg(DataDir()));
 }
 
 int PrivateServer::ClusterVersion() const
@@ -255,15 +286,32 @@ bool PrivateServer::prepareFolders()
         m_lastError = QStringLiteral("无法把文件夹交给用户 %1：%2").arg(m_runAs, sqlData);
         return false;
     }
-    if (!QFileInfo::exists(DataDir())) {
-        if (::mkdir(QFile::encodeName(DataDir()).constData(), 0700) != 0) {
-            m_lastError = QStringLiteral("无法创建文件夹：%1").arg(DataDir());
-            return false;
-        }
-        if (!chownToRunAs(DataDir())) {
-            m_lastError = QStringLiteral("无法把文件夹交给用户 %1：%2").arg(m_runAs, DataDir());
-            return false;
-        }
+    if (!IsRunning()) setAsideIncompleteCluster();
+    return true;
+}
+
+bool PrivateServer::makeNewClusterDir()
+{
+    // initdb works in a folder of its own that takes the cluster's name only when complete.
+    QDir(NewClusterDir()).removeRecursively();
+    if (::mkdir(QFile::encodeName(NewClusterDir()).constData(), 0700) != 0) {
+        m_lastError = QStringLiteral("无法创建文件夹：%1").arg(NewClusterDir());
+        return false;
+    }
+    if (!chownToRunAs(NewClusterDir())) {
+        m_lastError = QStringLiteral("无法把文件夹交给用户 %1：%2").arg(m_runAs, NewClusterDir());
+        QDir(NewClusterDir()).removeRecursively();
+        return false;
+    }
+    return true;
+}
+
+bool PrivateServer::takeNewCluster()
+{
+    if (!QDir().rename(NewClusterDir(), DataDir())) {
+        m_lastError = QStringLiteral("无法改名数据库集群文件夹：%1").arg(NewClusterDir());
+        QDir(NewClusterDir()).removeRecursively();
+        return false;
     }
     return true;
 }
@@ -318,28 +366,16 @@ bool PrivateServer::run(const QString& tool, const QStringList& args, int timeou
 
 QString PrivateServer::writeTempSecretFile(const QString& content)
 {
-    QTemporaryFile f(QFileInfo(DataDir()).path() + QStringLiteral("/.pw-XXXXXX"));
-    f.setAutoRemove(false);
-    if (!f.open()) {
-        m_lastError = QStringLiteral("无法写临时文件：%1").arg(f.errorString());
-        return {};
-    }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(content.toUtf8());
-    f.write("\n");
-    f.close();
-    if (!chownToRunAs(f.fileName())) {
-        QFile::remove(f.fileName());
-        m_lastError = QStringLiteral("无法把临时文件交给用户 %1").arg(m_runAs);
-        return {};
-    }
-    return f.fileName();
+    // In the program's private folder, which start-up empties: a crash leaves no password behind.
+    const QString name = PrivateFolder::WriteSecretFile(QStringLiteral(".pw-"), content.toUtf8() + '\n', m_runAs);
+    if (name.isEmpty()) m_lastError = QStringLiteral("无法写临时文件：%1").arg(PrivateFolder::Path(m_runAs));
+    return name;
 }
 
 QStringList PrivateServer::initdbArgs(const QString& role, const QString& pwFile) const
 {
     return {QStringLiteral("-D"),
-            DataDir(),
+            NewClusterDir(),
             QStringLiteral("-U"),
             role,
             QStringLiteral("--pwfile=") + pwFile,
@@ -396,13 +432,17 @@ bool PrivateServer::writeServerConf()
 
 bool PrivateServer::InitCluster(const QString& role, const QString& password)
 {
-    if (!DiscoverBinaries() || !prepareFolders()) return false;
+    if (!DiscoverBinaries() || !prepareFolders() || !makeNewClusterDir()) return false;
     const QString pw = writeTempSecretFile(password);
     if (pw.isEmpty()) return false;
     DebugLog(QStringLiteral("创建数据库集群：%1").arg(DataDir()));
     const bool ok = run(QStringLiteral("initdb"), initdbArgs(role, pw), 300000);
     QFile::remove(pw);
-    return ok && writeServerConf();
+    if (!ok) {
+        QDir(NewClusterDir()).removeRecursively();
+        return false;
+    }
+    return takeNewCluster() && writeServerConf();
 }
 
 bool PrivateServer::needsUpgrade() const
@@ -509,7 +549,8 @@ void PrivateServer::startAsync(const QString& tool, const QStringList& args)
             QFile::remove(m_pendingSecret);
             m_pendingSecret.clear();
         }
-        if (ok && tool == QLatin1String("initdb") && !writeServerConf()) {
+        if (tool == QLatin1String("initdb") && !ok) QDir(NewClusterDir()).removeRecursively();
+        if (ok && tool == QLatin1String("initdb") && (!takeNewCluster() || !writeServerConf())) {
             p->deleteLater();
             m_proc = nullptr;
             Q_EMIT StepFinished(false);
@@ -523,6 +564,7 @@ void PrivateServer::startAsync(const QString& tool, const QStringList& args)
     connect(p, &QProcess::errorOccurred, this, [this, p, tool](QProcess::ProcessError e) {
         if (e != QProcess::FailedToStart) return;
         m_lastError = QStringLiteral("无法运行 %1：%2").arg(tool, p->errorString());
+        if (tool == QLatin1String("initdb")) QDir(NewClusterDir()).removeRecursively();
         if (!m_pendingSecret.isEmpty()) {
             QFile::remove(m_pendingSecret);
             m_pendingSecret.clear();
@@ -539,6 +581,10 @@ void PrivateServer::Kick(const QString& role, const QString& password)
     if (m_proc) return;
     if (!DiscoverBinaries() || !prepareFolders()) return;
     if (!ClusterExists()) {
+        if (!makeNewClusterDir()) {
+            QTimer::singleShot(0, this, [this] { Q_EMIT StepFinished(false); });
+            return;
+        }
         m_pendingSecret = writeTempSecretFile(password);
         if (m_pendingSecret.isEmpty()) return;
         DebugLog(QStringLiteral("创建数据库集群：%1").arg(DataDir()));

@@ -6,7 +6,9 @@
 // /usr/lib/postgresql/*/bin, and writes the one it found back to the setting), creates the
 // cluster with initdb on first start, upgrades it with pg_upgrade when the server programs are of
 // a newer major version than the cluster, removes a stale postmaster.pid left by a crash once it
-// has checked that the process is really gone, and starts the server with pg_ctl. The server
+// has checked that the process is really gone, and starts the server with pg_ctl. initdb builds
+// the cluster in "pgdata.new", which takes the name "pgdata" only when complete; a "pgdata" that
+// is not a whole cluster (a crash of an older version) is renamed aside and logged, never deleted. The server
 // listens on 127.0.0.1 at the port of [Server] Port and on a socket in the cluster's folder.
 // PostgreSQL refuses to run as root: when the program runs as root the cluster belongs to, and
 // runs as, the unprivileged user of [Server] RunAs (default "postgres").
@@ -45,7 +47,8 @@ public:
     QString BinDir() const { return m_binDir; }
     int BinVersion() const { return m_binVersion; } // major version of the server programs
 
-    bool ClusterExists() const; // PG_VERSION present
+    bool ClusterExists() const; // a whole cluster: PG_VERSION and the control file present
+    QString NewClusterDir() const; // where initdb builds a new cluster before it takes its name
     int ClusterVersion() const; // major version of the cluster, 0 when none
     qint64 RunningPid() const;  // the postmaster of this cluster, 0 when it is not running
     bool IsRunning() const { return RunningPid() > 0; }
@@ -73,6 +76,9 @@ Q_SIGNALS:
 
 private:
     bool prepareFolders();
+    void setAsideIncompleteCluster();
+    bool makeNewClusterDir();
+    bool takeNewCluster();
     bool writeServerConf();
     bool needsUpgrade() const;
     QString findBinDirForVersion(int major) const;

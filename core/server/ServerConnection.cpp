@@ -87,4 +87,37 @@ int DatabaseExists(const QSqlDatabase& db, const QString& name, QString* error)
     return q.value(0).toInt() > 0 ? 1 : 0;
 }
 
+QString SetOwnerRole()
+{
+    return QStringLiteral("yy_owner");
+}
+
+bool EnsureSetOwnerRole(QSqlDatabase admin, const QString& role, QString* error)
+{
+    auto exists = [&] {
+        QSqlQuery q(admin);
+        q.prepare(QStringLiteral("select rolsuper from pg_roles where rolname = :v0"));
+        q.bindValue(QStringLiteral(":v0"), role);
+        return q.exec() && q.next() ? (q.value(0).toBool() ? 2 : 1) : 0;
+    };
+    int state = exists();
+    if (state == 0) {
+        QSqlQuery q(admin);
+        // Another program on the same server may make it at the same moment: looked at again.
+        if (!q.exec(QStringLiteral("create role ") + QuoteIdentifier(role) +
+                    QStringLiteral(" login nosuperuser nocreatedb nocreaterole noreplication nobypassrls")) &&
+            (state = exists()) == 0) {
+            if (error) *error = ErrorText(q.lastError());
+            return false;
+        }
+        state = exists();
+    }
+    if (state == 2) {
+        if (error) *error = QStringLiteral("账套所有者角色 %1 有超级用户权限，不能用于恢复数据").arg(role);
+        return false;
+    }
+    return state == 1;
+}
+
 } // namespace ServerConnection
+

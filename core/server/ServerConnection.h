@@ -44,4 +44,11 @@ QString PassFileLine(const QString& user, const QString& password);
 // The error of the last failed statement or connection in one line.
 QString ErrorText(const QSqlError& e);
 
+// The role that owns the account-set databases and as which a restore runs: it can log in but
+// has no superuser rights and may not create databases or roles. The administrator only makes
+// the role and the databases.
+QString SetOwnerRole();
+// Makes the role on the server of `admin` when it is missing. False with the server's text.
+bool EnsureSetOwnerRole(QSqlDatabase admin, const QString& role, QString* error = nullptr);
+
 } // namespace ServerConnection

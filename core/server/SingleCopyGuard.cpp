@@ -29,7 +29,9 @@ bool Probe(quint16 port, int timeoutMs)
         if (!s.hasPendingDatagrams()) return false; // an error (nobody listens on the port)
         const QNetworkDatagram d = s.receiveDatagram();
         if (!d.isValid()) return false;
-        return !d.data().isEmpty();
+        // Only the exact answer of a responder on the probed port counts; anything else any
+        // local user might send is ignored while the wait goes on.
+        if (d.data() == Answer && d.senderAddress().isLoopback() && d.senderPort() == port) return true;
     }
     return false;
 }
@@ -79,7 +81,7 @@ void SingleCopyResponder::readPending()
     while (m_socket->hasPendingDatagrams()) {
         const QNetworkDatagram d = m_socket->receiveDatagram();
         if (!d.isValid() || !SingleCopy::IsFromThisMachine(d.senderAddress())) continue;
-        m_socket->writeDatagram("text", 4, d.senderAddress(), quint16(d.senderPort()));
+        m_socket->writeDatagram(SingleCopy::Answer, d.senderAddress(), quint16(d.senderPort()));
         ++m_answered;
     }
 }

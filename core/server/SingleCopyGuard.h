@@ -7,6 +7,7 @@
 //
 // The port is the setting [Server] UdpPort of "SysSetup.ini" (default 26).
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -16,11 +17,14 @@ class QUdpSocket;
 namespace SingleCopy {
 inline constexpr quint16 DefaultPort = 26;
 inline constexpr int ProbeTimeoutMs = 1000;
+// What the responder answers; the probe accepts nothing else.
+inline const QByteArray Answer = QByteArrayLiteral("text");
 
 // The probe port from "<home>/SysSetup.ini".
 quint16 Port();
 
-// Sends the probe and waits; true when a non-empty answer came. Socket errors count as no answer.
+// Sends the probe and waits; true when the exact answer came from a responder on that port of
+// this machine (other datagrams are ignored). Socket errors count as no answer.
 bool Probe(quint16 port, int timeoutMs = ProbeTimeoutMs);
 
 // True for an address of this machine (loopback or one of its interfaces): the responder

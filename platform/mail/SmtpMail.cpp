@@ -223,7 +223,7 @@ SmtpResult SendSmtpMail(const SmtpMessage& m)
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(c, CURLOPT_USE_SSL, long(implicitTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    curl_easy_setopt(c, CURLOPT_USE_SSL, long(implicitTls || !m.plainRelay ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     if (!caFile.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
     curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
@@ -249,7 +249,9 @@ SmtpResult SendSmtpMail(const SmtpMessage& m)
         r.ok = true;
         return r;
     }
-    if (!transcript.lastError.isEmpty()) {
+    if (rc == CURLE_USE_SSL_FAILED) {
+        r.error = QStringLiteral("邮件服务器不支持加密连接，没有发送密码和邮件。");
+    } else if (!transcript.lastError.isEmpty()) {
         r.error = transcript.lastError;
     } else {
         r.error = QString::fromUtf8(errorBuffer).trimmed();

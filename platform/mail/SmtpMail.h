@@ -1,8 +1,9 @@
 #pragma once
 // Sending one mail with an attachment over SMTP (libcurl).
 //
-// The account logs in with the LOGIN mechanism; when the server offers STARTTLS the session is
-// encrypted before the login (port 465 speaks TLS from the first byte). SendSmtpMail blocks until
+// The account logs in with the LOGIN mechanism over an encrypted session only: STARTTLS on the
+// usual ports, TLS from the first byte on port 465. A server that offers no encryption gets no
+// password, unless it is named as a local relay without encryption (plainRelay). SendSmtpMail blocks until
 // the server has answered the whole message and may run on any thread: it touches no program
 // state and never writes the password anywhere.
 
@@ -19,6 +20,7 @@ struct SmtpMessage {
     QString body;       // plain text
     QString attachment; // path of the file to attach; empty: none
     QString caFile;     // certificates to trust for TLS; empty: the system's
+    bool plainRelay = false; // the server is a local relay without encryption: the login may go in the clear
     int timeoutSeconds = 600;
 };
 

@@ -200,6 +200,10 @@ bool parseCsv(const QByteArray& bytes, Sheet& sheet, QString& error)
                 error = QStringLiteral("文件的行数太多，不能导入。");
                 return false;
             }
+            if (sheet.TooBig()) {
+                error = Sheet::TooBigMessage();
+                return false;
+            }
             col = 1;
             fieldStart = true;
             lineHasContent = false;
@@ -215,8 +219,8 @@ bool parseCsv(const QByteArray& bytes, Sheet& sheet, QString& error)
         error = QStringLiteral("文件的列数太多，不能导入。");
         return false;
     }
-    if (sheet.CellCount() > Sheet::kMaxCells) {
-        error = QStringLiteral("文件太大，不能导入。");
+    if (sheet.TooBig()) {
+        error = Sheet::TooBigMessage();
         return false;
     }
     return true;

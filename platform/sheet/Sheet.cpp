@@ -17,6 +17,7 @@ const Sheet::Cell& emptyCell()
 void Sheet::Clear()
 {
     m_cells.clear();
+    m_textChars = 0;
     m_rows = 0;
     m_columns = 0;
     m_name.clear();
@@ -26,13 +27,37 @@ void Sheet::Clear()
 void Sheet::SetCell(int row, int column, const Cell& cell)
 {
     if (row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns) return;
+    const auto old = m_cells.constFind(key(row, column));
+    if (old != m_cells.constEnd()) m_textChars -= old->text.size();
     if (cell.type == CellType::Empty) {
         m_cells.remove(key(row, column));
         return;
     }
     m_cells.insert(key(row, column), cell);
+    m_textChars += cell.text.size();
     m_rows = std::max(m_rows, row);
     m_columns = std::max(m_columns, column);
+}
+
+QString Sheet::TooBigMessage()
+{
+    return QStringLiteral("文件太大，不能导入（最多%1个单元格、%2M个字符）。").arg(kMaxCells).arg(kMaxTextChars / (1024 * 1024));
+}
+
+bool Sheet::refuseNul(QString& error) const
+{
+    // The first such cell in reading order is named.
+    quint64 first = 0;
+    for (auto it = m_cells.constBegin(); it != m_cells.constEnd(); ++it) {
+        if (!it.value().text.contains(QChar(0))) continue;
+        if (first == 0 || it.key() < first) first = it.key(); // row first, then column
+
+    }
+    if (first == 0) return true;
+    error = QStringLiteral("第%1行第%2列的内容含有不能保存的空字符（NUL），请修改文件后再导入。")
+                .arg(first >> 20)
+                .arg(first & 0xFFFFF);
+    return false;
 }
 
 const Sheet::Cell& Sheet::At(int row, int column) const
@@ -125,7 +150,7 @@ bool Sheet::ReadXlsx(const QString& fileName, Sheet& sheet, QString* error)
 {
     sheet.Clear();
     QString err;
-    const bool ok = sheetio::readXlsx(fileName, sheet, err);
+    const bool ok = sheetio::readXlsx(fileName, sheet, err) && sheet.refuseNul(err);
     if (!ok) {
         sheet.Clear();
         if (error) *error = err;
@@ -139,7 +164,7 @@ bool Sheet::ReadXls(const QString& fileName, Sheet& sheet, QString* error)
 {
     sheet.Clear();
     QString err;
-    const bool ok = sheetio::readXls(fileName, sheet, err);
+    const bool ok = sheetio::readXls(fileName, sheet, err) && sheet.refuseNul(err);
     if (!ok) {
         sheet.Clear();
         if (error) *error = err;
@@ -168,7 +193,7 @@ bool Sheet::ParseCsv(const QByteArray& bytes, Sheet& sheet, QString* error)
 {
     sheet.Clear();
     QString err;
-    if (!sheetio::parseCsv(bytes, sheet, err)) {
+    if (!sheetio::parseCsv(bytes, sheet, err) || !sheet.refuseNul(err)) {
         sheet.Clear();
         if (error) *error = err;
         return false;

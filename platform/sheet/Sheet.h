@@ -66,21 +66,32 @@ public:
     void SetSourceFormat(Format f) { m_format = f; }
     int CellCount() const { return int(m_cells.size()); }
 
-    // Largest sheet accepted (the limits of an .xlsx worksheet, and a cap on the cells held).
+    // Largest sheet accepted: the limits of an .xlsx worksheet, and what an import can use (a
+    // goods list of 100,000 rows of 20 columns), in cells and in characters of text held, so
+    // that a crafted file cannot make a reader take gigabytes of memory or minutes of time.
     static constexpr int kMaxRows = 1048576;
     static constexpr int kMaxColumns = 16384;
-    static constexpr int kMaxCells = 20'000'000;
+    static constexpr int kMaxCells = 2'000'000;
+    static constexpr qint64 kMaxTextChars = 64LL * 1024 * 1024;
+    // True once the cells held pass either limit (the readers stop then).
+    bool TooBig() const { return m_cells.size() > kMaxCells || m_textChars > kMaxTextChars; }
+    // The message for a sheet beyond the limits.
+    static QString TooBigMessage();
 
     // Text of a number as the imports want it: plain decimal notation, no exponent, no
     // trailing zeros ("6901234567890", "12.5", "-0.25").
     static QString NumberText(double value);
 
 private:
+    // False with a message naming the cell when a cell's text holds a NUL character (the
+    // database cannot store one).
+    bool refuseNul(QString& error) const;
     static quint64 key(int row, int column) { return (quint64(quint32(row)) << 20) | quint32(column); }
 
     QHash<quint64, Cell> m_cells;
     int m_rows = 0;
     int m_columns = 0;
+    qint64 m_textChars = 0;
     QString m_name;
     Format m_format = Format::Unknown;
 };

@@ -1,10 +1,21 @@
 // Reading the first worksheet of an .xls workbook (BIFF in an OLE2 compound file) through libfreexl.
+//
+// libfreexl does not survive every damaged file (invalid reads, reads of uninitialised memory),
+// so the program never runs it in its own process: readXls starts the helper program
+// "yy-xls-reader", which reads the file with readXlsHere under limits of time and memory and
+// sends the cells back. When the helper crashes, runs too long or sends nonsense, the file is
+// refused with a message and the program goes on.
 
 #include "platform/sheet/SheetReaders.h"
 
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <freexl.h>
+#include <sys/resource.h>
 
 namespace sheetio {
 
@@ -59,7 +70,7 @@ struct Handle {
 
 } // namespace
 
-bool readXls(const QString& fileName, Sheet& sheet, QString& error)
+bool readXlsHere(const QString& fileName, Sheet& sheet, QString& error)
 {
     const QString shortName = QFileInfo(fileName).fileName();
     if (QFileInfo(fileName).size() > kMaxXlsFileBytes) {
@@ -143,10 +154,143 @@ bool readXls(const QString& fileName, Sheet& sheet, QString& error)
             }
             if (cell.type == Sheet::CellType::Text && cell.text.isEmpty()) continue;
             sheet.SetCell(int(r) + 1, int(c) + 1, cell);
+            if (sheet.TooBig()) {
+                error = Sheet::TooBigMessage();
+                return false;
+            }
         }
     }
-    if (sheet.CellCount() > Sheet::kMaxCells) {
-        error = QStringLiteral("Excel文件太大，不能导入。");
+    return true;
+}
+
+namespace {
+
+constexpr quint32 kMagic = 0x59595843; // "YYXC"
+
+QString formatError(const QString& fileName)
+{
+    return QStringLiteral("Excel文件“%1”文件格式错误，不能导入。").arg(QFileInfo(fileName).fileName());
+}
+
+} // namespace
+
+QByteArray encodeSheetResult(bool ok, const QString& error, const Sheet& sheet)
+{
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_4);
+    s << kMagic << ok << error << sheet.Name() << qint32(ok ? sheet.RowCount() : 0)
+      << qint32(ok ? sheet.ColumnCount() : 0);
+    if (ok)
+        for (int r = 1; r <= sheet.RowCount(); ++r)
+            for (int c = 1; c <= sheet.ColumnCount(); ++c) {
+                const Sheet::Cell& cell = sheet.At(r, c);
+                if (cell.type == Sheet::CellType::Empty) continue;
+                s << qint32(r) << qint32(c) << qint32(cell.type) << cell.text << cell.number;
+            }
+    s << qint32(0);
+    return out;
+}
+
+bool decodeSheetResult(const QByteArray& bytes, Sheet& sheet, QString& error)
+{
+    QDataStream s(bytes);
+    s.setVersion(QDataStream::Qt_6_4);
+    quint32 magic = 0;
+    bool ok = false;
+    QString name;
+    qint32 rows = 0, columns = 0;
+    s >> magic >> ok >> error >> name >> rows >> columns;
+    if (s.status() != QDataStream::Ok || magic != kMagic) return false;
+    if (!ok) return true; // the helper's own refusal, in `error`
+    sheet.SetName(name);
+    for (;;) {
+        qint32 r = 0, c = 0, type = 0;
+        s >> r;
+        if (s.status() != QDataStream::Ok) return false;
+        if (r == 0) break;
+        Sheet::Cell cell;
+        s >> c >> type >> cell.text >> cell.number;
+        if (s.status() != QDataStream::Ok || r < 1 || c < 1 || r > rows || c > columns ||
+            type <= int(Sheet::CellType::Empty) || type > int(Sheet::CellType::Error))
+            return false;
+        cell.type = Sheet::CellType(type);
+        sheet.SetCell(r, c, cell);
+        if (sheet.TooBig()) return false;
+    }
+    error.clear();
+    return true;
+}
+
+QString xlsHelperProgram()
+{
+    const QString name = QStringLiteral("yy-xls-reader");
+    QStringList candidates;
+    const QString configured = qEnvironmentVariable("YY_XLS_READER");
+    if (!configured.isEmpty()) candidates << configured;
+    if (QCoreApplication::instance()) candidates << QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+#ifdef YY_XLS_READER_BUILT
+    candidates << QStringLiteral(YY_XLS_READER_BUILT);
+#endif
+    for (const QString& c : candidates)
+        if (QFileInfo(c).isFile() && QFileInfo(c).isExecutable()) return c;
+    return {};
+}
+
+bool readXls(const QString& fileName, Sheet& sheet, QString& error)
+{
+    if (QFileInfo(fileName).size() > kMaxXlsFileBytes) {
+        error = Sheet::TooBigMessage();
+        return false;
+    }
+    const QString helper = xlsHelperProgram();
+    if (helper.isEmpty()) {
+        error = QStringLiteral("没有找到读取Excel文件的程序 yy-xls-reader，不能导入.xls文件。");
+        return false;
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setChildProcessModifier([] {
+        // Runs in the child before the helper starts: memory, processor time, no core file.
+        const rlimit mem{kXlsReaderMemoryBytes, kXlsReaderMemoryBytes};
+        ::setrlimit(RLIMIT_AS, &mem);
+        const rlimit cpu{kXlsReaderSeconds, kXlsReaderSeconds + 5};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        const rlimit core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &core);
+    });
+    p.start(helper, {QStringLiteral("--"), QFileInfo(fileName).absoluteFilePath()});
+    if (!p.waitForStarted(30000)) {
+        error = QStringLiteral("不能启动读取Excel文件的程序：%1").arg(p.errorString());
+        return false;
+    }
+    QByteArray out;
+    const QDeadlineTimer deadline(qint64(kXlsReaderSeconds) * 2 * 1000);
+    bool tooMuch = false;
+    while (p.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        p.waitForReadyRead(200);
+        out += p.readAllStandardOutput();
+        if (out.size() > kMaxXlsReaderOutput) {
+            tooMuch = true;
+            break;
+        }
+    }
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(5000);
+        error = tooMuch ? Sheet::TooBigMessage() : formatError(fileName);
+        return false;
+    }
+    out += p.readAllStandardOutput();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !decodeSheetResult(out, sheet, error)) {
+        sheet.Clear();
+        error = formatError(fileName);
+        return false;
+    }
+    if (!error.isEmpty()) {
+        sheet.Clear();
         return false;
     }
     return true;

@@ -279,11 +279,13 @@ bool parseStyles(const QByteArray& data, std::vector<int>& xfKinds, QString& err
 bool parseSharedStrings(const QByteArray& data, const QString& part, std::vector<QString>& strings, QString& error)
 {
     QXmlStreamReader xml(data);
+    qint64 chars = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si")) {
             strings.push_back(readRichText(xml));
-            if (strings.size() > size_t(Sheet::kMaxCells)) {
-                error = QStringLiteral("Excel文件太大，不能导入。");
+            chars += strings.back().size();
+            if (strings.size() > size_t(Sheet::kMaxCells) || chars > Sheet::kMaxTextChars) {
+                error = Sheet::TooBigMessage();
                 return false;
             }
         }
@@ -338,6 +340,7 @@ bool parseWorksheet(const QByteArray& data, const QString& part, const std::vect
     QXmlStreamReader xml(data);
     int row = 0;
     int col = 0;
+    qint64 cellElements = 0;
     bool inData = false;
     while (!xml.atEnd()) {
         const auto tok = xml.readNext();
@@ -366,6 +369,11 @@ bool parseWorksheet(const QByteArray& data, const QString& part, const std::vect
             continue;
         }
         if (name != QLatin1String("c")) continue;
+        // Empty cells cost time too: no more cell elements than an import can use.
+        if (++cellElements > qint64(Sheet::kMaxCells) * 2) {
+            error = Sheet::TooBigMessage();
+            return false;
+        }
         if (row == 0) row = 1;
         const QString ref = attr(xml, QLatin1StringView("r"));
         if (!ref.isEmpty()) {
@@ -468,8 +476,8 @@ bool parseWorksheet(const QByteArray& data, const QString& part, const std::vect
         }
         if (cell.type == Sheet::CellType::Text && cell.text.isEmpty()) continue;
         sheet.SetCell(row, col, cell);
-        if (sheet.CellCount() > Sheet::kMaxCells) {
-            error = QStringLiteral("Excel文件太大，不能导入。");
+        if (sheet.TooBig()) {
+            error = Sheet::TooBigMessage();
             return false;
         }
     }

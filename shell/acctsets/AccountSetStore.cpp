@@ -2,12 +2,15 @@
 
 #include "core/db/TMyADOQuery.h"
 #include "core/debuglog/DebugLog.h"
+#include "core/server/InterruptedWork.h"
 #include "core/dm/TDM.h"
 #include "core/upgrade/AccountSetSchema.h"
 
 #include <QDate>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QUuid>
 
 namespace {
@@ -141,7 +144,7 @@ std::optional<SetProblem> AccountSetStore::CheckNew(const NewAccountSet& set) co
 
 bool AccountSetStore::dropDatabase(const QString& dbName, QString* error) const
 {
-    if (!IsValidDBName(dbName) || isReservedName(dbName)) {
+    if (!ServerConnection::IsValidDatabaseName(dbName) || isReservedName(dbName)) {
         if (error) *error = QStringLiteral("数据库名称不正确！");
         return false;
     }
@@ -154,6 +157,29 @@ bool AccountSetStore::dropDatabase(const QString& dbName, QString* error) const
     } catch (const EDatabaseError& e) {
         if (error) *error = e.Message();
         return false;
+    }
+}
+
+void AccountSetStore::renameWhenFree(const QString& from, const QString& to) const
+{
+    // The builder's own session may take a moment to end on the server.
+    TMyADOQuery q(m_registry);
+    for (int attempt = 0;; ++attempt) {
+        prepare(q, QStringLiteral("savepoint yy_rename"));
+        q.ExecSQL();
+        try {
+            prepare(q, QStringLiteral("alter database ") + ServerConnection::QuoteIdentifier(from) +
+                           QStringLiteral(" rename to ") + ServerConnection::QuoteIdentifier(to));
+            q.ExecSQL();
+            prepare(q, QStringLiteral("release savepoint yy_rename"));
+            q.ExecSQL();
+            return;
+        } catch (const EDatabaseError&) {
+            prepare(q, QStringLiteral("rollback to savepoint yy_rename"));
+            q.ExecSQL();
+            if (attempt >= 50) throw;
+            QThread::msleep(100);
+        }
     }
 }
 
@@ -198,15 +224,22 @@ std::optional<SetProblem> AccountSetStore::Create(const NewAccountSet& set)
     if (auto problem = CheckNew(set)) return problem;
     const QString dbName = set.DBName.trimmed();
     QString error;
+    // Made under a temporary name that takes the set's name in the transaction that registers
+    // it: a crash part-way leaves no database blocking the name, only a marked one that the next
+    // start drops.
+    const QString building =
+        dbName + QStringLiteral("_new_") +
+        QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, QLatin1Char('0'));
     try {
         TMyADOQuery q(m_registry);
-        prepare(q, QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(dbName));
+        prepare(q, QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(building));
         q.ExecSQL();
     } catch (const EDatabaseError& e) {
         return SetProblem{SetField::None, e.Message()};
     }
 
-    bool ok = buildSet(dbName, set.Params, &error);
+    bool ok = InterruptedWork::Mark(m_registry, building, InterruptedWork::CreatingMark, dbName, &error) &&
+              buildSet(building, set.Params, &error);
     if (ok) {
         try {
             RegistryTransaction t(m_registry);
@@ -222,6 +255,10 @@ std::optional<SetProblem> AccountSetStore::Create(const NewAccountSet& set)
             q.Param(QStringLiteral("v3"), dbName);
             q.Param(QStringLiteral("v4"), set.MakeDefault ? 1 : 0);
             q.ExecSQL();
+            renameWhenFree(building, dbName);
+            prepare(q, QStringLiteral("comment on database ") + ServerConnection::QuoteIdentifier(dbName) +
+                           QStringLiteral(" is null"));
+            q.ExecSQL();
             t.Commit();
         } catch (const EDatabaseError& e) {
             error = e.Message();
@@ -231,8 +268,8 @@ std::optional<SetProblem> AccountSetStore::Create(const NewAccountSet& set)
     if (!ok) {
         // A half-made set is of no use to anyone: the database goes again.
         QString dropError;
-        if (!dropDatabase(dbName, &dropError))
-            DebugLog(QStringLiteral("删除未建成的账套数据库 %1 失败：%2").arg(dbName, dropError));
+        if (!dropDatabase(building, &dropError))
+            DebugLog(QStringLiteral("删除未建成的账套数据库 %1 失败：%2").arg(building, dropError));
         return SetProblem{SetField::None, error};
     }
     DebugLog(QStringLiteral("新增账套：%1（%2）").arg(set.Name, dbName));

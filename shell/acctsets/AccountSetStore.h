@@ -117,4 +117,6 @@ private:
     bool isReservedName(const QString& dbName) const;
     bool buildSet(const QString& dbName, const NewSetParameters& params, QString* error) const;
     bool dropDatabase(const QString& dbName, QString* error) const;
+    // Inside the registry transaction: renames the database once no session is left on it.
+    void renameWhenFree(const QString& from, const QString& to) const;
 };

@@ -304,6 +304,7 @@ bool SendBackupMail(const BackupEnvironment& env, const QString& file, QWidget* 
     job->SetRecipients(s.recipients);
     job->SetAttachment(file);
     job->SetCaFile(env.caFile);
+    job->SetPlainRelay(s.mailPlainRelay);
 
     bool sent = false;
     QEventLoop wait;

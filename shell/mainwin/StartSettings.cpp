@@ -4,6 +4,7 @@
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
+#include "platform/ProtectedSecret.h"
 #include "shell/settings/CompanyStore.h"
 #include "shell/settings/SysSetupStore.h"
 
@@ -19,7 +20,10 @@ bool WriteCardReaderSection(const SysSetupRow& row)
     bool ok = ini.WriteBool(ic, QStringLiteral("ICzt"), row.IC);
     ok = ini.WriteInteger(ic, QStringLiteral("IClx"), row.IC_LX) && ok;
     ok = ini.WriteInteger(ic, QStringLiteral("ICdk"), row.IC_DK) && ok;
-    ok = ini.WriteString(ic, QStringLiteral("ICPWD"), row.IC_MM) && ok;
+    // The card password is a secret like the others: stored protected (the file becomes 0600).
+    const QString password = row.IC_MM.isEmpty() ? QString() : ProtectedSecret::Protect(row.IC_MM);
+    if (!row.IC_MM.isEmpty() && password.isEmpty()) DebugLog(QStringLiteral("无法加密保存读卡器密码：密钥文件不可用"));
+    ok = ini.WriteString(ic, QStringLiteral("ICPWD"), password) && ok;
     ok = batch.Commit() && ok;
     if (!ok) DebugLog(QStringLiteral("写入 Sys_Setup.ini 失败：%1").arg(ini.LastError()));
     return ok;

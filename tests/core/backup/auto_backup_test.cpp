@@ -103,6 +103,7 @@ protected:
         ini.WriteBool(BackupKeys::Section, BackupKeys::MailAfter, true);
         ini.WriteString(BackupKeys::Section, BackupKeys::Recipients, QStringLiteral("boss@mail.test;it@mail.test"));
         ini.WriteString(BackupKeys::Section, BackupKeys::MailHost, QStringLiteral("127.0.0.1"));
+        ini.WriteBool(BackupKeys::Section, BackupKeys::MailPlainRelay, true); // the test server speaks no TLS
         ini.WriteInteger(BackupKeys::Section, BackupKeys::MailPort, smtp.port());
         ini.WriteString(BackupKeys::Section, BackupKeys::MailUser, QStringLiteral("shop@mail.test"));
         QString error;

@@ -3,13 +3,17 @@
 
 #include "core/backup/DatabaseBackup.h"
 #include "core/backup/PackedBackupFile.h"
+#include "platform/AppHome.h"
 #include "tests/core/backup/BackupFixture.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 using yytest::BackupDbTest;
 using yytest::TestCluster;
@@ -200,6 +204,17 @@ TEST_F(BackupDbTest, TruncatedOrForeignFilesAreRefusedAndTheDatabaseStays)
         EXPECT_EQ(checksum(), current);
         EXPECT_TRUE(strayDatabases().isEmpty()) << qPrintable(strayDatabases().join(','));
     }
+
+    // A refused packed file leaves no unpacked file, and a file of the unpacked name is untouched.
+    const QByteArray foreignDump = readAll(path(QStringLiteral("foreign.Dat")));
+    const QString packedForeign = PackBackupFile(path(QStringLiteral("foreign.Dat")));
+    ASSERT_TRUE(packedForeign.endsWith(QStringLiteral(".zipx")));
+    QString why;
+    EXPECT_FALSE(DatabaseBackup::Restore(target(), packedForeign, hooks(), {}, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("不是本系统的数据备份文件"))) << qPrintable(why);
+    EXPECT_EQ(readAll(path(QStringLiteral("foreign.Dat"))), foreignDump);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("foreign(1).Dat"))));
+    EXPECT_EQ(checksum(), current);
 }
 
 TEST_F(BackupDbTest, FailedBackupLeavesNoFileAndKeepsAnOlderOne)
@@ -249,6 +264,8 @@ TEST_F(BackupDbTest, PasswordReachesTheClientProgramOnlyThroughAPrivateFile)
     BackupTarget t = target();
     t.binDir = bin.path();
     t.server.password = password;
+    QTemporaryDir home;
+    ASSERT_TRUE(AppHome::SetPath(home.path()));
     qputenv("PGPASSWORD", "from-the-parent");
     QString error;
     const bool ok = DatabaseBackup::Backup(t, path(QStringLiteral("p.Dat")), {}, &error);
@@ -263,8 +280,172 @@ TEST_F(BackupDbTest, PasswordReachesTheClientProgramOnlyThroughAPrivateFile)
     EXPECT_EQ(lines[1], QStringLiteral("PGPASSWORD="));
     EXPECT_EQ(lines[3], QStringLiteral("MODE 600"));
     EXPECT_EQ(lines[4], QStringLiteral("*:*:*:%1:s3\\:cr\\\\et pw").arg(t.server.user));
+    // In the home folder's private folder, never in the shared temporary folder.
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("FILE ") + home.path() + QStringLiteral("/.private/")))
+        << qPrintable(lines[2]);
     EXPECT_FALSE(QFile::exists(lines[2].mid(5)));
     EXPECT_EQ(readAll(path(QStringLiteral("p.Dat"))), "dump\n");
 }
 
 } // namespace
+
+namespace {
+
+// The child processes of this process with that program name.
+QList<qint64> childrenNamed(const QString& name)
+{
+    QList<qint64> out;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok) continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray s = stat.readAll();
+        const qsizetype open = s.indexOf('('), close = s.lastIndexOf(')');
+        if (open < 0 || close < 0) continue;
+        const QList<QByteArray> rest = s.mid(close + 2).split(' ');
+        if (s.mid(open + 1, close - open - 1) == name.toUtf8() && rest.size() > 1 &&
+            rest[1].toLongLong() == QCoreApplication::applicationPid())
+            out << pid;
+    }
+    return out;
+}
+
+} // namespace
+
+// A restore stopped at its worst moments: pg_restore killed (kill -9) part-way, and a failure
+// at the swap after connections were switched off. The set is the old one, accepts connections,
+// and no restore database is left.
+TEST_F(BackupDbTest, InterruptedRestoreLeavesTheSetAsItWasAndOpen)
+{
+    // Enough data for pg_restore to be caught while it works.
+    exec("create table bk_bulk as select g as id, repeat(md5(g::text), 10) as txt from generate_series(1, 150000) g");
+    const QString file = path(QStringLiteral("r.Dat"));
+    QString error;
+    ASSERT_TRUE(DatabaseBackup::Backup(target(), file, {}, &error)) << qPrintable(error);
+    exec("delete from bk_goods where id > 1500");
+    const QString current = checksum();
+
+    // pg_restore killed while it loads.
+    int killed = 0;
+    auto killRestore = [&](int, const QString&) {
+        for (qint64 pid : childrenNamed(QStringLiteral("pg_restore")))
+            if (::kill(pid_t(pid), SIGKILL) == 0) ++killed;
+    };
+    closed = reconnected = 0;
+    EXPECT_FALSE(DatabaseBackup::Restore(target(), file, hooks(), killRestore, &error));
+    EXPECT_GT(killed, 0);
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(checksum(), current);
+    EXPECT_TRUE(strayDatabases().isEmpty()) << qPrintable(strayDatabases().join(','));
+
+    // A failure at the swap: connections are allowed again and the program is back on the set.
+    RestoreOptions options;
+    options.failAt = [](const QString& moment) { return moment == QStringLiteral("swap"); };
+    closed = reconnected = 0;
+    EXPECT_FALSE(DatabaseBackup::Restore(target(), file, hooks(), {}, &error, options));
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(reconnected, 1);
+    EXPECT_TRUE(db().isOpen());
+    EXPECT_EQ(checksum(), current);
+    EXPECT_TRUE(scalar("select datallowconn from pg_database where datname = :v0", {dbName()}).toBool());
+    EXPECT_TRUE(strayDatabases().isEmpty()) << qPrintable(strayDatabases().join(','));
+    {
+        QSqlDatabase other = TestCluster::Instance().Connect(QStringLiteral("bk_other"), dbName());
+        EXPECT_TRUE(other.isOpen());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bk_other"));
+}
+
+// A backup file is code. A dump whose contents are not what an account set holds is refused
+// before anything of it runs; one that hides code behind a name the set knows is loaded without
+// superuser rights, so the code cannot reach the operating system. Either way the set stays.
+TEST_F(BackupDbTest, HostileDumpsAreRefusedAndRunNothing)
+{
+    const QString marker = QStringLiteral("/tmp/yy-hostile-%1").arg(QCoreApplication::applicationPid());
+    QFile::remove(marker);
+    const QString hostileDb = QStringLiteral("%1_hostile").arg(dbName());
+    auto makeDump = [&](const QString& name, const QStringList& statements) {
+        {
+            QSqlDatabase admin = TestCluster::Instance().Connect(QStringLiteral("bk_admin"), QStringLiteral("postgres"));
+            QSqlQuery q(admin);
+            q.exec(QStringLiteral("drop database if exists %1").arg(hostileDb));
+            EXPECT_TRUE(q.exec(QStringLiteral("create database %1 template template0").arg(hostileDb)));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bk_admin"));
+        {
+            QSqlDatabase h = TestCluster::Instance().Connect(QStringLiteral("bk_hostile"), hostileDb);
+            for (const QString& sql : statements) {
+                QSqlQuery q(h);
+                EXPECT_TRUE(q.exec(sql)) << qPrintable(sql) << ": " << qPrintable(q.lastError().text());
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bk_hostile"));
+        BackupTarget t = target();
+        t.database = hostileDb;
+        QString error;
+        EXPECT_TRUE(DatabaseBackup::Backup(t, path(name), {}, &error)) << qPrintable(error);
+        TestCluster::Instance().DropDatabase(hostileDb);
+        return path(name);
+    };
+    const QString copyToProgram =
+        QStringLiteral("execute format('copy (select 1) to program %L', 'touch %1');").arg(marker);
+    const QStringList accountSet{"create table sys_setup (carid varchar(100))", "create table data_ver (d_ver integer)",
+                                 "insert into data_ver values (53)"};
+
+    // An unknown function and a materialized view that calls it while the dump loads.
+    const QString unknown = makeDump(
+        QStringLiteral("unknown.Dat"),
+        accountSet + QStringList{"create function evil() returns int language plpgsql as $$ begin return 1; end $$",
+                                 "create materialized view evil_mv as select evil() as x",
+                                 "create or replace function evil() returns int language plpgsql as $$ begin " +
+                                     copyToProgram + " return 1; end $$"});
+    // A function of a name the set has, whose new body runs from a check while the data loads.
+    const QString hijacked = makeDump(
+        QStringLiteral("hijacked.Dat"),
+        accountSet + QStringList{"create function p_s_table(id varchar) returns void language plpgsql as $$ begin "
+                                 "end $$",
+                                 "create table evil (x varchar check (p_s_table(x) is not null))",
+                                 "insert into evil values ('a')",
+                                 "create or replace function p_s_table(id varchar) returns void language plpgsql as "
+                                 "$$ begin " +
+                                     copyToProgram + " end $$"});
+    // A schema of its own.
+    const QString foreignSchema =
+        makeDump(QStringLiteral("schema.Dat"),
+                 accountSet + QStringList{"create schema other", "create table other.t (x int)"});
+    ASSERT_FALSE(QFile::exists(marker)) << "the fixture itself ran the code";
+
+    exec("delete from bk_goods where id > 2500");
+    const QString current = checksum();
+    struct Case {
+        const char* name;
+        QString file;
+        const char* message;
+    };
+    for (const Case& c : {Case{"unknown function", unknown, "账套中没有的"}, Case{"foreign schema", foreignSchema, "架构"},
+                          Case{"hijacked function", hijacked, "pg_execute_server_program"}}) {
+        SCOPED_TRACE(c.name);
+        closed = reconnected = 0;
+        QString why;
+        EXPECT_FALSE(DatabaseBackup::Restore(target(), c.file, hooks(), {}, &why));
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.message))) << qPrintable(why);
+        EXPECT_FALSE(QFile::exists(marker));
+        EXPECT_EQ(closed, 0);
+        EXPECT_TRUE(db().isOpen());
+        EXPECT_EQ(checksum(), current);
+        EXPECT_TRUE(strayDatabases().isEmpty()) << qPrintable(strayDatabases().join(','));
+    }
+    QFile::remove(marker);
+
+    // Our own backup passes, is loaded as the owner role, and the set then belongs to it.
+    const QString own = path(QStringLiteral("own.Dat"));
+    QString error;
+    ASSERT_TRUE(DatabaseBackup::Backup(target(), own, {}, &error)) << qPrintable(error);
+    ASSERT_TRUE(DatabaseBackup::Restore(target(), own, hooks(), {}, &error)) << qPrintable(error);
+    EXPECT_EQ(checksum(), current);
+    EXPECT_EQ(scalar("select pg_get_userbyid(datdba) from pg_database where datname = current_database()").toString(),
+              ServerConnection::SetOwnerRole());
+    EXPECT_FALSE(scalar("select rolsuper from pg_roles where rolname = :v0", {ServerConnection::SetOwnerRole()}).toBool());
+}

@@ -43,6 +43,7 @@ SmtpMessage message(const FakeSmtpServer& server, const QString& attachment)
     m.body = TEmail::Body;
     m.attachment = attachment;
     m.timeoutSeconds = 30;
+    m.plainRelay = true; // the test server speaks no TLS unless a test gives it a certificate
     return m;
 }
 
@@ -185,6 +186,7 @@ TEST_F(Mail, StartTlsIsUsedWhenTheServerOffersIt)
     caFile.close();
 
     SmtpMessage m = message(server, file);
+    m.plainRelay = false;
     m.caFile = ca;
     const SmtpResult r = SendSmtpMail(m);
     ASSERT_TRUE(r.ok) << qPrintable(r.error);
@@ -205,15 +207,38 @@ TEST_F(Mail, StartTlsIsUsedWhenTheServerOffersIt)
     EXPECT_FALSE(all[1].accepted);
 }
 
-TEST_F(Mail, RefusedStartTlsFallsBackToThePlainSession)
+// A server without encryption (or one whose STARTTLS fails, as when a man in the middle strips
+// it) never sees the password, unless it is named as a plain local relay.
+TEST_F(Mail, ThePasswordNeverGoesOutInTheClearUnlessTheServerIsAPlainRelay)
 {
-    server.offerStartTlsWithoutKey();
-    const SmtpResult r = SendSmtpMail(message(server, file));
-    ASSERT_TRUE(r.ok) << qPrintable(r.error);
-    const auto s = server.sessions().value(0);
-    EXPECT_TRUE(s.startTlsAsked);
-    EXPECT_FALSE(s.tls);
-    EXPECT_TRUE(s.accepted);
+    struct Case {
+        const char* name;
+        bool offerBrokenStartTls;
+        bool plainRelay;
+        bool sent;
+    };
+    for (const Case& c : {Case{"no STARTTLS", false, false, false}, Case{"STARTTLS fails", true, false, false},
+                          Case{"no STARTTLS, plain relay", false, true, true},
+                          Case{"STARTTLS fails, plain relay", true, true, true}}) {
+        SCOPED_TRACE(c.name);
+        FakeSmtpServer plain;
+        plain.setLogin(kUser, kPassword);
+        if (c.offerBrokenStartTls) plain.offerStartTlsWithoutKey();
+        SmtpMessage m = message(plain, file);
+        m.plainRelay = c.plainRelay;
+        const SmtpResult r = SendSmtpMail(m);
+        EXPECT_EQ(r.ok, c.sent) << qPrintable(r.error);
+        const auto s = plain.sessions().value(0);
+        EXPECT_FALSE(s.tls);
+        EXPECT_EQ(s.accepted, c.sent);
+        if (c.sent) {
+            EXPECT_EQ(s.password, kPassword);
+        } else {
+            EXPECT_TRUE(s.user.isEmpty());
+            EXPECT_TRUE(s.password.isEmpty());
+            EXPECT_TRUE(r.error.contains(QStringLiteral("不支持加密连接"))) << qPrintable(r.error);
+        }
+    }
 }
 
 // The job packs the backup, sends the packed file and deletes it; the backup file stays.
@@ -230,6 +255,7 @@ TEST_F(Mail, MailJobSendsThePackedBackupAndReportsTheResult)
         auto* job = new TEmail;
         job->SetHost(QStringLiteral("127.0.0.1"));
         job->SetPort(server.port());
+        job->SetPlainRelay(true);
         job->SetAccount(kUser);
         job->SetPassword(c.password);
         job->SetRecipients(QStringLiteral("boss@mail.test"));

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 namespace {
@@ -159,6 +160,38 @@ TEST_F(Packed, MissingFileIsReported)
     EXPECT_FALSE(PackedBackup::Pack(path("none.Dat"), &packed, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("不存在")));
     EXPECT_EQ(PackBackupFile(path("none.Dat")), path("none.Dat"));
+}
+
+
+
+int modeOf(const QString& name)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(name).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Unpacking writes a new private file and never replaces one that is there; both forms are 0600.
+TEST_F(Packed, UnpackingNeverTouchesAnExistingFileAndWritesPrivateFiles)
+{
+    writeAll(path("x.Dat"), "backup");
+    ASSERT_TRUE(QFile::setPermissions(path("x.Dat"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QString packed, unpacked, error;
+    ASSERT_TRUE(PackedBackup::Pack(path("x.Dat"), &packed, &error)) << qPrintable(error);
+    EXPECT_EQ(modeOf(packed), 0600);
+
+    writeAll(path("x.Dat"), "someone else's file");
+    ASSERT_TRUE(QFile::setPermissions(path("x.Dat"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                         QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    writeAll(path("x(1).Dat"), "and another");
+    ASSERT_TRUE(PackedBackup::Unpack(packed, &unpacked, &error)) << qPrintable(error);
+    EXPECT_EQ(unpacked, path("x(2).Dat"));
+    EXPECT_EQ(readAll(unpacked), "backup");
+    EXPECT_EQ(modeOf(unpacked), 0600);
+    EXPECT_EQ(readAll(path("x.Dat")), "someone else's file");
+    EXPECT_EQ(modeOf(path("x.Dat")), 0644);
+    EXPECT_EQ(readAll(path("x(1).Dat")), "and another");
+    // No temporary file is left beside them.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }
 
 } // namespace

@@ -164,6 +164,28 @@ TEST_F(Query, FailedSaveLeavesNothingIncludingItsLogRow)
     EXPECT_EQ(scalar("select count(*) from probe_log").toInt(), 0);
 }
 
+// A NUL character (pasted, or read from a file) never reaches the server: the save is refused
+// with the program's message and rolls back.
+TEST_F(Query, TextWithANulCharacterIsRefusedWithAMessage)
+{
+    try {
+        InTransaction([&] {
+            TMyADOQuery q;
+            q.SQL.Add("insert into goods(code, name) values (:v0, :v1)");
+            q.Param("v0", "N2").Param("v1", "ok");
+            q.ExecSQL();
+            q.SQL.Clear();
+            q.SQL.Add("insert into goods(code, name) values (:v0, :v1)");
+            q.Param("v0", "N3").Param("v1", QString(QStringLiteral("阿莫") + QChar(0) + QStringLiteral("西林")));
+            q.ExecSQL();
+        });
+        FAIL() << "the save should have failed";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QString::fromUtf8(TextWithNulMessage));
+    }
+    EXPECT_EQ(scalar("select count(*) from goods where code in ('N2', 'N3')").toInt(), 0);
+}
+
 TEST_F(Query, NestedTransactionsUseSavepoints)
 {
     RmoHelper->BeginTrans();

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkDatagram>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -123,6 +124,63 @@ TEST(SingleCopy, ProbeSeesOtherCopiesButNeverItself)
     t.restart();
     EXPECT_TRUE(SingleCopy::Probe(port));
     EXPECT_LT(t.elapsed(), 1000);
+}
+
+// Any local user can send datagrams: only our responder's exact answer from the probed port counts.
+TEST(SingleCopy, ProbeIgnoresAnswersThatAreNotTheResponders)
+{
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        bool fromOtherPort;
+    };
+    for (const Case& c : {Case{"other bytes", "x", false}, Case{"longer answer", "text!", false},
+                          Case{"other case", "TEXT", false}, Case{"exact text from another port", "text", true}}) {
+        SCOPED_TRACE(c.name);
+        const quint16 port = freeUdpPort();
+        QThread thread;
+        thread.start();
+        auto* socket = new QUdpSocket;
+        auto* side = new QUdpSocket;
+        socket->moveToThread(&thread);
+        side->moveToThread(&thread);
+        bool bound = false;
+        QMetaObject::invokeMethod(
+            socket,
+            [&] {
+                bound = socket->bind(QHostAddress(QHostAddress::LocalHost), port) &&
+                        side->bind(QHostAddress(QHostAddress::LocalHost), 0);
+                QObject::connect(socket, &QUdpSocket::readyRead, socket, [&] {
+                    while (socket->hasPendingDatagrams()) {
+                        const QNetworkDatagram d = socket->receiveDatagram();
+                        (c.fromOtherPort ? side : socket)->writeDatagram(c.reply, d.senderAddress(), d.senderPort());
+                    }
+                });
+            },
+            Qt::BlockingQueuedConnection);
+        ASSERT_TRUE(bound);
+        EXPECT_FALSE(SingleCopy::Probe(port));
+        QMetaObject::invokeMethod(
+            socket,
+            [&] {
+                delete socket;
+                delete side;
+            },
+            Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+}
+
+// The lock lies in the home folder, where no other user can plant it.
+TEST(SingleCopy, TheLockFileLiesInTheHomeFolder)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(AppHome::SetPath(home.path()));
+    SingleInstanceLock lock;
+    EXPECT_EQ(lock.FileName(), home.filePath(QStringLiteral("MhSoft_Yy")));
+    ASSERT_TRUE(lock.TryLock());
+    EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("MhSoft_Yy"))));
 }
 
 TEST(SingleCopy, ResponderThatCannotBindSaysSoAndLeavesNoResponder)

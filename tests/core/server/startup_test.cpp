@@ -2,6 +2,7 @@
 // starts, an old registry, a server that is down, a stale lock file of the server, a wrong
 // password, attaching from dump files, and a demo account set whose creation fails.
 
+#include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/debuglog/TBaseDebug.h"
 #include "core/dm/Globals.h"
@@ -38,6 +39,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
+#include <signal.h>
+#include <QDir>
 
 void PrintTo(const QString& s, std::ostream* os)
 {
@@ -483,6 +486,216 @@ TEST_F(PrivateServerStartup, FailedDemoCreationLeavesNothingCurrentAndIsTriedAga
     }
     EXPECT_EQ(CurrentDBName, "MhYy");
     EXPECT_EQ(dbsetRows(), QStringList{"演示数据库|" + QDate::currentDate().toString("yyyy-MM-dd") + "||MhYy|1"});
+}
+
+// What a kill -9 at a chosen moment leaves behind, and that the next start puts it right: the
+// start works, exactly one set is there and open, and no secret or leftover stays.
+TEST_F(PrivateServerStartup, KilledAtAnyMomentTheNextStartWorks)
+{
+    const QString privateDir = m_home.filePath(".private");
+    const QString sqlData = m_home.filePath("SQLData");
+    PrivateServer server(m_home.path());
+
+    // initdb itself killed (kill -9 of the child) while it builds the cluster: the half-made
+    // cluster never takes the cluster's name.
+    {
+        const QString role = "sa";
+        QString password = ProtectedSecret::GeneratePassword();
+        IniFile(settingsFile()).WriteString("Server", "S_Pass", ProtectedSecret::Protect(password));
+        bool finished = false, finishedOk = true;
+        QObject::connect(&server, &PrivateServer::StepFinished, [&](bool ok) {
+            finished = true;
+            finishedOk = ok;
+        });
+        server.Kick(role, password);
+        // The password file lies in the private folder while initdb runs, and nowhere else.
+        EXPECT_EQ(QDir(privateDir).entryList({".pw-*"}, QDir::Files | QDir::Hidden).size(), 1);
+        EXPECT_TRUE(QDir(sqlData).entryList({".pw-*"}, QDir::Files | QDir::Hidden).isEmpty());
+        // Caught as soon as it has written into the new cluster.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(server.NewClusterDir() + "/PG_VERSION") || finished; },
+                                    60000));
+        const QList<qint64> initdb = [&] {
+            QList<qint64> out;
+            for (const QString& e : QDir("/proc").entryList(QDir::Dirs)) {
+                QFile cmd("/proc/" + e + "/cmdline");
+                if (cmd.open(QIODevice::ReadOnly) && cmd.readAll().contains(QFile::encodeName(server.NewClusterDir())))
+                    out << e.toLongLong();
+            }
+            return out;
+        }();
+        for (qint64 pid : initdb)
+            ::kill(pid_t(pid), SIGKILL);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000));
+        if (!initdb.isEmpty()) EXPECT_FALSE(finishedOk);
+        EXPECT_FALSE(server.ClusterExists());
+        EXPECT_TRUE(QDir(privateDir).entryList({".pw-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+    // What a program killed during initdb leaves: the half-made cluster and the password file.
+    QDir().mkpath(server.NewClusterDir() + "/base");
+    QFile(server.NewClusterDir() + "/PG_VERSION").open(QIODevice::WriteOnly);
+    {
+        QFile pw(privateDir + "/.pw-killed");
+        ASSERT_TRUE(pw.open(QIODevice::WriteOnly));
+        pw.write("secret\n");
+    }
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+    }
+    EXPECT_TRUE(server.ClusterExists());
+    EXPECT_FALSE(QFileInfo::exists(server.NewClusterDir()));
+
+    // The server listens on the loopback address only.
+    EXPECT_EQ(scalar(admin("postgres"), "select current_setting('listen_addresses')").toString(), "127.0.0.1");
+    const QStringList created = column(admin("postgres"), "select datname from pg_database order by 1");
+
+    // Each moment: the state a kill -9 there leaves (made by hand), then the next start.
+    struct Moment {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const QString backupDir = m_home.filePath("backups");
+    QDir().mkpath(backupDir);
+    const std::vector<Moment> moments = {
+        {"a cluster of an older version killed during initdb",
+         [&] {
+             stopServer();
+             QDir(server.DataDir()).removeRecursively();
+             QDir().mkpath(server.DataDir());
+             QFile v(server.DataDir() + "/PG_VERSION");
+             v.open(QIODevice::WriteOnly);
+             v.write("15\n");
+         }},
+        {"restore killed while pg_restore loads",
+         [&] {
+             QSqlDatabase a = admin("postgres");
+             run(a, "create database \"MhYy_rst_0a1b2c3d\"");
+             run(a, "comment on database \"MhYy_rst_0a1b2c3d\" is 'yy-restore-of:MhYy'");
+         }},
+        {"restore killed between creating and marking its database",
+         [&] { run(admin("postgres"), "create database \"MhYy_rst_00ff00ff\""); }},
+        {"restore killed after switching connections off",
+         [&] { run(admin("postgres"), "alter database \"MhYy\" with allow_connections false"); }},
+        {"restore of an older version killed between the renames",
+         [&] {
+             QSqlDatabase a = admin("postgres");
+             run(a, "alter database \"MhYy\" with allow_connections false");
+             run(a, "alter database \"MhYy\" rename to \"MhYy_old_12345678\"");
+             run(a, "comment on database \"MhYy_old_12345678\" is 'yy-replaced:MhYy'");
+         }},
+        {"restore killed before dropping the old database",
+         [&] {
+             QSqlDatabase a = admin("postgres");
+             run(a, "create database \"MhYy_old_87654321\"");
+             run(a, "comment on database \"MhYy_old_87654321\" is 'yy-replaced:MhYy'");
+         }},
+        {"new account set killed before it was registered",
+         [&] {
+             QSqlDatabase a = admin("postgres");
+             run(a, "create database \"Shop_new_0badcafe\"");
+             run(a, "comment on database \"Shop_new_0badcafe\" is 'yy-creating:Shop'");
+         }},
+        {"secrets and a partial dump of a killed backup",
+         [&] {
+             QDir().mkpath(privateDir);
+             for (const char* name : {"yy-pass-abc123", ".pw-xyz789"}) {
+                 QFile f(privateDir + "/" + name);
+                 f.open(QIODevice::WriteOnly);
+                 f.write("*:*:*:sa:secret\n");
+             }
+             QFile dump(backupDir + "/.2024_3_5_9_7.Dat.Ab12Cd");
+             dump.open(QIODevice::WriteOnly);
+             dump.write(QByteArray(100000, 'd'));
+             QFile marker(privateDir + "/pending-Zz99Yy");
+             marker.open(QIODevice::WriteOnly);
+             marker.write(QFile::encodeName(dump.fileName()));
+         }},
+    };
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.name);
+        // The program is gone: its connections with it.
+        closeAdmin();
+        m_dm.reset();
+        m.leave();
+        closeAdmin();
+        {
+            ModalDriver driver;
+            ASSERT_TRUE(start(driver));
+        }
+        EXPECT_EQ(CurrentDBName, "MhYy");
+        EXPECT_TRUE(m_dm->ADOConnection1.isOpen());
+        EXPECT_EQ(dbsetRows().size(), 1);
+        EXPECT_EQ(column(admin("postgres"), "select datname from pg_database order by 1"), created);
+        EXPECT_TRUE(scalar(admin("postgres"), "select datallowconn from pg_database where datname='MhYy'").toBool());
+        EXPECT_TRUE(QDir(privateDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_TRUE(QDir(sqlData).entryList({".pw-*"}, QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(QDir(backupDir).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+    // The cluster that was not whole is kept aside, never deleted.
+    EXPECT_EQ(QDir(sqlData).entryList({"pgdata.broken-*"}, QDir::Dirs).size(), 1);
+}
+
+// The server dies under the running program: the action in hand does not happen (its
+// transaction is not half-kept), the operator is told so, and the program is back on a restarted
+// server with its login mark.
+TEST_F(PrivateServerStartup, ServerThatDiesIsStartedAgainAndTheActionDidNotHappen)
+{
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+    }
+    CurrentUserName = "admin";
+    ASSERT_TRUE(m_dm->GetUse());
+    {
+        TMyADOQuery q(m_dm->ADOConnection1);
+        q.SQL.Add("create table died_probe (x int)");
+        q.ExecSQL();
+    }
+    const qint64 pid = postmasterPid();
+    ASSERT_GT(pid, 0);
+
+    RmoHelper->BeginTrans();
+    {
+        TMyADOQuery q(m_dm->ADOConnection1);
+        q.SQL.Add("insert into died_probe values (1)");
+        q.ExecSQL();
+    }
+    // The server dies: every process of it, the postmaster first.
+    QList<qint64> children;
+    for (const QString& e : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + e + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> f = stat.readAll().split(')').value(1).trimmed().split(' ');
+        if (f.value(1).toLongLong() == pid) children << e.toLongLong();
+    }
+    ::kill(pid_t(pid), SIGKILL);
+    for (qint64 c : children)
+        ::kill(pid_t(c), SIGKILL);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return postmasterPid() == 0; }, 10000));
+
+    QString message;
+    try {
+        TMyADOQuery q(m_dm->ADOConnection1);
+        q.SQL.Add("insert into died_probe values (2)");
+        q.ExecSQL();
+    } catch (const EDatabaseError& e) {
+        message = e.Message();
+        RmoHelper->RollbackTrans();
+    }
+    EXPECT_EQ(message, QString::fromUtf8(LostConnectionMessage));
+    EXPECT_FALSE(RmoHelper->InTransaction());
+    EXPECT_GT(postmasterPid(), 0);
+    EXPECT_NE(postmasterPid(), pid);
+
+    // The program works on: nothing of the lost transaction, the login mark held again.
+    TMyADOQuery q(m_dm->ADOConnection1);
+    q.SQL.Add("select count(*) as n, (select count(*) from pg_locks where locktype = 'advisory' "
+              "and pid = pg_backend_pid() and granted) as marks from died_probe");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 0);
+    EXPECT_EQ(q.FieldByName("marks").AsInteger(), 1);
+    EXPECT_TRUE(m_dm->ADObasicDB.isOpen());
+    CurrentUserName.clear();
 }
 
 } // namespace

@@ -360,3 +360,168 @@ TEST_F(SheetFiles, ScrambledFilesNeverCrash)
         }
     }
 }
+
+namespace {
+
+// The BIFF records of a workbook made by the fixture: offset of each record header.
+std::vector<qsizetype> recordOffsets(const QByteArray& xls)
+{
+    std::vector<qsizetype> out;
+    // The workbook stream starts with a BIFF8 BOF record (0x0809, 16 bytes, version 0x0600).
+    qsizetype pos = xls.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06", 6), 512);
+    while (pos >= 0 && pos + 4 <= xls.size()) {
+        const int type = quint8(xls[pos]) | (quint8(xls[pos + 1]) << 8);
+        const int len = quint8(xls[pos + 2]) | (quint8(xls[pos + 3]) << 8);
+        if (type == 0 && len == 0) break; // the padding after the stream
+        out.push_back(pos);
+        pos += 4 + len;
+    }
+    return out;
+}
+
+} // namespace
+
+// libfreexl does not survive every damaged file; it runs in a helper process, so a file that
+// kills the reader is refused with a message and the program goes on. The mutations are those a
+// damaged or crafted workbook has: every record's type changed to another cell or structure
+// record and its length cut or stretched (a blank cell turned into a short dimensions record
+// once killed the program).
+TEST_F(SheetFiles, MutatedXlsRecordsGiveAMessageAndNeverEndTheProgram)
+{
+    const QByteArray xls = fixtures::makeXls({{0, 0, XlsCell::Text, QStringLiteral("药品编码")},
+                                              {0, 1, XlsCell::Text, QStringLiteral("药品名称")},
+                                              {1, 0, XlsCell::Number, {}, 1},
+                                              {1, 1, XlsCell::Blank},
+                                              {1, 2, XlsCell::Rk, {}, 7},
+                                              {2, 2, XlsCell::Date, {}, 45419},
+                                              {3, 1, XlsCell::Blank}});
+    const std::vector<qsizetype> records = recordOffsets(xls);
+    ASSERT_GT(records.size(), 8u);
+    const int types[] = {0x0200, 0x0201, 0x0203, 0x00FD, 0x027E, 0x00FC, 0x0809, 0x000A, 0x0085, 0x00BD};
+    int rounds = 0, refused = 0;
+    auto tryBytes = [&](const QByteArray& bytes) {
+        Sheet sheet;
+        QString error;
+        const bool ok = Sheet::Read(file(QStringLiteral("m.xls"), bytes), sheet, &error);
+        EXPECT_TRUE(ok || !error.isEmpty());
+        ++rounds;
+        if (!ok) ++refused;
+    };
+    for (qsizetype at : records) {
+        const int len = quint8(xls[at + 2]) | (quint8(xls[at + 3]) << 8);
+        for (int type : types) {
+            QByteArray bytes = xls;
+            bytes[at] = char(type & 0xFF);
+            bytes[at + 1] = char(type >> 8);
+            tryBytes(bytes);
+        }
+        for (int newLen : {0, 1, 2, len - 1, len + 1, 0xFFFF}) {
+            if (newLen < 0 || newLen == len) continue;
+            QByteArray bytes = xls;
+            bytes[at + 2] = char(newLen & 0xFF);
+            bytes[at + 3] = char(newLen >> 8);
+            tryBytes(bytes);
+        }
+    }
+    EXPECT_GT(refused, 0);
+    SCOPED_TRACE(rounds);
+
+    // The mutation that killed the program: a blank cell turned into a short dimensions record.
+    const qsizetype blank = xls.indexOf(QByteArray("\x01\x02\x06\x00", 4));
+    ASSERT_GT(blank, 0);
+    QByteArray killer = xls;
+    killer[blank] = char(0x00);
+    Sheet sheet;
+    QString error;
+    EXPECT_FALSE(Sheet::Read(file(QStringLiteral("k.xls"), killer), sheet, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(sheet.CellCount(), 0);
+}
+
+// Whatever becomes of the helper (killed by a signal, out of time, nonsense on its output), the
+// file is refused with "文件格式错误" and the sheet stays empty.
+TEST_F(SheetFiles, AHelperThatDiesOrTalksNonsenseGivesAFormatError)
+{
+    const QByteArray xls = fixtures::makeXls({{0, 0, XlsCell::Text, QStringLiteral("药品编码")}});
+    const QString good = file(QStringLiteral("g.xls"), xls);
+    struct Case {
+        const char* name;
+        QByteArray script;
+    };
+    for (const Case& c : {Case{"killed by a signal", "#!/bin/sh\nkill -SEGV $$\n"},
+                          Case{"nonsense", "#!/bin/sh\necho nonsense\n"},
+                          // a shell that tries to hold 3 GB hits the helper's memory limit
+                          Case{"memory limit", "#!/bin/sh\nx=$(head -c 3000000000 /dev/zero | tr '\\0' x)\necho done\n"}}) {
+        SCOPED_TRACE(c.name);
+        const QString helper = file(QStringLiteral("helper.sh"), c.script);
+        QFile::setPermissions(helper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("YY_XLS_READER", QFile::encodeName(helper));
+        Sheet sheet;
+        QString error;
+        const bool ok = Sheet::Read(good, sheet, &error);
+        qunsetenv("YY_XLS_READER");
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(error.contains(QStringLiteral("文件格式错误"))) << qPrintable(error);
+        EXPECT_EQ(sheet.CellCount(), 0);
+    }
+    // The real helper reads it.
+    Sheet sheet;
+    QString error;
+    ASSERT_TRUE(Sheet::Read(good, sheet, &error)) << qPrintable(error);
+    EXPECT_EQ(sheet.Text(1, 1), QStringLiteral("药品编码"));
+}
+
+// A small file declaring millions of cells is refused quickly, before it takes gigabytes.
+TEST_F(SheetFiles, HugeDeclaredSheetsAreRefusedEarly)
+{
+    struct Case {
+        const char* name;
+        QByteArray row; // repeated
+        int times;
+    };
+    for (const Case& c : {Case{"cells with values", "<c><v>1</v></c>", Sheet::kMaxCells + 10},
+                          Case{"empty cells", "<c/>", Sheet::kMaxCells * 2 + 10},
+                          Case{"long texts", "<c t=\"inlineStr\"><is><t>" + QByteArray(4000, 'x') + "</t></is></c>",
+                               int(Sheet::kMaxTextChars / 4000) + 10}}) {
+        SCOPED_TRACE(c.name);
+        QByteArray data;
+        const int perRow = 1000;
+        for (int done = 0; done < c.times; done += perRow) {
+            data += "<row>";
+            for (int i = 0; i < perRow; ++i)
+                data += c.row;
+            data += "</row>";
+        }
+        fixtures::XlsxParts p;
+        p.sheetData = data;
+        const QString path = file(QStringLiteral("huge.xlsx"), fixtures::makeXlsx(p));
+        Sheet sheet;
+        QString error;
+        EXPECT_FALSE(Sheet::Read(path, sheet, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("文件太大"))) << qPrintable(error);
+        EXPECT_EQ(sheet.CellCount(), 0);
+    }
+    // CSV the same.
+    QByteArray csv;
+    for (int r = 0; r < Sheet::kMaxCells / 100 + 10; ++r)
+        csv += QByteArray("1,").repeated(100) + "\n";
+    Sheet sheet;
+    QString error;
+    EXPECT_FALSE(Sheet::ParseCsv(csv, sheet, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("文件太大"))) << qPrintable(error);
+}
+
+// A NUL character cannot be stored: a cell holding one is named in the refusal.
+TEST_F(SheetFiles, CellsWithANulCharacterAreRefused)
+{
+    fixtures::XlsxParts p;
+    p.sheetData = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>编码</t></is></c></row>)"
+                  R"(<row r="3"><c r="B3" t="inlineStr"><is><t>a_x0000_b</t></is></c></row>)";
+    Sheet sheet;
+    QString error;
+    EXPECT_FALSE(Sheet::Read(file(QStringLiteral("nul.xlsx"), fixtures::makeXlsx(p)), sheet, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("第3行第2列"))) << qPrintable(error);
+    // A text file with a NUL byte is no text file.
+    EXPECT_FALSE(Sheet::ParseCsv(QByteArray("a,b\nc,d\0e\n", 11), sheet, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("不是文本文件"))) << qPrintable(error);
+}

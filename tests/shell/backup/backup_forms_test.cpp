@@ -56,6 +56,7 @@ protected:
     {
         using namespace BackupKeys;
         ini->WriteString(Section, MailHost, QStringLiteral("127.0.0.1"));
+        ini->WriteBool(Section, MailPlainRelay, true); // the test server speaks no TLS
         ini->WriteInteger(Section, MailPort, smtp.port());
         ini->WriteString(Section, MailUser, QStringLiteral("shop@mail.test"));
         QString error;

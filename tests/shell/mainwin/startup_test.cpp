@@ -4,6 +4,7 @@
 
 #include "core/dm/TDMDataset.h"
 #include "platform/IniFile.h"
+#include "platform/ProtectedSecret.h"
 #include "shell/settings/SettingsHooks.h"
 #include "tests/shell/mainwin/MainWinFixture.h"
 
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QTimer>
 #include <QTreeView>
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,7 +67,13 @@ TEST_F(StartUp, TheSettingsOfTheAccountSetAreTakenOver)
     EXPECT_TRUE(ic.ReadBool(QStringLiteral("IC"), QStringLiteral("ICzt")));
     EXPECT_EQ(ic.ReadInteger(QStringLiteral("IC"), QStringLiteral("IClx")), 1);
     EXPECT_EQ(ic.ReadInteger(QStringLiteral("IC"), QStringLiteral("ICdk")), 3);
-    EXPECT_EQ(ic.ReadString(QStringLiteral("IC"), QStringLiteral("ICPWD")), QStringLiteral("a1b2"));
+    // The card password is kept protected, in a file only its owner may read.
+    const QString storedPassword = ic.ReadString(QStringLiteral("IC"), QStringLiteral("ICPWD"));
+    EXPECT_TRUE(ProtectedSecret::IsProtected(storedPassword)) << qPrintable(storedPassword);
+    EXPECT_EQ(ProtectedSecret::Unprotect(storedPassword), QStringLiteral("a1b2"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(home() + QStringLiteral("/Sys_Setup.ini")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     EXPECT_EQ(CompanyName, QStringLiteral("沐禾大药房"));
     EXPECT_EQ(CompanyAddress, QStringLiteral("北京"));
