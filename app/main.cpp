@@ -2,13 +2,15 @@
 // single-copy responder, the data module's start-up (database server, registry, account set),
 // the login, the settings of the account set, then the main window until the program ends.
 
-#include "core/auth/Rights.h"
+#include "appkit/auth/CheckRight.h"
+#include "appkit/debuglog/TBaseDebug.h"
+#include "appkit/server/StartupDialogs.h"
 #include "core/debuglog/DebugLog.h"
-#include "core/debuglog/TBaseDebug.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "core/server/ProgramEntry.h"
 #include "platform/AppHome.h"
+#include "platform/MsgBox.h"
 #include "platform/SingleInstanceLock.h"
 #include "shell/acctsets/AccountSetWindows.h"
 #include "shell/mainwin/LoginStep.h"
@@ -37,6 +39,8 @@ int main(int argc, char** argv)
     // --check: start up, report the open account set and end (scripts, machines without a display).
     const bool checkOnly = args.contains(QStringLiteral("--check"));
 
+    // The messages of the data layer are message boxes.
+    MsgBox::RouteNotices();
     TBaseDebug debugWindow;
     DebugLog(QStringLiteral("程序文件夹(%1)").arg(AppHome::Path()));
 
@@ -48,6 +52,8 @@ int main(int argc, char** argv)
 
     // The data module outlives the main window: work windows may use it while they are freed.
     TDM dm;
+    StartupDialogs startupDialogs;
+    dm.Prompts = &startupDialogs;
     // The main window binds the single-copy responder before the data module's start-up probes.
     TForm1 form;
     debugWindow.SetMainWindow(&form);

@@ -1,15 +1,14 @@
 #pragma once
-// The hourglass cursor while an opener works; restored when it goes out of scope or earlier,
-// before a modal window is shown.
+// The hourglass while something runs (an opener, a statement, a save); the cursor comes back when
+// the guard goes out of scope, however the scope is left, or earlier with Restore() (before a
+// modal window or a message is shown).
 
 #include <QApplication>
 #include <QCursor>
 
-namespace Nav {
-
 class WaitCursor {
 public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
     ~WaitCursor() { Restore(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
@@ -23,5 +22,3 @@ public:
 private:
     bool m_on = true;
 };
-
-} // namespace Nav

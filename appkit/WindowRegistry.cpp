@@ -1,8 +1,15 @@
-#include "shell/nav/WindowRegistry.h"
+#include "appkit/WindowRegistry.h"
 
 #include <algorithm>
 
 namespace Nav {
+
+QString DefaultFormName(const QString& windowClass)
+{
+    if (windowClass.startsWith(QLatin1String("TF_"))) return QStringLiteral("F_") + windowClass.mid(3);
+    if (windowClass.startsWith(QLatin1Char('T'))) return windowClass.mid(1);
+    return windowClass;
+}
 
 WindowRegistry& WindowRegistry::Instance()
 {
@@ -30,6 +37,14 @@ const RegisteredWindow* WindowRegistry::Find(const QString& className) const
 {
     const auto it = m_windows.constFind(className);
     return it == m_windows.constEnd() ? nullptr : &it.value();
+}
+
+const RegisteredWindow* WindowRegistry::FindDocked(const QString& formName) const
+{
+    if (formName.isEmpty()) return nullptr;
+    for (const RegisteredWindow& w : m_windows)
+        if (w.docked && DefaultFormName(w.className) == formName) return &w;
+    return nullptr;
 }
 
 QStringList WindowRegistry::ClassNames() const

@@ -1,8 +1,10 @@
 #pragma once
-// The windows the navigation can open, by class name.
+// The one registry of the program's windows, by class name.
 //
-// The menu, the navigation pages, the toolbar and the shortcuts name the windows they open by
-// class name ("TF_S_XS"); a window becomes reachable when its part of the program registers it:
+// The menu, the navigation pages, the toolbar, the shortcuts and any window that opens a window of
+// another subsystem name the windows they open by class name ("TF_S_XS"), never by include; a
+// window becomes reachable when its part of the program registers it, in the subsystem's one
+// registration function that the program entry (app/main.cpp) calls:
 //
 //     Nav::RegisterWindow("TF_S_XS", [](QWidget* parent) { return new TF_S_XS(parent); }, true);
 //     Nav::RegisterWindowClass<TF_Set_Parameter>("TF_Set_Parameter", false);
@@ -15,7 +17,9 @@
 // (its opener puts it into a tab); a modal window is normally a QDialog (a plain widget that an
 // opener shows modally is put into a dialog of its own). The form's objectName should be "F_"
 // followed by the class name without "TF_" (the opener sets it when it differs). `docked` says
-// how the window is meant to be shown; each opener in the tables states how it shows it.
+// how the window is meant to be shown; each opener in the tables states how it shows it. The main
+// window docks a window it is asked for by form name ("F_KC_Stock") with the factory of the
+// docked class of that name (FindDocked).
 
 #include <QHash>
 #include <QObject>
@@ -26,6 +30,18 @@
 class QWidget;
 
 namespace Nav {
+
+// Where a docked window goes in its tab.
+enum class Placement {
+    Default,  // as the main window docks it (filling the tab)
+    Centred,  // keeps its size, in the middle of its tab
+    Designed, // keeps its size, at the top left of its tab
+    Client,   // fills its tab
+    // (a tab smaller than a window of its own size scrolls)
+};
+
+// The object name of the form of a window class: "TF_S_XS" -> "F_S_XS", "TFzhcx" -> "Fzhcx".
+QString DefaultFormName(const QString& windowClass);
 
 using WindowFactory = std::function<QWidget*(QWidget* parent)>;
 
@@ -45,6 +61,8 @@ public:
     void Unregister(const QString& className);
     // The registered window; null when it is not registered.
     const RegisteredWindow* Find(const QString& className) const;
+    // The docked window whose form name (DefaultFormName) is formName; null when there is none.
+    const RegisteredWindow* FindDocked(const QString& formName) const;
     bool Contains(const QString& className) const { return Find(className) != nullptr; }
     QStringList ClassNames() const;
     // Removes every registration (tests).

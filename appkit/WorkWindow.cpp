@@ -1,8 +1,8 @@
-#include "shell/mainwin/WorkWindow.h"
+#include "appkit/WorkWindow.h"
 
 #include "platform/AppHome.h"
 #include "platform/widgets/DataGrid.h"
-#include "shell/mainwin/KeyPreview.h"
+#include "appkit/KeyPreview.h"
 
 #include <QCloseEvent>
 #include <QHash>
@@ -10,41 +10,11 @@
 #include <QShowEvent>
 
 namespace {
-QHash<QString, WorkWindowFactory>& registry()
-{
-    static QHash<QString, WorkWindowFactory> r;
-    return r;
-}
-
 QString gridIni()
 {
     return AppHome::FilePath(QStringLiteral("Grid.ini"));
 }
 } // namespace
-
-void RegisterWorkWindow(const QString& formName, WorkWindowFactory factory)
-{
-    if (formName.isEmpty()) return;
-    if (factory)
-        registry().insert(formName, std::move(factory));
-    else
-        registry().remove(formName);
-}
-
-void UnregisterWorkWindow(const QString& formName)
-{
-    registry().remove(formName);
-}
-
-bool IsWorkWindowRegistered(const QString& formName)
-{
-    return registry().contains(formName);
-}
-
-WorkWindowFactory WorkWindowFactoryOf(const QString& formName)
-{
-    return registry().value(formName);
-}
 
 TDockForm::TDockForm(const QString& formName, const QString& caption, QWidget* parent) : QWidget(parent)
 {

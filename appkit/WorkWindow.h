@@ -2,20 +2,20 @@
 // Work windows: the screens that the main window docks as closable tabs.
 //
 // A work window is any QWidget whose objectName is "F_" + the screen's name ("F_KC_Stock"). Each
-// subsystem registers a factory for each of its work windows once at start (the program entry
-// calls the subsystems' registration functions):
+// subsystem registers its windows once at start in the one registry (appkit/WindowRegistry.h),
+// from its registration function that the program entry calls:
 //
-//     RegisterWorkWindow("F_KC_Stock", [] { return new TF_KC_Stock; });
+//     Nav::RegisterWindowClass<TF_KC_Stock>("TF_KC_Stock", true);   // docked
 //
 // and an opener (menu item, navigation tile, toolbar button) docks it:
 //
 //     DockRequest r;
-//     r.formName = "F_KC_Stock";
+//     r.formName = "F_KC_Stock";                       // the registered docked class of that form name
 //     r.right = Right::Kc_StockQuery;                  // CheckRight first; refused -> nothing
 //     r.recent = {"Form1", "AdvShapeButton3", "库存状况"};
-//     r.before = [] { DM->ADOQuery7->Close(); ... };     // also when the window is open already
+//     r.before = [] { ... };                            // also when the window is open already
 //     r.prepare = [](QWidget* f) { ... };               // a newly made window, before it shows
-//     r.placement = DockPlacement::Centred;
+//     r.placement = Nav::Placement::Centred;
 //     Form1->OpenDockedForm(r);
 //
 // A window of that name that is docked already only gets its tab activated. The main window
@@ -31,6 +31,7 @@
 // has the focus. TDockForm below is the usual base: Esc closes it, function keys are ignored
 // until a subclass overrides FormKeyDown.
 
+#include "appkit/WindowRegistry.h"
 #include "core/auth/RightsCatalogue.h"
 
 #include <QString>
@@ -49,13 +50,6 @@ public:
     virtual bool FormKeyDown(QObject* sender, QKeyEvent* event) = 0;
 };
 
-enum class DockPlacement {
-    Client,   // the window fills its tab
-    Designed, // the window keeps its size, at the top left of its tab
-    Centred,  // the window keeps its size, in the middle of its tab
-    // (a tab smaller than a window of its own size scrolls)
-};
-
 struct RecentEntry {
     QString form;    // "Form1", "Purchase", ...
     QString sender;  // control name
@@ -64,22 +58,13 @@ struct RecentEntry {
 
 struct DockRequest {
     QString formName;                      // object name of the window and its tab
-    std::function<QWidget*()> create;      // empty: the factory registered for formName
+    std::function<QWidget*()> create;      // empty: the docked window registered for formName
     std::optional<RightId> right;          // checked first (CheckRight); none: no check
     std::optional<RecentEntry> recent;     // recorded in the recent operations (Often)
     std::function<void()> before;          // after the right check, also when already open
     std::function<void(QWidget*)> prepare; // a newly made window, before it is shown
-    DockPlacement placement = DockPlacement::Client;
+    Nav::Placement placement = Nav::Placement::Default;
 };
-
-using WorkWindowFactory = std::function<QWidget*()>;
-
-// Registers (or replaces) the factory of a work window. The main window names the window it
-// returns formName (its objectName), the name it is found by.
-void RegisterWorkWindow(const QString& formName, WorkWindowFactory factory);
-void UnregisterWorkWindow(const QString& formName);
-bool IsWorkWindowRegistered(const QString& formName);
-WorkWindowFactory WorkWindowFactoryOf(const QString& formName);
 
 // The usual base class of a work window.
 class TDockForm : public QWidget, public DockKeyHandler {

@@ -1,4 +1,4 @@
-#include "core/auth/TF_Popedom.h"
+#include "appkit/auth/TF_Popedom.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "core/debuglog/TBaseDebug.h"
+#include "appkit/debuglog/TBaseDebug.h"
 
 #include "core/debuglog/DebugLog.h"
 #include "platform/AppHome.h"
@@ -24,11 +24,6 @@ QString now()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 } // namespace
-
-void DebugLog(const QString& line)
-{
-    if (g_instance) g_instance->Log(line);
-}
 
 TDebuglog::TDebuglog(QPlainTextEdit* memo, int limit, bool timeStamp, bool separator)
     : Limit(limit), TimeStamp(timeStamp), Separator(separator), m_memo(memo)
@@ -84,6 +79,7 @@ TBaseDebug::TBaseDebug() : m_log(nullptr)
 
     m_log = TDebuglog(m_memo, 10000, true, false);
     g_instance = this;
+    SetDebugLogSink([this](const QString& line) { Log(line); });
     qApp->installEventFilter(this);
 
     m_log.Write(QStringLiteral("程序启动..."));
@@ -95,7 +91,10 @@ TBaseDebug::~TBaseDebug()
 {
     Finish();
     if (qApp) qApp->removeEventFilter(this);
-    if (g_instance == this) g_instance = nullptr;
+    if (g_instance == this) {
+        g_instance = nullptr;
+        SetDebugLogSink({});
+    }
     delete m_form;
 }
 

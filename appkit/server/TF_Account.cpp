@@ -1,4 +1,4 @@
-#include "core/server/TF_Account.h"
+#include "appkit/server/TF_Account.h"
 
 #include "platform/MsgBox.h"
 

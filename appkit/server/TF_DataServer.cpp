@@ -1,4 +1,4 @@
-#include "core/server/TF_DataServer.h"
+#include "appkit/server/TF_DataServer.h"
 
 #include "core/debuglog/DebugLog.h"
 

@@ -1,4 +1,4 @@
-#include "core/server/TF_SelectSQL.h"
+#include "appkit/server/TF_SelectSQL.h"
 
 #include "platform/MsgBox.h"
 #include "platform/ProtectedSecret.h"

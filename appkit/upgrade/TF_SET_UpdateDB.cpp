@@ -1,4 +1,4 @@
-#include "core/upgrade/TF_SET_UpdateDB.h"
+#include "appkit/upgrade/TF_SET_UpdateDB.h"
 
 #include "core/upgrade/SchemaUpgrade.h"
 #include "platform/MsgBox.h"

@@ -1,7 +1,7 @@
 #include "core/server/ProgramEntry.h"
 
 #include "core/debuglog/DebugLog.h"
-#include "platform/MsgBox.h"
+#include "platform/Notice.h"
 #include "platform/SingleInstanceLock.h"
 
 namespace ProgramEntry {
@@ -10,7 +10,7 @@ bool CheckSingleCopy(SingleInstanceLock& lock)
 {
     if (lock.TryLock()) return true;
     DebugLog(QStringLiteral("程序锁已被占用：%1").arg(lock.FileName()));
-    MsgBox::Info(QStringLiteral("程序已经运行！"), QStringLiteral("提示信息"));
+    Notice::Info(QStringLiteral("程序已经运行！"), QStringLiteral("提示信息"));
     return false;
 }
 

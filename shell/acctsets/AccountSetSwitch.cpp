@@ -5,7 +5,7 @@
 #include "core/debuglog/DebugLog.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
-#include "core/server/TF_Account.h"
+#include "appkit/server/TF_Account.h"
 #include "core/upgrade/SchemaUpgrade.h"
 #include "platform/AppHome.h"
 #include "platform/MsgBox.h"

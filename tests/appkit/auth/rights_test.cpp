@@ -1,10 +1,10 @@
 // The rights test (HasRight / CheckRight), the permission-denied box and the catalogue.
 
-#include "core/auth/Rights.h"
+#include "appkit/auth/CheckRight.h"
 #include "core/auth/RightsCatalogue.h"
 #include "core/dm/Globals.h"
 #include "tests/harness/DbTest.h"
-#include "tests/shell/rights/ModalScript.h"
+#include "tests/harness/ModalScript.h"
 
 #include <QLabel>
 #include <QPushButton>

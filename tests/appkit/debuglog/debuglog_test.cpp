@@ -1,7 +1,7 @@
 // The debug log window: start lines, its two keys, the line limit, saving at the end.
 
 #include "core/debuglog/DebugLog.h"
-#include "core/debuglog/TBaseDebug.h"
+#include "appkit/debuglog/TBaseDebug.h"
 #include "platform/AppHome.h"
 
 #include <QDir>

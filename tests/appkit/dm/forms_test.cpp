@@ -1,5 +1,6 @@
 // Form lookup, grid columns and ending another process.
 
+#include "appkit/FormServices.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "platform/widgets/DataGrid.h"
@@ -22,26 +23,26 @@ namespace {
 TEST(DmForms, FindFormFindsOpenFormsByName)
 {
     TDM dm;
-    EXPECT_FALSE(dm.FindForm(nullptr, QStringLiteral("F_S_XS")));
+    EXPECT_FALSE(FindForm(nullptr, QStringLiteral("F_S_XS")));
 
     auto* dialog = new QWidget;
     dialog->setObjectName(QStringLiteral("F_S_XS"));
-    EXPECT_TRUE(dm.FindForm(&QWidget::staticMetaObject, QStringLiteral("F_S_XS")));
-    EXPECT_EQ(dm.FindFormWidget(QStringLiteral("F_S_XS")), dialog);
-    EXPECT_FALSE(dm.FindForm(nullptr, QStringLiteral("f_s_xs"))) << "names compare exactly";
-    EXPECT_FALSE(dm.FindForm(nullptr, QString()));
+    EXPECT_TRUE(FindForm(&QWidget::staticMetaObject, QStringLiteral("F_S_XS")));
+    EXPECT_EQ(FindFormWidget(QStringLiteral("F_S_XS")), dialog);
+    EXPECT_FALSE(FindForm(nullptr, QStringLiteral("f_s_xs"))) << "names compare exactly";
+    EXPECT_FALSE(FindForm(nullptr, QString()));
 
     // A form docked in a tab of the main window.
     QTabWidget tabs;
     auto* docked = new QWidget;
     docked->setObjectName(QStringLiteral("F_Member"));
     tabs.addTab(docked, QStringLiteral("会员管理"));
-    EXPECT_EQ(dm.FindFormWidget(QStringLiteral("F_Member")), docked);
+    EXPECT_EQ(FindFormWidget(QStringLiteral("F_Member")), docked);
 
     delete dialog;
-    EXPECT_FALSE(dm.FindForm(nullptr, QStringLiteral("F_S_XS"))) << "a freed form is not open";
+    EXPECT_FALSE(FindForm(nullptr, QStringLiteral("F_S_XS"))) << "a freed form is not open";
     delete docked;
-    EXPECT_FALSE(dm.FindForm(nullptr, QStringLiteral("F_Member")));
+    EXPECT_FALSE(FindForm(nullptr, QStringLiteral("F_Member")));
 }
 
 TEST(DmForms, RegisteredFormsComeFirstAndLeaveWhenFreed)
@@ -51,13 +52,13 @@ TEST(DmForms, RegisteredFormsComeFirstAndLeaveWhenFreed)
     loose->setObjectName(QStringLiteral("F_KC"));
     auto* registered = new QWidget;
     registered->setObjectName(QStringLiteral("F_KC"));
-    dm.RegisterForm(registered);
-    dm.RegisterForm(registered);
-    EXPECT_EQ(dm.FindFormWidget(QStringLiteral("F_KC")), registered);
+    RegisterForm(registered);
+    RegisterForm(registered);
+    EXPECT_EQ(FindFormWidget(QStringLiteral("F_KC")), registered);
     delete registered;
-    EXPECT_EQ(dm.FindFormWidget(QStringLiteral("F_KC")), loose);
+    EXPECT_EQ(FindFormWidget(QStringLiteral("F_KC")), loose);
     delete loose;
-    EXPECT_EQ(dm.FindFormWidget(QStringLiteral("F_KC")), nullptr);
+    EXPECT_EQ(FindFormWidget(QStringLiteral("F_KC")), nullptr);
 }
 
 TEST(DmForms, GetDjIndexFindsTheUnitPriceColumn)
@@ -90,10 +91,10 @@ TEST(DmForms, GetDjIndexOnAGrid)
     DataGrid without;
     without.AddColumn(QStringLiteral("P_ID"), QStringLiteral("药品编码"));
 
-    EXPECT_EQ(TDM::GetDjIndex(&withDj, QStringLiteral("dj")), 0);
-    EXPECT_EQ(TDM::GetDjIndex(&later, QStringLiteral("dj")), 2);
-    EXPECT_EQ(TDM::GetDjIndex(&without, QStringLiteral("dj")), 0);
-    EXPECT_EQ(TDM::GetDjIndex(static_cast<const DataGrid*>(nullptr), QStringLiteral("dj")), 0);
+    EXPECT_EQ(GetDjIndex(&withDj, QStringLiteral("dj")), 0);
+    EXPECT_EQ(GetDjIndex(&later, QStringLiteral("dj")), 2);
+    EXPECT_EQ(GetDjIndex(&without, QStringLiteral("dj")), 0);
+    EXPECT_EQ(GetDjIndex(static_cast<const DataGrid*>(nullptr), QStringLiteral("dj")), 0);
 }
 
 // Runs fn on the next modal dialog.
@@ -133,7 +134,7 @@ TEST_F(ColumnChooser, OpensForAnOperatorWithTheRight)
         list->item(1)->setCheckState(Qt::Unchecked);
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
     });
-    EXPECT_TRUE(dm.SeTtitle(&grid));
+    EXPECT_TRUE(SeTtitle(&grid));
     EXPECT_EQ(grid.VisibleColumns(), (QList<int>{0, 2}));
 }
 
@@ -143,7 +144,7 @@ TEST_F(ColumnChooser, IsRefusedWithoutRightNine)
     {
         yytest::MsgBoxScript script;
         script.answer(QMessageBox::Ok);
-        EXPECT_FALSE(dm.SeTtitle(&grid));
+        EXPECT_FALSE(SeTtitle(&grid));
         ASSERT_EQ(script.shown().size(), 1);
         EXPECT_EQ(script.shown()[0].text, QStringLiteral("您没有权限操作该功能！"));
     }
@@ -155,7 +156,7 @@ TEST_F(ColumnChooser, IsRefusedWithoutRightNine)
         asked.append({group, position});
         return false;
     };
-    EXPECT_FALSE(dm.SeTtitle(&grid));
+    EXPECT_FALSE(SeTtitle(&grid));
     EXPECT_EQ(asked, (QList<QPair<int, int>>{{6, 9}}));
 }
 
@@ -167,7 +168,7 @@ TEST_F(ColumnChooser, AShortRightsStringAllows)
         opened = true;
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
     });
-    EXPECT_FALSE(dm.SeTtitle(&grid)) << "left without saving";
+    EXPECT_FALSE(SeTtitle(&grid)) << "left without saving";
     EXPECT_TRUE(opened);
     EXPECT_EQ(grid.VisibleColumns().size(), 3);
 }

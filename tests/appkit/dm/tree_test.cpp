@@ -1,5 +1,6 @@
 // Category trees loaded by the data module, and the code lists taken from them.
 
+#include "appkit/CategoryTreeView.h"
 #include "tests/core/dm/DmFixture.h"
 
 #include <QStandardItemModel>
@@ -56,7 +57,7 @@ TEST_F(CategoryTrees, LoadTreeBuildsTheTreeFromTheTopLevelCode)
     setSampleCategories();
     QTreeWidget tree;
     new QTreeWidgetItem(&tree, QStringList{QStringLiteral("旧节点")});
-    dm().LoadTree(&tree, QStringLiteral("select * from Part_Class order by ID"));
+    LoadTree(&tree, QStringLiteral("select * from Part_Class order by ID"));
 
     EXPECT_EQ(shape(tree), QStringLiteral("所有类型(中药(饮片),西药);器械"));
     EXPECT_TRUE(tree.topLevelItem(0)->isExpanded()) << "the first node is expanded";
@@ -72,7 +73,7 @@ TEST_F(CategoryTrees, SiblingsKeepTheOrderOfTheRows)
 {
     setSampleCategories();
     QTreeWidget tree;
-    dm().LoadTree(&tree, QStringLiteral("select * from Part_Class order by ID desc"));
+    LoadTree(&tree, QStringLiteral("select * from Part_Class order by ID desc"));
     EXPECT_EQ(shape(tree), QStringLiteral("器械;所有类型(西药,中药(饮片))"));
 }
 
@@ -84,7 +85,7 @@ TEST_F(CategoryTrees, RowsThatWouldLoopAreLeftOut)
                                               {"4", "00000008", "00000009", "环乙"},
                                               {"5", " 00000001 ", " 00000005 ", "零售客户 "}});
     QTreeWidget tree;
-    dm().LoadTree(&tree, QStringLiteral("select * from Customer_Type order by ID"));
+    LoadTree(&tree, QStringLiteral("select * from Customer_Type order by ID"));
     EXPECT_EQ(shape(tree), QStringLiteral("所有客户(零售客户)"));
     EXPECT_EQ(CategoryTree::NodeData(tree.topLevelItem(0)->child(0)).Child_Num, QStringLiteral("00000005"));
 }
@@ -97,15 +98,15 @@ TEST_F(CategoryTrees, GetStringListsTheDescendantsDepthFirst)
                                            {"3", "00000002", "00000003", "A1"},
                                            {"4", "00000001", "00000004", "B"}});
     QTreeWidget tree;
-    dm().LoadTree(&tree, QStringLiteral("select * from Part_Class order by ID"));
+    LoadTree(&tree, QStringLiteral("select * from Part_Class order by ID"));
     const QTreeWidgetItem* root = tree.topLevelItem(0);
     ASSERT_NE(root, nullptr);
 
-    EXPECT_EQ(dm().GetString(root), QStringLiteral(",'00000002','00000003','00000004'"));
-    EXPECT_EQ(dm().GetString(root->child(0)), QStringLiteral(",'00000003'"));
-    EXPECT_EQ(dm().GetString(root->child(0)->child(0)), QString()) << "a leaf";
-    EXPECT_EQ(dm().GetString(root->child(1)), QString()) << "a leaf";
-    EXPECT_EQ(dm().GetString(static_cast<const QTreeWidgetItem*>(nullptr)), QString());
+    EXPECT_EQ(GetString(root), QStringLiteral(",'00000002','00000003','00000004'"));
+    EXPECT_EQ(GetString(root->child(0)), QStringLiteral(",'00000003'"));
+    EXPECT_EQ(GetString(root->child(0)->child(0)), QString()) << "a leaf";
+    EXPECT_EQ(GetString(root->child(1)), QString()) << "a leaf";
+    EXPECT_EQ(GetString(static_cast<const QTreeWidgetItem*>(nullptr)), QString());
     EXPECT_EQ(dm().GetString(QModelIndex()), QString());
 
     // The same through the view's model.
@@ -117,7 +118,7 @@ TEST_F(CategoryTrees, ATreeViewGetsAModelOfCategoryItems)
 {
     setSampleCategories();
     QTreeView view;
-    dm().LoadTree(&view, QStringLiteral("select * from Part_Class order by ID"));
+    LoadTree(&view, QStringLiteral("select * from Part_Class order by ID"));
     auto* model = qobject_cast<QStandardItemModel*>(view.model());
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->rowCount(), 2);
@@ -128,7 +129,7 @@ TEST_F(CategoryTrees, ATreeViewGetsAModelOfCategoryItems)
 
     // Loading again replaces the nodes in the same model.
     setRows(QStringLiteral("Part_Class"), {{"1", "0", "00000001", "所有类型"}});
-    dm().LoadTree(&view, QStringLiteral("select * from Part_Class"));
+    LoadTree(&view, QStringLiteral("select * from Part_Class"));
     EXPECT_EQ(view.model(), model);
     EXPECT_EQ(model->rowCount(), 1);
     EXPECT_FALSE(model->item(0)->hasChildren());
@@ -137,8 +138,8 @@ TEST_F(CategoryTrees, ATreeViewGetsAModelOfCategoryItems)
 TEST_F(CategoryTrees, TheTreeOfANewAccountSetHasItsTopNode)
 {
     QTreeWidget goods, customers;
-    dm().LoadTree(&goods, QStringLiteral("select * from Part_Class"));
-    dm().LoadTree(&customers, QStringLiteral("select * from Customer_Type"));
+    LoadTree(&goods, QStringLiteral("select * from Part_Class"));
+    LoadTree(&customers, QStringLiteral("select * from Customer_Type"));
     ASSERT_EQ(goods.topLevelItemCount(), 1);
     ASSERT_EQ(customers.topLevelItemCount(), 1);
     EXPECT_EQ(CategoryTree::NodeData(goods.topLevelItem(0)).Child_Num, QStringLiteral("00000001"));
@@ -148,7 +149,7 @@ TEST_F(CategoryTrees, TheTreeOfANewAccountSetHasItsTopNode)
 TEST_F(CategoryTrees, ABadStatementReachesTheCaller)
 {
     QTreeWidget tree;
-    EXPECT_THROW(dm().LoadTree(&tree, QStringLiteral("select * from NoSuchTable")), EDatabaseError);
+    EXPECT_THROW(LoadTree(&tree, QStringLiteral("select * from NoSuchTable")), EDatabaseError);
     EXPECT_EQ(tree.topLevelItemCount(), 0);
 }
 

@@ -3,12 +3,13 @@
 // password, attaching from dump files, and a demo account set whose creation fails.
 
 #include "core/db/TRmoHelper.h"
-#include "core/debuglog/TBaseDebug.h"
+#include "appkit/debuglog/TBaseDebug.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "core/server/PrivateServer.h"
-#include "core/server/TF_Account.h"
-#include "core/server/TF_SelectSQL.h"
+#include "appkit/server/StartupDialogs.h"
+#include "appkit/server/TF_Account.h"
+#include "appkit/server/TF_SelectSQL.h"
 #include "core/upgrade/SchemaUpgrade.h"
 #include "platform/AppHome.h"
 #include "platform/ProtectedSecret.h"
@@ -151,6 +152,7 @@ protected:
         CurrentDBName.clear();
         CurrentAccountSetName.clear();
         m_dm = std::make_unique<TDM>();
+        m_dm->Prompts = &m_dialogs;
         if (prepare) prepare(*m_dm);
         return m_dm->DataModuleCreate();
     }
@@ -225,6 +227,7 @@ protected:
     QTemporaryDir m_home;
     int m_port = 0;
     std::unique_ptr<TBaseDebug> m_debug;
+    StartupDialogs m_dialogs;
     std::unique_ptr<TDM> m_dm;
 };
 

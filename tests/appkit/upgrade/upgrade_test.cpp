@@ -3,7 +3,7 @@
 
 #include "core/db/ScriptRunner.h"
 #include "core/upgrade/SchemaUpgrade.h"
-#include "core/upgrade/TF_SET_UpdateDB.h"
+#include "appkit/upgrade/TF_SET_UpdateDB.h"
 #include "tests/core/schema/SchemaCatalog.h"
 #include "tests/core/schema/ScratchDatabase.h"
 #include "tests/harness/DbTest.h"

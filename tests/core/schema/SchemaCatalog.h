@@ -26,7 +26,7 @@ struct ColumnSpec {
 inline QList<ColumnSpec> ExpectedColumns()
 {
     QList<ColumnSpec> list;
-    QFile f(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/columns.tsv"));
+    QFile f(QStringLiteral(YY_SOURCE_DIR "/tests/core/schema/columns.tsv"));
     if (!f.open(QIODevice::ReadOnly)) return list;
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
     for (const QString& line : lines) {

@@ -1,4 +1,4 @@
-#include "shell/mainwin/KeyPreview.h"
+#include "appkit/KeyPreview.h"
 
 #include <QApplication>
 #include <QKeyEvent>
