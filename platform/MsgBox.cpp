@@ -41,7 +41,12 @@ QMessageBox::StandardButton Show(const Request& r)
 
 void RouteNotices()
 {
-    Notice::SetHandler([](const QString& text, const QString& caption) { Info(text, caption); });
+    Notice::SetHandler([](Notice::Level level, const QString& text, const QString& caption) {
+        if (level == Notice::Level::Error)
+            Error(text, caption);
+        else
+            Info(text, caption);
+    });
 }
 
 void Info(const QString& text, const QString& caption, QWidget* parent)

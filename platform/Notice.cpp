@@ -12,13 +12,23 @@ Handler& handler()
 }
 } // namespace
 
-void Info(const QString& text, const QString& caption)
+void show(Level level, const QString& text, const QString& caption)
 {
     if (handler()) {
-        handler()(text, caption);
+        handler()(level, text, caption);
         return;
     }
     qWarning().noquote() << caption + QStringLiteral("：") + text;
+}
+
+void Info(const QString& text, const QString& caption)
+{
+    show(Level::Info, text, caption);
+}
+
+void Error(const QString& text, const QString& caption)
+{
+    show(Level::Error, text, caption);
 }
 
 Handler SetHandler(Handler h)

@@ -9,10 +9,14 @@
 
 namespace Notice {
 
+enum class Level { Info, Error };
+
 // Information for the operator, shown with caption; returns when the operator has read it.
 void Info(const QString& text, const QString& caption = QStringLiteral("系统信息"));
+// An error, the same way.
+void Error(const QString& text, const QString& caption = QStringLiteral("系统信息"));
 
-using Handler = std::function<void(const QString& text, const QString& caption)>;
+using Handler = std::function<void(Level level, const QString& text, const QString& caption)>;
 // Installs the handler; returns the previous one.
 Handler SetHandler(Handler handler);
 
