@@ -4,7 +4,9 @@
 #include "platform/widgets/DataGrid.h"
 #include "appkit/KeyPreview.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QHash>
 #include <QKeyEvent>
 #include <QShowEvent>
@@ -39,9 +41,41 @@ bool TDockForm::IsDocked() const
     return !isWindow() && property("yyDocked").toBool();
 }
 
+void TDockForm::CloseWithoutQuery()
+{
+    m_skipQuery = true;
+    close();
+    m_skipQuery = false;
+}
+
+namespace {
+QList<QPointer<TDockForm>> openWorkWindows()
+{
+    QList<QPointer<TDockForm>> out;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return out;
+    const QWidgetList all = QApplication::allWidgets();
+    for (QWidget* w : all)
+        if (auto* f = qobject_cast<TDockForm*>(w); f && f->isVisible()) out.append(f);
+    return out;
+}
+} // namespace
+
+bool AskWorkWindowsToClose()
+{
+    for (const QPointer<TDockForm>& f : openWorkWindows())
+        if (f && !f->QueryClose()) return false;
+    return true;
+}
+
+void CloseWorkWindows()
+{
+    for (const QPointer<TDockForm>& f : openWorkWindows())
+        if (f) f->CloseWithoutQuery();
+}
+
 void TDockForm::closeEvent(QCloseEvent* event)
 {
-    if (!FormCloseQuery()) {
+    if (!m_skipQuery && !FormCloseQuery()) {
         event->ignore();
         return;
     }

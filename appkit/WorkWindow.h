@@ -81,6 +81,11 @@ public:
     // True while the window sits in a tab of the main window.
     bool IsDocked() const;
 
+    // Asks the window whether it may close now (FormCloseQuery: a question to the operator, ...).
+    bool QueryClose() { return FormCloseQuery(); }
+    // Closes the window without asking again (after QueryClose agreed).
+    void CloseWithoutQuery();
+
 protected:
     // The close request: false keeps the window open (a question to the operator, ...).
     virtual bool FormCloseQuery() { return true; }
@@ -91,6 +96,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool m_skipQuery = false;
     QObject* m_keyPreview = nullptr; // own key preview while shown as a window of its own
     bool m_layoutsRestored = false;
 };
+
+// Before an account-set switch, a shift change or the end of the program: asks every open work
+// window (FormCloseQuery). False as soon as one refuses (it holds unsaved work); the others are
+// then left as they are, and nothing switches.
+bool AskWorkWindowsToClose();
+// After the switch: closes every open work window (the old set's) without asking again.
+void CloseWorkWindows();

@@ -514,7 +514,8 @@ void TForm1::FormClose()
 void TForm1::closeEvent(QCloseEvent* event)
 {
     if (!m_exitConfirmed) {
-        if (!FormCloseQuery()) {
+        // A work window holding unsaved work keeps the program open.
+        if (!AskWorkWindowsToClose() || !FormCloseQuery()) {
             event->ignore();
             return;
         }
