@@ -24,7 +24,16 @@ set(YY_TIERS
 
 # The parts of platform/ that use Qt Widgets (library yy_platform_widgets). core/ and the widget-free
 # platform library do not see them: from appkit/ up everything of platform/ is in reach.
-set(YY_PLATFORM_WIDGET_PARTS widgets report MsgBox.h MsgBox.cpp)
+set(YY_PLATFORM_WIDGET_DIRS widgets report)
+set(YY_PLATFORM_WIDGET_FILES MsgBox EnterPressesButton)
+set(YY_PLATFORM_WIDGET_PARTS ${YY_PLATFORM_WIDGET_DIRS})
+foreach(f ${YY_PLATFORM_WIDGET_FILES})
+  list(APPEND YY_PLATFORM_WIDGET_PARTS ${f}.h ${f}.cpp)
+endforeach()
+string(JOIN "|" _dirs ${YY_PLATFORM_WIDGET_DIRS})
+string(JOIN "|" _files ${YY_PLATFORM_WIDGET_FILES})
+# The sources of that part, as a regular expression over paths.
+set(YY_PLATFORM_WIDGET_REGEX "/platform/(${_dirs})/|/platform/(${_files})\\.(h|cpp)$")
 set(YY_WIDGETS_FROM_TIER 2)
 
 set(YY_VIEW_ROOT ${CMAKE_BINARY_DIR}/include-views)
