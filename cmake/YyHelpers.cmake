@@ -1,14 +1,6 @@
-# yy_add_folder_library(<target> [DEPS ...])
-# Every .cpp/.h below the current source dir becomes part of the library (except main.cpp).
+# yy_add_folder_library(<target> [DEPS ...]): the former name of yy_add_tier_library (cmake/YyTiers.cmake).
 function(yy_add_folder_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
-  add_library(${target} STATIC ${srcs})
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  yy_autogen_follows_sources(${target} "${srcs}")
+  yy_add_tier_library(${target} ${ARGN})
 endfunction()
 
 # Makes moc run again when a globbed source file is added or removed. Autogen does not notice a
@@ -27,7 +19,8 @@ function(yy_autogen_follows_sources target srcs)
   endif()
 endfunction()
 
-# yy_add_test_dir_flat(<dir>): one GoogleTest executable for the .cpp files directly in <dir>.
+# yy_add_test_dir_flat(<dir>): one GoogleTest executable for the .cpp files directly in <dir>. A program
+# under tests/<folder>/ links the library of <folder> and the tiers below it, nothing above or beside.
 function(yy_add_test_dir_flat dir)
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
   if(NOT srcs)
@@ -35,8 +28,21 @@ function(yy_add_test_dir_flat dir)
   endif()
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${dir})
   string(REPLACE "/" "_" name "test_${rel}")
+  string(REGEX REPLACE "/.*" "" folder ${rel})
+  yy_tier_of(${folder} tier)
   add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/harness/gtest_main.cpp)
-  target_link_libraries(${name} PRIVATE yy_testharness yy_all)
+  if(folder STREQUAL "platform")
+    target_link_libraries(${name} PRIVATE yy_testharness_platform yy_platform_widgets)
+  else()
+    # The test program sees what its folder's library sees, and that folder itself.
+    yy_include_view(${name} ${tier} ${folder} view TESTS)
+    target_include_directories(${name} PRIVATE ${view})
+    target_link_libraries(${name} PRIVATE yy_testharness)
+    yy_link_lower_tiers(${name} ${tier} PRIVATE)
+    if(TARGET yy_${folder})
+      target_link_libraries(${name} PRIVATE yy_${folder})
+    endif()
+  endif()
   yy_autogen_follows_sources(${name} "${srcs}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -1,5 +1,7 @@
 #include "platform/MsgBox.h"
 
+#include "platform/Notice.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 
@@ -35,6 +37,16 @@ QMessageBox::StandardButton Show(const Request& r)
     if (auto* ok = box.button(QMessageBox::Ok)) ok->setText(QStringLiteral("确定"));
     if (auto* cancel = box.button(QMessageBox::Cancel)) cancel->setText(QStringLiteral("取消"));
     return QMessageBox::StandardButton(box.exec());
+}
+
+void RouteNotices()
+{
+    Notice::SetHandler([](Notice::Level level, const QString& text, const QString& caption) {
+        if (level == Notice::Level::Error)
+            Error(text, caption);
+        else
+            Info(text, caption);
+    });
 }
 
 void Info(const QString& text, const QString& caption, QWidget* parent)

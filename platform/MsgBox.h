@@ -38,4 +38,7 @@ QMessageBox::StandardButton YesNoCancel(const QString& text, const QString& capt
 using Handler = std::function<QMessageBox::StandardButton(const Request&)>;
 Handler SetHandler(Handler handler);
 
+// Shows the messages of the code below the windows (platform/Notice.h) as information boxes.
+void RouteNotices();
+
 } // namespace MsgBox

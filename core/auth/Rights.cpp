@@ -1,6 +1,5 @@
 #include "core/auth/Rights.h"
 
-#include "core/auth/TF_Popedom.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
 
@@ -16,14 +15,6 @@ bool HasRight(int group, int position)
     const QString& rights = UserRights[group];
     if (position > rights.size()) return true;
     return rights.at(position - 1) != QLatin1Char('0');
-}
-
-bool CheckRight(int group, int position, QWidget* parent)
-{
-    if (HasRight(group, position)) return true;
-    TF_Popedom box(parent);
-    box.exec();
-    return false;
 }
 
 QString AdminRightsString()

@@ -2,7 +2,7 @@
 // The rights test of every screen.
 //
 //   HasRight(Right::Sale_SheetPrice)          -> may the operator change sale prices?
-//   if (!CheckRight(Right::Setup_Operators, this)) return;   // guard of a tile, menu item, button
+//   if (!CheckRight(Right::Setup_Operators, this)) return;   // a window's guard: appkit/auth/CheckRight.h
 //
 // The logged-in operator's strings are UserRights[1..8] (core/dm/Globals.h), filled at
 // login. A right is denied only when the character at its position is "0"; any other
@@ -14,22 +14,12 @@
 
 #include <QString>
 
-class QWidget;
-
 // group 1..8 (RightGroup), position from 1. An index outside those ranges is a mistake of
 // the caller and is refused.
 bool HasRight(int group, int position);
 inline bool HasRight(RightId right)
 {
     return HasRight(right.Group(), right.position);
-}
-
-// HasRight; when it is denied, shows the permission-denied box TF_Popedom modally and
-// returns false, and the caller then does nothing else.
-bool CheckRight(int group, int position, QWidget* parent = nullptr);
-inline bool CheckRight(RightId right, QWidget* parent = nullptr)
-{
-    return CheckRight(right.Group(), right.position, parent);
 }
 
 // The name of the system administrator, who holds every right and cannot be deleted,

@@ -2,25 +2,14 @@
 
 #include "core/db/TMyADOQuery.h"
 
-#include <QApplication>
 #include <QHash>
 #include <QIcon>
 #include <QSet>
 #include <QStandardItemModel>
-#include <QStyle>
-#include <QTreeWidget>
 #include <QVector>
 
 namespace CategoryTree {
 
-namespace {
-
-struct Row {
-    TTree_NodeDate data;
-    QString father;
-};
-
-// All rows of the query, grouped by parent code in the order of the rows.
 QHash<QString, QVector<Row>> RowsByParent(const TMyADOQuery& q)
 {
     QHash<QString, QVector<Row>> out;
@@ -47,45 +36,16 @@ QHash<QString, QVector<Row>> RowsByParent(const TMyADOQuery& q)
     return out;
 }
 
-QIcon NodeIcon()
-{
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return {};
-    static const QIcon icon = [] {
-        QStyle* style = QApplication::style();
-        QIcon i = style->standardIcon(QStyle::SP_DirClosedIcon);
-        const QIcon open = style->standardIcon(QStyle::SP_DirOpenIcon);
-        for (const QSize& s : open.availableSizes())
-            i.addPixmap(open.pixmap(s), QIcon::Selected);
-        return i;
-    }();
-    return icon;
-}
-
-void AddWidgetLevel(const QHash<QString, QVector<Row>>& rows, const QString& code, QTreeWidgetItem* parent,
-                    QTreeWidget* tree, QSet<QString>& path)
-{
-    const auto it = rows.constFind(code);
-    if (it == rows.constEnd()) return;
-    for (const Row& r : *it) {
-        if (path.contains(r.data.Child_Num)) continue;
-        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
-        item->setText(0, r.data.NoteName);
-        item->setIcon(0, NodeIcon());
-        item->setData(0, CategoryNodeRole, QVariant::fromValue(r.data));
-        path.insert(r.data.Child_Num);
-        AddWidgetLevel(rows, r.data.Child_Num, item, tree, path);
-        path.remove(r.data.Child_Num);
-    }
-}
+namespace {
 
 void AddModelLevel(const QHash<QString, QVector<Row>>& rows, const QString& code, QStandardItem* parent,
-                   QStandardItemModel* model, QSet<QString>& path)
+                   QStandardItemModel* model, QSet<QString>& path, const QIcon& icon)
 {
     const auto it = rows.constFind(code);
     if (it == rows.constEnd()) return;
     for (const Row& r : *it) {
         if (path.contains(r.data.Child_Num)) continue;
-        auto* item = new QStandardItem(NodeIcon(), r.data.NoteName);
+        auto* item = new QStandardItem(icon, r.data.NoteName);
         item->setEditable(false);
         item->setData(QVariant::fromValue(r.data), CategoryNodeRole);
         if (parent)
@@ -93,10 +53,12 @@ void AddModelLevel(const QHash<QString, QVector<Row>>& rows, const QString& code
         else
             model->appendRow(item);
         path.insert(r.data.Child_Num);
-        AddModelLevel(rows, r.data.Child_Num, item, model, path);
+        AddModelLevel(rows, r.data.Child_Num, item, model, path, icon);
         path.remove(r.data.Child_Num);
     }
 }
+
+} // namespace
 
 QString Quoted(const QString& code)
 {
@@ -110,16 +72,9 @@ TTree_NodeDate FromVariant(const QVariant& v)
     return v.canConvert<TTree_NodeDate>() ? v.value<TTree_NodeDate>() : TTree_NodeDate{};
 }
 
-} // namespace
-
 TTree_NodeDate NodeData(const QModelIndex& index)
 {
     return index.isValid() ? FromVariant(index.siblingAtColumn(0).data(CategoryNodeRole)) : TTree_NodeDate{};
-}
-
-TTree_NodeDate NodeData(const QTreeWidgetItem* item)
-{
-    return item ? FromVariant(item->data(0, CategoryNodeRole)) : TTree_NodeDate{};
 }
 
 TTree_NodeDate NodeData(const QStandardItem* item)
@@ -127,27 +82,15 @@ TTree_NodeDate NodeData(const QStandardItem* item)
     return item ? FromVariant(item->data(CategoryNodeRole)) : TTree_NodeDate{};
 }
 
-void LoadTreeLevel(const QString& parentCode, QTreeWidgetItem* parent, const TMyADOQuery& q, QTreeWidget* tree)
-{
-    if (!tree) return;
-    const bool updates = tree->updatesEnabled();
-    tree->setUpdatesEnabled(false);
-    const auto rows = RowsByParent(q);
-    QSet<QString> path{parentCode.trimmed()};
-    for (const QTreeWidgetItem* p = parent; p; p = p->parent())
-        path.insert(NodeData(p).Child_Num);
-    AddWidgetLevel(rows, parentCode.trimmed(), parent, tree, path);
-    tree->setUpdatesEnabled(updates);
-}
-
-void LoadTreeLevel(const QString& parentCode, QStandardItem* parent, const TMyADOQuery& q, QStandardItemModel* model)
+void LoadTreeLevel(const QString& parentCode, QStandardItem* parent, const TMyADOQuery& q, QStandardItemModel* model,
+                   const QIcon& icon)
 {
     if (!model) return;
     const auto rows = RowsByParent(q);
     QSet<QString> path{parentCode.trimmed()};
     for (const QStandardItem* p = parent; p; p = p->parent())
         path.insert(NodeData(p).Child_Num);
-    AddModelLevel(rows, parentCode.trimmed(), parent, model, path);
+    AddModelLevel(rows, parentCode.trimmed(), parent, model, path, icon);
 }
 
 QString DescendantCodes(const QModelIndex& index)
@@ -158,18 +101,6 @@ QString DescendantCodes(const QModelIndex& index)
     QString out;
     for (int i = 0; i < model->rowCount(node); ++i) {
         const QModelIndex child = model->index(i, 0, node);
-        out += Quoted(NodeData(child).Child_Num);
-        out += DescendantCodes(child);
-    }
-    return out;
-}
-
-QString DescendantCodes(const QTreeWidgetItem* item)
-{
-    if (!item) return {};
-    QString out;
-    for (int i = 0; i < item->childCount(); ++i) {
-        const QTreeWidgetItem* child = item->child(i);
         out += Quoted(NodeData(child).Child_Num);
         out += DescendantCodes(child);
     }

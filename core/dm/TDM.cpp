@@ -8,12 +8,10 @@
 #include "core/server/InterruptedWork.h"
 #include "core/server/PrivateServer.h"
 #include "core/server/SingleCopyGuard.h"
-#include "core/server/TF_Account.h"
-#include "core/server/TF_DataServer.h"
-#include "core/server/TF_SelectSQL.h"
+#include "core/dm/StartupPrompts.h"
 #include "core/upgrade/AccountSetSchema.h"
 #include "platform/AppHome.h"
-#include "platform/MsgBox.h"
+#include "platform/Notice.h"
 #include "platform/ProcessList.h"
 #include "platform/PrivateFolder.h"
 #include "platform/ProtectedSecret.h"
@@ -163,33 +161,33 @@ bool TDM::Run_MSDE(bool local, const ServerParams& params)
     }
     const QString role = params.user;
     const QString password = params.password;
-    int result;
-    {
-        TF_DataServer dlg;
-        dlg.Params = params;
-        dlg.ServerExePath = exePath;
-        dlg.ServerRunning = [this] { return DataServer->IsRunning() || DataServer->Busy(); };
-        dlg.StartServer = [this, role, password] { DataServer->Kick(role, password); };
-        dlg.ServerAnswers = [this] { return DataServer->IsReady(); };
-        dlg.StartError = [this] { return DataServer->LastError(); };
-        connect(DataServer, &PrivateServer::StepFinished, &dlg, &TF_DataServer::TryNow);
-        result = dlg.exec();
-    }
-    if (result == TF_DataServer::LoginRefused) return false;
-    if (result != QDialog::Accepted) throw EndProcess{0};
+    StartupPrompts::ServerWait wait;
+    wait.params = params;
+    wait.serverExePath = exePath;
+    wait.server = DataServer;
+    wait.serverRunning = [this] { return DataServer->IsRunning() || DataServer->Busy(); };
+    wait.startServer = [this, role, password] { DataServer->Kick(role, password); };
+    wait.serverAnswers = [this] { return DataServer->IsReady(); };
+    wait.startError = [this] { return DataServer->LastError(); };
+    const auto result = Prompts ? Prompts->WaitForServer(wait) : StartupPrompts::WaitResult::Cancelled;
+    if (result == StartupPrompts::WaitResult::LoginRefused) return false;
+    if (result != StartupPrompts::WaitResult::Connected) throw EndProcess{0};
     return ConnectDatabase(ADOConnection1, ServerConnection::MaintenanceDatabase());
 }
 
 void TDM::selectServer(const QString& portText)
 {
-    TF_SelectSQL dlg;
-    dlg.SettingsFile = SettingsFile();
-    dlg.Setup(LocalServer, portText, Server.user);
-    dlg.Connect = [this](const ServerParams& p, QString* error) {
+    StartupPrompts::ServerChoice choice;
+    choice.settingsFile = SettingsFile();
+    choice.local = LocalServer;
+    choice.port = portText;
+    choice.role = Server.user;
+    choice.connect = [](const ServerParams& p, QString* error) {
         return ServerConnection::Open(MainConnectionName, p, ServerConnection::MaintenanceDatabase(), error);
     };
-    if (dlg.exec() != QDialog::Accepted) throw EndProcess{0};
-    Server = dlg.Result;
+    const std::optional<ServerParams> chosen = Prompts ? Prompts->SelectServer(choice) : std::nullopt;
+    if (!chosen) throw EndProcess{0};
+    Server = *chosen;
 }
 
 bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerParams& params)
@@ -337,7 +335,7 @@ void TDM::recoverInterruptedWork()
 void TDM::openRegistry()
 {
     auto fatal = [](const QString& e) {
-        MsgBox::Info(QStringLiteral("连接数据库错误：") + e, QStringLiteral("系统信息"));
+        Notice::Info(QStringLiteral("连接数据库错误：") + e, QStringLiteral("系统信息"));
         throw EndProcess{0};
     };
     QString error;
@@ -391,7 +389,7 @@ void TDM::openRegistry()
 void TDM::chooseAccountSet()
 {
     auto fatal = [](const QString& e) {
-        MsgBox::Info(QStringLiteral("打开系统错误：") + e, QStringLiteral("系统信息"));
+        Notice::Info(QStringLiteral("打开系统错误：") + e, QStringLiteral("系统信息"));
         throw EndProcess{0};
     };
     QString error;
@@ -406,19 +404,20 @@ void TDM::chooseAccountSet()
     }
     if (!q.exec(QStringLiteral("select DB_Name, S_Name, DB_Bz from DBSet order by id")))
         fatal(ServerConnection::ErrorText(q.lastError()));
-    TF_Account dlg;
+    QList<StartupPrompts::AccountSetRow> rows;
     while (q.next())
-        dlg.AddRow(q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString());
-    if (dlg.exec() != QDialog::Accepted) throw EndProcess{0};
-    CurrentDBName = dlg.SelectedDBName();
-    CurrentAccountSetName = dlg.SelectedAccountSetName();
+        rows.append({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString()});
+    const auto chosen = Prompts ? Prompts->ChooseAccountSet(rows) : std::nullopt;
+    if (!chosen) throw EndProcess{0};
+    CurrentDBName = chosen->dbName;
+    CurrentAccountSetName = chosen->name;
 }
 
 bool TDM::DataModuleCreate()
 {
     try {
         if (SingleCopyGuard()) {
-            MsgBox::Info(QStringLiteral("系统中出现非法的连接程序，将退出系统！"), QStringLiteral("系统信息"));
+            Notice::Info(QStringLiteral("系统中出现非法的连接程序，将退出系统！"), QStringLiteral("系统信息"));
             throw EndProcess{0};
         }
 
@@ -440,7 +439,7 @@ bool TDM::DataModuleCreate()
         chooseAccountSet();
 
         if (!ConnectDatabase(ADOConnection1, CurrentDBName, &error)) {
-            MsgBox::Info(QStringLiteral("连接数据库失败：") + error, QStringLiteral("系统信息"));
+            Notice::Info(QStringLiteral("连接数据库失败：") + error, QStringLiteral("系统信息"));
             throw EndProcess{0};
         }
         DebugLog(QStringLiteral("打开账套：%1（%2）").arg(CurrentAccountSetName, CurrentDBName));

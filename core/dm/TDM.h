@@ -16,6 +16,7 @@
 #include <functional>
 
 class PrivateServer;
+class StartupPrompts;
 class TRmoHelper;
 
 class TDM : public QObject {
@@ -41,6 +42,8 @@ public:
     // Replaceable steps (tests put failing or instrumented ones in).
     std::function<bool(QSqlDatabase, QString*)> BuildSchema; // makes an empty database an account set
     std::function<bool()> ProbeOtherCopy;                    // true when another copy answers
+    // The questions of the start-up (the window kit's dialogs; core/dm/StartupPrompts.h). Not owned.
+    StartupPrompts* Prompts = nullptr;
 
     // Start-up: single-copy probe, server, registry, account set, connection, RmoHelper.
     // False when the program has to end (a message has been shown where there is one); ExitCode.
@@ -138,30 +141,14 @@ public:
     // UserWareList := the warehouses of CurrentUserName in U_Ware, or every warehouse when the
     // operator has none.
     void LoadUserWare();
-    // Clears the tree (a QTreeWidget, or a QTreeView over a QStandardItemModel, directly or behind
-    // a proxy; a view with another model or none gets a new QStandardItemModel), opens the text on
-    // ADOQuery and builds the category tree from the top-level code "0"; the first node is expanded.
-    void LoadTree(QTreeView* tree, const QString& sql);
     // ",'code'" for every descendant of the node, depth first (not the node itself); empty for
-    // a node without children or no node.
+    // a node without children or no node. (A QTreeWidget's item: appkit/CategoryTreeView.h.)
     QString GetString(const QModelIndex& node) const { return CategoryTree::DescendantCodes(node); }
-    QString GetString(const QTreeWidgetItem* node) const { return CategoryTree::DescendantCodes(node); }
     QString GetString(const QStandardItem* node) const { return CategoryTree::DescendantCodes(node); }
-    // True when an open form has exactly that object name (the class is not compared).
-    bool FindForm(const QMetaObject* formClass, const QString& formName) const;
-    // The open form of that name: the forms registered by the main window first, then every
-    // widget of the application; null when there is none.
-    QWidget* FindFormWidget(const QString& formName) const;
-    // The main window registers the forms it docks (they leave the list when destroyed).
-    void RegisterForm(QWidget* form);
     // Called by every form when it is created; no effect.
-    void SetADOChain(QWidget* form) { Q_UNUSED(form); }
-    // The column chooser "设置显示列" of the grid, behind right 9 of U_Other. True when the
-    // operator saved a choice.
-    bool SeTtitle(DataGrid* grid);
-    // Index of the first column of the grid (in declared order) whose field name is fieldName,
-    // without regard to case; 0 when there is none (or no grid).
-    static int GetDjIndex(const DataGrid* grid, const QString& fieldName);
+    void SetADOChain(QObject* form) { Q_UNUSED(form); }
+    // Index of the first of the column field names (in declared order) that is fieldName, without
+    // regard to case; 0 when there is none. (Of a grid: appkit/FormServices.h.)
     static int GetDjIndex(const QStringList& columnFieldNames, const QString& fieldName);
     // The rights test of the services that have one: group (1 U_Setup ... 7 U_Member, the entries
     // of UserRights) and position (1-based); false when refused, after telling the operator.
@@ -182,9 +169,6 @@ public:
     static QString SmsSendResultText(int code);
     // Prefix of the login mark names.
     static inline const QString LoginMarkPrefix = QStringLiteral("mhyy");
-
-private:
-    QList<QPointer<QWidget>> m_forms;
 };
 
 // The data module.

@@ -1,25 +1,18 @@
 // The shared services of the data module: operation log, recent operations, login mark,
-// operator codes and warehouses, category trees, form lookup, grid columns, ending another
-// process, and sending SMS through the gateway.
+// operator codes and warehouses, the rights test of the services, ending another process, and
+// sending SMS through the gateway.
 
 #include "core/dm/TDM.h"
 
 #include "core/dm/Globals.h"
-#include "platform/MsgBox.h"
+#include "platform/Notice.h"
 #include "platform/sms/SmsGateway.h"
-#include "platform/widgets/DataGrid.h"
-#include "platform/widgets/TF_SeTtitle.h"
 
-#include <QAbstractProxyModel>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
-#include <QStandardItemModel>
 #include <QThread>
-#include <QTreeView>
-#include <QTreeWidget>
 
 #include <cerrno>
 #include <csignal>
@@ -180,94 +173,14 @@ void TDM::LoadUserWare()
     UserWareList = wares;
 }
 
-void TDM::LoadTree(QTreeView* tree, const QString& sql)
-{
-    if (!tree) return;
-    auto* widget = qobject_cast<QTreeWidget*>(tree);
-    QStandardItemModel* model = nullptr;
-    if (widget) {
-        widget->clear();
-    } else {
-        QAbstractItemModel* m = tree->model();
-        if (auto* proxy = qobject_cast<QAbstractProxyModel*>(m)) m = proxy->sourceModel();
-        model = qobject_cast<QStandardItemModel*>(m);
-        if (!model) {
-            model = new QStandardItemModel(tree);
-            tree->setModel(model);
-        }
-        model->removeRows(0, model->rowCount());
-    }
-
-    TMyADOQuery& q = ADOQuery;
-    prepare(q, sql);
-    q.Open();
-
-    if (widget) {
-        CategoryTree::LoadTreeLevel(CategoryTree::RootCode, static_cast<QTreeWidgetItem*>(nullptr), q, widget);
-        if (widget->topLevelItemCount() > 0) widget->expandItem(widget->topLevelItem(0));
-    } else {
-        CategoryTree::LoadTreeLevel(CategoryTree::RootCode, static_cast<QStandardItem*>(nullptr), q, model);
-        if (model->rowCount() > 0) {
-            QModelIndex first = model->index(0, 0);
-            if (auto* proxy = qobject_cast<QAbstractProxyModel*>(tree->model())) first = proxy->mapFromSource(first);
-            tree->expand(first);
-        }
-    }
-}
-
-bool TDM::FindForm(const QMetaObject* formClass, const QString& formName) const
-{
-    Q_UNUSED(formClass);
-    return FindFormWidget(formName) != nullptr;
-}
-
-QWidget* TDM::FindFormWidget(const QString& formName) const
-{
-    if (formName.isEmpty()) return nullptr;
-    for (const QPointer<QWidget>& form : m_forms) {
-        if (form && form->objectName() == formName) return form;
-    }
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-    const QWidgetList topLevel = QApplication::topLevelWidgets();
-    for (QWidget* w : topLevel) {
-        if (w->objectName() == formName) return w;
-    }
-    const QWidgetList all = QApplication::allWidgets();
-    for (QWidget* w : all) {
-        if (w->objectName() == formName) return w;
-    }
-    return nullptr;
-}
-
-void TDM::RegisterForm(QWidget* form)
-{
-    m_forms.removeAll(QPointer<QWidget>());
-    if (form && !m_forms.contains(form)) m_forms.append(form);
-}
-
 bool TDM::CheckServiceRight(int group, int position) const
 {
     if (RightCheck) return RightCheck(group, position);
     if (group < 0 || group >= int(UserRights.size()) || position < 1) return true;
     const QString& rights = UserRights[size_t(group)];
     if (position > rights.size() || rights.at(position - 1) != QLatin1Char('0')) return true;
-    MsgBox::Info(QStringLiteral("您没有权限操作该功能！"), QStringLiteral("提示"));
+    Notice::Info(QStringLiteral("您没有权限操作该功能！"), QStringLiteral("提示"));
     return false;
-}
-
-bool TDM::SeTtitle(DataGrid* grid)
-{
-    // Right 9 of U_Other: "设置表格显示列".
-    return ::SeTtitle(grid, [this] { return CheckServiceRight(6, 9); });
-}
-
-int TDM::GetDjIndex(const DataGrid* grid, const QString& fieldName)
-{
-    if (!grid) return 0;
-    QStringList fields;
-    for (int i = 0; i < grid->ColumnCount(); ++i)
-        fields << grid->Column(i).fieldName;
-    return GetDjIndex(fields, fieldName);
 }
 
 int TDM::GetDjIndex(const QStringList& columnFieldNames, const QString& fieldName)

@@ -12,11 +12,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QWidget>
 #include <functional>
 
-class DataGrid;
 class QStandardItem;
-class QTreeView;
-class QTreeWidgetItem;
-struct QMetaObject;

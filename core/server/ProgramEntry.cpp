@@ -1,7 +1,7 @@
 #include "core/server/ProgramEntry.h"
 
 #include "core/debuglog/DebugLog.h"
-#include "platform/MsgBox.h"
+#include "platform/Notice.h"
 #include "platform/SingleInstanceLock.h"
 
 #include <cstdio>
@@ -17,7 +17,7 @@ bool CheckSingleCopy(SingleInstanceLock& lock, bool headless)
         std::fprintf(stderr, "yy: %s\n", text.toUtf8().constData());
         std::fflush(stderr);
     } else {
-        MsgBox::Info(text, QStringLiteral("提示信息"));
+        Notice::Info(text, QStringLiteral("提示信息"));
     }
     return false;
 }

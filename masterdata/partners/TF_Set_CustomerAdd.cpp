@@ -1,5 +1,7 @@
 #include "masterdata/partners/TF_Set_CustomerAdd.h"
 
+#include "appkit/CategoryTreeView.h"
+
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/CategoryTree.h"
 #include "core/dm/TDM.h"
@@ -90,7 +92,7 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     panelLayout->addWidget(TreeView1);
     panelLayout->addLayout(panelButtons);
     Panel1->hide();
-    if (DM) DM->LoadTree(TreeView1, QStringLiteral("select * from Customer_Type"));
+    if (DM) LoadTree(TreeView1, QStringLiteral("select * from Customer_Type"));
 
     SetEnterOrder({AdvEdit1, AdvEdit2, AdvEdit3, AdvEdit4, AdvEdit5, AdvEdit6, AdvEdit7, AdvEdit8, AdvEdit9, ComboBox1,
                    ComboBox2});

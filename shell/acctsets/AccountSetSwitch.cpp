@@ -1,11 +1,13 @@
 #include "shell/acctsets/AccountSetSwitch.h"
 
+#include "appkit/WorkWindow.h"
+
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/debuglog/DebugLog.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
-#include "core/server/TF_Account.h"
+#include "appkit/server/TF_Account.h"
 #include "core/upgrade/SchemaUpgrade.h"
 #include "platform/AppHome.h"
 #include "platform/MsgBox.h"
@@ -204,11 +206,15 @@ bool RunAccountSetSwitch(QWidget* parent)
         setName = chooser.SelectedAccountSetName();
     }
 
+    // The open windows belong to the old set: one holding unsaved work keeps everything as it is.
+    const bool other = dbName.trimmed() != CurrentDBName;
+    if (other && !AskWorkWindowsToClose()) return false;
     SwitchOutcome outcome;
     {
         WaitCursor wait;
         outcome = AccountSetSwitcher(*DM).SwitchTo(dbName, setName);
     }
+    if (outcome.Status == SwitchStatus::Switched) CloseWorkWindows();
     if (!outcome.Message.isEmpty()) MsgBox::Info(outcome.Message, QStringLiteral("系统信息"), parent);
     if (outcome.Status == SwitchStatus::Fatal && AccountSetHooks::EndProgram) AccountSetHooks::EndProgram(0);
     if (outcome.StartSms && AccountSetHooks::StartSmsLogin) AccountSetHooks::StartSmsLogin(outcome.Sms);

@@ -1,7 +1,7 @@
 #include "shell/acctsets/AccountSetWindows.h"
 
 #include "core/dm/Globals.h"
-#include "core/server/TF_Account.h"
+#include "appkit/server/TF_Account.h"
 #include "platform/MsgBox.h"
 #include "shell/acctsets/AccountSetStore.h"
 #include "shell/acctsets/AccountSetSwitch.h"

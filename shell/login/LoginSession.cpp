@@ -1,5 +1,6 @@
 #include "shell/login/LoginSession.h"
 
+#include "appkit/CategoryTreeView.h"
 #include "core/auth/PasswordHash.h"
 #include "core/auth/Rights.h"
 #include "core/db/TMyADOQuery.h"
@@ -240,8 +241,8 @@ LoginOutcome Login(const QString& name, const QString& typedPassword, const Logi
         CurrentUserName = name;
         if (!LoadOperatorRights(name)) throw EDatabaseError(kWrongPasswordText);
         DM->LoadUserWare();
-        if (host.goodsTree) DM->LoadTree(host.goodsTree, QStringLiteral("select * from Part_Class"));
-        if (host.customerTree) DM->LoadTree(host.customerTree, QStringLiteral("select * from Customer_Type"));
+        if (host.goodsTree) LoadTree(host.goodsTree, QStringLiteral("select * from Part_Class"));
+        if (host.customerTree) LoadTree(host.customerTree, QStringLiteral("select * from Customer_Type"));
         SmsSettings sms = ReadSmsSettings(host.sysSetupIniPath);
 
         InTransaction([&] {

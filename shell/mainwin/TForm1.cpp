@@ -1,6 +1,11 @@
 #include "shell/mainwin/TForm1.h"
 
-#include "core/auth/Rights.h"
+#include "appkit/CategoryTreeView.h"
+#include "appkit/FormServices.h"
+#include "appkit/KeyPreview.h"
+#include "appkit/WaitCursor.h"
+#include "appkit/WindowRegistry.h"
+#include "appkit/auth/CheckRight.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/debuglog/DebugLog.h"
 #include "core/dm/Globals.h"
@@ -13,7 +18,6 @@
 #include "shell/backup/ProgramBackup.h"
 #include "shell/mainwin/BirthdaySms.h"
 #include "shell/mainwin/HelperPrograms.h"
-#include "shell/mainwin/KeyPreview.h"
 #include "shell/mainwin/MainWindowHooks.h"
 #include "shell/mainwin/StartSettings.h"
 #include "shell/mainwin/TF_Image_res.h"
@@ -59,15 +63,6 @@ QString sysSetupIni()
 {
     return AppHome::FilePath(QLatin1String(AppHome::SysSetupIni));
 }
-
-// The hourglass for the length of a scope.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 void closeQueries(std::initializer_list<TDMDataset*> queries)
 {
@@ -212,8 +207,8 @@ TForm1::~TForm1()
 void TForm1::ReloadCategoryTrees()
 {
     if (!DM) return;
-    DM->LoadTree(RzTreeView1, QStringLiteral("select * from Part_Class"));
-    DM->LoadTree(RzTreeView2, QStringLiteral("select * from Customer_Type"));
+    LoadTree(RzTreeView1, QStringLiteral("select * from Part_Class"));
+    LoadTree(RzTreeView2, QStringLiteral("select * from Customer_Type"));
 }
 
 // --- building --------------------------------------------------------------------------------
@@ -476,8 +471,8 @@ void TForm1::UpdateToolbar()
     // The settings page's customer tile is disabled while its window is not available.
     const auto* customers = setup ? setup->findChild<QAbstractButton*>(QStringLiteral("AdvShapeButton4")) : nullptr;
     AdvShapeButton2->setEnabled(customers && customers->isEnabled());
-    AdvShapeButton3->setEnabled(IsWorkWindowRegistered(QStringLiteral("F_KC_Stock")));
-    AdvShapeButton4->setEnabled(IsWorkWindowRegistered(QStringLiteral("F_yybb")));
+    AdvShapeButton3->setEnabled(Nav::WindowRegistry::Instance().FindDocked(QStringLiteral("F_KC_Stock")));
+    AdvShapeButton4->setEnabled(Nav::WindowRegistry::Instance().FindDocked(QStringLiteral("F_yybb")));
     AdvShapeButton6->setEnabled(bool(MainWindowHooks::ShowReminders));
     AdvShapeButton7->setEnabled(bool(MainWindowHooks::ShiftHandover));
     AdvShapeButton8->setEnabled(
@@ -521,7 +516,8 @@ void TForm1::FormClose()
 void TForm1::closeEvent(QCloseEvent* event)
 {
     if (!m_exitConfirmed) {
-        if (!FormCloseQuery()) {
+        // A work window holding unsaved work keeps the program open.
+        if (!AskWorkWindowsToClose() || !FormCloseQuery()) {
             event->ignore();
             return;
         }
@@ -584,7 +580,11 @@ QWidget* TForm1::OpenDockedForm(const DockRequest& request)
         return open;
     }
 
-    const WorkWindowFactory factory = request.create ? request.create : WorkWindowFactoryOf(request.formName);
+    std::function<QWidget*()> factory = request.create;
+    if (!factory) {
+        if (const Nav::RegisteredWindow* w = Nav::WindowRegistry::Instance().FindDocked(request.formName))
+            factory = [make = w->factory] { return make(nullptr); };
+    }
     if (!factory) {
         DebugLog(QStringLiteral("没有工作窗口 %1").arg(request.formName));
         return nullptr;
@@ -602,7 +602,7 @@ QWidget* TForm1::OpenDockedForm(const DockRequest& request)
     Docked d;
     d.form = form;
     d.placement = request.placement;
-    if (request.placement == DockPlacement::Client) {
+    if (request.placement == Nav::Placement::Client || request.placement == Nav::Placement::Default) {
         auto* page = new QWidget;
         auto* l = new QVBoxLayout(page);
         l->setContentsMargins(0, 0, 0, 0);
@@ -613,7 +613,7 @@ QWidget* TForm1::OpenDockedForm(const DockRequest& request)
         auto* area = new QScrollArea;
         area->setFrameShape(QFrame::NoFrame);
         area->setWidgetResizable(false);
-        area->setAlignment(request.placement == DockPlacement::Centred ? Qt::AlignCenter
+        area->setAlignment(request.placement == Nav::Placement::Centred ? Qt::AlignCenter
                                                                        : Qt::AlignLeft | Qt::AlignTop);
         const QSize size = form->size();
         area->setWidget(form);
@@ -639,7 +639,7 @@ QWidget* TForm1::OpenDockedForm(const DockRequest& request)
         }
     });
     m_docked.append(d);
-    if (DM) DM->RegisterForm(form);
+    RegisterForm(form);
 
     const int index = AdvPageControl1->addTab(d.page, form->windowTitle());
     form->show();
@@ -815,7 +815,7 @@ void TForm1::AdvShapeButton3Click()
     r.before = [] {
         if (DM) closeQueries({&DM->ADOQuery7, &DM->ADOQuery6, &DM->ADOQuery5, &DM->ADOQuery8, &DM->ADOQuery9});
     };
-    r.placement = DockPlacement::Designed;
+    r.placement = Nav::Placement::Designed;
     OpenDockedForm(r);
 }
 
@@ -828,7 +828,7 @@ void TForm1::AdvShapeButton4Click()
     r.before = [] {
         if (DM) closeQueries({&DM->ADOQuery1, &DM->ADOQuery2});
     };
-    r.placement = DockPlacement::Designed;
+    r.placement = Nav::Placement::Designed;
     OpenDockedForm(r);
 }
 

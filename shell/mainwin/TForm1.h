@@ -9,14 +9,14 @@
 //     form.AfterLogin();           // status bar, Sys_Setup, [IC] of Sys_Setup.ini, Company, timers
 //     form.showMaximized();        // FormShow on the first show
 //
-// Work windows: see shell/mainwin/WorkWindow.h (OpenDockedForm, RegisterWorkWindow, TDockForm).
+// Work windows: see appkit/WorkWindow.h (OpenDockedForm, TDockForm) and appkit/WindowRegistry.h.
 // Navigation pages: the first tab "功能导航窗口" holds a stack of nine pages, F_Purchase1 ...
 // F_Often1, each a placeholder until SetNavigationPage puts the real page in; the six buttons
 // of the bar on its left bring a page to the front (ShowNavigationPage).
 // Keys: Esc, F1-F9 and F12 pressed anywhere in the window go to the work window of the active tab
 // (FormKeyDown); on the first tab Esc closes the program and F2, F3, F4, F6, F7 run the toolbar.
 
-#include "shell/mainwin/WorkWindow.h"
+#include "appkit/WorkWindow.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -143,7 +143,7 @@ private:
     struct Docked {
         QPointer<QWidget> page;
         QPointer<QWidget> form;
-        DockPlacement placement;
+        Nav::Placement placement;
     };
     void buildTop();
     void buildNavigationTab();

@@ -7,10 +7,10 @@
 #include "shell/mainwin/HelperPrograms.h"
 #include "shell/mainwin/MainWindowHooks.h"
 #include "shell/mainwin/TForm1.h"
-#include "shell/mainwin/WorkWindow.h"
+#include "appkit/WorkWindow.h"
 #include "shell/nav/NavTables.h"
 #include "shell/nav/Navigator.h"
-#include "shell/nav/WindowRegistry.h"
+#include "appkit/WindowRegistry.h"
 #include "shell/settings/TF_Set_Other.h"
 
 #include <QDialog>
@@ -27,20 +27,6 @@ namespace Nav {
 namespace {
 
 QPointer<Navigator> g_navigator;
-
-DockPlacement MainPlacement(Placement p)
-{
-    switch (p) {
-    case Placement::Centred:
-        return DockPlacement::Centred;
-    case Placement::Designed:
-        return DockPlacement::Designed;
-    case Placement::Default:
-    case Placement::Client:
-        break;
-    }
-    return DockPlacement::Client;
-}
 
 // A tile of the other-settings hub and the window it opens.
 struct HubWindow {
@@ -89,8 +75,6 @@ public:
     }
     ~MainWindowBridge() override
     {
-        for (auto it = m_mirrored.cbegin(); it != m_mirrored.cend(); ++it)
-            UnregisterWorkWindow(it.key());
         if (m_reminders) MainWindowHooks::ShowReminders = {};
         if (m_shift) MainWindowHooks::ShiftHandover = {};
         if (m_sms) MainWindowHooks::BulkSms = {};
@@ -100,39 +84,12 @@ public:
 
     void Sync()
     {
-        SyncWorkWindows();
         SyncHooks();
         SyncHub();
         m_form->UpdateToolbar();
     }
 
 private:
-    // Docked windows registered here become work windows of the main window (its toolbar
-    // opens them by form name).
-    void SyncWorkWindows()
-    {
-        const WindowRegistry& registry = WindowRegistry::Instance();
-        for (auto it = m_mirrored.begin(); it != m_mirrored.end();) {
-            const RegisteredWindow* w = registry.Find(it.value());
-            if (w && w->docked) {
-                ++it;
-            } else {
-                UnregisterWorkWindow(it.key());
-                it = m_mirrored.erase(it);
-            }
-        }
-        for (const QString& className : registry.ClassNames()) {
-            const RegisteredWindow* w = registry.Find(className);
-            const QString formName = DefaultFormName(className);
-            if (!w->docked || m_mirrored.contains(formName) || IsWorkWindowRegistered(formName)) continue;
-            RegisterWorkWindow(formName, [className]() -> QWidget* {
-                const RegisteredWindow* r = WindowRegistry::Instance().Find(className);
-                return r ? r->factory(nullptr) : nullptr;
-            });
-            m_mirrored.insert(formName, className);
-        }
-    }
-
     // The toolbar's reminders, shift handover and bulk SMS.
     void SyncHooks()
     {
@@ -199,7 +156,6 @@ private:
 
     TForm1* m_form;
     QPointer<Navigator> m_nav;
-    QHash<QString, QString> m_mirrored; // form name -> window class
     bool m_reminders = false;
     bool m_shift = false;
     bool m_sms = false;
@@ -220,10 +176,12 @@ Navigator* AttachToMainWindow(TForm1* form)
         d.formName = r.formName;
         if (r.create) d.create = [create = r.create]() { return create(nullptr); };
         d.prepare = r.prepare;
-        d.placement = MainPlacement(r.placement);
+        d.placement = r.placement;
         return form->OpenDockedForm(d);
     };
-    host.knowsDockedWindow = [](const QString& formName) { return IsWorkWindowRegistered(formName); };
+    host.knowsDockedWindow = [](const QString& formName) {
+        return WindowRegistry::Instance().FindDocked(formName) != nullptr;
+    };
     host.showNavigationTab = [form] { form->AdvPageControl1->setCurrentIndex(0); };
     host.showPage = [form](const QString& page) { form->ShowNavigationPage(page); };
     host.startCompanion = [form] {

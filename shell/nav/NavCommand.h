@@ -18,6 +18,7 @@
 //     with all of that command's own checks;
 //   - a special action of the shell (bring a navigation page forward, the help document, ...).
 
+#include "appkit/WindowRegistry.h"
 #include "core/auth/RightsCatalogue.h"
 
 #include <QString>
@@ -35,14 +36,6 @@ class Navigator;
 enum class Mode {
     Docked, // in a closable tab of the main window (the docking contract)
     Modal,  // created, shown modally, freed
-};
-
-// Where a docked window goes in its tab.
-enum class Placement {
-    Default,  // as the main window docks it
-    Centred,  // in the middle of its tab
-    Designed, // at its designed position
-    Client,   // designed position and aligned to the whole tab
 };
 
 // What kind of control shows the command.
@@ -114,9 +107,6 @@ struct Command {
     // True when the command is reached by this control name (its own or an alias).
     bool Answers(const QString& controlName) const;
 };
-
-// The object name of the form of a window class: "TF_S_XS" -> "F_S_XS".
-QString DefaultFormName(const QString& windowClass);
 
 // Builds table rows: Cmd("Sale", "AdvShapeButton1", "商品销售").Right(...).Recent(...).Docks(...)
 class Cmd {

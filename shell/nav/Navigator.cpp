@@ -1,14 +1,14 @@
 #include "shell/nav/Navigator.h"
 
-#include "core/auth/Rights.h"
+#include "appkit/auth/CheckRight.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/TDM.h"
 #include "platform/AppHome.h"
 #include "platform/MsgBox.h"
 #include "shell/nav/NavPages.h"
 #include "shell/nav/NavTables.h"
-#include "shell/nav/WaitCursor.h"
-#include "shell/nav/WindowRegistry.h"
+#include "appkit/WaitCursor.h"
+#include "appkit/WindowRegistry.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -83,13 +83,6 @@ TDMDataset* SharedDataset(TDM& dm, const QString& name)
 }
 
 } // namespace
-
-QString DefaultFormName(const QString& windowClass)
-{
-    if (windowClass.startsWith(QLatin1String("TF_"))) return QStringLiteral("F_") + windowClass.mid(3);
-    if (windowClass.startsWith(QLatin1Char('T'))) return windowClass.mid(1);
-    return windowClass;
-}
 
 QString Command::FormName() const
 {

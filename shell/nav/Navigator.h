@@ -33,12 +33,12 @@ class QAbstractButton;
 class QAction;
 class QMenuBar;
 class QWidget;
+class WaitCursor;
 
 namespace Nav {
 
 class NavigationArea;
 class TF_Often;
-class WaitCursor;
 struct PageDef;
 struct ShortcutOffer;
 

@@ -1,7 +1,7 @@
 #include "shell/nav/ShellWindows.h"
 
 #include "core/dm/Globals.h"
-#include "core/upgrade/TF_SET_UpdateDB.h"
+#include "appkit/upgrade/TF_SET_UpdateDB.h"
 #include "platform/AppHome.h"
 #include "shell/acctsets/TF_LinkData.h"
 #include "shell/acctsets/TF_Set_Account.h"
@@ -9,7 +9,7 @@
 #include "shell/backup/TF_Bf.h"
 #include "shell/backup/TF_Restore.h"
 #include "shell/login/TF_ChangePassword.h"
-#include "shell/nav/WindowRegistry.h"
+#include "appkit/WindowRegistry.h"
 #include "shell/rights/TF_Set_Use.h"
 #include "shell/settings/TF_Company.h"
 #include "shell/settings/TF_Log.h"

@@ -5,7 +5,7 @@
 #include "shell/nav/NavTables.h"
 #include "shell/nav/Navigator.h"
 #include "shell/nav/OftenStore.h"
-#include "shell/nav/WaitCursor.h"
+#include "appkit/WaitCursor.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

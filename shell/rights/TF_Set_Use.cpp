@@ -1,6 +1,6 @@
 #include "shell/rights/TF_Set_Use.h"
 
-#include "core/auth/Rights.h"
+#include "appkit/auth/CheckRight.h"
 #include "core/db/DataSetModel.h"
 #include "core/db/TMyADOQuery.h"
 #include "platform/MsgBox.h"

@@ -3,7 +3,7 @@
 // U_Setup, group "其它操作" = U_Other). A right is denied only by a "0" at its position;
 // a position beyond the end of the operator's string allows it.
 
-#include "core/auth/Rights.h"
+#include "appkit/auth/CheckRight.h"
 
 class QWidget;
 

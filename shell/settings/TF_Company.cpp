@@ -3,7 +3,7 @@
 #include "core/db/TMyADOQuery.h"
 #include "platform/MsgBox.h"
 #include "shell/settings/CompanyStore.h"
-#include "shell/settings/WaitCursor.h"
+#include "appkit/WaitCursor.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -209,16 +209,16 @@ void TF_Company::Button1Click()
     info.C_Fax = AdvEdit5->text();
     info.C_Net = AdvEdit6->text();
     info.C_Image = m_picture;
-    SettingsWaitCursor wait;
+    WaitCursor wait;
     try {
         SaveCompany(info);
     } catch (const EDatabaseError& e) {
-        wait.restore();
+        wait.Restore();
         MsgBox::Info(e.Message(), QStringLiteral("保存失败"), this);
         return;
     }
     ApplyCompany(info);
-    wait.restore();
+    wait.Restore();
     MsgBox::Info(QStringLiteral("保存成功！"), QStringLiteral("系统信息"), this);
     accept();
 }

@@ -6,7 +6,7 @@
 #include "platform/widgets/GridExport.h"
 #include "shell/settings/SettingsRights.h"
 #include "shell/settings/UseLogQuery.h"
-#include "shell/settings/WaitCursor.h"
+#include "appkit/WaitCursor.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -148,14 +148,14 @@ void TF_Log::Button1Click()
     filter.to = DateTimePicker2->date();
     // The first item is "every operator", whatever an operator may be called.
     if (AdvComboBox1->currentIndex() > 0) filter.oper = AdvComboBox1->currentText();
-    SettingsWaitCursor wait;
+    WaitCursor wait;
     try {
         ApplyUseLogFilter(ADOQuery1, filter);
         ADOQuery1.Open();
     } catch (const EDatabaseError& e) {
         ADOQuery1.Close();
         m_model->Reload();
-        wait.restore();
+        wait.Restore();
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
         return;
     }
@@ -194,7 +194,7 @@ void TF_Log::ToolButton1Click()
     if (!SettingsRights::Check(SettingsRights::LogDelete, this)) return;
     if (!MsgBox::YesNo(QStringLiteral("是否要删除所有日志吗?"), QStringLiteral("系统提示"), this)) return;
     try {
-        SettingsWaitCursor wait;
+        WaitCursor wait;
         ClearUseLog();
     } catch (const EDatabaseError& e) {
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);

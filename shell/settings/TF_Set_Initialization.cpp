@@ -4,7 +4,7 @@
 #include "platform/MsgBox.h"
 #include "shell/settings/SettingsHooks.h"
 #include "shell/settings/SystemInitialization.h"
-#include "shell/settings/WaitCursor.h"
+#include "appkit/WaitCursor.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -108,11 +108,11 @@ void TF_Set_Initialization::Button1Click()
     const auto option = MakeInitOption(SelectedOption(), DateTimePicker1->date(), DateTimePicker2->date());
     // One click must not wipe the shop's data: say what goes, No by default.
     if (!MsgBox::YesNo(option->Question(), QStringLiteral("系统提示"), this)) return;
-    SettingsWaitCursor wait;
+    WaitCursor wait;
     try {
         option->Run();
     } catch (const EDatabaseError& e) {
-        wait.restore();
+        wait.Restore();
         MsgBox::Info(e.Message(), QStringLiteral("保存失败"), this);
         return;
     }
@@ -124,7 +124,7 @@ void TF_Set_Initialization::Button1Click()
         } catch (const EDatabaseError&) {
         }
     }
-    wait.restore();
+    wait.Restore();
     MsgBox::Info(QStringLiteral("初始化数据库完成，请重新启动软件，以免数据出错！"), QStringLiteral("系统信息"), this);
     accept();
 }

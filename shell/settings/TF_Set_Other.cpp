@@ -1,6 +1,6 @@
 #include "shell/settings/TF_Set_Other.h"
 
-#include "core/upgrade/TF_SET_UpdateDB.h"
+#include "appkit/upgrade/TF_SET_UpdateDB.h"
 #include "platform/AppHome.h"
 #include "shell/settings/TF_Company.h"
 #include "shell/settings/TF_Log.h"

@@ -2,7 +2,7 @@
 
 #include "core/db/TMyADOQuery.h"
 #include "platform/MsgBox.h"
-#include "shell/settings/WaitCursor.h"
+#include "appkit/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -202,16 +202,16 @@ void TF_Set_Parameter::Button1Click()
     if (!Button1->isEnabled()) return;
     SysSetupRow row;
     if (!collect(&row)) return;
-    SettingsWaitCursor wait;
+    WaitCursor wait;
     try {
         SaveSysSetup(row);
     } catch (const EDatabaseError& e) {
-        wait.restore();
+        wait.Restore();
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
         return;
     }
     ApplySysSetup(row);
-    wait.restore();
+    wait.Restore();
     MsgBox::Info(QStringLiteral("保存成功！"), QStringLiteral("系统信息"), this);
 }
 

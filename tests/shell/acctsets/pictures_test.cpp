@@ -4,7 +4,7 @@
 
 #include "AcctFixture.h"
 
-#include "core/server/TF_Account.h"
+#include "appkit/server/TF_Account.h"
 #include "shell/acctsets/TF_AccountAddSQL.h"
 #include "shell/acctsets/TF_LinkData.h"
 #include "shell/acctsets/TF_Set_Account.h"

@@ -5,7 +5,7 @@
 #include "AcctFixture.h"
 
 #include "core/dm/Globals.h"
-#include "core/server/TF_Account.h"
+#include "appkit/server/TF_Account.h"
 #include "platform/widgets/DataGrid.h"
 #include "shell/acctsets/AccountSetSwitch.h"
 #include "shell/acctsets/AccountSetWindows.h"

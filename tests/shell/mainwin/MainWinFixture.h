@@ -8,7 +8,7 @@
 #include "platform/widgets/DataGrid.h"
 #include "shell/mainwin/MainWindowHooks.h"
 #include "shell/mainwin/TForm1.h"
-#include "shell/mainwin/WorkWindow.h"
+#include "appkit/WorkWindow.h"
 #include "tests/harness/DbTest.h"
 
 #include <QAbstractButton>
@@ -88,7 +88,7 @@ protected:
     {
         form.reset();
         for (const QString& n : m_registered)
-            UnregisterWorkWindow(n);
+            Nav::WindowRegistry::Instance().Unregister(QStringLiteral("T") + n);
         MainWindowHooks::ShowReminders = {};
         MainWindowHooks::ShiftHandover = {};
         MainWindowHooks::BulkSms = {};
@@ -101,13 +101,17 @@ protected:
     void registerKeyWindow(const QString& name, const QString& caption)
     {
         m_registered << name;
-        RegisterWorkWindow(name, [this, name, caption] {
-            ++made[name];
-            return new KeyWindow(name, caption);
-        });
+        // "F_X" is the form name of the docked window class "TF_X".
+        Nav::RegisterWindow(
+            QStringLiteral("T") + name,
+            [this, name, caption](QWidget*) -> QWidget* {
+                ++made[name];
+                return new KeyWindow(name, caption);
+            },
+            true);
     }
 
-    KeyWindow* open(const QString& name, DockPlacement placement = DockPlacement::Client)
+    KeyWindow* open(const QString& name, Nav::Placement placement = Nav::Placement::Client)
     {
         DockRequest r;
         r.formName = name;

@@ -190,7 +190,7 @@ TEST_F(Docking, CentredAndDesignedWindowsKeepTheirSize)
     registerKeyWindow(QStringLiteral("F_C"), QStringLiteral("C"));
     registerKeyWindow(QStringLiteral("F_D"), QStringLiteral("D"));
     form->resize(1280, 800);
-    KeyWindow* c = open(QStringLiteral("F_C"), DockPlacement::Centred);
+    KeyWindow* c = open(QStringLiteral("F_C"), Nav::Placement::Centred);
     QCoreApplication::processEvents();
     EXPECT_EQ(c->size(), QSize(500, 300));
     auto* area = qobject_cast<QScrollArea*>(tabs()->currentWidget());
@@ -199,7 +199,7 @@ TEST_F(Docking, CentredAndDesignedWindowsKeepTheirSize)
     EXPECT_NEAR(inTab.center().x(), area->rect().center().x(), 2);
     EXPECT_NEAR(inTab.center().y(), area->rect().center().y(), 2);
 
-    KeyWindow* d = open(QStringLiteral("F_D"), DockPlacement::Designed);
+    KeyWindow* d = open(QStringLiteral("F_D"), Nav::Placement::Designed);
     QCoreApplication::processEvents();
     EXPECT_EQ(d->size(), QSize(500, 300));
     EXPECT_EQ(d->mapTo(tabs()->currentWidget(), QPoint(0, 0)), QPoint(0, 0));

@@ -25,10 +25,14 @@ TEST_F(MainWindowPictures, MainWindow)
     QTest::qWait(50);
     EXPECT_TRUE(form->grab().save(QDir(dir).filePath(QStringLiteral("Form1.png"))));
 
-    RegisterWorkWindow(QStringLiteral("F_Part"),
-                       [] { return new yytest::KeyWindow(QStringLiteral("F_Part"), QStringLiteral("商品设置")); });
-    RegisterWorkWindow(QStringLiteral("F_S_XS"),
-                       [] { return new yytest::KeyWindow(QStringLiteral("F_S_XS"), QStringLiteral("商品销售")); });
+    Nav::RegisterWindow(
+        QStringLiteral("TF_Part"),
+        [](QWidget*) -> QWidget* { return new yytest::KeyWindow(QStringLiteral("F_Part"), QStringLiteral("商品设置")); },
+        true);
+    Nav::RegisterWindow(
+        QStringLiteral("TF_S_XS"),
+        [](QWidget*) -> QWidget* { return new yytest::KeyWindow(QStringLiteral("F_S_XS"), QStringLiteral("商品销售")); },
+        true);
     for (const char* name : {"F_Part", "F_S_XS"}) {
         DockRequest r;
         r.formName = QLatin1String(name);
@@ -36,8 +40,8 @@ TEST_F(MainWindowPictures, MainWindow)
     }
     QTest::qWait(50);
     EXPECT_TRUE(form->grab().save(QDir(dir).filePath(QStringLiteral("Form1_docked.png"))));
-    UnregisterWorkWindow(QStringLiteral("F_Part"));
-    UnregisterWorkWindow(QStringLiteral("F_S_XS"));
+    Nav::WindowRegistry::Instance().Unregister(QStringLiteral("TF_Part"));
+    Nav::WindowRegistry::Instance().Unregister(QStringLiteral("TF_S_XS"));
 
     TF_Image_res picture;
     picture.ShowPicture(11);

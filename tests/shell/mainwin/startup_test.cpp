@@ -2,6 +2,7 @@
 // reader section, the company row, the timers), its first show, the toolbar openers with the
 // data module, and the end of the program.
 
+#include "appkit/FormServices.h"
 #include "core/dm/TDMDataset.h"
 #include "platform/IniFile.h"
 #include "platform/ProtectedSecret.h"
@@ -178,8 +179,10 @@ TEST_F(StartUp, TheRemindersAtStartCanBeSwitchedOff)
 
 TEST_F(StartUp, TheStockButtonChecksTheRightRecordsTheRecentEntryAndDocks)
 {
-    RegisterWorkWindow(QStringLiteral("F_KC_Stock"),
-                       [] { return new yytest::KeyWindow(QStringLiteral("F_KC_Stock"), QStringLiteral("库存状况")); });
+    Nav::RegisterWindow(
+        QStringLiteral("TF_KC_Stock"),
+        [](QWidget*) -> QWidget* { return new yytest::KeyWindow(QStringLiteral("F_KC_Stock"), QStringLiteral("库存状况")); },
+        true);
     makeForm();
     form->show();
     form->UpdateToolbar();
@@ -201,7 +204,7 @@ TEST_F(StartUp, TheStockButtonChecksTheRightRecordsTheRecentEntryAndDocks)
     form->AdvShapeButton3->click();
     ASSERT_EQ(form->AdvPageControl1->count(), 2);
     EXPECT_FALSE(DM->ADOQuery7->Active());
-    EXPECT_TRUE(DM->FindForm(nullptr, QStringLiteral("F_KC_Stock")));
+    EXPECT_TRUE(FindForm(nullptr, QStringLiteral("F_KC_Stock")));
     auto recent = open(QStringLiteral("select Form, Sender, Caption from Often where zt=2"));
     ASSERT_EQ(recent->RecordCount(), 1);
     EXPECT_EQ(recent->FieldByName("Form").AsString(), QStringLiteral("Form1"));
@@ -210,8 +213,8 @@ TEST_F(StartUp, TheStockButtonChecksTheRightRecordsTheRecentEntryAndDocks)
 
     form->ActiveForm()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(DM->FindForm(nullptr, QStringLiteral("F_KC_Stock")));
-    UnregisterWorkWindow(QStringLiteral("F_KC_Stock"));
+    EXPECT_FALSE(FindForm(nullptr, QStringLiteral("F_KC_Stock")));
+    Nav::WindowRegistry::Instance().Unregister(QStringLiteral("TF_KC_Stock"));
 }
 
 TEST_F(StartUp, TheCategoryTreesAreReloadedOnRequest)

@@ -8,7 +8,7 @@
 #include "platform/AppHome.h"
 #include "shell/nav/NavPages.h"
 #include "shell/nav/Navigator.h"
-#include "shell/nav/WindowRegistry.h"
+#include "appkit/WindowRegistry.h"
 #include "tests/harness/DbTest.h"
 
 #include <QAbstractButton>

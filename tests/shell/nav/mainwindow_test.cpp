@@ -4,7 +4,7 @@
 #include "shell/acctsets/AccountSetSwitch.h"
 #include "shell/mainwin/MainWindowHooks.h"
 #include "shell/mainwin/TForm1.h"
-#include "shell/mainwin/WorkWindow.h"
+#include "appkit/WorkWindow.h"
 #include "shell/nav/MainWindowNav.h"
 #include "shell/nav/NavTables.h"
 #include "shell/settings/TF_Set_Other.h"
@@ -165,7 +165,7 @@ TEST_F(MainWindowNavTest, TheToolbarOpensTheWindowsRegisteredForTheNavigation)
 
     Nav::WindowRegistry::Instance().Unregister(QStringLiteral("TF_KC_Stock"));
     EXPECT_FALSE(form->AdvShapeButton3->isEnabled());
-    EXPECT_FALSE(IsWorkWindowRegistered(QStringLiteral("F_KC_Stock")));
+    EXPECT_FALSE(Nav::WindowRegistry::Instance().FindDocked(QStringLiteral("F_KC_Stock")));
 }
 
 TEST_F(MainWindowNavTest, HubTilesWithoutAWindowGetTheRegisteredOne)

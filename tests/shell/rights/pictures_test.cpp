@@ -2,7 +2,7 @@
 //   YY_SCREENSHOT_DIR=/tmp/shots ./test_shell_rights --gtest_filter='OperatorPictures.*'
 // Without that variable the test is skipped.
 
-#include "core/auth/TF_Popedom.h"
+#include "appkit/auth/TF_Popedom.h"
 #include "shell/rights/TF_Set_Use.h"
 #include "shell/rights/TF_Set_UseAdd.h"
 #include "shell/rights/TF_Set_Use_qx.h"

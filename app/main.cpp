@@ -1,0 +1,103 @@
+// Program entry: the debug log window, the single running copy, the main window with the
+// single-copy responder, the data module's start-up (database server, registry, account set),
+// the login, the settings of the account set, then the main window until the program ends.
+
+#include "appkit/auth/CheckRight.h"
+#include "appkit/debuglog/TBaseDebug.h"
+#include "appkit/server/StartupDialogs.h"
+#include "core/debuglog/DebugLog.h"
+#include "core/dm/Globals.h"
+#include "core/dm/TDM.h"
+#include "core/server/ProgramEntry.h"
+#include "platform/AppHome.h"
+#include "platform/MsgBox.h"
+#include "platform/QtTranslations.h"
+#include "platform/SingleInstanceLock.h"
+#include "shell/acctsets/AccountSetWindows.h"
+#include "shell/mainwin/LoginStep.h"
+#include "shell/mainwin/TApplication.h"
+#include "shell/mainwin/TForm1.h"
+#include "shell/nav/MainWindowNav.h"
+#include "shell/nav/ShellWindows.h"
+
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    TApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("yy"));
+    QApplication::setApplicationDisplayName(TForm1::ApplicationTitle);
+    QtTranslations::Install(app);
+
+    const QStringList args = app.arguments();
+    QString error;
+    if (!AppHome::Init(args, &error)) {
+        std::fprintf(stderr, "yy: %s\n", qPrintable(error));
+        return 1;
+    }
+    // --check: start up, report the open account set and end (scripts, machines without a display).
+    const bool checkOnly = args.contains(QStringLiteral("--check"));
+
+    // The messages of the data layer are message boxes.
+    MsgBox::RouteNotices();
+    TBaseDebug debugWindow;
+    DebugLog(QStringLiteral("程序文件夹(%1)").arg(AppHome::Path()));
+
+    // Without a display (--check, or the offscreen platform) a message box would wait for ever.
+    const QString platform = QGuiApplication::platformName();
+    const bool headless =
+        checkOnly || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+    SingleInstanceLock lock;
+    if (!ProgramEntry::CheckSingleCopy(lock, headless)) return headless ? 1 : 0;
+
+    // The chooser's "新增" and "删除", the hub's account-set tiles.
+    AccountSetWindows::Install();
+
+    // The data module outlives the main window: work windows may use it while they are freed.
+    TDM dm;
+    StartupDialogs startupDialogs;
+    dm.Prompts = &startupDialogs;
+    // The main window binds the single-copy responder before the data module's start-up probes.
+    TForm1 form;
+    debugWindow.SetMainWindow(&form);
+    if (!RunGuarded([&] { return dm.DataModuleCreate(); })) return dm.ExitCode;
+
+    const QString opened = QStringLiteral("当前账套：%1（%2）").arg(CurrentAccountSetName, CurrentDBName);
+    std::printf("yy: %s\n", qPrintable(opened));
+    std::fflush(stdout);
+    if (checkOnly) return 0;
+
+    // Rights refused inside the data module's services show the permission-denied box.
+    dm.RightCheck = [&form](int group, int position) { return CheckRight(group, position, &form); };
+    InstallSessionHooks(&form);
+    if (!RunGuarded([&] { return RunLogin(&form); })) return 0;
+    // The windows the menu, the navigation pages and the toolbar open, then the navigation.
+    Nav::RegisterShellWindows();
+    Nav::AttachToMainWindow(&form);
+    if (!RunGuarded([&] { return form.AfterLogin(); })) return 1;
+
+    // --screenshot FILE: a picture of the screen (or, without a real screen, of the window) a few
+    // seconds after the start, then the end (scripts/screenshot-mainwindow).
+    const int shot = args.indexOf(QStringLiteral("--screenshot"));
+    if (shot >= 0 && shot + 1 < args.size()) {
+        const QString file = args.at(shot + 1);
+        if (QScreen* screen = QGuiApplication::primaryScreen()) form.setGeometry(screen->availableGeometry());
+        QTimer::singleShot(3000, &form, [&form, file] {
+            const bool realScreen = QGuiApplication::platformName() != QLatin1String("offscreen");
+            QScreen* screen = QGuiApplication::primaryScreen();
+            const QPixmap picture = realScreen && screen ? screen->grabWindow(0) : form.grab();
+            const bool saved = picture.save(file);
+            std::printf("yy: %s %s\n", saved ? "saved" : "could not save", qPrintable(file));
+            std::fflush(stdout);
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    }
+    form.showMaximized();
+    const int rc = app.exec();
+    QString saved;
+    if (!debugWindow.Finish(&saved, &error)) std::fprintf(stderr, "yy: %s\n", qPrintable(error));
+    return rc;
+}

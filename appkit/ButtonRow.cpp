@@ -1,0 +1,102 @@
+#include "appkit/ButtonRow.h"
+
+#include "appkit/auth/CheckRight.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// Enter or Return on the focused button clicks it (a QToolButton does not by itself; a push
+// button without auto-default neither).
+class EnterClicks : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !button->isEnabled()) return false;
+        button->click();
+        return true;
+    }
+};
+
+} // namespace
+
+QAbstractButton* ButtonRow::Button(const QString& name) const
+{
+    for (QAbstractButton* b : buttons)
+        if (b->objectName() == name) return b;
+    return nullptr;
+}
+
+QString ShortcutTip(const QKeySequence& key)
+{
+    if (key.isEmpty()) return {};
+    QString text = key.toString(QKeySequence::NativeText);
+    if (key == QKeySequence(Qt::Key_Escape)) text = QStringLiteral("Esc");
+    return QStringLiteral("快捷键是：") + text;
+}
+
+ButtonRow BuildButtonRow(QWidget* owner, std::initializer_list<ButtonDef> defs, ButtonStyle style, QToolBar* toolBar)
+{
+    return BuildButtonRow(owner, QList<ButtonDef>(defs), style, toolBar);
+}
+
+ButtonRow BuildButtonRow(QWidget* owner, const QList<ButtonDef>& defs, ButtonStyle style, QToolBar* toolBar)
+{
+    ButtonRow row;
+    if (!toolBar) row.layout = new QHBoxLayout;
+    auto* enter = new EnterClicks(owner);
+    for (const ButtonDef& d : defs) {
+        QAbstractButton* button;
+        if (style == ButtonStyle::Push) {
+            auto* push = new QPushButton(owner);
+            push->setAutoDefault(false);
+            push->setDefault(false);
+            button = push;
+        } else {
+            auto* tool = new QToolButton(owner);
+            tool->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            tool->setAutoRaise(true);
+            button = tool;
+        }
+        button->setObjectName(QLatin1String(d.name));
+        button->setText(QString::fromUtf16(d.caption));
+        button->setToolTip(ShortcutTip(d.key));
+        button->installEventFilter(enter);
+
+        QPointer<QWidget> parent = owner;
+        auto run = [action = d.action, right = d.right, parent, button = QPointer<QAbstractButton>(button)] {
+            if (!button || !button->isEnabled()) return;
+            if (right && !CheckRight(*right, parent)) return;
+            if (action) action();
+        };
+        QObject::connect(button, &QAbstractButton::clicked, owner, run);
+        if (!d.key.isEmpty()) {
+            auto* shortcut = new QShortcut(d.key, owner);
+            shortcut->setObjectName(QLatin1String(d.name) + QStringLiteral("Key"));
+            QObject::connect(shortcut, &QShortcut::activated, owner, run);
+        }
+        if (toolBar)
+            toolBar->addWidget(button);
+        else
+            row.layout->addWidget(button);
+        row.buttons.append(button);
+    }
+    if (row.layout) row.layout->addStretch();
+    return row;
+}

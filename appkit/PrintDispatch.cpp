@@ -1,0 +1,47 @@
+#include "appkit/PrintDispatch.h"
+
+#include "platform/MsgBox.h"
+
+namespace {
+
+PrintDispatch* g_dispatch = nullptr;
+
+PrintResult notAvailable(QWidget* parent)
+{
+    MsgBox::Info(QStringLiteral("打印功能不可用！"), QStringLiteral("系统信息"), parent);
+    return PrintResult::NotAvailable;
+}
+
+} // namespace
+
+PrintDispatch* SetPrintDispatch(PrintDispatch* dispatch)
+{
+    PrintDispatch* previous = g_dispatch;
+    g_dispatch = dispatch;
+    return previous;
+}
+
+PrintDispatch* GetPrintDispatch()
+{
+    return g_dispatch;
+}
+
+PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent)
+{
+    return g_dispatch ? g_dispatch->PrintDocument(kind, id, mode, parent) : notAvailable(parent);
+}
+
+PrintResult PrintSheet(const SheetPrint& sheet, QWidget* parent)
+{
+    return g_dispatch ? g_dispatch->PrintSheet(sheet, parent) : notAvailable(parent);
+}
+
+PrintResult PrintLabels(const LabelRun& run, QWidget* parent)
+{
+    return g_dispatch ? g_dispatch->PrintLabels(run, parent) : notAvailable(parent);
+}
+
+PrintResult OpenReportDesigner(const QString& report, QWidget* parent)
+{
+    return g_dispatch ? g_dispatch->OpenReportDesigner(report, parent) : notAvailable(parent);
+}

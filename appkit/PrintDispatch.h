@@ -1,0 +1,69 @@
+#pragma once
+// How a window prints without knowing the print routines: documents by kind and id, a sheet (a
+// report over rows the window has), a run of labels, and the report designer. printing/ installs
+// its implementation at registration (SetPrintDispatch); until one is installed every call answers
+// PrintResult::NotAvailable after telling the operator so ("打印功能不可用！").
+//
+//     PrintDocument(DocPrefix::Sale, id, PrintMode::Preview, this);
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+class QWidget;
+class TMyADOQuery;
+
+enum class PrintMode {
+    Print,   // straight to the printer
+    Preview, // the preview, from which the operator prints
+    Design,  // the template's designer
+};
+
+enum class PrintResult {
+    Printed,      // done (printed, previewed or designed)
+    Cancelled,    // the operator called it off
+    NotAvailable, // no print routine for it (nothing installed, or no template for that kind)
+    Failed,       // an error; the routine has told the operator
+};
+
+// A report over rows the window holds (a list window's grid, a statement).
+struct SheetPrint {
+    QString report;            // the report's name ("药品变动情况")
+    const TMyADOQuery* rows{}; // the rows printed; may be null for a report that reads its own
+    QVariantMap values;        // header values (period, warehouse, operator, ...)
+    PrintMode mode = PrintMode::Preview;
+};
+
+// One line of a label run: a goods (and batch) with the number of labels.
+struct LabelLine {
+    QString goodsId;
+    QString batch;
+    int count = 1;
+};
+struct LabelRun {
+    QString labelTemplate; // the label's template name; empty: the default
+    QList<LabelLine> lines;
+    PrintMode mode = PrintMode::Print;
+};
+
+class PrintDispatch {
+public:
+    virtual ~PrintDispatch() = default;
+    // The print of a posted or parked document: its kind, as the prefix of its numbers
+    // (DocPrefix of core/Kinds.h: "CK", "RK", ...), and its number.
+    virtual PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent) = 0;
+    virtual PrintResult PrintSheet(const SheetPrint& sheet, QWidget* parent) = 0;
+    virtual PrintResult PrintLabels(const LabelRun& run, QWidget* parent) = 0;
+    // The report designer ("报表设计"), with that report open (empty: the list of reports).
+    virtual PrintResult OpenReportDesigner(const QString& report, QWidget* parent) = 0;
+};
+
+// Installs the print routines (not owned; null removes them). Returns the previous ones.
+PrintDispatch* SetPrintDispatch(PrintDispatch* dispatch);
+PrintDispatch* GetPrintDispatch();
+
+// The calls windows make: through the installed dispatch, or NotAvailable with the message.
+PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent);
+PrintResult PrintSheet(const SheetPrint& sheet, QWidget* parent);
+PrintResult PrintLabels(const LabelRun& run, QWidget* parent);
+PrintResult OpenReportDesigner(const QString& report, QWidget* parent);

@@ -1,0 +1,99 @@
+#include "appkit/WorkWindow.h"
+
+#include "platform/AppHome.h"
+#include "platform/widgets/DataGrid.h"
+#include "appkit/KeyPreview.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QHash>
+#include <QKeyEvent>
+#include <QShowEvent>
+
+namespace {
+QString gridIni()
+{
+    return AppHome::FilePath(QStringLiteral("Grid.ini"));
+}
+} // namespace
+
+TDockForm::TDockForm(const QString& formName, const QString& caption, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(formName);
+    setWindowTitle(caption);
+}
+
+TDockForm::~TDockForm() = default;
+
+bool TDockForm::FormKeyDown(QObject* sender, QKeyEvent* event)
+{
+    Q_UNUSED(sender);
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return true;
+    }
+    return false;
+}
+
+bool TDockForm::IsDocked() const
+{
+    return !isWindow() && property("yyDocked").toBool();
+}
+
+void TDockForm::CloseWithoutQuery()
+{
+    m_skipQuery = true;
+    close();
+    m_skipQuery = false;
+}
+
+namespace {
+QList<QPointer<TDockForm>> openWorkWindows()
+{
+    QList<QPointer<TDockForm>> out;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return out;
+    const QWidgetList all = QApplication::allWidgets();
+    for (QWidget* w : all)
+        if (auto* f = qobject_cast<TDockForm*>(w); f && f->isVisible()) out.append(f);
+    return out;
+}
+} // namespace
+
+bool AskWorkWindowsToClose()
+{
+    for (const QPointer<TDockForm>& f : openWorkWindows())
+        if (f && !f->QueryClose()) return false;
+    return true;
+}
+
+void CloseWorkWindows()
+{
+    for (const QPointer<TDockForm>& f : openWorkWindows())
+        if (f) f->CloseWithoutQuery();
+}
+
+void TDockForm::closeEvent(QCloseEvent* event)
+{
+    if (!m_skipQuery && !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    // A docked window's layouts are saved by the main window when it releases the tab.
+    if (!IsDocked()) SaveGridLayouts(this, gridIni());
+    event->accept();
+}
+
+void TDockForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!isWindow()) return;
+    // Shown as a window of its own (a dialog): its own key preview and grid layouts.
+    if (!m_layoutsRestored) {
+        m_layoutsRestored = true;
+        RestoreGridLayouts(this, gridIni());
+    }
+    if (!m_keyPreview)
+        m_keyPreview = new KeyPreview(this, [this](QObject* sender, QKeyEvent* e) { return FormKeyDown(sender, e); });
+}

@@ -1,0 +1,704 @@
+// Start-up against a real private cluster in a temporary home folder: first start, later
+// starts, an old registry, a server that is down, a stale lock file of the server, a wrong
+// password, attaching from dump files, and a demo account set whose creation fails.
+
+#include "core/db/TMyADOQuery.h"
+#include "core/db/TRmoHelper.h"
+#include "appkit/debuglog/TBaseDebug.h"
+#include "core/dm/Globals.h"
+#include "core/dm/TDM.h"
+#include "core/server/PrivateServer.h"
+#include "appkit/server/StartupDialogs.h"
+#include "appkit/server/TF_Account.h"
+#include "appkit/server/TF_SelectSQL.h"
+#include "core/upgrade/SchemaUpgrade.h"
+#include "platform/AppHome.h"
+#include "platform/ProtectedSecret.h"
+#include "platform/IniFile.h"
+#include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/TestCluster.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+#include <signal.h>
+#include <QDir>
+
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+int freeTcpPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+int freeUdpPort()
+{
+    QUdpSocket s;
+    s.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return s.localPort();
+}
+
+// Watches for the dialogs that the start-up opens, records their names and lets the test act on
+// each one once it runs. A dialog that stays open for too long is closed so that the test fails
+// instead of hanging.
+class ModalDriver : public QObject {
+public:
+    std::function<void(QDialog*)> onDialog;
+    QStringList seen;
+
+    ModalDriver()
+    {
+        qApp->installEventFilter(this);
+        m_timer.setInterval(500);
+        connect(&m_timer, &QTimer::timeout, this, &ModalDriver::watchdog);
+        m_timer.start();
+    }
+    ~ModalDriver() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* d = qobject_cast<QDialog*>(watched);
+        if (d && event->type() == QEvent::Show && d->isWindow()) {
+            seen << d->objectName();
+            m_current = d;
+            m_since.start();
+            QPointer<QDialog> guard(d);
+            QTimer::singleShot(0, this, [this, guard] {
+                if (guard && guard->isVisible() && onDialog) onDialog(guard);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void watchdog()
+    {
+        if (m_current && m_current->isVisible() && m_since.elapsed() > 120000) {
+            ADD_FAILURE() << "dialog " << m_current->objectName().toStdString() << " did not close";
+            m_current->reject();
+        }
+    }
+    QTimer m_timer;
+    QPointer<QDialog> m_current;
+    QElapsedTimer m_since;
+};
+
+class PrivateServerStartup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(AppHome::SetPath(m_home.path()));
+        m_port = freeTcpPort();
+        IniFile ini(settingsFile());
+        ini.WriteInteger("Server", "Port", m_port);
+        ini.WriteInteger("Server", "UdpPort", freeUdpPort());
+        m_debug = std::make_unique<TBaseDebug>();
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            // What the program and the server said, to see why.
+            for (const QString& l : m_debug->Lines())
+                std::fprintf(stderr, "debug: %s\n", qPrintable(l));
+            QFile log(PrivateServer(m_home.path()).DataDir() + "/postmaster.log");
+            if (log.open(QIODevice::ReadOnly))
+                std::fprintf(stderr, "server log:\n%s\n", log.readAll().right(3000).constData());
+        }
+        closeAdmin();
+        m_dm.reset();
+        // The program leaves its server running; the test does not.
+        PrivateServer(m_home.path()).Stop(true);
+        m_debug.reset();
+    }
+
+    QString settingsFile() const { return m_home.filePath("SysSetup.ini"); }
+    QString storedPassword() const
+    {
+        return ProtectedSecret::Unprotect(IniFile(settingsFile()).ReadString("Server", "S_Pass"));
+    }
+
+    // One program start: a new data module runs the whole start-up.
+    bool start(ModalDriver& driver, std::function<void(TDM&)> prepare = {})
+    {
+        (void)driver;
+        closeAdmin();
+        m_dm.reset();
+        CurrentDBName.clear();
+        CurrentAccountSetName.clear();
+        m_dm = std::make_unique<TDM>();
+        m_dm->Prompts = &m_dialogs;
+        if (prepare) prepare(*m_dm);
+        return m_dm->DataModuleCreate();
+    }
+
+    // The test's own administrator connection to the private server.
+    QSqlDatabase admin(const QString& database)
+    {
+        closeAdmin();
+        PrivateServer server(m_home.path());
+        ServerParams p = server.Params(IniFile(settingsFile()).ReadString("Server", "S_User", "sa"), storedPassword());
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "startup_test_admin");
+        db.setHostName(p.host);
+        db.setPort(p.port);
+        db.setUserName(p.user);
+        db.setPassword(p.password);
+        db.setDatabaseName(database);
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        return db;
+    }
+    void closeAdmin()
+    {
+        if (QSqlDatabase::contains("startup_test_admin")) {
+            QSqlDatabase::database("startup_test_admin", false).close();
+            QSqlDatabase::removeDatabase("startup_test_admin");
+        }
+    }
+    static QVariant scalar(const QSqlDatabase& db, const QString& sql)
+    {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        return q.next() ? q.value(0) : QVariant();
+    }
+    static void run(const QSqlDatabase& db, const QString& sql)
+    {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    }
+    static QStringList column(const QSqlDatabase& db, const QString& sql)
+    {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+    // Tables, functions and version of an account set.
+    static QStringList shapeOf(const QSqlDatabase& db)
+    {
+        QStringList shape = column(db, "select 'table ' || table_name from information_schema.tables "
+                                       "where table_schema='public' order by 1");
+        shape += column(db, "select 'function ' || p.proname from pg_proc p join pg_namespace n "
+                            "on n.oid=p.pronamespace where n.nspname='public' order by 1");
+        if (scalar(db, "select to_regclass('data_ver') is not null").toBool())
+            shape << "version " + scalar(db, "select max(D_VER) from Data_ver").toString();
+        return shape;
+    }
+    QStringList dbsetRows()
+    {
+        return column(admin("Yy_DBSetStandard"),
+                      "select concat_ws('|', DB_Name, rq, coalesce(DB_Bz,''), S_Name, DB_ZT) from DBSet order by id");
+    }
+    qint64 postmasterPid() const { return PrivateServer(m_home.path()).RunningPid(); }
+
+    void stopServer()
+    {
+        closeAdmin();
+        m_dm.reset();
+        ASSERT_TRUE(PrivateServer(m_home.path()).Stop());
+    }
+
+    QTemporaryDir m_home;
+    int m_port = 0;
+    std::unique_ptr<TBaseDebug> m_debug;
+    StartupDialogs m_dialogs;
+    std::unique_ptr<TDM> m_dm;
+};
+
+TEST_F(PrivateServerStartup, FirstStartThenLaterStartsReuseEverything)
+{
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+
+    // First start on an empty home folder: the cluster is created and started while the wait
+    // dialog shows; the registry and the demo set are made and the demo set opens unasked.
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+        EXPECT_EQ(driver.seen, QStringList{"TF_DataServer"});
+    }
+    PrivateServer server(m_home.path());
+    EXPECT_TRUE(server.ClusterExists());
+    EXPECT_TRUE(server.IsRunning());
+    EXPECT_TRUE(QFileInfo::exists(server.DataDir() + "/.s.PGSQL." + QString::number(m_port)));
+    EXPECT_EQ(CurrentDBName, "MhYy");
+    EXPECT_EQ(CurrentAccountSetName, "演示数据库");
+    EXPECT_TRUE(m_dm->ADOConnection1.isOpen());
+    EXPECT_EQ(m_dm->ADOConnection1.databaseName(), "MhYy");
+    EXPECT_EQ(m_dm->ADObasicDB.databaseName(), "Yy_DBSetStandard");
+    ASSERT_NE(RmoHelper, nullptr);
+    EXPECT_EQ(RmoHelper->Connection.connectionName(), "ADOConnection1");
+    EXPECT_EQ(dbsetRows(), QStringList{"演示数据库|" + today + "||MhYy|1"});
+
+    // The demo set is a complete account set, the same as the schema builder makes.
+    const QString reference = yytest::TestCluster::Instance().CreateDatabase();
+    QStringList expectedShape;
+    {
+        QSqlDatabase ref = yytest::TestCluster::Instance().Connect("startup_test_ref", reference);
+        expectedShape = shapeOf(ref);
+        ref.close();
+    }
+    QSqlDatabase::removeDatabase("startup_test_ref");
+    yytest::TestCluster::Instance().DropDatabase(reference);
+    EXPECT_EQ(shapeOf(admin("MhYy")), expectedShape);
+    EXPECT_EQ(ReadSchemaVersion(admin("MhYy")), SchemaVersion);
+
+    // The administrator's password: generated, stored protected, in no log.
+    const QString iniText = [&] {
+        QFile f(settingsFile());
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    }();
+    const QString password = storedPassword();
+    EXPECT_GE(password.size(), 16);
+    EXPECT_TRUE(ProtectedSecret::IsProtected(IniFile(settingsFile()).ReadString("Server", "S_Pass")));
+    EXPECT_FALSE(iniText.contains(password));
+    EXPECT_FALSE(m_debug->Lines().join('\n').contains(password));
+    EXPECT_EQ(m_dm->Server.password, password);
+    const qint64 pid = postmasterPid();
+    const QString demoOid = scalar(admin("postgres"), "select oid from pg_database where datname='MhYy'").toString();
+
+    // Second start: the running server, the registry and the demo set are found as they are.
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+        EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.join(',').toStdString();
+    }
+    EXPECT_EQ(postmasterPid(), pid);
+    EXPECT_EQ(CurrentDBName, "MhYy");
+    EXPECT_EQ(dbsetRows(), QStringList{"演示数据库|" + today + "||MhYy|1"});
+    EXPECT_EQ(scalar(admin("postgres"), "select oid from pg_database where datname='MhYy'").toString(), demoOid);
+
+    // A registry from before the default-set mark: the column is added, nothing is current, and
+    // the operator picks the set from the chooser.
+    run(admin("Yy_DBSetStandard"), "alter table DBSet drop column DB_ZT");
+    {
+        ModalDriver driver;
+        int rows = -1;
+        QString firstName;
+        driver.onDialog = [&](QDialog* d) {
+            auto* chooser = qobject_cast<TF_Account*>(d);
+            if (!chooser) return;
+            rows = chooser->RowCount();
+            firstName = chooser->StringGrid1->item(0, 0)->text();
+            QTest::keyClick(chooser->StringGrid1, Qt::Key_F5);
+        };
+        ASSERT_TRUE(start(driver));
+        EXPECT_EQ(driver.seen, QStringList{"TF_Account"});
+        EXPECT_EQ(rows, 1);
+        EXPECT_EQ(firstName, "演示数据库");
+    }
+    EXPECT_EQ(CurrentDBName, "MhYy");
+    EXPECT_EQ(m_dm->ADOConnection1.databaseName(), "MhYy");
+    EXPECT_EQ(dbsetRows(), QStringList{"演示数据库|" + today + "||MhYy|0"});
+    run(admin("Yy_DBSetStandard"), "update DBSet set DB_ZT=1");
+
+    // Leaving the wait dialog ends the program.
+    stopServer();
+    {
+        ModalDriver driver;
+        driver.onDialog = [](QDialog* d) {
+            if (auto* b = d->findChild<QPushButton*>("Button1"); b && d->objectName() == "TF_DataServer")
+                QTest::mouseClick(b, Qt::LeftButton);
+        };
+        EXPECT_FALSE(start(driver));
+        EXPECT_EQ(driver.seen, QStringList{"TF_DataServer"});
+        EXPECT_EQ(m_dm->ExitCode, 0);
+        EXPECT_TRUE(CurrentDBName.isEmpty());
+    }
+
+    // The server is down: the wait dialog starts it and closes by itself once it answers.
+    stopServer();
+    EXPECT_EQ(postmasterPid(), 0);
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+        EXPECT_EQ(driver.seen, QStringList{"TF_DataServer"});
+    }
+    EXPECT_NE(postmasterPid(), 0);
+    EXPECT_NE(postmasterPid(), pid);
+    EXPECT_EQ(CurrentDBName, "MhYy");
+
+    // A crash left postmaster.pid naming a process that is not a database server: the file is
+    // removed and the server starts.
+    stopServer();
+    QProcess sleeper;
+    if (geteuid() == 0)
+        sleeper.start("runuser", {"-u", "postgres", "--", "sh", "-c", "echo $$; exec sleep 60"});
+    else
+        sleeper.start("sh", {"-c", "echo $$; exec sleep 60"});
+    ASSERT_TRUE(sleeper.waitForReadyRead(10000));
+    const QByteArray sleeperPid = sleeper.readLine().trimmed();
+    {
+        QFile pidFile(server.DataDir() + "/postmaster.pid");
+        ASSERT_TRUE(pidFile.open(QIODevice::WriteOnly));
+        pidFile.write(sleeperPid + "\n" + QFile::encodeName(server.DataDir()) + "\n1700000000\n" +
+                      QByteArray::number(m_port) + "\n\n\n");
+    }
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+        EXPECT_EQ(driver.seen, QStringList{"TF_DataServer"});
+    }
+    EXPECT_NE(QByteArray::number(postmasterPid()), sleeperPid);
+    sleeper.kill();
+    sleeper.waitForFinished();
+
+    // The stored password no longer fits: the server answers but refuses it, so the operator is
+    // asked for it; a wrong one is refused with the server's reason; the right one is kept,
+    // protected, for later starts.
+    {
+        IniFile(settingsFile()).WriteString("Server", "S_Pass", ProtectedSecret::Protect("wrong-password"));
+        ModalDriver driver;
+        QString serverText, portText;
+        bool serverEnabled = true;
+        yytest::MsgBoxScript script;
+        script.answer(QMessageBox::Ok);
+        driver.onDialog = [&](QDialog* d) {
+            auto* dlg = qobject_cast<TF_SelectSQL*>(d);
+            if (!dlg) return;
+            serverText = dlg->ComboBox1->currentText();
+            serverEnabled = dlg->ComboBox1->isEnabled();
+            portText = dlg->Edit2->text();
+            QTest::keyClicks(dlg->Edit1, "still-wrong");
+            QTest::mouseClick(dlg->Button1, Qt::LeftButton);
+            dlg->Edit1->clear();
+            QTest::keyClicks(dlg->Edit1, password);
+            QTest::keyClick(dlg->Edit1, Qt::Key_Return);
+        };
+        ASSERT_TRUE(start(driver));
+        EXPECT_EQ(driver.seen, (QStringList{"TF_DataServer", "TF_SelectSQL"}));
+        EXPECT_EQ(serverText, "127.0.0.1");
+        EXPECT_FALSE(serverEnabled);
+        EXPECT_EQ(portText, QString::number(m_port));
+        ASSERT_EQ(script.shown().size(), 1);
+        EXPECT_EQ(script.shown().at(0).caption, "连接失败");
+        EXPECT_FALSE(script.shown().at(0).text.isEmpty());
+    }
+    EXPECT_EQ(CurrentDBName, "MhYy");
+    EXPECT_EQ(storedPassword(), password);
+    EXPECT_TRUE(ProtectedSecret::IsProtected(IniFile(settingsFile()).ReadString("Server", "S_Pass")));
+    EXPECT_EQ(IniFile(settingsFile()).ReadString("Server", "S_Name"), "127.0.0.1," + QString::number(m_port));
+
+    // Leaving the password dialog ends the program.
+    {
+        IniFile(settingsFile()).WriteString("Server", "S_Pass", ProtectedSecret::Protect("wrong-password"));
+        ModalDriver driver;
+        driver.onDialog = [&](QDialog* d) {
+            if (auto* dlg = qobject_cast<TF_SelectSQL*>(d)) QTest::mouseClick(dlg->Button2, Qt::LeftButton);
+        };
+        EXPECT_FALSE(start(driver));
+        EXPECT_EQ(m_dm->ExitCode, 0);
+        EXPECT_TRUE(CurrentDBName.isEmpty());
+        IniFile(settingsFile()).WriteString("Server", "S_Pass", ProtectedSecret::Protect(password));
+    }
+
+    // The server lost its databases but their dump files lie in "SQLData": the registry and
+    // every set it lists are brought back, and the current set opens.
+    {
+        const QString sqlData = m_home.filePath("SQLData");
+        const ServerParams p = server.Params("sa", password);
+        for (const QString& db : {QString("Yy_DBSetStandard"), QString("MhYy")}) {
+            QProcess dump;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("PGPASSWORD", password);
+            dump.setProcessEnvironment(env);
+            dump.start(PrivateServer::CandidateBinDirs().value(0) + "/pg_dump",
+                       {"-Fc", "-h", p.host, "-p", QString::number(p.port), "-U", "sa", "-f",
+                        sqlData + "/" + db + ".mdf", db});
+            ASSERT_TRUE(dump.waitForFinished(60000));
+            ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
+        }
+        m_dm.reset();
+        run(admin("postgres"), "drop database \"MhYy\" with (force)");
+        run(admin("postgres"), "drop database \"Yy_DBSetStandard\" with (force)");
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+        EXPECT_TRUE(driver.seen.isEmpty());
+        EXPECT_EQ(CurrentDBName, "MhYy");
+        EXPECT_EQ(dbsetRows(), QStringList{"演示数据库|" + today + "||MhYy|1"});
+        EXPECT_EQ(shapeOf(admin("MhYy")), expectedShape);
+    }
+}
+
+TEST_F(PrivateServerStartup, FailedDemoCreationLeavesNothingCurrentAndIsTriedAgain)
+{
+    {
+        yytest::MsgBoxScript script;
+        script.answer(QMessageBox::Ok);
+        ModalDriver driver;
+        int rows = -1;
+        driver.onDialog = [&](QDialog* d) {
+            auto* chooser = qobject_cast<TF_Account*>(d);
+            if (!chooser) return;
+            rows = chooser->RowCount();
+            QTest::mouseClick(chooser->Button1, Qt::LeftButton); // nothing to choose
+            QTest::keyClick(chooser, Qt::Key_Escape);
+        };
+        const bool ok = start(driver, [](TDM& dm) {
+            dm.BuildSchema = [](QSqlDatabase db, QString* error) {
+                QSqlQuery(db).exec("create table half_done(x int)");
+                *error = "模拟的失败";
+                return false;
+            };
+        });
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(m_dm->ExitCode, 0);
+        EXPECT_EQ(driver.seen, (QStringList{"TF_DataServer", "TF_Account"}));
+        EXPECT_EQ(rows, 0);
+        ASSERT_EQ(script.shown().size(), 1);
+        EXPECT_EQ(script.shown().at(0).text, "没有可供选择的账套！");
+    }
+    EXPECT_TRUE(dbsetRows().isEmpty());
+    EXPECT_EQ(scalar(admin("postgres"), "select count(*) from pg_database where datname='MhYy'").toInt(), 0);
+    EXPECT_TRUE(m_debug->Lines().join('\n').contains("模拟的失败"));
+
+    // The next start makes the demo set after all and opens it.
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+        EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.join(',').toStdString();
+    }
+    EXPECT_EQ(CurrentDBName, "MhYy");
+    EXPECT_EQ(dbsetRows(), QStringList{"演示数据库|" + QDate::currentDate().toString("yyyy-MM-dd") + "||MhYy|1"});
+}
+
+// What a kill -9 at a chosen moment leaves behind, and that the next start puts it right: the
+// start works, exactly one set is there and open, and no secret or leftover stays.
+TEST_F(PrivateServerStartup, KilledAtAnyMomentTheNextStartWorks)
+{
+    const QString privateDir = m_home.filePath(".private");
+    const QString sqlData = m_home.filePath("SQLData");
+    PrivateServer server(m_home.path());
+
+    // initdb itself killed (kill -9 of the child) while it builds the cluster: the half-made
+    // cluster never takes the cluster's name.
+    {
+        const QString role = "sa";
+        QString password = ProtectedSecret::GeneratePassword();
+        IniFile(settingsFile()).WriteString("Server", "S_Pass", ProtectedSecret::Protect(password));
+        bool finished = false, finishedOk = true;
+        QObject::connect(&server, &PrivateServer::StepFinished, [&](bool ok) {
+            finished = true;
+            finishedOk = ok;
+        });
+        server.Kick(role, password);
+        // The password file lies in the private folder while initdb runs, and nowhere else.
+        EXPECT_EQ(QDir(privateDir).entryList({".pw-*"}, QDir::Files | QDir::Hidden).size(), 1);
+        EXPECT_TRUE(QDir(sqlData).entryList({".pw-*"}, QDir::Files | QDir::Hidden).isEmpty());
+        // Caught as soon as it has written into the new cluster.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(server.NewClusterDir() + "/PG_VERSION") || finished; },
+                                    60000));
+        const QList<qint64> initdb = [&] {
+            QList<qint64> out;
+            for (const QString& e : QDir("/proc").entryList(QDir::Dirs)) {
+                QFile cmd("/proc/" + e + "/cmdline");
+                if (cmd.open(QIODevice::ReadOnly) && cmd.readAll().contains(QFile::encodeName(server.NewClusterDir())))
+                    out << e.toLongLong();
+            }
+            return out;
+        }();
+        for (qint64 pid : initdb)
+            ::kill(pid_t(pid), SIGKILL);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000));
+        if (!initdb.isEmpty()) EXPECT_FALSE(finishedOk);
+        EXPECT_FALSE(server.ClusterExists());
+        EXPECT_TRUE(QDir(privateDir).entryList({".pw-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+    // What a program killed during initdb leaves: the half-made cluster and the password file.
+    QDir().mkpath(server.NewClusterDir() + "/base");
+    QFile(server.NewClusterDir() + "/PG_VERSION").open(QIODevice::WriteOnly);
+    {
+        QFile pw(privateDir + "/.pw-killed");
+        ASSERT_TRUE(pw.open(QIODevice::WriteOnly));
+        pw.write("secret\n");
+    }
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+    }
+    EXPECT_TRUE(server.ClusterExists());
+    EXPECT_FALSE(QFileInfo::exists(server.NewClusterDir()));
+
+    // The server listens on the loopback address only.
+    EXPECT_EQ(scalar(admin("postgres"), "select current_setting('listen_addresses')").toString(), "127.0.0.1");
+    const QStringList created = column(admin("postgres"), "select datname from pg_database order by 1");
+
+    // Each moment: the state a kill -9 there leaves (made by hand), then the next start.
+    struct Moment {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const QString backupDir = m_home.filePath("backups");
+    QDir().mkpath(backupDir);
+    const std::vector<Moment> moments = {
+        {"a cluster of an older version killed during initdb",
+         [&] {
+             stopServer();
+             QDir(server.DataDir()).removeRecursively();
+             QDir().mkpath(server.DataDir());
+             QFile v(server.DataDir() + "/PG_VERSION");
+             v.open(QIODevice::WriteOnly);
+             v.write("15\n");
+         }},
+        {"restore killed while pg_restore loads",
+         [&] {
+             QSqlDatabase a = admin("postgres");
+             run(a, "create database \"MhYy_rst_0a1b2c3d\"");
+             run(a, "comment on database \"MhYy_rst_0a1b2c3d\" is 'yy-restore-of:MhYy'");
+         }},
+        {"restore killed between creating and marking its database",
+         [&] { run(admin("postgres"), "create database \"MhYy_rst_00ff00ff\""); }},
+        {"restore killed after switching connections off",
+         [&] { run(admin("postgres"), "alter database \"MhYy\" with allow_connections false"); }},
+        {"restore of an older version killed between the renames",
+         [&] {
+             QSqlDatabase a = admin("postgres");
+             run(a, "alter database \"MhYy\" with allow_connections false");
+             run(a, "alter database \"MhYy\" rename to \"MhYy_old_12345678\"");
+             run(a, "comment on database \"MhYy_old_12345678\" is 'yy-replaced:MhYy'");
+         }},
+        {"restore killed before dropping the old database",
+         [&] {
+             QSqlDatabase a = admin("postgres");
+             run(a, "create database \"MhYy_old_87654321\"");
+             run(a, "comment on database \"MhYy_old_87654321\" is 'yy-replaced:MhYy'");
+         }},
+        {"new account set killed before it was registered",
+         [&] {
+             QSqlDatabase a = admin("postgres");
+             run(a, "create database \"Shop_new_0badcafe\"");
+             run(a, "comment on database \"Shop_new_0badcafe\" is 'yy-creating:Shop'");
+         }},
+        {"secrets and a partial dump of a killed backup",
+         [&] {
+             QDir().mkpath(privateDir);
+             for (const char* name : {"yy-pass-abc123", ".pw-xyz789"}) {
+                 QFile f(privateDir + "/" + name);
+                 f.open(QIODevice::WriteOnly);
+                 f.write("*:*:*:sa:secret\n");
+             }
+             QFile dump(backupDir + "/.2024_3_5_9_7.Dat.Ab12Cd");
+             dump.open(QIODevice::WriteOnly);
+             dump.write(QByteArray(100000, 'd'));
+             QFile marker(privateDir + "/pending-Zz99Yy");
+             marker.open(QIODevice::WriteOnly);
+             marker.write(QFile::encodeName(dump.fileName()));
+         }},
+    };
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.name);
+        // The program is gone: its connections with it.
+        closeAdmin();
+        m_dm.reset();
+        m.leave();
+        closeAdmin();
+        {
+            ModalDriver driver;
+            ASSERT_TRUE(start(driver));
+        }
+        EXPECT_EQ(CurrentDBName, "MhYy");
+        EXPECT_TRUE(m_dm->ADOConnection1.isOpen());
+        EXPECT_EQ(dbsetRows().size(), 1);
+        EXPECT_EQ(column(admin("postgres"), "select datname from pg_database order by 1"), created);
+        EXPECT_TRUE(scalar(admin("postgres"), "select datallowconn from pg_database where datname='MhYy'").toBool());
+        EXPECT_TRUE(QDir(privateDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_TRUE(QDir(sqlData).entryList({".pw-*"}, QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(QDir(backupDir).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+    // The cluster that was not whole is kept aside, never deleted.
+    EXPECT_EQ(QDir(sqlData).entryList({"pgdata.broken-*"}, QDir::Dirs).size(), 1);
+}
+
+// The server dies under the running program: the action in hand does not happen (its
+// transaction is not half-kept), the operator is told so, and the program is back on a restarted
+// server with its login mark.
+TEST_F(PrivateServerStartup, ServerThatDiesIsStartedAgainAndTheActionDidNotHappen)
+{
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+    }
+    CurrentUserName = "admin";
+    ASSERT_TRUE(m_dm->GetUse());
+    {
+        TMyADOQuery q(m_dm->ADOConnection1);
+        q.SQL.Add("create table died_probe (x int)");
+        q.ExecSQL();
+    }
+    const qint64 pid = postmasterPid();
+    ASSERT_GT(pid, 0);
+
+    RmoHelper->BeginTrans();
+    {
+        TMyADOQuery q(m_dm->ADOConnection1);
+        q.SQL.Add("insert into died_probe values (1)");
+        q.ExecSQL();
+    }
+    // The server dies: every process of it, the postmaster first.
+    QList<qint64> children;
+    for (const QString& e : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + e + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> f = stat.readAll().split(')').value(1).trimmed().split(' ');
+        if (f.value(1).toLongLong() == pid) children << e.toLongLong();
+    }
+    ::kill(pid_t(pid), SIGKILL);
+    for (qint64 c : children)
+        ::kill(pid_t(c), SIGKILL);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return postmasterPid() == 0; }, 10000));
+
+    QString message;
+    try {
+        TMyADOQuery q(m_dm->ADOConnection1);
+        q.SQL.Add("insert into died_probe values (2)");
+        q.ExecSQL();
+    } catch (const EDatabaseError& e) {
+        message = e.Message();
+        RmoHelper->RollbackTrans();
+    }
+    EXPECT_EQ(message, QString::fromUtf8(LostConnectionMessage));
+    EXPECT_FALSE(RmoHelper->InTransaction());
+    EXPECT_GT(postmasterPid(), 0);
+    EXPECT_NE(postmasterPid(), pid);
+
+    // The program works on: nothing of the lost transaction, the login mark held again.
+    TMyADOQuery q(m_dm->ADOConnection1);
+    q.SQL.Add("select count(*) as n, (select count(*) from pg_locks where locktype = 'advisory' "
+              "and pid = pg_backend_pid() and granted) as marks from died_probe");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 0);
+    EXPECT_EQ(q.FieldByName("marks").AsInteger(), 1);
+    EXPECT_TRUE(m_dm->ADObasicDB.isOpen());
+    CurrentUserName.clear();
+}
+
+} // namespace
