@@ -8,6 +8,7 @@
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTableView>
+#include <QTimer>
 
 namespace {
 
@@ -80,6 +81,8 @@ TEST_F(Keys, AWorkWindowWithoutAKeyHandlerIgnoresThem)
 
 TEST_F(Keys, OnTheNavigationTabTheToolbarKeysRunTheirButtons)
 {
+    // The start-up reminders timer must not fire in the middle: only F6 asks for the reminders here.
+    if (auto* t = form->findChild<QTimer*>(QStringLiteral("Timer2"))) t->stop();
     QStringList log;
     MainWindowHooks::ShowReminders = [&](QWidget*) { log << QStringLiteral("reminders"); };
     MainWindowHooks::ShiftHandover = [&](TForm1*) { log << QStringLiteral("shift"); };
