@@ -96,6 +96,16 @@ void BM_Pack(benchmark::State& state)
     state.counters["packed"] = double(RemoteProtocol::Pack(enc).size());
 }
 
+void BM_Unpack(benchmark::State& state)
+{
+    const QByteArray packed = RemoteProtocol::Pack(RemoteProtocol::EncodeRecordset(sample()));
+    for (auto _ : state) {
+        QByteArray data;
+        RemoteProtocol::Unpack(packed, &data);
+        benchmark::DoNotOptimize(data.size());
+    }
+}
+
 void BM_UnpackDecode(benchmark::State& state)
 {
     const QByteArray packed = RemoteProtocol::Pack(RemoteProtocol::EncodeRecordset(sample()));
@@ -109,9 +119,10 @@ void BM_UnpackDecode(benchmark::State& state)
 }
 
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Unpack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnpackDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocalOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RemoteOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RemoteOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace

@@ -395,8 +395,8 @@ R TRmoClient::Call(std::function<R(RmoWorker&)> job)
             state->done.wakeAll();
         },
         Qt::QueuedConnection);
-    QMutexLocker lock(&state->mutex);
     QDeadlineTimer deadline(Settings().RequestTimeoutMs);
+    QMutexLocker lock(&state->mutex);
     while (!state->finished)
         if (!state->done.wait(&state->mutex, deadline)) break;
     if (!state->finished) throw EDatabaseError(kNetworkProblem);
