@@ -10,6 +10,7 @@
 // (movements, pending sheets, deleted documents) selects the rows of its own side.
 
 #include "core/db/Currency.h"
+#include "core/dm/PartyQueries.h"
 #include "core/dm/RenameCascade.h"
 
 #include <QList>
@@ -55,19 +56,10 @@ struct SupplierInput {
     bool openingEditable = true;
 };
 
-// The contains-pattern of a search text (trimmed; its own %, _ and \ match themselves), for the
-// parameter of an ILIKE.
-QString PartySearchPattern(const QString& text);
-
 namespace CustomerStore {
 
-// Captions of the default price kinds (mrsj 0..4).
-const QStringList& PriceKindCaptions();
 // Top node of the customer types; customers of no known type are filed under it.
 inline const QString kTopTypeCode = QStringLiteral("00000001");
-// The list query of the customer window and the customer picker (no condition yet; add
-// " and ..." conditions, then an order).
-QString BaseSQL();
 // The code proposed for a new customer ("00001" for the first; empty when a code is not a number).
 QString NextCode();
 // A discount not above 0 or above 1 is saved as 1.

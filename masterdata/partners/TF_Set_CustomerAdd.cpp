@@ -57,7 +57,7 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
 
     ComboBox2 = new QComboBox(this);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->addItems(CustomerStore::PriceKindCaptions());
+    ComboBox2->addItems(PriceKindCaptions());
     ComboBox2->setCurrentIndex(0);
 
     Form()->addRow(QStringLiteral("客户类型："), typeRow);
@@ -124,7 +124,7 @@ QString TF_Set_CustomerAdd::NextCode()
 bool TF_Set_CustomerAdd::EditRecord(const QString& code)
 {
     TMyADOQuery q;
-    q.SQL.Add(CustomerStore::BaseSQL() + QStringLiteral(" and c.C_ID = :v0"));
+    q.SQL.Add(CustomerListSQL() + QStringLiteral(" and c.C_ID = :v0"));
     q.Param(QStringLiteral("v0"), code);
     q.Open();
     if (q.IsEmpty()) return false;
