@@ -25,36 +25,29 @@ struct PartyProblem {
     QString message;
 };
 
-// What the customer editor gathers.
-struct CustomerInput {
+// What both editors gather.
+struct PartyInput {
     bool isNew = true; // adding (the code edit is enabled)
     QString code;      // trimmed when saved
     QString name;      // trimmed when saved
     QString oldName;   // the name as loaded for editing
     QString linkman, tel, address, remark;
-    bool stopped = false; // "禁用该客户"
-    QString typeCode;     // Customer_Type.Child_Num
-    QString typeName;     // as shown in the type edit
-    Currency discount = Currency::FromInt(1);
-    QString salesman;
-    bool isDefault = false; // "默认客户"
-    int priceKind = 0;      // mrsj
-    Currency opening;       // "期初建账"
+    bool stopped = false;   // "禁用该客户" / "禁用该供货商"
+    bool isDefault = false; // "默认客户" / "默认供货商"
+    Currency opening;       // "期初建账" / "期初欠款"
     bool openingEditable = true;
 };
 
-// What the supplier editor gathers.
-struct SupplierInput {
-    bool isNew = true;
-    QString code;
-    QString name;
-    QString oldName;
-    QString linkman, tel, address, remark;
-    bool stopped = false;   // "禁用该供货商"
-    bool isDefault = false; // "默认供货商"
-    Currency opening;       // "期初欠款"
-    bool openingEditable = true;
+// What the customer editor gathers besides.
+struct CustomerInput : PartyInput {
+    QString typeCode; // Customer_Type.Child_Num
+    QString typeName; // as shown in the type edit
+    Currency discount = Currency::FromInt(1);
+    QString salesman;
+    int priceKind = 0; // mrsj
 };
+
+struct SupplierInput : PartyInput {};
 
 namespace CustomerStore {
 
