@@ -193,6 +193,36 @@ void PartyEditor::SetEditMode(const QString& caption, const QString& name)
     AdvEdit2->setFocus();
 }
 
+void PartyEditor::FillInput(PartyInput& in) const
+{
+    in.isNew = IsNew();
+    in.code = AdvEdit1->text();
+    in.name = AdvEdit2->text();
+    in.oldName = OldName();
+    in.linkman = AdvEdit3->text();
+    in.tel = AdvEdit4->text();
+    in.address = AdvEdit5->text();
+    in.remark = AdvEdit7->text();
+    in.stopped = CheckBox1->isChecked();
+    in.isDefault = CheckBox2->isChecked();
+    in.opening = Opening();
+    in.openingEditable = OpeningEditable();
+}
+
+void PartyEditor::LoadForEdit(const Loaded& p, const QString& caption)
+{
+    AdvEdit1->setText(p.code);
+    AdvEdit2->setText(p.name);
+    AdvEdit3->setText(p.linkman);
+    AdvEdit4->setText(p.tel);
+    AdvEdit5->setText(p.address);
+    AdvEdit7->setText(p.remark);
+    CheckBox1->setChecked(p.stopped);
+    CheckBox2->setChecked(p.isDefault);
+    SetOpening(p.opening, p.opening == p.balance);
+    SetEditMode(caption, p.name);
+}
+
 void PartyEditor::Button1Click()
 {
     if (const std::optional<Outcome> problem = Validate()) {

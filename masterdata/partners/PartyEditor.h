@@ -12,6 +12,7 @@
 // save keeps it open for the next party and emits Saved().
 
 #include "core/db/Currency.h"
+#include "masterdata/partners/PartyStore.h"
 
 #include <QDialog>
 #include <QHash>
@@ -92,6 +93,15 @@ protected:
     bool OpeningEditable() const;
     void SetOpening(Currency value, bool editable);
     void SetEditMode(const QString& caption, const QString& name);
+    // The fields both editors have.
+    void FillInput(PartyInput& in) const;
+    struct Loaded {
+        QString code, name, linkman, tel, address, remark;
+        bool stopped = false, isDefault = false;
+        Currency opening, balance;
+    };
+    // Shows a stored party for a change (the opening balance editable while it equals the balance).
+    void LoadForEdit(const Loaded& party, const QString& caption);
     QString OldName() const { return m_oldName; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -7,6 +7,7 @@
 #include "core/util/ShortCode.h"
 
 #include <QDateTime>
+#include <functional>
 
 namespace {
 
@@ -255,13 +256,48 @@ template <typename Body> std::optional<QString> SaveInTransaction(Body&& body)
     }
 }
 
-QString LikePattern(const QString& text)
+// Adds or updates a party: the checks, the row (common columns bound here, the kind's own by
+// `bind`), the opening-balance document and, on a new name, the rename cascade.
+std::optional<QString> SaveParty(const Side& s, const PartyInput& in, const QString& insertSql,
+                                 const QString& updateSql, const QList<RenameStep>& renameSteps,
+                                 const std::function<void(TMyADOQuery&)>& bind)
 {
-    QString t = text;
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + t + QLatin1Char('%');
+    const QString code = in.code.trimmed();
+    const QString name = in.name.trimmed();
+    return SaveInTransaction([&]() -> std::optional<QString> {
+        TMyADOQuery q;
+        if (in.isNew) {
+            if (CodeExists(s, code)) return s.codeExists;
+            if (in.isDefault && OtherDefault(s, QString())) return s.defaultExists;
+            Prepare(q, insertSql);
+            q.Param(QStringLiteral("opening"), in.opening);
+        } else {
+            if (in.isDefault && OtherDefault(s, code)) return s.defaultExists;
+            Prepare(q, updateSql);
+        }
+        q.Param(QStringLiteral("code"), code);
+        q.Param(QStringLiteral("name"), name);
+        q.Param(QStringLiteral("short"), MakeShortCode(name));
+        q.Param(QStringLiteral("linkman"), in.linkman);
+        q.Param(QStringLiteral("tel"), in.tel);
+        q.Param(QStringLiteral("address"), in.address);
+        q.Param(QStringLiteral("remark"), in.remark);
+        q.Param(QStringLiteral("stop"), in.stopped ? 1 : 0);
+        q.Param(QStringLiteral("mr"), in.isDefault ? 1 : 0);
+        bind(q);
+        if (in.isNew) {
+            q.ExecSQL();
+            if (in.opening != Currency()) InsertOpening(s, code, name, in.opening, kOpeningText);
+            return std::nullopt;
+        }
+        // The balance is checked again under the row's lock: a posting since the editor opened
+        // leaves the opening balance as it is.
+        const bool opening = LockOpening(s, code) && in.openingEditable;
+        q.ExecSQL();
+        if (opening) WriteOpening(s, code, name, in.opening);
+        if (name != in.oldName) RenameEverywhere(renameSteps, name, in.oldName, code);
+        return std::nullopt;
+    });
 }
 
 } // namespace
@@ -269,27 +305,6 @@ QString LikePattern(const QString& text)
 // Customers ---------------------------------------------------------------------------------------
 
 namespace CustomerStore {
-
-const QStringList& PriceKindCaptions()
-{
-    static const QStringList captions = {QStringLiteral("零售价"), QStringLiteral("批发价格1"),
-                                         QStringLiteral("批发价格2"), QStringLiteral("批发价格3"),
-                                         QStringLiteral("最近售价")};
-    return captions;
-}
-
-QString BaseSQL()
-{
-    QString kinds;
-    for (int i = 0; i < PriceKindCaptions().size(); ++i)
-        kinds += QStringLiteral(" when %1 then '%2'").arg(i).arg(PriceKindCaptions()[i]);
-    return QStringLiteral("select t.NoteName, c.C_ID, c.C_Name, c.C_NameShort, c.C_Type, c.C_Linkman, c.C_Tel,"
-                          " c.C_Address, c.C_ZT, c.C_Stop, c.C_Money, c.C_Birthday, c.C_BZ, c.Customer_Qcje, c.xszk,"
-                          " c.C_Personnel_Name, c.mr, c.mrsj, case c.mrsj%1 else '' end as mrsjbz"
-                          " from CustomerBasic c left join Customer_Type t on c.C_Type = t.Child_Num"
-                          " where coalesce(c.C_ID,'') <> ''")
-        .arg(kinds);
-}
 
 QString NextCode()
 {
@@ -314,52 +329,21 @@ std::optional<PartyProblem> Validate(const CustomerInput& in)
 
 std::optional<QString> Save(const CustomerInput& in)
 {
-    const Side& s = Customers();
-    const QString code = in.code.trimmed();
-    const QString name = in.name.trimmed();
-    return SaveInTransaction([&]() -> std::optional<QString> {
-        TMyADOQuery q;
-        if (in.isNew) {
-            if (CodeExists(s, code)) return s.codeExists;
-            if (in.isDefault && OtherDefault(s, QString())) return s.defaultExists;
-            Prepare(q, QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_NameShort,C_Linkman,C_Tel,C_Address,"
-                                      "C_Money,C_BZ,C_Stop,C_Type,C_ZT,C_Birthday,CarNO,Customer_Qcje,xszk,"
-                                      "C_Personnel_Name,mr,mrsj) values(:code,:name,:short,:linkman,:tel,:address,"
-                                      ":opening,:remark,:stop,:type,'','','',:opening,:discount,:salesman,:mr,:mrsj)"));
-            q.Param(QStringLiteral("opening"), in.opening);
-        } else {
-            if (in.isDefault && OtherDefault(s, code)) return s.defaultExists;
-            Prepare(q, QStringLiteral("update CustomerBasic set C_Name=:name,C_NameShort=:short,C_Linkman=:linkman,"
-                                      "C_Tel=:tel,C_Address=:address,C_BZ=:remark,C_Stop=:stop,C_Type=:type,C_ZT='',"
-                                      "C_Birthday='',CarNO='',xszk=:discount,C_Personnel_Name=:salesman,mr=:mr,"
-                                      "mrsj=:mrsj where C_ID=:code"));
-        }
-        q.Param(QStringLiteral("code"), code);
-        q.Param(QStringLiteral("name"), name);
-        q.Param(QStringLiteral("short"), MakeShortCode(name));
-        q.Param(QStringLiteral("linkman"), in.linkman);
-        q.Param(QStringLiteral("tel"), in.tel);
-        q.Param(QStringLiteral("address"), in.address);
-        q.Param(QStringLiteral("remark"), in.remark);
-        q.Param(QStringLiteral("stop"), in.stopped ? 1 : 0);
-        q.Param(QStringLiteral("type"), in.typeCode);
-        q.Param(QStringLiteral("discount"), EffectiveDiscount(in.discount));
-        q.Param(QStringLiteral("salesman"), in.salesman);
-        q.Param(QStringLiteral("mr"), in.isDefault ? 1 : 0);
-        q.Param(QStringLiteral("mrsj"), in.priceKind);
-        if (in.isNew) {
-            q.ExecSQL();
-            if (in.opening != Currency()) InsertOpening(s, code, name, in.opening, kOpeningText);
-            return std::nullopt;
-        }
-        // The balance is checked again under the row's lock: a posting since the editor opened
-        // leaves the opening balance as it is.
-        const bool opening = LockOpening(s, code) && in.openingEditable;
-        q.ExecSQL();
-        if (opening) WriteOpening(s, code, name, in.opening);
-        if (name != in.oldName) RenameEverywhere(RenameSteps(), name, in.oldName, code);
-        return std::nullopt;
-    });
+    return SaveParty(Customers(), in,
+                     QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_NameShort,C_Linkman,C_Tel,C_Address,"
+                                    "C_Money,C_BZ,C_Stop,C_Type,C_ZT,C_Birthday,CarNO,Customer_Qcje,xszk,"
+                                    "C_Personnel_Name,mr,mrsj) values(:code,:name,:short,:linkman,:tel,:address,"
+                                    ":opening,:remark,:stop,:type,'','','',:opening,:discount,:salesman,:mr,:mrsj)"),
+                     QStringLiteral("update CustomerBasic set C_Name=:name,C_NameShort=:short,C_Linkman=:linkman,"
+                                    "C_Tel=:tel,C_Address=:address,C_BZ=:remark,C_Stop=:stop,C_Type=:type,C_ZT='',"
+                                    "C_Birthday='',CarNO='',xszk=:discount,C_Personnel_Name=:salesman,mr=:mr,"
+                                    "mrsj=:mrsj where C_ID=:code"),
+                     RenameSteps(), [&](TMyADOQuery& q) {
+                         q.Param(QStringLiteral("type"), in.typeCode);
+                         q.Param(QStringLiteral("discount"), EffectiveDiscount(in.discount));
+                         q.Param(QStringLiteral("salesman"), in.salesman);
+                         q.Param(QStringLiteral("mrsj"), in.priceKind);
+                     });
 }
 
 void InsertOpeningDocument(const QString& code, const QString& name, Currency balance, const QString& remark)
@@ -434,45 +418,15 @@ std::optional<PartyProblem> Validate(const SupplierInput& in)
 
 std::optional<QString> Save(const SupplierInput& in)
 {
-    const Side& s = Suppliers();
-    const QString code = in.code.trimmed();
-    const QString name = in.name.trimmed();
-    return SaveInTransaction([&]() -> std::optional<QString> {
-        TMyADOQuery q;
-        if (in.isNew) {
-            if (CodeExists(s, code)) return s.codeExists;
-            if (in.isDefault && OtherDefault(s, QString())) return s.defaultExists;
-            Prepare(q, QStringLiteral("insert into ProvideBasic(Provide_id,Provide_Name,Provide_NameShort,"
-                                      "Provide_Linkman,Provide_Tel,Provide_Address,Provide_Money,Provide_Qcje,"
-                                      "Provide_BZ,Provide_Stop,mr) values(:code,:name,:short,:linkman,:tel,:address,"
-                                      ":opening,:opening,:remark,:stop,:mr)"));
-            q.Param(QStringLiteral("opening"), in.opening);
-        } else {
-            if (in.isDefault && OtherDefault(s, code)) return s.defaultExists;
-            Prepare(q, QStringLiteral("update ProvideBasic set Provide_Name=:name,Provide_NameShort=:short,"
-                                      "Provide_Linkman=:linkman,Provide_Tel=:tel,Provide_Address=:address,"
-                                      "Provide_BZ=:remark,Provide_Stop=:stop,mr=:mr where Provide_id=:code"));
-        }
-        q.Param(QStringLiteral("code"), code);
-        q.Param(QStringLiteral("name"), name);
-        q.Param(QStringLiteral("short"), MakeShortCode(name));
-        q.Param(QStringLiteral("linkman"), in.linkman);
-        q.Param(QStringLiteral("tel"), in.tel);
-        q.Param(QStringLiteral("address"), in.address);
-        q.Param(QStringLiteral("remark"), in.remark);
-        q.Param(QStringLiteral("stop"), in.stopped ? 1 : 0);
-        q.Param(QStringLiteral("mr"), in.isDefault ? 1 : 0);
-        if (in.isNew) {
-            q.ExecSQL();
-            if (in.opening != Currency()) InsertOpening(s, code, name, in.opening, kOpeningText);
-            return std::nullopt;
-        }
-        const bool opening = LockOpening(s, code) && in.openingEditable;
-        q.ExecSQL();
-        if (opening) WriteOpening(s, code, name, in.opening);
-        if (name != in.oldName) RenameEverywhere(RenameSteps(), name, in.oldName, code);
-        return std::nullopt;
-    });
+    return SaveParty(Suppliers(), in,
+                     QStringLiteral("insert into ProvideBasic(Provide_id,Provide_Name,Provide_NameShort,"
+                                    "Provide_Linkman,Provide_Tel,Provide_Address,Provide_Money,Provide_Qcje,"
+                                    "Provide_BZ,Provide_Stop,mr) values(:code,:name,:short,:linkman,:tel,:address,"
+                                    ":opening,:opening,:remark,:stop,:mr)"),
+                     QStringLiteral("update ProvideBasic set Provide_Name=:name,Provide_NameShort=:short,"
+                                    "Provide_Linkman=:linkman,Provide_Tel=:tel,Provide_Address=:address,"
+                                    "Provide_BZ=:remark,Provide_Stop=:stop,mr=:mr where Provide_id=:code"),
+                     RenameSteps(), [](TMyADOQuery&) {});
 }
 
 void InsertOpeningDocument(const QString& code, const QString& name, Currency debt)
@@ -511,9 +465,3 @@ const QList<RenameStep>& RenameSteps()
 }
 
 } // namespace SupplierStore
-
-// The search pattern of the lists and pickers.
-QString PartySearchPattern(const QString& text)
-{
-    return LikePattern(text.trimmed());
-}

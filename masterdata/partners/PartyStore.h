@@ -10,6 +10,7 @@
 // (movements, pending sheets, deleted documents) selects the rows of its own side.
 
 #include "core/db/Currency.h"
+#include "core/dm/PartyQueries.h"
 #include "core/dm/RenameCascade.h"
 
 #include <QList>
@@ -24,50 +25,34 @@ struct PartyProblem {
     QString message;
 };
 
-// What the customer editor gathers.
-struct CustomerInput {
+// What both editors gather.
+struct PartyInput {
     bool isNew = true; // adding (the code edit is enabled)
     QString code;      // trimmed when saved
     QString name;      // trimmed when saved
     QString oldName;   // the name as loaded for editing
     QString linkman, tel, address, remark;
-    bool stopped = false; // "禁用该客户"
-    QString typeCode;     // Customer_Type.Child_Num
-    QString typeName;     // as shown in the type edit
+    bool stopped = false;   // "禁用该客户" / "禁用该供货商"
+    bool isDefault = false; // "默认客户" / "默认供货商"
+    Currency opening;       // "期初建账" / "期初欠款"
+    bool openingEditable = true;
+};
+
+// What the customer editor gathers besides.
+struct CustomerInput : PartyInput {
+    QString typeCode; // Customer_Type.Child_Num
+    QString typeName; // as shown in the type edit
     Currency discount = Currency::FromInt(1);
     QString salesman;
-    bool isDefault = false; // "默认客户"
-    int priceKind = 0;      // mrsj
-    Currency opening;       // "期初建账"
-    bool openingEditable = true;
+    int priceKind = 0; // mrsj
 };
 
-// What the supplier editor gathers.
-struct SupplierInput {
-    bool isNew = true;
-    QString code;
-    QString name;
-    QString oldName;
-    QString linkman, tel, address, remark;
-    bool stopped = false;   // "禁用该供货商"
-    bool isDefault = false; // "默认供货商"
-    Currency opening;       // "期初欠款"
-    bool openingEditable = true;
-};
-
-// The contains-pattern of a search text (trimmed; its own %, _ and \ match themselves), for the
-// parameter of an ILIKE.
-QString PartySearchPattern(const QString& text);
+struct SupplierInput : PartyInput {};
 
 namespace CustomerStore {
 
-// Captions of the default price kinds (mrsj 0..4).
-const QStringList& PriceKindCaptions();
 // Top node of the customer types; customers of no known type are filed under it.
 inline const QString kTopTypeCode = QStringLiteral("00000001");
-// The list query of the customer window and the customer picker (no condition yet; add
-// " and ..." conditions, then an order).
-QString BaseSQL();
 // The code proposed for a new customer ("00001" for the first; empty when a code is not a number).
 QString NextCode();
 // A discount not above 0 or above 1 is saved as 1.

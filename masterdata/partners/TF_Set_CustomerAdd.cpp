@@ -59,7 +59,7 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
 
     ComboBox2 = new QComboBox(this);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->addItems(CustomerStore::PriceKindCaptions());
+    ComboBox2->addItems(PriceKindCaptions());
     ComboBox2->setCurrentIndex(0);
 
     Form()->addRow(QStringLiteral("客户类型："), typeRow);
@@ -126,16 +126,10 @@ QString TF_Set_CustomerAdd::NextCode()
 bool TF_Set_CustomerAdd::EditRecord(const QString& code)
 {
     TMyADOQuery q;
-    q.SQL.Add(CustomerStore::BaseSQL() + QStringLiteral(" and c.C_ID = :v0"));
+    q.SQL.Add(CustomerListSQL() + QStringLiteral(" and c.C_ID = :v0"));
     q.Param(QStringLiteral("v0"), code);
     q.Open();
     if (q.IsEmpty()) return false;
-    AdvEdit1->setText(q.FieldByName("C_ID").AsString());
-    AdvEdit2->setText(q.FieldByName("C_Name").AsString());
-    AdvEdit3->setText(q.FieldByName("C_Linkman").AsString());
-    AdvEdit4->setText(q.FieldByName("C_Tel").AsString());
-    AdvEdit5->setText(q.FieldByName("C_Address").AsString());
-    AdvEdit7->setText(q.FieldByName("C_BZ").AsString());
     AdvEdit8->setText(q.FieldByName("NoteName").AsString());
     m_typeCode = q.FieldByName("C_Type").AsString();
     AdvEdit9->setText(q.FieldByName("xszk").AsCurrency().ToString(3));
@@ -143,34 +137,24 @@ bool TF_Set_CustomerAdd::EditRecord(const QString& code)
     if (ComboBox1->findText(salesman) < 0) ComboBox1->addItem(salesman);
     ComboBox1->setCurrentIndex(ComboBox1->findText(salesman));
     ComboBox2->setCurrentIndex(qBound(0, q.FieldByName("mrsj").AsInteger(), ComboBox2->count() - 1));
-    CheckBox1->setChecked(q.FieldByName("C_Stop").AsInteger() != 0);
-    CheckBox2->setChecked(q.FieldByName("mr").AsInteger() != 0);
-    SetOpening(q.FieldByName("Customer_Qcje").AsCurrency(),
-               q.FieldByName("Customer_Qcje").AsCurrency() == q.FieldByName("C_Money").AsCurrency());
-    SetEditMode(QStringLiteral("修改客户"), q.FieldByName("C_Name").AsString());
+    LoadForEdit({q.FieldByName("C_ID").AsString(), q.FieldByName("C_Name").AsString(),
+                 q.FieldByName("C_Linkman").AsString(), q.FieldByName("C_Tel").AsString(),
+                 q.FieldByName("C_Address").AsString(), q.FieldByName("C_BZ").AsString(),
+                 q.FieldByName("C_Stop").AsInteger() != 0, q.FieldByName("mr").AsInteger() != 0,
+                 q.FieldByName("Customer_Qcje").AsCurrency(), q.FieldByName("C_Money").AsCurrency()},
+                QStringLiteral("修改客户"));
     return true;
 }
 
 CustomerInput TF_Set_CustomerAdd::Gather() const
 {
     CustomerInput in;
-    in.isNew = IsNew();
-    in.code = AdvEdit1->text();
-    in.name = AdvEdit2->text();
-    in.oldName = OldName();
-    in.linkman = AdvEdit3->text();
-    in.tel = AdvEdit4->text();
-    in.address = AdvEdit5->text();
-    in.remark = AdvEdit7->text();
-    in.stopped = CheckBox1->isChecked();
+    FillInput(in);
     in.typeCode = m_typeCode;
     in.typeName = AdvEdit8->text();
     in.discount = Currency::Parse(AdvEdit9->text().trimmed()).value_or(Currency());
     in.salesman = ComboBox1->currentText();
-    in.isDefault = CheckBox2->isChecked();
     in.priceKind = ComboBox2->currentIndex();
-    in.opening = Opening();
-    in.openingEditable = OpeningEditable();
     return in;
 }
 

@@ -27,35 +27,19 @@ bool TF_Set_ProvideAdd::EditRecord(const QString& code)
     q.Param(QStringLiteral("v0"), code);
     q.Open();
     if (q.IsEmpty()) return false;
-    AdvEdit1->setText(q.FieldByName("Provide_id").AsString());
-    AdvEdit2->setText(q.FieldByName("Provide_Name").AsString());
-    AdvEdit3->setText(q.FieldByName("Provide_Linkman").AsString());
-    AdvEdit4->setText(q.FieldByName("Provide_Tel").AsString());
-    AdvEdit5->setText(q.FieldByName("Provide_Address").AsString());
-    AdvEdit7->setText(q.FieldByName("Provide_BZ").AsString());
-    CheckBox1->setChecked(q.FieldByName("Provide_Stop").AsInteger() != 0);
-    CheckBox2->setChecked(q.FieldByName("mr").AsInteger() != 0);
-    SetOpening(q.FieldByName("Provide_Qcje").AsCurrency(),
-               q.FieldByName("Provide_Qcje").AsCurrency() == q.FieldByName("Provide_Money").AsCurrency());
-    SetEditMode(QStringLiteral("修改供货商"), q.FieldByName("Provide_Name").AsString());
+    LoadForEdit({q.FieldByName("Provide_id").AsString(), q.FieldByName("Provide_Name").AsString(),
+                 q.FieldByName("Provide_Linkman").AsString(), q.FieldByName("Provide_Tel").AsString(),
+                 q.FieldByName("Provide_Address").AsString(), q.FieldByName("Provide_BZ").AsString(),
+                 q.FieldByName("Provide_Stop").AsInteger() != 0, q.FieldByName("mr").AsInteger() != 0,
+                 q.FieldByName("Provide_Qcje").AsCurrency(), q.FieldByName("Provide_Money").AsCurrency()},
+                QStringLiteral("修改供货商"));
     return true;
 }
 
 SupplierInput TF_Set_ProvideAdd::Gather() const
 {
     SupplierInput in;
-    in.isNew = IsNew();
-    in.code = AdvEdit1->text();
-    in.name = AdvEdit2->text();
-    in.oldName = OldName();
-    in.linkman = AdvEdit3->text();
-    in.tel = AdvEdit4->text();
-    in.address = AdvEdit5->text();
-    in.remark = AdvEdit7->text();
-    in.stopped = CheckBox1->isChecked();
-    in.isDefault = CheckBox2->isChecked();
-    in.opening = Opening();
-    in.openingEditable = OpeningEditable();
+    FillInput(in);
     return in;
 }
 
