@@ -8,8 +8,8 @@
 #include "platform/IniFile.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/masterdata/GoodsFixture.h"
-#include "tests/shell/rights/ModalScript.h"
-#include "tests/shell/rights/Typing.h"
+#include "tests/harness/ModalScript.h"
+#include "tests/harness/Typing.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "core/auth/RightsCatalogue.h"
 #include "core/dm/Globals.h"
 #include "tests/harness/DbTest.h"
-#include "tests/shell/rights/ModalScript.h"
+#include "tests/harness/ModalScript.h"
 
 #include <QLabel>
 #include <QPushButton>

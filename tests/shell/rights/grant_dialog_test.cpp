@@ -5,7 +5,7 @@
 #include "shell/rights/OperatorGrant.h"
 #include "shell/rights/TF_Set_Use.h"
 #include "shell/rights/TF_Set_Use_qx.h"
-#include "tests/shell/rights/ModalScript.h"
+#include "tests/harness/ModalScript.h"
 #include "tests/shell/rights/RightsFixture.h"
 
 #include <QAction>

@@ -7,9 +7,9 @@
 #include "shell/rights/TF_Set_Use.h"
 #include "shell/rights/TF_Set_UseAdd.h"
 #include "tests/harness/MsgBoxScript.h"
-#include "tests/shell/rights/ModalScript.h"
+#include "tests/harness/ModalScript.h"
 #include "tests/shell/rights/RightsFixture.h"
-#include "tests/shell/rights/Typing.h"
+#include "tests/harness/Typing.h"
 
 #include <QCheckBox>
 #include <QComboBox>
