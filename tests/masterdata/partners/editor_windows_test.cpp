@@ -3,7 +3,7 @@
 #include "masterdata/partners/TF_Set_CustomerAdd.h"
 #include "masterdata/partners/TF_Set_ProvideAdd.h"
 #include "tests/masterdata/partners/PartyFixture.h"
-#include "tests/shell/rights/Typing.h"
+#include "tests/harness/Typing.h"
 
 #include <QApplication>
 #include <QCheckBox>
