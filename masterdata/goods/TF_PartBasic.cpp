@@ -1,6 +1,10 @@
 #include "masterdata/goods/TF_PartBasic.h"
 
+#if __has_include("appkit/auth/CheckRight.h")
+#include "appkit/auth/CheckRight.h"
+#else
 #include "core/auth/Rights.h"
+#endif
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/CategoryTreeNodes.h"
 #include "core/dm/Globals.h"

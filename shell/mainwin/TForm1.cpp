@@ -3,7 +3,6 @@
 #include "core/auth/Rights.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/debuglog/DebugLog.h"
-#include "core/dm/CategoryTreeRows.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "core/server/SingleCopyGuard.h"
@@ -213,8 +212,8 @@ TForm1::~TForm1()
 void TForm1::ReloadCategoryTrees()
 {
     if (!DM) return;
-    DM->LoadTree(RzTreeView1, CategoryTree::LoadSql(CategoryTree::GoodsCategoryTable));
-    DM->LoadTree(RzTreeView2, CategoryTree::LoadSql(CategoryTree::CustomerTypeTable));
+    DM->LoadTree(RzTreeView1, QStringLiteral("select * from Part_Class"));
+    DM->LoadTree(RzTreeView2, QStringLiteral("select * from Customer_Type"));
 }
 
 // --- building --------------------------------------------------------------------------------
