@@ -1,0 +1,41 @@
+#include "masterdata/goods/GoodsList.h"
+
+#include "core/dm/CategoryTree.h"
+
+#include <QStandardItem>
+
+namespace Goods {
+
+void OpenGoodsList(TMyADOQuery& q, bool stopUse, const QString& categories, const QString& text)
+{
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.Add(QStringLiteral("select * from p_SelectSpxx(:v0, :v1, :v2, :v3)"));
+    q.Param(QStringLiteral("v0"), stopUse ? 1 : 0);
+    q.Param(QStringLiteral("v1"), QString(categories.isNull() ? QStringLiteral("") : categories));
+    q.Param(QStringLiteral("v2"), QString(text.isNull() ? QStringLiteral("") : text));
+    q.Param(QStringLiteral("v3"), 1);
+    q.Open();
+}
+
+QString CategoryList(const QStandardItem* node)
+{
+    if (!node) return {};
+    QString codes = CategoryTree::DescendantCodes(node);
+    QString own = CategoryTree::NodeData(node).Child_Num;
+    own.replace(QLatin1Char('\''), QLatin1String("''"));
+    codes += QStringLiteral(",'") + own + QLatin1Char('\'');
+    return codes.mid(1);
+}
+
+void OpenGoodsStock(TMyADOQuery& q, const QString& code)
+{
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.Add(QStringLiteral("select W_Name, P_ID, Part_SL, Part_CB, Part_SL*Part_CB as Part_ZJE from Stock "
+                             "where P_ID=:v0 order by W_Name"));
+    q.Param(QStringLiteral("v0"), code);
+    q.Open();
+}
+
+} // namespace Goods

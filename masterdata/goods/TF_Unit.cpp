@@ -1,0 +1,248 @@
+#include "masterdata/goods/TF_Unit.h"
+
+#include "core/db/TMyADOQuery.h"
+#include "masterdata/goods/TF_PartBasic.h"
+#include "platform/MsgBox.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+struct PageDef {
+    const char* table;
+    const char* tab;
+    const char* label;
+    const char* word;
+};
+const PageDef kPages[3] = {
+    {"P_Unit", "单位信息", "单位信息：", "单位"},
+    {"P_Type", "规格信息", "规格信息：", "规格"},
+    {"P_Brand", "剂型信息", "剂型信息：", "剂型"},
+};
+
+QString Table(int page)
+{
+    return QLatin1String(kPages[page].table);
+}
+
+} // namespace
+
+TF_Unit::TF_Unit(TF_PartBasic* editor) : QDialog(editor), m_editor(editor)
+{
+    setObjectName(QStringLiteral("F_Unit"));
+    setWindowTitle(QStringLiteral("编辑信息"));
+    setModal(true);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    for (int i = 0; i < 3; ++i) {
+        auto* grid = new QTableWidget(0, 1, PageControl1);
+        grid->setObjectName(QStringLiteral("DBGrid%1").arg(i + 1));
+        grid->setHorizontalHeaderLabels({QString::fromUtf8(kPages[i].word)});
+        grid->horizontalHeader()->setStretchLastSection(true);
+        grid->verticalHeader()->hide();
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        connect(grid, &QTableWidget::cellDoubleClicked, this, &TF_Unit::Button2Click);
+        Grid[i] = grid;
+        PageControl1->addTab(grid, QString::fromUtf8(kPages[i].tab));
+    }
+
+    auto button = [this](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    Button1 = button("Button1", QStringLiteral("添加"));
+    Button2 = button("Button2", QStringLiteral("修改"));
+    Button3 = button("Button3", QStringLiteral("删除"));
+    Button4 = button("Button4", QStringLiteral("退出"));
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    Label1 = new QLabel(Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Edit1 = new QLineEdit(Panel1);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->installEventFilter(this);
+    Button5 = new QPushButton(QStringLiteral("保存"), Panel1);
+    Button5->setObjectName(QStringLiteral("Button5"));
+    Button6 = new QPushButton(QStringLiteral("取消"), Panel1);
+    Button6->setObjectName(QStringLiteral("Button6"));
+    {
+        auto* h = new QHBoxLayout(Panel1);
+        h->addWidget(Label1);
+        h->addWidget(Edit1, 1);
+        h->addWidget(Button5);
+        h->addWidget(Button6);
+    }
+    Panel1->hide();
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {Button1, Button2, Button3, Button4})
+        buttons->addWidget(b);
+    auto* col = new QVBoxLayout(this);
+    col->addWidget(PageControl1, 1);
+    col->addWidget(Panel1);
+    col->addLayout(buttons);
+
+    connect(Button1, &QPushButton::clicked, this, &TF_Unit::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TF_Unit::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TF_Unit::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button5, &QPushButton::clicked, this, &TF_Unit::Button5Click);
+    connect(Button6, &QPushButton::clicked, Panel1, &QWidget::hide);
+}
+
+int TF_Unit::Page() const
+{
+    return std::clamp(PageControl1->currentIndex(), 0, 2);
+}
+
+QString TF_Unit::Current() const
+{
+    const QTableWidget* g = Grid[Page()];
+    const QTableWidgetItem* item = g->item(std::max(0, g->currentRow()), 0);
+    return item ? item->text() : QString();
+}
+
+void TF_Unit::ReopenPage(int page)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select ") + Table(page) + QStringLiteral(" from ") + Table(page) +
+              QStringLiteral(" order by 1"));
+    q.Open();
+    QTableWidget* g = Grid[page];
+    g->setRowCount(0);
+    for (q.First(); !q.Eof(); q.Next()) {
+        const int r = g->rowCount();
+        g->insertRow(r);
+        g->setItem(r, 0, new QTableWidgetItem(q.Fields(0).AsString()));
+    }
+    if (g->rowCount() > 0) g->setCurrentCell(0, 0);
+}
+
+void TF_Unit::Reopen()
+{
+    for (int i = 0; i < 3; ++i)
+        ReopenPage(i);
+}
+
+void TF_Unit::Button1Click()
+{
+    m_adding = true;
+    Edit1->clear();
+    Label1->setText(QString::fromUtf8(kPages[Page()].label));
+    Panel1->show();
+    Edit1->setFocus();
+}
+
+void TF_Unit::Button2Click()
+{
+    if (Grid[Page()]->rowCount() == 0) return;
+    m_adding = false;
+    m_old = Current();
+    Edit1->setText(m_old);
+    Label1->setText(QString::fromUtf8(kPages[Page()].label));
+    Panel1->show();
+    Edit1->setFocus();
+}
+
+void TF_Unit::Button5Click()
+{
+    const QString value = Edit1->text().trimmed();
+    if (value.isEmpty()) {
+        MsgBox::Info(QStringLiteral("请输入要保存的内容！"), QStringLiteral("系统信息"), this);
+        return;
+    }
+    const int page = Page();
+    const QString table = Table(page);
+    QList<QComboBox*> lists;
+    if (page == 0)
+        lists = {m_editor->ComboBox_P_Unit, m_editor->ComboBox_P_A_Unit};
+    else
+        lists = {page == 1 ? m_editor->ComboBox_P_Type : m_editor->ComboBox_P_Brand};
+    try {
+        TMyADOQuery q;
+        if (m_adding) {
+            q.SQL.Add(QStringLiteral("insert into ") + table + QLatin1Char('(') + table +
+                      QStringLiteral(") values(:v0) on conflict do nothing"));
+            q.Param(QStringLiteral("v0"), value);
+        } else {
+            q.SQL.Add(QStringLiteral("update ") + table + QStringLiteral(" set ") + table + QStringLiteral("=:v0 where ") +
+                      table + QStringLiteral("=:v1"));
+            q.Param(QStringLiteral("v0"), value);
+            q.Param(QStringLiteral("v1"), m_old);
+        }
+        q.ExecSQL();
+    } catch (const EDatabaseError&) {
+        // A value that is there already (or a rename onto one) changes nothing.
+    }
+    for (QComboBox* c : lists) {
+        if (!m_adding) {
+            const int old = c->findText(m_old);
+            if (old >= 0) c->removeItem(old);
+        }
+        if (c->findText(value) < 0) c->addItem(value);
+    }
+    if (m_adding) lists.first()->setCurrentText(value);
+    ReopenPage(page);
+    if (m_adding) {
+        QTableWidget* g = Grid[page];
+        const auto found = g->findItems(value, Qt::MatchExactly);
+        if (!found.isEmpty()) g->setCurrentItem(found.first());
+    }
+    Panel1->hide();
+}
+
+void TF_Unit::Button3Click()
+{
+    const int page = Page();
+    if (Grid[page]->rowCount() == 0) return;
+    const QString value = Current();
+    if (!MsgBox::YesNo(QStringLiteral("是否要删除该") + QString::fromUtf8(kPages[page].word) + QStringLiteral("信息?"),
+                       QStringLiteral("系统提示"), this))
+        return;
+    try {
+        TMyADOQuery q;
+        q.SQL.Add(QStringLiteral("delete from ") + Table(page) + QStringLiteral(" where ") + Table(page) +
+                  QStringLiteral("=:v0"));
+        q.Param(QStringLiteral("v0"), value);
+        q.ExecSQL();
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return;
+    }
+    QList<QComboBox*> lists = page == 0 ? QList<QComboBox*>{m_editor->ComboBox_P_Unit, m_editor->ComboBox_P_A_Unit}
+                                        : QList<QComboBox*>{page == 1 ? m_editor->ComboBox_P_Type : m_editor->ComboBox_P_Brand};
+    for (QComboBox* c : lists) {
+        const int i = c->findText(value);
+        if (i >= 0) c->removeItem(i);
+    }
+    ReopenPage(page);
+}
+
+bool TF_Unit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Button5Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

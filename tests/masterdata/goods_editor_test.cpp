@@ -1,0 +1,338 @@
+// The goods editor, its list editor and the lot dialogs, driven like a user.
+
+#include "core/dm/CategoryTreeNodes.h"
+#include "masterdata/dialogs/LotDialogs.h"
+#include "masterdata/goods/CategoryEditing.h"
+#include "masterdata/goods/TF_PartBasic.h"
+#include "masterdata/goods/TF_Unit.h"
+#include "platform/IniFile.h"
+#include "tests/harness/MsgBoxScript.h"
+#include "tests/masterdata/GoodsFixture.h"
+#include "tests/harness/ModalScript.h"
+#include "tests/harness/Typing.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+using namespace Goods;
+
+template <typename T = QWidget> T* child(QWidget* parent, const char* name)
+{
+    T* w = parent->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+void click(QWidget* parent, const char* name)
+{
+    QTest::mouseClick(child<QPushButton>(parent, name), Qt::LeftButton);
+}
+void type(QWidget* parent, const char* name, const QString& text)
+{
+    auto* edit = child<QLineEdit>(parent, name);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    yytest::typeText(edit, text);
+}
+void choose(QWidget* parent, const char* name, const QString& text)
+{
+    auto* c = child<QComboBox>(parent, name);
+    const int i = c->findText(text);
+    ASSERT_GE(i, 0) << text.toStdString();
+    c->setCurrentIndex(i);
+}
+
+class GoodsEditor : public yytest::GoodsTest {
+protected:
+    void SetUp() override
+    {
+        GoodsTest::SetUp();
+        exec(QStringLiteral("insert into WareBasic(id,W_Name) values('1','总仓'),('2','门店')"));
+        exec(QStringLiteral("insert into P_Unit values('盒'),('片')"));
+        exec(QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName,Folder,FileType) "
+                            "values('00000001','00000002','感冒药',0,0)"));
+        AutoGoodsCode = 1;
+    }
+
+    // Chooses the category through the panel: the button, the node, "确定".
+    static void chooseCategory(TF_PartBasic& f, const QString& name)
+    {
+        click(&f, "Button_Category");
+        auto* tree = child<QTreeView>(&f, "TreeView_Category");
+        ASSERT_TRUE(child<QWidget>(&f, "Panel_Category")->isVisible());
+        const auto found = f.CategoryModel()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1);
+        tree->setCurrentIndex(found.first()->index());
+        click(&f, "Button_PanelOk");
+    }
+    // The basic fields of a new goods.
+    static void fillNew(TF_PartBasic& f, const QString& name)
+    {
+        type(&f, "Edit_P_Name", name);
+        QTest::keyClick(child<QLineEdit>(&f, "Edit_P_Name"), Qt::Key_Return);
+        chooseCategory(f, QStringLiteral("感冒药"));
+        child<QComboBox>(&f, "ComboBox_P_Unit")->setCurrentText(QStringLiteral("盒"));
+    }
+};
+
+TEST_F(GoodsEditor, ANewGoodsWithOpeningStockAndContinuedAdding)
+{
+    exec(QStringLiteral("insert into PartBasic(P_ID,P_Name) values('00017','旧药')"));
+    TF_PartBasic f;
+    f.show();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("添加药品信息"));
+    EXPECT_EQ(child<QLineEdit>(&f, "Edit_P_ID")->text(), QStringLiteral("00018"));
+    EXPECT_TRUE(child<QCheckBox>(&f, "CheckBox3")->isChecked()) << "continued adding is the default";
+
+    fillNew(f, QStringLiteral("感冒灵"));
+    EXPECT_EQ(child<QLineEdit>(&f, "Edit_TY_Name")->text(), QStringLiteral("感冒灵"));
+    EXPECT_FALSE(child<QLineEdit>(&f, "Edit_P_NameShort")->text().isEmpty());
+    type(&f, "Edit_P_RetailPrice", QStringLiteral("12.5"));
+    EXPECT_EQ(child<QLineEdit>(&f, "Edit_P_Member_Price")->text(), QStringLiteral("12.5"));
+    choose(&f, "ComboBox_ShelfUnit", QStringLiteral("按月"));
+    EXPECT_EQ(child<QLabel>(&f, "Label_ShelfUnit")->text(), QStringLiteral("月"));
+    type(&f, "Edit_ShelfNumber", QStringLiteral("6"));
+    type(&f, "Edit_OpeningQty", QStringLiteral("5"));
+    type(&f, "Edit_Cost", QStringLiteral("2.5"));
+
+    // Batch goods: the production date, batch and expiry dialog asks for the lot.
+    QString batch;
+    yytest::ModalScript script;
+    script.on(QStringLiteral("Fph"), [&](QWidget* d) {
+        EXPECT_EQ(child<QLabel>(d, "Label7")->text(), QStringLiteral("6月"));
+        batch = child<QLineEdit>(d, "Edit1")->text();
+        QTest::keyClick(d, Qt::Key_F5);
+    });
+    QTest::keyClick(&f, Qt::Key_F5);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(batch, QDate::currentDate().toString(QStringLiteral("yyyyMM")));
+
+    auto g = LoadGoods(QStringLiteral("00018"));
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->P_Specifications, QStringLiteral("00000002"));
+    EXPECT_EQ(g->P_Useful_Life, 180);
+    EXPECT_EQ(g->P_Useful_Life_bz, QStringLiteral("6月"));
+    EXPECT_EQ(g->P_Member_Price, Currency::FromString(QStringLiteral("12.5")));
+    EXPECT_EQ(scalar(QStringLiteral("select W_Name || '/' || Part_SL || '/' || Part_CB from Stock")).toString(),
+              QStringLiteral("总仓/5.0000/2.5000"));
+    EXPECT_EQ(scalar(QStringLiteral("select ph from StockChange")).toString(), batch);
+
+    // The editor stays open for the next goods: three years in the unit kept, the rest cleared.
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.LastCode(), QStringLiteral("00018"));
+    EXPECT_EQ(child<QLineEdit>(&f, "Edit_P_ID")->text(), QStringLiteral("00019"));
+    EXPECT_EQ(child<QComboBox>(&f, "ComboBox_ShelfUnit")->currentText(), QStringLiteral("按月"));
+    EXPECT_EQ(child<QLineEdit>(&f, "Edit_ShelfNumber")->text(), QStringLiteral("36"));
+    EXPECT_EQ(child<QLineEdit>(&f, "Edit_P_Name")->text(), QString());
+    EXPECT_EQ(child<QLineEdit>(&f, "Edit_OpeningQty")->text(), QStringLiteral("0.000"));
+    EXPECT_EQ(child<QLineEdit>(&f, "Edit_Category")->text(), QStringLiteral("感冒药")) << "the category is kept";
+}
+
+TEST_F(GoodsEditor, ChecksStopOnTheirFieldAndWriteNothing)
+{
+    exec(QStringLiteral("insert into PartBasic(P_ID,P_Name,P_Tm) values('00001','旧药','690')"));
+    TF_PartBasic f;
+    f.show();
+    yytest::MsgBoxScript boxes;
+    boxes.answer(QMessageBox::Ok).answer(QMessageBox::Ok).answer(QMessageBox::No).answer(QMessageBox::Ok);
+    type(&f, "Edit_P_ID", QString());
+    click(&f, "Button_Save");
+    EXPECT_EQ(f.focusWidget(), child<QWidget>(&f, "Edit_P_ID"));
+    type(&f, "Edit_P_ID", QStringLiteral("00002"));
+    type(&f, "Edit_P_Name", QStringLiteral("新药"));
+    click(&f, "Button_Save"); // no category
+    chooseCategory(f, QStringLiteral("感冒药"));
+    type(&f, "Edit_P_Tm", QStringLiteral("690"));
+    click(&f, "Button_Save"); // the barcode of 00001: No
+    EXPECT_EQ(f.focusWidget(), child<QWidget>(&f, "Edit_P_Tm"));
+    type(&f, "Edit_P_Tm", QString());
+    type(&f, "Edit_ShelfNumber", QStringLiteral("0"));
+    click(&f, "Button_Save");
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("药品编码不能为空，请重新输入！"),
+                                          QStringLiteral("药品类别不能为空，请重新输入！"),
+                                          QStringLiteral("条码重复，是否继续保存?"), QStringLiteral("保质期不能为0！")}));
+    EXPECT_EQ(count(QStringLiteral("PartBasic"), QStringLiteral("true")), 1);
+}
+
+TEST_F(GoodsEditor, EditModeLoadsTheRowAndUpdatesIt)
+{
+    GoodsRecord g;
+    g.P_ID = QStringLiteral("00005");
+    g.P_Name = QStringLiteral("板蓝根");
+    g.P_Specifications = QStringLiteral("00000002");
+    g.P_Costing = QStringLiteral("加权平均法");
+    g.P_Useful_Life = 400;
+    g.P_Useful_Life_zt = ShelfYears;
+    g.P_Useful_Life_bz = QStringLiteral("1年");
+    g.tc = CommissionOfProfit;
+    g.Tc_Money = Currency::FromInt(5);
+    ASSERT_EQ(SaveGoods(g, true, std::nullopt, false), SaveOutcome::Saved);
+    addMovement(QStringLiteral("00005"), 2);
+
+    TF_PartBasic f;
+    f.PrepareEdit(*LoadGoods(QStringLiteral("00005")), QStringLiteral("感冒药"));
+    f.show();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("修改药品信息"));
+    EXPECT_TRUE(child<QLineEdit>(&f, "Edit_P_ID")->isReadOnly());
+    EXPECT_FALSE(child<QWidget>(&f, "GroupBox_Stock")->isVisible());
+    EXPECT_FALSE(child<QWidget>(&f, "CheckBox3")->isVisible());
+    EXPECT_FALSE(child<QWidget>(&f, "ComboBox_P_Costing")->isEnabled()) << "the goods has movements";
+    EXPECT_EQ(child<QLineEdit>(&f, "Edit_ShelfNumber")->text(), QStringLiteral("1"));
+    EXPECT_EQ(child<QLineEdit>(&f, "Edit_Tc3")->text(), QStringLiteral("5.00"));
+    EXPECT_EQ(child<QCheckBox>(&f, "CheckBox_CategoryTc")->text(), QStringLiteral("\"感冒药\"类药品都按该提成模式"));
+
+    type(&f, "Edit_P_Address", QStringLiteral("某药厂"));
+    click(&f, "Button_Save");
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    auto after = LoadGoods(QStringLiteral("00005"));
+    EXPECT_EQ(after->P_Address, QStringLiteral("某药厂"));
+    EXPECT_EQ(after->P_Useful_Life, 365) << "saved back as the one year shown";
+    EXPECT_EQ(after->P_Costing, QStringLiteral("加权平均法"));
+    EXPECT_EQ(count(QStringLiteral("Stock"), QStringLiteral("true")), 0);
+}
+
+TEST_F(GoodsEditor, FromThePickerOneSaveClosesAndNoLotForGoodsWithoutStock)
+{
+    TF_PartBasic f;
+    f.setProperty("Tag", 1);
+    f.show();
+    EXPECT_FALSE(child<QWidget>(&f, "CheckBox3")->isVisible());
+    fillNew(f, QStringLiteral("针灸服务"));
+    child<QAbstractButton>(&f, "RadioButton_NoStock")->click();
+    EXPECT_FALSE(child<QWidget>(&f, "GroupBox_Stock")->isEnabled());
+    type(&f, "Edit_OpeningQty", QStringLiteral("5"));
+    click(&f, "Button_Save"); // no lot dialog: nothing is stocked
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(count(QStringLiteral("PartBasic"), QStringLiteral("Kc_SP=1")), 1);
+    EXPECT_EQ(count(QStringLiteral("StockChange"), QStringLiteral("true")), 0);
+}
+
+TEST_F(GoodsEditor, OptionsAreKeptInTheSettingsFile)
+{
+    {
+        TF_PartBasic f;
+        f.show();
+        QTest::mouseClick(child<QCheckBox>(&f, "CheckBox3"), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_FALSE(child<QCheckBox>(&f, "CheckBox4")->isEnabled()) << "no label print yet";
+    }
+    EXPECT_FALSE(IniFile(home() + QStringLiteral("/SysSetup.ini")).ReadBool(QStringLiteral("F_PartBasic"),
+                                                                          QStringLiteral("CheckBox3"), true));
+    TF_PartBasic again;
+    EXPECT_FALSE(again.CheckBox3->isChecked());
+}
+
+TEST_F(GoodsEditor, CategoriesAddedInThePanelGetTheirRows)
+{
+    TF_PartBasic f;
+    f.show();
+    click(&f, "Button_Category");
+    auto* tree = child<QTreeView>(&f, "TreeView_Category");
+    tree->setCurrentIndex(f.CategoryModel()->index(0, 0));
+    f.CategoryMenu->AddChild();
+    // The new node is being renamed in place: type the name and press Enter.
+    auto* editor = tree->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    yytest::typeText(editor, QStringLiteral("中成药"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(count(QStringLiteral("Part_Class"), QStringLiteral("NoteName='中成药' and Father_Num='00000001'")), 1);
+    QTest::keyClick(tree, Qt::Key_Return); // takes the node
+    EXPECT_EQ(child<QLineEdit>(&f, "Edit_Category")->text(), QStringLiteral("中成药"));
+    EXPECT_FALSE(child<QWidget>(&f, "Panel_Category")->isVisible());
+
+    // Deleting the first node from the panel: refused while it has sub-categories.
+    yytest::MsgBoxScript boxes;
+    boxes.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+    tree->setCurrentIndex(f.CategoryModel()->index(0, 0));
+    f.CategoryMenu->Delete();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("该类型下有子类型不能删除!"));
+}
+
+TEST_F(GoodsEditor, TheListEditorRenamesPickListValuesOnly)
+{
+    exec(QStringLiteral("insert into PartBasic(P_ID,P_Name,P_Unit) values('00001','药','盒')"));
+    TF_PartBasic f;
+    f.show();
+    yytest::ModalScript script;
+    script.on(QStringLiteral("F_Unit"), [](QWidget* d) {
+        auto* grid = child<QTableWidget>(d, "DBGrid1");
+        const auto found = grid->findItems(QStringLiteral("盒"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        grid->setCurrentItem(found.first());
+        click(d, "Button2");
+        type(d, "Edit1", QStringLiteral("箱"));
+        QTest::keyClick(child<QLineEdit>(d, "Edit1"), Qt::Key_Return);
+        click(d, "Button4");
+    });
+    click(&f, "Button_Unit");
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select P_Unit from PartBasic")).toString(), QStringLiteral("盒"));
+    EXPECT_EQ(count(QStringLiteral("P_Unit"), QStringLiteral("P_Unit='箱'")), 1);
+    EXPECT_EQ(count(QStringLiteral("P_Unit"), QStringLiteral("P_Unit='盒'")), 0);
+    EXPECT_GE(f.ComboBox_P_Unit->findText(QStringLiteral("箱")), 0);
+    EXPECT_LT(f.ComboBox_P_A_Unit->findText(QStringLiteral("盒")), 0);
+}
+
+// --- the lot dialogs -------------------------------------------------------------------------
+
+TEST(LotDialogs, BatchFollowsTheProductionDateAndTheExpiryCanBeChanged)
+{
+    TFph d;
+    d.ShelfLifeDays = 365;
+    d.SetProductionDate(QDate(2026, 3, 10));
+    EXPECT_EQ(d.Batch(), QStringLiteral("202603"));
+    EXPECT_EQ(d.ExpiryDate(), QDate(2027, 3, 10));
+    d.show();
+    type(&d, "Edit1", QStringLiteral("A-77"));
+    d.DateTimePicker1->setDate(QDate(2026, 5, 1));
+    EXPECT_EQ(d.Batch(), QStringLiteral("202605")) << "a new production date replaces the typed batch";
+    d.DateTimePicker2->setDate(QDate(2030, 1, 1));
+    EXPECT_EQ(d.ExpiryDate(), QDate(2030, 1, 1));
+    QTest::keyClick(d.DateTimePicker2, Qt::Key_Return);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+TEST(LotDialogs, ExpiryOfTheProductionDateDialog)
+{
+    TF_Yxq d;
+    d.ShelfLifeDays = 0;
+    d.ShowExpiry();
+    EXPECT_EQ(d.ExpiryText(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    d.ShelfLifeDays = 30;
+    d.DateTimePicker1->setDate(QDate(2026, 1, 1));
+    EXPECT_EQ(d.ExpiryText(), QStringLiteral("2026-01-31"));
+    d.show();
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+}
+
+TEST(LotDialogs, ManualCostAndCancel)
+{
+    yytest::ModalScript script;
+    script.on(QStringLiteral("F_Cbj"), [](QWidget* d) {
+        EXPECT_EQ(child<QLineEdit>(d, "AdvEdit1")->text(), QStringLiteral("3.20"));
+        type(d, "AdvEdit1", QStringLiteral("2.125"));
+        QTest::keyClick(child<QLineEdit>(d, "AdvEdit1"), Qt::Key_Return);
+    });
+    script.on(QStringLiteral("F_Cbj"), [](QWidget* d) { click(d, "Button2"); });
+    const auto cost = TF_Cbj::Ask(QStringLiteral("00001"), QStringLiteral("药"), QStringLiteral("盒"), QString(),
+                                  Currency::FromString(QStringLiteral("3.2")));
+    ASSERT_TRUE(cost);
+    EXPECT_EQ(*cost, Currency::FromString(QStringLiteral("2.125")));
+    EXPECT_FALSE(TF_Cbj::Ask(QStringLiteral("00001"), QStringLiteral("药"), QStringLiteral("盒"), QString(), Currency()));
+    EXPECT_EQ(script.pending(), 0);
+}
+
+} // namespace
