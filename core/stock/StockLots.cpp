@@ -430,7 +430,7 @@ LotGiveBack StockLots::GiveBack(const QString& documentId)
 Currency StockLots::AccountBalance(const QString& settlement, Currency amount)
 {
     TMyADOQuery q(m_db);
-    prepare(q, QStringLiteral("select f_dqje(cast(:s as varchar)) as je"));
+    prepare(q, QStringLiteral("select je from p_Getdqje(cast(:s as varchar))"));
     q.Param(QStringLiteral("s"), settlement);
     q.Open();
     return q.FieldByName("je").AsCurrency() + amount;

@@ -116,15 +116,16 @@ TEST_F(AccountSet, StartsWithItsDefaultRowsExactlyOnce)
          "01//1/100"},
         {"select count(*) from Users", "1"},
         {"select Chain_Name from Chain where Chain_id = '01'", "总店"},
-        {"select max(D_VER) from Data_ver", "53"},
-        {"select count(*) from Data_ver", "43"},
-        {"select count(distinct D_VER) from Data_ver", "43"},
         {"select count(*) from Often", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
         EXPECT_EQ(Scalar(db(), QString::fromUtf8(c.query)).toString(), QString::fromUtf8(c.expected));
     }
+    // The base version 11 and one row for each step since.
+    EXPECT_EQ(Scalar(db(), QStringLiteral("select max(D_VER) from Data_ver")).toInt(), SchemaVersion);
+    EXPECT_EQ(Scalar(db(), QStringLiteral("select count(*) from Data_ver")).toInt(), SchemaVersion - 10);
+    EXPECT_EQ(Scalar(db(), QStringLiteral("select count(distinct D_VER) from Data_ver")).toInt(), SchemaVersion - 10);
 }
 
 TEST_F(AccountSet, NamesInEitherCaseAddressTheSameObject)
