@@ -53,7 +53,7 @@ GO
 alter table Xj_Yh_jl disable trigger user
 GO
 insert into Part_Class (Father_Num, Child_Num, NoteName, Folder, FileType)
-select '', lpad(g::text, 8, '0'), '类别' || g, 0, 1 from generate_series(1, 200) g
+select '00000001', lpad((g + 1)::text, 8, '0'), '类别' || g, 0, 1 from generate_series(1, 200) g
 GO
 insert into Settlement (Settlement, S_Money) values ('现金', 10000), ('银行', 500000), ('微信', 0)
   on conflict do nothing
@@ -70,7 +70,7 @@ select lpad(g::text, 6, '0'),
          || chr(97 + (g / 20) % 26) || chr(97 + (g / 520) % 26),
        '',
        ((g % 40) + 1) * 25 || 'mg*' || (g % 4 + 1) * 6 || '粒',
-       lpad((1 + g % 200)::text, 8, '0'),
+       lpad((2 + g % 200)::text, 8, '0'),
        (array['片剂','胶囊剂','颗粒剂','口服液','软膏剂','丸剂'])[1 + g % 6],
        '盒',
        '69' || lpad(((g::bigint * 7919) % 100000000000)::text, 11, '0'),
