@@ -129,6 +129,10 @@ public:
     // (with the values of the parameters as they were at Open). Returns the rows added.
     bool CanFetchMore() const { return m_active && m_morePending; }
     int FetchMore();
+    // The statement as it goes to a server: ":name" placeholders as "?" and their values in order.
+    QString StatementText(QVector<QVariant>* values) const { return PreparedText(values); }
+    // Makes the dataset active with a result read elsewhere (the remote route): row-major cells.
+    void LoadResult(QStringList fieldNames, QVector<QVariant> cells, int rows);
     bool Active() const { return m_active; }
     void BindMasterFields();
 

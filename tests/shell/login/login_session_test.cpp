@@ -254,7 +254,8 @@ TEST_F(LoginSessionTest, LoginUpgradesAnOlderAccountSet)
         });
     ASSERT_EQ(r.status, LoginOutcome::Ok) << r.message.toStdString();
     QList<int> expected;
-    for (int n = 45; n <= SchemaVersion; ++n) expected << n;
+    for (int n = 45; n <= SchemaVersion; ++n)
+        expected << n;
     EXPECT_EQ(steps, expected);
     auto versions = open(QStringLiteral("select D_VER from Data_ver where D_VER > 44 order by D_VER"));
     QList<int> recorded;
