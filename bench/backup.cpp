@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -79,6 +80,8 @@ Setup& setup()
         s->target.database = s->database;
         s->target.binDir = yytest::TestCluster::BinDir();
         s->dumpFile = s->dir.filePath(QStringLiteral("restore.Dat"));
+        // The set-up lives to the end of the run; its dumps (about 100 MB) go with it.
+        std::atexit([] { setup().dir.remove(); });
         QString error;
         if (!DatabaseBackup::Backup(s->target, s->dumpFile, {}, &error))
             std::fprintf(stderr, "bench: backup for the restores failed: %s\n", qPrintable(error));

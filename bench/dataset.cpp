@@ -1,5 +1,5 @@
 // Opening a 100,000-row, 10-column result into a dataset and reading every
-// field by name, beside the same read done with a bare QSqlQuery.
+// field by name, beside the same read done with a bare QSqlQuery that keeps the rows too.
 
 #include "core/db/TMyADOQuery.h"
 #include "tests/harness/TestCluster.h"
@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QVector>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -36,11 +37,13 @@ void BM_BareQSqlQuery(benchmark::State& state)
         QSqlQuery q(db);
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
         q.exec(kSelect);
+        // Kept as the dataset keeps them, so that both pay for holding the rows.
         const int cols = q.record().count();
-        int64_t n = 0;
+        QVector<QVariant> rows;
+        if (q.size() > 0) rows.reserve(qsizetype(q.size()) * cols);
         while (q.next())
-            for (int c = 0; c < cols; ++c) n += q.value(c).isNull() ? 0 : 1;
-        benchmark::DoNotOptimize(n);
+            for (int c = 0; c < cols; ++c) rows.append(q.value(c));
+        benchmark::DoNotOptimize(rows.size());
     }
 }
 

@@ -2,7 +2,9 @@
 //   one line across 1,000 open lots: ConsumeFifo, the plain update, and the lot-by-lot
 //   read-then-update loop (one read and one write per lot);
 //   a posting of 1,000 lines, each taking 2 units across two lots of its goods: ConsumeFifo per line,
-//   and the plain update of the two rows per line.
+//   the plain update of the two rows per line, and all of them in one statement.
+// Both sides run their statements through the query class, which keeps a statement prepared per
+// connection and text: each run again costs one round trip on either side.
 // Every iteration runs in a transaction that is rolled back, so each one starts from the same lots.
 
 #include "core/stock/StockLots.h"
@@ -162,11 +164,34 @@ void BM_Post1000Lines_PlainUpdate(benchmark::State& state)
     }
 }
 
+// The same two rows per line, all 1,000 lines in one statement: the floor a posting can reach.
+void BM_Post1000Lines_OneStatement(benchmark::State& state)
+{
+    vacuum();
+    QStringList ids;
+    {
+        TMyADOQuery q(benchDb());
+        q.SQL.Add("select Auto_ID from (select Auto_ID, row_number() over (partition by P_ID order by Auto_ID) as r"
+                  "  from StockChange where Zt = 2 and P_ID like 'L%') x where r <= 2");
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) ids << q.FieldByName("Auto_ID").AsString();
+    }
+    const QString list = QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}');
+    for (auto _ : state) {
+        Rollback tx;
+        TMyADOQuery u(benchDb());
+        u.SQL.Add("update StockChange set T_SL = T_SL - 1 where Auto_ID = any(cast(:ids as integer[]))");
+        u.Param("ids", list);
+        if (u.ExecSQL() != 2 * kLines) state.SkipWithError("wrong row count");
+    }
+}
+
 BENCHMARK(BM_OneLineAcross1000Lots_ConsumeFifo)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_OneLineAcross1000Lots_PlainUpdate)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_OneLineAcross1000Lots_LotByLot)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_Post1000Lines_ConsumeFifo)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_Post1000Lines_PlainUpdate)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_Post1000Lines_OneStatement)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
 

@@ -7,6 +7,7 @@ TDataSetModel::TDataSetModel(TMyADOQuery* dataset, QObject* parent)
 
 void TDataSetModel::Reload()
 {
+    m_fetchError.clear();
     beginResetModel();
     endResetModel();
 }
@@ -58,4 +59,27 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
     }
     if (role == Qt::DisplayRole || role == FieldNameRole) return m_ds->FieldName(section);
     return {};
+}
+
+bool TDataSetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_fetchError.isEmpty() && m_ds->CanFetchMore();
+}
+
+void TDataSetModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent)) return;
+    const int before = m_ds->RecordCount();
+    try {
+        m_ds->FetchMore();
+    } catch (const EDatabaseError& e) {
+        // Called from inside the view: the error may not travel further.
+        m_fetchError = e.Message();
+        return;
+    }
+    const int after = m_ds->RecordCount();
+    if (after > before) {
+        beginInsertRows(QModelIndex(), before, after - 1);
+        endInsertRows();
+    }
 }

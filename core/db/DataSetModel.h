@@ -1,6 +1,8 @@
 #pragma once
 // A read-only item model over a TMyADOQuery, for grids. Rows follow the
 // dataset's filter; the current row of the dataset follows the view's selection.
+// Over a paged dataset (TMyADOQuery::PageSize) the view asks for the next page when it is
+// scrolled to the end of the rows read so far.
 
 #include "core/db/TMyADOQuery.h"
 #include "platform/DataRoles.h"
@@ -24,8 +26,14 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    // The message of a page that could not be read (the list then ends there); empty otherwise.
+    const QString& FetchError() const { return m_fetchError; }
 
 private:
     TMyADOQuery* m_ds;
     QPointer<QItemSelectionModel> m_selection;
+    QString m_fetchError;
 };

@@ -1,5 +1,6 @@
 #include "core/db/TMyADOQuery.h"
 
+#include "core/db/KeptStatements.h"
 #include "core/db/TRmoHelper.h"
 
 #include <QSqlError>
@@ -51,8 +52,9 @@ TParameter& TParameters::ParamByName(const QString& name)
 
 // ---------------------------------------------------------------- placeholders
 
-QString TranslatePlaceholders(const QString& sql, QStringList* names)
+QString TranslatePlaceholders(const QString& sql, QStringList* names, bool numbered)
 {
+    int marker = 0;
     QString out;
     out.reserve(sql.size());
     const int n = int(sql.size());
@@ -105,7 +107,10 @@ QString TranslatePlaceholders(const QString& sql, QStringList* names)
                 int j = i + 1;
                 while (j < n && isIdent(sql[j])) ++j;
                 if (names) names->append(sql.mid(i + 1, j - i - 1));
-                out += QLatin1Char('?');
+                if (numbered)
+                    out += QLatin1Char('$') + QString::number(++marker);
+                else
+                    out += QLatin1Char('?');
                 i = j;
             } else {
                 out += c;
@@ -258,10 +263,10 @@ TMyADOQuery& TMyADOQuery::Param(const QString& name, const QVariant& value)
     return *this;
 }
 
-QString TMyADOQuery::PreparedText(QVector<QVariant>* values) const
+QString TMyADOQuery::PreparedText(QVector<QVariant>* values, bool numbered) const
 {
     QStringList names;
-    const QString text = TranslatePlaceholders(SQL.Text(), &names);
+    const QString text = TranslatePlaceholders(SQL.Text(), &names, numbered);
     values->clear();
     values->reserve(names.size());
     for (const QString& name : names) {
@@ -344,6 +349,36 @@ void TMyADOQuery::Exec(QSqlQuery& query) const
     }
 }
 
+bool TMyADOQuery::RunKept(bool wantRows)
+{
+    if (!m_db.isValid() || !m_db.isOpen()) return false;
+    QVector<QVariant> values;
+    const QString text = PreparedText(&values, true);
+    if (values.isEmpty()) return false; // one round trip already
+    KeptResult r;
+    QString error;
+    switch (RunKeptStatement(m_db, text, values, wantRows, &r, &error)) {
+    case KeptRun::NotKept:
+        return false;
+    case KeptRun::Failed:
+        throw EDatabaseError(error.trimmed());
+    case KeptRun::Ok:
+        break;
+    }
+    if (!wantRows) {
+        RowsAffected = qMax(0, r.rowsAffected);
+        return true;
+    }
+    m_fieldNames = r.fieldNames;
+    IndexFields();
+    m_cells = std::move(r.cells);
+    m_rowCount = r.rowCount;
+    m_active = true;
+    m_pos = 0;
+    m_bof = true;
+    return true;
+}
+
 void TMyADOQuery::BindMasterFields()
 {
     if (!DataSource || Parameters.Count() == 0 || !DataSource->Active()) return;
@@ -364,6 +399,24 @@ void TMyADOQuery::Open()
     m_filter = nullptr;
     m_visible.clear();
     BindMasterFields();
+    m_morePending = false;
+    if (PageSize > 0) {
+        // The statement as a sub-query, one row more than a page to learn whether more follow.
+        m_pageText = PreparedText(&m_pageValues, true);
+        const int n = int(m_pageValues.size());
+        m_pageText = QStringLiteral("select * from (\n%1\n) as yy_page limit $%2 offset $%3")
+                         .arg(m_pageText)
+                         .arg(n + 1)
+                         .arg(n + 2);
+        m_fieldNames.clear();
+        m_cells.clear();
+        m_rowCount = 0;
+        ReadPage(0);
+        m_pos = 0;
+        m_bof = true;
+        return;
+    }
+    if (RunKept(true)) return;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);   // read once, front to back
     Exec(query);
@@ -391,10 +444,45 @@ int TMyADOQuery::ExecSQL()
         return RowsAffected;
     }
     BindMasterFields();
+    if (RunKept(false)) return RowsAffected;
     QSqlQuery query(m_db);
     Exec(query);
     RowsAffected = qMax(0, query.numRowsAffected());
     return RowsAffected;
+}
+
+void TMyADOQuery::ReadPage(int offset)
+{
+    if (!m_db.isValid() || !m_db.isOpen()) throw EDatabaseError(QStringLiteral("数据库没有连接"));
+    QVector<QVariant> values = m_pageValues;
+    values << PageSize + 1 << offset;
+    KeptResult r;
+    QString error;
+    if (RunKeptStatement(m_db, m_pageText, values, true, &r, &error) != KeptRun::Ok)
+        throw EDatabaseError(error.isEmpty() ? QStringLiteral("分页查询只能用于服务器连接") : error.trimmed());
+    const int cols = int(r.fieldNames.size());
+    const int take = qMin(r.rowCount, PageSize);
+    if (offset == 0) {
+        m_fieldNames = r.fieldNames;
+        IndexFields();
+    }
+    m_cells.append(r.cells.mid(0, qsizetype(take) * cols));
+    m_rowCount += take;
+    m_morePending = r.rowCount > PageSize;
+    m_active = true;
+}
+
+int TMyADOQuery::FetchMore()
+{
+    if (!CanFetchMore()) return 0;
+    const int before = m_rowCount;
+    ReadPage(m_rowCount);
+    if (m_filtered && m_filter) {
+        const int pos = m_pos;
+        RebuildVisible();
+        m_pos = qMin(pos, RecordCount());
+    }
+    return m_rowCount - before;
 }
 
 void TMyADOQuery::LoadResult(QStringList fieldNames, QVector<QVariant> cells, int rows)
@@ -413,6 +501,8 @@ void TMyADOQuery::LoadResult(QStringList fieldNames, QVector<QVariant> cells, in
 
 void TMyADOQuery::Close()
 {
+    m_morePending = false;
+    m_pageValues.clear();
     m_active = false;
     m_fieldNames.clear();
     m_fieldHash.clear();

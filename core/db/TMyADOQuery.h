@@ -134,9 +134,18 @@ public:
     void SetConnection(QSqlDatabase db) { m_db = db; }
     QSqlDatabase Connection() const { return m_db; }
 
+    // > 0: Open reads only the first PageSize rows of the statement (a query, in the order it gives)
+    // and FetchMore the next ones, so that a long list opens at the same cost whatever its length.
+    // 0: Open reads every row.
+    int PageSize = 0;
+
     void Open();
     int ExecSQL();
     void Close();
+    // Paged mode: whether rows beyond those read are left, and reading the next page of them
+    // (with the values of the parameters as they were at Open). Returns the rows added.
+    bool CanFetchMore() const { return m_active && m_morePending; }
+    int FetchMore();
     // The statement as it goes to a server: ":name" placeholders as "?" and their values in order.
     QString StatementText(QVector<QVariant>* values) const { return PreparedText(values); }
     // Makes the dataset active with a result read elsewhere (the remote route): row-major cells.
@@ -189,8 +198,13 @@ public:
 
 private:
     friend class TField;
-    QString PreparedText(QVector<QVariant>* values) const;
+    QString PreparedText(QVector<QVariant>* values, bool numbered = false) const;
     void Exec(QSqlQuery& query) const;
+    // A statement with parameters through the statement kept for this connection and text
+    // (KeptStatements.h); false when this connection keeps none.
+    bool RunKept(bool wantRows);
+    // Reads the page of the paged statement that starts at row offset, appending its rows.
+    void ReadPage(int offset);
     void RebuildVisible();
     void IndexFields();
     template <typename View>
@@ -208,12 +222,15 @@ private:
     std::function<bool(const TMyADOQuery&)> m_filter;
     QVector<int> m_visible;             // used when filtered
     int m_probeRow = -1;                // raw row evaluated by the filter
+    bool m_morePending = false;         // paged mode: rows beyond those read
+    QString m_pageText;                 // paged mode: the statement with its limit and offset
+    QVector<QVariant> m_pageValues;     // paged mode: the values of the parameters at Open
 };
 
-// Rewrites ":name" placeholders to positional "?" markers, skipping literals,
-// quoted identifiers, dollar-quoted bodies, comments and "::" casts. Returns the
-// names in order of appearance (a name used twice appears twice).
-QString TranslatePlaceholders(const QString& sql, QStringList* names);
+// Rewrites ":name" placeholders to positional "?" markers ("$1", "$2", ... when numbered),
+// skipping literals, quoted identifiers, dollar-quoted bodies, comments and "::" casts. Returns
+// the names in order of appearance (a name used twice appears twice).
+QString TranslatePlaceholders(const QString& sql, QStringList* names, bool numbered = false);
 
 // Forms declare their queries as TADOQuery; every one of them is a TMyADOQuery.
 using TADOQuery = TMyADOQuery;

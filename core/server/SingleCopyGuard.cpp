@@ -8,8 +8,24 @@
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QUdpSocket>
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace SingleCopy {
+
+namespace {
+
+// Waits for a datagram on the connected socket; false on timeout, and at once when the probe was
+// refused (nobody listens on the port). The socket's own wait does not end on that refusal.
+bool WaitForDatagram(QUdpSocket& s, int timeoutMs)
+{
+    pollfd p{int(s.socketDescriptor()), POLLIN, 0};
+    if (p.fd < 0 || ::poll(&p, 1, qMax(0, timeoutMs)) <= 0) return false;
+    char c;
+    return ::recv(p.fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;
+}
+
+} // namespace
 
 quint16 Port()
 {
@@ -20,12 +36,15 @@ quint16 Port()
 
 bool Probe(quint16 port, int timeoutMs)
 {
+    // A connected socket: when nobody listens on the port the system's "port unreachable" comes
+    // back as an error at once, where an unconnected socket would wait out the whole timeout.
     QUdpSocket s;
-    if (!s.bind(QHostAddress(QHostAddress::LocalHost), 0)) return false;
-    if (s.writeDatagram("text", 4, QHostAddress(QHostAddress::LocalHost), port) != 4) return false;
+    s.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    if (!s.waitForConnected(timeoutMs)) return false;
+    if (s.write("text", 4) != 4) return false;
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        if (!s.hasPendingDatagrams() && !s.waitForReadyRead(int(deadline.remainingTime()))) return false;
+        if (!WaitForDatagram(s, int(deadline.remainingTime()))) return false;
         if (!s.hasPendingDatagrams()) return false; // an error (nobody listens on the port)
         const QNetworkDatagram d = s.receiveDatagram();
         if (!d.isValid()) return false;

@@ -476,7 +476,7 @@ void StockLots::RecordTaken(int movementAutoId, const LotConsumption& c)
 Currency StockLots::AccountBalance(const QString& settlement, Currency amount)
 {
     TMyADOQuery q(m_db);
-    prepare(q, QStringLiteral("select f_dqje(cast(:s as varchar)) as je"));
+    prepare(q, QStringLiteral("select je from p_Getdqje(cast(:s as varchar))"));
     q.Param(QStringLiteral("s"), settlement);
     q.Open();
     return q.FieldByName("je").AsCurrency() + amount;

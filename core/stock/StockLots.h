@@ -138,9 +138,8 @@ public:
     // counted in notPlaced.
     LotGiveBack GiveBack(const QString& documentId);
 
-    // Balance of a settlement account plus amount, through the database's balance function f_dqje
-    // (the same one p_Getdqje and the document triggers use). Locks the account's balance for the
-    // rest of the caller's transaction.
+    // Balance of a settlement account plus amount: the kept balance that p_Getdqje and the document
+    // triggers read. Locks the account's balance for the rest of the caller's transaction.
     Currency AccountBalance(const QString& settlement, Currency amount);
 
     // Last unit price sold to the customer for the goods (khxsje.je); 0 when there is none.

@@ -1,5 +1,6 @@
 #include "core/upgrade/SchemaUpgrade.h"
 
+#include "core/db/KeptStatements.h"
 #include "core/db/ScriptRunner.h"
 
 #include <QDir>
@@ -49,6 +50,10 @@ const std::map<int, QStringList>& StepProcedureTable()
         t[46] = {"p_S_Stock3"};
         t[47] = {"p_SavePOSCK", "p_Getid"};
         t[48] = {"p_OpenTemp", "p_GetBcjf"};
+        t[54] = {"f_dqje",       "f_Settlement_Balance_Add", "f_Settlement_Balance_Rebuild", "Balance_Keep",
+                 "p_Getdqje",    "f_NextDay",                "f_ContainsPattern",            "p_Getid",
+                 "p_OpenTemp",   "p_OpenTemp2",              "p_OpenTemp3",                  "p_S_KcMx",
+                 "p_S_Stock3",   "p_SelectSpxx"};
         return t;
     }();
     return table;
@@ -362,6 +367,8 @@ LoginUpgradeResult RunLoginUpgrade(QSqlDatabase db, const QString& gridIniPath, 
         result.toVersion = n;
     }
     result.missingProcedures = run.missingProcedures;
+    // Statements prepared before the steps may have other result columns now.
+    if (!result.stepsRun.isEmpty()) ForgetKeptStatements(db);
     return result;
 }
 
@@ -399,5 +406,6 @@ MaintenanceResult RunMaintenanceUpgrade(QSqlDatabase db, const QString& gridIniP
     result.errors = run.errors;
     result.missingProcedures = run.missingProcedures;
     result.ok = run.errors.isEmpty();
+    ForgetKeptStatements(db);
     return result;
 }

@@ -9,7 +9,7 @@ void ApplyUseLogFilter(TMyADOQuery& query, const UseLogFilter& filter)
     query.Close();
     query.SQL.Clear();
     query.Parameters.Clear();
-    query.SQL.Add(QStringLiteral("select * from UseLog where substr(Date_Time,1,10) between :v0 and :v1"));
+    query.SQL.Add(QStringLiteral("select * from UseLog where Date_Time >= :v0 and Date_Time < f_NextDay(:v1)"));
     query.Param(QStringLiteral("v0"), filter.from.toString(QStringLiteral("yyyy-MM-dd")));
     query.Param(QStringLiteral("v1"), filter.to.toString(QStringLiteral("yyyy-MM-dd")));
     if (!filter.allOperators()) {

@@ -9,12 +9,12 @@ GO
 --   + the other income (Fy_Sr_jl.je, zt 1)
 --   + the member top-ups (M_Money.M_M_Money)
 -- Parts without rows count 0; an account without any row at all has balance 0.
--- This is the one place where the balance is computed: p_Getdqje, the document triggers and the
--- data module's Getdqje (which adds the amount of the row it is about to write) all call it.
+-- This is the proof of the balance that the triggers Balance_Keep keep in Settlement_Balance, which
+-- p_Getdqje, the document triggers and the data module's Getdqje read: both give the same figure,
+-- but this one reads every row of the account and grows with the ledger.
 --
 -- Before summing, the function takes a lock on the account for the rest of the transaction, so that
--- two postings into the same account stamp their balances one after the other; each sum runs after
--- the lock is granted and so sees what the other posting committed.
+-- two callers summing one account see each other's committed rows.
 CREATE FUNCTION f_dqje(Settlement varchar(100)) RETURNS numeric(19,4)
 LANGUAGE plpgsql VOLATILE AS $$
 #variable_conflict use_column

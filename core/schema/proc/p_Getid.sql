@@ -3,8 +3,8 @@
 -- Every call hands out a number of its own: the counter row of (day, kind, operator) is
 -- advanced under its row lock, so two windows or two connections numbering at the same time
 -- never receive the same number, and a number is never handed out twice even before the
--- document that carries it has been posted.  The counter never falls behind the documents
--- already posted that day, and it is not limited to four digits.
+-- document that carries it has been posted.  A counter starts after the documents already
+-- posted that day, and it is not limited to four digits.
 CREATE TABLE IF NOT EXISTS Getid_Counter (
   rq varchar(50) NOT NULL,
   zt int NOT NULL,
@@ -23,40 +23,53 @@ DECLARE
   v_day    varchar := coalesce(p_Getid.rq, '');
   v_kind   int := coalesce(p_Getid.zt, 0);
   v_user   varchar := coalesce(p_Getid.u_name, '');
+  v_end    varchar;
   v_posted bigint;
   v_next   bigint;
 BEGIN
-  -- The sequence of a number is the run of digits after its last "-".
-  IF v_kind = 2 THEN
-    SELECT max(substring(d.id FROM '-([0-9]{1,9})$')::bigint) INTO v_posted
-      FROM PJ_RK d
-     WHERE d.Dj_zt = 1 AND left(d.Date_Time, 10) = v_day AND d.U_Name = v_user;
-  ELSIF v_kind = 3 THEN
-    SELECT max(substring(d.id FROM '-([0-9]{1,9})$')::bigint) INTO v_posted
-      FROM PJ_RK d
-     WHERE d.Dj_zt = 2 AND left(d.Date_Time, 10) = v_day AND d.U_Name = v_user;
-  ELSIF v_kind = 4 THEN
-    -- exchanges ("HH") and counter sales ("LS") share kind 1 but not the numbering
-    SELECT max(substring(d.id FROM '-([0-9]{1,9})$')::bigint) INTO v_posted
-      FROM PJ_CK d
-     WHERE d.dj_zt = 1 AND left(d.id, 2) = 'CK' AND left(d.Date_Time, 10) = v_day
-       AND d.U_Name = v_user;
-  ELSIF v_kind = 5 THEN
-    SELECT max(substring(d.id FROM '-([0-9]{1,9})$')::bigint) INTO v_posted
-      FROM PJ_CK d
-     WHERE d.dj_zt = 2 AND left(d.Date_Time, 10) = v_day AND d.U_Name = v_user;
-  ELSE
-    SELECT max(substring(m.id FROM '-([0-9]{1,9})$')::bigint) INTO v_posted
-      FROM StockChange m
-     WHERE m.Zt = v_kind AND left(m.Date_Time, 10) = v_day AND m.U_Name = v_user;
-  END IF;
-
-  v_posted := coalesce(v_posted, 0);
-  INSERT INTO Getid_Counter AS c (rq, zt, u_name, seq)
-  VALUES (v_day, v_kind, v_user, v_posted + 1)
-  ON CONFLICT ON CONSTRAINT getid_counter_key
-  DO UPDATE SET seq = greatest(c.seq, EXCLUDED.seq - 1) + 1
+  -- The counter of the day, kind and operator hands out the number: one indexed row, whatever the
+  -- size of the ledger.
+  UPDATE Getid_Counter c SET seq = c.seq + 1
+   WHERE c.rq = v_day AND c.zt = v_kind AND c.u_name = v_user
   RETURNING c.seq INTO v_next;
+
+  IF v_next IS NULL THEN
+    -- The first number of the day for this kind and operator starts after what was posted that
+    -- day already (documents numbered before the counter existed). The day is a range on
+    -- Date_Time, which the Date_Time indexes serve; the sequence of a number is the run of digits
+    -- after its last "-".
+    v_end := f_NextDay(v_day);
+    IF v_kind = 2 THEN
+      SELECT max(substring(d.id FROM '-([0-9]{1,9})$')::bigint) INTO v_posted
+        FROM PJ_RK d
+       WHERE d.Date_Time >= v_day AND d.Date_Time < v_end AND d.Dj_zt = 1 AND d.U_Name = v_user;
+    ELSIF v_kind = 3 THEN
+      SELECT max(substring(d.id FROM '-([0-9]{1,9})$')::bigint) INTO v_posted
+        FROM PJ_RK d
+       WHERE d.Date_Time >= v_day AND d.Date_Time < v_end AND d.Dj_zt = 2 AND d.U_Name = v_user;
+    ELSIF v_kind = 4 THEN
+      -- exchanges ("HH") and counter sales ("LS") share kind 1 but not the numbering
+      SELECT max(substring(d.id FROM '-([0-9]{1,9})$')::bigint) INTO v_posted
+        FROM PJ_CK d
+       WHERE d.Date_Time >= v_day AND d.Date_Time < v_end AND d.dj_zt = 1 AND left(d.id, 2) = 'CK'
+         AND d.U_Name = v_user;
+    ELSIF v_kind = 5 THEN
+      SELECT max(substring(d.id FROM '-([0-9]{1,9})$')::bigint) INTO v_posted
+        FROM PJ_CK d
+       WHERE d.Date_Time >= v_day AND d.Date_Time < v_end AND d.dj_zt = 2 AND d.U_Name = v_user;
+    ELSE
+      SELECT max(substring(m.id FROM '-([0-9]{1,9})$')::bigint) INTO v_posted
+        FROM StockChange m
+       WHERE m.Date_Time >= v_day AND m.Date_Time < v_end AND m.Zt = v_kind AND m.U_Name = v_user;
+    END IF;
+
+    v_posted := coalesce(v_posted, 0);
+    INSERT INTO Getid_Counter AS c (rq, zt, u_name, seq)
+    VALUES (v_day, v_kind, v_user, v_posted + 1)
+    ON CONFLICT ON CONSTRAINT getid_counter_key
+    DO UPDATE SET seq = greatest(c.seq, EXCLUDED.seq - 1) + 1
+    RETURNING c.seq INTO v_next;
+  END IF;
 
   -- Hand back the sequence just below the reserved one: the caller's "+1" lands on it.
   IF v_next <= 1 THEN

@@ -33,7 +33,7 @@ BEGIN
      AND (f_name IS NULL OR s.Provide_Name ILIKE f_name)
      AND (f_person IS NULL OR s.Personnel_Name ILIKE f_person)
      AND (coalesce(p_OpenTemp.rqzt, 0) <> 1
-          OR left(s.Date_Time, 10) BETWEEN p_OpenTemp.rq1 AND p_OpenTemp.rq2)
+          OR (s.Date_Time >= p_OpenTemp.rq1 AND s.Date_Time < f_NextDay(p_OpenTemp.rq2)))
      AND (coalesce(p_OpenTemp.SaveZT, 0) <> 0 OR s.SaveZT = 0)
      AND coalesce(s.Chain_ID, '') = coalesce(p_OpenTemp.Chain_ID, '')
    GROUP BY s.id, s.W_Name, s.Provide_id, s.Provide_Name, s.Date_Time, s.Personnel_Name,

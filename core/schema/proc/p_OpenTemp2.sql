@@ -36,7 +36,7 @@ BEGIN
      AND (f_name IS NULL OR d.Provide_Name ILIKE f_name)
      AND (f_person IS NULL OR d.Personnel_Name ILIKE f_person)
      AND (coalesce(p_OpenTemp2.rqzt, 0) <> 1
-          OR left(d.Date_Time, 10) BETWEEN p_OpenTemp2.rq1 AND p_OpenTemp2.rq2)
+          OR (d.Date_Time >= p_OpenTemp2.rq1 AND d.Date_Time < f_NextDay(p_OpenTemp2.rq2)))
      AND coalesce(d.Chain_ID, '') = coalesce(p_OpenTemp2.Chain_ID, '')
    ORDER BY d.Date_Time, d.id;
 END;

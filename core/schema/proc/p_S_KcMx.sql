@@ -45,8 +45,8 @@ BEGIN
       LEFT JOIN PartBasic b ON b.P_ID = c.P_ID
      WHERE c.P_ID = a_P_ID
        AND (coalesce(a_W_Name, '') = '' OR c.W_Name = a_W_Name)
-       AND (coalesce(rq1, '') = '' OR left(c.Date_Time, 10) >= rq1)
-       AND (coalesce(rq2, '') = '' OR left(c.Date_Time, 10) <= rq2)
+       AND (coalesce(rq1, '') = '' OR c.Date_Time >= rq1)
+       AND (coalesce(rq2, '') = '' OR c.Date_Time < f_NextDay(rq2))
        AND (coalesce(a_zt, 0) = 0 OR c.Zt = a_zt)
      ORDER BY c.Auto_ID;
 END

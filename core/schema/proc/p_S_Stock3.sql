@@ -44,10 +44,20 @@ LANGUAGE plpgsql STABLE
 AS $$
 #variable_conflict use_column
 DECLARE
-    pat varchar;
+    pat    varchar;
+    v_from varchar;  -- the first movement that counts: the period's first day, or the day after it when earlier
+    v_end  varchar;  -- the day after the period
+    v_last varchar;  -- the day after rq3; null: no end
 BEGIN
     IF coalesce(a_P_ID, '') <> '' THEN
         pat := '%' || replace(replace(replace(a_P_ID, '\', '\\'), '%', '\%'), '_', '\_') || '%';
+    END IF;
+    -- The period and the stretch after it are ranges on Date_Time, so that the Date_Time index serves
+    -- them and no movement before the period is read.
+    v_end := f_NextDay(coalesce(rq2, ''));
+    v_from := least(coalesce(rq1, ''), v_end);
+    IF coalesce(rq3, '') <> '' THEN
+        v_last := f_NextDay(rq3);
     END IF;
 
     RETURN QUERY
@@ -60,8 +70,11 @@ BEGIN
                 OR b.P_Type ILIKE pat OR b.P_Brand ILIKE pat OR b.P_Tm ILIKE pat)
     ),
     mv AS (
-        -- each movement with its day, its stock effect (d, signed) and its quantity and amount
-        SELECT c.P_ID, c.Zt, left(c.Date_Time, 10) AS day,
+        -- each movement from the period's start on, with its place (in the period or after it), its
+        -- stock effect (d, signed) and its quantity and amount
+        SELECT c.P_ID, c.Zt,
+               c.Date_Time >= coalesce(rq1, '') AND c.Date_Time < v_end AS inp,
+               c.Date_Time >= v_end AND (v_last IS NULL OR c.Date_Time < v_last) AS aft,
                CASE WHEN c.Zt IN (1, 2, 5, 8, 10, 12, 13) THEN abs(coalesce(c.Unit_SL, c.Sl, 0))
                     WHEN c.Zt IN (4, 6) THEN -coalesce(c.Unit_SL, c.Sl, 0)
                     ELSE -abs(coalesce(c.Unit_SL, c.Sl, 0)) END AS d,
@@ -72,42 +85,41 @@ BEGIN
                     ELSE coalesce(c.Dj, 0) * abs(coalesce(c.Sl, 0)) END AS a,
                coalesce(c.Cb, 0) * coalesce(c.Sl, 0) AS cost
           FROM StockChange c
-          JOIN goods ON goods.P_ID = c.P_ID
-         WHERE coalesce(c.wx_zt, 0) <> 1
+         WHERE c.Date_Time >= v_from
+           AND (v_last IS NULL OR c.Date_Time < greatest(v_last, v_end))
+           AND coalesce(c.wx_zt, 0) <> 1
            AND (coalesce(p_S_Stock3.W_Name, '') = '' OR c.W_Name = p_S_Stock3.W_Name)
            AND (coalesce(p_S_Stock3.Chain_ID, '') = '' OR c.Chain_ID = p_S_Stock3.Chain_ID)
     ),
-    per AS (
+    sums AS (
+        -- one pass over the movements: the period per kind, and what moved after it
         SELECT mv.P_ID AS pid,
-               sum(mv.q) FILTER (WHERE mv.Zt = 1)  AS qcjzsl, sum(mv.a) FILTER (WHERE mv.Zt = 1)  AS qcjzje,
-               sum(mv.q) FILTER (WHERE mv.Zt = 2)  AS cgsl,   sum(mv.a) FILTER (WHERE mv.Zt = 2)  AS cgje,
-               sum(mv.q) FILTER (WHERE mv.Zt = 3)  AS ctsl,   sum(mv.a) FILTER (WHERE mv.Zt = 3)  AS ctje,
-               sum(mv.q) FILTER (WHERE mv.Zt = 4)  AS xssl,   sum(mv.a) FILTER (WHERE mv.Zt = 4)  AS xsje,
-               sum(mv.cost) FILTER (WHERE mv.Zt = 4) AS xscb,
-               sum(mv.q) FILTER (WHERE mv.Zt = 5)  AS xtsl,   sum(mv.a) FILTER (WHERE mv.Zt = 5)  AS xtje,
-               sum(mv.q) FILTER (WHERE mv.Zt = 6)  AS wxsl,   sum(mv.a) FILTER (WHERE mv.Zt = 6)  AS wxje,
-               sum(mv.q) FILTER (WHERE mv.Zt = 7)  AS dcsl,   sum(mv.a) FILTER (WHERE mv.Zt = 7)  AS dcje,
-               sum(mv.q) FILTER (WHERE mv.Zt = 8)  AS drsl,   sum(mv.a) FILTER (WHERE mv.Zt = 8)  AS drje,
-               sum(mv.q) FILTER (WHERE mv.Zt = 9)  AS bssl,   sum(mv.a) FILTER (WHERE mv.Zt = 9)  AS bsje,
-               sum(mv.q) FILTER (WHERE mv.Zt = 10) AS bysl,   sum(mv.a) FILTER (WHERE mv.Zt = 10) AS byje,
-               sum(mv.q) FILTER (WHERE mv.Zt = 11) AS cfcksl, sum(mv.a) FILTER (WHERE mv.Zt = 11) AS cfckje,
-               sum(mv.q) FILTER (WHERE mv.Zt = 12) AS cfrksl, sum(mv.a) FILTER (WHERE mv.Zt = 12) AS cfrkje,
-               sum(mv.q) FILTER (WHERE mv.Zt = 13) AS kbrksl, sum(mv.a) FILTER (WHERE mv.Zt = 13) AS kbrkje,
-               sum(mv.q) FILTER (WHERE mv.Zt = 14) AS kbcksl, sum(mv.a) FILTER (WHERE mv.Zt = 14) AS kbckje,
-               sum(mv.q) FILTER (WHERE mv.Zt IN (1, 2, 5, 8, 10, 12, 13)) AS rkzsl,
-               sum(mv.a) FILTER (WHERE mv.Zt IN (1, 2, 5, 8, 10, 12, 13)) AS rkzje,
-               sum(mv.q) FILTER (WHERE mv.Zt IN (3, 4, 6, 7, 9, 11, 14)) AS ckzsl,
-               sum(mv.a) FILTER (WHERE mv.Zt IN (3, 4, 6, 7, 9, 11, 14)) AS ckzje,
-               sum(mv.d) AS net
+               sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt = 1)  AS qcjzsl, sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt = 1)  AS qcjzje,
+               sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt = 2)  AS cgsl,   sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt = 2)  AS cgje,
+               sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt = 3)  AS ctsl,   sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt = 3)  AS ctje,
+               sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt = 4)  AS xssl,   sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt = 4)  AS xsje,
+               sum(mv.cost) FILTER (WHERE mv.inp AND mv.Zt = 4) AS xscb,
+               sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt = 5)  AS xtsl,   sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt = 5)  AS xtje,
+               sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt = 6)  AS wxsl,   sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt = 6)  AS wxje,
+               sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt = 7)  AS dcsl,   sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt = 7)  AS dcje,
+               sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt = 8)  AS drsl,   sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt = 8)  AS drje,
+               sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt = 9)  AS bssl,   sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt = 9)  AS bsje,
+               sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt = 10) AS bysl,   sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt = 10) AS byje,
+               sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt = 11) AS cfcksl, sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt = 11) AS cfckje,
+               sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt = 12) AS cfrksl, sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt = 12) AS cfrkje,
+               sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt = 13) AS kbrksl, sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt = 13) AS kbrkje,
+               sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt = 14) AS kbcksl, sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt = 14) AS kbckje,
+               sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt IN (1, 2, 5, 8, 10, 12, 13)) AS rkzsl,
+               sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt IN (1, 2, 5, 8, 10, 12, 13)) AS rkzje,
+               sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt IN (3, 4, 6, 7, 9, 11, 14)) AS ckzsl,
+               sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt IN (3, 4, 6, 7, 9, 11, 14)) AS ckzje,
+               sum(mv.d) FILTER (WHERE mv.inp) AS net,
+               sum(mv.d) FILTER (WHERE mv.aft) AS net_after,
+               bool_or(mv.inp) AS in_period,
+               bool_or(mv.aft) AS after_period
           FROM mv
-         WHERE mv.day >= coalesce(rq1, '') AND mv.day <= coalesce(rq2, '')
-         GROUP BY mv.P_ID
-    ),
-    aft AS (
-        SELECT mv.P_ID, sum(mv.d) AS net
-          FROM mv
-         WHERE mv.day > coalesce(rq2, '')
-           AND (coalesce(rq3, '') = '' OR mv.day <= rq3)
+          JOIN goods ON goods.P_ID = mv.P_ID
+         WHERE mv.inp OR mv.aft
          GROUP BY mv.P_ID
     ),
     cur AS (
@@ -119,14 +131,13 @@ BEGIN
          GROUP BY s.P_ID
     ),
     r AS (
-        SELECT goods.*, per.*,
-               coalesce(cur.qty, 0) - coalesce(aft.net, 0) AS qm,
+        SELECT goods.*, sums.*,
+               coalesce(cur.qty, 0) - coalesce(sums.net_after, 0) AS qm,
                CASE WHEN coalesce(cur.qty, 0) = 0 THEN 0 ELSE cur.val / cur.qty END AS avgcb
           FROM goods
-          LEFT JOIN per ON per.pid = goods.P_ID
-          LEFT JOIN aft ON aft.P_ID = goods.P_ID
+          LEFT JOIN sums ON sums.pid = goods.P_ID
           LEFT JOIN cur ON cur.P_ID = goods.P_ID
-         WHERE cur.P_ID IS NOT NULL OR per.pid IS NOT NULL OR aft.P_ID IS NOT NULL
+         WHERE cur.P_ID IS NOT NULL OR sums.in_period OR sums.after_period
     )
     SELECT r.P_ID::varchar, r.P_Name::varchar, r.P_Unit::varchar, r.P_Type::varchar, r.P_Brand::varchar,
            (r.qm - coalesce(r.net, 0))::numeric, round((r.qm - coalesce(r.net, 0)) * r.avgcb, 4)::numeric,

@@ -5,6 +5,10 @@
 --         规格 (P_Type), dosage form or barcode; empty = no text filter.
 -- a_Kc_SP: 0 = only goods kept in stock, otherwise all goods.
 -- The arguments carry the prefix a_ because the result has columns of the same names.
+-- A plain query (no procedural body), so that the server merges it into the caller's statement: a
+-- first page ("limit n") reads the goods in code order from the key and stops there, and a search
+-- reads the trigram indexes of the six columns. The category name comes from one join (category
+-- codes are unique).
 DROP FUNCTION IF EXISTS p_SelectSpxx(integer, varchar, varchar, integer)
 GO
 CREATE OR REPLACE FUNCTION p_SelectSpxx(a_P_StopUse integer, a_P_Specifications varchar, a_P_ID varchar,
@@ -51,24 +55,9 @@ RETURNS TABLE (
     P_Useful_Life_zt     integer,
     P_Useful_Life_bz     varchar
 )
-LANGUAGE plpgsql STABLE
+LANGUAGE sql STABLE
 AS $$
-#variable_conflict use_column
-DECLARE
-    cats varchar[];
-    pat  varchar;
-BEGIN
-    IF coalesce(a_P_Specifications, '') <> '' THEN
-        cats := array(SELECT btrim(btrim(s), '''')
-                        FROM unnest(string_to_array(a_P_Specifications, ',')) AS s
-                       WHERE btrim(btrim(s), '''') <> '');
-    END IF;
-    IF coalesce(a_P_ID, '') <> '' THEN
-        pat := '%' || replace(replace(replace(a_P_ID, '\', '\\'), '%', '\%'), '_', '\_') || '%';
-    END IF;
-
-    RETURN QUERY
-    SELECT (SELECT c.NoteName FROM Part_Class c WHERE c.Child_Num = b.P_Specifications LIMIT 1)::varchar,
+    SELECT c.NoteName::varchar,
            b.P_ID::varchar, b.P_Name::varchar, b.P_NameShort::varchar, b.P_Type::varchar,
            b.P_Specifications::varchar, b.P_Tm::varchar, b.P_Brand::varchar, b.P_Unit::varchar,
            b.P_Tm1::varchar, b.Kc_SP::integer, b.P_A_Unit::varchar, b.Unit_Connec::integer,
@@ -81,14 +70,18 @@ BEGIN
            b.P_A_RetailPrice::numeric, b.P_A_Member_Price::numeric, b.PH_YN::smallint, b.TY_Name::varchar,
            b.P_Useful_Life_zt::integer, b.P_Useful_Life_bz::varchar
       FROM PartBasic b
+      LEFT JOIN Part_Class c ON c.Child_Num = b.P_Specifications
      WHERE coalesce(b.P_ID, '') <> ''
        AND (coalesce(a_P_StopUse, 0) <> 0 OR coalesce(b.P_StopUse, 0) = 0)
        AND (coalesce(a_Kc_SP, 0) <> 0 OR coalesce(b.Kc_SP, 0) = 0)
-       AND (cats IS NULL OR b.P_Specifications = ANY (cats))
-       AND (pat IS NULL
-            OR b.P_ID ILIKE pat OR b.P_Name ILIKE pat OR b.P_NameShort ILIKE pat
-            OR b.P_Type ILIKE pat OR b.P_Brand ILIKE pat OR b.P_Tm ILIKE pat)
-     ORDER BY b.P_ID;
-END
+       AND (coalesce(a_P_Specifications, '') = ''
+            OR b.P_Specifications IN (SELECT btrim(btrim(s), '''')
+                                        FROM unnest(string_to_array(a_P_Specifications, ',')) AS s
+                                       WHERE btrim(btrim(s), '''') <> ''))
+       AND (coalesce(a_P_ID, '') = ''
+            OR b.P_ID ILIKE f_ContainsPattern(a_P_ID) OR b.P_Name ILIKE f_ContainsPattern(a_P_ID)
+            OR b.P_NameShort ILIKE f_ContainsPattern(a_P_ID) OR b.P_Type ILIKE f_ContainsPattern(a_P_ID)
+            OR b.P_Brand ILIKE f_ContainsPattern(a_P_ID) OR b.P_Tm ILIKE f_ContainsPattern(a_P_ID))
+     ORDER BY b.P_ID
 $$
 GO

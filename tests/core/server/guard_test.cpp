@@ -105,11 +105,11 @@ TEST(SingleCopy, LockOfADeadCopyIsTakenOver)
 TEST(SingleCopy, ProbeSeesOtherCopiesButNeverItself)
 {
     const quint16 port = freeUdpPort();
-    // Nobody listens: no answer, and the probe does not hang.
+    // Nobody listens: no answer, known at once from the refused datagram, not after the timeout.
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(SingleCopy::Probe(port));
-    EXPECT_LT(t.elapsed(), 1500);
+    EXPECT_LT(t.elapsed(), 250);
 
     // This copy's own responder runs on the blocked main thread: its answer comes too late.
     {

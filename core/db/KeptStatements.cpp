@@ -1,0 +1,288 @@
+#include "core/db/KeptStatements.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QSqlDriver>
+#include <QTime>
+#include <libpq-fe.h>
+
+namespace {
+
+// Server type numbers of the results (pg_type.oid).
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700,
+              kFloat8 = 701, kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184,
+              kTimeTz = 1266, kNumeric = 1700;
+
+// A session's statements. The session is the connection handle together with its server process:
+// a handle freed and allocated again at the same address belongs to another process.
+struct Session {
+    PGconn* conn = nullptr;
+    int pid = 0;
+    QHash<QString, QByteArray> names; // statement text -> prepared name
+};
+
+// Statements beyond this many are dropped (when no transaction is open) before another is kept.
+constexpr int kMaxKept = 400;
+
+QHash<QString, Session>& Sessions()
+{
+    static QHash<QString, Session> sessions; // by connection name
+    return sessions;
+}
+
+quint64& Serial()
+{
+    static quint64 serial = 0;
+    return serial;
+}
+
+PGconn* Handle(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.isOpen() || !db.driver()) return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid()) return nullptr;
+    const char* type = h.typeName();
+    if (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0) return nullptr;
+    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
+    return (conn && PQstatus(conn) == CONNECTION_OK) ? conn : nullptr;
+}
+
+Session& SessionOf(const QSqlDatabase& db, PGconn* conn)
+{
+    Session& s = Sessions()[db.connectionName()];
+    const int pid = PQbackendPID(conn);
+    if (s.conn != conn || s.pid != pid) {
+        // Another session: what was prepared went with the old one.
+        s.names.clear();
+        s.conn = conn;
+        s.pid = pid;
+    }
+    return s;
+}
+
+bool Idle(PGconn* conn)
+{
+    return PQtransactionStatus(conn) == PQTRANS_IDLE;
+}
+
+void Deallocate(PGconn* conn, const QByteArray& name)
+{
+    PQclear(PQexec(conn, QByteArray("DEALLOCATE " + name).constData()));
+}
+
+// Only the statements kept here: others that the session holds stay.
+void DeallocateAll(PGconn* conn, Session& s)
+{
+    QByteArray batch;
+    for (const QByteArray& name : std::as_const(s.names))
+        batch += "DEALLOCATE " + name + ";";
+    if (!batch.isEmpty()) PQclear(PQexec(conn, batch.constData()));
+    s.names.clear();
+}
+
+// The error text as the query class reports it for every other statement.
+QString ErrorText(PGconn* conn, PGresult* r)
+{
+    QString msg = QString::fromUtf8(PQerrorMessage(conn));
+    if (r) {
+        const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        msg += QStringLiteral("(%1)").arg(QString::fromLatin1(state ? state : ""));
+    }
+    return msg;
+}
+
+QByteArray SqlState(PGresult* r)
+{
+    const char* s = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return s ? QByteArray(s) : QByteArray();
+}
+
+// A kept statement that the server no longer takes as it was prepared: the result of a changed
+// function or table has other columns (0A000), or the statement is gone (26000).
+bool Stale(const QByteArray& state)
+{
+    return state == "0A000" || state == "26000";
+}
+
+QByteArray ParamText(const QVariant& v, int* format)
+{
+    *format = 0;
+    switch (v.typeId()) {
+    case QMetaType::QByteArray:
+        *format = 1; // raw bytes
+        return v.toByteArray();
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+    case QMetaType::Bool:
+        return v.toBool() ? QByteArray("1") : QByteArray("0");
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+QMetaType::Type ValueType(Oid type)
+{
+    switch (type) {
+    case kBool: return QMetaType::Bool;
+    case kInt8: return QMetaType::LongLong;
+    case kInt2:
+    case kInt4:
+    case kOid: return QMetaType::Int;
+    case kFloat4:
+    case kFloat8: return QMetaType::Double;
+    case kDate: return QMetaType::QDate;
+    case kTime:
+    case kTimeTz: return QMetaType::QTime;
+    case kTimestamp:
+    case kTimestampTz: return QMetaType::QDateTime;
+    case kBytea: return QMetaType::QByteArray;
+    default: return QMetaType::QString; // numeric as its exact text, and every text type
+    }
+}
+
+// The value of one cell, as the database driver gives it for the same column.
+QVariant CellValue(PGresult* r, int row, int col, Oid type)
+{
+    if (PQgetisnull(r, row, col)) return QVariant(QMetaType(ValueType(type)));
+    const char* val = PQgetvalue(r, row, col);
+    const int len = PQgetlength(r, row, col);
+    switch (type) {
+    case kBool: return QVariant(val[0] == 't');
+    case kInt8: return QByteArray::fromRawData(val, len).toLongLong();
+    case kInt2:
+    case kInt4: return QByteArray::fromRawData(val, len).toInt();
+    case kOid: return int(QByteArray::fromRawData(val, len).toUInt());
+    case kNumeric: return QString::fromLatin1(val, len);
+    case kFloat4:
+    case kFloat8: {
+        bool ok = false;
+        const double d = QByteArray::fromRawData(val, len).toDouble(&ok);
+        return ok ? QVariant(d) : QVariant(QString::fromLatin1(val, len));
+    }
+    case kDate: return QDate::fromString(QString::fromLatin1(val, len), Qt::ISODate);
+    case kTime:
+    case kTimeTz: return QTime::fromString(QString::fromLatin1(val, len).left(12), Qt::ISODate);
+    case kTimestamp:
+    case kTimestampTz: {
+        QString s = QString::fromLatin1(val, len);
+        s.replace(QLatin1Char(' '), QLatin1Char('T'));
+        const QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
+        return type == kTimestampTz ? dt.toLocalTime() : dt;
+    }
+    case kBytea: {
+        size_t n = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(val), &n);
+        const QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(n));
+        PQfreemem(bytes);
+        return out;
+    }
+    default: return QString::fromUtf8(val, len);
+    }
+}
+
+void ReadResult(PGresult* r, bool wantRows, KeptResult* out)
+{
+    const char* affected = PQcmdTuples(r);
+    out->rowsAffected = affected && *affected ? QByteArray(affected).toInt() : 0;
+    out->fieldNames.clear();
+    out->cells.clear();
+    out->rowCount = 0;
+    if (!wantRows || PQresultStatus(r) != PGRES_TUPLES_OK) return;
+    const int cols = PQnfields(r);
+    const int rows = PQntuples(r);
+    QVector<Oid> types(cols);
+    for (int c = 0; c < cols; ++c) {
+        out->fieldNames.append(QString::fromUtf8(PQfname(r, c)));
+        types[c] = PQftype(r, c);
+    }
+    out->cells.reserve(qsizetype(rows) * cols);
+    for (int row = 0; row < rows; ++row)
+        for (int c = 0; c < cols; ++c)
+            out->cells.append(CellValue(r, row, c, types[c]));
+    out->rowCount = rows;
+}
+
+} // namespace
+
+KeptRun RunKeptStatement(QSqlDatabase db, const QString& text, const QVector<QVariant>& values, bool wantRows,
+                         KeptResult* out, QString* error)
+{
+    PGconn* conn = Handle(db);
+    if (!conn) return KeptRun::NotKept;
+    Session& s = SessionOf(db, conn);
+
+    QVector<QByteArray> texts(values.size());
+    QVector<const char*> ptrs(values.size());
+    QVector<int> lengths(values.size()), formats(values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        if (!v.isValid() || v.isNull()) {
+            ptrs[i] = nullptr;
+            continue;
+        }
+        texts[i] = ParamText(v, &formats[i]);
+        ptrs[i] = texts[i].constData();
+        lengths[i] = int(texts[i].size());
+    }
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QByteArray name = s.names.value(text);
+        const bool fresh = name.isEmpty();
+        if (fresh) {
+            if (s.names.size() >= kMaxKept && Idle(conn)) DeallocateAll(conn, s);
+            name = "yy_kept_" + QByteArray::number(++Serial());
+            PGresult* p = PQprepare(conn, name.constData(), text.toUtf8().constData(), int(values.size()), nullptr);
+            const bool ok = PQresultStatus(p) == PGRES_COMMAND_OK;
+            if (!ok && error) *error = ErrorText(conn, p);
+            PQclear(p);
+            if (!ok) return KeptRun::Failed;
+            s.names.insert(text, name);
+        }
+        PGresult* r = PQexecPrepared(conn, name.constData(), int(values.size()), ptrs.constData(), lengths.constData(),
+                                     formats.constData(), 0);
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
+            ReadResult(r, wantRows, out);
+            PQclear(r);
+            return KeptRun::Ok;
+        }
+        const QByteArray state = SqlState(r);
+        if (!fresh && Stale(state)) {
+            // Prepared for a schema that has changed since: prepare again. Outside a transaction
+            // right now; inside one the transaction has failed already, and the next use prepares.
+            s.names.remove(text);
+            if (Idle(conn)) {
+                PQclear(r);
+                Deallocate(conn, name);
+                continue;
+            }
+        }
+        if (error) *error = ErrorText(conn, r);
+        PQclear(r);
+        return KeptRun::Failed;
+    }
+    if (error) *error = QStringLiteral("prepared statement failed twice");
+    return KeptRun::Failed;
+}
+
+void ForgetKeptStatements(QSqlDatabase db)
+{
+    PGconn* conn = Handle(db);
+    if (!conn) return;
+    Session& s = SessionOf(db, conn);
+    if (Idle(conn))
+        DeallocateAll(conn, s);
+    else
+        s.names.clear(); // a transaction is open: the names stay unused on the server
+}
+
+int KeptStatementCount(QSqlDatabase db)
+{
+    PGconn* conn = Handle(db);
+    return conn ? int(SessionOf(db, conn).names.size()) : 0;
+}

@@ -1,0 +1,177 @@
+// Statements with parameters kept per connection and text, and the paged mode of the query class
+// with the grid model that fetches more as the view scrolls.
+
+#include "core/db/DataSetModel.h"
+#include "core/db/KeptStatements.h"
+#include "tests/harness/DbTest.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Kept : public yytest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        exec("create table rows_t (n integer primary key, name text, price numeric(19,4), qty double precision,"
+             " ok boolean, at timestamp, raw bytea)");
+        exec("insert into rows_t select g, '名' || g, g * 1.25, g / 4.0, g % 2 = 0,"
+             " '2024-01-05 10:00:00'::timestamp + g * interval '1 minute', 'x'::bytea from generate_series(1, 1000) g");
+    }
+    int serverStatements(const char* prefix)
+    {
+        return scalar("select count(*)::int from pg_prepared_statements where name like :v0",
+                      {QVariant(QString::fromLatin1(prefix) + QLatin1Char(0x25))})
+            .toInt();
+    }
+};
+
+TEST_F(Kept, AStatementRunAgainWithOtherValuesIsPreparedOnce)
+{
+    const int before = KeptStatementCount(db());
+    for (int i = 1; i <= 5; ++i) {
+        TMyADOQuery q;
+        q.SQL.Add("select n, name, price, qty, ok, at, raw from rows_t where n = :n");
+        q.Param("n", i * 10);
+        q.Open();
+        ASSERT_EQ(q.RecordCount(), 1);
+        EXPECT_EQ(q.FieldByName("n").AsInteger(), i * 10);
+        EXPECT_EQ(q.FieldByName("name").AsString(), QStringLiteral("名%1").arg(i * 10));
+        EXPECT_EQ(q.FieldByName("price").Value().toString(), QStringLiteral("%1").arg(i * 12.5, 0, 'f', 4));
+        EXPECT_DOUBLE_EQ(q.FieldByName("qty").AsFloat(), i * 10 / 4.0);
+        EXPECT_EQ(q.FieldByName("ok").AsBoolean(), true);
+        EXPECT_EQ(q.FieldByName("at").AsDateTime().toString("yyyy-MM-dd HH:mm"),
+                  QStringLiteral("2024-01-05 10:%1").arg(i * 10, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(q.FieldByName("raw").AsBytes(), QByteArray("x"));
+    }
+    EXPECT_EQ(KeptStatementCount(db()), before + 1);
+    // The query class leaves no statement of its own behind on the server.
+    EXPECT_EQ(serverStatements("qpsqlpstmt"), 0);
+    EXPECT_EQ(serverStatements("yy_kept_"), KeptStatementCount(db()));
+
+    TMyADOQuery u;
+    u.SQL.Add("update rows_t set name = :v0 where n <= :v1");
+    u.Param("v0", QVariant()).Param("v1", 3);
+    EXPECT_EQ(u.ExecSQL(), 3);
+    EXPECT_EQ(scalar("select count(*)::int from rows_t where name is null").toInt(), 3);
+}
+
+TEST_F(Kept, ErrorsReadAsBeforeAndAFailedTransactionLeavesTheStatementUsable)
+{
+    auto run = [&](int n) {
+        TMyADOQuery q;
+        q.SQL.Add("insert into rows_t (n, name) values (:v0, :v1)");
+        q.Param("v0", n).Param("v1", QStringLiteral("x"));
+        q.ExecSQL();
+    };
+    RmoHelper->BeginTrans();
+    run(5001);
+    try {
+        run(5001);
+        FAIL() << "a second row with the same key was taken";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("rows_t_pkey"))) << qPrintable(e.Message());
+        EXPECT_TRUE(e.Message().endsWith(QStringLiteral("(23505)"))) << qPrintable(e.Message());
+    }
+    EXPECT_THROW(run(5002), EDatabaseError); // the transaction has failed
+    RmoHelper->RollbackTrans();
+    run(5003);
+    EXPECT_EQ(scalar("select string_agg(n::text, ',') from rows_t where n > 5000").toString(), "5003");
+}
+
+TEST_F(Kept, ASessionOpenedAgainAndAChangedSchemaPrepareAgain)
+{
+    exec("create function shape_f(a int) returns table (x int) language sql as 'select a'");
+    auto call = [&] {
+        TMyADOQuery q;
+        q.SQL.Add("select * from shape_f(:v0)");
+        q.Param("v0", 7);
+        q.Open();
+        return q.FieldCount();
+    };
+    EXPECT_EQ(call(), 1);
+    // The function now gives two columns: the kept statement is prepared again.
+    exec("drop function shape_f(int)");
+    exec("create function shape_f(a int) returns table (x int, y int) language sql as 'select a, a'");
+    EXPECT_EQ(call(), 2);
+    // Inside a transaction the change fails that statement once; the next use prepares again.
+    exec("drop function shape_f(int)");
+    exec("create function shape_f(a int) returns table (x int) language sql as 'select a'");
+    RmoHelper->BeginTrans();
+    EXPECT_THROW(call(), EDatabaseError);
+    RmoHelper->RollbackTrans();
+    EXPECT_EQ(call(), 1);
+
+    // The connection closed and opened again: a new session, nothing of the old one is used.
+    QSqlDatabase d = db();
+    d.close();
+    ASSERT_TRUE(d.open());
+    EXPECT_EQ(KeptStatementCount(d), 0);
+    EXPECT_EQ(call(), 1);
+    EXPECT_EQ(KeptStatementCount(d), 1);
+}
+
+TEST_F(Kept, PagedOpenReadsAPageAndFetchesTheRestInOrder)
+{
+    TMyADOQuery q;
+    q.PageSize = 100;
+    q.SQL.Add("select n, name from rows_t where n > :v0 order by n desc");
+    q.Param("v0", 50);
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 100);
+    EXPECT_TRUE(q.CanFetchMore());
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 1000);
+    q.Param("v0", 900); // later values do not change the list being read
+    int fetched = 0;
+    while (q.CanFetchMore()) fetched += q.FetchMore();
+    EXPECT_EQ(fetched, 850);
+    EXPECT_EQ(q.RecordCount(), 950);
+    q.Last();
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 51);
+    EXPECT_EQ(q.FetchMore(), 0);
+
+    // A list exactly one page long has nothing more; an empty one opens empty.
+    TMyADOQuery exact;
+    exact.PageSize = 10;
+    exact.SQL.Add("select n from rows_t where n <= :v0");
+    exact.Param("v0", 10);
+    exact.Open();
+    EXPECT_EQ(exact.RecordCount(), 10);
+    EXPECT_FALSE(exact.CanFetchMore());
+    exact.Param("v0", 0);
+    exact.Open();
+    EXPECT_TRUE(exact.IsEmpty());
+    EXPECT_FALSE(exact.CanFetchMore());
+}
+
+TEST_F(Kept, GridFetchesMoreWhenScrolledToTheEnd)
+{
+    TMyADOQuery q;
+    q.PageSize = 200;
+    q.SQL.Add("select n, name from rows_t order by n");
+    q.Open();
+    TDataSetModel model(&q);
+    QTableView view;
+    view.setModel(&model);
+    view.resize(400, 300);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_EQ(model.rowCount(), 200);
+    EXPECT_TRUE(model.canFetchMore({}));
+    view.scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_GE(model.rowCount(), 400);
+    while (model.canFetchMore({})) {
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(model.rowCount(), 1000);
+    EXPECT_EQ(model.data(model.index(999, 0)).toInt(), 1000);
+    EXPECT_TRUE(model.FetchError().isEmpty());
+}
+
+} // namespace
