@@ -26,7 +26,12 @@ struct ColumnSpec {
 inline QList<ColumnSpec> ExpectedColumns()
 {
     QList<ColumnSpec> list;
-    QFile f(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/columns.tsv"));
+    // __FILE__ may be relative to the build folder (compiler caches rewrite paths); the tests run in
+    // a folder below it, so look from there upwards.
+    const QString here = QFileInfo(QStringLiteral(__FILE__)).path() + QStringLiteral("/columns.tsv");
+    QFile f(here);
+    for (QString up; !QFileInfo(here).isAbsolute() && !f.exists() && up.size() < 12; up += QStringLiteral("../"))
+        f.setFileName(up + here);
     if (!f.open(QIODevice::ReadOnly)) return list;
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
     for (const QString& line : lines) {
