@@ -1,5 +1,7 @@
 #include "core/db/ScriptRunner.h"
 
+#include "core/db/TMyADOQuery.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -59,4 +61,28 @@ bool RunScriptMemo(QSqlDatabase db, const QString& script, QStringList* errors)
         }
     }
     return allOk;
+}
+
+void RunSQLScript(TMyADOQuery& query, const QString& script, char mode)
+{
+    QStringList batch;
+    auto runBatch = [&](bool last) {
+        query.Close();
+        query.SQL.Clear();
+        for (const QString& line : batch) query.SQL.Add(line);
+        batch.clear();
+        if (last && mode == 'O') query.Open();
+        else query.ExecSQL();
+    };
+    for (QString line : script.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        const QString t = line.trimmed();
+        if (t.isEmpty()) continue;
+        if (t.compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0 || t == QLatin1String("||")) {
+            if (!batch.isEmpty()) runBatch(false);
+        } else {
+            batch.append(line);
+        }
+    }
+    if (!batch.isEmpty()) runBatch(true);
 }

@@ -15,3 +15,12 @@ QStringList SplitScriptBatches(const QString& script);
 // "batch N: <error text>" to errors. A failing batch does not stop the others, except inside
 // a transaction, which the failure has aborted: there the run stops at the failure.
 bool RunScriptMemo(QSqlDatabase db, const QString& script, QStringList* errors = nullptr);
+
+class TMyADOQuery;
+
+// The script runner behind the local OpenSQL and ExecText of the transaction object. Lines that
+// hold only "GO" or only "||" (any case, blanks around them allowed) end a batch; blank lines are
+// dropped; every ended batch that holds text is executed on the query, and the text after the last
+// such line is opened (mode 'O') or executed (mode 'E'). Nothing inside a line is touched: "||"
+// within a statement stays the concatenation operator. Errors reach the caller.
+void RunSQLScript(TMyADOQuery& query, const QString& script, char mode);

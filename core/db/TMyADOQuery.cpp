@@ -233,6 +233,15 @@ QByteArray TField::AsBytes() const
 
 // ---------------------------------------------------------------- TMyADOQuery
 
+namespace {
+// A query with NetChain set goes through the program's transaction object.
+TRmoHelper& RemoteHelper()
+{
+    if (!RmoHelper) throw EDatabaseError(QStringLiteral("数据库没有连接"));
+    return *RmoHelper;
+}
+} // namespace
+
 TMyADOQuery::TMyADOQuery(QSqlDatabase db) : m_db(db)
 {
     // Changing the text forgets the parameters of the previous statement.
@@ -307,7 +316,10 @@ void TMyADOQuery::BindMasterFields()
 
 void TMyADOQuery::Open()
 {
-    if (NetChain) throw EDatabaseError(QStringLiteral("远程数据连接尚未提供"));
+    if (NetChain) { // remote mode
+        RemoteHelper().OpenQuery(*this, QString());
+        return;
+    }
     m_filtered = false;
     m_filter = nullptr;
     m_visible.clear();
@@ -334,12 +346,29 @@ void TMyADOQuery::Open()
 
 int TMyADOQuery::ExecSQL()
 {
-    if (NetChain) throw EDatabaseError(QStringLiteral("远程数据连接尚未提供"));
+    if (NetChain) { // remote mode
+        RemoteHelper().ExecQuery(*this);
+        return RowsAffected;
+    }
     BindMasterFields();
     QSqlQuery query(m_db);
     Exec(query);
     RowsAffected = qMax(0, query.numRowsAffected());
     return RowsAffected;
+}
+
+void TMyADOQuery::LoadResult(QStringList fieldNames, QVector<QVariant> cells, int rows)
+{
+    m_filtered = false;
+    m_filter = nullptr;
+    m_visible.clear();
+    m_fieldNames = std::move(fieldNames);
+    IndexFields();
+    m_cells = std::move(cells);
+    m_rowCount = rows;
+    m_active = true;
+    m_pos = 0;
+    m_bof = true;
 }
 
 void TMyADOQuery::Close()

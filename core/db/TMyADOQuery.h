@@ -120,6 +120,10 @@ public:
     void Open();
     int ExecSQL();
     void Close();
+    // The statement as it goes to a server: ":name" placeholders as "?" and their values in order.
+    QString StatementText(QVector<QVariant>* values) const { return PreparedText(values); }
+    // Makes the dataset active with a result read elsewhere (the remote route): row-major cells.
+    void LoadResult(QStringList fieldNames, QVector<QVariant> cells, int rows);
     bool Active() const { return m_active; }
     void BindMasterFields();
 

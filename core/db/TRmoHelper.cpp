@@ -1,21 +1,25 @@
 #include "core/db/TRmoHelper.h"
 
+#include "core/db/ScriptRunner.h"
 #include "core/db/TMyADOQuery.h"
+#include "core/db/remote/TRmoClient.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 TRmoHelper* RmoHelper = nullptr;
 
-TRmoHelper::TRmoHelper(int port) : m_port(port) {}
+TRmoHelper::TRmoHelper(int port)
+{
+    if (port > 0) m_client = std::make_unique<TRmoClient>(QStringLiteral("127.0.0.1"), port);
+}
+
+TRmoHelper::~TRmoHelper() = default;
 
 void TRmoHelper::Require() const
 {
-    if (!Connection.isValid()) {
-        if (m_port > 0) throw EDatabaseError(QStringLiteral("远程数据连接尚未提供"));
-        throw EDatabaseError(QStringLiteral("数据库没有连接"));
-    }
-    if (!Connection.isOpen()) throw EDatabaseError(QStringLiteral("数据库没有连接"));
+    if (Remote()) return;
+    if (!Connection.isValid() || !Connection.isOpen()) throw EDatabaseError(QStringLiteral("数据库没有连接"));
 }
 
 namespace {
@@ -24,12 +28,30 @@ void run(QSqlDatabase db, const QString& sql)
     QSqlQuery q(db);
     if (!q.exec(sql)) throw EDatabaseError(q.lastError().databaseText().trimmed());
 }
+
+// Runs the query on its own connection, whatever its NetChain says.
+template <typename F>
+void locally(TMyADOQuery& query, F&& body)
+{
+    const bool net = query.NetChain;
+    query.NetChain = false;
+    try {
+        body();
+    } catch (...) {
+        query.NetChain = net;
+        throw;
+    }
+    query.NetChain = net;
+}
 } // namespace
 
 int TRmoHelper::BeginTrans()
 {
     Require();
-    if (m_level == 0) {
+    if (Remote()) {
+        if (m_level == 0) m_client->RmoBeginTrans();
+        else m_client->RmoExec(QStringLiteral("SAVEPOINT yy_sp%1").arg(m_level));
+    } else if (m_level == 0) {
         if (!Connection.transaction())
             throw EDatabaseError(Connection.lastError().databaseText().trimmed());
     } else {
@@ -42,7 +64,14 @@ void TRmoHelper::CommitTrans()
 {
     Require();
     if (m_level <= 0) throw EDatabaseError(QStringLiteral("没有进行中的事务"));
-    if (m_level == 1) {
+    if (Remote()) {
+        if (m_level == 1) {
+            m_level = 0; // a failed commit ends the transaction on the server too
+            m_client->RmoCommit();
+            return;
+        }
+        m_client->RmoExec(QStringLiteral("RELEASE SAVEPOINT yy_sp%1").arg(m_level - 1));
+    } else if (m_level == 1) {
         if (!Connection.commit()) {
             const QString msg = Connection.lastError().databaseText().trimmed();
             // A failed commit ends the transaction on the server.
@@ -60,6 +89,12 @@ void TRmoHelper::RollbackTrans()
 {
     Require();
     if (m_level <= 0) return;
+    if (Remote()) {
+        const int level = m_level--;
+        if (level == 1) m_client->RmoRollback();
+        else m_client->RmoExec(QStringLiteral("ROLLBACK TO SAVEPOINT yy_sp%1").arg(level - 1));
+        return;
+    }
     if (m_level == 1) {
         Connection.rollback();
     } else {
@@ -67,4 +102,60 @@ void TRmoHelper::RollbackTrans()
         q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT yy_sp%1").arg(m_level - 1));
     }
     --m_level;
+}
+
+TMyADOQuery& TRmoHelper::OpenQuery(TMyADOQuery& query, const QString& sql)
+{
+    if (!sql.isEmpty()) {
+        OpenSQL(query, sql);
+    } else if (Remote()) {
+        QVector<QVariant> values;
+        query.BindMasterFields();
+        const QString text = query.StatementText(&values);
+        m_client->RmoOpen(query, text, values);
+    } else {
+        locally(query, [&] {
+            query.Close();
+            query.Open();
+        });
+    }
+    return query;
+}
+
+int TRmoHelper::ExecQuery(TMyADOQuery& query)
+{
+    if (Remote()) {
+        QVector<QVariant> values;
+        query.BindMasterFields();
+        const QString text = query.StatementText(&values);
+        return query.RowsAffected = m_client->RmoExec(text, values);
+    }
+    locally(query, [&] { query.ExecSQL(); });
+    return 9999;
+}
+
+void TRmoHelper::OpenSQL(TMyADOQuery& query, const QString& sql)
+{
+    if (Remote()) {
+        m_client->RmoOpen(query, sql);
+        return;
+    }
+    Require();
+    query.Close();
+    query.SetConnection(Connection);
+    locally(query, [&] { RunSQLScript(query, sql, 'O'); });
+}
+
+int TRmoHelper::ExecText(const QString& sql)
+{
+    if (Remote()) return m_client->RmoExec(sql);
+    Require();
+    TMyADOQuery query(Connection);
+    RunSQLScript(query, sql, 'E');
+    return 9999;
+}
+
+bool TRmoHelper::Connect(const QString& host, int port)
+{
+    return m_client && m_client->RmoConnect(host, port);
 }

@@ -2,13 +2,23 @@
 // The transaction object. Every save that writes more than one statement runs
 //   RmoHelper->BeginTrans(); statements; WriteUseLog(...); RmoHelper->CommitTrans();
 // and rolls back on any error. A nested BeginTrans takes a savepoint.
+//
+// With a local connection (the program's normal operation) everything runs on it. Without one,
+// and with the remote data client of a helper made for a port, everything goes to the remote
+// data server (the remote mode, which only LoadNet enters).
 
 #include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+class TMyADOQuery;
+class TRmoClient;
 
 class TRmoHelper {
 public:
-    // port > 0 asks for the remote data client, which this build does not carry yet.
+    // port > 0 also makes the remote data client for "127.0.0.1" and that port.
     explicit TRmoHelper(int port = 0);
+    ~TRmoHelper();
     TRmoHelper(const TRmoHelper&) = delete;
     TRmoHelper& operator=(const TRmoHelper&) = delete;
 
@@ -20,9 +30,27 @@ public:
     bool InTransaction() const { return m_level > 0; }
     int Level() const { return m_level; }
 
+    // The remote data client; null for a helper made for port 0.
+    TRmoClient* Client() const { return m_client.get(); }
+    // True when operations go to the remote data server.
+    bool Remote() const { return !Connection.isValid() && m_client; }
+
+    // With a text: OpenSQL of the text. Without: the query's own statement and parameters
+    // (locally its plain open; remotely the statement and its typed values).
+    TMyADOQuery& OpenQuery(TMyADOQuery& query, const QString& sql);
+    // Executes the query's statement with its parameters; query.RowsAffected is set. Locally
+    // 9999, remotely the rows affected.
+    int ExecQuery(TMyADOQuery& query);
+    // Locally the script runner in open mode on the local connection; remotely an open of the text.
+    void OpenSQL(TMyADOQuery& query, const QString& sql);
+    // Locally the script runner in execute mode (9999); remotely an execute (rows affected).
+    int ExecText(const QString& sql);
+    // Connects the remote data client (and asks the server kind); false without a client.
+    bool Connect(const QString& host, int port);
+
 private:
     void Require() const;
-    int m_port = 0;
+    std::unique_ptr<TRmoClient> m_client;
     int m_level = 0;
 };
 

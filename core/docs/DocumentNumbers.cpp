@@ -1,0 +1,53 @@
+#include "core/docs/DocumentNumbers.h"
+
+#include "core/db/SqlIdentifier.h"
+#include "core/db/TMyADOQuery.h"
+
+namespace {
+
+bool NumberTaken(const QString& id)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select 1 from PJ_CK where id=:v0 union all select 1 from PJ_RK where id=:v0 limit 1"));
+    q.Param(QStringLiteral("v0"), id);
+    q.Open();
+    return !q.IsEmpty();
+}
+
+} // namespace
+
+QString StampDocumentNumber(const QString& prefix, const QDateTime& now)
+{
+    QDateTime at = now.isValid() ? now : QDateTime::currentDateTime();
+    for (;;) {
+        const QString id = prefix + at.toString(QStringLiteral("yyyyMMddHHmmss"));
+        if (!NumberTaken(id)) return id;
+        at = at.addSecs(1);
+    }
+}
+
+QString NextRecordCode(const QString& table, const QString& column, int digits)
+{
+    const QString t = CheckedIdentifier(table);
+    const QString c = CheckedIdentifier(column);
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select count(*) filter (where trim(%2) !~ '^[0-9]+$') as bad,"
+                             " max(trim(%2)::numeric) filter (where trim(%2) ~ '^[0-9]+$') as top"
+                             " from %1 where coalesce(trim(%2),'') <> ''")
+                  .arg(t, c));
+    q.Open();
+    if (q.FieldByName("bad").AsInteger() > 0) return QString();
+    const QString top = q.FieldByName("top").IsNull() ? QStringLiteral("0") : q.FieldByName("top").AsString();
+    // Whole numbers of any length: add one in decimal text.
+    QString next = top;
+    int i = int(next.size()) - 1;
+    while (i >= 0 && next[i] == QLatin1Char('9'))
+        next[i--] = QLatin1Char('0');
+    if (i < 0)
+        next.prepend(QLatin1Char('1'));
+    else
+        next[i] = QChar(next[i].unicode() + 1);
+    while (next.size() > 1 && next.startsWith(QLatin1Char('0')))
+        next.remove(0, 1);
+    return next.rightJustified(digits, QLatin1Char('0'));
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Numbers of documents and codes of master records.
+
+#include <QDateTime>
+#include <QString>
+
+// A document number stamped with the time: prefix + "yyyymmddhhmmss". When a document of that
+// number already exists in PJ_CK or PJ_RK (receipts, payments and opening-balance documents of
+// both sides share the "SK"/"FK" prefixes with other kinds), the stamp moves on to the next
+// second until the number is free. Runs on the main connection, so inside the caller's
+// transaction. `now` is the time to start from (the clock when invalid).
+QString StampDocumentNumber(const QString& prefix, const QDateTime& now = QDateTime());
+
+// The code proposed for a new record of a master table (customers, suppliers, employees, and goods
+// or members when their codes are numbered): the largest code read as an integer plus 1, with at
+// least `digits` digits and leading zeros ("00001" for the first). Empty when any non-empty code of
+// the table is not a whole number, so the operator types one. `table` and `column` are the
+// program's own identifiers (checked; EDatabaseError otherwise).
+QString NextRecordCode(const QString& table, const QString& column, int digits = 5);
