@@ -36,6 +36,12 @@ private:
     const TMyADOQuery& m_q;
 };
 
+// Sets report variables by their (UTF-8) names.
+struct Setter {
+    Report& r;
+    void operator()(const char* name, const QString& value) const { r.SetVariable(QString::fromUtf8(name), value); }
+};
+
 QString money(Currency c) { return c.ToString(2); }
 
 QString capital(Currency c)
@@ -138,7 +144,7 @@ void fillTrade(DocKind kind, bool archive, const QString& id, Report& r)
              id);
     }
     const Header h(q);
-    auto set = [&r](const char* name, const QString& value) { r.SetVariable(QString::fromUtf8(name), value); };
+    const Setter set{r};
     const int sign = negative ? -1 : 1;
     set("日期", h.Text("Date_Time"));
     set("单号", h.Text("id"));
@@ -218,7 +224,7 @@ void fillStockSheet(DocKind kind, bool archive, const QString& id, Report& r)
     }
     r.SetLink(QStringLiteral("1"), SnapshotOf(lines));
     LoadReport(r);
-    auto set = [&r](const char* name, const QString& value) { r.SetVariable(QString::fromUtf8(name), value); };
+    const Setter set{r};
     if (kind == DocKind::Transfer) {
         TMyADOQuery q;
         open(q, QStringLiteral("select distinct id, Date_Time, W_Name, Personnel_Name, U_Name from %1 "
@@ -242,6 +248,20 @@ void fillStockSheet(DocKind kind, bool archive, const QString& id, Report& r)
     set("经办人", h.Text("Personnel_Name"));
     set("备注", QString());
     set("操作员", h.Text("U_Name"));
+}
+
+// The customer, vehicle and document header of repair orders and quotations.
+void setVehicleHeader(const Setter& set, const Header& h, const char* linkman, const char* tel, const char* carType)
+{
+    set("客户", h.Text("C_Name"));
+    set("联系人", h.Text(linkman));
+    set("联系电话", h.Text(tel));
+    set("日期", h.Text("Date_Time"));
+    set("单号", h.Text("id"));
+    set("车牌号码", h.Text("CarNO"));
+    set("品牌车型", h.Text(carType));
+    set("经办人", h.Text("Personnel_Name"));
+    set("备注", h.Text("bz"));
 }
 
 void fillRepair(bool archive, const QString& id, Report& r)
@@ -274,16 +294,9 @@ void fillRepair(bool archive, const QString& id, Report& r)
                                "JC_Date_Time from PJ_CK where id = :id"),
              id);
     const Header h(q);
-    auto set = [&r](const char* name, const QString& value) { r.SetVariable(QString::fromUtf8(name), value); };
-    set("客户", h.Text("C_Name"));
-    set("联系人", h.Text("Linkman"));
-    set("联系电话", h.Text("Tel"));
-    set("日期", h.Text("Date_Time"));
-    set("单号", h.Text("id"));
-    set("车牌号码", h.Text("CarNO"));
-    set("品牌车型", h.Text("CType"));
+    const Setter set{r};
+    setVehicleHeader(set, h, "Linkman", "Tel", "CType");
     set("交车日期", h.Text("JC_Date_Time"));
-    set("经办人", h.Text("Personnel_Name"));
     set("其它费用", money(h.Money("Other_je")));
     set("费用大写", capital(h.Money("zje")));
     set("费用小写", money(h.Money("zje")));
@@ -292,7 +305,6 @@ void fillRepair(bool archive, const QString& id, Report& r)
     set("优惠金额", money(h.Money("YH_je")));
     set("欠款金额", money(h.Money("qk")));
     set("结算方式", h.Text("Settlement"));
-    set("备注", h.Text("bz"));
 }
 
 void fillQuotation(const QString& id, Report& r)
@@ -313,20 +325,12 @@ void fillQuotation(const QString& id, Report& r)
                            "C_Linkman, C_Tel from Quotations where id = :id"),
          id);
     const Header h(q);
-    auto set = [&r](const char* name, const QString& value) { r.SetVariable(QString::fromUtf8(name), value); };
-    set("客户", h.Text("C_Name"));
-    set("联系人", h.Text("C_Linkman"));
-    set("联系电话", h.Text("C_Tel"));
-    set("日期", h.Text("Date_Time"));
-    set("单号", h.Text("id"));
-    set("车牌号码", h.Text("CarNO"));
-    set("品牌车型", h.Text("C_Type"));
+    const Setter set{r};
+    setVehicleHeader(set, h, "C_Linkman", "C_Tel", "C_Type");
     set("故障问题", h.Text("Fault"));
-    set("经办人", h.Text("Personnel_Name"));
     set("其它费用", asStored(h.Money("Other_je")));
     set("费用大写", capital(h.Money("zje")));
     set("费用小写", asStored(h.Money("zje")));
-    set("备注", h.Text("bz"));
 }
 
 // Receipts and payments: their own header row is the data link on every print; no company values.
@@ -339,7 +343,7 @@ void fillMoney(DocKind kind, const QString& id, Report& r)
     r.SetLink(QStringLiteral("1"), SnapshotOf(q));
     const Header h(q);
     const Currency amount = h.Money(receipt ? "SS" : "SF");
-    auto set = [&r](const char* name, const QString& value) { r.SetVariable(QString::fromUtf8(name), value); };
+    const Setter set{r};
     set(receipt ? "收款单位" : "付款单位", CompanyName);
     set(receipt ? "付款单位" : "收款单位", h.Text(receipt ? "C_Name" : "Provide_Name"));
     set("附加内容", h.Text("bz"));

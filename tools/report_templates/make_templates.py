@@ -181,11 +181,12 @@ def trade(file, name, partner, wh, amounts, balance, sale, extra_rows=()):
     t.write(file)
 
 
-def stock_sheet(file, name, wh_fields, signs):
+def goods_sheet(file, name, rows, signs, names):
+    """Transfer, loss, overflow and order sheets: header fields, the goods lines, a total with its capitals."""
     t = T(name)
-    t.band('title', 17 + 5.5 + 1)
+    t.band('title', 17 + 5.5 * len(rows) + 1)
     heading(t, name)
-    fields(t, [[('日期', '[日期|date]'), ('单号', '[单号]'), wh_fields[0]]], 17)
+    fields(t, rows, 17)
     cols = GOODS + [('数量', '[1.sl|qty]', 17, 'right'), ('单价', '[1.dj|0.00]', 17, 'right'),
                     ('金额', '[1.zje|0.00]', 35, 'right')]
     table(t, cols)
@@ -196,28 +197,20 @@ def stock_sheet(file, name, wh_fields, signs):
     signatures(t, 18, signs)
     footer(t)
     t.var(*COMPANY)
-    t.var('日期', '单号', *[f[1][1:-1].split('|')[0] for f in wh_fields], '经办人', '备注', '操作员')
+    t.var(*names)
     t.write(file)
+
+
+def stock_sheet(file, name, warehouse):
+    goods_sheet(file, name, [[('日期', '[日期|date]'), ('单号', '[单号]'), (warehouse, f'[{warehouse}]')]],
+                ['经办人：[经办人]', '审核：', '操作员：[操作员]'], ['日期', '单号', warehouse, '经办人', '备注', '操作员'])
 
 
 def transfer(file):
-    t = T('调拔单')
-    t.band('title', 17 + 5.5 * 2 + 1)
-    heading(t, '调拔单')
-    fields(t, [[('日期', '[日期|date]'), ('单号', '[单号]'), ('经办人', '[经办人]')],
-               [('发货仓库', '[发货仓库]'), ('收货仓库', '[收货仓库]'), ('操作员', '[操作员]')]], 17)
-    cols = GOODS + [('数量', '[1.sl|qty]', 17, 'right'), ('单价', '[1.dj|0.00]', 17, 'right'),
-                    ('金额', '[1.zje|0.00]', 35, 'right')]
-    table(t, cols)
-    t.band('summary', 24)
-    total_row(t, cols, 0, {'数量': '[sum(1.sl)|qty]', '金额': '[sum(1.zje)|0.00]'})
-    t.text(0, 7, CW, 5.5, '金额大写：[sum(1.zje)|rmb]')
-    t.text(0, 12.5, CW, 5.5, '备注：[备注]')
-    signatures(t, 18, ['经办人：[经办人]', '发货人：', '收货人：', '操作员：[操作员]'])
-    footer(t)
-    t.var(*COMPANY)
-    t.var('日期', '单号', '收货仓库', '发货仓库', '经办人', '备注', '操作员')
-    t.write(file)
+    goods_sheet(file, '调拔单', [[('日期', '[日期|date]'), ('单号', '[单号]'), ('经办人', '[经办人]')],
+                                [('发货仓库', '[发货仓库]'), ('收货仓库', '[收货仓库]'), ('操作员', '[操作员]')]],
+                ['经办人：[经办人]', '发货人：', '收货人：', '操作员：[操作员]'],
+                ['日期', '单号', '收货仓库', '发货仓库', '经办人', '备注', '操作员'])
 
 
 def repair(file, name, quotation):
@@ -276,24 +269,10 @@ def money_slip(file, name, payer_label, payee_label):
 
 
 def order(file, name, partner):
-    t = T(name)
-    rows = [[(partner, f'[{partner}]'), ('日期', '[日期|date]'), ('单号', '[单号]')],
-            [('联系人', '[联系人]'), ('联系电话', '[联系电话]'), ('经办人', '[经办人]')]]
-    t.band('title', 17 + 5.5 * len(rows) + 1)
-    heading(t, name)
-    fields(t, rows, 17)
-    cols = GOODS + [('数量', '[1.sl|qty]', 17, 'right'), ('单价', '[1.dj|0.00]', 17, 'right'),
-                    ('金额', '[1.zje|0.00]', 35, 'right')]
-    table(t, cols)
-    t.band('summary', 24)
-    total_row(t, cols, 0, {'数量': '[sum(1.sl)|qty]', '金额': '[sum(1.zje)|0.00]'})
-    t.text(0, 7, CW, 5.5, '金额大写：[sum(1.zje)|rmb]')
-    t.text(0, 12.5, CW, 5.5, '备注：[备注]')
-    signatures(t, 18, ['经办人：[经办人]', '操作员：[操作员]', '审核：', f'{partner}签字：'])
-    footer(t)
-    t.var(*COMPANY)
-    t.var(partner, '联系人', '联系电话', '日期', '单号', '经办人', '备注', '操作员')
-    t.write(file)
+    goods_sheet(file, name, [[(partner, f'[{partner}]'), ('日期', '[日期|date]'), ('单号', '[单号]')],
+                             [('联系人', '[联系人]'), ('联系电话', '[联系电话]'), ('经办人', '[经办人]')]],
+                ['经办人：[经办人]', '操作员：[操作员]', '审核：', f'{partner}签字：'],
+                [partner, '联系人', '联系电话', '日期', '单号', '经办人', '备注', '操作员'])
 
 
 def label(file):
@@ -320,10 +299,8 @@ def main():
     trade(p('thd.rmf'), '采购退货单', '供货商', '出货仓库', ('应收金额', '实收金额'), '供货商欠款', False,
           [[('联系地址', '[联系地址]'), ('发票号', '[发票号]'), ('结算方式', '[结算方式]')]])
     transfer(p('dbd.rmf'))
-    stock_sheet(p('bsd.rmf'), '报损单', [('报损仓库', '[报损仓库]')],
-                ['经办人：[经办人]', '审核：', '操作员：[操作员]'])
-    stock_sheet(p('byd.rmf'), '报溢单', [('报溢仓库', '[报溢仓库]')],
-                ['经办人：[经办人]', '审核：', '操作员：[操作员]'])
+    stock_sheet(p('bsd.rmf'), '报损单', '报损仓库')
+    stock_sheet(p('byd.rmf'), '报溢单', '报溢仓库')
     repair(p('wxd.rmf'), '维修单', False)
     repair(p('gjd.rmf'), '估价单', True)
     money_slip(p('skd.rmf'), '收款单', '付款单位', '收款单位')
