@@ -9,6 +9,7 @@
 #include "core/dm/TDM.h"
 #include "core/server/ProgramEntry.h"
 #include "platform/AppHome.h"
+#include "platform/QtTranslations.h"
 #include "printing/DocumentPrint.h"
 #include "platform/SingleInstanceLock.h"
 #include "shell/acctsets/AccountSetWindows.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("yy"));
     QApplication::setApplicationDisplayName(TForm1::ApplicationTitle);
+    QtTranslations::Install(app);
 
     const QStringList args = app.arguments();
     QString error;
@@ -43,8 +45,12 @@ int main(int argc, char** argv)
     TBaseDebug debugWindow;
     DebugLog(QStringLiteral("程序文件夹(%1)").arg(AppHome::Path()));
 
+    // Without a display (--check, or the offscreen platform) a message box would wait for ever.
+    const QString platform = QGuiApplication::platformName();
+    const bool headless =
+        checkOnly || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
     SingleInstanceLock lock;
-    if (!ProgramEntry::CheckSingleCopy(lock)) return 0;
+    if (!ProgramEntry::CheckSingleCopy(lock, headless)) return headless ? 1 : 0;
 
     // The chooser's "新增" and "删除", the hub's account-set tiles.
     AccountSetWindows::Install();

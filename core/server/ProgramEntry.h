@@ -7,7 +7,8 @@ class SingleInstanceLock;
 namespace ProgramEntry {
 
 // Takes the lock "MhSoft_Yy". When another copy holds it, shows "程序已经运行！" and returns false:
-// the program ends.
-bool CheckSingleCopy(SingleInstanceLock& lock);
+// the program ends. Without a display (headless) nobody could answer the box: the message goes to
+// standard error instead.
+bool CheckSingleCopy(SingleInstanceLock& lock, bool headless = false);
 
 } // namespace ProgramEntry

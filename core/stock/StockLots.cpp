@@ -49,6 +49,13 @@ QString shortageText(const QString& subject, Currency available, Currency reques
            QStringLiteral("]；出库数量：[") + plain(requested) + QStringLiteral("]");
 }
 
+// A batch number as the lots compare it: a null text (a NULL ph read from a row) and an empty one
+// both mean "no batch number". The statements compare coalesce(ph, '') with the value bound here.
+QString batchKey(const QString& batch)
+{
+    return batch.isNull() ? QStringLiteral("") : batch;
+}
+
 struct Take {
     int autoId;
     Currency price;
@@ -77,8 +84,9 @@ StockLots::StockLots(QSqlDatabase db) : m_db(db) {}
 StockLots::~StockLots() = default;
 
 // One statement: lock the open lots oldest first, take what is needed from each, write.
-// When the lots cannot cover the quantity and negative stock is refused, it writes nothing.
-// Values: goods, warehouse, quantity (three times), negative stock allowed.
+// When what is on hand (the open lots less what lots owe below zero) cannot cover the quantity
+// and negative stock is refused, it writes nothing.
+// Values: goods, warehouse, goods, warehouse, quantity (three times), negative stock allowed.
 QSqlQuery& StockLots::FifoStatement()
 {
     const void* handle = nativeHandle(m_db);
@@ -92,12 +100,15 @@ QSqlQuery& StockLots::FifoStatement()
                                         "   where P_ID = ? and W_Name = ? and T_SL > 0 and Zt in (%1)"
                                         "   order by Auto_ID"
                                         "   for update),"
+                                        " below_zero as ("
+                                        "  select coalesce(sum(T_SL), 0) as owed from StockChange"
+                                        "   where P_ID = ? and W_Name = ? and T_SL < 0 and Zt in (%1)),"
                                         " running as ("
                                         "  select Auto_ID, Dj, T_SL,"
                                         "         coalesce(sum(T_SL) over (order by Auto_ID"
                                         "                                  rows between unbounded preceding"
                                         "                                  and 1 preceding), 0) as before_qty,"
-                                        "         sum(T_SL) over () as available"
+                                        "         sum(T_SL) over () + (select owed from below_zero) as available"
                                         "    from open_lots),"
                                         " taken as ("
                                         "  select Auto_ID, Dj, least(T_SL, cast(? as numeric) - before_qty) as take"
@@ -174,10 +185,12 @@ LotConsumption StockLots::ConsumeFifo(const QString& pId, const QString& wName, 
         QSqlQuery& q = FifoStatement();
         q.bindValue(0, pId);
         q.bindValue(1, wName);
-        q.bindValue(2, needText);
-        q.bindValue(3, needText);
+        q.bindValue(2, pId);
+        q.bindValue(3, wName);
         q.bindValue(4, needText);
-        q.bindValue(5, allowNegativeStock);
+        q.bindValue(5, needText);
+        q.bindValue(6, needText);
+        q.bindValue(7, allowNegativeStock);
         q.exec();
         return q;
     };
@@ -210,10 +223,12 @@ LotConsumption StockLots::ConsumeFifo(const QString& pId, const QString& wName, 
     if (r.taken >= need) return r;
 
     if (!allowNegativeStock) {
-        // The statement wrote nothing; r.taken is 0. Say what the lots hold.
+        // The statement wrote nothing; r.taken is 0. Say what is on hand: the open lots less what
+        // lots owe below zero.
         TMyADOQuery a(m_db);
         prepare(a, QStringLiteral("select coalesce(sum(T_SL), 0) as available from StockChange"
-                                  " where P_ID = :p and W_Name = :w and T_SL > 0 and Zt in (%1)")
+                                  " where P_ID = :p and W_Name = :w"
+                                  "   and ((T_SL > 0 and Zt in (%1)) or (T_SL < 0 and Zt in (%1)))")
                        .arg(lotKinds()));
         a.Param(QStringLiteral("p"), pId);
         a.Param(QStringLiteral("w"), wName);
@@ -248,37 +263,48 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
     LotConsumption r;
     const Currency need = abs(quantity);
     if (need.IsZero()) return r;
+    const QString ph = batchKey(batch);
 
-    // The chosen lot and the open lots of the batch, locked in ascending order.
+    // The chosen lot and the lots of the batch that hold something or owe something (below zero),
+    // locked in ascending order.
     TMyADOQuery q(m_db);
-    prepare(q,
-            QStringLiteral("select Auto_ID, Dj, T_SL, P_ID, W_Name, Zt from StockChange"
-                           " where Auto_ID = :id"
-                           "    or (P_ID = :p and W_Name = :w and coalesce(ph, '') = :ph and T_SL > 0 and Zt in (%1))"
-                           " order by Auto_ID"
-                           " for update")
-                .arg(lotKinds()));
+    prepare(q, QStringLiteral("select Auto_ID, Dj, T_SL, P_ID, W_Name, Zt,"
+                              "       (coalesce(ph, '') = cast(:ph as varchar)) as same_batch"
+                              "  from StockChange"
+                              " where Auto_ID = :id"
+                              "    or (P_ID = :p and W_Name = :w and coalesce(ph, '') = cast(:ph as varchar)"
+                              "        and ((T_SL > 0 and Zt in (%1)) or (T_SL < 0 and Zt in (%1))))"
+                              " order by Auto_ID"
+                              " for update")
+                   .arg(lotKinds()));
     q.Param(QStringLiteral("id"), lotAutoId);
     q.Param(QStringLiteral("p"), pId);
     q.Param(QStringLiteral("w"), wName);
-    q.Param(QStringLiteral("ph"), batch);
+    q.Param(QStringLiteral("ph"), ph);
     q.Open();
 
     bool chosenFound = false;
     bool chosenPriced = false;
     Currency chosenLeft, chosenPrice;
+    Currency owed; // what the batch's lots here owe below zero: on hand is what they hold less this
     std::vector<Take> siblings;
     for (q.First(); !q.Eof(); q.Next()) {
         const int id = q.FieldByName("Auto_ID").AsInteger();
+        const Currency left = q.FieldByName("T_SL").AsCurrency();
         if (id == lotAutoId) {
             chosenFound = q.FieldByName("P_ID").AsString() == pId && q.FieldByName("W_Name").AsString() == wName &&
                           IsLotMovementKind(q.FieldByName("Zt").AsInteger());
-            chosenLeft = q.FieldByName("T_SL").AsCurrency();
+            chosenLeft = left;
             chosenPrice = q.FieldByName("Dj").AsCurrency();
             chosenPriced = !q.FieldByName("Dj").IsNull();
+            if (chosenFound && left < Currency() && q.FieldByName("same_batch").AsBoolean()) owed -= left;
             continue;
         }
-        siblings.push_back({id, q.FieldByName("Dj").AsCurrency(), q.FieldByName("T_SL").AsCurrency()});
+        if (left < Currency()) {
+            owed -= left;
+            continue;
+        }
+        siblings.push_back({id, q.FieldByName("Dj").AsCurrency(), left});
     }
 
     // Plan: the chosen lot's positive remainder, then the siblings oldest first.
@@ -296,10 +322,16 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
         rest -= t;
     }
 
-    if (!rest.IsZero() && !allowNegativeStock) {
-        const Currency available = need - rest;
-        throw EStockShortage(shortageText(QStringLiteral("药品批号[") + batch + QStringLiteral("]"), available, need),
-                             available, need);
+    if ((!rest.IsZero() || owed > Currency()) && !allowNegativeStock) {
+        // What the lots hold beyond the quantity covers what they owe only when the lots still hold it.
+        Currency held;
+        if (chosenFound && chosenLeft > Currency()) held += chosenLeft;
+        for (const Take& s : siblings)
+            held += s.qty;
+        const Currency available = held - owed;
+        if (available < need)
+            throw EStockShortage(shortageText(QStringLiteral("药品批号[") + ph + QStringLiteral("]"), available, need),
+                                 available, need);
     }
 
     for (const Take& t : takes) {
@@ -316,13 +348,14 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
         if (!chosenFound) {
             TMyADOQuery n(m_db);
             prepare(n, QStringLiteral("select Auto_ID, Dj from StockChange"
-                                      " where P_ID = :p and W_Name = :w and coalesce(ph, '') = :ph and Zt in (%1)"
+                                      " where P_ID = :p and W_Name = :w and coalesce(ph, '') = cast(:ph as varchar)"
+                                      "   and Zt in (%1)"
                                       " order by Auto_ID desc limit 1"
                                       " for update")
                            .arg(lotKinds()));
             n.Param(QStringLiteral("p"), pId);
             n.Param(QStringLiteral("w"), wName);
-            n.Param(QStringLiteral("ph"), batch);
+            n.Param(QStringLiteral("ph"), ph);
             n.Open();
             if (!n.IsEmpty()) {
                 target = n.FieldByName("Auto_ID").AsInteger();
@@ -365,7 +398,7 @@ LotGiveBack StockLots::GiveBack(const QString& documentId)
 {
     LotGiveBack r;
     TMyADOQuery rows(m_db);
-    prepare(rows, QStringLiteral("select s.P_ID, s.W_Name, s.Sl, coalesce(s.ph, '') as ph,"
+    prepare(rows, QStringLiteral("select s.P_ID, s.W_Name, s.Sl, s.Lot_SL, coalesce(s.ph, '') as ph,"
                                  "       (coalesce(p.P_Costing, '') = :fifo) as fifo"
                                  "  from StockChange s join PartBasic p on p.P_ID = s.P_ID"
                                  " where s.id = :id and s.Zt in (%1)"
@@ -375,17 +408,17 @@ LotGiveBack StockLots::GiveBack(const QString& documentId)
     rows.Param(QStringLiteral("id"), documentId);
     rows.Open();
 
-    // Refills the lots of one row: the row's batch first, then (first-in-first-out goods) the
-    // others; newest first; each lot at most up to its own quantity.
+    // Refills the lots of one row: the row's batch first (no batch: the lots without one), then
+    // (first-in-first-out goods) the others; newest first; each lot at most up to its own quantity.
     TMyADOQuery give(m_db);
     const QString giveSql =
         QStringLiteral(
             "with cand as ("
             "  select Auto_ID, T_SL, abs(coalesce(nullif(Unit_SL, 0), Sl, 0)) as cap,"
-            "         (:ph <> '' and coalesce(ph, '') = :ph) as same_batch"
+            "         (cast(:ph as varchar) <> '' and coalesce(ph, '') = cast(:ph as varchar)) as same_batch"
             "    from StockChange"
             "   where P_ID = :p and W_Name = :w and Zt in (%1)"
-            "     and ((:ph <> '' and coalesce(ph, '') = :ph) or cast(:fifo as boolean))"
+            "     and (coalesce(ph, '') = cast(:ph as varchar) or cast(:fifo as boolean))"
             "   order by Auto_ID"
             "   for update),"
             " room as ("
@@ -405,10 +438,14 @@ LotGiveBack StockLots::GiveBack(const QString& documentId)
             .arg(lotKinds());
 
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        const Currency g = abs(rows.FieldByName("Sl").AsCurrency());
-        const QString ph = rows.FieldByName("ph").AsString();
+        // What the row's posting recorded as taken from lots; rows written before that was
+        // recorded give back their quantity, and without a batch only for first-in-first-out goods.
+        const bool recorded = !rows.FieldByName("Lot_SL").IsNull();
+        const Currency g =
+            recorded ? abs(rows.FieldByName("Lot_SL").AsCurrency()) : abs(rows.FieldByName("Sl").AsCurrency());
+        const QString ph = batchKey(rows.FieldByName("ph").AsString());
         const bool fifo = rows.FieldByName("fifo").AsBoolean();
-        if (g.IsZero() || (ph.isEmpty() && !fifo)) continue;
+        if (g.IsZero() || (!recorded && ph.isEmpty() && !fifo)) continue;
 
         prepare(give, giveSql);
         give.Param(QStringLiteral("ph"), ph);
@@ -425,6 +462,15 @@ LotGiveBack StockLots::GiveBack(const QString& documentId)
         r.notPlaced += g - placed;
     }
     return r;
+}
+
+void StockLots::RecordTaken(int movementAutoId, const LotConsumption& c)
+{
+    TMyADOQuery q(m_db);
+    prepare(q, QStringLiteral("update StockChange set Lot_SL = cast(:q as numeric) where Auto_ID = :id"));
+    q.Param(QStringLiteral("q"), c.Placed());
+    q.Param(QStringLiteral("id"), movementAutoId);
+    q.ExecSQL();
 }
 
 Currency StockLots::AccountBalance(const QString& settlement, Currency amount)

@@ -21,8 +21,16 @@
 //     cost = c.cost / q;
 // and for a line that names its lot (batch goods):
 //     lots.ConsumeFromLot(pId, wName, q, 0, tId, ph, allowNegative);
+// then, with the Auto_ID that p_Insert_StockSP returns for the line's movement row:
+//     lots.RecordTaken(rowAutoId, c);
 // and when a document is reversed, before its movement rows are deleted:
 //     lots.GiveBack(documentId);
+//
+// Where a movement keeps what it took: StockChange.Lot_SL of the out-going row is the quantity its
+// posting took from lots (LotConsumption::Placed(): what lots gave plus what a lot was charged
+// below zero). The part of the line's quantity beyond Lot_SL is what no lot carried (`unplaced`);
+// a reversal gives back Lot_SL and nothing else. Rows written before Lot_SL existed hold NULL and
+// give back their quantity.
 
 #include "core/db/Currency.h"
 #include "core/db/TMyADOQuery.h"
@@ -44,6 +52,10 @@ struct LotConsumption {
     Currency beyond;   // quantity beyond what the lots held (only when negative stock is allowed)
     Currency unplaced; // the part of `beyond` that no lot could carry (no lot of the goods there)
     Currency lastCost; // unit price used for `beyond` before the unit factor; 0 when beyond is 0
+
+    // What the lots gave or were charged (below zero): the quantity a reversal gives back. The part
+    // that no lot carried (`unplaced`) came from no lot and goes back to none.
+    Currency Placed() const { return taken + beyond - unplaced; }
 };
 
 // What a reversal gave back.
@@ -83,7 +95,7 @@ public:
 
     // First in, first out: takes |quantity| from the open lots of the goods in the warehouse,
     // oldest first, in one statement.
-    // The lots hold less than the quantity:
+    // On hand (the open lots less what lots owe below zero) is less than the quantity:
     //   allowNegativeStock false: throws EStockShortage and changes nothing;
     //   allowNegativeStock true:  the open lots are emptied and the rest is charged to the newest
     //     lot of the goods in the warehouse (its T_SL goes below zero) and costed at the last known
@@ -97,7 +109,8 @@ public:
 
     // A chosen lot, then the other lots of the same batch: takes |quantity| from lot lotAutoId
     // as far as it holds a positive remainder, then from the open lots of the same goods,
-    // warehouse and batch (empty batch: lots without a batch number), oldest first. A chosen lot
+    // warehouse and batch (a null or empty batch: lots without a batch number), oldest first.
+    // On hand, for the refusal below, is what the batch's lots hold less what they owe below zero. A chosen lot
     // at or below zero contributes nothing; a chosen Auto_ID that is not a lot of that goods in
     // that warehouse is ignored. The rest:
     //   allowNegativeStock false: throws EStockShortage and changes nothing;
@@ -108,14 +121,18 @@ public:
     LotConsumption ConsumeFromLot(const QString& pId, const QString& wName, Currency quantity, int unitFactor,
                                   int lotAutoId, const QString& batch, bool allowNegativeStock);
 
+    // Records on the out-going movement row movementAutoId what consumption c took from lots, for
+    // GiveBack. Call it in the posting's transaction, once per row, after inserting the row.
+    void RecordTaken(int movementAutoId, const LotConsumption& c);
+
     // Gives back to the lots the quantities that document documentId took from them, before the
     // document's movement rows are deleted. Only its out-going rows (kinds 3, 4, 6, 7, 9, 11, 14)
-    // of goods that still exist give back, each |Sl|, and only to lots of the row's own goods in
-    // the row's own warehouse:
-    //   a row with a batch number: to lots of that batch first; then, for goods costed first in,
-    //     first out, to the goods' other lots;
-    //   a row without a batch number: for goods costed first in, first out only (other goods take
-    //     nothing from lots when posted without a batch).
+    // of goods that still exist give back, each what it recorded as taken (Lot_SL; |Sl| for rows
+    // that recorded nothing), and only to lots of the row's own goods in the row's own warehouse:
+    //   to lots of the row's batch first (a row without a batch number: lots without one); then,
+    //     for goods costed first in, first out, to the goods' other lots;
+    //   a row that recorded nothing and has no batch number: for goods costed first in, first
+    //     out only (other goods take nothing from lots when posted without a batch).
     // Lots are refilled newest first, each at most up to its own quantity (|Unit_SL|, else |Sl|),
     // which undoes the latest first-in-first-out consumption exactly; what finds no room is
     // counted in notPlaced.

@@ -69,6 +69,12 @@ void TF_Restore::Button1Click()
         AdvEdit1->setFocus();
         return;
     }
+    // The restore replaces the whole account set: ask first, No by default.
+    if (!MsgBox::YesNo(QStringLiteral("即将用备份文件“") + text.trimmed() +
+                           QStringLiteral("”恢复当前账套，当前账套内的所有数据都将被备份文件覆盖，"
+                                          "备份之后录入的单据和资料将全部丢失，而且不能恢复。\n确认要恢复吗?"),
+                       QStringLiteral("系统提示"), this))
+        return;
     QString error;
     bool ok;
     {

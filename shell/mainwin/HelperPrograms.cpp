@@ -41,7 +41,7 @@ namespace HelperPrograms {
 
 QString CompanionPath()
 {
-    return fullPath(QStringLiteral("Android"), QStringLiteral("Zuzedi_Devevi.exe"));
+    return fullPath(QStringLiteral("Android"), QStringLiteral("Zuzedi_Devevi"));
 }
 
 bool CompanionAutoStart()
@@ -52,7 +52,7 @@ bool CompanionAutoStart()
 
 QString CounterProgramPath()
 {
-    return fullPath(QStringLiteral("POS"), QStringLiteral("MHYY_POS.exe"));
+    return fullPath(QStringLiteral("POS"), QStringLiteral("MHYY_POS"));
 }
 
 bool StartCounterProgram(QString* error)

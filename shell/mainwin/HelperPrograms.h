@@ -4,8 +4,8 @@
 // (a relative path counts from the program's home folder; the system's search path is never
 // used):
 //     [Android] Run=1          start the companion with the main window
-//     [Android] Path=...       default <home>/Zuzedi_Devevi.exe
-//     [POS]     Path=...       default <home>/MHYY_POS.exe
+//     [Android] Path=...       default <home>/Zuzedi_Devevi (programs on this platform carry no ".exe")
+//     [POS]     Path=...       default <home>/MHYY_POS
 // The companion gets the open account set's connection string without the password as its one
 // argument and the password as one line on its standard input (never on its command line).
 

@@ -1,5 +1,7 @@
 #include "shell/mainwin/TApplication.h"
 
+#include "platform/EnterPressesButton.h"
+
 #include "core/db/TMyADOQuery.h"
 #include "core/debuglog/DebugLog.h"
 #include "core/dm/Conversions.h"
@@ -9,7 +11,10 @@
 #include <QMetaObject>
 #include <new>
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    EnterPressesButton::Install(*this);
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {

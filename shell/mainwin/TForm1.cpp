@@ -473,7 +473,9 @@ void TForm1::FormShow()
 void TForm1::UpdateToolbar()
 {
     QWidget* setup = NavigationPage(QStringLiteral("F_Setup1"));
-    AdvShapeButton2->setEnabled(setup && setup->findChild<QAbstractButton*>(QStringLiteral("AdvShapeButton4")));
+    // The settings page's customer tile is disabled while its window is not available.
+    const auto* customers = setup ? setup->findChild<QAbstractButton*>(QStringLiteral("AdvShapeButton4")) : nullptr;
+    AdvShapeButton2->setEnabled(customers && customers->isEnabled());
     AdvShapeButton3->setEnabled(IsWorkWindowRegistered(QStringLiteral("F_KC_Stock")));
     AdvShapeButton4->setEnabled(IsWorkWindowRegistered(QStringLiteral("F_yybb")));
     AdvShapeButton6->setEnabled(bool(MainWindowHooks::ShowReminders));

@@ -214,6 +214,12 @@ TF_Often::TF_Often(Navigator& nav, const PageDef& page, QWidget* parent) : QWidg
     auto* recentTitle = new QLabel(QStringLiteral("最近操作"), Panel2);
     recentTitle->setObjectName(QStringLiteral("PanelTitle2"));
     recent->addWidget(recentTitle);
+    m_recentArea = new QWidget(Panel2);
+    m_recentArea->setObjectName(QStringLiteral("RecentArea"));
+    auto* recentGrid = new QGridLayout(m_recentArea);
+    recentGrid->setContentsMargins(20, 4, 20, 4);
+    recentGrid->setHorizontalSpacing(12);
+    recent->addWidget(m_recentArea);
     Label2 = LinkButton(QStringLiteral("Label2"), QStringLiteral("清除所有操作"), Panel2);
     recent->addWidget(Label2, 0, Qt::AlignRight);
     connect(Label2, &QPushButton::clicked, this, &TF_Often::Label2Click);
@@ -230,9 +236,50 @@ TF_Often::TF_Often(Navigator& nav, const PageDef& page, QWidget* parent) : QWidg
     if (QSqlDatabase::database(kMainConnection, false).isOpen()) {
         try {
             BuildOftenButtons();
+            BuildRecentButtons();
         } catch (const EDatabaseError& e) {
             qWarning("shortcuts not built: %s", qPrintable(e.Message()));
         }
+    }
+}
+
+void TF_Often::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Operations opened since the page was last shown.
+    if (!QSqlDatabase::database(kMainConnection, false).isOpen()) return;
+    try {
+        BuildRecentButtons();
+    } catch (const EDatabaseError& e) {
+        qWarning("recent operations not shown: %s", qPrintable(e.Message()));
+    }
+}
+
+void TF_Often::BuildRecentButtons()
+{
+    const QVector<OftenRow> rows = OftenStore::ReadRecentOperations();
+    ClearOftenButtons(static_cast<int>(ShortcutKind::Recent));
+    auto* grid = static_cast<QGridLayout*>(m_recentArea->layout());
+    constexpr int kColumns = 5;
+    QSet<QString> seen;
+    int index = 0;
+    for (const OftenRow& row : rows) {
+        // Each operation once, at its newest use; rows that reach no control are left out.
+        if (!Navigator::ShortcutExists(row.form, row.sender)) continue;
+        const QString key = row.form + QLatin1Char('/') + row.sender;
+        if (seen.contains(key)) continue;
+        seen.insert(key);
+        auto* button = new QToolButton(m_recentArea);
+        button->setObjectName(QStringLiteral("Sp_r_%1").arg(row.id));
+        button->setProperty("Tag", static_cast<int>(ShortcutKind::Recent));
+        button->setText(row.caption);
+        button->setToolTip(row.caption);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        grid->addWidget(button, index / kColumns, index % kColumns, Qt::AlignLeft);
+        ++index;
+        m_nav.Bind(button, CommandRef{row.form, row.sender});
     }
 }
 

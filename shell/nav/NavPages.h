@@ -91,18 +91,27 @@ public:
     void BuildOftenButtons();
     // ClearOftenButtons(1), then BuildOftenButtons().
     void RebuildOftenButtons();
+    // The panel "最近操作": one button per recent operation, newest first, each operation once,
+    // running it like its tile (ClearOftenButtons(2) first). Read again whenever the page shows.
+    // Database errors reach the caller.
+    void BuildRecentButtons();
 
     QWidget* ShortcutArea() const { return m_area; }
+    QWidget* RecentArea() const { return m_recentArea; }
 
 public Q_SLOTS:
     void Label1Click(); // "自定义快捷键..."
     void Label2Click(); // "清除所有操作"
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     Navigator& m_nav;
     QFrame* Panel1 = nullptr;
     QFrame* Panel2 = nullptr;
-    QWidget* m_area = nullptr; // carries the shortcut buttons
+    QWidget* m_area = nullptr;       // carries the shortcut buttons
+    QWidget* m_recentArea = nullptr; // carries the recent-operation buttons
     QPushButton* Label1 = nullptr;
     QPushButton* Label2 = nullptr;
     QLabel* Image1 = nullptr;

@@ -430,6 +430,7 @@ void Navigator::Bind(QAction* action, const CommandRef& ref)
 void Navigator::Bind(QAbstractButton* button, const CommandRef& ref)
 {
     if (!button) return;
+    m_buttons.removeIf([](const auto& entry) { return entry.first.isNull(); }); // rebuilt pages
     m_buttons.append({button, ref});
     connect(button, &QAbstractButton::clicked, this, [this, ref] { Trigger(ref.key, ref.control); });
     button->setEnabled(IsAvailable(ref.key, ref.control));

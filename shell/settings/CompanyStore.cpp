@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 
 CompanyInfo ReadCompany(QSqlDatabase db)
 {
@@ -95,15 +96,29 @@ bool PictureFileToJpeg(const QString& fileName, QByteArray* jpeg, QString* error
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QByteArray format = reader.format().toLower();
-    if (format != "jpeg" && format != "jpg" && format != "bmp") {
-        if (error) *error = QStringLiteral("不支持的图片格式，请选择JPG或BMP图片！");
+    if (format.isEmpty()) {
+        if (error) *error = QStringLiteral("不支持的图片格式，请选择图片文件！");
         return false;
     }
-    const QImage image = reader.read();
+    QImage image = reader.read(); // an animation: its first picture
     if (image.isNull()) {
         if (error) *error = QStringLiteral("读取图片失败：%1").arg(reader.errorString());
         return false;
     }
-    *jpeg = (format == "bmp") ? ImageToJpeg(image) : bytes;
+    if (format == "jpeg" || format == "jpg") {
+        *jpeg = bytes;
+        return true;
+    }
+    // Every other format the picker offers is stored as JPEG; transparent parts become white
+    // (JPEG has no transparency, and printed documents are white).
+    if (image.hasAlphaChannel()) {
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = flat;
+    }
+    *jpeg = ImageToJpeg(image);
     return true;
 }

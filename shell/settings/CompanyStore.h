@@ -40,8 +40,9 @@ void ApplyCompany(const CompanyInfo& info);
 // the database's message in *error and changes no copy.
 bool LoadCompany(QSqlDatabase db, QString* error);
 
-// A picture file as logo data: a JPEG file is taken as it is, a bitmap (.bmp) is converted
-// to JPEG; any other file is refused with a message in *error.
+// A picture file as logo data: a JPEG file is taken as it is, a picture of any other format the
+// program reads (the formats the picker offers: bmp, png, gif, ...) is converted to JPEG; a file
+// that is no readable picture is refused with a message in *error.
 bool PictureFileToJpeg(const QString& fileName, QByteArray* jpeg, QString* error);
 
 // JPEG data of a picture (default quality).

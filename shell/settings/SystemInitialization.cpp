@@ -128,6 +128,36 @@ QString TInitDateRange::LogText() const
     return Caption() + QStringLiteral("营业时间") + dayText(m_from) + QStringLiteral("至") + dayText(m_to);
 }
 
+QString TInitOption::Question() const
+{
+    return QStringLiteral("即将“") + Caption() + QStringLiteral("”：\n") + LossText() +
+           QStringLiteral("\n删除后不能恢复，确认要初始化吗?");
+}
+
+QString TInitKeepBasic::LossText() const
+{
+    return QStringLiteral("本账套的所有单据、库存和出入库记录、收付款、费用收入、会员充值、特价、操作日志和最近操作都将"
+                          "被删除，客户和供货商的往来余额清零；只保留商品、客户、供货商等基本信息。");
+}
+
+QString TInitKeepAdmin::LossText() const
+{
+    return QStringLiteral("本账套的所有数据都将被删除：单据、库存、商品、客户、供货商、员工、仓库、结算账户、会员、"
+                          "本单位信息，以及除admin以外的所有操作员；只保留admin用户和系统参数。");
+}
+
+QString TInitKeepStock::LossText() const
+{
+    return QStringLiteral("本账套的所有单据、出入库记录、收付款、费用收入、操作日志和最近操作都将被删除；保留库存数量、"
+                          "往来余额、会员充值和特价。");
+}
+
+QString TInitDateRange::LossText() const
+{
+    return dayText(m_from) + QStringLiteral("至") + dayText(m_to) +
+           QStringLiteral("之间的所有单据、出入库记录、收付款和费用收入都将被删除；库存数量和往来余额不变。");
+}
+
 std::unique_ptr<TInitOption> MakeInitOption(int number, QDate from, QDate to)
 {
     switch (number) {

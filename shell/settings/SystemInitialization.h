@@ -25,6 +25,9 @@ public:
     virtual QVector<InitStatement> Statements() const = 0;
     // The operation-log text written after the statements.
     virtual QString LogText() const { return Caption(); }
+    // What the option destroys, in the operator's words: the question asked before it runs.
+    virtual QString LossText() const = 0;
+    QString Question() const;
     // True when the option removes categories, parties or warehouses (the main window
     // reloads its trees and the operator's warehouse list afterwards).
     virtual bool ClearsMasterData() const { return false; }
@@ -36,6 +39,7 @@ public:
 // 1 "清除所有信息，只保留基本信息": every business record and balance; master data stays.
 class TInitKeepBasic : public TInitOption {
 public:
+    QString LossText() const override;
     int Number() const override { return 1; }
     QString Caption() const override;
     QVector<InitStatement> Statements() const override;
@@ -45,6 +49,7 @@ public:
 // parameters.
 class TInitKeepAdmin : public TInitOption {
 public:
+    QString LossText() const override;
     int Number() const override { return 2; }
     QString Caption() const override;
     QVector<InitStatement> Statements() const override;
@@ -55,6 +60,7 @@ public:
 // top-ups and special prices stay.
 class TInitKeepStock : public TInitOption {
 public:
+    QString LossText() const override;
     int Number() const override { return 3; }
     QString Caption() const override;
     QVector<InitStatement> Statements() const override;
@@ -69,6 +75,7 @@ public:
     QString Caption() const override;
     QVector<InitStatement> Statements() const override;
     QString LogText() const override;
+    QString LossText() const override;
 
 private:
     QDate m_from;

@@ -106,6 +106,8 @@ void TF_Set_Initialization::RadioClick()
 void TF_Set_Initialization::Button1Click()
 {
     const auto option = MakeInitOption(SelectedOption(), DateTimePicker1->date(), DateTimePicker2->date());
+    // One click must not wipe the shop's data: say what goes, No by default.
+    if (!MsgBox::YesNo(option->Question(), QStringLiteral("系统提示"), this)) return;
     SettingsWaitCursor wait;
     try {
         option->Run();

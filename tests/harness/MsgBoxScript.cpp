@@ -7,7 +7,7 @@ namespace yytest {
 MsgBoxScript::MsgBoxScript()
 {
     m_previous = MsgBox::SetHandler([this](const MsgBox::Request& r) {
-        m_shown.append({r.caption, r.text, r.icon});
+        m_shown.append({r.caption, r.text, r.icon, r.buttons, r.defaultButton});
         if (m_answers.isEmpty()) {
             ADD_FAILURE() << "unexpected message box: [" << r.caption.toStdString() << "] " << r.text.toStdString();
             return r.defaultButton;

@@ -16,6 +16,8 @@ struct ShownBox {
     QString caption;
     QString text;
     QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
 };
 
 class MsgBoxScript {

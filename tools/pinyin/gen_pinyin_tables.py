@@ -17,7 +17,8 @@ One reading per character:
   2. else the reading of its compatibility variant (kCompatibilityVariant);
   3. else the reading of the first of its variants (semantic, Z, simplified, traditional) that has one;
   4. else the reading in EXTRA_READINGS below.
-  READING_OVERRIDES then fixes characters whose customary reading is not the one that shop names use.
+  READING_OVERRIDES then fixes characters whose customary reading is not the one that shop users
+  type for the names they look up (medicine and herb names first), each with its reason.
 Tone marks are dropped and ü is written v. The syllable table is every syllable that some GBK character
 reads, in alphabetical order, numbered from 1.
 """
@@ -46,10 +47,43 @@ EXTRA_READINGS = {
     "\u74FC": "li",    # 瓼 (Cantonese lei5, as 里)
 }
 
-# In firm and shop names (药行, 商行, 银行) 行 is read hang.
+# Characters with several readings whose first reading in the source is not the one shop users type
+# in the names they look up: goods (medicine and herb names first), then firms, customers and members.
+# Each entry was checked against what the source gives (in brackets); the reason follows.
 READING_OVERRIDES = {
-    "\u884C": "hang",  # 行
+    # medicine and herb names
+    "\u54B3": "ke",     # 咳 [hai]: 止咳, 咳嗽 (every cough remedy)
+    "\u53C2": "shen",   # 参 [can]: 人参, 丹参, 党参, 玄参, 苦参, 沙参, 太子参, 西洋参
+    "\u957F": "chang",  # 长 [zhang]: 长春花, 长春西汀, 长效 (long-acting)
+    "\u91CD": "chong",  # 重 [zhong]: 重楼, 重组 (recombinant) 人胰岛素/干扰素
+    "\u85CF": "zang",   # 藏 [cang]: 藏红花, 藏药, 藏茵陈
+    "\u8C03": "tiao",   # 调 [diao]: 调经, 调中, 调胃承气
+    "\u86E4": "ge",     # 蛤 [ha]: 蛤蚧, 蛤壳, 蛤粉
+    "\u5730": "di",     # 地 [de]: 地黄, 熟地, 地榆, 地龙, 地塞米松, 地西泮, 地奥司明
+    "\u672F": "zhu",    # 术 [shu]: 白术, 苍术, 莪术
+    "\u6734": "po",     # 朴 [pu]: 厚朴 (same initial; whole syllable right)
+    "\u8584": "bo",     # 薄 [bao]: 薄荷, 薄膜衣片 (same initial; whole syllable right)
+    "\u6CA1": "mo",     # 没 [mei]: 没药 (same initial; whole syllable right)
+    "\u86F8": "xiao",   # 蛸 [shao]: 桑螵蛸, 海螵蛸
+    "\u8304": "qie",    # 茄 [jia]: 荜澄茄, 番茄
+    "\u7094": "que",    # 炔 [gui]: 炔诺酮, 炔雌醇, 左炔诺孕酮
+    "\u8180": "pang",   # 膀 [bang]: 膀胱, 膀胱炎
+    "\u5F39": "tan",    # 弹 [dan]: 弹力绷带, 弹力袜, 弹性绷带
+    "\u8FD8": "huan",   # 还 [hai]: 还原型谷胱甘肽, 还少丹 (same initial; whole syllable right)
+    "\u7684": "di",     # 的 [de]: 可的松, 氢化可的松 (same initial; whole syllable right)
+    "\u6854": "jie",    # 桔 [ju]: 桔梗 (same initial; whole syllable right)
+    "\u4F5B": "fo",     # 佛 [fu]: 佛手, 佛手柑 (same initial; whole syllable right)
+    # firm, customer and member names
+    "\u884C": "hang",   # 行 [xing]: 药行, 商行, 医药行 in firm names
+    "\u53A6": "xia",    # 厦 [sha]: 厦门 in firm and maker names
+    "\u66FE": "zeng",   # 曾 [ceng]: the surname 曾 in customer and member names
 }
+# Checked and left as the source gives them, being the reading in medicine names: 大 da, 降 jiang,
+# 乐 le, 沙 sha, 白 bai, 石 shi, 血 xue, 苓 ling, 茯 fu, 芍 shao, 柏 bai, 车 che, 叶 ye, 强 qiang,
+# 单 dan, 卡 ka, 尿 niao, 艾 ai, 射 she, 番 fan, 蛇 she, 龟 gui, 蔚 wei, 扁 bian, 咀 ju, 合 he,
+# 便 bian, 秘 mi, 枸 gou, 茜 qian, 蔓 man, 荠 ji, 泌 mi, 炮 pao, 缩 suo, 楂 zha, 咖 ka, 莨 lang,
+# 仔 zi, 荨 xun, 疟 nve, 恶 e, 塞 sai, 角 jiao, 熟 shu, 散 san, 干 gan, 冠 guan, 葛 ge, 芥 jie.
+# 阿 stays a (阿莫西林, 阿司匹林, 阿奇霉素), although 阿胶 is read e.
 
 LEAD_FIRST, LEAD_LAST = 0x81, 0xFE
 TRAIL_FIRST, TRAIL_LAST = 0x40, 0xFE
@@ -79,8 +113,10 @@ def first_reading(field, value):
 
 
 def plain_syllable(s):
-    s = s.replace("ü", "v").replace("Ü", "v")
-    s = "".join(c for c in unicodedata.normalize("NFD", s) if unicodedata.category(c) != "Mn")
+    # ü is written v, also when it carries a tone mark (ǖ ǘ ǚ ǜ): decompose first, then turn u
+    # followed by the combining diaeresis into v and drop the other marks.
+    s = unicodedata.normalize("NFD", s).replace("u\u0308", "v").replace("U\u0308", "v")
+    s = "".join(c for c in s if unicodedata.category(c) != "Mn")
     s = s.lower()
     if not s.isascii() or not s.isalpha() or not 1 <= len(s) <= 6:
         raise ValueError("not a pinyin syllable: %r" % s)
@@ -103,6 +139,10 @@ def reading_of(ch, unihan):
     if ch in READING_OVERRIDES:
         return READING_OVERRIDES[ch]
     props = unihan.get(ord(ch), {})
+    # A traditional form reads like the simplified character it stands for (參 as 参, 術 as 术).
+    for t in variant_targets(props.get("kSimplifiedVariant", "")):
+        if chr(t) in READING_OVERRIDES:
+            return READING_OVERRIDES[chr(t)]
     r = own_reading(props)
     if r:
         return r

@@ -12,6 +12,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <string>
 
 using namespace yytest;
 
@@ -96,6 +97,9 @@ TEST_F(AccountSet, StartsWithItsDefaultRowsExactlyOnce)
         const char* query;
         const char* expected;
     };
+    // Version 11 of the base tables, then one row per upgrade step.
+    const std::string kVersion = std::to_string(SchemaVersion);
+    const std::string kSteps = std::to_string(SchemaVersion - 10);
     const Case cases[] = {
         {"select count(*) from tmc", "1"},
         {"select tm_ms || '/' || tm_bs from tmc", "0/99"},
@@ -116,9 +120,9 @@ TEST_F(AccountSet, StartsWithItsDefaultRowsExactlyOnce)
          "01//1/100"},
         {"select count(*) from Users", "1"},
         {"select Chain_Name from Chain where Chain_id = '01'", "总店"},
-        {"select max(D_VER) from Data_ver", "53"},
-        {"select count(*) from Data_ver", "43"},
-        {"select count(distinct D_VER) from Data_ver", "43"},
+        {"select max(D_VER) from Data_ver", kVersion.c_str()},
+        {"select count(*) from Data_ver", kSteps.c_str()},
+        {"select count(distinct D_VER) from Data_ver", kSteps.c_str()},
         {"select count(*) from Often", "0"},
     };
     for (const Case& c : cases) {

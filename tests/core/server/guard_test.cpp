@@ -70,6 +70,13 @@ TEST(SingleCopy, SecondLockIsRefusedWithTheMessage)
         EXPECT_EQ(script.shown().at(0).caption, "提示信息");
         EXPECT_EQ(script.shown().at(0).text, "程序已经运行！");
     }
+    {
+        // Without a display nobody could answer the box: no box, the program still ends.
+        SingleInstanceLock second(QStringLiteral("MhSoft_Yy"), dir.path());
+        yytest::MsgBoxScript script;
+        EXPECT_FALSE(ProgramEntry::CheckSingleCopy(second, true));
+        EXPECT_TRUE(script.shown().isEmpty());
+    }
     first.Unlock();
     SingleInstanceLock third(QStringLiteral("MhSoft_Yy"), dir.path());
     EXPECT_TRUE(third.TryLock());

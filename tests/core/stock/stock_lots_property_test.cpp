@@ -1,8 +1,12 @@
-// Random receipts, sales, returns and un-postings (fixed seed) against the lot routines; after
-// them, for every goods and warehouse, the lots hold exactly what was received minus what the
-// live sales took, no lot holds more than its own quantity, and no lot is below zero unless
-// negative stock was allowed. Every single consumption is also checked against the lots it
-// changed: oldest first, and its cost is what it took times the prices of the lots it took from.
+// Random receipts, sales, returns and un-postings (fixed seed) against the lot routines, with the
+// arguments the postings pass (a batch read from a row without one is a null text); after them,
+// for every goods and warehouse, the lots hold exactly what was received minus what the live sales
+// placed on lots (a sale that found no lot placed nothing, and its un-posting gives nothing back),
+// no lot holds more than its own quantity, and no lot is below zero unless negative stock was
+// allowed. Every single consumption is also checked against the lots it changed: oldest first, and
+// its cost is what it took times the prices of the lots it took from; a sale made with negative
+// stock refused never leaves less than nothing on hand, also after earlier sales that were allowed
+// to go below zero.
 
 #include "core/Kinds.h"
 #include "tests/core/stock/LotFixture.h"
@@ -27,7 +31,10 @@ const Goods kGoods[] = {
     {QStringLiteral("G4"), Kind::NoLots},
 };
 const QString kWarehouses[] = {QStringLiteral("总仓"), QStringLiteral("门店")};
-const QString kBatches[] = {QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3")};
+// Batch goods get some lots without a batch number (stored as NULL).
+const QString kBatches[] = {QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3"), QString()};
+
+enum class Negative { Refused, Allowed, Mixed };
 
 struct LotRow {
     int id;
@@ -41,6 +48,7 @@ struct Sale {
     QString id;
     QString key;
     Currency placed; // what the sale took from lots (charged below zero included)
+    bool unplaced;   // part of it found no lot
 };
 
 struct Return {
@@ -50,12 +58,12 @@ struct Return {
     Currency qty;
 };
 
-class LotProperty : public stocktest::LotTest, public ::testing::WithParamInterface<bool> {
+class LotProperty : public stocktest::LotTest, public ::testing::WithParamInterface<Negative> {
 protected:
     std::vector<LotRow> lotsOf(const QString& g, const QString& w)
     {
         std::vector<LotRow> out;
-        auto q = open(QStringLiteral("select Auto_ID, T_SL, Dj, abs(Unit_SL) as cap, coalesce(ph, '') as ph"
+        auto q = open(QStringLiteral("select Auto_ID, T_SL, Dj, abs(Unit_SL) as cap, ph"
                                      "  from StockChange where P_ID = :v0 and W_Name = :v1 and Zt in (%1)"
                                      " order by Auto_ID")
                           .arg(LotMovementKindsSql()),
@@ -83,9 +91,11 @@ protected:
             cost += StockLots::CostOf(d, before[i].dj, 0);
             lastChanged = int(i);
         }
-        EXPECT_EQ(took, r.taken + r.beyond) << qPrintable(where);
-        EXPECT_EQ(cost, r.cost) << qPrintable(where);
-        EXPECT_TRUE(r.unplaced.IsZero()) << qPrintable(where);
+        EXPECT_EQ(took, r.Placed()) << qPrintable(where);
+        if (!before.empty()) {
+            EXPECT_EQ(cost, r.cost) << qPrintable(where);
+            EXPECT_TRUE(r.unplaced.IsZero()) << qPrintable(where);
+        }
         if (fifo) {
             for (int i = 0; i < lastChanged; ++i)
                 EXPECT_LE(after[i].tsl, Currency()) << qPrintable(where) << " skipped an older open lot";
@@ -95,8 +105,8 @@ protected:
 
 TEST_P(LotProperty, LotsHoldWhatWasReceivedMinusWhatLiveSalesTook)
 {
-    const bool allowNegative = GetParam();
-    std::mt19937 rng(allowNegative ? 20240611u : 19970301u);
+    const Negative mode = GetParam();
+    std::mt19937 rng(mode == Negative::Allowed ? 20240611u : mode == Negative::Refused ? 19970301u : 1u);
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
     auto qty = [&] { return Currency::FromUnits(5000 * (1 + pick(30))); };      // 0.5 .. 15
     auto price = [&] { return Currency::FromUnits(100 * (100 + pick(9900))); }; // 1.00 .. 99.99
@@ -111,7 +121,7 @@ TEST_P(LotProperty, LotsHoldWhatWasReceivedMinusWhatLiveSalesTook)
     std::vector<Sale> sales;
     std::vector<Return> returns;
     int bundleRow = 0;
-    int shortages = 0, unposted = 0, negatives = 0;
+    int shortages = 0, unposted = 0, negatives = 0, unplacedSales = 0, unpostedUnplaced = 0, refusedAfterNegative = 0;
     StockLots lots;
     const int kOps = 3000;
 
@@ -127,7 +137,7 @@ TEST_P(LotProperty, LotsHoldWhatWasReceivedMinusWhatLiveSalesTook)
             const int kinds[] = {2, 2, 2, 1, 8, 10, 12};
             const Currency q = qty();
             lot(g.id, w, qPrintable(price().ToSqlText()), qPrintable(q.ToSqlText()),
-                batches ? kBatches[pick(3)] : QString(), kinds[pick(7)], QStringLiteral("RK-%1").arg(op));
+                batches ? kBatches[pick(4)] : QString(), kinds[pick(7)], QStringLiteral("RK-%1").arg(op));
             received[key] += q;
         } else if (roll < 31) { // a bundle arriving: inbound, but not a lot
             bundleRow = scalar("insert into StockChange (id, Zt, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL)"
@@ -141,19 +151,28 @@ TEST_P(LotProperty, LotsHoldWhatWasReceivedMinusWhatLiveSalesTook)
                                      " values (:v0, 5, :v1, :v2, cast(:v3 as numeric), -cast(:v4 as numeric),"
                                      "         -cast(:v4 as numeric), cast(:v4 as numeric), :v5) returning Auto_ID",
                                      {id, g.id, w, price().ToSqlText(), q.ToSqlText(),
-                                      batches ? QVariant(kBatches[pick(3)]) : QVariant()})
+                                      batches ? QVariant(kBatches[pick(4)]) : QVariant()})
                                   .toInt();
             received[key] += q;
             returns.push_back({id, key, lotId, q});
         } else if (roll < 80) { // sale
             const std::vector<LotRow> before = lotsOf(g.id, w);
-            // The routines cannot record a quantity for goods with no lot at all in the warehouse;
-            // the postings refuse such lines for the goods that consume lots.
-            if (before.empty() && g.kind != Kind::NoLots) continue;
+            const bool allowNegative = mode == Negative::Allowed || (mode == Negative::Mixed && pick(2) == 0);
             const Currency q = qty();
             const QString id = QStringLiteral("CK-%1").arg(op);
             const bool byLot = g.kind == Kind::BatchOnly || (g.kind == Kind::FifoWithBatches && pick(2) == 0);
             const LotRow chosen = before.empty() ? LotRow{} : before[size_t(pick(int(before.size())))];
+            // On hand where the sale takes from: the goods' lots here, or the chosen lot's batch.
+            auto onHand = [&](const std::vector<LotRow>& ls) {
+                Currency sum;
+                for (const LotRow& l : ls)
+                    if (!byLot || l.ph == chosen.ph) sum += l.tsl; // a null and an empty text are equal
+                return sum;
+            };
+            // What the open lots there held before: enough for the sale, were nothing owed below zero.
+            Currency heldBefore;
+            for (const LotRow& l : before)
+                if ((!byLot || l.ph == chosen.ph) && l.tsl > Currency()) heldBefore += l.tsl;
             LotConsumption r;
             try {
                 InTransaction([&] {
@@ -164,11 +183,14 @@ TEST_P(LotProperty, LotsHoldWhatWasReceivedMinusWhatLiveSalesTook)
                     } else {
                         r = lots.ConsumeFifo(g.id, w, q, 0, allowNegative);
                     }
-                    moveOut(id, 4, g.id, w, qPrintable(q.ToSqlText()), byLot ? chosen.ph : QString());
+                    lots.RecordTaken(moveOut(id, 4, g.id, w, qPrintable(q.ToSqlText()), byLot ? chosen.ph : QString()),
+                                     r);
                 });
             } catch (const EStockShortage& e) {
                 EXPECT_FALSE(allowNegative) << qPrintable(where);
                 EXPECT_LT(e.Available(), q) << qPrintable(where);
+                EXPECT_EQ(e.Available(), onHand(before)) << qPrintable(where);
+                if (heldBefore >= q) ++refusedAfterNegative; // refused only because lots owe below zero
                 // Nothing of the refused sale is left behind.
                 const std::vector<LotRow> after = lotsOf(g.id, w);
                 for (size_t i = 0; i < before.size(); ++i)
@@ -177,12 +199,17 @@ TEST_P(LotProperty, LotsHoldWhatWasReceivedMinusWhatLiveSalesTook)
                 continue;
             }
             if (g.kind != Kind::NoLots) {
-                checkConsumption(before, lotsOf(g.id, w), r, !byLot, where);
+                const std::vector<LotRow> after = lotsOf(g.id, w);
+                checkConsumption(before, after, r, !byLot, where);
                 EXPECT_EQ(r.taken + r.beyond, q) << qPrintable(where);
                 if (!r.beyond.IsZero()) ++negatives;
+                if (!r.unplaced.IsZero()) ++unplacedSales;
+                if (!allowNegative) {
+                    EXPECT_GE(onHand(after), Currency()) << qPrintable(where) << " refused stock went below zero";
+                }
             }
-            consumed[key] += r.taken + r.beyond;
-            sales.push_back({id, key, r.taken + r.beyond});
+            consumed[key] += r.Placed();
+            sales.push_back({id, key, r.Placed(), !r.unplaced.IsZero()});
         } else if (roll < 95) { // un-post a sale: its quantities go back to the lots, its rows go
             if (sales.empty()) continue;
             const size_t i = size_t(pick(int(sales.size())));
@@ -194,6 +221,7 @@ TEST_P(LotProperty, LotsHoldWhatWasReceivedMinusWhatLiveSalesTook)
             });
             EXPECT_EQ(gb.givenBack, s.placed) << qPrintable(where) << " " << qPrintable(s.id);
             EXPECT_TRUE(gb.notPlaced.IsZero()) << qPrintable(where) << " " << qPrintable(s.id);
+            if (s.unplaced) ++unpostedUnplaced;
             consumed[s.key] -= s.placed;
             sales.erase(sales.begin() + std::ptrdiff_t(i));
             ++unposted;
@@ -215,7 +243,7 @@ TEST_P(LotProperty, LotsHoldWhatWasReceivedMinusWhatLiveSalesTook)
             for (const LotRow& l : lotsOf(g.id, w)) {
                 sum += l.tsl;
                 EXPECT_LE(l.tsl, l.cap) << qPrintable(key) << " lot " << l.id << " holds more than it received";
-                if (!allowNegative) {
+                if (mode == Negative::Refused) {
                     EXPECT_GE(l.tsl, Currency()) << qPrintable(key) << " lot " << l.id;
                 }
             }
@@ -228,14 +256,25 @@ TEST_P(LotProperty, LotsHoldWhatWasReceivedMinusWhatLiveSalesTook)
     EXPECT_NE(bundleRow, 0);
     // The run exercised what it is meant to.
     EXPECT_GT(unposted, 100);
-    if (allowNegative) {
+    if (mode != Negative::Refused) {
         EXPECT_GT(negatives, 10);
-    } else {
+        EXPECT_GT(unplacedSales, 0);
+        EXPECT_GT(unpostedUnplaced, 0);
+    }
+    if (mode != Negative::Allowed) {
         EXPECT_GT(shortages, 10);
+    }
+    if (mode == Negative::Mixed) {
+        EXPECT_GT(refusedAfterNegative, 0);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(NegativeStock, LotProperty, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Allowed" : "Refused"; });
+INSTANTIATE_TEST_SUITE_P(NegativeStock, LotProperty,
+                         ::testing::Values(Negative::Refused, Negative::Allowed, Negative::Mixed),
+                         [](const ::testing::TestParamInfo<Negative>& i) {
+                             return i.param == Negative::Refused   ? "Refused"
+                                    : i.param == Negative::Allowed ? "Allowed"
+                                                                   : "Mixed";
+                         });
 
 } // namespace

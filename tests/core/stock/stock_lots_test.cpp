@@ -105,6 +105,16 @@ TEST_F(StockLotsTest, CasesOfTheLotRoutines)
          [](Ctx& c) { return c.lots.ConsumeFromLot("P2", W1, C("5"), 0, c.id["a"], "B1", false).cost; },
          C("26"),
          {{"a", C("0")}, {"b", C("7")}}},
+        {"no batch number passed as a null text (a NULL ph read back): the lots without one",
+         {{"a", "P2", W1, "1", "2", {}}, {"b", "P2", W1, "3", "5", {}}, {"c", "P2", W1, "9", "5", "B1"}},
+         [](Ctx& c) { return c.lots.ConsumeFromLot("P2", W1, C("4"), 0, c.id["a"], QString(), false).cost; },
+         C("8"),
+         {{"a", C("0")}, {"b", C("3")}, {"c", C("5")}}},
+        {"no batch number passed as an empty text",
+         {{"a", "P2", W1, "1", "2", {}}, {"b", "P2", W1, "3", "5", {}}},
+         [](Ctx& c) { return c.lots.ConsumeFromLot("P2", W1, C("4"), 0, c.id["a"], QStringLiteral(""), true).cost; },
+         C("8"),
+         {{"a", C("0")}, {"b", C("3")}}},
         {"give-back without a batch number, first in first out",
          {{"a", "P1", W1, "2", "5", {}}, {"b", "P1", W1, "3", "10", {}}},
          [](Ctx& c) {
@@ -324,6 +334,76 @@ TEST_F(StockLotsTest, GiveBackOnlyToTheDocumentsOwnWarehouseAndWhatWasTaken)
     EXPECT_EQ(tsl(otherBatch), C("10"));
     EXPECT_EQ(tsl(noBatch), C("10"));
     EXPECT_EQ(tsl(p1), C("10"));
+}
+
+TEST_F(StockLotsTest, RefusalCountsWhatLotsOweBelowZero)
+{
+    goods("P7", kAverage, true);
+    StockLots lots;
+    // First in, first out: a lot driven to -5 by a sale allowed below zero; then 10 arrive.
+    const int a = lot("P1", W1, "1", "5");
+    lots.ConsumeFifo("P1", W1, C("10"), 0, true);
+    const int b = lot("P1", W1, "2", "10");
+    ASSERT_EQ(tsl(a), C("-5"));
+    try {
+        lots.ConsumeFifo("P1", W1, C("8"), 0, false);
+        ADD_FAILURE() << "8 taken while 5 are on hand";
+    } catch (const EStockShortage& e) {
+        EXPECT_EQ(e.Available(), C("5"));
+        EXPECT_EQ(e.Requested(), C("8"));
+    }
+    EXPECT_EQ(tsl(b), C("10"));
+    EXPECT_EQ(lots.ConsumeFifo("P1", W1, C("5"), 0, false).cost, C("10"));
+    EXPECT_EQ(tsl(b), C("5"));
+
+    // Within a batch: the chosen lot owes 3, a second lot of the batch holds 4, another batch 50.
+    const int c = lot("P7", W1, "1", "2", "B1");
+    lots.ConsumeFromLot("P7", W1, C("5"), 0, c, "B1", true);
+    const int d = lot("P7", W1, "1", "4", "B1");
+    const int e = lot("P7", W1, "1", "50", "B2");
+    ASSERT_EQ(tsl(c), C("-3"));
+    EXPECT_THROW(lots.ConsumeFromLot("P7", W1, C("2"), 0, d, "B1", false), EStockShortage);
+    EXPECT_THROW(lots.ConsumeFromLot("P7", W1, C("2"), 0, c, "B1", false), EStockShortage);
+    EXPECT_EQ(tsl(d), C("4"));
+    lots.ConsumeFromLot("P7", W1, C("1"), 0, d, "B1", false);
+    EXPECT_EQ(tsl(d), C("3"));
+    EXPECT_EQ(tsl(e), C("50"));
+}
+
+TEST_F(StockLotsTest, GiveBackReturnsWhatTheSaleRecordedAsTaken)
+{
+    StockLots lots;
+    // A sale of 3 before any lot arrived: nothing placed on lots.
+    const LotConsumption first = lots.ConsumeFifo("P1", W1, C("3"), 0, true);
+    EXPECT_EQ(first.unplaced, C("3"));
+    EXPECT_EQ(first.Placed(), C("0"));
+    lots.RecordTaken(moveOut("CK-1", 4, "P1", W1, "3"), first);
+    // Then 10 arrive and a second sale takes 4 of them.
+    const int a = lot("P1", W1, "1", "10");
+    lots.RecordTaken(moveOut("CK-2", 4, "P1", W1, "4"), lots.ConsumeFifo("P1", W1, C("4"), 0, false));
+    // Un-posting the first sale puts nothing on the lot: it took nothing from it.
+    LotGiveBack g = lots.GiveBack("CK-1");
+    EXPECT_EQ(g.givenBack, C("0"));
+    EXPECT_EQ(g.notPlaced, C("0"));
+    EXPECT_EQ(tsl(a), C("6"));
+    // A sale that went 2 below zero gives back the 6 it took and the 2 it was charged.
+    const LotConsumption third = lots.ConsumeFifo("P1", W1, C("8"), 0, true);
+    EXPECT_EQ(third.Placed(), C("8"));
+    lots.RecordTaken(moveOut("CK-3", 4, "P1", W1, "8"), third);
+    ASSERT_EQ(tsl(a), C("-2"));
+    g = lots.GiveBack("CK-3");
+    EXPECT_EQ(g.givenBack, C("8"));
+    EXPECT_EQ(tsl(a), C("6"));
+    // Goods costed otherwise, taken without a batch number: given back to the lots without one.
+    goods("P8", kAverage, true);
+    const int b = lot("P8", W1, "1", "5");
+    const int c = lot("P8", W1, "1", "5", "B1");
+    lots.RecordTaken(moveOut("CK-4", 4, "P8", W1, "4"), lots.ConsumeFromLot("P8", W1, C("4"), 0, b, QString(), false));
+    lots.ConsumeFromLot("P8", W1, C("1"), 0, c, "B1", false);
+    ASSERT_EQ(tsl(b), C("1"));
+    EXPECT_EQ(lots.GiveBack("CK-4").givenBack, C("4"));
+    EXPECT_EQ(tsl(b), C("5"));
+    EXPECT_EQ(tsl(c), C("4"));
 }
 
 TEST_F(StockLotsTest, GiveBackNeverFillsALotBeyondItsOwnQuantity)

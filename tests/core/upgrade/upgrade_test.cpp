@@ -75,29 +75,29 @@ TEST_F(Upgrade, AnAccountSetAtTheCurrentVersionRunsNoStep)
     EXPECT_EQ(Versions(db()), before);
 }
 
-TEST_F(Upgrade, AnAccountSetAt40RunsSteps41To53OverItsExistingSchema)
+TEST_F(Upgrade, AnAccountSetAt40RunsTheStepsFrom41OverItsExistingSchema)
 {
     Exec(db(), QStringLiteral("delete from Data_ver where D_VER > 40"));
     Exec(db(), QStringLiteral("update Users set yhje = 55"));
     const LoginUpgradeResult r = RunLoginUpgrade(db());
     ASSERT_TRUE(r.ok) << qPrintable(r.error);
-    EXPECT_EQ(r.stepsRun, Range(41, 53));
-    EXPECT_EQ(Versions(db()), Range(11, 53));
+    EXPECT_EQ(r.stepsRun, Range(41, SchemaVersion));
+    EXPECT_EQ(Versions(db()), Range(11, SchemaVersion));
     // The columns exist already, so their first values are not written again.
     EXPECT_EQ(Scalar(db(), QStringLiteral("select yhje::int from Users")).toInt(), 55);
 }
 
-TEST(UpgradeFromBase, AnAccountSetAt11RunsFortyTwoStepsAndRecordsEach)
+TEST(UpgradeFromBase, AnAccountSetAt11RunsEveryStepAndRecordsEach)
 {
     ScratchDatabase scratch(QStringLiteral("upgrade_from11"));
     LoadBase(scratch.db());
     const LoginUpgradeResult r = RunLoginUpgrade(scratch.db());
     ASSERT_TRUE(r.ok) << qPrintable(r.error);
     EXPECT_EQ(r.fromVersion, 11);
-    EXPECT_EQ(r.toVersion, 53);
-    EXPECT_EQ(r.stepsRun, Range(12, 53));
-    EXPECT_EQ(r.stepsRun.size(), 42);
-    EXPECT_EQ(Versions(scratch.db()), Range(11, 53));
+    EXPECT_EQ(r.toVersion, SchemaVersion);
+    EXPECT_EQ(r.stepsRun, Range(12, SchemaVersion));
+    EXPECT_EQ(r.stepsRun.size(), SchemaVersion - 11);
+    EXPECT_EQ(Versions(scratch.db()), Range(11, SchemaVersion));
     const QStringList problems = CompareColumns(scratch.db(), SchemaVersion);
     EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join('\n'));
     for (const char* table : {"tmc", "SMS_SYS", "Member_JF"})
@@ -183,8 +183,8 @@ TEST(UpgradeFromBase, AFailingStepIsNotRecordedAndRunsAgainNextTime)
     Exec(db, QStringLiteral("drop trigger refuse_update on CustomerBasic"));
     const LoginUpgradeResult second = RunLoginUpgrade(db);
     ASSERT_TRUE(second.ok) << qPrintable(second.error);
-    EXPECT_EQ(second.stepsRun, Range(15, 53));
-    EXPECT_EQ(Versions(db), Range(11, 53));
+    EXPECT_EQ(second.stepsRun, Range(15, SchemaVersion));
+    EXPECT_EQ(Versions(db), Range(11, SchemaVersion));
     EXPECT_EQ(Scalar(db, QStringLiteral("select xszk::int from CustomerBasic")).toInt(), 1);
 }
 
@@ -347,7 +347,7 @@ TEST_F(Upgrade, TheMaintenanceDialogChangesNoDataAndKeepsTheShortcuts)
     EXPECT_EQ(after, before);
     // The saved layouts of the two windows whose grids the steps changed are gone; the others stay.
     EXPECT_EQ(ReadFile(gridIni), QStringLiteral("[F_S_XS]\r\nDBGridEh1=宽度 80\r\n[F_P_Purchase]\r\nDBGridEh1=4\r\n"));
-    EXPECT_EQ(Versions(db()), Range(11, 53));
+    EXPECT_EQ(Versions(db()), Range(11, SchemaVersion));
 }
 
 TEST_F(Upgrade, TheMaintenanceRunRepairsAMissingColumnAndReinstallsProcedures)

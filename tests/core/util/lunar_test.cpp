@@ -1,6 +1,6 @@
 #include "core/util/LunarCalendar.h"
 
-#include <QProcess>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -104,24 +104,17 @@ struct MonthStart {
 };
 
 // The first day of every lunar month from 1900 to 2049, from the lunar program (Debian package lunar),
-// which carries the published calendar up to the solar date 2049-12-31. One shell runs all queries.
+// which carries the published calendar up to the solar date 2049-12-31. The build asks the program once
+// (tests/core/util/lunar_month_starts.sh) and keeps its answers in the build folder.
 QList<MonthStart> monthStartsFromLunarProgram(QString* error)
 {
-    const QString lunar = QStandardPaths::findExecutable(QStringLiteral("lunar"));
-    if (lunar.isEmpty()) {
-        *error = QStringLiteral("the lunar program is missing (scripts/install-deps installs it)");
+    QFile file(QStringLiteral(YY_LUNAR_MONTHS_FILE));
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0) {
+        *error = QStringLiteral("no answers of the lunar program in %1 (scripts/install-deps installs it)")
+                     .arg(file.fileName());
         return {};
     }
-    const QString script = QStringLiteral("for y in $(seq 1900 2049); do for m in $(seq 1 12); do "
-                                          "for l in '' -l; do echo \"@ $y $m $l\"; \"$0\" -i $l $y $m 1; "
-                                          "done; done; done");
-    QProcess p;
-    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, lunar});
-    if (!p.waitForFinished(240000) || p.exitStatus() != QProcess::NormalExit) {
-        *error = QStringLiteral("the lunar program did not finish");
-        return {};
-    }
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QString out = QString::fromLocal8Bit(file.readAll());
     static const QRegularExpression query(QStringLiteral("^@ (\\d+) (\\d+) ?(-l)?$"));
     static const QRegularExpression solar(QStringLiteral("^Solar : (\\d+)\\.(\\d+)\\.(\\d+)\\."));
     QList<MonthStart> starts;

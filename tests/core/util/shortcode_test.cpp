@@ -31,10 +31,35 @@ TEST(ShortCode, NamesGiveInitials)
         {"阿莫西林胶囊", "AMXLJN"},
         {"维生素C片", "WSSCP"},
         {"中国药行", "ZGYH"},
-        {"长乐", "ZL"},
+        {"长乐", "CL"},
         {"板蓝根颗粒", "BLGKL"},
         {"复方甘草片", "FFGCP"},
         {"", ""},
+    };
+    expectCodes(std::begin(cases), std::end(cases));
+}
+
+// The codes a shop assistant types for common medicines and herbs: where a character has several
+// readings, the one it has in medicine names.
+TEST(ShortCode, DrugAndHerbNames)
+{
+    const Case cases[] = {
+        {"阿莫西林胶囊", "AMXLJN"},   {"维生素C片", "WSSCP"},       {"止咳糖浆", "ZKTJ"},
+        {"复方甘草口服溶液", "FFGCKFRY"}, {"川贝枇杷露", "CBPPL"},   {"人参", "RS"},
+        {"丹参滴丸", "DSDW"},         {"党参", "DS"},               {"西洋参含片", "XYSHP"},
+        {"参苓白术散", "SLBZS"},      {"苍术", "CZ"},               {"六味地黄丸", "LWDHW"},
+        {"熟地黄", "SDH"},            {"地塞米松片", "DSMSP"},      {"氢化可的松乳膏", "QHKDSRG"},
+        {"长春西汀注射液", "CCXTZSY"}, {"重楼", "CL"},              {"重组人胰岛素", "CZRYDS"},
+        {"藏红花", "ZHH"},            {"调经丸", "TJW"},            {"蛤蚧定喘丸", "GJDCW"},
+        {"厚朴", "HP"},               {"薄荷", "BH"},               {"没药", "MY"},
+        {"桑螵蛸", "SPX"},            {"荜澄茄", "BCQ"},            {"左炔诺孕酮片", "ZQNYTP"},
+        {"膀胱炎", "PGY"},            {"弹力绷带", "TLBD"},         {"桔梗", "JG"},
+        {"茯苓", "FL"},               {"白芍", "BS"},               {"大黄", "DH"},
+        {"血塞通软胶囊", "XSTRJN"},   {"石斛", "SH"},               {"降压片", "JYP"},
+        {"板蓝根颗粒", "BLGKL"},      {"双黄连口服液", "SHLKFY"},   {"连花清瘟胶囊", "LHQWJN"},
+        {"藿香正气水", "HXZQS"},      {"布洛芬缓释胶囊", "BLFHSJN"}, {"银翘解毒片", "YQJDP"},
+        {"补中益气丸", "BZYQW"},      {"乌鸡白凤丸", "WJBFW"},      {"999感冒灵颗粒", "999GMLKL"},
+        {"长參", "CS"}, // a traditional form reads like its simplified character
     };
     expectCodes(std::begin(cases), std::end(cases));
 }
@@ -127,7 +152,8 @@ TEST(ShortCode, ReadingsOfCommonCharacters)
     };
     const Reading readings[] = {
         {"中", "\xD6\xD0", "ZHONG"}, {"国", "\xB9\xFA", "GUO"}, {"药", "\xD2\xA9", "YAO"}, {"行", "\xD0\xD0", "HANG"},
-        {"长", "\xB3\xA4", "ZHANG"}, {"乐", "\xC0\xD6", "LE"},  {"啊", "\xB0\xA1", "A"},   {"〇", "\xA9\x96", ""},
+        {"长", "\xB3\xA4", "CHANG"}, {"乐", "\xC0\xD6", "LE"},  {"啊", "\xB0\xA1", "A"},   {"〇", "\xA9\x96", ""},
+        {"咳", "\xBF\xC8", "KE"},    {"参", "\xB2\xCE", "SHEN"}, {"女", "\xC5\xAE", "NV"},  {"绿", "\xC2\xCC", "LV"},
     };
     for (const auto& r : readings) {
         EXPECT_EQ(ShortCodeGbkBytes(U(r.ch)), QByteArray(r.gbk)) << r.ch;

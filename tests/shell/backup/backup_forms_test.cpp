@@ -262,7 +262,11 @@ TEST_F(BackupForms, SaveAndTestSendReportsWhatTheServerSaid)
         dlg.show();
         MsgBoxScript script;
         script.answer(QMessageBox::Ok).answer(QMessageBox::Ok);
+        // Names carry the minute, so the runs before may have left one file or two.
+        const QStringList before = datFiles(QStringLiteral("auto"));
         click(dlg, "Button4");
+        if (c.gone)
+            EXPECT_EQ(datFiles(QStringLiteral("auto")), before) << "the failed backup leaves no file";
         ASSERT_EQ(script.shown().size(), 2);
         EXPECT_EQ(script.texts()[0], QStringLiteral("保存成功！"));
         EXPECT_TRUE(script.texts()[1].startsWith(c.second)) << qPrintable(script.texts()[1]);
@@ -275,7 +279,7 @@ TEST_F(BackupForms, SaveAndTestSendReportsWhatTheServerSaid)
     ASSERT_EQ(parts.size(), 2);
     EXPECT_TRUE(parts[1].fileName.endsWith(QStringLiteral(".Dat.zipx")));
     EXPECT_TRUE(QDir(path(QStringLiteral("auto"))).entryList({QStringLiteral("*.zipx")}).isEmpty());
-    EXPECT_EQ(datFiles(QStringLiteral("auto")).size(), 1) << "the failed backup leaves no file";
+    EXPECT_FALSE(datFiles(QStringLiteral("auto")).isEmpty());
 }
 
 TEST_F(BackupForms, ExitPromptOffersTheBackupAndCanBeSwitchedOff)
@@ -376,10 +380,23 @@ TEST_F(BackupForms, RestoreDialogPutsTheBackupBack)
         dlg.ChooseFile = [&](QWidget*, const QString&) { return path(QStringLiteral("manual/bad.Dat")); };
         click(dlg, "SpeedButton1");
         MsgBoxScript script;
-        script.answer(QMessageBox::Ok);
+        // The question names the file and what is lost; No (the default) changes nothing.
+        script.answer(QMessageBox::No);
         click(dlg, "Button1");
         ASSERT_EQ(script.shown().size(), 1);
-        EXPECT_TRUE(script.texts()[0].startsWith(QStringLiteral("恢复数据库失败："))) << qPrintable(script.texts()[0]);
+        EXPECT_EQ(script.shown()[0].caption, QStringLiteral("系统提示"));
+        EXPECT_EQ(script.shown()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(script.shown()[0].defaultButton, QMessageBox::No);
+        EXPECT_TRUE(script.texts()[0].contains(QStringLiteral("bad.Dat"))) << qPrintable(script.texts()[0]);
+        EXPECT_TRUE(script.texts()[0].contains(QStringLiteral("所有数据都将被备份文件覆盖")));
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(checksum(), changed);
+        EXPECT_TRUE(log.isEmpty());
+
+        script.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+        click(dlg, "Button1");
+        ASSERT_EQ(script.shown().size(), 3);
+        EXPECT_TRUE(script.texts()[2].startsWith(QStringLiteral("恢复数据库失败："))) << qPrintable(script.texts()[2]);
         EXPECT_EQ(dlg.result(), QDialog::Rejected);
         EXPECT_EQ(checksum(), changed);
         EXPECT_TRUE(log.isEmpty());
@@ -391,9 +408,10 @@ TEST_F(BackupForms, RestoreDialogPutsTheBackupBack)
         dlg.show();
         type(dlg, "AdvEdit1", name);
         MsgBoxScript script;
-        script.answer(QMessageBox::Ok);
+        script.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
         click(dlg, "Button1");
-        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("恢复完成，请重新启动软件，以免造成数据丢失！")});
+        ASSERT_EQ(script.texts().size(), 2);
+        EXPECT_EQ(script.texts()[1], QStringLiteral("恢复完成，请重新启动软件，以免造成数据丢失！"));
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(checksum(), before);
         EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("恢复数据库。") + name);

@@ -253,7 +253,10 @@ TEST_F(LoginSessionTest, LoginUpgradesAnOlderAccountSet)
             steps << step;
         });
     ASSERT_EQ(r.status, LoginOutcome::Ok) << r.message.toStdString();
-    EXPECT_EQ(steps, (QList<int>{45, 46, 47, 48, 49, 50, 51, 52, 53}));
+    QList<int> expected;
+    for (int n = 45; n <= SchemaVersion; ++n)
+        expected << n;
+    EXPECT_EQ(steps, expected);
     auto versions = open(QStringLiteral("select D_VER from Data_ver where D_VER > 44 order by D_VER"));
     QList<int> recorded;
     for (versions->First(); !versions->Eof(); versions->Next())

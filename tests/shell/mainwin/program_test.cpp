@@ -7,18 +7,54 @@
 #include "core/server/ServerConnection.h"
 #include "core/server/SingleCopyGuard.h"
 #include "platform/IniFile.h"
+#include "platform/SingleInstanceLock.h"
 #include "shell/mainwin/HelperPrograms.h"
 #include "shell/mainwin/TApplication.h"
 #include "tests/shell/mainwin/MainWinFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QUdpSocket>
 #include <stdexcept>
 
 namespace {
+
+// "make run" on a machine without a display starts the program with --check; another copy already
+// running must not leave it waiting on a message box nobody sees.
+TEST(Program, CheckAgainstARunningCopyEndsWithinSeconds)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The running copy: the lock held in the folder where the second copy looks for it.
+    SingleInstanceLock running(QStringLiteral("MhSoft_Yy"), dir.path());
+    ASSERT_TRUE(running.TryLock());
+    for (const QStringList& extra : {QStringList{QStringLiteral("--check")}, QStringList{}}) {
+        QProcess yy;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), dir.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        yy.setProcessEnvironment(env);
+        QElapsedTimer clock;
+        clock.start();
+        yy.start(QStringLiteral(YY_PROGRAM), QStringList{QStringLiteral("--home"), dir.path()} + extra);
+        ASSERT_TRUE(yy.waitForStarted());
+        const bool ended = yy.waitForFinished(10000);
+        if (!ended) {
+            yy.kill();
+            yy.waitForFinished();
+        }
+        ASSERT_TRUE(ended) << "still waiting after 10 s " << qPrintable(extra.join(' '));
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_EQ(yy.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(yy.exitCode(), 0);
+        EXPECT_TRUE(QString::fromUtf8(yy.readAllStandardError()).contains(QStringLiteral("程序已经运行！")));
+    }
+}
 
 TEST(Responder, AnswersOnlyThisMachine)
 {
@@ -91,8 +127,8 @@ QString writeScript(const QString& path, const QString& body)
 
 TEST_F(HelperProgramsTest, PathsComeFromTheSettingsAndAreAlwaysFull)
 {
-    EXPECT_EQ(HelperPrograms::CounterProgramPath(), home() + QStringLiteral("/MHYY_POS.exe"));
-    EXPECT_EQ(HelperPrograms::CompanionPath(), home() + QStringLiteral("/Zuzedi_Devevi.exe"));
+    EXPECT_EQ(HelperPrograms::CounterProgramPath(), home() + QStringLiteral("/MHYY_POS"));
+    EXPECT_EQ(HelperPrograms::CompanionPath(), home() + QStringLiteral("/Zuzedi_Devevi"));
     IniFile ini(home() + QStringLiteral("/SysSetup.ini"));
     ini.WriteString(QStringLiteral("POS"), QStringLiteral("Path"), QStringLiteral("pos/run-pos"));
     ini.WriteString(QStringLiteral("Android"), QStringLiteral("Path"), QStringLiteral("/opt/upload/companion"));

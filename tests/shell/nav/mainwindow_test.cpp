@@ -116,6 +116,9 @@ TEST_F(MainWindowNavTest, MenuItemsAndTilesDockIntoTheMainWindowsTabs)
 TEST_F(MainWindowNavTest, TheToolbarOpensTheWindowsRegisteredForTheNavigation)
 {
     attach();
+    EXPECT_FALSE(form->AdvShapeButton2->isEnabled()) << "客户管理 without its window";
+    QTest::keyClick(form.get(), Qt::Key_F2);
+    EXPECT_EQ(tabs(), 1) << "F2 opens nothing";
     EXPECT_FALSE(form->AdvShapeButton3->isEnabled());
     EXPECT_FALSE(form->AdvShapeButton6->isEnabled());
     EXPECT_FALSE(form->AdvShapeButton7->isEnabled());
@@ -126,6 +129,7 @@ TEST_F(MainWindowNavTest, TheToolbarOpensTheWindowsRegisteredForTheNavigation)
     yytest::RegisterFake(QStringLiteral("TF_Remind"), false);
     yytest::RegisterFake(QStringLiteral("TF_SMS"), false);
     yytest::RegisterFake(QStringLiteral("TF_Set_Customer"), true);
+    EXPECT_TRUE(form->AdvShapeButton2->isEnabled());
     EXPECT_TRUE(form->AdvShapeButton3->isEnabled());
     EXPECT_TRUE(form->AdvShapeButton6->isEnabled());
     EXPECT_TRUE(form->AdvShapeButton7->isEnabled());

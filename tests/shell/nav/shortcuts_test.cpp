@@ -7,6 +7,7 @@
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/shell/nav/NavFixture.h"
 
+#include <QGridLayout>
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
@@ -177,7 +178,7 @@ TEST_F(ShortcutsTest, LeavingTheDialogWithoutSavingChangesNothing)
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     EXPECT_EQ(shortcutRows(), QStringList{QStringLiteral("Setup/AdvShapeButton1/商品设置")});
-    EXPECT_EQ(captions(buttons()), QStringList{QStringLiteral("商品设置")});
+    EXPECT_EQ(oftenRows(1), 1);
 }
 
 TEST_F(ShortcutsTest, OnlyOperationsWhoseControlExistsAreOffered)
@@ -237,6 +238,50 @@ TEST_F(ShortcutsTest, AFailedSaveKeepsTheShortcutsAsTheyWere)
     EXPECT_THROW(Nav::OftenStore::SaveShortcuts(broken), EDatabaseError);
     EXPECT_EQ(shortcutRows(), QStringList{QStringLiteral("Setup/AdvShapeButton1/商品设置")});
     EXPECT_FALSE(RmoHelper->InTransaction());
+}
+
+TEST_F(ShortcutsTest, RecentOperationsAreShownNewestFirstAndOpenLikeTheirTiles)
+{
+    yytest::RegisterFake(QStringLiteral("TF_S_XS"), true);
+    // Oldest first; the sale twice; a row whose control exists nowhere.
+    exec(QStringLiteral("insert into Often(Form,Sender,zt,Caption) values"
+                        "('Sale','AdvShapeButton1',2,'商品销售'),('KC','AdvShapeButton1',2,'库存调拔'),"
+                        "('Form1','AdvShapeButton5',2,'销售排行'),('Sale','AdvShapeButton1',2,'商品销售'),"
+                        "('Setup','AdvShapeButton1',1,'商品设置')"));
+    auto recent = [&] {
+        QList<QToolButton*> out;
+        auto* grid = static_cast<QGridLayout*>(often()->RecentArea()->layout());
+        for (int i = 0; i < grid->count(); ++i)
+            if (auto* b = qobject_cast<QToolButton*>(grid->itemAt(i)->widget())) out.append(b);
+        return out;
+    };
+    // The page reads them whenever it comes to the front.
+    area->show();
+    ASSERT_TRUE(area->BringToFront(QStringLiteral("F_Purchase1")));
+    ASSERT_TRUE(area->BringToFront(often()->objectName()));
+    QList<QToolButton*> shown = recent();
+    ASSERT_EQ(captions(shown), (QStringList{QStringLiteral("商品销售"), QStringLiteral("库存调拔")}));
+    EXPECT_EQ(shown[0]->property("Tag").toInt(), 2);
+    EXPECT_TRUE(shown[0]->isEnabled());
+    EXPECT_FALSE(shown[1]->isEnabled()) << "the transfer window is not registered";
+
+    // A recent operation opens like its tile and becomes the newest.
+    QTest::mouseClick(shown[0], Qt::LeftButton);
+    ASSERT_EQ(host.docked.size(), 1);
+    EXPECT_EQ(host.docked[0].formName, QStringLiteral("F_S_XS"));
+    EXPECT_EQ(oftenRows(2), 5);
+
+    // Cleared: the panel is empty, the shortcuts stay.
+    {
+        yytest::MsgBoxScript script;
+        script.answer(QMessageBox::Yes);
+        QTest::mouseClick(often()->findChild<QPushButton*>(QStringLiteral("Label2")), Qt::LeftButton);
+    }
+    EXPECT_TRUE(recent().isEmpty());
+    ASSERT_TRUE(area->BringToFront(QStringLiteral("F_Purchase1")));
+    ASSERT_TRUE(area->BringToFront(often()->objectName()));
+    EXPECT_TRUE(recent().isEmpty());
+    EXPECT_EQ(oftenRows(1), 1);
 }
 
 TEST_F(ShortcutsTest, ClearingTheRecentOperationsAsksFirstAndKeepsTheShortcuts)

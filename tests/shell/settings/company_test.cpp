@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -102,38 +104,76 @@ TEST_F(Company, JpegLogoRoundTrip)
     EXPECT_EQ(again.findChild<QLineEdit*>("AdvEdit1")->text(), QStringLiteral("康宁大药房"));
 }
 
-TEST_F(Company, BitmapIsStoredAsJpeg)
+// Every format the picker offers is accepted and stored as JPEG.
+TEST_F(Company, OtherPictureFormatsAreStoredAsJpeg)
 {
-    const QString path = picture("logo.bmp", "BMP", QSize(30, 20));
+    // Qt reads GIF but does not write it: a one-pixel red GIF, written by hand.
+    const QString gif = dir.filePath("logo.gif");
     {
-        TF_Company dialog;
-        openPicture(dialog, path);
-        saveAndClose(dialog);
+        QFile f(gif);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\x00\x00\x00\x00\x00"
+                           "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+                           35));
     }
-    const QByteArray stored = storedImage();
-    ASSERT_GE(stored.size(), 3);
-    EXPECT_EQ(stored.left(3), QByteArray("\xFF\xD8\xFF", 3)); // JPEG
-    QImage back;
-    ASSERT_TRUE(back.loadFromData(stored, "JPEG"));
-    EXPECT_EQ(back.size(), QSize(30, 20));
+    const struct {
+        QString path;
+        QSize size;
+    } files[] = {{picture("logo.bmp", "BMP", QSize(30, 20)), QSize(30, 20)},
+                 {picture("logo.png", "PNG", QSize(30, 20)), QSize(30, 20)},
+                 {gif, QSize(1, 1)}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(qPrintable(file.path));
+        const QByteArray format = QFileInfo(file.path).suffix().toLatin1();
+        ASSERT_TRUE(QImageReader::supportedImageFormats().contains(format)) << "the picker offers it";
+        {
+            TF_Company dialog;
+            yytest::MsgBoxScript none;
+            openPicture(dialog, file.path);
+            EXPECT_TRUE(none.shown().isEmpty());
+            saveAndClose(dialog);
+        }
+        const QByteArray stored = storedImage();
+        ASSERT_GE(stored.size(), 3);
+        EXPECT_EQ(stored.left(3), QByteArray("\xFF\xD8\xFF", 3)); // JPEG
+        QImage back;
+        ASSERT_TRUE(back.loadFromData(stored, "JPEG"));
+        EXPECT_EQ(back.size(), file.size);
+        EXPECT_GT(qRed(back.pixel(0, 0)), 200); // the red part stays red
+        EXPECT_LT(qGreen(back.pixel(0, 0)), 80);
+        QString error;
+        ASSERT_TRUE(LoadCompany(db(), &error));
+        EXPECT_EQ(CompanyLogo.size(), file.size);
+    }
+    // A transparent PNG: the transparent part becomes white, not black.
+    QImage clear(QSize(20, 20), QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    const QString path = dir.filePath("clear.png");
+    ASSERT_TRUE(clear.save(path, "PNG"));
+    QByteArray jpeg;
     QString error;
-    ASSERT_TRUE(LoadCompany(db(), &error));
-    EXPECT_EQ(CompanyLogo.size(), QSize(30, 20));
+    ASSERT_TRUE(PictureFileToJpeg(path, &jpeg, &error)) << qPrintable(error);
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(jpeg, "JPEG"));
+    EXPECT_GT(qGray(back.pixel(10, 10)), 240);
 }
 
-TEST_F(Company, OtherFilesAreRefusedAndThePictureStays)
+TEST_F(Company, FilesThatAreNoPictureAreRefusedAndThePictureStays)
 {
     const QString jpeg = picture("logo.jpg", "JPEG");
-    const QString png = picture("logo.png", "PNG");
     const QString text = dir.filePath("notes.jpg");
+    const QString broken = dir.filePath("broken.png");
     {
         QFile f(text);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a picture");
+        QFile b(broken);
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        b.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(20, '\0'));
     }
     TF_Company dialog;
     openPicture(dialog, jpeg);
-    for (const QString& refused : {png, text}) {
+    for (const QString& refused : {text, broken}) {
         yytest::MsgBoxScript boxes;
         boxes.answer(QMessageBox::Ok);
         openPicture(dialog, refused);

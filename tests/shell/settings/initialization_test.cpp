@@ -313,14 +313,46 @@ TEST_F(Initialization, DialogRunsTheSelectedOption)
     to->setDate(QDate(2024, 4, 30));
 
     yytest::MsgBoxScript boxes;
-    boxes.answer(QMessageBox::Ok);
+    boxes.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
     dialog.findChild<QPushButton*>("Button1")->click();
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown().first().text, QStringLiteral("初始化数据库完成，请重新启动软件，以免数据出错！"));
-    EXPECT_EQ(boxes.shown().first().caption, QStringLiteral("系统信息"));
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_TRUE(boxes.shown().first().text.contains(QStringLiteral("2024-04-01至2024-04-30")));
+    EXPECT_EQ(boxes.shown().last().text, QStringLiteral("初始化数据库完成，请重新启动软件，以免数据出错！"));
+    EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("系统信息"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(count("PJ_CK"), 1);
     EXPECT_EQ(scalar("select Date_Time from PJ_CK").toString(), QStringLiteral("2024-03-15 23:59:59"));
+}
+
+// A single mis-click must not wipe a shop's data: every option asks first, naming what goes, with
+// No as the default; No changes nothing and leaves the dialog open.
+TEST_F(Initialization, AnsweringNoLeavesEveryTableAsItWas)
+{
+    const auto before = snapshot();
+    TF_Set_Initialization dialog;
+    const struct {
+        const char* radio;
+        const char* names;
+    } options[] = {{"RadioButton1", "往来余额清零"},
+                   {"RadioButton2", "除admin以外的所有操作员"},
+                   {"RadioButton3", "保留库存数量"},
+                   {"RadioButton4", "库存数量和往来余额不变"}};
+    for (const auto& o : options) {
+        SCOPED_TRACE(o.radio);
+        dialog.findChild<QRadioButton*>(o.radio)->click();
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::No);
+        dialog.findChild<QPushButton*>("Button1")->click();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        const auto& question = boxes.shown().first();
+        EXPECT_EQ(question.caption, QStringLiteral("系统提示"));
+        EXPECT_EQ(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(question.defaultButton, QMessageBox::No);
+        EXPECT_TRUE(question.text.contains(QString::fromUtf8(o.names))) << qPrintable(question.text);
+        EXPECT_TRUE(question.text.contains(QStringLiteral("不能恢复")));
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(Initialization, DialogReportsAFailureAndStaysOpen)
@@ -330,11 +362,11 @@ TEST_F(Initialization, DialogReportsAFailureAndStaysOpen)
     TF_Set_Initialization dialog;
     dialog.findChild<QRadioButton*>("RadioButton3")->click();
     yytest::MsgBoxScript boxes;
-    boxes.answer(QMessageBox::Ok);
+    boxes.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
     dialog.findChild<QPushButton*>("Button1")->click();
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown().first().caption, QStringLiteral("保存失败"));
-    EXPECT_TRUE(boxes.shown().first().text.contains(QStringLiteral("删除被拒绝")));
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("保存失败"));
+    EXPECT_TRUE(boxes.shown().last().text.contains(QStringLiteral("删除被拒绝")));
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(snapshot(), before);
 }
@@ -347,7 +379,7 @@ TEST_F(Initialization, KeepAdminReloadsTheMainWindowsLists)
     TF_Set_Initialization dialog;
     dialog.findChild<QRadioButton*>("RadioButton2")->click();
     yytest::MsgBoxScript boxes;
-    boxes.answer(QMessageBox::Ok);
+    boxes.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
     dialog.findChild<QPushButton*>("Button1")->click();
     EXPECT_EQ(treeReloads, 1);
     EXPECT_TRUE(UserWareList.isEmpty()); // no warehouse is left
