@@ -12,6 +12,7 @@
 #include "platform/AppHome.h"
 #include "platform/MsgBox.h"
 #include "platform/QtTranslations.h"
+#include "printing/DocumentPrint.h"
 #include "platform/SingleInstanceLock.h"
 #include "shell/acctsets/AccountSetWindows.h"
 #include "shell/mainwin/LoginStep.h"
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "yy: %s\n", qPrintable(error));
         return 1;
     }
+    // The shipped report and label templates, where the home folder has none of its own yet.
+    Printing::InstallDefaultTemplates();
     // --check: start up, report the open account set and end (scripts, machines without a display).
     const bool checkOnly = args.contains(QStringLiteral("--check"));
 

@@ -24,7 +24,7 @@ set(YY_TIERS
 
 # The parts of platform/ that use Qt Widgets (library yy_platform_widgets). core/ and the widget-free
 # platform library do not see them: from appkit/ up everything of platform/ is in reach.
-set(YY_PLATFORM_WIDGET_DIRS widgets report)
+set(YY_PLATFORM_WIDGET_DIRS widgets report/widgets)
 set(YY_PLATFORM_WIDGET_FILES MsgBox EnterPressesButton)
 set(YY_PLATFORM_WIDGET_PARTS ${YY_PLATFORM_WIDGET_DIRS})
 foreach(f ${YY_PLATFORM_WIDGET_FILES})
@@ -79,7 +79,23 @@ function(yy_include_view name tier own out)
       file(GLOB entries CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/platform
            ${CMAKE_SOURCE_DIR}/platform/*)
       foreach(e ${entries})
-        if(NOT e IN_LIST YY_PLATFORM_WIDGET_PARTS)
+        # A folder whose widget part is a subfolder ("report/widgets"): the folder itself, less that part.
+        set(inner "")
+        foreach(part ${YY_PLATFORM_WIDGET_DIRS})
+          if(part MATCHES "^${e}/(.+)$")
+            list(APPEND inner ${CMAKE_MATCH_1})
+          endif()
+        endforeach()
+        if(inner)
+          file(MAKE_DIRECTORY ${view}/platform/${e})
+          file(GLOB sub CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/platform/${e}
+               ${CMAKE_SOURCE_DIR}/platform/${e}/*)
+          foreach(x ${sub})
+            if(NOT x IN_LIST inner)
+              _yy_link(${CMAKE_SOURCE_DIR}/platform/${e}/${x} ${view}/platform/${e}/${x})
+            endif()
+          endforeach()
+        elseif(NOT e IN_LIST YY_PLATFORM_WIDGET_PARTS)
           _yy_link(${CMAKE_SOURCE_DIR}/platform/${e} ${view}/platform/${e})
         endif()
       endforeach()

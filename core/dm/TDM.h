@@ -8,6 +8,7 @@
 // The shared services of the data module live in other files beside this one.
 
 #include "core/server/ServerConnection.h"
+#include "core/dm/ReportData.h"
 #include "core/dm/TDM_Services.h"
 
 #include <QObject>
@@ -121,6 +122,8 @@ public:
     Currency VariantToFloat(const QVariant& value) const { return ::VariantToFloat(value); }
     bool VariantToBoolean(const QVariant& value) const { return ::VariantToBoolean(value); }
     QString DXRmb(const QString& amount) const { return ::DXRmb(amount); }
+    // The company variables and logo of a report (core/dm/ReportData.h).
+    void LoadReport(Report& report) const { ::LoadReport(report); }
 
     // Now as "yyyymmddhhnnss" (the id of a new warehouse).
     QString GetId() const;

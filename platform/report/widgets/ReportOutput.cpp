@@ -1,0 +1,78 @@
+#include "platform/report/widgets/ReportOutput.h"
+
+#include "platform/MsgBox.h"
+#include "platform/report/widgets/ReportDesigner.h"
+#include "platform/report/widgets/ReportPreview.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace ReportOutput {
+
+namespace {
+Interceptor& interceptor()
+{
+    static Interceptor i;
+    return i;
+}
+} // namespace
+
+Interceptor SetInterceptor(Interceptor i)
+{
+    Interceptor old = std::move(interceptor());
+    interceptor() = std::move(i);
+    return old;
+}
+
+bool PrintDocument(const ReportDocument& doc, bool withDialog, QWidget* parent)
+{
+    if (doc.PageCount() == 0) return false;
+    QPrinter printer(QPrinter::HighResolution);
+    const bool landscape = doc.pageWidth > doc.pageHeight;
+    const QPageSize size(QSizeF(std::min(doc.pageWidth, doc.pageHeight), std::max(doc.pageWidth, doc.pageHeight)),
+                         QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+    if (withDialog) {
+        QPrintDialog dialog(&printer, parent);
+        if (dialog.exec() != QDialog::Accepted) return false;
+    }
+    if (!printer.isValid()) {
+        MsgBox::Error(QStringLiteral("没有可用的打印机。"), QStringLiteral("系统信息"), parent);
+        return false;
+    }
+    doc.Paint(printer);
+    return true;
+}
+
+bool Show(Report& report, Mode mode, QWidget* parent, const QString& fileName)
+{
+    if (interceptor()) return interceptor()(report, mode, fileName);
+    switch (mode) {
+    case Mode::Preview: {
+        ReportPreview preview(report, parent);
+        preview.exec();
+        return true;
+    }
+    case Mode::Print:
+    case Mode::PrintDialog:
+        return PrintDocument(report.Render(), mode == Mode::PrintDialog, parent);
+    case Mode::Pdf: {
+        QString error;
+        if (report.Render().WritePdf(fileName, &error)) return true;
+        MsgBox::Error(error, QStringLiteral("系统信息"), parent);
+        return false;
+    }
+    case Mode::Design: {
+        ReportDesigner designer(report, parent);
+        designer.exec();
+        report.SetTemplate(designer.Template());
+        return designer.Saved();
+    }
+    }
+    return false;
+}
+
+} // namespace ReportOutput
