@@ -1,6 +1,7 @@
 #include "printing/TF_Report.h"
 
 #include "core/auth/Rights.h"
+#include "appkit/auth/CheckRight.h"
 #include "core/db/TMyADOQuery.h"
 #include "platform/MsgBox.h"
 #include "platform/report/widgets/ReportOutput.h"
