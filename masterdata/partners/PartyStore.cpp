@@ -237,6 +237,24 @@ std::optional<QString> DeleteParty(const Side& s, const QString& code)
     return refusal;
 }
 
+// Runs the save's body in a transaction: a refusal rolls back and is returned, an error rolls
+// back and is thrown.
+template <typename Body> std::optional<QString> SaveInTransaction(Body&& body)
+{
+    RmoHelper->BeginTrans();
+    try {
+        std::optional<QString> refusal = body();
+        if (refusal)
+            RmoHelper->RollbackTrans();
+        else
+            RmoHelper->CommitTrans();
+        return refusal;
+    } catch (...) {
+        RmoHelper->RollbackTrans();
+        throw;
+    }
+}
+
 QString LikePattern(const QString& text)
 {
     QString t = text;
@@ -247,14 +265,6 @@ QString LikePattern(const QString& text)
 }
 
 } // namespace
-
-std::optional<PartyProblem> CodeNameProblem(const QString& code, const QString& name, const QString& noCode,
-                                            const QString& noName)
-{
-    if (code.trimmed().isEmpty()) return PartyProblem{PartyField::Code, noCode};
-    if (name.trimmed().isEmpty()) return PartyProblem{PartyField::Name, noName};
-    return std::nullopt;
-}
 
 // Customers ---------------------------------------------------------------------------------------
 
@@ -293,9 +303,10 @@ Currency EffectiveDiscount(Currency discount)
 
 std::optional<PartyProblem> Validate(const CustomerInput& in)
 {
-    if (auto problem = CodeNameProblem(in.code, in.name, QStringLiteral("客户编号不能为空，请重新输入！"),
-                                       QStringLiteral("客户名称不能为空，请重新输入！")))
-        return problem;
+    if (in.code.trimmed().isEmpty())
+        return PartyProblem{PartyField::Code, QStringLiteral("客户编号不能为空，请重新输入！")};
+    if (in.name.trimmed().isEmpty())
+        return PartyProblem{PartyField::Name, QStringLiteral("客户名称不能为空，请重新输入！")};
     if (in.typeCode.trimmed().isEmpty() || in.typeName.trimmed().isEmpty())
         return PartyProblem{PartyField::Type, QStringLiteral("客户类型不能为空，请重新输入！")};
     return std::nullopt;
@@ -306,7 +317,7 @@ std::optional<QString> Save(const CustomerInput& in)
     const Side& s = Customers();
     const QString code = in.code.trimmed();
     const QString name = in.name.trimmed();
-    return InRefusableTransaction([&]() -> std::optional<QString> {
+    return SaveInTransaction([&]() -> std::optional<QString> {
         TMyADOQuery q;
         if (in.isNew) {
             if (CodeExists(s, code)) return s.codeExists;
@@ -414,8 +425,11 @@ QString NextCode()
 
 std::optional<PartyProblem> Validate(const SupplierInput& in)
 {
-    return CodeNameProblem(in.code, in.name, QStringLiteral("供货商编号不能为空，请重新输入！"),
-                           QStringLiteral("供货商名称不能为空，请重新输入！"));
+    if (in.code.trimmed().isEmpty())
+        return PartyProblem{PartyField::Code, QStringLiteral("供货商编号不能为空，请重新输入！")};
+    if (in.name.trimmed().isEmpty())
+        return PartyProblem{PartyField::Name, QStringLiteral("供货商名称不能为空，请重新输入！")};
+    return std::nullopt;
 }
 
 std::optional<QString> Save(const SupplierInput& in)
@@ -423,7 +437,7 @@ std::optional<QString> Save(const SupplierInput& in)
     const Side& s = Suppliers();
     const QString code = in.code.trimmed();
     const QString name = in.name.trimmed();
-    return InRefusableTransaction([&]() -> std::optional<QString> {
+    return SaveInTransaction([&]() -> std::optional<QString> {
         TMyADOQuery q;
         if (in.isNew) {
             if (CodeExists(s, code)) return s.codeExists;

@@ -24,11 +24,6 @@ struct PartyProblem {
     QString message;
 };
 
-// The refusal of an empty code (checked first) or an empty name, after trimming; nullopt when both
-// are given. Shared by the editors of every record kept by code and name.
-std::optional<PartyProblem> CodeNameProblem(const QString& code, const QString& name, const QString& noCode,
-                                            const QString& noName);
-
 // What the customer editor gathers.
 struct CustomerInput {
     bool isNew = true; // adding (the code edit is enabled)
