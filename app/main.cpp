@@ -13,6 +13,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QtTranslations.h"
 #include "printing/DocumentPrint.h"
+#include "printing/PrintRoutines.h"
 #include "platform/SingleInstanceLock.h"
 #include "shell/acctsets/AccountSetWindows.h"
 #include "shell/mainwin/LoginStep.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
     }
     // The shipped report and label templates, where the home folder has none of its own yet.
     Printing::InstallDefaultTemplates();
+    // Windows print through the kit; these are the routines behind it.
+    Printing::InstallPrintRoutines();
     // --check: start up, report the open account set and end (scripts, machines without a display).
     const bool checkOnly = args.contains(QStringLiteral("--check"));
 

@@ -2,6 +2,7 @@
 
 #include "core/dm/Globals.h"
 #include "core/dm/ReportData.h"
+#include "core/db/TMyADOQuery.h"
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
@@ -37,6 +38,51 @@ QString LabelTemplatePath()
     // Only a file of the label folder: a chosen name never leads elsewhere.
     name = name.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
     return AppHome::SubFolder(QString::fromLatin1(AppHome::BarCode)) + QLatin1Char('/') + name;
+}
+
+int FillLabelBuffer(const QList<LabelGoods>& goods, QString* error)
+{
+    qint64 wanted = 0;
+    for (const auto& g : goods) wanted += std::max(0, g.copies);
+    if (wanted > kMaxLabels) {
+        if (error) *error = TooManyLabelsMessage();
+        return -1;
+    }
+    LabelBuffer.fill(TM_Record{});
+    int n = 0;
+    for (const auto& g : goods) {
+        if (g.copies <= 0) continue;
+        TMyADOQuery q;
+        q.SQL.Add(QStringLiteral("select a.P_ID, a.P_Name, a.P_Tm, a.P_RetailPrice, a.P_Member_Price, a.P_Unit, "
+                                 "a.P_Type, a.P_Brand, a.P_Address, b.NoteName "
+                                 "from PartBasic a left join Part_Class b on b.Child_Num = a.P_Specifications "
+                                 "where a.P_ID = :id"));
+        q.Param(QStringLiteral("id"), g.goodsId);
+        q.Open();
+        if (q.Eof()) continue;
+        const QString code = q.FieldByName("P_ID").AsString().trimmed();
+        const QString barcode = q.FieldByName("P_Tm").AsString().trimmed();
+        QString printed;
+        switch (LabelCodeMode) {
+        case 1: printed = code; break;
+        case 2: printed = barcode.isEmpty() ? code : barcode; break;
+        default: printed = barcode; break;
+        }
+        if (printed.isEmpty()) continue;
+        TM_Record r;
+        r.P_ID = q.FieldByName("P_ID").AsString();
+        r.P_Name = q.FieldByName("P_Name").AsString();
+        r.P_Tm = printed;
+        r.P_RetailPrice = q.FieldByName("P_RetailPrice").AsCurrency().ToString(2);
+        r.P_Member_Price = q.FieldByName("P_Member_Price").AsCurrency().ToString(2);
+        r.P_Unit = q.FieldByName("P_Unit").AsString();
+        r.P_Type = q.FieldByName("P_Type").AsString();
+        r.P_Brand = q.FieldByName("P_Brand").AsString();
+        r.P_Address = q.FieldByName("P_Address").AsString();
+        r.NoteName = q.FieldByName("NoteName").AsString();
+        for (int c = 0; c < g.copies; ++c) LabelBuffer[++n] = r;
+    }
+    return n;
 }
 
 bool BuildLabelReport(int count, Report& report, QString* error)

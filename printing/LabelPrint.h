@@ -4,6 +4,7 @@
 
 #include "platform/report/widgets/ReportOutput.h"
 
+#include <QList>
 #include <QString>
 
 class QWidget;
@@ -22,6 +23,17 @@ QString LabelTemplatePath();
 // Fills a report with labels 1..count of LabelBuffer. False with a message for a missing template or a
 // count above kMaxLabels.
 bool BuildLabelReport(int count, Report& report, QString* error = nullptr);
+
+// One goods to label, and how many copies.
+struct LabelGoods {
+    QString goodsId;
+    int copies = 1;
+};
+// Clears LabelBuffer and fills entries 1..n with the label records of the goods, each repeated for its
+// copies (P_Tm by LabelCodeMode: 0 the barcode, 1 the code, 2 the barcode or else the code; goods
+// without that code and unknown goods get no entry). Returns n; above kMaxLabels nothing is filled,
+// -1 is returned and the message says why. Database errors throw EDatabaseError.
+int FillLabelBuffer(const QList<LabelGoods>& goods, QString* error = nullptr);
 
 // The one label-print routine: labels 1..count of LabelBuffer, previewed (or sent where mode says).
 // A count above kMaxLabels is refused with a message and prints nothing; so is a missing template.

@@ -47,7 +47,7 @@ void addFieldLists(const QString& file, Report& report)
 
 } // namespace
 
-bool OpenReportDesigner(const QString& templateName, QWidget* parent)
+bool Printing::DesignTemplate(const QString& templateName, QWidget* parent)
 {
     if (!CheckRight(Right::Setup_ReportDesign, parent)) return false;
     const QString path = Printing::ReportTemplatePath(templateName);
@@ -81,7 +81,7 @@ TF_Report::TF_Report(QWidget* parent) : QDialog(parent)
         b->setMinimumSize(120, 36);
         b->setAutoDefault(false);
         const QString file = QString::fromLatin1(kEntries[i].file);
-        connect(b, &QPushButton::clicked, this, [this, file] { OpenReportDesigner(file, this); });
+        connect(b, &QPushButton::clicked, this, [this, file] { Printing::DesignTemplate(file, this); });
         grid->addWidget(b, i / 3, i % 3);
     }
 }

@@ -9,7 +9,9 @@ class QWidget;
 // Opens the designer on a template of the home folder's "report" ("xsd" or "xsd.rmf"). The operator
 // needs right 14 of U_Setup (report design); a missing file is reported by its name and the designer
 // opens an empty template that saves under that name. Returns whether the template was saved.
-bool OpenReportDesigner(const QString& templateName, QWidget* parent = nullptr);
+namespace Printing {
+bool DesignTemplate(const QString& templateName, QWidget* parent = nullptr);
+}
 
 class TF_Report : public QDialog {
     Q_OBJECT

@@ -8,6 +8,8 @@
 #include "platform/IniFile.h"
 #include "printing/DocumentPrint.h"
 #include "printing/LabelPrint.h"
+#include "printing/PrintRoutines.h"
+#include "appkit/PrintDispatch.h"
 #include "tests/harness/DbTest.h"
 #include "tests/harness/PdfText.h"
 
@@ -308,4 +310,46 @@ TEST_F(DocumentPrintTest, LabelsFillFromTheBufferAndLargeRunsAreRefused)
     IniFile ini(AppHome::FilePath("SysSetup.ini"));
     ini.WriteString("TM_Report", "AdvComboBox1", "../report/xsd.rmf");
     EXPECT_EQ(Printing::LabelTemplatePath(), AppHome::SubFolder("BarCode") + "/xsd.rmf");
+}
+
+// The kit's print calls reach these routines once the program installs them: a document by the prefix
+// of its number, goods labels by LabelCodeMode, unknown kinds answered as not available.
+TEST_F(DocumentPrintTest, KitPrintCallsReachTheRoutines)
+{
+    Printing::InstallPrintRoutines();
+    struct Restore {
+        ~Restore() { SetPrintDispatch(nullptr); LabelCodeMode = 0; }
+    } restore;
+
+    line("StockChange", "CK202612010001", 4, "YP001", "12.5", "2");
+    m_modes.clear();
+    EXPECT_EQ(PrintDocument("CK", "CK202612010001", PrintMode::Print, nullptr), PrintResult::Printed);
+    ASSERT_EQ(m_modes.size(), 1);
+    EXPECT_EQ(m_modes[0], ReportOutput::Mode::Print);
+    EXPECT_TRUE(m_doc.PageTexts(0).join(' ').contains("阿莫西林胶囊"));
+
+    exec("update PartBasic set P_Tm = ' 6901 ', P_RetailPrice = 3.5 where P_ID = 'YP001'");
+    struct Case {
+        int mode;
+        int labels;      // entries filled for 2 copies of YP001 and 1 of YP002 (no barcode)
+        QString firstTm; // P_Tm of entry 1
+    };
+    for (const Case& c : {Case{0, 2, "6901"}, Case{1, 3, "YP001"}, Case{2, 3, "6901"}}) {
+        LabelCodeMode = c.mode;
+        EXPECT_EQ(PrintLabels({QString(), {{"YP001", "", 2}, {"YP002", "", 1}, {"无此药", "", 4}}}, nullptr),
+                  PrintResult::Printed);
+        EXPECT_EQ(m_doc.PageCount(), c.labels) << c.mode;
+        EXPECT_EQ(LabelBuffer[1].P_Tm, c.firstTm) << c.mode;
+        EXPECT_EQ(LabelBuffer[1].P_RetailPrice, "3.50");
+        EXPECT_EQ(LabelBuffer[c.labels + 1].P_ID, "");
+    }
+
+    yytest::MsgBoxScript script;
+    script.answer(QMessageBox::Ok);
+    script.answer(QMessageBox::Ok);
+    m_modes.clear();
+    EXPECT_EQ(PrintLabels({QString(), {{"YP001", "", 1001}}}, nullptr), PrintResult::Failed);
+    EXPECT_EQ(PrintDocument("ZZ", "ZZ1", PrintMode::Preview, nullptr), PrintResult::NotAvailable);
+    EXPECT_TRUE(m_modes.isEmpty());
+    EXPECT_EQ(script.texts(), (QStringList{Printing::TooManyLabelsMessage(), QStringLiteral("打印功能不可用！")}));
 }

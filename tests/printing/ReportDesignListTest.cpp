@@ -8,7 +8,7 @@
 #include "printing/TF_Report.h"
 #include "printing/TF_TM_Yn.h"
 #include "tests/harness/DbTest.h"
-#include "tests/shell/rights/ModalScript.h"
+#include "tests/harness/ModalScript.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -104,7 +104,7 @@ TEST_F(ReportDesignListTest, EveryDesignerEntryNeedsTheReportDesignRight)
     {
         yytest::ModalScript script;
         script.on(QStringLiteral("F_Popedom"), [](QWidget* box) { static_cast<QDialog*>(box)->reject(); });
-        EXPECT_FALSE(OpenReportDesigner(QStringLiteral("skd")));
+        EXPECT_FALSE(Printing::DesignTemplate(QStringLiteral("skd")));
         EXPECT_EQ(script.seen(), QStringList{QStringLiteral("F_Popedom")});
     }
     EXPECT_TRUE(m_modes.isEmpty());

@@ -1,0 +1,100 @@
+#include "printing/PrintRoutines.h"
+
+#include "appkit/PrintDispatch.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/dm/ReportData.h"
+#include "platform/MsgBox.h"
+#include "platform/report/widgets/ReportOutput.h"
+#include "printing/DocumentPrint.h"
+#include "printing/LabelPrint.h"
+#include "printing/TF_Report.h"
+
+namespace Printing {
+
+namespace {
+
+ReportOutput::Mode OutputOf(PrintMode mode)
+{
+    switch (mode) {
+    case PrintMode::Print: return ReportOutput::Mode::Print;
+    case PrintMode::Design: return ReportOutput::Mode::Design;
+    case PrintMode::Preview: break;
+    }
+    return ReportOutput::Mode::Preview;
+}
+
+PrintResult ResultOf(bool done) { return done ? PrintResult::Printed : PrintResult::Cancelled; }
+
+class KitRoutines final : public PrintDispatch {
+public:
+    PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent) override
+    {
+        const auto target = TargetOf(KeyKind::NumberPrefix, kind);
+        if (!target) {
+            MsgBox::Info(QStringLiteral("打印功能不可用！"), QStringLiteral("系统信息"), parent);
+            return PrintResult::NotAvailable;
+        }
+        if (mode == PrintMode::Design) return ResultOf(DesignTemplate(TemplateName(target->kind), parent));
+        try {
+            return ResultOf(Printing::PrintDocument(target->kind, target->archive, id, OutputOf(mode), parent));
+        } catch (const EDatabaseError& e) {
+            MsgBox::Error(e.Message(), QStringLiteral("系统信息"), parent);
+            return PrintResult::Failed;
+        }
+    }
+
+    PrintResult PrintSheet(const SheetPrint& sheet, QWidget* parent) override
+    {
+        const QString path = ReportTemplatePath(sheet.report);
+        if (sheet.mode == PrintMode::Design) return ResultOf(DesignTemplate(sheet.report, parent));
+        Report report;
+        QString error;
+        if (!report.LoadFromFile(path, &error)) {
+            MsgBox::Warning(error, QStringLiteral("系统信息"), parent);
+            return PrintResult::Failed;
+        }
+        report.SetFileName(path);
+        LoadReport(report);
+        for (auto it = sheet.values.cbegin(); it != sheet.values.cend(); ++it)
+            report.SetVariable(it.key(), it.value().toString());
+        if (sheet.rows) report.SetLink(QStringLiteral("1"), SnapshotOf(*sheet.rows));
+        return ResultOf(ReportOutput::Show(report, OutputOf(sheet.mode), parent));
+    }
+
+    PrintResult PrintLabels(const LabelRun& run, QWidget* parent) override
+    {
+        QList<LabelGoods> goods;
+        for (const auto& line : run.lines) goods.append({line.goodsId, line.count});
+        QString error;
+        int count = 0;
+        try {
+            count = FillLabelBuffer(goods, &error);
+        } catch (const EDatabaseError& e) {
+            MsgBox::Error(e.Message(), QStringLiteral("系统信息"), parent);
+            return PrintResult::Failed;
+        }
+        if (count < 0) {
+            MsgBox::Warning(error, QStringLiteral("系统信息"), parent);
+            return PrintResult::Failed;
+        }
+        return ResultOf(Printing::PrintLabels(count, OutputOf(run.mode), parent));
+    }
+
+    PrintResult OpenReportDesigner(const QString& report, QWidget* parent) override
+    {
+        if (report.isEmpty()) return ResultOf(ShowReportDesignList(parent));
+        return ResultOf(DesignTemplate(report, parent));
+    }
+};
+
+} // namespace
+
+PrintDispatch& Routines()
+{
+    static KitRoutines routines;
+    return routines;
+}
+
+void InstallPrintRoutines() { SetPrintDispatch(&Routines()); }
+
+} // namespace Printing

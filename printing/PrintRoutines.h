@@ -1,0 +1,15 @@
+#pragma once
+// The print routines behind the window kit's print calls (appkit/PrintDispatch.h): documents by the
+// prefix of their numbers, sheets through a template of the "report" folder, goods labels and the
+// report designer. The program entry installs them once.
+
+class PrintDispatch;
+
+namespace Printing {
+
+// The routines (one instance for the whole program).
+PrintDispatch& Routines();
+// Installs Routines() as the kit's print dispatch.
+void InstallPrintRoutines();
+
+} // namespace Printing
