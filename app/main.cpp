@@ -21,6 +21,7 @@
 #include "shell/mainwin/TForm1.h"
 #include "shell/nav/MainWindowNav.h"
 #include "shell/nav/ShellWindows.h"
+#include "masterdata/MasterdataWindows.h"
 
 #include <QPixmap>
 #include <QScreen>
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
     if (!RunGuarded([&] { return RunLogin(&form); })) return 0;
     // The windows the menu, the navigation pages and the toolbar open, then the navigation.
     Nav::RegisterShellWindows();
+    Nav::RegisterMasterdataWindows();
     Nav::AttachToMainWindow(&form);
     if (!RunGuarded([&] { return form.AfterLogin(); })) return 1;
 
