@@ -289,3 +289,263 @@ TEST_F(StaffWindowsTest, CommissionTiersEnteredInThePanelAndSaved)
 }
 
 } // namespace
+
+namespace {
+
+// Warehouses: added from the list (blanks trimmed; a name differing only by blanks refused),
+// renamed, and deletion refused while stock is kept in it; every change is in UserWareList at once.
+TEST_F(StaffWindowsTest, WarehousesAddedRenamedAndDeletedFromTheList)
+{
+    TF_Set_WareHouse list;
+    show(list);
+    EXPECT_EQ(list.StatusText(), QStringLiteral("  F2-添加仓库 F3-修改仓库 F4-删除仓库 Esc-退出"));
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Set_Ware_Add"), [&](QWidget* d) {
+        type(d, "AdvEdit1", QStringLiteral(" 一号库 "));
+        key(edit(d, "AdvEdit1"), Qt::Key_Return);
+    });
+    modal.on(QStringLiteral("F_Set_Ware_Add"), [&](QWidget* d) {
+        type(d, "AdvEdit1", QStringLiteral("一号库  "));
+        {
+            yytest::MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            key(edit(d, "AdvEdit1"), Qt::Key_Return);
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该仓库名称已经存在，请重新输入！")});
+        }
+        EXPECT_TRUE(d->isVisible());
+        type(d, "AdvEdit1", QStringLiteral("二号库"));
+        click(d, "Button1");
+    });
+    key(&list, Qt::Key_F2);
+    key(&list, Qt::Key_F2);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(column(list, QStringLiteral("W_Name")), (QStringList{QStringLiteral("一号库"), QStringLiteral("二号库")}));
+    EXPECT_TRUE(UserWareList.contains(QStringLiteral("二号库")));
+
+    select(list, QStringLiteral("W_Name"), QStringLiteral("一号库"));
+    exec(QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL) values('一号库','P1',0)"));
+    modal.on(QStringLiteral("F_Set_Ware_Add"), [&](QWidget* d) {
+        EXPECT_EQ(edit(d, "AdvEdit1")->text(), QStringLiteral("一号库"));
+        type(d, "AdvEdit1", QStringLiteral("中心库"));
+        key(edit(d, "AdvEdit1"), Qt::Key_Return);
+    });
+    key(&list, Qt::Key_F3);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(list.CurrentValue(QStringLiteral("W_Name")), QStringLiteral("中心库"));
+    EXPECT_EQ(text(QStringLiteral("select W_Name from Stock where P_ID = 'P1'")), QStringLiteral("中心库"));
+    EXPECT_TRUE(UserWareList.contains(QStringLiteral("中心库")));
+    EXPECT_FALSE(UserWareList.contains(QStringLiteral("一号库")));
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        key(&list, Qt::Key_F4);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该仓库已经在使用，不能删除！")});
+    }
+    select(list, QStringLiteral("W_Name"), QStringLiteral("二号库"));
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Yes);
+        key(&list, Qt::Key_F4);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("是否要删除该仓库吗?")});
+    }
+    EXPECT_EQ(column(list, QStringLiteral("W_Name")), QStringList{QStringLiteral("中心库")});
+    EXPECT_FALSE(UserWareList.contains(QStringLiteral("二号库")));
+}
+
+// Settlement accounts: the opening amount is fixed while money rows name the account, which can
+// still be renamed but not deleted; an unused one is deleted after the question.
+TEST_F(StaffWindowsTest, SettlementAccountsAmountLockedWhileInUse)
+{
+    exec(QStringLiteral("insert into Settlement(Settlement,S_Money,dqje) values('现金',100,100),('银行',0,0)"));
+    exec(QStringLiteral("insert into Fy_Sr_jl(Settlement) values('现金')"));
+    TF_Set_Settlement list;
+    show(list);
+    EXPECT_EQ(list.Grid->FooterText(list.Grid->ColumnOfField(QStringLiteral("S_Money"))), QStringLiteral("100.00"));
+
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Set_SettlementAdd"), [&](QWidget* d) {
+        // A name in use, then a new one with its opening amount; Enter moves from name to amount.
+        type(d, "AdvEdit1", QStringLiteral("银行 "));
+        key(edit(d, "AdvEdit1"), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), edit(d, "AdvEdit2"));
+        yytest::typeText(edit(d, "AdvEdit2"), QStringLiteral("50.5"));
+        {
+            yytest::MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            key(edit(d, "AdvEdit2"), Qt::Key_Return);
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该付款方式已经存在，请重新输入！")});
+        }
+        EXPECT_EQ(QApplication::focusWidget(), edit(d, "AdvEdit1"));
+        type(d, "AdvEdit1", QStringLiteral("微信"));
+        key(edit(d, "AdvEdit1"), Qt::Key_Return);
+        key(edit(d, "AdvEdit2"), Qt::Key_Return);
+    });
+    key(&list, Qt::Key_F2);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(text(QStringLiteral("select S_Money || '/' || dqje from Settlement where Settlement = '微信'")),
+              QStringLiteral("50.5000/50.5000"));
+    EXPECT_EQ(list.CurrentValue(QStringLiteral("Settlement")), QStringLiteral("微信"));
+
+    select(list, QStringLiteral("Settlement"), QStringLiteral("现金"));
+    modal.on(QStringLiteral("F_Set_SettlementAdd"), [&](QWidget* d) {
+        EXPECT_FALSE(edit(d, "AdvEdit2")->isEnabled());
+        EXPECT_EQ(edit(d, "AdvEdit2")->text(), QStringLiteral("100.00"));
+        type(d, "AdvEdit1", QStringLiteral("现金箱"));
+        key(edit(d, "AdvEdit1"), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), d->findChild<QWidget*>(QStringLiteral("Button1")));
+        key(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    key(&list, Qt::Key_F3);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(text(QStringLiteral("select Settlement from Fy_Sr_jl")), QStringLiteral("现金箱"));
+    EXPECT_EQ(list.CurrentValue(QStringLiteral("Settlement")), QStringLiteral("现金箱"));
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        key(&list, Qt::Key_F4);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该付款方式已经在使用，不能删除！")});
+    }
+    select(list, QStringLiteral("Settlement"), QStringLiteral("银行"));
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Yes);
+        key(&list, Qt::Key_F4);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("是否要删除该付款方式吗?")});
+    }
+    QStringList left = column(list, QStringLiteral("Settlement"));
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("微信"), QStringLiteral("现金箱")}));
+}
+
+// Branches: continue-adding clears every field; the head office can be renamed but neither
+// stopped nor deleted; a branch named on a movement stays.
+TEST_F(StaffWindowsTest, BranchesAddedAndTheHeadOfficeKept)
+{
+    TF_Chain list;
+    show(list);
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_ChainAdd"), [&](QWidget* d) {
+        type(d, "AdvEdit1", QStringLiteral("02"));
+        for (const char* e : {"AdvEdit1", "AdvEdit2", "AdvEdit3", "AdvEdit4"}) {
+            key(edit(d, e), Qt::Key_Return);
+            yytest::typeText(QApplication::focusWidget(), QStringLiteral("东城"));
+        }
+        key(edit(d, "AdvEdit5"), Qt::Key_Return);
+        for (const char* e : {"AdvEdit1", "AdvEdit2", "AdvEdit3", "AdvEdit4", "AdvEdit5"})
+            EXPECT_EQ(edit(d, e)->text(), QString()) << e;
+        EXPECT_EQ(QApplication::focusWidget(), edit(d, "AdvEdit1"));
+        EXPECT_EQ(list.Grid->RowCount(), 2);
+        key(d, Qt::Key_Escape);
+    });
+    key(&list, Qt::Key_F2);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(text(QStringLiteral("select Chain_Name || Chain_Tel || Chain_Address || Chain_bz from Chain where Chain_id = '02'")),
+              QStringLiteral("东城东城东城东城"));
+
+    select(list, QStringLiteral("Chain_ID"), QStringLiteral("01"));
+    modal.on(QStringLiteral("F_ChainAdd"), [&](QWidget* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("修改分店"));
+        type(d, "AdvEdit2", QStringLiteral("总部"));
+        child<QCheckBox>(d, "CheckBox1")->setChecked(true);
+        {
+            yytest::MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            key(d, Qt::Key_F5);
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("总店不能停止使用！")});
+        }
+        child<QCheckBox>(d, "CheckBox1")->setChecked(false);
+        key(d, Qt::Key_F5);
+    });
+    key(&list, Qt::Key_F3);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(text(QStringLiteral("select Chain_Name from Users where U_Name = 'admin'")), QStringLiteral("总部"));
+
+    exec(QStringLiteral("insert into StockChange(id,Chain_id) values('XS1','02')"));
+    const struct {
+        const char* code;
+        QString refusal;
+    } refused[] = {{"01", QStringLiteral("该分店为系统默认不能被删除！")}, {"02", QStringLiteral("该分店已经在使用不能被删除！")}};
+    for (const auto& c : refused) {
+        select(list, QStringLiteral("Chain_ID"), QLatin1String(c.code));
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        key(&list, Qt::Key_F4);
+        EXPECT_EQ(boxes.texts(), QStringList{c.refusal}) << c.code;
+    }
+    EXPECT_EQ(list.Grid->RowCount(), 2);
+}
+
+// The picker: the search runs on Enter; Down moves the cursor, Space chooses; F5 adds an employee
+// through the registered dialog and the picker stands on it.
+TEST_F(StaffWindowsTest, PickerSearchesChoosesAndAddsThroughTheRegistry)
+{
+    Nav::RegisterStaffWindows();
+    exec(QStringLiteral("insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_NameShort,Personnel_Stop)"
+                        " values('00001','张三','ZS',0),('00002','张小明','ZXM',0),('00003','李四','LS',0),"
+                        "('00004','张离职','ZLZ',1)"));
+    TF_SelectYG picker;
+    picker.RunQuery();
+    show(picker);
+    EXPECT_EQ(picker.Grid->RowCount(), 3);
+    yytest::typeText(picker.Edit1, QStringLiteral("z"));
+    key(picker.Edit1, Qt::Key_Return);
+    EXPECT_EQ(picker.Grid->RowCount(), 2); // the disabled one is never offered
+    key(picker.Edit1, Qt::Key_Down);
+    key(picker.Edit1, Qt::Key_Space);
+    EXPECT_EQ(picker.result(), QDialog::Accepted);
+    EXPECT_EQ(picker.PersonnelName(), QStringLiteral("张小明"));
+
+    // Matched as text: a % in the search finds nothing.
+    picker.Edit1->setText(QStringLiteral("%"));
+    key(picker.Edit1, Qt::Key_Return);
+    EXPECT_EQ(picker.Grid->RowCount(), 0);
+    picker.Edit1->clear();
+
+    show(picker);
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Set_PersonnelAdd"), [&](QWidget* d) {
+        EXPECT_FALSE(child<QCheckBox>(d, "CheckBox3")->isVisible());
+        type(d, "AdvEdit2", QStringLiteral("王五"));
+        key(d, Qt::Key_F5);
+    });
+    key(&picker, Qt::Key_F5);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(picker.Grid->RowCount(), 4);
+    key(picker.Grid->View(), Qt::Key_Return);
+    EXPECT_EQ(picker.PersonnelName(), QStringLiteral("王五"));
+    EXPECT_EQ(picker.PersonnelId(), QStringLiteral("00005"));
+}
+
+// A document window adds an account by name: the dialog returns the name after the commit, and
+// nothing when the name is in use and the operator gives up.
+TEST_F(StaffWindowsTest, AccountAddedByNameReturnsItsName)
+{
+    Nav::RegisterStaffWindows();
+    exec(QStringLiteral("insert into Settlement(Settlement,S_Money,dqje) values('现金',0,0)"));
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Set_SettlementAdd"), [&](QWidget* d) {
+        type(d, "AdvEdit1", QStringLiteral(" 支付宝 "));
+        click(d, "Button1");
+    });
+    const auto added = RunRegisteredEditor(QStringLiteral("TF_Set_SettlementAdd"), nullptr);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->name, QStringLiteral("支付宝"));
+
+    modal.on(QStringLiteral("F_Set_SettlementAdd"), [&](QWidget* d) {
+        type(d, "AdvEdit1", QStringLiteral("现金"));
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        click(d, "Button1");
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该付款方式已经存在，请重新输入！")});
+        key(d, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(RunRegisteredEditor(QStringLiteral("TF_Set_SettlementAdd"), nullptr));
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Settlement")), 2);
+    for (const char* name : {"TF_Set_Personnel", "TF_Set_WareHouse", "TF_Set_Settlement", "TF_Chain", "TF_Set_Ware_Add",
+                             "TF_Set_PersonnelAdd", "TF_SelectYG"})
+        EXPECT_TRUE(Nav::IsWindowRegistered(QLatin1String(name))) << name;
+    EXPECT_TRUE(Nav::WindowRegistry::Instance().Find(QStringLiteral("TF_Set_Personnel"))->docked);
+}
+
+} // namespace
