@@ -232,7 +232,7 @@ TEST_F(GoodsWindow, EachCommandChecksItsRight)
 TEST_F(GoodsWindow, TheEditorAddsAndEditsFromTheList)
 {
     IniFile(home() + QStringLiteral("/SysSetup.ini")).WriteBool(QStringLiteral("F_PartBasic"), QStringLiteral("CheckBox3"), false);
-    search(QString());
+    chooseCategory(QStringLiteral("西药"));
     yytest::ModalScript script;
     script.on(QStringLiteral("F_PartBasic"), [](QWidget* w) {
         auto* f = static_cast<TF_PartBasic*>(w);
@@ -252,7 +252,7 @@ TEST_F(GoodsWindow, TheEditorAddsAndEditsFromTheList)
     });
     press(Qt::Key_F3);
     EXPECT_EQ(script.pending(), 0);
-    EXPECT_EQ(listed(), (QStringList{"00001", "00002", "00003", "00004"}));
+    EXPECT_EQ(listed(), (QStringList{"00001", "00002", "00003", "00004"})) << "the search runs again";
     EXPECT_EQ(window->CurrentCode(), QStringLiteral("00004"));
     EXPECT_EQ(window->TreeModel->findItems(QStringLiteral("新类型"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1)
         << "the editor's tree comes back";
