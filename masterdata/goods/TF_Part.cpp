@@ -330,10 +330,9 @@ void TF_Part::AddGoods()
     const int result = editor.exec();
     TakeTreeFrom(editor.CategoryModel());
     if (result != QDialog::Accepted) return;
-    if (!HasRun()) {
-        m_categories.clear();
-        m_text = SearchEdit->text();
-    }
+    // The search again (every category, the text in the search field), on the new goods.
+    m_categories.clear();
+    m_text = SearchEdit->text();
     if (RunQuery() && Query.Locate(QStringLiteral("P_ID"), editor.LastCode()))
         Grid->SetCurrentSourceRow(Query.CurrentRawRow());
 }

@@ -697,10 +697,10 @@ QString TF_PartBasic::OpenWarehouseDialog()
     std::unique_ptr<QWidget> form(w->factory(this));
     auto* dialog = qobject_cast<QDialog*>(form.get());
     if (!dialog) return {};
-    dialog->setProperty("EditMode", false);
+    // Made new, the dialog adds a warehouse.
     if (dialog->exec() != QDialog::Accepted) return {};
-    // The dialog's name edit holds the name as entered.
-    const QVariant name = dialog->property("WareName");
+    // The name as saved; a dialog without the property: its name edit.
+    const QVariant name = dialog->property("Name");
     if (name.isValid()) return name.toString().trimmed();
     const auto* edit = dialog->findChild<QLineEdit*>();
     return edit ? edit->text().trimmed() : QString();

@@ -67,8 +67,8 @@ public:
     // "保存后打印条码": asks for the number of labels (TF_TM_Yn) and previews that many labels of the
     // goods through the print dispatch. Nothing when the operator cancels.
     void PrintGoodsBarcode(const QString& code);
-    // The warehouse dialog (class "TF_Set_Ware_Add", opened by name) in add mode; gives the new
-    // warehouse's name (empty when cancelled). "..." beside the warehouse list is disabled while
+    // The warehouse dialog (class "TF_Set_Ware_Add", opened by name, adding when made new); gives
+    // the new warehouse's name, its property "Name" (empty when cancelled). "..." beside the warehouse list is disabled while
     // the dialog is not registered.
     QString OpenWarehouseDialog();
 

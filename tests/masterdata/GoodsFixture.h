@@ -41,6 +41,17 @@ protected:
                             "values(:v0,:v1,:v2,:v3,0,0)"),
              {code, name, barcode, category});
     }
+    // 所有类型 > 中药 > 饮片; 所有类型 > 西药, with 00001 当归 (barcode 6901) in 饮片, 00002 中药丸 in
+    // 中药 and 00003 阿莫西林 in 西药.
+    void addCategoriesAndGoods()
+    {
+        exec(QStringLiteral("insert into Part_Class(ID,Father_Num,Child_Num,NoteName,Folder,FileType) values"
+                            "(2,'00000001','00000002','中药',0,0),(3,'00000002','00000003','饮片',0,0),"
+                            "(4,'00000001','00000004','西药',0,0)"));
+        addGoods(QStringLiteral("00001"), QStringLiteral("当归"), QStringLiteral("6901"), QStringLiteral("00000003"));
+        addGoods(QStringLiteral("00002"), QStringLiteral("中药丸"), {}, QStringLiteral("00000002"));
+        addGoods(QStringLiteral("00003"), QStringLiteral("阿莫西林"), {}, QStringLiteral("00000004"));
+    }
     // A movement row of the goods.
     void addMovement(const QString& code, int zt)
     {

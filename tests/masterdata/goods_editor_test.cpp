@@ -7,6 +7,7 @@
 #include "masterdata/goods/CategoryEditing.h"
 #include "masterdata/goods/TF_PartBasic.h"
 #include "masterdata/goods/TF_Unit.h"
+#include "masterdata/staff/StaffEditors.h"
 #include "platform/IniFile.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/masterdata/GoodsFixture.h"
@@ -284,23 +285,14 @@ TEST_F(GoodsEditor, TheBarcodeLabelsOfASavedGoodsGoToThePrintDispatchWithTheCoun
 }
 
 // "..." beside the warehouses opens the warehouse dialog by name once it is registered, behind the
-// warehouse right; the new name is added to the list and chosen.
+// warehouse right; the warehouse saved there is added to the list and chosen.
 TEST_F(GoodsEditor, TheWarehouseButtonOpensTheRegisteredDialog)
 {
     {
         TF_PartBasic f;
         EXPECT_FALSE(f.Button_Warehouse->isEnabled()) << "no warehouse dialog registered";
     }
-    Nav::RegisterWindow(
-        QStringLiteral("TF_Set_Ware_Add"),
-        [](QWidget* parent) -> QWidget* {
-            auto* d = new QDialog(parent);
-            d->setObjectName(QStringLiteral("F_Set_Ware_Add"));
-            auto* edit = new QLineEdit(d);
-            edit->setObjectName(QStringLiteral("Edit1"));
-            return d;
-        },
-        false);
+    Nav::RegisterWindowClass<TF_Set_Ware_Add>(QStringLiteral("TF_Set_Ware_Add"), false);
     struct Unregister {
         ~Unregister() { Nav::WindowRegistry::Instance().Unregister(QStringLiteral("TF_Set_Ware_Add")); }
     } unregister;
@@ -310,14 +302,14 @@ TEST_F(GoodsEditor, TheWarehouseButtonOpensTheRegisteredDialog)
     ASSERT_TRUE(f.Button_Warehouse->isEnabled());
     yytest::ModalScript script;
     script.on(QStringLiteral("F_Set_Ware_Add"), [](QWidget* d) {
-        EXPECT_FALSE(d->property("EditMode").toBool()) << "add mode";
-        type(d, "Edit1", QStringLiteral(" 西区仓 "));
-        static_cast<QDialog*>(d)->accept();
+        type(d, "AdvEdit1", QStringLiteral(" 西区仓 "));
+        click(d, "Button1");
     });
-    script.on(QStringLiteral("F_Set_Ware_Add"), [](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+    script.on(QStringLiteral("F_Set_Ware_Add"), [](QWidget* d) { click(d, "Button2"); });
     click(&f, "Button_Warehouse");
+    EXPECT_EQ(count(QStringLiteral("WareBasic"), QStringLiteral("W_Name='西区仓'")), 1);
     EXPECT_EQ(f.ComboBox_Warehouse->currentText(), QStringLiteral("西区仓"));
-    click(&f, "Button_Warehouse");
+    click(&f, "Button_Warehouse"); // cancelled
     EXPECT_EQ(f.ComboBox_Warehouse->currentText(), QStringLiteral("西区仓"));
     EXPECT_EQ(f.ComboBox_Warehouse->count(), 3);
 

@@ -15,13 +15,7 @@ protected:
     void SetUp() override
     {
         GoodsTest::SetUp();
-        // 商品类别 > 中药 > 饮片; 商品类别 > 西药
-        exec(QStringLiteral("insert into Part_Class(ID,Father_Num,Child_Num,NoteName,Folder,FileType) values"
-                            "(2,'00000001','00000002','中药',0,0),(3,'00000002','00000003','饮片',0,0),"
-                            "(4,'00000001','00000004','西药',0,0)"));
-        addGoods(QStringLiteral("00001"), QStringLiteral("当归"), QStringLiteral("6901"), QStringLiteral("00000003"));
-        addGoods(QStringLiteral("00002"), QStringLiteral("中药丸"), {}, QStringLiteral("00000002"));
-        addGoods(QStringLiteral("00003"), QStringLiteral("阿莫西林"), {}, QStringLiteral("00000004"));
+        addCategoriesAndGoods();
         addGoods(QStringLiteral("00004"), QStringLiteral("停用西药"), {}, QStringLiteral("00000004"));
         exec(QStringLiteral("update PartBasic set P_StopUse=1 where P_ID='00004'"));
         auto rows = open(CategoryTree::LoadSql(CategoryTree::GoodsCategoryTable));

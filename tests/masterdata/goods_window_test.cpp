@@ -32,20 +32,18 @@ template <typename T = QWidget> T* child(QWidget* parent, const char* name)
     EXPECT_NE(w, nullptr) << name;
     return w;
 }
+void click(QWidget* parent, const char* name)
+{
+    QTest::mouseClick(child<QAbstractButton>(parent, name), Qt::LeftButton);
+}
 
 class GoodsWindow : public yytest::GoodsTest {
 protected:
     void SetUp() override
     {
         GoodsTest::SetUp();
-        // 所有类型 > 中药 > 饮片; 所有类型 > 西药
-        exec(QStringLiteral("insert into Part_Class(ID,Father_Num,Child_Num,NoteName,Folder,FileType) values"
-                            "(2,'00000001','00000002','中药',0,0),(3,'00000002','00000003','饮片',0,0),"
-                            "(4,'00000001','00000004','西药',0,0)"));
+        addCategoriesAndGoods();
         exec(QStringLiteral("insert into WareBasic(id,W_Name) values('1','总仓'),('2','门店')"));
-        addGoods(QStringLiteral("00001"), QStringLiteral("当归"), QStringLiteral("6901"), QStringLiteral("00000003"));
-        addGoods(QStringLiteral("00002"), QStringLiteral("中药丸"), {}, QStringLiteral("00000002"));
-        addGoods(QStringLiteral("00003"), QStringLiteral("阿莫西林"), {}, QStringLiteral("00000004"));
         // 00001 holds only its opening stock, 00002 was sold.
         addMovement(QStringLiteral("00001"), 1);
         exec(QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('总仓','00001',5,2.5),"
@@ -234,7 +232,7 @@ TEST_F(GoodsWindow, EachCommandChecksItsRight)
 TEST_F(GoodsWindow, TheEditorAddsAndEditsFromTheList)
 {
     IniFile(home() + QStringLiteral("/SysSetup.ini")).WriteBool(QStringLiteral("F_PartBasic"), QStringLiteral("CheckBox3"), false);
-    search(QString());
+    chooseCategory(QStringLiteral("西药"));
     yytest::ModalScript script;
     script.on(QStringLiteral("F_PartBasic"), [](QWidget* w) {
         auto* f = static_cast<TF_PartBasic*>(w);
@@ -254,7 +252,7 @@ TEST_F(GoodsWindow, TheEditorAddsAndEditsFromTheList)
     });
     press(Qt::Key_F3);
     EXPECT_EQ(script.pending(), 0);
-    EXPECT_EQ(listed(), (QStringList{"00001", "00002", "00003", "00004"}));
+    EXPECT_EQ(listed(), (QStringList{"00001", "00002", "00003", "00004"})) << "the search runs again";
     EXPECT_EQ(window->CurrentCode(), QStringLiteral("00004"));
     EXPECT_EQ(window->TreeModel->findItems(QStringLiteral("新类型"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1)
         << "the editor's tree comes back";
@@ -274,6 +272,35 @@ TEST_F(GoodsWindow, TheEditorAddsAndEditsFromTheList)
     EXPECT_EQ(script.pending(), 0);
     EXPECT_EQ(window->CurrentCode(), QStringLiteral("00003"));
     EXPECT_EQ(window->Grid->CellText(listed().indexOf(QStringLiteral("00003")), 1), QStringLiteral("阿莫西林胶囊"));
+}
+
+// The window works on a copy of the main window's cached tree and gives its changes back when it
+// closes.
+TEST_F(GoodsWindow, TheCategoryTreeComesFromTheMainWindowAndGoesBack)
+{
+    QWidget main;
+    main.setObjectName(QStringLiteral("Form1"));
+    auto* cachedView = new QTreeView(&main);
+    cachedView->setObjectName(QStringLiteral("RzTreeView1"));
+    QStandardItemModel cached;
+    cachedView->setModel(&cached);
+    auto rows = open(CategoryTree::LoadSql(CategoryTree::GoodsCategoryTable));
+    CategoryTree::LoadTreeLevel(CategoryTree::RootCode, static_cast<QStandardItem*>(nullptr), *rows, &cached);
+    TTree_NodeDate onlyCached;
+    onlyCached.ID = 99;
+    onlyCached.Child_Num = QStringLiteral("00000099");
+    onlyCached.NoteName = QStringLiteral("仅在缓存");
+    cached.appendRow(CategoryTree::MakeNodeItem(onlyCached, &cached));
+
+    TF_Part own;
+    own.show();
+    EXPECT_EQ(own.TreeModel->findItems(QStringLiteral("仅在缓存")).size(), 1) << "the cached tree, not the table";
+    own.RzTreeView1->setCurrentIndex(own.TreeModel->index(0, 0));
+    click(&own, "Button2"); // "增加": a sub-category of the first node
+    EXPECT_EQ(count(QStringLiteral("Part_Class"), QStringLiteral("NoteName='新类型'")), 1);
+    EXPECT_TRUE(cached.findItems(QStringLiteral("新类型"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+    own.close();
+    EXPECT_EQ(cached.findItems(QStringLiteral("新类型"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
 }
 
 TEST(GoodsWindows, TheGoodsListAndTheEditorAreRegisteredByName)
