@@ -4,6 +4,7 @@
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QLabel>
@@ -31,13 +32,16 @@ void PartyList::BuildList(const QList<ButtonDef>& extraTools)
         {"ToolButton3", u"删除", Qt::Key_F4, [this] { DeleteClick(); }},
         {"ToolButton4", u"导出", Qt::Key_F5, [this] { ExportClick(); }},
         {"ToolButton5", u"打印", Qt::Key_F6, [this] { PrintClick(); }},
-        {"ToolButton6", u"退出", Qt::Key_Escape, [this] { close(); }},
+        // Esc reaches the window's key handler (TDockForm), so that an edit open in the window
+        // may take it first.
+        {"ToolButton6", u"退出", {}, [this] { close(); }},
     };
     o.toolbar.append(extraTools);
     o.status = QStringLiteral("  F2-添加 F3-修改 F4-删除 F5-导出 F6-打印 Esc-退出");
     o.printTitle = QString::fromUtf16(m_setup.printTitle);
     o.exportName = QString::fromUtf16(m_setup.printTitle);
     Build(o);
+    Toolbar.Button(QStringLiteral("ToolButton6"))->setToolTip(ShortcutTip(Qt::Key_Escape));
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -104,14 +108,14 @@ void PartyList::RunEditor(PartyEditor* editor)
 
 void PartyList::AddClick()
 {
-    RunEditor(NewEditor());
+    RunEditor(m_setup.newEditor(this));
 }
 
 void PartyList::EditClick()
 {
     const QString code = CurrentCode();
     if (code.isEmpty()) return;
-    std::unique_ptr<PartyEditor> editor(NewEditor());
+    std::unique_ptr<PartyEditor> editor(m_setup.newEditor(this));
     try {
         if (!editor->EditRecord(code)) return;
     } catch (const EDatabaseError& e) {
@@ -126,12 +130,12 @@ void PartyList::DeleteClick()
     const QString code = CurrentCode();
     if (code.isEmpty()) return;
     try {
-        if (const auto refusal = DeleteRefusal(code)) {
+        if (const auto refusal = m_setup.deleteRefusal(code)) {
             MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
             return;
         }
         if (!MsgBox::YesNo(QString::fromUtf16(m_setup.deleteQuestion), QStringLiteral("系统提示"), this)) return;
-        if (const auto refusal = Delete(code)) {
+        if (const auto refusal = m_setup.remove(code)) {
             MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
             return;
         }

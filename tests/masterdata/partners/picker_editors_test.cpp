@@ -51,7 +51,8 @@ TEST_F(PickerEditorsTest, AddAndModifyRefusedWithoutTheRight)
         PartyPicker* picker;
         Qt::Key key;
     };
-    for (const Case& c : {Case{&kh, Qt::Key_F5}, Case{&kh, Qt::Key_F6}, Case{&ghs, Qt::Key_F5}, Case{&ghs, Qt::Key_F6}}) {
+    for (const Case& c :
+         {Case{&kh, Qt::Key_F5}, Case{&kh, Qt::Key_F6}, Case{&ghs, Qt::Key_F5}, Case{&ghs, Qt::Key_F6}}) {
         c.picker->SpeedButton6Click();
         show(*c.picker);
         yytest::ModalScript script;
