@@ -40,6 +40,7 @@ void PartyList::BuildList(const QList<ButtonDef>& extraTools)
     o.status = QStringLiteral("  F2-添加 F3-修改 F4-删除 F5-导出 F6-打印 Esc-退出");
     o.printTitle = QString::fromUtf16(m_setup.printTitle);
     o.exportName = QString::fromUtf16(m_setup.printTitle);
+    o.rereadOn = {m_setup.kind};
     Build(o);
     Toolbar.Button(QStringLiteral("ToolButton6"))->setToolTip(ShortcutTip(Qt::Key_Escape));
 
@@ -94,16 +95,11 @@ void PartyList::AfterQuery()
 
 void PartyList::RunEditor(PartyEditor* editor)
 {
+    // Each save is announced, and the list re-reads on the notice (also behind an editor that
+    // stays open for the next party); after the last one it goes to the party saved.
     std::unique_ptr<PartyEditor> owner(editor);
-    // Continue-adding keeps the dialog open: the list behind it follows each save.
-    connect(editor, &PartyEditor::Saved, this, [this](const QString& code) {
-        AnnounceDataChange(m_setup.kind, code);
-        if (Query.Active() && !Query.IsEmpty()) Requery(CurrentCode());
-    });
     if (editor->exec() != QDialog::Accepted) return;
-    const QString code = editor->Code();
-    AnnounceDataChange(m_setup.kind, code);
-    Requery(code);
+    Requery(editor->Code());
 }
 
 void PartyList::AddClick()
@@ -143,8 +139,7 @@ void PartyList::DeleteClick()
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
         return;
     }
-    AnnounceDataChange(m_setup.kind, code);
-    Requery();
+    AnnounceDataChange(m_setup.kind, code); // the list re-reads on the notice
 }
 
 void PartyList::AddContextActions(QMenu* menu)

@@ -41,7 +41,7 @@ protected:
         const char16_t* deleteQuestion;
         const char16_t* party; // "客户" / "供货商", for the menu entries
         const char* codeField;
-        DataKind kind; // announced after a change
+        DataKind kind; // the list re-reads on a change of it
         // The party's editor, and its store's deletion check and deletion (PartyStore.h).
         PartyEditor* (*newEditor)(QWidget* parent);
         std::optional<QString> (*deleteRefusal)(const QString& code);

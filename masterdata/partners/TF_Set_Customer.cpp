@@ -52,7 +52,10 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent)
     TreeView1->setModel(m_types);
     LoadTree(TreeView1, CategoryTree::LoadSql(CategoryTree::CustomerTypeTable));
     m_typeEditing = new CategoryEditing(TreeView1, m_types, CategoryTree::CustomerTypeTable, this);
-    connect(m_typeEditing, &CategoryEditing::Changed, this, [] { AnnounceDataChange(DataKind::CustomerTypes); });
+    connect(m_typeEditing, &CategoryEditing::Changed, this, [this] {
+        AnnounceDataChange(DataKind::CustomerTypes);
+        Requery(CurrentCode()); // the type names shown
+    });
     connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this, &TF_Set_Customer::TreeView1Change);
 
     auto button = [panel](const char* name, const QString& text) {

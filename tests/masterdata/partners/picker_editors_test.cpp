@@ -5,6 +5,7 @@
 #include "appkit/partners/TF_SelectKh.h"
 #include "core/dm/TDM.h"
 #include "masterdata/MasterdataWindows.h"
+#include "masterdata/partners/TF_Set_Provide.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/masterdata/partners/PartyFixture.h"
 
@@ -66,6 +67,7 @@ TEST_F(PickerEditorsTest, AddAndModifyRefusedWithoutTheRight)
 
 TEST_F(PickerEditorsTest, AddedSupplierBecomesTheCurrentRow)
 {
+    TF_Set_Provide list; // open in its tab meanwhile
     TF_SelectGhs picker;
     picker.SpeedButton6Click();
     show(picker);
@@ -81,6 +83,7 @@ TEST_F(PickerEditorsTest, AddedSupplierBecomesTheCurrentRow)
     EXPECT_EQ(script.pending(), 0);
     EXPECT_EQ(picker.RecordCount(), 2);
     EXPECT_EQ(chosen("Provide_id"), QStringLiteral("00002"));
+    EXPECT_EQ(list.Query.RecordCount(), 2) << "the supplier list follows a save made elsewhere";
     show(picker);
     QTest::keyClick(picker.AdvEdit1, Qt::Key_F4);
     EXPECT_EQ(picker.result(), QDialog::Accepted);
