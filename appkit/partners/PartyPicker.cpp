@@ -36,12 +36,12 @@ PartyPicker::PartyPicker(const Setup& s, QWidget* parent) : QDialog(parent), m_s
     });
 
     Buttons = BuildButtonRow(this, {
-        {"SpeedButton6", u"查询", Qt::Key_F3, [this] { SpeedButton6Click(); }},
-        {"SpeedButton1", u"选中", Qt::Key_F4, [this] { SpeedButton1Click(); }},
-        {"SpeedButton2", u"新增", Qt::Key_F5, [this] { SpeedButton2Click(); }, s.right},
-        {"SpeedButton3", u"修改", Qt::Key_F6, [this] { SpeedButton3Click(); }, s.right},
-        {"SpeedButton4", u"退出", Qt::Key_Escape, [this] { reject(); }},
-    });
+                                       {"SpeedButton6", u"查询", Qt::Key_F3, [this] { SpeedButton6Click(); }},
+                                       {"SpeedButton1", u"选中", Qt::Key_F4, [this] { SpeedButton1Click(); }},
+                                       {"SpeedButton2", u"新增", Qt::Key_F5, [this] { SpeedButton2Click(); }, s.right},
+                                       {"SpeedButton3", u"修改", Qt::Key_F6, [this] { SpeedButton3Click(); }, s.right},
+                                       {"SpeedButton4", u"退出", Qt::Key_Escape, [this] { reject(); }},
+                                   });
     auto* f2 = new QShortcut(Qt::Key_F2, this);
     connect(f2, &QShortcut::activated, this, [this] {
         AdvEdit1->setFocus();

@@ -37,7 +37,7 @@ class PartyPicker : public QDialog {
 public:
     QLineEdit* AdvEdit1 = nullptr; // search text
     DataGrid* DBGridEh1 = nullptr;
-    ButtonRow Buttons;             // SpeedButton6 查询, SpeedButton1 选中, SpeedButton2 新增, SpeedButton3 修改, SpeedButton4 退出
+    ButtonRow Buttons; // SpeedButton6 查询, SpeedButton1 选中, SpeedButton2 新增, SpeedButton3 修改, SpeedButton4 退出
 
     int RecordCount() const;
 

@@ -33,7 +33,8 @@ QString SettingsFile()
 
 } // namespace
 
-PartyEditor::PartyEditor(const Captions& c, QWidget* parent) : QDialog(parent), m_formName(QLatin1String(c.formName))
+PartyEditor::PartyEditor(const Captions& c, QWidget* parent)
+    : QDialog(parent), m_formName(QLatin1String(c.formName)), m_kind(c.kind)
 {
     setObjectName(m_formName);
     AdvEdit1 = Edit(this, "AdvEdit1");
@@ -244,6 +245,7 @@ void PartyEditor::Button1Click()
         MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
         return;
     }
+    AnnounceDataChange(m_kind, Code());
     if (!CheckBox3->isHidden() && CheckBox3->isChecked()) {
         const QString saved = Code();
         AdvEdit1->setText(NextCode());

@@ -9,9 +9,11 @@
 //     if (dialog->exec() == QDialog::Accepted) code = w->property("Code").toString();
 //
 // The dialog ends with OK only after a committed save. In add mode with "保存后继续添加" checked a
-// save keeps it open for the next party and emits Saved().
+// save keeps it open for the next party and emits Saved(). Every save is announced as a data
+// change (customers / suppliers), so that the lists shown follow it.
 
 #include "core/db/Currency.h"
+#include "core/dm/DataChange.h"
 #include "masterdata/partners/PartyStore.h"
 
 #include <QDialog>
@@ -65,6 +67,7 @@ protected:
         const char16_t* opening; // "期初建账："
         const char16_t* stop;    // "禁用该客户"
         const char16_t* isDefault;
+        DataKind kind; // announced after each save
     };
     PartyEditor(const Captions& captions, QWidget* parent);
 
@@ -111,6 +114,7 @@ private:
     QFormLayout* m_form = nullptr;
     QString m_oldName;
     QString m_formName;
+    DataKind m_kind;
     QList<QWidget*> m_enterOrder;
     QHash<QWidget*, std::function<void()>> m_enter;
 };

@@ -4,6 +4,7 @@
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QLabel>
@@ -31,13 +32,17 @@ void PartyList::BuildList(const QList<ButtonDef>& extraTools)
         {"ToolButton3", u"删除", Qt::Key_F4, [this] { DeleteClick(); }},
         {"ToolButton4", u"导出", Qt::Key_F5, [this] { ExportClick(); }},
         {"ToolButton5", u"打印", Qt::Key_F6, [this] { PrintClick(); }},
-        {"ToolButton6", u"退出", Qt::Key_Escape, [this] { close(); }},
+        // Esc reaches the window's key handler (TDockForm), so that an edit open in the window
+        // may take it first.
+        {"ToolButton6", u"退出", {}, [this] { close(); }},
     };
     o.toolbar.append(extraTools);
     o.status = QStringLiteral("  F2-添加 F3-修改 F4-删除 F5-导出 F6-打印 Esc-退出");
     o.printTitle = QString::fromUtf16(m_setup.printTitle);
     o.exportName = QString::fromUtf16(m_setup.printTitle);
+    o.rereadOn = {m_setup.kind};
     Build(o);
+    Toolbar.Button(QStringLiteral("ToolButton6"))->setToolTip(ShortcutTip(Qt::Key_Escape));
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -90,28 +95,23 @@ void PartyList::AfterQuery()
 
 void PartyList::RunEditor(PartyEditor* editor)
 {
+    // Each save is announced, and the list re-reads on the notice (also behind an editor that
+    // stays open for the next party); after the last one it goes to the party saved.
     std::unique_ptr<PartyEditor> owner(editor);
-    // Continue-adding keeps the dialog open: the list behind it follows each save.
-    connect(editor, &PartyEditor::Saved, this, [this](const QString& code) {
-        AnnounceDataChange(m_setup.kind, code);
-        if (Query.Active() && !Query.IsEmpty()) Requery(CurrentCode());
-    });
     if (editor->exec() != QDialog::Accepted) return;
-    const QString code = editor->Code();
-    AnnounceDataChange(m_setup.kind, code);
-    Requery(code);
+    Requery(editor->Code());
 }
 
 void PartyList::AddClick()
 {
-    RunEditor(NewEditor());
+    RunEditor(m_setup.newEditor(this));
 }
 
 void PartyList::EditClick()
 {
     const QString code = CurrentCode();
     if (code.isEmpty()) return;
-    std::unique_ptr<PartyEditor> editor(NewEditor());
+    std::unique_ptr<PartyEditor> editor(m_setup.newEditor(this));
     try {
         if (!editor->EditRecord(code)) return;
     } catch (const EDatabaseError& e) {
@@ -126,12 +126,12 @@ void PartyList::DeleteClick()
     const QString code = CurrentCode();
     if (code.isEmpty()) return;
     try {
-        if (const auto refusal = DeleteRefusal(code)) {
+        if (const auto refusal = m_setup.deleteRefusal(code)) {
             MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
             return;
         }
         if (!MsgBox::YesNo(QString::fromUtf16(m_setup.deleteQuestion), QStringLiteral("系统提示"), this)) return;
-        if (const auto refusal = Delete(code)) {
+        if (const auto refusal = m_setup.remove(code)) {
             MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
             return;
         }
@@ -139,8 +139,7 @@ void PartyList::DeleteClick()
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
         return;
     }
-    AnnounceDataChange(m_setup.kind, code);
-    Requery();
+    AnnounceDataChange(m_setup.kind, code); // the list re-reads on the notice
 }
 
 void PartyList::AddContextActions(QMenu* menu)

@@ -27,9 +27,9 @@ public:
     void Requery(const QString& locateCode = QString());
 
     virtual void SearchClick(); // "查询"
-    void AddClick();    // "添加"
-    void EditClick();   // "修改"
-    void DeleteClick(); // "删除"
+    void AddClick();            // "添加"
+    void EditClick();           // "修改"
+    void DeleteClick();         // "删除"
 
 protected:
     struct Setup {
@@ -41,16 +41,16 @@ protected:
         const char16_t* deleteQuestion;
         const char16_t* party; // "客户" / "供货商", for the menu entries
         const char* codeField;
-        DataKind kind;         // announced after a change
+        DataKind kind; // the list re-reads on a change of it
+        // The party's editor, and its store's deletion check and deletion (PartyStore.h).
+        PartyEditor* (*newEditor)(QWidget* parent);
+        std::optional<QString> (*deleteRefusal)(const QString& code);
+        std::optional<QString> (*remove)(const QString& code);
     };
     PartyList(const Setup& setup, QWidget* parent);
 
     // Builds the window; extraTools go after the shared ones.
     void BuildList(const QList<ButtonDef>& extraTools = {});
-
-    virtual PartyEditor* NewEditor() = 0;
-    virtual std::optional<QString> DeleteRefusal(const QString& code) = 0;
-    virtual std::optional<QString> Delete(const QString& code) = 0;
 
     void AddContextActions(QMenu* menu) override;
     void AfterQuery() override;

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -20,7 +21,9 @@
 
 TF_Set_Customer::TF_Set_Customer(QWidget* parent)
     : PartyList({"F_Set_Customer", u"客户信息", u"客户编号或名称：", u"显示禁用客户", u"客户信息表",
-                 u"是否要删除该客户信息吗?", u"客户", "C_ID", DataKind::Customers},
+                 u"是否要删除该客户信息吗?", u"客户", "C_ID", DataKind::Customers,
+                 [](QWidget* p) -> PartyEditor* { return new TF_Set_CustomerAdd(p); }, &CustomerStore::DeleteRefusal,
+                 &CustomerStore::Delete},
                 parent)
 {
     Grid->AddColumn(QStringLiteral("C_ID"), QStringLiteral("客户编号"), 90).FooterText(QStringLiteral("记录数："));
@@ -49,7 +52,10 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent)
     TreeView1->setModel(m_types);
     LoadTree(TreeView1, CategoryTree::LoadSql(CategoryTree::CustomerTypeTable));
     m_typeEditing = new CategoryEditing(TreeView1, m_types, CategoryTree::CustomerTypeTable, this);
-    connect(m_typeEditing, &CategoryEditing::Changed, this, [] { AnnounceDataChange(DataKind::CustomerTypes); });
+    connect(m_typeEditing, &CategoryEditing::Changed, this, [this] {
+        AnnounceDataChange(DataKind::CustomerTypes);
+        Requery(CurrentCode()); // the type names shown
+    });
     connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this, &TF_Set_Customer::TreeView1Change);
 
     auto button = [panel](const char* name, const QString& text) {
@@ -115,6 +121,13 @@ void TF_Set_Customer::PrepareQuery(TMyADOQuery& q)
     PrepareCustomerList(q, f);
 }
 
+bool TF_Set_Customer::FormKeyDown(QObject* sender, QKeyEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(sender);
+    if (event->key() == Qt::Key_Escape && w && TreeView1->viewport()->isAncestorOf(w)) return false;
+    return PartyList::FormKeyDown(sender, event);
+}
+
 void TF_Set_Customer::ImportClick()
 {
     TF_InputCustomer dialog(this);
@@ -156,19 +169,4 @@ void TF_Set_Customer::DeleteTypeClick()
         return;
     }
     AnnounceDataChange(DataKind::CustomerTypes);
-}
-
-PartyEditor* TF_Set_Customer::NewEditor()
-{
-    return new TF_Set_CustomerAdd(this);
-}
-
-std::optional<QString> TF_Set_Customer::DeleteRefusal(const QString& code)
-{
-    return CustomerStore::DeleteRefusal(code);
-}
-
-std::optional<QString> TF_Set_Customer::Delete(const QString& code)
-{
-    return CustomerStore::Delete(code);
 }

@@ -22,17 +22,17 @@ public:
     QPushButton* TypeDelete = nullptr; // "删除"
 
     void TreeView1Change();
-    void ImportClick();   // "导入"
-    void AddTypeClick();  // "增加" / "增加子类型"
+    void ImportClick();     // "导入"
+    void AddTypeClick();    // "增加" / "增加子类型"
     void RenameTypeClick(); // "修改" / "修改类型"
     void DeleteTypeClick(); // "删除" / "删除类型"
+
+    // Esc while a type name is edited cancels the edit, not the window.
+    bool FormKeyDown(QObject* sender, QKeyEvent* event) override;
 
 protected:
     void SearchClick() override;
     void PrepareQuery(TMyADOQuery& query) override;
-    PartyEditor* NewEditor() override;
-    std::optional<QString> DeleteRefusal(const QString& code) override;
-    std::optional<QString> Delete(const QString& code) override;
 
 private:
     QStandardItemModel* m_types = nullptr;

@@ -25,7 +25,8 @@ const QString kAllCustomers = QStringLiteral("所有客户");
 }
 
 TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
-    : PartyEditor({"F_Set_CustomerAdd", u"客户编号：", u"客户名称：", u"期初建账：", u"禁用该客户", u"默认客户"},
+    : PartyEditor({"F_Set_CustomerAdd", u"客户编号：", u"客户名称：", u"期初建账：", u"禁用该客户", u"默认客户",
+                   DataKind::Customers},
                   parent)
 {
     setWindowTitle(QStringLiteral("添加客户"));

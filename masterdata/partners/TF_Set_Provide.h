@@ -10,7 +10,4 @@ public:
 
 protected:
     void PrepareQuery(TMyADOQuery& query) override;
-    PartyEditor* NewEditor() override;
-    std::optional<QString> DeleteRefusal(const QString& code) override;
-    std::optional<QString> Delete(const QString& code) override;
 };

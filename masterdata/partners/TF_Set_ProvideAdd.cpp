@@ -6,7 +6,8 @@
 #include <QLineEdit>
 
 TF_Set_ProvideAdd::TF_Set_ProvideAdd(QWidget* parent)
-    : PartyEditor({"F_Set_ProvideAdd", u"供货商编号：", u"供货商名称：", u"期初欠款：", u"禁用该供货商", u"默认供货商"},
+    : PartyEditor({"F_Set_ProvideAdd", u"供货商编号：", u"供货商名称：", u"期初欠款：", u"禁用该供货商", u"默认供货商",
+                   DataKind::Suppliers},
                   parent)
 {
     setWindowTitle(QStringLiteral("添加供货商"));

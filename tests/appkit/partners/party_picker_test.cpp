@@ -1,9 +1,9 @@
 // The customer and supplier pickers driven by keys and clicks: what they list, how Enter, Space,
 // the arrows and Esc choose, and the customer-type tree.
 
+#include "appkit/WindowRegistry.h"
 #include "appkit/partners/TF_SelectGhs.h"
 #include "appkit/partners/TF_SelectKh.h"
-#include "appkit/WindowRegistry.h"
 #include "core/dm/CategoryTree.h"
 #include "platform/widgets/DataGrid.h"
 #include "tests/core/dm/DmFixture.h"
@@ -26,15 +26,15 @@ protected:
         exec(QStringLiteral("insert into Customer_Type(Father_Num,Child_Num,NoteName) values"
                             "('00000001','00000002','医院'),('00000002','00000003','社区医院'),"
                             "('00000001','00000004','药店')"));
+        exec(QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_NameShort,C_Tel,C_Type,C_Stop,mr,mrsj) values"
+                            "('00001','仁和医院','RHYY','13800001111','00000002',0,0,1),"
+                            "('00002','仁和药店','RHYD','021-5555','00000004',1,0,0),"
+                            "('00003','社区一院','SQYY','021-6666','00000003',0,0,0),"
+                            "('00004','百草堂','BCT','0571_88','00000004',0,0,4)"));
         exec(QStringLiteral(
-            "insert into CustomerBasic(C_ID,C_Name,C_NameShort,C_Tel,C_Type,C_Stop,mr,mrsj) values"
-            "('00001','仁和医院','RHYY','13800001111','00000002',0,0,1),"
-            "('00002','仁和药店','RHYD','021-5555','00000004',1,0,0),"
-            "('00003','社区一院','SQYY','021-6666','00000003',0,0,0),"
-            "('00004','百草堂','BCT','0571_88','00000004',0,0,4)"));
-        exec(QStringLiteral("insert into ProvideBasic(Provide_id,Provide_Name,Provide_NameShort,Provide_Tel,Provide_Stop)"
-                            " values('00001','华东医药','HDYY','0571',0),('00002','停用药业','TYYY','0572',1),"
-                            "('00003','华北制药','HBZY','0311',0)"));
+            "insert into ProvideBasic(Provide_id,Provide_Name,Provide_NameShort,Provide_Tel,Provide_Stop)"
+            " values('00001','华东医药','HDYY','0571',0),('00002','停用药业','TYYY','0572',1),"
+            "('00003','华北制药','HBZY','0311',0)"));
     }
 
     static QStringList listed(const char* field)
@@ -72,11 +72,11 @@ TEST_F(PartyPickerTest, SearchListsOnlyPartiesInUse)
     };
     const Case cases[] = {
         {QString(), {"00001", "00003", "00004"}, {"00001", "00003"}},
-        {QStringLiteral("仁和"), {"00001"}, {}},            // the disabled one never shows
-        {QStringLiteral("rh"), {"00001"}, {}},              // short code, any case
-        {QStringLiteral("021"), {"00003"}, {}},             // telephone
-        {QStringLiteral("  华 "), {}, {"00001", "00003"}},   // trimmed
-        {QStringLiteral("_"), {"00004"}, {}},               // a literal underscore, not any character
+        {QStringLiteral("仁和"), {"00001"}, {}},           // the disabled one never shows
+        {QStringLiteral("rh"), {"00001"}, {}},             // short code, any case
+        {QStringLiteral("021"), {"00003"}, {}},            // telephone
+        {QStringLiteral("  华 "), {}, {"00001", "00003"}}, // trimmed
+        {QStringLiteral("_"), {"00004"}, {}},              // a literal underscore, not any character
         {QStringLiteral("%"), {}, {}},
         {QStringLiteral("停用"), {}, {}},
     };
@@ -181,7 +181,8 @@ TEST_F(PartyPickerTest, AddAndModifyWaitForTheirEditor)
     TF_SelectKh picker;
     for (const char* name : {"SpeedButton2", "SpeedButton3"})
         EXPECT_FALSE(picker.Buttons.Button(QLatin1String(name))->isEnabled()) << name;
-    Nav::RegisterWindow(QStringLiteral("TF_Set_CustomerAdd"), [](QWidget* p) { return new QDialog(p); }, false);
+    Nav::RegisterWindow(
+        QStringLiteral("TF_Set_CustomerAdd"), [](QWidget* p) { return new QDialog(p); }, false);
     for (const char* name : {"SpeedButton2", "SpeedButton3"})
         EXPECT_TRUE(picker.Buttons.Button(QLatin1String(name))->isEnabled()) << name;
     EXPECT_FALSE(TF_SelectGhs().Buttons.Button(QStringLiteral("SpeedButton2"))->isEnabled());

@@ -61,14 +61,17 @@ TEST_F(ListWindowsTest, RegisteredByTheNamesTheMenuUses)
     const struct {
         const char* name;
         bool docked;
-    } windows[] = {{"TF_Set_Customer", true}, {"TF_Set_Provide", true}, {"TF_Set_CustomerAdd", false},
+    } windows[] = {{"TF_Set_Customer", true},
+                   {"TF_Set_Provide", true},
+                   {"TF_Set_CustomerAdd", false},
                    {"TF_Set_ProvideAdd", false}};
     for (const auto& w : windows) {
         const Nav::RegisteredWindow* r = Nav::WindowRegistry::Instance().Find(QLatin1String(w.name));
         ASSERT_TRUE(r) << w.name;
         EXPECT_EQ(r->docked, w.docked) << w.name;
     }
-    std::unique_ptr<QWidget> list(Nav::WindowRegistry::Instance().FindDocked(QStringLiteral("F_Set_Customer"))->factory(nullptr));
+    std::unique_ptr<QWidget> list(
+        Nav::WindowRegistry::Instance().FindDocked(QStringLiteral("F_Set_Customer"))->factory(nullptr));
     EXPECT_EQ(list->windowTitle(), QStringLiteral("客户信息"));
     Nav::WindowRegistry::Instance().Clear();
 }
@@ -167,7 +170,16 @@ TEST_F(ListWindowsTest, CustomerTypesAddedRenamedAndDeletedWithTheirRefusals)
     EXPECT_EQ(w.TreeView1->currentIndex().data().toString(), QStringLiteral("医院"));
     EXPECT_EQ(text(QStringLiteral("select NoteName from Customer_Type where Father_Num='00000001'")),
               QStringLiteral("医院"));
+    // "修改" opens the name again; Esc there cancels the edit and leaves the window open.
     w.TreeView1->setCurrentIndex(node(w, QStringLiteral("医院")));
+    w.TypeRename->click();
+    ASSERT_TRUE(typeEditor(w));
+    yytest::typeText(typeEditor(w), QStringLiteral("改掉"));
+    QTest::keyClick(typeEditor(w), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(typeEditor(w));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Customer_Type where NoteName='医院'")), 1);
     w.TypeAdd->click();
     ASSERT_TRUE(typeEditor(w));
     QTest::keyClick(typeEditor(w), Qt::Key_Return); // keeps "新类型"
@@ -184,7 +196,9 @@ TEST_F(ListWindowsTest, CustomerTypesAddedRenamedAndDeletedWithTheirRefusals)
     };
     const Case cases[] = {
         {"医院", QMessageBox::Yes, {QStringLiteral("是否要删除该类型?"), QStringLiteral("该类型下有子类型不能删除!")}},
-        {"新类型", QMessageBox::Yes, {QStringLiteral("是否要删除该类型?"), QStringLiteral("该类型下有客户，不能删除！")}},
+        {"新类型",
+         QMessageBox::Yes,
+         {QStringLiteral("是否要删除该类型?"), QStringLiteral("该类型下有客户，不能删除！")}},
         {"新类型", QMessageBox::No, {QStringLiteral("是否要删除该类型?")}},
     };
     for (const Case& c : cases) {

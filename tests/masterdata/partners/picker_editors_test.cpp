@@ -5,6 +5,7 @@
 #include "appkit/partners/TF_SelectKh.h"
 #include "core/dm/TDM.h"
 #include "masterdata/MasterdataWindows.h"
+#include "masterdata/partners/TF_Set_Provide.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/masterdata/partners/PartyFixture.h"
 
@@ -51,7 +52,8 @@ TEST_F(PickerEditorsTest, AddAndModifyRefusedWithoutTheRight)
         PartyPicker* picker;
         Qt::Key key;
     };
-    for (const Case& c : {Case{&kh, Qt::Key_F5}, Case{&kh, Qt::Key_F6}, Case{&ghs, Qt::Key_F5}, Case{&ghs, Qt::Key_F6}}) {
+    for (const Case& c :
+         {Case{&kh, Qt::Key_F5}, Case{&kh, Qt::Key_F6}, Case{&ghs, Qt::Key_F5}, Case{&ghs, Qt::Key_F6}}) {
         c.picker->SpeedButton6Click();
         show(*c.picker);
         yytest::ModalScript script;
@@ -65,6 +67,7 @@ TEST_F(PickerEditorsTest, AddAndModifyRefusedWithoutTheRight)
 
 TEST_F(PickerEditorsTest, AddedSupplierBecomesTheCurrentRow)
 {
+    TF_Set_Provide list; // open in its tab meanwhile
     TF_SelectGhs picker;
     picker.SpeedButton6Click();
     show(picker);
@@ -80,6 +83,7 @@ TEST_F(PickerEditorsTest, AddedSupplierBecomesTheCurrentRow)
     EXPECT_EQ(script.pending(), 0);
     EXPECT_EQ(picker.RecordCount(), 2);
     EXPECT_EQ(chosen("Provide_id"), QStringLiteral("00002"));
+    EXPECT_EQ(list.Query.RecordCount(), 2) << "the supplier list follows a save made elsewhere";
     show(picker);
     QTest::keyClick(picker.AdvEdit1, Qt::Key_F4);
     EXPECT_EQ(picker.result(), QDialog::Accepted);
