@@ -170,50 +170,82 @@ void StaffEditor::SaveClick()
     accept();
 }
 
-// Employees --------------------------------------------------------------------------------------
+// Code and name ----------------------------------------------------------------------------------
 
-TF_Set_PersonnelAdd::TF_Set_PersonnelAdd(QWidget* parent)
-    : StaffEditor(QStringLiteral("F_Set_PersonnelAdd"), QStringLiteral("添加员工"), parent)
+CodedEditor::CodedEditor(const QString& formName, const QString& caption, const QString& codeLabel,
+                         const QString& nameLabel, const QString& stopCaption, QWidget* parent)
+    : StaffEditor(formName, caption, parent)
 {
-    AdvEdit1 = AddEdit("AdvEdit1", QStringLiteral("员工编号："));
-    AdvEdit2 = AddEdit("AdvEdit2", QStringLiteral("员工姓名："));
-    AdvEdit3 = AddEdit("AdvEdit3", QStringLiteral("所在部门："));
-    AdvEdit4 = AddEdit("AdvEdit4", QStringLiteral("备    注："));
-    CheckBox1 = new QCheckBox(QStringLiteral("是否禁用该员工"), this);
+    AdvEdit1 = AddEdit("AdvEdit1", codeLabel);
+    AdvEdit2 = AddEdit("AdvEdit2", nameLabel);
+    CheckBox1 = new QCheckBox(stopCaption, this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+}
+
+void CodedEditor::FinishCoded(const QList<QWidget*>& enterOrder)
+{
     Finish(CheckBox1, true, {"Button1", u"保存(F5)", Qt::Key_F5, [this] { SaveClick(); }},
            {"Button2", u"退出(Esc)", Qt::Key_Escape, [this] { reject(); }});
-    SetEnterOrder({AdvEdit1, AdvEdit2, AdvEdit3, AdvEdit4});
-    OnEnter(AdvEdit4, [this] { SaveClick(); });
-    AdvEdit1->setText(EmployeeStore::NextCode());
+    SetEnterOrder(enterOrder);
+    OnEnter(enterOrder.last(), [this] { SaveClick(); });
     FocusEdit(AdvEdit1);
 }
 
-QString TF_Set_PersonnelAdd::Code() const
+QString CodedEditor::Code() const
 {
     return AdvEdit1->text().trimmed();
 }
 
-QString TF_Set_PersonnelAdd::Name() const
+QString CodedEditor::Name() const
 {
     return AdvEdit2->text().trimmed();
+}
+
+void CodedEditor::BeginEdit(const QString& code, const QString& name, bool stopped, const QString& caption)
+{
+    m_isNew = false;
+    m_oldName = name;
+    AdvEdit1->setText(code);
+    AdvEdit1->setEnabled(false);
+    AdvEdit2->setText(name);
+    CheckBox1->setChecked(stopped);
+    HideContinue();
+    setWindowTitle(caption);
+    FocusEdit(AdvEdit2);
+}
+
+QWidget* CodedEditor::RefusalFocus(const QString&)
+{
+    return AdvEdit1;
+}
+
+std::optional<StaffEditor::Problem> CodedEditor::ProblemOf(const std::optional<PartyProblem>& p)
+{
+    if (!p) return std::nullopt;
+    return Problem{p->message, p->focus == PartyField::Code ? AdvEdit1 : AdvEdit2};
+}
+
+// Employees --------------------------------------------------------------------------------------
+
+TF_Set_PersonnelAdd::TF_Set_PersonnelAdd(QWidget* parent)
+    : CodedEditor(QStringLiteral("F_Set_PersonnelAdd"), QStringLiteral("添加员工"), QStringLiteral("员工编号："),
+                  QStringLiteral("员工姓名："), QStringLiteral("是否禁用该员工"), parent)
+{
+    AdvEdit3 = AddEdit("AdvEdit3", QStringLiteral("所在部门："));
+    AdvEdit4 = AddEdit("AdvEdit4", QStringLiteral("备    注："));
+    FinishCoded({AdvEdit1, AdvEdit2, AdvEdit3, AdvEdit4});
+    AdvEdit1->setText(EmployeeStore::NextCode());
+    FocusEdit(AdvEdit1);
 }
 
 bool TF_Set_PersonnelAdd::EditRecord(const QString& code)
 {
     auto q = Row(QStringLiteral("select * from PersonnelBasic where Personnel_id = :key"), code);
     if (q->IsEmpty()) return false;
-    m_isNew = false;
-    m_oldName = q->FieldByName(QStringLiteral("Personnel_Name")).AsString();
-    AdvEdit1->setText(code);
-    AdvEdit1->setEnabled(false);
-    AdvEdit2->setText(m_oldName);
     AdvEdit3->setText(q->FieldByName(QStringLiteral("Personnel_Section")).AsString());
     AdvEdit4->setText(q->FieldByName(QStringLiteral("Personnel_BZ")).AsString());
-    CheckBox1->setChecked(q->FieldByName(QStringLiteral("Personnel_Stop")).AsBoolean());
-    HideContinue();
-    setWindowTitle(QStringLiteral("修改员工"));
-    FocusEdit(AdvEdit2);
+    BeginEdit(code, q->FieldByName(QStringLiteral("Personnel_Name")).AsString(),
+              q->FieldByName(QStringLiteral("Personnel_Stop")).AsBoolean(), QStringLiteral("修改员工"));
     return true;
 }
 
@@ -222,9 +254,7 @@ std::optional<StaffEditor::Problem> TF_Set_PersonnelAdd::Validate()
     EmployeeInput in;
     in.code = AdvEdit1->text();
     in.name = AdvEdit2->text();
-    if (auto p = EmployeeStore::Validate(in))
-        return Problem{p->message, p->focus == PartyField::Code ? AdvEdit1 : AdvEdit2};
-    return std::nullopt;
+    return ProblemOf(EmployeeStore::Validate(in));
 }
 
 std::optional<QString> TF_Set_PersonnelAdd::Store()
@@ -240,11 +270,6 @@ std::optional<QString> TF_Set_PersonnelAdd::Store()
     return EmployeeStore::Save(in);
 }
 
-QWidget* TF_Set_PersonnelAdd::RefusalFocus(const QString&)
-{
-    return AdvEdit1;
-}
-
 void TF_Set_PersonnelAdd::AfterSave()
 {
     AnnounceDataChange(DataKind::Employees, Code());
@@ -252,6 +277,7 @@ void TF_Set_PersonnelAdd::AfterSave()
 
 void TF_Set_PersonnelAdd::PrepareNext()
 {
+    // The department stays for the next employee.
     AdvEdit1->setText(EmployeeStore::NextCode());
     AdvEdit2->clear();
     AdvEdit4->clear();
@@ -261,48 +287,25 @@ void TF_Set_PersonnelAdd::PrepareNext()
 
 // Branches ---------------------------------------------------------------------------------------
 
-TF_ChainAdd::TF_ChainAdd(QWidget* parent) : StaffEditor(QStringLiteral("F_ChainAdd"), QStringLiteral("添加分店"), parent)
+TF_ChainAdd::TF_ChainAdd(QWidget* parent)
+    : CodedEditor(QStringLiteral("F_ChainAdd"), QStringLiteral("添加分店"), QStringLiteral("分店编号："),
+                  QStringLiteral("分店名称："), QStringLiteral("是否停止使用"), parent)
 {
-    AdvEdit1 = AddEdit("AdvEdit1", QStringLiteral("分店编号："));
-    AdvEdit2 = AddEdit("AdvEdit2", QStringLiteral("分店名称："));
     AdvEdit3 = AddEdit("AdvEdit3", QStringLiteral("联系电话："));
     AdvEdit4 = AddEdit("AdvEdit4", QStringLiteral("联系地址："));
     AdvEdit5 = AddEdit("AdvEdit5", QStringLiteral("备注信息："));
-    CheckBox1 = new QCheckBox(QStringLiteral("是否停止使用"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    Finish(CheckBox1, true, {"Button1", u"保存(F5)", Qt::Key_F5, [this] { SaveClick(); }},
-           {"Button2", u"退出(Esc)", Qt::Key_Escape, [this] { reject(); }});
-    SetEnterOrder({AdvEdit1, AdvEdit2, AdvEdit3, AdvEdit4, AdvEdit5});
-    OnEnter(AdvEdit5, [this] { SaveClick(); });
-    FocusEdit(AdvEdit1);
-}
-
-QString TF_ChainAdd::Code() const
-{
-    return AdvEdit1->text().trimmed();
-}
-
-QString TF_ChainAdd::Name() const
-{
-    return AdvEdit2->text().trimmed();
+    FinishCoded({AdvEdit1, AdvEdit2, AdvEdit3, AdvEdit4, AdvEdit5});
 }
 
 bool TF_ChainAdd::EditRecord(const QString& code)
 {
     auto q = Row(QStringLiteral("select * from Chain where Chain_ID = :key"), code);
     if (q->IsEmpty()) return false;
-    m_isNew = false;
-    m_oldName = q->FieldByName(QStringLiteral("Chain_Name")).AsString();
-    AdvEdit1->setText(code);
-    AdvEdit1->setEnabled(false);
-    AdvEdit2->setText(m_oldName);
     AdvEdit3->setText(q->FieldByName(QStringLiteral("Chain_Tel")).AsString());
     AdvEdit4->setText(q->FieldByName(QStringLiteral("Chain_Address")).AsString());
     AdvEdit5->setText(q->FieldByName(QStringLiteral("Chain_bz")).AsString());
-    CheckBox1->setChecked(q->FieldByName(QStringLiteral("Chain_Stop")).AsBoolean());
-    HideContinue();
-    setWindowTitle(QStringLiteral("修改分店"));
-    FocusEdit(AdvEdit2);
+    BeginEdit(code, q->FieldByName(QStringLiteral("Chain_Name")).AsString(),
+              q->FieldByName(QStringLiteral("Chain_Stop")).AsBoolean(), QStringLiteral("修改分店"));
     return true;
 }
 
@@ -311,9 +314,7 @@ std::optional<StaffEditor::Problem> TF_ChainAdd::Validate()
     BranchInput in;
     in.code = AdvEdit1->text();
     in.name = AdvEdit2->text();
-    if (auto p = BranchStore::Validate(in))
-        return Problem{p->message, p->focus == PartyField::Code ? AdvEdit1 : AdvEdit2};
-    return std::nullopt;
+    return ProblemOf(BranchStore::Validate(in));
 }
 
 std::optional<QString> TF_ChainAdd::Store()
@@ -332,6 +333,7 @@ std::optional<QString> TF_ChainAdd::Store()
 
 QWidget* TF_ChainAdd::RefusalFocus(const QString&)
 {
+    // Adding: the code is in use; changing: the head office may not be stopped.
     return m_isNew ? AdvEdit1 : static_cast<QWidget*>(CheckBox1);
 }
 

@@ -23,6 +23,8 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -546,6 +548,34 @@ TEST_F(StaffWindowsTest, AccountAddedByNameReturnsItsName)
                              "TF_Set_PersonnelAdd", "TF_SelectYG"})
         EXPECT_TRUE(Nav::IsWindowRegistered(QLatin1String(name))) << name;
     EXPECT_TRUE(Nav::WindowRegistry::Instance().Find(QStringLiteral("TF_Set_Personnel"))->docked);
+}
+
+} // namespace
+
+namespace {
+
+// Shown modally as the navigation shows a list (a dialog around it), Esc and "退出" close the
+// dialog itself, not only the list inside it.
+TEST_F(StaffWindowsTest, ModalListClosesItsDialog)
+{
+    for (const char* how : {"Esc", "退出"}) {
+        QDialog frame;
+        frame.setObjectName(QStringLiteral("F_Set_WareHouse"));
+        auto* layout = new QVBoxLayout(&frame);
+        auto* list = new TF_Set_WareHouse(&frame);
+        layout->addWidget(list);
+        yytest::ModalScript modal;
+        modal.on(QStringLiteral("F_Set_WareHouse"), [&](QWidget* d) {
+            QApplication::setActiveWindow(d);
+            if (QLatin1String(how) == QLatin1String("Esc"))
+                key(list->Grid->View(), Qt::Key_Escape);
+            else
+                click(list, "ToolButton4");
+        });
+        QTimer::singleShot(3000, &frame, [&] { frame.done(99); }); // left open: ends the test
+        EXPECT_EQ(frame.exec(), QDialog::Rejected) << how;
+        EXPECT_EQ(modal.pending(), 0);
+    }
 }
 
 } // namespace
