@@ -354,41 +354,58 @@ void TF_ChainAdd::PrepareNext()
     FocusEdit(AdvEdit1);
 }
 
-// Warehouses -------------------------------------------------------------------------------------
+// Name alone -------------------------------------------------------------------------------------
 
-TF_Set_Ware_Add::TF_Set_Ware_Add(QWidget* parent)
-    : StaffEditor(QStringLiteral("F_Set_Ware_Add"), QStringLiteral("仓库设置"), parent)
+NamedEditor::NamedEditor(const QString& formName, const QString& caption, const QString& nameLabel, QWidget* parent)
+    : StaffEditor(formName, caption, parent)
 {
-    AdvEdit1 = AddEdit("AdvEdit1", QStringLiteral("仓库名称："));
+    AdvEdit1 = AddEdit("AdvEdit1", nameLabel);
+}
+
+void NamedEditor::FinishNamed()
+{
     Finish(nullptr, false, {"Button1", u"保存", {}, [this] { SaveClick(); }},
            {"Button2", u"退出", Qt::Key_Escape, [this] { reject(); }});
-    OnEnter(AdvEdit1, [this] { Button1->click(); });
     FocusEdit(AdvEdit1);
 }
 
-QString TF_Set_Ware_Add::Name() const
+QString NamedEditor::Name() const
 {
     return AdvEdit1->text().trimmed();
 }
 
-bool TF_Set_Ware_Add::EditRecord(const QString& name)
+QWidget* NamedEditor::RefusalFocus(const QString&)
 {
-    auto q = Row(QStringLiteral("select W_Name from WareBasic where W_Name = :key"), name);
-    if (q->IsEmpty()) return false;
+    return AdvEdit1;
+}
+
+std::unique_ptr<TMyADOQuery> NamedEditor::BeginEdit(const QString& sql, const QString& name)
+{
+    auto q = Row(sql, name);
+    if (q->IsEmpty()) return nullptr;
     m_oldName = name;
     AdvEdit1->setText(name);
     FocusEdit(AdvEdit1);
-    return true;
+    return q;
+}
+
+// Warehouses -------------------------------------------------------------------------------------
+
+TF_Set_Ware_Add::TF_Set_Ware_Add(QWidget* parent)
+    : NamedEditor(QStringLiteral("F_Set_Ware_Add"), QStringLiteral("仓库设置"), QStringLiteral("仓库名称："), parent)
+{
+    FinishNamed();
+    OnEnter(AdvEdit1, [this] { Button1->click(); });
+}
+
+bool TF_Set_Ware_Add::EditRecord(const QString& name)
+{
+    return BeginEdit(QStringLiteral("select W_Name from WareBasic where W_Name = :key"), name) != nullptr;
 }
 
 std::optional<QString> TF_Set_Ware_Add::Store()
 {
     return EditMode() == 1 ? WarehouseStore::Add(AdvEdit1->text()) : WarehouseStore::Rename(m_oldName, AdvEdit1->text());
-}
-
-QWidget* TF_Set_Ware_Add::RefusalFocus(const QString&)
-{
-    return AdvEdit1;
 }
 
 void TF_Set_Ware_Add::AfterSave()
@@ -399,14 +416,12 @@ void TF_Set_Ware_Add::AfterSave()
 // Settlement accounts ----------------------------------------------------------------------------
 
 TF_Set_SettlementAdd::TF_Set_SettlementAdd(QWidget* parent)
-    : StaffEditor(QStringLiteral("F_Set_SettlementAdd"), QStringLiteral("付款方式"), parent)
+    : NamedEditor(QStringLiteral("F_Set_SettlementAdd"), QStringLiteral("付款方式"), QStringLiteral("付款方式："), parent)
 {
-    AdvEdit1 = AddEdit("AdvEdit1", QStringLiteral("付款方式："));
     AdvEdit2 = AddEdit("AdvEdit2", QStringLiteral("期初金额："));
     AdvEdit2->setText(QStringLiteral("0.00"));
     MakeMoneyEdit(AdvEdit2);
-    Finish(nullptr, false, {"Button1", u"保存", {}, [this] { SaveClick(); }},
-           {"Button2", u"退出", Qt::Key_Escape, [this] { reject(); }});
+    FinishNamed();
     OnEnter(AdvEdit1, [this] {
         if (AdvEdit2->isEnabled())
             FocusEdit(AdvEdit2);
@@ -414,24 +429,15 @@ TF_Set_SettlementAdd::TF_Set_SettlementAdd(QWidget* parent)
             Button1->setFocus();
     });
     OnEnter(AdvEdit2, [this] { Button1->click(); });
-    FocusEdit(AdvEdit1);
-}
-
-QString TF_Set_SettlementAdd::Name() const
-{
-    return AdvEdit1->text().trimmed();
 }
 
 bool TF_Set_SettlementAdd::EditRecord(const QString& name)
 {
-    auto q = Row(QStringLiteral("select S_Money from Settlement where Settlement = :key"), name);
-    if (q->IsEmpty()) return false;
-    m_oldName = name;
-    AdvEdit1->setText(name);
+    auto q = BeginEdit(QStringLiteral("select S_Money from Settlement where Settlement = :key"), name);
+    if (!q) return false;
     AdvEdit2->setText(q->FieldByName(QStringLiteral("S_Money")).AsCurrency().ToString(2));
     // The opening amount of an account that money rows name stays as it is.
     AdvEdit2->setEnabled(!SettlementStore::InUse(name));
-    FocusEdit(AdvEdit1);
     return true;
 }
 
@@ -443,11 +449,6 @@ std::optional<QString> TF_Set_SettlementAdd::Store()
     in.oldName = m_oldName;
     in.opening = Currency::FromString(AdvEdit2->text());
     return SettlementStore::Save(in);
-}
-
-QWidget* TF_Set_SettlementAdd::RefusalFocus(const QString&)
-{
-    return AdvEdit1;
 }
 
 void TF_Set_SettlementAdd::AfterSave()

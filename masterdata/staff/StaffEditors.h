@@ -11,11 +11,13 @@
 #include <QDialog>
 #include <QHash>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
 class QFormLayout;
 class QLineEdit;
+class TMyADOQuery;
 
 class StaffEditor : public QDialog {
     Q_OBJECT
@@ -144,50 +146,53 @@ protected:
     void PrepareNext() override;
 };
 
-// "仓库设置": a warehouse's name. EditMode 1 adds, 2 (after EditRecord) renames.
-class TF_Set_Ware_Add : public StaffEditor {
+// A record known by its name alone (warehouses, settlement accounts): EditMode 1 adds, 2 (after
+// EditRecord) renames; "保存" and "退出" (Esc).
+class NamedEditor : public StaffEditor {
     Q_OBJECT
     Q_PROPERTY(int EditMode READ EditMode)
 public:
-    explicit TF_Set_Ware_Add(QWidget* parent = nullptr);
     QString Code() const override { return Name(); }
     QString Name() const override;
-    Q_INVOKABLE bool EditRecord(const QString& name) override;
-    int EditMode() const { return m_oldName.isNull() ? 1 : 2; }
-
-    QLineEdit* AdvEdit1 = nullptr;
-
-protected:
-    std::optional<QString> Store() override;
-    QWidget* RefusalFocus(const QString&) override;
-    void AfterSave() override;
-
-private:
-    QString m_oldName; // null in add mode
-};
-
-// "付款方式": a settlement account's name and opening amount.
-class TF_Set_SettlementAdd : public StaffEditor {
-    Q_OBJECT
-    Q_PROPERTY(int EditMode READ EditMode)
-public:
-    explicit TF_Set_SettlementAdd(QWidget* parent = nullptr);
-    QString Code() const override { return Name(); }
-    QString Name() const override;
-    // Modify mode; the opening amount stays fixed while the account is in use.
-    Q_INVOKABLE bool EditRecord(const QString& name) override;
     int EditMode() const { return m_oldName.isNull() ? 1 : 2; }
 
     QLineEdit* AdvEdit1 = nullptr; // name
+
+protected:
+    NamedEditor(const QString& formName, const QString& caption, const QString& nameLabel, QWidget* parent);
+    void FinishNamed();
+    // Modify mode when the statement (parameter :key) finds the record; its row is returned.
+    std::unique_ptr<TMyADOQuery> BeginEdit(const QString& sql, const QString& name);
+    QWidget* RefusalFocus(const QString&) override;
+
+    QString m_oldName; // null in add mode
+};
+
+// "仓库设置": a warehouse's name.
+class TF_Set_Ware_Add : public NamedEditor {
+    Q_OBJECT
+public:
+    explicit TF_Set_Ware_Add(QWidget* parent = nullptr);
+    Q_INVOKABLE bool EditRecord(const QString& name) override;
+
+protected:
+    std::optional<QString> Store() override;
+    void AfterSave() override;
+};
+
+// "付款方式": a settlement account's name and opening amount.
+class TF_Set_SettlementAdd : public NamedEditor {
+    Q_OBJECT
+public:
+    explicit TF_Set_SettlementAdd(QWidget* parent = nullptr);
+    // Modify mode; the opening amount stays fixed while the account is in use.
+    Q_INVOKABLE bool EditRecord(const QString& name) override;
+
     QLineEdit* AdvEdit2 = nullptr; // opening amount
 
 protected:
     std::optional<QString> Store() override;
-    QWidget* RefusalFocus(const QString&) override;
     void AfterSave() override;
-
-private:
-    QString m_oldName; // null in add mode
 };
 
 // A money edit: digits, a sign in front, at most two decimals.
