@@ -170,50 +170,82 @@ void StaffEditor::SaveClick()
     accept();
 }
 
-// Employees --------------------------------------------------------------------------------------
+// Code and name ----------------------------------------------------------------------------------
 
-TF_Set_PersonnelAdd::TF_Set_PersonnelAdd(QWidget* parent)
-    : StaffEditor(QStringLiteral("F_Set_PersonnelAdd"), QStringLiteral("添加员工"), parent)
+CodedEditor::CodedEditor(const QString& formName, const QString& caption, const QString& codeLabel,
+                         const QString& nameLabel, const QString& stopCaption, QWidget* parent)
+    : StaffEditor(formName, caption, parent)
 {
-    AdvEdit1 = AddEdit("AdvEdit1", QStringLiteral("员工编号："));
-    AdvEdit2 = AddEdit("AdvEdit2", QStringLiteral("员工姓名："));
-    AdvEdit3 = AddEdit("AdvEdit3", QStringLiteral("所在部门："));
-    AdvEdit4 = AddEdit("AdvEdit4", QStringLiteral("备    注："));
-    CheckBox1 = new QCheckBox(QStringLiteral("是否禁用该员工"), this);
+    AdvEdit1 = AddEdit("AdvEdit1", codeLabel);
+    AdvEdit2 = AddEdit("AdvEdit2", nameLabel);
+    CheckBox1 = new QCheckBox(stopCaption, this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+}
+
+void CodedEditor::FinishCoded(const QList<QWidget*>& enterOrder)
+{
     Finish(CheckBox1, true, {"Button1", u"保存(F5)", Qt::Key_F5, [this] { SaveClick(); }},
            {"Button2", u"退出(Esc)", Qt::Key_Escape, [this] { reject(); }});
-    SetEnterOrder({AdvEdit1, AdvEdit2, AdvEdit3, AdvEdit4});
-    OnEnter(AdvEdit4, [this] { SaveClick(); });
-    AdvEdit1->setText(EmployeeStore::NextCode());
+    SetEnterOrder(enterOrder);
+    OnEnter(enterOrder.last(), [this] { SaveClick(); });
     FocusEdit(AdvEdit1);
 }
 
-QString TF_Set_PersonnelAdd::Code() const
+QString CodedEditor::Code() const
 {
     return AdvEdit1->text().trimmed();
 }
 
-QString TF_Set_PersonnelAdd::Name() const
+QString CodedEditor::Name() const
 {
     return AdvEdit2->text().trimmed();
+}
+
+void CodedEditor::BeginEdit(const QString& code, const QString& name, bool stopped, const QString& caption)
+{
+    m_isNew = false;
+    m_oldName = name;
+    AdvEdit1->setText(code);
+    AdvEdit1->setEnabled(false);
+    AdvEdit2->setText(name);
+    CheckBox1->setChecked(stopped);
+    HideContinue();
+    setWindowTitle(caption);
+    FocusEdit(AdvEdit2);
+}
+
+QWidget* CodedEditor::RefusalFocus(const QString&)
+{
+    return AdvEdit1;
+}
+
+std::optional<StaffEditor::Problem> CodedEditor::ProblemOf(const std::optional<PartyProblem>& p)
+{
+    if (!p) return std::nullopt;
+    return Problem{p->message, p->focus == PartyField::Code ? AdvEdit1 : AdvEdit2};
+}
+
+// Employees --------------------------------------------------------------------------------------
+
+TF_Set_PersonnelAdd::TF_Set_PersonnelAdd(QWidget* parent)
+    : CodedEditor(QStringLiteral("F_Set_PersonnelAdd"), QStringLiteral("添加员工"), QStringLiteral("员工编号："),
+                  QStringLiteral("员工姓名："), QStringLiteral("是否禁用该员工"), parent)
+{
+    AdvEdit3 = AddEdit("AdvEdit3", QStringLiteral("所在部门："));
+    AdvEdit4 = AddEdit("AdvEdit4", QStringLiteral("备    注："));
+    FinishCoded({AdvEdit1, AdvEdit2, AdvEdit3, AdvEdit4});
+    AdvEdit1->setText(EmployeeStore::NextCode());
+    FocusEdit(AdvEdit1);
 }
 
 bool TF_Set_PersonnelAdd::EditRecord(const QString& code)
 {
     auto q = Row(QStringLiteral("select * from PersonnelBasic where Personnel_id = :key"), code);
     if (q->IsEmpty()) return false;
-    m_isNew = false;
-    m_oldName = q->FieldByName(QStringLiteral("Personnel_Name")).AsString();
-    AdvEdit1->setText(code);
-    AdvEdit1->setEnabled(false);
-    AdvEdit2->setText(m_oldName);
     AdvEdit3->setText(q->FieldByName(QStringLiteral("Personnel_Section")).AsString());
     AdvEdit4->setText(q->FieldByName(QStringLiteral("Personnel_BZ")).AsString());
-    CheckBox1->setChecked(q->FieldByName(QStringLiteral("Personnel_Stop")).AsBoolean());
-    HideContinue();
-    setWindowTitle(QStringLiteral("修改员工"));
-    FocusEdit(AdvEdit2);
+    BeginEdit(code, q->FieldByName(QStringLiteral("Personnel_Name")).AsString(),
+              q->FieldByName(QStringLiteral("Personnel_Stop")).AsBoolean(), QStringLiteral("修改员工"));
     return true;
 }
 
@@ -222,9 +254,7 @@ std::optional<StaffEditor::Problem> TF_Set_PersonnelAdd::Validate()
     EmployeeInput in;
     in.code = AdvEdit1->text();
     in.name = AdvEdit2->text();
-    if (auto p = EmployeeStore::Validate(in))
-        return Problem{p->message, p->focus == PartyField::Code ? AdvEdit1 : AdvEdit2};
-    return std::nullopt;
+    return ProblemOf(EmployeeStore::Validate(in));
 }
 
 std::optional<QString> TF_Set_PersonnelAdd::Store()
@@ -240,11 +270,6 @@ std::optional<QString> TF_Set_PersonnelAdd::Store()
     return EmployeeStore::Save(in);
 }
 
-QWidget* TF_Set_PersonnelAdd::RefusalFocus(const QString&)
-{
-    return AdvEdit1;
-}
-
 void TF_Set_PersonnelAdd::AfterSave()
 {
     AnnounceDataChange(DataKind::Employees, Code());
@@ -252,6 +277,7 @@ void TF_Set_PersonnelAdd::AfterSave()
 
 void TF_Set_PersonnelAdd::PrepareNext()
 {
+    // The department stays for the next employee.
     AdvEdit1->setText(EmployeeStore::NextCode());
     AdvEdit2->clear();
     AdvEdit4->clear();
@@ -261,48 +287,25 @@ void TF_Set_PersonnelAdd::PrepareNext()
 
 // Branches ---------------------------------------------------------------------------------------
 
-TF_ChainAdd::TF_ChainAdd(QWidget* parent) : StaffEditor(QStringLiteral("F_ChainAdd"), QStringLiteral("添加分店"), parent)
+TF_ChainAdd::TF_ChainAdd(QWidget* parent)
+    : CodedEditor(QStringLiteral("F_ChainAdd"), QStringLiteral("添加分店"), QStringLiteral("分店编号："),
+                  QStringLiteral("分店名称："), QStringLiteral("是否停止使用"), parent)
 {
-    AdvEdit1 = AddEdit("AdvEdit1", QStringLiteral("分店编号："));
-    AdvEdit2 = AddEdit("AdvEdit2", QStringLiteral("分店名称："));
     AdvEdit3 = AddEdit("AdvEdit3", QStringLiteral("联系电话："));
     AdvEdit4 = AddEdit("AdvEdit4", QStringLiteral("联系地址："));
     AdvEdit5 = AddEdit("AdvEdit5", QStringLiteral("备注信息："));
-    CheckBox1 = new QCheckBox(QStringLiteral("是否停止使用"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    Finish(CheckBox1, true, {"Button1", u"保存(F5)", Qt::Key_F5, [this] { SaveClick(); }},
-           {"Button2", u"退出(Esc)", Qt::Key_Escape, [this] { reject(); }});
-    SetEnterOrder({AdvEdit1, AdvEdit2, AdvEdit3, AdvEdit4, AdvEdit5});
-    OnEnter(AdvEdit5, [this] { SaveClick(); });
-    FocusEdit(AdvEdit1);
-}
-
-QString TF_ChainAdd::Code() const
-{
-    return AdvEdit1->text().trimmed();
-}
-
-QString TF_ChainAdd::Name() const
-{
-    return AdvEdit2->text().trimmed();
+    FinishCoded({AdvEdit1, AdvEdit2, AdvEdit3, AdvEdit4, AdvEdit5});
 }
 
 bool TF_ChainAdd::EditRecord(const QString& code)
 {
     auto q = Row(QStringLiteral("select * from Chain where Chain_ID = :key"), code);
     if (q->IsEmpty()) return false;
-    m_isNew = false;
-    m_oldName = q->FieldByName(QStringLiteral("Chain_Name")).AsString();
-    AdvEdit1->setText(code);
-    AdvEdit1->setEnabled(false);
-    AdvEdit2->setText(m_oldName);
     AdvEdit3->setText(q->FieldByName(QStringLiteral("Chain_Tel")).AsString());
     AdvEdit4->setText(q->FieldByName(QStringLiteral("Chain_Address")).AsString());
     AdvEdit5->setText(q->FieldByName(QStringLiteral("Chain_bz")).AsString());
-    CheckBox1->setChecked(q->FieldByName(QStringLiteral("Chain_Stop")).AsBoolean());
-    HideContinue();
-    setWindowTitle(QStringLiteral("修改分店"));
-    FocusEdit(AdvEdit2);
+    BeginEdit(code, q->FieldByName(QStringLiteral("Chain_Name")).AsString(),
+              q->FieldByName(QStringLiteral("Chain_Stop")).AsBoolean(), QStringLiteral("修改分店"));
     return true;
 }
 
@@ -311,9 +314,7 @@ std::optional<StaffEditor::Problem> TF_ChainAdd::Validate()
     BranchInput in;
     in.code = AdvEdit1->text();
     in.name = AdvEdit2->text();
-    if (auto p = BranchStore::Validate(in))
-        return Problem{p->message, p->focus == PartyField::Code ? AdvEdit1 : AdvEdit2};
-    return std::nullopt;
+    return ProblemOf(BranchStore::Validate(in));
 }
 
 std::optional<QString> TF_ChainAdd::Store()
@@ -332,6 +333,7 @@ std::optional<QString> TF_ChainAdd::Store()
 
 QWidget* TF_ChainAdd::RefusalFocus(const QString&)
 {
+    // Adding: the code is in use; changing: the head office may not be stopped.
     return m_isNew ? AdvEdit1 : static_cast<QWidget*>(CheckBox1);
 }
 
@@ -352,41 +354,58 @@ void TF_ChainAdd::PrepareNext()
     FocusEdit(AdvEdit1);
 }
 
-// Warehouses -------------------------------------------------------------------------------------
+// Name alone -------------------------------------------------------------------------------------
 
-TF_Set_Ware_Add::TF_Set_Ware_Add(QWidget* parent)
-    : StaffEditor(QStringLiteral("F_Set_Ware_Add"), QStringLiteral("仓库设置"), parent)
+NamedEditor::NamedEditor(const QString& formName, const QString& caption, const QString& nameLabel, QWidget* parent)
+    : StaffEditor(formName, caption, parent)
 {
-    AdvEdit1 = AddEdit("AdvEdit1", QStringLiteral("仓库名称："));
+    AdvEdit1 = AddEdit("AdvEdit1", nameLabel);
+}
+
+void NamedEditor::FinishNamed()
+{
     Finish(nullptr, false, {"Button1", u"保存", {}, [this] { SaveClick(); }},
            {"Button2", u"退出", Qt::Key_Escape, [this] { reject(); }});
-    OnEnter(AdvEdit1, [this] { Button1->click(); });
     FocusEdit(AdvEdit1);
 }
 
-QString TF_Set_Ware_Add::Name() const
+QString NamedEditor::Name() const
 {
     return AdvEdit1->text().trimmed();
 }
 
-bool TF_Set_Ware_Add::EditRecord(const QString& name)
+QWidget* NamedEditor::RefusalFocus(const QString&)
 {
-    auto q = Row(QStringLiteral("select W_Name from WareBasic where W_Name = :key"), name);
-    if (q->IsEmpty()) return false;
+    return AdvEdit1;
+}
+
+std::unique_ptr<TMyADOQuery> NamedEditor::BeginEdit(const QString& sql, const QString& name)
+{
+    auto q = Row(sql, name);
+    if (q->IsEmpty()) return nullptr;
     m_oldName = name;
     AdvEdit1->setText(name);
     FocusEdit(AdvEdit1);
-    return true;
+    return q;
+}
+
+// Warehouses -------------------------------------------------------------------------------------
+
+TF_Set_Ware_Add::TF_Set_Ware_Add(QWidget* parent)
+    : NamedEditor(QStringLiteral("F_Set_Ware_Add"), QStringLiteral("仓库设置"), QStringLiteral("仓库名称："), parent)
+{
+    FinishNamed();
+    OnEnter(AdvEdit1, [this] { Button1->click(); });
+}
+
+bool TF_Set_Ware_Add::EditRecord(const QString& name)
+{
+    return BeginEdit(QStringLiteral("select W_Name from WareBasic where W_Name = :key"), name) != nullptr;
 }
 
 std::optional<QString> TF_Set_Ware_Add::Store()
 {
     return EditMode() == 1 ? WarehouseStore::Add(AdvEdit1->text()) : WarehouseStore::Rename(m_oldName, AdvEdit1->text());
-}
-
-QWidget* TF_Set_Ware_Add::RefusalFocus(const QString&)
-{
-    return AdvEdit1;
 }
 
 void TF_Set_Ware_Add::AfterSave()
@@ -397,14 +416,12 @@ void TF_Set_Ware_Add::AfterSave()
 // Settlement accounts ----------------------------------------------------------------------------
 
 TF_Set_SettlementAdd::TF_Set_SettlementAdd(QWidget* parent)
-    : StaffEditor(QStringLiteral("F_Set_SettlementAdd"), QStringLiteral("付款方式"), parent)
+    : NamedEditor(QStringLiteral("F_Set_SettlementAdd"), QStringLiteral("付款方式"), QStringLiteral("付款方式："), parent)
 {
-    AdvEdit1 = AddEdit("AdvEdit1", QStringLiteral("付款方式："));
     AdvEdit2 = AddEdit("AdvEdit2", QStringLiteral("期初金额："));
     AdvEdit2->setText(QStringLiteral("0.00"));
     MakeMoneyEdit(AdvEdit2);
-    Finish(nullptr, false, {"Button1", u"保存", {}, [this] { SaveClick(); }},
-           {"Button2", u"退出", Qt::Key_Escape, [this] { reject(); }});
+    FinishNamed();
     OnEnter(AdvEdit1, [this] {
         if (AdvEdit2->isEnabled())
             FocusEdit(AdvEdit2);
@@ -412,24 +429,15 @@ TF_Set_SettlementAdd::TF_Set_SettlementAdd(QWidget* parent)
             Button1->setFocus();
     });
     OnEnter(AdvEdit2, [this] { Button1->click(); });
-    FocusEdit(AdvEdit1);
-}
-
-QString TF_Set_SettlementAdd::Name() const
-{
-    return AdvEdit1->text().trimmed();
 }
 
 bool TF_Set_SettlementAdd::EditRecord(const QString& name)
 {
-    auto q = Row(QStringLiteral("select S_Money from Settlement where Settlement = :key"), name);
-    if (q->IsEmpty()) return false;
-    m_oldName = name;
-    AdvEdit1->setText(name);
+    auto q = BeginEdit(QStringLiteral("select S_Money from Settlement where Settlement = :key"), name);
+    if (!q) return false;
     AdvEdit2->setText(q->FieldByName(QStringLiteral("S_Money")).AsCurrency().ToString(2));
     // The opening amount of an account that money rows name stays as it is.
     AdvEdit2->setEnabled(!SettlementStore::InUse(name));
-    FocusEdit(AdvEdit1);
     return true;
 }
 
@@ -441,11 +449,6 @@ std::optional<QString> TF_Set_SettlementAdd::Store()
     in.oldName = m_oldName;
     in.opening = Currency::FromString(AdvEdit2->text());
     return SettlementStore::Save(in);
-}
-
-QWidget* TF_Set_SettlementAdd::RefusalFocus(const QString&)
-{
-    return AdvEdit1;
 }
 
 void TF_Set_SettlementAdd::AfterSave()

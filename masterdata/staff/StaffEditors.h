@@ -6,15 +6,18 @@
 // "保存后继续添加" shown and checked it stays open for the next record and emits Saved().
 
 #include "appkit/ButtonRow.h"
+#include "masterdata/partners/PartyStore.h"
 
 #include <QDialog>
 #include <QHash>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
 class QFormLayout;
 class QLineEdit;
+class TMyADOQuery;
 
 class StaffEditor : public QDialog {
     Q_OBJECT
@@ -79,48 +82,61 @@ private:
     QHash<QWidget*, std::function<void()>> m_enter;
 };
 
+// A record with a typed code and a name (employees, branches): the code edit is disabled in
+// modify mode, where "保存后继续添加" is hidden and the old name kept for the rename.
+class CodedEditor : public StaffEditor {
+    Q_OBJECT
+public:
+    QString Code() const override;
+    QString Name() const override;
+
+    QLineEdit* AdvEdit1 = nullptr;  // code
+    QLineEdit* AdvEdit2 = nullptr;  // name
+    QCheckBox* CheckBox1 = nullptr; // disabled / no longer in use
+
+protected:
+    CodedEditor(const QString& formName, const QString& caption, const QString& codeLabel, const QString& nameLabel,
+                const QString& stopCaption, QWidget* parent);
+    // Lays out the rest: the stop check box, "保存后继续添加", "保存(F5)", "退出(Esc)"; Enter walks
+    // the edits in order and saves in the last one.
+    void FinishCoded(const QList<QWidget*>& enterOrder);
+    // Modify mode for the loaded record.
+    void BeginEdit(const QString& code, const QString& name, bool stopped, const QString& caption);
+    // The store's check of code and name, with the field to focus.
+    std::optional<Problem> ProblemOf(const std::optional<PartyProblem>& problem);
+    QWidget* RefusalFocus(const QString&) override;
+
+    bool m_isNew = true;
+    QString m_oldName;
+};
+
 // "添加员工" / "修改员工".
-class TF_Set_PersonnelAdd : public StaffEditor {
+class TF_Set_PersonnelAdd : public CodedEditor {
     Q_OBJECT
 public:
     explicit TF_Set_PersonnelAdd(QWidget* parent = nullptr);
-    QString Code() const override;
-    QString Name() const override;
     Q_INVOKABLE bool EditRecord(const QString& code) override;
 
-    QLineEdit* AdvEdit1 = nullptr; // code
-    QLineEdit* AdvEdit2 = nullptr; // name
     QLineEdit* AdvEdit3 = nullptr; // department
     QLineEdit* AdvEdit4 = nullptr; // remark
-    QCheckBox* CheckBox1 = nullptr; // disabled
 
 protected:
     std::optional<Problem> Validate() override;
     std::optional<QString> Store() override;
-    QWidget* RefusalFocus(const QString& refusal) override;
     void AfterSave() override;
     void PrepareNext() override;
-
-private:
-    bool m_isNew = true;
-    QString m_oldName;
 };
 
 // "添加分店" / "修改分店".
-class TF_ChainAdd : public StaffEditor {
+class TF_ChainAdd : public CodedEditor {
     Q_OBJECT
 public:
     explicit TF_ChainAdd(QWidget* parent = nullptr);
-    QString Code() const override;
-    QString Name() const override;
     Q_INVOKABLE bool EditRecord(const QString& code) override;
 
-    QLineEdit* AdvEdit1 = nullptr; // code
-    QLineEdit* AdvEdit2 = nullptr; // name
     QLineEdit* AdvEdit3 = nullptr; // telephone
     QLineEdit* AdvEdit4 = nullptr; // address
     QLineEdit* AdvEdit5 = nullptr; // remark
-    QCheckBox* CheckBox1 = nullptr; // no longer in use
 
 protected:
     std::optional<Problem> Validate() override;
@@ -128,56 +144,55 @@ protected:
     QWidget* RefusalFocus(const QString& refusal) override;
     void AfterSave() override;
     void PrepareNext() override;
-
-private:
-    bool m_isNew = true;
-    QString m_oldName;
 };
 
-// "仓库设置": a warehouse's name. EditMode 1 adds, 2 (after EditRecord) renames.
-class TF_Set_Ware_Add : public StaffEditor {
+// A record known by its name alone (warehouses, settlement accounts): EditMode 1 adds, 2 (after
+// EditRecord) renames; "保存" and "退出" (Esc).
+class NamedEditor : public StaffEditor {
     Q_OBJECT
     Q_PROPERTY(int EditMode READ EditMode)
 public:
-    explicit TF_Set_Ware_Add(QWidget* parent = nullptr);
     QString Code() const override { return Name(); }
     QString Name() const override;
-    Q_INVOKABLE bool EditRecord(const QString& name) override;
-    int EditMode() const { return m_oldName.isNull() ? 1 : 2; }
-
-    QLineEdit* AdvEdit1 = nullptr;
-
-protected:
-    std::optional<QString> Store() override;
-    QWidget* RefusalFocus(const QString&) override;
-    void AfterSave() override;
-
-private:
-    QString m_oldName; // null in add mode
-};
-
-// "付款方式": a settlement account's name and opening amount.
-class TF_Set_SettlementAdd : public StaffEditor {
-    Q_OBJECT
-    Q_PROPERTY(int EditMode READ EditMode)
-public:
-    explicit TF_Set_SettlementAdd(QWidget* parent = nullptr);
-    QString Code() const override { return Name(); }
-    QString Name() const override;
-    // Modify mode; the opening amount stays fixed while the account is in use.
-    Q_INVOKABLE bool EditRecord(const QString& name) override;
     int EditMode() const { return m_oldName.isNull() ? 1 : 2; }
 
     QLineEdit* AdvEdit1 = nullptr; // name
+
+protected:
+    NamedEditor(const QString& formName, const QString& caption, const QString& nameLabel, QWidget* parent);
+    void FinishNamed();
+    // Modify mode when the statement (parameter :key) finds the record; its row is returned.
+    std::unique_ptr<TMyADOQuery> BeginEdit(const QString& sql, const QString& name);
+    QWidget* RefusalFocus(const QString&) override;
+
+    QString m_oldName; // null in add mode
+};
+
+// "仓库设置": a warehouse's name.
+class TF_Set_Ware_Add : public NamedEditor {
+    Q_OBJECT
+public:
+    explicit TF_Set_Ware_Add(QWidget* parent = nullptr);
+    Q_INVOKABLE bool EditRecord(const QString& name) override;
+
+protected:
+    std::optional<QString> Store() override;
+    void AfterSave() override;
+};
+
+// "付款方式": a settlement account's name and opening amount.
+class TF_Set_SettlementAdd : public NamedEditor {
+    Q_OBJECT
+public:
+    explicit TF_Set_SettlementAdd(QWidget* parent = nullptr);
+    // Modify mode; the opening amount stays fixed while the account is in use.
+    Q_INVOKABLE bool EditRecord(const QString& name) override;
+
     QLineEdit* AdvEdit2 = nullptr; // opening amount
 
 protected:
     std::optional<QString> Store() override;
-    QWidget* RefusalFocus(const QString&) override;
     void AfterSave() override;
-
-private:
-    QString m_oldName; // null in add mode
 };
 
 // A money edit: digits, a sign in front, at most two decimals.

@@ -135,16 +135,12 @@ void TF_Set_Personnel::showEvent(QShowEvent* event)
 
 void TF_Set_Personnel::AddClick()
 {
-    TF_Set_PersonnelAdd d(this);
-    if (RunEditor(d)) Reopen(QStringLiteral("Personnel_id"), d.Code());
+    Edit<TF_Set_PersonnelAdd>(QStringLiteral("Personnel_id"), false);
 }
 
 void TF_Set_Personnel::ModifyClick()
 {
-    if (Empty()) return;
-    TF_Set_PersonnelAdd d(this);
-    if (!d.EditRecord(CurrentValue(QStringLiteral("Personnel_id")))) return;
-    if (RunEditor(d)) Reopen(QStringLiteral("Personnel_id"), d.Code());
+    Edit<TF_Set_PersonnelAdd>(QStringLiteral("Personnel_id"), true);
 }
 
 void TF_Set_Personnel::DeleteClick()
@@ -217,16 +213,12 @@ void TF_Set_WareHouse::PrepareQuery(TMyADOQuery& q)
 
 void TF_Set_WareHouse::AddClick()
 {
-    TF_Set_Ware_Add d(this);
-    if (RunEditor(d)) Reopen(QStringLiteral("W_Name"), d.Name());
+    Edit<TF_Set_Ware_Add>(QStringLiteral("W_Name"), false);
 }
 
 void TF_Set_WareHouse::ModifyClick()
 {
-    if (Empty()) return;
-    TF_Set_Ware_Add d(this);
-    if (!d.EditRecord(CurrentValue(QStringLiteral("W_Name")))) return;
-    if (RunEditor(d)) Reopen(QStringLiteral("W_Name"), d.Name());
+    Edit<TF_Set_Ware_Add>(QStringLiteral("W_Name"), true);
 }
 
 void TF_Set_WareHouse::DeleteClick()
@@ -270,16 +262,12 @@ void TF_Set_Settlement::PrepareQuery(TMyADOQuery& q)
 
 void TF_Set_Settlement::AddClick()
 {
-    TF_Set_SettlementAdd d(this);
-    if (RunEditor(d)) Reopen(); // the last row
+    Edit<TF_Set_SettlementAdd>(QStringLiteral("Settlement"), false, true);
 }
 
 void TF_Set_Settlement::ModifyClick()
 {
-    if (Empty()) return;
-    TF_Set_SettlementAdd d(this);
-    if (!d.EditRecord(CurrentValue(QStringLiteral("Settlement")))) return;
-    if (RunEditor(d)) Reopen(QStringLiteral("Settlement"), d.Name());
+    Edit<TF_Set_SettlementAdd>(QStringLiteral("Settlement"), true);
 }
 
 void TF_Set_Settlement::DeleteClick()
@@ -329,16 +317,12 @@ void TF_Chain::AddContextActions(QMenu* menu)
 
 void TF_Chain::AddClick()
 {
-    TF_ChainAdd d(this);
-    if (RunEditor(d)) Reopen(); // the last row
+    Edit<TF_ChainAdd>(QStringLiteral("Chain_ID"), false, true);
 }
 
 void TF_Chain::ModifyClick()
 {
-    if (Empty()) return;
-    TF_ChainAdd d(this);
-    if (!d.EditRecord(CurrentValue(QStringLiteral("Chain_ID")))) return;
-    if (RunEditor(d)) Reopen(QStringLiteral("Chain_ID"), d.Code());
+    Edit<TF_ChainAdd>(QStringLiteral("Chain_ID"), true);
 }
 
 void TF_Chain::DeleteClick()

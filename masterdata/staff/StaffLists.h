@@ -4,12 +4,12 @@
 // open the dialogs of StaffEditors.h and read the list again.
 
 #include "appkit/ListWindow.h"
+#include "masterdata/staff/StaffEditors.h"
 
 #include <functional>
 #include <optional>
 
 class QCheckBox;
-class StaffEditor;
 
 class StaffList : public ListWindow {
     Q_OBJECT
@@ -27,6 +27,19 @@ protected:
     // Runs the editor modally (after its mode is set); true after a save. A list that stays open
     // behind a continue-adding editor reads itself again after each save.
     bool RunEditor(StaffEditor& editor);
+    // Add (modify = false) or modify the current record with the editor; after the save the list
+    // reads itself again and stands on the record (after an add with toLastRow: on the last row).
+    template <typename Editor> void Edit(const QString& keyField, bool modify, bool toLastRow = false)
+    {
+        if (modify && Empty()) return;
+        Editor editor(this);
+        if (modify && !editor.EditRecord(CurrentValue(keyField))) return;
+        if (!RunEditor(editor)) return;
+        if (!modify && toLastRow)
+            Reopen();
+        else
+            Reopen(keyField, editor.Code());
+    }
     // Refusal, question, delete (the refusal checked again inside its transaction), list again.
     void DeleteCurrent(const std::function<std::optional<QString>()>& refusal, const QString& question,
                        const std::function<std::optional<QString>()>& remove);

@@ -19,10 +19,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -546,6 +550,75 @@ TEST_F(StaffWindowsTest, AccountAddedByNameReturnsItsName)
                              "TF_Set_PersonnelAdd", "TF_SelectYG"})
         EXPECT_TRUE(Nav::IsWindowRegistered(QLatin1String(name))) << name;
     EXPECT_TRUE(Nav::WindowRegistry::Instance().Find(QStringLiteral("TF_Set_Personnel"))->docked);
+}
+
+} // namespace
+
+namespace {
+
+// Shown modally as the navigation shows a list (a dialog around it), Esc and "退出" close the
+// dialog itself, not only the list inside it.
+TEST_F(StaffWindowsTest, ModalListClosesItsDialog)
+{
+    for (const char* how : {"Esc", "退出"}) {
+        QDialog frame;
+        frame.setObjectName(QStringLiteral("F_Set_WareHouse"));
+        auto* layout = new QVBoxLayout(&frame);
+        auto* list = new TF_Set_WareHouse(&frame);
+        layout->addWidget(list);
+        yytest::ModalScript modal;
+        modal.on(QStringLiteral("F_Set_WareHouse"), [&](QWidget* d) {
+            QApplication::setActiveWindow(d);
+            if (QLatin1String(how) == QLatin1String("Esc"))
+                key(list->Grid->View(), Qt::Key_Escape);
+            else
+                click(list, "ToolButton4");
+        });
+        QTimer::singleShot(3000, &frame, [&] { frame.done(99); }); // left open: ends the test
+        EXPECT_EQ(frame.exec(), QDialog::Rejected) << how;
+        EXPECT_EQ(modal.pending(), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// "是否禁用" of the grid's menu: its check mark follows the current employee; choosing it
+// toggles the flag and the list (without "显示禁用员工") no longer shows a disabled one.
+TEST_F(StaffWindowsTest, EmployeeDisabledFromTheGridMenu)
+{
+    exec(QStringLiteral("insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Stop) values('00001','王五',0)"));
+    TF_Set_Personnel list;
+    show(list);
+    // Opens the grid's menu, reads the item's check mark and chooses it.
+    auto chooseDisable = [&] {
+        bool checked = false, found = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(menu);
+            for (QAction* a : menu->actions())
+                if (a->text() == QStringLiteral("是否禁用")) {
+                    found = true;
+                    checked = a->isChecked();
+                    menu->close();
+                    a->trigger();
+                    return;
+                }
+            menu->close();
+        });
+        emit list.Grid->View()->customContextMenuRequested(QPoint(5, 5));
+        EXPECT_TRUE(found);
+        return checked;
+    };
+    EXPECT_FALSE(chooseDisable());
+    EXPECT_EQ(count(QStringLiteral("select Personnel_Stop from PersonnelBasic where Personnel_id = '00001'")), 1);
+    EXPECT_EQ(list.Grid->RowCount(), 0);
+    QTest::mouseClick(list.CheckBox1, Qt::LeftButton);
+    EXPECT_EQ(list.Grid->RowCount(), 1);
+    EXPECT_TRUE(chooseDisable());
+    EXPECT_EQ(count(QStringLiteral("select Personnel_Stop from PersonnelBasic where Personnel_id = '00001'")), 0);
+    EXPECT_EQ(list.CurrentValue(QStringLiteral("Personnel_id")), QStringLiteral("00001"));
 }
 
 } // namespace
