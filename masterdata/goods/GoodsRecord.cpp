@@ -85,6 +85,8 @@ int CountOf(const QString& sql, const QVariant& value)
     return q.Fields(0).AsInteger();
 }
 
+} // namespace
+
 void InsertOpeningStock(const GoodsRecord& g, const OpeningLot& lot)
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -125,8 +127,6 @@ void InsertOpeningStock(const GoodsRecord& g, const OpeningLot& lot)
     c.Param(QStringLiteral("v17"), Txt(batch ? lot.batch : QString()));
     c.ExecSQL();
 }
-
-} // namespace
 
 const QStringList& CostingMethods()
 {

@@ -102,6 +102,10 @@ struct OpeningLot {
     QString batch;          // batch goods only
 };
 
+// Inserts the Stock row and the opening StockChange row (kind 1 "期初建账") of a goods, in the
+// caller's transaction; the lot's quantity may be 0.
+void InsertOpeningStock(const GoodsRecord& g, const OpeningLot& lot);
+
 // Inserts the pick-list values (unit, specification, dosage form, auxiliary unit), each on its
 // own; a failing insert (a value already there, an empty one) is ignored.
 void UpdateBasic(const GoodsRecord& g);
