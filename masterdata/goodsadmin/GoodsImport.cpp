@@ -1,7 +1,6 @@
 #include "masterdata/goodsadmin/GoodsImport.h"
 
 #include "core/db/TMyADOQuery.h"
-#include "core/db/TRmoHelper.h"
 #include "core/util/ShortCode.h"
 #include "masterdata/goods/GoodsRecord.h"
 
@@ -90,18 +89,17 @@ Goods::GoodsRecord RowRecord(const Sheet& sheet, const ExcelColumnMapping& m, in
 void ImportRow(const Sheet& sheet, const ExcelColumnMapping& m, int row, const Goods::GoodsRecord& g,
                const QString& warehouse)
 {
-    InTransaction([&] {
-        if (Goods::SaveGoods(g, true, std::nullopt, false) == Goods::SaveOutcome::DuplicateCode)
-            throw EDatabaseError(QStringLiteral("药品编码[") + g.P_ID + QStringLiteral("]已经存在"));
-        if (!m.IsMapped(kQuantity)) return;
-        const std::optional<Currency> quantity = m.Money(sheet, row, kQuantity);
-        if (!quantity) return;
-        Goods::OpeningLot lot;
-        lot.quantity = *quantity;
-        lot.cost = Price(sheet, m, row, kCost);
-        lot.warehouse = warehouse;
-        Goods::InsertOpeningStock(g, lot);
-    });
+    // The goods row and its opening stock in the one transaction of the goods record's save.
+    std::optional<Goods::OpeningLot> lot;
+    if (const std::optional<Currency> quantity = m.Money(sheet, row, kQuantity)) {
+        lot.emplace();
+        lot->quantity = *quantity;
+        lot->cost = Price(sheet, m, row, kCost);
+        lot->warehouse = warehouse;
+        lot->evenIfZero = true;
+    }
+    if (Goods::SaveGoods(g, true, lot, false) == Goods::SaveOutcome::DuplicateCode)
+        throw EDatabaseError(QStringLiteral("药品编码[") + g.P_ID + QStringLiteral("]已经存在"));
 }
 
 } // namespace
