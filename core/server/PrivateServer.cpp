@@ -383,7 +383,10 @@ QStringList PrivateServer::initdbArgs(const QString& role, const QString& pwFile
             QStringLiteral("scram-sha-256"),
             QStringLiteral("-E"),
             QStringLiteral("UTF8"),
-            QStringLiteral("--no-locale"),
+            // Sorting and comparisons byte-wise as before; character classes by Unicode, so the
+            // trigram indexes of the goods search see Chinese characters as letters, not separators.
+            QStringLiteral("--locale=C"),
+            QStringLiteral("--lc-ctype=C.UTF-8"),
             QStringLiteral("--no-instructions")};
 }
 

@@ -270,6 +270,11 @@ TEST_F(PrivateServerStartup, FirstStartThenLaterStartsReuseEverything)
     yytest::TestCluster::Instance().DropDatabase(reference);
     EXPECT_EQ(shapeOf(admin("MhYy")), expectedShape);
     EXPECT_EQ(ReadSchemaVersion(admin("MhYy")), SchemaVersion);
+    // Byte-wise order, Unicode character classes: a Chinese goods name gives trigrams the index can use.
+    EXPECT_EQ(scalar(admin("MhYy"), "select datcollate || '|' || datctype from pg_database where datname = 'MhYy'")
+                  .toString(),
+              "C|C.UTF-8");
+    EXPECT_GT(scalar(admin("MhYy"), "select cardinality(show_trgm('阿莫西林'))").toInt(), 0);
 
     // The administrator's password: generated, stored protected, in no log.
     const QString iniText = [&] {
