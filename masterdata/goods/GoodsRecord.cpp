@@ -85,6 +85,8 @@ int CountOf(const QString& sql, const QVariant& value)
     return q.Fields(0).AsInteger();
 }
 
+} // namespace
+
 void InsertOpeningStock(const GoodsRecord& g, const OpeningLot& lot)
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -125,8 +127,6 @@ void InsertOpeningStock(const GoodsRecord& g, const OpeningLot& lot)
     c.Param(QStringLiteral("v17"), Txt(batch ? lot.batch : QString()));
     c.ExecSQL();
 }
-
-} // namespace
 
 const QStringList& CostingMethods()
 {
@@ -305,10 +305,8 @@ SaveOutcome SaveGoods(const GoodsRecord& g, bool isNew, const std::optional<Open
     SaveOutcome outcome = SaveOutcome::Saved;
     InTransaction([&] {
         if (isNew) {
-            if (CountOf(QStringLiteral("select count(*) from PartBasic where P_ID=:v0"), g.P_ID) > 0) {
-                outcome = SaveOutcome::DuplicateCode;
-                return;
-            }
+            // A taken code inserts nothing (no separate look-up: its kept plan, made while the table was
+            // still empty, would scan the whole table on every later save).
             TMyADOQuery q;
             QStringList names, values;
             for (const QString& c : WrittenColumns()) {
@@ -317,11 +315,14 @@ SaveOutcome SaveGoods(const GoodsRecord& g, bool isNew, const std::optional<Open
             }
             q.SQL.Add(QStringLiteral("insert into PartBasic(P_ID,") + names.join(QLatin1Char(',')) +
                       QStringLiteral(",Lately_PurchasePrice) values(:P_ID,") + values.join(QLatin1Char(',')) +
-                      QStringLiteral(",0)"));
+                      QStringLiteral(",0) on conflict (P_ID) do nothing"));
             q.Param(QStringLiteral("P_ID"), g.P_ID);
             BindColumns(q, g);
-            q.ExecSQL();
-            if (lot && g.Kc_SP == 0 && !lot->quantity.IsZero()) InsertOpeningStock(g, *lot);
+            if (q.ExecSQL() == 0) {
+                outcome = SaveOutcome::DuplicateCode;
+                return;
+            }
+            if (lot && g.Kc_SP == 0 && (!lot->quantity.IsZero() || lot->evenIfZero)) InsertOpeningStock(g, *lot);
         } else {
             TMyADOQuery q;
             QStringList sets;

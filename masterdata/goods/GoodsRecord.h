@@ -100,7 +100,12 @@ struct OpeningLot {
     QString expiry;         // from the expiry dialogs; empty when none was shown
     QString productionDate; // batch goods only
     QString batch;          // batch goods only
+    bool evenIfZero = false; // written at quantity 0 as well (an import's opening stock of 0)
 };
+
+// Inserts the Stock row and the opening StockChange row (kind 1 "期初建账") of a goods, in the
+// caller's transaction; the lot's quantity may be 0.
+void InsertOpeningStock(const GoodsRecord& g, const OpeningLot& lot);
 
 // Inserts the pick-list values (unit, specification, dosage form, auxiliary unit), each on its
 // own; a failing insert (a value already there, an empty one) is ignored.
@@ -109,7 +114,7 @@ void UpdateBasic(const GoodsRecord& g);
 enum class SaveOutcome { Saved, DuplicateCode };
 
 // Saves in one transaction: a new goods (isNew) is inserted with Lately_PurchasePrice 0 and,
-// when it is a stock goods and the lot's quantity is not 0, its Stock row and its opening
+// when it is a stock goods and the lot's quantity is not 0 (or evenIfZero), its Stock row and its opening
 // StockChange row (kind 1 "期初建账"); an existing one is updated by its code (no stock). With
 // categoryCommission every goods of the same category (that node only) takes this goods' tc and
 // Tc_Money. DuplicateCode when a new goods' code is taken (nothing written). Database errors roll

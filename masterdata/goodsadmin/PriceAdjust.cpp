@@ -1,0 +1,58 @@
+#include "masterdata/goodsadmin/PriceAdjust.h"
+
+#include "core/db/Currency.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/db/TRmoHelper.h"
+#include "core/dm/TDM.h"
+
+namespace PriceAdjust {
+
+const QList<PriceColumn>& Prices()
+{
+    static const QList<PriceColumn> prices = {
+        {QStringLiteral("计划进价1"), QStringLiteral("P_PurchasePrice1")},
+        {QStringLiteral("计划进价2"), QStringLiteral("P_PurchasePrice2")},
+        {QStringLiteral("计划进价3"), QStringLiteral("P_PurchasePrice3")},
+        {QStringLiteral("批发价格1"), QStringLiteral("P_TradePrice1")},
+        {QStringLiteral("批发价格2"), QStringLiteral("P_TradePrice2")},
+        {QStringLiteral("批发价格3"), QStringLiteral("P_TradePrice3")},
+        {QStringLiteral("零售价格"), QStringLiteral("P_RetailPrice")},
+        {QStringLiteral("最低售价"), QStringLiteral("P_MinimumPrice")},
+        {QStringLiteral("会员售价"), QStringLiteral("P_Member_Price")},
+    };
+    return prices;
+}
+
+QString LogText(const QString& code, const Rule& rule)
+{
+    return QStringLiteral("批量调价：商品编码：[") + code + QLatin1Char(']') + Prices().at(rule.target).caption +
+           QLatin1Char('=') + Prices().at(rule.source).caption + QLatin1Char('X') + QString::number(rule.percent) +
+           QLatin1Char('%');
+}
+
+void Apply(const QStringList& codes, const QList<Rule>& rules)
+{
+    QList<Rule> active;
+    for (const Rule& r : rules) {
+        if (r.source < 0) continue;
+        if (r.target < 0 || r.target >= Prices().size() || r.source >= Prices().size())
+            throw EDatabaseError(QStringLiteral("调价的价格不存在"));
+        active.append(r);
+    }
+    InTransaction([&] {
+        for (const QString& code : codes) {
+            for (const Rule& r : active) {
+                // The column names come from the fixed list above; the factor is exact (percent / 100).
+                TMyADOQuery q;
+                q.SQL.Add(QStringLiteral("update PartBasic set ") + Prices().at(r.target).column + QLatin1Char('=') +
+                          Prices().at(r.source).column + QStringLiteral("*cast(:v0 as numeric) where P_ID=:v1"));
+                q.Param(QStringLiteral("v0"), Currency::FromUnits(int64_t(r.percent) * 100));
+                q.Param(QStringLiteral("v1"), code);
+                q.ExecSQL();
+                DM->WriteUseLog(LogText(code, r));
+            }
+        }
+    });
+}
+
+} // namespace PriceAdjust

@@ -1,0 +1,232 @@
+// Opening stock: the rows an entry writes, its refusals, the entry dialog's arithmetic and the window.
+
+#include "masterdata/dialogs/LotDialogs.h"
+#include "masterdata/goodsadmin/OpeningStock.h"
+#include "masterdata/goodsadmin/TF_PartBegin.h"
+#include "platform/widgets/DataGrid.h"
+#include "tests/harness/ModalScript.h"
+#include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/Typing.h"
+#include "tests/masterdata/GoodsFixture.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+Currency C(const char* text) { return Currency::FromString(QString::fromLatin1(text)); }
+
+class OpeningStockTest : public yytest::GoodsTest {
+protected:
+    void SetUp() override
+    {
+        GoodsTest::SetUp();
+        exec(QStringLiteral("insert into WareBasic(id,W_Name) values('1','总仓'),('2','门店')"));
+        addGoods(QStringLiteral("G1"), QStringLiteral("甲"));
+        exec(QStringLiteral("update PartBasic set P_Unit='盒', PH_YN=1, P_Useful_Life=730"));
+    }
+    OpeningStock::Entry entry(const char* quantity, const char* cost, const QString& warehouse = QStringLiteral("总仓"))
+    {
+        OpeningStock::Entry e;
+        e.code = QStringLiteral("G1");
+        e.warehouse = warehouse;
+        e.quantity = C(quantity);
+        e.cost = C(cost);
+        return e;
+    }
+    QString stock(const QString& warehouse = QStringLiteral("总仓"))
+    {
+        return scalar(QStringLiteral("select Part_SL::text||'/'||Part_CB::text||'/'||Begin_SL::text from Stock "
+                                     "where P_ID='G1' and W_Name=:v0"),
+                      {warehouse})
+            .toString();
+    }
+    // The opening lots: "sl/kc_sl/t_sl/unit_sl/dj/cb/ph/SC_Date/Useful_Life" each.
+    QStringList lots(const QString& warehouse = QStringLiteral("总仓"))
+    {
+        auto q = open(QStringLiteral("select Sl::text||'/'||KC_sl::text||'/'||T_SL::text||'/'||Unit_SL::text||'/'||"
+                                     "Dj::text||'/'||Cb::text||'/'||coalesce(ph,'')||'/'||coalesce(SC_Date,'')||'/'||"
+                                     "coalesce(Useful_Life,'') from StockChange where P_ID='G1' and W_Name=:v0 and "
+                                     "Zt=1 order by Auto_ID"),
+                      {warehouse});
+        QStringList list;
+        for (q->First(); !q->Eof(); q->Next())
+            list << q->Fields(0).AsString();
+        return list;
+    }
+};
+
+TEST_F(OpeningStockTest, AnEntryAndItsCorrection)
+{
+    OpeningStock::Entry first = entry("10", "3");
+    first.batch = QStringLiteral("202401");
+    first.productionDate = QStringLiteral("2024-01-05");
+    first.expiry = QStringLiteral("2026-01-04");
+    OpeningStock::Save(first);
+    EXPECT_EQ(stock(), QStringLiteral("10.0000/3.0000/10.0000"));
+    EXPECT_EQ(lots(), QStringList{QStringLiteral(
+                          "10.0000/10.0000/10.0000/10.0000/3.0000/3.0000/202401/2024-01-05/2026-01-04")});
+
+    OpeningStock::Entry second = entry("12", "2.8");
+    second.batch = QStringLiteral("202402");
+    second.productionDate = QStringLiteral("2024-02-01");
+    second.expiry = QStringLiteral("2026-01-31");
+    OpeningStock::Save(second);
+    EXPECT_EQ(stock(), QStringLiteral("12.0000/2.8000/12.0000"));
+    EXPECT_EQ(lots(), QStringList{QStringLiteral(
+                          "12.0000/12.0000/12.0000/12.0000/2.8000/2.8000/202402/2024-02-01/2026-01-31")});
+
+    // Quantity 0 is not refused.
+    OpeningStock::Save(entry("0", "2.8"));
+    EXPECT_EQ(stock(), QStringLiteral("0.0000/2.8000/0.0000"));
+    EXPECT_EQ(lots().size(), 1);
+}
+
+TEST_F(OpeningStockTest, AfterEverySaveExactlyOneOpeningLotHoldsTheQuantity)
+{
+    // A stock row without any opening lot, and a warehouse with two of them.
+    exec(QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB,Begin_SL) values('总仓','G1',4,1,4)"));
+    exec(QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB,Begin_SL) values('门店','G1',4,1,4)"));
+    exec(QStringLiteral("insert into StockChange(id,Zt,P_ID,W_Name,Sl,KC_sl,T_SL,Unit_SL,Dj,Cb) values"
+                        "('a',1,'G1','门店',2,2,2,2,1,1),('b',1,'G1','门店',2,2,2,2,1,1)"));
+    OpeningStock::Save(entry("6", "1.5"));
+    OpeningStock::Save(entry("6", "1.5", QStringLiteral("门店")));
+    for (const QString& w : {QStringLiteral("总仓"), QStringLiteral("门店")}) {
+        EXPECT_EQ(stock(w), QStringLiteral("6.0000/1.5000/6.0000")) << w.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("select sum(T_SL)::text from StockChange where P_ID='G1' and Zt=1 and "
+                                        "W_Name=:v0"),
+                         {w})
+                      .toString(),
+                  QStringLiteral("6.0000"))
+            << w.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockChange where P_ID='G1' and Zt=1 and T_SL<>0 and "
+                                        "W_Name=:v0"),
+                         {w})
+                      .toInt(),
+                  1)
+            << w.toStdString();
+    }
+}
+
+TEST_F(OpeningStockTest, Refusals)
+{
+    OpeningStock::Save(entry("5", "2", QStringLiteral("门店")));
+    addMovement(QStringLiteral("G1"), 2); // a purchase in 总仓
+    EXPECT_EQ(OpeningStock::Refusal(QStringLiteral("G1"), QStringLiteral("总仓")),
+              QStringLiteral("该商品已经发生过业务，不能期初建账！"));
+    EXPECT_EQ(OpeningStock::Refusal(QStringLiteral("G1"), QStringLiteral("门店")), QString());
+
+    struct Case {
+        const char* what;
+        OpeningStock::Entry e;
+        QString message;
+    };
+    const Case cases[] = {
+        {"business in the warehouse", entry("1", "1"), QStringLiteral("该商品已经发生过业务，不能期初建账！")},
+        {"negative quantity", entry("-1", "1", QStringLiteral("门店")), QStringLiteral("期初数量不能为负数！")},
+    };
+    for (const Case& c : cases) {
+        try {
+            OpeningStock::Save(c.e);
+            ADD_FAILURE() << c.what;
+        } catch (const EDatabaseError& err) {
+            EXPECT_EQ(err.Message(), c.message) << c.what;
+        }
+    }
+    EXPECT_EQ(stock(QStringLiteral("门店")), QStringLiteral("5.0000/2.0000/5.0000"));
+    EXPECT_EQ(count(QStringLiteral("Stock"), QStringLiteral("W_Name='总仓'")), 0);
+}
+
+TEST(OpeningStockArithmetic, TotalAndCost)
+{
+    struct Case {
+        const char *quantity, *cost, *total;
+    };
+    const Case totals[] = {{"2.5", "4", "10"}, {"0", "3", "0"}, {"3", "0.3333", "0.9999"}};
+    for (const Case& c : totals)
+        EXPECT_EQ(OpeningStock::TotalOf(C(c.quantity), C(c.cost)), C(c.total)) << c.quantity << " x " << c.cost;
+    const Case costs[] = {{"2.5", "4", "10"}, {"0", "0", "10"}, {"3", "3.3333", "10"}};
+    for (const Case& c : costs)
+        EXPECT_EQ(OpeningStock::CostOf(C(c.total), C(c.quantity)), C(c.cost)) << c.total << " / " << c.quantity;
+}
+
+TEST_F(OpeningStockTest, TheWindowEntersWithTheBatchDialog)
+{
+    addGoods(QStringLiteral("G2"), QStringLiteral("乙"));
+    addGoods(QStringLiteral("G9"), QStringLiteral("禁用"));
+    exec(QStringLiteral("update PartBasic set P_StopUse=1 where P_ID='G9'"));
+    exec(QStringLiteral("update PartBasic set PH_YN=0, P_Useful_Life=0 where P_ID='G2'"));
+    UserWareList = {QStringLiteral("总仓"), QStringLiteral("门店")};
+    TF_PartBegin w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    ASSERT_EQ(w.ComboBox1->currentText(), QStringLiteral("总仓"));
+    ASSERT_EQ(w.Grid->RowCount(), 2); // the disabled goods is not listed
+    w.Grid->SetCurrentSourceRow(0);
+
+    yytest::ModalScript modals;
+    modals.on(QStringLiteral("F_PartBeginAdd"), [](QWidget* d) {
+        auto* quantity = d->findChild<QLineEdit*>(QStringLiteral("AdvEdit1"));
+        quantity->setFocus();
+        quantity->selectAll();
+        yytest::typeText(quantity, QStringLiteral("2.5"));
+        QTest::keyClick(quantity, Qt::Key_Return);
+        auto* cost = d->findChild<QLineEdit*>(QStringLiteral("AdvEdit2"));
+        cost->selectAll();
+        yytest::typeText(cost, QStringLiteral("4"));
+        QTest::keyClick(cost, Qt::Key_Return);
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("AdvEdit3"))->text(), QStringLiteral("10.00"));
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    });
+    modals.on(QStringLiteral("Fph"), [](QWidget* d) {
+        auto* batch = d->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        batch->selectAll();
+        yytest::typeText(batch, QStringLiteral("B77"));
+        QTest::keyClick(d, Qt::Key_F5);
+    });
+    QTest::keyClick(&w, Qt::Key_F2);
+    EXPECT_EQ(modals.pending(), 0);
+    EXPECT_EQ(stock(), QStringLiteral("2.5000/4.0000/2.5000"));
+    ASSERT_EQ(lots().size(), 1);
+    EXPECT_TRUE(lots()[0].contains(QStringLiteral("/B77/"))) << lots()[0].toStdString();
+    EXPECT_EQ(w.Grid->CurrentSourceRow(), 0);
+    EXPECT_EQ(w.Grid->FooterValue(QStringLiteral("Part_ZJE")).value<Currency>(), Currency::FromInt(10));
+
+    // A goods with business in the chosen warehouse is refused there, not in the other one.
+    addMovement(QStringLiteral("G2"), 4);
+    w.Grid->SetCurrentSourceRow(1);
+    auto* entryButton = w.findChild<QAbstractButton*>(QStringLiteral("ToolButton1"));
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        QTest::mouseClick(entryButton, Qt::LeftButton);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该商品已经发生过业务，不能期初建账！")});
+    }
+    w.ComboBox1->setCurrentIndex(1);
+    w.Grid->SetCurrentSourceRow(1);
+    modals.on(QStringLiteral("F_PartBeginAdd"), [](QWidget* d) {
+        auto* quantity = d->findChild<QLineEdit*>(QStringLiteral("AdvEdit1"));
+        quantity->setFocus();
+        quantity->selectAll();
+        yytest::typeText(quantity, QStringLiteral("-3"));
+        {
+            yytest::MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("期初数量不能为负数！")});
+        }
+        quantity->selectAll();
+        yytest::typeText(quantity, QStringLiteral("7"));
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    });
+    QTest::mouseClick(entryButton, Qt::LeftButton);
+    EXPECT_EQ(modals.pending(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select Part_SL::text from Stock where P_ID='G2' and W_Name='门店'")).toString(),
+              QStringLiteral("7.0000"));
+}
+
+} // namespace

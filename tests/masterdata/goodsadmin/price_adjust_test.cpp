@@ -1,0 +1,125 @@
+// The bulk price adjustment: the arithmetic, the log, the rollback and the dialog.
+
+#include "masterdata/goodsadmin/PriceAdjust.h"
+#include "masterdata/goodsadmin/TF_SetPrice.h"
+#include "tests/harness/MsgBoxScript.h"
+#include "tests/masterdata/GoodsFixture.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+namespace {
+
+using PriceAdjust::Rule;
+
+constexpr int kPurchase1 = 0, kRetail = 6, kMinimum = 7, kMember = 8;
+
+class PriceAdjustCases : public yytest::GoodsTest {
+protected:
+    void SetUp() override
+    {
+        GoodsTest::SetUp();
+        addGoods(QStringLiteral("G1"));
+        addGoods(QStringLiteral("G2"));
+        exec(QStringLiteral("update PartBasic set P_PurchasePrice1=10, P_RetailPrice=100, P_MinimumPrice=null"));
+    }
+    QString price(const QString& code, const QString& column)
+    {
+        const QVariant v = scalar(QStringLiteral("select ") + column + QStringLiteral("::text from PartBasic where P_ID=:v0"),
+                                  {code});
+        return v.isNull() ? QStringLiteral("NULL") : v.toString();
+    }
+};
+
+TEST_F(PriceAdjustCases, Arithmetic)
+{
+    struct Case {
+        const char* what;
+        QList<Rule> rules;
+        int runs;
+        QString column;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"retail = purchase 1 x 120", {{kRetail, kPurchase1, 120}}, 1, "P_RetailPrice", "12.0000"},
+        {"a self-source compounds", {{kRetail, kRetail, 90}}, 2, "P_RetailPrice", "81.0000"},
+        {"an empty source stays empty", {{kMember, kMinimum, 150}}, 1, "P_Member_Price", "NULL"},
+        {"rows read what earlier rows wrote", {{kRetail, kPurchase1, 200}, {kMember, kRetail, 50}}, 1,
+         "P_Member_Price", "10.0000"},
+        {"a rule without source changes nothing", {{kRetail, -1, 50}}, 1, "P_RetailPrice", "100.0000"},
+        {"no decimals beyond the column's", {{kRetail, kPurchase1, 33}}, 1, "P_RetailPrice", "3.3000"},
+    };
+    for (const Case& c : cases) {
+        exec(QStringLiteral("update PartBasic set P_PurchasePrice1=10, P_RetailPrice=100, P_MinimumPrice=null, "
+                            "P_Member_Price=null"));
+        for (int i = 0; i < c.runs; ++i)
+            PriceAdjust::Apply({QStringLiteral("G1")}, c.rules);
+        EXPECT_EQ(price(QStringLiteral("G1"), c.column), c.expected) << c.what;
+        EXPECT_EQ(price(QStringLiteral("G2"), QStringLiteral("P_RetailPrice")), QStringLiteral("100.0000")) << c.what;
+    }
+}
+
+TEST_F(PriceAdjustCases, OneLogRowPerGoodsAndRule)
+{
+    PriceAdjust::Apply({QStringLiteral("G1"), QStringLiteral("G2")},
+                       {{kRetail, kPurchase1, 120}, {kMinimum, -1, 100}, {kMember, kRetail, 90}});
+    const auto log = open(QStringLiteral("select Content from UseLog order by Content"));
+    ASSERT_EQ(log->RecordCount(), 4);
+    log->First();
+    EXPECT_EQ(log->Fields(0).AsString(), QStringLiteral("批量调价：商品编码：[G1]会员售价=零售价格X90%"));
+    log->Next();
+    EXPECT_EQ(log->Fields(0).AsString(), QStringLiteral("批量调价：商品编码：[G1]零售价格=计划进价1X120%"));
+}
+
+TEST_F(PriceAdjustCases, AFailureRollsPricesAndLogBack)
+{
+    // G2's product does not fit the price column.
+    exec(QStringLiteral("update PartBasic set P_PurchasePrice1=100000000000000 where P_ID='G2'"));
+    EXPECT_THROW(PriceAdjust::Apply({QStringLiteral("G1"), QStringLiteral("G2")}, {{kRetail, kPurchase1, 1000}}),
+                 EDatabaseError);
+    EXPECT_EQ(price(QStringLiteral("G1"), QStringLiteral("P_RetailPrice")), QStringLiteral("100.0000"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseLog")).toInt(), 0);
+}
+
+TEST_F(PriceAdjustCases, TheDialogAsksAdjustsAndTellsAFailure)
+{
+    TF_SetPrice d;
+    d.SetGoods({QStringLiteral("G1"), QStringLiteral("G2")});
+    d.show();
+    d.Sources[kRetail]->setCurrentIndex(kPurchase1 + 1);
+    auto* percent = d.Percents[kRetail];
+    percent->setFocus();
+    percent->selectAll();
+    QTest::keyClicks(percent, QStringLiteral("120"));
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::No);
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("您确定要对当前选中的2个商品进行调价吗？"));
+        EXPECT_EQ(boxes.shown()[0].defaultButton, QMessageBox::No);
+        EXPECT_EQ(price(QStringLiteral("G1"), QStringLiteral("P_RetailPrice")), QStringLiteral("100.0000"));
+    }
+    exec(QStringLiteral("update PartBasic set P_PurchasePrice1=900000000000000 where P_ID='G2'"));
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        ASSERT_EQ(boxes.shown().size(), 2);
+        EXPECT_EQ(boxes.shown()[1].caption, QStringLiteral("调价失败"));
+        EXPECT_TRUE(d.isVisible());
+    }
+    exec(QStringLiteral("update PartBasic set P_PurchasePrice1=10 where P_ID='G2'"));
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Yes);
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(price(QStringLiteral("G1"), QStringLiteral("P_RetailPrice")), QStringLiteral("12.0000"));
+    EXPECT_EQ(price(QStringLiteral("G2"), QStringLiteral("P_RetailPrice")), QStringLiteral("12.0000"));
+}
+
+} // namespace
