@@ -138,14 +138,6 @@ void ClearStagedLines(const QString& docId)
     q.ExecSQL();
 }
 
-void TakeBasket(const QString& docId)
-{
-    TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select * from p_S_Table(:id)"));
-    q.Param(QStringLiteral("id"), docId);
-    q.ExecSQL();
-}
-
 QString ParkDocument(const ParkedSheet& s)
 {
     TMyADOQuery q;

@@ -119,8 +119,7 @@ void StageLine(const QString& docId, const QString& user, const DocLine& line);
 QList<DocLine> StagedLines(const QString& docId);
 // Deletes every staged line of a document (p_Delete_T_Table).
 void ClearStagedLines(const QString& docId);
-// Moves the pickers' basket lines (T_Table1) of `docId` into the staged lines (p_S_Table).
-void TakeBasket(const QString& docId);
+// (The pickers' basket, T_Table1, is moved into the staged lines by GoodsPicking::MoveBasket.)
 
 // What a parked sheet remembers of its document's header (p_SaveTemp). `kind` is the sheet kind
 // (Zt) of the window that parks it; GhsID/GhsName hold the customer or the supplier.

@@ -1,10 +1,15 @@
 #pragma once
-// Types any text (Chinese included) into a widget key by key, as an input method
-// delivers it: one key event per character carrying the character as its text.
+// Driving a window as a user does: find a control by its objectName, click it, type into it.
+// typeText types any text (Chinese included) key by key, as an input method delivers it: one
+// key event per character carrying the character as its text.
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QString>
 #include <QTest>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 namespace yytest {
 
@@ -18,6 +23,48 @@ inline void typeText(QWidget* widget, const QString& text)
             QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     }
+}
+
+// The control of `parent` named `name`; a missing one fails the test (and null is returned).
+template <typename T = QWidget> T* child(QWidget* parent, const char* name)
+{
+    T* w = parent->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+template <typename T = QWidget> T* child(QWidget& parent, const char* name)
+{
+    return child<T>(&parent, name);
+}
+
+// A click where the operator would click: a check box on its box, any other button in its middle.
+inline void click(QWidget* parent, const char* name)
+{
+    QAbstractButton* b = child<QAbstractButton>(parent, name);
+    if (!b) return;
+    if (qobject_cast<QCheckBox*>(b))
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    else
+        QTest::mouseClick(b, Qt::LeftButton);
+}
+inline void click(QWidget& parent, const char* name)
+{
+    click(&parent, name);
+}
+
+// Into the edit named `name`: focus, select all, delete, then type the text key by key.
+inline void type(QWidget* parent, const char* name, const QString& text)
+{
+    QLineEdit* e = child<QLineEdit>(parent, name);
+    if (!e) return;
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    typeText(e, text);
+}
+inline void type(QWidget& parent, const char* name, const QString& text)
+{
+    type(&parent, name, text);
 }
 
 } // namespace yytest

@@ -12,6 +12,7 @@
 #include "shell/backup/TF_Restore.h"
 #include "tests/core/backup/BackupFixture.h"
 #include "tests/harness/FakeSmtpServer.h"
+#include "tests/harness/Typing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,9 @@
 
 using yytest::FakeSmtpServer;
 using yytest::MsgBoxScript;
+using yytest::child;
+using yytest::click;
+using yytest::type;
 
 namespace {
 
@@ -64,28 +68,6 @@ protected:
         smtp.setLogin(QStringLiteral("shop@mail.test"), QStringLiteral("mail-pw"));
     }
 
-    template <typename T> static T* child(QWidget& w, const char* name)
-    {
-        T* c = w.findChild<T*>(QLatin1String(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
-    // A click where the operator would click: a check box on its box, a button in its middle.
-    static void click(QWidget& w, const char* name)
-    {
-        QAbstractButton* b = child<QAbstractButton>(w, name);
-        if (qobject_cast<QCheckBox*>(b))
-            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-        else
-            QTest::mouseClick(b, Qt::LeftButton);
-    }
-    static void type(QWidget& w, const char* name, const QString& text)
-    {
-        QLineEdit* e = child<QLineEdit>(w, name);
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, text);
-    }
     QStringList datFiles(const QString& folder) const
     {
         return QDir(path(folder)).entryList({QStringLiteral("*.Dat")}, QDir::Files);

@@ -7,6 +7,7 @@
 #include "shell/login/TF_Login.h"
 #include "tests/harness/FakeSmsGateway.h"
 #include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/Typing.h"
 #include "tests/shell/login/LoginFixture.h"
 
 #include <QComboBox>
@@ -20,6 +21,9 @@
 namespace {
 
 using yytest::LoginTest;
+using yytest::child;
+using yytest::click;
+using yytest::type;
 
 class LoginDialogTest : public LoginTest {
 protected:
@@ -35,12 +39,6 @@ protected:
         LoginTest::TearDown();
     }
 
-    template <typename T = QWidget> static T* child(QWidget* parent, const char* name)
-    {
-        T* w = parent->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     static void show(QWidget* w)
     {
         w->show();
@@ -53,14 +51,6 @@ protected:
         const int i = combo->findText(name);
         ASSERT_GE(i, 0) << name.toStdString();
         combo->setCurrentIndex(i);
-    }
-    static void type(QWidget* parent, const char* name, const QString& text)
-    {
-        auto* edit = child<QLineEdit>(parent, name);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, text);
     }
 
     QList<int> m_endCodes;

@@ -24,6 +24,10 @@
 
 namespace {
 
+using yytest::child;
+using yytest::click;
+using yytest::type;
+
 class OperatorWindowsTest : public yytest::RightsFixture {
 protected:
     void SetUp() override
@@ -32,23 +36,6 @@ protected:
         addWarehouses({QStringLiteral("总仓"), QStringLiteral("门店")});
     }
 
-    template <typename T = QWidget> static T* child(QWidget* parent, const char* name)
-    {
-        T* w = parent->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    static void click(QWidget* parent, const char* name)
-    {
-        QTest::mouseClick(child<QPushButton>(parent, name), Qt::LeftButton);
-    }
-    static void type(QWidget* parent, const char* name, const QString& text)
-    {
-        auto* edit = child<QLineEdit>(parent, name);
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        yytest::typeText(edit, text);
-    }
     static void tickWare(QWidget* dialog, const QString& ware)
     {
         auto* list = child<QListWidget>(dialog, "CheckListBox1");
