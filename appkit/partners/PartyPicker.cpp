@@ -2,6 +2,7 @@
 
 #include "appkit/WaitCursor.h"
 #include "appkit/WindowRegistry.h"
+#include "appkit/staff/RegisteredEditor.h"
 #include "core/db/DataSetModel.h"
 #include "core/dm/TDM.h"
 #include "platform/MsgBox.h"
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QShortcut>
 #include <QVBoxLayout>
-#include <memory>
 
 PartyPicker::PartyPicker(const Setup& s, QWidget* parent) : QDialog(parent), m_setup(s)
 {
@@ -125,24 +125,15 @@ void PartyPicker::SpeedButton1Click()
 
 bool PartyPicker::OpenEditor(const QString& code, QString* savedCode)
 {
-    const Nav::RegisteredWindow* editor = Nav::WindowRegistry::Instance().Find(QLatin1String(m_setup.editorClass));
-    if (!editor) return false;
-    std::unique_ptr<QWidget> w(editor->factory(this));
-    auto* dialog = qobject_cast<QDialog*>(w.get());
-    if (!dialog) return false;
+    std::optional<EditedRecord> saved;
     try {
-        if (!code.isEmpty()) {
-            bool loaded = false;
-            QMetaObject::invokeMethod(w.get(), "EditRecord", Q_RETURN_ARG(bool, loaded), Q_ARG(QString, code));
-            if (!loaded) return false;
-        }
-        QMetaObject::invokeMethod(w.get(), "HideContinue");
+        saved = RunRegisteredEditor(QLatin1String(m_setup.editorClass), this, code);
     } catch (const EDatabaseError& e) {
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
         return false;
     }
-    if (dialog->exec() != QDialog::Accepted) return false;
-    *savedCode = w->property("Code").toString();
+    if (!saved) return false;
+    *savedCode = saved->code;
     return true;
 }
 

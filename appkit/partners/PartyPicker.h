@@ -16,9 +16,8 @@
 // is none; Space chooses the current row; Up and Down move it. In the grid Enter or a double
 // click chooses.
 //
-// "新增" and "修改" open the party's editor (a modal dialog registered by class name, see the
-// editors' protocol: EditRecord(code), HideContinue(), property Code) behind the right that
-// guards the party's list; while no editor is registered they are disabled.
+// "新增" and "修改" open the party's editor by class name (appkit/staff/RegisteredEditor.h) behind
+// the right that guards the party's list; while no editor is registered they are disabled.
 
 #include "appkit/ButtonRow.h"
 #include "core/auth/RightsCatalogue.h"

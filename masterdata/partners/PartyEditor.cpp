@@ -158,6 +158,11 @@ QString PartyEditor::Code() const
     return AdvEdit1->text().trimmed();
 }
 
+QString PartyEditor::Name() const
+{
+    return AdvEdit2->text().trimmed();
+}
+
 void PartyEditor::HideContinue()
 {
     CheckBox3->setChecked(false);

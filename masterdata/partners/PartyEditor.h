@@ -3,10 +3,10 @@
 // edits, the check boxes "禁用…", "默认…" and "保存后继续添加", the buttons "保存(F5)" and "退出(Esc)",
 // Enter moving on, and the protocol by which the lists and the pickers open them by class name:
 //
-//     QWidget* w = factory(parent);                      // TF_Set_CustomerAdd / TF_Set_ProvideAdd
-//     QMetaObject::invokeMethod(w, "EditRecord", Q_ARG(QString, code)); // modify mode (else add)
-//     QMetaObject::invokeMethod(w, "HideContinue");      // a save closes it
-//     if (dialog->exec() == QDialog::Accepted) code = w->property("Code").toString();
+//     if (auto saved = RunRegisteredEditor("TF_Set_CustomerAdd", this, code)) ... saved->code ...
+//
+// (appkit/staff/RegisteredEditor.h: EditRecord(code) for modify mode, HideContinue(), the
+// properties Code and Name.)
 //
 // The dialog ends with OK only after a committed save. In add mode with "保存后继续添加" checked a
 // save keeps it open for the next party and emits Saved(). Every save is announced as a data
@@ -29,8 +29,10 @@ class QPushButton;
 class PartyEditor : public QDialog {
     Q_OBJECT
     Q_PROPERTY(QString Code READ Code)
+    Q_PROPERTY(QString Name READ Name)
 public:
     QString Code() const;
+    QString Name() const;
 
     // Loads the party for a change: fields, code disabled, "保存后继续添加" hidden, the modify
     // caption, the opening balance editable only while no posting has moved the balance. False

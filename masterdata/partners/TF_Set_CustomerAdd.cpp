@@ -1,6 +1,9 @@
 #include "masterdata/partners/TF_Set_CustomerAdd.h"
 
 #include "appkit/CategoryTreeView.h"
+#include "appkit/WindowRegistry.h"
+#include "appkit/staff/RegisteredEditor.h"
+#include "platform/MsgBox.h"
 
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/CategoryTree.h"
@@ -22,7 +25,9 @@
 
 namespace {
 const QString kAllCustomers = QStringLiteral("所有客户");
-}
+// The employee editor, opened by name for a new salesman.
+const QString kEmployeeEditor = QStringLiteral("TF_Set_PersonnelAdd");
+} // namespace
 
 TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     : PartyEditor({"F_Set_CustomerAdd", u"客户编号：", u"客户名称：", u"期初建账：", u"禁用该客户", u"默认客户",
@@ -52,7 +57,9 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     SpeedButton2 = new QToolButton(this);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     SpeedButton2->setText(QStringLiteral("+"));
-    SpeedButton2->setEnabled(bool(NewEmployee));
+    SpeedButton2->setEnabled(Nav::IsWindowRegistered(kEmployeeEditor));
+    connect(&Nav::WindowRegistry::Instance(), &Nav::WindowRegistry::Changed, SpeedButton2,
+            [this] { SpeedButton2->setEnabled(Nav::IsWindowRegistered(kEmployeeEditor)); });
     connect(SpeedButton2, &QToolButton::clicked, this, &TF_Set_CustomerAdd::SpeedButton2Click);
     auto* salesRow = new QHBoxLayout;
     salesRow->addWidget(ComboBox1, 1);
@@ -205,8 +212,14 @@ void TF_Set_CustomerAdd::Button3Click()
 
 void TF_Set_CustomerAdd::SpeedButton2Click()
 {
-    if (!NewEmployee) return;
-    const QString name = NewEmployee(this).trimmed();
+    std::optional<EditedRecord> added;
+    try {
+        added = RunRegisteredEditor(kEmployeeEditor, this);
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return;
+    }
+    const QString name = added ? added->name.trimmed() : QString();
     if (name.isEmpty()) return;
     ComboBox1->addItem(name);
     ComboBox1->setCurrentIndex(ComboBox1->count() - 1);

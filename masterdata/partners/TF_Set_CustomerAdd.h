@@ -6,8 +6,6 @@
 #include "masterdata/partners/PartyEditor.h"
 #include "masterdata/partners/PartyStore.h"
 
-#include <functional>
-
 class QComboBox;
 class QFrame;
 class QToolButton;
@@ -33,14 +31,10 @@ public:
 
     QString CustomerTypeCode() const { return m_typeCode; }
 
-    // Opens the employee editor for a new salesman and gives the saved name (empty when cancelled).
-    // Set by the registration of the employee windows; without it the button is disabled.
-    static inline std::function<QString(QWidget* parent)> NewEmployee;
-
 public Q_SLOTS:
     void SpeedButton1Click(); // shows the type panel
     void Button3Click();      // takes the selected type
-    void SpeedButton2Click(); // a new salesman
+    void SpeedButton2Click(); // a new salesman: the employee editor by name (disabled while it is not registered)
 
 protected:
     std::optional<Outcome> Validate() override;

@@ -1,9 +1,12 @@
 // The customer and supplier editors driven as an operator drives them.
 
+#include "appkit/WindowRegistry.h"
+#include "masterdata/MasterdataWindows.h"
 #include "masterdata/partners/TF_Set_CustomerAdd.h"
 #include "masterdata/partners/TF_Set_ProvideAdd.h"
-#include "tests/masterdata/partners/PartyFixture.h"
+#include "tests/harness/ModalScript.h"
 #include "tests/harness/Typing.h"
+#include "tests/masterdata/partners/PartyFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -178,6 +181,29 @@ TEST_F(EditorWindowsTest, SupplierSavedByEnterInTheRemarkAndASecondDefaultRefuse
     QTest::keyClick(&cancel, Qt::Key_Escape);
     EXPECT_EQ(cancel.result(), QDialog::Rejected);
     EXPECT_EQ(count(QStringLiteral("select count(*) from ProvideBasic")), 2);
+}
+
+TEST_F(EditorWindowsTest, SalesmanAddedThroughTheEmployeeEditor)
+{
+    Nav::WindowRegistry::Instance().Clear();
+    TF_Set_CustomerAdd d;
+    auto* plus = child<QToolButton>(&d, "SpeedButton2");
+    EXPECT_FALSE(plus->isEnabled()); // no employee editor registered
+    Nav::RegisterStaffWindows();
+    ASSERT_TRUE(plus->isEnabled());
+    show(d);
+    yytest::ModalScript script;
+    script.on(QStringLiteral("F_Set_PersonnelAdd"), [](QWidget* e) {
+        EXPECT_FALSE(e->findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->isVisible());
+        e->findChild<QLineEdit*>(QStringLiteral("AdvEdit2"))->setText(QStringLiteral(" 赵六 "));
+        QApplication::setActiveWindow(e);
+        QTest::keyClick(e, Qt::Key_F5);
+    });
+    QTest::mouseClick(plus, Qt::LeftButton);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(child<QComboBox>(&d, "ComboBox1")->currentText(), QStringLiteral("赵六"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from PersonnelBasic where Personnel_Name='赵六'")), 1);
+    Nav::WindowRegistry::Instance().Clear();
 }
 
 } // namespace

@@ -114,6 +114,32 @@ TEST_F(ListWindowsTest, SupplierDeletionRefusedAskedAndDone)
     QTest::keyClick(w.Edit1, Qt::Key_F3);
 }
 
+TEST_F(ListWindowsTest, ExportAndPrintOnTheirKeys)
+{
+    saveOk(Supplier(QStringLiteral("00001"), QStringLiteral("甲")));
+    TF_Set_Provide w;
+    const struct {
+        Qt::Key key;
+        const char* dialog;
+        QString title;
+    } cases[] = {
+        {Qt::Key_F5, "SaveDialog1", QStringLiteral("导出到Excel文件")},
+        {Qt::Key_F6, "PrintPreview", QStringLiteral("供货商信息表")},
+    };
+    for (const auto& c : cases) {
+        show(w);
+        QString title;
+        yytest::ModalScript script;
+        script.on(QLatin1String(c.dialog), [&title](QWidget* d) {
+            title = d->windowTitle();
+            d->close();
+        });
+        QTest::keyClick(w.Grid->View(), c.key);
+        EXPECT_EQ(script.pending(), 0) << c.dialog;
+        EXPECT_EQ(title, c.title) << c.dialog;
+    }
+}
+
 TEST_F(ListWindowsTest, CustomerSearchAndTypeFillTheListEachOnItsOwn)
 {
     exec(QStringLiteral("insert into Customer_Type(Father_Num,Child_Num,NoteName) values"
