@@ -107,11 +107,6 @@ void TF_SelectSP::AddHistoryColumns(DataGrid* goodsHistory, DataGrid* partnerHis
     partnerHistory->AddColumn(QStringLiteral("bz"), QStringLiteral("备注"), 120);
 }
 
-void TF_SelectSP::SearchAllGoods(const GoodsPicking::GoodsFilter& f)
-{
-    GoodsPicking::OpenIncomingGoods(*DM->ADOspxx, f);
-}
-
 void TF_SelectSP::SearchPartnerGoods(TMyADOQuery& q, const GoodsPicking::GoodsFilter& f)
 {
     GoodsPicking::OpenPartnerGoods(q, toInt(StockMovementKind::PurchaseReceipt), SupplierId, f);

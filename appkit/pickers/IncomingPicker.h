@@ -42,7 +42,7 @@ public:
 protected:
     void AddGoodsColumns(DataGrid* grid, bool partnerPage) override;
     void AddHistoryColumns(DataGrid* goodsHistory, DataGrid* partnerHistory) override;
-    void SearchAllGoods(const GoodsPicking::GoodsFilter& filter) override;
+    GoodsPicking::GoodsList ListKind() const override { return GoodsPicking::GoodsList::Incoming; }
     void SearchPartnerGoods(TMyADOQuery& q, const GoodsPicking::GoodsFilter& filter) override;
     void GoodsMoved(const QString& pId) override;
     QList<QPair<QString, Currency>> PriceListRows(const QString& pId) override;
