@@ -52,6 +52,14 @@ void AddGoodsConditions(TMyADOQuery& q, const GoodsFilter& f)
     }
 }
 
+// The goods that the incoming list shows (its where clause).
+void AddIncomingConditions(TMyADOQuery& q, const GoodsFilter& f)
+{
+    q.SQL.Add(QStringLiteral(
+        " where b.P_ID <> '' and (b.P_StopUse = 0 or b.P_StopUse is null) and (b.Kc_SP = 0 or b.Kc_SP is null)"));
+    AddGoodsConditions(q, f);
+}
+
 void ComposeProcedure(TMyADOQuery& q, const QString& procedure, const GoodsFilter& f)
 {
     q.SQL.Add(QStringLiteral("select * from %1(:c, :t, :w, :y)").arg(procedure));
@@ -82,9 +90,8 @@ void Compose(GoodsList list, TMyADOQuery& q, const GoodsFilter& f)
         q.SQL.Add(QStringLiteral(
             "select c.NoteName as cx, b.*,"
             " coalesce((select sum(s.Part_SL) from Stock s where s.P_ID = b.P_ID), 0) as kcsl"
-            " from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications"
-            " where b.P_ID <> '' and (b.P_StopUse = 0 or b.P_StopUse is null) and (b.Kc_SP = 0 or b.Kc_SP is null)"));
-        AddGoodsConditions(q, f);
+            " from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications"));
+        AddIncomingConditions(q, f);
         q.SQL.Add(QStringLiteral(" order by b.P_ID"));
         break;
     }
@@ -114,16 +121,22 @@ void OpenGoods(GoodsList list, TMyADOQuery& q, const GoodsFilter& f)
 
 ListTotals CountGoods(GoodsList list, const GoodsFilter& f, QSqlDatabase db)
 {
-    TMyADOQuery list_(db);
-    Compose(list, list_, f);
-    const QString stock = list == GoodsList::Incoming ? QStringLiteral("kcsl")
-                          : list == GoodsList::Return ? QStringLiteral("0")
-                                                      : QStringLiteral("Part_SL");
     TMyADOQuery q(db);
-    q.SQL.Add(QStringLiteral("select count(*) as n, coalesce(sum(%1), 0) as s from (%2) g")
-                  .arg(stock, list_.SQL.Text()));
-    for (int i = 0; i < list_.Parameters.Count(); ++i)
-        q.Param(list_.Parameters.Items(i).Name, list_.Parameters.Items(i).Value);
+    if (list == GoodsList::Incoming) {
+        // The stock of all the goods at once, not goods by goods as the list's rows read it.
+        q.SQL.Add(QStringLiteral("select count(*) as n, coalesce(sum(k.kcsl), 0) as s from PartBasic b"
+                                 " left join (select P_ID, sum(Part_SL) as kcsl from Stock group by P_ID) k"
+                                 " on k.P_ID = b.P_ID"));
+        AddIncomingConditions(q, f);
+    } else {
+        TMyADOQuery rows(db);
+        Compose(list, rows, f);
+        q.SQL.Add(QStringLiteral("select count(*) as n, coalesce(sum(%1), 0) as s from (%2) g")
+                      .arg(list == GoodsList::Return ? QStringLiteral("0") : QStringLiteral("Part_SL"),
+                           rows.SQL.Text()));
+        for (int i = 0; i < rows.Parameters.Count(); ++i)
+            q.Param(rows.Parameters.Items(i).Name, rows.Parameters.Items(i).Value);
+    }
     q.Open();
     ListTotals t;
     t.rows = q.FieldByName("n").AsInteger();

@@ -2,7 +2,10 @@
 -- every goods in use that is kept out of stock, once each, with quantity and cost 0 whatever stock rows it
 -- has. Both parts are filtered by the same categories and search text; yckc applies to the first part only.
 -- The arguments carry the prefix a_ where the result has a column of the same name.
--- A plain query, as p_S_SelectSP1: a first page stops early, a search reads the trigram indexes.
+-- A plain query, as p_S_SelectSP1: a search reads the trigram indexes, and a first page reads the
+-- goods in the order of the index PartBasic_KcSP_P_ID (the stock-kept goods by code, then the others
+-- by code) and stops there. One pass over the goods: the warehouse's stock row joined to the
+-- stock-kept ones (it is the one row of the goods there, Stock's key being warehouse and goods).
 DROP FUNCTION IF EXISTS p_S_SelectSP1_XS(varchar, varchar, varchar, integer)
 GO
 CREATE OR REPLACE FUNCTION p_S_SelectSP1_XS(a_P_Specifications varchar, a_P_ID varchar, W_Name varchar,
@@ -52,16 +55,7 @@ RETURNS TABLE (
 )
 LANGUAGE sql STABLE
 AS $$
-    SELECT u.cx, u.P_ID, u.P_Name, u.P_NameShort, u.P_Type, u.P_Specifications, u.P_Tm, u.P_Tm1, u.P_Brand,
-           u.P_Unit, u.P_A_Unit, u.Unit_Connec, u.Unit_Connec_BZ, u.P_Address, u.P_Pzyh, u.P_Costing,
-           u.P_Useful_Life, u.P_Useful_Life_zt, u.P_Useful_Life_bz, u.PH_YN, u.Kc_SP, u.TY_Name, u.P_BZ,
-           u.P_PurchasePrice1, u.P_PurchasePrice2, u.P_PurchasePrice3, u.P_TradePrice1, u.P_TradePrice2,
-           u.P_TradePrice3, u.P_RetailPrice, u.P_MinimumPrice, u.P_Member_Price, u.P_A_RetailPrice,
-           u.P_A_Member_Price, u.Lately_PurchasePrice, u.tc, u.Tc_Money, u.p_jf, u.p_jf_zt, u.Part_SL, u.Part_CB
-      FROM (SELECT 1 AS part, * FROM p_S_SelectSP1(a_P_Specifications, a_P_ID, p_S_SelectSP1_XS.W_Name,
-                                                    p_S_SelectSP1_XS.yckc)
-            UNION ALL
-            SELECT 2, c.NoteName::varchar,
+    SELECT c.NoteName::varchar,
            b.P_ID::varchar, b.P_Name::varchar, b.P_NameShort::varchar, b.P_Type::varchar,
            b.P_Specifications::varchar, b.P_Tm::varchar, b.P_Tm1::varchar, b.P_Brand::varchar,
            b.P_Unit::varchar, b.P_A_Unit::varchar, b.Unit_Connec::integer, b.Unit_Connec_BZ::varchar,
@@ -72,12 +66,16 @@ AS $$
            b.P_TradePrice3::numeric, b.P_RetailPrice::numeric, b.P_MinimumPrice::numeric,
            b.P_Member_Price::numeric, b.P_A_RetailPrice::numeric, b.P_A_Member_Price::numeric,
            b.Lately_PurchasePrice::numeric, b.tc::integer, b.Tc_Money::numeric, b.P_jf::integer,
-           b.P_jf_zt::smallint, 0::numeric, 0::numeric
-              FROM PartBasic b
-              LEFT JOIN Part_Class c ON c.Child_Num = b.P_Specifications
-             WHERE b.P_ID <> ''
-               AND (b.P_StopUse = 0 OR b.P_StopUse IS NULL)
-               AND b.Kc_SP <> 0
+           b.P_jf_zt::smallint,
+           CASE WHEN coalesce(b.Kc_SP, 0) <> 0 THEN 0 ELSE s.Part_SL END::numeric,
+           CASE WHEN coalesce(b.Kc_SP, 0) <> 0 THEN 0 ELSE s.Part_CB END::numeric
+      FROM PartBasic b
+      LEFT JOIN Stock s ON s.P_ID = b.P_ID AND s.W_Name = p_S_SelectSP1_XS.W_Name
+      LEFT JOIN Part_Class c ON c.Child_Num = b.P_Specifications
+     WHERE b.P_ID <> ''
+       AND (b.P_StopUse = 0 OR b.P_StopUse IS NULL)
+       AND (coalesce(b.Kc_SP, 0) <> 0
+            OR (s.P_ID IS NOT NULL AND (coalesce(p_S_SelectSP1_XS.yckc, 0) <> 0 OR s.Part_SL <> 0)))
        AND (coalesce(a_P_Specifications, '') = ''
             OR b.P_Specifications IN (SELECT btrim(btrim(s), '''')
                                         FROM unnest(string_to_array(a_P_Specifications, ',')) AS s
@@ -85,7 +83,7 @@ AS $$
        AND (coalesce(a_P_ID, '') = ''
             OR b.P_ID ILIKE f_ContainsPattern(a_P_ID) OR b.P_Name ILIKE f_ContainsPattern(a_P_ID)
             OR b.P_NameShort ILIKE f_ContainsPattern(a_P_ID) OR b.P_Type ILIKE f_ContainsPattern(a_P_ID)
-            OR b.P_Brand ILIKE f_ContainsPattern(a_P_ID) OR b.P_Tm ILIKE f_ContainsPattern(a_P_ID))) u
-     ORDER BY u.part, u.P_ID
+            OR b.P_Brand ILIKE f_ContainsPattern(a_P_ID) OR b.P_Tm ILIKE f_ContainsPattern(a_P_ID))
+     ORDER BY coalesce(b.Kc_SP, 0) <> 0, b.P_ID
 $$
 GO

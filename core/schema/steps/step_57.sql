@@ -3,3 +3,7 @@
 -- picker searches too.
 create index if not exists PartBasic_P_Tm1_trgm on PartBasic using gin (P_Tm1 gin_trgm_ops)
 GO
+-- The sales picker's list in its order: the stock-kept goods by code, then the goods kept out of
+-- stock by code; a first page reads this index and stops.
+create index if not exists PartBasic_KcSP_P_ID on PartBasic ((coalesce(Kc_SP, 0) <> 0), P_ID)
+GO

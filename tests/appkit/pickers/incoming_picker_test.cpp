@@ -26,11 +26,6 @@ protected:
         stock(W1, QStringLiteral("N1"), "4");
         stock(W2, QStringLiteral("N1"), "6");
     }
-    void TearDown() override
-    {
-        SetProductionDatePrompt({});
-        PickerTest::TearDown();
-    }
 };
 
 TEST_F(IncomingPicker, ListsStockKeptGoodsWithTheirWholeStock)
@@ -110,24 +105,24 @@ TEST_F(IncomingPicker, BatchDataReachesTheDocumentLines)
     EXPECT_EQ(line->FieldByName("SC_Date").AsString(), expiry.addDays(-730).toString(QStringLiteral("yyyy-MM-dd")));
 }
 
-// Shelf-life goods without batches ask for the production date; cancelling it stages nothing.
+// Shelf-life goods without batches ask for the production date; cancelling it stages nothing,
+// although the line dialog was confirmed.
 TEST_F(IncomingPicker, ShelfLifeGoodsStageOnlyWithAProductionDate)
 {
-    std::optional<ProductionDates> answer;
-    ShelfLifeGoods asked;
-    SetProductionDatePrompt([&](const ShelfLifeGoods& g, QWidget*) {
-        asked = g;
-        return answer;
-    });
     auto p = picker<TF_SelectSP>(0, QString());
     show(*p);
     for (bool given : {false, true}) {
-        answer = given ? std::optional<ProductionDates>(ProductionDates{"2026-01-05", "2027-01-05"}) : std::nullopt;
+        SCOPED_TRACE(given);
         yytest::ModalScript modal;
         modal.on(QStringLiteral("F_Temp_Sl"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_F5); });
+        modal.on(QStringLiteral("F_Yxq"), [given](QWidget* d) {
+            EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("Label7"))->text(), QStringLiteral("365天"));
+            auto* made = d->findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"));
+            made->setDate(QDate(2026, 1, 5));
+            QTest::keyClick(d, given ? Qt::Key_F5 : Qt::Key_Escape);
+        });
         scan(*p, QStringLiteral("板蓝根"));
-        EXPECT_EQ(asked.code, QStringLiteral("S1"));
-        EXPECT_EQ(asked.shelfLifeDays, 365);
+        EXPECT_EQ(modal.pending(), 0);
         EXPECT_EQ(basketRows(), given ? 1 : 0);
     }
     EXPECT_EQ(scalar(QStringLiteral("select SC_Date || ' ' || Useful_Life from T_Table1")).toString(),
