@@ -270,6 +270,10 @@ void TGoodsPicker::Finish()
     DBGridEh5->SetDataModel(m_partnerHistoryModel);
     DBGridEh1->SetFrozenColumns(2);
     DBGridEh2->SetFrozenColumns(2);
+    for (int i = 0; i < DBGridEh1->ColumnCount(); ++i) {
+        if (DBGridEh1->Column(i).footer == FooterKind::Count) m_countColumns.push_back(i);
+        if (DBGridEh1->Column(i).footer == FooterKind::Sum) m_sumColumns.push_back(i);
+    }
     if (DM) LoadTree(TreeView1, QStringLiteral("select * from Part_Class"));
     RestoreGridLayouts(this, GridIni());
 }
@@ -325,6 +329,26 @@ void TGoodsPicker::RemoveListColumn(const QString& fieldName)
 
 // ---- Search -------------------------------------------------------------------------------------
 
+void TGoodsPicker::SearchAllGoods(const GoodsPicking::GoodsFilter& filter)
+{
+    GoodsPicking::OpenGoods(ListKind(), *DM->ADOspxx, filter);
+}
+
+void TGoodsPicker::ShowListTotals(bool paged, const GoodsPicking::GoodsFilter& filter)
+{
+    if (!paged && !m_paged) return;
+    m_paged = paged;
+    const GoodsPicking::ListTotals totals = paged ? GoodsPicking::CountGoods(ListKind(), filter) : GoodsPicking::ListTotals();
+    for (int c : m_countColumns) {
+        DataGrid::ColumnRef col(DBGridEh1, c);
+        paged ? col.FooterText(QString::number(totals.rows)) : col.FooterCount();
+    }
+    for (int c : m_sumColumns) {
+        DataGrid::ColumnRef col(DBGridEh1, c);
+        paged ? col.FooterText(totals.stock.ToString(std::max(0, DBGridEh1->Column(c).ShownDecimals()))) : col.FooterSum();
+    }
+}
+
 GoodsPicking::GoodsFilter TGoodsPicker::Filter() const
 {
     GoodsPicking::GoodsFilter f;
@@ -332,6 +356,7 @@ GoodsPicking::GoodsFilter TGoodsPicker::Filter() const
     f.text = Edit1->text();
     f.warehouse = WarehouseName;
     f.hideZero = CheckBox1->isChecked();
+    f.pageSize = GoodsPicking::kFirstPage;
     return f;
 }
 
@@ -345,6 +370,7 @@ void TGoodsPicker::SpeedButton6Click()
             m_partnerModel->Reload();
         } else {
             SearchAllGoods(f);
+            ShowListTotals(DM->ADOspxx->CanFetchMore(), f);
             m_goodsModel->Reload();
         }
     } catch (const EDatabaseError& e) {

@@ -130,8 +130,10 @@ protected:
     // Columns of the goods list "所有药品" and of the partner page; the history grids.
     virtual void AddGoodsColumns(DataGrid* grid, bool partnerPage) = 0;
     virtual void AddHistoryColumns(DataGrid* goodsHistory, DataGrid* partnerHistory) = 0;
-    // Fills DM.ADOspxx / the partner query from the filter.
-    virtual void SearchAllGoods(const GoodsPicking::GoodsFilter& filter) = 0;
+    // The list of the page "所有药品"; SearchAllGoods fills DM.ADOspxx with it.
+    virtual GoodsPicking::GoodsList ListKind() const = 0;
+    virtual void SearchAllGoods(const GoodsPicking::GoodsFilter& filter);
+    // Fills the partner query from the filter.
     virtual void SearchPartnerGoods(TMyADOQuery& q, const GoodsPicking::GoodsFilter& filter) = 0;
     // Refreshes the goods history (and stock) for the current goods.
     virtual void GoodsMoved(const QString& pId) = 0;
@@ -167,6 +169,8 @@ private:
     void ReopenBasket(int autoId);
     void CloseQueries();
     void SetBasketColumnEditable(const QString& fieldName, bool editable);
+    // A list read page by page shows the totals of the whole list in its footers.
+    void ShowListTotals(bool paged, const GoodsPicking::GoodsFilter& filter);
     DataGrid* ActiveGoodsGrid() const;
 
     Options m_options;
@@ -182,4 +186,7 @@ private:
     bool m_discountReadOnly = false;
     bool m_priceListRemoved = false;
     bool m_closing = false;
+    std::vector<int> m_countColumns; // goods-list columns with a count footer
+    std::vector<int> m_sumColumns;   // ... with a sum footer
+    bool m_paged = false;
 };

@@ -3,6 +3,7 @@
 #include "appkit/WaitCursor.h"
 #include "appkit/WindowRegistry.h"
 #include "appkit/auth/CheckRight.h"
+#include "appkit/dialogs/LotDialogs.h"
 #include "appkit/pickers/LineDialogs.h"
 #include "core/Kinds.h"
 #include "core/db/DataSetModel.h"
@@ -23,12 +24,6 @@ using GoodsField::Text;
 
 namespace {
 
-ProductionDatePrompt& Prompt()
-{
-    static ProductionDatePrompt prompt;
-    return prompt;
-}
-
 TGoodsPicker::Options IncomingOptions()
 {
     TGoodsPicker::Options o;
@@ -43,11 +38,6 @@ TGoodsPicker::Options IncomingOptions()
 }
 
 } // namespace
-
-void SetProductionDatePrompt(ProductionDatePrompt prompt)
-{
-    Prompt() = std::move(prompt);
-}
 
 TF_SelectSP::TF_SelectSP(QWidget* parent) : TGoodsPicker(IncomingOptions(), parent)
 {
@@ -105,11 +95,6 @@ void TF_SelectSP::AddHistoryColumns(DataGrid* goodsHistory, DataGrid* partnerHis
     partnerHistory->AddColumn(QStringLiteral("SL"), QStringLiteral("进货数量"), 70, ColumnKind::Number).Decimals(3).FooterSum();
     partnerHistory->AddColumn(QStringLiteral("ZJE"), QStringLiteral("总金额"), 90, ColumnKind::Money).FooterSum();
     partnerHistory->AddColumn(QStringLiteral("bz"), QStringLiteral("备注"), 120);
-}
-
-void TF_SelectSP::SearchAllGoods(const GoodsPicking::GoodsFilter& f)
-{
-    GoodsPicking::OpenIncomingGoods(*DM->ADOspxx, f);
 }
 
 void TF_SelectSP::SearchPartnerGoods(TMyADOQuery& q, const GoodsPicking::GoodsFilter& f)
@@ -181,12 +166,14 @@ void TF_SelectSP::Select_Spxx(TMyADOQuery& goods)
         l.scDate = dialog.Expiry().addDays(-shelfLife).toString(QStringLiteral("yyyy-MM-dd"));
         l.ph = dialog.Batch();
     } else if (shelfLife != 0) {
-        const ProductionDatePrompt& prompt = Prompt();
-        const std::optional<ProductionDates> dates =
-            prompt ? prompt({pId, Text(goods, "P_Name"), Text(goods, "P_Type"), shelfLife}, this) : std::nullopt;
-        if (!dates) return; // nothing is staged without a production date
-        l.usefulLife = dates->expiry;
-        l.scDate = dates->productionDate;
+        TF_Yxq prompt(this);
+        prompt.SetGoods(pId, Text(goods, "P_Name"), QString::number(shelfLife) + QStringLiteral("天"),
+                        Text(goods, "P_Type"));
+        prompt.ShelfLifeDays = shelfLife;
+        prompt.ShowExpiry();
+        if (prompt.exec() != QDialog::Accepted) return; // nothing is staged without a production date
+        l.usefulLife = prompt.ExpiryText();
+        l.scDate = prompt.ProductionDate().toString(QStringLiteral("yyyy-MM-dd"));
     }
     try {
         WaitCursor wait;

@@ -2,32 +2,12 @@
 // The picker of the documents that bring goods in (purchase receipt and order, overflow sheet with
 // Tag 3), with its line dialog TF_Temp_Sl (appkit/pickers/GoodsPicker.h, LineDialogs.h).
 //
-// Goods with a shelf life but no batch numbers ask for their production date before a line is
-// staged; the window that asks is installed by whoever owns it (SetProductionDatePrompt), so that
-// the picker needs no include of it.
+// Goods with a shelf life but no batch numbers ask for their production date (TF_Yxq) before a line
+// is staged; cancelling it stages nothing.
 
 #include "appkit/pickers/GoodsPicker.h"
 
-#include <QDate>
-#include <functional>
-#include <optional>
-
 class DataGrid;
-
-// What the production-date prompt is told and answers.
-struct ShelfLifeGoods {
-    QString code;
-    QString name;
-    QString spec;
-    int shelfLifeDays = 0;
-};
-struct ProductionDates {
-    QString productionDate; // "yyyy-mm-dd"
-    QString expiry;         // the expiry text the prompt showed
-};
-// nullopt: the operator cancelled.
-using ProductionDatePrompt = std::function<std::optional<ProductionDates>(const ShelfLifeGoods&, QWidget* parent)>;
-void SetProductionDatePrompt(ProductionDatePrompt prompt);
 
 class TF_SelectSP : public TGoodsPicker {
     Q_OBJECT
@@ -42,7 +22,7 @@ public:
 protected:
     void AddGoodsColumns(DataGrid* grid, bool partnerPage) override;
     void AddHistoryColumns(DataGrid* goodsHistory, DataGrid* partnerHistory) override;
-    void SearchAllGoods(const GoodsPicking::GoodsFilter& filter) override;
+    GoodsPicking::GoodsList ListKind() const override { return GoodsPicking::GoodsList::Incoming; }
     void SearchPartnerGoods(TMyADOQuery& q, const GoodsPicking::GoodsFilter& filter) override;
     void GoodsMoved(const QString& pId) override;
     QList<QPair<QString, Currency>> PriceListRows(const QString& pId) override;

@@ -122,11 +122,6 @@ void TF_SelectSP1::AddHistoryColumns(DataGrid* goodsHistory, DataGrid* partnerHi
     PartnerHistory(partnerHistory, QStringLiteral("退货日期"), QStringLiteral("退货价格"), QStringLiteral("退货数量"));
 }
 
-void TF_SelectSP1::SearchAllGoods(const GoodsPicking::GoodsFilter& f)
-{
-    GoodsPicking::OpenOutgoingGoods(*DM->ADOspxx, f);
-}
-
 void TF_SelectSP1::SearchPartnerGoods(TMyADOQuery& q, const GoodsPicking::GoodsFilter& f)
 {
     GoodsPicking::OpenPartnerGoods(q, toInt(StockMovementKind::PurchaseReceipt), SupplierId, f);
@@ -262,12 +257,8 @@ void TF_SelectSPck::AddHistoryColumns(DataGrid* goodsHistory, DataGrid* partnerH
 
 void TF_SelectSPck::SearchAllGoods(const GoodsPicking::GoodsFilter& f)
 {
-    if (SaleMode()) {
-        GoodsPicking::OpenSaleGoods(*DM->ADOspxx, f);
-    } else {
-        GoodsPicking::OpenReturnGoods(*DM->ADOspxx, f);
-        CheckBox1->hide();
-    }
+    TGoodsPicker::SearchAllGoods(f);
+    if (!SaleMode()) CheckBox1->hide();
 }
 
 void TF_SelectSPck::SearchPartnerGoods(TMyADOQuery& q, const GoodsPicking::GoodsFilter& f)

@@ -21,7 +21,7 @@ public:
 protected:
     void AddGoodsColumns(DataGrid* grid, bool partnerPage) override;
     void AddHistoryColumns(DataGrid* goodsHistory, DataGrid* partnerHistory) override;
-    void SearchAllGoods(const GoodsPicking::GoodsFilter& filter) override;
+    GoodsPicking::GoodsList ListKind() const override { return GoodsPicking::GoodsList::Outgoing; }
     void SearchPartnerGoods(TMyADOQuery& q, const GoodsPicking::GoodsFilter& filter) override;
     void GoodsMoved(const QString& pId) override;
     QList<QPair<QString, Currency>> PriceListRows(const QString& pId) override;
@@ -44,6 +44,10 @@ public:
 protected:
     void AddGoodsColumns(DataGrid* grid, bool partnerPage) override;
     void AddHistoryColumns(DataGrid* goodsHistory, DataGrid* partnerHistory) override;
+    GoodsPicking::GoodsList ListKind() const override
+    {
+        return SaleMode() ? GoodsPicking::GoodsList::Sale : GoodsPicking::GoodsList::Return;
+    }
     void SearchAllGoods(const GoodsPicking::GoodsFilter& filter) override;
     void SearchPartnerGoods(TMyADOQuery& q, const GoodsPicking::GoodsFilter& filter) override;
     void GoodsMoved(const QString& pId) override;

@@ -5,6 +5,7 @@
 #include "core/stock/StockLots.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace GoodsPicking {
 
@@ -15,10 +16,9 @@ QString Trimmed(const QString& text)
     return text.trimmed();
 }
 
-// The first page only when nothing narrows the list.
 void Page(TMyADOQuery& q, const GoodsFilter& f)
 {
-    q.PageSize = (f.pageSize > 0 && Trimmed(f.text).isEmpty() && f.typeFilter.isEmpty()) ? f.pageSize : 0;
+    q.PageSize = std::max(f.pageSize, 0);
 }
 
 // The codes of the category filter as plain codes joined by commas (no quotes), for
@@ -52,17 +52,49 @@ void AddGoodsConditions(TMyADOQuery& q, const GoodsFilter& f)
     }
 }
 
-void OpenProcedure(TMyADOQuery& q, const QString& procedure, const GoodsFilter& f)
+// The goods that the incoming list shows (its where clause).
+void AddIncomingConditions(TMyADOQuery& q, const GoodsFilter& f)
 {
-    q.Close();
-    q.SQL.Clear();
+    q.SQL.Add(QStringLiteral(
+        " where b.P_ID <> '' and (b.P_StopUse = 0 or b.P_StopUse is null) and (b.Kc_SP = 0 or b.Kc_SP is null)"));
+    AddGoodsConditions(q, f);
+}
+
+void ComposeProcedure(TMyADOQuery& q, const QString& procedure, const GoodsFilter& f)
+{
     q.SQL.Add(QStringLiteral("select * from %1(:c, :t, :w, :y)").arg(procedure));
     q.Param(QStringLiteral("c"), CategoryList(f.typeFilter));
     q.Param(QStringLiteral("t"), Trimmed(f.text));
     q.Param(QStringLiteral("w"), f.warehouse);
     q.Param(QStringLiteral("y"), f.hideZero ? 0 : 1);
-    Page(q, f);
-    q.Open();
+}
+
+// The statement of a list and its parameters.
+void Compose(GoodsList list, TMyADOQuery& q, const GoodsFilter& f)
+{
+    q.Close();
+    q.SQL.Clear();
+    switch (list) {
+    case GoodsList::Outgoing:
+        ComposeProcedure(q, QStringLiteral("p_S_SelectSP1"), f);
+        break;
+    case GoodsList::Sale:
+        ComposeProcedure(q, QStringLiteral("p_S_SelectSP1_XS"), f);
+        break;
+    case GoodsList::Return:
+        q.SQL.Add(QStringLiteral("select * from p_SelectSpxx(0, :c, :t, 1)"));
+        q.Param(QStringLiteral("c"), CategoryList(f.typeFilter));
+        q.Param(QStringLiteral("t"), Trimmed(f.text));
+        break;
+    case GoodsList::Incoming:
+        q.SQL.Add(QStringLiteral(
+            "select c.NoteName as cx, b.*,"
+            " coalesce((select sum(s.Part_SL) from Stock s where s.P_ID = b.P_ID), 0) as kcsl"
+            " from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications"));
+        AddIncomingConditions(q, f);
+        q.SQL.Add(QStringLiteral(" order by b.P_ID"));
+        break;
+    }
 }
 
 QString KindList(const QList<int>& kinds)
@@ -80,40 +112,36 @@ QString CategoryList(const QString& typeFilter)
     return typeFilter.startsWith(QLatin1Char(',')) ? typeFilter.mid(1) : typeFilter;
 }
 
-void OpenOutgoingGoods(TMyADOQuery& q, const GoodsFilter& f)
+void OpenGoods(GoodsList list, TMyADOQuery& q, const GoodsFilter& f)
 {
-    OpenProcedure(q, QStringLiteral("p_S_SelectSP1"), f);
-}
-
-void OpenSaleGoods(TMyADOQuery& q, const GoodsFilter& f)
-{
-    OpenProcedure(q, QStringLiteral("p_S_SelectSP1_XS"), f);
-}
-
-void OpenReturnGoods(TMyADOQuery& q, const GoodsFilter& f)
-{
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.Add(QStringLiteral("select * from p_SelectSpxx(0, :c, :t, 1)"));
-    q.Param(QStringLiteral("c"), CategoryList(f.typeFilter));
-    q.Param(QStringLiteral("t"), Trimmed(f.text));
+    Compose(list, q, f);
     Page(q, f);
     q.Open();
 }
 
-void OpenIncomingGoods(TMyADOQuery& q, const GoodsFilter& f)
+ListTotals CountGoods(GoodsList list, const GoodsFilter& f, QSqlDatabase db)
 {
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.Add(QStringLiteral(
-        "select c.NoteName as cx, b.*,"
-        " coalesce((select sum(s.Part_SL) from Stock s where s.P_ID = b.P_ID), 0) as kcsl"
-        " from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications"
-        " where coalesce(b.P_ID, '') <> '' and coalesce(b.P_StopUse, 0) = 0 and coalesce(b.Kc_SP, 0) = 0"));
-    AddGoodsConditions(q, f);
-    q.SQL.Add(QStringLiteral(" order by b.P_ID"));
-    Page(q, f);
+    TMyADOQuery q(db);
+    if (list == GoodsList::Incoming) {
+        // The stock of all the goods at once, not goods by goods as the list's rows read it.
+        q.SQL.Add(QStringLiteral("select count(*) as n, coalesce(sum(k.kcsl), 0) as s from PartBasic b"
+                                 " left join (select P_ID, sum(Part_SL) as kcsl from Stock group by P_ID) k"
+                                 " on k.P_ID = b.P_ID"));
+        AddIncomingConditions(q, f);
+    } else {
+        TMyADOQuery rows(db);
+        Compose(list, rows, f);
+        q.SQL.Add(QStringLiteral("select count(*) as n, coalesce(sum(%1), 0) as s from (%2) g")
+                      .arg(list == GoodsList::Return ? QStringLiteral("0") : QStringLiteral("Part_SL"),
+                           rows.SQL.Text()));
+        for (int i = 0; i < rows.Parameters.Count(); ++i)
+            q.Param(rows.Parameters.Items(i).Name, rows.Parameters.Items(i).Value);
+    }
     q.Open();
+    ListTotals t;
+    t.rows = q.FieldByName("n").AsInteger();
+    t.stock = q.FieldByName("s").AsCurrency();
+    return t;
 }
 
 void OpenPartnerGoods(TMyADOQuery& q, int zt, const QString& partnerId, const GoodsFilter& f)
@@ -125,7 +153,7 @@ void OpenPartnerGoods(TMyADOQuery& q, int zt, const QString& partnerId, const Go
         " from (select P_ID, max(Date_Time) as rq from StockChange where Zt = :zt and DW_ID = :dw group by P_ID) m"
         " join PartBasic b on b.P_ID = m.P_ID"
         " left join Part_Class c on c.Child_Num = b.P_Specifications"
-        " where coalesce(b.P_StopUse, 0) = 0"));
+        " where (b.P_StopUse = 0 or b.P_StopUse is null)"));
     q.Param(QStringLiteral("zt"), zt);
     q.Param(QStringLiteral("dw"), partnerId);
     AddGoodsConditions(q, f);

@@ -22,22 +22,34 @@ struct GoodsFilter {
     QString text;           // the search text as typed (trimmed here)
     QString warehouse;      // W_Name of the outgoing lists
     bool hideZero = false;  // "隐藏0库存药品": goods without stock left out
-    int pageSize = 0;       // > 0 and no text and no category: only the first rows (the query
-                            // fetches more as the grid scrolls)
+    int pageSize = 0;       // > 0: only the first rows (the query fetches more as the grid
+                            // scrolls; CountGoods gives the footers' figures)
 };
+
+// The rows a goods list reads at first; the grid fetches more as it scrolls.
+inline constexpr int kFirstPage = 200;
+
+// The goods lists of the pickers' page "所有药品":
+enum class GoodsList {
+    Outgoing, // stock-kept goods in use with a Stock row in the warehouse (p_S_SelectSP1)
+    Sale,     // as Outgoing, then the goods kept out of stock (p_S_SelectSP1_XS)
+    Return,   // the whole catalogue in use, with and without stock (p_SelectSpxx)
+    Incoming, // stock-kept goods in use with their category name cx and their stock over all
+              // warehouses kcsl (0 when none); the text also matches the second barcode
+};
+void OpenGoods(GoodsList list, TMyADOQuery& q, const GoodsFilter& f);
+
+// What the footers of a list read page by page show: every row the whole list holds and the sum of
+// its stock column (Part_SL, or kcsl of the incoming list).
+struct ListTotals {
+    int rows = 0;
+    Currency stock;
+};
+ListTotals CountGoods(GoodsList list, const GoodsFilter& f,
+                      QSqlDatabase db = QSqlDatabase::database(kMainConnection, false));
 
 // The category list as the procedures take it: the codes without the first comma.
 QString CategoryList(const QString& typeFilter);
-
-// The outgoing picker: stock-kept goods in use with a Stock row in the warehouse (p_S_SelectSP1).
-void OpenOutgoingGoods(TMyADOQuery& q, const GoodsFilter& f);
-// The sales picker in sale mode (p_S_SelectSP1_XS): as above, then the goods kept out of stock.
-void OpenSaleGoods(TMyADOQuery& q, const GoodsFilter& f);
-// The sales picker in return mode: the whole catalogue in use, with and without stock (p_SelectSpxx).
-void OpenReturnGoods(TMyADOQuery& q, const GoodsFilter& f);
-// The incoming picker: stock-kept goods in use with their category name (cx) and their stock
-// over all warehouses (kcsl, 0 when none).
-void OpenIncomingGoods(TMyADOQuery& q, const GoodsFilter& f);
 
 // Goods in use that have movements of kind zt with this partner (DW_ID): every PartBasic column,
 // cx, the latest movement date rq and 0 as Part_SL. The supplier page (kind 2) and the customer

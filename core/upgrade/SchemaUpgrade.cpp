@@ -54,6 +54,7 @@ const std::map<int, QStringList>& StepProcedureTable()
                  "p_Getdqje",    "f_NextDay",                "f_ContainsPattern",            "p_Getid",
                  "p_OpenTemp",   "p_OpenTemp2",              "p_OpenTemp3",                  "p_S_KcMx",
                  "p_S_Stock3",   "p_SelectSpxx"};
+        t[57] = {"p_S_SelectSP1", "p_S_SelectSP1_XS"};
         return t;
     }();
     return table;

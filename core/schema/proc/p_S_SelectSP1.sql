@@ -5,6 +5,11 @@
 --         规格 (P_Type), dosage form or barcode; empty = no text filter.
 -- yckc: 0 = leave out the goods whose stock there is 0.
 -- The arguments carry the prefix a_ where the result has a column of the same name.
+-- A plain query (no procedural body), so that the server merges it into the caller's statement: a
+-- first page ("limit n") reads the goods in code order and stops there, and a search reads the
+-- trigram indexes of the six columns. The category name comes from one join (category codes are
+-- unique). The conditions are written so that the planner can estimate them from the statistics
+-- (a coalesce() of a column it cannot).
 DROP FUNCTION IF EXISTS p_S_SelectSP1(varchar, varchar, varchar, integer)
 GO
 CREATE OR REPLACE FUNCTION p_S_SelectSP1(a_P_Specifications varchar, a_P_ID varchar, W_Name varchar,
@@ -52,24 +57,9 @@ RETURNS TABLE (
     Part_SL              numeric,
     Part_CB              numeric
 )
-LANGUAGE plpgsql STABLE
+LANGUAGE sql STABLE
 AS $$
-#variable_conflict use_column
-DECLARE
-    cats varchar[];
-    pat  varchar;
-BEGIN
-    IF coalesce(a_P_Specifications, '') <> '' THEN
-        cats := array(SELECT btrim(btrim(s), '''')
-                        FROM unnest(string_to_array(a_P_Specifications, ',')) AS s
-                       WHERE btrim(btrim(s), '''') <> '');
-    END IF;
-    IF coalesce(a_P_ID, '') <> '' THEN
-        pat := '%' || replace(replace(replace(a_P_ID, '\', '\\'), '%', '\%'), '_', '\_') || '%';
-    END IF;
-
-    RETURN QUERY
-    SELECT (SELECT c.NoteName FROM Part_Class c WHERE c.Child_Num = b.P_Specifications LIMIT 1)::varchar,
+    SELECT c.NoteName::varchar,
            b.P_ID::varchar, b.P_Name::varchar, b.P_NameShort::varchar, b.P_Type::varchar,
            b.P_Specifications::varchar, b.P_Tm::varchar, b.P_Tm1::varchar, b.P_Brand::varchar,
            b.P_Unit::varchar, b.P_A_Unit::varchar, b.Unit_Connec::integer, b.Unit_Connec_BZ::varchar,
@@ -83,15 +73,19 @@ BEGIN
            b.P_jf_zt::smallint, s.Part_SL::numeric, s.Part_CB::numeric
       FROM PartBasic b
       JOIN Stock s ON s.P_ID = b.P_ID AND s.W_Name = p_S_SelectSP1.W_Name
-     WHERE coalesce(b.P_ID, '') <> ''
-       AND coalesce(b.P_StopUse, 0) = 0
-       AND coalesce(b.Kc_SP, 0) = 0
-       AND (coalesce(yckc, 0) <> 0 OR coalesce(s.Part_SL, 0) <> 0)
-       AND (cats IS NULL OR b.P_Specifications = ANY (cats))
-       AND (pat IS NULL
-            OR b.P_ID ILIKE pat OR b.P_Name ILIKE pat OR b.P_NameShort ILIKE pat
-            OR b.P_Type ILIKE pat OR b.P_Brand ILIKE pat OR b.P_Tm ILIKE pat)
-     ORDER BY b.P_ID;
-END
+      LEFT JOIN Part_Class c ON c.Child_Num = b.P_Specifications
+     WHERE b.P_ID <> ''
+       AND (b.P_StopUse = 0 OR b.P_StopUse IS NULL)
+       AND (b.Kc_SP = 0 OR b.Kc_SP IS NULL)
+       AND (coalesce(p_S_SelectSP1.yckc, 0) <> 0 OR s.Part_SL <> 0)
+       AND (coalesce(a_P_Specifications, '') = ''
+            OR b.P_Specifications IN (SELECT btrim(btrim(s), '''')
+                                        FROM unnest(string_to_array(a_P_Specifications, ',')) AS s
+                                       WHERE btrim(btrim(s), '''') <> ''))
+       AND (coalesce(a_P_ID, '') = ''
+            OR b.P_ID ILIKE f_ContainsPattern(a_P_ID) OR b.P_Name ILIKE f_ContainsPattern(a_P_ID)
+            OR b.P_NameShort ILIKE f_ContainsPattern(a_P_ID) OR b.P_Type ILIKE f_ContainsPattern(a_P_ID)
+            OR b.P_Brand ILIKE f_ContainsPattern(a_P_ID) OR b.P_Tm ILIKE f_ContainsPattern(a_P_ID))
+     ORDER BY b.P_ID
 $$
 GO

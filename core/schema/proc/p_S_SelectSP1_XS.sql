@@ -2,6 +2,10 @@
 -- every goods in use that is kept out of stock, once each, with quantity and cost 0 whatever stock rows it
 -- has. Both parts are filtered by the same categories and search text; yckc applies to the first part only.
 -- The arguments carry the prefix a_ where the result has a column of the same name.
+-- A plain query, as p_S_SelectSP1: a search reads the trigram indexes, and a first page reads the
+-- goods in the order of the index PartBasic_KcSP_P_ID (the stock-kept goods by code, then the others
+-- by code) and stops there. One pass over the goods: the warehouse's stock row joined to the
+-- stock-kept ones (it is the one row of the goods there, Stock's key being warehouse and goods).
 DROP FUNCTION IF EXISTS p_S_SelectSP1_XS(varchar, varchar, varchar, integer)
 GO
 CREATE OR REPLACE FUNCTION p_S_SelectSP1_XS(a_P_Specifications varchar, a_P_ID varchar, W_Name varchar,
@@ -49,27 +53,9 @@ RETURNS TABLE (
     Part_SL              numeric,
     Part_CB              numeric
 )
-LANGUAGE plpgsql STABLE
+LANGUAGE sql STABLE
 AS $$
-#variable_conflict use_column
-DECLARE
-    cats varchar[];
-    pat  varchar;
-BEGIN
-    RETURN QUERY
-    SELECT * FROM p_S_SelectSP1(a_P_Specifications, a_P_ID, p_S_SelectSP1_XS.W_Name, yckc);
-
-    IF coalesce(a_P_Specifications, '') <> '' THEN
-        cats := array(SELECT btrim(btrim(s), '''')
-                        FROM unnest(string_to_array(a_P_Specifications, ',')) AS s
-                       WHERE btrim(btrim(s), '''') <> '');
-    END IF;
-    IF coalesce(a_P_ID, '') <> '' THEN
-        pat := '%' || replace(replace(replace(a_P_ID, '\', '\\'), '%', '\%'), '_', '\_') || '%';
-    END IF;
-
-    RETURN QUERY
-    SELECT (SELECT c.NoteName FROM Part_Class c WHERE c.Child_Num = b.P_Specifications LIMIT 1)::varchar,
+    SELECT c.NoteName::varchar,
            b.P_ID::varchar, b.P_Name::varchar, b.P_NameShort::varchar, b.P_Type::varchar,
            b.P_Specifications::varchar, b.P_Tm::varchar, b.P_Tm1::varchar, b.P_Brand::varchar,
            b.P_Unit::varchar, b.P_A_Unit::varchar, b.Unit_Connec::integer, b.Unit_Connec_BZ::varchar,
@@ -80,16 +66,24 @@ BEGIN
            b.P_TradePrice3::numeric, b.P_RetailPrice::numeric, b.P_MinimumPrice::numeric,
            b.P_Member_Price::numeric, b.P_A_RetailPrice::numeric, b.P_A_Member_Price::numeric,
            b.Lately_PurchasePrice::numeric, b.tc::integer, b.Tc_Money::numeric, b.P_jf::integer,
-           b.P_jf_zt::smallint, 0::numeric, 0::numeric
+           b.P_jf_zt::smallint,
+           CASE WHEN coalesce(b.Kc_SP, 0) <> 0 THEN 0 ELSE s.Part_SL END::numeric,
+           CASE WHEN coalesce(b.Kc_SP, 0) <> 0 THEN 0 ELSE s.Part_CB END::numeric
       FROM PartBasic b
-     WHERE coalesce(b.P_ID, '') <> ''
-       AND coalesce(b.P_StopUse, 0) = 0
-       AND coalesce(b.Kc_SP, 0) <> 0
-       AND (cats IS NULL OR b.P_Specifications = ANY (cats))
-       AND (pat IS NULL
-            OR b.P_ID ILIKE pat OR b.P_Name ILIKE pat OR b.P_NameShort ILIKE pat
-            OR b.P_Type ILIKE pat OR b.P_Brand ILIKE pat OR b.P_Tm ILIKE pat)
-     ORDER BY b.P_ID;
-END
+      LEFT JOIN Stock s ON s.P_ID = b.P_ID AND s.W_Name = p_S_SelectSP1_XS.W_Name
+      LEFT JOIN Part_Class c ON c.Child_Num = b.P_Specifications
+     WHERE b.P_ID <> ''
+       AND (b.P_StopUse = 0 OR b.P_StopUse IS NULL)
+       AND (coalesce(b.Kc_SP, 0) <> 0
+            OR (s.P_ID IS NOT NULL AND (coalesce(p_S_SelectSP1_XS.yckc, 0) <> 0 OR s.Part_SL <> 0)))
+       AND (coalesce(a_P_Specifications, '') = ''
+            OR b.P_Specifications IN (SELECT btrim(btrim(s), '''')
+                                        FROM unnest(string_to_array(a_P_Specifications, ',')) AS s
+                                       WHERE btrim(btrim(s), '''') <> ''))
+       AND (coalesce(a_P_ID, '') = ''
+            OR b.P_ID ILIKE f_ContainsPattern(a_P_ID) OR b.P_Name ILIKE f_ContainsPattern(a_P_ID)
+            OR b.P_NameShort ILIKE f_ContainsPattern(a_P_ID) OR b.P_Type ILIKE f_ContainsPattern(a_P_ID)
+            OR b.P_Brand ILIKE f_ContainsPattern(a_P_ID) OR b.P_Tm ILIKE f_ContainsPattern(a_P_ID))
+     ORDER BY coalesce(b.Kc_SP, 0) <> 0, b.P_ID
 $$
 GO

@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
+#include "platform/widgets/DataGrid.h"
+#include <QCheckBox>
+#include <QTreeWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -384,6 +387,99 @@ TEST_F(SalesPicker, HandedBackLinesArriveNegated)
         EXPECT_EQ(row->FieldByName("dj").AsCurrency().ToString(4), QStringLiteral("1.2346"));
         EXPECT_EQ(row->FieldByName("Replace_ZT").AsInteger(), 1);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Return mode (no warehouse): the whole catalogue, with and without stock; the lots are the goods'
+// earlier sale rows.
+TEST_F(SalesPicker, ReturnModeOffersTheCatalogueAndEarlierSales)
+{
+    goods({QStringLiteral("B1"), QStringLiteral("头孢"), true});
+    goods({QStringLiteral("K1"), QStringLiteral("代煎费"), false, 0, 1});
+    const int sold = lot(QStringLiteral("B1"), W1, QStringLiteral("P1"), "2", 4);
+    const int soldThere = lot(QStringLiteral("B1"), W2, QStringLiteral("P2"), "1", 4);
+    lot(QStringLiteral("B1"), W1, QStringLiteral("P3"), "0", 4); // returned already
+    lot(QStringLiteral("B1"), W1, QStringLiteral("P4"), "5", 2); // a purchase, not a sale
+    auto p = picker<TF_SelectSPck>(0, QString());
+    show(*p);
+    EXPECT_FALSE(p->CheckBox1->isVisible());
+    QStringList ids;
+    for (DM->ADOspxx->First(); !DM->ADOspxx->Eof(); DM->ADOspxx->Next())
+        ids << DM->ADOspxx->FieldByName("P_ID").AsString();
+    EXPECT_EQ(ids, (QStringList{"B1", "G1", "K1"}));
+
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Temp_Sl_1"), [&](QWidget* d) {
+        auto* dlg = static_cast<TF_Temp_Sl_1*>(d);
+        EXPECT_EQ(dlg->PriceLabel->text(), QStringLiteral("退货单价："));
+        EXPECT_EQ(dlg->LotCaption->text(), QStringLiteral("该商品销售情况"));
+        EXPECT_EQ(dlg->LotQtyLabel->text(), QStringLiteral("销售数量："));
+        EXPECT_EQ(dlg->DBGridEh1->Column(0).caption, QStringLiteral("销售日期"));
+        QList<int> offered;
+        for (DM->ADOTemp->First(); !DM->ADOTemp->Eof(); DM->ADOTemp->Next())
+            offered << DM->ADOTemp->FieldByName("Auto_ID").AsInteger();
+        EXPECT_EQ(offered, (QList<int>{sold, soldThere}));
+        dlg->Button2->click();
+    });
+    scan(*p, QStringLiteral("头孢"));
+    EXPECT_EQ(modal.pending(), 0);
+}
+
+// A long list reads its first page; the footers still count every row.
+TEST_F(OutgoingPicker, ALongListReadsAPageAndCountsEveryRow)
+{
+    exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, Kc_SP, P_StopUse) select 'X' || lpad(g::text, 4, '0'),"
+                        " '长列表' || g, 0, 0 from generate_series(1, 250) g"));
+    exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL) select :v0, 'X' || lpad(g::text, 4, '0'), 1"
+                        " from generate_series(1, 250) g"),
+         {W1});
+    auto p = picker<TF_SelectSP1>(0, W1);
+    show(*p);
+    const int name = p->DBGridEh1->ColumnOfField(QStringLiteral("P_Name"));
+    EXPECT_EQ(DM->ADOspxx->RecordCount(), GoodsPicking::kFirstPage);
+    EXPECT_TRUE(DM->ADOspxx->CanFetchMore());
+    EXPECT_EQ(p->DBGridEh1->FooterText(name), QStringLiteral("251"));
+
+    scan(*p, QStringLiteral("长列表"));
+    EXPECT_EQ(p->DBGridEh1->FooterText(name), QStringLiteral("250"));
+    scan(*p, QStringLiteral("长列表12"));
+    EXPECT_EQ(p->DBGridEh1->FooterText(name), QStringLiteral("11")) << "12, 120..129";
+    EXPECT_TRUE(p->DBGridEh1->View()->hasFocus()) << "more than one hit: on to the list";
+    scan(*p, QStringLiteral("没有这种药"));
+    EXPECT_EQ(p->DBGridEh1->FooterText(name), QStringLiteral("0"));
+    EXPECT_TRUE(p->Edit1->hasFocus());
+    EXPECT_EQ(p->Edit1->selectedText(), QStringLiteral("没有这种药")) << "no hit: the text stays selected";
+}
+
+// The category panel filters by the chosen node and everything below it.
+TEST_F(OutgoingPicker, TheCategoryPanelFiltersByTheNodeAndItsDescendants)
+{
+    exec(QStringLiteral("insert into Part_Class (Father_Num, Child_Num, NoteName, Folder, FileType) values"
+                        " ('0', '00000101', '西药', 1, 0), ('00000101', '00000102', '抗生素', 0, 0),"
+                        " ('0', '00000201', '中药', 0, 0)"));
+    for (const auto& [id, cat] : {std::pair{"C1", "00000101"}, {"C2", "00000102"}, {"C3", "00000201"}}) {
+        goods({QString::fromLatin1(id)});
+        exec(QStringLiteral("update PartBasic set P_Specifications = :v0 where P_ID = :v1"),
+             {QString::fromLatin1(cat), QString::fromLatin1(id)});
+        stock(W1, QString::fromLatin1(id), "1");
+    }
+    auto p = picker<TF_SelectSP1>(0, W1);
+    show(*p);
+    QTreeWidgetItem* western = p->TreeView1->findItems(QStringLiteral("西药"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    ASSERT_NE(western, nullptr);
+    p->SpeedButton2->click();
+    EXPECT_TRUE(p->CategoryPanel->isVisible());
+    p->TreeView1->setCurrentItem(western);
+    p->Button3->click();
+    EXPECT_FALSE(p->CategoryPanel->isVisible());
+    EXPECT_EQ(p->Edit2->text(), QStringLiteral("西药"));
+    QStringList ids;
+    for (DM->ADOspxx->First(); !DM->ADOspxx->Eof(); DM->ADOspxx->Next())
+        ids << DM->ADOspxx->FieldByName("P_ID").AsString();
+    EXPECT_EQ(ids, (QStringList{"C1", "C2"}));
 }
 
 } // namespace

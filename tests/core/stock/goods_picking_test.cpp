@@ -115,3 +115,52 @@ TEST_F(Picking, OnlyTheBasketsNumbersCanBeEdited)
 }
 
 } // namespace
+
+namespace {
+
+// The sale list: the warehouse's stock-kept goods by code, then the goods kept out of stock, also
+// when read page by page; the footers' figures cover every row.
+TEST_F(Picking, TheSaleListKeepsItsOrderPageByPage)
+{
+    exec("insert into PartBasic (P_ID, P_Name, Kc_SP, P_StopUse) values ('A0', '挂号费', 1, 0), ('B1', '阿莫西林', 0, 0),"
+         " ('C2', '阿司匹林', 0, 0), ('D3', '停用药', 0, 1), ('E4', '别处药', 0, 0)");
+    exec("insert into Stock (W_Name, P_ID, Part_SL) values ('总仓', 'A0', 9), ('总仓', 'B1', 5), ('总仓', 'C2', 0),"
+         " ('总仓', 'D3', 4), ('分仓', 'E4', 7)");
+    struct Case {
+        bool hideZero;
+        QString text;
+        QStringList ids;
+        const char* stock;
+    };
+    const Case cases[] = {
+        {false, QString(), {"B1", "C2", "A0"}, "5"},
+        {true, QString(), {"B1", "A0"}, "5"},
+        {false, QStringLiteral("费"), {"A0"}, "0"},
+        {false, QStringLiteral("阿"), {"B1", "C2"}, "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        GoodsPicking::GoodsFilter f;
+        f.warehouse = QStringLiteral("总仓");
+        f.hideZero = c.hideZero;
+        f.text = c.text;
+        f.pageSize = 1;
+        TMyADOQuery q;
+        GoodsPicking::OpenGoods(GoodsPicking::GoodsList::Sale, q, f);
+        while (q.CanFetchMore())
+            q.FetchMore();
+        QStringList ids;
+        for (q.First(); !q.Eof(); q.Next())
+            ids << q.FieldByName("P_ID").AsString();
+        EXPECT_EQ(ids, c.ids);
+        const GoodsPicking::ListTotals t = GoodsPicking::CountGoods(GoodsPicking::GoodsList::Sale, f);
+        EXPECT_EQ(t.rows, c.ids.size());
+        EXPECT_EQ(t.stock, C(c.stock)) << "goods kept out of stock count 0";
+    }
+    // The incoming list: stock-kept goods in use, with their stock in every warehouse.
+    const GoodsPicking::ListTotals in = GoodsPicking::CountGoods(GoodsPicking::GoodsList::Incoming, {});
+    EXPECT_EQ(in.rows, 3);
+    EXPECT_EQ(in.stock, C("12"));
+}
+
+} // namespace
