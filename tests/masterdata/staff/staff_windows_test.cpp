@@ -503,6 +503,7 @@ TEST_F(StaffWindowsTest, PickerSearchesChoosesAndAddsThroughTheRegistry)
     key(picker.Edit1, Qt::Key_Space);
     EXPECT_EQ(picker.result(), QDialog::Accepted);
     EXPECT_EQ(picker.PersonnelName(), QStringLiteral("张小明"));
+    EXPECT_EQ(DM->ADOQuery1->FieldByName(QStringLiteral("Personnel_Name")).AsString(), QStringLiteral("张小明"));
 
     // Matched as text: a % in the search finds nothing.
     picker.Edit1->setText(QStringLiteral("%"));
