@@ -3,6 +3,7 @@
 #include "appkit/WaitCursor.h"
 #include "appkit/staff/RegisteredEditor.h"
 #include "core/db/DataSetModel.h"
+#include "core/dm/TDM.h"
 #include "core/dm/EmployeeQueries.h"
 #include "core/dm/PartyQueries.h"
 #include "platform/MsgBox.h"
@@ -58,7 +59,10 @@ TF_SelectYG::TF_SelectYG(QWidget* parent) : QDialog(parent)
     Grid->AddColumn(QStringLiteral("Personnel_Section"), QStringLiteral("所在部门"), 120);
     Grid->AddColumn(QStringLiteral("Personnel_Group"), QStringLiteral("班组"), 90);
     Grid->AddColumn(QStringLiteral("Personnel_BZ"), QStringLiteral("备注"), 160);
-    m_model = new TDataSetModel(&Query, this);
+    m_model = new TDataSetModel(&Query(), this);
+    connect(Grid, &DataGrid::currentSourceRowChanged, this, [this](int row) {
+        if (row >= 0 && row < Query().RecordCount()) Query().SetRecNo(row + 1);
+    });
     Grid->SetDataModel(m_model);
     connect(Grid, &DataGrid::rowActivated, this, [this] { Choose(); });
     layout->addWidget(Grid, 1);
@@ -71,18 +75,23 @@ TF_SelectYG::TF_SelectYG(QWidget* parent) : QDialog(parent)
 
 TF_SelectYG::~TF_SelectYG() = default;
 
+TMyADOQuery& TF_SelectYG::Query() const
+{
+    return DM->ADOQuery1;
+}
+
 bool TF_SelectYG::RunQuery()
 {
     const QString search = Edit1->text().trimmed();
     WaitCursor wait;
     try {
-        Query.Close();
-        Query.SQL.Clear();
-        Query.SQL.Add(EmployeeListSQL(!search.isEmpty(), false));
-        if (!search.isEmpty()) Query.Param(QStringLiteral("pat"), ContainsPattern(search));
-        Query.Open();
+        Query().Close();
+        Query().SQL.Clear();
+        Query().SQL.Add(EmployeeListSQL(!search.isEmpty(), false));
+        if (!search.isEmpty()) Query().Param(QStringLiteral("pat"), ContainsPattern(search));
+        Query().Open();
     } catch (const EDatabaseError& e) {
-        Query.Close();
+        Query().Close();
         m_model->Reload();
         wait.Restore();
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
@@ -97,30 +106,30 @@ bool TF_SelectYG::RunQuery()
 void TF_SelectYG::syncCurrentRow()
 {
     const int row = Grid->CurrentSourceRow();
-    if (row >= 0 && row < Query.RecordCount()) Query.SetRecNo(row + 1);
+    if (row >= 0 && row < Query().RecordCount()) Query().SetRecNo(row + 1);
 }
 
 void TF_SelectYG::Choose()
 {
-    if (!Query.Active() || Query.IsEmpty()) return;
+    if (!Query().Active() || Query().IsEmpty()) return;
     syncCurrentRow();
     accept();
 }
 
 QString TF_SelectYG::PersonnelId() const
 {
-    return Query.Active() && !Query.IsEmpty() ? Query.FieldByName(QStringLiteral("Personnel_id")).AsString() : QString();
+    return Query().Active() && !Query().IsEmpty() ? Query().FieldByName(QStringLiteral("Personnel_id")).AsString() : QString();
 }
 
 QString TF_SelectYG::PersonnelName() const
 {
-    return Query.Active() && !Query.IsEmpty() ? Query.FieldByName(QStringLiteral("Personnel_Name")).AsString()
+    return Query().Active() && !Query().IsEmpty() ? Query().FieldByName(QStringLiteral("Personnel_Name")).AsString()
                                               : QString();
 }
 
 void TF_SelectYG::goToCode(const QString& code)
 {
-    if (RunQuery() && Query.Locate(QStringLiteral("Personnel_id"), code)) Grid->SetCurrentSourceRow(Query.RecNo() - 1);
+    if (RunQuery() && Query().Locate(QStringLiteral("Personnel_id"), code)) Grid->SetCurrentSourceRow(Query().RecNo() - 1);
 }
 
 void TF_SelectYG::AddClick()
@@ -130,7 +139,7 @@ void TF_SelectYG::AddClick()
 
 void TF_SelectYG::ModifyClick()
 {
-    if (!Query.Active() || Query.IsEmpty()) return;
+    if (!Query().Active() || Query().IsEmpty()) return;
     syncCurrentRow();
     if (auto changed = RunRegisteredEditor(kEmployeeEditor, this, PersonnelId())) goToCode(changed->code);
 }

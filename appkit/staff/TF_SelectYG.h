@@ -1,14 +1,20 @@
 #pragma once
-// "选择员工": the employee picker of the document windows. The caller makes it, runs its query
-// once (RunQuery, empty search text), shows it modally and on OK reads the chosen employee from
-// the current row of Query (PersonnelName(), PersonnelId() or any PersonnelBasic column).
+// "选择员工": the employee picker of the document windows, on the shared dataset DM->ADOQuery1 as
+// the party pickers are:
+//
+//     DM->ADOQuery1->Close();
+//     TF_SelectYG picker(this);
+//     picker.RunQuery();                   // empty search text: every employee in use
+//     if (picker.exec() == QDialog::Accepted) name = DM->ADOQuery1->FieldByName("Personnel_Name").AsString();
+//     DM->ADOQuery1->Close();
+//
+// (PersonnelName() and PersonnelId() read the same row.)
 //
 // The search edit (F2) runs the query on Enter, chooses the current row on Space and moves it on
 // Up and Down; "查询" F3, "选中" F4 (double click, Enter in the grid), "新增" F5 and "修改" F6 open
 // the employee dialog by class name, "退出" Esc.
 
 #include "appkit/ButtonRow.h"
-#include "core/db/TMyADOQuery.h"
 
 #include <QDialog>
 
@@ -16,6 +22,7 @@ class DataGrid;
 class QLabel;
 class QLineEdit;
 class TDataSetModel;
+class TMyADOQuery;
 
 class TF_SelectYG : public QDialog {
     Q_OBJECT
@@ -34,7 +41,8 @@ public:
     QString PersonnelId() const;
     QString PersonnelName() const;
 
-    TMyADOQuery Query;
+    // DM->ADOQuery1: its current row follows the grid's.
+    TMyADOQuery& Query() const;
     QLineEdit* Edit1 = nullptr; // "员工编号或名称："
     DataGrid* Grid = nullptr;
     QLabel* StatusBar1 = nullptr;

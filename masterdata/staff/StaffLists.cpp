@@ -71,7 +71,7 @@ bool StaffList::RunEditor(StaffEditor& editor)
 }
 
 void StaffList::DeleteCurrent(const std::function<std::optional<QString>()>& refusal, const QString& question,
-                              const std::function<std::optional<QString>()>& remove)
+                              const std::function<std::optional<QString>()>& remove, std::optional<DataKind> announce)
 {
     if (Empty()) return;
     if (auto r = refusal()) {
@@ -83,7 +83,10 @@ void StaffList::DeleteCurrent(const std::function<std::optional<QString>()>& ref
     SaveMessages quiet;
     quiet.done.clear();
     if (!SaveWithWait(this, [&] { late = remove(); }, quiet)) return;
-    if (late) MsgBox::Info(*late, QStringLiteral("系统信息"), this);
+    if (late)
+        MsgBox::Info(*late, QStringLiteral("系统信息"), this);
+    else if (announce)
+        AnnounceDataChange(*announce);
     RunQuery();
 }
 
@@ -147,7 +150,7 @@ void TF_Set_Personnel::DeleteClick()
 {
     const QString code = CurrentValue(QStringLiteral("Personnel_id"));
     DeleteCurrent([&] { return EmployeeStore::DeleteRefusal(code); }, QStringLiteral("是否要删除该员工信息吗?"),
-                  [&] { return EmployeeStore::Delete(code); });
+                  [&] { return EmployeeStore::Delete(code); }, DataKind::Employees);
 }
 
 void TF_Set_Personnel::CommissionClick()
@@ -225,8 +228,7 @@ void TF_Set_WareHouse::DeleteClick()
 {
     const QString name = CurrentValue(QStringLiteral("W_Name"));
     DeleteCurrent([&] { return WarehouseStore::DeleteRefusal(name); }, QStringLiteral("是否要删除该仓库吗?"),
-                  [&] { return WarehouseStore::Delete(name); });
-    AnnounceDataChange(DataKind::Warehouses, name);
+                  [&] { return WarehouseStore::Delete(name); }, DataKind::Warehouses);
 }
 
 void TF_Set_WareHouse::FormClose()
@@ -274,7 +276,7 @@ void TF_Set_Settlement::DeleteClick()
 {
     const QString name = CurrentValue(QStringLiteral("Settlement"));
     DeleteCurrent([&] { return SettlementStore::DeleteRefusal(name); }, QStringLiteral("是否要删除该付款方式吗?"),
-                  [&] { return SettlementStore::Delete(name); });
+                  [&] { return SettlementStore::Delete(name); }, DataKind::Money);
 }
 
 // Branches ---------------------------------------------------------------------------------------

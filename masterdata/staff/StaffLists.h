@@ -4,6 +4,7 @@
 // open the dialogs of StaffEditors.h and read the list again.
 
 #include "appkit/ListWindow.h"
+#include "core/dm/DataChange.h"
 #include "masterdata/staff/StaffEditors.h"
 
 #include <functional>
@@ -41,8 +42,10 @@ protected:
             Reopen(keyField, editor.Code());
     }
     // Refusal, question, delete (the refusal checked again inside its transaction), list again.
+    // A deletion is announced as a change of that kind of data.
     void DeleteCurrent(const std::function<std::optional<QString>()>& refusal, const QString& question,
-                       const std::function<std::optional<QString>()>& remove);
+                       const std::function<std::optional<QString>()>& remove,
+                       std::optional<DataKind> announce = std::nullopt);
 };
 
 // "员工设置" (docked).

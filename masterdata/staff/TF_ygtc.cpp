@@ -110,7 +110,10 @@ TF_ygtc::TF_ygtc(const QString& code, QWidget* parent) : QDialog(parent), m_code
     }
     body->addWidget(PageControl1, 1);
     layout->addLayout(body, 1);
-    connect(group, &QButtonGroup::idClicked, this, [this](int id) { SelectMode(CommissionMode(id)); });
+    // A click or the arrow keys: the mode checked shows its page.
+    connect(group, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on) SelectMode(CommissionMode(id));
+    });
 
     // The tier entry panel.
     Panel1 = new QFrame(this);

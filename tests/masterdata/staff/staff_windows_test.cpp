@@ -282,7 +282,12 @@ TEST_F(StaffWindowsTest, CommissionTiersEnteredInThePanelAndSaved)
     show(d);
     EXPECT_TRUE(d.RadioButton[2]->isChecked());
     EXPECT_EQ(d.TierList2->rowCount(), 2);
-    QTest::mouseClick(d.RadioButton[4], Qt::LeftButton, {}, QPoint(5, 5));
+    // The arrow keys move through the modes as clicks do.
+    d.RadioButton[2]->setFocus();
+    key(d.RadioButton[2], Qt::Key_Down);
+    EXPECT_EQ(d.PageControl1->currentIndex(), 3);
+    key(d.RadioButton[3], Qt::Key_Down);
+    EXPECT_TRUE(d.RadioButton[4]->isChecked());
     EXPECT_EQ(d.PageControl1->currentIndex(), 4);
     EXPECT_EQ(qobject_cast<QGroupBox*>(d.PageControl1->currentWidget())->title(),
               QStringLiteral("按销售额分等级固定金额提成"));
@@ -498,6 +503,7 @@ TEST_F(StaffWindowsTest, PickerSearchesChoosesAndAddsThroughTheRegistry)
     key(picker.Edit1, Qt::Key_Space);
     EXPECT_EQ(picker.result(), QDialog::Accepted);
     EXPECT_EQ(picker.PersonnelName(), QStringLiteral("张小明"));
+    EXPECT_EQ(DM->ADOQuery1->FieldByName(QStringLiteral("Personnel_Name")).AsString(), QStringLiteral("张小明"));
 
     // Matched as text: a % in the search finds nothing.
     picker.Edit1->setText(QStringLiteral("%"));
