@@ -1,6 +1,7 @@
 #include "masterdata/goodsadmin/TF_PartBegin.h"
 
 #include "appkit/WaitCursor.h"
+#include "masterdata/goodsadmin/ModalFrame.h"
 #include "core/dm/Globals.h"
 #include "masterdata/dialogs/LotDialogs.h"
 #include "masterdata/goodsadmin/OpeningStock.h"
@@ -178,6 +179,12 @@ TF_PartBegin::TF_PartBegin(QWidget* parent)
 void TF_PartBegin::PrepareQuery(TMyADOQuery& q)
 {
     OpeningStock::PrepareGoods(q, ComboBox1 ? ComboBox1->currentText() : QString(), SearchText());
+}
+
+void TF_PartBegin::showEvent(QShowEvent* event)
+{
+    ListWindow::showEvent(event);
+    FollowModalFrame(this);
 }
 
 void TF_PartBegin::AddContextActions(QMenu* menu)
