@@ -1,5 +1,6 @@
 #include "masterdata/goodsadmin/TF_SetPrice.h"
 
+#include "appkit/ButtonRow.h"
 #include "appkit/WaitCursor.h"
 #include "core/db/TMyADOQuery.h"
 #include "masterdata/goodsadmin/PriceAdjust.h"
@@ -8,7 +9,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -41,21 +41,15 @@ TF_SetPrice::TF_SetPrice(QWidget* parent) : QDialog(parent)
         Sources << source;
         Percents << percent;
     }
-    Button1 = new QPushButton(QStringLiteral("确定"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("退出"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton* b : {Button1, Button2})
-        b->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this, &TF_SetPrice::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    const ButtonRow row = BuildButtonRow(this, {
+        {"Button1", u"确定", {}, [this] { Button1Click(); }},
+        {"Button2", u"退出", Qt::Key_Escape, [this] { reject(); }},
+    });
+    Button1 = qobject_cast<QPushButton*>(row.Button(QStringLiteral("Button1")));
+    Button2 = qobject_cast<QPushButton*>(row.Button(QStringLiteral("Button2")));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(buttons);
+    layout->addLayout(row.layout);
 }
 
 QStringList TF_SetPrice::Goods() const
