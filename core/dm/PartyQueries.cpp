@@ -1,5 +1,10 @@
 #include "core/dm/PartyQueries.h"
 
+#include "core/db/TMyADOQuery.h"
+#include "core/dm/CategoryTreeRows.h"
+
+#include <QAbstractItemModel>
+
 const QStringList& PriceKindCaptions()
 {
     static const QStringList captions = {QStringLiteral("零售价"), QStringLiteral("批发价格1"),
@@ -28,4 +33,51 @@ QString ContainsPattern(const QString& text)
     t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
     t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
     return QLatin1Char('%') + t + QLatin1Char('%');
+}
+
+void PrepareCustomerList(TMyADOQuery& q, const CustomerFilter& f)
+{
+    q.SQL.Add(CustomerListSQL());
+    const QString text = f.text.trimmed();
+    if (!text.isEmpty()) {
+        q.SQL.Add(QStringLiteral(" and (c.C_ID ilike :pat or c.C_Name ilike :pat or c.C_NameShort ilike :pat"
+                                 " or c.C_Tel ilike :pat)"));
+        q.Param(QStringLiteral("pat"), ContainsPattern(text));
+    }
+    if (!f.types.isEmpty()) {
+        q.SQL.Add(QStringLiteral(" and c.C_Type = any(string_to_array(:types, ','))"));
+        q.Param(QStringLiteral("types"), f.types.join(QLatin1Char(',')));
+    }
+    if (!f.withStopped) {
+        q.SQL.Add(QStringLiteral(" and coalesce(c.C_Stop,0) = :stop"));
+        q.Param(QStringLiteral("stop"), 0);
+    }
+    q.SQL.Add(QStringLiteral(" order by c.C_ID"));
+}
+
+namespace {
+
+void CollectTypeCodes(const QModelIndex& node, QStringList& out)
+{
+    out.append(CategoryTree::NodeData(node).Child_Num);
+    const QAbstractItemModel* model = node.model();
+    for (int i = 0; i < model->rowCount(node); ++i)
+        CollectTypeCodes(model->index(i, 0, node), out);
+}
+
+} // namespace
+
+QStringList CustomerTypeCodes(const QModelIndex& node)
+{
+    const QModelIndex n = node.siblingAtColumn(0);
+    if (!n.isValid() || CategoryTree::NodeData(n).Child_Num == CategoryTree::FirstNodeCode) return {};
+    QStringList codes;
+    CollectTypeCodes(n, codes);
+    return codes;
+}
+
+void PrepareSupplierPicker(TMyADOQuery& q, const QString& text)
+{
+    q.SQL.Add(QStringLiteral("select * from p_S_SelectGhs(:text)"));
+    q.Param(QStringLiteral("text"), text.trimmed());
 }

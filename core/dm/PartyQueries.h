@@ -1,8 +1,11 @@
 #pragma once
 // Queries of customers and suppliers that the master-data windows and the document pickers share.
 
+#include <QModelIndex>
 #include <QString>
 #include <QStringList>
+
+class TMyADOQuery;
 
 // Captions of the customers' default price kinds (CustomerBasic.mrsj 0..4).
 const QStringList& PriceKindCaptions();
@@ -15,3 +18,23 @@ QString CustomerListSQL();
 // The contains-pattern of a search text for an ILIKE parameter: the trimmed text between two %,
 // its own %, _ and \ matching themselves.
 QString ContainsPattern(const QString& text);
+
+// What a customer list shows: the customers whose code, name, short code or telephone contains
+// the text (empty: no text condition), of the types listed (empty: every type), the disabled ones
+// only when asked for.
+struct CustomerFilter {
+    QString text;
+    QStringList types;
+    bool withStopped = false;
+};
+// Puts the customer list for the filter on the (closed, cleared) query, ordered by code; every
+// value is a bound parameter.
+void PrepareCustomerList(TMyADOQuery& query, const CustomerFilter& filter);
+
+// The type codes a customer-type node stands for: the node's own code and those of all its
+// descendants; empty (every type) for the top node "00000001" and for no node.
+QStringList CustomerTypeCodes(const QModelIndex& node);
+
+// Puts the supplier picker's list on the query: the suppliers in use whose code, name, short
+// code or telephone contains the text (all in use for an empty text).
+void PrepareSupplierPicker(TMyADOQuery& query, const QString& text);

@@ -6,15 +6,20 @@
 
 namespace Goods {
 
-void OpenGoodsList(TMyADOQuery& q, bool stopUse, const QString& categories, const QString& text)
+void PrepareGoodsList(TMyADOQuery& q, bool stopUse, const QString& categories, const QString& text)
 {
-    q.Close();
-    q.SQL.Clear();
     q.SQL.Add(QStringLiteral("select * from p_SelectSpxx(:v0, :v1, :v2, :v3)"));
     q.Param(QStringLiteral("v0"), stopUse ? 1 : 0);
     q.Param(QStringLiteral("v1"), QString(categories.isNull() ? QStringLiteral("") : categories));
     q.Param(QStringLiteral("v2"), QString(text.isNull() ? QStringLiteral("") : text));
     q.Param(QStringLiteral("v3"), 1);
+}
+
+void OpenGoodsList(TMyADOQuery& q, bool stopUse, const QString& categories, const QString& text)
+{
+    q.Close();
+    q.SQL.Clear();
+    PrepareGoodsList(q, stopUse, categories, text);
     q.Open();
 }
 

@@ -13,6 +13,8 @@ namespace Goods {
 // specification, dosage form or barcode contains the text (empty = no text filter); goods without
 // stock are included.
 void OpenGoodsList(TMyADOQuery& q, bool stopUse, const QString& categories, const QString& text);
+// The same statement and values on a closed, cleared query (a list window opens it).
+void PrepareGoodsList(TMyADOQuery& q, bool stopUse, const QString& categories, const QString& text);
 // "'c1','c2',...,'node'": the codes of the node's descendants and then its own, each quoted.
 QString CategoryList(const QStandardItem* node);
 // Stock rows of the goods: W_Name, P_ID, Part_SL, Part_CB, Part_ZJE.

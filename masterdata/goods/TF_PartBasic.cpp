@@ -1,15 +1,14 @@
 #include "masterdata/goods/TF_PartBasic.h"
 
-#if __has_include("appkit/auth/CheckRight.h")
+#include "appkit/PrintDispatch.h"
+#include "appkit/WindowRegistry.h"
 #include "appkit/auth/CheckRight.h"
-#else
-#include "core/auth/Rights.h"
-#endif
+#include "appkit/dialogs/LotDialogs.h"
+#include "appkit/dialogs/TF_TM_Yn.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/CategoryTreeNodes.h"
 #include "core/dm/Globals.h"
 #include "core/util/ShortCode.h"
-#include "masterdata/dialogs/LotDialogs.h"
 #include "masterdata/goods/CategoryEditing.h"
 #include "masterdata/goods/TF_Unit.h"
 #include "platform/AppHome.h"
@@ -38,14 +37,14 @@
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <memory>
 
 using namespace Goods;
-
-std::function<void(const GoodsRecord&, const QString&, QWidget*)> TF_PartBasic::PrintGoodsBarcode;
 
 namespace {
 
 const QString kSection = QStringLiteral("F_PartBasic");
+const QString kWarehouseDialog = QStringLiteral("TF_Set_Ware_Add");
 
 QString IniPath()
 {
@@ -151,8 +150,7 @@ TF_PartBasic::TF_PartBasic(QWidget* parent) : QDialog(parent)
 
     IniFile ini(IniPath());
     CheckBox3->setChecked(ini.ReadBool(kSection, QStringLiteral("CheckBox3"), true));
-    CheckBox4->setChecked(ini.ReadBool(kSection, QStringLiteral("CheckBox4"), false) && bool(PrintGoodsBarcode));
-    CheckBox4->setEnabled(bool(PrintGoodsBarcode));
+    CheckBox4->setChecked(ini.ReadBool(kSection, QStringLiteral("CheckBox4"), false));
     connect(CheckBox3, &QCheckBox::clicked, this,
             [](bool on) { IniFile(IniPath()).WriteBool(kSection, QStringLiteral("CheckBox3"), on); });
     connect(CheckBox4, &QCheckBox::clicked, this,
@@ -376,7 +374,7 @@ void TF_PartBasic::Build()
     Edit_Cost = NewMoney(QStringLiteral("Edit_Cost"), GroupBox_Stock);
     ComboBox_Warehouse = NewCombo(QStringLiteral("ComboBox_Warehouse"), GroupBox_Stock, false);
     Button_Warehouse = NewButton(QStringLiteral("Button_Warehouse"), QStringLiteral("..."), GroupBox_Stock);
-    Button_Warehouse->setEnabled(bool(OpenWarehouseDialog));
+    Button_Warehouse->setEnabled(Nav::IsWindowRegistered(kWarehouseDialog));
     {
         auto* h = new QHBoxLayout(GroupBox_Stock);
         h->addWidget(new QLabel(QStringLiteral("期初库存："), GroupBox_Stock));
@@ -686,14 +684,37 @@ void TF_PartBasic::Button_WarehouseClick()
     // The warehouse dialog gives the new warehouse to every operator: the operator needs the
     // warehouse right for it.
     if (!CheckRight(Right::Setup_Warehouses, this)) return;
-    if (!OpenWarehouseDialog) return;
-    const QString name = OpenWarehouseDialog(this);
-    if (name.trimmed().isEmpty()) return;
+    const QString name = OpenWarehouseDialog();
+    if (name.isEmpty()) return;
     if (ComboBox_Warehouse->findText(name) < 0) ComboBox_Warehouse->addItem(name);
     ComboBox_Warehouse->setCurrentText(name);
 }
 
-std::function<QString(QWidget*)> TF_PartBasic::OpenWarehouseDialog;
+QString TF_PartBasic::OpenWarehouseDialog()
+{
+    const Nav::RegisteredWindow* w = Nav::WindowRegistry::Instance().Find(kWarehouseDialog);
+    if (!w) return {};
+    std::unique_ptr<QWidget> form(w->factory(this));
+    auto* dialog = qobject_cast<QDialog*>(form.get());
+    if (!dialog) return {};
+    dialog->setProperty("EditMode", false);
+    if (dialog->exec() != QDialog::Accepted) return {};
+    // The dialog's name edit holds the name as entered.
+    const QVariant name = dialog->property("WareName");
+    if (name.isValid()) return name.toString().trimmed();
+    const auto* edit = dialog->findChild<QLineEdit*>();
+    return edit ? edit->text().trimmed() : QString();
+}
+
+void TF_PartBasic::PrintGoodsBarcode(const QString& code)
+{
+    TF_TM_Yn prompt(this);
+    if (prompt.exec() != QDialog::Accepted) return;
+    LabelRun run;
+    run.lines = {{code, QString(), prompt.Count()}};
+    run.mode = PrintMode::Preview;
+    PrintLabels(run, this);
+}
 
 void TF_PartBasic::FocusField(GoodsField field)
 {
@@ -801,7 +822,7 @@ void TF_PartBasic::Button_SaveClick()
     }
     m_saved = true;
     m_lastCode = g.P_ID;
-    if (CheckBox4->isChecked() && PrintGoodsBarcode) PrintGoodsBarcode(g, Edit_Category->text(), this);
+    if (CheckBox4->isChecked()) PrintGoodsBarcode(g.P_ID);
 
     if (CheckBox3->isVisibleTo(this) && CheckBox3->isChecked()) {
         PrepareNext();

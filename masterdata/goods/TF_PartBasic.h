@@ -64,12 +64,13 @@ public:
     // Run after each save while the editor stays open for the next goods (the goods list re-opens
     // its query).
     std::function<void()> AfterContinue;
-    // The label print of a saved goods; "保存后打印条码" is disabled while it is empty.
-    static std::function<void(const Goods::GoodsRecord&, const QString& categoryName, QWidget* parent)>
-        PrintGoodsBarcode;
-    // The warehouse dialog in add mode; gives the new warehouse's name (empty when cancelled).
-    // "..." beside the warehouse list is disabled while it is empty.
-    static std::function<QString(QWidget* parent)> OpenWarehouseDialog;
+    // "保存后打印条码": asks for the number of labels (TF_TM_Yn) and previews that many labels of the
+    // goods through the print dispatch. Nothing when the operator cancels.
+    void PrintGoodsBarcode(const QString& code);
+    // The warehouse dialog (class "TF_Set_Ware_Add", opened by name) in add mode; gives the new
+    // warehouse's name (empty when cancelled). "..." beside the warehouse list is disabled while
+    // the dialog is not registered.
+    QString OpenWarehouseDialog();
 
     // The record as the form holds it.
     Goods::GoodsRecord Record() const;

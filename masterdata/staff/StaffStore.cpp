@@ -2,6 +2,7 @@
 
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
+#include "core/dm/EmployeeQueries.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "core/docs/DocumentNumbers.h"
@@ -58,12 +59,7 @@ namespace EmployeeStore {
 
 QString ListSQL(bool withSearch, bool showStopped)
 {
-    QString sql = QStringLiteral("select * from PersonnelBasic where coalesce(Personnel_id,'') <> ''");
-    if (!showStopped) sql += QStringLiteral(" and coalesce(Personnel_Stop,0) = 0");
-    if (withSearch)
-        sql += QStringLiteral(" and (Personnel_id ilike :pat or Personnel_Name ilike :pat"
-                              " or Personnel_NameShort ilike :pat)");
-    return sql + QStringLiteral(" order by Personnel_id");
+    return EmployeeListSQL(withSearch, showStopped);
 }
 
 QString NextCode()

@@ -47,8 +47,7 @@ struct Commission {
 
 namespace EmployeeStore {
 
-// Employees with a code; a search text (parameter :pat, see PartySearchPattern) matches code,
-// name or short code; disabled employees only when asked for.
+// The employee list (EmployeeListSQL of core/dm/EmployeeQueries.h).
 QString ListSQL(bool withSearch, bool showStopped);
 // "00001" for the first; empty when a code is not a number.
 QString NextCode();

@@ -1,7 +1,9 @@
-// The goods editor, its list editor and the lot dialogs, driven like a user.
+// The goods editor and its list editor, driven like a user.
 
 #include "core/dm/CategoryTreeNodes.h"
-#include "masterdata/dialogs/LotDialogs.h"
+#include "appkit/PrintDispatch.h"
+#include "appkit/WindowRegistry.h"
+#include "appkit/dialogs/LotDialogs.h"
 #include "masterdata/goods/CategoryEditing.h"
 #include "masterdata/goods/TF_PartBasic.h"
 #include "masterdata/goods/TF_Unit.h"
@@ -223,13 +225,107 @@ TEST_F(GoodsEditor, OptionsAreKeptInTheSettingsFile)
     {
         TF_PartBasic f;
         f.show();
+        EXPECT_FALSE(child<QCheckBox>(&f, "CheckBox4")->isChecked());
         QTest::mouseClick(child<QCheckBox>(&f, "CheckBox3"), Qt::LeftButton, {}, QPoint(5, 5));
-        EXPECT_FALSE(child<QCheckBox>(&f, "CheckBox4")->isEnabled()) << "no label print yet";
+        QTest::mouseClick(child<QCheckBox>(&f, "CheckBox4"), Qt::LeftButton, {}, QPoint(5, 5));
     }
-    EXPECT_FALSE(IniFile(home() + QStringLiteral("/SysSetup.ini")).ReadBool(QStringLiteral("F_PartBasic"),
-                                                                          QStringLiteral("CheckBox3"), true));
+    IniFile ini(home() + QStringLiteral("/SysSetup.ini"));
+    EXPECT_FALSE(ini.ReadBool(QStringLiteral("F_PartBasic"), QStringLiteral("CheckBox3"), true));
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("F_PartBasic"), QStringLiteral("CheckBox4"), false));
     TF_PartBasic again;
     EXPECT_FALSE(again.CheckBox3->isChecked());
+    EXPECT_TRUE(again.CheckBox4->isChecked());
+}
+
+// The label run of "保存后打印条码": the count asked once, Cancel prints nothing.
+TEST_F(GoodsEditor, TheBarcodeLabelsOfASavedGoodsGoToThePrintDispatchWithTheCount)
+{
+    struct Prints : PrintDispatch {
+        QList<LabelRun> runs;
+        PrintResult PrintDocument(const QString&, const QString&, PrintMode, QWidget*) override { return PrintResult::NotAvailable; }
+        PrintResult PrintSheet(const SheetPrint&, QWidget*) override { return PrintResult::NotAvailable; }
+        PrintResult PrintLabels(const LabelRun& run, QWidget*) override
+        {
+            runs << run;
+            return PrintResult::Printed;
+        }
+        PrintResult OpenReportDesigner(const QString&, QWidget*) override { return PrintResult::NotAvailable; }
+    } prints;
+    PrintDispatch* previous = SetPrintDispatch(&prints);
+    struct Restore {
+        PrintDispatch* p;
+        ~Restore() { SetPrintDispatch(p); }
+    } restore{previous};
+
+    TF_PartBasic f;
+    f.show();
+    QTest::mouseClick(child<QCheckBox>(&f, "CheckBox4"), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(f.CheckBox4->isChecked());
+    fillNew(f, QStringLiteral("感冒灵"));
+    yytest::ModalScript script;
+    script.on(QStringLiteral("F_TM_Yn"), [](QWidget* d) {
+        EXPECT_EQ(child<QLineEdit>(d, "Edit1")->text(), QStringLiteral("3"));
+        type(d, "Edit1", QStringLiteral("7"));
+        QTest::keyClick(d, Qt::Key_F5);
+    });
+    script.on(QStringLiteral("F_TM_Yn"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    QTest::keyClick(&f, Qt::Key_F5); // saved: the editor stays open for the next goods
+    ASSERT_EQ(prints.runs.size(), 1);
+    EXPECT_EQ(prints.runs[0].mode, PrintMode::Preview);
+    ASSERT_EQ(prints.runs[0].lines.size(), 1);
+    EXPECT_EQ(prints.runs[0].lines[0].goodsId, QStringLiteral("00001"));
+    EXPECT_EQ(prints.runs[0].lines[0].count, 7);
+
+    fillNew(f, QStringLiteral("板蓝根"));
+    QTest::keyClick(&f, Qt::Key_F5); // the prompt cancelled
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(prints.runs.size(), 1);
+    EXPECT_EQ(count(QStringLiteral("PartBasic"), QStringLiteral("P_ID='00002'")), 1) << "the goods is saved all the same";
+}
+
+// "..." beside the warehouses opens the warehouse dialog by name once it is registered, behind the
+// warehouse right; the new name is added to the list and chosen.
+TEST_F(GoodsEditor, TheWarehouseButtonOpensTheRegisteredDialog)
+{
+    {
+        TF_PartBasic f;
+        EXPECT_FALSE(f.Button_Warehouse->isEnabled()) << "no warehouse dialog registered";
+    }
+    Nav::RegisterWindow(
+        QStringLiteral("TF_Set_Ware_Add"),
+        [](QWidget* parent) -> QWidget* {
+            auto* d = new QDialog(parent);
+            d->setObjectName(QStringLiteral("F_Set_Ware_Add"));
+            auto* edit = new QLineEdit(d);
+            edit->setObjectName(QStringLiteral("Edit1"));
+            return d;
+        },
+        false);
+    struct Unregister {
+        ~Unregister() { Nav::WindowRegistry::Instance().Unregister(QStringLiteral("TF_Set_Ware_Add")); }
+    } unregister;
+
+    TF_PartBasic f;
+    f.show();
+    ASSERT_TRUE(f.Button_Warehouse->isEnabled());
+    yytest::ModalScript script;
+    script.on(QStringLiteral("F_Set_Ware_Add"), [](QWidget* d) {
+        EXPECT_FALSE(d->property("EditMode").toBool()) << "add mode";
+        type(d, "Edit1", QStringLiteral(" 西区仓 "));
+        static_cast<QDialog*>(d)->accept();
+    });
+    script.on(QStringLiteral("F_Set_Ware_Add"), [](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+    click(&f, "Button_Warehouse");
+    EXPECT_EQ(f.ComboBox_Warehouse->currentText(), QStringLiteral("西区仓"));
+    click(&f, "Button_Warehouse");
+    EXPECT_EQ(f.ComboBox_Warehouse->currentText(), QStringLiteral("西区仓"));
+    EXPECT_EQ(f.ComboBox_Warehouse->count(), 3);
+
+    UserRights[1] = QStringLiteral("11111111011");
+    CurrentUserName = QStringLiteral("张三");
+    script.on(QStringLiteral("F_Popedom"), [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    click(&f, "Button_Warehouse"); // refused: the dialog does not open
+    EXPECT_EQ(script.pending(), 0);
 }
 
 TEST_F(GoodsEditor, CategoriesAddedInThePanelGetTheirRows)
@@ -283,56 +379,6 @@ TEST_F(GoodsEditor, TheListEditorRenamesPickListValuesOnly)
     EXPECT_EQ(count(QStringLiteral("P_Unit"), QStringLiteral("P_Unit='盒'")), 0);
     EXPECT_GE(f.ComboBox_P_Unit->findText(QStringLiteral("箱")), 0);
     EXPECT_LT(f.ComboBox_P_A_Unit->findText(QStringLiteral("盒")), 0);
-}
-
-// --- the lot dialogs -------------------------------------------------------------------------
-
-TEST(LotDialogs, BatchFollowsTheProductionDateAndTheExpiryCanBeChanged)
-{
-    TFph d;
-    d.ShelfLifeDays = 365;
-    d.SetProductionDate(QDate(2026, 3, 10));
-    EXPECT_EQ(d.Batch(), QStringLiteral("202603"));
-    EXPECT_EQ(d.ExpiryDate(), QDate(2027, 3, 10));
-    d.show();
-    type(&d, "Edit1", QStringLiteral("A-77"));
-    d.DateTimePicker1->setDate(QDate(2026, 5, 1));
-    EXPECT_EQ(d.Batch(), QStringLiteral("202605")) << "a new production date replaces the typed batch";
-    d.DateTimePicker2->setDate(QDate(2030, 1, 1));
-    EXPECT_EQ(d.ExpiryDate(), QDate(2030, 1, 1));
-    QTest::keyClick(d.DateTimePicker2, Qt::Key_Return);
-    EXPECT_EQ(d.result(), QDialog::Accepted);
-}
-
-TEST(LotDialogs, ExpiryOfTheProductionDateDialog)
-{
-    TF_Yxq d;
-    d.ShelfLifeDays = 0;
-    d.ShowExpiry();
-    EXPECT_EQ(d.ExpiryText(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-    d.ShelfLifeDays = 30;
-    d.DateTimePicker1->setDate(QDate(2026, 1, 1));
-    EXPECT_EQ(d.ExpiryText(), QStringLiteral("2026-01-31"));
-    d.show();
-    QTest::keyClick(&d, Qt::Key_Escape);
-    EXPECT_EQ(d.result(), QDialog::Rejected);
-}
-
-TEST(LotDialogs, ManualCostAndCancel)
-{
-    yytest::ModalScript script;
-    script.on(QStringLiteral("F_Cbj"), [](QWidget* d) {
-        EXPECT_EQ(child<QLineEdit>(d, "AdvEdit1")->text(), QStringLiteral("3.20"));
-        type(d, "AdvEdit1", QStringLiteral("2.125"));
-        QTest::keyClick(child<QLineEdit>(d, "AdvEdit1"), Qt::Key_Return);
-    });
-    script.on(QStringLiteral("F_Cbj"), [](QWidget* d) { click(d, "Button2"); });
-    const auto cost = TF_Cbj::Ask(QStringLiteral("00001"), QStringLiteral("药"), QStringLiteral("盒"), QString(),
-                                  Currency::FromString(QStringLiteral("3.2")));
-    ASSERT_TRUE(cost);
-    EXPECT_EQ(*cost, Currency::FromString(QStringLiteral("2.125")));
-    EXPECT_FALSE(TF_Cbj::Ask(QStringLiteral("00001"), QStringLiteral("药"), QStringLiteral("盒"), QString(), Currency()));
-    EXPECT_EQ(script.pending(), 0);
 }
 
 } // namespace

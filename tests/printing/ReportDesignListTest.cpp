@@ -1,12 +1,10 @@
-// "报表设计": the right check of every designer entry, the buttons' templates, a missing template,
-// and the label copy prompt.
+// "报表设计": the right check of every designer entry, the buttons' templates and a missing template.
 
 #include "core/auth/Rights.h"
 #include "core/dm/Globals.h"
 #include "platform/AppHome.h"
 #include "printing/DocumentPrint.h"
 #include "printing/TF_Report.h"
-#include "printing/TF_TM_Yn.h"
 #include "tests/harness/DbTest.h"
 #include "tests/harness/ModalScript.h"
 
@@ -110,23 +108,3 @@ TEST_F(ReportDesignListTest, EveryDesignerEntryNeedsTheReportDesignRight)
     EXPECT_TRUE(m_modes.isEmpty());
 }
 
-TEST(LabelCountPrompt, RefusesZeroAndAcceptsACount)
-{
-    TF_TM_Yn prompt;
-    prompt.show();
-    EXPECT_EQ(prompt.windowTitle(), "系统提示");
-    EXPECT_EQ(prompt.Count(), 3);
-    prompt.Edit1->setText("0");
-    {
-        yytest::MsgBoxScript boxes;
-        boxes.answer(QMessageBox::Ok);
-        QTest::keyClick(prompt.Edit1, Qt::Key_Return);
-        EXPECT_EQ(boxes.texts(), QStringList{"打印数量不能为0！"});
-    }
-    EXPECT_EQ(prompt.result(), 0);
-    EXPECT_TRUE(prompt.isVisible());
-    prompt.Edit1->setText("5");
-    QTest::keyClick(&prompt, Qt::Key_F5);
-    EXPECT_EQ(prompt.result(), QDialog::Accepted);
-    EXPECT_EQ(prompt.Count(), 5);
-}

@@ -1,4 +1,4 @@
-#include "printing/TF_TM_Yn.h"
+#include "appkit/dialogs/TF_TM_Yn.h"
 
 #include "platform/MsgBox.h"
 

@@ -1,4 +1,4 @@
-#include "masterdata/dialogs/LotDialogs.h"
+#include "appkit/dialogs/LotDialogs.h"
 
 #include <QDateEdit>
 #include <QDoubleValidator>

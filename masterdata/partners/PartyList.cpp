@@ -1,0 +1,153 @@
+#include "masterdata/partners/PartyList.h"
+
+#include "masterdata/partners/PartyEditor.h"
+#include "platform/MsgBox.h"
+#include "platform/widgets/DataGrid.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <memory>
+
+PartyList::PartyList(const Setup& s, QWidget* parent)
+    : ListWindow(QLatin1String(s.formName), QString::fromUtf16(s.caption), parent), m_setup(s)
+{
+    connect(Grid, &DataGrid::currentSourceRowChanged, this, [this](int row) {
+        if (row >= 0) Query.SetRecNo(row + 1);
+    });
+}
+
+void PartyList::BuildList(const QList<ButtonDef>& extraTools)
+{
+    Options o;
+    o.dates = false;
+    o.queryButton = false;
+    o.toolbar = {
+        {"ToolButton1", u"添加", Qt::Key_F2, [this] { AddClick(); }},
+        {"ToolButton2", u"修改", Qt::Key_F3, [this] { EditClick(); }},
+        {"ToolButton3", u"删除", Qt::Key_F4, [this] { DeleteClick(); }},
+        {"ToolButton4", u"导出", Qt::Key_F5, [this] { ExportClick(); }},
+        {"ToolButton5", u"打印", Qt::Key_F6, [this] { PrintClick(); }},
+        {"ToolButton6", u"退出", Qt::Key_Escape, [this] { close(); }},
+    };
+    o.toolbar.append(extraTools);
+    o.status = QStringLiteral("  F2-添加 F3-修改 F4-删除 F5-导出 F6-打印 Esc-退出");
+    o.printTitle = QString::fromUtf16(m_setup.printTitle);
+    o.exportName = QString::fromUtf16(m_setup.printTitle);
+    Build(o);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    SpeedButton1 = new QPushButton(QStringLiteral("查询"), this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setAutoDefault(false);
+    CheckBox1 = new QCheckBox(QString::fromUtf16(m_setup.showStopped), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    int at = 0;
+    CriteriaBar->insertWidget(at++, new QLabel(QString::fromUtf16(m_setup.searchLabel), this));
+    CriteriaBar->insertWidget(at++, Edit1);
+    CriteriaBar->insertWidget(at++, SpeedButton1);
+    CriteriaBar->insertWidget(at++, CheckBox1);
+    connect(Edit1, &QLineEdit::returnPressed, this, &PartyList::SearchClick);
+    connect(SpeedButton1, &QPushButton::clicked, this, &PartyList::SearchClick);
+    connect(CheckBox1, &QCheckBox::clicked, this, &PartyList::SearchClick);
+    connect(Grid, &DataGrid::rowActivated, this, &PartyList::EditClick);
+}
+
+void PartyList::SearchClick()
+{
+    Requery();
+}
+
+QString PartyList::CurrentCode() const
+{
+    if (!Query.Active() || Query.IsEmpty()) return {};
+    int row = Grid->CurrentSourceRow();
+    if (row < 0) row = qMax(0, Query.RecNo() - 1);
+    const int raw = Query.VisibleToRaw(row);
+    const int column = Query.FieldIndex(QLatin1String(m_setup.codeField));
+    return raw >= 0 && column >= 0 ? Query.RawValue(raw, column).toString() : QString();
+}
+
+void PartyList::Requery(const QString& locateCode)
+{
+    m_locate = locateCode;
+    RunQuery();
+    m_locate.clear();
+}
+
+void PartyList::AfterQuery()
+{
+    if (Query.IsEmpty()) return;
+    int row = 0;
+    if (!m_locate.isEmpty() && Query.Locate(QLatin1String(m_setup.codeField), m_locate)) row = Query.RecNo() - 1;
+    Grid->SetCurrentSourceRow(row);
+    Query.SetRecNo(row + 1);
+}
+
+void PartyList::RunEditor(PartyEditor* editor)
+{
+    std::unique_ptr<PartyEditor> owner(editor);
+    // Continue-adding keeps the dialog open: the list behind it follows each save.
+    connect(editor, &PartyEditor::Saved, this, [this](const QString& code) {
+        AnnounceDataChange(m_setup.kind, code);
+        if (Query.Active() && !Query.IsEmpty()) Requery(CurrentCode());
+    });
+    if (editor->exec() != QDialog::Accepted) return;
+    const QString code = editor->Code();
+    AnnounceDataChange(m_setup.kind, code);
+    Requery(code);
+}
+
+void PartyList::AddClick()
+{
+    RunEditor(NewEditor());
+}
+
+void PartyList::EditClick()
+{
+    const QString code = CurrentCode();
+    if (code.isEmpty()) return;
+    std::unique_ptr<PartyEditor> editor(NewEditor());
+    try {
+        if (!editor->EditRecord(code)) return;
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return;
+    }
+    RunEditor(editor.release());
+}
+
+void PartyList::DeleteClick()
+{
+    const QString code = CurrentCode();
+    if (code.isEmpty()) return;
+    try {
+        if (const auto refusal = DeleteRefusal(code)) {
+            MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
+            return;
+        }
+        if (!MsgBox::YesNo(QString::fromUtf16(m_setup.deleteQuestion), QStringLiteral("系统提示"), this)) return;
+        if (const auto refusal = Delete(code)) {
+            MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
+            return;
+        }
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return;
+    }
+    AnnounceDataChange(m_setup.kind, code);
+    Requery();
+}
+
+void PartyList::AddContextActions(QMenu* menu)
+{
+    const QString party = QString::fromUtf16(m_setup.party);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("添加") + party, this, [this] { AddClick(); });
+    menu->addAction(QStringLiteral("修改") + party, this, [this] { EditClick(); });
+    menu->addAction(QStringLiteral("删除") + party, this, [this] { DeleteClick(); });
+}

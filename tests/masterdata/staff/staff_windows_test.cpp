@@ -1,0 +1,551 @@
+// The employee, warehouse, settlement-account and branch windows driven as an operator drives them.
+
+#include "appkit/WindowRegistry.h"
+#include "appkit/staff/RegisteredEditor.h"
+#include "appkit/staff/TF_SelectYG.h"
+#include "core/dm/Globals.h"
+#include "masterdata/MasterdataWindows.h"
+#include "masterdata/staff/StaffEditors.h"
+#include "masterdata/staff/StaffLists.h"
+#include "masterdata/staff/TF_ygtc.h"
+#include "platform/widgets/DataGrid.h"
+#include "tests/harness/ModalScript.h"
+#include "tests/harness/Typing.h"
+#include "tests/masterdata/partners/PartyFixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+class StaffWindowsTest : public yytest::PartyFixture {
+protected:
+    template <typename W = QWidget> static W* child(QWidget* parent, const char* name)
+    {
+        W* w = parent->findChild<W*>(QLatin1String(name));
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+    static void show(QWidget& w)
+    {
+        w.show();
+        QApplication::setActiveWindow(&w);
+    }
+    static QLineEdit* edit(QWidget* parent, const char* name) { return child<QLineEdit>(parent, name); }
+    // Types into the edit as the operator does (what was there is replaced).
+    static void type(QWidget* parent, const char* name, const QString& text)
+    {
+        auto* e = edit(parent, name);
+        e->setFocus();
+        e->selectAll();
+        yytest::typeText(e, text);
+    }
+    // A key pressed in w, its window being the active one (as it is under the operator's hands).
+    static void key(QWidget* w, Qt::Key k)
+    {
+        if (QApplication::activeWindow() != w->window()) QApplication::setActiveWindow(w->window());
+        QTest::keyClick(w, k);
+    }
+    static void click(QWidget* parent, const char* name) { QTest::mouseClick(child<QAbstractButton>(parent, name), Qt::LeftButton); }
+    // The names in a list's column, in the order shown.
+    static QStringList column(const ListWindow& list, const QString& field)
+    {
+        QStringList out;
+        const int c = list.Grid->ColumnOfField(field);
+        for (int r = 0; r < list.Grid->RowCount(); ++r)
+            out << list.Grid->CellText(r, c);
+        return out;
+    }
+    static void select(ListWindow& list, const QString& field, const QString& value)
+    {
+        const int c = list.Grid->ColumnOfField(field);
+        for (int r = 0; r < list.Grid->RowCount(); ++r)
+            if (list.Grid->CellText(r, c) == value) list.Grid->SetCurrentSourceRow(r);
+    }
+    QString text(const QString& sql, const QVariantList& values = {}) { return scalar(sql, values).toString(); }
+    int count(const QString& sql, const QVariantList& values = {}) { return scalar(sql, values).toInt(); }
+};
+
+// F2 on the list, then three employees in one go: refusals keep the dialog open with the focus on
+// the field; each save reads the list behind again and keeps the department for the next one.
+TEST_F(StaffWindowsTest, EmployeesAddedOneAfterAnotherKeepTheDepartment)
+{
+    exec(QStringLiteral("insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Stop) values('00007','老员工',0)"));
+    TF_Set_Personnel list;
+    show(list);
+    EXPECT_EQ(column(list, QStringLiteral("Personnel_Name")), QStringList{QStringLiteral("老员工")});
+
+    yytest::ModalScript modal;
+    QStringList behind; // the list's rows after each save
+    modal.on(QStringLiteral("F_Set_PersonnelAdd"), [&](QWidget* d) {
+        QApplication::setActiveWindow(d);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("添加员工"));
+        EXPECT_EQ(edit(d, "AdvEdit1")->text(), QStringLiteral("00008"));
+        EXPECT_TRUE(child<QCheckBox>(d, "CheckBox3")->isChecked());
+        {
+            // No name: refused, focus on the name.
+            yytest::MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            key(d, Qt::Key_F5);
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("员工姓名不能为空，请重新输入！")});
+            EXPECT_EQ(boxes.shown().value(0).caption, QStringLiteral("系统信息"));
+        }
+        EXPECT_EQ(QApplication::focusWidget(), edit(d, "AdvEdit2"));
+        // Enter moves from name to department to remark; Enter in the remark saves.
+        yytest::typeText(edit(d, "AdvEdit2"), QStringLiteral("张三"));
+        key(edit(d, "AdvEdit2"), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), edit(d, "AdvEdit3"));
+        yytest::typeText(edit(d, "AdvEdit3"), QStringLiteral("药房"));
+        key(edit(d, "AdvEdit3"), Qt::Key_Return);
+        yytest::typeText(edit(d, "AdvEdit4"), QStringLiteral("夜班"));
+        child<QCheckBox>(d, "CheckBox1")->setChecked(true);
+        key(edit(d, "AdvEdit4"), Qt::Key_Return);
+        behind << QString::number(list.Grid->RowCount());
+        EXPECT_EQ(edit(d, "AdvEdit1")->text(), QStringLiteral("00009"));
+        EXPECT_EQ(edit(d, "AdvEdit2")->text(), QString());
+        EXPECT_EQ(edit(d, "AdvEdit3")->text(), QStringLiteral("药房"));
+        EXPECT_EQ(edit(d, "AdvEdit4")->text(), QString());
+        EXPECT_FALSE(child<QCheckBox>(d, "CheckBox1")->isChecked());
+        EXPECT_EQ(QApplication::focusWidget(), edit(d, "AdvEdit1"));
+
+        // A code in use: refused, focus on the code, nothing stored.
+        type(d, "AdvEdit1", QStringLiteral("00007"));
+        type(d, "AdvEdit2", QStringLiteral("李四"));
+        {
+            yytest::MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            key(d, Qt::Key_F5);
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该员工编号已经存在，请重新输入！")});
+        }
+        EXPECT_EQ(QApplication::focusWidget(), edit(d, "AdvEdit1"));
+        type(d, "AdvEdit1", QStringLiteral("00009"));
+        click(d, "Button1");
+        behind << QString::number(list.Grid->RowCount());
+        EXPECT_EQ(edit(d, "AdvEdit3")->text(), QStringLiteral("药房"));
+        key(d, Qt::Key_Escape);
+    });
+    key(&list, Qt::Key_F2);
+    EXPECT_EQ(modal.pending(), 0);
+    // The disabled one shows only with "显示禁用员工".
+    EXPECT_EQ(behind, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(text(QStringLiteral("select Personnel_Section || '/' || Personnel_BZ || '/' || Personnel_Stop from "
+                                  "PersonnelBasic where Personnel_Name = '张三'")),
+              QStringLiteral("药房/夜班/1"));
+    EXPECT_EQ(text(QStringLiteral("select Personnel_Section from PersonnelBasic where Personnel_Name = '李四'")),
+              QStringLiteral("药房"));
+    QTest::mouseClick(list.CheckBox1, Qt::LeftButton);
+    EXPECT_EQ(column(list, QStringLiteral("Personnel_Name")),
+              (QStringList{QStringLiteral("老员工"), QStringLiteral("张三"), QStringLiteral("李四")}));
+    // The setting is kept for the next time.
+    TF_Set_PersonnelAdd again;
+    EXPECT_TRUE(again.CheckBox3->isChecked());
+}
+
+// Modify (F3) renames the employee everywhere; delete is refused in the system's words for an
+// employee named on a movement, asks first for another, and No keeps it.
+TEST_F(StaffWindowsTest, EmployeeRenamedAndDeletedFromTheList)
+{
+    exec(QStringLiteral("insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Section) values"
+                        "('00001','王五','前台'),('00002','赵六','库房')"));
+    exec(QStringLiteral("insert into StockChange(id,Personnel_Name) values('XS1','王五')"));
+    TF_Set_Personnel list;
+    show(list);
+    select(list, QStringLiteral("Personnel_Name"), QStringLiteral("王五"));
+
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Set_PersonnelAdd"), [&](QWidget* d) {
+        QApplication::setActiveWindow(d);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("修改员工"));
+        EXPECT_FALSE(edit(d, "AdvEdit1")->isEnabled());
+        EXPECT_FALSE(child<QCheckBox>(d, "CheckBox3")->isVisible());
+        EXPECT_EQ(edit(d, "AdvEdit3")->text(), QStringLiteral("前台"));
+        type(d, "AdvEdit2", QStringLiteral(" 王五一 "));
+        key(d, Qt::Key_F5);
+    });
+    key(&list, Qt::Key_F3);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(list.CurrentValue(QStringLiteral("Personnel_Name")), QStringLiteral("王五一"));
+    EXPECT_EQ(text(QStringLiteral("select Personnel_Name from StockChange where id = 'XS1'")), QStringLiteral("王五一"));
+
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        key(&list, Qt::Key_F4);
+        ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("该员工已经发生过业务，不能删除！")});
+        EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统信息"));
+    }
+    select(list, QStringLiteral("Personnel_Name"), QStringLiteral("赵六"));
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(answer);
+        key(&list, Qt::Key_F4);
+        ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("是否要删除该员工信息吗?")});
+        EXPECT_EQ(boxes.shown()[0].defaultButton, QMessageBox::No);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from PersonnelBasic where Personnel_id = '00002'")),
+                  answer == QMessageBox::No ? 1 : 0);
+    }
+    EXPECT_EQ(column(list, QStringLiteral("Personnel_Name")), QStringList{QStringLiteral("王五一")});
+}
+
+// The commission dialog from F7: a refused tier, a tier whose bounds compare as whole numbers, a
+// changed tier, the save; then the same dialog again shows what was stored, and mode 4 without
+// tiers leaves none.
+TEST_F(StaffWindowsTest, CommissionTiersEnteredInThePanelAndSaved)
+{
+    exec(QStringLiteral("insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Section) values"
+                        "('00001','王五','前台')"));
+    TF_Set_Personnel list;
+    show(list);
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_ygtc"), [&](QWidget* w) {
+        auto* d = static_cast<TF_ygtc*>(w);
+        QApplication::setActiveWindow(d);
+        EXPECT_EQ(d->LabelName->text(), QStringLiteral("王五"));
+        EXPECT_TRUE(d->RadioButton[0]->isChecked());
+        QTest::mouseClick(d->RadioButton[2], Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(d->PageControl1->currentIndex(), 2);
+        EXPECT_EQ(qobject_cast<QGroupBox*>(d->PageControl1->currentWidget())->title(),
+                  QStringLiteral("按销售额分等级百分比提成"));
+        click(d, "AddTier2");
+        EXPECT_TRUE(d->Panel1->isVisible());
+        EXPECT_EQ(d->TierValueLabel->text(), QStringLiteral("提成比例："));
+        EXPECT_EQ(d->TierUnit->text(), QStringLiteral("%"));
+        // 200 to 100 is refused; Enter moves start -> end -> value, Enter in the value saves.
+        yytest::typeText(d->TierStart, QStringLiteral("200"));
+        key(d->TierStart, Qt::Key_Return);
+        d->TierEnd->selectAll();
+        yytest::typeText(d->TierEnd, QStringLiteral("100"));
+        key(d->TierEnd, Qt::Key_Return);
+        d->TierValue->selectAll();
+        yytest::typeText(d->TierValue, QStringLiteral("5"));
+        {
+            yytest::MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            key(d->TierValue, Qt::Key_Return);
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("等级上限不能大于等级下限！")});
+        }
+        EXPECT_TRUE(d->Panel1->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), d->TierStart);
+        yytest::typeText(d->TierStart, QStringLiteral("100.50"));
+        d->TierEnd->setFocus();
+        d->TierEnd->selectAll();
+        yytest::typeText(d->TierEnd, QStringLiteral("100.20"));
+        key(d->TierEnd, Qt::Key_Return);
+        key(d->TierValue, Qt::Key_Return);
+        EXPECT_FALSE(d->Panel1->isVisible());
+        ASSERT_EQ(d->TierList2->rowCount(), 1);
+        EXPECT_EQ(d->TierList2->item(0, 3)->text(), QStringLiteral("100.50至100.20元提成5.00%"));
+        // A second tier, then the first changed through a double click.
+        click(d, "AddTier2");
+        yytest::typeText(d->TierStart, QStringLiteral("1000"));
+        key(d->TierStart, Qt::Key_Return);
+        yytest::typeText(d->TierEnd, QStringLiteral("5000"));
+        key(d->TierEnd, Qt::Key_Return);
+        yytest::typeText(d->TierValue, QStringLiteral("8"));
+        key(d->TierValue, Qt::Key_Return);
+        d->TierList2->setCurrentCell(0, 0);
+        d->EditTier();
+        EXPECT_EQ(d->TierStart->text(), QStringLiteral("100.50"));
+        d->TierValue->setFocus();
+        d->TierValue->selectAll();
+        yytest::typeText(d->TierValue, QStringLiteral("6"));
+        key(d->TierValue, Qt::Key_Return);
+        // Leaving the panel drops what it held.
+        click(d, "AddTier2");
+        d->TierList2->setFocus();
+        EXPECT_FALSE(d->Panel1->isVisible());
+        ASSERT_EQ(d->TierList2->rowCount(), 2);
+        EXPECT_EQ(d->TierList2->item(0, 2)->text(), QStringLiteral("6.00"));
+        key(d, Qt::Key_F5);
+    });
+    key(&list, Qt::Key_F7);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(text(QStringLiteral("select string_agg(Tc_SX || '-' || Tc_XX || ':' || Tc_JE || '/' || Tc_zt, ',' order by Tc_SX)"
+                                  " from Personnel_Tc where Personnel_id = '00001'")),
+              QStringLiteral("100.5000-100.2000:6.0000/0,1000.0000-5000.0000:8.0000/0"));
+    EXPECT_EQ(count(QStringLiteral("select Personnel_Tc from PersonnelBasic where Personnel_id = '00001'")), 2);
+
+    // Opened again: mode 2 with its tiers; mode 4 chosen and saved without tiers.
+    TF_ygtc d(QStringLiteral("00001"));
+    show(d);
+    EXPECT_TRUE(d.RadioButton[2]->isChecked());
+    EXPECT_EQ(d.TierList2->rowCount(), 2);
+    QTest::mouseClick(d.RadioButton[4], Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(d.PageControl1->currentIndex(), 4);
+    EXPECT_EQ(qobject_cast<QGroupBox*>(d.PageControl1->currentWidget())->title(),
+              QStringLiteral("按销售额分等级固定金额提成"));
+    d.SaveClick();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(count(QStringLiteral("select Personnel_Tc from PersonnelBasic where Personnel_id = '00001'")), 4);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Personnel_Tc where Personnel_id = '00001'")), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Warehouses: added from the list (blanks trimmed; a name differing only by blanks refused),
+// renamed, and deletion refused while stock is kept in it; every change is in UserWareList at once.
+TEST_F(StaffWindowsTest, WarehousesAddedRenamedAndDeletedFromTheList)
+{
+    TF_Set_WareHouse list;
+    show(list);
+    EXPECT_EQ(list.StatusText(), QStringLiteral("  F2-添加仓库 F3-修改仓库 F4-删除仓库 Esc-退出"));
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Set_Ware_Add"), [&](QWidget* d) {
+        type(d, "AdvEdit1", QStringLiteral(" 一号库 "));
+        key(edit(d, "AdvEdit1"), Qt::Key_Return);
+    });
+    modal.on(QStringLiteral("F_Set_Ware_Add"), [&](QWidget* d) {
+        type(d, "AdvEdit1", QStringLiteral("一号库  "));
+        {
+            yytest::MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            key(edit(d, "AdvEdit1"), Qt::Key_Return);
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该仓库名称已经存在，请重新输入！")});
+        }
+        EXPECT_TRUE(d->isVisible());
+        type(d, "AdvEdit1", QStringLiteral("二号库"));
+        click(d, "Button1");
+    });
+    key(&list, Qt::Key_F2);
+    key(&list, Qt::Key_F2);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(column(list, QStringLiteral("W_Name")), (QStringList{QStringLiteral("一号库"), QStringLiteral("二号库")}));
+    EXPECT_TRUE(UserWareList.contains(QStringLiteral("二号库")));
+
+    select(list, QStringLiteral("W_Name"), QStringLiteral("一号库"));
+    exec(QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL) values('一号库','P1',0)"));
+    modal.on(QStringLiteral("F_Set_Ware_Add"), [&](QWidget* d) {
+        EXPECT_EQ(edit(d, "AdvEdit1")->text(), QStringLiteral("一号库"));
+        type(d, "AdvEdit1", QStringLiteral("中心库"));
+        key(edit(d, "AdvEdit1"), Qt::Key_Return);
+    });
+    key(&list, Qt::Key_F3);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(list.CurrentValue(QStringLiteral("W_Name")), QStringLiteral("中心库"));
+    EXPECT_EQ(text(QStringLiteral("select W_Name from Stock where P_ID = 'P1'")), QStringLiteral("中心库"));
+    EXPECT_TRUE(UserWareList.contains(QStringLiteral("中心库")));
+    EXPECT_FALSE(UserWareList.contains(QStringLiteral("一号库")));
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        key(&list, Qt::Key_F4);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该仓库已经在使用，不能删除！")});
+    }
+    select(list, QStringLiteral("W_Name"), QStringLiteral("二号库"));
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Yes);
+        key(&list, Qt::Key_F4);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("是否要删除该仓库吗?")});
+    }
+    EXPECT_EQ(column(list, QStringLiteral("W_Name")), QStringList{QStringLiteral("中心库")});
+    EXPECT_FALSE(UserWareList.contains(QStringLiteral("二号库")));
+}
+
+// Settlement accounts: the opening amount is fixed while money rows name the account, which can
+// still be renamed but not deleted; an unused one is deleted after the question.
+TEST_F(StaffWindowsTest, SettlementAccountsAmountLockedWhileInUse)
+{
+    exec(QStringLiteral("insert into Settlement(Settlement,S_Money,dqje) values('现金',100,100),('银行',0,0)"));
+    exec(QStringLiteral("insert into Fy_Sr_jl(Settlement) values('现金')"));
+    TF_Set_Settlement list;
+    show(list);
+    EXPECT_EQ(list.Grid->FooterText(list.Grid->ColumnOfField(QStringLiteral("S_Money"))), QStringLiteral("100.00"));
+
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Set_SettlementAdd"), [&](QWidget* d) {
+        // A name in use, then a new one with its opening amount; Enter moves from name to amount.
+        type(d, "AdvEdit1", QStringLiteral("银行 "));
+        key(edit(d, "AdvEdit1"), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), edit(d, "AdvEdit2"));
+        yytest::typeText(edit(d, "AdvEdit2"), QStringLiteral("50.5"));
+        {
+            yytest::MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            key(edit(d, "AdvEdit2"), Qt::Key_Return);
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该付款方式已经存在，请重新输入！")});
+        }
+        EXPECT_EQ(QApplication::focusWidget(), edit(d, "AdvEdit1"));
+        type(d, "AdvEdit1", QStringLiteral("微信"));
+        key(edit(d, "AdvEdit1"), Qt::Key_Return);
+        key(edit(d, "AdvEdit2"), Qt::Key_Return);
+    });
+    key(&list, Qt::Key_F2);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(text(QStringLiteral("select S_Money || '/' || dqje from Settlement where Settlement = '微信'")),
+              QStringLiteral("50.5000/50.5000"));
+    EXPECT_EQ(list.CurrentValue(QStringLiteral("Settlement")), QStringLiteral("微信"));
+
+    select(list, QStringLiteral("Settlement"), QStringLiteral("现金"));
+    modal.on(QStringLiteral("F_Set_SettlementAdd"), [&](QWidget* d) {
+        EXPECT_FALSE(edit(d, "AdvEdit2")->isEnabled());
+        EXPECT_EQ(edit(d, "AdvEdit2")->text(), QStringLiteral("100.00"));
+        type(d, "AdvEdit1", QStringLiteral("现金箱"));
+        key(edit(d, "AdvEdit1"), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), d->findChild<QWidget*>(QStringLiteral("Button1")));
+        key(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    key(&list, Qt::Key_F3);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(text(QStringLiteral("select Settlement from Fy_Sr_jl")), QStringLiteral("现金箱"));
+    EXPECT_EQ(list.CurrentValue(QStringLiteral("Settlement")), QStringLiteral("现金箱"));
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        key(&list, Qt::Key_F4);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该付款方式已经在使用，不能删除！")});
+    }
+    select(list, QStringLiteral("Settlement"), QStringLiteral("银行"));
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Yes);
+        key(&list, Qt::Key_F4);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("是否要删除该付款方式吗?")});
+    }
+    QStringList left = column(list, QStringLiteral("Settlement"));
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("微信"), QStringLiteral("现金箱")}));
+}
+
+// Branches: continue-adding clears every field; the head office can be renamed but neither
+// stopped nor deleted; a branch named on a movement stays.
+TEST_F(StaffWindowsTest, BranchesAddedAndTheHeadOfficeKept)
+{
+    TF_Chain list;
+    show(list);
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_ChainAdd"), [&](QWidget* d) {
+        type(d, "AdvEdit1", QStringLiteral("02"));
+        for (const char* e : {"AdvEdit1", "AdvEdit2", "AdvEdit3", "AdvEdit4"}) {
+            key(edit(d, e), Qt::Key_Return);
+            yytest::typeText(QApplication::focusWidget(), QStringLiteral("东城"));
+        }
+        key(edit(d, "AdvEdit5"), Qt::Key_Return);
+        for (const char* e : {"AdvEdit1", "AdvEdit2", "AdvEdit3", "AdvEdit4", "AdvEdit5"})
+            EXPECT_EQ(edit(d, e)->text(), QString()) << e;
+        EXPECT_EQ(QApplication::focusWidget(), edit(d, "AdvEdit1"));
+        EXPECT_EQ(list.Grid->RowCount(), 2);
+        key(d, Qt::Key_Escape);
+    });
+    key(&list, Qt::Key_F2);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(text(QStringLiteral("select Chain_Name || Chain_Tel || Chain_Address || Chain_bz from Chain where Chain_id = '02'")),
+              QStringLiteral("东城东城东城东城"));
+
+    select(list, QStringLiteral("Chain_ID"), QStringLiteral("01"));
+    modal.on(QStringLiteral("F_ChainAdd"), [&](QWidget* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("修改分店"));
+        type(d, "AdvEdit2", QStringLiteral("总部"));
+        child<QCheckBox>(d, "CheckBox1")->setChecked(true);
+        {
+            yytest::MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            key(d, Qt::Key_F5);
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("总店不能停止使用！")});
+        }
+        child<QCheckBox>(d, "CheckBox1")->setChecked(false);
+        key(d, Qt::Key_F5);
+    });
+    key(&list, Qt::Key_F3);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(text(QStringLiteral("select Chain_Name from Users where U_Name = 'admin'")), QStringLiteral("总部"));
+
+    exec(QStringLiteral("insert into StockChange(id,Chain_id) values('XS1','02')"));
+    const struct {
+        const char* code;
+        QString refusal;
+    } refused[] = {{"01", QStringLiteral("该分店为系统默认不能被删除！")}, {"02", QStringLiteral("该分店已经在使用不能被删除！")}};
+    for (const auto& c : refused) {
+        select(list, QStringLiteral("Chain_ID"), QLatin1String(c.code));
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        key(&list, Qt::Key_F4);
+        EXPECT_EQ(boxes.texts(), QStringList{c.refusal}) << c.code;
+    }
+    EXPECT_EQ(list.Grid->RowCount(), 2);
+}
+
+// The picker: the search runs on Enter; Down moves the cursor, Space chooses; F5 adds an employee
+// through the registered dialog and the picker stands on it.
+TEST_F(StaffWindowsTest, PickerSearchesChoosesAndAddsThroughTheRegistry)
+{
+    Nav::RegisterStaffWindows();
+    exec(QStringLiteral("insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_NameShort,Personnel_Stop)"
+                        " values('00001','张三','ZS',0),('00002','张小明','ZXM',0),('00003','李四','LS',0),"
+                        "('00004','张离职','ZLZ',1)"));
+    TF_SelectYG picker;
+    picker.RunQuery();
+    show(picker);
+    EXPECT_EQ(picker.Grid->RowCount(), 3);
+    yytest::typeText(picker.Edit1, QStringLiteral("z"));
+    key(picker.Edit1, Qt::Key_Return);
+    EXPECT_EQ(picker.Grid->RowCount(), 2); // the disabled one is never offered
+    key(picker.Edit1, Qt::Key_Down);
+    key(picker.Edit1, Qt::Key_Space);
+    EXPECT_EQ(picker.result(), QDialog::Accepted);
+    EXPECT_EQ(picker.PersonnelName(), QStringLiteral("张小明"));
+
+    // Matched as text: a % in the search finds nothing.
+    picker.Edit1->setText(QStringLiteral("%"));
+    key(picker.Edit1, Qt::Key_Return);
+    EXPECT_EQ(picker.Grid->RowCount(), 0);
+    picker.Edit1->clear();
+
+    show(picker);
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Set_PersonnelAdd"), [&](QWidget* d) {
+        EXPECT_FALSE(child<QCheckBox>(d, "CheckBox3")->isVisible());
+        type(d, "AdvEdit2", QStringLiteral("王五"));
+        key(d, Qt::Key_F5);
+    });
+    key(&picker, Qt::Key_F5);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(picker.Grid->RowCount(), 4);
+    key(picker.Grid->View(), Qt::Key_Return);
+    EXPECT_EQ(picker.PersonnelName(), QStringLiteral("王五"));
+    EXPECT_EQ(picker.PersonnelId(), QStringLiteral("00005"));
+}
+
+// A document window adds an account by name: the dialog returns the name after the commit, and
+// nothing when the name is in use and the operator gives up.
+TEST_F(StaffWindowsTest, AccountAddedByNameReturnsItsName)
+{
+    Nav::RegisterStaffWindows();
+    exec(QStringLiteral("insert into Settlement(Settlement,S_Money,dqje) values('现金',0,0)"));
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Set_SettlementAdd"), [&](QWidget* d) {
+        type(d, "AdvEdit1", QStringLiteral(" 支付宝 "));
+        click(d, "Button1");
+    });
+    const auto added = RunRegisteredEditor(QStringLiteral("TF_Set_SettlementAdd"), nullptr);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->name, QStringLiteral("支付宝"));
+
+    modal.on(QStringLiteral("F_Set_SettlementAdd"), [&](QWidget* d) {
+        type(d, "AdvEdit1", QStringLiteral("现金"));
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        click(d, "Button1");
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该付款方式已经存在，请重新输入！")});
+        key(d, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(RunRegisteredEditor(QStringLiteral("TF_Set_SettlementAdd"), nullptr));
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Settlement")), 2);
+    for (const char* name : {"TF_Set_Personnel", "TF_Set_WareHouse", "TF_Set_Settlement", "TF_Chain", "TF_Set_Ware_Add",
+                             "TF_Set_PersonnelAdd", "TF_SelectYG"})
+        EXPECT_TRUE(Nav::IsWindowRegistered(QLatin1String(name))) << name;
+    EXPECT_TRUE(Nav::WindowRegistry::Instance().Find(QStringLiteral("TF_Set_Personnel"))->docked);
+}
+
+} // namespace
