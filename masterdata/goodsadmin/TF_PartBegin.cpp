@@ -4,7 +4,7 @@
 #include "appkit/WaitCursor.h"
 #include "masterdata/goodsadmin/ModalFrame.h"
 #include "core/dm/Globals.h"
-#include "masterdata/dialogs/LotDialogs.h"
+#include "appkit/dialogs/LotDialogs.h"
 #include "masterdata/goodsadmin/OpeningStock.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"

@@ -1,6 +1,7 @@
 #include "masterdata/goodsadmin/TF_SetPrice.h"
 
 #include "appkit/ButtonRow.h"
+#include "appkit/ListWindow.h"
 #include "appkit/WaitCursor.h"
 #include "core/db/TMyADOQuery.h"
 #include "masterdata/goodsadmin/PriceAdjust.h"
@@ -54,7 +55,19 @@ TF_SetPrice::TF_SetPrice(QWidget* parent) : QDialog(parent)
 
 QStringList TF_SetPrice::Goods() const
 {
-    return property("GoodsCodes").toStringList();
+    if (property("GoodsCodes").isValid()) return property("GoodsCodes").toStringList();
+    // Opened by a list window of goods: the goods it lists now, in its order.
+    QStringList codes;
+    auto* list = qobject_cast<ListWindow*>(parentWidget());
+    if (!list || !list->Query.Active()) return codes;
+    TMyADOQuery& q = list->Query;
+    while (q.CanFetchMore()) // a list read page by page: every goods it would show
+        if (q.FetchMore() == 0) break;
+    const int column = q.FieldIndex("P_ID");
+    if (column < 0) return codes;
+    for (int i = 0; i < q.VisibleRowCount(); ++i)
+        codes << q.RawValue(q.VisibleToRaw(i), column).toString();
+    return codes;
 }
 
 void TF_SetPrice::Button1Click()

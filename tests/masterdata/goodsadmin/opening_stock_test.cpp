@@ -1,6 +1,6 @@
 // Opening stock: the rows an entry writes, its refusals, the entry dialog's arithmetic and the window.
 
-#include "masterdata/dialogs/LotDialogs.h"
+#include "appkit/dialogs/LotDialogs.h"
 #include "masterdata/goodsadmin/OpeningStock.h"
 #include "masterdata/goodsadmin/TF_PartBegin.h"
 #include "platform/widgets/DataGrid.h"
