@@ -61,14 +61,17 @@ void PriceTable::Build(const std::function<void(int)>& progress)
     if (progress) progress(80);
 }
 
-void PriceTable::PrepareSearch(TMyADOQuery& q, const QString& text) const
+void PriceTable::PrepareRows(TMyADOQuery& q, const QString& where) const
 {
     q.Close();
     q.SetConnection(m_db);
     q.SQL.Clear();
-    q.SQL.Add(QLatin1String(kShown) + TableName() +
-              QStringLiteral(" where :v0 = '' or P_id like :v1 or P_Name like :v1 or P_NameShort like :v1"
-                             " or P_Tm like :v1 order by P_id"));
+    q.SQL.Add(QLatin1String(kShown) + TableName() + QStringLiteral(" where ") + where + QStringLiteral(" order by P_id"));
+}
+
+void PriceTable::PrepareSearch(TMyADOQuery& q, const QString& text) const
+{
+    PrepareRows(q, QStringLiteral(":v0 = '' or P_id like :v1 or P_Name like :v1 or P_NameShort like :v1 or P_Tm like :v1"));
     const QString t = text.trimmed();
     q.Param(QStringLiteral("v0"), t);
     q.Param(QStringLiteral("v1"), QString(QLatin1Char('%') + t + QLatin1Char('%')));
@@ -76,13 +79,8 @@ void PriceTable::PrepareSearch(TMyADOQuery& q, const QString& text) const
 
 void PriceTable::PrepareCategories(TMyADOQuery& q, const QStringList& names) const
 {
-    q.Close();
-    q.SetConnection(m_db);
-    q.SQL.Clear();
     // The names travel as one bound JSON array, whatever characters they hold.
-    q.SQL.Add(QLatin1String(kShown) + TableName() +
-              QStringLiteral(" where P_Specifications in (select jsonb_array_elements_text(cast(:v0 as jsonb)))"
-                             " order by P_id"));
+    PrepareRows(q, QStringLiteral("P_Specifications in (select jsonb_array_elements_text(cast(:v0 as jsonb)))"));
     q.Param(QStringLiteral("v0"),
             QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact)));
 }

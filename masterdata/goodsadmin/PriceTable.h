@@ -40,5 +40,7 @@ public:
     int Save();
 
 private:
+    // The statement of the copy's shown columns with the condition, by code.
+    void PrepareRows(TMyADOQuery& q, const QString& where) const;
     QSqlDatabase m_db;
 };

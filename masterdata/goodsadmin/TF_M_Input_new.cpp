@@ -1,5 +1,6 @@
 #include "masterdata/goodsadmin/TF_M_Input_new.h"
 
+#include "appkit/ButtonRow.h"
 #include "appkit/WaitCursor.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
@@ -21,18 +22,6 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QPushButton* MakeButton(const QString& caption, const char* name, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 TF_M_Input_new::TF_M_Input_new(QWidget* parent) : QDialog(parent), m_map(GoodsImport::FieldCaptions())
 {
@@ -90,19 +79,18 @@ TF_M_Input_new::TF_M_Input_new(QWidget* parent) : QDialog(parent), m_map(GoodsIm
     ProgressBar1 = new QProgressBar(page1);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setValue(0);
-    Button1 = MakeButton(QStringLiteral("导入"), "Button1", page1);
+    const ButtonRow row1 = BuildButtonRow(page1, {
+        {"Button1", u"导入", {}, [this] { Button1Click(); }},
+        {"Button2", u"退出", {}, [this] { reject(); }},
+    });
+    Button1 = qobject_cast<QPushButton*>(row1.Button(QStringLiteral("Button1")));
+    Button2 = qobject_cast<QPushButton*>(row1.Button(QStringLiteral("Button2")));
     Button1->setEnabled(false);
-    Button2 = MakeButton(QStringLiteral("退出"), "Button2", page1);
-    connect(Button1, &QPushButton::clicked, this, &TF_M_Input_new::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ProgressBar1, 1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    row1.layout->insertWidget(0, ProgressBar1, 1);
     auto* page1Layout = new QVBoxLayout(page1);
     page1Layout->addWidget(fileBox);
     page1Layout->addWidget(mapBox, 1);
-    page1Layout->addLayout(buttons);
+    page1Layout->addLayout(row1.layout);
 
     // Page 2: the log.
     auto* page2 = new QWidget(PageControl1);
@@ -113,11 +101,11 @@ TF_M_Input_new::TF_M_Input_new(QWidget* parent) : QDialog(parent), m_map(GoodsIm
     auto* logLayout = new QVBoxLayout(logBox);
     logLayout->addWidget(new QLabel(QStringLiteral("导入信息"), logBox));
     logLayout->addWidget(Memo1, 1);
-    Button3 = MakeButton(QStringLiteral("完成"), "Button3", page2);
-    connect(Button3, &QPushButton::clicked, this, &QDialog::accept);
+    const ButtonRow row2 = BuildButtonRow(page2, {{"Button3", u"完成", {}, [this] { accept(); }}});
+    Button3 = qobject_cast<QPushButton*>(row2.Button(QStringLiteral("Button3")));
     auto* page2Layout = new QVBoxLayout(page2);
     page2Layout->addWidget(logBox, 1);
-    page2Layout->addWidget(Button3, 0, Qt::AlignRight);
+    page2Layout->addLayout(row2.layout);
 
     PageControl1->addWidget(page1);
     PageControl1->addWidget(page2);

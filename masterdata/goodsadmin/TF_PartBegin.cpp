@@ -1,6 +1,8 @@
 #include "masterdata/goodsadmin/TF_PartBegin.h"
 
+#include "appkit/ButtonRow.h"
 #include "appkit/WaitCursor.h"
+#include "masterdata/goodsadmin/ModalFrame.h"
 #include "core/dm/Globals.h"
 #include "appkit/dialogs/LotDialogs.h"
 #include "masterdata/goodsadmin/OpeningStock.h"
@@ -55,23 +57,17 @@ TF_PartBeginAdd::TF_PartBeginAdd(const OpeningGoods& goods, QWidget* parent) : Q
     connect(AdvEdit2, &QLineEdit::returnPressed, AdvEdit3, [this] { AdvEdit3->setFocus(); });
     connect(AdvEdit2, &QLineEdit::editingFinished, this, &TF_PartBeginAdd::CostLeft);
     connect(AdvEdit3, &QLineEdit::editingFinished, this, &TF_PartBeginAdd::TotalLeft);
-    Button1 = new QPushButton(QStringLiteral("保存"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("退出(Esc)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton* b : {Button1, Button2})
-        b->setAutoDefault(false);
+    const ButtonRow row = BuildButtonRow(this, {
+        {"Button1", u"保存", {}, [this] { Button1Click(); }},
+        {"Button2", u"退出(Esc)", Qt::Key_Escape, [this] { reject(); }},
+    });
+    Button1 = qobject_cast<QPushButton*>(row.Button(QStringLiteral("Button1")));
+    Button2 = qobject_cast<QPushButton*>(row.Button(QStringLiteral("Button2")));
     connect(AdvEdit3, &QLineEdit::returnPressed, Button1, [this] { Button1->setFocus(); });
-    connect(Button1, &QPushButton::clicked, this, &TF_PartBeginAdd::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(goods.code + QLatin1Char(' ') + goods.name, this));
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(row.layout);
 }
 
 void TF_PartBeginAdd::CostLeft()
@@ -178,6 +174,12 @@ TF_PartBegin::TF_PartBegin(QWidget* parent)
 void TF_PartBegin::PrepareQuery(TMyADOQuery& q)
 {
     OpeningStock::PrepareGoods(q, ComboBox1 ? ComboBox1->currentText() : QString(), SearchText());
+}
+
+void TF_PartBegin::showEvent(QShowEvent* event)
+{
+    ListWindow::showEvent(event);
+    FollowModalFrame(this);
 }
 
 void TF_PartBegin::AddContextActions(QMenu* menu)

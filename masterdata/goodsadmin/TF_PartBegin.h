@@ -52,4 +52,5 @@ public:
 protected:
     void PrepareQuery(TMyADOQuery& q) override;
     void AddContextActions(QMenu* menu) override;
+    void showEvent(QShowEvent* event) override;
 };

@@ -1,5 +1,7 @@
 #include "masterdata/goodsadmin/TF_SetPrice.h"
 
+#include "appkit/ButtonRow.h"
+#include "appkit/ListWindow.h"
 #include "appkit/WaitCursor.h"
 #include "core/db/TMyADOQuery.h"
 #include "masterdata/goodsadmin/PriceAdjust.h"
@@ -8,7 +10,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -41,26 +42,32 @@ TF_SetPrice::TF_SetPrice(QWidget* parent) : QDialog(parent)
         Sources << source;
         Percents << percent;
     }
-    Button1 = new QPushButton(QStringLiteral("确定"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("退出"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton* b : {Button1, Button2})
-        b->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this, &TF_SetPrice::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    const ButtonRow row = BuildButtonRow(this, {
+        {"Button1", u"确定", {}, [this] { Button1Click(); }},
+        {"Button2", u"退出", Qt::Key_Escape, [this] { reject(); }},
+    });
+    Button1 = qobject_cast<QPushButton*>(row.Button(QStringLiteral("Button1")));
+    Button2 = qobject_cast<QPushButton*>(row.Button(QStringLiteral("Button2")));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(buttons);
+    layout->addLayout(row.layout);
 }
 
 QStringList TF_SetPrice::Goods() const
 {
-    return property("GoodsCodes").toStringList();
+    if (property("GoodsCodes").isValid()) return property("GoodsCodes").toStringList();
+    // Opened by a list window of goods: the goods it lists now, in its order.
+    QStringList codes;
+    auto* list = qobject_cast<ListWindow*>(parentWidget());
+    if (!list || !list->Query.Active()) return codes;
+    TMyADOQuery& q = list->Query;
+    while (q.CanFetchMore()) // a list read page by page: every goods it would show
+        if (q.FetchMore() == 0) break;
+    const int column = q.FieldIndex("P_ID");
+    if (column < 0) return codes;
+    for (int i = 0; i < q.VisibleRowCount(); ++i)
+        codes << q.RawValue(q.VisibleToRaw(i), column).toString();
+    return codes;
 }
 
 void TF_SetPrice::Button1Click()

@@ -4,7 +4,8 @@
 // and percentage (SpinEdit1..9). "确定" adjusts after a question and closes with Accepted; "退出" and
 // Esc close with Rejected.
 //
-// The opener hands over the codes of the goods it lists (in list order), before exec():
+// The goods are those its opener lists: the rows (as filtered) of the list window that is its parent,
+// or the codes the opener hands over before exec():
 //     dialog->setProperty("GoodsCodes", QStringList{...});     // or SetGoods(...)
 
 #include <QDialog>

@@ -3,6 +3,7 @@
 #include "appkit/CategoryTreeView.h"
 #include "appkit/SaveAction.h"
 #include "appkit/WaitCursor.h"
+#include "masterdata/goodsadmin/ModalFrame.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
 
@@ -107,6 +108,7 @@ TF_Sptj::TF_Sptj(QWidget* parent) : ListWindow(QStringLiteral("F_Sptj"), QString
 void TF_Sptj::showEvent(QShowEvent* event)
 {
     ListWindow::showEvent(event);
+    FollowModalFrame(this);
     if (m_timerStarted) return;
     m_timerStarted = true;
     QTimer::singleShot(500, this, [this] { BuildCopy(); });

@@ -1,5 +1,6 @@
 // The bulk price adjustment: the arithmetic, the log, the rollback and the dialog.
 
+#include "appkit/ListWindow.h"
 #include "masterdata/goodsadmin/PriceAdjust.h"
 #include "masterdata/goodsadmin/TF_SetPrice.h"
 #include "tests/harness/MsgBoxScript.h"
@@ -120,6 +121,31 @@ TEST_F(PriceAdjustCases, TheDialogAsksAdjustsAndTellsAFailure)
     }
     EXPECT_EQ(price(QStringLiteral("G1"), QStringLiteral("P_RetailPrice")), QStringLiteral("12.0000"));
     EXPECT_EQ(price(QStringLiteral("G2"), QStringLiteral("P_RetailPrice")), QStringLiteral("12.0000"));
+}
+
+// Opened from a list window of goods (the goods list): the goods it lists as filtered now.
+class GoodsListStandIn : public ListWindow {
+public:
+    GoodsListStandIn() : ListWindow(QStringLiteral("F_Part"), QStringLiteral("药品信息"))
+    {
+        Options o;
+        o.dates = false;
+        Build(o);
+    }
+
+protected:
+    void PrepareQuery(TMyADOQuery& q) override { q.SQL.Add(QStringLiteral("select P_ID from PartBasic order by P_ID")); }
+};
+
+TEST_F(PriceAdjustCases, TheGoodsAreThoseTheOpeningListShows)
+{
+    addGoods(QStringLiteral("G3"));
+    GoodsListStandIn list;
+    ASSERT_TRUE(list.RunQuery());
+    list.Query.SetFilter([](const TMyADOQuery& q) { return q.FieldByName("P_ID").AsString() != QLatin1String("G2"); });
+    list.Query.SetFiltered(true);
+    TF_SetPrice d(&list);
+    EXPECT_EQ(d.Goods(), (QStringList{QStringLiteral("G1"), QStringLiteral("G3")}));
 }
 
 } // namespace

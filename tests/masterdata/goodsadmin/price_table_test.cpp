@@ -8,6 +8,8 @@
 #include "tests/masterdata/GoodsFixture.h"
 
 #include <QAbstractButton>
+#include <QDialog>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTest>
@@ -176,6 +178,39 @@ TEST_F(PriceTableTest, TheWindowEditsSavesAndAsksBeforeLosingEdits)
     w->close();
     EXPECT_FALSE(w->isVisible());
     delete w;
+}
+
+TEST_F(PriceTableTest, InsideTheDialogOfAModalOpenerClosingAsksAndEndsTheDialog)
+{
+    // As the menu and the settings hub show it: a dialog of their own around the window.
+    QDialog frame;
+    auto* w = new TF_Sptj;
+    (new QVBoxLayout(&frame))->addWidget(w);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QTRY_VERIFY_WITH_TIMEOUT(w->CopyReady(), 5000);
+    w->findChild<QLineEdit*>(QStringLiteral("SearchEdit"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(w->Grid->RowCount(), 3);
+    w->Grid->SetCurrentSourceRow(0, w->Grid->ColumnOfField(QStringLiteral("P_RetailPrice")));
+    w->Grid->View()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), '9');
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(w->Changed());
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::No);
+        frame.close(); // the dialog's close button
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("价格信息有变动是否确定要退出?")});
+        EXPECT_TRUE(frame.isVisible());
+    }
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Yes);
+        QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("ToolButton4")), Qt::LeftButton); // 退出
+        EXPECT_EQ(boxes.pending(), 0);
+    }
+    QTRY_VERIFY(!frame.isVisible());
 }
 
 TEST_F(PriceTableTest, AFailedBuildIsToldAndSavingStaysOff)
