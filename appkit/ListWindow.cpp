@@ -10,7 +10,9 @@
 #include "platform/widgets/GridPrinter.h"
 
 #include <QAbstractItemView>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -302,4 +304,36 @@ void ListWindow::FormClose()
 {
     Query.Close();
     Model->Reload();
+}
+
+void ListWindow::closeEvent(QCloseEvent* event)
+{
+    TDockForm::closeEvent(event);
+    if (!event->isAccepted() || !m_frame) return;
+    QPointer<QDialog> frame = m_frame;
+    m_frame = nullptr;
+    if (frame->isVisible()) frame->reject();
+}
+
+void ListWindow::showEvent(QShowEvent* event)
+{
+    TDockForm::showEvent(event);
+    auto* frame = qobject_cast<QDialog*>(parentWidget());
+    if (!frame || isWindow() || IsDocked() || frame == m_frame) return;
+    m_frame = frame;
+    connect(frame, &QDialog::finished, this, [this, frame] {
+        if (m_frame == frame) close();
+    });
+}
+
+std::unique_ptr<QDialog> ListWindow::InDialog(ListWindow* window, QWidget* parent)
+{
+    auto frame = std::make_unique<QDialog>(parent);
+    frame->setObjectName(window->objectName());
+    frame->setWindowTitle(window->windowTitle());
+    frame->resize(window->size());
+    auto* layout = new QVBoxLayout(frame.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(window);
+    return frame;
 }

@@ -40,11 +40,14 @@
 
 #include <QDate>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <memory>
 
 class DataGrid;
 class QBoxLayout;
 class QComboBox;
+class QDialog;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -123,6 +126,12 @@ public:
     void SetStatusText(const QString& text);
     QString StatusText() const;
 
+    // The window shown modally by an opener that runs a dialog: a dialog of its own around it,
+    // with the window's objectName and title. A list window inside such a dialog (this one or the
+    // one an opener of the registry makes) closes the dialog when it closes (退出, Esc), and
+    // closes itself (FormClose) when the dialog ends.
+    static std::unique_ptr<QDialog> InDialog(ListWindow* window, QWidget* parent);
+
 protected:
     // Builds the window from the options; the subclass has added its grid columns before.
     void Build(const Options& options);
@@ -143,6 +152,8 @@ protected:
     void ReloadGrid();
 
     void FormClose() override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
     QVBoxLayout* MainLayout = nullptr;
     QBoxLayout* CriteriaBar = nullptr;
@@ -163,6 +174,7 @@ private:
     void dataChanged(DataKind kind);
 
     Options m_options;
+    QPointer<QDialog> m_frame; // the dialog around the window when it is shown modally
     bool m_hasRun = false;
     int m_runs = 0;
 };

@@ -131,8 +131,7 @@ public:
     // there is none; a code in use is never given. When "99" is taken the lowest free code is
     // given; when all of "01" to "99" are in use, EDatabaseError with a message for the operator.
     QString GetUsesId();
-    // One UseLog row: now, CurrentUserName, the text. On the main connection, so inside the
-    // caller's transaction; errors reach the caller.
+    // One UseLog row through the one writer, WriteUseLog (core/dm/UseLog.h).
     void WriteUseLog(const QString& content);
     // One Often row with zt 2 (a recent operation); errors reach the caller.
     void AddRecentOperation(const QString& form, const QString& sender, const QString& caption);

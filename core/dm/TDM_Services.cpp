@@ -5,6 +5,7 @@
 #include "core/dm/TDM.h"
 
 #include "core/dm/Globals.h"
+#include "core/dm/UseLog.h"
 #include "platform/Notice.h"
 #include "platform/sms/SmsGateway.h"
 
@@ -19,8 +20,6 @@
 #include <sys/types.h>
 
 namespace {
-
-const QString TimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // Every shared dataset, for ReleaseSharedDatasets.
 QList<TDMDataset*> allDatasets(TDM& dm)
@@ -113,12 +112,7 @@ QString TDM::GetUsesId()
 
 void TDM::WriteUseLog(const QString& content)
 {
-    TMyADOQuery& q = ADOQuery;
-    prepare(q, QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"));
-    q.Param(QStringLiteral("v0"), QDateTime::currentDateTime().toString(TimeFormat));
-    q.Param(QStringLiteral("v1"), CurrentUserName);
-    q.Param(QStringLiteral("v2"), content);
-    q.ExecSQL();
+    ::WriteUseLog(content);
 }
 
 void TDM::AddRecentOperation(const QString& form, const QString& sender, const QString& caption)

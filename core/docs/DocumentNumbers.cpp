@@ -51,3 +51,28 @@ QString NextRecordCode(const QString& table, const QString& column, int digits)
         next.remove(0, 1);
     return next.rightJustified(digits, QLatin1Char('0'));
 }
+
+QString DailyDocumentNumber(const QString& prefix, const QDate& day, int kind, const QString& userName,
+                            const QString& userCode)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select T_Str1, T_Str2 from p_Getid(:rq,:zt,:u_name,:s1,:s2)"));
+    q.Param(QStringLiteral("rq"), day.toString(QStringLiteral("yyyy-MM-dd")))
+        .Param(QStringLiteral("zt"), kind)
+        .Param(QStringLiteral("u_name"), userName)
+        .Param(QStringLiteral("s1"), QStringLiteral(""))
+        .Param(QStringLiteral("s2"), QStringLiteral(""));
+    q.Open();
+    // Of the two texts the greater is the last sequence handed out.
+    const QString a = q.FieldByName("T_Str1").AsString();
+    const QString b = q.FieldByName("T_Str2").AsString();
+    const QString last = a >= b ? a : b;
+    const qlonglong next = last.isEmpty() ? 1 : last.toLongLong() + 1;
+    return prefix + day.toString(QStringLiteral("yyyyMMdd")) + userCode + QLatin1Char('-')
+           + QStringLiteral("%1").arg(next, 4, 10, QLatin1Char('0'));
+}
+
+QString PendingSheetNumber(const QDateTime& at)
+{
+    return QStringLiteral("T-") + at.toString(QStringLiteral("yyyyMMddHHmmss"));
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Numbers of documents and codes of master records.
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 
@@ -17,3 +18,14 @@ QString StampDocumentNumber(const QString& prefix, const QDateTime& now = QDateT
 // the table is not a whole number, so the operator types one. `table` and `column` are the
 // program's own identifiers (checked; EDatabaseError otherwise).
 QString NextRecordCode(const QString& table, const QString& column, int digits = 5);
+
+// The daily number of a document: prefix + the document date "yyyyMMdd" + the operator's code +
+// "-" + a sequence of at least four digits, "0001" for the first of that day, kind and operator.
+// The sequence comes from p_Getid (kind 2 receipts, 3 purchase returns, 4 sales, 5 sales
+// returns, other kinds the stock-movement kind, bundles 13), which hands out every sequence once,
+// also to two windows numbering at the same time. Runs on the main connection.
+QString DailyDocumentNumber(const QString& prefix, const QDate& day, int kind, const QString& userName,
+                            const QString& userCode);
+
+// The number of a sheet parked from a document window: "T-" + the date "yyyyMMdd" + the time "hhmmss".
+QString PendingSheetNumber(const QDateTime& at);

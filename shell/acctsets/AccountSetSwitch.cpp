@@ -14,7 +14,7 @@
 #include "shell/acctsets/AccountSetStore.h"
 #include "shell/acctsets/LoginLockMove.h"
 #include "shell/acctsets/SetSession.h"
-#include "shell/settings/SettingsHooks.h"
+#include "core/dm/DataChange.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -167,11 +167,7 @@ SwitchOutcome AccountSetSwitcher::SwitchTo(const QString& dbNameIn, const QStrin
     DebugLog(QStringLiteral("更换账套：%1（%2）").arg(CurrentAccountSetName, CurrentDBName));
 
     // The main window's trees of the new set, and what it shows of the open set.
-    try {
-        if (SettingsHooks::ReloadCategoryTrees) SettingsHooks::ReloadCategoryTrees();
-    } catch (const EDatabaseError& e) {
-        DebugLog(QStringLiteral("更换账套后读取分类失败：%1").arg(e.Message()));
-    }
+    AnnounceDataChange(DataKind::AccountSet);
     if (AccountSetHooks::CurrentSetChanged) AccountSetHooks::CurrentSetChanged();
     SwitchOutcome done{SwitchStatus::Switched, {}};
     done.StartSms = reload.startSms;

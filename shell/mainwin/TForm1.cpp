@@ -8,6 +8,7 @@
 #include "appkit/auth/CheckRight.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/debuglog/DebugLog.h"
+#include "core/dm/DataChange.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "core/server/SingleCopyGuard.h"
@@ -21,7 +22,6 @@
 #include "shell/mainwin/MainWindowHooks.h"
 #include "shell/mainwin/StartSettings.h"
 #include "shell/mainwin/TF_Image_res.h"
-#include "shell/settings/SettingsHooks.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -185,7 +185,15 @@ TForm1::TForm1(QWidget* parent, bool bindResponder) : QMainWindow(parent)
     Companion = new MobileCompanion(this);
 
     m_keyPreview = new KeyPreview(this, [this](QObject* sender, QKeyEvent* e) { return FormKeyDown(sender, e); });
-    SettingsHooks::ReloadCategoryTrees = [this] { ReloadCategoryTrees(); };
+    // Another account set, or this one initialised: the trees of what is open now.
+    connect(&DataChanges::Instance(), &DataChanges::Changed, this, [this](DataKind kind, const QString&) {
+        if (kind != DataKind::AccountSet) return;
+        try {
+            ReloadCategoryTrees();
+        } catch (const EDatabaseError& e) {
+            DebugLog(QStringLiteral("读取分类失败：%1").arg(e.Message()));
+        }
+    });
     resize(1280, 800);
 }
 
@@ -198,10 +206,7 @@ TForm1::~TForm1()
             disconnect(d.form, nullptr, this, nullptr);
         }
     }
-    if (Form1 == this) {
-        Form1 = nullptr;
-        SettingsHooks::ReloadCategoryTrees = {};
-    }
+    if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::ReloadCategoryTrees()

@@ -3,7 +3,7 @@
 #include "core/auth/Rights.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
-#include "shell/rights/RightsUseLog.h"
+#include "core/dm/UseLog.h"
 
 namespace OperatorGrant {
 
@@ -95,7 +95,7 @@ void Save(const GrantInput& input)
         q.Param(QStringLiteral("admin"), kAdminName);
         q.Open();
         if (q.IsEmpty()) throw EDatabaseError(QStringLiteral("该操作员已经不存在！"));
-        WriteRightsUseLog(QStringLiteral("操作员授权：") + q.FieldByName("U_Name").AsString());
+        WriteUseLog(QStringLiteral("操作员授权：") + q.FieldByName("U_Name").AsString());
     });
 }
 

@@ -6,7 +6,7 @@
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
-#include "shell/rights/RightsUseLog.h"
+#include "core/dm/UseLog.h"
 
 namespace {
 
@@ -169,12 +169,12 @@ SaveResult Save(const OperatorInput& input)
         }
 
         if (input.IsNew())
-            WriteRightsUseLog(QStringLiteral("添加操作员：") + result.name);
+            WriteUseLog(QStringLiteral("添加操作员：") + result.name);
         else if (renamed)
-            WriteRightsUseLog(QStringLiteral("修改操作员：") + input.oldName + QStringLiteral(" 改名为 ") +
+            WriteUseLog(QStringLiteral("修改操作员：") + input.oldName + QStringLiteral(" 改名为 ") +
                               result.name);
         else
-            WriteRightsUseLog(QStringLiteral("修改操作员：") + result.name);
+            WriteUseLog(QStringLiteral("修改操作员：") + result.name);
     });
 
     if (!input.IsNew() && !CurrentUserName.isEmpty() && input.oldName == CurrentUserName) {
@@ -203,7 +203,7 @@ void Delete(const QString& id, const QString& name)
         Prepare(q, QStringLiteral("delete from U_Ware where U_Name=:v0"));
         q.Param(QStringLiteral("v0"), name);
         q.ExecSQL();
-        WriteRightsUseLog(QStringLiteral("删除操作员：") + name);
+        WriteUseLog(QStringLiteral("删除操作员：") + name);
     });
 }
 

@@ -6,9 +6,6 @@
 
 namespace SettingsHooks {
 
-std::function<void()> ReloadCategoryTrees;
-std::function<void()> ReloadUserWare = &ReloadUserWareFromTables;
-
 void ReloadUserWareFromTables()
 {
     if (DM) {

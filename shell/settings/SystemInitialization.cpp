@@ -2,7 +2,7 @@
 
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
-#include "shell/settings/SettingsUseLog.h"
+#include "core/dm/UseLog.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void TInitOption::Run() const
                 q.Param(QStringLiteral("v%1").arg(i), s.values[i]);
             q.ExecSQL();
         }
-        WriteSettingsUseLog(log);
+        WriteUseLog(log);
     });
 }
 

@@ -1,76 +1,42 @@
 #include "shell/settings/TF_Log.h"
 
-#include "core/db/DataSetModel.h"
+#include "appkit/WaitCursor.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
-#include "platform/widgets/GridExport.h"
 #include "shell/settings/SettingsRights.h"
 #include "shell/settings/UseLogQuery.h"
-#include "appkit/WaitCursor.h"
 
 #include <QComboBox>
-#include <QDate>
-#include <QDateEdit>
 #include <QHBoxLayout>
-#include <QKeySequence>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
-#include <QShortcut>
-#include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 const char* const kFields[] = {"Date_Time", "U_Name", "Content"};
 }
 
-TF_Log::TF_Log(QWidget* parent) : QDialog(parent)
+TF_Log::TF_Log(QWidget* parent) : ListWindow(QStringLiteral("F_Log"), QStringLiteral("查看日志"), parent)
 {
-    setObjectName(QStringLiteral("F_Log"));
-    setWindowTitle(QStringLiteral("查看日志"));
-    setModal(true);
     resize(760, 480);
+    Grid->AddColumn(QStringLiteral("Date_Time"), QStringLiteral("操作时间"), 140, ColumnKind::Date)
+        .FooterText(QStringLiteral("记录数："));
+    Grid->AddColumn(QStringLiteral("U_Name"), QStringLiteral("操作员"), 90).FooterCount();
+    Grid->AddColumn(QStringLiteral("Content"), QStringLiteral("操作内容"), 440);
 
-    ToolButton1 = new QToolButton(this);
-    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
-    ToolButton1->setText(QStringLiteral("删除日志"));
-    ToolButton1->setToolTip(QStringLiteral("快捷键是：F2"));
-    ToolButton2 = new QToolButton(this);
-    ToolButton2->setObjectName(QStringLiteral("ToolButton2"));
-    ToolButton2->setText(QStringLiteral("退出"));
-    ToolButton2->setToolTip(QStringLiteral("快捷键是：Esc"));
-    auto* toolBar = new QHBoxLayout;
-    toolBar->addWidget(ToolButton1);
-    toolBar->addWidget(ToolButton2);
-    toolBar->addStretch();
+    Options o;
+    o.periodMenu = false;
+    o.operators = true;
+    o.allOperators = kAllOperators;
+    o.toolbar = {
+        {"ToolButton1", u"删除日志", Qt::Key_F2, [this] { ToolButton1Click(); }},
+        {"ToolButton2", u"退出", Qt::Key_Escape, [this] { ToolButton2Click(); }},
+    };
+    o.status = QStringLiteral("  F2-删除日志 Esc-退出");
+    o.exportName = QStringLiteral("操作日志.xlsx");
+    Build(o);
+    OperatorBox->setObjectName(QStringLiteral("AdvComboBox1"));
 
-    DateTimePicker1 = new QDateEdit(QDate::currentDate(), this);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker2 = new QDateEdit(QDate::currentDate(), this);
-    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    DateTimePicker2->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DateTimePicker2->setCalendarPopup(true);
-    AdvComboBox1 = new QComboBox(this);
-    AdvComboBox1->setObjectName(QStringLiteral("AdvComboBox1"));
-    AdvComboBox1->setMinimumWidth(120);
-    Button1 = new QPushButton(QStringLiteral("查询"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    auto* filterBar = new QHBoxLayout;
-    filterBar->addWidget(new QLabel(QStringLiteral("查询时间："), this));
-    filterBar->addWidget(DateTimePicker1);
-    filterBar->addWidget(new QLabel(QStringLiteral("至"), this));
-    filterBar->addWidget(DateTimePicker2);
-    filterBar->addWidget(new QLabel(QStringLiteral("操作员："), this));
-    filterBar->addWidget(AdvComboBox1);
-    filterBar->addWidget(Button1);
-    filterBar->addStretch();
-
-    // The filter row: one edit per column, matching rows that contain the text.
+    // The filter row under the criteria: one edit per column, matching rows that contain the text.
     auto* filterRow = new QHBoxLayout;
     filterRow->setSpacing(0);
     for (int i = 0; i < 3; ++i) {
@@ -83,89 +49,42 @@ TF_Log::TF_Log(QWidget* parent) : QDialog(parent)
         if (i < 2) e->setFixedWidth(i == 0 ? 140 : 90); // under the grid's first two columns
         filterRow->addWidget(e, i == 2 ? 1 : 0);
     }
+    MainLayout->insertLayout(MainLayout->indexOf(Grid), filterRow);
 
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->AddColumn(QStringLiteral("Date_Time"), QStringLiteral("操作时间"), 140, ColumnKind::Date)
-        .FooterText(QStringLiteral("记录数："));
-    DBGridEh1->AddColumn(QStringLiteral("U_Name"), QStringLiteral("操作员"), 90).FooterCount();
-    DBGridEh1->AddColumn(QStringLiteral("Content"), QStringLiteral("操作内容"), 440);
-    DBGridEh1->SetReadOnly(true);
-    m_model = new TDataSetModel(&ADOQuery1, this);
-    DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        QMenu menu(this);
-        QAction* exp = menu.addAction(QStringLiteral("导出到Excel"));
-        if (menu.exec(DBGridEh1->mapToGlobal(pos)) == exp) ExportClick();
-    });
-    DBGridEh1->View()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh1->View(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        QMenu menu(this);
-        QAction* exp = menu.addAction(QStringLiteral("导出到Excel"));
-        if (menu.exec(DBGridEh1->View()->viewport()->mapToGlobal(pos)) == exp) ExportClick();
-    });
-
-    StatusBar1 = new QLabel(QStringLiteral("  F2-删除日志 Esc-退出"), this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(toolBar);
-    layout->addLayout(filterBar);
-    layout->addLayout(filterRow);
-    layout->addWidget(DBGridEh1, 1);
-    layout->addWidget(StatusBar1);
-
-    connect(ToolButton1, &QToolButton::clicked, this, &TF_Log::ToolButton1Click);
-    connect(ToolButton2, &QToolButton::clicked, this, &TF_Log::ToolButton2Click);
-    connect(Button1, &QPushButton::clicked, this, &TF_Log::Button1Click);
-    auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
-    f2->setContext(Qt::WindowShortcut);
-    connect(f2, &QShortcut::activated, ToolButton1, &QToolButton::click);
-
-    fillOperators();
-    DBGridEh1->SetDataModel(m_model);
-    Button1Click();
+    RunQuery();
 }
 
 TF_Log::~TF_Log() = default;
 
-void TF_Log::fillOperators()
+QStringList TF_Log::OperatorNames()
 {
-    AdvComboBox1->clear();
-    AdvComboBox1->addItem(kAllOperators);
     try {
-        AdvComboBox1->addItems(UseLogOperators());
+        return UseLogOperators();
     } catch (const EDatabaseError& e) {
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
     }
-    AdvComboBox1->setCurrentIndex(0);
+    return {};
+}
+
+void TF_Log::PrepareQuery(TMyADOQuery& query)
+{
+    ApplyUseLogFilter(query, {DateFrom(), DateTo(), Operator()});
+}
+
+void TF_Log::AfterQuery()
+{
+    applyFilterRow();
 }
 
 void TF_Log::Button1Click()
 {
-    UseLogFilter filter;
-    filter.from = DateTimePicker1->date();
-    filter.to = DateTimePicker2->date();
-    // The first item is "every operator", whatever an operator may be called.
-    if (AdvComboBox1->currentIndex() > 0) filter.oper = AdvComboBox1->currentText();
-    WaitCursor wait;
-    try {
-        ApplyUseLogFilter(ADOQuery1, filter);
-        ADOQuery1.Open();
-    } catch (const EDatabaseError& e) {
-        ADOQuery1.Close();
-        m_model->Reload();
-        wait.Restore();
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
-        return;
-    }
-    applyFilterRow();
+    RunQuery();
 }
 
 void TF_Log::applyFilterRow()
 {
-    if (!ADOQuery1.Active()) {
-        m_model->Reload();
+    if (!Query.Active()) {
+        ReloadGrid();
         return;
     }
     QStringList texts;
@@ -175,18 +94,18 @@ void TF_Log::applyFilterRow()
         any = any || !texts.last().isEmpty();
     }
     if (any) {
-        ADOQuery1.SetFilter([texts](const TMyADOQuery& q) {
+        Query.SetFilter([texts](const TMyADOQuery& q) {
             for (int i = 0; i < texts.size(); ++i) {
                 if (texts[i].isEmpty()) continue;
                 if (!q.FieldByName(kFields[i]).AsString().contains(texts[i], Qt::CaseInsensitive)) return false;
             }
             return true;
         });
-        ADOQuery1.SetFiltered(true);
+        Query.SetFiltered(true);
     } else {
-        ADOQuery1.SetFiltered(false);
+        Query.SetFiltered(false);
     }
-    m_model->Reload();
+    ReloadGrid();
 }
 
 void TF_Log::ToolButton1Click()
@@ -200,22 +119,10 @@ void TF_Log::ToolButton1Click()
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
         return;
     }
-    Button1Click();
+    RunQuery();
 }
 
 void TF_Log::ToolButton2Click()
 {
-    reject();
-}
-
-void TF_Log::ExportClick()
-{
-    ExportGridWithDialog(DBGridEh1, this, QStringLiteral("操作日志.xlsx"));
-}
-
-void TF_Log::done(int result)
-{
-    ADOQuery1.Close();
-    m_model->Reload();
-    QDialog::done(result);
+    close();
 }

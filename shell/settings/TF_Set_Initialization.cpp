@@ -1,6 +1,7 @@
 #include "shell/settings/TF_Set_Initialization.h"
 
 #include "core/db/TMyADOQuery.h"
+#include "core/dm/DataChange.h"
 #include "platform/MsgBox.h"
 #include "shell/settings/SettingsHooks.h"
 #include "shell/settings/SystemInitialization.h"
@@ -119,11 +120,11 @@ void TF_Set_Initialization::Button1Click()
     if (option->ClearsMasterData()) {
         // The data is already committed; a failed reload must not report the option as failed.
         try {
-            if (SettingsHooks::ReloadCategoryTrees) SettingsHooks::ReloadCategoryTrees();
-            if (SettingsHooks::ReloadUserWare) SettingsHooks::ReloadUserWare();
+            SettingsHooks::ReloadUserWareFromTables();
         } catch (const EDatabaseError&) {
         }
     }
+    AnnounceDataChange(DataKind::AccountSet);
     wait.Restore();
     MsgBox::Info(QStringLiteral("初始化数据库完成，请重新启动软件，以免数据出错！"), QStringLiteral("系统信息"), this);
     accept();

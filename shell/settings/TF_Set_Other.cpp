@@ -17,6 +17,12 @@ template <typename Dialog> HubWindowFactory make()
     return [](QWidget* parent) -> std::unique_ptr<QDialog> { return std::make_unique<Dialog>(parent); };
 }
 
+// The log viewer is a list window: a dialog of its own around it.
+std::unique_ptr<QDialog> makeLog(QWidget* parent)
+{
+    return ListWindow::InDialog(new TF_Log, parent);
+}
+
 // The upgrade erases outdated grid layouts from the program's "Grid.ini".
 std::unique_ptr<QDialog> makeUpdateDB(QWidget* parent)
 {
@@ -37,7 +43,7 @@ QVector<HubTile>& tiles()
         {QStringLiteral("AdvShapeButton5"), QStringLiteral("参数设置"), Parameters, make<TF_Set_Parameter>()},
         {QStringLiteral("AdvShapeButton6"), QStringLiteral("系统初始化"), Initialise, make<TF_Set_Initialization>()},
         {QStringLiteral("AdvShapeButton7"), QStringLiteral("报表设计"), ReportDesign, nullptr}, // TF_Report
-        {QStringLiteral("AdvShapeButton8"), QStringLiteral("查看日志"), LogView, make<TF_Log>()},
+        {QStringLiteral("AdvShapeButton8"), QStringLiteral("查看日志"), LogView, &makeLog},
         {QStringLiteral("AdvShapeButton9"), QStringLiteral("期初建账"), OpeningStock, nullptr},  // TF_PartBegin
         {QStringLiteral("AdvShapeButton10"), QStringLiteral("付款方式"), Settlement, nullptr},   // TF_Set_Settlement
         {QStringLiteral("AdvShapeButton11"), QStringLiteral("更换账套"), std::nullopt, nullptr}, // account-set switch

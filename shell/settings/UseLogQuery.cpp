@@ -2,7 +2,7 @@
 
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
-#include "shell/settings/SettingsUseLog.h"
+#include "core/dm/UseLog.h"
 
 void ApplyUseLogFilter(TMyADOQuery& query, const UseLogFilter& filter)
 {
@@ -35,6 +35,6 @@ void ClearUseLog()
         TMyADOQuery q;
         q.SQL.Add(QStringLiteral("delete from UseLog"));
         q.ExecSQL();
-        WriteSettingsUseLog(QStringLiteral("清除所有日志"));
+        WriteUseLog(QStringLiteral("清除所有日志"));
     });
 }

@@ -4,53 +4,10 @@
 
 namespace proc_save {
 
-void ProcSaveTest::saveCK(const CkDoc& d)
-{
-    TMyADOQuery q(db());
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.Add("select * from p_SaveCK(:id,:Date_Time,:C_id,:C_Name,:W_Name,:InvoiceNO,:YS_je,:SS_je,:YH_je,");
-    q.SQL.Add(":Personnel_Name,:bz,:dj_zt,:Settlement,:SS,:sm,:HK_Date_Time,:YH,:FK_xj,:FK_czk,:FK_xyk,:FK_djq,");
-    q.SQL.Add(":U_Name,:XS_CB,:Chain_ID,:th_id,:YFK_JE,:Temp_ID,:XSDD_ID)");
-    q.Param("id", d.id).Param("Date_Time", d.Date_Time).Param("C_id", d.C_id).Param("C_Name", d.C_Name);
-    q.Param("W_Name", d.W_Name).Param("InvoiceNO", d.InvoiceNO);
-    q.Param("YS_je", Currency::FromString(d.YS_je)).Param("SS_je", Currency::FromString(d.SS_je));
-    q.Param("YH_je", Currency::FromString(d.YH_je));
-    q.Param("Personnel_Name", d.Personnel_Name).Param("bz", d.bz).Param("dj_zt", d.dj_zt);
-    q.Param("Settlement", d.Settlement).Param("SS", Currency::FromString(d.SS)).Param("sm", d.sm);
-    q.Param("HK_Date_Time", d.HK_Date_Time).Param("YH", Currency::FromString(d.YH));
-    q.Param("FK_xj", Currency::FromString(d.FK_xj)).Param("FK_czk", Currency::FromString(d.FK_czk));
-    q.Param("FK_xyk", Currency::FromString(d.FK_xyk)).Param("FK_djq", Currency::FromString(d.FK_djq));
-    q.Param("U_Name", d.U_Name).Param("XS_CB", Currency::FromString(d.XS_CB)).Param("Chain_ID", d.Chain_ID);
-    q.Param("th_id", d.th_id).Param("YFK_JE", Currency::FromString(d.YFK_JE));
-    q.Param("Temp_ID", d.Temp_ID).Param("XSDD_ID", d.XSDD_ID);
-    q.ExecSQL();
-}
-
-void ProcSaveTest::saveRK(const RkDoc& d)
-{
-    TMyADOQuery q(db());
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.Add("select * from p_SaveRK(:id,:Date_Time,:Provide_id,:Provide_Name,:W_Name,:InvoiceNO,");
-    q.SQL.Add(":YF_je,:SF_je,:YH_je,:Personnel_Name,:bz,:dj_zt,:Settlement,:SF,:Sm,:YH,:U_Name,");
-    q.SQL.Add(":Chain_ID,:th_id,:YFK_JE,:Temp_ID,:CGDD_ID)");
-    q.Param("id", d.id).Param("Date_Time", d.Date_Time).Param("Provide_id", d.Provide_id);
-    q.Param("Provide_Name", d.Provide_Name).Param("W_Name", d.W_Name).Param("InvoiceNO", d.InvoiceNO);
-    q.Param("YF_je", Currency::FromString(d.YF_je)).Param("SF_je", Currency::FromString(d.SF_je));
-    q.Param("YH_je", Currency::FromString(d.YH_je));
-    q.Param("Personnel_Name", d.Personnel_Name).Param("bz", d.bz).Param("dj_zt", d.dj_zt);
-    q.Param("Settlement", d.Settlement).Param("SF", Currency::FromString(d.SF)).Param("Sm", d.Sm);
-    q.Param("YH", Currency::FromString(d.YH)).Param("U_Name", d.U_Name).Param("Chain_ID", d.Chain_ID);
-    q.Param("th_id", d.th_id).Param("YFK_JE", Currency::FromString(d.YFK_JE));
-    q.Param("Temp_ID", d.Temp_ID).Param("CGDD_ID", d.CGDD_ID);
-    q.ExecSQL();
-}
-
 void ProcSaveTest::postCK(const CkDoc& d)
 {
     try {
-        saveCK(d);
+        docs::SaveCK(d);
     } catch (const EDatabaseError& e) {
         ADD_FAILURE() << "p_SaveCK " << qPrintable(d.id) << " failed: " << e.what();
     }
@@ -59,7 +16,7 @@ void ProcSaveTest::postCK(const CkDoc& d)
 void ProcSaveTest::postRK(const RkDoc& d)
 {
     try {
-        saveRK(d);
+        docs::SaveRK(d);
     } catch (const EDatabaseError& e) {
         ADD_FAILURE() << "p_SaveRK " << qPrintable(d.id) << " failed: " << e.what();
     }

@@ -1,7 +1,8 @@
 #pragma once
-// Fixture for the document-save procedures: builds the call exactly as the postings do
-// (named parameters, positional order) and reads money back as exact text.
+// Fixture for the document-save procedures: posts through the documents of core/docs and reads
+// money back as exact text.
 
+#include "core/docs/Documents.h"
 #include "tests/harness/DbTest.h"
 
 #include <QString>
@@ -14,84 +15,42 @@ inline void PrintTo(const Currency& c, std::ostream* os) { *os << c.ToString(4).
 
 namespace proc_save {
 
-// Arguments of p_SaveCK, in the order the procedure takes them. Defaults describe a plain
-// cash sale of nothing; each test sets what it needs.
-struct CkDoc {
-    QString id = QStringLiteral("CK20240105AA-0001");
-    QString Date_Time = QStringLiteral("2024-01-05 10:00:00");
-    QString C_id = QStringLiteral("K001");
-    QString C_Name = QStringLiteral("仁和诊所");
-    QString W_Name = QStringLiteral("总仓");
-    QString InvoiceNO;
-    QString YS_je = QStringLiteral("0");
-    QString SS_je = QStringLiteral("0");
-    QString YH_je = QStringLiteral("0");
-    QString Personnel_Name = QStringLiteral("王芳");
-    QString bz;
-    int dj_zt = 1;
-    QString Settlement = QStringLiteral("现金");
-    QString SS = QStringLiteral("0");
-    QString sm;
-    QString HK_Date_Time;
-    QString YH = QStringLiteral("0");
-    QString FK_xj = QStringLiteral("0");
-    QString FK_czk = QStringLiteral("0");
-    QString FK_xyk = QStringLiteral("0");
-    QString FK_djq = QStringLiteral("0");
-    QString U_Name = QStringLiteral("admin");
-    QString XS_CB = QStringLiteral("0");
-    QString Chain_ID;
-    QString th_id;
-    QString YFK_JE = QStringLiteral("0");
-    QString Temp_ID;
-    QString XSDD_ID;
+// Money as the tests write it.
+inline Currency Amount(const char* text) { return Currency::FromString(QString::fromUtf8(text)); }
 
-    // Received money goes into SS_je, SS and FK_xj alike, as the sale window passes it.
-    CkDoc& received(const QString& amount)
+// A plain cash sale of nothing; each test sets what it needs.
+struct CkDoc : docs::CkDoc {
+    CkDoc()
     {
-        SS_je = SS = FK_xj = amount;
-        return *this;
+        id = QStringLiteral("CK20240105AA-0001");
+        Date_Time = QStringLiteral("2024-01-05 10:00:00");
+        C_id = QStringLiteral("K001");
+        C_Name = QStringLiteral("仁和诊所");
+        W_Name = QStringLiteral("总仓");
+        Personnel_Name = QStringLiteral("王芳");
+        Settlement = QStringLiteral("现金");
+        U_Name = QStringLiteral("admin");
     }
 };
 
-// Arguments of p_SaveRK, in the order the procedure takes them.
-struct RkDoc {
-    QString id = QStringLiteral("RK20240105AA-0001");
-    QString Date_Time = QStringLiteral("2024-01-05 09:00:00");
-    QString Provide_id = QStringLiteral("G001");
-    QString Provide_Name = QStringLiteral("华东医药");
-    QString W_Name = QStringLiteral("总仓");
-    QString InvoiceNO;
-    QString YF_je = QStringLiteral("0");
-    QString SF_je = QStringLiteral("0");
-    QString YH_je = QStringLiteral("0");
-    QString Personnel_Name = QStringLiteral("王芳");
-    QString bz;
-    int dj_zt = 1;
-    QString Settlement = QStringLiteral("现金");
-    QString SF = QStringLiteral("0");
-    QString Sm;
-    QString YH = QStringLiteral("0");
-    QString U_Name = QStringLiteral("admin");
-    QString Chain_ID;
-    QString th_id;
-    QString YFK_JE = QStringLiteral("0");
-    QString Temp_ID;
-    QString CGDD_ID;
-
-    RkDoc& paid(const QString& amount)
+// A plain cash receipt of nothing.
+struct RkDoc : docs::RkDoc {
+    RkDoc()
     {
-        SF_je = SF = amount;
-        return *this;
+        id = QStringLiteral("RK20240105AA-0001");
+        Date_Time = QStringLiteral("2024-01-05 09:00:00");
+        Provide_id = QStringLiteral("G001");
+        Provide_Name = QStringLiteral("华东医药");
+        W_Name = QStringLiteral("总仓");
+        Personnel_Name = QStringLiteral("王芳");
+        Settlement = QStringLiteral("现金");
+        U_Name = QStringLiteral("admin");
     }
 };
 
 class ProcSaveTest : public yytest::DbTest {
 protected:
-    // Runs p_SaveCK / p_SaveRK on the main connection; throws EDatabaseError when the save fails.
-    void saveCK(const CkDoc& d);
-    void saveRK(const RkDoc& d);
-    // The same, expected to succeed: a failure fails the test.
+    // Posts the header, expected to succeed: a failure fails the test.
     void postCK(const CkDoc& d);
     void postRK(const RkDoc& d);
 

@@ -46,10 +46,10 @@ TEST_P(SaveBalance, CustomerBalanceAndReceivedMoney)
     addCustomer("K001", c.start ? QVariant(c.start) : QVariant());
     addCustomer("K002", "7");
     CkDoc d;
-    d.YS_je = c.due;
-    d.received(c.paid);
-    d.YH_je = d.YH = c.discount;
-    d.YFK_JE = c.prepaid;
+    d.YS_je = Amount(c.due);
+    d.Received(Amount(c.paid));
+    d.YH_je = d.YH = Amount(c.discount);
+    d.YFK_JE = Amount(c.prepaid);
     d.dj_zt = c.kind;
     postCK(d);
 
@@ -84,10 +84,10 @@ TEST_P(SaveBalance, SupplierBalanceAndPaidMoney)
     addSupplier("G001", c.start ? QVariant(c.start) : QVariant());
     addSupplier("G002", "7");
     RkDoc d;
-    d.YF_je = c.due;
-    d.paid(c.paid);
-    d.YH_je = d.YH = c.discount;
-    d.YFK_JE = c.prepaid;
+    d.YF_je = Amount(c.due);
+    d.Paid(Amount(c.paid));
+    d.YH_je = d.YH = Amount(c.discount);
+    d.YFK_JE = Amount(c.prepaid);
     d.dj_zt = c.kind;
     postRK(d);
 
@@ -129,7 +129,7 @@ TEST_F(SaveCK, CostOfSalesComesFromTheMovementRows)
     addCustomer("K001", "0");
     CkDoc d;
     d.id = "HH20240105AA-0001";   // an exchange: goods given (kind 4) and taken back (kind 5, negative)
-    d.XS_CB = "999";
+    d.XS_CB = Amount("999");
     const char* rows = "insert into StockChange (id, Zt, P_ID, Sl, Cb, T_SL) values (:v0, :v1, :v2, :v3, :v4, 0)";
     exec(rows, {d.id, 4, "A", "3", "2.5"});
     exec(rows, {d.id, 4, "B", "1.5", "1.3333"});
@@ -144,7 +144,7 @@ TEST_F(SaveCK, ReturnMarksTheSaleItRefersTo)
 {
     addCustomer("K001", "0");
     CkDoc sale;
-    sale.YS_je = "50";
+    sale.YS_je = Amount("50");
     postCK(sale);
     CkDoc other = sale;
     other.id = "CK20240105AA-0002";
@@ -154,7 +154,7 @@ TEST_F(SaveCK, ReturnMarksTheSaleItRefersTo)
     CkDoc ret;
     ret.id = "XT20240106AA-0001";
     ret.dj_zt = 2;
-    ret.YS_je = "-50";
+    ret.YS_je = Amount("-50");
     ret.th_id = sale.id;
     postCK(ret);
     EXPECT_EQ(scalar("select th_zt from PJ_CK where id = :v0", {sale.id}).toInt(), 1);
@@ -166,7 +166,7 @@ TEST_F(SaveRK, PurchaseReturnMarksTheReceiptItRefersTo)
 {
     addSupplier("G001", "0");
     RkDoc receipt;
-    receipt.YF_je = "80";
+    receipt.YF_je = Amount("80");
     postRK(receipt);
     RkDoc other = receipt;
     other.id = "RK20240105AA-0002";
@@ -175,7 +175,7 @@ TEST_F(SaveRK, PurchaseReturnMarksTheReceiptItRefersTo)
     RkDoc ret;
     ret.id = "CT20240106AA-0001";
     ret.dj_zt = 2;
-    ret.YF_je = "-80";
+    ret.YF_je = Amount("-80");
     ret.th_id = receipt.id;
     postRK(ret);
     EXPECT_EQ(scalar("select th_zt from PJ_RK where id = :v0", {receipt.id}).toInt(), 1);

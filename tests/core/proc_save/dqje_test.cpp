@@ -33,8 +33,8 @@ protected:
 TEST_F(Dqje, SaleStampsTheAccountBalanceAfterIt)
 {
     CkDoc sale;
-    sale.YS_je = "100";
-    sale.received("60");
+    sale.YS_je = Amount("100");
+    sale.Received(Amount("60"));
     postCK(sale);
     EXPECT_EQ(stamped("PJ_CK", sale.id), "1060.0000");
     EXPECT_EQ(balance("现金"), "1060.0000");
@@ -44,26 +44,26 @@ TEST_F(Dqje, SaleStampsTheAccountBalanceAfterIt)
 TEST_F(Dqje, LaterDocumentsLeaveEarlierStampsAlone)
 {
     CkDoc sale;
-    sale.YS_je = "100";
-    sale.received("60");
+    sale.YS_je = Amount("100");
+    sale.Received(Amount("60"));
     postCK(sale);
 
     RkDoc receipt;
-    receipt.YF_je = "300";
-    receipt.paid("200");
+    receipt.YF_je = Amount("300");
+    receipt.Paid(Amount("200"));
     postRK(receipt);
     EXPECT_EQ(stamped("PJ_RK", receipt.id), "860.0000");
 
     CkDoc sale2 = sale;
     sale2.id = "CK20240105AA-0002";
-    sale2.received("40");
+    sale2.Received(Amount("40"));
     postCK(sale2);
     EXPECT_EQ(stamped("PJ_CK", sale2.id), "900.0000");
 
     CkDoc toBank = sale;
     toBank.id = "CK20240105AA-0003";
     toBank.Settlement = "银行";
-    toBank.received("25.5");
+    toBank.Received(Amount("25.5"));
     postCK(toBank);
     EXPECT_EQ(stamped("PJ_CK", toBank.id), "5025.5000");
 
@@ -132,8 +132,8 @@ TEST_F(Dqje, AccountWithoutMovementsHasItsOpeningAmount)
 TEST_F(Dqje, SettingSSOrSFRecomputesTheStamp)
 {
     CkDoc sale;
-    sale.YS_je = "100";
-    sale.received("60");
+    sale.YS_je = Amount("100");
+    sale.Received(Amount("60"));
     postCK(sale);
     exec("insert into Xj_Yh_jl (mc, je) values ('现金', 5)");
     exec("update PJ_CK set SS = 80 where id = :v0", {sale.id});
@@ -144,8 +144,8 @@ TEST_F(Dqje, SettingSSOrSFRecomputesTheStamp)
     EXPECT_EQ(stamped("PJ_CK", sale.id), "1085.0000");
 
     RkDoc receipt;
-    receipt.YF_je = "300";
-    receipt.paid("200");
+    receipt.YF_je = Amount("300");
+    receipt.Paid(Amount("200"));
     postRK(receipt);
     EXPECT_EQ(stamped("PJ_RK", receipt.id), "890.0000");
     exec("update PJ_RK set SF = 100 where id = :v0", {receipt.id});
@@ -159,8 +159,8 @@ TEST_F(Dqje, SettingSSOrSFRecomputesTheStamp)
 TEST_F(Dqje, PostingsIntoOneAccountAreSerialised)
 {
     CkDoc first;
-    first.YS_je = "100";
-    first.received("60");
+    first.YS_je = Amount("100");
+    first.Received(Amount("60"));
     RmoHelper->BeginTrans();
     postCK(first);
 

@@ -41,14 +41,14 @@ protected:
 TEST_F(SaveFailure, DuplicateSaleNumberRollsTheWholePostingBack)
 {
     CkDoc first;
-    first.YS_je = "100";
-    first.received("60");
+    first.YS_je = Amount("100");
+    first.Received(Amount("60"));
     postCK(first);
 
     // The next posting comes with a number that is taken already.
     CkDoc again = first;
-    again.YS_je = "30";
-    again.received("10");
+    again.YS_je = Amount("30");
+    again.Received(Amount("10"));
     again.Temp_ID = "T-20240105093000";
     sheetLine(again.Temp_ID, 4, "A", "3");
     stage(again.id, "A", "3");
@@ -58,7 +58,7 @@ TEST_F(SaveFailure, DuplicateSaleNumberRollsTheWholePostingBack)
     exec("insert into StockChange (id, Zt, P_ID, Sl, Cb, T_SL) values (:v0, 4, 'A', 3, 1, 3)", {again.id});
     QString message;
     try {
-        saveCK(again);
+        docs::SaveCK(again);
     } catch (const EDatabaseError& e) {
         message = e.Message();
     }
@@ -72,12 +72,12 @@ TEST_F(SaveFailure, DuplicateSaleNumberRollsTheWholePostingBack)
 TEST_F(SaveFailure, DuplicateReceiptNumberRollsTheWholePostingBack)
 {
     RkDoc first;
-    first.YF_je = "100";
-    first.paid("60");
+    first.YF_je = Amount("100");
+    first.Paid(Amount("60"));
     postRK(first);
 
     RkDoc again = first;
-    again.YF_je = "30";
+    again.YF_je = Amount("30");
     again.CGDD_ID = "CD20240104AA-0001";
     sheetLine(again.CGDD_ID, 22, "A", "3");
     stage(again.id, "A", "3");
@@ -87,7 +87,7 @@ TEST_F(SaveFailure, DuplicateReceiptNumberRollsTheWholePostingBack)
     exec("insert into StockChange (id, Zt, P_ID, Sl, Cb, T_SL) values (:v0, 2, 'A', 3, 1, 3)", {again.id});
     QString message;
     try {
-        saveRK(again);
+        docs::SaveRK(again);
     } catch (const EDatabaseError& e) {
         message = e.Message();
     }
@@ -102,13 +102,13 @@ TEST_F(SaveFailure, DuplicateReceiptNumberRollsTheWholePostingBack)
 TEST_F(SaveFailure, OverlongTextFailsTheSave)
 {
     CkDoc d;
-    d.YS_je = "100";
-    d.received("60");
+    d.YS_je = Amount("100");
+    d.Received(Amount("60"));
     d.Personnel_Name = QString(101, QChar(u'王'));
     stage(d.id, "A", "1");
     const QString before = snapshot();
     RmoHelper->BeginTrans();
-    EXPECT_THROW(saveCK(d), EDatabaseError);
+    EXPECT_THROW(docs::SaveCK(d), EDatabaseError);
     RmoHelper->RollbackTrans();
     EXPECT_EQ(snapshot(), before);
 }

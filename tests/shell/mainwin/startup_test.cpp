@@ -6,7 +6,7 @@
 #include "core/dm/TDMDataset.h"
 #include "platform/IniFile.h"
 #include "platform/ProtectedSecret.h"
-#include "shell/settings/SettingsHooks.h"
+#include "core/dm/DataChange.h"
 #include "tests/shell/mainwin/MainWinFixture.h"
 
 #include <QBuffer>
@@ -217,12 +217,14 @@ TEST_F(StartUp, TheStockButtonChecksTheRightRecordsTheRecentEntryAndDocks)
     Nav::WindowRegistry::Instance().Unregister(QStringLiteral("TF_KC_Stock"));
 }
 
-TEST_F(StartUp, TheCategoryTreesAreReloadedOnRequest)
+TEST_F(StartUp, TheCategoryTreesAreReloadedWhenTheAccountSetChanges)
 {
     exec(QStringLiteral("insert into Part_Class (Father_Num, Child_Num, NoteName, Folder, FileType) "
                         "values ('00000001', '00000002', '西药', 0, 0)"));
     makeForm();
-    SettingsHooks::ReloadCategoryTrees();
+    AnnounceDataChange(DataKind::Goods); // other news leave the trees alone
+    EXPECT_EQ(form->RzTreeView1->model() ? form->RzTreeView1->model()->rowCount() : 0, 0);
+    AnnounceDataChange(DataKind::AccountSet);
     QAbstractItemModel* goods = form->RzTreeView1->model();
     ASSERT_NE(goods, nullptr);
     ASSERT_EQ(goods->rowCount(), 1);
@@ -232,7 +234,7 @@ TEST_F(StartUp, TheCategoryTreesAreReloadedOnRequest)
     EXPECT_EQ(form->RzTreeView2->model()->index(0, 0).data().toString(), QStringLiteral("客户类别"));
     EXPECT_FALSE(form->RzTreeView1->isVisible());
     form.reset();
-    EXPECT_FALSE(bool(SettingsHooks::ReloadCategoryTrees)) << "no main window, no reload";
+    AnnounceDataChange(DataKind::AccountSet); // no main window: nobody listens
 }
 
 TEST_F(StartUp, ExitAsksFirstThenLogsTheEndAndFreesTheLogo)

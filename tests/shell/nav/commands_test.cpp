@@ -584,7 +584,11 @@ TEST_F(NavCommandsTest, TheShellsOwnWindowsOpenForReal)
         yytest::ModalWatcher watcher;
         QString made;
         watcher.LookInto(QStringLiteral("F_") + windowClass.mid(3),
-                         [&](QWidget* w) { made = QString::fromLatin1(w->metaObject()->className()); });
+                         [&](QWidget* w) {
+                             // A work window shown modally sits in a dialog of its own of the same name.
+                             if (auto* inner = w->findChild<QWidget*>(w->objectName())) w = inner;
+                             made = QString::fromLatin1(w->metaObject()->className());
+                         });
         MenuItem(menuItem)->trigger();
         EXPECT_EQ(watcher.Seen(), QStringList{QStringLiteral("F_") + windowClass.mid(3)});
         EXPECT_EQ(made, windowClass);

@@ -1,7 +1,6 @@
 #include "SettingsTest.h"
 
 #include "core/dm/Globals.h"
-#include "shell/settings/SettingsHooks.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -16,14 +15,10 @@ void SettingsTest::SetUp()
     CurrentUserName = QStringLiteral("admin");
     for (int g = 1; g <= 7; ++g)
         UserRights[g] = QString(65, QLatin1Char('1'));
-    SettingsHooks::ReloadCategoryTrees = nullptr;
-    SettingsHooks::ReloadUserWare = &SettingsHooks::ReloadUserWareFromTables;
 }
 
 void SettingsTest::TearDown()
 {
-    SettingsHooks::ReloadCategoryTrees = nullptr;
-    SettingsHooks::ReloadUserWare = &SettingsHooks::ReloadUserWareFromTables;
     dm.reset();
     DbTest::TearDown();
 }

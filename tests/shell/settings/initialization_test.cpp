@@ -4,7 +4,7 @@
 #include "SettingsTest.h"
 
 #include "core/dm/Globals.h"
-#include "shell/settings/SettingsHooks.h"
+#include "core/dm/DataChange.h"
 #include "shell/settings/SystemInitialization.h"
 #include "shell/settings/TF_Set_Initialization.h"
 
@@ -373,15 +373,18 @@ TEST_F(Initialization, DialogReportsAFailureAndStaysOpen)
 
 TEST_F(Initialization, KeepAdminReloadsTheMainWindowsLists)
 {
-    int treeReloads = 0;
-    SettingsHooks::ReloadCategoryTrees = [&] { ++treeReloads; };
+    int setChanges = 0;
+    QObject listener;
+    QObject::connect(&DataChanges::Instance(), &DataChanges::Changed, &listener, [&](DataKind kind, const QString&) {
+        if (kind == DataKind::AccountSet) ++setChanges;
+    });
     UserWareList = QStringList{QStringLiteral("主仓库")};
     TF_Set_Initialization dialog;
     dialog.findChild<QRadioButton*>("RadioButton2")->click();
     yytest::MsgBoxScript boxes;
     boxes.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
     dialog.findChild<QPushButton*>("Button1")->click();
-    EXPECT_EQ(treeReloads, 1);
+    EXPECT_EQ(setChanges, 1);
     EXPECT_TRUE(UserWareList.isEmpty()); // no warehouse is left
 }
 

@@ -185,4 +185,27 @@ TEST_F(UseLogViewer, ClosingClosesTheQuery)
     EXPECT_FALSE(log.ADOQuery1.Active());
 }
 
+// Shown modally from the hub, the window sits in a dialog of its own: 退出 ends the dialog, and
+// a dialog ended otherwise (its close box) closes the window's query all the same.
+TEST_F(UseLogViewer, InItsDialogExitEndsTheDialogAndTheDialogClosesTheQuery)
+{
+    for (bool byExit : {true, false}) {
+        SCOPED_TRACE(byExit ? "退出" : "close box");
+        auto* log = new TF_Log;
+        std::unique_ptr<QDialog> dialog = ListWindow::InDialog(log, nullptr);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("F_Log"));
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("查看日志"));
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        ASSERT_TRUE(log->ADOQuery1.Active());
+        if (byExit)
+            log->findChild<QToolButton*>("ToolButton2")->click();
+        else
+            dialog->close();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
+        EXPECT_FALSE(log->ADOQuery1.Active());
+    }
+}
+
 } // namespace
