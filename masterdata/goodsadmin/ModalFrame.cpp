@@ -13,7 +13,6 @@ public:
     FrameFollower(TDockForm* form, QDialog* frame) : QObject(frame), m_form(form), m_frame(frame)
     {
         frame->installEventFilter(this);
-        form->installEventFilter(this);
     }
 
 protected:
@@ -28,8 +27,6 @@ protected:
             m_form->CloseWithoutQuery();
             return false;
         }
-        if (event->type() == QEvent::Hide && watched == m_form && m_frame && m_frame->isVisible())
-            QMetaObject::invokeMethod(m_frame, "reject", Qt::QueuedConnection); // the window closed itself
         return false;
     }
 

@@ -1,7 +1,7 @@
 #pragma once
-// A work window that its opener shows modally inside a dialog of its own (the menu, the settings hub):
-// closing the dialog (its close button) asks the window first, and the window closing itself ("退出",
-// Esc) closes the dialog too.
+// A list window that its opener shows modally inside a dialog of its own (the menu, the settings hub):
+// the window kit ends the dialog when the window closes itself; this makes the dialog's own close
+// button ask the window first (its unsaved edits), so that a refusal keeps both open.
 //
 //     void showEvent(QShowEvent* e) override { ListWindow::showEvent(e); FollowModalFrame(this); }
 
