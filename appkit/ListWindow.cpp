@@ -28,6 +28,11 @@ ListWindow::ListWindow(const QString& formName, const QString& caption, QWidget*
     Grid->setObjectName(QStringLiteral("DBGridEh1"));
     Grid->SetReadOnly(true);
     Model = new TDataSetModel(&Query, this);
+    // The query's current row is the row chosen in the grid (sorted or not), so what a window does
+    // with "the current record" acts on the row the user sees chosen.
+    connect(Grid, &DataGrid::currentSourceRowChanged, this, [this](int sourceRow) {
+        if (sourceRow >= 0 && sourceRow < Query.RecordCount()) Query.SetRecNo(sourceRow + 1);
+    });
 }
 
 ListWindow::~ListWindow() = default;

@@ -153,6 +153,18 @@ TEST_F(ListWindowTest, ThePeriodMenuSetsTheDatesAndQueries)
     EXPECT_EQ(contents(byDays), QStringList{"今天"});
 }
 
+TEST_F(ListWindowTest, TheQueryFollowsTheRowChosenInTheGrid)
+{
+    LogList w{PeriodRules{}};
+    w.ChoosePeriod(Period::All);
+    ASSERT_EQ(w.Grid->RowCount(), 4);
+    for (int row : {2, 0, 3}) {
+        w.Grid->SetCurrentSourceRow(row);
+        EXPECT_EQ(w.Query.RecNo(), row + 1);
+        EXPECT_EQ(w.Query.FieldByName("Content").AsString(), contents(w).at(row));
+    }
+}
+
 TEST_F(ListWindowTest, TheOperatorChooserNarrowsTheQuery)
 {
     LogList w{PeriodRules{}};
