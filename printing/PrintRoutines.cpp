@@ -1,6 +1,7 @@
 #include "printing/PrintRoutines.h"
 
 #include "appkit/PrintDispatch.h"
+#include "appkit/WindowRegistry.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/ReportData.h"
 #include "platform/MsgBox.h"
@@ -95,6 +96,11 @@ PrintDispatch& Routines()
     return routines;
 }
 
-void InstallPrintRoutines() { SetPrintDispatch(&Routines()); }
+void InstallPrintRoutines()
+{
+    SetPrintDispatch(&Routines());
+    // "报表设计" of the menu and the settings hub.
+    Nav::RegisterWindowClass<TF_Report>(QStringLiteral("TF_Report"), false);
+}
 
 } // namespace Printing

@@ -9,7 +9,8 @@ namespace Printing {
 
 // The routines (one instance for the whole program).
 PrintDispatch& Routines();
-// Installs Routines() as the kit's print dispatch.
+// Installs Routines() as the kit's print dispatch and registers the printing windows by name
+// ("TF_Report", the document templates' designer list).
 void InstallPrintRoutines();
 
 } // namespace Printing

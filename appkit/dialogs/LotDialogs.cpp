@@ -88,12 +88,12 @@ TLotDialogBase::TLotDialogBase(const QString& formName, const QString& caption, 
     col->addLayout(buttons);
 }
 
-void TLotDialogBase::SetGoods(const QString& code, const QString& name, const QString& third, const QString& spec)
+void TLotDialogBase::SetGoods(const QString& code, const QString& name, const QString& third, const QString& packSize)
 {
     Label5->setText(code);
     Label6->setText(name);
     Label7->setText(third);
-    Label8->setText(spec);
+    Label8->setText(packSize);
 }
 
 void TLotDialogBase::AddRow(QWidget* row)
@@ -258,10 +258,10 @@ Currency TF_Cbj::Cost() const
 }
 
 std::optional<Currency> TF_Cbj::Ask(const QString& code, const QString& name, const QString& unit,
-                                    const QString& spec, Currency preset, QWidget* parent)
+                                    const QString& packSize, Currency preset, QWidget* parent)
 {
     TF_Cbj dialog(parent);
-    dialog.SetGoods(code, name, unit, spec);
+    dialog.SetGoods(code, name, unit, packSize);
     dialog.SetCost(preset);
     dialog.AdvEdit1->selectAll();
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -28,12 +28,12 @@ public:
     QLabel* Label5;       // value of the first pair (code)
     QLabel* Label6;       // name
     QLabel* Label7;       // third pair
-    QLabel* Label8;       // specification
+    QLabel* Label8;       // pack size (规格)
     QPushButton* Button1; // 保存(F5)
     QPushButton* Button2; // 退出(Esc)
 
     // Fills the four value labels.
-    void SetGoods(const QString& code, const QString& name, const QString& third, const QString& spec);
+    void SetGoods(const QString& code, const QString& name, const QString& third, const QString& packSize);
 
 protected:
     TLotDialogBase(const QString& formName, const QString& caption, const QStringList& pairCaptions, QWidget* parent);
@@ -102,7 +102,7 @@ public:
     Currency Cost() const;
     // Shows the dialog for a goods; the cost, or nullopt when the operator cancelled.
     static std::optional<Currency> Ask(const QString& code, const QString& name, const QString& unit,
-                                       const QString& spec, Currency preset, QWidget* parent = nullptr);
+                                       const QString& packSize, Currency preset, QWidget* parent = nullptr);
 
 protected:
     void EnterIn(QObject* watched) override;

@@ -113,11 +113,11 @@ void TLineDialog::AddButtons()
     Body->addLayout(buttons);
 }
 
-void TLineDialog::SetGoods(const QString& code, const QString& name, const QString& spec, const QString& maker)
+void TLineDialog::SetGoods(const QString& code, const QString& name, const QString& packSize, const QString& maker)
 {
     Label5->setText(code);
     Label6->setText(name);
-    Label7->setText(spec);
+    Label7->setText(packSize);
     Label8->setText(maker);
 }
 

@@ -34,7 +34,7 @@ class TLineDialog : public QDialog {
     Q_OBJECT
 public:
     QGroupBox* GroupBox1;
-    QLabel* Label5; // values of the four pairs: code, name, specification, maker
+    QLabel* Label5; // values of the four pairs: code, name, pack size (规格), maker
     QLabel* Label6;
     QLabel* Label7;
     QLabel* Label8;
@@ -51,7 +51,7 @@ public:
     QPushButton* Button1; // 保存(F5)
     QPushButton* Button2; // 退出(Esc)
 
-    void SetGoods(const QString& code, const QString& name, const QString& spec, const QString& maker);
+    void SetGoods(const QString& code, const QString& name, const QString& packSize, const QString& maker);
     // One item of the price menu: caption followed by the price ("0.00"); choosing it puts the price in.
     void AddPriceItem(const QString& caption, Currency price);
     void SetPrice(Currency price);

@@ -10,7 +10,7 @@ namespace Goods {
 
 // Opens the goods list: every goods (stopUse: disabled ones too) of the categories (a list of quoted
 // codes as CategoryList gives it; empty = every category) whose code, name, short code,
-// specification, dosage form or barcode contains the text (empty = no text filter); goods without
+// pack size (规格), dosage form or barcode contains the text (empty = no text filter); goods without
 // stock are included.
 void OpenGoodsList(TMyADOQuery& q, bool stopUse, const QString& categories, const QString& text);
 // The same statement and values on a closed, cleared query (a list window opens it).

@@ -107,7 +107,7 @@ struct OpeningLot {
 // caller's transaction; the lot's quantity may be 0.
 void InsertOpeningStock(const GoodsRecord& g, const OpeningLot& lot);
 
-// Inserts the pick-list values (unit, specification, dosage form, auxiliary unit), each on its
+// Inserts the pick-list values (unit, pack size (规格), dosage form, auxiliary unit), each on its
 // own; a failing insert (a value already there, an empty one) is ignored.
 void UpdateBasic(const GoodsRecord& g);
 

@@ -1,5 +1,5 @@
 #pragma once
-// "编辑信息": the list editor of the goods editor's pick lists (units P_Unit, specifications
+// "编辑信息": the list editor of the goods editor's pick lists (units P_Unit, pack sizes
 // P_Type, dosage forms P_Brand), one page each. It lives only while the goods editor is open and
 // updates the editor's lists directly. Renaming or deleting a value never touches goods rows.
 

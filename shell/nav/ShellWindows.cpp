@@ -3,7 +3,6 @@
 #include "core/dm/Globals.h"
 #include "appkit/upgrade/TF_SET_UpdateDB.h"
 #include "platform/AppHome.h"
-#include "printing/TF_Report.h"
 #include "shell/acctsets/TF_LinkData.h"
 #include "shell/acctsets/TF_Set_Account.h"
 #include "shell/backup/ProgramBackup.h"
@@ -41,8 +40,6 @@ void RegisterShellWindows()
     RegisterWindowClass<TF_Set_Initialization>(QStringLiteral("TF_Set_Initialization"), false);
     RegisterWindowClass<TF_Log>(QStringLiteral("TF_Log"), false);
     RegisterWindowClass<TF_Set_Other>(QStringLiteral("TF_Set_Other"), false);
-    // "报表设计": the document templates' designer list.
-    RegisterWindowClass<TF_Report>(QStringLiteral("TF_Report"), false);
     // Backup and restore of the open account set.
     RegisterWindow(
         QStringLiteral("TF_Bf"),

@@ -10,6 +10,7 @@
 #include "printing/LabelPrint.h"
 #include "printing/PrintRoutines.h"
 #include "appkit/PrintDispatch.h"
+#include "appkit/WindowRegistry.h"
 #include "tests/harness/DbTest.h"
 #include "tests/harness/PdfText.h"
 
@@ -317,6 +318,7 @@ TEST_F(DocumentPrintTest, LabelsFillFromTheBufferAndLargeRunsAreRefused)
 TEST_F(DocumentPrintTest, KitPrintCallsReachTheRoutines)
 {
     Printing::InstallPrintRoutines();
+    EXPECT_TRUE(Nav::WindowRegistry::Instance().Contains(QStringLiteral("TF_Report")));
     struct Restore {
         ~Restore() { SetPrintDispatch(nullptr); LabelCodeMode = 0; }
     } restore;
