@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class TMyADOQuery;
 class TRmoClient;
@@ -68,6 +69,25 @@ void InTransaction(F&& body)
     try {
         body();
         RmoHelper->CommitTrans();
+    } catch (...) {
+        RmoHelper->RollbackTrans();
+        throw;
+    }
+}
+
+// Runs body (returning an optional refusal message) inside a transaction on RmoHelper: a refusal
+// rolls back and is returned, nothing commits; an error rolls back and is rethrown.
+template <typename F>
+std::optional<QString> InRefusableTransaction(F&& body)
+{
+    RmoHelper->BeginTrans();
+    try {
+        std::optional<QString> refusal = body();
+        if (refusal)
+            RmoHelper->RollbackTrans();
+        else
+            RmoHelper->CommitTrans();
+        return refusal;
     } catch (...) {
         RmoHelper->RollbackTrans();
         throw;

@@ -238,23 +238,6 @@ std::optional<QString> DeleteParty(const Side& s, const QString& code)
     return refusal;
 }
 
-// Runs the save's body in a transaction: a refusal rolls back and is returned, an error rolls
-// back and is thrown.
-template <typename Body> std::optional<QString> SaveInTransaction(Body&& body)
-{
-    RmoHelper->BeginTrans();
-    try {
-        std::optional<QString> refusal = body();
-        if (refusal)
-            RmoHelper->RollbackTrans();
-        else
-            RmoHelper->CommitTrans();
-        return refusal;
-    } catch (...) {
-        RmoHelper->RollbackTrans();
-        throw;
-    }
-}
 
 // Adds or updates a party: the checks, the row (common columns bound here, the kind's own by
 // `bind`), the opening-balance document and, on a new name, the rename cascade.
@@ -264,7 +247,7 @@ std::optional<QString> SaveParty(const Side& s, const PartyInput& in, const QStr
 {
     const QString code = in.code.trimmed();
     const QString name = in.name.trimmed();
-    return SaveInTransaction([&]() -> std::optional<QString> {
+    return InRefusableTransaction([&]() -> std::optional<QString> {
         TMyADOQuery q;
         if (in.isNew) {
             if (CodeExists(s, code)) return s.codeExists;

@@ -28,23 +28,6 @@ bool Exists(const QString& sql, const QVariantList& values)
     return !q.IsEmpty();
 }
 
-// Runs the body in a transaction: a refusal rolls back and is returned, an error rolls back and
-// is thrown.
-template <typename Body> std::optional<QString> Transaction(Body&& body)
-{
-    RmoHelper->BeginTrans();
-    try {
-        std::optional<QString> refusal = body();
-        if (refusal)
-            RmoHelper->RollbackTrans();
-        else
-            RmoHelper->CommitTrans();
-        return refusal;
-    } catch (...) {
-        RmoHelper->RollbackTrans();
-        throw;
-    }
-}
 
 int64_t Whole(Currency c)
 {
@@ -82,7 +65,7 @@ std::optional<QString> Save(const EmployeeInput& in)
     const QString name = in.name.trimmed();
     const QVariantList values = {code,      name, MakeShortCode(name).left(50), in.section, in.stopped ? 1 : 0,
                                  in.remark, CurrentChainName};
-    return Transaction([&]() -> std::optional<QString> {
+    return InRefusableTransaction([&]() -> std::optional<QString> {
         if (in.isNew) {
             if (Exists(QStringLiteral("select 1 from PersonnelBasic where Personnel_id = :v0"), {code}))
                 return QStringLiteral("该员工编号已经存在，请重新输入！");
@@ -112,7 +95,7 @@ std::optional<QString> DeleteRefusal(const QString& code)
 
 std::optional<QString> Delete(const QString& code)
 {
-    return Transaction([&]() -> std::optional<QString> {
+    return InRefusableTransaction([&]() -> std::optional<QString> {
         if (!Exists(QStringLiteral("select 1 from PersonnelBasic where Personnel_id = :v0 for update"), {code}))
             return std::nullopt;
         if (auto refusal = DeleteRefusal(code)) return refusal;
@@ -250,7 +233,7 @@ std::optional<QString> Add(const QString& input)
 {
     const QString name = input.trimmed();
     if (name.isEmpty()) return QStringLiteral("仓库名称不能为空！");
-    auto refusal = Transaction([&]() -> std::optional<QString> {
+    auto refusal = InRefusableTransaction([&]() -> std::optional<QString> {
         Exec(QStringLiteral("lock table WareBasic in share row exclusive mode"));
         if (Exists(QStringLiteral("select 1 from WareBasic where trim(W_Name) = :v0"), {name})) return kWareExists;
         Exec(QStringLiteral("insert into WareBasic(id,W_Name,Chain_ID,Chain_Name) values(:v0,:v1,'','')"),
@@ -268,7 +251,7 @@ std::optional<QString> Rename(const QString& oldName, const QString& input)
 {
     const QString name = input.trimmed();
     if (name.isEmpty()) return QStringLiteral("仓库名称不能为空！");
-    auto refusal = Transaction([&]() -> std::optional<QString> {
+    auto refusal = InRefusableTransaction([&]() -> std::optional<QString> {
         Exec(QStringLiteral("lock table WareBasic in share row exclusive mode"));
         if (Exists(QStringLiteral("select 1 from WareBasic where trim(W_Name) = :v0 and W_Name <> :v1"),
                    {name, oldName}))
@@ -291,7 +274,7 @@ std::optional<QString> DeleteRefusal(const QString& name)
 
 std::optional<QString> Delete(const QString& name)
 {
-    auto refusal = Transaction([&]() -> std::optional<QString> {
+    auto refusal = InRefusableTransaction([&]() -> std::optional<QString> {
         Exec(QStringLiteral("lock table WareBasic in share row exclusive mode"));
         if (auto r = DeleteRefusal(name)) return r;
         Exec(QStringLiteral("delete from WareBasic where W_Name = :v0"), {name});
@@ -353,7 +336,7 @@ std::optional<QString> Save(const SettlementInput& in)
 {
     const QString name = in.name.trimmed();
     if (name.isEmpty()) return QStringLiteral("付款方式不能为空！");
-    return Transaction([&]() -> std::optional<QString> {
+    return InRefusableTransaction([&]() -> std::optional<QString> {
         Exec(QStringLiteral("lock table Settlement in share row exclusive mode"));
         if (in.isNew) {
             if (Exists(QStringLiteral("select 1 from Settlement where trim(Settlement) = :v0"), {name}))
@@ -385,7 +368,7 @@ std::optional<QString> DeleteRefusal(const QString& name)
 
 std::optional<QString> Delete(const QString& name)
 {
-    return Transaction([&]() -> std::optional<QString> {
+    return InRefusableTransaction([&]() -> std::optional<QString> {
         Exec(QStringLiteral("lock table Settlement in share row exclusive mode"));
         if (auto r = DeleteRefusal(name)) return r;
         Exec(QStringLiteral("delete from Settlement where Settlement = :v0"), {name});
@@ -438,7 +421,7 @@ std::optional<QString> Save(const BranchInput& in)
     const QString code = in.code.trimmed();
     const QString name = in.name.trimmed();
     const QVariantList values = {code, name, in.tel, in.address, in.remark, in.stopped ? 1 : 0};
-    return Transaction([&]() -> std::optional<QString> {
+    return InRefusableTransaction([&]() -> std::optional<QString> {
         if (in.isNew) {
             if (Exists(QStringLiteral("select 1 from Chain where Chain_id = :v0"), {code}))
                 return QStringLiteral("分店编号已经存在，请重新输入！");
@@ -467,7 +450,7 @@ std::optional<QString> DeleteRefusal(const QString& code)
 
 std::optional<QString> Delete(const QString& code)
 {
-    return Transaction([&]() -> std::optional<QString> {
+    return InRefusableTransaction([&]() -> std::optional<QString> {
         if (auto r = DeleteRefusal(code)) return r;
         Exec(QStringLiteral("delete from Chain where Chain_id = :v0"), {code});
         return std::nullopt;
