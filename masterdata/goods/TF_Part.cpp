@@ -172,11 +172,9 @@ TF_Part::TF_Part(QWidget* parent) : ListWindow(QStringLiteral("F_Part"), QString
     DBGridEh2->SetReadOnly(true);
     DBGridEh2->SetDataModel(new TDataSetModel(&ADOSpmx, this));
     DBGridEh2->hide();
-    // The list's current row follows the grid's; the stock detail follows the current goods.
+    // The stock detail follows the current goods (the list base has moved the query to it).
     connect(Grid, &DataGrid::currentSourceRowChanged, this, [this](int sourceRow) {
-        if (sourceRow < 0 || sourceRow >= Query.RecordCount()) return;
-        Query.SetRecNo(sourceRow + 1);
-        if (!DBGridEh2->isHidden()) ShowStock();
+        if (sourceRow >= 0 && sourceRow < Query.RecordCount() && !DBGridEh2->isHidden()) ShowStock();
     });
     connect(Grid, &DataGrid::rowActivated, this, [this] { Button("ToolButton3")->click(); });
 

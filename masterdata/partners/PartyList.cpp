@@ -16,9 +16,6 @@
 PartyList::PartyList(const Setup& s, QWidget* parent)
     : ListWindow(QLatin1String(s.formName), QString::fromUtf16(s.caption), parent), m_setup(s)
 {
-    connect(Grid, &DataGrid::currentSourceRowChanged, this, [this](int row) {
-        if (row >= 0) Query.SetRecNo(row + 1);
-    });
 }
 
 void PartyList::BuildList(const QList<ButtonDef>& extraTools)
