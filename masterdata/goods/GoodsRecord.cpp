@@ -278,22 +278,81 @@ CheckResult CheckGoods(const GoodsInput& in, const std::function<bool()>& accept
     return {};
 }
 
+namespace PickList {
+
+namespace {
+// The table, which is also its column: one of three fixed names, never the caller's text.
+QString Table(List list)
+{
+    switch (list) {
+    case List::PackSize: return QStringLiteral("P_Type");
+    case List::DosageForm: return QStringLiteral("P_Brand");
+    case List::Unit: break;
+    }
+    return QStringLiteral("P_Unit");
+}
+} // namespace
+
+QStringList Values(List list)
+{
+    const QString t = Table(list);
+    QStringList out;
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select ") + t + QStringLiteral(" from ") + t + QStringLiteral(" order by 1"));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+        out << q.Fields(0).AsString();
+    return out;
+}
+
+void Add(List list, const QString& value)
+{
+    const QString t = Table(list);
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("insert into ") + t + QLatin1Char('(') + t + QStringLiteral(") values(:v0) on conflict do nothing"));
+    q.Param(QStringLiteral("v0"), value);
+    q.ExecSQL();
+}
+
+bool Rename(List list, const QString& oldValue, const QString& value)
+{
+    const QString t = Table(list);
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("update ") + t + QStringLiteral(" set ") + t + QStringLiteral("=:v0 where ") + t +
+              QStringLiteral("=:v1"));
+    q.Param(QStringLiteral("v0"), value);
+    q.Param(QStringLiteral("v1"), oldValue);
+    try {
+        q.ExecSQL();
+    } catch (const EDatabaseError&) {
+        return false; // the new value is there already
+    }
+    return true;
+}
+
+void Remove(List list, const QString& value)
+{
+    const QString t = Table(list);
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("delete from ") + t + QStringLiteral(" where ") + t + QStringLiteral("=:v0"));
+    q.Param(QStringLiteral("v0"), value);
+    q.ExecSQL();
+}
+
+} // namespace PickList
+
 void UpdateBasic(const GoodsRecord& g)
 {
-    const QList<QPair<QString, QString>> values = {
-        {QStringLiteral("P_Unit"), g.P_Unit},
-        {QStringLiteral("P_Type"), g.P_Type},
-        {QStringLiteral("P_Brand"), g.P_Brand},
-        {QStringLiteral("P_Unit"), g.P_A_Unit},
+    using PickList::List;
+    const QList<QPair<List, QString>> values = {
+        {List::Unit, g.P_Unit},
+        {List::PackSize, g.P_Type},
+        {List::DosageForm, g.P_Brand},
+        {List::Unit, g.P_A_Unit},
     };
-    for (const auto& [table, value] : values) {
-        // The lists are keyed by their value: a value already there is left alone.
-        TMyADOQuery q;
-        q.SQL.Add(QStringLiteral("insert into ") + table + QLatin1Char('(') + table +
-                  QStringLiteral(") values(:v0) on conflict do nothing"));
-        q.Param(QStringLiteral("v0"), value);
+    for (const auto& [list, value] : values) {
         try {
-            q.ExecSQL();
+            PickList::Add(list, value);
         } catch (const EDatabaseError&) {
         }
     }

@@ -107,6 +107,20 @@ struct OpeningLot {
 // caller's transaction; the lot's quantity may be 0.
 void InsertOpeningStock(const GoodsRecord& g, const OpeningLot& lot);
 
+// The goods editor's pick lists: tables P_Unit (units), P_Type (pack sizes, 规格) and P_Brand (dosage
+// forms), each with one column of its own name that is also its key.
+namespace PickList {
+enum class List { Unit, PackSize, DosageForm };
+// The values in order.
+QStringList Values(List list);
+// Adds a value; one already there is left alone. Database errors throw EDatabaseError.
+void Add(List list, const QString& value);
+// Renames a value; a rename onto a value already there changes nothing (false).
+bool Rename(List list, const QString& oldValue, const QString& value);
+// Deletes a value. Database errors throw EDatabaseError.
+void Remove(List list, const QString& value);
+} // namespace PickList
+
 // Inserts the pick-list values (unit, pack size (规格), dosage form, auxiliary unit), each on its
 // own; a failing insert (a value already there, an empty one) is ignored.
 void UpdateBasic(const GoodsRecord& g);

@@ -109,17 +109,6 @@ int IntOf(const QLineEdit* e)
     return e->text().trimmed().toInt();
 }
 
-QStringList ListOf(const QString& table)
-{
-    QStringList out;
-    TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select ") + table + QStringLiteral(" from ") + table + QStringLiteral(" order by 1"));
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next())
-        out << q.Fields(0).AsString();
-    return out;
-}
-
 void SetComboText(QComboBox* c, const QString& text)
 {
     const int i = c->findText(text);
@@ -487,15 +476,15 @@ void TF_PartBasic::LoadLists()
         for (q.First(); !q.Eof(); q.Next())
             ComboBox_Warehouse->addItem(q.FieldByName("W_Name").AsString());
         ComboBox_Warehouse->setCurrentIndex(ComboBox_Warehouse->count() > 0 ? 0 : -1);
-        const QStringList units = ListOf(QStringLiteral("P_Unit"));
+        const QStringList units = PickList::Values(PickList::List::Unit);
         ComboBox_P_Unit->clear();
         ComboBox_P_Unit->addItems(units);
         ComboBox_P_A_Unit->clear();
         ComboBox_P_A_Unit->addItems(units);
         ComboBox_P_Type->clear();
-        ComboBox_P_Type->addItems(ListOf(QStringLiteral("P_Type")));
+        ComboBox_P_Type->addItems(PickList::Values(PickList::List::PackSize));
         ComboBox_P_Brand->clear();
-        ComboBox_P_Brand->addItems(ListOf(QStringLiteral("P_Brand")));
+        ComboBox_P_Brand->addItems(PickList::Values(PickList::List::DosageForm));
         for (QComboBox* c : {ComboBox_P_Unit, ComboBox_P_A_Unit, ComboBox_P_Type, ComboBox_P_Brand})
             c->setEditText(QString());
     } catch (const EDatabaseError& e) {

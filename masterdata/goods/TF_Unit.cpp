@@ -1,6 +1,7 @@
 #include "masterdata/goods/TF_Unit.h"
 
 #include "core/db/TMyADOQuery.h"
+#include "masterdata/goods/GoodsRecord.h"
 #include "masterdata/goods/TF_PartBasic.h"
 #include "platform/MsgBox.h"
 
@@ -19,20 +20,20 @@
 namespace {
 
 struct PageDef {
-    const char* table;
+    Goods::PickList::List list;
     const char* tab;
     const char* label;
     const char* word;
 };
 const PageDef kPages[3] = {
-    {"P_Unit", "单位信息", "单位信息：", "单位"},
-    {"P_Type", "规格信息", "规格信息：", "规格"},
-    {"P_Brand", "剂型信息", "剂型信息：", "剂型"},
+    {Goods::PickList::List::Unit, "单位信息", "单位信息：", "单位"},
+    {Goods::PickList::List::PackSize, "规格信息", "规格信息：", "规格"},
+    {Goods::PickList::List::DosageForm, "剂型信息", "剂型信息：", "剂型"},
 };
 
-QString Table(int page)
+Goods::PickList::List ListOf(int page)
 {
-    return QLatin1String(kPages[page].table);
+    return kPages[page].list;
 }
 
 } // namespace
@@ -121,16 +122,13 @@ QString TF_Unit::Current() const
 
 void TF_Unit::ReopenPage(int page)
 {
-    TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select ") + Table(page) + QStringLiteral(" from ") + Table(page) +
-              QStringLiteral(" order by 1"));
-    q.Open();
+    const QStringList values = Goods::PickList::Values(ListOf(page));
     QTableWidget* g = Grid[page];
     g->setRowCount(0);
-    for (q.First(); !q.Eof(); q.Next()) {
+    for (const QString& v : values) {
         const int r = g->rowCount();
         g->insertRow(r);
-        g->setItem(r, 0, new QTableWidgetItem(q.Fields(0).AsString()));
+        g->setItem(r, 0, new QTableWidgetItem(v));
     }
     if (g->rowCount() > 0) g->setCurrentCell(0, 0);
 }
@@ -169,25 +167,16 @@ void TF_Unit::Button5Click()
         return;
     }
     const int page = Page();
-    const QString table = Table(page);
     QList<QComboBox*> lists;
     if (page == 0)
         lists = {m_editor->ComboBox_P_Unit, m_editor->ComboBox_P_A_Unit};
     else
         lists = {page == 1 ? m_editor->ComboBox_P_Type : m_editor->ComboBox_P_Brand};
     try {
-        TMyADOQuery q;
-        if (m_adding) {
-            q.SQL.Add(QStringLiteral("insert into ") + table + QLatin1Char('(') + table +
-                      QStringLiteral(") values(:v0) on conflict do nothing"));
-            q.Param(QStringLiteral("v0"), value);
-        } else {
-            q.SQL.Add(QStringLiteral("update ") + table + QStringLiteral(" set ") + table + QStringLiteral("=:v0 where ") +
-                      table + QStringLiteral("=:v1"));
-            q.Param(QStringLiteral("v0"), value);
-            q.Param(QStringLiteral("v1"), m_old);
-        }
-        q.ExecSQL();
+        if (m_adding)
+            Goods::PickList::Add(ListOf(page), value);
+        else
+            Goods::PickList::Rename(ListOf(page), m_old, value);
     } catch (const EDatabaseError&) {
         // A value that is there already (or a rename onto one) changes nothing.
     }
@@ -217,11 +206,7 @@ void TF_Unit::Button3Click()
                        QStringLiteral("系统提示"), this))
         return;
     try {
-        TMyADOQuery q;
-        q.SQL.Add(QStringLiteral("delete from ") + Table(page) + QStringLiteral(" where ") + Table(page) +
-                  QStringLiteral("=:v0"));
-        q.Param(QStringLiteral("v0"), value);
-        q.ExecSQL();
+        Goods::PickList::Remove(ListOf(page), value);
     } catch (const EDatabaseError& e) {
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
         return;
