@@ -22,6 +22,10 @@
 #include "shell/nav/MainWindowNav.h"
 #include "shell/nav/ShellWindows.h"
 #include "masterdata/MasterdataWindows.h"
+#include "inventory/InventoryWindows.h"
+#include "members/MembersWindows.h"
+#include "purchasing/PurchasingWindows.h"
+#include "sales/SalesWindows.h"
 
 #include <QPixmap>
 #include <QScreen>
@@ -84,6 +88,10 @@ int main(int argc, char** argv)
     // The windows the menu, the navigation pages and the toolbar open, then the navigation.
     Nav::RegisterShellWindows();
     Nav::RegisterMasterdataWindows();
+    Nav::RegisterPurchasingWindows();
+    Nav::RegisterSalesWindows();
+    Nav::RegisterInventoryWindows();
+    Nav::RegisterMembersWindows();
     Nav::AttachToMainWindow(&form);
     if (!RunGuarded([&] { return form.AfterLogin(); })) return 1;
 

@@ -1,0 +1,9 @@
+#include "inventory/InventoryWindows.h"
+
+namespace Nav {
+
+void RegisterInventoryWindows()
+{
+}
+
+} // namespace Nav

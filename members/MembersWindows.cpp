@@ -1,0 +1,9 @@
+#include "members/MembersWindows.h"
+
+namespace Nav {
+
+void RegisterMembersWindows()
+{
+}
+
+} // namespace Nav

@@ -1,0 +1,9 @@
+#include "purchasing/PurchasingWindows.h"
+
+namespace Nav {
+
+void RegisterPurchasingWindows()
+{
+}
+
+} // namespace Nav

@@ -1,0 +1,9 @@
+#include "sales/SalesWindows.h"
+
+namespace Nav {
+
+void RegisterSalesWindows()
+{
+}
+
+} // namespace Nav
