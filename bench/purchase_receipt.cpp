@@ -160,7 +160,7 @@ void postBare(const QString& id)
     exec(d);
     TMyADOQuery g;
     g.SQL.Add(QStringLiteral("insert into UseLog (Date_Time, U_Name, Content) values (:t, 'admin', :c)"));
-    g.Param(QStringLiteral("t"), now).Param(QStringLiteral("c"), QStringLiteral("操作员:admin;商品入库;单据号:") + id);
+    g.Param(QStringLiteral("t"), now).Param(QStringLiteral("c"), QString(QStringLiteral("操作员:admin;商品入库;单据号:") + id));
     exec(g);
     RmoHelper->CommitTrans();
 }
