@@ -1,7 +1,6 @@
 #include "appkit/DocumentWindow.h"
 
 #include "appkit/FormServices.h"
-#include "appkit/KeyPreview.h"
 #include "appkit/PrintDispatch.h"
 #include "appkit/SaveAction.h"
 #include "appkit/WaitCursor.h"
@@ -34,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -99,9 +99,8 @@ TDocumentWindow::TDocumentWindow(const QString& formName, const QString& caption
     BuildLines();
     BuildFooter();
     // F10 reaches the window while it is docked too (the main window hands on F1-F9 only).
-    m_keys = new KeyPreview(this, [this](QObject* sender, QKeyEvent* e) {
-        return e->key() == Qt::Key_F10 && FormKeyDown(sender, e);
-    });
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this, this, &TDocumentWindow::DeleteClick);
+    f10->setContext(Qt::WidgetWithChildrenShortcut);
 }
 
 TDocumentWindow::~TDocumentWindow() = default;
@@ -690,6 +689,12 @@ bool TDocumentWindow::EditLine(const TMyADOQuery& line)
         return false;
     }
     return true;
+}
+
+void TDocumentWindow::PrepareLineDialog(TF_Temp_Sl_1& dialog, bool lineEdit) const
+{
+    dialog.PriceEdit->setEnabled(Allowed(m_options.priceRight));
+    dialog.DiscountEdit->setReadOnly(!Allowed(m_options.discountRight) || (lineEdit && m_options.keepsLineDiscount));
 }
 
 void TDocumentWindow::DeleteClick()

@@ -45,7 +45,6 @@
 #include <optional>
 
 class DataGrid;
-class KeyPreview;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -94,6 +93,9 @@ public:
         std::optional<RightId> postRight;     // posting (else parking only)
         std::optional<RightId> openSheetRight; // take a pending sheet over (TF_OpenTempSheet checks it)
         std::optional<RightId> orderRight;     // take an order over
+        // A line edit keeps the line's discount: the discount of the line dialog is read-only then
+        // (PrepareLineDialog), so that nothing typed there is lost.
+        bool keepsLineDiscount = false;
 
         // Texts.
         QString closeQuestion = QStringLiteral("有商品正在入库是否确认要退出?");
@@ -235,6 +237,11 @@ protected:
     // Label lines of the posted sheet (the base: one label per whole unit of each line).
     virtual void PrintLabelsAfterPost(const QString& postedId);
 
+    // The rights and rules of the window on an outgoing line dialog: the price editable with the
+    // price right, the discount read-only without the discount right or where a line edit keeps
+    // the discount.
+    void PrepareLineDialog(class TF_Temp_Sl_1& dialog, bool lineEdit) const;
+
     // The party shown (empty: none).
     QString PartyId;
 
@@ -267,7 +274,6 @@ private:
     std::unique_ptr<docs::DocumentSheet> m_sheet;
     docs::AmountRules m_rules;
     TDataSetModel* m_model = nullptr;
-    KeyPreview* m_keys = nullptr;
     bool m_built = false;
     bool m_showing = false; // amounts being shown: typed-change handlers stay quiet
     bool m_modal = false;

@@ -231,8 +231,10 @@ void TF_OpenTempSheet::SetPages(const QList<int>& pages)
     for (int i = 0; i < 6; ++i)
         PageControl1->setTabVisible(i, pages.contains(i));
     // Pages 4 and 5 share one query: the one not shown is detached from it.
-    if (!pages.contains(4)) Grids[4]->SetDataModel(nullptr);
-    if (!pages.contains(5)) Grids[5]->SetDataModel(nullptr);
+    for (int i : {4, 5}) {
+        Grids[i]->SetDataModel(pages.contains(i) ? m_models[i] : nullptr);
+        if (pages.contains(i)) m_models[i]->FollowSelection(Grids[i]->View()->selectionModel());
+    }
     if (!pages.isEmpty()) PageControl1->setCurrentIndex(pages.first());
 }
 
@@ -345,7 +347,10 @@ void TF_OpenTempSheet::QueryPage(int page)
     }
     }
     q.Open();
-    if (page < 6 && Grids[page]->DataModel()) m_models[page]->Reload();
+    if (Grids[page]->DataModel()) {
+        m_models[page]->Reload();
+        if (q.RawRowCount() > 0) Grids[page]->SetCurrentSourceRow(0);
+    }
 }
 
 void TF_OpenTempSheet::ShowDetail()
