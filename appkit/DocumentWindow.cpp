@@ -318,6 +318,10 @@ void TDocumentWindow::BuildFooter()
 void TDocumentWindow::Build(const Options& o)
 {
     m_options = o;
+    if (!m_options.lines) {
+        m_ownLines = std::make_unique<TMyADOQuery>();
+        m_options.lines = m_ownLines.get();
+    }
     m_rules = docs::AmountRules(o.rules);
     m_sheet = std::make_unique<docs::DocumentSheet>(o.kind);
     DM->SetADOChain(this);
@@ -398,7 +402,7 @@ void TDocumentWindow::Build(const Options& o)
     }
     DateTimePicker2->setEnabled(Allowed(o.dateRight));
 
-    m_model = new TDataSetModel(o.lines, this);
+    m_model = new TDataSetModel(m_options.lines, this);
     DBGridEh1->SetDataModel(m_model);
     m_model->FollowSelection(DBGridEh1->View()->selectionModel());
     m_built = true;

@@ -64,7 +64,8 @@ class TDocumentWindow : public TDockForm {
 public:
     struct Options {
         docs::SheetKind kind;
-        // The shared line dataset of the window (DM->ADORK, ...); the window fills it.
+        // The line dataset of the window, which the window fills; null: a dataset of the window's
+        // own, so that two windows of one kind (a docked one and one opened modally) never share it.
         TMyADOQuery* lines = nullptr;
 
         // Header parts and captions.
@@ -242,6 +243,9 @@ protected:
     // the discount.
     void PrepareLineDialog(class TF_Temp_Sl_1& dialog, bool lineEdit) const;
 
+    // The window's line dataset (p_OpenSpxx of the number).
+    TMyADOQuery& Lines() const { return *m_options.lines; }
+
     // The party shown (empty: none).
     QString PartyId;
 
@@ -272,6 +276,7 @@ private:
 
     Options m_options;
     std::unique_ptr<docs::DocumentSheet> m_sheet;
+    std::unique_ptr<TMyADOQuery> m_ownLines;
     docs::AmountRules m_rules;
     TDataSetModel* m_model = nullptr;
     bool m_built = false;

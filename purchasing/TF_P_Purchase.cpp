@@ -51,7 +51,6 @@ TF_P_Purchase::TF_P_Purchase(QWidget* parent)
     o.kind.numberKind = 2;
     o.kind.sheetKind = 2;
     o.kind.orderKind = 22;
-    o.lines = &*DM->ADORK;
     o.priceRight = Right::Purchase_ReceiptPrice;
     o.dateRight = Right::Purchase_DateChange;
     o.postRight = Right::Purchase_ReceiptSave;
