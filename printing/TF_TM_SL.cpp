@@ -1,8 +1,8 @@
 #include "printing/TF_TM_SL.h"
 
-#include "appkit/ButtonRow.h"
 #include "appkit/SaveAction.h"
 #include "printing/LabelSettings.h"
+#include "printing/SaveExitButtons.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -32,13 +32,9 @@ TF_TM_SL::TF_TM_SL(QWidget* parent) : QDialog(parent)
     Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), Edit1));
     form->addRow(QStringLiteral("打印数量："), Edit1);
     top->addLayout(form);
-    const ButtonRow row = BuildButtonRow(this, {
-        {"Button1", u"保存(F5)", Qt::Key_F5, [this] { Button1Click(); }},
-        {"Button2", u"退出(Esc)", Qt::Key_Escape, [this] { reject(); }},
-    });
+    const ButtonRow row = Printing::AddSaveExitButtons(this, top, [this] { Button1Click(); });
     Button1 = row.Button(QStringLiteral("Button1"));
     Button2 = row.Button(QStringLiteral("Button2"));
-    top->addLayout(row.layout);
     connect(Edit1, &QLineEdit::returnPressed, this, &TF_TM_SL::Button1Click);
     Edit1->setFocus();
 }

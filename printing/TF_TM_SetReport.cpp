@@ -1,12 +1,12 @@
 #include "printing/TF_TM_SetReport.h"
 
-#include "appkit/ButtonRow.h"
 #include "appkit/PrintDispatch.h"
 #include "appkit/SaveAction.h"
 #include "appkit/auth/CheckRight.h"
 #include "core/dm/Globals.h"
 #include "printing/LabelPrint.h"
 #include "printing/LabelSettings.h"
+#include "printing/SaveExitButtons.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -57,13 +57,9 @@ TF_TM_SetReport::TF_TM_SetReport(QWidget* parent) : QDialog(parent)
     note->setObjectName(QStringLiteral("Label_Note"));
     top->addWidget(note);
 
-    const ButtonRow row = BuildButtonRow(this, {
-        {"Button1", u"保存(F5)", Qt::Key_F5, [this] { Button1Click(); }},
-        {"Button2", u"退出(Esc)", Qt::Key_Escape, [this] { reject(); }},
-    });
+    const ButtonRow row = Printing::AddSaveExitButtons(this, top, [this] { Button1Click(); });
     Button1 = row.Button(QStringLiteral("Button1"));
     Button2 = row.Button(QStringLiteral("Button2"));
-    top->addLayout(row.layout);
 
     connect(Label_Design, &QPushButton::clicked, this, &TF_TM_SetReport::DesignClick);
 }
