@@ -35,13 +35,13 @@ const ModeTexts kModes[] = {
      "商品金额码位数固定5位，其中整数3位，小数2位。"},
 };
 
-// A sample scale barcode: prefix 20, goods 12345, weight 01500, check digit.
+// A sample scale barcode: prefix 20, goods 12345, weight 01.500, check digit 5.
 QPixmap scalePicture(int width, int height)
 {
     QPixmap pix(width, height);
     pix.fill(Qt::white);
     QPainter p(&pix);
-    DrawBarcode(p, QRectF(0, 0, width, height), QStringLiteral("ean13"), QStringLiteral("2012345015001"));
+    DrawBarcode(p, QRectF(0, 0, width, height), QStringLiteral("ean13"), QStringLiteral("2012345015005"));
     return pix;
 }
 
