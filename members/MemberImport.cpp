@@ -52,8 +52,8 @@ struct Types {
 void ImportRow(const Sheet& sheet, const ExcelColumnMapping& m, const Types& types, int row, const QString& id,
                const QString& name)
 {
-    QString type = m.Text(sheet, row, kType);
-    if (type.trimmed().isEmpty()) type = types.first;
+    QString type = m.Text(sheet, row, kType).trimmed();
+    if (type.isEmpty()) type = types.first;
     if (!types.names.contains(type)) throw EDatabaseError(QStringLiteral("会员类型“%1”不存在").arg(type));
     const std::optional<double> points = m.Number(sheet, row, kPoints);
     if (points && (std::trunc(*points) != *points || std::fabs(*points) > 2e9))

@@ -319,15 +319,20 @@ QString ListSQL(bool withSearch, bool oneType, bool showDisabled)
     return sql + QStringLiteral(" order by M_ID");
 }
 
-QStringList AccountNames()
+QStringList FirstColumn(const QString& sql)
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("select Settlement from Settlement order by Settlement"));
+    Prepare(q, sql);
     q.Open();
-    QStringList names;
+    QStringList values;
     for (q.First(); !q.Eof(); q.Next())
-        names << q.FieldByName("Settlement").AsString();
-    return names;
+        values << q.Fields(0).AsString();
+    return values;
+}
+
+QStringList AccountNames()
+{
+    return FirstColumn(QStringLiteral("select Settlement from Settlement order by Settlement"));
 }
 
 } // namespace MemberStore

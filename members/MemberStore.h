@@ -107,6 +107,8 @@ QString NewMemberID();
 // :pat); of one type (:type) when `oneType`; disabled ones only with `showDisabled`. By number.
 QString ListSQL(bool withSearch, bool oneType, bool showDisabled);
 
+// The first column of every row of a statement without parameters, as text.
+QStringList FirstColumn(const QString& sql);
 // The settlement accounts, by name.
 QStringList AccountNames();
 

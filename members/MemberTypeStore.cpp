@@ -3,6 +3,7 @@
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/RenameCascade.h"
+#include "members/MemberStore.h"
 
 namespace {
 
@@ -81,16 +82,36 @@ std::optional<QString> Save(const MemberTypeInput& in, int* savedId)
     });
 }
 
+namespace {
+
+// The type's row is locked when `lock`; nullopt also for a type that is gone.
+std::optional<QString> Refusal(int id, bool lock, bool* exists = nullptr)
+{
+    TMyADOQuery q;
+    Prepare(q, QStringLiteral("select exists(select 1 from Member m where m.M_Type = t.M_T_Name) as used"
+                              " from Member_Type t where t.id = :id%1")
+                   .arg(lock ? QStringLiteral(" for update") : QString()));
+    q.Param(QStringLiteral("id"), id);
+    q.Open();
+    if (exists) *exists = !q.IsEmpty();
+    if (!q.IsEmpty() && q.FieldByName("used").AsBoolean()) return QStringLiteral("该类型已经有会员在使用，不能删除！");
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> DeleteRefusal(int id)
+{
+    return Refusal(id, false);
+}
+
 std::optional<QString> Delete(int id)
 {
     return InRefusableTransaction([&]() -> std::optional<QString> {
+        bool exists = false;
+        if (auto refusal = Refusal(id, true, &exists)) return refusal;
+        if (!exists) return std::nullopt;
         TMyADOQuery q;
-        Prepare(q, QStringLiteral("select exists(select 1 from Member m where m.M_Type = t.M_T_Name) as used"
-                                  " from Member_Type t where t.id = :id for update"));
-        q.Param(QStringLiteral("id"), id);
-        q.Open();
-        if (q.IsEmpty()) return std::nullopt;
-        if (q.FieldByName("used").AsBoolean()) return QStringLiteral("该类型已经有会员在使用，不能删除！");
         Prepare(q, QStringLiteral("delete from Member_Type where id = :id"));
         q.Param(QStringLiteral("id"), id);
         q.ExecSQL();
@@ -100,13 +121,7 @@ std::optional<QString> Delete(int id)
 
 QStringList Names()
 {
-    TMyADOQuery q;
-    Prepare(q, QStringLiteral("select M_T_Name from Member_Type order by id"));
-    q.Open();
-    QStringList names;
-    for (q.First(); !q.Eof(); q.Next())
-        names << q.FieldByName("M_T_Name").AsString();
-    return names;
+    return MemberStore::FirstColumn(QStringLiteral("select M_T_Name from Member_Type order by id"));
 }
 
 QString ListSQL()

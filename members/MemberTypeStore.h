@@ -42,6 +42,8 @@ std::optional<MemberTypeProblem> Validate(const MemberTypeInput& input);
 // name that another type has, a type that no longer exists. Returns the id saved through *savedId.
 std::optional<QString> Save(const MemberTypeInput& input, int* savedId = nullptr);
 
+// Why the type may not be deleted (a member has its name); nullopt when it may.
+std::optional<QString> DeleteRefusal(int id);
 // Deletes the type by id unless a member has its name ("该类型已经有会员在使用，不能删除！").
 std::optional<QString> Delete(int id);
 
