@@ -86,9 +86,13 @@ void BM_MemberImport20000Rows(benchmark::State& state)
         emptyTables();
         QElapsedTimer clock;
         clock.start();
-        const int imported = MemberImport::Run(bigSheet(), map).imported;
+        const MemberImport::Result r = MemberImport::Run(bigSheet(), map);
         runs.push_back(clock.nsecsElapsed() / 1e9);
-        if (imported != kRows) state.SkipWithError("not every row was imported");
+        if (r.imported != kRows) {
+            const QStringList failed = r.log.filter(QStringLiteral("失败，"));
+            qWarning("%s", qPrintable(failed.value(0)));
+            state.SkipWithError("not every row was imported");
+        }
         state.SetIterationTime(runs.back());
     }
     state.counters["import_s"] = *std::min_element(runs.begin(), runs.end());

@@ -9,6 +9,7 @@
 #include "members/MemberStore.h"
 #include "members/MemberTypeStore.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <cmath>
 
@@ -61,39 +62,44 @@ void ImportRow(const Sheet& sheet, const ExcelColumnMapping& m, const Types& typ
     const std::optional<Currency> money = m.Money(sheet, row, kMoney);
     if (money && *money < Currency()) throw EDatabaseError(QStringLiteral("卡内金额不能小于0"));
 
+    // The member and its opening journal rows in one statement (one round trip a row); a number in
+    // use inserts nothing.
     TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select 1 from Member where M_ID = :id"));
-    q.Param(QStringLiteral("id"), id);
-    q.Open();
-    if (!q.IsEmpty()) throw EDatabaseError(QStringLiteral("该会员编号已经存在"));
-
-    TMyADOQuery ins;
-    ins.SQL.Add(QStringLiteral("insert into Member(M_ID,M_Name,M_NameShort,M_Type,M_Integral,M_Money,M_Consume,M_Pass,"
-                               "Add_RQ,M_State,End_Data,M_Sex,BirState,M_Birthday,M_Tel,M_Credentials,M_Address,M_Bz,"
-                               "U_Name) values(:id,:name,:short,:type,:points,:money,:consume,'',:joined,0,:expiry,:sex,"
-                               "'0',:birthday,:tel,:credentials,:address,:remark,:user)"));
+    q.SQL.Add(QStringLiteral(
+        "with m as (insert into Member(M_ID,M_Name,M_NameShort,M_Type,M_Integral,M_Money,M_Consume,M_Pass,Add_RQ,"
+        "M_State,End_Data,M_Sex,BirState,M_Birthday,M_Tel,M_Credentials,M_Address,M_Bz,U_Name)"
+        " values(:id,:name,:short,:type,:points,:money,:consume,'',:joined,0,:expiry,:sex,'0',:birthday,:tel,"
+        ":credentials,:address,:remark,:user) on conflict (M_ID) do nothing returning M_ID),"
+        " deposit as (insert into M_Money(M_ID,M_DataTime,M_M_Money,M_Yh_Money,U_Name,M_M_bz,Settlement,Chain_ID,dqje)"
+        " select M_ID,:now,:money,0,:user,'导入会员时交费',null,:chain,0 from m where :withMoney),"
+        " opening as (insert into M_Integral(M_id,Date_Time,Integral,U_Name,Integral_bz)"
+        " select M_ID,:minute,:points,:user,'导入会员时增加积分' from m where :withPoints)"
+        " select count(*) as added from m"));
     const QString dateFormat = QStringLiteral("yyyy-MM-dd");
-    ins.Param(QStringLiteral("id"), id);
-    ins.Param(QStringLiteral("name"), name);
-    ins.Param(QStringLiteral("short"), MakeShortCode(name));
-    ins.Param(QStringLiteral("type"), type);
-    ins.Param(QStringLiteral("points"), qint64(points.value_or(0)));
-    ins.Param(QStringLiteral("money"), money.value_or(Currency()));
-    ins.Param(QStringLiteral("consume"), m.Money(sheet, row, kConsume).value_or(Currency()));
-    ins.Param(QStringLiteral("joined"), DateText(m, sheet, row, kJoined, dateFormat));
-    ins.Param(QStringLiteral("expiry"), DateText(m, sheet, row, kExpiry, dateFormat));
-    ins.Param(QStringLiteral("sex"), m.Text(sheet, row, kSex));
-    ins.Param(QStringLiteral("birthday"), DateText(m, sheet, row, kBirthday, QStringLiteral("MM-dd")));
-    ins.Param(QStringLiteral("tel"), m.Text(sheet, row, kTel));
-    ins.Param(QStringLiteral("credentials"), m.Text(sheet, row, kCredentials));
-    ins.Param(QStringLiteral("address"), m.Text(sheet, row, kAddress));
-    ins.Param(QStringLiteral("remark"), m.Text(sheet, row, kRemark));
-    ins.Param(QStringLiteral("user"), CurrentUserName);
-    ins.ExecSQL();
-    if (money && !money->IsZero())
-        MemberStore::InsertDepositRow(id, *money, Currency(), QStringLiteral("导入会员时交费"), std::nullopt);
-    if (points && *points != 0)
-        MemberStore::InsertPointsRow(id, Currency::FromInt(qint64(*points)), QStringLiteral("导入会员时增加积分"));
+    const QDateTime now = QDateTime::currentDateTime();
+    q.Param(QStringLiteral("id"), id);
+    q.Param(QStringLiteral("name"), name);
+    q.Param(QStringLiteral("short"), MakeShortCode(name));
+    q.Param(QStringLiteral("type"), type);
+    q.Param(QStringLiteral("points"), qint64(points.value_or(0)));
+    q.Param(QStringLiteral("money"), money.value_or(Currency()));
+    q.Param(QStringLiteral("consume"), m.Money(sheet, row, kConsume).value_or(Currency()));
+    q.Param(QStringLiteral("joined"), DateText(m, sheet, row, kJoined, dateFormat));
+    q.Param(QStringLiteral("expiry"), DateText(m, sheet, row, kExpiry, dateFormat));
+    q.Param(QStringLiteral("sex"), m.Text(sheet, row, kSex));
+    q.Param(QStringLiteral("birthday"), DateText(m, sheet, row, kBirthday, QStringLiteral("MM-dd")));
+    q.Param(QStringLiteral("tel"), m.Text(sheet, row, kTel));
+    q.Param(QStringLiteral("credentials"), m.Text(sheet, row, kCredentials));
+    q.Param(QStringLiteral("address"), m.Text(sheet, row, kAddress));
+    q.Param(QStringLiteral("remark"), m.Text(sheet, row, kRemark));
+    q.Param(QStringLiteral("user"), CurrentUserName);
+    q.Param(QStringLiteral("now"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    q.Param(QStringLiteral("minute"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    q.Param(QStringLiteral("chain"), CurrentChainID);
+    q.Param(QStringLiteral("withMoney"), money && !money->IsZero());
+    q.Param(QStringLiteral("withPoints"), points && *points != 0);
+    q.Open();
+    if (q.FieldByName("added").AsInteger() == 0) throw EDatabaseError(QStringLiteral("该会员编号已经存在"));
 }
 
 } // namespace
