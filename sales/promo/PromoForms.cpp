@@ -1,5 +1,8 @@
 #include "sales/promo/PromoForms.h"
 
+#include "appkit/SaveAction.h"
+#include "platform/MsgBox.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -9,6 +12,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 namespace Promo {
 
@@ -36,11 +40,25 @@ void MoveOnEnter(const QList<QLineEdit*>& fields)
     }
 }
 
-PeriodWidgets BuildPeriodWidgets(QWidget* parent, QBoxLayout* layout)
+SpecialSection BuildSpecialSection(QWidget* parent, const QString& firstLabel, const char* firstName,
+                                   const QString& secondLabel, const char* secondName, int decimals)
 {
-    PeriodWidgets w;
+    SpecialSection w;
+    w.frame = new QWidget(parent);
+    auto* layout = new QVBoxLayout(w.frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* fields = new QHBoxLayout;
+    w.first = NumberEdit(w.frame, firstName, decimals);
+    w.second = NumberEdit(w.frame, secondName, decimals);
+    fields->addWidget(new QLabel(firstLabel, w.frame));
+    fields->addWidget(w.first);
+    fields->addWidget(new QLabel(secondLabel, w.frame));
+    fields->addWidget(w.second);
+    fields->addStretch();
+    layout->addLayout(fields);
+
     auto radio = [&](const char* name, const QString& caption) {
-        auto* r = new QRadioButton(caption, parent);
+        auto* r = new QRadioButton(caption, w.frame);
         r->setObjectName(QLatin1String(name));
         return r;
     };
@@ -48,7 +66,7 @@ PeriodWidgets BuildPeriodWidgets(QWidget* parent, QBoxLayout* layout)
     w.range = radio("RadioButton2", QStringLiteral("该商品按日期限特价"));
     w.weekdays = radio("RadioButton3", QStringLiteral("该商品按指定星期特价"));
     w.none->setChecked(true);
-    auto* group = new QButtonGroup(parent);
+    auto* group = new QButtonGroup(w.frame);
     auto* options = new QHBoxLayout;
     for (QRadioButton* r : {w.none, w.range, w.weekdays}) {
         group->addButton(r);
@@ -57,7 +75,7 @@ PeriodWidgets BuildPeriodWidgets(QWidget* parent, QBoxLayout* layout)
     options->addStretch();
     layout->addLayout(options);
 
-    w.pages = new QStackedWidget(parent);
+    w.pages = new QStackedWidget(w.frame);
     w.pages->setObjectName(QStringLiteral("PeriodPages"));
     w.pages->addWidget(new QWidget(w.pages));
     auto* rangePage = new QWidget(w.pages);
@@ -93,14 +111,16 @@ PeriodWidgets BuildPeriodWidgets(QWidget* parent, QBoxLayout* layout)
     layout->addWidget(w.pages);
 
     QStackedWidget* pages = w.pages;
-    QObject::connect(w.none, &QRadioButton::toggled, pages, [pages](bool on) { if (on) pages->setCurrentIndex(0); });
-    QObject::connect(w.range, &QRadioButton::toggled, pages, [pages](bool on) { if (on) pages->setCurrentIndex(1); });
-    QObject::connect(w.weekdays, &QRadioButton::toggled, pages, [pages](bool on) { if (on) pages->setCurrentIndex(2); });
+    const QList<QRadioButton*> radios = {w.none, w.range, w.weekdays};
+    for (int i = 0; i < radios.size(); ++i)
+        QObject::connect(radios[i], &QRadioButton::toggled, pages, [pages, i](bool on) {
+            if (on) pages->setCurrentIndex(i);
+        });
+    w.frame->setEnabled(false);
     return w;
 }
 
-SpecialPeriodInput ReadPeriod(bool special, const QRadioButton* none, const QRadioButton* range,
-                              const QDateEdit* from, const QDateEdit* to, const QList<QCheckBox*>& weekBoxes)
+SpecialPeriodInput SpecialSection::Read(bool special) const
 {
     SpecialPeriodInput p;
     p.special = special;
@@ -112,6 +132,20 @@ SpecialPeriodInput ReadPeriod(bool special, const QRadioButton* none, const QRad
     for (int i = 0; i < 7 && i < weekBoxes.size(); ++i)
         p.weekdays[size_t(i)] = weekBoxes[i]->isChecked();
     return p;
+}
+
+void SavePriceDialog(QDialog* dialog, const SpecialSection& section, const SpecialPeriodInput& period,
+                     const std::function<void()>& save)
+{
+    if (const auto refusal = CheckPeriod(period)) {
+        MsgBox::Info(*refusal, QStringLiteral("系统信息"), dialog);
+        if (*refusal == kStartAfterEnd) section.from->setFocus();
+        return;
+    }
+    SaveMessages messages;
+    messages.done.clear();
+    if (!SaveWithWait(dialog, save, messages)) return; // stays open with the input
+    dialog->accept();
 }
 
 } // namespace Promo

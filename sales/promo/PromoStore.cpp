@@ -15,17 +15,9 @@ QString Day(const QDate& d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// The search over the goods columns that the price list and the change log share.
-void AddGoodsSearch(TMyADOQuery& q, const QString& search)
-{
-    const QString t = search.trimmed();
-    if (t.isEmpty()) return;
-    q.SQL.Add(QStringLiteral(
-        " and (b.P_ID ilike f_ContainsPattern(:t) or b.P_Name ilike f_ContainsPattern(:t)"
-        " or b.P_NameShort ilike f_ContainsPattern(:t) or b.P_Type ilike f_ContainsPattern(:t)"
-        " or b.P_Brand ilike f_ContainsPattern(:t) or b.P_Tm ilike f_ContainsPattern(:t))"));
-    q.Param(QStringLiteral("t"), t);
-}
+const QStringList kGoodsSearchColumns = {QStringLiteral("b.P_ID"),   QStringLiteral("b.P_Name"),
+                                         QStringLiteral("b.P_NameShort"), QStringLiteral("b.P_Type"),
+                                         QStringLiteral("b.P_Brand"), QStringLiteral("b.P_Tm")};
 
 void WriteLog(const QString& goodsId, const QString& text, const QDateTime& now)
 {
@@ -59,6 +51,17 @@ QString GoneText(const QString& goodsId)
 }
 
 } // namespace
+
+void AddContainsSearch(TMyADOQuery& q, const QString& search, const QStringList& columns)
+{
+    const QString t = search.trimmed();
+    if (t.isEmpty() || columns.isEmpty()) return;
+    QStringList tests;
+    for (const QString& c : columns)
+        tests << c + QStringLiteral(" ilike f_ContainsPattern(:t)");
+    q.SQL.Add(QStringLiteral(" and (") + tests.join(QStringLiteral(" or ")) + QLatin1Char(')'));
+    q.Param(QStringLiteral("t"), t);
+}
 
 Currency NormalRate(const QString& text)
 {
@@ -148,7 +151,7 @@ void PreparePriceList(TMyADOQuery& q, const QStringList& codes, const QString& s
         q.SQL.Add(QStringLiteral(" and b.P_Specifications = any (cast(:cats as text[]))"));
         q.Param(QStringLiteral("cats"), ArrayValue(codes));
     }
-    AddGoodsSearch(q, search);
+    AddContainsSearch(q, search, kGoodsSearchColumns);
     q.SQL.Add(QStringLiteral(" order by b.P_ID"));
 }
 
@@ -160,7 +163,7 @@ void PrepareChangeLog(TMyADOQuery& q, const QDate& from, const QDate& to, const 
                              " where x.rq >= :d1 and x.rq < :d2"));
     q.Param(QStringLiteral("d1"), Day(from));
     q.Param(QStringLiteral("d2"), Day(to.addDays(1)));
-    AddGoodsSearch(q, search);
+    AddContainsSearch(q, search, kGoodsSearchColumns);
     q.SQL.Add(QStringLiteral(" order by x.id"));
 }
 

@@ -59,6 +59,10 @@ QStringList CategoryCodes(const QString& typeFilter);
 // The codes as one bound array value: a PostgreSQL array literal, every element quoted.
 QString ArrayValue(const QStringList& codes);
 
+// " and (col1 ilike ... or col2 ilike ...)": rows where one of the columns (fixed names of the caller)
+// contains the trimmed search text as it is; nothing for a blank text.
+void AddContainsSearch(TMyADOQuery& q, const QString& search, const QStringList& columns);
+
 // The price list: goods in use with their settings (defaults where a goods has none); codes: only
 // goods of these categories (empty: all); search: id, name, short code, 规格, 剂型 or barcode contains it.
 void PreparePriceList(TMyADOQuery& q, const QStringList& codes, const QString& search);

@@ -9,14 +9,8 @@ namespace Promo {
 
 namespace {
 
-void AddSearch(TMyADOQuery& q, const QString& search)
-{
-    const QString t = search.trimmed();
-    if (t.isEmpty()) return;
-    q.SQL.Add(QStringLiteral(" and (b.P_ID ilike f_ContainsPattern(:t) or b.P_Name ilike f_ContainsPattern(:t)"
-                             " or b.P_NameShort ilike f_ContainsPattern(:t) or b.P_Tm ilike f_ContainsPattern(:t))"));
-    q.Param(QStringLiteral("t"), t);
-}
+const QStringList kSearchColumns = {QStringLiteral("b.P_ID"), QStringLiteral("b.P_Name"),
+                                    QStringLiteral("b.P_NameShort"), QStringLiteral("b.P_Tm")};
 
 } // namespace
 
@@ -116,7 +110,7 @@ void PrepareSchemeList(TMyADOQuery& q, const QString& search, bool showDisabled)
     q.SQL.Add(QStringLiteral("select a.id, a.rq, a.P_ID, b.P_Name, b.P_Unit, b.P_RetailPrice, a.ksrq, a.jzrq,"
                              " coalesce(a.zt, 0) as zt, a.xssl, a.zsfs, a.u_name, a.bz"
                              " from cxfa a join PartBasic b on b.P_ID = a.P_ID where 1 = 1"));
-    AddSearch(q, search);
+    AddContainsSearch(q, search, kSearchColumns);
     if (!showDisabled) q.SQL.Add(QStringLiteral(" and coalesce(a.zt, 0) <> 0"));
     q.SQL.Add(QStringLiteral(" order by a.id"));
 }
@@ -132,7 +126,7 @@ void PreparePickList(TMyADOQuery& q, const QString& search)
 {
     q.SQL.Add(QStringLiteral("select b.P_ID, b.P_Name, b.P_Unit, b.P_Type, coalesce(b.P_RetailPrice, 0) as P_RetailPrice"
                              " from PartBasic b where coalesce(b.P_ID, '') <> '' and coalesce(b.P_StopUse, 0) = 0"));
-    AddSearch(q, search);
+    AddContainsSearch(q, search, kSearchColumns);
     q.SQL.Add(QStringLiteral(" order by b.P_ID"));
 }
 

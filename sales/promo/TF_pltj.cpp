@@ -1,8 +1,6 @@
 #include "sales/promo/TF_pltj.h"
 
 #include "appkit/ButtonRow.h"
-#include "appkit/SaveAction.h"
-#include "platform/MsgBox.h"
 #include "sales/promo/PromoForms.h"
 
 #include <QCheckBox>
@@ -34,32 +32,15 @@ TF_pltj::TF_pltj(const QStringList& goodsIds, QWidget* parent) : QDialog(parent)
     CheckBox1 = new QCheckBox(QStringLiteral("启用特价商品"), Frame);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     fv->addWidget(CheckBox1);
-    m_specialFrame = new QWidget(Frame);
-    auto* sv = new QVBoxLayout(m_specialFrame);
-    sv->setContentsMargins(0, 0, 0, 0);
-    auto* row2 = new QHBoxLayout;
-    Edit2 = NumberEdit(m_specialFrame, "Edit2", 3);
-    Edit3 = NumberEdit(m_specialFrame, "Edit3", 3);
+    Special = BuildSpecialSection(Frame, QStringLiteral("普通折扣："), "Edit2", QStringLiteral("会员折扣："), "Edit3", 3);
+    Edit2 = Special.first;
+    Edit3 = Special.second;
     Edit2->setText(RateText(Currency::FromInt(1)));
     Edit3->setText(RateText(Currency::FromInt(1)));
-    row2->addWidget(new QLabel(QStringLiteral("普通折扣："), m_specialFrame));
-    row2->addWidget(Edit2);
-    row2->addWidget(new QLabel(QStringLiteral("会员折扣："), m_specialFrame));
-    row2->addWidget(Edit3);
-    row2->addStretch();
-    sv->addLayout(row2);
-    PeriodWidgets period = BuildPeriodWidgets(m_specialFrame, sv);
-    RadioButton1 = period.none;
-    RadioButton2 = period.range;
-    RadioButton3 = period.weekdays;
-    DateTimePicker1 = period.from;
-    DateTimePicker2 = period.to;
-    WeekBoxes = period.weekBoxes;
-    fv->addWidget(m_specialFrame);
+    fv->addWidget(Special.frame);
     fv->addWidget(new QLabel(QStringLiteral("启用特价后，系统会根据折扣自动算出相应的金额。"), Frame));
     main->addWidget(Frame);
-    m_specialFrame->setEnabled(false);
-    connect(CheckBox1, &QCheckBox::toggled, m_specialFrame, &QWidget::setEnabled);
+    connect(CheckBox1, &QCheckBox::toggled, Special.frame, &QWidget::setEnabled);
     MoveOnEnter({Edit1, Edit2, Edit3});
 
     ButtonRow buttons = BuildButtonRow(this, {
@@ -78,8 +59,7 @@ BatchSave TF_pltj::Input() const
     s.discount = NormalRate(Edit1->text());
     s.specialRate = NormalRate(Edit2->text());
     s.memberRate = NormalRate(Edit3->text());
-    s.period = ReadPeriod(CheckBox1->isChecked(), RadioButton1, RadioButton2, DateTimePicker1, DateTimePicker2,
-                          WeekBoxes);
+    s.period = Special.Read(CheckBox1->isChecked());
     return s;
 }
 
@@ -88,13 +68,5 @@ void TF_pltj::SaveClick()
     for (QLineEdit* e : {Edit1, Edit2, Edit3})
         e->setText(RateText(NormalRate(e->text())));
     const BatchSave s = Input();
-    if (const auto refusal = CheckPeriod(s.period)) {
-        MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
-        if (*refusal == kStartAfterEnd) DateTimePicker1->setFocus();
-        return;
-    }
-    SaveMessages messages;
-    messages.done.clear();
-    if (!SaveWithWait(this, [&] { SaveBatch(s); }, messages)) return; // stays open with the input
-    accept();
+    SavePriceDialog(this, Special, s.period, [&] { SaveBatch(s); });
 }

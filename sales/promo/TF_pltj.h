@@ -3,6 +3,7 @@
 // list. The special prices are the two rates times each goods' retail price. 保存(F5) saves in one
 // transaction and closes with OK only when it committed; after a failure the dialog stays open.
 
+#include "sales/promo/PromoForms.h"
 #include "sales/promo/PromoStore.h"
 
 #include <QDialog>
@@ -29,17 +30,11 @@ public:
     QCheckBox* CheckBox1 = nullptr; // 启用特价商品
     QLineEdit* Edit2 = nullptr; // 普通折扣
     QLineEdit* Edit3 = nullptr; // 会员折扣
-    QRadioButton* RadioButton1 = nullptr;
-    QRadioButton* RadioButton2 = nullptr;
-    QRadioButton* RadioButton3 = nullptr;
-    QDateEdit* DateTimePicker1 = nullptr;
-    QDateEdit* DateTimePicker2 = nullptr;
-    QList<QCheckBox*> WeekBoxes; // Sunday first
+    Promo::SpecialSection Special; // 普通折扣 (Edit2), 会员折扣 (Edit3) and the period
 
 public Q_SLOTS:
     void SaveClick();
 
 private:
     QStringList m_goodsIds;
-    QWidget* m_specialFrame = nullptr;
 };

@@ -1,9 +1,7 @@
 #include "sales/promo/TF_selectcxsp.h"
 
 #include "appkit/ButtonRow.h"
-#include "appkit/SaveAction.h"
 #include "core/db/TMyADOQuery.h"
-#include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
 #include "sales/promo/PromoForms.h"
 
@@ -71,27 +69,10 @@ TF_selectcxsp::TF_selectcxsp(QWidget* parent) : QDialog(parent)
     pv->addWidget(CheckBox2);
     pv->addWidget(new QLabel(QStringLiteral("启用特价商品时非会员使用普通特价，会员使用会员特价，\n零售折扣不再起作用。"), prices));
 
-    m_specialFrame = new QWidget(prices);
-    auto* sv = new QVBoxLayout(m_specialFrame);
-    sv->setContentsMargins(0, 0, 0, 0);
-    auto* row2 = new QHBoxLayout;
-    Edit4 = NumberEdit(m_specialFrame, "Edit4", 2);
-    Edit5 = NumberEdit(m_specialFrame, "Edit5", 2);
-    row2->addWidget(new QLabel(QStringLiteral("普通特价："), m_specialFrame));
-    row2->addWidget(Edit4);
-    row2->addWidget(new QLabel(QStringLiteral("会员特价："), m_specialFrame));
-    row2->addWidget(Edit5);
-    row2->addStretch();
-    sv->addLayout(row2);
-    PeriodWidgets period = BuildPeriodWidgets(m_specialFrame, sv);
-    RadioButton1 = period.none;
-    RadioButton2 = period.range;
-    RadioButton3 = period.weekdays;
-    DateTimePicker1 = period.from;
-    DateTimePicker2 = period.to;
-    WeekBoxes = period.weekBoxes;
-    PeriodPages = period.pages;
-    pv->addWidget(m_specialFrame);
+    Special = BuildSpecialSection(prices, QStringLiteral("普通特价："), "Edit4", QStringLiteral("会员特价："), "Edit5", 2);
+    Edit4 = Special.first;
+    Edit5 = Special.second;
+    pv->addWidget(Special.frame);
     main->addWidget(prices);
 
     // 会员折扣方案
@@ -176,7 +157,6 @@ TF_selectcxsp::TF_selectcxsp(QWidget* parent) : QDialog(parent)
     connect(Edit4, &QLineEdit::textEdited, this, [this](const QString& t) { Edit5->setText(t); });
     connect(CheckBox2, &QCheckBox::toggled, this, &TF_selectcxsp::specialToggled);
     MoveOnEnter({Edit1, Edit2, Edit3, Edit4, Edit5});
-    m_specialFrame->setEnabled(false);
     resize(720, 640);
 }
 
@@ -184,7 +164,7 @@ TF_selectcxsp::~TF_selectcxsp() = default;
 
 void TF_selectcxsp::specialToggled(bool on)
 {
-    m_specialFrame->setEnabled(on);
+    Special.frame->setEnabled(on);
     if (on) {
         Edit4->setText(Edit1->text());
         Edit5->setText(Edit1->text());
@@ -216,23 +196,23 @@ void TF_selectcxsp::Fill(const TMyADOQuery& row)
         QSignalBlocker block(CheckBox2);
         CheckBox2->setChecked(special);
     }
-    m_specialFrame->setEnabled(special);
-    RadioButton1->setChecked(true);
+    Special.frame->setEnabled(special);
+    Special.none->setChecked(true);
     if (special) {
         Edit4->setText(MoneyText(row.FieldByName("tjje").AsCurrency()));
         Edit5->setText(MoneyText(row.FieldByName("hytjje").AsCurrency()));
         const int zt = row.FieldByName("rq_zt").AsInteger();
         if (zt == 1) {
-            RadioButton2->setChecked(true);
+            Special.range->setChecked(true);
             const QDate d1 = QDate::fromString(row.FieldByName("rq1").AsString(), QStringLiteral("yyyy-MM-dd"));
             const QDate d2 = QDate::fromString(row.FieldByName("rq2").AsString(), QStringLiteral("yyyy-MM-dd"));
-            if (d1.isValid()) DateTimePicker1->setDate(d1);
-            if (d2.isValid()) DateTimePicker2->setDate(d2);
+            if (d1.isValid()) Special.from->setDate(d1);
+            if (d2.isValid()) Special.to->setDate(d2);
         } else if (zt == 2) {
-            RadioButton3->setChecked(true);
+            Special.weekdays->setChecked(true);
             const QString mask = row.FieldByName("rq3").AsString();
-            for (int i = 0; i < WeekBoxes.size(); ++i)
-                WeekBoxes[i]->setChecked(i < mask.size() && mask.at(i) == QLatin1Char('1'));
+            for (int i = 0; i < Special.weekBoxes.size(); ++i)
+                Special.weekBoxes[i]->setChecked(i < mask.size() && mask.at(i) == QLatin1Char('1'));
         }
     }
 
@@ -268,8 +248,7 @@ SingleSave TF_selectcxsp::Input() const
     s.discountToCategory = CheckBox1->isChecked();
     s.specialPrice = Currency::FromString(Edit4->text());
     s.memberSpecialPrice = Currency::FromString(Edit5->text());
-    s.period = ReadPeriod(CheckBox2->isChecked(), RadioButton1, RadioButton2, DateTimePicker1, DateTimePicker2,
-                          WeekBoxes);
+    s.period = Special.Read(CheckBox2->isChecked());
     s.scheme = RadioButton5->isChecked() ? MemberDiscountScheme::Compound : MemberDiscountScheme::LowestRate;
     s.memberRatesOn = CheckBox3->isChecked();
     s.ratesToCategory = CheckBox4->isChecked();
@@ -285,13 +264,5 @@ void TF_selectcxsp::SaveClick()
         e->setText(MoneyText(Currency::FromString(e->text())));
     Edit3->setText(RateText(NormalRate(Edit3->text())));
     const SingleSave s = Input();
-    if (const auto refusal = CheckPeriod(s.period)) {
-        MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
-        if (*refusal == kStartAfterEnd) DateTimePicker1->setFocus();
-        return;
-    }
-    SaveMessages messages;
-    messages.done.clear();
-    if (!SaveWithWait(this, [&] { SaveSingle(s); }, messages)) return; // stays open with the input
-    accept();
+    SavePriceDialog(this, Special, s.period, [&] { SaveSingle(s); });
 }

@@ -4,6 +4,7 @@
 // discount scheme and the rates per member type. 保存(F5) saves in one transaction and closes with
 // OK only when the save committed; after a failure the dialog stays open with the input.
 
+#include "sales/promo/PromoForms.h"
 #include "sales/promo/PromoStore.h"
 
 #include <QDialog>
@@ -47,15 +48,9 @@ public:
     QCheckBox* CheckBox2 = nullptr; // 启用特价商品
     QCheckBox* CheckBox3 = nullptr; // 启用会员等级分类优惠方案
     QCheckBox* CheckBox4 = nullptr; // member-type rates for the category
-    QRadioButton* RadioButton1 = nullptr; // 无特价期限
-    QRadioButton* RadioButton2 = nullptr; // 该商品按日期限特价
-    QRadioButton* RadioButton3 = nullptr; // 该商品按指定星期特价
     QRadioButton* RadioButton4 = nullptr; // 按折扣率最低方式
     QRadioButton* RadioButton5 = nullptr; // 按折上折方式
-    QDateEdit* DateTimePicker1 = nullptr;
-    QDateEdit* DateTimePicker2 = nullptr;
-    QList<QCheckBox*> WeekBoxes; // 星期日, 星期一 .. 星期六 (objectNames Week0..Week6)
-    QStackedWidget* PeriodPages = nullptr;
+    Promo::SpecialSection Special; // 普通特价 (Edit4), 会员特价 (Edit5) and the period
     DataGrid* DBGridEh1 = nullptr; // member types
     QWidget* DetailPanel = nullptr;
 
@@ -73,5 +68,4 @@ private:
     QList<RateRow> m_rates;
     Currency m_retailPrice; // 原始售价 of the member grid
     QStandardItemModel* m_rateModel = nullptr;
-    QWidget* m_specialFrame = nullptr;
 };

@@ -2,32 +2,16 @@
 // An account set with the data module and a logged-in operator, and the goods, categories and
 // member types that the promotion tests share.
 
-#include "core/dm/Globals.h"
-#include "core/dm/TDM.h"
-#include "platform/AppHome.h"
-#include "tests/harness/DbTest.h"
-
-#include <QTemporaryDir>
-#include <memory>
+#include "tests/core/dm/DmFixture.h"
 
 namespace yytest {
 
-class PromoTest : public DbTest {
+class PromoTest : public DmTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        ASSERT_TRUE(m_home.isValid());
-        AppHome::SetPath(m_home.path());
-        m_dm = std::make_unique<TDM>();
-        ResetSessionState();
+        DmTest::SetUp();
         CurrentUserName = QStringLiteral("张三");
-    }
-    void TearDown() override
-    {
-        m_dm.reset();
-        ResetSessionState();
-        DbTest::TearDown();
     }
 
     void addGoods(const QString& code, const QString& name, const QString& category, const QString& retail,
@@ -58,10 +42,6 @@ protected:
         return scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + where, values).toInt();
     }
     QString text(const QString& sql, const QVariantList& values = {}) { return scalar(sql, values).toString(); }
-
-private:
-    QTemporaryDir m_home;
-    std::unique_ptr<TDM> m_dm;
 };
 
 } // namespace yytest

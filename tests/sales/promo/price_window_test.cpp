@@ -119,15 +119,15 @@ TEST_F(PriceForms, StartAfterEndStopsWithFocusOnTheStartDate)
     showDialog(&d);
     yytest::click(&d, "CheckBox2");
     yytest::click(&d, "RadioButton2");
-    d.DateTimePicker1->setDate(QDate(2026, 12, 2));
-    d.DateTimePicker2->setDate(QDate(2026, 12, 1));
+    d.Special.from->setDate(QDate(2026, 12, 2));
+    d.Special.to->setDate(QDate(2026, 12, 1));
     yytest::MsgBoxScript boxes;
     boxes.answer(QMessageBox::Ok);
     QTest::keyClick(&d, Qt::Key_F5);
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("特价开始日期大于截止日期，请重新设置！"));
     EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统信息"));
-    EXPECT_TRUE(d.DateTimePicker1->hasFocus());
+    EXPECT_TRUE(d.Special.from->hasFocus());
     EXPECT_EQ(count(QStringLiteral("Part_Money")), 0);
 }
 
