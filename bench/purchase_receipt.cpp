@@ -1,5 +1,5 @@
-// A purchase receipt of 20 lines at shop scale (100,000 goods, 1,000,000 movement rows, two years of
-// documents):
+// A purchase receipt of 20 lines at shop scale (1,000,000 movement rows, 30,000 receipts and 200,000
+// sales over two years, 10,000 goods):
 //   - posted by the receipt posting (lines read with their goods, stock row locked and written,
 //     movement through p_Insert_StockSP, header through p_SaveRK, log row), against the bare
 //     statements it needs (the same stock reads and writes, movement inserts, last-price updates,
@@ -17,6 +17,7 @@
 #include "core/docs/DocumentNumbers.h"
 #include "core/docs/Documents.h"
 #include "purchasing/ReceiptPosting.h"
+#include "tests/harness/TestCluster.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -30,6 +31,9 @@ const int kLines = 20;
 const int kReceipts = 1000;
 const int kWindow = 100;
 const QString kWarehouse = QStringLiteral("总仓");
+// A million movement rows and two years of documents; fewer goods and members than a big shop,
+// which a receipt does not read, so that the set fits on a small disk.
+const yybench::ShopScale kScale{10000, 1000, 30000, 200000, 50000};
 
 QString goodsId(int i)
 {
@@ -42,7 +46,18 @@ QSqlDatabase shop()
 {
     static std::unique_ptr<TRmoHelper> rmo;
     static QSqlDatabase db = [] {
-        QSqlDatabase d = yybench::OpenShopCopy(kMainConnection);
+        auto& cluster = yytest::TestCluster::Instance();
+        {
+            // The generator writes a million rows in one transaction: keep the cluster's log small.
+            QSqlDatabase admin = cluster.Connect(QStringLiteral("yybench_admin"), cluster.CreateDatabase());
+            QSqlQuery q(admin);
+            q.exec(QStringLiteral("alter system set max_wal_size = '96MB'"));
+            q.exec(QStringLiteral("select pg_reload_conf()"));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("yybench_admin"));
+        // The generated set itself (no copy of it): this program is its only user.
+        QSqlDatabase d = cluster.Connect(kMainConnection, yybench::ShopTemplate(kScale));
         QSqlQuery q(d);
         q.exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Lately_PurchasePrice)"
                               " select 'R' || lpad(g::text, 2, '0'), '进货药' || g, '盒',"

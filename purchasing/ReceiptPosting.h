@@ -54,7 +54,8 @@ private:
 
 // The lines of the staged receipt `docId` priced above their goods' last purchase price by more
 // than `tolerance`, as the alert lists them; none when tolerance is 0 (no query is run) or for
-// goods never bought (last purchase price 0). Prices compare per base unit.
+// goods never bought (last purchase price 0). Prices compare per base unit (a split-off line at
+// dj × Unit_Connec), as the last purchase price is kept.
 QStringList PriceAlertLines(const QString& docId, Currency tolerance);
 // The question the window asks before posting (Yes/No, No preselected, title "系统提示"); empty
 // when there is nothing to ask.

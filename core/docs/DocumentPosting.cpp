@@ -358,7 +358,11 @@ PostingOutcome DocumentPosting::Post()
         return out;
     }
     out.kind = PostingOutcome::Posted;
-    AfterCommit();
+    try {
+        AfterCommit();
+    } catch (...) {
+        // the document is posted; what follows the commit cannot undo it
+    }
     return out;
 }
 

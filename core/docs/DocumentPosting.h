@@ -202,7 +202,7 @@ protected:
     virtual void WriteHeader() {}
     // The operation log row; empty writes none.
     virtual QString UseLogText() const { return QString(); }
-    // After the commit (nothing of the posting can fail here any more).
+    // After the commit. An error here is ignored: the document is posted.
     virtual void AfterCommit() {}
 
     // ---- Helpers for the hooks (inside the transaction, on the main connection).

@@ -1,5 +1,7 @@
 -- Staged purchase lines priced above the goods' last purchase price by more than the allowed
--- margin; goods never bought before are not checked.
+-- margin; goods never bought before are not checked. The last purchase price is per base unit
+-- (P_Unit), so a line in the split-off unit P_A_Unit compares its price per base unit
+-- (dj × Unit_Connec), which is also the dj returned for it.
 DROP FUNCTION IF EXISTS p_PurchasePrice
 GO
 CREATE OR REPLACE FUNCTION p_PurchasePrice(id varchar, PurchasePrice_TS numeric)
@@ -7,13 +9,19 @@ RETURNS TABLE (P_ID varchar, P_Name varchar, dj numeric, Lately_PurchasePrice nu
 LANGUAGE plpgsql STABLE AS $$
 BEGIN
   RETURN QUERY
-  SELECT t.P_ID::varchar, g.P_Name::varchar, t.dj::numeric, g.Lately_PurchasePrice::numeric
-    FROM T_Table t
-    JOIN PartBasic g ON g.P_ID = t.P_ID
-   WHERE t.id = p_PurchasePrice.id
-     AND coalesce(g.Lately_PurchasePrice, 0) <> 0
-     AND t.dj > g.Lately_PurchasePrice + coalesce(p_PurchasePrice.PurchasePrice_TS, 0)
-   ORDER BY t.Auto_ID;
+  SELECT x.P_ID, x.P_Name, x.dj, x.Lately_PurchasePrice
+    FROM (SELECT t.Auto_ID, t.P_ID::varchar AS P_ID, g.P_Name::varchar AS P_Name,
+                 (CASE WHEN coalesce(t.T_P_Unit, '') <> '' AND t.T_P_Unit <> coalesce(g.P_Unit, '')
+                            AND t.T_P_Unit = g.P_A_Unit
+                       THEN t.dj * coalesce(g.Unit_Connec, 0)
+                       ELSE t.dj END)::numeric AS dj,
+                 g.Lately_PurchasePrice::numeric AS Lately_PurchasePrice
+            FROM T_Table t
+            JOIN PartBasic g ON g.P_ID = t.P_ID
+           WHERE t.id = p_PurchasePrice.id
+             AND coalesce(g.Lately_PurchasePrice, 0) <> 0) x
+   WHERE x.dj > x.Lately_PurchasePrice + coalesce(p_PurchasePrice.PurchasePrice_TS, 0)
+   ORDER BY x.Auto_ID;
 END;
 $$
 GO

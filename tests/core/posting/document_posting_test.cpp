@@ -165,4 +165,94 @@ TEST_F(PostingSkeleton, RefusalAndFailureLeaveNothingAndReattachTheHandler)
     EXPECT_EQ(docs::StagedLines("BY1").size(), 2);
 }
 
+// An out-going sheet: every line takes its base quantity out of the lots of warehouse "库" and
+// records what it took on its movement row.
+class OutPosting : public docs::DocumentPosting {
+public:
+    OutPosting(const QString& doc, docs::UnusableLot unusable)
+        : DocumentPosting(doc, QDate(2026, 12, 1)), m_unusable(unusable)
+    {
+    }
+    QStringList taken;   // per line: "none" or the cost and the quantity taken
+
+protected:
+    void PostLine(const docs::PostingLine& line) override
+    {
+        const std::optional<LotConsumption> c = ConsumeLots(line, QStringLiteral("库"), false, m_unusable);
+        docs::Movement m;
+        m.Zt = 9;
+        m.P_ID = line.P_ID;
+        m.W_Name = QStringLiteral("库");
+        m.Sl = line.sl;
+        m.T_SL = m.Unit_SL = line.base.q;
+        m.ph = line.ph;
+        const int row = InsertMovement(m);
+        if (!c) {
+            taken << QStringLiteral("none");
+            return;
+        }
+        Lots().RecordTaken(row, *c);
+        taken << docs::PlainNumber(c->cost) + QLatin1Char('/') + docs::PlainNumber(c->taken);
+    }
+
+private:
+    docs::UnusableLot m_unusable;
+};
+
+TEST_F(PostingSkeleton, LinesTakeTheirBaseQuantityFromTheLotsTheirGoodsUse)
+{
+    exec("insert into PartBasic (P_ID, P_Name, P_Unit, P_A_Unit, Unit_Connec, P_Costing, PH_YN) values"
+         " ('F', '先进', '盒', '把', 10, '先进先出法', 0), ('W', '平均', '盒', '', 0, '加权平均法', 0),"
+         " ('P', '批号', '盒', '', 0, '加权平均法', 1)");
+    auto lot = [&](const char* p, const char* w, const char* ph, const char* dj, const char* q) {
+        return scalar("insert into StockChange (id, Zt, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL, ph) values"
+                      " ('RK', 2, :v0, :v1, cast(:v2 as numeric), cast(:v3 as numeric), cast(:v3 as numeric),"
+                      " cast(:v3 as numeric), :v4) returning Auto_ID",
+                      {QString::fromLatin1(p), QString::fromUtf8(w), QString::fromLatin1(dj), QString::fromLatin1(q),
+                       QString::fromLatin1(ph)})
+            .toInt();
+    };
+    lot("F", "库", "", "2", "1");
+    lot("F", "库", "", "3", "5");
+    lot("W", "库", "", "2", "5");
+    const int b1 = lot("P", "库", "B1", "4", "2");
+    lot("P", "库", "B1", "5", "3");
+    const int elsewhere = lot("P", "别处", "B1", "9", "3");
+
+    auto stageLot = [&](const QString& doc, const char* p, const char* sl, const QString& unit, const char* ph, int tId) {
+        docs::DocLine l;
+        l.P_ID = QString::fromLatin1(p);
+        l.sl = C(sl);
+        l.dj = C("1");
+        l.T_P_Unit = unit;
+        l.ph = QString::fromLatin1(ph);
+        l.t_id = tId;
+        docs::StageLine(doc, CurrentUserName, l);
+    };
+    // 15 把 of F are 1.5 盒: the oldest lot and half of the next; W takes no lots; P takes from its lot.
+    stageLot("BS1", "F", "15", "把", "", 0);
+    stageLot("BS1", "W", "1", "盒", "", 0);
+    stageLot("BS1", "P", "3", "盒", "B1", b1);
+    OutPosting ok(QStringLiteral("BS1"), docs::UnusableLot::Refuse);
+    ASSERT_TRUE(ok.Post().Ok());
+    EXPECT_EQ(ok.taken, (QStringList{"3.5/1.5", "none", "13/3"}));
+    EXPECT_EQ(Currency::FromVariant(scalar("select sum(T_SL) from StockChange where Zt = 2 and P_ID = 'F'")), C("4.5"));
+    EXPECT_EQ(Currency::FromVariant(scalar("select Lot_SL from StockChange where id = 'BS1' and P_ID = 'F'")),
+              C("1.5"));
+
+    // A chosen lot of another warehouse: refused where the posting refuses it ...
+    stageLot("BS2", "P", "1", "盒", "B1", elsewhere);
+    OutPosting refusing(QStringLiteral("BS2"), docs::UnusableLot::Refuse);
+    const docs::PostingOutcome out = refusing.Post();
+    EXPECT_EQ(out.kind, docs::PostingOutcome::Failed);
+    EXPECT_TRUE(out.message.contains(QStringLiteral("B1"))) << out.message.toStdString();
+    EXPECT_EQ(scalar("select count(*) from StockChange where id = 'BS2'").toInt(), 0);
+    EXPECT_EQ(Currency::FromVariant(scalar("select T_SL from StockChange where Auto_ID = :v0", {elsewhere})), C("3"));
+    // ... and taken from the batch's lots of the line's own warehouse where it takes them.
+    OutPosting taking(QStringLiteral("BS2"), docs::UnusableLot::TakeBatchLots);
+    ASSERT_TRUE(taking.Post().Ok());
+    EXPECT_EQ(taking.taken, (QStringList{"5/1"}));
+    EXPECT_EQ(Currency::FromVariant(scalar("select T_SL from StockChange where Auto_ID = :v0", {elsewhere})), C("3"));
+}
+
 } // namespace

@@ -105,7 +105,7 @@ TEST_F(OrderReceipt, ReceivedInPartParkedThenInFull)
     EXPECT_EQ(money("select Part_SL from Stock where P_ID = 'B'"), C("5"));
 }
 
-TEST_F(OrderReceipt, AReturnRecordsTheReceiptItMarkedAndWhetherItSetTheMark)
+TEST_F(OrderReceipt, AReturnRecordsTheDocumentItMarkedAndWhetherItSetTheMark)
 {
     stage("RK1", "A", "4", "3");
     ASSERT_TRUE(post("RK1", QString()).Ok());
@@ -121,6 +121,17 @@ TEST_F(OrderReceipt, AReturnRecordsTheReceiptItMarkedAndWhetherItSetTheMark)
     EXPECT_EQ(scalar("select th_zt from PJ_RK where id = 'RK1'").toInt(), 1);
     EXPECT_EQ(taken("CT1"), (QStringList{"2 RK1 1"}));
     EXPECT_EQ(taken("CT2"), (QStringList{"2 RK1 0"}));
+
+    // The customer side keeps its marks the same way.
+    exec("insert into PJ_CK (id, Date_Time, dj_zt, U_Name) values ('CK1', '2026-12-14 09:00:00', 1, '张三')");
+    docs::CkDoc r;
+    r.id = QStringLiteral("XT1");
+    r.Date_Time = QStringLiteral("2026-12-14 10:00:00");
+    r.dj_zt = 2;
+    r.th_id = QStringLiteral("CK1");
+    InTransaction([&] { docs::SaveCK(r); });
+    EXPECT_EQ(scalar("select th_zt from PJ_CK where id = 'CK1'").toInt(), 1);
+    EXPECT_EQ(taken("XT1"), (QStringList{"2 CK1 1"}));
 }
 
 TEST_F(OrderReceipt, NumbersAreReservedAndOrdersCountOverAllOperators)

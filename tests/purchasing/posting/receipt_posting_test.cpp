@@ -273,6 +273,7 @@ TEST_F(ReceiptPostingTest, ALineInAnUnknownUnitIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(docs::StagedLines("RK1").size(), 1);
 }
 
+// Prices compare per base unit: the last purchase price is one.
 TEST_F(ReceiptPostingTest, PriceAlertListsLinesAboveTheLastPurchasePriceAndTheTolerance)
 {
     goods("A", kFifo);
@@ -282,9 +283,12 @@ TEST_F(ReceiptPostingTest, PriceAlertListsLinesAboveTheLastPurchasePriceAndTheTo
     stage("RK1", "A", "1", "2.5");   // above 2 + 0.3
     stage("RK1", "B", "1", "2.3");   // within the tolerance
     stage("RK1", "C", "1", "99");    // never bought: no alert
+    stage("RK1", "A", "10", "0.25", QStringLiteral("把"));   // 2.5 per 盒: above
+    stage("RK1", "B", "10", "0.21", QStringLiteral("把"));   // 2.1 per 盒: within
     EXPECT_TRUE(purchasing::PriceAlertQuestion("RK1", Currency()).isEmpty());
     EXPECT_EQ(purchasing::PriceAlertLines("RK1", C("0.3")),
-              (QStringList{QStringLiteral("商品名称：药品A  最近进价：2元  本次进价：2.5元")}));
+              (QStringList{QStringLiteral("商品名称：药品A  最近进价：2元  本次进价：2.5元"),
+                           QStringLiteral("商品名称：药品A  最近进价：2元  本次进价：2.5元")}));
     EXPECT_TRUE(purchasing::PriceAlertQuestion("RK1", C("0.3"))
                     .startsWith(QStringLiteral("下列商品进货价出现异常，请确认是否继续过账？\n商品名称：药品A")));
 }
