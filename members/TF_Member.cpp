@@ -85,6 +85,10 @@ TF_Member::TF_Member(QWidget* parent) : ListWindow(QStringLiteral("F_Member"), Q
     Toolbar.Button(QStringLiteral("ToolButton8"))->setToolTip(ShortcutTip(Qt::Key_Escape));
     buildSearchBar();
     connect(Grid, &DataGrid::rowActivated, this, &TF_Member::EditClick);
+    connect(Grid, &DataGrid::currentSourceRowChanged, this, [this] {
+        const QString id = CurrentId();
+        if (!id.isEmpty()) m_current = id;
+    });
     // The grid's menu is the window's own: every entry behind its right.
     for (QWidget* source : {static_cast<QWidget*>(Grid), static_cast<QWidget*>(Grid->View())}) {
         disconnect(source, &QWidget::customContextMenuRequested, this, nullptr);
@@ -241,7 +245,9 @@ void TF_Member::AfterQuery()
 {
     if (Query.IsEmpty()) return;
     int row = 0;
-    if (!m_locate.isEmpty() && Query.Locate(QStringLiteral("M_ID"), m_locate)) row = Query.RecNo() - 1;
+    // The member asked for, else the one that was current (a re-read after a change elsewhere).
+    const QString target = m_locate.isEmpty() ? m_current : m_locate;
+    if (!target.isEmpty() && Query.Locate(QStringLiteral("M_ID"), target)) row = Query.RecNo() - 1;
     Grid->SetCurrentSourceRow(row);
     Query.SetRecNo(row + 1);
 }
