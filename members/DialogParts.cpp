@@ -1,6 +1,7 @@
 #include "members/DialogParts.h"
 
 #include "appkit/SaveAction.h"
+#include "core/db/TMyADOQuery.h"
 #include "platform/MsgBox.h"
 
 #include <QHBoxLayout>
@@ -37,4 +38,28 @@ bool SaveOrRefuse(QWidget* parent, const std::function<std::optional<QString>()>
         if (auto* e = qobject_cast<QLineEdit*>(focusOnRefusal)) e->selectAll();
     }
     return false;
+}
+
+bool Tried(QWidget* parent, const std::function<bool()>& step)
+{
+    try {
+        return step();
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), parent);
+    }
+    return false;
+}
+
+bool AskAndDelete(QWidget* parent, const std::function<std::optional<QString>()>& refusal, const QString& question,
+                  const std::function<std::optional<QString>()>& remove)
+{
+    return Tried(parent, [&] {
+        std::optional<QString> no = refusal();
+        if (!no) {
+            if (!MsgBox::YesNo(question, QStringLiteral("系统提示"), parent)) return false;
+            no = remove();
+        }
+        if (no) MsgBox::Info(*no, QStringLiteral("系统信息"), parent);
+        return !no;
+    });
 }

@@ -18,3 +18,9 @@ QHBoxLayout* RightAlignedRow(const QList<QWidget*>& widgets);
 // refusal under "系统信息" with the focus then on `focusOnRefusal`. True when it saved.
 bool SaveOrRefuse(QWidget* parent, const std::function<std::optional<QString>()>& save,
                   QWidget* focusOnRefusal = nullptr);
+// Runs a step that reads the database: a database error is shown (it returns false then).
+bool Tried(QWidget* parent, const std::function<bool()>& step);
+// A deletion as the windows ask it: the refusal, if any, under "系统信息"; else the question (Yes/No,
+// No preselected); on Yes the deletion, whose own refusal is shown the same way. True when deleted.
+bool AskAndDelete(QWidget* parent, const std::function<std::optional<QString>()>& refusal, const QString& question,
+                  const std::function<std::optional<QString>()>& remove);

@@ -85,6 +85,10 @@ TF_Member::TF_Member(QWidget* parent) : ListWindow(QStringLiteral("F_Member"), Q
     Toolbar.Button(QStringLiteral("ToolButton8"))->setToolTip(ShortcutTip(Qt::Key_Escape));
     buildSearchBar();
     connect(Grid, &DataGrid::rowActivated, this, &TF_Member::EditClick);
+    connect(Grid, &DataGrid::currentSourceRowChanged, this, [this] {
+        const QString id = CurrentId();
+        if (!id.isEmpty()) m_current = id;
+    });
     // The grid's menu is the window's own: every entry behind its right.
     for (QWidget* source : {static_cast<QWidget*>(Grid), static_cast<QWidget*>(Grid->View())}) {
         disconnect(source, &QWidget::customContextMenuRequested, this, nullptr);
@@ -241,7 +245,9 @@ void TF_Member::AfterQuery()
 {
     if (Query.IsEmpty()) return;
     int row = 0;
-    if (!m_locate.isEmpty() && Query.Locate(QStringLiteral("M_ID"), m_locate)) row = Query.RecNo() - 1;
+    // The member asked for, else the one that was current (a re-read after a change elsewhere).
+    const QString target = m_locate.isEmpty() ? m_current : m_locate;
+    if (!target.isEmpty() && Query.Locate(QStringLiteral("M_ID"), target)) row = Query.RecNo() - 1;
     Grid->SetCurrentSourceRow(row);
     Query.SetRecNo(row + 1);
 }
@@ -286,12 +292,7 @@ void TF_Member::EditClick()
     const QString id = CurrentId();
     if (id.isEmpty() || !CheckRight(Right::Member_Edit, this)) return;
     auto editor = std::make_unique<TF_MemberBasic>(this);
-    try {
-        if (!editor->EditMember(id)) return;
-    } catch (const EDatabaseError& e) {
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
-        return;
-    }
+    if (!Tried(this, [&] { return editor->EditMember(id); })) return;
     runEditor(editor.release());
 }
 
@@ -299,21 +300,14 @@ void TF_Member::DeleteClick()
 {
     const QString id = CurrentId();
     if (id.isEmpty() || !CheckRight(Right::Member_Delete, this)) return;
-    try {
-        if (MemberStore::HasCounterBusiness(id)) {
-            MsgBox::Info(QStringLiteral("该会员已经发生过业务，不能删除！"), QStringLiteral("系统信息"), this);
-            return;
-        }
-        if (!MsgBox::YesNo(QStringLiteral("是否要删除该会员信息?"), QStringLiteral("系统提示"), this)) return;
-        if (const auto refusal = MemberStore::Delete(id)) {
-            MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
-            return;
-        }
-    } catch (const EDatabaseError& e) {
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
-        return;
-    }
-    AnnounceDataChange(DataKind::Members, id); // the list re-reads on the notice
+    const bool deleted = AskAndDelete(
+        this,
+        [&]() -> std::optional<QString> {
+            if (MemberStore::HasCounterBusiness(id)) return QStringLiteral("该会员已经发生过业务，不能删除！");
+            return std::nullopt;
+        },
+        QStringLiteral("是否要删除该会员信息?"), [&] { return MemberStore::Delete(id); });
+    if (deleted) AnnounceDataChange(DataKind::Members, id); // the list re-reads on the notice
 }
 
 void TF_Member::ExportMembers()
@@ -341,12 +335,7 @@ void TF_Member::CardChangeClick()
     const QString id = CurrentId();
     if (id.isEmpty() || !CheckRight(Right::Member_CardChange, this)) return;
     TF_M_Change dialog(this);
-    try {
-        if (!dialog.LoadMember(id)) return;
-    } catch (const EDatabaseError& e) {
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
-        return;
-    }
+    if (!Tried(this, [&] { return dialog.LoadMember(id); })) return;
     if (dialog.exec() != QDialog::Accepted) return;
     Requery(dialog.NewId());
 }
@@ -377,12 +366,7 @@ void TF_Member::TypeEditClick()
     if (row < 0 || !CheckRight(Right::Member_Types, this)) return;
     const int id = typeValue(row, "id").toInt();
     TF_M_TypeBasic editor(this);
-    try {
-        if (!editor.EditType(id)) return;
-    } catch (const EDatabaseError& e) {
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
-        return;
-    }
+    if (!Tried(this, [&] { return editor.EditType(id); })) return;
     if (editor.exec() != QDialog::Accepted) return;
     QueryTypes();
     TypeGrid->SetCurrentSourceRow(row);
@@ -402,20 +386,10 @@ void TF_Member::TypeDeleteClick()
     if (row < 0 || !CheckRight(Right::Member_Types, this)) return;
     const int id = typeValue(row, "id").toInt();
     const QString name = typeValue(row, "M_T_Name").toString();
-    try {
-        if (const auto refusal = MemberTypeStore::DeleteRefusal(id)) {
-            MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
-            return;
-        }
-        if (!MsgBox::YesNo(QStringLiteral("是否要删除该会员类型?"), QStringLiteral("系统提示"), this)) return;
-        if (const auto refusal = MemberTypeStore::Delete(id)) {
-            MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
-            return;
-        }
-    } catch (const EDatabaseError& e) {
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+    if (!AskAndDelete(
+            this, [&] { return MemberTypeStore::DeleteRefusal(id); }, QStringLiteral("是否要删除该会员类型?"),
+            [&] { return MemberTypeStore::Delete(id); }))
         return;
-    }
     const int item = ComboBox1->findText(name);
     if (item > 0) {
         if (ComboBox1->currentIndex() == item) ComboBox1->setCurrentIndex(0);

@@ -69,4 +69,5 @@ private:
 
     TDataSetModel* m_typeModel = nullptr;
     QString m_locate;
+    QString m_current; // the member last current in the list
 };

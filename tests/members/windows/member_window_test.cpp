@@ -265,6 +265,12 @@ TEST_F(MemberWindowTest, DeleteAsksAndCardChangeMovesTheList)
         EXPECT_EQ(boxes.shown().last().defaultButton, QMessageBox::No);
     }
     EXPECT_EQ(listed(w), (QStringList{"00001", "00003"}));
+    // A change announced elsewhere re-reads the list and keeps the member current.
+    QTest::keyClick(w.Grid->View(), Qt::Key_Down);
+    const int runs = w.QueryRuns();
+    AnnounceDataChange(DataKind::Members, QStringLiteral("00001"));
+    EXPECT_EQ(w.QueryRuns(), runs + 1);
+    EXPECT_EQ(w.CurrentId(), QStringLiteral("00003"));
 
     MsgBoxScript boxes;
     boxes.answer(QMessageBox::Ok);
