@@ -264,8 +264,11 @@ QWidget* TF_cxfa::buildPriceTab()
     PreviewModel->setHorizontalHeaderLabels(PreviewFields());
     DBGridEh2->SetDataModel(PreviewModel);
     v->addWidget(DBGridEh2, 1);
-    // Several rows can be selected for the batch adjustment.
-    DBGridEh1->View()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Several rows can be selected (Shift, Ctrl) for the batch adjustment, also after the grid
+    // renewed its settings.
+    auto extended = [this] { DBGridEh1->View()->setSelectionMode(QAbstractItemView::ExtendedSelection); };
+    extended();
+    connect(DBGridEh1->Model(), &QAbstractItemModel::modelReset, this, extended);
     return page;
 }
 

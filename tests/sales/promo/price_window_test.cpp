@@ -249,10 +249,14 @@ TEST_F(PromoWindow, OneHitOfTheSearchOpensTheSingleDialogAndTheListFollows)
 
 TEST_F(PromoWindow, TwoSelectedRowsGoToTheBatchDialog)
 {
+    window->RunPriceList();
     QTableView* view = window->DBGridEh1->View();
-    view->selectionModel()->select(view->model()->index(0, 0),
-                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    view->selectionModel()->select(view->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const auto clickRow = [view](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
+                          view->visualRect(view->model()->index(row, 1)).center());
+    };
+    clickRow(0, Qt::NoModifier);
+    clickRow(2, Qt::ControlModifier);
     EXPECT_EQ(window->SelectedGoods(), (QStringList{QStringLiteral("00001"), QStringLiteral("00003")}));
     yytest::ModalScript modal;
     modal.on(QStringLiteral("F_pltj"), [](QWidget* w) {
@@ -294,6 +298,43 @@ TEST_F(PromoWindow, SchemeTabSwitchesAndDeletes)
     EXPECT_EQ(count(QStringLiteral("cxfa"), QStringLiteral("id=:v0"), {id}), 0);
     EXPECT_EQ(count(QStringLiteral("cxfamx")), 0);
     EXPECT_EQ(window->DBGridEh3->RowCount(), 0);
+}
+
+TEST_F(PromoWindow, AddAndEditSchemesThroughTheDialog)
+{
+    window->PageControl1->setCurrentIndex(1);
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_cxfa_set"), [](QWidget* w) {
+        auto* d = static_cast<TF_cxfa_set*>(w);
+        d->CheckBox1->setChecked(false);
+        for (const char* goods : {"00002", "00003"}) {
+            yytest::type(w, "Edit4", QLatin1String(goods));
+            QTest::keyClick(d->Edit4, Qt::Key_Return);
+            d->AddLineClick();
+        }
+        yytest::type(w, "Edit1", QStringLiteral("00001"));
+        QTest::keyClick(d->Edit1, Qt::Key_Return);
+        QMetaObject::invokeMethod(d, "SaveClick");
+    });
+    yytest::click(window.get(), "ToolButton4");
+    ASSERT_EQ(window->DBGridEh3->RowCount(), 1);
+    EXPECT_EQ(window->LabelGift->text(), QStringLiteral("买1送2"));
+    EXPECT_EQ(window->DBGridEh4->RowCount(), 2);
+
+    // 修改: the dialog holds the scheme's lines; one removed there is gone after the save.
+    modal.on(QStringLiteral("F_cxfa_set"), [](QWidget* w) {
+        auto* d = static_cast<TF_cxfa_set*>(w);
+        EXPECT_TRUE(d->CheckBox3->isHidden());
+        EXPECT_FALSE(d->DateTimePicker1->isEnabled());
+        ASSERT_EQ(d->Gifts().size(), 2);
+        d->DBGridEh1->SetCurrentSourceRow(0);
+        d->DeleteLineClick();
+        QMetaObject::invokeMethod(d, "SaveClick");
+    });
+    yytest::click(window.get(), "ToolButton5");
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(window->LabelGift->text(), QStringLiteral("买1送1"));
+    EXPECT_EQ(text(QStringLiteral("select string_agg(P_ID, ',') from cxfamx")), QStringLiteral("00003"));
 }
 
 TEST_F(PromoWindow, KeysAndTheChangeLog)
