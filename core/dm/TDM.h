@@ -161,6 +161,7 @@ public:
     // Ends another process: SIGTERM, up to `milliseconds` for it to end, then SIGKILL. Never the
     // program's own process, never a process id below 2.
     void TerminateApp(qint64 pid, int milliseconds);
+    // The SMS calls of the data module; the automatic SMS routine (core/sms/AutoSms.h) does the work.
     // Content check of the SMS gateway: empty when the text is accepted, else the reason.
     QString Get_Str(const QString& content);
     // Sends one text to the numbers (one text, numbers separated by line breaks). True only when

@@ -6,8 +6,8 @@
 
 #include "core/dm/Globals.h"
 #include "core/dm/UseLog.h"
+#include "core/sms/AutoSms.h"
 #include "platform/Notice.h"
-#include "platform/sms/SmsGateway.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -197,65 +197,15 @@ void TDM::TerminateApp(qint64 pid, int milliseconds)
 
 QString TDM::SmsSendResultText(int code)
 {
-    switch (code) {
-    case sms::Ok:
-        return QStringLiteral("发送完成！");
-    case sms::DataCheckError:
-        return QStringLiteral("数据校验错误！");
-    case sms::NoBalance:
-        return QStringLiteral("余额不足！");
-    case sms::ContentInvalid:
-        return QStringLiteral("短信内容无效！");
-    case sms::NumbersRefused:
-        return QStringLiteral("部分号码或全部号码群发被拒绝！");
-    case sms::SendNotLoggedIn:
-        return QStringLiteral("用户未登录，请先登录！");
-    case sms::BadFormat:
-        return QStringLiteral("发送格式不正确！");
-    case sms::EmptyNumberOrText:
-        return QStringLiteral("号码为空或发送内容为空！");
-    case sms::NetworkError:
-        return QStringLiteral("网络错误，或调用组件错误！");
-    default:
-        return {};
-    }
+    return AutoSms::ResultText(code);
 }
 
 QString TDM::Get_Str(const QString& content)
 {
-    QString explanation;
-    const int code = TheSmsGateway().SkCheckContent(content.trimmed(), &explanation);
-    if (code == sms::Ok) return {};
-    if (code == sms::NotLoggedIn) return QStringLiteral("用户未登录，请先登录！");
-    explanation = explanation.trimmed();
-    if (!explanation.isEmpty()) return explanation;
-    // A refusal always carries a reason, so that it never reads as an accepted text.
-    const QString text = SmsSendResultText(code);
-    return text.isEmpty() ? QStringLiteral("短信内容无效！") : text;
+    return AutoSms::ContentRefusal(content);
 }
 
 bool TDM::SMS_Send(const QString& numbers, const QString& content, QString& status)
 {
-    const QString phones = numbers.trimmed();
-    const QString text = content.trimmed();
-    if (phones.isEmpty()) {
-        status = QStringLiteral("发送手机号为空");
-        return false;
-    }
-    if (text.isEmpty()) {
-        status = QStringLiteral("短信内容为空");
-        return false;
-    }
-    const QString refusal = Get_Str(text);
-    if (!refusal.isEmpty()) {
-        status = refusal;
-        return false;
-    }
-    QString refused;
-    const int code = TheSmsGateway().SkMultiSend(sms::kMessageKind, phones, text, &refused);
-    const QString result = SmsSendResultText(code);
-    if (!result.isEmpty()) status = result;
-    refused = refused.trimmed();
-    if (!refused.isEmpty()) status += QStringLiteral(";发送失败的手机号：") + refused;
-    return code == sms::Ok;
+    return AutoSms::Send(numbers, content, status);
 }
