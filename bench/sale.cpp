@@ -172,7 +172,7 @@ void postBare(const QString& id, int n)
     run(staged);
     TMyADOQuery log;
     log.SQL.Add(QStringLiteral("insert into UseLog (Date_Time, U_Name, Content) values (:t, 'admin', :c)"));
-    log.Param(QStringLiteral("t"), at).Param(QStringLiteral("c"), QStringLiteral("操作员:admin;商品销售;单据号:") + id);
+    log.Param(QStringLiteral("t"), at).Param(QStringLiteral("c"), QString(QStringLiteral("操作员:admin;商品销售;单据号:") + id));
     run(log);
     RmoHelper->CommitTrans();
 }
