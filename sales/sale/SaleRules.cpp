@@ -1,5 +1,7 @@
 #include "sales/sale/SaleRules.h"
 
+#include "core/docs/DocumentPosting.h"
+
 #include <QMap>
 
 namespace sale {
@@ -27,12 +29,7 @@ Currency Commission(int mode, Currency tcMoney, Currency q, Currency lineAmount,
 
 QString Plain(Currency value)
 {
-    QString text = value.ToString(4);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-        if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    }
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    return docs::PlainNumber(value);
 }
 
 QString ShortageList(const QList<CheckLine>& lines)

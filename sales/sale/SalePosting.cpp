@@ -1,0 +1,236 @@
+#include "sales/sale/SalePosting.h"
+
+#include "core/Kinds.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/dm/Globals.h"
+#include "core/stock/StockLots.h"
+
+namespace sale {
+
+namespace {
+
+const QString kManualCost = QStringLiteral("手工指定法");
+
+} // namespace
+
+SaleSettings SaleSettings::Current()
+{
+    SaleSettings s;
+    s.allowNegativeStock = AllowNegativeStock;
+    s.warnStockShortage = WarnStockShortage;
+    s.warnBelowMinimumPrice = WarnBelowMinimumPrice;
+    s.forbidSaleBelowCost = ForbidSaleBelowCost;
+    return s;
+}
+
+SalePosting::SalePosting(SaleSheet sheet, SaleSettings settings, SaleQuestion ask)
+    : DocumentPosting(sheet.id, sheet.date), m_sheet(std::move(sheet)), m_settings(settings), m_ask(std::move(ask))
+{
+}
+
+QList<docs::PostingLine> SalePosting::ReadLines()
+{
+    QList<docs::PostingLine> lines = DocumentPosting::ReadLines();
+    m_goods.clear();
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select g.P_ID, coalesce(g.Kc_SP, 0) as Kc_SP, coalesce(g.tc, 0) as tc,"
+                             " coalesce(g.Tc_Money, 0) as Tc_Money, coalesce(g.P_MinimumPrice, 0) as P_MinimumPrice"
+                             " from PartBasic g where g.P_ID in (select t.P_ID from T_Table t where t.id = :id)"));
+    q.Param(QStringLiteral("id"), DocId());
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        Goods g;
+        g.keptInStock = q.FieldByName("Kc_SP").AsInteger() == 0;
+        g.tc = q.FieldByName("tc").AsInteger();
+        g.tcMoney = q.FieldByName("Tc_Money").AsCurrency();
+        g.minimumPrice = q.FieldByName("P_MinimumPrice").AsCurrency();
+        m_goods.insert(q.FieldByName("P_ID").AsString(), g);
+    }
+    return lines;
+}
+
+QList<CheckLine> SalePosting::CheckLines() const
+{
+    // The stock rows of the sale's goods in the warehouse, read without a lock.
+    struct Row {
+        Currency qty, cost;
+    };
+    QHash<QString, Row> stock;
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select s.P_ID, s.Part_SL, s.Part_CB from Stock s where s.W_Name = :w"
+                             " and s.P_ID in (select t.P_ID from T_Table t where t.id = :id)"));
+    q.Param(QStringLiteral("w"), m_sheet.warehouse).Param(QStringLiteral("id"), DocId());
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+        stock.insert(q.FieldByName("P_ID").AsString(),
+                     {q.FieldByName("Part_SL").AsCurrency(), q.FieldByName("Part_CB").AsCurrency()});
+
+    QList<CheckLine> out;
+    for (const docs::PostingLine& l : Lines()) {
+        const Goods g = GoodsOf(l.P_ID);
+        CheckLine c;
+        c.P_ID = l.P_ID;
+        c.P_Name = l.P_Name;
+        c.keptInStock = g.keptInStock;
+        c.fifo = l.P_Costing == kCostingFifo;
+        c.q = l.base.q;
+        c.sl = l.sl;
+        c.netPerBase = l.base.T_DJ;
+        c.minimumPrice = g.minimumPrice;
+        const auto row = stock.constFind(l.P_ID);
+        c.hasStock = g.keptInStock && row != stock.cend();
+        if (c.hasStock) {
+            c.stockQty = row->qty;
+            c.stockCost = row->cost;
+        }
+        out << c;
+    }
+    return out;
+}
+
+std::optional<QString> SalePosting::Precheck()
+{
+    if (Lines().isEmpty()) return QStringLiteral("请选择商品信息！");
+    const bool stockCheck = !m_settings.allowNegativeStock || m_settings.warnStockShortage;
+    if (!stockCheck && !m_settings.warnBelowMinimumPrice && !m_settings.forbidSaleBelowCost) return std::nullopt;
+    const QList<CheckLine> lines = CheckLines();
+    if (stockCheck) {
+        const QString list = ShortageList(lines);
+        if (!list.isEmpty()) {
+            if (!m_settings.allowNegativeStock) return kShortageRefused + list;
+            if (!m_ask || !m_ask(kShortageQuestion + list)) return QString();
+        }
+    }
+    if (m_settings.warnBelowMinimumPrice) {
+        const QString list = BelowMinimumPriceList(lines);
+        if (!list.isEmpty() && (!m_ask || !m_ask(kBelowMinimumQuestion + list))) return QString();
+    }
+    if (m_settings.forbidSaleBelowCost) {
+        const QString list = BelowCostList(lines);
+        if (!list.isEmpty()) return kBelowCostRefused + list;
+    }
+    return std::nullopt;
+}
+
+bool SalePosting::NeedsManualCost(const docs::PostingLine& line, const docs::StockRow& row) const
+{
+    return GoodsOf(line.P_ID).keptInStock && line.P_Costing == kManualCost && !row.exists;
+}
+
+QString SalePosting::ManualCostWarehouse(const docs::PostingLine&) const
+{
+    return m_sheet.warehouse;
+}
+
+std::optional<Currency> SalePosting::UsableLot(const docs::PostingLine& line) const
+{
+    if (line.t_id == 0) return std::nullopt;
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select T_SL from StockChange where Auto_ID = :id and P_ID = :p and W_Name = :w"
+                             " and Zt in (%1)")
+                  .arg(LotMovementKindsSql()));
+    q.Param(QStringLiteral("id"), line.t_id)
+        .Param(QStringLiteral("p"), line.P_ID)
+        .Param(QStringLiteral("w"), m_sheet.warehouse);
+    q.Open();
+    if (q.IsEmpty()) return std::nullopt;
+    return q.FieldByName("T_SL").AsCurrency();
+}
+
+void SalePosting::PostLine(const docs::PostingLine& line)
+{
+    const Goods goods = GoodsOf(line.P_ID);
+    const Currency q = line.base.q;
+    const bool fifo = line.P_Costing == kCostingFifo;
+    Currency costPerBase;
+    Currency before;
+    std::optional<LotConsumption> taken;
+
+    if (goods.keptInStock) {
+        const docs::StockRow row = ReadStock(line.P_ID, m_sheet.warehouse);
+        before = row.exists ? row.Part_SL : Currency();
+        if (!m_settings.allowNegativeStock && q > before)
+            throw EDatabaseError(QStringLiteral("[%1]库存数量小于销售数量。").arg(line.P_Name));
+        if (fifo && q > before)
+            throw EDatabaseError(
+                QStringLiteral("[%1]使用的是先进先出法，库存数量小于销售数量不能继续操作。").arg(line.P_Name));
+        if (!row.exists) {
+            costPerBase = line.base.T_DJ;
+            if (line.P_Costing == kManualCost) {
+                const std::optional<Currency> asked = ManualCost(line.P_ID, m_sheet.warehouse);
+                // The row was there when the costs were asked and is gone now: ask again.
+                if (!asked)
+                    throw EDatabaseError(QStringLiteral("药品[%1]的库存在保存时被删除，请重新保存。").arg(line.P_Name));
+                costPerBase = *asked;
+            }
+            InsertStock(m_sheet.warehouse, line.P_ID, -q, costPerBase);
+        } else {
+            costPerBase = row.Part_CB;
+            UpdateStock(m_sheet.warehouse, line.P_ID, -q, costPerBase);
+        }
+
+        // Lots, in base units.
+        if (line.PH_YN) {
+            const std::optional<Currency> lot = UsableLot(line);
+            if (lot && *lot < q)
+                throw EDatabaseError(QStringLiteral("药品批号[%1]的库存数量小于销售数量\r库存数量：[%2]；销售数量：[%3]")
+                                         .arg(line.ph, Plain(*lot), Plain(q)));
+            // A line without a usable lot takes its batch's lots; what they lack is charged below
+            // zero (the stock row above is what refuses a shortage).
+            taken = ConsumeLots(line, m_sheet.warehouse, lot ? m_settings.allowNegativeStock : true,
+                                docs::UnusableLot::TakeBatchLots);
+            if (!lot && fifo && !q.IsZero() && taken) costPerBase = taken->cost / q;
+        } else if (fifo && !q.IsZero()) {
+            taken = ConsumeLots(line, m_sheet.warehouse, m_settings.allowNegativeStock, docs::UnusableLot::TakeBatchLots);
+            if (taken) costPerBase = taken->cost / q;
+        }
+    }
+
+    const Currency costPerLine = line.base.PerLineUnit(costPerBase);
+    docs::Movement m;
+    m.Zt = int(StockMovementKind::Sale);
+    m.Ztsm = Ztsm::Sale;
+    m.P_ID = line.P_ID;
+    m.Dj = line.dj;
+    m.Sl = line.sl;
+    m.Cb = costPerLine;
+    m.W_Name = m_sheet.warehouse;
+    m.DW_Name = m_sheet.customerName;
+    m.bz = line.bz;
+    m.Settlement = m_sheet.settlement;
+    m.DW_ID = m_sheet.customerId;
+    m.Personnel_Name = m_sheet.employee;
+    m.KC_sl = goods.keptInStock ? before - q : Currency();
+    m.InvoiceNO = m_sheet.invoice;
+    m.T_P_Unit = line.T_P_Unit;
+    m.T_P_Tm = line.T_P_Tm;
+    m.Useful_Life = line.Useful_Life;
+    m.T_SL = q;
+    m.Unit_SL = q;
+    m.T_DJ = line.base.T_DJ;
+    m.tcje = Commission(goods.tc, goods.tcMoney, line.sl, line.zje, costPerLine);
+    m.dzl = line.dzl;
+    m.SC_Date = line.SC_Date;
+    m.ph = line.ph;
+    const int rowId = InsertMovement(m);
+    if (taken) Lots().RecordTaken(rowId, *taken);
+}
+
+void SalePosting::WriteHeader()
+{
+    SaleSheet s = m_sheet;
+    if (s.userName.isEmpty()) s.userName = CurrentUserName;
+    if (s.chainId.isEmpty()) s.chainId = CurrentChainID;
+    docs::SaveCK(SaleHeader(s, DateTime()));
+}
+
+QString SalePosting::UseLogText() const
+{
+    Currency total;
+    for (const docs::PostingLine& l : Lines()) total += l.sl;
+    SaleSheet s = m_sheet;
+    if (s.userName.isEmpty()) s.userName = CurrentUserName;
+    return SaleUseLogText(s, int(Lines().size()), total);
+}
+
+} // namespace sale

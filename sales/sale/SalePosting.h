@@ -1,0 +1,68 @@
+#pragma once
+// Posting a back-office sale: every line leaves the warehouse's stock (in base units), takes its
+// quantity from the lots its goods keeps (the chosen lot and its batch, or first in, first out),
+// pays the salesman's commission, and becomes one movement row (StockChange kind 4 "商品销售");
+// the header goes to PJ_CK through p_SaveCK, which moves the customer's balance, books the money
+// received and consumes the pending sheet or sales order the lines came from; the operation is
+// logged. All of it commits together or not at all; on a failure the staged lines stay.
+//
+// Headless: the sale window hands over its sheet, answers the questions of the checks before the
+// posting (stock shortage, minimum price) and the manual-cost callback, then calls Post(). A
+// Refused outcome with an empty message means the operator said No to a question (nothing to show).
+
+#include "core/docs/DocumentPosting.h"
+#include "sales/sale/SaleRules.h"
+
+#include <QHash>
+#include <functional>
+
+namespace sale {
+
+// The program-wide switches a sale obeys.
+struct SaleSettings {
+    bool allowNegativeStock = false;
+    bool warnStockShortage = false;
+    bool warnBelowMinimumPrice = false;
+    bool forbidSaleBelowCost = false;
+    // The switches as the program holds them (Sys_Setup).
+    static SaleSettings Current();
+};
+
+// Asks the operator a Yes/No question ("系统提示", No preselected); true for Yes.
+using SaleQuestion = std::function<bool(const QString& text)>;
+
+class SalePosting : public docs::DocumentPosting {
+public:
+    SalePosting(SaleSheet sheet, SaleSettings settings, SaleQuestion ask);
+
+    const SaleSheet& Sheet() const { return m_sheet; }
+
+protected:
+    QList<docs::PostingLine> ReadLines() override;
+    std::optional<QString> Precheck() override;
+    bool NeedsManualCost(const docs::PostingLine& line, const docs::StockRow& row) const override;
+    QString ManualCostWarehouse(const docs::PostingLine& line) const override;
+    void PostLine(const docs::PostingLine& line) override;
+    void WriteHeader() override;
+    QString UseLogText() const override;
+
+private:
+    // What the sale needs of a goods beyond the posting's columns.
+    struct Goods {
+        bool keptInStock = true; // Kc_SP = 0
+        int tc = 0;              // commission mode
+        Currency tcMoney;
+        Currency minimumPrice;
+    };
+    Goods GoodsOf(const QString& pId) const { return m_goods.value(pId); }
+    QList<CheckLine> CheckLines() const;
+    // The chosen lot's remaining quantity when it is a lot of the goods in the warehouse.
+    std::optional<Currency> UsableLot(const docs::PostingLine& line) const;
+
+    SaleSheet m_sheet;
+    SaleSettings m_settings;
+    SaleQuestion m_ask;
+    QHash<QString, Goods> m_goods;
+};
+
+} // namespace sale
