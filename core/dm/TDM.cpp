@@ -5,6 +5,7 @@
 #include "core/db/TRmoHelper.h"
 #include "core/debuglog/DebugLog.h"
 #include "core/dm/Globals.h"
+#include "core/server/DataServerStartup.h"
 #include "core/server/InterruptedWork.h"
 #include "core/server/PrivateServer.h"
 #include "core/server/SingleCopyGuard.h"
@@ -14,25 +15,22 @@
 #include "platform/Notice.h"
 #include "platform/ProcessList.h"
 #include "platform/PrivateFolder.h"
-#include "platform/ProtectedSecret.h"
-#include "platform/IniFile.h"
 
 #include <QDate>
-#include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryFile>
-#include <QThread>
 #include <QVariant>
 
 TDM* DM = nullptr;
 
 namespace {
 
-const QString ServerSection = QStringLiteral("Server");
+// The server's start-up steps on the module's own server and settings file.
+DataServerStartup serverStartup(const TDM& dm)
+{
+    return DataServerStartup(*dm.DataServer, dm.SettingsFile());
+}
 
 QSqlDatabase namedConnection(const QString& name)
 {
@@ -76,8 +74,7 @@ QString TDM::SettingsFile() const
 
 QString TDM::AdminRole() const
 {
-    const QString role = IniFile(SettingsFile()).ReadString(ServerSection, QStringLiteral("S_User")).trimmed();
-    return role.isEmpty() ? QStringLiteral("sa") : role;
+    return serverStartup(*this).AdminRole();
 }
 
 bool TDM::exec(QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error)
@@ -116,60 +113,16 @@ bool TDM::SingleCopyGuard()
 
 bool TDM::GetPort(ServerParams& params, QString& portText)
 {
-    IniFile ini(SettingsFile());
-    if (!ini.ValueExists(ServerSection, QStringLiteral("Port")))
-        ini.WriteInteger(ServerSection, QStringLiteral("Port"), PrivateServer::DefaultPort);
-    const int port = ini.ReadInteger(ServerSection, QStringLiteral("Port"), PrivateServer::DefaultPort);
-    DataServer->SetPort(port);
-    portText = QString::number(port);
-    const bool local = !ini.ReadBool(ServerSection, QStringLiteral("PrivateServer"), true);
-    const QString role = AdminRole();
-
-    const QString stored = ini.ReadString(ServerSection, QStringLiteral("S_Pass"));
-    QString password = ProtectedSecret::Unprotect(stored);
-    if (!stored.isEmpty() && !ProtectedSecret::IsProtected(stored)) {
-        // Typed into the file in the clear: accepted, and stored protected from now on.
-        ini.WriteString(ServerSection, QStringLiteral("S_Pass"), ProtectedSecret::Protect(password));
-    }
-    if (password.isEmpty() && !local && !DataServer->ClusterExists()) {
-        // First start: the administrator's password of the new cluster.
-        password = ProtectedSecret::GeneratePassword();
-        const QString protectedValue = ProtectedSecret::Protect(password);
-        if (protectedValue.isEmpty()) DebugLog(QStringLiteral("无法保存数据库密码：密钥文件不可用"));
-        ini.WriteString(ServerSection, QStringLiteral("S_Pass"), protectedValue);
-    }
-    if (local) {
-        params = ServerParams{};
-        params.user = role;
-        params.password = password;
-    } else {
-        params = DataServer->Params(role, password);
-    }
-    return local;
+    const DataServerStartup::Settings settings = serverStartup(*this).ReadSettings();
+    params = settings.params;
+    portText = settings.portText;
+    return settings.local;
 }
 
 bool TDM::Run_MSDE(bool local, const ServerParams& params)
 {
     if (local) return false;
-    QString exePath;
-    if (!DataServer->IsRunning()) {
-        if (!DataServer->DiscoverBinaries()) {
-            DebugLog(DataServer->LastError());
-            return false;
-        }
-        exePath = DataServer->BinDir() + QStringLiteral("/pg_ctl");
-    }
-    const QString role = params.user;
-    const QString password = params.password;
-    StartupPrompts::ServerWait wait;
-    wait.params = params;
-    wait.serverExePath = exePath;
-    wait.server = DataServer;
-    wait.serverRunning = [this] { return DataServer->IsRunning() || DataServer->Busy(); };
-    wait.startServer = [this, role, password] { DataServer->Kick(role, password); };
-    wait.serverAnswers = [this] { return DataServer->IsReady(); };
-    wait.startError = [this] { return DataServer->LastError(); };
-    const auto result = Prompts ? Prompts->WaitForServer(wait) : StartupPrompts::WaitResult::Cancelled;
+    const auto result = serverStartup(*this).WaitForServer(params, Prompts);
     if (result == StartupPrompts::WaitResult::LoginRefused) return false;
     if (result != StartupPrompts::WaitResult::Connected) throw EndProcess{0};
     return ConnectDatabase(ADOConnection1, ServerConnection::MaintenanceDatabase());
@@ -190,56 +143,9 @@ void TDM::selectServer(const QString& portText)
     Server = *chosen;
 }
 
-bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerParams& params)
+bool TDM::AttachDB(const QString& name, const QString& path, const ServerParams& params)
 {
-    const QString name = nameIn.trimmed();
-    const QString path = pathIn.trimmed();
-    if (!ServerConnection::IsValidDatabaseName(name) || !QFileInfo(path).isFile()) return false;
-    const QString conn = QStringLiteral("yy_attach");
-    bool ok = false;
-    {
-        QString error;
-        if (!ServerConnection::Open(conn, params, ServerConnection::MaintenanceDatabase(), &error)) {
-            ServerConnection::Remove(conn);
-            return false;
-        }
-        QSqlDatabase db = QSqlDatabase::database(conn, false);
-        if (!exec(db, QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(name))) {
-            db = QSqlDatabase();
-            ServerConnection::Remove(conn);
-            return false;
-        }
-        QString restore = QStringLiteral("pg_restore");
-        if (DataServer->DiscoverBinaries()) restore = DataServer->BinDir() + QStringLiteral("/pg_restore");
-        // In the private folder that start-up empties: a crash leaves no password behind.
-        const QString passFile = PrivateFolder::WriteSecretFile(
-            QStringLiteral("yy-pass-"), (ServerConnection::PassFileLine(params.user, params.password) + QLatin1Char('\n')).toUtf8());
-        if (!passFile.isEmpty()) {
-            QStringList args{QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-                             QStringLiteral("--exit-on-error")};
-            if (!params.host.isEmpty()) args << QStringLiteral("-h") << params.host;
-            if (params.port > 0) args << QStringLiteral("-p") << QString::number(params.port);
-            args << QStringLiteral("-U") << params.user << QStringLiteral("-d") << name << path;
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("PGPASSFILE"), passFile);
-            env.remove(QStringLiteral("PGPASSWORD"));
-            p.setProcessEnvironment(env);
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(restore, args);
-            ok = p.waitForFinished(3600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-            QFile::remove(passFile);
-            if (!ok)
-                DebugLog(
-                    QStringLiteral("附加数据库 %1 失败：%2").arg(name, QString::fromLocal8Bit(p.readAll()).trimmed()));
-        }
-        if (!ok)
-            exec(db, QStringLiteral("drop database if exists ") + ServerConnection::QuoteIdentifier(name) +
-                         QStringLiteral(" with (force)"));
-        db = QSqlDatabase();
-    }
-    ServerConnection::Remove(conn);
-    return ok;
+    return serverStartup(*this).AttachDatabase(name, path, params);
 }
 
 bool TDM::CreateDemoAccountSet(QString* errorOut)
@@ -290,14 +196,7 @@ bool TDM::RecoverLostConnection()
 {
     DebugLog(QStringLiteral("与数据库服务的连接中断，重新连接"));
     // The program's own server is started again when it is down (it died, or was killed).
-    // The processes of a server that died may take a moment to go: a few tries.
-    for (int attempt = 0; !LocalServer && DataServer && !DataServer->IsReady(); ++attempt) {
-        if (attempt >= 10) return false;
-        if (attempt > 0) QThread::msleep(1000);
-        DataServer->RemoveStalePidFile();
-        if (!DataServer->Start())
-            DebugLog(QStringLiteral("不能重新启动数据库服务：%1").arg(DataServer->LastError()));
-    }
+    if (!LocalServer && DataServer && !serverStartup(*this).RestartIfDown()) return false;
     QString error;
     if (!ConnectDatabase(ADOConnection1, CurrentDBName, &error)) {
         DebugLog(QStringLiteral("重新连接账套失败：%1").arg(error));

@@ -1,5 +1,8 @@
-// The home folder, INI settings files, protected secrets, and names and secrets given to the server.
+// The home folder, INI settings files, protected secrets, names and secrets given to the server, and
+// the server settings of the start-up.
 
+#include "core/server/DataServerStartup.h"
+#include "core/server/PrivateServer.h"
 #include "core/server/ServerConnection.h"
 #include "platform/AppHome.h"
 #include "platform/ProtectedSecret.h"
@@ -199,6 +202,60 @@ TEST(ServerConnection, NamesAndSecretsForTheServer)
     p.host = "127.0.0.1";
     p.port = 25432;
     EXPECT_EQ(p.DataSource(), "127.0.0.1,25432");
+}
+
+} // namespace
+
+namespace {
+
+// The server settings of the start-up: the port registered on first start, the administrator's
+// password generated for a new cluster and never stored in the clear, the machine's own server.
+TEST(DataServerStartup, SettingsOfTheServer)
+{
+    QTemporaryDir dir;
+    const QString saved = AppHome::Path();
+    ASSERT_TRUE(AppHome::SetPath(dir.path()));
+    const QString file = dir.filePath("SysSetup.ini");
+    PrivateServer server(dir.path());
+    DataServerStartup startup(server, file);
+
+    // First start: the port is registered, a password is made and stored protected.
+    DataServerStartup::Settings first = startup.ReadSettings();
+    EXPECT_FALSE(first.local);
+    EXPECT_EQ(first.portText, QString::number(PrivateServer::DefaultPort));
+    EXPECT_EQ(IniFile(file).ReadInteger("Server", "Port", 0), PrivateServer::DefaultPort);
+    EXPECT_EQ(first.params.user, "sa");
+    EXPECT_EQ(first.params.port, PrivateServer::DefaultPort);
+    EXPECT_FALSE(first.params.password.isEmpty());
+    const QString stored = IniFile(file).ReadString("Server", "S_Pass");
+    EXPECT_TRUE(ProtectedSecret::IsProtected(stored));
+    EXPECT_FALSE(readAll(file).contains(first.params.password));
+    EXPECT_EQ(startup.ReadSettings().params.password, first.params.password) << "the same password next time";
+
+    // A password typed into the file in the clear is taken and stored protected; another port and
+    // administrator are followed.
+    IniFile(file).WriteString("Server", "S_Pass", "typed-in-clear");
+    IniFile(file).WriteInteger("Server", "Port", 25499);
+    IniFile(file).WriteString("Server", "S_User", "yyadmin");
+    DataServerStartup::Settings typed = startup.ReadSettings();
+    EXPECT_EQ(typed.params.password, "typed-in-clear");
+    EXPECT_EQ(typed.params.user, "yyadmin");
+    EXPECT_EQ(typed.params.port, 25499);
+    EXPECT_EQ(server.Port(), 25499);
+    EXPECT_EQ(startup.AdminRole(), "yyadmin");
+    EXPECT_TRUE(ProtectedSecret::IsProtected(IniFile(file).ReadString("Server", "S_Pass")));
+    EXPECT_FALSE(readAll(file).contains("typed-in-clear"));
+
+    // The machine's default server: no address, the same administrator and password.
+    IniFile(file).WriteBool("Server", "PrivateServer", false);
+    DataServerStartup::Settings local = startup.ReadSettings();
+    EXPECT_TRUE(local.local);
+    EXPECT_TRUE(local.params.host.isEmpty());
+    EXPECT_EQ(local.params.port, 0);
+    EXPECT_EQ(local.params.user, "yyadmin");
+    EXPECT_EQ(local.params.password, "typed-in-clear");
+
+    if (!saved.isEmpty()) AppHome::SetPath(saved);
 }
 
 } // namespace

@@ -1,0 +1,156 @@
+#include "core/server/DataServerStartup.h"
+
+#include "core/debuglog/DebugLog.h"
+#include "core/server/PrivateServer.h"
+#include "platform/IniFile.h"
+#include "platform/PrivateFolder.h"
+#include "platform/ProtectedSecret.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+
+namespace {
+
+const QString ServerSection = QStringLiteral("Server");
+
+} // namespace
+
+DataServerStartup::DataServerStartup(PrivateServer& server, QString settingsFile)
+    : m_server(server), m_settingsFile(std::move(settingsFile))
+{
+}
+
+QString DataServerStartup::AdminRole() const
+{
+    const QString role = IniFile(m_settingsFile).ReadString(ServerSection, QStringLiteral("S_User")).trimmed();
+    return role.isEmpty() ? QStringLiteral("sa") : role;
+}
+
+DataServerStartup::Settings DataServerStartup::ReadSettings()
+{
+    Settings s;
+    IniFile ini(m_settingsFile);
+    if (!ini.ValueExists(ServerSection, QStringLiteral("Port")))
+        ini.WriteInteger(ServerSection, QStringLiteral("Port"), PrivateServer::DefaultPort);
+    const int port = ini.ReadInteger(ServerSection, QStringLiteral("Port"), PrivateServer::DefaultPort);
+    m_server.SetPort(port);
+    s.portText = QString::number(port);
+    s.local = !ini.ReadBool(ServerSection, QStringLiteral("PrivateServer"), true);
+    const QString role = AdminRole();
+
+    const QString stored = ini.ReadString(ServerSection, QStringLiteral("S_Pass"));
+    QString password = ProtectedSecret::Unprotect(stored);
+    if (!stored.isEmpty() && !ProtectedSecret::IsProtected(stored)) {
+        // Typed into the file in the clear: accepted, and stored protected from now on.
+        ini.WriteString(ServerSection, QStringLiteral("S_Pass"), ProtectedSecret::Protect(password));
+    }
+    if (password.isEmpty() && !s.local && !m_server.ClusterExists()) {
+        // First start: the administrator's password of the new cluster.
+        password = ProtectedSecret::GeneratePassword();
+        const QString protectedValue = ProtectedSecret::Protect(password);
+        if (protectedValue.isEmpty()) DebugLog(QStringLiteral("无法保存数据库密码：密钥文件不可用"));
+        ini.WriteString(ServerSection, QStringLiteral("S_Pass"), protectedValue);
+    }
+    if (s.local) {
+        s.params.user = role;
+        s.params.password = password;
+    } else {
+        s.params = m_server.Params(role, password);
+    }
+    return s;
+}
+
+StartupPrompts::WaitResult DataServerStartup::WaitForServer(const ServerParams& params, StartupPrompts* prompts)
+{
+    QString exePath;
+    if (!m_server.IsRunning()) {
+        if (!m_server.DiscoverBinaries()) {
+            // No server programs on this machine: as with a refused login, another server is chosen.
+            DebugLog(m_server.LastError());
+            return StartupPrompts::WaitResult::LoginRefused;
+        }
+        exePath = m_server.BinDir() + QStringLiteral("/pg_ctl");
+    }
+    PrivateServer* server = &m_server;
+    const QString role = params.user;
+    const QString password = params.password;
+    StartupPrompts::ServerWait wait;
+    wait.params = params;
+    wait.serverExePath = exePath;
+    wait.server = server;
+    wait.serverRunning = [server] { return server->IsRunning() || server->Busy(); };
+    wait.startServer = [server, role, password] { server->Kick(role, password); };
+    wait.serverAnswers = [server] { return server->IsReady(); };
+    wait.startError = [server] { return server->LastError(); };
+    return prompts ? prompts->WaitForServer(wait) : StartupPrompts::WaitResult::Cancelled;
+}
+
+bool DataServerStartup::AttachDatabase(const QString& nameIn, const QString& pathIn, const ServerParams& params)
+{
+    const QString name = nameIn.trimmed();
+    const QString path = pathIn.trimmed();
+    if (!ServerConnection::IsValidDatabaseName(name) || !QFileInfo(path).isFile()) return false;
+    const QString conn = QStringLiteral("yy_attach");
+    bool ok = false;
+    {
+        QString error;
+        if (!ServerConnection::Open(conn, params, ServerConnection::MaintenanceDatabase(), &error)) {
+            ServerConnection::Remove(conn);
+            return false;
+        }
+        QSqlDatabase db = QSqlDatabase::database(conn, false);
+        // Statements such as CREATE DATABASE cannot be prepared; the name is checked and quoted.
+        if (!QSqlQuery(db).exec(QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(name))) {
+            db = QSqlDatabase();
+            ServerConnection::Remove(conn);
+            return false;
+        }
+        QString restore = QStringLiteral("pg_restore");
+        if (m_server.DiscoverBinaries()) restore = m_server.BinDir() + QStringLiteral("/pg_restore");
+        // In the private folder that start-up empties: a crash leaves no password behind.
+        const QString passFile = PrivateFolder::WriteSecretFile(
+            QStringLiteral("yy-pass-"),
+            (ServerConnection::PassFileLine(params.user, params.password) + QLatin1Char('\n')).toUtf8());
+        if (!passFile.isEmpty()) {
+            QStringList args{QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                             QStringLiteral("--exit-on-error")};
+            if (!params.host.isEmpty()) args << QStringLiteral("-h") << params.host;
+            if (params.port > 0) args << QStringLiteral("-p") << QString::number(params.port);
+            args << QStringLiteral("-U") << params.user << QStringLiteral("-d") << name << path;
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PGPASSFILE"), passFile);
+            env.remove(QStringLiteral("PGPASSWORD"));
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(restore, args);
+            ok = p.waitForFinished(3600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+            QFile::remove(passFile);
+            if (!ok)
+                DebugLog(
+                    QStringLiteral("附加数据库 %1 失败：%2").arg(name, QString::fromLocal8Bit(p.readAll()).trimmed()));
+        }
+        if (!ok)
+            QSqlQuery(db).exec(QStringLiteral("drop database if exists ") + ServerConnection::QuoteIdentifier(name) +
+                               QStringLiteral(" with (force)"));
+        db = QSqlDatabase();
+    }
+    ServerConnection::Remove(conn);
+    return ok;
+}
+
+bool DataServerStartup::RestartIfDown()
+{
+    for (int attempt = 0; !m_server.IsReady(); ++attempt) {
+        if (attempt >= 10) return false;
+        if (attempt > 0) QThread::msleep(1000);
+        m_server.RemoveStalePidFile();
+        if (!m_server.Start()) DebugLog(QStringLiteral("不能重新启动数据库服务：%1").arg(m_server.LastError()));
+    }
+    return true;
+}
