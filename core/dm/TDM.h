@@ -99,11 +99,12 @@ private:
     // Shared services ------------------------------------------------------------------------
     // (core/dm/TDM_Services.cpp)
 public:
-    // The shared datasets every screen borrows: made on first use on ADOConnection1; each keeps
-    // its last result until its next user closes it.
+    // The shared datasets screens hand on to one another: made on first use on ADOConnection1; each
+    // keeps its last result until its next user closes it. What one window or routine alone reads lives
+    // in a query of its own there.
     TDMDataset ADOQuery, ADOQuery1, ADOQuery2, ADOQuery3, ADOQuery4, ADOQuery5, ADOQuery6, ADOQuery7, ADOQuery8,
         ADOQuery9;
-    TDMDataset ADOTemp, ADOTemp1;
+    TDMDataset ADOTemp;
     TDMDataset ADOspxx, ADOSpmx;                                  // goods of pickers and document forms
     TDMDataset ADORK, ADOTH, ADOCGDD;                             // purchase receipt, return, order lines
     TDMDataset ADOCK, ADOXSTH, ADOXSDD, ADOHH_T, ADOHH_S;         // sale, return, order, exchange lines
@@ -111,9 +112,7 @@ public:
     TDMDataset ADOBatch;                                          // batch lists
     TDMDataset ADOWX1, ADOWX2, ADOQuotations;                     // repair orders and quotations
     TDMDataset ADOReport, ADOReport1;                             // document prints
-    TDMDataset ADOBF;                                             // backup
     TDMDataset adosms, ADOsms1, ADOsms2, ADOsms3;                 // SMS runs and screens
-    TDMDataset ADOUnit, ADOType, ADOBrand;                        // pick lists of the goods editor
     // Drops every shared dataset (before the main connection goes away).
     void ReleaseSharedDatasets();
 

@@ -24,13 +24,13 @@ namespace {
 // Every shared dataset, for ReleaseSharedDatasets.
 QList<TDMDataset*> allDatasets(TDM& dm)
 {
-    return {&dm.ADOQuery,  &dm.ADOQuery1,     &dm.ADOQuery2, &dm.ADOQuery3,  &dm.ADOQuery4,   &dm.ADOQuery5,
-            &dm.ADOQuery6, &dm.ADOQuery7,     &dm.ADOQuery8, &dm.ADOQuery9,  &dm.ADOTemp,     &dm.ADOTemp1,
-            &dm.ADOspxx,   &dm.ADOSpmx,       &dm.ADORK,     &dm.ADOTH,      &dm.ADOCGDD,     &dm.ADOCK,
-            &dm.ADOXSTH,   &dm.ADOXSDD,       &dm.ADOHH_T,   &dm.ADOHH_S,    &dm.ADOKCChange, &dm.ADOBs,
-            &dm.ADOBy,     &dm.ADOPD,         &dm.ADOCF,     &dm.ADOKB,      &dm.ADOBatch,    &dm.ADOWX1,
-            &dm.ADOWX2,    &dm.ADOQuotations, &dm.ADOReport, &dm.ADOReport1, &dm.ADOBF,       &dm.adosms,
-            &dm.ADOsms1,   &dm.ADOsms2,       &dm.ADOsms3,   &dm.ADOUnit,    &dm.ADOType,     &dm.ADOBrand};
+    return {&dm.ADOQuery,      &dm.ADOQuery1, &dm.ADOQuery2,  &dm.ADOQuery3,   &dm.ADOQuery4, &dm.ADOQuery5,
+            &dm.ADOQuery6,     &dm.ADOQuery7, &dm.ADOQuery8,  &dm.ADOQuery9,   &dm.ADOTemp,   &dm.ADOspxx,
+            &dm.ADOSpmx,       &dm.ADORK,     &dm.ADOTH,      &dm.ADOCGDD,     &dm.ADOCK,     &dm.ADOXSTH,
+            &dm.ADOXSDD,       &dm.ADOHH_T,   &dm.ADOHH_S,    &dm.ADOKCChange, &dm.ADOBs,     &dm.ADOBy,
+            &dm.ADOPD,         &dm.ADOCF,     &dm.ADOKB,      &dm.ADOBatch,    &dm.ADOWX1,    &dm.ADOWX2,
+            &dm.ADOQuotations, &dm.ADOReport, &dm.ADOReport1, &dm.adosms,      &dm.ADOsms1,   &dm.ADOsms2,
+            &dm.ADOsms3};
 }
 
 void prepare(TMyADOQuery& q, const QString& sql)

@@ -46,7 +46,6 @@ TDMDataset* SharedDataset(TDM& dm, const QString& name)
         {QStringLiteral("ADOQuery8"), &TDM::ADOQuery8},
         {QStringLiteral("ADOQuery9"), &TDM::ADOQuery9},
         {QStringLiteral("ADOTemp"), &TDM::ADOTemp},
-        {QStringLiteral("ADOTemp1"), &TDM::ADOTemp1},
         {QStringLiteral("ADOspxx"), &TDM::ADOspxx},
         {QStringLiteral("ADOSpmx"), &TDM::ADOSpmx},
         {QStringLiteral("ADORK"), &TDM::ADORK},
@@ -69,14 +68,10 @@ TDMDataset* SharedDataset(TDM& dm, const QString& name)
         {QStringLiteral("ADOQuotations"), &TDM::ADOQuotations},
         {QStringLiteral("ADOReport"), &TDM::ADOReport},
         {QStringLiteral("ADOReport1"), &TDM::ADOReport1},
-        {QStringLiteral("ADOBF"), &TDM::ADOBF},
         {QStringLiteral("adosms"), &TDM::adosms},
         {QStringLiteral("ADOsms1"), &TDM::ADOsms1},
         {QStringLiteral("ADOsms2"), &TDM::ADOsms2},
         {QStringLiteral("ADOsms3"), &TDM::ADOsms3},
-        {QStringLiteral("ADOUnit"), &TDM::ADOUnit},
-        {QStringLiteral("ADOType"), &TDM::ADOType},
-        {QStringLiteral("ADOBrand"), &TDM::ADOBrand},
     };
     const auto it = datasets.constFind(name);
     return it == datasets.constEnd() ? nullptr : &(dm.*(it.value()));
