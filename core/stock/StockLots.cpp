@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
+#include <set>
 #include <vector>
 
 namespace {
@@ -18,6 +20,11 @@ QString lotKinds()
     static const QString kinds = LotMovementKindsSql();
     return kinds;
 }
+
+// A lot's price per base unit, from the columns of its StockChange row: Dj is per unit of Sl.
+const QString kLotPrice = QStringLiteral(
+    "(case when coalesce(Unit_SL, 0) = 0 or coalesce(Sl, 0) = 0 or abs(Sl) = abs(Unit_SL) then Dj"
+    " else round(Dj * abs(Sl) / abs(Unit_SL), 4) end)");
 
 Currency abs(Currency c)
 {
@@ -96,7 +103,7 @@ QSqlQuery& StockLots::FifoStatement()
     m_fifo->setForwardOnly(true);
     m_fifo->setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!m_fifo->prepare(QStringLiteral("with open_lots as ("
-                                        "  select Auto_ID, Dj, T_SL from StockChange"
+                                        "  select Auto_ID, %2 as Dj, T_SL from StockChange"
                                         "   where P_ID = ? and W_Name = ? and T_SL > 0 and Zt in (%1)"
                                         "   order by Auto_ID"
                                         "   for update),"
@@ -118,8 +125,8 @@ QSqlQuery& StockLots::FifoStatement()
                                         " update StockChange s set T_SL = s.T_SL - taken.take"
                                         "   from taken"
                                         "  where s.Auto_ID = taken.Auto_ID"
-                                        " returning taken.Dj, taken.take")
-                             .arg(lotKinds()))) {
+                                        " returning taken.Dj, taken.take, taken.Auto_ID")
+                             .arg(lotKinds(), kLotPrice))) {
         const QString message = errorText(*m_fifo);
         m_fifo.reset();
         throw EDatabaseError(message);
@@ -159,14 +166,14 @@ Currency StockLots::LastKnownCost(const QString& pId, const QString& wName)
     TMyADOQuery q(m_db);
     prepare(q, QStringLiteral(
                    "select coalesce("
-                   " (select Dj from StockChange where P_ID = :p and W_Name = :w and Zt in (%1) and Dj is not null"
+                   " (select %2 from StockChange where P_ID = :p and W_Name = :w and Zt in (%1) and Dj is not null"
                    "   order by Auto_ID desc limit 1),"
                    " (select Part_CB from Stock where P_ID = :p and W_Name = :w),"
-                   " (select Dj from StockChange where P_ID = :p and Zt in (%1) and Dj is not null"
+                   " (select %2 from StockChange where P_ID = :p and Zt in (%1) and Dj is not null"
                    "   order by Auto_ID desc limit 1),"
                    " (select Lately_PurchasePrice from PartBasic where P_ID = :p),"
                    " 0) as cost")
-                   .arg(lotKinds()));
+                   .arg(lotKinds(), kLotPrice));
     q.Param(QStringLiteral("p"), pId);
     q.Param(QStringLiteral("w"), wName);
     q.Open();
@@ -218,7 +225,10 @@ LotConsumption StockLots::ConsumeFifo(const QString& pId, const QString& wName, 
         const Currency take = Currency::FromVariant(q.value(1));
         r.taken += take;
         r.cost += CostOf(take, Currency::FromVariant(q.value(0)), unitFactor);
+        r.lots.push_back({q.value(2).toInt(), take});
     }
+    // The statement returns its rows in no particular order: keep the lots in the order taken.
+    std::sort(r.lots.begin(), r.lots.end(), [](const LotTake& a, const LotTake& b) { return a.lotId < b.lotId; });
     q.finish();
     if (r.taken >= need) return r;
 
@@ -244,13 +254,16 @@ LotConsumption StockLots::ConsumeFifo(const QString& pId, const QString& wName, 
     prepare(n, QStringLiteral("update StockChange set T_SL = T_SL - cast(:r as numeric)"
                               " where Auto_ID = (select max(Auto_ID) from StockChange"
                               "                   where P_ID = :p and W_Name = :w and Zt in (%1))"
-                              " returning Dj")
-                   .arg(lotKinds()));
+                              " returning Auto_ID, %2 as Dj")
+                   .arg(lotKinds(), kLotPrice));
     n.Param(QStringLiteral("r"), r.beyond);
     n.Param(QStringLiteral("p"), pId);
     n.Param(QStringLiteral("w"), wName);
     n.Open();
-    if (n.IsEmpty()) r.unplaced = r.beyond;
+    if (n.IsEmpty())
+        r.unplaced = r.beyond;
+    else
+        r.lots.push_back({n.FieldByName("Auto_ID").AsInteger(), r.beyond});
     r.lastCost =
         (!n.IsEmpty() && !n.FieldByName("Dj").IsNull()) ? n.FieldByName("Dj").AsCurrency() : LastKnownCost(pId, wName);
     r.cost += CostOf(r.beyond, r.lastCost, unitFactor);
@@ -268,7 +281,7 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
     // The chosen lot and the lots of the batch that hold something or owe something (below zero),
     // locked in ascending order.
     TMyADOQuery q(m_db);
-    prepare(q, QStringLiteral("select Auto_ID, Dj, T_SL, P_ID, W_Name, Zt,"
+    prepare(q, QStringLiteral("select Auto_ID, %2 as Dj, T_SL, P_ID, W_Name, Zt,"
                               "       (coalesce(ph, '') = cast(:ph as varchar)) as same_batch"
                               "  from StockChange"
                               " where Auto_ID = :id"
@@ -276,7 +289,7 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
                               "        and ((T_SL > 0 and Zt in (%1)) or (T_SL < 0 and Zt in (%1))))"
                               " order by Auto_ID"
                               " for update")
-                   .arg(lotKinds()));
+                   .arg(lotKinds(), kLotPrice));
     q.Param(QStringLiteral("id"), lotAutoId);
     q.Param(QStringLiteral("p"), pId);
     q.Param(QStringLiteral("w"), wName);
@@ -347,12 +360,12 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
         bool targetPriced = chosenPriced;
         if (!chosenFound) {
             TMyADOQuery n(m_db);
-            prepare(n, QStringLiteral("select Auto_ID, Dj from StockChange"
+            prepare(n, QStringLiteral("select Auto_ID, %2 as Dj from StockChange"
                                       " where P_ID = :p and W_Name = :w and coalesce(ph, '') = cast(:ph as varchar)"
                                       "   and Zt in (%1)"
                                       " order by Auto_ID desc limit 1"
                                       " for update")
-                           .arg(lotKinds()));
+                           .arg(lotKinds(), kLotPrice));
             n.Param(QStringLiteral("p"), pId);
             n.Param(QStringLiteral("w"), wName);
             n.Param(QStringLiteral("ph"), ph);
@@ -383,6 +396,7 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
     for (const Take& t : takes) {
         ids << QString::number(t.autoId);
         qtys << t.qty.ToSqlText();
+        r.lots.push_back({t.autoId, t.qty});
     }
     TMyADOQuery u(m_db);
     prepare(u, QStringLiteral("update StockChange s set T_SL = s.T_SL - v.take"
@@ -397,8 +411,47 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
 LotGiveBack StockLots::GiveBack(const QString& documentId)
 {
     LotGiveBack r;
+
+    // The rows recorded with their lots: each lot gets back what it gave, in one statement for the
+    // whole document, the lots locked in ascending order.
+    TMyADOQuery exact(m_db);
+    prepare(exact, QStringLiteral("with mv as ("
+                                  "  select s.Auto_ID from StockChange s join PartBasic p on p.P_ID = s.P_ID"
+                                  "   where s.id = :id and s.Zt in (%1)),"
+                                  " t as ("
+                                  "  select l.Auto_ID as mv, l.Lot_ID, l.SL from Lot_Taken l join mv on mv.Auto_ID = l.Auto_ID),"
+                                  " per_lot as (select Lot_ID, sum(SL) as g from t group by Lot_ID),"
+                                  " locked as ("
+                                  "  select s.Auto_ID from StockChange s join per_lot on per_lot.Lot_ID = s.Auto_ID"
+                                  "   order by s.Auto_ID for update of s),"
+                                  " upd as ("
+                                  "  update StockChange s set T_SL = s.T_SL + per_lot.g"
+                                  "    from per_lot, locked"
+                                  "   where s.Auto_ID = per_lot.Lot_ID and locked.Auto_ID = s.Auto_ID"
+                                  "  returning s.Auto_ID)"
+                                  " select t.mv, t.SL, exists (select 1 from upd where upd.Auto_ID = t.Lot_ID) as placed"
+                                  "   from t order by t.mv")
+                       .arg(kOutgoingKinds));
+    exact.Param(QStringLiteral("id"), documentId);
+    exact.Open();
+    std::set<int> byLot;
+    std::set<int> gave;
+    for (exact.First(); !exact.Eof(); exact.Next()) {
+        const int mv = exact.FieldByName("mv").AsInteger();
+        const Currency g = exact.FieldByName("SL").AsCurrency();
+        byLot.insert(mv);
+        if (exact.FieldByName("placed").AsBoolean()) {
+            r.givenBack += g;
+            if (!g.IsZero()) gave.insert(mv);
+        } else {
+            r.notPlaced += g;
+        }
+    }
+    r.rows += int(gave.size());
+
     TMyADOQuery rows(m_db);
-    prepare(rows, QStringLiteral("select s.P_ID, s.W_Name, s.Sl, s.Lot_SL, coalesce(s.ph, '') as ph,"
+    prepare(rows, QStringLiteral("select s.Auto_ID, s.P_ID, s.W_Name, coalesce(s.Unit_SL, s.Sl) as base_sl, s.Lot_SL,"
+                                 "       coalesce(s.ph, '') as ph,"
                                  "       (coalesce(p.P_Costing, '') = :fifo) as fifo"
                                  "  from StockChange s join PartBasic p on p.P_ID = s.P_ID"
                                  " where s.id = :id and s.Zt in (%1)"
@@ -414,7 +467,7 @@ LotGiveBack StockLots::GiveBack(const QString& documentId)
     const QString giveSql =
         QStringLiteral(
             "with cand as ("
-            "  select Auto_ID, T_SL, abs(coalesce(nullif(Unit_SL, 0), Sl, 0)) as cap,"
+            "  select Auto_ID, T_SL, abs(coalesce(Unit_SL, Sl, 0)) as cap,"
             "         (cast(:ph as varchar) <> '' and coalesce(ph, '') = cast(:ph as varchar)) as same_batch"
             "    from StockChange"
             "   where P_ID = :p and W_Name = :w and Zt in (%1)"
@@ -438,11 +491,13 @@ LotGiveBack StockLots::GiveBack(const QString& documentId)
             .arg(lotKinds());
 
     for (rows.First(); !rows.Eof(); rows.Next()) {
+        if (byLot.count(rows.FieldByName("Auto_ID").AsInteger())) continue;
         // What the row's posting recorded as taken from lots; rows written before that was
-        // recorded give back their quantity, and without a batch only for first-in-first-out goods.
+        // recorded give back their base quantity, and without a batch only for first-in-first-out
+        // goods.
         const bool recorded = !rows.FieldByName("Lot_SL").IsNull();
         const Currency g =
-            recorded ? abs(rows.FieldByName("Lot_SL").AsCurrency()) : abs(rows.FieldByName("Sl").AsCurrency());
+            recorded ? abs(rows.FieldByName("Lot_SL").AsCurrency()) : abs(rows.FieldByName("base_sl").AsCurrency());
         const QString ph = batchKey(rows.FieldByName("ph").AsString());
         const bool fifo = rows.FieldByName("fifo").AsBoolean();
         if (g.IsZero() || (!recorded && ph.isEmpty() && !fifo)) continue;
@@ -466,10 +521,21 @@ LotGiveBack StockLots::GiveBack(const QString& documentId)
 
 void StockLots::RecordTaken(int movementAutoId, const LotConsumption& c)
 {
+    QStringList ids, qtys;
+    for (const LotTake& t : c.lots) {
+        ids << QString::number(t.lotId);
+        qtys << t.quantity.ToSqlText();
+    }
     TMyADOQuery q(m_db);
-    prepare(q, QStringLiteral("update StockChange set Lot_SL = cast(:q as numeric) where Auto_ID = :id"));
+    prepare(q, QStringLiteral("with total as ("
+                              "  update StockChange set Lot_SL = cast(:q as numeric) where Auto_ID = :id)"
+                              " insert into Lot_Taken (Auto_ID, Lot_ID, SL)"
+                              " select :id, v.lot, v.sl"
+                              "   from unnest(cast(:lots as integer[]), cast(:sls as numeric[])) as v(lot, sl)"));
     q.Param(QStringLiteral("q"), c.Placed());
     q.Param(QStringLiteral("id"), movementAutoId);
+    q.Param(QStringLiteral("lots"), QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')));
+    q.Param(QStringLiteral("sls"), QString(QLatin1Char('{') + qtys.join(QLatin1Char(',')) + QLatin1Char('}')));
     q.ExecSQL();
 }
 

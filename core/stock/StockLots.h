@@ -26,11 +26,18 @@
 // and when a document is reversed, before its movement rows are deleted:
 //     lots.GiveBack(documentId);
 //
+// Quantities are base-unit quantities: T_SL and Unit_SL of a lot, what a posting takes, what a
+// reversal gives back. A lot's Dj is its price per unit of the movement that made it (Sl, the line
+// unit, which may be a bigger unit than the base unit): the lots are costed per base unit,
+// Dj × Sl ÷ Unit_SL rounded to four decimals (Dj itself when the two quantities are equal).
+//
 // Where a movement keeps what it took: StockChange.Lot_SL of the out-going row is the quantity its
 // posting took from lots (LotConsumption::Placed(): what lots gave plus what a lot was charged
-// below zero). The part of the line's quantity beyond Lot_SL is what no lot carried (`unplaced`);
-// a reversal gives back Lot_SL and nothing else. Rows written before Lot_SL existed hold NULL and
-// give back their quantity.
+// below zero), and Lot_Taken holds, per lot, how much of it came from that lot. The part of the
+// line's quantity beyond Lot_SL is what no lot carried (`unplaced`); a reversal gives back exactly
+// what each lot gave and nothing else. Rows written before Lot_Taken existed give back Lot_SL to
+// the lots of their batch, newest first; rows written before Lot_SL existed give back their base
+// quantity (Unit_SL).
 
 #include "core/db/Currency.h"
 #include "core/db/TMyADOQuery.h"
@@ -38,11 +45,18 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QSqlQuery;
 
 // The costing method whose goods take their out-going quantities from the lots.
 inline const QString kCostingFifo = QStringLiteral("先进先出法");
+
+// What one lot gave to a consumption (or was charged below zero).
+struct LotTake {
+    int lotId = 0;
+    Currency quantity;
+};
 
 // What a consumption took and what it cost.
 struct LotConsumption {
@@ -52,6 +66,7 @@ struct LotConsumption {
     Currency beyond;   // quantity beyond what the lots held (only when negative stock is allowed)
     Currency unplaced; // the part of `beyond` that no lot could carry (no lot of the goods there)
     Currency lastCost; // unit price used for `beyond` before the unit factor; 0 when beyond is 0
+    std::vector<LotTake> lots; // each lot touched and what it gave or was charged, in the order taken
 
     // What the lots gave or were charged (below zero): the quantity a reversal gives back. The part
     // that no lot carried (`unplaced`) came from no lot and goes back to none.
@@ -121,21 +136,24 @@ public:
     LotConsumption ConsumeFromLot(const QString& pId, const QString& wName, Currency quantity, int unitFactor,
                                   int lotAutoId, const QString& batch, bool allowNegativeStock);
 
-    // Records on the out-going movement row movementAutoId what consumption c took from lots, for
-    // GiveBack. Call it in the posting's transaction, once per row, after inserting the row.
+    // Records on the out-going movement row movementAutoId what consumption c took from lots, and
+    // from which lot, for GiveBack. Call it in the posting's transaction, once per row, after
+    // inserting the row (also for a row that consumed nothing).
     void RecordTaken(int movementAutoId, const LotConsumption& c);
 
     // Gives back to the lots the quantities that document documentId took from them, before the
     // document's movement rows are deleted. Only its out-going rows (kinds 3, 4, 6, 7, 9, 11, 14)
-    // of goods that still exist give back, each what it recorded as taken (Lot_SL; |Sl| for rows
-    // that recorded nothing), and only to lots of the row's own goods in the row's own warehouse:
-    //   to lots of the row's batch first (a row without a batch number: lots without one); then,
-    //     for goods costed first in, first out, to the goods' other lots;
-    //   a row that recorded nothing and has no batch number: for goods costed first in, first
-    //     out only (other goods take nothing from lots when posted without a batch).
-    // Lots are refilled newest first, each at most up to its own quantity (|Unit_SL|, else |Sl|),
-    // which undoes the latest first-in-first-out consumption exactly; what finds no room is
-    // counted in notPlaced.
+    // of goods that still exist give back:
+    //   a row recorded with its lots (RecordTaken): each lot gets back exactly what it gave, which
+    //     restores every lot whatever happened to the other lots since; a lot that no longer
+    //     exists counts in notPlaced;
+    //   a row that recorded only its total (Lot_SL) or nothing (its base quantity |Unit_SL|, else
+    //     |Sl|): only to lots of the row's own goods in the row's own warehouse, lots of the row's
+    //     batch first (a row without a batch number: lots without one); then, for goods costed
+    //     first in, first out, the goods' other lots; a row that recorded nothing and has no batch
+    //     number gives back for goods costed first in, first out only. Those lots are refilled
+    //     newest first, each at most up to its own quantity (|Unit_SL|, else |Sl|); what finds no
+    //     room is counted in notPlaced.
     LotGiveBack GiveBack(const QString& documentId);
 
     // Balance of a settlement account plus amount: the kept balance that p_Getdqje and the document

@@ -423,6 +423,70 @@ TEST_F(StockLotsTest, GiveBackNeverFillsALotBeyondItsOwnQuantity)
     EXPECT_EQ(tsl(a), C("5"));
 }
 
+TEST_F(StockLotsTest, GiveBackRestoresEachLotExactlyWhatItGave)
+{
+    StockLots lots;
+    // First in, first out over two lots, then a later sale: the first sale gives back 5 to the
+    // older lot and 3 to the newer, though the newer one has room for all 8.
+    const int a = lot("P1", W1, "1", "5");
+    const int b = lot("P1", W1, "2", "10");
+    lots.RecordTaken(moveOut("CK-1", 4, "P1", W1, "8"), lots.ConsumeFifo("P1", W1, C("8"), 0, false));
+    lots.RecordTaken(moveOut("CK-2", 4, "P1", W1, "4"), lots.ConsumeFifo("P1", W1, C("4"), 0, false));
+    ASSERT_EQ(tsl(a), C("0"));
+    ASSERT_EQ(tsl(b), C("3"));
+    LotGiveBack g = lots.GiveBack("CK-1");
+    EXPECT_EQ(g.rows, 1);
+    EXPECT_EQ(g.givenBack, C("8"));
+    EXPECT_EQ(tsl(a), C("5"));
+    EXPECT_EQ(tsl(b), C("6"));
+
+    // A chosen lot that is not the newest of its batch (shelf-life goods without batch numbers).
+    goods("P4", kAverage);
+    const int older = lot("P4", W1, "1", "10");
+    const int newer = lot("P4", W1, "1", "10");
+    lots.ConsumeFromLot("P4", W1, C("5"), 0, newer, QString(), false); // another posting: room in newer
+    lots.RecordTaken(moveOut("CK-3", 4, "P4", W1, "3"), lots.ConsumeFromLot("P4", W1, C("3"), 0, older, QString(), false));
+    g = lots.GiveBack("CK-3");
+    EXPECT_EQ(g.givenBack, C("3"));
+    EXPECT_EQ(tsl(older), C("10"));
+    EXPECT_EQ(tsl(newer), C("5"));
+
+    // Charged below zero with negative stock allowed: the lot gets back what it was charged.
+    lots.RecordTaken(moveOut("CK-4", 4, "P1", W1, "13"), lots.ConsumeFifo("P1", W1, C("13"), 0, true));
+    ASSERT_EQ(tsl(a), C("0"));
+    ASSERT_EQ(tsl(b), C("-2"));
+    g = lots.GiveBack("CK-4");
+    EXPECT_EQ(g.givenBack, C("13"));
+    EXPECT_EQ(g.notPlaced, C("0"));
+    EXPECT_EQ(tsl(a), C("5"));
+    EXPECT_EQ(tsl(b), C("6"));
+}
+
+TEST_F(StockLotsTest, QuantitiesAreBaseUnitsAndLotPricesPerBaseUnit)
+{
+    StockLots lots;
+    // A lot received as 2 boxes of 10 at 50 a box: 20 pieces at 5.
+    const int box = scalar("insert into StockChange (id, Zt, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL)"
+                           " values ('RK-2', 2, 'P1', :v0, 50, 2, 20, 20) returning Auto_ID",
+                           {W1})
+                        .toInt();
+    EXPECT_EQ(lots.ConsumeFifo("P1", W1, C("3"), 0, false).cost, C("15"));
+    EXPECT_EQ(lots.ConsumeFromLot("P1", W1, C("1"), 0, box, QString(), false).cost, C("5"));
+    ASSERT_EQ(tsl(box), C("16"));
+    // A sale line of 1 box recorded before lots were recorded per lot or in total: it gives back
+    // its base quantity (10 pieces), not its line quantity.
+    exec("insert into StockChange (id, Zt, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL)"
+         " values ('CK-8', 4, 'P1', :v0, 60, 1, 10, 1)",
+         {W1});
+    exec("update StockChange set T_SL = 6 where Auto_ID = :v0", {box});
+    const LotGiveBack g = lots.GiveBack("CK-8");
+    EXPECT_EQ(g.givenBack, C("10"));
+    EXPECT_EQ(tsl(box), C("16"));
+    // The last known cost of goods whose newest lot is in boxes is per piece too.
+    exec("update StockChange set T_SL = 0 where Auto_ID = :v0", {box});
+    EXPECT_EQ(lots.ConsumeFifo("P1", W1, C("2"), 0, true).cost, C("10"));
+}
+
 TEST_F(StockLotsTest, CostIsRoundedOnceHalfAwayFromZero)
 {
     struct Case {
