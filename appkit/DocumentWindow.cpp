@@ -150,32 +150,38 @@ void TDocumentWindow::BuildHeader()
         l->setObjectName(QLatin1String(name));
         return l;
     };
-    HeaderGrid->addWidget(named("PartyLabel", QStringLiteral("供货商名称：")), 0, 0);
-    HeaderGrid->addLayout(party, 0, 1);
-    HeaderGrid->addWidget(named("ContactLabel", QStringLiteral("联系人：")), 0, 2);
-    HeaderGrid->addWidget(AdvEdit3, 0, 3);
-    HeaderGrid->addWidget(named("PhoneLabel", QStringLiteral("联系电话：")), 0, 4);
-    HeaderGrid->addWidget(AdvEdit2, 0, 5);
-    HeaderGrid->addWidget(named("DateLabel", QStringLiteral("日期：")), 0, 6);
-    HeaderGrid->addWidget(DateTimePicker2, 0, 7);
-
-    HeaderGrid->addWidget(named("AddressLabel", QStringLiteral("联系地址：")), 1, 0);
-    HeaderGrid->addWidget(AdvEdit14, 1, 1);
-    HeaderGrid->addWidget(BalanceLabel, 1, 2);
-    HeaderGrid->addWidget(AdvEdit4, 1, 3);
-    HeaderGrid->addWidget(named("WareLabel", QStringLiteral("仓库：")), 1, 4);
-    HeaderGrid->addWidget(AdvComboBox1, 1, 5);
-    HeaderGrid->addWidget(named("NumberLabel", QStringLiteral("单号：")), 1, 6);
-    HeaderGrid->addWidget(AdvEdit6, 1, 7);
-
-    HeaderGrid->addWidget(named("EmployeeLabel", QStringLiteral("经办人：")), 2, 0);
-    HeaderGrid->addLayout(employee, 2, 1);
-    HeaderGrid->addWidget(named("SettlementLabel", QStringLiteral("付款方式：")), 2, 2);
-    HeaderGrid->addLayout(settlement, 2, 3);
-    HeaderGrid->addWidget(named("InvoiceLabel", QStringLiteral("发票号：")), 2, 4);
-    HeaderGrid->addWidget(AdvEdit7, 2, 5);
-    HeaderGrid->addWidget(named("RemarkLabel", QStringLiteral("备注：")), 2, 6);
-    HeaderGrid->addWidget(AdvEdit12, 2, 7);
+    // Three rows of caption / field pairs.
+    struct Cell {
+        const char* label;       // the caption's objectName; null: captionWidget is the caption
+        const char16_t* text;
+        QWidget* captionWidget;
+        QWidget* field;
+        QLayout* fieldLayout;
+    };
+    const Cell cells[3][4] = {
+        {{"PartyLabel", u"供货商名称：", nullptr, nullptr, party},
+         {"ContactLabel", u"联系人：", nullptr, AdvEdit3, nullptr},
+         {"PhoneLabel", u"联系电话：", nullptr, AdvEdit2, nullptr},
+         {"DateLabel", u"日期：", nullptr, DateTimePicker2, nullptr}},
+        {{"AddressLabel", u"联系地址：", nullptr, AdvEdit14, nullptr},
+         {nullptr, nullptr, BalanceLabel, AdvEdit4, nullptr},
+         {"WareLabel", u"仓库：", nullptr, AdvComboBox1, nullptr},
+         {"NumberLabel", u"单号：", nullptr, AdvEdit6, nullptr}},
+        {{"EmployeeLabel", u"经办人：", nullptr, nullptr, employee},
+         {"SettlementLabel", u"付款方式：", nullptr, nullptr, settlement},
+         {"InvoiceLabel", u"发票号：", nullptr, AdvEdit7, nullptr},
+         {"RemarkLabel", u"备注：", nullptr, AdvEdit12, nullptr}},
+    };
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) {
+            const Cell& cell = cells[r][c];
+            HeaderGrid->addWidget(cell.label ? named(cell.label, QString::fromUtf16(cell.text)) : cell.captionWidget, r,
+                                  2 * c);
+            if (cell.field)
+                HeaderGrid->addWidget(cell.field, r, 2 * c + 1);
+            else
+                HeaderGrid->addLayout(cell.fieldLayout, r, 2 * c + 1);
+        }
     MainLayout->addLayout(HeaderGrid);
 
     for (QWidget* w : {static_cast<QWidget*>(AdvEdit1), static_cast<QWidget*>(AdvComboBox1),

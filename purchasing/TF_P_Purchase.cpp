@@ -1,5 +1,7 @@
 #include "purchasing/TF_P_Purchase.h"
 
+#include "appkit/WaitCursor.h"
+#include "appkit/dialogs/LotDialogs.h"
 #include "appkit/partners/TF_SelectGhs.h"
 #include "appkit/pickers/IncomingPicker.h"
 #include "core/Kinds.h"
@@ -10,25 +12,11 @@
 #include "core/stock/GoodsPicking.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
+#include "purchasing/ReceiptPosting.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-
-namespace {
-
-TF_P_Purchase::Posting& InstalledPosting()
-{
-    static TF_P_Purchase::Posting posting;
-    return posting;
-}
-
-} // namespace
-
-void TF_P_Purchase::SetPosting(Posting posting)
-{
-    InstalledPosting() = std::move(posting);
-}
 
 TF_P_Purchase::TF_P_Purchase(QWidget* parent)
     : TDocumentWindow(QStringLiteral("F_P_Purchase"), QStringLiteral("药品入库单"), parent)
@@ -133,11 +121,43 @@ bool TF_P_Purchase::CheckSheet()
 
 bool TF_P_Purchase::PostSheet()
 {
-    if (!InstalledPosting()) {
-        MsgBox::Info(QStringLiteral("进货单暂时只能临时保存！"), QStringLiteral("保存失败"), this);
+    // Prices far above the last purchase price are asked about first.
+    const QString alert = purchasing::PriceAlertQuestion(Sheet().Number(), PurchasePriceAlert);
+    if (!alert.isEmpty() && !MsgBox::YesNo(alert, QStringLiteral("系统提示"), this)) return false;
+
+    const docs::SheetAmounts& a = Amounts();
+    const docs::SheetHeader h = Header();
+    purchasing::ReceiptHeader r;
+    r.id = Sheet().Number();
+    r.date = Sheet().Date();
+    r.SupplierId = h.partyId;
+    r.SupplierName = h.partyName;
+    r.W_Name = h.warehouse;
+    r.Personnel_Name = h.employee;
+    r.Settlement = h.settlement;
+    r.InvoiceNO = h.invoice;
+    r.bz = h.remark;
+    r.due = a.due;
+    r.paid = a.paid;
+    r.discount = a.discount;
+    r.deduction = a.DeductionOn() ? a.deduction : Currency();
+    r.TempId = Sheet().TempId();
+    r.PurchaseOrderId = Sheet().OrderId();
+    purchasing::ReceiptPosting posting(r);
+    // Manual costs are asked before the posting's transaction begins.
+    posting.SetManualCostCallback([this](const docs::ManualCostRequest& q) {
+        return TF_Cbj::Ask(q.P_ID, q.P_Name, q.P_Unit, q.P_Type, q.preset, this);
+    });
+    docs::PostingOutcome outcome;
+    {
+        WaitCursor wait;
+        outcome = posting.Post();
+    }
+    if (!outcome.Ok()) {
+        MsgBox::Info(outcome.message, outcome.Title(), this);
         return false;
     }
-    return InstalledPosting()(*this);
+    return true;
 }
 
 QVariantMap TF_P_Purchase::PrintValues() const

@@ -24,12 +24,6 @@ public:
     // Offers the barcode labels of the lines on the screen.
     void Print_TM() { PrintLabelsAfterPost(Sheet().Number()); }
 
-    // The receipt's posting; installed by the purchasing part at registration. It gets the window
-    // (header and amounts) and returns true when the receipt was posted; on a failure it has told
-    // the operator and nothing was written.
-    using Posting = std::function<bool(TF_P_Purchase& window)>;
-    static void SetPosting(Posting posting);
-
     QString SupplierId() const { return PartyId; }
 
 protected:

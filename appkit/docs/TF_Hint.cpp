@@ -1,12 +1,12 @@
 #include "appkit/docs/TF_Hint.h"
 
+#include "appkit/ButtonRow.h"
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,25 +64,18 @@ TF_Hint::TF_Hint(QWidget* parent) : QDialog(parent)
     modeLayout->addWidget(text2);
     top->addWidget(mode);
 
-    auto* row = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("确定(F5)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("取消(Esc)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button1->setAutoDefault(false);
-    Button2->setAutoDefault(false);
-    row->addStretch();
-    row->addWidget(Button1);
-    row->addWidget(Button2);
-    top->addLayout(row);
+    ButtonRow row = BuildButtonRow(this, {{"Button1", u"确定(F5)", Qt::Key_F5, [this] { accept(); }},
+                                          {"Button2", u"取消(Esc)", Qt::Key_Escape, [this] { reject(); }}});
+    row.layout->insertStretch(0);
+    top->addLayout(row.layout);
+    Button1 = qobject_cast<QPushButton*>(row.Button(QStringLiteral("Button1")));
+    Button2 = qobject_cast<QPushButton*>(row.Button(QStringLiteral("Button2")));
 
     const bool park = IniFile(SettingsFile()).ReadBool(kSection, kKey, false);
     (park ? RadioButton1 : RadioButton2)->setChecked(true);
     // The operator's click is remembered, whatever the opener does then.
     connect(RadioButton1, &QRadioButton::clicked, this, [] { IniFile(SettingsFile()).WriteBool(kSection, kKey, true); });
     connect(RadioButton2, &QRadioButton::clicked, this, [] { IniFile(SettingsFile()).WriteBool(kSection, kKey, false); });
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     Button1->setFocus();
 }
 
@@ -102,13 +95,4 @@ void TF_Hint::ParkOnly()
 bool TF_Hint::Parking() const
 {
     return RadioButton1->isChecked();
-}
-
-void TF_Hint::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F5 && e->modifiers() == Qt::NoModifier) {
-        accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }

@@ -35,7 +35,4 @@ public:
     // The operator may not post: "临时保存" chosen, "直接保存" disabled.
     void ParkOnly();
     bool Parking() const;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 };

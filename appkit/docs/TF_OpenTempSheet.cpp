@@ -1,5 +1,6 @@
 #include "appkit/docs/TF_OpenTempSheet.h"
 
+#include "appkit/ButtonRow.h"
 #include "appkit/PeriodMenu.h"
 #include "appkit/WaitCursor.h"
 #include "appkit/auth/CheckRight.h"
@@ -170,26 +171,17 @@ TF_OpenTempSheet::TF_OpenTempSheet(QWidget* parent) : QDialog(parent)
     DBGridEh7->SetDataModel(m_detailModel);
     top->addWidget(DBGridEh7, 1);
 
-    auto* buttons = new QHBoxLayout;
-    SpeedButton6 = new QPushButton(QStringLiteral("查询(F2)"), this);
-    SpeedButton6->setObjectName(QStringLiteral("SpeedButton6"));
-    SpeedButton1 = new QPushButton(QStringLiteral("选中(F3)"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton2 = new QPushButton(QStringLiteral("删除(F4)"), this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton3 = new QPushButton(QStringLiteral("退出(Esc)"), this);
-    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
-    buttons->addStretch();
-    for (QPushButton* b : {SpeedButton6, SpeedButton1, SpeedButton2, SpeedButton3}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    top->addLayout(buttons);
+    ButtonRow buttons = BuildButtonRow(this, {{"SpeedButton6", u"查询(F2)", Qt::Key_F2, [this] { SpeedButton6Click(); }},
+                                              {"SpeedButton1", u"选中(F3)", Qt::Key_F3, [this] { ChooseClick(); }},
+                                              {"SpeedButton2", u"删除(F4)", Qt::Key_F4, [this] { DeleteClick(); }},
+                                              {"SpeedButton3", u"退出(Esc)", Qt::Key_Escape, [this] { reject(); }}});
+    buttons.layout->insertStretch(0);
+    top->addLayout(buttons.layout);
+    SpeedButton6 = qobject_cast<QPushButton*>(buttons.Button(QStringLiteral("SpeedButton6")));
+    SpeedButton1 = qobject_cast<QPushButton*>(buttons.Button(QStringLiteral("SpeedButton1")));
+    SpeedButton2 = qobject_cast<QPushButton*>(buttons.Button(QStringLiteral("SpeedButton2")));
+    SpeedButton3 = qobject_cast<QPushButton*>(buttons.Button(QStringLiteral("SpeedButton3")));
 
-    connect(SpeedButton6, &QPushButton::clicked, this, &TF_OpenTempSheet::SpeedButton6Click);
-    connect(SpeedButton1, &QPushButton::clicked, this, &TF_OpenTempSheet::ChooseClick);
-    connect(SpeedButton2, &QPushButton::clicked, this, &TF_OpenTempSheet::DeleteClick);
-    connect(SpeedButton3, &QPushButton::clicked, this, &QDialog::reject);
     connect(CheckBox1, &QCheckBox::toggled, this, [this, more](bool on) {
         DateTimePicker1->setEnabled(on);
         DateTimePicker2->setEnabled(on);
@@ -270,6 +262,15 @@ void TF_OpenTempSheet::QueryPage(int page)
     const QString id = Edit1->text().trimmed();
     const QString name = Edit2->text().trimmed();
     const QString person = Edit3->text().trimmed();
+    // The filters of the lists this dialog queries itself: each a "contains" pattern, off when empty.
+    auto bindFilters = [&] {
+        q.Param(QStringLiteral("id"), id).Param(QStringLiteral("idp"), Contains(id));
+        q.Param(QStringLiteral("nm"), name).Param(QStringLiteral("nmp"), Contains(name));
+        q.Param(QStringLiteral("ps"), person).Param(QStringLiteral("psp"), Contains(person));
+        q.Param(QStringLiteral("rqzt"), dates ? 1 : 0)
+            .Param(QStringLiteral("rq1"), Day(DateTimePicker1))
+            .Param(QStringLiteral("rq2"), Day(DateTimePicker2));
+    };
     switch (page) {
     case 0:
         q.SQL.Add(QStringLiteral("select * from p_OpenTemp(:zt,:id,:Provide_Name,:Personnel_Name,:rqzt,:rq1,:rq2,"
@@ -306,12 +307,7 @@ void TF_OpenTempSheet::QueryPage(int page)
             " and (:ps = '' or Personnel_Name ilike :psp)"
             " and (:rqzt <> 1 or (Date_Time >= :rq1 and Date_Time < f_NextDay(:rq2)))) x"
             " order by Date_Time desc, id desc"));
-        q.Param(QStringLiteral("id"), id).Param(QStringLiteral("idp"), Contains(id));
-        q.Param(QStringLiteral("nm"), name).Param(QStringLiteral("nmp"), Contains(name));
-        q.Param(QStringLiteral("ps"), person).Param(QStringLiteral("psp"), Contains(person));
-        q.Param(QStringLiteral("rqzt"), dates ? 1 : 0)
-            .Param(QStringLiteral("rq1"), Day(DateTimePicker1))
-            .Param(QStringLiteral("rq2"), Day(DateTimePicker2));
+        bindFilters();
         break;
     default: {
         const bool purchase = page == 4;
@@ -337,12 +333,7 @@ void TF_OpenTempSheet::QueryPage(int page)
                       " order by s.Date_Time desc, s.id desc")
                       .arg(partyColumns, party, partyCode));
         q.Param(QStringLiteral("zt"), purchase ? 22 : 44);
-        q.Param(QStringLiteral("id"), id).Param(QStringLiteral("idp"), Contains(id));
-        q.Param(QStringLiteral("nm"), name).Param(QStringLiteral("nmp"), Contains(name));
-        q.Param(QStringLiteral("ps"), person).Param(QStringLiteral("psp"), Contains(person));
-        q.Param(QStringLiteral("rqzt"), dates ? 1 : 0)
-            .Param(QStringLiteral("rq1"), Day(DateTimePicker1))
-            .Param(QStringLiteral("rq2"), Day(DateTimePicker2));
+        bindFilters();
         break;
     }
     }
@@ -491,18 +482,11 @@ void TF_OpenTempSheet::DeleteClick()
 
 void TF_OpenTempSheet::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_F2: SpeedButton6Click(); return;
-    case Qt::Key_F3: ChooseClick(); return;
-    case Qt::Key_F4: DeleteClick(); return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (ActivePage() == 0 && Grids[0]->isAncestorOf(focusWidget())) {
-            ChooseClick();
-            return;
-        }
-        break;
-    default: break;
+    // Enter in the pending-sheet list chooses.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && ActivePage() == 0
+        && Grids[0]->isAncestorOf(focusWidget())) {
+        ChooseClick();
+        return;
     }
     QDialog::keyPressEvent(event);
 }
@@ -540,23 +524,16 @@ TF_OpenTempSP::TF_OpenTempSP(const QString& documentId, QWidget* parent) : QDial
     inner->addWidget(DBGridEh1);
     top->addWidget(group, 1);
 
-    auto* row = new QHBoxLayout;
     CheckBox1 = new QCheckBox(QStringLiteral("全部选中"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setChecked(true);
-    Button1 = new QPushButton(QStringLiteral("确定(F5)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("取消(Esc)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button1->setAutoDefault(false);
-    Button2->setAutoDefault(false);
-    row->addWidget(CheckBox1);
-    row->addStretch();
-    row->addWidget(Button1);
-    row->addWidget(Button2);
-    top->addLayout(row);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    ButtonRow row = BuildButtonRow(this, {{"Button1", u"确定(F5)", Qt::Key_F5, [this] { accept(); }},
+                                          {"Button2", u"取消(Esc)", Qt::Key_Escape, [this] { reject(); }}});
+    row.layout->insertWidget(0, CheckBox1);
+    row.layout->insertStretch(1);
+    top->addLayout(row.layout);
+    Button1 = qobject_cast<QPushButton*>(row.Button(QStringLiteral("Button1")));
+    Button2 = qobject_cast<QPushButton*>(row.Button(QStringLiteral("Button2")));
     connect(CheckBox1, &QCheckBox::clicked, this, [this](bool on) {
         try {
             docs::TickAllTakeOverLines(CurrentUserName, m_id, on);
@@ -598,13 +575,4 @@ bool TF_OpenTempSP::Edited(int sourceRow, const QString& field, const QVariant& 
     }
     Reopen(id);
     return true;
-}
-
-void TF_OpenTempSP::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
-        accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -103,9 +103,6 @@ public:
 
     void Reopen(int autoId = 0);
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     bool Edited(int sourceRow, const QString& field, const QVariant& value);
     QString m_id;

@@ -284,7 +284,7 @@ QString DocumentSheet::Park(const SheetHeader& h, const QDateTime& at)
     InTransaction([&] {
         if (!m_orderId.isEmpty()) {
             // The order gives up what this sheet takes from it and stays open with the rest.
-            Exec(QStringLiteral("select f_TakeOverSheet(:sheet, :doc)"), {{"sheet", m_orderId}, {"doc", m_number}});
+            TakeOrderForParking(m_orderId, m_number);
         }
         parked = ParkDocument(s);
     });

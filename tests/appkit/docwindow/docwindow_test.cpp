@@ -32,6 +32,13 @@
 
 namespace {
 
+// A key pressed in a dialog that is the active window, as the operator's dialog is.
+void press(QWidget* dialog, Qt::Key k)
+{
+    QApplication::setActiveWindow(dialog);
+    QTest::keyClick(dialog, k);
+}
+
 // Types a value into a cell of the grid and presses Enter, as the operator does.
 void typeIntoCell(DataGrid* g, int row, const char* field, const char* text)
 {
@@ -212,7 +219,7 @@ TEST_F(DocWindow, KeysParkAndReopenASheet)
         EXPECT_EQ(hint->AdvEdit[0]->text(), QStringLiteral("40.00"));
         EXPECT_TRUE(hint->RadioButton2->isEnabled());
         clickRadio(hint->RadioButton1);
-        QTest::keyClick(hint, Qt::Key_F5);
+        press(hint, Qt::Key_F5);
     });
     key(w.get(), Qt::Key_F5);
     EXPECT_EQ(modal.pending(), 0);
@@ -233,13 +240,13 @@ TEST_F(DocWindow, KeysParkAndReopenASheet)
         EXPECT_FALSE(open->PageControl1->isTabVisible(1));
         EXPECT_TRUE(open->PageControl1->isTabVisible(4));
         ASSERT_EQ(open->Grids[0]->RowCount(), 1);
-        QTest::keyClick(open, Qt::Key_F3);
+        press(open, Qt::Key_F3);
     });
     modal.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) {
         auto* choice = static_cast<TF_OpenTempSP*>(d);
         ASSERT_EQ(choice->DBGridEh1->RowCount(), 2);
         typeIntoCell(choice->DBGridEh1, 1, "t_sl", "1");
-        QTest::keyClick(choice, Qt::Key_F5);
+        press(choice, Qt::Key_F5);
     });
     key(w.get(), Qt::Key_F4);
     EXPECT_EQ(modal.pending(), 0);

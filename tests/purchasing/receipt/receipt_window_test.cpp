@@ -32,6 +32,13 @@
 
 namespace {
 
+// A key pressed in a dialog that is the active window, as the operator's dialog is.
+void press(QWidget* dialog, Qt::Key k)
+{
+    QApplication::setActiveWindow(dialog);
+    QTest::keyClick(dialog, k);
+}
+
 class Receipt : public yytest::DbTest {
 protected:
     void SetUp() override
@@ -214,15 +221,15 @@ TEST_F(Receipt, ParkedAndTakenBackThenAnOrder)
     modal.on(QStringLiteral("F_Hint"), [](QWidget* d) {
         auto* hint = static_cast<TF_Hint*>(d);
         QTest::mouseClick(hint->RadioButton1, Qt::LeftButton, {}, QPoint(6, hint->RadioButton1->height() / 2));
-        QTest::keyClick(hint, Qt::Key_F5);
+        press(hint, Qt::Key_F5);
     });
     key(Qt::Key_F5, w.get());
     EXPECT_EQ(modal.pending(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TempSheet where Zt = 2 and Provide_id = 'S01'")).toInt(), 1);
     EXPECT_EQ(w->Sheet().Number(), sheet);
 
-    modal.on(QStringLiteral("F_OpenTempSheet"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_F3); });
-    modal.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_F5); });
+    modal.on(QStringLiteral("F_OpenTempSheet"), [](QWidget* d) { press(d, Qt::Key_F3); });
+    modal.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { press(d, Qt::Key_F5); });
     key(Qt::Key_F4, w.get());
     EXPECT_EQ(w->LineCount(), 1);
     EXPECT_FALSE(w->Sheet().TempId().isEmpty());
@@ -239,9 +246,9 @@ TEST_F(Receipt, ParkedAndTakenBackThenAnOrder)
         open->PageControl1->setCurrentIndex(4);
         EXPECT_EQ(open->Grids[4]->RowCount(), 1);
         EXPECT_EQ(open->Grids[4]->CurrentSourceRow(), 0);
-        QTest::keyClick(open, Qt::Key_F3);
+        press(open, Qt::Key_F3);
     });
-    modal.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_F5); });
+    modal.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { press(d, Qt::Key_F5); });
     key(Qt::Key_F4, w.get());
     EXPECT_EQ(modal.pending(), 0);
     EXPECT_EQ(w->Sheet().OrderId(), QStringLiteral("CD1"));
@@ -257,6 +264,45 @@ TEST_F(Receipt, ParkedAndTakenBackThenAnOrder)
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("有商品正在入库是否确认要退出?"));
     boxes.answer(QMessageBox::Yes);
     w->close();
+}
+
+// F5, "直接保存": the receipt posts through the receipt posting, the stock goes up, the supplier owes
+// the rest and the next sheet has a new number; a refused posting keeps the sheet.
+TEST_F(Receipt, PostingWithTheSavePrompt)
+{
+    auto w = window();
+    const QString sheet = w->Sheet().Number();
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Temp_Sl"), [](QWidget* d) {
+        retype(static_cast<TF_Temp_Sl*>(d)->QuantityEdit, QStringLiteral("10"));
+        QTest::keyClick(d, Qt::Key_F5);
+    });
+    scan(*w, QStringLiteral("6901")); // 10 @ 3.00
+    w->AdvComboBox1->setCurrentIndex(0);
+    w->AdvComboBox2->setCurrentIndex(0);
+    w->AdvComboBox3->setCurrentIndex(0);
+    retype(w->AdvEdit9, QStringLiteral("20"));
+    EXPECT_EQ(w->AdvEdit11->text(), QStringLiteral("10.00"));
+    w->CheckBox2->setChecked(false); // no printout
+    modal.on(QStringLiteral("F_Hint"), [](QWidget* d) {
+        auto* hint = static_cast<TF_Hint*>(d);
+        EXPECT_EQ(hint->AdvEdit[1]->text(), QStringLiteral("20.00"));
+        QTest::mouseClick(hint->RadioButton2, Qt::LeftButton, {}, QPoint(6, hint->RadioButton2->height() / 2));
+        press(hint, Qt::Key_F5);
+    });
+    key(Qt::Key_F5, w.get());
+    EXPECT_EQ(modal.pending(), 0);
+    auto doc = open(QStringLiteral("select YF_je, SF_je, Provide_id, W_Name from PJ_RK where id = :v0"), {sheet});
+    ASSERT_EQ(doc->RecordCount(), 1);
+    EXPECT_EQ(doc->FieldByName("YF_je").AsCurrency(), Currency::FromInt(30));
+    EXPECT_EQ(doc->FieldByName("SF_je").AsCurrency(), Currency::FromInt(20));
+    EXPECT_EQ(scalar(QStringLiteral("select Part_SL from Stock where P_ID = 'N1' and W_Name = '总仓'")).toString(),
+              QStringLiteral("10.0000"));
+    EXPECT_EQ(scalar(QStringLiteral("select Provide_Money from ProvideBasic where Provide_id = 'S01'")).toString(),
+              QStringLiteral("22.5000"));
+    EXPECT_NE(w->Sheet().Number(), sheet) << "a posted number is used up";
+    EXPECT_EQ(w->LineCount(), 0);
+    EXPECT_EQ(w->AdvEdit4->text(), QStringLiteral("22.50"));
 }
 
 } // namespace
