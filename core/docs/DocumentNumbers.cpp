@@ -2,6 +2,7 @@
 
 #include "core/db/SqlIdentifier.h"
 #include "core/db/TMyADOQuery.h"
+#include "core/dm/Globals.h"
 
 namespace {
 
@@ -75,4 +76,49 @@ QString DailyDocumentNumber(const QString& prefix, const QDate& day, int kind, c
 QString PendingSheetNumber(const QDateTime& at)
 {
     return QStringLiteral("T-") + at.toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+QString SeriesPrefix(DocumentSeries series)
+{
+    switch (series) {
+    case DocumentSeries::Receipt: return QStringLiteral("RK");
+    case DocumentSeries::PurchaseReturn: return QStringLiteral("CT");
+    case DocumentSeries::Sale: return QStringLiteral("CK");
+    case DocumentSeries::SalesReturn: return QStringLiteral("XT");
+    case DocumentSeries::Exchange: return QStringLiteral("HH");
+    case DocumentSeries::Transfer: return QStringLiteral("DB");
+    case DocumentSeries::Loss: return QStringLiteral("BS");
+    case DocumentSeries::Overflow: return QStringLiteral("BY");
+    case DocumentSeries::Split: return QStringLiteral("CF");
+    case DocumentSeries::Bundle: return QStringLiteral("KB");
+    case DocumentSeries::PurchaseOrder: return QStringLiteral("CD");
+    case DocumentSeries::SalesOrder: return QStringLiteral("XD");
+    }
+    return QString();
+}
+
+int SeriesKind(DocumentSeries series)
+{
+    switch (series) {
+    case DocumentSeries::Receipt: return 2;
+    case DocumentSeries::PurchaseReturn: return 3;
+    case DocumentSeries::Sale: return 4;
+    case DocumentSeries::SalesReturn: return 5;
+    case DocumentSeries::Exchange: return 15;
+    case DocumentSeries::Transfer: return 7;
+    case DocumentSeries::Loss: return 9;
+    case DocumentSeries::Overflow: return 10;
+    case DocumentSeries::Split: return 11;
+    case DocumentSeries::Bundle: return 13;
+    case DocumentSeries::PurchaseOrder: return 22;
+    case DocumentSeries::SalesOrder: return 44;
+    }
+    return 0;
+}
+
+QString NextDocumentNumber(DocumentSeries series, const QDate& day)
+{
+    const bool allOperators = series == DocumentSeries::PurchaseOrder || series == DocumentSeries::SalesOrder;
+    return DailyDocumentNumber(SeriesPrefix(series), day, SeriesKind(series),
+                               allOperators ? QStringLiteral("") : CurrentUserName, CurrentUserCode);
 }

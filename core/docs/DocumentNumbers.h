@@ -29,3 +29,29 @@ QString DailyDocumentNumber(const QString& prefix, const QDate& day, int kind, c
 
 // The number of a sheet parked from a document window: "T-" + the date "yyyyMMdd" + the time "hhmmss".
 QString PendingSheetNumber(const QDateTime& at);
+
+// The documents numbered by day through p_Getid's counter, which reserves every number it hands
+// out: two windows never share a number (nor the lines staged under it), and a number left unused
+// by a parked sheet is not handed out again.
+enum class DocumentSeries {
+    Receipt,         // "RK", purchase receipts
+    PurchaseReturn,  // "CT"
+    Sale,            // "CK"
+    SalesReturn,     // "XT"
+    Exchange,        // "HH"
+    Transfer,        // "DB"
+    Loss,            // "BS"
+    Overflow,        // "BY"
+    Split,           // "CF"
+    Bundle,          // "KB"
+    PurchaseOrder,   // "CD", counted over all operators
+    SalesOrder,      // "XD", counted over all operators
+};
+QString SeriesPrefix(DocumentSeries series);
+// The counter kind p_Getid keeps the series under.
+int SeriesKind(DocumentSeries series);
+
+// The next number of the series for a document dated `day`: the prefix, the date "yyyyMMdd", the
+// operator's code (CurrentUserCode) and "-" with the sequence of the day, counted per operator
+// (CurrentUserName) or, for orders, over all operators. Runs on the main connection.
+QString NextDocumentNumber(DocumentSeries series, const QDate& day);

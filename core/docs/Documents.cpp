@@ -161,6 +161,15 @@ QString ParkDocument(const ParkedSheet& s)
     return q.FieldByName("Temp_ID").AsString();
 }
 
+void TakeOrderForParking(const QString& sheetId, const QString& docId)
+{
+    if (sheetId.isEmpty()) return;
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select f_TakeOverSheet(:sheet, :doc, 4)"));
+    q.Param(QStringLiteral("sheet"), sheetId).Param(QStringLiteral("doc"), docId);
+    q.ExecSQL();
+}
+
 void TakeOverSheet(const QString& user, const QString& docId, const QString& sheetId)
 {
     TMyADOQuery q;

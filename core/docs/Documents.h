@@ -145,6 +145,13 @@ struct ParkedSheet {
 // the offered one with "-2", "-3", ... when another document's sheet has that number.
 QString ParkDocument(const ParkedSheet& sheet);
 
+// Lowers the order (or pending sheet) `sheetId` by the quantities staged under `docId`, goods by
+// goods and batch by batch, as posting does, and marks it done only when nothing is left; what was
+// taken is recorded (Doc_SourceTaken kind 4). A document whose lines came from an order calls it
+// when it parks, in the parking's transaction and before ParkDocument moves the lines away: the
+// order keeps the quantities not taken and stays open for them. Nothing happens for an empty id.
+void TakeOrderForParking(const QString& sheetId, const QString& docId);
+
 // Replaces the staged lines of `docId` by the ticked lines of `user`'s working copy of sheet
 // `sheetId` (p_S_OpenTemp).
 void TakeOverSheet(const QString& user, const QString& docId, const QString& sheetId);

@@ -55,6 +55,7 @@ const std::map<int, QStringList>& StepProcedureTable()
                  "p_OpenTemp",   "p_OpenTemp2",              "p_OpenTemp3",                  "p_S_KcMx",
                  "p_S_Stock3",   "p_SelectSpxx"};
         t[57] = {"p_S_SelectSP1", "p_S_SelectSP1_XS"};
+        t[58] = {"p_Getid", "f_TakeOverSheet", "p_SaveRK", "p_SaveCK"};
         return t;
     }();
     return table;

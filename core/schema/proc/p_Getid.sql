@@ -1,4 +1,7 @@
--- Daily document numbering per kind, operator and day.
+-- Daily document numbering per kind, operator and day. Kinds: 2 receipts, 3 purchase returns,
+-- 4 sales, 5 sales returns, 15 exchanges, 22 purchase orders and 44 sales orders (both counted over
+-- all operators), any other kind the stock-movement kind of its sheets (7 transfers, 9 loss,
+-- 10 overflow, 11 split, 13 bundle).
 -- The caller adds one to the first returned text and formats it with four digits at least.
 -- Every call hands out a number of its own: the counter row of (day, kind, operator) is
 -- advanced under its row lock, so two windows or two connections numbering at the same time
@@ -53,6 +56,18 @@ BEGIN
         FROM PJ_CK d
        WHERE d.Date_Time >= v_day AND d.Date_Time < v_end AND d.dj_zt = 1 AND left(d.id, 2) = 'CK'
          AND d.U_Name = v_user;
+    ELSIF v_kind = 15 THEN
+      -- exchanges ("HH"): sales-side documents of kind 1 numbered "HH"
+      SELECT max(substring(d.id FROM '-([0-9]{1,9})$')::bigint) INTO v_posted
+        FROM PJ_CK d
+       WHERE d.Date_Time >= v_day AND d.Date_Time < v_end AND d.dj_zt = 1 AND left(d.id, 2) = 'HH'
+         AND d.U_Name = v_user;
+    ELSIF v_kind IN (22, 44) THEN
+      -- purchase ("CD") and sales ("XD") orders: the orders of the day of every operator (the caller
+      -- passes an empty operator, so that one counter serves them all)
+      SELECT max(substring(d.id FROM '-([0-9]{1,9})$')::bigint) INTO v_posted
+        FROM TempSheet d
+       WHERE d.Date_Time >= v_day AND d.Date_Time < v_end AND d.Zt = v_kind;
     ELSIF v_kind = 5 THEN
       SELECT max(substring(d.id FROM '-([0-9]{1,9})$')::bigint) INTO v_posted
         FROM PJ_CK d

@@ -83,6 +83,11 @@ BEGIN
 
   -- 7. A return marks the sale it refers to.
   IF coalesce(p_SaveCK.th_id, '') <> '' THEN
+    -- Doc_SourceTaken keeps the mark and whether this document set it (sl 1) or found it set (0).
+    INSERT INTO Doc_SourceTaken (doc_id, source_id, kind, sl, Date_Time)
+    SELECT doc_id, p_SaveCK.th_id, 2, CASE WHEN coalesce(r.th_zt, 0) = 1 THEN 0 ELSE 1 END,
+           to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')
+      FROM PJ_CK r WHERE r.id = p_SaveCK.th_id;
     UPDATE PJ_CK SET th_zt = 1 WHERE id = p_SaveCK.th_id;
   END IF;
 

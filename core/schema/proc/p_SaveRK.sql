@@ -70,6 +70,11 @@ BEGIN
 
   -- 5. A purchase return marks the receipt it refers to.
   IF coalesce(p_SaveRK.TH_id, '') <> '' THEN
+    -- Doc_SourceTaken keeps the mark and whether this document set it (sl 1) or found it set (0).
+    INSERT INTO Doc_SourceTaken (doc_id, source_id, kind, sl, Date_Time)
+    SELECT doc_id, p_SaveRK.TH_id, 2, CASE WHEN coalesce(r.th_zt, 0) = 1 THEN 0 ELSE 1 END,
+           to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')
+      FROM PJ_RK r WHERE r.id = p_SaveRK.TH_id;
     UPDATE PJ_RK SET th_zt = 1 WHERE id = p_SaveRK.TH_id;
   END IF;
 

@@ -1,0 +1,365 @@
+#include "core/docs/DocumentPosting.h"
+
+#include "core/Kinds.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/db/TRmoHelper.h"
+#include "core/dm/Globals.h"
+#include "core/dm/UseLog.h"
+
+#include <QTime>
+#include <exception>
+
+namespace docs {
+
+namespace {
+
+QString Text(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+QString CostKey(const QString& pId, const QString& wName)
+{
+    return pId + QLatin1Char('\n') + wName;
+}
+
+// Reattaches the window's line handler on every way out of the posting.
+class HandlerDetached {
+public:
+    explicit HandlerDetached(LineListHandler* h) : m_h(h)
+    {
+        if (m_h) m_h->Detach();
+    }
+    ~HandlerDetached()
+    {
+        if (m_h) m_h->Reattach();
+    }
+    HandlerDetached(const HandlerDetached&) = delete;
+    HandlerDetached& operator=(const HandlerDetached&) = delete;
+
+private:
+    LineListHandler* m_h;
+};
+
+const QString kCancelled = QStringLiteral("用户取消操作！");
+
+} // namespace
+
+Currency BaseUnitValues::PerLineUnit(Currency perBase) const
+{
+    if (!splitOff) return perBase;
+    if (factor == 0) return Currency();
+    return perBase / Currency::FromInt(factor);
+}
+
+BaseUnitValues ToBaseUnits(Currency sl, Currency dj, Currency dzl, const QString& lineUnit, const QString& baseUnit,
+                           const QString& splitUnit, int unitConnec, const QString& goodsName)
+{
+    BaseUnitValues v;
+    const Currency net = dj * dzl;
+    const QString unit = lineUnit.trimmed();
+    if (unit.isEmpty() || unit == baseUnit.trimmed()) {
+        v.q = sl;
+        v.T_DJ = net;
+        return v;
+    }
+    if (!splitUnit.trimmed().isEmpty() && unit == splitUnit.trimmed()) {
+        v.splitOff = true;
+        v.factor = unitConnec;
+        if (unitConnec == 0) return v;  // no relation between the units: moves nothing
+        v.q = sl / Currency::FromInt(unitConnec);
+        v.T_DJ = net * int64_t(unitConnec);
+        return v;
+    }
+    throw EDatabaseError(QStringLiteral("商品[%1]的单位[%2]既不是它的单位[%3]，也不是它的拆零单位[%4]，单据不能过账！")
+                             .arg(goodsName, unit, baseUnit, splitUnit));
+}
+
+QString PostingOutcome::Title() const
+{
+    return kind == Refused ? QStringLiteral("系统信息") : QStringLiteral("保存失败");
+}
+
+QString PlainNumber(Currency value)
+{
+    QString s = value.ToString(4);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    }
+    return s;
+}
+
+QList<PostingLine> StagedPostingLines(const QString& docId)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral(
+        "select t.Auto_ID, t.P_ID, t.sl, t.dj, coalesce(t.dzl, 1) as dzl, round(t.dj * t.sl * coalesce(t.dzl, 1), 2) as zje,"
+        " t.bz, t.T_P_Unit, t.T_P_Tm, t.Useful_Life, t.SC_Date, t.ph, coalesce(t.t_id, 0) as t_id,"
+        " g.P_Name, g.P_Unit, g.P_A_Unit, coalesce(g.Unit_Connec, 0) as Unit_Connec, g.P_Type, g.P_Costing,"
+        " coalesce(g.PH_YN, 0) as PH_YN, g.P_ID as goods"
+        " from T_Table t left join PartBasic g on g.P_ID = t.P_ID"
+        " where t.id = :id order by t.Auto_ID"));
+    q.Param(QStringLiteral("id"), docId);
+    q.Open();
+    QList<PostingLine> out;
+    for (q.First(); !q.Eof(); q.Next()) {
+        PostingLine l;
+        l.Auto_ID = q.FieldByName("Auto_ID").AsInteger();
+        l.P_ID = q.FieldByName("P_ID").AsString();
+        if (q.FieldByName("goods").IsNull())
+            throw EDatabaseError(QStringLiteral("商品[%1]不存在，单据不能过账！").arg(l.P_ID));
+        l.sl = q.FieldByName("sl").AsCurrency();
+        l.dj = q.FieldByName("dj").AsCurrency();
+        l.dzl = q.FieldByName("dzl").AsCurrency();
+        l.zje = q.FieldByName("zje").AsCurrency();
+        l.bz = Text(q.FieldByName("bz").AsString());
+        l.T_P_Unit = Text(q.FieldByName("T_P_Unit").AsString());
+        l.T_P_Tm = Text(q.FieldByName("T_P_Tm").AsString());
+        l.Useful_Life = Text(q.FieldByName("Useful_Life").AsString());
+        l.SC_Date = Text(q.FieldByName("SC_Date").AsString());
+        l.ph = Text(q.FieldByName("ph").AsString());
+        l.t_id = q.FieldByName("t_id").AsInteger();
+        l.P_Name = Text(q.FieldByName("P_Name").AsString());
+        l.P_Unit = Text(q.FieldByName("P_Unit").AsString());
+        l.P_A_Unit = Text(q.FieldByName("P_A_Unit").AsString());
+        l.Unit_Connec = q.FieldByName("Unit_Connec").AsInteger();
+        l.P_Type = Text(q.FieldByName("P_Type").AsString());
+        l.P_Costing = Text(q.FieldByName("P_Costing").AsString());
+        l.PH_YN = q.FieldByName("PH_YN").AsInteger() != 0;
+        out << l;
+    }
+    return out;
+}
+
+DocumentPosting::DocumentPosting(QString docId, QDate date) : m_docId(std::move(docId)), m_date(date) {}
+
+DocumentPosting::~DocumentPosting() = default;
+
+QList<PostingLine> DocumentPosting::ReadLines()
+{
+    return StagedPostingLines(m_docId);
+}
+
+bool DocumentPosting::NeedsManualCost(const PostingLine&, const StockRow&) const
+{
+    return false;
+}
+
+QString DocumentPosting::ManualCostWarehouse(const PostingLine&) const
+{
+    return QString();
+}
+
+StockLots& DocumentPosting::Lots()
+{
+    if (!m_lots) m_lots = std::make_unique<StockLots>();
+    return *m_lots;
+}
+
+std::optional<Currency> DocumentPosting::ManualCost(const QString& pId, const QString& wName) const
+{
+    const auto it = m_manualCosts.constFind(CostKey(pId, wName));
+    if (it == m_manualCosts.constEnd()) return std::nullopt;
+    return *it;
+}
+
+StockRow DocumentPosting::ReadStock(const QString& pId, const QString& wName)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select Part_SL, Part_CB from p_S_Stock(:P_ID,:W_Name)"));
+    q.Param(QStringLiteral("P_ID"), pId).Param(QStringLiteral("W_Name"), wName);
+    q.Open();
+    StockRow r;
+    if (q.IsEmpty()) return r;
+    r.exists = true;
+    r.Part_SL = q.FieldByName("Part_SL").AsCurrency();
+    r.Part_CB = q.FieldByName("Part_CB").AsCurrency();
+    return r;
+}
+
+void DocumentPosting::InsertStock(const QString& wName, const QString& pId, Currency qty, Currency cost)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select * from p_Insert_Stock(:W_Name,:P_ID,:Part_SL,:Part_CB)"));
+    q.Param(QStringLiteral("W_Name"), wName)
+        .Param(QStringLiteral("P_ID"), pId)
+        .Param(QStringLiteral("Part_SL"), qty)
+        .Param(QStringLiteral("Part_CB"), cost);
+    q.ExecSQL();
+}
+
+void DocumentPosting::UpdateStock(const QString& wName, const QString& pId, Currency addQty, Currency cost)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select * from p_Update_Stock(:W_Name,:P_ID,:Part_SL,:Part_CB)"));
+    q.Param(QStringLiteral("W_Name"), wName)
+        .Param(QStringLiteral("P_ID"), pId)
+        .Param(QStringLiteral("Part_SL"), addQty)
+        .Param(QStringLiteral("Part_CB"), cost);
+    q.ExecSQL();
+}
+
+int DocumentPosting::InsertMovement(Movement m)
+{
+    if (m.id.isEmpty()) m.id = m_docId;
+    if (m.Date_Time.isEmpty()) m.Date_Time = m_dateTime;
+    if (m.U_Name.isEmpty()) m.U_Name = CurrentUserName;
+    if (m.Chain_ID.isEmpty()) m.Chain_ID = CurrentChainID;
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select Auto_ID from p_Insert_StockSP(:id,:Zt,:Ztsm,:P_ID,:Dj,:Sl,:Cb,:Date_Time,:U_Name,"
+                             ":W_Name,:DW_Name,:bz,:Settlement,:DW_ID,:Personnel_Name,:KC_sl,:InvoiceNO,:T_P_Unit,"
+                             ":T_P_Tm,:Useful_Life,:T_SL,:Unit_SL,:Chain_ID,:T_DJ,:tcje,:dzl,:SC_Date,:ph)"));
+    q.Param(QStringLiteral("id"), m.id)
+        .Param(QStringLiteral("Zt"), m.Zt)
+        .Param(QStringLiteral("Ztsm"), Text(m.Ztsm))
+        .Param(QStringLiteral("P_ID"), m.P_ID)
+        .Param(QStringLiteral("Dj"), m.Dj)
+        .Param(QStringLiteral("Sl"), m.Sl)
+        .Param(QStringLiteral("Cb"), m.Cb)
+        .Param(QStringLiteral("Date_Time"), m.Date_Time)
+        .Param(QStringLiteral("U_Name"), Text(m.U_Name))
+        .Param(QStringLiteral("W_Name"), Text(m.W_Name))
+        .Param(QStringLiteral("DW_Name"), Text(m.DW_Name))
+        .Param(QStringLiteral("bz"), Text(m.bz))
+        .Param(QStringLiteral("Settlement"), Text(m.Settlement))
+        .Param(QStringLiteral("DW_ID"), Text(m.DW_ID))
+        .Param(QStringLiteral("Personnel_Name"), Text(m.Personnel_Name))
+        .Param(QStringLiteral("KC_sl"), m.KC_sl)
+        .Param(QStringLiteral("InvoiceNO"), Text(m.InvoiceNO))
+        .Param(QStringLiteral("T_P_Unit"), Text(m.T_P_Unit))
+        .Param(QStringLiteral("T_P_Tm"), Text(m.T_P_Tm))
+        .Param(QStringLiteral("Useful_Life"), Text(m.Useful_Life))
+        .Param(QStringLiteral("T_SL"), m.T_SL)
+        .Param(QStringLiteral("Unit_SL"), m.Unit_SL)
+        .Param(QStringLiteral("Chain_ID"), Text(m.Chain_ID))
+        .Param(QStringLiteral("T_DJ"), m.T_DJ)
+        .Param(QStringLiteral("tcje"), m.tcje)
+        .Param(QStringLiteral("dzl"), m.dzl)
+        .Param(QStringLiteral("SC_Date"), Text(m.SC_Date))
+        .Param(QStringLiteral("ph"), Text(m.ph));
+    q.Open();
+    return q.FieldByName("Auto_ID").AsInteger();
+}
+
+std::optional<LotConsumption> DocumentPosting::ConsumeLots(const PostingLine& line, const QString& wName,
+                                                           bool allowNegativeStock, UnusableLot unusable)
+{
+    const Currency q = line.base.q;
+    if (line.PH_YN) {
+        if (unusable == UnusableLot::Refuse) {
+            TMyADOQuery check;
+            check.SQL.Add(QStringLiteral("select 1 from StockChange where Auto_ID = :id and P_ID = :p and W_Name = :w"
+                                         " and Zt in (%1)")
+                              .arg(LotMovementKindsSql()));
+            check.Param(QStringLiteral("id"), line.t_id)
+                .Param(QStringLiteral("p"), line.P_ID)
+                .Param(QStringLiteral("w"), wName);
+            check.Open();
+            if (check.IsEmpty())
+                throw EDatabaseError(QStringLiteral("药品[%1]批号[%2]没有选择它在仓库[%3]的库存批次，单据不能过账！")
+                                         .arg(line.P_Name, line.ph, wName));
+        }
+        return Lots().ConsumeFromLot(line.P_ID, wName, q, 0, line.t_id, line.ph, allowNegativeStock);
+    }
+    if (line.P_Costing == kCostingFifo) return Lots().ConsumeFifo(line.P_ID, wName, q, 0, allowNegativeStock);
+    return std::nullopt;
+}
+
+std::optional<QString> DocumentPosting::AskManualCosts()
+{
+    m_manualCosts.clear();
+    for (const PostingLine& line : std::as_const(m_lines)) {
+        const QString wName = ManualCostWarehouse(line);
+        if (m_manualCosts.contains(CostKey(line.P_ID, wName))) continue;
+        // Read without a lock: nothing is held while the operator answers.
+        TMyADOQuery q;
+        q.SQL.Add(QStringLiteral("select Part_SL, Part_CB from Stock where P_ID = :p and W_Name = :w"));
+        q.Param(QStringLiteral("p"), line.P_ID).Param(QStringLiteral("w"), wName);
+        q.Open();
+        StockRow row;
+        if (!q.IsEmpty()) {
+            row.exists = true;
+            row.Part_SL = q.FieldByName("Part_SL").AsCurrency();
+            row.Part_CB = q.FieldByName("Part_CB").AsCurrency();
+        }
+        if (!NeedsManualCost(line, row)) continue;
+        ManualCostRequest r;
+        r.P_ID = line.P_ID;
+        r.P_Name = line.P_Name;
+        r.P_Unit = line.P_Unit;
+        r.P_Type = line.P_Type;
+        r.W_Name = wName;
+        r.preset = line.base.T_DJ;
+        const std::optional<Currency> cost = m_askCost ? m_askCost(r) : std::nullopt;
+        if (!cost) return kCancelled;
+        m_manualCosts.insert(CostKey(line.P_ID, wName), cost->Rounded(4));
+    }
+    return std::nullopt;
+}
+
+void DocumentPosting::RunInTransaction()
+{
+    RmoHelper->BeginTrans();
+    try {
+        m_dateTime = m_date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+                     QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+        {
+            HandlerDetached detached(m_handler);
+            for (const PostingLine& line : std::as_const(m_lines))
+                PostLine(line);
+        }
+        WriteHeader();
+        const QString log = UseLogText();
+        if (!log.isEmpty()) WriteUseLog(log);
+        RmoHelper->CommitTrans();
+    } catch (...) {
+        try {
+            RmoHelper->RollbackTrans();
+        } catch (...) {
+            // the connection is gone; the server rolled back
+        }
+        throw;
+    }
+}
+
+PostingOutcome DocumentPosting::Post()
+{
+    PostingOutcome out;
+    try {
+        m_lines = ReadLines();
+        for (PostingLine& l : m_lines)
+            l.base = ToBaseUnits(l.sl, l.dj, l.dzl, l.T_P_Unit, l.P_Unit, l.P_A_Unit, l.Unit_Connec, l.P_Name);
+        if (std::optional<QString> refusal = Precheck()) {
+            out.kind = PostingOutcome::Refused;
+            out.message = *refusal;
+            return out;
+        }
+    } catch (const EDatabaseError& e) {
+        out.kind = PostingOutcome::Refused;
+        out.message = e.Message();
+        return out;
+    }
+    try {
+        if (std::optional<QString> cancelled = AskManualCosts()) {
+            out.kind = PostingOutcome::Cancelled;
+            out.message = *cancelled;
+            return out;
+        }
+        RunInTransaction();
+    } catch (const EDatabaseError& e) {
+        out.kind = PostingOutcome::Failed;
+        out.message = e.Message();
+        return out;
+    } catch (const std::exception& e) {
+        out.kind = PostingOutcome::Failed;
+        out.message = QString::fromUtf8(e.what());
+        return out;
+    }
+    out.kind = PostingOutcome::Posted;
+    AfterCommit();
+    return out;
+}
+
+} // namespace docs

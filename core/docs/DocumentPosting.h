@@ -1,0 +1,247 @@
+#pragma once
+// The skeleton every posting of a document runs: the steps it shares with every other posting
+// live here, and a posting (purchase receipt, purchase return, sale, transfer, loss, overflow,
+// stocktaking, split) states only what differs by overriding the hooks below.
+//
+// Post() runs, in this order:
+//   1. ReadLines(): the document's lines with their goods (default: the staged lines of DocId()
+//      in T_Table, in the order they were staged), each with its base-unit values (BaseUnits).
+//   2. Precheck(): refusals outside any transaction (nothing written, no lock held).
+//   3. Manual costs: for every line NeedsManualCost() names, the manual-cost callback is asked,
+//      once per goods and warehouse, BEFORE the transaction begins, so that no lock is held while
+//      the operator types. Cancel: nothing is written, the outcome is Cancelled with
+//      "用户取消操作！". Inside the transaction ManualCost() hands the answer to the line handler.
+//   4. RmoHelper->BeginTrans(); the posting time is taken once ("hh:mm:ss"), DateTime() is the
+//      document date "yyyy-MM-dd" + " " + that time for every row of the posting.
+//   5. The line list's change handler (the window's) is detached, and reattached on every way out.
+//   6. PostLine() for each line in order: the stock row (ReadStock / InsertStock / UpdateStock),
+//      lots (ConsumeLots / Lots()), the movement (InsertMovement).
+//   7. WriteHeader(): the document header (docs::SaveRK / docs::SaveCK) or nothing.
+//   8. UseLogText(): written with WriteUseLog when not empty (postings that log nothing return "").
+//   9. CommitTrans(); AfterCommit().
+// Any error from 4 to 9 (EDatabaseError, a refusal thrown by a hook): RollbackTrans, the outcome
+// is Failed with the error's text, to be shown under "保存失败"; the staged lines stay in T_Table
+// because the statement that deletes them (p_SaveRK / p_SaveCK) is rolled back with the rest.
+//
+// Base units. Stock rows (Stock.Part_SL, Part_CB), lots (StockChange.T_SL) and StockChange.Unit_SL
+// are in the goods' base unit PartBasic.P_Unit. A line is either in P_Unit (T_P_Unit equal to it,
+// or empty) or in the goods' split-off unit P_A_Unit, of which Unit_Connec make one P_Unit
+// ("1盒=10把": P_Unit 盒, P_A_Unit 把, Unit_Connec 10). A split-off line of sl 把 therefore moves
+// q = sl ÷ Unit_Connec 盒 (four decimals), and its price per base unit is dj × dzl × Unit_Connec;
+// a split-off line of a goods whose Unit_Connec is 0 moves nothing (q 0, price 0). A line in any
+// other unit is refused. StockChange keeps Dj, Sl and Cb in the line's unit, Unit_SL, T_SL, KC_sl
+// and the stock's cost in the base unit. Lots are consumed in base units (unit factor 0).
+
+#include "core/db/Currency.h"
+#include "core/stock/StockLots.h"
+
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace docs {
+
+// A line's quantity and price in the goods' base unit.
+struct BaseUnitValues {
+    bool splitOff = false;  // the line is in the split-off unit P_A_Unit
+    int factor = 1;         // split-off units per base unit for a split-off line; 1 for a base-unit line
+    Currency q;             // quantity in the base unit
+    Currency T_DJ;          // net price (dj × dzl) per base unit
+
+    // A value per base unit (a cost) expressed per unit of the line.
+    Currency PerLineUnit(Currency perBase) const;
+};
+
+// The base-unit values of a line of `sl` at `dj` with discount rate `dzl` in unit `lineUnit` of a
+// goods with base unit `baseUnit`, split-off unit `splitUnit` and `unitConnec` split-off units per
+// base unit. Throws EDatabaseError when lineUnit is neither of the goods' units.
+BaseUnitValues ToBaseUnits(Currency sl, Currency dj, Currency dzl, const QString& lineUnit, const QString& baseUnit,
+                           const QString& splitUnit, int unitConnec, const QString& goodsName);
+
+// One line of a document being posted: the staged line and its goods' columns.
+struct PostingLine {
+    int Auto_ID = 0;
+    QString P_ID;
+    Currency sl;
+    Currency dj;
+    Currency dzl = Currency::FromInt(1);
+    Currency zje;            // ROUND(dj × sl × dzl, 2)
+    QString bz;
+    QString T_P_Unit;
+    QString T_P_Tm;
+    QString Useful_Life;
+    QString SC_Date;
+    QString ph;
+    int t_id = 0;            // the chosen lot (StockChange.Auto_ID), 0 = none
+    // the goods
+    QString P_Name;
+    QString P_Unit;
+    QString P_A_Unit;
+    int Unit_Connec = 0;
+    QString P_Type;
+    QString P_Costing;
+    bool PH_YN = false;      // batch-managed
+    // computed by the skeleton after ReadLines
+    BaseUnitValues base;
+};
+
+// What the manual-cost callback is asked: the goods entering a warehouse without a stock row.
+struct ManualCostRequest {
+    QString P_ID;
+    QString P_Name;
+    QString P_Unit;          // the cost asked is per this (base) unit
+    QString P_Type;
+    QString W_Name;
+    Currency preset;         // the line's price per base unit
+};
+// Returns the cost (rounded to four decimals by the skeleton), or nullopt when the operator
+// cancels. The window answers it with its cost dialog; it runs before any transaction begins.
+using ManualCostCallback = std::function<std::optional<Currency>(const ManualCostRequest&)>;
+
+// The window's line list: its change handler is detached while the posting walks the lines.
+class LineListHandler {
+public:
+    virtual ~LineListHandler() = default;
+    virtual void Detach() = 0;
+    virtual void Reattach() = 0;
+};
+
+// The result of Post().
+struct PostingOutcome {
+    enum Kind { Posted, Refused, Cancelled, Failed };
+    Kind kind = Failed;
+    QString message;         // Refused: the refusal; Cancelled/Failed: the text under "保存失败"
+    bool Ok() const { return kind == Posted; }
+    // The title of the box the window shows the message in.
+    QString Title() const;
+};
+
+// A stock row as read by p_S_Stock.
+struct StockRow {
+    bool exists = false;
+    Currency Part_SL;
+    Currency Part_CB;
+};
+
+// One ledger row, as p_Insert_StockSP takes it. Date_Time, U_Name, Chain_ID and id default to
+// the posting's own when left empty.
+struct Movement {
+    QString id;
+    int Zt = 0;
+    QString Ztsm;
+    QString P_ID;
+    Currency Dj;
+    Currency Sl;
+    Currency Cb;
+    QString Date_Time;
+    QString U_Name;
+    QString W_Name;
+    QString DW_Name;
+    QString bz;
+    QString Settlement;
+    QString DW_ID;
+    QString Personnel_Name;
+    Currency KC_sl;
+    QString InvoiceNO;
+    QString T_P_Unit;
+    QString T_P_Tm;
+    QString Useful_Life;
+    Currency T_SL;
+    Currency Unit_SL;
+    QString Chain_ID;
+    Currency T_DJ;
+    Currency tcje;
+    Currency dzl = Currency::FromInt(1);
+    QString SC_Date;
+    QString ph;
+};
+
+// What a batch line does when its chosen lot is not a lot of its goods in its warehouse.
+enum class UnusableLot {
+    TakeBatchLots,  // take the quantity from the lots of the line's batch, oldest first
+    Refuse,         // refuse the posting
+};
+
+class DocumentPosting {
+public:
+    DocumentPosting(QString docId, QDate date);
+    virtual ~DocumentPosting();
+    DocumentPosting(const DocumentPosting&) = delete;
+    DocumentPosting& operator=(const DocumentPosting&) = delete;
+
+    void SetManualCostCallback(ManualCostCallback cb) { m_askCost = std::move(cb); }
+    void SetLineListHandler(LineListHandler* handler) { m_handler = handler; }
+
+    // Runs the posting (see the top of this file).
+    PostingOutcome Post();
+
+    const QString& DocId() const { return m_docId; }
+    const QDate& Date() const { return m_date; }
+    // "yyyy-MM-dd hh:mm:ss", set when the transaction begins.
+    const QString& DateTime() const { return m_dateTime; }
+    const QList<PostingLine>& Lines() const { return m_lines; }
+
+protected:
+    // ---- Hooks.
+    // The lines to post. Default: the staged lines of DocId() (see StagedPostingLines).
+    virtual QList<PostingLine> ReadLines();
+    // A refusal before anything is written; nullopt to go on. Default: none.
+    virtual std::optional<QString> Precheck() { return std::nullopt; }
+    // True when the line's cost must be asked for when its goods has no stock row in `wName`
+    // (stock row read outside the transaction, `row`). Default: never.
+    virtual bool NeedsManualCost(const PostingLine& line, const StockRow& row) const;
+    // The warehouse whose stock a line's manual cost is for. Default: empty (no manual costs).
+    virtual QString ManualCostWarehouse(const PostingLine& line) const;
+    // Posts one line inside the transaction.
+    virtual void PostLine(const PostingLine& line) = 0;
+    // Writes the document header, after the lines. Default: nothing (sheets without a header).
+    virtual void WriteHeader() {}
+    // The operation log row; empty writes none.
+    virtual QString UseLogText() const { return QString(); }
+    // After the commit (nothing of the posting can fail here any more).
+    virtual void AfterCommit() {}
+
+    // ---- Helpers for the hooks (inside the transaction, on the main connection).
+    // p_S_Stock: the row stays locked until the posting ends.
+    StockRow ReadStock(const QString& pId, const QString& wName);
+    void InsertStock(const QString& wName, const QString& pId, Currency qty, Currency cost);
+    void UpdateStock(const QString& wName, const QString& pId, Currency addQty, Currency cost);
+    // p_Insert_StockSP; returns the row's Auto_ID.
+    int InsertMovement(Movement m);
+    // The cost asked before the transaction for the goods in the warehouse; nullopt when none
+    // was asked.
+    std::optional<Currency> ManualCost(const QString& pId, const QString& wName) const;
+    // Takes a line's base quantity out of the lots of `wName`: a batch-managed goods from its
+    // chosen lot (then the lots of its batch), a goods costed first in, first out from its lots
+    // oldest first; other goods take nothing (nullopt). The cost returned is per base unit in
+    // total (LotConsumption::cost). Record it with Lots().RecordTaken after the movement row.
+    std::optional<LotConsumption> ConsumeLots(const PostingLine& line, const QString& wName, bool allowNegativeStock,
+                                              UnusableLot unusable);
+    StockLots& Lots();
+
+private:
+    std::optional<QString> AskManualCosts();
+    void RunInTransaction();
+
+    QString m_docId;
+    QDate m_date;
+    QString m_dateTime;
+    QList<PostingLine> m_lines;
+    ManualCostCallback m_askCost;
+    LineListHandler* m_handler = nullptr;
+    QMap<QString, Currency> m_manualCosts;   // by P_ID + "\n" + W_Name
+    std::unique_ptr<StockLots> m_lots;
+};
+
+// The staged lines of a document (T_Table under docId) with their goods, in staging order, base
+// units not yet computed.
+QList<PostingLine> StagedPostingLines(const QString& docId);
+
+// A quantity as the log shows it: no trailing zeros ("20", "2.5").
+QString PlainNumber(Currency value);
+
+} // namespace docs
