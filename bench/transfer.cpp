@@ -9,7 +9,8 @@
 //   - 1,000 transfers in a row, each numbered, staged and posted: milliseconds per transfer over the
 //     first 100 and the last 100, and their ratio (flat means a transfer costs the same however
 //     many came before).
-// The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep the cluster between runs).
+// The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep the cluster between runs);
+// YY_BENCH_GOODS and YY_BENCH_SALES set a smaller set (a quick look at the ratio on a small disk).
 
 #include "bench/common/ShopScale.h"
 #include "core/db/TMyADOQuery.h"
@@ -45,7 +46,15 @@ QSqlDatabase shop()
 {
     static std::unique_ptr<TRmoHelper> rmo;
     static QSqlDatabase db = [] {
-        QSqlDatabase d = yybench::OpenShopCopy(kMainConnection);
+        yybench::ShopScale scale;
+        if (qEnvironmentVariableIsSet("YY_BENCH_GOODS")) scale.goods = qEnvironmentVariableIntValue("YY_BENCH_GOODS");
+        if (qEnvironmentVariableIsSet("YY_BENCH_SALES")) {
+            scale.sales = qEnvironmentVariableIntValue("YY_BENCH_SALES");
+            scale.purchases = scale.sales / 7;
+            scale.members = scale.sales / 10;
+            scale.otherMovements = scale.sales / 4;
+        }
+        QSqlDatabase d = yybench::OpenShopCopy(kMainConnection, scale);
         QSqlQuery q(d);
         q.exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Lately_PurchasePrice)"
                               " select 'T' || lpad(g::text, 2, '0'), '调拨药' || g, '盒',"
