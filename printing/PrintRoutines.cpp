@@ -9,6 +9,8 @@
 #include "printing/DocumentPrint.h"
 #include "printing/LabelPrint.h"
 #include "printing/TF_Report.h"
+#include "printing/TF_Set_BarCode.h"
+#include "printing/TF_tmc.h"
 
 namespace Printing {
 
@@ -65,7 +67,7 @@ public:
     PrintResult PrintLabels(const LabelRun& run, QWidget* parent) override
     {
         QList<LabelGoods> goods;
-        for (const auto& line : run.lines) goods.append({line.goodsId, line.count});
+        for (const auto& line : run.lines) goods.append({line.goodsId, line.count, std::nullopt});
         QString error;
         int count = 0;
         try {
@@ -78,12 +80,16 @@ public:
             MsgBox::Warning(error, QStringLiteral("系统信息"), parent);
             return PrintResult::Failed;
         }
-        return ResultOf(Printing::PrintLabels(count, OutputOf(run.mode), parent));
+        return ResultOf(Printing::PrintLabels(count, OutputOf(run.mode), parent, run.labelTemplate));
     }
 
     PrintResult OpenReportDesigner(const QString& report, QWidget* parent) override
     {
         if (report.isEmpty()) return ResultOf(ShowReportDesignList(parent));
+        if (report.startsWith(kLabelDesignPrefix)) {
+            const QString file = report.mid(kLabelDesignPrefix.size());
+            return ResultOf(DesignTemplateFile(LabelTemplatePath(file), parent));
+        }
         return ResultOf(DesignTemplate(report, parent));
     }
 };
@@ -101,6 +107,9 @@ void InstallPrintRoutines()
     SetPrintDispatch(&Routines());
     // "报表设计" of the menu and the settings hub.
     Nav::RegisterWindowClass<TF_Report>(QStringLiteral("TF_Report"), false);
+    // "条码打印" and "条码秤设置" of the menu and the settings hub.
+    Nav::RegisterWindowClass<TF_Set_BarCode>(QStringLiteral("TF_Set_BarCode"), false);
+    Nav::RegisterWindowClass<TF_tmc>(QStringLiteral("TF_tmc"), false);
 }
 
 } // namespace Printing

@@ -10,7 +10,8 @@ namespace Printing {
 // The routines (one instance for the whole program).
 PrintDispatch& Routines();
 // Installs Routines() as the kit's print dispatch and registers the printing windows by name
-// ("TF_Report", the document templates' designer list).
+// ("TF_Report", the document templates' designer list; "TF_Set_BarCode", the label screen; "TF_tmc",
+// the barcode-scale code settings).
 void InstallPrintRoutines();
 
 } // namespace Printing

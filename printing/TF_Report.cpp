@@ -49,8 +49,12 @@ void addFieldLists(const QString& file, Report& report)
 
 bool Printing::DesignTemplate(const QString& templateName, QWidget* parent)
 {
+    return DesignTemplateFile(Printing::ReportTemplatePath(templateName), parent);
+}
+
+bool Printing::DesignTemplateFile(const QString& path, QWidget* parent)
+{
     if (!CheckRight(Right::Setup_ReportDesign, parent)) return false;
-    const QString path = Printing::ReportTemplatePath(templateName);
     Report report;
     QString error;
     if (!report.LoadFromFile(path, &error)) {

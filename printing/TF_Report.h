@@ -11,6 +11,8 @@ class QWidget;
 // opens an empty template that saves under that name. Returns whether the template was saved.
 namespace Printing {
 bool DesignTemplate(const QString& templateName, QWidget* parent = nullptr);
+// The same for a template file of any folder of the home folder (a label template of "BarCode").
+bool DesignTemplateFile(const QString& path, QWidget* parent = nullptr);
 }
 
 class TF_Report : public QDialog {

@@ -35,16 +35,22 @@ TF_TM_Yn::TF_TM_Yn(QWidget* parent) : QDialog(parent)
     top->addLayout(row);
     connect(Button1, &QPushButton::clicked, this, &TF_TM_Yn::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Edit1, &QLineEdit::returnPressed, this, &TF_TM_Yn::Button1Click);
     Edit1->selectAll();
     Edit1->setFocus();
 }
 
 int TF_TM_Yn::Count() const { return Edit1->text().toInt(); }
 
+void TF_TM_Yn::SetCount(int count)
+{
+    Edit1->setText(QString::number(count));
+    Edit1->selectAll();
+}
+
 void TF_TM_Yn::Button1Click()
 {
-    if (Count() == 0) {
+    // An empty field counts as 0; a preset below 0 (a return line's quantity) prints nothing either.
+    if (Count() <= 0) {
         MsgBox::Info(QStringLiteral("打印数量不能为0！"), QStringLiteral("系统信息"), this);
         Edit1->setFocus();
         return;
@@ -54,7 +60,10 @@ void TF_TM_Yn::Button1Click()
 
 void TF_TM_Yn::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_F5) {
+    // Enter in the count also when it is empty or holds a preset the editor would not take (the edit
+    // sends no returnPressed then).
+    const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && focusWidget() == Edit1;
+    if (e->key() == Qt::Key_F5 || enter) {
         Button1Click();
         return;
     }

@@ -305,7 +305,7 @@ TEST_F(DocumentPrintTest, LabelsFillFromTheBufferAndLargeRunsAreRefused)
     m_modes.clear();
     EXPECT_FALSE(Printing::PrintLabels(1001));
     EXPECT_TRUE(m_modes.isEmpty());
-    EXPECT_EQ(script.texts(), QStringList{Printing::TooManyLabelsMessage()});
+    EXPECT_EQ(script.texts(), QStringList{Printing::TooManyLabelsMessage(1001)});
 
     // The chosen template is a file of "BarCode" only.
     IniFile ini(AppHome::FilePath("SysSetup.ini"));
@@ -353,5 +353,5 @@ TEST_F(DocumentPrintTest, KitPrintCallsReachTheRoutines)
     EXPECT_EQ(PrintLabels({QString(), {{"YP001", "", 1001}}}, nullptr), PrintResult::Failed);
     EXPECT_EQ(PrintDocument("ZZ", "ZZ1", PrintMode::Preview, nullptr), PrintResult::NotAvailable);
     EXPECT_TRUE(m_modes.isEmpty());
-    EXPECT_EQ(script.texts(), (QStringList{Printing::TooManyLabelsMessage(), QStringLiteral("打印功能不可用！")}));
+    EXPECT_EQ(script.texts(), (QStringList{Printing::TooManyLabelsMessage(1001), QStringLiteral("打印功能不可用！")}));
 }
