@@ -131,10 +131,10 @@ void TF_SelectSP::NewGoods()
     if (saved) SpeedButton6Click();
 }
 
-void TF_SelectSP::Select_Spxx(TMyADOQuery& goods)
+std::optional<GoodsPicking::BasketLine> AskIncomingLine(QWidget* parent, const TMyADOQuery& goods,
+                                                        bool priceEditable, int tag)
 {
-    if (!goods.Active() || goods.IsEmpty()) return;
-    TF_Temp_Sl dialog(this);
+    TF_Temp_Sl dialog(parent);
     const QString pId = goods.FieldByName("P_ID").AsString();
     dialog.SetGoods(pId, Text(goods, "P_Name"), Text(goods, "P_Type"), Text(goods, "P_Address"));
     dialog.SetPrice(Money(goods, "Lately_PurchasePrice"));
@@ -142,18 +142,17 @@ void TF_SelectSP::Select_Spxx(TMyADOQuery& goods)
     dialog.AddPriceItem(QStringLiteral("计划进价2："), Money(goods, "P_PurchasePrice2"));
     dialog.AddPriceItem(QStringLiteral("计划进价3："), Money(goods, "P_PurchasePrice3"));
     dialog.AddPriceItem(QStringLiteral("最近进价："), Money(goods, "Lately_PurchasePrice"));
-    dialog.PriceEdit->setEnabled(!PriceReadOnly());
+    dialog.PriceEdit->setEnabled(priceEditable);
     const bool batch = Int(goods, "PH_YN") != 0;
     const int shelfLife = Int(goods, "P_Useful_Life");
     dialog.SetBatchGoods(batch, shelfLife);
-    if (Tag == 3) {
+    if (tag == 3) {
         dialog.PriceLabel->setText(QStringLiteral("报溢单价："));
         dialog.QuantityLabel->setText(QStringLiteral("报溢数量："));
     }
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
 
     GoodsPicking::BasketLine l;
-    l.sheetId = SheetId;
     l.pId = pId;
     l.dj = dialog.Price();
     l.sl = dialog.Quantity();
@@ -166,15 +165,25 @@ void TF_SelectSP::Select_Spxx(TMyADOQuery& goods)
         l.scDate = dialog.Expiry().addDays(-shelfLife).toString(QStringLiteral("yyyy-MM-dd"));
         l.ph = dialog.Batch();
     } else if (shelfLife != 0) {
-        TF_Yxq prompt(this);
+        TF_Yxq prompt(parent);
         prompt.SetGoods(pId, Text(goods, "P_Name"), QString::number(shelfLife) + QStringLiteral("天"),
                         Text(goods, "P_Type"));
         prompt.ShelfLifeDays = shelfLife;
         prompt.ShowExpiry();
-        if (prompt.exec() != QDialog::Accepted) return; // nothing is staged without a production date
+        if (prompt.exec() != QDialog::Accepted) return std::nullopt; // nothing is staged without a production date
         l.usefulLife = prompt.ExpiryText();
         l.scDate = prompt.ProductionDate().toString(QStringLiteral("yyyy-MM-dd"));
     }
+    return l;
+}
+
+void TF_SelectSP::Select_Spxx(TMyADOQuery& goods)
+{
+    if (!goods.Active() || goods.IsEmpty()) return;
+    std::optional<GoodsPicking::BasketLine> line = AskIncomingLine(this, goods, !PriceReadOnly(), Tag);
+    if (!line) return;
+    GoodsPicking::BasketLine& l = *line;
+    l.sheetId = SheetId;
     try {
         WaitCursor wait;
         GoodsPicking::AddBasketLine(l);

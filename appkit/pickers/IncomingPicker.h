@@ -7,7 +7,15 @@
 
 #include "appkit/pickers/GoodsPicker.h"
 
+#include <optional>
+
 class DataGrid;
+
+// The incoming line of one goods row (a goods list or p_S_SpTm): the line dialog TF_Temp_Sl with
+// the purchase prices, then for goods with a shelf life but no batch numbers the production date
+// (TF_Yxq). nullopt when either is cancelled. Tag 3 labels it as an overflow line.
+std::optional<GoodsPicking::BasketLine> AskIncomingLine(QWidget* parent, const TMyADOQuery& goods,
+                                                        bool priceEditable, int tag = 0);
 
 class TF_SelectSP : public TGoodsPicker {
     Q_OBJECT

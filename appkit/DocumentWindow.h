@@ -1,0 +1,286 @@
+#pragma once
+// The base of every document window (purchase receipt and return, sale, sales return, transfer,
+// loss and overflow sheets, ...): a work window (docked, or shown modally by ShowModal) over a
+// docs::DocumentSheet (core/docs/DocumentSheet.h).
+//
+// The base owns
+//   - the header: party name (AdvEdit1) with its picker (SpeedButton1; Enter, Space or a double
+//     click in the name) and the balance label "我方欠款："/"我方预付：" (BalanceLabel, AdvEdit4);
+//     warehouse (AdvComboBox1, the operator's UserWareList, locked while lines exist); employee
+//     (AdvComboBox2) and settlement account (AdvComboBox3) with their add buttons (SpeedButton7,
+//     SpeedButton8: the add dialogs "TF_Set_PersonnelAdd" / "TF_Set_SettlementAdd" opened by name
+//     through the registry); date (DateTimePicker2, behind the window's date right); number
+//     (AdvEdit6), invoice (AdvEdit7), remark (AdvEdit12), barcode (AdvEdit16). Warehouse, employee
+//     and settlement are remembered in "SysSetup.ini" (section = the form's name), and so are the
+//     boxes "保存后打印单据" (CheckBox2) and "保存后打印条码" (CheckBox4);
+//   - the lines (DBGridEh1 over the window's line dataset, p_OpenSpxx): add (F8, the subclass's
+//     picker), barcode entry (p_S_SpTm -> the line dialog -> staged), edit (F9, double click),
+//     delete (F10), in-grid edits of price, quantity and remark by Auto_ID, the price chooser on
+//     the price column, the price and discount rights; the sheet and order ids clear when the
+//     lines run out;
+//   - the amounts (AdvEdit8 due, AdvEdit9 paid, AdvEdit10 discount, AdvEdit11 owed, CheckBox3 and
+//     AdvEdit13 the prepayment deducted) kept by docs::AmountRules;
+//   - the take-over (F4, "打开(F4)": TF_OpenTempSheet, then the copy into the lines);
+//   - the save (F5, "保存(F5)"): the window's checks, the question on a negative owed amount,
+//     TF_Hint (posting only with the post right), parking (p_SaveTemp, keeping the number it
+//     returns) or posting (PostSheet, the subclass's), printing and labels after a posting, and
+//     NextSheet;
+//   - "打印单据", "单据设置" (the designer), "设置显示列", "导出Excel", "更多查询" (the grid menu
+//     under its button), Esc and the close question (refused while lines are unsaved).
+//
+// A subclass states what differs: it fills an Options, adds its grid columns, calls Build(), and
+// overrides the hooks (AddGoods, PostSheet, LoadParty, ...). Keys F2 (barcode), F4, F5, F8, F9,
+// F10 and Esc work while the window is active, docked or modal.
+
+#include "appkit/WorkWindow.h"
+#include "core/auth/RightsCatalogue.h"
+#include "core/db/Currency.h"
+#include "core/docs/DocumentSheet.h"
+
+#include <QDate>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DataGrid;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class TDataSetModel;
+class TMyADOQuery;
+
+class TDocumentWindow : public TDockForm {
+    Q_OBJECT
+public:
+    struct Options {
+        docs::SheetKind kind;
+        // The line dataset of the window, which the window fills; null: a dataset of the window's
+        // own, so that two windows of one kind (a docked one and one opened modally) never share it.
+        TMyADOQuery* lines = nullptr;
+
+        // Header parts and captions.
+        bool party = true;
+        QString partyCaption = QStringLiteral("供货商名称：");
+        QString debtCaption = QStringLiteral("我方欠款：");    // balance >= 0
+        QString prepaidCaption = QStringLiteral("我方预付："); // balance < 0, shown negated
+        QString warehouseCaption = QStringLiteral("仓库：");
+        QString employeeCaption = QStringLiteral("经办人：");
+        bool settlement = true;
+        QString settlementCaption = QStringLiteral("付款方式：");
+
+        // Amounts: captions of due, paid, discount, owed, deduction (empty: no amount panel).
+        bool amounts = true;
+        QString dueCaption = QStringLiteral("应付金额：");
+        QString paidCaption = QStringLiteral("实付金额：");
+        QString discountCaption = QStringLiteral("优惠金额：");
+        QString owedCaption = QStringLiteral("欠款金额：");
+        QString deductionCaption = QStringLiteral("扣除预付款：");
+        docs::AmountRules::Options rules;
+
+        // Rights (none: allowed).
+        std::optional<RightId> priceRight;    // price edits (grid, dialog, picker basket)
+        std::optional<RightId> discountRight; // discount edits
+        std::optional<RightId> dateRight;     // the document date
+        std::optional<RightId> postRight;     // posting (else parking only)
+        std::optional<RightId> openSheetRight; // take a pending sheet over (TF_OpenTempSheet checks it)
+        std::optional<RightId> orderRight;     // take an order over
+        // A line edit keeps the line's discount: the discount of the line dialog is read-only then
+        // (PrepareLineDialog), so that nothing typed there is lost.
+        bool keepsLineDiscount = false;
+
+        // Texts.
+        QString closeQuestion = QStringLiteral("有商品正在入库是否确认要退出?");
+        QString noWarehouseText = QStringLiteral("请选择出货仓库！");
+        QString noPartyText = QStringLiteral("请选择供货商！");
+        QString noSettlementText = QStringLiteral("请选择付款方式！");
+        QString negativeOwedQuestion = QStringLiteral("欠款金额为负数，系统将自动保存成预付款，是否确定继续?");
+        QString partySetupKey = QStringLiteral("GHS"); // the last party saved, in the form's section
+
+        // Printing: the document kind (DocPrefix) and the sheet report's name ("rkd").
+        QString printKind;
+        QString sheetReport;
+        bool labels = true; // "保存后打印条码"
+    };
+
+    ~TDocumentWindow() override;
+
+    // Shows the window as a modal window of its own; returns when it closes.
+    void ShowModal();
+
+    bool FormKeyDown(QObject* sender, QKeyEvent* event) override;
+
+    // ---- Commands (the buttons and keys run these) ---------------------------------------------
+    void SaveClick();        // F5
+    void OpenClick();        // F4
+    void AddClick();         // F8
+    void EditClick();        // F9
+    void DeleteClick();      // F10
+    void PrintClick();       // 打印单据
+    void DesignClick();      // 单据设置
+    void ExportClick();      // 导出Excel
+    void ColumnsClick();     // 设置显示列
+    void PriceChooserClick(); // the price column's button
+    void ChoosePartyClick(); // SpeedButton1
+
+    // ---- The sheet ----------------------------------------------------------------------------
+    docs::DocumentSheet& Sheet() { return *m_sheet; }
+    const docs::SheetAmounts& Amounts() const { return m_rules.Values(); }
+    // Re-reads the lines (OpenPJ) and keeps the cursor on the line with that Auto_ID (0: the
+    // first; -1: the last).
+    void OpenLines(int autoId = 0);
+    int LineCount() const;
+    // The Auto_ID of the current line (0 when none).
+    int CurrentLineId() const;
+    // Parks the sheet (SaveTemp...): true when parked; the window then holds the next sheet.
+    bool SaveTemp();
+    // Starts the next sheet (NextSheet).
+    void NextSheet(bool numberUsed);
+    // The header as it would be parked.
+    docs::SheetHeader Header() const;
+    // Selects the text in the box when it is in the list (else nothing changes).
+    static void SelectText(QComboBox* box, const QString& text);
+
+    // ---- Amounts as the program sets them (the same rules run as when typed) ----------------
+    void SetPaid(Currency paid);
+    void SetDiscount(Currency discount);
+    // Shows the party's balance (>= 0: debt caption, < 0: prepaid caption with the value negated)
+    // and runs the rules; nullopt: no party.
+    void ShowPartyBalance(std::optional<Currency> balance);
+
+    // ---- Controls ----------------------------------------------------------------------------
+    QLineEdit* AdvEdit1 = nullptr;  // party name
+    QToolButton* SpeedButton1 = nullptr;
+    QLineEdit* AdvEdit3 = nullptr;  // contact
+    QLineEdit* AdvEdit2 = nullptr;  // phone
+    QLineEdit* AdvEdit14 = nullptr; // address
+    QLabel* BalanceLabel = nullptr;
+    QLineEdit* AdvEdit4 = nullptr;  // balance
+    QComboBox* AdvComboBox1 = nullptr; // warehouse
+    QComboBox* AdvComboBox2 = nullptr; // employee
+    QToolButton* SpeedButton7 = nullptr;
+    QComboBox* AdvComboBox3 = nullptr; // settlement
+    QToolButton* SpeedButton8 = nullptr;
+    QDateEdit* DateTimePicker2 = nullptr;
+    QLineEdit* AdvEdit6 = nullptr;  // number
+    QLineEdit* AdvEdit7 = nullptr;  // invoice
+    QLineEdit* AdvEdit12 = nullptr; // remark
+    QLineEdit* AdvEdit16 = nullptr; // barcode
+    DataGrid* DBGridEh1 = nullptr;
+    QLineEdit* AdvEdit8 = nullptr;  // due
+    QLineEdit* AdvEdit9 = nullptr;  // paid
+    QLineEdit* AdvEdit10 = nullptr; // discount
+    QLineEdit* AdvEdit11 = nullptr; // owed
+    QCheckBox* CheckBox3 = nullptr; // deduct the prepayment
+    QLineEdit* AdvEdit13 = nullptr; // deduction
+    QCheckBox* CheckBox2 = nullptr; // 保存后打印单据
+    QCheckBox* CheckBox4 = nullptr; // 保存后打印条码
+    QPushButton* Button1 = nullptr; // 保存(F5)
+    QPushButton* Button3 = nullptr; // 打开(F4)
+    QPushButton* Button2 = nullptr; // 退出(Esc)
+    QToolButton* SpeedButton2 = nullptr; // 添加药品(F8)
+    QToolButton* SpeedButton3 = nullptr; // 修改药品(F9)
+    QToolButton* SpeedButton4 = nullptr; // 删除药品(F10)
+    QToolButton* SpeedButton5 = nullptr; // 打印单据
+    QToolButton* SpeedButton6 = nullptr; // 单据设置 (hidden)
+    QToolButton* SpeedButton17 = nullptr; // 更多查询
+    QMenu* GridMenu = nullptr;
+
+protected:
+    TDocumentWindow(const QString& formName, const QString& caption, QWidget* parent = nullptr);
+
+    // Builds the window from the options: call once from the subclass's constructor after the
+    // grid's columns were added (DBGridEh1 exists from the base's constructor on). Reads the
+    // settings, fills the lists, loads the default party, numbers the sheet and reads the lines.
+    void Build(const Options& options);
+    const Options& Opts() const { return m_options; }
+
+    // ---- Hooks --------------------------------------------------------------------------------
+    // F8: the subclass's goods picker; the base re-reads the lines afterwards.
+    virtual void AddGoods() = 0;
+    // Posts the sheet (header from the window, lines from the sheet). True when posted: the base
+    // then prints, offers labels and starts the next sheet with a new number. False: nothing was
+    // posted (the subclass has told the operator), the sheet stays.
+    virtual bool PostSheet() = 0;
+    // Loads the party (empty id: the default party) into the header; the base's version reads
+    // nothing and clears the party.
+    virtual void LoadParty(const QString& id);
+    // The party picker; the base does nothing.
+    virtual void ChooseParty() {}
+    // A line from the goods row p_S_SpTm found for a barcode (the line dialog); nullopt: none.
+    virtual std::optional<docs::DocLine> LineFromBarcode(const TMyADOQuery& goods);
+    // Goods a barcode may not add (the base: goods that keep no stock, Kc_SP = 1).
+    virtual bool BarcodeRefused(const TMyADOQuery& goods) const;
+    // F9: changes the current line through the line dialog; the base uses the purchase-side
+    // dialog (price, quantity, batch and expiry of batch goods, remark). True when changed.
+    virtual bool EditLine(const TMyADOQuery& line);
+    // The rows of the price chooser of a line (caption, price); empty: no chooser.
+    virtual QList<QPair<QString, Currency>> PriceRows(const TMyADOQuery& line);
+    // Checks before the save prompt beyond the base's (lines, party, warehouse, employee,
+    // settlement); false stops the save (the subclass has told the operator).
+    virtual bool CheckSheet() { return true; }
+    // After a pending sheet was taken over (the current row of DM->ADOQuery1) or an order (of
+    // DM->ADOQuery5): the header from it. The base loads party, warehouse, employee, invoice,
+    // remark (and for an order settlement and the deposit as paid).
+    virtual void SheetTakenOver(const TMyADOQuery& sheet);
+    virtual void OrderTakenOver(const TMyADOQuery& order);
+    // The sheet print's header values (the sheet report's variables).
+    virtual QVariantMap PrintValues() const;
+    // Label lines of the posted sheet (the base: one label per whole unit of each line).
+    virtual void PrintLabelsAfterPost(const QString& postedId);
+
+    // The rights and rules of the window on an outgoing line dialog: the price editable with the
+    // price right, the discount read-only without the discount right or where a line edit keeps
+    // the discount.
+    void PrepareLineDialog(class TF_Temp_Sl_1& dialog, bool lineEdit) const;
+
+    // The window's line dataset (p_OpenSpxx of the number).
+    TMyADOQuery& Lines() const { return *m_options.lines; }
+
+    // The party shown (empty: none).
+    QString PartyId;
+
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool FormCloseQuery() override;
+    void FormClose() override;
+    void closeEvent(QCloseEvent* event) override;
+
+    QVBoxLayout* MainLayout = nullptr;
+    QGridLayout* HeaderGrid = nullptr;
+
+private:
+    void BuildHeader();
+    void BuildLines();
+    void BuildFooter();
+    void FillLists();
+    void Remember(const QString& key, const QString& value);
+    void LinesRead();
+    void ShowAmounts();
+    void BarcodeEntered();
+    void DateChanged(const QDate& day);
+    bool GridEdited(int sourceRow, const QString& field, const QVariant& value);
+    void AddEmployee();
+    void AddSettlement();
+    void AmountTyped(QLineEdit* edit);
+    bool RunSave();
+
+    Options m_options;
+    std::unique_ptr<docs::DocumentSheet> m_sheet;
+    std::unique_ptr<TMyADOQuery> m_ownLines;
+    docs::AmountRules m_rules;
+    TDataSetModel* m_model = nullptr;
+    bool m_built = false;
+    bool m_showing = false; // amounts being shown: typed-change handlers stay quiet
+    bool m_modal = false;
+    class QEventLoop* m_loop = nullptr;
+};

@@ -1,0 +1,262 @@
+// The purchase receipt window driven with keys: the default supplier and its balance, barcode entry
+// through the line dialog (and the goods it refuses), the line edit that keeps a plain goods' expiry,
+// parking with the save prompt, taking the parked sheet and an order back, and its registration.
+
+#include "appkit/WindowRegistry.h"
+#include "appkit/docs/TF_Hint.h"
+#include "appkit/docs/TF_OpenTempSheet.h"
+#include "appkit/pickers/LineDialogs.h"
+#include "core/dm/Globals.h"
+#include "core/dm/TDM.h"
+#include "platform/AppHome.h"
+#include "platform/widgets/DataGrid.h"
+#include "purchasing/PurchasingWindows.h"
+#include "purchasing/TF_P_Purchase.h"
+#include "tests/harness/DbTest.h"
+#include "tests/harness/ModalScript.h"
+#include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/Typing.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Receipt : public yytest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        ASSERT_TRUE(m_home.isValid());
+        AppHome::SetPath(m_home.path());
+        m_dm = std::make_unique<TDM>();
+        ResetSessionState();
+        CurrentUserName = QStringLiteral("admin");
+        CurrentUserCode = QStringLiteral("01");
+        UserWareList = {QStringLiteral("总仓")};
+        AmountDecimals = 2;
+        // N1 plain, B1 batch goods, S1 shelf life without batches, K1 keeps no stock.
+        const struct {
+            const char* id;
+            int batch;
+            int life;
+            int kcSp;
+            const char* tm;
+        } goods[] = {{"N1", 0, 0, 0, "6901"}, {"B1", 1, 730, 0, "6902"}, {"S1", 0, 365, 0, "6903"}, {"K1", 0, 0, 1, "6904"}};
+        for (const auto& g : goods)
+            exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Type, P_Address, PH_YN, P_Useful_Life,"
+                                " Kc_SP, P_StopUse, P_Tm, P_Tm1, Lately_PurchasePrice, P_PurchasePrice1, P_PurchasePrice2,"
+                                " P_PurchasePrice3, P_Costing) values (:v0, :v0, '盒', '10片', '某厂', :v1, :v2, :v3, 0,"
+                                " :v4, :v5, 3, 4.1, 4.2, 4.3, '先进先出法')"),
+                 {QString::fromLatin1(g.id), g.batch, g.life, g.kcSp, QString::fromLatin1(g.tm),
+                  QString(QStringLiteral("X") + QString::fromLatin1(g.tm))});
+        exec(QStringLiteral("insert into ProvideBasic (Provide_id, Provide_Name, Provide_Linkman, Provide_Tel,"
+                            " Provide_Address, Provide_Stop, Provide_Money, mr) values"
+                            " ('S01', '默认供货商', '赵六', '123', '某路', 0, 12.5, 1),"
+                            " ('S02', '预付供货商', '', '', '', 0, -100, 0)"));
+        exec(QStringLiteral("insert into PersonnelBasic (Personnel_ID, Personnel_Name, Personnel_Stop) values ('01', '王五', 0)"));
+        exec(QStringLiteral("insert into Settlement (Settlement) values ('现金')"));
+    }
+    void TearDown() override
+    {
+        m_dm.reset();
+        ResetSessionState();
+        DbTest::TearDown();
+    }
+    std::unique_ptr<TF_P_Purchase> window()
+    {
+        auto w = std::make_unique<TF_P_Purchase>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        w->AdvEdit16->setFocus();
+        QApplication::processEvents();
+        return w;
+    }
+    static void key(Qt::Key k, QWidget* fallback)
+    {
+        QWidget* f = QApplication::focusWidget();
+        QTest::keyClick(f ? f : fallback, k);
+    }
+    // Scans a barcode into the window (F2, the code, Enter).
+    static void scan(TF_P_Purchase& w, const QString& code)
+    {
+        key(Qt::Key_F2, &w);
+        yytest::typeText(w.AdvEdit16, code);
+        QTest::keyClick(w.AdvEdit16, Qt::Key_Return);
+    }
+    static void retype(QLineEdit* e, const QString& text)
+    {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        yytest::typeText(e, text);
+    }
+    auto line(const QString& sheet, const char* pId)
+    {
+        return open(QStringLiteral("select dj, sl, ph, Useful_Life, SC_Date, T_P_Tm from T_Table where id = :v0 and P_ID = :v1"),
+                    {sheet, QString::fromLatin1(pId)});
+    }
+
+    yytest::MsgBoxScript boxes;
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<TDM> m_dm;
+};
+
+TEST_F(Receipt, OpensWithTheDefaultSupplierAndTodaysNumber)
+{
+    auto w = window();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("药品入库单"));
+    EXPECT_EQ(w->objectName(), QStringLiteral("F_P_Purchase"));
+    EXPECT_EQ(w->SupplierId(), QStringLiteral("S01"));
+    EXPECT_EQ(w->AdvEdit1->text(), QStringLiteral("默认供货商"));
+    EXPECT_EQ(w->AdvEdit3->text(), QStringLiteral("赵六"));
+    EXPECT_EQ(w->BalanceLabel->text(), QStringLiteral("我方欠款："));
+    EXPECT_EQ(w->AdvEdit4->text(), QStringLiteral("12.50"));
+    EXPECT_FALSE(w->CheckBox3->isEnabled());
+    EXPECT_EQ(w->AdvEdit6->text(),
+              QStringLiteral("RK") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("01-0001"));
+    EXPECT_TRUE(w->CheckBox2->isChecked());
+    EXPECT_FALSE(w->CheckBox4->isChecked());
+
+    w->LoadSupplier(QStringLiteral("S02"));
+    EXPECT_EQ(w->BalanceLabel->text(), QStringLiteral("我方预付："));
+    EXPECT_EQ(w->AdvEdit4->text(), QStringLiteral("100.00"));
+    EXPECT_TRUE(w->CheckBox3->isEnabled());
+    EXPECT_TRUE(w->CheckBox3->isChecked());
+
+    // "采购进货" docks this class.
+    Nav::RegisterPurchasingWindows();
+    const Nav::RegisteredWindow* reg = Nav::WindowRegistry::Instance().FindDocked(QStringLiteral("F_P_Purchase"));
+    ASSERT_NE(reg, nullptr);
+    EXPECT_EQ(reg->className, QStringLiteral("TF_P_Purchase"));
+    w.reset(); // one receipt window at a time
+    std::unique_ptr<QWidget> made(reg->factory(nullptr));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->objectName(), QStringLiteral("F_P_Purchase"));
+}
+
+TEST_F(Receipt, BarcodesGoThroughTheLineDialog)
+{
+    auto w = window();
+    const QString sheet = w->Sheet().Number();
+    yytest::ModalScript modal;
+    // The second barcode finds the goods; the line keeps its main barcode.
+    modal.on(QStringLiteral("F_Temp_Sl"), [](QWidget* d) {
+        auto* dlg = static_cast<TF_Temp_Sl*>(d);
+        EXPECT_EQ(dlg->PriceEdit->text(), QStringLiteral("3.00"));
+        retype(dlg->QuantityEdit, QStringLiteral("12"));
+        QTest::keyClick(dlg, Qt::Key_F5);
+    });
+    scan(*w, QStringLiteral("X6901"));
+    auto n = line(sheet, "N1");
+    ASSERT_EQ(n->RecordCount(), 1);
+    EXPECT_EQ(n->FieldByName("sl").AsCurrency(), Currency::FromInt(12));
+    EXPECT_EQ(n->FieldByName("T_P_Tm").AsString(), QStringLiteral("6901"));
+    EXPECT_EQ(w->AdvEdit8->text(), QStringLiteral("36.00"));
+    EXPECT_TRUE(w->AdvEdit16->text().isEmpty());
+
+    // Unknown goods and goods without stock are refused.
+    boxes.answer(QMessageBox::Ok).answer(QMessageBox::Ok);
+    scan(*w, QStringLiteral("0000"));
+    scan(*w, QStringLiteral("6904"));
+    EXPECT_EQ(boxes.texts(), (QStringList{"药品不存在，请重新输入！", "药品不存在，请重新输入！"}));
+
+    // Shelf-life goods ask for the production date; cancelling stages nothing.
+    modal.on(QStringLiteral("F_Temp_Sl"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_F5); });
+    modal.on(QStringLiteral("F_Yxq"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    scan(*w, QStringLiteral("6903"));
+    EXPECT_EQ(line(sheet, "S1")->RecordCount(), 0);
+    modal.on(QStringLiteral("F_Temp_Sl"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_F5); });
+    modal.on(QStringLiteral("F_Yxq"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_F5); });
+    scan(*w, QStringLiteral("6903"));
+    auto s = line(sheet, "S1");
+    ASSERT_EQ(s->RecordCount(), 1);
+    const QString expiry = s->FieldByName("Useful_Life").AsString();
+    EXPECT_EQ(expiry, QDate::currentDate().addDays(365).toString(QStringLiteral("yyyy-MM-dd")));
+
+    // F9 on that line: the dialog changes the quantity and the line keeps its expiry.
+    w->DBGridEh1->SetCurrentSourceRow(1);
+    modal.on(QStringLiteral("F_Temp_Sl"), [](QWidget* d) {
+        auto* dlg = static_cast<TF_Temp_Sl*>(d);
+        EXPECT_FALSE(dlg->DateTimePicker1->isEnabled());
+        retype(dlg->QuantityEdit, QStringLiteral("3"));
+        QTest::keyClick(dlg, Qt::Key_F5);
+    });
+    key(Qt::Key_F9, w.get());
+    EXPECT_EQ(modal.pending(), 0);
+    s = line(sheet, "S1");
+    EXPECT_EQ(s->FieldByName("sl").AsCurrency(), Currency::FromInt(3));
+    EXPECT_EQ(s->FieldByName("Useful_Life").AsString(), expiry);
+}
+
+TEST_F(Receipt, ParkedAndTakenBackThenAnOrder)
+{
+    auto w = window();
+    const QString sheet = w->Sheet().Number();
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Temp_Sl"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_F5); });
+    scan(*w, QStringLiteral("6901"));
+    w->AdvComboBox1->setCurrentIndex(0);
+    w->AdvComboBox2->setCurrentIndex(0);
+    w->AdvComboBox3->setCurrentIndex(0);
+    modal.on(QStringLiteral("F_Hint"), [](QWidget* d) {
+        auto* hint = static_cast<TF_Hint*>(d);
+        QTest::mouseClick(hint->RadioButton1, Qt::LeftButton, {}, QPoint(6, hint->RadioButton1->height() / 2));
+        QTest::keyClick(hint, Qt::Key_F5);
+    });
+    key(Qt::Key_F5, w.get());
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TempSheet where Zt = 2 and Provide_id = 'S01'")).toInt(), 1);
+    EXPECT_EQ(w->Sheet().Number(), sheet);
+
+    modal.on(QStringLiteral("F_OpenTempSheet"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_F3); });
+    modal.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_F5); });
+    key(Qt::Key_F4, w.get());
+    EXPECT_EQ(w->LineCount(), 1);
+    EXPECT_FALSE(w->Sheet().TempId().isEmpty());
+
+    // Dropping the lines forgets the pending sheet; then an order comes in with its deposit.
+    boxes.answer(QMessageBox::Yes);
+    key(Qt::Key_F10, w.get());
+    EXPECT_TRUE(w->Sheet().TempId().isEmpty());
+    exec(QStringLiteral("insert into TempSheet (id, Zt, SaveZT, P_ID, sl, dj, dzl, W_Name, Provide_id, Provide_Name,"
+                        " Date_Time, YFJE, Personnel_Name, Settlement, dj_bz) values"
+                        " ('CD1', 22, 0, 'N1', 10, 2, 1, '总仓', 'S02', '预付供货商', '2026-01-05', 8, '王五', '现金', '订单备注')"));
+    modal.on(QStringLiteral("F_OpenTempSheet"), [](QWidget* d) {
+        auto* open = static_cast<TF_OpenTempSheet*>(d);
+        open->PageControl1->setCurrentIndex(4);
+        EXPECT_EQ(open->Grids[4]->RowCount(), 1);
+        EXPECT_EQ(open->Grids[4]->CurrentSourceRow(), 0);
+        QTest::keyClick(open, Qt::Key_F3);
+    });
+    modal.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_F5); });
+    key(Qt::Key_F4, w.get());
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(w->Sheet().OrderId(), QStringLiteral("CD1"));
+    EXPECT_EQ(w->SupplierId(), QStringLiteral("S02"));
+    EXPECT_EQ(w->AdvEdit12->text(), QStringLiteral("订单备注"));
+    EXPECT_EQ(w->AdvEdit8->text(), QStringLiteral("20.00"));
+    EXPECT_EQ(w->AdvEdit9->text(), QStringLiteral("8.00")) << "the order's deposit stays the paid amount";
+
+    // Closing with lines asks; No keeps them.
+    boxes.answer(QMessageBox::No);
+    key(Qt::Key_Escape, w.get());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("有商品正在入库是否确认要退出?"));
+    boxes.answer(QMessageBox::Yes);
+    w->close();
+}
+
+} // namespace
