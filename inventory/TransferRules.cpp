@@ -90,6 +90,15 @@ QString TransferShortageText(const QList<TransferShortage>& shortages)
     return text.join(QLatin1Char('\n'));
 }
 
+void SetStagedLineLot(int autoId, int tId, const QString& scDate)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("update T_Table set t_id = :t, SC_Date = :d where Auto_ID = :id"));
+    q.Param(QStringLiteral("t"), tId).Param(QStringLiteral("d"), scDate.isNull() ? QStringLiteral("") : scDate);
+    q.Param(QStringLiteral("id"), autoId);
+    q.ExecSQL();
+}
+
 TransferLotRule LotRuleOf(const docs::PostingLine& line)
 {
     if (line.PH_YN || line.t_id != 0) return TransferLotRule::ChosenLot;

@@ -52,6 +52,9 @@ QList<TransferShortage> TransferShortages(const QList<docs::PostingLine>& lines,
 // "  调出数量：" + quantity, one goods a line.
 QString TransferShortageText(const QList<TransferShortage>& shortages);
 
+// The lot a staged line names (t_id) and its production date, as the line dialog chose them.
+void SetStagedLineLot(int autoId, int tId, const QString& scDate);
+
 // How a line takes its quantity from the source lots.
 enum class TransferLotRule {
     None,      // the goods' lots are not consumed
