@@ -1,40 +1,15 @@
 #include "appkit/ButtonRow.h"
 
 #include "appkit/auth/CheckRight.h"
+#include "platform/EnterPressesButton.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
-
-namespace {
-
-// Enter or Return on the focused button clicks it (a QToolButton does not by itself; a push
-// button without auto-default neither).
-class EnterClicks : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress) return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
-            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-            return false;
-        auto* button = qobject_cast<QAbstractButton*>(watched);
-        if (!button || !button->isEnabled()) return false;
-        button->click();
-        return true;
-    }
-};
-
-} // namespace
 
 QAbstractButton* ButtonRow::Button(const QString& name) const
 {
@@ -60,7 +35,6 @@ ButtonRow BuildButtonRow(QWidget* owner, const QList<ButtonDef>& defs, ButtonSty
 {
     ButtonRow row;
     if (!toolBar) row.layout = new QHBoxLayout;
-    auto* enter = new EnterClicks(owner);
     for (const ButtonDef& d : defs) {
         QAbstractButton* button;
         if (style == ButtonStyle::Push) {
@@ -77,7 +51,7 @@ ButtonRow BuildButtonRow(QWidget* owner, const QList<ButtonDef>& defs, ButtonSty
         button->setObjectName(QLatin1String(d.name));
         button->setText(QString::fromUtf16(d.caption));
         button->setToolTip(ShortcutTip(d.key));
-        button->installEventFilter(enter);
+        EnterPressesButton::InstallOn(button);
 
         QPointer<QWidget> parent = owner;
         auto run = [action = d.action, right = d.right, parent, button = QPointer<QAbstractButton>(button)] {

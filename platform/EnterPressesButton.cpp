@@ -11,6 +11,12 @@ void EnterPressesButton::Install(QCoreApplication& app)
     app.installEventFilter(new EnterPressesButton(&app));
 }
 
+void EnterPressesButton::InstallOn(QAbstractButton* button)
+{
+    if (!button || button->findChild<EnterPressesButton*>(QString(), Qt::FindDirectChildrenOnly)) return;
+    button->installEventFilter(new EnterPressesButton(button));
+}
+
 bool EnterPressesButton::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress) return false;

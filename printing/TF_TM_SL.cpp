@@ -2,13 +2,11 @@
 
 #include "appkit/SaveAction.h"
 #include "printing/LabelSettings.h"
+#include "printing/SaveExitButtons.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -34,19 +32,9 @@ TF_TM_SL::TF_TM_SL(QWidget* parent) : QDialog(parent)
     Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), Edit1));
     form->addRow(QStringLiteral("打印数量："), Edit1);
     top->addLayout(form);
-    auto* row = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("保存(F5)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("退出(Esc)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    for (auto* b : {Button1, Button2}) {
-        b->setAutoDefault(false);
-        row->addWidget(b);
-    }
-    row->insertStretch(0);
-    top->addLayout(row);
-    connect(Button1, &QPushButton::clicked, this, &TF_TM_SL::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    const ButtonRow row = Printing::AddSaveExitButtons(this, top, [this] { Button1Click(); });
+    Button1 = row.Button(QStringLiteral("Button1"));
+    Button2 = row.Button(QStringLiteral("Button2"));
     connect(Edit1, &QLineEdit::returnPressed, this, &TF_TM_SL::Button1Click);
     Edit1->setFocus();
 }
@@ -76,13 +64,4 @@ void TF_TM_SL::Button1Click()
     quiet.done.clear();
     if (!SaveWithWait(this, [&] { Printing::SetLabelCount(m_code, count); }, quiet)) return;
     accept();
-}
-
-void TF_TM_SL::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F5) {
-        Button1Click();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }

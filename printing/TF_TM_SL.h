@@ -7,7 +7,7 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
+class QAbstractButton;
 
 class TF_TM_SL : public QDialog {
     Q_OBJECT
@@ -25,11 +25,8 @@ public:
     QLabel* Label_Type = nullptr;  // "规    格："
     QLabel* Label_Brand = nullptr; // "型    号："
     QLineEdit* Edit1 = nullptr;    // "打印数量："
-    QPushButton* Button1 = nullptr; // "保存(F5)"
-    QPushButton* Button2 = nullptr; // "退出(Esc)"
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    QAbstractButton* Button1 = nullptr; // "保存(F5)"
+    QAbstractButton* Button2 = nullptr; // "退出(Esc)"
 
 private:
     void Button1Click();

@@ -6,11 +6,11 @@
 #include "core/dm/Globals.h"
 #include "printing/LabelPrint.h"
 #include "printing/LabelSettings.h"
+#include "printing/SaveExitButtons.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -57,21 +57,11 @@ TF_TM_SetReport::TF_TM_SetReport(QWidget* parent) : QDialog(parent)
     note->setObjectName(QStringLiteral("Label_Note"));
     top->addWidget(note);
 
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    Button1 = new QPushButton(QStringLiteral("保存(F5)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("退出(Esc)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    for (auto* b : {Button1, Button2}) {
-        b->setAutoDefault(false);
-        row->addWidget(b);
-    }
-    top->addLayout(row);
+    const ButtonRow row = Printing::AddSaveExitButtons(this, top, [this] { Button1Click(); });
+    Button1 = row.Button(QStringLiteral("Button1"));
+    Button2 = row.Button(QStringLiteral("Button2"));
 
     connect(Label_Design, &QPushButton::clicked, this, &TF_TM_SetReport::DesignClick);
-    connect(Button1, &QPushButton::clicked, this, &TF_TM_SetReport::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 int TF_TM_SetReport::CodeMode() const
@@ -96,13 +86,4 @@ void TF_TM_SetReport::Button1Click()
     messages.done = QStringLiteral("保存完成！");
     if (!SaveWithWait(this, [&] { Printing::SaveLabelSettings(name, mode); }, messages)) return;
     accept();
-}
-
-void TF_TM_SetReport::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F5) {
-        Button1Click();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }

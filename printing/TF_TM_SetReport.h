@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+class QAbstractButton;
 class QComboBox;
 class QPushButton;
 class QRadioButton;
@@ -24,11 +25,8 @@ public:
     QRadioButton* RadioButton2 = nullptr; // "打印时只打印商品编号"
     QRadioButton* RadioButton3 = nullptr; // "条码为空是打商品编号"
     QPushButton* Label_Design = nullptr;  // "设计条码报表"
-    QPushButton* Button1 = nullptr;       // "保存(F5)"
-    QPushButton* Button2 = nullptr;       // "退出(Esc)"
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    QAbstractButton* Button1 = nullptr;   // "保存(F5)"
+    QAbstractButton* Button2 = nullptr;   // "退出(Esc)"
 
 private:
     void DesignClick();

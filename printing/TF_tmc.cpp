@@ -1,5 +1,6 @@
 #include "printing/TF_tmc.h"
 
+#include "appkit/ButtonRow.h"
 #include "appkit/SaveAction.h"
 #include "appkit/auth/CheckRight.h"
 #include "core/db/TMyADOQuery.h"
@@ -34,13 +35,13 @@ const ModeTexts kModes[] = {
      "商品金额码位数固定5位，其中整数3位，小数2位。"},
 };
 
-// A sample scale barcode: prefix 20, goods 12345, weight 01500, check digit.
+// A sample scale barcode: prefix 20, goods 12345, weight 01.500, check digit 5.
 QPixmap scalePicture(int width, int height)
 {
     QPixmap pix(width, height);
     pix.fill(Qt::white);
     QPainter p(&pix);
-    DrawBarcode(p, QRectF(0, 0, width, height), QStringLiteral("ean13"), QStringLiteral("2012345015001"));
+    DrawBarcode(p, QRectF(0, 0, width, height), QStringLiteral("ean13"), QStringLiteral("2012345015005"));
     return pix;
 }
 
@@ -121,17 +122,13 @@ TF_tmc::TF_tmc(QWidget* parent) : QDialog(parent)
     lengths->addWidget(Label_LenText, 1, 2);
     v->addLayout(lengths);
     v->addWidget(new QLabel(QStringLiteral("只要以上参数设置正确，本系统可以支持所有品牌的电子条码秤。"), main));
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    Button1 = new QPushButton(QStringLiteral("保存"), main);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("退出"), main);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    for (auto* b : {Button1, Button2}) {
-        b->setAutoDefault(false);
-        row->addWidget(b);
-    }
-    v->addLayout(row);
+    const ButtonRow row = BuildButtonRow(main, {
+        {"Button1", u"保存", {}, [this] { Button1Click(); }},
+        {"Button2", u"退出", Qt::Key_Escape, [this] { reject(); }},
+    });
+    Button1 = row.Button(QStringLiteral("Button1"));
+    Button2 = row.Button(QStringLiteral("Button2"));
+    v->addLayout(row.layout);
     PageControl1->addWidget(main);
 
     // The larger picture.
@@ -149,8 +146,6 @@ TF_tmc::TF_tmc(QWidget* parent) : QDialog(parent)
     PageControl1->addWidget(big);
 
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TF_tmc::ApplyMode);
-    connect(Button1, &QPushButton::clicked, this, &TF_tmc::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(Button3, &QPushButton::clicked, this, [this] { PageControl1->setCurrentIndex(1); });
     connect(Button4, &QPushButton::clicked, this, [this] { PageControl1->setCurrentIndex(0); });
 

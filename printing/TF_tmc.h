@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -27,8 +28,8 @@ public:
     QLabel* Label_Code = nullptr;           // the code caption under the picture
     QLabel* Label_CodeLen = nullptr;        // the length field's caption
     QLabel* Label_LenText = nullptr;        // the length text
-    QPushButton* Button1 = nullptr;         // "保存"
-    QPushButton* Button2 = nullptr;         // "退出"
+    QAbstractButton* Button1 = nullptr;     // "保存"
+    QAbstractButton* Button2 = nullptr;     // "退出" (Esc)
     QPushButton* Button3 = nullptr;         // the picture: the larger one
     QPushButton* Button4 = nullptr;         // "返回"
 

@@ -22,7 +22,6 @@
 #include <cstdlib>
 
 namespace AccountSetHooks {
-std::function<void()> CurrentSetChanged;
 std::function<void(int)> EndProgram = [](int code) { std::exit(code); };
 std::function<void(const SmsLoginInput&)> StartSmsLogin;
 } // namespace AccountSetHooks
@@ -166,9 +165,8 @@ SwitchOutcome AccountSetSwitcher::SwitchTo(const QString& dbNameIn, const QStrin
         RmoHelper->Connection = m_dm.ADOConnection1;
     DebugLog(QStringLiteral("更换账套：%1（%2）").arg(CurrentAccountSetName, CurrentDBName));
 
-    // The main window's trees of the new set, and what it shows of the open set.
+    // The main window's trees, its shortcuts and what it shows of the open set follow the notice.
     AnnounceDataChange(DataKind::AccountSet);
-    if (AccountSetHooks::CurrentSetChanged) AccountSetHooks::CurrentSetChanged();
     SwitchOutcome done{SwitchStatus::Switched, {}};
     done.StartSms = reload.startSms;
     done.Sms = reload.sms;

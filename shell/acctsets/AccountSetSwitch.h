@@ -23,8 +23,6 @@ class QWidget;
 class TDM;
 
 namespace AccountSetHooks {
-// The main window shows the open set ("当前账套：" + CurrentAccountSetName). Default: nothing.
-extern std::function<void()> CurrentSetChanged;
 // Ends the program at once with the exit code, after a switch lost both the new and the old
 // set. Default: ends the process.
 extern std::function<void(int)> EndProgram;

@@ -33,9 +33,6 @@ bool RunLogin(TForm1* form)
 void InstallSessionHooks(TForm1* form)
 {
     MainWindowHooks::SwitchAccountSet = [](TForm1* f) { RunAccountSetSwitch(f); };
-    AccountSetHooks::CurrentSetChanged = [form = QPointer<TForm1>(form)] {
-        if (form) form->ShowLoginState();
-    };
     AccountSetHooks::StartSmsLogin = [form = QPointer<TForm1>(form)](const SmsLoginInput& input) {
         if (!form) return;
         SmsLoginWorker* worker = SmsLoginWorker::Start(input, form);

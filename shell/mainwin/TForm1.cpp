@@ -185,9 +185,11 @@ TForm1::TForm1(QWidget* parent, bool bindResponder) : QMainWindow(parent)
     Companion = new MobileCompanion(this);
 
     m_keyPreview = new KeyPreview(this, [this](QObject* sender, QKeyEvent* e) { return FormKeyDown(sender, e); });
-    // Another account set, or this one initialised: the trees of what is open now.
+    // Another account set, or this one initialised: the open set in the status line and the trees
+    // of what is open now.
     connect(&DataChanges::Instance(), &DataChanges::Changed, this, [this](DataKind kind, const QString&) {
         if (kind != DataKind::AccountSet) return;
+        ShowLoginState();
         try {
             ReloadCategoryTrees();
         } catch (const EDatabaseError& e) {

@@ -3,7 +3,7 @@
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "platform/MsgBox.h"
-#include "shell/acctsets/AccountSetSwitch.h"
+#include "core/dm/DataChange.h"
 #include "shell/mainwin/HelperPrograms.h"
 #include "shell/mainwin/MainWindowHooks.h"
 #include "shell/mainwin/TForm1.h"
@@ -198,11 +198,9 @@ Navigator* AttachToMainWindow(TForm1* form)
         if (QWidget* w = nav->CreatePage(page)) form->SetNavigationPage(page.instance, w);
     new MainWindowBridge(form, nav);
     // The shortcuts belong to the account set: a switch brings the new set's.
-    AccountSetHooks::CurrentSetChanged = [previous = AccountSetHooks::CurrentSetChanged,
-                                          nav = QPointer<Navigator>(nav)] {
-        if (previous) previous();
-        if (nav) nav->RebuildShortcuts();
-    };
+    QObject::connect(&DataChanges::Instance(), &DataChanges::Changed, nav, [nav](DataKind kind, const QString&) {
+        if (kind == DataKind::AccountSet) nav->RebuildShortcuts();
+    });
     return nav;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // Driving a window as a user does: find a control by its objectName, click it, type into it.
-// typeText types any text (Chinese included) key by key, as an input method delivers it: one
-// key event per character carrying the character as its text.
+// typeText types any text (Chinese included) key by key: ASCII as the keys, any other character
+// as one key event carrying it as its text (Input::Keys, how most input methods deliver it), or
+// committed by an input-method event (Input::InputMethod, for controls that must take both).
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QString>
 #include <QTest>
@@ -13,11 +16,17 @@
 
 namespace yytest {
 
-inline void typeText(QWidget* widget, const QString& text)
+enum class Input { Keys, InputMethod };
+
+inline void typeText(QWidget* widget, const QString& text, Input how = Input::Keys)
 {
     for (const QChar c : text) {
         if (c.unicode() < 128 && c.isPrint()) {
             QTest::keyClick(widget, c.toLatin1());
+        } else if (how == Input::InputMethod) {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(widget, &commit);
         } else {
             QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
             QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
@@ -52,19 +61,24 @@ inline void click(QWidget& parent, const char* name)
     click(&parent, name);
 }
 
-// Into the edit named `name`: focus, select all, delete, then type the text key by key.
-inline void type(QWidget* parent, const char* name, const QString& text)
+// Into the edit: focus, select all, delete, then type the text key by key (what was there is
+// replaced, as when the operator types over it).
+inline void type(QLineEdit* e, const QString& text, Input how = Input::Keys)
 {
-    QLineEdit* e = child<QLineEdit>(parent, name);
     if (!e) return;
     e->setFocus();
     e->selectAll();
     QTest::keyClick(e, Qt::Key_Delete);
-    typeText(e, text);
+    typeText(e, text, how);
 }
-inline void type(QWidget& parent, const char* name, const QString& text)
+// Into the edit named `name`, the same way.
+inline void type(QWidget* parent, const char* name, const QString& text, Input how = Input::Keys)
 {
-    type(&parent, name, text);
+    type(child<QLineEdit>(parent, name), text, how);
+}
+inline void type(QWidget& parent, const char* name, const QString& text, Input how = Input::Keys)
+{
+    type(&parent, name, text, how);
 }
 
 } // namespace yytest

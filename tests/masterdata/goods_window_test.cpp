@@ -26,16 +26,8 @@
 
 namespace {
 
-template <typename T = QWidget> T* child(QWidget* parent, const char* name)
-{
-    T* w = parent->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-void click(QWidget* parent, const char* name)
-{
-    QTest::mouseClick(child<QAbstractButton>(parent, name), Qt::LeftButton);
-}
+using yytest::child;
+using yytest::click;
 
 class GoodsWindow : public yytest::GoodsTest {
 protected:

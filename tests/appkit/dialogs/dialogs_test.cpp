@@ -15,24 +15,9 @@
 
 namespace {
 
-template <typename T = QWidget> T* child(QWidget* parent, const char* name)
-{
-    T* w = parent->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-void click(QWidget* parent, const char* name)
-{
-    QTest::mouseClick(child<QPushButton>(parent, name), Qt::LeftButton);
-}
-void type(QWidget* parent, const char* name, const QString& text)
-{
-    auto* edit = child<QLineEdit>(parent, name);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    yytest::typeText(edit, text);
-}
+using yytest::child;
+using yytest::click;
+using yytest::type;
 
 // --- the lot dialogs -------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "platform/widgets/DataGrid.h"
+#include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 
 #include <QCoreApplication>
@@ -97,19 +98,6 @@ TEST(DmForms, GetDjIndexOnAGrid)
     EXPECT_EQ(GetDjIndex(static_cast<const DataGrid*>(nullptr), QStringLiteral("dj")), 0);
 }
 
-// Runs fn on the next modal dialog.
-void onModal(std::function<void(QWidget*)> fn)
-{
-    QTimer::singleShot(0, [fn] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) {
-            onModal(fn);
-            return;
-        }
-        fn(w);
-    });
-}
-
 class ColumnChooser : public ::testing::Test {
 protected:
     void SetUp() override
@@ -128,7 +116,8 @@ protected:
 TEST_F(ColumnChooser, OpensForAnOperatorWithTheRight)
 {
     UserRights[6] = QStringLiteral("1111111111");
-    onModal([](QWidget* d) {
+    yytest::ModalScript modal;
+    modal.then([](QWidget* d) {
         auto* list = d->findChild<QListWidget*>(QStringLiteral("CheckListBox1"));
         ASSERT_NE(list, nullptr);
         list->item(1)->setCheckState(Qt::Unchecked);
@@ -164,7 +153,8 @@ TEST_F(ColumnChooser, AShortRightsStringAllows)
 {
     UserRights[6] = QStringLiteral("0000"); // position 9 missing: allowed
     bool opened = false;
-    onModal([&opened](QWidget* d) {
+    yytest::ModalScript modal;
+    modal.then([&opened](QWidget* d) {
         opened = true;
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
     });

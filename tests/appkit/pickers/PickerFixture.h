@@ -21,6 +21,9 @@
 
 namespace pickertest {
 
+using yytest::child;
+using yytest::type;
+
 inline const QString W1 = QStringLiteral("总仓");
 inline const QString W2 = QStringLiteral("分仓");
 
@@ -110,21 +113,6 @@ protected:
         QTest::keyClick(p.Edit1, Qt::Key_Return);
     }
     static void key(TGoodsPicker& p, Qt::Key k) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : p.Edit1, k); }
-
-    template <class T = QLineEdit> static T* child(QWidget* w, const char* name)
-    {
-        T* c = w->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
-    // Replaces the text of a field as the operator does: select all, type.
-    static void retype(QLineEdit* e, const QString& text)
-    {
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        yytest::typeText(e, text);
-    }
 
     int basketRows(const QString& sheet = QStringLiteral("D1"))
     {

@@ -61,10 +61,10 @@ TEST_F(IncomingPicker, TheLineDialogOfAPurchaseAndOfAnOverflow)
             for (QAction* a : dlg->PopupMenu1->actions())
                 menu << a->text();
             EXPECT_EQ(menu, (QStringList{"计划进价1：4.10", "计划进价2：4.20", "计划进价3：4.30", "最近进价：3.00"}));
-            retype(dlg->PriceEdit, QStringLiteral("2.123456"));
+            type(dlg->PriceEdit, QStringLiteral("2.123456"));
             QTest::keyClick(dlg->PriceEdit, Qt::Key_Return); // on to the quantity
             EXPECT_EQ(dlg->focusWidget(), dlg->QuantityEdit);
-            retype(dlg->QuantityEdit, QStringLiteral("12"));
+            type(dlg->QuantityEdit, QStringLiteral("12"));
             QTest::keyClick(dlg->QuantityEdit, Qt::Key_Return); // no batch: Enter saves
         });
         scan(*p, QStringLiteral("棉签"));
@@ -90,7 +90,7 @@ TEST_F(IncomingPicker, BatchDataReachesTheDocumentLines)
         auto* dlg = static_cast<TF_Temp_Sl*>(d);
         EXPECT_EQ(dlg->DateTimePicker1->date(), QDate::currentDate().addDays(730));
         EXPECT_TRUE(dlg->BatchEdit->isEnabled());
-        retype(dlg->BatchEdit, QStringLiteral("20260101"));
+        type(dlg->BatchEdit, QStringLiteral("20260101"));
         dlg->DateTimePicker1->setDate(expiry);
         QTest::keyClick(dlg->BatchEdit, Qt::Key_F5);
     });

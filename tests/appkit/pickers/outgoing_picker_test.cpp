@@ -55,17 +55,17 @@ TEST_F(OutgoingPicker, EachTagPutsItsPriceLabelsAndFieldsIntoTheLineDialog)
         show(*p);
         yytest::ModalScript modal;
         modal.on(QStringLiteral("F_Temp_Sl_1"), [&](QWidget* d) {
-            EXPECT_EQ(child(d, "PriceEdit")->text(), c.price);
+            EXPECT_EQ(child<QLineEdit>(d, "PriceEdit")->text(), c.price);
             EXPECT_EQ(LabelText(d, "PriceLabel"), c.priceLabel);
             EXPECT_EQ(LabelText(d, "QuantityLabel"), c.qtyLabel);
             EXPECT_EQ(LabelText(d, "DiscountLabel"), c.discountLabel);
-            EXPECT_EQ(child(d, "PriceEdit")->isEnabled(), c.priceEnabled);
-            EXPECT_FALSE(child(d, "DiscountEdit")->isEnabled());
+            EXPECT_EQ(child<QLineEdit>(d, "PriceEdit")->isEnabled(), c.priceEnabled);
+            EXPECT_FALSE(child<QLineEdit>(d, "DiscountEdit")->isEnabled());
             EXPECT_EQ(!child<QToolButton>(d, "SpeedButton1")->isHidden(), c.menuShown);
-            EXPECT_EQ(child(d, "QuantityEdit")->text(), c.quantity);
-            EXPECT_FALSE(child(d, "BatchEdit")->isEnabled()) << "goods without lots";
-            retype(child(d, "QuantityEdit"), QStringLiteral("2"));
-            QTest::keyClick(child(d, "QuantityEdit"), Qt::Key_F5);
+            EXPECT_EQ(child<QLineEdit>(d, "QuantityEdit")->text(), c.quantity);
+            EXPECT_FALSE(child<QLineEdit>(d, "BatchEdit")->isEnabled()) << "goods without lots";
+            type(child<QLineEdit>(d, "QuantityEdit"), QStringLiteral("2"));
+            QTest::keyClick(child<QLineEdit>(d, "QuantityEdit"), Qt::Key_F5);
         });
         scan(*p, QStringLiteral("6901234567890")); // one hit: the line dialog opens at once
         EXPECT_EQ(modal.pending(), 0);
@@ -98,8 +98,8 @@ TEST_F(OutgoingPicker, QuantityZeroIsRefusedExceptInTheStocktake)
         if (!c.staged) boxes.answer(QMessageBox::Ok);
         yytest::ModalScript modal;
         modal.on(QStringLiteral("F_Temp_Sl_1"), [&](QWidget* d) {
-            retype(child(d, "QuantityEdit"), c.quantity);
-            QTest::keyClick(child(d, "QuantityEdit"), Qt::Key_F5);
+            type(child<QLineEdit>(d, "QuantityEdit"), c.quantity);
+            QTest::keyClick(child<QLineEdit>(d, "QuantityEdit"), Qt::Key_F5);
             if (d->isVisible()) child<QPushButton>(d, "Button2")->click();
         });
         scan(*p, QStringLiteral("G1"));
@@ -143,7 +143,7 @@ TEST_F(LotPicker, TheCurrentLotOfABatchIsTheOneStaged)
         EXPECT_EQ(offered, (QList<int>{a, b, c}));
         EXPECT_EQ(dlg->BatchEdit->text(), QStringLiteral("P100"));
         EXPECT_EQ(dlg->LotAutoId, a);
-        retype(dlg->BatchEdit, QStringLiteral("P200"));
+        type(dlg->BatchEdit, QStringLiteral("P200"));
         EXPECT_EQ(dlg->LotAutoId, b) << "typing a batch moves to its first lot";
         QTest::keyClick(dlg->BatchEdit, Qt::Key_Down); // the operator picks the second P200 lot
         EXPECT_EQ(dlg->LotAutoId, c);
@@ -183,7 +183,7 @@ TEST_F(LotPicker, UnknownBatchesAndUsedUpLots)
                 EXPECT_EQ(dlg->LotAutoId, used);
                 EXPECT_EQ(dlg->QuantityEdit->text(), QStringLiteral("0.000")) << "the lot's remainder is the count";
             }
-            retype(dlg->BatchEdit, c.batch);
+            type(dlg->BatchEdit, c.batch);
             QTest::keyClick(dlg->BatchEdit, Qt::Key_F5);
             if (d->isVisible()) dlg->Button2->click();
         });
@@ -325,8 +325,8 @@ TEST_F(SalesPicker, ThePriceKindChoosesThePriceAndTheDiscountIsChecked)
         show(*p);
         yytest::ModalScript modal;
         modal.on(QStringLiteral("F_Temp_Sl_1"), [&](QWidget* d) {
-            EXPECT_EQ(child(d, "PriceEdit")->text(), c.price);
-            EXPECT_EQ(child(d, "DiscountEdit")->text(), QStringLiteral("0.900"));
+            EXPECT_EQ(child<QLineEdit>(d, "PriceEdit")->text(), c.price);
+            EXPECT_EQ(child<QLineEdit>(d, "DiscountEdit")->text(), QStringLiteral("0.900"));
             EXPECT_EQ(LabelText(d, "PriceLabel"), QStringLiteral("销售单价："));
             child<QPushButton>(d, "Button2")->click();
         });
@@ -350,8 +350,8 @@ TEST_F(SalesPicker, DiscountAboveOneIsRefused)
         if (!c.staged) boxes.answer(QMessageBox::Ok);
         yytest::ModalScript modal;
         modal.on(QStringLiteral("F_Temp_Sl_1"), [&](QWidget* d) {
-            retype(child(d, "DiscountEdit"), c.rate);
-            QTest::keyClick(child(d, "DiscountEdit"), Qt::Key_F5);
+            type(child<QLineEdit>(d, "DiscountEdit"), c.rate);
+            QTest::keyClick(child<QLineEdit>(d, "DiscountEdit"), Qt::Key_F5);
             if (d->isVisible()) child<QPushButton>(d, "Button2")->click();
         });
         scan(*p, QStringLiteral("G1"));
@@ -374,9 +374,9 @@ TEST_F(SalesPicker, HandedBackLinesArriveNegated)
         show(*p);
         yytest::ModalScript modal;
         modal.on(QStringLiteral("F_Temp_Sl_1"), [&](QWidget* d) {
-            retype(child(d, "PriceEdit"), QStringLiteral("1.234567"));
-            retype(child(d, "QuantityEdit"), QStringLiteral("2"));
-            QTest::keyClick(child(d, "QuantityEdit"), Qt::Key_F5);
+            type(child<QLineEdit>(d, "PriceEdit"), QStringLiteral("1.234567"));
+            type(child<QLineEdit>(d, "QuantityEdit"), QStringLiteral("2"));
+            QTest::keyClick(child<QLineEdit>(d, "QuantityEdit"), Qt::Key_F5);
         });
         scan(*p, QStringLiteral("G1"));
         ASSERT_EQ(basketRows(), 1);

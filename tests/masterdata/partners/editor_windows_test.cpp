@@ -20,25 +20,15 @@
 
 namespace {
 
+using yytest::child;
+using yytest::type;
+
 class EditorWindowsTest : public yytest::PartyFixture {
 protected:
-    template <typename W> static W* child(QWidget* parent, const char* name)
-    {
-        W* w = parent->findChild<W*>(QLatin1String(name));
-        EXPECT_TRUE(w) << name;
-        return w;
-    }
     static void show(QDialog& d)
     {
         d.show();
         QApplication::setActiveWindow(&d);
-    }
-    static void type(QWidget* parent, const char* name, const QString& text)
-    {
-        auto* e = child<QLineEdit>(parent, name);
-        e->setFocus();
-        e->selectAll();
-        yytest::typeText(e, text);
     }
 };
 

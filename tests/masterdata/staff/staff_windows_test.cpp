@@ -30,35 +30,24 @@
 
 namespace {
 
+using yytest::child;
+using yytest::click;
+using yytest::type;
+
 class StaffWindowsTest : public yytest::PartyFixture {
 protected:
-    template <typename W = QWidget> static W* child(QWidget* parent, const char* name)
-    {
-        W* w = parent->findChild<W*>(QLatin1String(name));
-        EXPECT_TRUE(w) << name;
-        return w;
-    }
     static void show(QWidget& w)
     {
         w.show();
         QApplication::setActiveWindow(&w);
     }
     static QLineEdit* edit(QWidget* parent, const char* name) { return child<QLineEdit>(parent, name); }
-    // Types into the edit as the operator does (what was there is replaced).
-    static void type(QWidget* parent, const char* name, const QString& text)
-    {
-        auto* e = edit(parent, name);
-        e->setFocus();
-        e->selectAll();
-        yytest::typeText(e, text);
-    }
     // A key pressed in w, its window being the active one (as it is under the operator's hands).
     static void key(QWidget* w, Qt::Key k)
     {
         if (QApplication::activeWindow() != w->window()) QApplication::setActiveWindow(w->window());
         QTest::keyClick(w, k);
     }
-    static void click(QWidget* parent, const char* name) { QTest::mouseClick(child<QAbstractButton>(parent, name), Qt::LeftButton); }
     // The names in a list's column, in the order shown.
     static QStringList column(const ListWindow& list, const QString& field)
     {

@@ -72,4 +72,38 @@ TEST(EnterPressesButton, EnterOnAFocusedButtonPressesIt)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
+TEST(EnterPressesButton, OnOneButtonItPressesItOnceWithOrWithoutTheApplicationsFilter)
+{
+    // Without the application's filter first (another test may have installed it).
+    qDeleteAll(qApp->findChildren<EnterPressesButton*>(QString(), Qt::FindDirectChildrenOnly));
+
+    QDialog dialog;
+    auto* tool = new QToolButton(&dialog);
+    auto* other = new QToolButton(&dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(tool);
+    layout->addWidget(other);
+    EnterPressesButton::InstallOn(tool);
+    EnterPressesButton::InstallOn(tool); // once is enough
+    EXPECT_EQ(tool->findChildren<EnterPressesButton*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    int clicks = 0, otherClicks = 0;
+    QObject::connect(tool, &QToolButton::clicked, [&] { ++clicks; });
+    QObject::connect(other, &QToolButton::clicked, [&] { ++otherClicks; });
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    tool->setFocus();
+    QTest::keyClick(tool, Qt::Key_Return);
+    EXPECT_EQ(clicks, 1);
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_Return);
+    EXPECT_EQ(otherClicks, 0) << "a button without the filter keeps Qt's own handling";
+
+    EnterPressesButton::Install(*qApp);
+    tool->setFocus();
+    QTest::keyClick(tool, Qt::Key_Return);
+    EXPECT_EQ(clicks, 2) << "both filters: one press is one click";
+}
+
 } // namespace

@@ -194,6 +194,7 @@ TEST_F(LabelsTest, LabelScreenSetsCountsAndPrintsTheListedGoods)
         modal.on("F_TM_SL", [](QWidget* d) {
             type(d, "Edit1", "x5-");
             EXPECT_EQ(yytest::child<QLineEdit>(d, "Edit1")->text(), "5");
+            QApplication::setActiveWindow(d);
             QTest::keyClick(d, Qt::Key_F5);
         });
         w.Grid->SetCurrentSourceRow(2);
@@ -406,6 +407,7 @@ TEST_F(LabelsTest, LabelSettingsSaveTemplateAndCodeMode)
         d.RadioButton3->setChecked(true);
         yytest::MsgBoxScript boxes;
         boxes.answer(QMessageBox::Ok);
+        QApplication::setActiveWindow(&d);
         QTest::keyClick(&d, Qt::Key_F5);
         EXPECT_EQ(boxes.texts(), QStringList{"保存完成！"});
         EXPECT_EQ(d.result(), QDialog::Accepted);

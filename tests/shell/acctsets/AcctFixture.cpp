@@ -53,7 +53,6 @@ void AcctTest::SetUp()
     CurrentAccountSetName = QStringLiteral("账套甲");
 
     AccountSetHooks::EndProgram = [](int code) { ADD_FAILURE() << "the program was ended with code " << code; };
-    AccountSetHooks::CurrentSetChanged = nullptr;
 }
 
 void AcctTest::TearDown()
@@ -191,48 +190,6 @@ QStringList AcctTest::settledMarkHolders(const QString& user, int expected)
         holders = markHolders(user);
     }
     return holders;
-}
-
-Modals::Modals() : m_state(std::make_shared<State>())
-{
-    poll(m_state);
-}
-
-Modals::~Modals()
-{
-    m_state->alive = false;
-    EXPECT_TRUE(m_state->handlers.isEmpty()) << m_state->handlers.size() << " expected dialog(s) never came";
-}
-
-Modals& Modals::then(Handler h)
-{
-    m_state->handlers.append(std::move(h));
-    return *this;
-}
-
-void Modals::poll(std::shared_ptr<State> state)
-{
-    QTimer::singleShot(10, [state] {
-        if (!state->alive) return;
-        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        bool known = false;
-        for (const auto& w : state->done)
-            if (w == modal) known = true;
-        if (modal && !known && modal->isVisible()) {
-            state->done.append(modal);
-            state->seen << modal->objectName();
-            poll(state); // keeps watching while the handler runs a nested dialog
-            if (state->handlers.isEmpty()) {
-                ADD_FAILURE() << "unexpected dialog " << modal->objectName().toStdString();
-                modal->reject();
-                return;
-            }
-            Handler h = state->handlers.takeFirst();
-            h(modal);
-            return;
-        }
-        poll(state);
-    });
 }
 
 } // namespace acctsettest

@@ -7,12 +7,9 @@
 #include "core/dm/TDM.h"
 #include "shell/acctsets/AccountSetStore.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/ModalScript.h"
 
-#include <QDialog>
-#include <QPointer>
 #include <QStringList>
-#include <QTimer>
-#include <functional>
 #include <memory>
 
 namespace acctsettest {
@@ -55,28 +52,7 @@ protected:
     QStringList m_connections;
 };
 
-// Answers the modal dialogs (QDialog::exec) that come up while it lives, in order: each
-// handler gets the next dialog. A dialog without a handler fails the test and is rejected.
-class Modals {
-public:
-    using Handler = std::function<void(QDialog*)>;
-    Modals();
-    ~Modals();
-    Modals(const Modals&) = delete;
-    Modals& operator=(const Modals&) = delete;
-    Modals& then(Handler h);
-    QStringList seen() const { return m_state->seen; }
-    int pending() const { return int(m_state->handlers.size()); }
-
-private:
-    struct State {
-        bool alive = true;
-        QList<Handler> handlers;
-        QList<QPointer<QWidget>> done;
-        QStringList seen;
-    };
-    static void poll(std::shared_ptr<State> state);
-    std::shared_ptr<State> m_state;
-};
+// The modal dialogs of these tests: the one script of the harness, dialogs only.
+using yytest::ModalScript;
 
 } // namespace acctsettest

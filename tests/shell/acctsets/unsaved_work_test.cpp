@@ -61,7 +61,7 @@ TEST_F(UnsavedWork, ARefusingWindowKeepsTheSetTheMarkAndItself)
         QTest::mouseClick(c->Button1, Qt::LeftButton);
     };
     {
-        Modals modals;
+        ModalScript modals(ModalScript::DialogsOnly);
         modals.then(chooseSecondSet);
         EXPECT_FALSE(RunAccountSetSwitch());
         EXPECT_EQ(modals.pending(), 0);
@@ -79,7 +79,7 @@ TEST_F(UnsavedWork, ARefusingWindowKeepsTheSetTheMarkAndItself)
     // The work put away: the switch goes through and the old set's window closes.
     w->line->clear();
     {
-        Modals modals;
+        ModalScript modals(ModalScript::DialogsOnly);
         modals.then(chooseSecondSet);
         EXPECT_TRUE(RunAccountSetSwitch());
     }

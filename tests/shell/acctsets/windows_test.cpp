@@ -7,6 +7,7 @@
 #include "core/dm/Globals.h"
 #include "appkit/server/TF_Account.h"
 #include "platform/widgets/DataGrid.h"
+#include "core/dm/DataChange.h"
 #include "shell/acctsets/AccountSetSwitch.h"
 #include "shell/acctsets/AccountSetWindows.h"
 #include "shell/acctsets/LoginLockMove.h"
@@ -15,10 +16,10 @@
 #include "shell/acctsets/TF_Set_Account.h"
 #include "shell/acctsets/TF_Set_Account_M.h"
 #include "shell/settings/TF_Set_Other.h"
+#include "tests/harness/Typing.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,21 +60,7 @@ protected:
         return name;
     }
     // Types into an edit: ASCII key by key, other text committed as an input method does.
-    static void type(QLineEdit* e, const QString& text)
-    {
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        for (const QChar ch : text) {
-            if (ch.unicode() < 128) {
-                QTest::keyClicks(e, QString(ch));
-            } else {
-                QInputMethodEvent ime;
-                ime.setCommitString(QString(ch));
-                QApplication::sendEvent(e, &ime);
-            }
-        }
-    }
+    static void type(QLineEdit* e, const QString& text) { yytest::type(e, text, yytest::Input::InputMethod); }
     static TF_Account* chooser(QDialog* d)
     {
         auto* c = qobject_cast<TF_Account*>(d);
@@ -94,12 +81,15 @@ TEST_F(Windows, TheChooserSwitchesOnEnterOrF5AndEscCallsTheSwitchOff)
 {
     const QString b = createSet("乙", "第二个");
     loginAs("admin");
-    int shown = 0;
-    AccountSetHooks::CurrentSetChanged = [&] { ++shown; };
+    int shown = 0; // account-set notices
+    QObject listener;
+    QObject::connect(&DataChanges::Instance(), &DataChanges::Changed, &listener, [&](DataKind kind, const QString&) {
+        if (kind == DataKind::AccountSet) ++shown;
+    });
 
     // Esc: nothing changes and the program goes on.
     {
-        Modals modals;
+        ModalScript modals(ModalScript::DialogsOnly);
         QStringList names, headers;
         int tag = -1;
         modals.then([&](QDialog* d) {
@@ -121,9 +111,9 @@ TEST_F(Windows, TheChooserSwitchesOnEnterOrF5AndEscCallsTheSwitchOff)
     EXPECT_EQ(scalar("select current_database()").toString(), dbName());
     EXPECT_EQ(shown, 0);
 
-    // The second row, Enter: switched, and the main window is told.
+    // The second row, Enter: switched, and the switch is announced.
     {
-        Modals modals;
+        ModalScript modals(ModalScript::DialogsOnly);
         modals.then([&](QDialog* d) {
             TF_Account* c = chooser(d);
             c->StringGrid1->setFocus();
@@ -139,13 +129,13 @@ TEST_F(Windows, TheChooserSwitchesOnEnterOrF5AndEscCallsTheSwitchOff)
 
     // "退出(Esc)" too calls it off; F5 on the first row goes back.
     {
-        Modals modals;
+        ModalScript modals(ModalScript::DialogsOnly);
         modals.then([&](QDialog* d) { QTest::mouseClick(chooser(d)->Button2, Qt::LeftButton); });
         EXPECT_FALSE(RunAccountSetSwitch());
     }
     EXPECT_EQ(CurrentDBName, b);
     {
-        Modals modals;
+        ModalScript modals(ModalScript::DialogsOnly);
         modals.then([&](QDialog* d) { QTest::keyClick(chooser(d), Qt::Key_F5); });
         EXPECT_TRUE(RunAccountSetSwitch());
     }
@@ -162,7 +152,7 @@ TEST_F(Windows, ARefusedSwitchIsReportedAndTheProgramStaysOnItsSet)
     ASSERT_EQ(TakeLoginMark(otherCopy, "admin"), 0);
     MsgBoxScript boxes;
     boxes.answer(QMessageBox::Ok);
-    Modals modals;
+    ModalScript modals(ModalScript::DialogsOnly);
     modals.then([&](QDialog* d) {
         TF_Account* c = chooser(d);
         c->StringGrid1->selectRow(1);
@@ -186,7 +176,7 @@ TEST_F(Windows, AddAndDeleteFromTheChooserDuringASwitch)
         .answer(QMessageBox::Ok)   // the open set
         .answer(QMessageBox::No)   // "确认要删除该账套吗?"
         .answer(QMessageBox::Yes); // again
-    Modals modals;
+    ModalScript modals(ModalScript::DialogsOnly);
     QStringList afterAdd, afterDelete;
     int wizardTag = -1;
     modals.then([&](QDialog* d) {
@@ -259,7 +249,7 @@ TEST_F(Windows, AFailedDeletionEndsTheChooserOnlyAtStartUp)
         ch.AddRow("账套甲", dbName(), "");
         ch.AddRow("模板", stuck, "");
         bool stays = false;
-        Modals modals;
+        ModalScript modals(ModalScript::DialogsOnly);
         modals.then([&](QDialog* d) {
             TF_Account* shown = chooser(d);
             shown->StringGrid1->selectRow(1);
@@ -288,7 +278,7 @@ TEST_F(Windows, TheWizardReportsAFailedCreationAndStaysOnItsLastPage)
         return false;
     }));
     const QString name = freshName();
-    Modals modals;
+    ModalScript modals(ModalScript::DialogsOnly);
     bool stays = false;
     int page = -1;
     modals.then([&](QDialog* d) {
@@ -335,7 +325,7 @@ TEST_F(Windows, ManagementWindowAddsEditsAndDeletes)
     PurchasePriceAlert = Currency::FromString("1");
     const QString added = freshName();
     {
-        Modals modals;
+        ModalScript modals(ModalScript::DialogsOnly);
         modals.then([&](QDialog* d) {
             auto* w = qobject_cast<TF_AccountAddSQL*>(d);
             ASSERT_TRUE(w);
@@ -369,7 +359,7 @@ TEST_F(Windows, ManagementWindowAddsEditsAndDeletes)
     {
         MsgBoxScript boxes;
         boxes.answer(QMessageBox::Ok);
-        Modals modals;
+        ModalScript modals(ModalScript::DialogsOnly);
         modals.then([&](QDialog* d) {
             auto* m = qobject_cast<TF_Set_Account_M*>(d);
             ASSERT_TRUE(m);
@@ -450,7 +440,7 @@ TEST_F(Windows, TheHubOpensTheManagementWindowAndTheSwitch)
     ASSERT_TRUE(manage && change);
     EXPECT_TRUE(manage->isEnabled());
     EXPECT_TRUE(change->isEnabled());
-    Modals modals;
+    ModalScript modals(ModalScript::DialogsOnly);
     modals.then([](QDialog* d) {
         EXPECT_EQ(d->objectName(), "TF_Set_Account");
         d->reject();

@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProtectedSecret.h"
 #include "core/dm/DataChange.h"
+#include "tests/harness/ModalScript.h"
 #include "tests/shell/mainwin/MainWinFixture.h"
 
 #include <QBuffer>
@@ -30,12 +31,10 @@ QByteArray jpeg(int w, int h)
     return data;
 }
 
-// Runs fn on the next modal dialog once it shows, then closes it.
-void closeNextModal(QString* className)
+// The class of the next modal window, which is then closed.
+void closeNextModal(yytest::ModalScript& modals, QString* className)
 {
-    QTimer::singleShot(0, [className] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) return;
+    modals.then([className](QWidget* w) {
         *className = QString::fromLatin1(w->metaObject()->className());
         w->close();
     });
@@ -192,8 +191,11 @@ TEST_F(StartUp, TheStockButtonChecksTheRightRecordsTheRecentEntryAndDocks)
     CurrentUserName = QStringLiteral("张三");
     UserRights[4] = QStringLiteral("11111111110");
     QString shown;
-    closeNextModal(&shown);
-    form->AdvShapeButton3->click();
+    {
+        yytest::ModalScript modals;
+        closeNextModal(modals, &shown);
+        form->AdvShapeButton3->click();
+    }
     EXPECT_EQ(shown, QStringLiteral("TF_Popedom"));
     EXPECT_EQ(form->AdvPageControl1->count(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Often where zt=2")).toInt(), 0);
@@ -217,14 +219,17 @@ TEST_F(StartUp, TheStockButtonChecksTheRightRecordsTheRecentEntryAndDocks)
     Nav::WindowRegistry::Instance().Unregister(QStringLiteral("TF_KC_Stock"));
 }
 
-TEST_F(StartUp, TheCategoryTreesAreReloadedWhenTheAccountSetChanges)
+TEST_F(StartUp, TheCategoryTreesAndTheOpenSetAreShownAnewWhenTheAccountSetChanges)
 {
     exec(QStringLiteral("insert into Part_Class (Father_Num, Child_Num, NoteName, Folder, FileType) "
                         "values ('00000001', '00000002', '西药', 0, 0)"));
     makeForm();
+    CurrentAccountSetName = QStringLiteral("乙账套");
     AnnounceDataChange(DataKind::Goods); // other news leave the trees alone
     EXPECT_EQ(form->RzTreeView1->model() ? form->RzTreeView1->model()->rowCount() : 0, 0);
+    EXPECT_NE(form->RzStatusPane2->text(), QStringLiteral("当前账套：乙账套"));
     AnnounceDataChange(DataKind::AccountSet);
+    EXPECT_EQ(form->RzStatusPane2->text(), QStringLiteral("当前账套：乙账套"));
     QAbstractItemModel* goods = form->RzTreeView1->model();
     ASSERT_NE(goods, nullptr);
     ASSERT_EQ(goods->rowCount(), 1);
@@ -273,7 +278,8 @@ TEST_F(StartUp, ExitOffersTheBackupWhenTheSettingsSaySo)
     QString shown;
     yytest::MsgBoxScript script;
     script.answer(QMessageBox::Yes);
-    closeNextModal(&shown);
+    yytest::ModalScript modals;
+    closeNextModal(modals, &shown);
     EXPECT_TRUE(form->close());
     EXPECT_EQ(shown, QStringLiteral("TF_AutoBf"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseLog where Content='退出程序'")).toInt(), 1);

@@ -1,7 +1,7 @@
 #pragma once
 // An account set with a data module, an operator whose rights each test sets, a main window
 // stand-in that docks work windows in a tab widget, fake work windows for every window class
-// the navigation opens, and a watcher that answers modal windows.
+// the navigation opens; modal windows are answered by the harness's ModalScript (CloseAll).
 
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
@@ -10,6 +10,7 @@
 #include "shell/nav/Navigator.h"
 #include "appkit/WindowRegistry.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/ModalScript.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -167,59 +168,6 @@ public:
 
     QTabWidget tabs;
     QList<Docked> docked;
-};
-
-// Answers every modal window: the permission-denied box with its button, any other window by
-// closing it (after an optional look inside). Records the names of the windows seen.
-class ModalWatcher {
-public:
-    using Look = std::function<void(QWidget*)>;
-
-    ModalWatcher() : m_state(std::make_shared<State>()) { Poll(m_state); }
-    ~ModalWatcher() { m_state->alive = false; }
-    ModalWatcher(const ModalWatcher&) = delete;
-    ModalWatcher& operator=(const ModalWatcher&) = delete;
-
-    // Looks inside the next modal window of that name before it is closed.
-    void LookInto(const QString& name, Look look) { m_state->looks.insert(name, std::move(look)); }
-    QStringList Seen() const { return m_state->seen; }
-    void Reset() { m_state->seen.clear(); }
-
-private:
-    struct State {
-        bool alive = true;
-        QStringList seen;
-        QHash<QString, Look> looks;
-        QList<QPointer<QWidget>> handled;
-    };
-
-    static void Poll(std::shared_ptr<State> state)
-    {
-        QTimer::singleShot(2, [state] {
-            if (!state->alive) return;
-            QWidget* modal = QApplication::activeModalWidget();
-            bool known = false;
-            for (const auto& w : state->handled)
-                if (w == modal) known = true;
-            if (modal && !known && modal->isVisible()) {
-                state->handled.append(modal);
-                state->seen.append(modal->objectName());
-                if (Look look = state->looks.take(modal->objectName())) look(modal);
-                if (!modal->isVisible()) {
-                    // The look closed it itself.
-                } else if (modal->objectName() == QLatin1String("F_Popedom")) {
-                    if (auto* ok = modal->findChild<QAbstractButton*>(QStringLiteral("Button1"))) ok->click();
-                } else if (auto* d = qobject_cast<QDialog*>(modal)) {
-                    d->reject();
-                } else {
-                    modal->close();
-                }
-            }
-            Poll(state);
-        });
-    }
-
-    std::shared_ptr<State> m_state;
 };
 
 class NavTest : public DbTest {

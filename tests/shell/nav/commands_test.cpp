@@ -463,7 +463,7 @@ TEST_F(NavCommandsTest, EveryItemChecksItsRightAndOpensItsWindow)
     const QVector<Row> rows = Expected();
     for (const Row& r : rows) {
         SCOPED_TRACE(QString(r.key + QLatin1Char('.') + r.control).toStdString());
-        yytest::ModalWatcher watcher;
+        yytest::ModalScript watcher(yytest::ModalScript::CloseAll);
 
         // Only the item's right denied: the permission-denied box, and nothing else happens.
         if (r.right) {
@@ -472,11 +472,11 @@ TEST_F(NavCommandsTest, EveryItemChecksItsRightAndOpensItsWindow)
             const int recentBefore = oftenRows(2);
             const int dockedBefore = int(host.docked.size());
             Click(r);
-            EXPECT_EQ(watcher.Seen(), QStringList{QStringLiteral("F_Popedom")});
+            EXPECT_EQ(watcher.seen(), QStringList{QStringLiteral("F_Popedom")});
             EXPECT_EQ(int(host.docked.size()), dockedBefore) << "docked although denied";
             EXPECT_EQ(oftenRows(2), recentBefore) << "recorded although denied";
             EXPECT_EQ(ClosedDatasets(), QStringList()) << "closed datasets although denied";
-            watcher.Reset();
+            watcher.clearSeen();
         }
 
         // Every right denied but the item's own: it opens its window.
@@ -486,10 +486,10 @@ TEST_F(NavCommandsTest, EveryItemChecksItsRightAndOpensItsWindow)
         const int dockedBefore = int(host.docked.size());
         Click(r);
         if (r.how == How::Modal) {
-            EXPECT_EQ(watcher.Seen(), QStringList{FormOf(r)});
+            EXPECT_EQ(watcher.seen(), QStringList{FormOf(r)});
             EXPECT_EQ(int(host.docked.size()), dockedBefore);
         } else {
-            EXPECT_EQ(watcher.Seen(), QStringList()) << "a modal window instead of a docked one";
+            EXPECT_EQ(watcher.seen(), QStringList()) << "a modal window instead of a docked one";
             ASSERT_EQ(int(host.docked.size()), dockedBefore + 1) << "nothing docked";
             const auto& d = host.docked.last();
             EXPECT_EQ(d.windowClass, r.window);
@@ -581,22 +581,22 @@ TEST_F(NavCommandsTest, TheShellsOwnWindowsOpenForReal)
     };
     for (const auto& [menuItem, windowClass] : items) {
         SCOPED_TRACE(menuItem.toStdString());
-        yytest::ModalWatcher watcher;
+        yytest::ModalScript watcher(yytest::ModalScript::CloseAll);
         QString made;
-        watcher.LookInto(QStringLiteral("F_") + windowClass.mid(3),
+        watcher.on(QStringLiteral("F_") + windowClass.mid(3),
                          [&](QWidget* w) {
                              // A work window shown modally sits in a dialog of its own of the same name.
                              if (auto* inner = w->findChild<QWidget*>(w->objectName())) w = inner;
                              made = QString::fromLatin1(w->metaObject()->className());
                          });
         MenuItem(menuItem)->trigger();
-        EXPECT_EQ(watcher.Seen(), QStringList{QStringLiteral("F_") + windowClass.mid(3)});
+        EXPECT_EQ(watcher.seen(), QStringList{QStringLiteral("F_") + windowClass.mid(3)});
         EXPECT_EQ(made, windowClass);
     }
     // The settings page's "其它设置" is the hub.
-    yytest::ModalWatcher watcher;
+    yytest::ModalScript watcher(yytest::ModalScript::CloseAll);
     QString hub;
-    watcher.LookInto(QStringLiteral("F_Set_Other"), [&](QWidget* w) { hub = w->metaObject()->className(); });
+    watcher.on(QStringLiteral("F_Set_Other"), [&](QWidget* w) { hub = w->metaObject()->className(); });
     Tile(QStringLiteral("F_Setup1"), QStringLiteral("AdvShapeButton8"))->click();
     EXPECT_EQ(hub, QStringLiteral("TF_Set_Other"));
 }

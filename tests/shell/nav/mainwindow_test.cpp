@@ -1,7 +1,7 @@
 // The navigation inside the real main window: its menu bar, its page stack and left bar, its
 // tabs, its toolbar and the other-settings hub, all fed by the one window registry.
 
-#include "shell/acctsets/AccountSetSwitch.h"
+#include "core/dm/DataChange.h"
 #include "shell/mainwin/MainWindowHooks.h"
 #include "shell/mainwin/TForm1.h"
 #include "appkit/WorkWindow.h"
@@ -40,7 +40,6 @@ protected:
         MainWindowHooks::ShowReminders = {};
         MainWindowHooks::ShiftHandover = {};
         MainWindowHooks::BulkSms = {};
-        AccountSetHooks::CurrentSetChanged = {};
         m_dm.reset();
         ResetSessionState();
         DbTest::TearDown();
@@ -156,11 +155,11 @@ TEST_F(MainWindowNavTest, TheToolbarOpensTheWindowsRegisteredForTheNavigation)
     EXPECT_TRUE(form->DockedForm(QStringLiteral("F_Set_Customer")));
 
     // F6 and the SMS button: modal windows.
-    yytest::ModalWatcher watcher;
+    yytest::ModalScript watcher(yytest::ModalScript::CloseAll);
     const int before = recentRows();
     form->AdvShapeButton6->click();
     form->AdvShapeButton9->click();
-    EXPECT_EQ(watcher.Seen(), (QStringList{QStringLiteral("F_Remind"), QStringLiteral("F_SMS")}));
+    EXPECT_EQ(watcher.seen(), (QStringList{QStringLiteral("F_Remind"), QStringLiteral("F_SMS")}));
     EXPECT_EQ(recentRows(), before + 1) << "the reminders are recorded once";
 
     Nav::WindowRegistry::Instance().Unregister(QStringLiteral("TF_KC_Stock"));
@@ -177,9 +176,9 @@ TEST_F(MainWindowNavTest, HubTilesWithoutAWindowGetTheRegisteredOne)
         QPushButton* branches = hub.Tile(QStringLiteral("分店设置"));
         ASSERT_TRUE(branches);
         EXPECT_TRUE(branches->isEnabled());
-        yytest::ModalWatcher watcher;
+        yytest::ModalScript watcher(yytest::ModalScript::CloseAll);
         branches->click();
-        EXPECT_EQ(watcher.Seen(), QStringList{QStringLiteral("F_Chain")});
+        EXPECT_EQ(watcher.seen(), QStringList{QStringLiteral("F_Chain")});
     }
     Nav::WindowRegistry::Instance().Unregister(QStringLiteral("TF_Chain"));
     TF_Set_Other hub;
@@ -197,8 +196,7 @@ TEST_F(MainWindowNavTest, ShortcutsComeFromTheOpenAccountSet)
 
     // After a switch of the account set, the new set's shortcuts.
     exec(QStringLiteral("insert into Often(Form,Sender,zt,Caption) values('Setup','AdvShapeButton3',1,'供货商设置')"));
-    ASSERT_TRUE(AccountSetHooks::CurrentSetChanged);
-    AccountSetHooks::CurrentSetChanged();
+    AnnounceDataChange(DataKind::AccountSet);
     EXPECT_EQ(often->findChildren<QToolButton*>(QRegularExpression(QStringLiteral("^Sp_b_"))).size(), 2);
 }
 

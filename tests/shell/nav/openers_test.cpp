@@ -148,9 +148,9 @@ TEST_F(NavTest, NewlyMadeWindowsAreAdjustedByTheirOpener)
     EXPECT_LE(qAbs(to.secsTo(QDateTime::currentDateTime())), 60);
 
     // "修改密码" shows the operator's name.
-    yytest::ModalWatcher watcher;
+    yytest::ModalScript watcher(yytest::ModalScript::CloseAll);
     QString shown;
-    watcher.LookInto(QStringLiteral("F_ChangePassword"),
+    watcher.on(QStringLiteral("F_ChangePassword"),
                      [&](QWidget* w) { shown = w->findChild<QLineEdit*>(QStringLiteral("AdvEdit1"))->text(); });
     MenuItem(QStringLiteral("N59"))->trigger();
     EXPECT_EQ(shown, QStringLiteral("张三"));
@@ -162,14 +162,14 @@ TEST_F(NavTest, APlainWorkWindowShownModallyGetsADialogOfItsOwn)
     // elsewhere, modally.
     yytest::RegisterFake(QStringLiteral("TF_SK"), true);
     AllowAllBut(std::nullopt);
-    yytest::ModalWatcher watcher;
+    yytest::ModalScript watcher(yytest::ModalScript::CloseAll);
     QString inside;
-    watcher.LookInto(QStringLiteral("F_SK"), [&](QWidget* w) {
+    watcher.on(QStringLiteral("F_SK"), [&](QWidget* w) {
         if (auto* form = w->findChild<QWidget*>(QStringLiteral("F_SK")))
             inside = form->property("windowClass").toString();
     });
     Tile(QStringLiteral("F_wx1"), QStringLiteral("AdvPanel4"))->click();
-    EXPECT_EQ(watcher.Seen(), QStringList{QStringLiteral("F_SK")});
+    EXPECT_EQ(watcher.seen(), QStringList{QStringLiteral("F_SK")});
     EXPECT_EQ(inside, QStringLiteral("TF_SK"));
     EXPECT_TRUE(host.docked.isEmpty());
 }

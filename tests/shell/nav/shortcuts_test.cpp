@@ -39,9 +39,9 @@ protected:
     // Runs the customisation dialog from the page's link; `work` acts inside it.
     void customise(std::function<void(QWidget*)> work)
     {
-        yytest::ModalWatcher watcher;
+        yytest::ModalScript watcher(yytest::ModalScript::CloseAll);
         bool ran = false;
-        watcher.LookInto(QStringLiteral("F_Often_Custom"), [&](QWidget* dialog) {
+        watcher.on(QStringLiteral("F_Often_Custom"), [&](QWidget* dialog) {
             ran = true;
             work(dialog);
         });
@@ -102,9 +102,9 @@ TEST_F(ShortcutsTest, SavedShortcutsBecomeButtonsThatSurviveARestart)
     // A shortcut is the tile: its right, its recent operation, its window.
     UserRights[3] = QStringLiteral("0");
     {
-        yytest::ModalWatcher watcher;
+        yytest::ModalScript watcher(yytest::ModalScript::CloseAll);
         QTest::mouseClick(again[0], Qt::LeftButton);
-        EXPECT_EQ(watcher.Seen(), QStringList{QStringLiteral("F_Popedom")});
+        EXPECT_EQ(watcher.seen(), QStringList{QStringLiteral("F_Popedom")});
     }
     EXPECT_TRUE(host.docked.isEmpty());
     EXPECT_EQ(oftenRows(2), 0);
@@ -115,9 +115,9 @@ TEST_F(ShortcutsTest, SavedShortcutsBecomeButtonsThatSurviveARestart)
     EXPECT_EQ(lastRecent(), (Nav::RecentEntry{QStringLiteral("Sale"), QStringLiteral("AdvShapeButton1"),
                                               QStringLiteral("商品销售")}));
     {
-        yytest::ModalWatcher watcher;
+        yytest::ModalScript watcher(yytest::ModalScript::CloseAll);
         QTest::mouseClick(again[1], Qt::LeftButton);
-        EXPECT_EQ(watcher.Seen(), QStringList{QStringLiteral("F_Money_Out")});
+        EXPECT_EQ(watcher.seen(), QStringList{QStringLiteral("F_Money_Out")});
     }
 }
 

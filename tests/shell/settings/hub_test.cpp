@@ -22,11 +22,11 @@ protected:
         QPushButton* tile = hub.Tile(caption);
         EXPECT_TRUE(tile) << caption.toStdString();
         if (!tile) return {};
-        ModalScript modals;
+        ModalScript modals(ModalScript::DialogsOnly);
         modals.then([](QDialog* d) { d->reject(); });
         tile->click();
         EXPECT_TRUE(hub.isVisible()); // back to the hub
-        return modals.objectNames();
+        return modals.seen();
     }
     // A U_Setup / U_Other string with "0" at one position only.
     static QString allowAllBut(int position)

@@ -165,7 +165,7 @@ TEST_F(UseLogViewer, WithoutTheRightTheLogCanBeReadButNotEmptied)
     query(log, {2024, 3, 1}, {2024, 3, 31});
     EXPECT_EQ(gridContents(log).size(), 4);
     {
-        ModalScript modals;
+        ModalScript modals(ModalScript::DialogsOnly);
         modals.then([](QDialog* d) {
             EXPECT_EQ(d->objectName(), QStringLiteral("F_Popedom"));
             d->reject();

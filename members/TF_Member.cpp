@@ -1,0 +1,455 @@
+#include "members/TF_Member.h"
+
+#include "appkit/FormServices.h"
+#include "appkit/auth/CheckRight.h"
+#include "core/db/DataSetModel.h"
+#include "core/dm/PartyQueries.h"
+#include "members/DialogParts.h"
+#include "members/MemberStore.h"
+#include "members/MemberTypeStore.h"
+#include "members/TF_MemberBasic.h"
+#include "members/TF_M_Change.h"
+#include "members/TF_M_InputMerber_New.h"
+#include "members/TF_M_TypeBasic.h"
+#include "platform/MsgBox.h"
+#include "platform/widgets/DataGrid.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+const QString kAllTypes = QStringLiteral("所有类型");
+
+// A page whose work comes later: shown, disabled.
+QWidget* LaterPage(QWidget* parent, const QString& text)
+{
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(new QLabel(text, page));
+    layout->addStretch();
+    return page;
+}
+
+} // namespace
+
+TF_Member::TF_Member(QWidget* parent) : ListWindow(QStringLiteral("F_Member"), QStringLiteral("会员信息"), parent)
+{
+    Grid->AddColumn(QStringLiteral("M_ID"), QStringLiteral("会员编号"), 90).FooterText(QStringLiteral("记录数："));
+    Grid->AddColumn(QStringLiteral("M_Name"), QStringLiteral("会员姓名"), 80).FooterCount();
+    Grid->AddColumn(QStringLiteral("M_Type"), QStringLiteral("会员类型"), 80);
+    Grid->AddColumn(QStringLiteral("M_Integral"), QStringLiteral("会员积分"), 70, ColumnKind::Integer);
+    Grid->AddColumn(QStringLiteral("M_Money"), QStringLiteral("卡内金额"), 80, ColumnKind::Money).FooterSum();
+    Grid->AddColumn(QStringLiteral("M_Consume"), QStringLiteral("累计消费"), 80, ColumnKind::Money).FooterSum();
+    Grid->AddColumn(QStringLiteral("M_State"), QStringLiteral("会员状态"), 60, ColumnKind::Check);
+    Grid->AddColumn(QStringLiteral("Add_RQ"), QStringLiteral("加入日期"), 80, ColumnKind::Date);
+    Grid->AddColumn(QStringLiteral("M_Sex"), QStringLiteral("性别"), 40);
+    Grid->AddColumn(QStringLiteral("M_Birthday"), QStringLiteral("会员生日"), 60);
+    Grid->AddColumn(QStringLiteral("End_Data"), QStringLiteral("到期日期"), 80, ColumnKind::Date);
+    Grid->AddColumn(QStringLiteral("M_Tel"), QStringLiteral("联系电话"), 100);
+    Grid->AddColumn(QStringLiteral("M_Credentials"), QStringLiteral("证件号码"), 130);
+    Grid->AddColumn(QStringLiteral("M_Address"), QStringLiteral("联系地址"), 150);
+    Grid->AddColumn(QStringLiteral("M_Bz"), QStringLiteral("备注"), 150);
+
+    Options o;
+    o.dates = false;
+    o.queryButton = false;
+    o.toolbar = {
+        {"ToolButton1", u"添加会员", Qt::Key_F2, [this] { AddClick(); }},
+        {"ToolButton2", u"修改会员", Qt::Key_F3, [this] { EditClick(); }},
+        {"ToolButton3", u"删除会员", Qt::Key_F4, [this] { DeleteClick(); }},
+        {"ToolButton4", u"会员交费", Qt::Key_F5, {}},
+        {"ToolButton5", u"导出会员", Qt::Key_F6, [this] { ExportMembers(); }},
+        {"ToolButton6", u"导入会员", Qt::Key_F7, [this] { ImportClick(); }},
+        {"ToolButton7", u"打印", Qt::Key_F8, [this] { PrintMembers(); }},
+        // Esc reaches the window's key handler (TDockForm).
+        {"ToolButton8", u"退出", {}, [this] { close(); }},
+    };
+    o.status = QStringLiteral("  F2-添加会员 F3-修改会员 F4-删除会员 F5-会员交费 F6-导出会员 F7-导入会员 F8-打印 Esc-退出");
+    o.printTitle = QStringLiteral("会员信息");
+    o.exportName = QStringLiteral("会员信息");
+    o.rereadOn = {DataKind::Members};
+    Build(o);
+    Toolbar.Button(QStringLiteral("ToolButton4"))->setEnabled(false); // the top-up comes with stored value
+    Toolbar.Button(QStringLiteral("ToolButton8"))->setToolTip(ShortcutTip(Qt::Key_Escape));
+    buildSearchBar();
+    connect(Grid, &DataGrid::rowActivated, this, &TF_Member::EditClick);
+    // The grid's menu is the window's own: every entry behind its right.
+    for (QWidget* source : {static_cast<QWidget*>(Grid), static_cast<QWidget*>(Grid->View())}) {
+        disconnect(source, &QWidget::customContextMenuRequested, this, nullptr);
+        connect(source, &QWidget::customContextMenuRequested, this, [this, source](const QPoint& pos) {
+            QWidget* at = source == Grid ? source : Grid->View()->viewport();
+            ShowGridMenu(at->mapToGlobal(pos));
+        });
+    }
+
+    // The list page takes what the list base built; the pages follow it.
+    auto* listPage = new QWidget;
+    auto* listLayout = new QVBoxLayout(listPage);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    while (MainLayout->count() > 0) {
+        QLayoutItem* item = MainLayout->takeAt(0);
+        if (QWidget* w = item->widget()) {
+            listLayout->addWidget(w, w == Grid ? 1 : 0);
+            delete item;
+        } else if (QLayout* l = item->layout()) {
+            l->setParent(nullptr);
+            listLayout->addLayout(l);
+        } else {
+            listLayout->addItem(item);
+        }
+    }
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->addTab(listPage, QStringLiteral("会员基本信息"));
+    QWidget* journal = LaterPage(PageControl1, QStringLiteral("会员交费记录"));
+    auto* later = DialogButton(journal, "BitBtn2", QStringLiteral("查询"));
+    later->setEnabled(false);
+    journal->layout()->addWidget(later);
+    PageControl1->addTab(journal, QStringLiteral("会员交费记录"));
+    PageControl1->addTab(LaterPage(PageControl1, QStringLiteral("会员积分记录")), QStringLiteral("会员积分记录"));
+    PageControl1->addTab(buildTypesPage(), QStringLiteral("会员类型及储值优惠"));
+    PageControl1->addTab(LaterPage(PageControl1, QStringLiteral("会员积分方案")), QStringLiteral("会员积分方案"));
+    PageControl1->addTab(LaterPage(PageControl1, QStringLiteral("会员IC卡设置")), QStringLiteral("会员IC卡设置"));
+    for (int page : {1, 2, 4, 5})
+        PageControl1->setTabEnabled(page, false);
+    MainLayout->addWidget(PageControl1);
+
+    fillTypeFilter();
+    QueryTypes();
+    RunQuery();
+}
+
+TF_Member::~TF_Member() = default;
+
+void TF_Member::buildSearchBar()
+{
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setToolTip(QStringLiteral("可以输入会员编号、姓名、姓名简码进行查询"));
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setMinimumWidth(100);
+    CheckBox1 = new QCheckBox(QStringLiteral("显示禁用会员"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    BitBtn1 = DialogButton(this, "BitBtn1", QStringLiteral("查询"));
+    int at = 0;
+    CriteriaBar->insertWidget(at++, new QLabel(QStringLiteral("会员编号或姓名："), this));
+    CriteriaBar->insertWidget(at++, Edit1);
+    CriteriaBar->insertWidget(at++, new QLabel(QStringLiteral("会员类型："), this));
+    CriteriaBar->insertWidget(at++, ComboBox1);
+    CriteriaBar->insertWidget(at++, CheckBox1);
+    CriteriaBar->insertWidget(at++, BitBtn1);
+    connect(Edit1, &QLineEdit::returnPressed, this, [this] { Requery(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { Requery(); });
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { Requery(); });
+    connect(ComboBox1, &QComboBox::activated, this, [this] { Requery(); });
+}
+
+QWidget* TF_Member::buildTypesPage()
+{
+    auto* page = new QWidget(PageControl1);
+    auto* types = new QGroupBox(QStringLiteral("会员类型设置"), page);
+    types->setObjectName(QStringLiteral("GroupBox1"));
+    Button5 = DialogButton(types, "Button5", QStringLiteral("添加"));
+    Button6 = DialogButton(types, "Button6", QStringLiteral("修改"));
+    Button7 = DialogButton(types, "Button7", QStringLiteral("删除"));
+    connect(Button5, &QPushButton::clicked, this, &TF_Member::TypeAddClick);
+    connect(Button6, &QPushButton::clicked, this, &TF_Member::TypeEditClick);
+    connect(Button7, &QPushButton::clicked, this, &TF_Member::TypeDeleteClick);
+    TypeGrid = new DataGrid(types);
+    TypeGrid->setObjectName(QStringLiteral("DBGridEh3"));
+    TypeGrid->SetReadOnly(true);
+    TypeGrid->AddColumn(QStringLiteral("M_T_Name"), QStringLiteral("会员类型名称"), 100);
+    TypeGrid->AddColumn(QStringLiteral("Dzl"), QStringLiteral("折扣率"), 60, ColumnKind::Money);
+    TypeGrid->AddColumn(QStringLiteral("M_T_Jf"), QStringLiteral("多少元积一分"), 80, ColumnKind::Money);
+    TypeGrid->AddColumn(QStringLiteral("sjbz"), QStringLiteral("升级区间"), 220);
+    TypeGrid->AddColumn(QStringLiteral("xx"), QStringLiteral("会员升级下限(元)"), 80, ColumnKind::Money).Hidden();
+    TypeGrid->AddColumn(QStringLiteral("sx"), QStringLiteral("会员升级上限(元)"), 80, ColumnKind::Money).Hidden();
+    m_typeModel = new TDataSetModel(&TypeQuery, this);
+    TypeGrid->SetDataModel(m_typeModel);
+    connect(TypeGrid, &DataGrid::rowActivated, this, &TF_Member::TypeEditClick);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Button5);
+    buttons->addWidget(Button6);
+    buttons->addWidget(Button7);
+    buttons->addStretch();
+    auto* typesLayout = new QVBoxLayout(types);
+    typesLayout->addLayout(buttons);
+    typesLayout->addWidget(TypeGrid, 1);
+
+    auto* bonus = new QGroupBox(QStringLiteral("储值优惠设置"), page);
+    bonus->setObjectName(QStringLiteral("GroupBox2"));
+    bonus->setEnabled(false); // the bonus rules come with stored value
+    auto* bonusLayout = new QVBoxLayout(bonus);
+    bonusLayout->addStretch();
+
+    auto* layout = new QHBoxLayout(page);
+    layout->addWidget(types, 1);
+    layout->addWidget(bonus, 1);
+    return page;
+}
+
+void TF_Member::fillTypeFilter()
+{
+    const QString current = ComboBox1->currentText();
+    ComboBox1->clear();
+    ComboBox1->addItem(kAllTypes);
+    try {
+        ComboBox1->addItems(MemberTypeStore::Names());
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+    }
+    ComboBox1->setCurrentIndex(qMax(0, ComboBox1->findText(current)));
+}
+
+void TF_Member::QueryTypes()
+{
+    try {
+        TypeQuery.Close();
+        TypeQuery.SQL.Clear();
+        TypeQuery.SQL.Add(MemberTypeStore::ListSQL());
+        TypeQuery.Open();
+    } catch (const EDatabaseError& e) {
+        TypeQuery.Close();
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+    }
+    m_typeModel->Reload();
+}
+
+void TF_Member::PrepareQuery(TMyADOQuery& q)
+{
+    const QString text = Edit1->text().trimmed();
+    const bool oneType = ComboBox1->currentIndex() > 0;
+    q.SQL.Add(MemberStore::ListSQL(!text.isEmpty(), oneType, CheckBox1->isChecked()));
+    if (!text.isEmpty()) q.Param(QStringLiteral("pat"), ContainsPattern(text));
+    if (oneType) q.Param(QStringLiteral("type"), ComboBox1->currentText());
+}
+
+void TF_Member::AfterQuery()
+{
+    if (Query.IsEmpty()) return;
+    int row = 0;
+    if (!m_locate.isEmpty() && Query.Locate(QStringLiteral("M_ID"), m_locate)) row = Query.RecNo() - 1;
+    Grid->SetCurrentSourceRow(row);
+    Query.SetRecNo(row + 1);
+}
+
+QString TF_Member::CurrentId() const
+{
+    if (!Query.Active() || Query.IsEmpty()) return {};
+    int row = Grid->CurrentSourceRow();
+    if (row < 0) row = qMax(0, Query.RecNo() - 1);
+    const int raw = Query.VisibleToRaw(row);
+    const int column = Query.FieldIndex("M_ID");
+    return raw >= 0 && column >= 0 ? Query.RawValue(raw, column).toString() : QString();
+}
+
+void TF_Member::Requery(const QString& locateId)
+{
+    m_locate = locateId;
+    RunQuery();
+    m_locate.clear();
+}
+
+void TF_Member::runEditor(TF_MemberBasic* editor)
+{
+    std::unique_ptr<TF_MemberBasic> owner(editor);
+    connect(editor, &TF_MemberBasic::Saved, this, [this](const QString& id) { Requery(id); });
+    connect(editor, &TF_MemberBasic::TypeAdded, this, [this](const QString& name) {
+        QueryTypes();
+        ComboBox1->addItem(name);
+    });
+    if (editor->exec() != QDialog::Accepted) return;
+    Requery(editor->MemberId());
+}
+
+void TF_Member::AddClick()
+{
+    if (!CheckRight(Right::Member_Add, this)) return;
+    runEditor(new TF_MemberBasic(this));
+}
+
+void TF_Member::EditClick()
+{
+    const QString id = CurrentId();
+    if (id.isEmpty() || !CheckRight(Right::Member_Edit, this)) return;
+    auto editor = std::make_unique<TF_MemberBasic>(this);
+    try {
+        if (!editor->EditMember(id)) return;
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return;
+    }
+    runEditor(editor.release());
+}
+
+void TF_Member::DeleteClick()
+{
+    const QString id = CurrentId();
+    if (id.isEmpty() || !CheckRight(Right::Member_Delete, this)) return;
+    try {
+        if (MemberStore::HasCounterBusiness(id)) {
+            MsgBox::Info(QStringLiteral("该会员已经发生过业务，不能删除！"), QStringLiteral("系统信息"), this);
+            return;
+        }
+        if (!MsgBox::YesNo(QStringLiteral("是否要删除该会员信息?"), QStringLiteral("系统提示"), this)) return;
+        if (const auto refusal = MemberStore::Delete(id)) {
+            MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
+            return;
+        }
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return;
+    }
+    AnnounceDataChange(DataKind::Members, id); // the list re-reads on the notice
+}
+
+void TF_Member::ExportMembers()
+{
+    if (!CheckRight(Right::Member_ImportExportPrint, this)) return;
+    if (!Query.Active() || Query.IsEmpty()) return;
+    ExportClick();
+}
+
+void TF_Member::ImportClick()
+{
+    if (!CheckRight(Right::Member_ImportExportPrint, this)) return;
+    TF_M_InputMerber_New dialog(this);
+    dialog.exec();
+}
+
+void TF_Member::PrintMembers()
+{
+    if (!CheckRight(Right::Member_ImportExportPrint, this)) return;
+    PrintClick();
+}
+
+void TF_Member::CardChangeClick()
+{
+    const QString id = CurrentId();
+    if (id.isEmpty() || !CheckRight(Right::Member_CardChange, this)) return;
+    TF_M_Change dialog(this);
+    try {
+        if (!dialog.LoadMember(id)) return;
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return;
+    }
+    if (dialog.exec() != QDialog::Accepted) return;
+    Requery(dialog.NewId());
+}
+
+int TF_Member::currentTypeRow() const
+{
+    if (!TypeQuery.Active() || TypeQuery.IsEmpty()) return -1;
+    return qMax(0, TypeGrid->CurrentSourceRow());
+}
+
+QVariant TF_Member::typeValue(int row, const char* field) const
+{
+    return TypeQuery.RawValue(TypeQuery.VisibleToRaw(row), TypeQuery.FieldIndex(field));
+}
+
+void TF_Member::TypeAddClick()
+{
+    if (!CheckRight(Right::Member_Types, this)) return;
+    TF_M_TypeBasic editor(this);
+    if (editor.exec() != QDialog::Accepted) return;
+    QueryTypes();
+    ComboBox1->addItem(editor.SavedName());
+}
+
+void TF_Member::TypeEditClick()
+{
+    const int row = currentTypeRow();
+    if (row < 0 || !CheckRight(Right::Member_Types, this)) return;
+    const int id = typeValue(row, "id").toInt();
+    TF_M_TypeBasic editor(this);
+    try {
+        if (!editor.EditType(id)) return;
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return;
+    }
+    if (editor.exec() != QDialog::Accepted) return;
+    QueryTypes();
+    TypeGrid->SetCurrentSourceRow(row);
+    if (editor.SavedName() != editor.OldName()) {
+        const int old = ComboBox1->findText(editor.OldName());
+        const bool wasChosen = old >= 0 && old == ComboBox1->currentIndex();
+        if (old > 0) ComboBox1->removeItem(old);
+        ComboBox1->addItem(editor.SavedName());
+        if (wasChosen) ComboBox1->setCurrentIndex(ComboBox1->count() - 1);
+        Requery(CurrentId());
+    }
+}
+
+void TF_Member::TypeDeleteClick()
+{
+    const int row = currentTypeRow();
+    if (row < 0 || !CheckRight(Right::Member_Types, this)) return;
+    const int id = typeValue(row, "id").toInt();
+    const QString name = typeValue(row, "M_T_Name").toString();
+    try {
+        if (const auto refusal = MemberTypeStore::DeleteRefusal(id)) {
+            MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
+            return;
+        }
+        if (!MsgBox::YesNo(QStringLiteral("是否要删除该会员类型?"), QStringLiteral("系统提示"), this)) return;
+        if (const auto refusal = MemberTypeStore::Delete(id)) {
+            MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
+            return;
+        }
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return;
+    }
+    const int item = ComboBox1->findText(name);
+    if (item > 0) {
+        if (ComboBox1->currentIndex() == item) ComboBox1->setCurrentIndex(0);
+        ComboBox1->removeItem(item);
+    }
+    QueryTypes();
+}
+
+void TF_Member::ShowGridMenu(const QPoint& globalPos)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("GridMenu"));
+    FillGridMenu(&menu);
+    menu.exec(globalPos);
+}
+
+void TF_Member::FillGridMenu(QMenu* menu)
+{
+    menu->addAction(QStringLiteral("设置显示列"), this, [this] { SeTtitle(Grid); });
+    menu->addAction(QStringLiteral("添加会员"), this, [this] { AddClick(); });
+    menu->addAction(QStringLiteral("修改会员"), this, [this] { EditClick(); });
+    menu->addAction(QStringLiteral("删除会员"), this, [this] { DeleteClick(); });
+    menu->addAction(QStringLiteral("会员交费"))->setEnabled(false);
+    menu->addAction(QStringLiteral("会员换卡"), this, [this] { CardChangeClick(); });
+    menu->addAction(QStringLiteral("积分增加"))->setEnabled(false);
+    menu->addAction(QStringLiteral("积分减少"))->setEnabled(false);
+    menu->addAction(QStringLiteral("导出会员"), this, [this] { ExportMembers(); });
+    menu->addAction(QStringLiteral("导入会员"), this, [this] { ImportClick(); });
+    menu->addAction(QStringLiteral("打    印"), this, [this] { PrintMembers(); });
+}
+
+void TF_Member::FormClose()
+{
+    TypeQuery.Close();
+    m_typeModel->Reload();
+    ListWindow::FormClose();
+}
