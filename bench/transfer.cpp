@@ -1,0 +1,218 @@
+// A stock transfer of 20 lines at shop scale (100,000 goods, 1,000,000 movement rows, two years of
+// documents):
+//   - posted by the transfer posting (lines read with their goods, the shortage list before and
+//     again inside the transaction on the locked source rows, both stock rows locked and written,
+//     the lots of first-in-first-out goods consumed and recorded, two movements per line through
+//     p_Insert_StockSP, the staged lines deleted), against the bare statements it needs (the same
+//     stock reads and writes, lot update, movement inserts and the delete, typed by hand with the
+//     values known); reported: milliseconds per transfer of each and their ratio;
+//   - 1,000 transfers in a row, each numbered, staged and posted: milliseconds per transfer over the
+//     first 100 and the last 100, and their ratio (flat means a transfer costs the same however
+//     many came before).
+// The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep the cluster between runs);
+// YY_BENCH_GOODS and YY_BENCH_SALES set a smaller set (a quick look at the ratio on a small disk).
+
+#include "bench/common/ShopScale.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/db/TRmoHelper.h"
+#include "core/dm/Globals.h"
+#include "core/docs/Documents.h"
+#include "inventory/TransferPosting.h"
+#include "inventory/TransferRules.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const int kLines = 20;
+const int kTransfers = 1000;
+const int kWindow = 100;
+const QString kSource = QStringLiteral("总仓");
+const QString kTarget = QStringLiteral("门店");
+
+QString goodsId(int i)
+{
+    return QStringLiteral("T%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+}
+
+// The full set as the main connection, with 20 goods of our own (half costed first in, first out,
+// half by weighted average), 100,000 of each in the source in 50 lots, and a stock row in the target
+// for half of them.
+QSqlDatabase shop()
+{
+    static std::unique_ptr<TRmoHelper> rmo;
+    static QSqlDatabase db = [] {
+        yybench::ShopScale scale;
+        if (qEnvironmentVariableIsSet("YY_BENCH_GOODS")) scale.goods = qEnvironmentVariableIntValue("YY_BENCH_GOODS");
+        if (qEnvironmentVariableIsSet("YY_BENCH_SALES")) {
+            scale.sales = qEnvironmentVariableIntValue("YY_BENCH_SALES");
+            scale.purchases = scale.sales / 7;
+            scale.members = scale.sales / 10;
+            scale.otherMovements = scale.sales / 4;
+        }
+        QSqlDatabase d = yybench::OpenShopCopy(kMainConnection, scale);
+        QSqlQuery q(d);
+        q.exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Lately_PurchasePrice)"
+                              " select 'T' || lpad(g::text, 2, '0'), '调拨药' || g, '盒',"
+                              "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 2"
+                              "   from generate_series(1, 20) g"));
+        q.exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
+                              " select '总仓', 'T' || lpad(g::text, 2, '0'), 100000, 2 from generate_series(1, 20) g"));
+        q.exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
+                              " select '门店', 'T' || lpad(g::text, 2, '0'), 0, 2 from generate_series(1, 10) g"));
+        q.exec(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL, Date_Time)"
+                              " select 'TRK', 2, '商品进货', 'T' || lpad(g::text, 2, '0'), '总仓', 2, 2000, 2000, 2000,"
+                              "        '2026-01-01 08:00:00'"
+                              "   from generate_series(1, 20) g, generate_series(1, 50) n"));
+        q.exec(QStringLiteral("analyze"));
+        rmo = std::make_unique<TRmoHelper>(0);
+        rmo->Connection = d;
+        RmoHelper = rmo.get();
+        CurrentUserName = QStringLiteral("admin");
+        CurrentUserCode = QStringLiteral("A1");
+        CurrentChainID = QStringLiteral("");
+        AllowNegativeStock = false;
+        return d;
+    }();
+    return db;
+}
+
+void stageTransfer(const QString& id)
+{
+    for (int i = 0; i < kLines; ++i) {
+        docs::DocLine l;
+        l.P_ID = goodsId(i);
+        l.sl = Currency::FromInt(1);
+        l.dj = Currency::FromInt(2);
+        l.T_P_Unit = QStringLiteral("盒");
+        docs::StageLine(id, CurrentUserName, l);
+    }
+}
+
+void postOurs(const QString& id)
+{
+    const docs::PostingOutcome out =
+        inventory::TransferPosting({id, QDate(2026, 12, 14), kSource, kTarget, QStringLiteral("李娜")}).Post();
+    if (!out.Ok()) {
+        std::fprintf(stderr, "transfer: %s\n", qPrintable(out.message));
+        throw EDatabaseError(out.message);
+    }
+}
+
+void exec(TMyADOQuery& q, bool open = false)
+{
+    open ? q.Open() : void(q.ExecSQL());
+}
+
+void move(const QString& id, int zt, const QString& p, const QString& w, const char* sl, const char* tsl,
+          const QString& now)
+{
+    TMyADOQuery m;
+    m.SQL.Add(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, Dj, Sl, Cb, Date_Time, U_Name, W_Name,"
+                             " DW_Name, bz, Settlement, DW_ID, Personnel_Name, KC_sl, InvoiceNO, T_P_Unit, T_P_Tm,"
+                             " Useful_Life, T_SL, Unit_SL, Chain_ID, tcje, dzl, SC_Date, ph)"
+                             " values (:id, :zt, '调拔', :p, 2, cast(:sl as numeric), 2, :t, 'admin', :w, '', '', '',"
+                             " '', '李娜', 1, '', '盒', '', '', cast(:tsl as numeric), cast(:sl as numeric), '', 0, 1,"
+                             " '', '') returning Auto_ID"));
+    m.Param(QStringLiteral("id"), id).Param(QStringLiteral("zt"), zt).Param(QStringLiteral("p"), p);
+    m.Param(QStringLiteral("sl"), QString::fromLatin1(sl)).Param(QStringLiteral("t"), now);
+    m.Param(QStringLiteral("w"), w).Param(QStringLiteral("tsl"), QString::fromLatin1(tsl));
+    exec(m, true);
+}
+
+// The same transfer as bare statements, the values known to the caller.
+void postBare(const QString& id)
+{
+    const QString now = QStringLiteral("2026-12-14 10:00:00");
+    RmoHelper->BeginTrans();
+    for (int i = 0; i < kLines; ++i) {
+        const QString p = goodsId(i);
+        for (const QString& w : {kSource, kTarget}) {
+            TMyADOQuery s;
+            s.SQL.Add(QStringLiteral("select Part_SL, Part_CB from Stock where P_ID = :p and W_Name = :w for update"));
+            s.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), w);
+            exec(s, true);
+            TMyADOQuery u;
+            if (s.IsEmpty())
+                u.SQL.Add(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values (:w, :p, 1, 2)"));
+            else
+                u.SQL.Add(QStringLiteral("update Stock set Part_SL = Part_SL + :d, Part_CB = 2 where W_Name = :w and P_ID = :p"));
+            u.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), w);
+            if (!s.IsEmpty()) u.Param(QStringLiteral("d"), w == kSource ? -1 : 1);
+            exec(u);
+        }
+        if (i % 2 == 1) {
+            // first in, first out: the oldest open lot gives 1
+            TMyADOQuery l;
+            l.SQL.Add(QStringLiteral("update StockChange set T_SL = T_SL - 1 where Auto_ID = (select Auto_ID from StockChange"
+                                     " where P_ID = :p and W_Name = :w and T_SL > 0 and Zt in (1, 2, 5, 8, 10, 12)"
+                                     " order by Auto_ID limit 1 for update)"));
+            l.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kSource);
+            exec(l);
+        }
+        move(id, 7, p, kSource, "-1", "0", now);
+        move(id, 8, p, kTarget, "1", "1", now);
+    }
+    TMyADOQuery d;
+    d.SQL.Add(QStringLiteral("delete from T_Table where id = :id"));
+    d.Param(QStringLiteral("id"), id);
+    exec(d);
+    RmoHelper->CommitTrans();
+}
+
+// One 20-line transfer, ours against the bare statements; the lines are staged before the clock runs.
+void RunTransfer(benchmark::State& state)
+{
+    shop();
+    const bool ours = state.range(0) == 1;
+    static int serial = 0;
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const QString id = QStringLiteral("DBB%1-%2").arg(ours ? "O" : "B").arg(++serial, 5, 10, QLatin1Char('0'));
+        stageTransfer(id);
+        QElapsedTimer t;
+        t.start();
+        ours ? postOurs(id) : postBare(id);
+        const double s = t.nsecsElapsed() / 1e9;
+        state.SetIterationTime(s);
+        total += s;
+        ++n;
+    }
+    state.counters["ms_per_transfer"] = n ? total * 1000 / n : 0;
+    state.SetLabel(ours ? "transfer posting, 20 lines" : "bare statements, 20 lines");
+}
+
+// 1,000 transfers in a row: number, 20 staged lines, posting.
+void RunTransferSeries(benchmark::State& state)
+{
+    shop();
+    double first = 0, last = 0, total = 0;
+    for (auto _ : state) {
+        for (int n = 0; n < kTransfers; ++n) {
+            QElapsedTimer t;
+            t.start();
+            const QString id = inventory::NextTransferNo(QDate(2026, 12, 14));
+            stageTransfer(id);
+            postOurs(id);
+            const double ms = t.nsecsElapsed() / 1e6;
+            total += ms;
+            if (n < kWindow) first += ms;
+            if (n >= kTransfers - kWindow) last += ms;
+        }
+        state.SetIterationTime(total / 1000.0);
+    }
+    state.counters["first100_ms_per_transfer"] = first / kWindow;
+    state.counters["last100_ms_per_transfer"] = last / kWindow;
+    state.counters["last_over_first"] = first > 0 ? last / first : 0;
+    state.SetLabel("1,000 transfers of 20 lines: number, staging, posting");
+}
+
+} // namespace
+
+BENCHMARK(RunTransfer)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunTransferSeries)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,0 +1,155 @@
+#include "inventory/TransferPosting.h"
+
+#include "core/Kinds.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/dm/Globals.h"
+#include "core/docs/Documents.h"
+#include "core/stock/StockLots.h"
+#include "inventory/TransferRules.h"
+
+namespace inventory {
+
+TransferPosting::TransferPosting(TransferHeader header) : DocumentPosting(header.id, header.date), m_h(std::move(header))
+{
+}
+
+QString TransferPosting::ShortageRefusal(const QString& listText)
+{
+    return QStringLiteral("下列商品库存数量小于调出数量。\n") + listText;
+}
+
+QString TransferPosting::ShortageQuestion(const QString& listText)
+{
+    return QStringLiteral("下列商品库存数量小于调出数量，请确认是否继续过账？\n") + listText;
+}
+
+QList<docs::PostingLine> TransferPosting::ReadLines()
+{
+    m_checked = false;
+    return DocumentPosting::ReadLines();
+}
+
+std::optional<QString> TransferPosting::Precheck()
+{
+    if (Lines().isEmpty()) return QStringLiteral("请选择商品信息！");
+    if (m_h.source.trimmed().isEmpty()) return QStringLiteral("请选择发货仓库！");
+    if (m_h.target.trimmed().isEmpty()) return QStringLiteral("请选择收货仓库！");
+    if (m_h.source == m_h.target) return QStringLiteral("发货仓库与收货仓库不能相同！");
+    if (m_h.handler.trimmed().isEmpty()) return QStringLiteral("请选择经办人！");
+    const QString refusal = TransferLineRefusal(Lines());
+    if (!refusal.isEmpty()) return refusal;
+    if (!AllowNegativeStock) {
+        const QList<TransferShortage> s = TransferShortages(Lines(), m_h.source, false);
+        if (!s.isEmpty()) return ShortageRefusal(TransferShortageText(s));
+    }
+    return std::nullopt;
+}
+
+std::optional<LotConsumption> TransferPosting::TakeFromLots(const docs::PostingLine& line)
+{
+    const Currency q = line.base.q;
+    switch (LotRuleOf(line)) {
+    case TransferLotRule::None:
+        return std::nullopt;
+    case TransferLotRule::Fifo:
+        return Lots().ConsumeFifo(line.P_ID, m_h.source, q, 0, AllowNegativeStock);
+    case TransferLotRule::ChosenLot:
+        break;
+    }
+    // The chosen lot must hold the whole quantity, whatever negative stock allows; a lot that is
+    // not a lot of the goods in the source (or none) holds nothing.
+    TMyADOQuery lot;
+    lot.SQL.Add(QStringLiteral("select T_SL from StockChange"
+                               " where Auto_ID = :id and P_ID = :p and W_Name = :w and Zt in (%1)"
+                               " for update")
+                    .arg(LotMovementKindsSql()));
+    lot.Param(QStringLiteral("id"), line.t_id).Param(QStringLiteral("p"), line.P_ID).Param(QStringLiteral("w"), m_h.source);
+    lot.Open();
+    const bool found = !lot.IsEmpty();
+    const Currency left = found ? lot.FieldByName("T_SL").AsCurrency() : Currency();
+    if (left < q)
+        throw EDatabaseError(QStringLiteral("药品批号[") + line.ph + QStringLiteral("]的库存数量小于调出数量\n库存数量：[") +
+                             (found ? docs::PlainNumber(left) : QString()) + QStringLiteral("]；调出数量：[") +
+                             docs::PlainNumber(q) + QStringLiteral("]"));
+    return Lots().ConsumeFromLot(line.P_ID, m_h.source, q, 0, line.t_id, line.ph, false);
+}
+
+void TransferPosting::PostLine(const docs::PostingLine& line)
+{
+    if (!m_checked) {
+        // The first line: the shortage list again, on the locked source rows.
+        m_checked = true;
+        if (!AllowNegativeStock) {
+            const QList<TransferShortage> s = TransferShortages(Lines(), m_h.source, true);
+            if (!s.isEmpty()) throw EDatabaseError(ShortageRefusal(TransferShortageText(s)));
+        }
+    }
+    const Currency q = line.base.q;
+    const Currency p = TransferBasePrice(line);
+
+    // Source: out by q; a missing row is made at the line's price.
+    const docs::StockRow src = ReadStock(line.P_ID, m_h.source);
+    const Currency s0 = src.exists ? src.Part_SL : Currency();
+    Currency c1 = p;
+    if (src.exists) {
+        c1 = src.Part_CB;
+        UpdateStock(m_h.source, line.P_ID, -q, src.Part_CB);
+    } else {
+        InsertStock(m_h.source, line.P_ID, -q, p);
+    }
+
+    // Target: in by q; a missing row takes the source cost.
+    const docs::StockRow dst = ReadStock(line.P_ID, m_h.target);
+    const Currency t0 = dst.exists ? dst.Part_SL : Currency();
+    Currency c2 = c1;
+    if (dst.exists) {
+        c2 = dst.Part_CB;
+        UpdateStock(m_h.target, line.P_ID, q, dst.Part_CB);
+    } else {
+        InsertStock(m_h.target, line.P_ID, q, c1);
+    }
+
+    const std::optional<LotConsumption> taken = TakeFromLots(line);
+    // First-in-first-out goods carry the cost of the lots they took to the target lot.
+    if (taken && !line.PH_YN && line.P_Costing == kCostingFifo && !q.IsZero()) c2 = taken->cost / q;
+
+    docs::Movement out;
+    out.Zt = int(StockMovementKind::TransferOut);
+    out.Ztsm = QStringLiteral("调拔出库");
+    out.P_ID = line.P_ID;
+    out.Dj = line.dj;
+    out.Sl = -line.sl;
+    out.Cb = line.base.PerLineUnit(c1);
+    out.W_Name = m_h.source;
+    out.Personnel_Name = m_h.handler;
+    out.KC_sl = s0 - q;
+    out.T_P_Unit = line.T_P_Unit;
+    out.T_P_Tm = line.T_P_Tm;
+    out.Unit_SL = -q;
+    out.T_DJ = p;
+    out.Useful_Life = line.Useful_Life;
+    out.SC_Date = line.SC_Date;
+    out.ph = line.ph;
+    const int outId = InsertMovement(out);
+    // Recorded also when nothing was taken, so a reversal gives back nothing.
+    Lots().RecordTaken(outId, taken.value_or(LotConsumption()));
+
+    docs::Movement in = out;
+    in.Zt = int(StockMovementKind::TransferIn);
+    in.Ztsm = QStringLiteral("调拔入库");
+    in.Sl = line.sl;
+    in.Cb = line.base.PerLineUnit(c2);
+    in.W_Name = m_h.target;
+    in.KC_sl = t0 + q;
+    in.T_SL = q;
+    in.Unit_SL = q;
+    InsertMovement(in);
+}
+
+void TransferPosting::WriteHeader()
+{
+    // No header row: the posted lines leave the staged sheet.
+    docs::ClearStagedLines(DocId());
+}
+
+} // namespace inventory

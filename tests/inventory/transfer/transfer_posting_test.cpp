@@ -1,0 +1,334 @@
+// Posting a stock transfer: the stock rows, the two ledger rows per line and the lots on both
+// sides, all or nothing, and a reversal of the lots over a posted transfer.
+
+#include "core/Kinds.h"
+#include "core/db/TRmoHelper.h"
+#include "core/dm/Globals.h"
+#include "core/docs/Documents.h"
+#include "core/stock/StockLots.h"
+#include "inventory/TransferPosting.h"
+#include "inventory/TransferRules.h"
+#include "tests/harness/DbTest.h"
+
+#include <gtest/gtest.h>
+
+using namespace inventory;
+
+namespace {
+
+Currency C(const char* text)
+{
+    return Currency::FromString(QString::fromLatin1(text));
+}
+
+const QString kSource = QStringLiteral("总仓");
+const QString kTarget = QStringLiteral("门店");
+const QString kFifo = QStringLiteral("先进先出法");
+const QString kAverage = QStringLiteral("加权平均法");
+const QString kSheet = QStringLiteral("DB2026121403-0001");
+
+enum class Kind { Batch, ShelfLife, Plain };
+
+class TransferPostingTest : public yytest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        CurrentUserName = QStringLiteral("张三");
+        CurrentUserCode = QStringLiteral("03");
+        CurrentChainID = QStringLiteral("");
+        AllowNegativeStock = false;
+        WarnStockShortage = true;
+    }
+    void TearDown() override
+    {
+        AllowNegativeStock = false;
+        DbTest::TearDown();
+    }
+
+    // A goods of base unit 盒 with the split-off unit 把, 1盒=10把.
+    void goods(const QString& pId, const QString& costing, Kind kind = Kind::Plain)
+    {
+        exec("insert into PartBasic (P_ID, P_Name, P_Unit, P_A_Unit, Unit_Connec, P_Costing, PH_YN, P_Useful_Life,"
+             " Lately_PurchasePrice) values (:v0, :v1, '盒', '把', 10, :v2, :v3, :v4, 3.5)",
+             {pId, QString(QStringLiteral("药品") + pId), costing, kind == Kind::Batch ? 1 : 0,
+              kind == Kind::Plain ? 0 : 365});
+    }
+    void stock(const QString& pId, const QString& w, const char* sl, const char* cb)
+    {
+        exec("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values (:v0, :v1, cast(:v2 as numeric),"
+             " cast(:v3 as numeric))",
+             {w, pId, QString::fromLatin1(sl), QString::fromLatin1(cb)});
+    }
+    // A lot of base quantity qty at dj per base unit.
+    int lot(const QString& pId, const QString& w, const char* dj, const char* qty, const QString& ph = QString())
+    {
+        return scalar("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL, ph, Useful_Life)"
+                      " values ('RK-1', 2, '商品进货', :v0, :v1, cast(:v2 as numeric), cast(:v3 as numeric),"
+                      " cast(:v3 as numeric), cast(:v3 as numeric), :v4, '2027-06-30') returning Auto_ID",
+                      {pId, w, QString::fromLatin1(dj), QString::fromLatin1(qty), ph.isNull() ? QVariant() : QVariant(ph)})
+            .toInt();
+    }
+    void stage(const QString& pId, const char* sl, const char* dj, const QString& unit = QStringLiteral("盒"),
+               int tId = 0, const QString& ph = QString())
+    {
+        docs::DocLine l;
+        l.P_ID = pId;
+        l.sl = C(sl);
+        l.dj = C(dj);
+        l.T_P_Unit = unit;
+        l.t_id = tId;
+        l.ph = ph;
+        if (tId) {
+            l.Useful_Life = QStringLiteral("2027-06-30");
+            l.SC_Date = QStringLiteral("2025-06-30");
+        }
+        docs::StageLine(kSheet, CurrentUserName, l);
+    }
+    docs::PostingOutcome post()
+    {
+        TransferPosting p({kSheet, QDate(2026, 12, 14), kSource, kTarget, QStringLiteral("李四")});
+        return p.Post();
+    }
+    Currency money(const QString& sql, const QVariantList& values = {})
+    {
+        return Currency::FromVariant(scalar(sql, values));
+    }
+    Currency partSl(const QString& pId, const QString& w)
+    {
+        return money("select Part_SL from Stock where P_ID = :v0 and W_Name = :v1", {pId, w});
+    }
+    Currency openLots(const QString& pId, const QString& w)
+    {
+        return money("select coalesce(sum(T_SL), 0) from StockChange where P_ID = :v0 and W_Name = :v1"
+                     " and Zt in (1, 2, 5, 8, 10, 12)",
+                     {pId, w});
+    }
+    int count(const QString& sql, const QVariantList& values = {}) { return scalar(sql, values).toInt(); }
+};
+
+// Costing × kind of goods × unit of the line × source row present or absent × negative stock.
+// The source holds 50 盒 in two lots, 20 at 2 and 30 at 3 (batches B1 and B2 for batch goods), at a
+// stock cost of 2.5; the line moves 25 盒 (or 250 把) at 4 per 盒, choosing the second lot where
+// it chooses one. The target has no row.
+TEST_F(TransferPostingTest, PostingTable)
+{
+    int n = 0;
+    for (const QString& costing : {kFifo, kAverage})
+        for (Kind kind : {Kind::Batch, Kind::ShelfLife, Kind::Plain})
+            for (bool splitOff : {false, true})
+                for (bool present : {true, false})
+                    for (bool allow : {false, true}) {
+                        const QString g = QStringLiteral("G%1").arg(++n);
+                        SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4 %5")
+                                         .arg(costing)
+                                         .arg(kind == Kind::Batch ? "batch" : kind == Kind::ShelfLife ? "shelf-life" : "plain")
+                                         .arg(splitOff ? "把" : "盒")
+                                         .arg(present ? "row" : "no row")
+                                         .arg(allow ? "negative allowed" : "negative refused")
+                                         .toStdString());
+                        AllowNegativeStock = allow;
+                        goods(g, costing, kind);
+                        int second = 0;
+                        if (present) {
+                            stock(g, kSource, "50", "2.5");
+                            lot(g, kSource, "2", "20", kind == Kind::Batch ? QStringLiteral("B1") : QString());
+                            second = lot(g, kSource, "3", "30", kind == Kind::Batch ? QStringLiteral("B2") : QString());
+                        }
+                        // Batch goods always take a lot; shelf-life goods take the one chosen.
+                        const bool chooses = kind == Kind::Batch || (second != 0 && kind == Kind::ShelfLife);
+                        const QString ph = kind == Kind::Batch ? QStringLiteral("B2") : QString();
+                        exec("delete from T_Table");
+                        if (splitOff)
+                            stage(g, "250", "0.4", QStringLiteral("把"), chooses ? second : 0, ph);
+                        else
+                            stage(g, "25", "4", QStringLiteral("盒"), chooses ? second : 0, ph);
+                        const int logs = count("select count(*) from UseLog");
+
+                        const docs::PostingOutcome o = post();
+
+                        // Without a source row: refused while negative stock is refused; a line
+                        // that names a lot fails on it (the lot holds nothing) and is rolled back.
+                        const bool ok = present || (allow && kind != Kind::Batch);
+                        ASSERT_EQ(o.Ok(), ok) << qPrintable(o.message);
+                        EXPECT_EQ(count("select count(*) from UseLog"), logs);
+                        if (!ok) {
+                            EXPECT_EQ(o.kind, allow ? docs::PostingOutcome::Failed : docs::PostingOutcome::Refused);
+                            EXPECT_EQ(count("select count(*) from T_Table where id = :v0", {kSheet}), 1);
+                            EXPECT_EQ(count("select count(*) from StockChange where P_ID = :v0", {g}), 0);
+                            EXPECT_EQ(count("select count(*) from Stock where P_ID = :v0", {g}), 0);
+                            continue;
+                        }
+                        EXPECT_EQ(count("select count(*) from T_Table where id = :v0", {kSheet}), 0);
+                        EXPECT_EQ(partSl(g, kSource), present ? C("25") : C("-25"));
+                        EXPECT_EQ(partSl(g, kTarget), C("25"));
+                        const Currency c1 = present ? C("2.5") : C("4");
+                        EXPECT_EQ(money("select Part_CB from Stock where P_ID = :v0 and W_Name = :v1", {g, kTarget}), c1);
+
+                        // The target lot costs what the source lots gave for first-in-first-out goods
+                        // that are no batch goods; the stock cost otherwise.
+                        Currency c2 = c1;
+                        if (costing == kFifo && kind == Kind::Plain) c2 = present ? C("2.2") : C("4"); // 20×2 + 5×3
+                        if (costing == kFifo && kind == Kind::ShelfLife) c2 = present ? C("3") : C("4"); // the chosen lot
+                        auto perLine = [&](Currency c) { return splitOff ? c / C("10") : c; };
+
+                        auto row = open("select Sl, Unit_SL, KC_sl, Cb, Dj, T_SL, W_Name, Personnel_Name, Date_Time,"
+                                        " Ztsm from StockChange where id = :v0 and P_ID = :v1 order by Zt",
+                                        {kSheet, g});
+                        ASSERT_EQ(row->RecordCount(), 2);
+                        row->First();
+                        EXPECT_EQ(row->FieldByName("Ztsm").AsString(), QStringLiteral("调拔出库"));
+                        EXPECT_EQ(row->FieldByName("W_Name").AsString(), kSource);
+                        EXPECT_EQ(row->FieldByName("Sl").AsCurrency(), splitOff ? C("-250") : C("-25"));
+                        EXPECT_EQ(row->FieldByName("Unit_SL").AsCurrency(), C("-25"));
+                        EXPECT_EQ(row->FieldByName("KC_sl").AsCurrency(), present ? C("25") : C("-25"));
+                        EXPECT_EQ(row->FieldByName("Cb").AsCurrency(), perLine(c1));
+                        EXPECT_EQ(row->FieldByName("Personnel_Name").AsString(), QStringLiteral("李四"));
+                        EXPECT_TRUE(row->FieldByName("Date_Time").AsString().startsWith("2026-12-14 "));
+                        row->Next();
+                        EXPECT_EQ(row->FieldByName("Ztsm").AsString(), QStringLiteral("调拔入库"));
+                        EXPECT_EQ(row->FieldByName("W_Name").AsString(), kTarget);
+                        EXPECT_EQ(row->FieldByName("Sl").AsCurrency(), splitOff ? C("250") : C("25"));
+                        EXPECT_EQ(row->FieldByName("Unit_SL").AsCurrency(), C("25"));
+                        EXPECT_EQ(row->FieldByName("T_SL").AsCurrency(), C("25"));
+                        EXPECT_EQ(row->FieldByName("KC_sl").AsCurrency(), C("25"));
+                        EXPECT_EQ(row->FieldByName("Cb").AsCurrency(), perLine(c2));
+                        EXPECT_EQ(row->FieldByName("Dj").AsCurrency(), splitOff ? C("0.4") : C("4"));
+
+                        // Lots: consumed goods keep open lots equal to the stock on both sides.
+                        const bool consumes = kind != Kind::Plain || costing == kFifo;
+                        EXPECT_EQ(openLots(g, kTarget), C("25"));
+                        if (present) {
+                            EXPECT_EQ(openLots(g, kSource), consumes ? C("25") : C("50"));
+                            if (chooses) {
+                                EXPECT_EQ(money("select T_SL from StockChange where Auto_ID = :v0", {second}), C("5"));
+                            }
+                        }
+                    }
+}
+
+TEST_F(TransferPostingTest, AShortLotOrNoLotRollsBackEverythingAndKeepsTheLines)
+{
+    goods("G1", kFifo);
+    goods("G2", kAverage, Kind::Batch);
+    stock("G1", kSource, "10", "2");
+    stock("G2", kSource, "10", "2");
+    lot("G1", kSource, "2", "10");
+    const int b = lot("G2", kSource, "2", "4", "B1");
+    lot("G2", kSource, "2", "6", "B1");
+    struct Case {
+        const char* name;
+        int tId;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the chosen lot holds less", b, "药品批号[B1]的库存数量小于调出数量\n库存数量：[4]；调出数量：[5]"},
+        {"no lot chosen", 0, "药品批号[B1]的库存数量小于调出数量\n库存数量：[]；调出数量：[5]"},
+    };
+    for (bool allow : {false, true})
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.name);
+            AllowNegativeStock = allow;
+            exec("delete from T_Table");
+            stage("G1", "3", "2");  // a good first line, written before the second fails
+            stage("G2", "5", "2", QStringLiteral("盒"), k.tId, QStringLiteral("B1"));
+            const docs::PostingOutcome o = post();
+            EXPECT_EQ(o.kind, docs::PostingOutcome::Failed);
+            EXPECT_EQ(o.message, QString::fromUtf8(k.message));
+            EXPECT_EQ(count("select count(*) from T_Table where id = :v0", {kSheet}), 2);
+            EXPECT_EQ(count("select count(*) from StockChange where id = :v0", {kSheet}), 0);
+            EXPECT_EQ(partSl("G1", kSource), C("10"));
+            EXPECT_EQ(openLots("G1", kSource), C("10"));
+            EXPECT_EQ(count("select count(*) from Stock where W_Name = :v0", {kTarget}), 0);
+        }
+}
+
+TEST_F(TransferPostingTest, TwoLinesOfOneGoodsAreSummedAndContinueEachOther)
+{
+    goods("G1", kFifo);
+    stock("G1", kSource, "10", "2");
+    lot("G1", kSource, "2", "10");
+    stage("G1", "6", "2");
+    stage("G1", "50", "0.2", QStringLiteral("把")); // 5 盒: 11 > 10
+    docs::PostingOutcome o = post();
+    EXPECT_EQ(o.kind, docs::PostingOutcome::Refused);
+    EXPECT_EQ(o.message, QStringLiteral("下列商品库存数量小于调出数量。\n商品编码：G1  库存数量：10  调出数量：11"));
+
+    exec("delete from T_Table");
+    stage("G1", "6", "2");
+    stage("G1", "40", "0.2", QStringLiteral("把"));
+    o = post();
+    ASSERT_TRUE(o.Ok()) << qPrintable(o.message);
+    auto rows = open("select KC_sl from StockChange where id = :v0 order by Auto_ID", {kSheet});
+    QStringList kc;
+    for (rows->First(); !rows->Eof(); rows->Next())
+        kc << docs::PlainNumber(rows->FieldByName("KC_sl").AsCurrency());
+    EXPECT_EQ(kc, QStringList({"4", "6", "0", "10"}));
+    EXPECT_EQ(openLots("G1", kSource), C("0"));
+}
+
+TEST_F(TransferPostingTest, RefusedLinesAndAShortageThatAroseSinceTheCheck)
+{
+    goods("G1", kAverage);
+    exec("update PartBasic set Unit_Connec = 0 where P_ID = 'G1'");
+    stock("G1", kSource, "10", "2");
+    stage("G1", "0", "2");
+    EXPECT_EQ(post().kind, docs::PostingOutcome::Refused);
+    exec("delete from T_Table");
+    stage("G1", "5", "2", QStringLiteral("把"));
+    docs::PostingOutcome o = post();
+    EXPECT_EQ(o.kind, docs::PostingOutcome::Refused);
+    EXPECT_TRUE(o.message.contains(QStringLiteral("没有设置换算数量"))) << qPrintable(o.message);
+
+    // The window checked with 10 on hand; another posting took 8 since: the check inside the
+    // transaction, on the locked row, refuses.
+    exec("delete from T_Table");
+    stage("G1", "5", "2");
+    const QList<docs::PostingLine> lines = TransferLines(kSheet);
+    EXPECT_TRUE(TransferShortages(lines, kSource, false).isEmpty());
+    exec("update Stock set Part_SL = 2 where P_ID = 'G1'");
+    struct Late : TransferPosting {
+        using TransferPosting::TransferPosting;
+        std::optional<QString> Precheck() override { return std::nullopt; } // the window's check passed
+    } late({kSheet, QDate(2026, 12, 14), kSource, kTarget, QStringLiteral("李四")});
+    o = late.Post();
+    EXPECT_EQ(o.kind, docs::PostingOutcome::Failed);
+    EXPECT_EQ(o.message, QStringLiteral("下列商品库存数量小于调出数量。\n商品编码：G1  库存数量：2  调出数量：5"));
+    EXPECT_EQ(partSl("G1", kSource), C("2"));
+}
+
+TEST_F(TransferPostingTest, GiveBackOverAPostedTransferRestoresEverySourceLot)
+{
+    goods("F", kFifo);
+    goods("S", kAverage, Kind::ShelfLife);
+    goods("B", kFifo, Kind::Batch);
+    stock("F", kSource, "30", "2");
+    stock("S", kSource, "30", "2");
+    stock("B", kSource, "30", "2");
+    const std::vector<int> lots = {lot("F", kSource, "1", "10"), lot("F", kSource, "2", "20"),
+                                   lot("S", kSource, "1", "10"), lot("S", kSource, "2", "20"),
+                                   lot("B", kSource, "1", "10", "B1"), lot("B", kSource, "2", "20", "B1")};
+    // Earlier sales took some of the newer lots: they have room a newest-first refill would use.
+    exec("update StockChange set T_SL = 15 where Auto_ID in (:v0, :v1, :v2)", {lots[1], lots[3], lots[5]});
+    std::vector<Currency> before;
+    for (int id : lots)
+        before.push_back(money("select T_SL from StockChange where Auto_ID = :v0", {id}));
+
+    stage("F", "120", "0.2", QStringLiteral("把"));                        // 12 盒: 10 + 2
+    stage("S", "40", "0.3", QStringLiteral("把"), lots[2]);                // 4 盒 of the older lot
+    stage("B", "6", "2", QStringLiteral("盒"), lots[4], QStringLiteral("B1"));
+    const docs::PostingOutcome o = post();
+    ASSERT_TRUE(o.Ok()) << qPrintable(o.message);
+    EXPECT_EQ(money("select T_SL from StockChange where Auto_ID = :v0", {lots[0]}), C("0"));
+
+    RmoHelper->BeginTrans();
+    StockLots l;
+    const LotGiveBack g = l.GiveBack(kSheet);
+    RmoHelper->CommitTrans();
+    EXPECT_EQ(g.givenBack, C("22"));
+    EXPECT_EQ(g.notPlaced, C("0"));
+    for (size_t i = 0; i < lots.size(); ++i)
+        EXPECT_EQ(money("select T_SL from StockChange where Auto_ID = :v0", {lots[i]}), before[i]) << i;
+}
+
+} // namespace

@@ -1,0 +1,246 @@
+// The transfer window driven with keys: its header and lines, barcode entry with the source lots,
+// the save's checks, the shortage list and question, the posting, the print after it and the next
+// sheet, and its registration for "库存调拨".
+
+#include "appkit/WindowRegistry.h"
+#include "appkit/pickers/LineDialogs.h"
+#include "core/dm/Globals.h"
+#include "core/dm/TDM.h"
+#include "inventory/InventoryWindows.h"
+#include "inventory/TF_KC_Change.h"
+#include "platform/AppHome.h"
+#include "platform/widgets/DataGrid.h"
+#include "tests/harness/DbTest.h"
+#include "tests/harness/ModalScript.h"
+#include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/Typing.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSource = QStringLiteral("总仓");
+const QString kTarget = QStringLiteral("门店");
+
+class TransferWindow : public yytest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        ASSERT_TRUE(m_home.isValid());
+        AppHome::SetPath(m_home.path());
+        m_dm = std::make_unique<TDM>();
+        ResetSessionState();
+        CurrentUserName = QStringLiteral("admin");
+        CurrentUserCode = QStringLiteral("01");
+        UserWareList = {kSource, kTarget};
+        AllowNegativeStock = false;
+        WarnStockShortage = true;
+        exec("insert into WareBasic (id, W_Name) values ('1', '总仓'), ('2', '门店'), ('3', '药房')");
+        exec("insert into PersonnelBasic (Personnel_ID, Personnel_Name, Personnel_Stop) values ('01', '王五', 0)");
+        // N1 plain first in first out, B1 batch goods.
+        exec("insert into PartBasic (P_ID, P_Name, P_Unit, P_A_Unit, Unit_Connec, P_Type, P_Address, PH_YN,"
+             " P_Useful_Life, Kc_SP, P_StopUse, P_Tm, Lately_PurchasePrice, P_Costing) values"
+             " ('N1', '普通药', '盒', '片', 10, '10片', '某厂', 0, 0, 0, 0, '6901', 3, '先进先出法'),"
+             " ('B1', '批号药', '盒', '片', 10, '10片', '某厂', 1, 730, 0, 0, '6902', 5, '加权平均法')");
+        exec("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('总仓', 'N1', 10, 3), ('总仓', 'B1', 8, 5)");
+        m_lotN = lot("N1", "10", "");
+        m_lotB1 = lot("B1", "3", "P1");
+        m_lotB2 = lot("B1", "5", "P2");
+    }
+    void TearDown() override
+    {
+        m_dm.reset();
+        ResetSessionState();
+        AllowNegativeStock = false;
+        DbTest::TearDown();
+    }
+    int lot(const char* pId, const char* qty, const char* ph)
+    {
+        return scalar("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL, ph, Useful_Life,"
+                      " SC_Date, Date_Time) values ('RK1', 2, '商品进货', :v0, '总仓', 3, cast(:v1 as numeric),"
+                      " cast(:v1 as numeric), cast(:v1 as numeric), :v2, '2027-01-31', '2025-02-01',"
+                      " '2026-01-01 08:00:00') returning Auto_ID",
+                      {QString::fromLatin1(pId), QString::fromLatin1(qty), QString::fromLatin1(ph)})
+            .toInt();
+    }
+    std::unique_ptr<TF_KC_Change> window()
+    {
+        auto w = std::make_unique<TF_KC_Change>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        w->AdvEdit16->setFocus();
+        QApplication::processEvents();
+        return w;
+    }
+    static void key(Qt::Key k, QWidget* fallback)
+    {
+        QWidget* f = QApplication::focusWidget();
+        QTest::keyClick(f ? f : fallback, k);
+    }
+    static void scan(TF_KC_Change& w, const QString& code)
+    {
+        key(Qt::Key_F2, &w);
+        yytest::typeText(w.AdvEdit16, code);
+        QTest::keyClick(w.AdvEdit16, Qt::Key_Return);
+    }
+    static void retype(QLineEdit* e, const QString& text)
+    {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        yytest::typeText(e, text);
+    }
+    // Scans a goods and confirms the line dialog with a quantity (and, for goods with lots, the lot
+    // in that row of the lot list).
+    void stage(TF_KC_Change& w, const char* code, const char* qty, int lotRow = -1)
+    {
+        modal.on(QStringLiteral("F_Temp_Sl_1"), [qty, lotRow](QWidget* d) {
+            auto* dlg = static_cast<TF_Temp_Sl_1*>(d);
+            EXPECT_EQ(dlg->PriceLabel->text(), QStringLiteral("调拨单价："));
+            EXPECT_FALSE(dlg->DiscountEdit->isEnabled());
+            EXPECT_EQ(dlg->LotsShown(), lotRow >= 0);
+            if (lotRow >= 0) dlg->DBGridEh1->SetCurrentSourceRow(lotRow);
+            retype(dlg->QuantityEdit, QString::fromLatin1(qty));
+            QTest::keyClick(dlg, Qt::Key_F5);
+        });
+        scan(w, QString::fromLatin1(code));
+        EXPECT_EQ(modal.pending(), 0);
+    }
+    static void choose(QComboBox* box, const QString& text) { box->setCurrentIndex(box->findText(text)); }
+
+    yytest::MsgBoxScript boxes;
+    yytest::ModalScript modal;
+    int m_lotN = 0, m_lotB1 = 0, m_lotB2 = 0;
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<TDM> m_dm;
+};
+
+TEST_F(TransferWindow, OpensOnTodaysNumberWithSourceAndTargetListsAndNoPrice)
+{
+    auto w = window();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("库存调拨"));
+    EXPECT_EQ(w->objectName(), QStringLiteral("F_KC_Change"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    EXPECT_EQ(w->AdvEdit6->text(), QStringLiteral("DB") + today + QStringLiteral("01-0001"));
+    EXPECT_EQ(w->AdvComboBox1->count(), 2);
+    EXPECT_EQ(w->AdvComboBox4->count(), 3);
+    EXPECT_EQ(w->AdvComboBox4->currentIndex(), -1);
+    EXPECT_LT(w->DBGridEh1->ColumnOfField(QStringLiteral("dj")), 0);
+    EXPECT_GE(w->DBGridEh1->ColumnOfField(QStringLiteral("sl")), 0);
+    EXPECT_TRUE(w->CheckBox2->isChecked());
+
+    // "库存调拨" docks this class.
+    Nav::RegisterInventoryWindows();
+    const Nav::RegisteredWindow* reg = Nav::WindowRegistry::Instance().FindDocked(QStringLiteral("F_KC_Change"));
+    ASSERT_NE(reg, nullptr);
+    EXPECT_EQ(reg->className, QStringLiteral("TF_KC_Change"));
+}
+
+TEST_F(TransferWindow, BarcodesOfferTheSourceLotsAndTheSaveChecksInOrder)
+{
+    auto w = window();
+    const QString sheet = w->Sheet().Number();
+    // Without a source the barcode is refused.
+    boxes.answer(QMessageBox::Ok);
+    scan(*w, QStringLiteral("6901"));
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("请先选择仓库！"));
+
+    choose(w->AdvComboBox1, kSource);
+    stage(*w, "6901", "4");
+    stage(*w, "6902", "2", 1); // the second lot, batch P2
+    auto line = open("select ph, t_id, Useful_Life, SC_Date from T_Table where id = :v0 and P_ID = 'B1'", {sheet});
+    ASSERT_EQ(line->RecordCount(), 1);
+    EXPECT_EQ(line->FieldByName("ph").AsString(), QStringLiteral("P2"));
+    EXPECT_EQ(line->FieldByName("t_id").AsInteger(), m_lotB2);
+    EXPECT_EQ(line->FieldByName("Useful_Life").AsString(), QStringLiteral("2027-01-31"));
+    EXPECT_FALSE(w->AdvComboBox1->isEnabled()) << "the source stays while lines exist";
+
+    // F9 on the batch line: the dialog stands on its lot; choosing the first lot changes the line.
+    w->DBGridEh1->SetCurrentSourceRow(1);
+    modal.on(QStringLiteral("F_Temp_Sl_1"), [this](QWidget* d) {
+        auto* dlg = static_cast<TF_Temp_Sl_1*>(d);
+        EXPECT_EQ(dlg->LotAutoId, m_lotB2);
+        dlg->DBGridEh1->SetCurrentSourceRow(0);
+        QTest::keyClick(dlg, Qt::Key_F5);
+    });
+    key(Qt::Key_F9, w.get());
+    line = open("select ph, t_id from T_Table where id = :v0 and P_ID = 'B1'", {sheet});
+    EXPECT_EQ(line->FieldByName("ph").AsString(), QStringLiteral("P1"));
+    EXPECT_EQ(line->FieldByName("t_id").AsInteger(), m_lotB1);
+
+    // The checks: target missing, target = source, handler missing.
+    w->AdvComboBox2->setCurrentIndex(-1);
+    for (int i = 0; i < 3; ++i)
+        boxes.answer(QMessageBox::Ok);
+    key(Qt::Key_F5, w.get());
+    choose(w->AdvComboBox4, kSource);
+    key(Qt::Key_F5, w.get());
+    choose(w->AdvComboBox4, kTarget);
+    key(Qt::Key_F5, w.get());
+    EXPECT_EQ(boxes.texts().mid(1), (QStringList{"请选择收货仓库！", "发货仓库与收货仓库不能相同！", "请选择经办人！"}));
+    EXPECT_EQ(scalar("select count(*) from StockChange where id = :v0", {sheet}).toInt(), 0);
+}
+
+TEST_F(TransferWindow, ShortageRefusedOrAskedThenPostedPrintedAndNext)
+{
+    auto w = window();
+    const QString sheet = w->Sheet().Number();
+    choose(w->AdvComboBox1, kSource);
+    stage(*w, "6901", "12"); // 12 > 10 on hand
+    choose(w->AdvComboBox4, kTarget);
+    choose(w->AdvComboBox2, QStringLiteral("王五"));
+
+    boxes.answer(QMessageBox::Ok);
+    key(Qt::Key_F5, w.get());
+    EXPECT_EQ(boxes.texts().last(),
+              QStringLiteral("下列商品库存数量小于调出数量。\n商品编码：N1  库存数量：10  调出数量：12"));
+
+    AllowNegativeStock = true;
+    boxes.answer(QMessageBox::No);
+    key(Qt::Key_F5, w.get());
+    EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("系统提示"));
+    EXPECT_EQ(boxes.shown().last().defaultButton, QMessageBox::No);
+    EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("下列商品库存数量小于调出数量，请确认是否继续过账？\n")));
+    EXPECT_EQ(scalar("select count(*) from StockChange where id = :v0", {sheet}).toInt(), 0);
+
+    // Yes posts; no print routine is installed here, so the print fails and says so: the posting
+    // stands and the next sheet starts.
+    boxes.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+    key(Qt::Key_F5, w.get());
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("打印功能不可用！"));
+    EXPECT_EQ(scalar("select count(*) from StockChange where id = :v0", {sheet}).toInt(), 2);
+    EXPECT_EQ(Currency::FromVariant(scalar("select Part_SL from Stock where P_ID = 'N1' and W_Name = '门店'")),
+              Currency::FromInt(12));
+    EXPECT_EQ(w->LineCount(), 0);
+    EXPECT_NE(w->Sheet().Number(), sheet);
+    EXPECT_TRUE(w->AdvComboBox1->isEnabled());
+}
+
+TEST_F(TransferWindow, ADateChangeMovesTheLinesToTheNewDaysNumber)
+{
+    auto w = window();
+    choose(w->AdvComboBox1, kSource);
+    stage(*w, "6901", "1");
+    const QDate day = QDate::currentDate().addDays(-3);
+    w->DateTimePicker2->setDate(day);
+    const QString number = w->Sheet().Number();
+    EXPECT_TRUE(number.startsWith(QStringLiteral("DB") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("01-")))
+        << qPrintable(number);
+    EXPECT_EQ(w->AdvEdit6->text(), number);
+    EXPECT_EQ(scalar("select count(*) from T_Table where id = :v0", {number}).toInt(), 1);
+    EXPECT_EQ(w->LineCount(), 1);
+}
+
+} // namespace
