@@ -16,7 +16,7 @@ QString SqlTextArray(const QStringList& values);
 
 // The label screen's goods list: goods in use with their category, code order. Filters, each only when
 // given: the category codes (the chosen one and its descendants), the text as a literal substring
-// (without regard to case) of code, name, short code, specification or dosage form, and only goods with
+// (without regard to case) of code, name, short code, pack size (规格) or dosage form, and only goods with
 // a label count.
 struct LabelListFilter {
     QStringList categories;

@@ -1,7 +1,7 @@
 #pragma once
 // "条码打印" (object name "F_Set_BarCode"): the label screen. Goods in use with their label counts
 // (PartBasic.TM_SL), narrowed by category ("药品类型：", the main window's category tree in a panel),
-// by a text ("药品编码或名称：", a literal substring of code, name, short code, specification or dosage
+// by a text ("药品编码或名称：", a literal substring of code, name, short code, pack size (规格) or dosage
 // form) and to goods with a count ("只显示有数量的记录"). Counts are set one goods at a time (TF_TM_SL)
 // and cleared for one or all goods; "打印条码" asks and prints every listed goods' count through the
 // one label routine; "条码设置" opens TF_TM_SetReport. Opened modally, no right tested.

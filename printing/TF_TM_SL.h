@@ -14,7 +14,7 @@ class TF_TM_SL : public QDialog {
 public:
     explicit TF_TM_SL(QWidget* parent = nullptr);
 
-    // The goods shown: code, name, unit, specification, dosage form, and its count.
+    // The goods shown: code, name, unit, pack size (规格), dosage form, and its count.
     void SetGoods(const QString& code, const QString& name, const QString& unit, const QString& type,
                   const QString& brand, int count);
     int Count() const;

@@ -103,7 +103,7 @@ void TF_PartBeginAdd::Button1Click()
     const QString days = QString::number(m_goods.shelfLifeDays) + QStringLiteral("天");
     if (m_goods.batchGoods) {
         TFph ph(this);
-        ph.SetGoods(m_goods.code, m_goods.name, days, m_goods.spec);
+        ph.SetGoods(m_goods.code, m_goods.name, days, m_goods.packSize);
         ph.ShelfLifeDays = m_goods.shelfLifeDays;
         ph.SetProductionDate(QDate::currentDate());
         if (ph.exec() != QDialog::Accepted) return;
@@ -112,7 +112,7 @@ void TF_PartBeginAdd::Button1Click()
         entry.batch = ph.Batch();
     } else if (m_goods.shelfLifeDays != 0) {
         TF_Yxq yxq(this);
-        yxq.SetGoods(m_goods.code, m_goods.name, days, m_goods.spec);
+        yxq.SetGoods(m_goods.code, m_goods.name, days, m_goods.packSize);
         yxq.ShelfLifeDays = m_goods.shelfLifeDays;
         yxq.DateTimePicker1->setDate(QDate::currentDate());
         yxq.ShowExpiry();
@@ -208,7 +208,7 @@ void TF_PartBegin::EntryClick()
     }
     g.name = value("P_Name").toString();
     g.unit = value("P_Unit").toString();
-    g.spec = value("P_Type").toString();
+    g.packSize = value("P_Type").toString();
     g.barcode = value("P_Tm").toString();
     g.warehouse = warehouse;
     g.shelfLifeDays = value("P_Useful_Life").toInt();

@@ -14,7 +14,7 @@ class QPushButton;
 
 // The goods and warehouse an entry is for, as the list shows them.
 struct OpeningGoods {
-    QString code, name, unit, spec, barcode, warehouse;
+    QString code, name, unit, packSize, barcode, warehouse;
     int shelfLifeDays = 0;
     bool batchGoods = false;
     Currency quantity, cost;
