@@ -10,6 +10,7 @@
 //     came before).
 // The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep the cluster between runs).
 
+#include "bench/common/PostingSeries.h"
 #include "bench/common/ShopScale.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
@@ -207,24 +208,11 @@ void RunReceipt(benchmark::State& state)
 void RunReceiptSeries(benchmark::State& state)
 {
     shop();
-    double first = 0, last = 0, total = 0;
-    for (auto _ : state) {
-        for (int n = 0; n < kReceipts; ++n) {
-            QElapsedTimer t;
-            t.start();
-            const QString id = NextDocumentNumber(DocumentSeries::Receipt, QDate(2026, 12, 14));
-            stageReceipt(id);
-            postOurs(id);
-            const double ms = t.nsecsElapsed() / 1e6;
-            total += ms;
-            if (n < kWindow) first += ms;
-            if (n >= kReceipts - kWindow) last += ms;
-        }
-        state.SetIterationTime(total / 1000.0);
-    }
-    state.counters["first100_ms_per_receipt"] = first / kWindow;
-    state.counters["last100_ms_per_receipt"] = last / kWindow;
-    state.counters["last_over_first"] = first > 0 ? last / first : 0;
+    RunPostingSeries(state, kReceipts, kWindow, "receipt", [] {
+        const QString id = NextDocumentNumber(DocumentSeries::Receipt, QDate(2026, 12, 14));
+        stageReceipt(id);
+        postOurs(id);
+    });
     state.SetLabel("1,000 receipts of 20 lines: number, staging, posting");
 }
 

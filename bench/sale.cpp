@@ -14,12 +14,13 @@
 // The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep the cluster between
 // runs).
 
+#include "bench/common/PostingSeries.h"
 #include "bench/common/ShopScale.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
+#include "core/dm/Globals.h"
 #include "core/docs/DocumentNumbers.h"
 #include "core/docs/Documents.h"
-#include "core/dm/Globals.h"
 #include "sales/sale/SalePosting.h"
 #include "tests/harness/TestCluster.h"
 
@@ -215,33 +216,20 @@ void RunSalesInARow(benchmark::State& state)
 {
     Bench b = open(Set::Full);
     const int kSales = 1000, kWindow = 100;
-    double first = 0, last = 0, total = 0;
     for (int i = 0; i < 10; ++i) { // warm-up
         const QString id = DailyDocumentNumber(QStringLiteral("CK"), kDay, 4, CurrentUserName, CurrentUserCode);
         stage(id);
         postOurs(id);
     }
-    for (auto _ : state) {
-        for (int n = 0; n < kSales; ++n) {
-            QElapsedTimer t;
-            t.start();
-            const QString id = DailyDocumentNumber(QStringLiteral("CK"), kDay, 4, CurrentUserName, CurrentUserCode);
-            stage(id);
-            postOurs(id);
-            const double ms = t.nsecsElapsed() / 1e6;
-            total += ms;
-            if (n < kWindow) first += ms;
-            if (n >= kSales - kWindow) last += ms;
-        }
-        state.SetIterationTime(total / 1000.0);
-    }
+    RunPostingSeries(state, kSales, kWindow, "sale", [] {
+        const QString id = DailyDocumentNumber(QStringLiteral("CK"), kDay, 4, CurrentUserName, CurrentUserCode);
+        stage(id);
+        postOurs(id);
+    });
     QSqlQuery rows(b.db);
     rows.exec(QStringLiteral("select count(*) from StockChange"));
     rows.next();
     state.counters["stockchange_rows"] = rows.value(0).toDouble();
-    state.counters["first100_ms_per_sale"] = first / kWindow;
-    state.counters["last100_ms_per_sale"] = last / kWindow;
-    state.counters["last_over_first"] = first > 0 ? last / first : 0;
     state.SetLabel("1,000 20-line sales in a row on the shop-scale set (number, staging, posting)");
     close(b);
 }

@@ -12,6 +12,7 @@
 // The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep the cluster between runs);
 // YY_BENCH_GOODS and YY_BENCH_SALES set a smaller set (a quick look at the ratio on a small disk).
 
+#include "bench/common/PostingSeries.h"
 #include "bench/common/ShopScale.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
@@ -191,24 +192,11 @@ void RunTransfer(benchmark::State& state)
 void RunTransferSeries(benchmark::State& state)
 {
     shop();
-    double first = 0, last = 0, total = 0;
-    for (auto _ : state) {
-        for (int n = 0; n < kTransfers; ++n) {
-            QElapsedTimer t;
-            t.start();
-            const QString id = inventory::NextTransferNo(QDate(2026, 12, 14));
-            stageTransfer(id);
-            postOurs(id);
-            const double ms = t.nsecsElapsed() / 1e6;
-            total += ms;
-            if (n < kWindow) first += ms;
-            if (n >= kTransfers - kWindow) last += ms;
-        }
-        state.SetIterationTime(total / 1000.0);
-    }
-    state.counters["first100_ms_per_transfer"] = first / kWindow;
-    state.counters["last100_ms_per_transfer"] = last / kWindow;
-    state.counters["last_over_first"] = first > 0 ? last / first : 0;
+    RunPostingSeries(state, kTransfers, kWindow, "transfer", [] {
+        const QString id = inventory::NextTransferNo(QDate(2026, 12, 14));
+        stageTransfer(id);
+        postOurs(id);
+    });
     state.SetLabel("1,000 transfers of 20 lines: number, staging, posting");
 }
 
