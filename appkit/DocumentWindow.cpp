@@ -373,6 +373,7 @@ void TDocumentWindow::Build(const Options& o)
         AdvEdit13->hide();
     }
     if (!o.labels) CheckBox4->hide();
+    if (!o.parking) Button3->hide();
     if (!o.orderRight && o.kind.orderKind == 0) Button3->setToolTip(QStringLiteral("打开临时保存的单据"));
 
     // 1. The boxes of the form's section; 2. the lists with their remembered choices.
@@ -943,7 +944,10 @@ bool TDocumentWindow::RunSave()
         return false;
 
     bool park = true;
-    {
+    if (!m_options.parking) {
+        if (m_options.postRight && !CheckRight(*m_options.postRight, this)) return false;
+        park = false;
+    } else {
         TF_Hint hint(this);
         if (!Allowed(m_options.postRight)) hint.ParkOnly();
         hint.SetAmount(0, QString(), v.due);
@@ -1039,7 +1043,7 @@ void TDocumentWindow::PrintLabelsAfterPost(const QString& postedId)
 
 void TDocumentWindow::OpenClick()
 {
-    if (!m_built) return;
+    if (!m_built || !m_options.parking) return;
     for (TDMDataset* d : {&DM->ADOQuery1, &DM->ADOQuery2, &DM->ADOQuery3, &DM->ADOQuery4, &DM->ADOQuery5,
                           &DM->ADOQuery6})
         (*d)->Close();

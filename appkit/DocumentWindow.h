@@ -110,6 +110,11 @@ public:
         QString printKind;
         QString sheetReport;
         bool labels = true; // "保存后打印条码"
+
+        // false: a sheet that is never parked (stock sheets): F5 posts at once after the checks,
+        // without the save prompt, and F4 with "打开(F4)" is gone. The post right, when set, is
+        // then checked with its message.
+        bool parking = true;
     };
 
     ~TDocumentWindow() override;

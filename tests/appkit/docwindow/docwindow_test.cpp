@@ -59,7 +59,7 @@ Currency M(const char* t)
 // A document window that adds one goods per F8 and posts by recording the call.
 class TestSheet : public TDocumentWindow {
 public:
-    explicit TestSheet(std::function<QString(const QDate&)> numbering = {})
+    explicit TestSheet(std::function<QString(const QDate&)> numbering = {}, bool parking = true)
         : TDocumentWindow(QStringLiteral("F_TestSheet"), QStringLiteral("测试单"))
     {
         DBGridEh1->AddColumn(QStringLiteral("P_ID"), QStringLiteral("药品编码"), 90).FooterText(QStringLiteral("记录数："));
@@ -78,6 +78,7 @@ public:
         o.priceRight = Right::Purchase_ReceiptPrice;
         o.dateRight = Right::Purchase_DateChange;
         o.postRight = Right::Purchase_ReceiptSave;
+        o.parking = parking;
         Build(o);
     }
     void LoadPartyForTest(const QString& id) { LoadParty(id); }
@@ -139,9 +140,9 @@ protected:
         ResetSessionState();
         DbTest::TearDown();
     }
-    std::unique_ptr<TestSheet> window(std::function<QString(const QDate&)> numbering = {})
+    std::unique_ptr<TestSheet> window(std::function<QString(const QDate&)> numbering = {}, bool parking = true)
     {
-        auto w = std::make_unique<TestSheet>(std::move(numbering));
+        auto w = std::make_unique<TestSheet>(std::move(numbering), parking);
         w->show();
         QApplication::setActiveWindow(w.get());
         w->AdvEdit16->setFocus();
@@ -300,6 +301,34 @@ TEST_F(DocWindow, PostingGoesThroughTheHookAndStartsANewNumber)
     EXPECT_EQ(w->posts, 2);
     EXPECT_EQ(lines(second), 1);
     CurrentUserName = QStringLiteral("admin");
+}
+
+TEST_F(DocWindow, ASheetThatIsNeverParkedPostsAtOnceBehindThePostRight)
+{
+    auto w = window({}, false);
+    EXPECT_FALSE(w->Button3->isVisible());
+    const QString number = w->AdvEdit6->text();
+    key(w.get(), Qt::Key_F8);
+    fillHeader(*w);
+    w->CheckBox2->setChecked(false);
+    yytest::ModalScript modal; // any other modal window (the save prompt) fails the test
+    key(w.get(), Qt::Key_F4); // nothing to open
+    UserRights[2] = QStringLiteral("11111110");
+    CurrentUserName = QStringLiteral("张三");
+    int denied = 0; // no right to post: told, nothing posted
+    modal.on(QStringLiteral("F_Popedom"), [&](QWidget* d) {
+        ++denied;
+        yytest::click(d, "Button1");
+    });
+    key(w.get(), Qt::Key_F5);
+    EXPECT_EQ(denied, 1);
+    EXPECT_EQ(w->posts, 0);
+    EXPECT_EQ(lines(number), 1);
+    CurrentUserName = QStringLiteral("admin");
+    key(w.get(), Qt::Key_F5);
+    EXPECT_EQ(w->posts, 1);
+    EXPECT_NE(w->AdvEdit6->text(), number);
+    EXPECT_EQ(boxes.pending(), 0);
 }
 
 TEST_F(DocWindow, ADateChangeMovesTheLinesOrLeavesEverything)
