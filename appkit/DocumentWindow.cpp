@@ -735,6 +735,8 @@ bool TDocumentWindow::GridEdited(int sourceRow, const QString& field, const QVar
         f = docs::LineField::Quantity;
     else if (name == QLatin1String("bz"))
         f = docs::LineField::Remark;
+    else if (name == QLatin1String("dzl") && Allowed(m_options.discountRight))
+        f = docs::LineField::Discount;
     else
         return false;
     const QVariant& v = value;
@@ -878,6 +880,12 @@ void TDocumentWindow::SetDiscount(Currency discount)
     ShowAmounts();
 }
 
+void TDocumentWindow::SetDeductionTicked(bool on)
+{
+    m_rules.SetDeductionTicked(on);
+    ShowAmounts();
+}
+
 void TDocumentWindow::AmountTyped(QLineEdit* edit)
 {
     if (m_showing) return;
@@ -950,10 +958,11 @@ bool TDocumentWindow::RunSave()
     } else {
         TF_Hint hint(this);
         if (!Allowed(m_options.postRight)) hint.ParkOnly();
-        hint.SetAmount(0, QString(), v.due);
-        hint.SetAmount(1, QString(), v.paid);
-        hint.SetAmount(2, QString(), v.discount);
-        hint.SetAmount(3, QString(), v.owed);
+        const bool own = m_options.hintCaptions;
+        hint.SetAmount(0, own ? m_options.dueCaption : QString(), v.due);
+        hint.SetAmount(1, own ? m_options.paidCaption : QString(), v.paid);
+        hint.SetAmount(2, own ? m_options.discountCaption : QString(), v.discount);
+        hint.SetAmount(3, own ? m_options.owedCaption : QString(), v.owed);
         hint.SetAmount(4, QString(), v.deduction);
         if (hint.exec() != QDialog::Accepted) return false;
         park = hint.Parking() || !Allowed(m_options.postRight);
@@ -970,10 +979,11 @@ bool TDocumentWindow::RunSave()
         p.report = m_options.sheetReport;
         p.rows = m_options.lines;
         p.values = PrintValues();
-        p.mode = PrintMode::Preview;
+        p.mode = m_options.printDirect ? PrintMode::Print : PrintMode::Preview;
         PrintSheet(p, this);
     }
     if (m_options.labels && CheckBox4->isChecked()) PrintLabelsAfterPost(posted);
+    SheetPosted(posted);
     NextSheet(true);
     return true;
 }

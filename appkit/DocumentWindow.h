@@ -105,10 +105,15 @@ public:
         QString noSettlementText = QStringLiteral("请选择付款方式！");
         QString negativeOwedQuestion = QStringLiteral("欠款金额为负数，系统将自动保存成预付款，是否确定继续?");
         QString partySetupKey = QStringLiteral("GHS"); // the last party saved, in the form's section
+        // The save prompt shows the window's own amount captions (else the prompt's "本单应付金额：" ...).
+        bool hintCaptions = false;
 
         // Printing: the document kind (DocPrefix) and the sheet report's name ("rkd").
         QString printKind;
         QString sheetReport;
+        // The print after a posting goes straight to the printer (no preview); a failing print
+        // leaves the posting as it is.
+        bool printDirect = false;
         bool labels = true; // "保存后打印条码"
 
         // false: a sheet that is never parked (stock sheets): F5 posts at once after the checks,
@@ -139,6 +144,7 @@ public:
 
     // ---- The sheet ----------------------------------------------------------------------------
     docs::DocumentSheet& Sheet() { return *m_sheet; }
+    const docs::DocumentSheet& Sheet() const { return *m_sheet; }
     const docs::SheetAmounts& Amounts() const { return m_rules.Values(); }
     // Re-reads the lines (OpenPJ) and keeps the cursor on the line with that Auto_ID (0: the
     // first; -1: the last).
@@ -148,8 +154,8 @@ public:
     int CurrentLineId() const;
     // Parks the sheet (SaveTemp...): true when parked; the window then holds the next sheet.
     bool SaveTemp();
-    // Starts the next sheet (NextSheet).
-    void NextSheet(bool numberUsed);
+    // Starts the next sheet (NextSheet); a subclass that keeps more of a sheet resets it too.
+    virtual void NextSheet(bool numberUsed);
     // The header as it would be parked.
     docs::SheetHeader Header() const;
     // Selects the text in the box when it is in the list (else nothing changes).
@@ -158,6 +164,8 @@ public:
     // ---- Amounts as the program sets them (the same rules run as when typed) ----------------
     void SetPaid(Currency paid);
     void SetDiscount(Currency discount);
+    // Ticks or unticks "扣除预付款：" (it counts only while the party holds a prepayment).
+    void SetDeductionTicked(bool on);
     // Shows the party's balance (>= 0: debt caption, < 0: prepaid caption with the value negated)
     // and runs the rules; nullopt: no party.
     void ShowPartyBalance(std::optional<Currency> balance);
@@ -242,6 +250,9 @@ protected:
     virtual QVariantMap PrintValues() const;
     // Label lines of the posted sheet (the base: one label per whole unit of each line).
     virtual void PrintLabelsAfterPost(const QString& postedId);
+    // After a posting and its print, before the next sheet starts: the header and the lines on the
+    // screen are still the posted sheet's (a message to the customer, ...). Must not throw.
+    virtual void SheetPosted(const QString& postedId) { Q_UNUSED(postedId); }
 
     // The rights and rules of the window on an outgoing line dialog: the price editable with the
     // price right, the discount read-only without the discount right or where a line edit keeps

@@ -2,12 +2,14 @@
 
 #include "appkit/WindowRegistry.h"
 #include "sales/promo/TF_cxfa.h"
+#include "sales/sale/TF_S_XS.h"
 
 namespace Nav {
 
 void RegisterSalesWindows()
 {
     RegisterWindowClass<TF_cxfa>(QStringLiteral("TF_cxfa"), true);
+    RegisterWindowClass<TF_S_XS>(QStringLiteral("TF_S_XS"), true);
 }
 
 } // namespace Nav

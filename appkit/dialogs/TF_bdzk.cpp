@@ -1,5 +1,6 @@
 #include "appkit/dialogs/TF_bdzk.h"
 
+#include "core/docs/DocumentSheet.h"
 #include "platform/MsgBox.h"
 
 #include <QDoubleValidator>
@@ -60,9 +61,7 @@ QString TF_bdzk::Refusal(const QString& text)
 {
     const std::optional<Currency> rate = Currency::Parse(text.trimmed());
     if (!rate) return QStringLiteral("请输入正确的折扣率！");
-    if (*rate > Currency::FromInt(1)) return QStringLiteral("折扣率不能大于1！");
-    if (*rate < Currency()) return QStringLiteral("折扣率不能小于0！");
-    return {};
+    return docs::WholeSheetRateRefusal(*rate);
 }
 
 void TF_bdzk::Confirm()

@@ -209,6 +209,8 @@ void DocumentSheet::ChangeLine(int autoId, const LineChange& c)
     QString sql = QStringLiteral("update T_Table set dj = :dj, sl = :sl, bz = :bz");
     if (c.usefulLife) sql += QStringLiteral(", Useful_Life = :life");
     if (c.ph) sql += QStringLiteral(", ph = :ph");
+    if (c.lotId) sql += QStringLiteral(", t_id = :tid");
+    if (c.scDate) sql += QStringLiteral(", SC_Date = :scd");
     q.SQL.Add(sql + QStringLiteral(" where Auto_ID = :aid and id = :id"));
     q.Param(QStringLiteral("dj"), c.dj)
         .Param(QStringLiteral("sl"), c.sl)
@@ -217,6 +219,8 @@ void DocumentSheet::ChangeLine(int autoId, const LineChange& c)
         .Param(QStringLiteral("id"), m_number);
     if (c.usefulLife) q.Param(QStringLiteral("life"), c.usefulLife->isNull() ? QStringLiteral("") : *c.usefulLife);
     if (c.ph) q.Param(QStringLiteral("ph"), c.ph->isNull() ? QStringLiteral("") : *c.ph);
+    if (c.lotId) q.Param(QStringLiteral("tid"), *c.lotId);
+    if (c.scDate) q.Param(QStringLiteral("scd"), c.scDate->isNull() ? QStringLiteral("") : *c.scDate);
     q.ExecSQL();
 }
 
@@ -234,6 +238,10 @@ void DocumentSheet::SetLineValue(int autoId, LineField field, const QVariant& va
              {{"v", sl.ToVariant()}, {"aid", autoId}, {"id", m_number}});
         break;
     }
+    case LineField::Discount:
+        Exec(QStringLiteral("update T_Table set dzl = :v where Auto_ID = :aid and id = :id"),
+             {{"v", VariantToFloat(value).ToVariant()}, {"aid", autoId}, {"id", m_number}});
+        break;
     case LineField::Remark:
         Exec(QStringLiteral("update T_Table set bz = :v where Auto_ID = :aid and id = :id"),
              {{"v", value.toString().isNull() ? QStringLiteral("") : value.toString()}, {"aid", autoId},
@@ -245,6 +253,20 @@ void DocumentSheet::SetLineValue(int autoId, LineField field, const QVariant& va
 void DocumentSheet::DeleteLine(int autoId)
 {
     Exec(QStringLiteral("delete from T_Table where Auto_ID = :aid and id = :id"), {{"aid", autoId}, {"id", m_number}});
+}
+
+QString WholeSheetRateRefusal(Currency rate)
+{
+    if (rate > Currency::FromInt(1)) return QStringLiteral("折扣率不能大于1！");
+    if (rate < Currency()) return QStringLiteral("折扣率不能小于0！");
+    return {};
+}
+
+void DocumentSheet::SetAllDiscounts(Currency rate)
+{
+    const QString refusal = WholeSheetRateRefusal(rate);
+    if (!refusal.isEmpty()) throw EDatabaseError(refusal);
+    Exec(QStringLiteral("update T_Table set dzl = :v where id = :id"), {{"v", rate.ToVariant()}, {"id", m_number}});
 }
 
 void DocumentSheet::DiscardLines()

@@ -115,9 +115,13 @@ struct LineChange {
     QString bz;
     std::optional<QString> usefulLife;
     std::optional<QString> ph;
+    // The stock lot chosen in the dialog (t_id and its SC_Date); nullopt keeps the line's own.
+    std::optional<int> lotId;
+    std::optional<QString> scDate;
 };
 
-enum class LineField { Price, Quantity, Remark };
+// One grid cell of a line. Discount is the line's rate dzl (an empty cell is 0).
+enum class LineField { Price, Quantity, Remark, Discount };
 
 class DocumentSheet {
 public:
@@ -156,6 +160,10 @@ public:
     // One grid cell: Price (an empty cell is 0), Quantity (above 0, as ChangeLine), Remark.
     void SetLineValue(int autoId, LineField field, const QVariant& value);
     void DeleteLine(int autoId);
+    // The whole-sheet discount: every staged line's rate dzl := rate, replacing its own (one
+    // statement). A rate below 0 or above 1 throws EDatabaseError (WholeSheetRateRefusal) and
+    // changes nothing.
+    void SetAllDiscounts(Currency rate);
     // Deletes every staged line (the window closes without saving, or the next sheet starts).
     void DiscardLines();
 
@@ -186,6 +194,10 @@ private:
     QString m_tempId;
     QString m_orderId;
 };
+
+// Why a whole-sheet discount rate is refused ("折扣率不能大于1！", "折扣率不能小于0！"); empty for
+// a rate from 0 to 1.
+QString WholeSheetRateRefusal(Currency rate);
 
 // ---- Take-over copy (the open-sheet dialog) -------------------------------------------------
 

@@ -227,6 +227,52 @@ TEST_F(Sheet, LineEditsKeepTheQuantityAboveZeroAndTheLotDataOfPlainGoods)
     EXPECT_EQ(s.LineCount(), 0);
 }
 
+// The whole-sheet discount replaces every line's own rate of this sheet only; a rate outside 0..1
+// changes nothing.
+TEST_F(Sheet, TheWholeSheetDiscountReplacesTheRatesOfItsOwnLines)
+{
+    docs::DocumentSheet s(Receipt(), QStringLiteral("张三"), QStringLiteral("03"));
+    s.Start(day);
+    docs::DocLine a = Line("G1", "2", "10");
+    a.dzl = M("0.5");
+    s.AddLine(a);
+    s.AddLine(Line("G2", "1", "4"));
+    exec(QStringLiteral("insert into T_Table (id, P_ID, sl, dj, dzl) values ('OTHER', 'G1', 1, 1, 0.7)"));
+    auto rates = [&](const QString& id) {
+        QStringList out;
+        auto q = open(QStringLiteral("select dzl from T_Table where id = :v0 order by Auto_ID"), {id});
+        for (q->First(); !q->Eof(); q->Next())
+            out << q->FieldByName("dzl").AsString();
+        return out;
+    };
+    s.SetAllDiscounts(M("0.9"));
+    EXPECT_EQ(rates(s.Number()), (QStringList{"0.9000", "0.9000"}));
+    EXPECT_EQ(s.LineTotal(), M("21.6"));
+    for (const char* bad : {"1.001", "-0.001"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(s.SetAllDiscounts(M(bad)), EDatabaseError);
+        EXPECT_EQ(rates(s.Number()), (QStringList{"0.9000", "0.9000"}));
+    }
+    EXPECT_EQ(docs::WholeSheetRateRefusal(M("1.001")), QStringLiteral("折扣率不能大于1！"));
+    EXPECT_EQ(docs::WholeSheetRateRefusal(M("1")), QString());
+    s.SetAllDiscounts(M("1"));
+    EXPECT_EQ(s.LineTotal(), M("24"));
+    EXPECT_EQ(rates(QStringLiteral("OTHER")), QStringList{"0.7000"});
+
+    // One cell of one line; the lot chosen in a line dialog goes with the line.
+    const int id = scalar(QStringLiteral("select min(Auto_ID) from T_Table where id = :v0"), {s.Number()}).toInt();
+    s.SetLineValue(id, docs::LineField::Discount, QStringLiteral("0.8"));
+    EXPECT_EQ(rates(s.Number()), (QStringList{"0.8000", "1.0000"}));
+    docs::LineChange c{M("10"), M("2"), QString(), std::nullopt, std::nullopt};
+    c.lotId = 77;
+    c.scDate = QStringLiteral("2026-01-01");
+    s.ChangeLine(id, c);
+    auto row = open(QStringLiteral("select t_id, SC_Date, dzl from T_Table where Auto_ID = :v0"), {id});
+    EXPECT_EQ(row->FieldByName("t_id").AsInteger(), 77);
+    EXPECT_EQ(row->FieldByName("SC_Date").AsString(), QStringLiteral("2026-01-01"));
+    EXPECT_EQ(row->FieldByName("dzl").AsString(), QStringLiteral("0.8000")) << "the dialog keeps the rate";
+}
+
 TEST_F(Sheet, ParkingKeepsTheNumberAndTheParkedSheetComesBack)
 {
     docs::DocumentSheet s(Receipt(), QStringLiteral("张三"), QStringLiteral("03"));

@@ -1,0 +1,582 @@
+#include "sales/sale/TF_S_XS.h"
+
+#include "appkit/WaitCursor.h"
+#include "appkit/auth/CheckRight.h"
+#include "appkit/dialogs/LotDialogs.h"
+#include "appkit/dialogs/TF_Send_SMS.h"
+#include "appkit/dialogs/TF_bdzk.h"
+#include "appkit/partners/TF_SelectKh.h"
+#include "appkit/pickers/LineDialogs.h"
+#include "appkit/pickers/OutgoingPickers.h"
+#include "core/Kinds.h"
+#include "core/auth/Rights.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/dm/Conversions.h"
+#include "core/dm/Globals.h"
+#include "core/dm/TDM.h"
+#include "core/sms/AutoSms.h"
+#include "core/stock/GoodsPicking.h"
+#include "platform/MsgBox.h"
+#include "platform/widgets/DataGrid.h"
+#include "sales/sale/SalePosting.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+bool MayChangePrices()
+{
+    return HasRight(Right::Sale_SheetPrice);
+}
+
+bool KeepsLots(const TMyADOQuery& goods)
+{
+    return (goods.FieldByName("PH_YN").AsInteger() != 0 || goods.FieldByName("P_Useful_Life").AsInteger() != 0)
+        && goods.FieldByName("Kc_SP").AsInteger() == 0;
+}
+
+} // namespace
+
+TF_S_XS::TF_S_XS(QWidget* parent) : TDocumentWindow(QStringLiteral("F_S_XS"), QStringLiteral("药品销售"), parent)
+{
+    DataGrid* g = DBGridEh1;
+    g->AddColumn(QStringLiteral("P_ID"), QStringLiteral("药品编码"), 90).FooterText(QStringLiteral("记录数："));
+    g->AddColumn(QStringLiteral("P_Name"), QStringLiteral("药品名称"), 150).FooterCount();
+    g->AddColumn(QStringLiteral("T_P_Unit"), QStringLiteral("单位"), 50);
+    g->AddColumn(QStringLiteral("P_Type"), QStringLiteral("规格"), 80);
+    g->AddColumn(QStringLiteral("ph"), QStringLiteral("批号"), 80);
+    g->AddColumn(QStringLiteral("Useful_Life"), QStringLiteral("有效期"), 90);
+    g->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money).Editable();
+    g->AddColumn(QStringLiteral("sl"), QStringLiteral("数量"), 60, ColumnKind::Number).Editable().FooterSum();
+    g->AddColumn(QStringLiteral("dzl"), QStringLiteral("折扣率"), 60, ColumnKind::Number).Editable();
+    g->AddColumn(QStringLiteral("zje"), QStringLiteral("总金额"), 80, ColumnKind::Money).FooterSum();
+    g->AddColumn(QStringLiteral("P_Address"), QStringLiteral("生产厂商"), 150);
+    g->AddColumn(QStringLiteral("bz"), QStringLiteral("备注"), 100).Editable();
+
+    // The address is AdvEdit15 in this window; AdvEdit14 is the customer type of the details.
+    AdvEdit14->setObjectName(QStringLiteral("AdvEdit15"));
+    SpeedButton1->setToolTip(QStringLiteral("查找客户"));
+    AdvEdit16->installEventFilter(this);
+
+    // The fourth header row: whole-sheet discount, repayment date, the customer's details.
+    auto* discountLabel = new QLabel(QStringLiteral("本单折扣(F3)："), this);
+    discountLabel->setObjectName(QStringLiteral("DiscountRateLabel"));
+    AdvEdit19 = new QLineEdit(QStringLiteral("1.000"), this);
+    AdvEdit19->setObjectName(QStringLiteral("AdvEdit19"));
+    CheckBox5 = new QCheckBox(QStringLiteral("还款日期"), this);
+    CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
+    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateTimePicker1->setCalendarPopup(true);
+    DetailsButton = new QToolButton(this);
+    DetailsButton->setObjectName(QStringLiteral("SpeedButton9"));
+    DetailsButton->setText(QStringLiteral("显示详细信息"));
+    DetailsButton->setFocusPolicy(Qt::NoFocus);
+    HeaderGrid->addWidget(discountLabel, 3, 0);
+    HeaderGrid->addWidget(AdvEdit19, 3, 1);
+    HeaderGrid->addWidget(CheckBox5, 3, 2);
+    HeaderGrid->addWidget(DateTimePicker1, 3, 3);
+    HeaderGrid->addWidget(DetailsButton, 3, 7);
+
+    CustomerMenu = new QMenu(this);
+    CustomerMenu->setObjectName(QStringLiteral("PopupMenu2"));
+    CustomerMenu->addAction(QStringLiteral("客户详细信息"), this, [this] { ShowDetails(true); })
+        ->setObjectName(QStringLiteral("N_Details"));
+    // The customer's accounts open with the receivables window, which this program does not have yet.
+    QAction* accounts = CustomerMenu->addAction(QStringLiteral("客户账务信息"));
+    accounts->setObjectName(QStringLiteral("N_Accounts"));
+    accounts->setEnabled(false);
+    connect(DetailsButton, &QToolButton::clicked, this,
+            [this] { CustomerMenu->popup(DetailsButton->mapToGlobal(QPoint(0, DetailsButton->height()))); });
+
+    // The details panel, hidden until asked for.
+    RzGroupBox6 = new QGroupBox(QStringLiteral("客户详细信息"), this);
+    RzGroupBox6->setObjectName(QStringLiteral("RzGroupBox6"));
+    auto* details = new QGridLayout(RzGroupBox6);
+    CustomerTypeEdit = new QLineEdit(RzGroupBox6);
+    CustomerTypeEdit->setObjectName(QStringLiteral("AdvEdit14"));
+    CustomerTypeEdit->setReadOnly(true);
+    AdvEdit17 = new QLineEdit(RzGroupBox6);
+    AdvEdit17->setObjectName(QStringLiteral("AdvEdit17"));
+    AdvEdit17->setReadOnly(true);
+    AdvEdit18 = new QLineEdit(RzGroupBox6);
+    AdvEdit18->setObjectName(QStringLiteral("AdvEdit18"));
+    AdvEdit18->setReadOnly(true);
+    auto* hide = new QPushButton(QStringLiteral("隐藏详细信息"), RzGroupBox6);
+    hide->setObjectName(QStringLiteral("Button4"));
+    hide->setAutoDefault(false);
+    details->addWidget(new QLabel(QStringLiteral("客户类型："), RzGroupBox6), 0, 0);
+    details->addWidget(CustomerTypeEdit, 0, 1);
+    details->addWidget(new QLabel(QStringLiteral("备注："), RzGroupBox6), 0, 2);
+    details->addWidget(AdvEdit17, 0, 3);
+    details->addWidget(new QLabel(QStringLiteral("业务员："), RzGroupBox6), 0, 4);
+    details->addWidget(AdvEdit18, 0, 5);
+    details->addWidget(hide, 0, 6);
+    MainLayout->insertWidget(1, RzGroupBox6);
+    RzGroupBox6->hide();
+    connect(hide, &QPushButton::clicked, this, [this] { ShowDetails(false); });
+
+    // The grid menu's whole-sheet discount, with the right to change prices only.
+    DiscountItem = GridMenu->addAction(QStringLiteral("本单折扣"), this, &TF_S_XS::WholeSheetDiscountClick);
+    DiscountItem->setObjectName(QStringLiteral("N_bdzk"));
+    DiscountItem->setEnabled(MayChangePrices());
+    GridMenu->addAction(QStringLiteral("单据设置"), this,
+                        [this] { CustomerMenu->popup(DetailsButton->mapToGlobal(QPoint(0, DetailsButton->height()))); });
+
+    connect(AdvEdit19, &QLineEdit::returnPressed, this, &TF_S_XS::ApplyWholeSheetDiscount);
+    AdvEdit19->setReadOnly(!MayChangePrices());
+    connect(CheckBox5, &QCheckBox::toggled, DateTimePicker1, &QWidget::setEnabled);
+
+    Options o;
+    o.kind.prefix = DocPrefix::Sale;
+    o.kind.numberKind = 4;
+    o.kind.sheetKind = int(SheetKind::PendingSale);
+    o.kind.orderKind = int(SheetKind::SalesOrder);
+    o.partyCaption = QStringLiteral("客户名称：");
+    o.debtCaption = QStringLiteral("客户欠款：");
+    o.prepaidCaption = QStringLiteral("客户预付：");
+    o.dueCaption = QStringLiteral("应收金额：");
+    o.paidCaption = QStringLiteral("实收金额：");
+    o.discountCaption = QStringLiteral("优惠金额：");
+    o.owedCaption = QStringLiteral("欠款金额：");
+    o.priceRight = Right::Sale_SheetPrice;
+    o.discountRight = Right::Sale_SheetPrice;
+    o.dateRight = Right::Sale_DateChange;
+    o.postRight = Right::Sale_SheetSave;
+    o.openSheetRight = Right::Sale_SheetPendingOpen;
+    o.orderRight = Right::Sale_OrderImport;
+    o.keepsLineDiscount = true;
+    o.closeQuestion = QStringLiteral("有商品正在销售是否确认要退出?");
+    o.noWarehouseText = QStringLiteral("请选择出货仓库！");
+    o.noPartyText = QStringLiteral("请选择客户！");
+    o.partySetupKey = QStringLiteral("KH");
+    o.hintCaptions = true;
+    o.printKind = DocPrefix::Sale;
+    o.sheetReport = QStringLiteral("xsd");
+    o.printDirect = true;
+    o.labels = false;
+    Build(o);
+    Button3->setToolTip(QStringLiteral("打开临时保存的单据、销售订单"));
+    ResetRepaymentDate();
+}
+
+// ---- Customer ---------------------------------------------------------------------------------
+
+void TF_S_XS::LoadCustomer(const QString& id)
+{
+    WaitCursor wait;
+    TMyADOQuery q;
+    if (id.isEmpty()) {
+        q.SQL.Add(QStringLiteral("select * from CustomerBasic where coalesce(mr, 0) <> 0 order by C_ID limit 1"));
+    } else {
+        q.SQL.Add(QStringLiteral("select * from CustomerBasic where C_ID = :id"));
+        q.Param(QStringLiteral("id"), id);
+    }
+    q.Open();
+    CustomerTypeEdit->clear();
+    if (q.IsEmpty()) {
+        TDocumentWindow::LoadParty(QString());
+        PriceKind = 0;
+        Discount = Currency::FromInt(1);
+        CustomerAddress.clear();
+        AdvEdit17->clear();
+        AdvEdit18->clear();
+    } else {
+        PartyId = q.FieldByName("C_ID").AsString();
+        AdvEdit1->setText(q.FieldByName("C_Name").AsString());
+        AdvEdit3->setText(q.FieldByName("C_Linkman").AsString());
+        AdvEdit2->setText(q.FieldByName("C_Tel").AsString());
+        AdvEdit14->setText(q.FieldByName("C_Address").AsString());
+        CustomerAddress = q.FieldByName("C_Address").AsString();
+        AdvEdit17->setText(q.FieldByName("C_BZ").AsString());
+        const QString salesman = q.FieldByName("C_Personnel_Name").AsString();
+        AdvEdit18->setText(salesman);
+        PriceKind = q.FieldByName("mrsj").AsInteger();
+        Discount = q.FieldByName("xszk").IsNull() ? Currency::FromInt(1) : q.FieldByName("xszk").AsCurrency();
+        if (!salesman.isEmpty()) AdvComboBox2->setCurrentIndex(AdvComboBox2->findText(salesman));
+        ShowPartyBalance(q.FieldByName("C_Money").AsCurrency());
+    }
+    // A sale starts without the prepayment deducted; the operator ticks it.
+    SetDeductionTicked(false);
+    AdvEdit19->setText(Discount.ToString(3));
+}
+
+void TF_S_XS::ChooseParty()
+{
+    DM->ADOQuery1->Close();
+    QString chosen;
+    {
+        TF_SelectKh picker(this);
+        picker.SpeedButton6Click();
+        if (picker.exec() == QDialog::Accepted) chosen = DM->ADOQuery1->FieldByName("C_ID").AsString();
+    }
+    DM->ADOQuery1->Close();
+    if (chosen.isEmpty()) return;
+    LoadCustomer(chosen);
+    AdvComboBox1->setFocus();
+}
+
+void TF_S_XS::ShowDetails(bool shown)
+{
+    RzGroupBox6->setVisible(shown);
+}
+
+// ---- Lines ------------------------------------------------------------------------------------
+
+void TF_S_XS::AddGoods()
+{
+    const QString warehouse = AdvComboBox1->currentText();
+    if (warehouse.isEmpty()) {
+        MsgBox::Info(QStringLiteral("请先选择仓库！"), QStringLiteral("系统信息"), this);
+        AdvComboBox1->setFocus();
+        return;
+    }
+    WaitCursor wait;
+    for (TDMDataset* d : {&DM->ADOspxx, &DM->ADOQuery1, &DM->ADOQuery2, &DM->ADOQuery3})
+        (*d)->Close();
+    TF_SelectSPck picker(this);
+    QString caption = QStringLiteral("选择药品 当前仓库(") + warehouse + QLatin1Char(')');
+    if (!AdvEdit1->text().isEmpty()) caption += QStringLiteral(" 客户：") + AdvEdit1->text();
+    picker.setWindowTitle(caption);
+    picker.SheetId = Sheet().Number();
+    picker.WarehouseName = warehouse;
+    picker.Discount = Discount;
+    picker.PriceKind = PriceKind;
+    picker.CustomerId = PartyId;
+    picker.SetPriceReadOnly(!MayChangePrices());
+    picker.SetDiscountReadOnly(!MayChangePrices());
+    picker.SpeedButton6Click();
+    GoodsPicking::OpenBasket(*DM->ADOQuery1, Sheet().Number());
+    picker.BasketOpened();
+    TMyADOQuery& history = *DM->ADOQuery3;
+    history.Close();
+    history.SQL.Clear();
+    history.SQL.Add(QStringLiteral("select * from p_S_KHSP(:dw_name, :zt)"));
+    history.Param(QStringLiteral("dw_name"), AdvEdit1->text()).Param(QStringLiteral("zt"), 4);
+    history.Open();
+    picker.PartnerHistoryOpened();
+    wait.Restore();
+    picker.exec();
+}
+
+bool TF_S_XS::BarcodeRefused(const TMyADOQuery&) const
+{
+    return false; // goods kept out of stock (services) are sold like any other
+}
+
+void TF_S_XS::PrepareSaleLineDialog(TF_Temp_Sl_1& dialog, const TMyADOQuery& row, bool lineEdit) const
+{
+    const QString pId = row.FieldByName("P_ID").AsString();
+    dialog.SetGoods(pId, row.FieldByName("P_Name").AsString(), row.FieldByName("P_Type").AsString(),
+                    row.FieldByName("P_Address").AsString());
+    dialog.PriceLabel->setText(QStringLiteral("销售单价："));
+    dialog.QuantityLabel->setText(QStringLiteral("销售数量："));
+    dialog.DiscountLabel->setText(QStringLiteral("销售折扣："));
+    dialog.AddPriceItem(QStringLiteral("批发价格1："), row.FieldByName("P_TradePrice1").AsCurrency());
+    dialog.AddPriceItem(QStringLiteral("批发价格2："), row.FieldByName("P_TradePrice2").AsCurrency());
+    dialog.AddPriceItem(QStringLiteral("批发价格3："), row.FieldByName("P_TradePrice3").AsCurrency());
+    dialog.AddPriceItem(QStringLiteral("零售价格："), row.FieldByName("P_RetailPrice").AsCurrency());
+    if (lineEdit)
+        dialog.AddPriceItem(QStringLiteral("最近售价："), GoodsPicking::ReadSalePrices(pId, PartyId).lastSale);
+    PrepareLineDialog(dialog, lineEdit);
+    dialog.Tag = 11;
+    if (!KeepsLots(row)) {
+        dialog.HideLots();
+        return;
+    }
+    const QString warehouse = AdvComboBox1->currentText();
+    dialog.LotCaption->setText(QStringLiteral("该商品库存情况(") + warehouse + QLatin1Char(')'));
+    GoodsPicking::OpenLots(*DM->ADOTemp, GoodsPicking::LotSource::OpenLots, pId, warehouse);
+    dialog.ShowLots();
+}
+
+std::optional<docs::DocLine> TF_S_XS::LineFromBarcode(const TMyADOQuery& goods)
+{
+    DM->ADOTemp->Close();
+    TF_Temp_Sl_1 dialog(this);
+    PrepareSaleLineDialog(dialog, goods, false);
+    dialog.SetPrice(goods.FieldByName("P_RetailPrice").AsCurrency());
+    dialog.SetDiscount(Discount);
+    if (dialog.exec() != QDialog::Accepted) {
+        AdvEdit16->clear();
+        return std::nullopt;
+    }
+    docs::DocLine l;
+    l.P_ID = goods.FieldByName("P_ID").AsString();
+    l.sl = dialog.Quantity();
+    l.dj = dialog.Price();
+    l.dzl = dialog.DiscountRate();
+    l.bz = dialog.Remark();
+    l.T_P_Unit = goods.FieldByName("P_Unit").AsString();
+    l.T_P_Tm = goods.FieldByName("P_Tm").AsString();
+    l.ph = dialog.Batch();
+    if (dialog.LotsShown()) {
+        l.Useful_Life = dialog.ExpiryText();
+        l.SC_Date = dialog.LotProductionDate;
+        l.t_id = dialog.LotAutoId;
+    }
+    return l;
+}
+
+bool TF_S_XS::EditLine(const TMyADOQuery& line)
+{
+    DM->ADOTemp->Close();
+    TF_Temp_Sl_1 dialog(this);
+    PrepareSaleLineDialog(dialog, line, true);
+    dialog.SetPrice(line.FieldByName("dj").AsCurrency());
+    dialog.SetQuantity(line.FieldByName("sl").AsCurrency());
+    dialog.SetDiscount(line.FieldByName("dzl").AsCurrency());
+    dialog.RemarkEdit->setText(line.FieldByName("bz").AsString());
+    if (dialog.LotsShown()) {
+        // On the line's own lot, else the first lot of its batch.
+        TMyADOQuery& lots = *DM->ADOTemp;
+        const int id = lots.FieldIndex("Auto_ID");
+        const int ph = lots.FieldIndex("ph");
+        int row = -1;
+        for (int r = 0; r < lots.RawRowCount(); ++r) {
+            if (id >= 0 && lots.RawValue(r, id).toInt() == line.FieldByName("t_id").AsInteger()) {
+                row = r;
+                break;
+            }
+            if (row < 0 && ph >= 0 && lots.RawValue(r, ph).toString() == line.FieldByName("ph").AsString()) row = r;
+        }
+        if (row >= 0) dialog.DBGridEh1->SetCurrentSourceRow(row);
+    }
+    if (dialog.exec() != QDialog::Accepted) return false;
+    // The line keeps its discount: it changes in the grid or by the whole-sheet discount.
+    docs::LineChange c;
+    c.dj = dialog.Price();
+    c.sl = dialog.Quantity();
+    c.bz = dialog.Remark();
+    if (dialog.LotsShown()) {
+        c.usefulLife = dialog.ExpiryText();
+        c.ph = dialog.Batch();
+        c.lotId = dialog.LotAutoId;
+        c.scDate = dialog.LotProductionDate;
+    }
+    try {
+        WaitCursor wait;
+        Sheet().ChangeLine(line.FieldByName("Auto_ID").AsInteger(), c);
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return false;
+    }
+    AdvEdit1->setFocus();
+    return true;
+}
+
+QList<QPair<QString, Currency>> TF_S_XS::PriceRows(const TMyADOQuery& line)
+{
+    const GoodsPicking::SalePrices p = GoodsPicking::ReadSalePrices(line.FieldByName("P_ID").AsString(), PartyId);
+    return {{QStringLiteral("批发价格1"), p.trade1},
+            {QStringLiteral("批发价格2"), p.trade2},
+            {QStringLiteral("批发价格3"), p.trade3},
+            {QStringLiteral("零售价格"), p.retail},
+            {QStringLiteral("最近售价"), p.lastSale}};
+}
+
+// ---- Whole-sheet discount ---------------------------------------------------------------------
+
+void TF_S_XS::ApplyWholeSheetDiscount()
+{
+    if (!MayChangePrices()) return;
+    const QString refusal = TF_bdzk::Refusal(AdvEdit19->text());
+    if (!refusal.isEmpty()) {
+        MsgBox::Info(refusal, QStringLiteral("系统信息"), this);
+        AdvEdit19->setFocus();
+        AdvEdit19->selectAll();
+        return;
+    }
+    const int current = CurrentLineId();
+    try {
+        WaitCursor wait;
+        Sheet().SetAllDiscounts(Currency::FromString(AdvEdit19->text().trimmed()));
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return;
+    }
+    OpenLines(current);
+}
+
+void TF_S_XS::WholeSheetDiscountClick()
+{
+    if (!MayChangePrices() || LineCount() == 0) return;
+    const std::optional<Currency> rate = TF_bdzk::Ask(this);
+    if (!rate) return;
+    const int current = CurrentLineId();
+    try {
+        WaitCursor wait;
+        Sheet().SetAllDiscounts(*rate);
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return;
+    }
+    OpenLines(current);
+}
+
+// ---- Keys -------------------------------------------------------------------------------------
+
+bool TF_S_XS::FormKeyDown(QObject* sender, QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F3
+        && (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)) {
+        AdvEdit19->setFocus();
+        AdvEdit19->selectAll();
+        return true;
+    }
+    return TDocumentWindow::FormKeyDown(sender, event);
+}
+
+bool TF_S_XS::eventFilter(QObject* watched, QEvent* event)
+{
+    // A barcode needs the warehouse first.
+    if (watched == AdvEdit16 && event->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && AdvComboBox1->currentText().isEmpty()) {
+            MsgBox::Info(QStringLiteral("请先选择仓库！"), QStringLiteral("系统信息"), this);
+            AdvEdit16->clear();
+            AdvComboBox1->setFocus();
+            return true;
+        }
+    }
+    return TDocumentWindow::eventFilter(watched, event);
+}
+
+// ---- Save -------------------------------------------------------------------------------------
+
+bool TF_S_XS::CheckSheet()
+{
+    // The customer's name as it is stored now.
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select C_Name from CustomerBasic where C_ID = :id"));
+    q.Param(QStringLiteral("id"), PartyId);
+    q.Open();
+    if (!q.IsEmpty()) AdvEdit1->setText(q.FieldByName("C_Name").AsString());
+    return true;
+}
+
+sale::SaleSheet TF_S_XS::SheetForPosting() const
+{
+    const docs::SheetAmounts& a = Amounts();
+    const docs::SheetHeader h = Header();
+    sale::SaleSheet s;
+    s.id = Sheet().Number();
+    s.date = Sheet().Date();
+    s.customerId = h.partyId;
+    s.customerName = h.partyName;
+    s.warehouse = h.warehouse;
+    s.employee = h.employee;
+    s.settlement = h.settlement;
+    s.invoice = h.invoice;
+    s.remark = h.remark;
+    s.due = a.due;
+    s.received = a.paid;
+    s.discount = a.discount;
+    s.owed = a.owed;
+    s.prepaymentDeducted = a.deduction;
+    s.deductionAvailable = a.deductionAvailable;
+    s.deductionTicked = a.deductionTicked;
+    s.repaymentTicked = CheckBox5->isChecked();
+    s.repaymentDate = DateTimePicker1->date();
+    s.pendingSheetId = Sheet().TempId();
+    s.salesOrderId = Sheet().OrderId();
+    s.userName = CurrentUserName;
+    s.chainId = CurrentChainID;
+    return s;
+}
+
+bool TF_S_XS::PostSheet()
+{
+    sale::SalePosting posting(SheetForPosting(), sale::SaleSettings::Current(), [this](const QString& text) {
+        return MsgBox::YesNo(text, QStringLiteral("系统提示"), this);
+    });
+    // Manual costs are asked before the posting's transaction begins.
+    posting.SetManualCostCallback([this](const docs::ManualCostRequest& q) {
+        return TF_Cbj::Ask(q.P_ID, q.P_Name, q.P_Unit, q.P_Type, q.preset, this);
+    });
+    docs::PostingOutcome outcome;
+    {
+        WaitCursor wait;
+        outcome = posting.Post();
+    }
+    if (outcome.Ok()) return true;
+    // An empty refusal: the operator said No to a question; nothing more to tell.
+    if (!outcome.message.isEmpty()) MsgBox::Info(outcome.message, outcome.Title(), this);
+    return false;
+}
+
+QVariantMap TF_S_XS::PrintValues() const
+{
+    QVariantMap v = TDocumentWindow::PrintValues();
+    const docs::SheetAmounts& a = Amounts();
+    v.insert(QStringLiteral("客户"), AdvEdit1->text());
+    v.insert(QStringLiteral("联系人"), AdvEdit3->text());
+    v.insert(QStringLiteral("联系电话"), AdvEdit2->text());
+    v.insert(QStringLiteral("联系地址"), CustomerAddress);
+    v.insert(QStringLiteral("出货仓库"), AdvComboBox1->currentText());
+    v.insert(QStringLiteral("应收金额"), AdvEdit8->text());
+    v.insert(QStringLiteral("实收金额"), AdvEdit9->text());
+    v.insert(QStringLiteral("应收金额大写"), DXRmb(AdvEdit8->text()));
+    v.insert(QStringLiteral("实收金额大写"), DXRmb(AdvEdit9->text()));
+    v.insert(QStringLiteral("优惠金额"), AdvEdit10->text());
+    v.insert(QStringLiteral("欠款金额"), AdvEdit11->text());
+    v.insert(QStringLiteral("发票号"), AdvEdit7->text());
+    v.insert(QStringLiteral("预付款扣除"),
+             a.deduction.IsZero() ? QString() : QString(QStringLiteral("预付款扣除：") + AdvEdit13->text()));
+    // The customer's balance after this sale.
+    Currency b = Currency::Parse(AdvEdit4->text()).value_or(Currency());
+    if (BalanceLabel->text() != QStringLiteral("客户欠款：")) b = -b;
+    b += a.owed;
+    b += a.deduction;
+    v.insert(QStringLiteral("客户欠款"), b > Currency() ? QString(QStringLiteral("客户欠款：") + b.ToString(2))
+                                                        : QString(QStringLiteral("客户预付：") + (-b).ToString(2)));
+    v.insert(QStringLiteral("结算方式"), AdvComboBox3->currentText());
+    return v;
+}
+
+void TF_S_XS::SheetPosted(const QString&)
+{
+    // The customer's purchase SMS; the sale stands whatever the gateway says (its answer is recorded).
+    const QString phone = AdvEdit2->text().trimmed();
+    if (!SmsCustomerSpendOn || phone.isEmpty() || !AutoSms::Usable()) return;
+    const docs::SheetAmounts& a = Amounts();
+    const QString name = AdvEdit1->text().trimmed();
+    AutomaticSms sms;
+    sms.groupCaption = QStringLiteral("客户信息");
+    sms.idCaption = QStringLiteral("客户编号：");
+    sms.id = PartyId;
+    sms.nameCaption = QStringLiteral("客户名称：");
+    sms.name = name;
+    sms.phone = phone;
+    sms.text = AutoSms::FillTemplate(
+        SmsCustomerSpendText,
+        AutoSms::CustomerSpendValues(name, a.due, a.paid, a.discount, a.owed, QDateTime::currentDateTime()));
+    sms.kind = QStringLiteral("客户消费");
+    SendAutomaticSms(sms, this);
+}
+
+void TF_S_XS::NextSheet(bool numberUsed)
+{
+    TDocumentWindow::NextSheet(numberUsed);
+    ResetRepaymentDate();
+}
+
+void TF_S_XS::ResetRepaymentDate()
+{
+    CheckBox5->setChecked(false);
+    DateTimePicker1->setDate(QDate::currentDate().addMonths(1));
+    DateTimePicker1->setEnabled(false);
+}
