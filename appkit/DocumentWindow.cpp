@@ -1079,20 +1079,47 @@ void TDocumentWindow::OpenClick()
         OpenLines();
         AdvEdit9->setFocus();
     } else if (page == 4 || page == 5) {
-        const Currency deposit = row.HasField(u"yfje") ? row.FieldByName("yfje").AsCurrency() : Currency();
-        OrderTakenOver(row);
-        try {
-            m_sheet->TakeOverOrder(id);
-        } catch (const EDatabaseError& e) {
-            MsgBox::Error(e.Message(), QStringLiteral("打开单据失败"), this);
-            return;
-        }
-        OpenLines();
-        // The order's deposit stays the paid amount after the lines came in.
-        SetPaid(deposit);
+        if (!TakeOrder(row, id)) return;
     }
     DM->ADOQuery1->Close();
     DM->ADOQuery2->Close();
+}
+
+bool TDocumentWindow::TakeOrder(const TMyADOQuery& order, const QString& orderId)
+{
+    const Currency deposit = order.HasField(u"yfje") ? order.FieldByName("yfje").AsCurrency() : Currency();
+    OrderTakenOver(order);
+    try {
+        m_sheet->TakeOverOrder(orderId);
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("打开单据失败"), this);
+        return false;
+    }
+    OpenLines();
+    // The order's deposit stays the paid amount after the lines came in.
+    SetPaid(deposit);
+    return true;
+}
+
+bool TDocumentWindow::TakeOverOrder(const QString& orderId)
+{
+    if (!m_built || m_options.kind.orderKind == 0) return false;
+    TMyADOQuery order;
+    order.SQL.Add(QStringLiteral("select id, Provide_id, W_Name, Personnel_Name, Settlement, dj_bz, YFJE as yfje"
+                                 " from TempSheet where id = :id and Zt = :zt and coalesce(SaveZT, 0) = 0 limit 1"));
+    order.Param(QStringLiteral("id"), orderId).Param(QStringLiteral("zt"), m_options.kind.orderKind);
+    order.Open();
+    if (order.IsEmpty()) {
+        MsgBox::Info(QStringLiteral("该订单不存在或已完成！"), QStringLiteral("系统信息"), this);
+        return false;
+    }
+    try {
+        docs::PrepareTakeOver(m_sheet->UserName(), orderId, docs::TakeOverSource::Order);
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("打开单据失败"), this);
+        return false;
+    }
+    return TakeOrder(order, orderId);
 }
 
 void TDocumentWindow::SheetTakenOver(const TMyADOQuery& sheet)

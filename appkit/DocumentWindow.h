@@ -154,6 +154,12 @@ public:
     int CurrentLineId() const;
     // Parks the sheet (SaveTemp...): true when parked; the window then holds the next sheet.
     bool SaveTemp();
+    // Takes order `orderId` over without the open-sheet dialog, every open line with its whole open
+    // quantity (the order window turning an order into this document): header from the order, the
+    // lines in one transaction, the order's deposit as the paid amount. False when there is no such
+    // open order of the window's kind or the copy failed (the operator has been told; nothing
+    // changed then).
+    bool TakeOverOrder(const QString& orderId);
     // Starts the next sheet (NextSheet); a subclass that keeps more of a sheet resets it too.
     virtual void NextSheet(bool numberUsed);
     // The header as it would be parked.
@@ -289,6 +295,9 @@ private:
     void AddSettlement();
     void AmountTyped(QLineEdit* edit);
     bool RunSave();
+    // The order of that row (its header fields and yfje) becomes the sheet's; its lines are in the
+    // operator's take-over copy already.
+    bool TakeOrder(const TMyADOQuery& order, const QString& orderId);
 
     Options m_options;
     std::unique_ptr<docs::DocumentSheet> m_sheet;

@@ -129,6 +129,22 @@ TF_S_XS::TF_S_XS(QWidget* parent) : TDocumentWindow(QStringLiteral("F_S_XS"), QS
     RzGroupBox6->hide();
     connect(hide, &QPushButton::clicked, this, [this] { ShowDetails(false); });
 
+    // The grid menu: the line commands, save and open first.
+    {
+        QAction* first = GridMenu->actions().value(0);
+        const struct {
+            const char16_t* caption;
+            void (TDocumentWindow::*run)();
+        } items[] = {{u"添加商品", &TDocumentWindow::AddClick},  {u"修改商品", &TDocumentWindow::EditClick},
+                     {u"删除商品", &TDocumentWindow::DeleteClick}, {u"保    存", &TDocumentWindow::SaveClick},
+                     {u"打    开", &TDocumentWindow::OpenClick}};
+        for (const auto& item : items) {
+            auto* a = new QAction(QString::fromUtf16(item.caption), GridMenu);
+            connect(a, &QAction::triggered, this, item.run);
+            GridMenu->insertAction(first, a);
+        }
+        GridMenu->insertSeparator(first);
+    }
     // The grid menu's whole-sheet discount, with the right to change prices only.
     DiscountItem = GridMenu->addAction(QStringLiteral("本单折扣"), this, &TF_S_XS::WholeSheetDiscountClick);
     DiscountItem->setObjectName(QStringLiteral("N_bdzk"));

@@ -611,4 +611,31 @@ TEST_F(Sale, AnOrderTakenOverKeepsItsDepositAndIsConsumed)
     EXPECT_EQ(scalar(QStringLiteral("select SaveZT from TempSheet where id = 'XD1'")).toInt(), 1);
 }
 
+// The order window turns an order into a sale without the open-sheet dialog: every open line, the
+// deposit as received; a done order is refused and changes nothing.
+TEST_F(Sale, TheOrderWindowHandsAnOrderOver)
+{
+    exec(QStringLiteral("insert into TempSheet (id, Zt, SaveZT, P_ID, sl, dj, dzl, W_Name, Provide_id, Provide_Name,"
+                        " Date_Time, YFJE, Personnel_Name, Settlement, dj_bz) values"
+                        " ('XD2', 44, 0, 'N1', 2, 12, 1, '总仓', 'K02', '预付百元', '2026-01-05', 5, '王五', '现金', ''),"
+                        " ('XD2', 44, 0, 'B1', 1, 20, 0.5, '总仓', 'K02', '预付百元', '2026-01-05', 5, '王五', '现金', ''),"
+                        " ('XD3', 44, 1, 'N1', 1, 12, 1, '总仓', 'K02', '预付百元', '2026-01-05', 0, '王五', '现金', '')"));
+    auto w = window();
+    boxes.answer(QMessageBox::Ok);
+    EXPECT_FALSE(w->TakeOverOrder(QStringLiteral("XD3")));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该订单不存在或已完成！")});
+    EXPECT_EQ(w->LineCount(), 0);
+    EXPECT_EQ(w->CustomerId(), QStringLiteral("K01"));
+
+    ASSERT_TRUE(w->TakeOverOrder(QStringLiteral("XD2")));
+    EXPECT_EQ(w->LineCount(), 2);
+    EXPECT_EQ(w->SalesOrderId(), QStringLiteral("XD2"));
+    EXPECT_EQ(w->CustomerId(), QStringLiteral("K02"));
+    EXPECT_EQ(w->AdvComboBox1->currentText(), QStringLiteral("总仓"));
+    EXPECT_EQ(w->AdvEdit8->text(), QStringLiteral("34.00"));
+    EXPECT_EQ(w->AdvEdit9->text(), QStringLiteral("5.00"));
+    boxes.answer(QMessageBox::Yes);
+    w->close();
+}
+
 } // namespace
