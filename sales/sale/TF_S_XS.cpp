@@ -149,8 +149,14 @@ TF_S_XS::TF_S_XS(QWidget* parent) : TDocumentWindow(QStringLiteral("F_S_XS"), QS
     DiscountItem = GridMenu->addAction(QStringLiteral("本单折扣"), this, &TF_S_XS::WholeSheetDiscountClick);
     DiscountItem->setObjectName(QStringLiteral("N_bdzk"));
     DiscountItem->setEnabled(MayChangePrices());
-    GridMenu->addAction(QStringLiteral("单据设置"), this,
-                        [this] { CustomerMenu->popup(DetailsButton->mapToGlobal(QPoint(0, DetailsButton->height()))); });
+    // "单据设置" of this window drops the customer's menu down (the templates have their own list).
+    for (QAction* a : GridMenu->actions())
+        if (a->text() == QStringLiteral("单据设置")) {
+            a->disconnect();
+            connect(a, &QAction::triggered, this, [this] {
+                CustomerMenu->popup(DetailsButton->mapToGlobal(QPoint(0, DetailsButton->height())));
+            });
+        }
 
     connect(AdvEdit19, &QLineEdit::returnPressed, this, &TF_S_XS::ApplyWholeSheetDiscount);
     AdvEdit19->setReadOnly(!MayChangePrices());

@@ -10,6 +10,7 @@
 #include "appkit/docs/TF_Hint.h"
 #include "appkit/docs/TF_OpenTempSheet.h"
 #include "appkit/pickers/LineDialogs.h"
+#include "appkit/pickers/OutgoingPickers.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "platform/AppHome.h"
@@ -265,6 +266,26 @@ TEST_F(Sale, OpensWithTheDefaultCustomerItsDiscountAndBalance)
     const Nav::RegisteredWindow* reg = Nav::WindowRegistry::Instance().FindDocked(QStringLiteral("F_S_XS"));
     ASSERT_NE(reg, nullptr);
     EXPECT_EQ(reg->className, QStringLiteral("TF_S_XS"));
+}
+
+TEST_F(Sale, TheGoodsPickerGetsTheWarehouseAndTheCustomer)
+{
+    auto w = window();
+    boxes.answer(QMessageBox::Ok);
+    key(Qt::Key_F8, w.get());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请先选择仓库！")});
+    w->AdvComboBox1->setCurrentIndex(0);
+    m_modal.on(QStringLiteral("F_SelectSPck"), [](QWidget* d) {
+        auto* picker = static_cast<TF_SelectSPck*>(d);
+        EXPECT_EQ(picker->windowTitle(), QStringLiteral("选择药品 当前仓库(总仓) 客户：老主顾"));
+        EXPECT_EQ(picker->CustomerId, QStringLiteral("K01"));
+        EXPECT_EQ(picker->Discount, M("0.95"));
+        EXPECT_EQ(picker->WarehouseName, QStringLiteral("总仓"));
+        static_cast<QDialog*>(d)->reject();
+    });
+    QApplication::setActiveWindow(w.get());
+    key(Qt::Key_F8, w.get());
+    EXPECT_EQ(m_modal.pending(), 0);
 }
 
 TEST_F(Sale, BarcodeLinesAndTheWholeSheetDiscount)
