@@ -20,7 +20,9 @@
 #include "platform/widgets/DataGrid.h"
 #include "sales/sale/SalePosting.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -40,6 +42,15 @@ bool MayChangePrices()
 {
     return HasRight(Right::Sale_SheetPrice);
 }
+
+// The normal cursor while the operator is asked something in the middle of a wait.
+class NormalCursor {
+public:
+    NormalCursor() { QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor)); }
+    ~NormalCursor() { QApplication::restoreOverrideCursor(); }
+    NormalCursor(const NormalCursor&) = delete;
+    NormalCursor& operator=(const NormalCursor&) = delete;
+};
 
 bool KeepsLots(const TMyADOQuery& goods)
 {
@@ -523,10 +534,12 @@ sale::SaleSheet TF_S_XS::SheetForPosting() const
 bool TF_S_XS::PostSheet()
 {
     sale::SalePosting posting(SheetForPosting(), sale::SaleSettings::Current(), [this](const QString& text) {
+        NormalCursor normal;
         return MsgBox::YesNo(text, QStringLiteral("系统提示"), this);
     });
     // Manual costs are asked before the posting's transaction begins.
     posting.SetManualCostCallback([this](const docs::ManualCostRequest& q) {
+        NormalCursor normal;
         return TF_Cbj::Ask(q.P_ID, q.P_Name, q.P_Unit, q.P_Type, q.preset, this);
     });
     docs::PostingOutcome outcome;

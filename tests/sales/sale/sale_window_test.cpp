@@ -6,6 +6,7 @@
 
 #include "appkit/PrintDispatch.h"
 #include "appkit/WindowRegistry.h"
+#include "appkit/dialogs/LotDialogs.h"
 #include "appkit/dialogs/TF_bdzk.h"
 #include "appkit/docs/TF_Hint.h"
 #include "appkit/docs/TF_OpenTempSheet.h"
@@ -552,6 +553,59 @@ TEST_F(Sale, ARefusedPostingKeepsTheSheetAndANegativeOwedAmountIsAsked)
     EXPECT_EQ(m_modal.pending(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select C_Money from CustomerBasic where C_ID = 'K01'")).toString(),
               QStringLiteral("11.4000")) << "20 received on 11.40 due: the balance falls by the 8.60 paid ahead";
+}
+
+// Goods costed by hand without a stock row: the shortage is asked about, then the cost; a cancelled
+// cost posts nothing and keeps the sheet, a given one becomes the new stock row's cost.
+TEST_F(Sale, TheShortageQuestionAndTheManualCostComeBeforeThePosting)
+{
+    exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, PH_YN, P_Useful_Life, Kc_SP, P_StopUse, P_Tm,"
+                        " P_RetailPrice, P_Costing) values ('M1', '手工药', '盒', 0, 0, 0, 0, '6909', 10, '手工指定法')"));
+    AllowNegativeStock = true;
+    WarnStockShortage = true;
+    auto w = window();
+    const QString sheet = w->Sheet().Number();
+    header(*w);
+    w->CheckBox2->setChecked(false);
+    m_modal.on(QStringLiteral("F_Temp_Sl_1"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_F5); });
+    scan(*w, QStringLiteral("6909"));
+    ASSERT_EQ(w->LineCount(), 1);
+    auto saveWithCost = [&](std::optional<const char*> cost) {
+        m_modal.on(QStringLiteral("F_Hint"), [](QWidget* d) {
+            clickRadio(static_cast<TF_Hint*>(d)->RadioButton2);
+            press(d, Qt::Key_F5);
+        });
+        m_modal.on(QStringLiteral("F_Cbj"), [cost](QWidget* d) {
+            auto* dlg = static_cast<TF_Cbj*>(d);
+            EXPECT_EQ(dlg->AdvEdit1->text(), QStringLiteral("9.50")) << "preset to the net price";
+            if (!cost) {
+                press(d, Qt::Key_Escape);
+                return;
+            }
+            yytest::type(dlg->AdvEdit1, QString::fromLatin1(*cost));
+            press(d, Qt::Key_F5);
+        });
+        boxes.answer(QMessageBox::Yes); // the shortage question
+        if (!cost) boxes.answer(QMessageBox::Ok);
+        key(Qt::Key_F5, w.get());
+        EXPECT_EQ(m_modal.pending(), 0);
+    };
+    saveWithCost(std::nullopt);
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown()[0].text,
+              QStringLiteral("下列药品库存数量小于销售数量，请确认是否继续过账？\r药品编码：M1  库存数量：0  销售数量：1\r"));
+    EXPECT_EQ(boxes.shown()[1].caption, QStringLiteral("保存失败"));
+    EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("用户取消操作！"));
+    EXPECT_EQ(w->Sheet().Number(), sheet);
+    EXPECT_EQ(w->LineCount(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Stock where P_ID = 'M1'")).toInt(), 0);
+
+    saveWithCost("4");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_CK where id = :v0"), {sheet}).toInt(), 1);
+    auto stock = open(QStringLiteral("select Part_SL, Part_CB from Stock where P_ID = 'M1'"));
+    ASSERT_EQ(stock->RecordCount(), 1);
+    EXPECT_EQ(stock->FieldByName("Part_SL").AsCurrency(), M("-1"));
+    EXPECT_EQ(stock->FieldByName("Part_CB").AsCurrency(), M("4"));
 }
 
 // Without right 9 the prompt offers only "临时保存" whatever was remembered; the choice the
