@@ -181,8 +181,12 @@ public:
     // four decimals.
     static Currency CostOf(Currency quantity, Currency price, int unitFactor);
 
-private:
+    // The last known cost of a goods in a warehouse: the newest lot's price there; else
+    // Stock.Part_CB there; else the newest lot's price in any warehouse; else
+    // PartBasic.Lately_PurchasePrice; else 0. The price at which stock beyond the lots is charged.
     Currency LastKnownCost(const QString& pId, const QString& wName);
+
+private:
     QString GoodsName(const QString& pId);
     QSqlQuery& FifoStatement();
 
