@@ -1,6 +1,7 @@
 #include "inventory/InventoryWindows.h"
 
 #include "appkit/WindowRegistry.h"
+#include "inventory/SplitBundleWindows.h"
 #include "inventory/TF_KC_Change.h"
 
 namespace Nav {
@@ -8,6 +9,8 @@ namespace Nav {
 void RegisterInventoryWindows()
 {
     RegisterWindowClass<TF_KC_Change>(QStringLiteral("TF_KC_Change"), true);
+    RegisterWindowClass<TF_KC_Cf>(QStringLiteral("TF_KC_Cf"), true);
+    RegisterWindowClass<TF_KC_Kb>(QStringLiteral("TF_KC_Kb"), true);
 }
 
 } // namespace Nav
