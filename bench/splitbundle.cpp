@@ -1,0 +1,237 @@
+// A split into 20 results and a bundle of 20 components at shop scale (100,000 goods, 1,000,000
+// movement rows, two years of documents):
+//   - posted by the split and bundle postings (lines read with their goods, the checks before and,
+//     for the bundle, the shortage list again inside the transaction on the locked rows, every stock
+//     row locked and written, the lots of first-in-first-out goods consumed and recorded, one movement
+//     per goods through p_Insert_StockSP), against the bare statements they need (the same stock reads
+//     and writes, lot updates and movement inserts, typed by hand with the values known); reported:
+//     milliseconds per posting of each and their ratio;
+//   - 1,000 postings in a row (splits and bundles by turns), each numbered, staged and posted, its
+//     staged lines then deleted: milliseconds per posting over the first 100 and the last 100, and
+//     their ratio (flat means a posting costs the same however many came before).
+// The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep the cluster between runs);
+// YY_BENCH_GOODS and YY_BENCH_SALES set a smaller set (a quick look at the ratio on a small disk).
+
+#include "bench/common/PostingSeries.h"
+#include "bench/common/ShopScale.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/db/TRmoHelper.h"
+#include "core/dm/Globals.h"
+#include "core/docs/Documents.h"
+#include "inventory/SplitBundlePosting.h"
+#include "inventory/SplitBundleRules.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const int kLines = 20;
+const int kPostings = 1000;
+const int kWindow = 100;
+const QString kMain = QStringLiteral("总仓");
+const QString kShop = QStringLiteral("门店");
+const QDate kDay(2026, 12, 14);
+
+QString partId(int i)
+{
+    return QStringLiteral("Q%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+}
+
+// The full set as the main connection, with a source and a product (first in, first out) and 20 part
+// goods (half first in, first out, half by weighted average): plenty of each in the main warehouse
+// in 50 lots, and a stock row in the shop for all of them (no cost is asked).
+QSqlDatabase shop()
+{
+    static std::unique_ptr<TRmoHelper> rmo;
+    static QSqlDatabase db = [] {
+        yybench::ShopScale scale;
+        if (qEnvironmentVariableIsSet("YY_BENCH_GOODS")) scale.goods = qEnvironmentVariableIntValue("YY_BENCH_GOODS");
+        if (qEnvironmentVariableIsSet("YY_BENCH_SALES")) {
+            scale.sales = qEnvironmentVariableIntValue("YY_BENCH_SALES");
+            scale.purchases = scale.sales / 7;
+            scale.members = scale.sales / 10;
+            scale.otherMovements = scale.sales / 4;
+        }
+        QSqlDatabase d = yybench::OpenShopCopy(kMainConnection, scale);
+        QSqlQuery q(d);
+        q.exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Lately_PurchasePrice,"
+                              " P_RetailPrice)"
+                              " select 'Q' || lpad(g::text, 2, '0'), '拆分件' || g, '盒',"
+                              "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 2, 3"
+                              "   from generate_series(1, 20) g"
+                              " union all select 'QSRC', '整件', '箱', '先进先出法', 0, 40, 60"
+                              " union all select 'QKIT', '套装', '套', '先进先出法', 0, 40, 60"));
+        q.exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
+                              " select w, P_ID, 1000000, 2 from PartBasic, unnest(array['总仓', '门店']) w"
+                              "  where P_ID like 'Q%'"));
+        q.exec(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL, Date_Time)"
+                              " select 'QRK', 2, '商品进货', P_ID, '总仓', 2, 20000, 20000, 20000, '2026-01-01 08:00:00'"
+                              "   from PartBasic, generate_series(1, 50) n where P_ID like 'Q%'"));
+        q.exec(QStringLiteral("analyze"));
+        rmo = std::make_unique<TRmoHelper>(0);
+        rmo->Connection = d;
+        RmoHelper = rmo.get();
+        CurrentUserName = QStringLiteral("admin");
+        CurrentUserCode = QStringLiteral("A1");
+        CurrentChainID = QStringLiteral("");
+        AllowNegativeStock = false;
+        return d;
+    }();
+    return db;
+}
+
+void stage(const QString& id, bool split)
+{
+    for (int i = 0; i < kLines; ++i) {
+        if (split) {
+            inventory::StageSplitLine(id, CurrentUserName, partId(i), Currency::FromInt(1));
+        } else {
+            inventory::ComponentPick p;
+            p.P_ID = partId(i);
+            p.cost = Currency::FromInt(2);
+            inventory::StageBundleLine(id, CurrentUserName, p, Currency::FromInt(1));
+        }
+    }
+}
+
+void postOurs(const QString& id, bool split)
+{
+    docs::PostingOutcome out;
+    if (split)
+        out = inventory::SplitPosting({id, kDay, kMain, kShop, QStringLiteral("QSRC"), 1, 0, QString(), QString()}).Post();
+    else
+        out = inventory::BundlePosting({id, kDay, kShop, kMain, QStringLiteral("QKIT"), 1}).Post();
+    if (!out.Ok()) {
+        std::fprintf(stderr, "%s: %s\n", split ? "split" : "bundle", qPrintable(out.message));
+        throw EDatabaseError(out.message);
+    }
+}
+
+void run(TMyADOQuery& q, bool open = false)
+{
+    open ? q.Open() : void(q.ExecSQL());
+}
+
+void move(const QString& id, int zt, const QString& p, const QString& w, const char* tsl, const QString& now)
+{
+    TMyADOQuery m;
+    m.SQL.Add(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, Dj, Sl, Cb, Date_Time, U_Name, W_Name,"
+                             " DW_Name, bz, Settlement, DW_ID, Personnel_Name, KC_sl, InvoiceNO, T_P_Unit, T_P_Tm,"
+                             " Useful_Life, T_SL, Unit_SL, Chain_ID, tcje, dzl, SC_Date, ph)"
+                             " values (:id, :zt, '拆分', :p, 2, 1, 2, :t, 'admin', :w, '', '', '',"
+                             " '', '', 1, '', '盒', '', '', cast(:tsl as numeric), 1, '', 0, 1,"
+                             " '', '') returning Auto_ID"));
+    m.Param(QStringLiteral("id"), id).Param(QStringLiteral("zt"), zt).Param(QStringLiteral("p"), p);
+    m.Param(QStringLiteral("t"), now).Param(QStringLiteral("w"), w).Param(QStringLiteral("tsl"), QString::fromLatin1(tsl));
+    run(m, true);
+}
+
+void stockBy(const QString& p, const QString& w, int d)
+{
+    TMyADOQuery s;
+    s.SQL.Add(QStringLiteral("select Part_SL, Part_CB from Stock where P_ID = :p and W_Name = :w for update"));
+    s.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), w);
+    run(s, true);
+    TMyADOQuery u;
+    u.SQL.Add(QStringLiteral("update Stock set Part_SL = Part_SL + :d, Part_CB = 2 where W_Name = :w and P_ID = :p"));
+    u.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), w).Param(QStringLiteral("d"), d);
+    run(u);
+}
+
+void oldestLotGives(const QString& p)
+{
+    TMyADOQuery l;
+    l.SQL.Add(QStringLiteral("update StockChange set T_SL = T_SL - 1 where Auto_ID = (select Auto_ID from StockChange"
+                             " where P_ID = :p and W_Name = :w and T_SL > 0 and Zt in (1, 2, 5, 8, 10, 12)"
+                             " order by Auto_ID limit 1 for update)"));
+    l.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kMain);
+    run(l);
+}
+
+// The same posting as bare statements, the values known to the caller.
+void postBare(const QString& id, bool split)
+{
+    const QString now = QStringLiteral("2026-12-14 10:00:00");
+    RmoHelper->BeginTrans();
+    if (split) {
+        stockBy(QStringLiteral("QSRC"), kMain, -1);
+        oldestLotGives(QStringLiteral("QSRC"));
+        move(id, 11, QStringLiteral("QSRC"), kMain, "0", now);
+    } else {
+        stockBy(QStringLiteral("QKIT"), kShop, 1);
+        move(id, 13, QStringLiteral("QKIT"), kShop, "0", now);
+    }
+    for (int i = 0; i < kLines; ++i) {
+        const QString p = partId(i);
+        if (split) {
+            stockBy(p, kShop, 1);
+            move(id, 12, p, kShop, "1", now);
+        } else {
+            stockBy(p, kMain, -1);
+            if (i % 2 == 1) oldestLotGives(p);
+            move(id, 14, p, kMain, "0", now);
+        }
+    }
+    RmoHelper->CommitTrans();
+}
+
+// One posting of 20 lines, ours against the bare statements; the lines are staged before the clock
+// runs and deleted after it stopped.
+void RunPosting(benchmark::State& state)
+{
+    shop();
+    const bool ours = state.range(0) == 1;
+    const bool split = state.range(1) == 1;
+    static int serial = 0;
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const QString id = QStringLiteral("%1B%2-%3").arg(split ? "CF" : "KB", ours ? "O" : "B").arg(++serial, 5, 10, QLatin1Char('0'));
+        stage(id, split);
+        QElapsedTimer t;
+        t.start();
+        ours ? postOurs(id, split) : postBare(id, split);
+        const double s = t.nsecsElapsed() / 1e9;
+        docs::ClearStagedLines(id);
+        state.SetIterationTime(s);
+        total += s;
+        ++n;
+    }
+    state.counters["ms_per_posting"] = n ? total * 1000 / n : 0;
+    state.SetLabel(QStringLiteral("%1, %2").arg(ours ? "posting" : "bare statements", split ? "split into 20" : "bundle of 20").toStdString());
+}
+
+// 1,000 postings in a row, splits and bundles by turns: number, 20 staged lines, posting, lines deleted.
+void RunSeries(benchmark::State& state)
+{
+    shop();
+    int n = 0;
+    RunPostingSeries(state, kPostings, kWindow, "posting", [&n] {
+        const bool split = (n++ % 2) == 0;
+        const QString id = split ? inventory::NextSplitNo(kDay) : inventory::NextBundleNo(kDay);
+        stage(id, split);
+        postOurs(id, split);
+        docs::ClearStagedLines(id);
+    });
+    state.SetLabel("1,000 splits and bundles of 20 lines: number, staging, posting");
+}
+
+} // namespace
+
+BENCHMARK(RunPosting)
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(RunSeries)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
