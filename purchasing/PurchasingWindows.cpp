@@ -2,12 +2,14 @@
 
 #include "appkit/WindowRegistry.h"
 #include "purchasing/TF_P_Purchase.h"
+#include "purchasing/TF_P_RKTH.h"
 
 namespace Nav {
 
 void RegisterPurchasingWindows()
 {
     RegisterWindowClass<TF_P_Purchase>(QStringLiteral("TF_P_Purchase"), true);
+    RegisterWindowClass<TF_P_RKTH>(QStringLiteral("TF_P_RKTH"), true);
 }
 
 } // namespace Nav

@@ -1,0 +1,239 @@
+#include "core/docs/DocumentReversal.h"
+
+#include "core/Kinds.h"
+#include "core/db/TRmoHelper.h"
+#include "core/docs/DocumentPosting.h"
+#include "core/dm/UseLog.h"
+#include "core/stock/StockLots.h"
+
+#include <QDateTime>
+
+namespace docs {
+
+namespace {
+
+// The movement kinds whose rows are lots (LotMovementKinds).
+const char* const kLotKinds = "1, 2, 5, 8, 10, 12";
+
+void exec(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> params)
+{
+    TMyADOQuery q;
+    q.SQL.Add(sql);
+    for (const auto& p : params)
+        q.Param(QLatin1String(p.first), p.second);
+    q.ExecSQL();
+}
+
+} // namespace
+
+bool SheetHasBusiness(const QString& id)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select exists (select 1 from StockChange where id = :id and Zt in (%1)"
+                             " and coalesce(T_SL, 0) <> abs(coalesce(Unit_SL, Sl, 0))) as used")
+                  .arg(QLatin1String(kLotKinds)));
+    q.Param(QStringLiteral("id"), id);
+    q.Open();
+    return q.FieldByName("used").AsBoolean();
+}
+
+QString ReversalFailedTitle(ReversalMode mode)
+{
+    return mode == ReversalMode::Unpost ? QStringLiteral("反结账失败") : QStringLiteral("删除单据失败");
+}
+
+QString ReversalDoneText(ReversalMode mode)
+{
+    return mode == ReversalMode::Unpost ? QStringLiteral("反结账完成！") : QStringLiteral("删除单据完成！");
+}
+
+QString DocumentReversal::Unpost(const QString& id)
+{
+    return Run(id, ReversalMode::Unpost, QString());
+}
+
+void DocumentReversal::Delete(const QString& id, const QString& reason)
+{
+    Run(id, ReversalMode::Delete, reason);
+}
+
+QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QString& reason)
+{
+    QString sheet;
+    InTransaction([&] {
+        const Document doc = ReadDocument(id);
+        if (doc.kind == 0)
+            throw EDatabaseError(QStringLiteral("单据[%1]已经不存在，可能已被反结账或删除！").arg(id));
+
+        // The document's rows stay as they are until the reversal ends: a posting that would take
+        // from its lots now waits.
+        TMyADOQuery lock;
+        lock.SQL.Add(QStringLiteral("select Auto_ID from StockChange where id = :id order by Auto_ID for update"));
+        lock.Param(QStringLiteral("id"), id);
+        lock.Open();
+        if (SheetHasBusiness(id))
+            throw EDatabaseError(mode == ReversalMode::Unpost
+                                     ? QStringLiteral("该单据中的药品已经发生过业务，不能反结账！")
+                                     : QStringLiteral("该单据中的药品已经发生过业务，不能删除！"));
+
+        ReverseBalance(doc);
+        if (mode == ReversalMode::Unpost) sheet = WritePendingSheet(doc);
+        CorrectStock(doc);
+
+        StockLots lots;
+        lots.GiveBack(id);
+        exec(QStringLiteral("delete from Lot_Taken where Auto_ID in (select Auto_ID from StockChange where id = :id)"),
+             {{"id", id}});
+
+        ReverseSourceTakes(doc, mode);
+
+        exec(QStringLiteral("delete from StockChange where id = :id"), {{"id", id}});
+        exec(QStringLiteral("delete from %1 where id = :id").arg(HeaderTable()), {{"id", id}});
+
+        const QString total = PlainNumber(doc.total);
+        if (mode == ReversalMode::Unpost)
+            WriteUseLog(QStringLiteral("反结账：单号[") + id + QStringLiteral("],单据总额") + total + QStringLiteral("元"));
+        else
+            WriteUseLog(QStringLiteral("删除单据：单号[") + id + QStringLiteral("],单据总额") + total +
+                        QStringLiteral("元") + QStringLiteral(",删除原因：") + reason);
+    });
+    return sheet;
+}
+
+QString DocumentReversal::WritePendingSheet(const Document& doc)
+{
+    // "T-" and the moment; a second reversal within the same second gets "-2", "-3", ... so two
+    // documents never share one pending sheet.
+    const QString stamp = DocPrefix::PendingSheet + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    QString sheet = stamp;
+    for (int n = 2;; ++n) {
+        TMyADOQuery q;
+        q.SQL.Add(QStringLiteral("select exists (select 1 from TempSheet where id = :id) as taken"));
+        q.Param(QStringLiteral("id"), sheet);
+        q.Open();
+        if (!q.FieldByName("taken").AsBoolean()) break;
+        sheet = stamp + QLatin1Char('-') + QString::number(n);
+    }
+    exec(QStringLiteral(
+             "insert into TempSheet (id, P_ID, sl, dj, W_Name, Provide_id, Zt, Provide_Name, Date_Time, InvoiceNO, bz,"
+             " SaveZT, Personnel_Name, T_P_Unit, T_P_Tm, Useful_Life, sc_date, dzl, Chain_ID, JhRQ, YFJE, Settlement,"
+             " ph, dj_bz)"
+             " select :sheet, P_ID, Sl, Dj, W_Name, DW_ID, :zt, DW_Name, Date_Time, InvoiceNO, bz,"
+             " 0, Personnel_Name, T_P_Unit, T_P_Tm, Useful_Life, SC_Date, dzl, Chain_ID, '', 0, Settlement,"
+             " ph, :remark"
+             " from StockChange where id = :id order by Auto_ID"),
+         {{"sheet", sheet},
+          {"zt", PendingSheetKind(doc)},
+          {"remark", QString(QStringLiteral("反结帐单据:") + doc.id)},
+          {"id", doc.id}});
+    return sheet;
+}
+
+void DocumentReversal::CorrectStock(const Document& doc)
+{
+    // Rows of a repair order's service items move no stock.
+    exec(QStringLiteral("update Stock s set Part_SL = coalesce(s.Part_SL, 0) - cast(:sign as integer) * t.q"
+                        "  from (select P_ID, W_Name, sum(coalesce(Unit_SL, Sl, 0)) as q from StockChange"
+                        "         where id = :id and coalesce(wx_zt, 0) <> 1 group by P_ID, W_Name) t"
+                        " where s.P_ID = t.P_ID and s.W_Name = t.W_Name"),
+         {{"sign", StockSign(doc)}, {"id", doc.id}});
+}
+
+void DocumentReversal::ReverseSourceTakes(const Document& doc, ReversalMode mode)
+{
+    // The returned mark this document set on its source goes, unless another return that still
+    // exists marked the same source.
+    exec(QStringLiteral("update %1 h set th_zt = 0"
+                        " where h.id in (select source_id from Doc_SourceTaken"
+                        "                 where doc_id = :id and kind = 2 and coalesce(sl, 0) = 1)"
+                        "   and not exists (select 1 from Doc_SourceTaken o join %1 r on r.id = o.doc_id"
+                        "                    where o.kind = 2 and o.source_id = h.id and o.doc_id <> :id)")
+             .arg(HeaderTable()),
+         {{"id", doc.id}});
+
+    if (mode == ReversalMode::Delete) {
+        // What the posting took off an order or pending sheet goes back to the first line of that
+        // goods and batch; a sheet the posting closed is open again.
+        TMyADOQuery taken;
+        taken.SQL.Add(QStringLiteral("select source_id, P_ID, coalesce(ph, '') as ph, sl from Doc_SourceTaken"
+                                     " where doc_id = :id and kind = 1 order by Auto_ID"));
+        taken.Param(QStringLiteral("id"), doc.id);
+        taken.Open();
+        for (taken.First(); !taken.Eof(); taken.Next()) {
+            exec(QStringLiteral("update TempSheet set sl = coalesce(sl, 0) + cast(:sl as numeric)"
+                                " where ctid = (select ctid from TempSheet where id = :s and P_ID = :p"
+                                "                and coalesce(ph, '') = :ph order by ctid limit 1)"),
+                 {{"sl", taken.FieldByName("sl").AsCurrency().ToSqlText()},
+                  {"s", taken.FieldByName("source_id").AsString()},
+                  {"p", taken.FieldByName("P_ID").AsString()},
+                  {"ph", taken.FieldByName("ph").AsString()}});
+        }
+        exec(QStringLiteral("update TempSheet set SaveZT = 0"
+                            " where id in (select source_id from Doc_SourceTaken where doc_id = :id and kind = 3)"),
+             {{"id", doc.id}});
+    }
+    exec(QStringLiteral("delete from Doc_SourceTaken where doc_id = :id"), {{"id", doc.id}});
+}
+
+// ---- Supplier side
+
+DocumentReversal::Document SupplierDocumentReversal::ReadDocument(const QString& id)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select id, Dj_zt, coalesce(YF_je, 0) as YF_je from PJ_RK"
+                             " where id = :id and Dj_zt in (1, 2) for update"));
+    q.Param(QStringLiteral("id"), id);
+    q.Open();
+    Document d;
+    if (q.IsEmpty()) return d;
+    d.id = id;
+    d.kind = q.FieldByName("Dj_zt").AsInteger();
+    d.total = q.FieldByName("YF_je").AsCurrency();
+    return d;
+}
+
+void SupplierDocumentReversal::ReverseBalance(const Document& doc)
+{
+    // What the posting added: YF_je less what was paid and granted with the document then, that is
+    // the document's paid and discount amounts less what later payments allocated to it.
+    exec(QStringLiteral(
+             "update ProvideBasic p set Provide_Money = coalesce(p.Provide_Money, 0)"
+             "       - (coalesce(r.YF_je, 0) - (coalesce(r.SF_je, 0) - later.paid) - (coalesce(r.YH_je, 0) - later.granted))"
+             "  from PJ_RK r,"
+             "       (select coalesce(sum(Fk_je), 0) as paid, coalesce(sum(Yh_je), 0) as granted from GhsFk"
+             "         where FkTo_ID = :id and coalesce(Fk_ID, '') <> :id) later"
+             " where r.id = :id and p.Provide_id = r.Provide_id"),
+         {{"id", doc.id}});
+
+    // Each later allocation goes back to its payment as the payment's unallocated rest.
+    TMyADOQuery later;
+    later.SQL.Add(QStringLiteral("select Fk_ID, sum(coalesce(Fk_je, 0)) as je, sum(coalesce(Yh_je, 0)) as yh from GhsFk"
+                                 " where FkTo_ID = :id and coalesce(Fk_ID, '') <> :id group by Fk_ID order by Fk_ID"));
+    later.Param(QStringLiteral("id"), doc.id);
+    later.Open();
+    for (later.First(); !later.Eof(); later.Next()) {
+        const QString payment = later.FieldByName("Fk_ID").AsString();
+        const QString je = later.FieldByName("je").AsCurrency().ToSqlText();
+        const QString yh = later.FieldByName("yh").AsCurrency().ToSqlText();
+        exec(QStringLiteral("update PJ_RK set SF_je = coalesce(SF_je, 0) + cast(:je as numeric),"
+                            " YH_je = coalesce(YH_je, 0) + cast(:yh as numeric) where id = :p"),
+             {{"je", je}, {"yh", yh}, {"p", payment}});
+        TMyADOQuery rest;
+        rest.SQL.Add(QStringLiteral("update GhsFk set Fk_je = coalesce(Fk_je, 0) + cast(:je as numeric),"
+                                    " Yh_je = coalesce(Yh_je, 0) + cast(:yh as numeric)"
+                                    " where ctid = (select ctid from GhsFk where Fk_ID = :p and FkTo_ID = :p limit 1)"));
+        rest.Param(QStringLiteral("je"), je);
+        rest.Param(QStringLiteral("yh"), yh);
+        rest.Param(QStringLiteral("p"), payment);
+        if (rest.ExecSQL() > 0)
+            exec(QStringLiteral("delete from GhsFk where Fk_ID = :p and FkTo_ID = :id"), {{"p", payment}, {"id", doc.id}});
+        else
+            exec(QStringLiteral("update GhsFk set FkTo_ID = :p where Fk_ID = :p and FkTo_ID = :id"),
+                 {{"p", payment}, {"id", doc.id}});
+    }
+
+    // The money paid with the document.
+    exec(QStringLiteral("delete from GhsFk where Fk_ID = :id"), {{"id", doc.id}});
+}
+
+} // namespace docs

@@ -1,0 +1,351 @@
+// The purchase document query driven as the operator does: its views over receipts and returns,
+// the filters, the reversal flow through the two dialogs with its rights and refusals, and labels of
+// a return line.
+
+#include "appkit/PrintDispatch.h"
+#include "appkit/WindowRegistry.h"
+#include "appkit/dialogs/ReversalDialogs.h"
+#include "appkit/dialogs/TF_TM_Yn.h"
+#include "core/dm/TDM.h"
+#include "platform/AppHome.h"
+#include "platform/widgets/DataGrid.h"
+#include "purchasing/PurchasingWindows.h"
+#include "purchasing/TF_P_RKTH.h"
+#include "tests/harness/ModalScript.h"
+#include "tests/harness/Typing.h"
+#include "tests/purchasing/reversal/ReversalFixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace reversaltest {
+namespace {
+
+class LabelCatcher : public PrintDispatch {
+public:
+    PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode, QWidget*) override
+    {
+        documents << kind + QLatin1Char(':') + id;
+        return PrintResult::Printed;
+    }
+    PrintResult PrintSheet(const SheetPrint&, QWidget*) override { return PrintResult::Printed; }
+    PrintResult PrintLabels(const LabelRun& run, QWidget*) override
+    {
+        runs << run;
+        return PrintResult::Printed;
+    }
+    PrintResult OpenReportDesigner(const QString&, QWidget*) override { return PrintResult::Printed; }
+    QStringList documents;
+    QList<LabelRun> runs;
+};
+
+class Rkth : public ReversalTest {
+protected:
+    void SetUp() override
+    {
+        ReversalTest::SetUp();
+        ASSERT_TRUE(m_home.isValid());
+        AppHome::SetPath(m_home.path());
+        m_dm = std::make_unique<TDM>();
+        CurrentUserName = QStringLiteral("张三");
+        UserWareList = {kWarehouse, QStringLiteral("分仓")};
+        exec("insert into Part_Class (Father_Num, Child_Num, NoteName) values"
+             " ('00000001', 'A''1', '西药'), ('A''1', 'A2', '抗生素'), ('00000001', 'Z9', '中药')");
+        exec("insert into PersonnelBasic (Personnel_id, Personnel_Name, Personnel_Stop) values ('1', '李四', 0),"
+             " ('2', '停用者', 1)");
+        exec("insert into ProvideBasic (Provide_id, Provide_Name, Provide_Stop) values ('S2', '供货商乙', 0)");
+        goods(QStringLiteral("F1"), kCostingFifo);
+        goods(QStringLiteral("G1"), kCostingFifo);
+        exec("update PartBasic set P_Specifications = 'A2' where P_ID = 'F1'");
+        exec("update PartBasic set P_Specifications = 'Z9', P_Tm = '69001' where P_ID = 'G1'");
+        receipt(QStringLiteral("RK1"), {{"F1", "10", "2"}, {"G1", "4", "5"}}, "40", "10");
+        purchaseReturn(QStringLiteral("CT1"), {{"G1", "3", "5"}}, "15", "0", QStringLiteral("RK1"));
+        // Both today, the return the later one.
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        for (const char* table : {"PJ_RK", "StockChange"})
+            exec(QStringLiteral("update %1 set Date_Time = :v0 || case when id = 'CT1' then ' 12:00:00' else ' 09:00:00' end")
+                     .arg(QLatin1String(table)),
+                 {today});
+        m_previous = SetPrintDispatch(&printer);
+    }
+    void TearDown() override
+    {
+        SetPrintDispatch(m_previous);
+        m_dm.reset();
+        ResetSessionState();
+        ReversalTest::TearDown();
+    }
+    std::unique_ptr<TF_P_RKTH> window()
+    {
+        auto w = std::make_unique<TF_P_RKTH>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QApplication::processEvents();
+        return w;
+    }
+    static QStringList column(TMyADOQuery& q, const char* field)
+    {
+        QStringList out;
+        for (q.First(); !q.Eof(); q.Next())
+            out << q.FieldByName(field).AsString();
+        return out;
+    }
+    static void clickTool(TF_P_RKTH& w, const char* name)
+    {
+        auto* b = w.findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+    }
+    // Selects the document `id` in the first view.
+    static void select(TF_P_RKTH& w, const QString& id)
+    {
+        ASSERT_TRUE(w.Query.Locate(QStringLiteral("id"), id));
+        w.Page(0).grid->SetCurrentSourceRow(w.Query.RecNo() - 1);
+    }
+
+    LabelCatcher printer;
+    yytest::MsgBoxScript boxes;
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<TDM> m_dm;
+    PrintDispatch* m_previous = nullptr;
+};
+
+TEST_F(Rkth, RegisteredAndOpensOnTodaysDocumentsInFourViews)
+{
+    Nav::RegisterPurchasingWindows();
+    ASSERT_NE(Nav::WindowRegistry::Instance().FindDocked(QStringLiteral("F_P_RKTH")), nullptr);
+    auto w = window();
+    EXPECT_EQ(w->objectName(), QStringLiteral("F_P_RKTH"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("进退货查询"));
+    auto* pages = yytest::child<QTabWidget>(w.get(), "PageControl1");
+    ASSERT_EQ(pages->count(), 4);
+    EXPECT_EQ(pages->tabText(0), QStringLiteral("进退货单查询"));
+    EXPECT_EQ(pages->tabText(3), QStringLiteral("进货分类查询"));
+    auto* wares = yytest::child<QComboBox>(w.get(), "AdvComboBox2");
+    EXPECT_EQ(wares->itemText(0), QStringLiteral("所有仓库"));
+    EXPECT_EQ(wares->count(), 3);
+    auto* staff = yytest::child<QComboBox>(w.get(), "AdvComboBox4");
+    EXPECT_EQ(staff->count(), 2); // "所有员工" and the active employee only
+
+    // Newest first; the lines of the current document, quantities as absolute values.
+    EXPECT_EQ(column(w->Query, "id"), (QStringList{QStringLiteral("CT1"), QStringLiteral("RK1")}));
+    w->Query.First();
+    EXPECT_EQ(w->Query.FieldByName("qk").AsCurrency(), C("-15"));
+    TMyADOQuery& lines = *w->Page(0).detailQuery;
+    EXPECT_EQ(column(lines, "sl"), QStringList{QStringLiteral("3.0000")});
+    select(*w, QStringLiteral("RK1"));
+    EXPECT_EQ(column(lines, "P_ID"), (QStringList{QStringLiteral("F1"), QStringLiteral("G1")}));
+    EXPECT_EQ(w->Page(0).detailNumber->text(), QStringLiteral("RK1"));
+
+    // The summary nets returns; the lines view lists every movement; the categories wait until shown.
+    TMyADOQuery& summary = *w->Page(TF_P_RKTH::Summary).query;
+    ASSERT_TRUE(summary.Locate(QStringLiteral("P_ID"), QStringLiteral("G1")));
+    EXPECT_EQ(summary.FieldByName("rksl").AsCurrency(), C("1"));
+    EXPECT_EQ(summary.FieldByName("rkje").AsCurrency(), C("5"));
+    EXPECT_EQ(summary.FieldByName("zje").AsCurrency(), C("5"));
+    EXPECT_EQ(w->Page(TF_P_RKTH::Lines).query->RecordCount(), 3);
+    EXPECT_FALSE(w->Page(TF_P_RKTH::Categories).query->Active());
+    w->ShowPage(TF_P_RKTH::Categories);
+    yytest::child<QPushButton>(w.get(), "BitBtn1")->click();
+    TMyADOQuery& cats = *w->Page(TF_P_RKTH::Categories).query;
+    ASSERT_TRUE(cats.Locate(QStringLiteral("splx"), QStringLiteral("中药")));
+    EXPECT_EQ(cats.FieldByName("jhsl").AsCurrency(), C("4"));
+    EXPECT_EQ(cats.FieldByName("thje").AsCurrency(), C("15"));
+    EXPECT_EQ(cats.FieldByName("zje").AsCurrency(), C("5"));
+
+    // 查看单据 previews the document of its kind.
+    w->ShowPage(0);
+    select(*w, QStringLiteral("CT1"));
+    QTest::keyClick(w.get(), Qt::Key_F4);
+    clickTool(*w, "SpeedButton3");
+    EXPECT_EQ(printer.documents.value(0), QStringLiteral("CT:CT1"));
+}
+
+TEST_F(Rkth, FiltersNarrowEveryView)
+{
+    auto w = window();
+    // The kind box runs the query: returns only.
+    auto* kind = yytest::child<QComboBox>(w.get(), "AdvComboBox1");
+    kind->setCurrentIndex(2);
+    emit kind->activated(2);
+    EXPECT_EQ(column(w->Query, "id"), QStringList{QStringLiteral("CT1")});
+    EXPECT_EQ(column(*w->Page(TF_P_RKTH::Lines).query, "Zt"), QStringList{QStringLiteral("3")});
+    kind->setCurrentIndex(0);
+
+    // The category is bound as one array of codes (a code with a quote in it works as any other).
+    ASSERT_TRUE(w->ChooseCategory(QStringLiteral("A'1")));
+    EXPECT_EQ(w->TypeCodes(), (QStringList{QStringLiteral("A'1"), QStringLiteral("A2")}));
+    EXPECT_EQ(w->CategoryText(), QStringLiteral("西药"));
+    EXPECT_EQ(column(*w->Page(TF_P_RKTH::Summary).query, "P_ID"), QStringList{QStringLiteral("F1")});
+    EXPECT_EQ(w->Query.RecordCount(), 2); // the documents view takes no category
+
+    // The search text: a barcode finds the goods' movements.
+    auto* search = yytest::child<QLineEdit>(w.get(), "AdvEdit1");
+    ASSERT_TRUE(w->ChooseCategory(QStringLiteral("Z9")));
+    yytest::typeText(search, QStringLiteral("6900"));
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(w->Page(TF_P_RKTH::Lines).query->RecordCount(), 2);
+    EXPECT_EQ(w->Query.RecordCount(), 0);
+
+    // The supplier lookup: Enter with one hit takes it and runs the query.
+    search->clear();
+    auto* party = yytest::child<QLineEdit>(w.get(), "AdvEditBtn2");
+    party->setFocus();
+    yytest::typeText(party, QStringLiteral("S2"));
+    QTest::keyClick(party, Qt::Key_Return);
+    EXPECT_EQ(party->text(), QStringLiteral("供货商乙"));
+    EXPECT_EQ(w->Query.RecordCount(), 0);
+    // More hits show the lookup; Down moves in it; 选中 takes the row.
+    party->clear();
+    yytest::typeText(party, QStringLiteral("S"));
+    QTest::keyClick(party, Qt::Key_Return);
+    auto* lookup = yytest::child<QWidget>(w.get(), "Panel2");
+    EXPECT_TRUE(lookup->isVisible());
+    EXPECT_EQ(w->LookupQuery.RecordCount(), 2);
+    QTest::keyClick(party, Qt::Key_Down);
+    yytest::child<QPushButton>(w.get(), "BitBtn4")->click();
+    EXPECT_FALSE(lookup->isVisible());
+    EXPECT_EQ(party->text(), QStringLiteral("供货商乙"));
+    // Blank with the lookup hidden: Enter runs the query.
+    party->clear();
+    QTest::keyClick(party, Qt::Key_Return);
+    EXPECT_EQ(w->Query.RecordCount(), 2);
+}
+
+// The four ways out of the reversal flow and its two ways through.
+TEST_F(Rkth, UnpostThroughItsDialog)
+{
+    auto w = window();
+    select(*w, QStringLiteral("RK1"));
+    {
+        // Refused for lots used since: the message under "反结账失败", the list as it was.
+        yytest::ModalScript modals;
+        modals.on("F_wx_fjz", [](QDialog* d) {
+            EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("Label3"))->text(), QStringLiteral("RK1"));
+            EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("Label6"))->text(), QStringLiteral("供货商名称："));
+            EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("Label7"))->text(), QStringLiteral("供货商甲"));
+            d->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        });
+        boxes.answer(QMessageBox::Ok);
+        clickTool(*w, "SpeedButton5");
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("反结账失败"));
+        EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("该单据中的药品已经发生过业务，不能反结账！"));
+        EXPECT_EQ(w->Query.RecordCount(), 2);
+    }
+    select(*w, QStringLiteral("CT1"));
+    {
+        // 退出 leaves everything.
+        yytest::ModalScript modals;
+        modals.on("F_wx_fjz", [](QDialog* d) { d->findChild<QPushButton*>(QStringLiteral("Button2"))->click(); });
+        clickTool(*w, "SpeedButton5");
+        EXPECT_EQ(w->Query.RecordCount(), 2);
+    }
+    {
+        yytest::ModalScript modals;
+        modals.on("F_wx_fjz", [](QDialog* d) { d->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
+        boxes.answer(QMessageBox::Ok);
+        clickTool(*w, "SpeedButton5");
+        EXPECT_EQ(boxes.texts().last(), QStringLiteral("反结账完成！"));
+        EXPECT_EQ(column(w->Query, "id"), QStringList{QStringLiteral("RK1")});
+        EXPECT_EQ(count("select count(*) from TempSheet where Zt = 3 and dj_bz = '反结帐单据:CT1'"), 1);
+    }
+    // Without right 16 the permission box comes and nothing is asked.
+    UserRights[2] = QStringLiteral("1111111111111110");
+    CurrentUserName = QStringLiteral("张三");
+    {
+        yytest::ModalScript modals;
+        modals.on("F_Popedom", [](QDialog* d) { d->accept(); });
+        clickTool(*w, "SpeedButton5");
+    }
+    EXPECT_EQ(w->Query.RecordCount(), 1);
+}
+
+TEST_F(Rkth, DeleteNeedsAReasonAndActsOnTheFirstViewFromAnyPage)
+{
+    auto w = window();
+    select(*w, QStringLiteral("CT1"));
+    w->ShowPage(TF_P_RKTH::Summary);
+    {
+        yytest::ModalScript modals;
+        modals.on("F_Delete_dj", [this](QDialog* d) {
+            EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("CT1"));
+            EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("Label8"))->text(), kWarehouse);
+            auto* ok = d->findChild<QPushButton*>(QStringLiteral("Button1"));
+            boxes.answer(QMessageBox::Ok);
+            ok->click(); // no reason yet
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(boxes.texts().value(0), QStringLiteral("请输入删除原因！"));
+            auto* memo = d->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+            memo->setPlainText(QStringLiteral("   "));
+            boxes.answer(QMessageBox::Ok);
+            ok->click(); // blanks are no reason
+            EXPECT_TRUE(d->isVisible());
+            memo->setPlainText(QStringLiteral("退错了"));
+            boxes.answer(QMessageBox::Ok);
+            ok->click();
+        });
+        clickTool(*w, "SpeedButton6");
+    }
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("删除单据完成！"));
+    EXPECT_EQ(count("select count(*) from PJ_RK where id = 'CT1'"), 0);
+    EXPECT_EQ(scalar("select Content from UseLog order by ctid desc limit 1").toString(),
+              QStringLiteral("删除单据：单号[CT1],单据总额-15元,删除原因：退错了"));
+    // Without right 17: the permission box only.
+    UserRights[2] = QStringLiteral("11111111111111110");
+    yytest::ModalScript modals;
+    modals.on("F_Popedom", [](QDialog* d) { d->accept(); });
+    clickTool(*w, "SpeedButton6");
+    EXPECT_EQ(count("select count(*) from PJ_RK where id = 'RK1'"), 1);
+}
+
+// 打印条码 on a return line offers as many labels as goods went back (not a negative count).
+TEST_F(Rkth, LabelsOfAReturnLine)
+{
+    auto w = window();
+    w->ShowPage(TF_P_RKTH::Lines);
+    TMyADOQuery& lines = *w->Page(TF_P_RKTH::Lines).query;
+    ASSERT_TRUE(lines.Locate(QStringLiteral("id"), QStringLiteral("CT1")));
+    w->Page(TF_P_RKTH::Lines).grid->SetCurrentSourceRow(lines.RecNo() - 1);
+    yytest::ModalScript modals;
+    modals.on("F_TM_Yn", [](QDialog* d) {
+        auto* count = d->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        EXPECT_EQ(count->text(), QStringLiteral("3"));
+        d->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
+    w->PrintBarcodeClick();
+    ASSERT_EQ(printer.runs.size(), 1);
+    ASSERT_EQ(printer.runs[0].lines.size(), 1);
+    EXPECT_EQ(printer.runs[0].lines[0].goodsId, QStringLiteral("G1"));
+    EXPECT_EQ(printer.runs[0].lines[0].count, 3);
+}
+
+// Lines whose quantities add up to nothing in absolute value keep the summary running.
+TEST_F(Rkth, SummaryOfZeroQuantities)
+{
+    exec("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL, Date_Time, DW_Name)"
+         " select 'RK9', 2, '商品进货', 'F1', W_Name, 2, 0, 0, 0, Date_Time, DW_Name from StockChange where id = 'RK1'"
+         " limit 1");
+    exec("update StockChange set Date_Time = '2026-12-13 10:00:00', P_ID = 'G1' where id = 'RK9'");
+    auto w = window();
+    w->SetDates(QDate(2026, 12, 13), QDate(2026, 12, 13));
+    EXPECT_TRUE(w->RunQuery());
+    TMyADOQuery& summary = *w->Page(TF_P_RKTH::Summary).query;
+    ASSERT_EQ(summary.RecordCount(), 1);
+    EXPECT_EQ(summary.FieldByName("rkje").AsCurrency(), C("0"));
+    EXPECT_EQ(boxes.shown().size(), 0);
+}
+
+} // namespace
+} // namespace reversaltest
