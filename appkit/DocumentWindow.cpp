@@ -1062,6 +1062,7 @@ void TDocumentWindow::OpenClick()
     QList<int> pages{0};
     if (m_options.kind.orderKind == 22) pages << 4;
     if (m_options.kind.orderKind == 44) pages << 5;
+    if (m_options.postedPage >= 0) pages << m_options.postedPage;
     dialog.SetPages(pages);
     dialog.SpeedButton6Click();
     if (dialog.exec() != QDialog::Accepted) return;
@@ -1080,6 +1081,10 @@ void TDocumentWindow::OpenClick()
         AdvEdit9->setFocus();
     } else if (page == 4 || page == 5) {
         if (!TakeOrder(row, id)) return;
+    } else if (page == m_options.postedPage) {
+        if (!TakeOverPosted(row, id)) return;
+        OpenLines();
+        AdvEdit9->setFocus();
     }
     DM->ADOQuery1->Close();
     DM->ADOQuery2->Close();
@@ -1129,6 +1134,27 @@ void TDocumentWindow::SheetTakenOver(const TMyADOQuery& sheet)
     SelectText(AdvComboBox2, sheet.FieldByName("Personnel_Name").AsString());
     AdvEdit7->setText(sheet.FieldByName("InvoiceNO").AsString());
     AdvEdit12->setText(sheet.FieldByName("dj_bz").AsString());
+}
+
+bool TDocumentWindow::TakeOverPosted(const TMyADOQuery& doc, const QString& id)
+{
+    // The lots of the document's lines are lots of its warehouse.
+    const QString warehouse = doc.FieldByName("W_Name").AsString();
+    if (AdvComboBox1->findText(warehouse) < 0) {
+        MsgBox::Info(QStringLiteral("单据的仓库[%1]不是您可以使用的仓库，不能打开！").arg(warehouse),
+                     QStringLiteral("打开单据失败"), this);
+        return false;
+    }
+    try {
+        m_sheet->TakeOverPosted(id);
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("打开单据失败"), this);
+        return false;
+    }
+    SelectText(AdvComboBox1, warehouse);
+    // Dated today: DateChanged moves the lines to a number of today.
+    DateTimePicker2->setDate(QDate::currentDate());
+    return true;
 }
 
 void TDocumentWindow::OrderTakenOver(const TMyADOQuery& order)

@@ -120,6 +120,9 @@ public:
         // without the save prompt, and F4 with "打开(F4)" is gone. The post right, when set, is
         // then checked with its message.
         bool parking = true;
+        // The open dialog's page of posted documents the window takes lines back from (1 purchase
+        // receipts, 2 sales); -1: none. See TakeOverPosted.
+        int postedPage = -1;
     };
 
     ~TDocumentWindow() override;
@@ -252,6 +255,12 @@ protected:
     // remark (and for an order settlement and the deposit as paid).
     virtual void SheetTakenOver(const TMyADOQuery& sheet);
     virtual void OrderTakenOver(const TMyADOQuery& order);
+    // A posted document `id` (its row `doc` on the open dialog's posted page) was chosen: the base
+    // refuses a document of a warehouse the operator does not work in, copies the ticked lines
+    // with their lots (DocumentSheet::TakeOverPosted), selects the document's warehouse, and dates
+    // the sheet today. False: nothing was taken (the operator was told). A subclass adds the
+    // header it takes from the document.
+    virtual bool TakeOverPosted(const TMyADOQuery& doc, const QString& id);
     // The sheet print's header values (the sheet report's variables).
     virtual QVariantMap PrintValues() const;
     // Label lines of the posted sheet (the base: one label per whole unit of each line).

@@ -3,6 +3,7 @@
 #include "appkit/WindowRegistry.h"
 #include "purchasing/TF_P_Purchase.h"
 #include "purchasing/TF_P_RKTH.h"
+#include "purchasing/TF_P_TH.h"
 
 namespace Nav {
 
@@ -10,6 +11,7 @@ void RegisterPurchasingWindows()
 {
     RegisterWindowClass<TF_P_Purchase>(QStringLiteral("TF_P_Purchase"), true);
     RegisterWindowClass<TF_P_RKTH>(QStringLiteral("TF_P_RKTH"), true);
+    RegisterWindowClass<TF_P_TH>(QStringLiteral("TF_P_TH"), true);
 }
 
 } // namespace Nav

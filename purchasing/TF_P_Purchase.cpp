@@ -2,7 +2,6 @@
 
 #include "appkit/WaitCursor.h"
 #include "appkit/dialogs/LotDialogs.h"
-#include "appkit/partners/TF_SelectGhs.h"
 #include "appkit/pickers/IncomingPicker.h"
 #include "core/Kinds.h"
 #include "core/auth/Rights.h"
@@ -19,7 +18,7 @@
 #include <QLineEdit>
 
 TF_P_Purchase::TF_P_Purchase(QWidget* parent)
-    : TDocumentWindow(QStringLiteral("F_P_Purchase"), QStringLiteral("药品入库单"), parent)
+    : TSupplierDocumentWindow(QStringLiteral("F_P_Purchase"), QStringLiteral("药品入库单"), parent)
 {
     DataGrid* g = DBGridEh1;
     g->AddColumn(QStringLiteral("P_ID"), QStringLiteral("药品编码"), 90).FooterText(QStringLiteral("记录数："));
@@ -49,43 +48,6 @@ TF_P_Purchase::TF_P_Purchase(QWidget* parent)
     Build(o);
 }
 
-void TF_P_Purchase::LoadSupplier(const QString& id)
-{
-    TMyADOQuery q;
-    if (id.isEmpty()) {
-        q.SQL.Add(QStringLiteral("select * from ProvideBasic where coalesce(mr, 0) <> 0 order by Provide_ID limit 1"));
-    } else {
-        q.SQL.Add(QStringLiteral("select * from ProvideBasic where Provide_ID = :id"));
-        q.Param(QStringLiteral("id"), id);
-    }
-    q.Open();
-    if (q.IsEmpty()) {
-        TDocumentWindow::LoadParty(QString());
-        return;
-    }
-    PartyId = q.FieldByName("Provide_ID").AsString();
-    AdvEdit1->setText(q.FieldByName("Provide_Name").AsString());
-    AdvEdit3->setText(q.FieldByName("Provide_Linkman").AsString());
-    AdvEdit2->setText(q.FieldByName("Provide_Tel").AsString());
-    AdvEdit14->setText(q.FieldByName("Provide_Address").AsString());
-    ShowPartyBalance(q.FieldByName("Provide_Money").AsCurrency());
-}
-
-void TF_P_Purchase::ChooseParty()
-{
-    DM->ADOQuery1->Close();
-    QString chosen;
-    {
-        TF_SelectGhs picker(this);
-        picker.SpeedButton6Click();
-        if (picker.exec() == QDialog::Accepted) chosen = DM->ADOQuery1->FieldByName("Provide_ID").AsString();
-    }
-    DM->ADOQuery1->Close();
-    if (chosen.isEmpty()) return;
-    LoadSupplier(chosen);
-    AdvComboBox1->setFocus();
-}
-
 void TF_P_Purchase::AddGoods()
 {
     for (TDMDataset* d : {&DM->ADOspxx, &DM->ADOQuery1, &DM->ADOQuery2, &DM->ADOQuery3, &DM->ADOSpmx})
@@ -93,30 +55,13 @@ void TF_P_Purchase::AddGoods()
     TF_SelectSP picker(this);
     picker.SheetId = Sheet().Number();
     picker.SupplierId = PartyId;
-    if (!AdvEdit1->text().isEmpty())
-        picker.setWindowTitle(picker.windowTitle() + QStringLiteral("(供货商：") + AdvEdit1->text() + QLatin1Char(')'));
+    AddSupplierToPicker(picker);
     picker.SetPriceReadOnly(!HasRight(Right::Purchase_ReceiptPrice));
     picker.SpeedButton6Click();
     GoodsPicking::OpenBasket(*DM->ADOQuery1, Sheet().Number());
     picker.BasketOpened();
-    TMyADOQuery& history = *DM->ADOQuery3;
-    history.SQL.Clear();
-    history.SQL.Add(QStringLiteral("select * from p_S_GHSSP(:dw_name, :zt)"));
-    history.Param(QStringLiteral("dw_name"), AdvEdit1->text()).Param(QStringLiteral("zt"), 2);
-    history.Open();
-    picker.PartnerHistoryOpened();
+    OpenSupplierHistory(picker, int(StockMovementKind::PurchaseReceipt));
     picker.exec();
-}
-
-bool TF_P_Purchase::CheckSheet()
-{
-    // The supplier's name as it is stored now.
-    TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select Provide_Name from ProvideBasic where Provide_ID = :id"));
-    q.Param(QStringLiteral("id"), PartyId);
-    q.Open();
-    if (!q.IsEmpty()) AdvEdit1->setText(q.FieldByName("Provide_Name").AsString());
-    return true;
 }
 
 bool TF_P_Purchase::PostSheet()
@@ -162,7 +107,7 @@ bool TF_P_Purchase::PostSheet()
 
 QVariantMap TF_P_Purchase::PrintValues() const
 {
-    QVariantMap v = TDocumentWindow::PrintValues();
+    QVariantMap v = TSupplierDocumentWindow::PrintValues();
     const docs::SheetAmounts& a = Amounts();
     v.insert(QStringLiteral("供货商"), AdvEdit1->text());
     v.insert(QStringLiteral("联系人"), AdvEdit3->text());
@@ -177,13 +122,7 @@ QVariantMap TF_P_Purchase::PrintValues() const
     v.insert(QStringLiteral("预付款扣除"),
              a.deduction != Currency() ? QString(QStringLiteral("预付款扣除：") + AdvEdit13->text()) : QString());
     // The supplier's balance after this receipt.
-    Currency b = Currency::Parse(AdvEdit4->text()).value_or(Currency());
-    if (BalanceLabel->text() != QStringLiteral("我方欠款：")) b = -b;
-    b += a.owed;
-    b += a.deduction;
-    const QString balance = b > Currency() ? QString(QStringLiteral("我方欠款：") + b.ToString(2))
-                                           : QString(QStringLiteral("我方预付：") + (-b).ToString(2));
-    v.insert(QStringLiteral("供货商欠款"), balance);
+    v.insert(QStringLiteral("供货商欠款"), BalanceText(ShownBalance() + a.owed + a.deduction));
     v.insert(QStringLiteral("结算方式"), AdvComboBox3->currentText());
     return v;
 }

@@ -194,6 +194,7 @@ void DocumentSheet::LinesChanged(int lineCount)
     if (lineCount > 0) return;
     m_tempId.clear();
     m_orderId.clear();
+    m_sourceId.clear();
 }
 
 void DocumentSheet::AddLine(const DocLine& line)
@@ -286,6 +287,22 @@ void DocumentSheet::TakeOverOrder(const QString& orderId)
     m_orderId = orderId;
 }
 
+void DocumentSheet::TakeOverPosted(const QString& docId)
+{
+    InTransaction([&] {
+        Exec(QStringLiteral("delete from T_Table where id = :id"), {{"id", m_number}});
+        Exec(QStringLiteral(
+                 "insert into T_Table (id, P_ID, sl, dj, U_Name, bz, T_P_Unit, T_P_Tm, Useful_Life, dzl, SC_Date, ph,"
+                 " t_id)"
+                 " select :id, o.P_ID, least(abs(o.T_SL), abs(o.SL)), o.DJ, :u, coalesce(o.bz, '') || :src || ';',"
+                 " o.T_P_Unit, o.T_P_Tm, o.Useful_Life, coalesce(o.dzl, 1), o.SC_Date, o.Ph, coalesce(o.Lot_ID, 0)"
+                 " from T_OpenTempSP o where o.id = :src and o.U_Name = :u and o.Select_zt = 1"
+                 " and coalesce(o.T_SL, 0) <> 0 order by o.Auto_ID"),
+             {{"id", m_number}, {"u", m_user}, {"src", docId}});
+    });
+    m_sourceId = docId;
+}
+
 QString DocumentSheet::Park(const SheetHeader& h, const QDateTime& at)
 {
     ParkedSheet s;
@@ -318,6 +335,7 @@ void DocumentSheet::NextSheet(const QDate& today, bool numberUsed)
     DiscardLines();
     m_tempId.clear();
     m_orderId.clear();
+    m_sourceId.clear();
     if (numberUsed || today != m_date || m_number.isEmpty())
         Start(today);
 }
@@ -350,10 +368,10 @@ void PrepareTakeOver(const QString& user, const QString& id, TakeOverSource sour
             sql = QStringLiteral(
                 "insert into T_OpenTempSP (id, P_ID, T_P_Unit, T_P_Tm, SL, DJ, dzl, W_Name, WX_ZT,"
                 " Personnel_Name, Provide_id, Provide_Name, Date_Time, InvoiceNO, zt, SaveZT, bz, U_Name,"
-                " Useful_Life, Chain_ID, JhRQ, YFJE, Settlement, T_SL, dj_bz, Select_zt, SC_Date, Ph)"
+                " Useful_Life, Chain_ID, JhRQ, YFJE, Settlement, T_SL, dj_bz, Select_zt, SC_Date, Ph, Lot_ID)"
                 " select m.id, m.P_ID, m.T_P_Unit, m.T_P_Tm, m.Sl, m.Dj, coalesce(m.dzl, 1), m.W_Name, m.wx_zt,"
                 " m.Personnel_Name, m.DW_ID, m.DW_Name, m.Date_Time, m.InvoiceNO, m.Zt, 0, m.bz, :u,"
-                " m.Useful_Life, m.Chain_ID, '', 0, m.Settlement, m.Sl, '', 1, m.SC_Date, m.ph"
+                " m.Useful_Life, m.Chain_ID, '', 0, m.Settlement, m.Sl, '', 1, m.SC_Date, m.ph, m.Auto_ID"
                 " from StockChange m where m.id = :id order by m.Auto_ID");
             break;
         }

@@ -139,6 +139,9 @@ public:
     const QString& OrderId() const { return m_orderId; }
     void SetTempId(const QString& id) { m_tempId = id; }
     void SetOrderId(const QString& id) { m_orderId = id; }
+    // The posted document the lines were taken from (a return's receipt or sale); it clears like
+    // the pending sheet.
+    const QString& SourceId() const { return m_sourceId; }
 
     // A new sheet of that day with a fresh number. Throws on failure.
     void Start(const QDate& day);
@@ -172,6 +175,11 @@ public:
     void TakeOverSheet(const QString& sheetId);
     // The same from order `orderId`; OrderId := orderId.
     void TakeOverOrder(const QString& orderId);
+    // The ticked lines of the operator's working copy of posted document `docId` replace the
+    // staged lines (one transaction): each keeps the movement row it came from as its lot (t_id),
+    // takes at most the quantity the document moved, and gets docId + ";" after its remark;
+    // SourceId := docId.
+    void TakeOverPosted(const QString& docId);
 
     // Parks the staged lines as a pending sheet of the window's kind (p_SaveTemp) in one
     // transaction: the order the lines came from gives up the quantities taken (it stays open
@@ -193,6 +201,7 @@ private:
     QDate m_date;
     QString m_tempId;
     QString m_orderId;
+    QString m_sourceId;
 };
 
 // Why a whole-sheet discount rate is refused ("折扣率不能大于1！", "折扣率不能小于0！"); empty for
@@ -210,7 +219,7 @@ enum class TakeOverSource {
 
 // Fills `user`'s working copy T_OpenTempSP with the lines of document `id` (lines with a quantity,
 // every one ticked, the quantity to take = the line's quantity); the user's earlier copy goes
-// first. One transaction.
+// first. One transaction. A posted document's lines keep their movement row's Auto_ID (Lot_ID).
 void PrepareTakeOver(const QString& user, const QString& id, TakeOverSource source);
 // The working copy's lines of `id` with their goods: Auto_ID, id, P_ID, P_Name, T_P_Unit, P_Unit,
 // T_P_Tm, SL, DJ, dzl, Select_zt, U_Name, t_sl, zje (dj*t_sl*dzl), P_type, SC_Date, ph, P_Address,

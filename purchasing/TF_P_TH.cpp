@@ -1,0 +1,279 @@
+#include "purchasing/TF_P_TH.h"
+
+#include "appkit/WaitCursor.h"
+#include "appkit/dialogs/LotDialogs.h"
+#include "appkit/pickers/LineDialogs.h"
+#include "appkit/pickers/OutgoingPickers.h"
+#include "core/Kinds.h"
+#include "core/auth/Rights.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/dm/Globals.h"
+#include "core/dm/TDM.h"
+#include "core/stock/GoodsPicking.h"
+#include "platform/MsgBox.h"
+#include "platform/widgets/DataGrid.h"
+#include "purchasing/ReturnPosting.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+TF_P_TH::TF_P_TH(QWidget* parent)
+    : TSupplierDocumentWindow(QStringLiteral("F_P_TH"), QStringLiteral("药品采购退货"), parent)
+{
+    DataGrid* g = DBGridEh1;
+    g->AddColumn(QStringLiteral("P_ID"), QStringLiteral("药品编码"), 90).FooterText(QStringLiteral("记录数："));
+    g->AddColumn(QStringLiteral("P_Name"), QStringLiteral("药品名称"), 150).FooterCount();
+    g->AddColumn(QStringLiteral("T_P_Unit"), QStringLiteral("单位"), 50);
+    g->AddColumn(QStringLiteral("ph"), QStringLiteral("批号"), 80);
+    g->AddColumn(QStringLiteral("Useful_Life"), QStringLiteral("有效期"), 90);
+    g->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money).Editable();
+    g->AddColumn(QStringLiteral("sl"), QStringLiteral("数量"), 60, ColumnKind::Number).Editable().FooterSum();
+    g->AddColumn(QStringLiteral("zje"), QStringLiteral("总金额"), 80, ColumnKind::Money).FooterSum();
+    g->AddColumn(QStringLiteral("P_Address"), QStringLiteral("生产厂商"), 150);
+    g->AddColumn(QStringLiteral("bz"), QStringLiteral("备注"), 100).Editable();
+
+    Options o;
+    o.kind.prefix = DocPrefix::PurchaseReturn;
+    o.kind.numberKind = int(StockMovementKind::PurchaseReturn);
+    o.kind.sheetKind = int(SheetKind::PendingPurchaseReturn);
+    o.dueCaption = QStringLiteral("本单应收金额：");
+    o.paidCaption = QStringLiteral("本单实收金额：");
+    o.discountCaption = QStringLiteral("本单优惠金额：");
+    o.owedCaption = QStringLiteral("本单欠款金额：");
+    o.rules.paidFollowsDue = true;
+    o.rules.deduction = false;
+    o.priceRight = Right::Purchase_ReturnPrice;
+    o.dateRight = Right::Purchase_DateChange;
+    o.postRight = Right::Purchase_ReturnSave;
+    o.openSheetRight = Right::Purchase_ReturnPendingOpen;
+    o.closeQuestion = QStringLiteral("有商品正在退货是否确认要退出?");
+    o.printKind = DocPrefix::PurchaseReturn;
+    o.sheetReport = QStringLiteral("thd");
+    o.labels = false;
+    o.postedPage = 1; // purchase receipts
+    Build(o);
+}
+
+QString TF_P_TH::ThId() const
+{
+    return const_cast<TF_P_TH*>(this)->Sheet().SourceId();
+}
+
+// ---- Lines ------------------------------------------------------------------------------------
+
+void TF_P_TH::AddGoods()
+{
+    const QString warehouse = AdvComboBox1->currentText();
+    if (warehouse.isEmpty()) {
+        MsgBox::Info(QStringLiteral("请先选择仓库！"), QStringLiteral("系统信息"), this);
+        AdvComboBox1->setFocus();
+        return;
+    }
+    for (TDMDataset* d : {&DM->ADOspxx, &DM->ADOQuery1, &DM->ADOQuery2, &DM->ADOQuery3})
+        (*d)->Close();
+    TF_SelectSP1 picker(this);
+    picker.setWindowTitle(QStringLiteral("选择药品 当前仓库(") + warehouse + QLatin1Char(')'));
+    AddSupplierToPicker(picker);
+    picker.ShowPartnerPage();
+    picker.SupplierId = PartyId;
+    picker.SheetId = Sheet().Number();
+    picker.WarehouseName = warehouse;
+    picker.SetPriceReadOnly(!HasRight(Right::Purchase_ReturnPrice));
+    picker.SpeedButton6Click();
+    GoodsPicking::OpenBasket(*DM->ADOQuery1, Sheet().Number());
+    picker.BasketOpened();
+    OpenSupplierHistory(picker, int(StockMovementKind::PurchaseReturn));
+    picker.exec();
+}
+
+bool TF_P_TH::PrepareDialog(TF_Temp_Sl_1& dialog, const TMyADOQuery& row, bool keepsLots)
+{
+    const QString warehouse = AdvComboBox1->currentText();
+    dialog.SetGoods(row.FieldByName("P_ID").AsString(), row.FieldByName("P_Name").AsString(),
+                    row.FieldByName("P_Type").AsString(), row.FieldByName("P_Address").AsString());
+    dialog.PriceLabel->setText(QStringLiteral("退货单价："));
+    dialog.QuantityLabel->setText(QStringLiteral("退货数量："));
+    dialog.DiscountLabel->setText(QStringLiteral("退货折扣："));
+    dialog.DiscountEdit->setEnabled(false);
+    dialog.AddPriceItem(QStringLiteral("计划进价1："), row.FieldByName("P_PurchasePrice1").AsCurrency());
+    dialog.AddPriceItem(QStringLiteral("计划进价2："), row.FieldByName("P_PurchasePrice2").AsCurrency());
+    dialog.AddPriceItem(QStringLiteral("计划进价3："), row.FieldByName("P_PurchasePrice3").AsCurrency());
+    dialog.PriceEdit->setEnabled(HasRight(Right::Purchase_ReturnPrice));
+    if (!keepsLots) {
+        dialog.HideLots();
+        return true;
+    }
+    dialog.LotCaption->setText(QStringLiteral("该商品库存情况(") + warehouse + QLatin1Char(')'));
+    GoodsPicking::OpenLots(*DM->ADOTemp, GoodsPicking::LotSource::OpenLots, row.FieldByName("P_ID").AsString(),
+                           warehouse);
+    dialog.ShowLots();
+    return true;
+}
+
+namespace {
+
+bool KeepsLots(const TMyADOQuery& row)
+{
+    return row.FieldByName("PH_YN").AsInteger() != 0 || row.FieldByName("P_Useful_Life").AsInteger() != 0;
+}
+
+} // namespace
+
+std::optional<docs::DocLine> TF_P_TH::LineFromBarcode(const TMyADOQuery& goods)
+{
+    if (AdvComboBox1->currentText().isEmpty()) {
+        MsgBox::Info(QStringLiteral("请先选择仓库！"), QStringLiteral("系统信息"), this);
+        AdvEdit16->clear();
+        AdvComboBox1->setFocus();
+        return std::nullopt;
+    }
+    DM->ADOTemp->Close();
+    TF_Temp_Sl_1 dialog(this);
+    PrepareDialog(dialog, goods, KeepsLots(goods));
+    dialog.SetPrice(goods.FieldByName("Lately_PurchasePrice").AsCurrency());
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    docs::DocLine l;
+    l.P_ID = goods.FieldByName("P_ID").AsString();
+    l.sl = dialog.Quantity();
+    l.dj = dialog.Price();
+    l.dzl = Currency::FromInt(1);
+    l.bz = dialog.Remark();
+    l.T_P_Unit = goods.FieldByName("P_Unit").AsString();
+    l.T_P_Tm = goods.FieldByName("P_Tm").AsString();
+    l.ph = dialog.Batch();
+    if (dialog.LotsShown()) {
+        l.Useful_Life = dialog.ExpiryText();
+        l.SC_Date = dialog.LotProductionDate;
+        l.t_id = dialog.LotAutoId;
+    }
+    return l;
+}
+
+bool TF_P_TH::EditLine(const TMyADOQuery& line)
+{
+    DM->ADOTemp->Close();
+    TF_Temp_Sl_1 dialog(this);
+    PrepareDialog(dialog, line, KeepsLots(line));
+    dialog.SetPrice(line.FieldByName("dj").AsCurrency());
+    dialog.SetQuantity(line.FieldByName("sl").AsCurrency());
+    dialog.RemarkEdit->setText(line.FieldByName("bz").AsString());
+    if (dialog.LotsShown()) {
+        // On the line's own lot, else the first lot of its batch.
+        TMyADOQuery& lots = *DM->ADOTemp;
+        const int id = lots.FieldIndex("Auto_ID");
+        const int ph = lots.FieldIndex("ph");
+        int row = -1;
+        for (int r = 0; r < lots.RawRowCount(); ++r) {
+            if (id >= 0 && lots.RawValue(r, id).toInt() == line.FieldByName("t_id").AsInteger()) {
+                row = r;
+                break;
+            }
+            if (row < 0 && ph >= 0 && lots.RawValue(r, ph).toString() == line.FieldByName("ph").AsString()) row = r;
+        }
+        if (row >= 0) dialog.DBGridEh1->SetCurrentSourceRow(row);
+    }
+    if (dialog.exec() != QDialog::Accepted) return false;
+    docs::LineChange c;
+    c.dj = dialog.Price();
+    c.sl = dialog.Quantity();
+    c.bz = dialog.Remark();
+    if (dialog.LotsShown()) {
+        c.usefulLife = dialog.ExpiryText();
+        c.ph = dialog.Batch();
+        c.lotId = dialog.LotAutoId;
+        c.scDate = dialog.LotProductionDate;
+    }
+    try {
+        Sheet().ChangeLine(line.FieldByName("Auto_ID").AsInteger(), c);
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return false;
+    }
+    return true;
+}
+
+QList<QPair<QString, Currency>> TF_P_TH::PriceRows(const TMyADOQuery& line)
+{
+    return {{QStringLiteral("计划进价1"), line.FieldByName("P_PurchasePrice1").AsCurrency()},
+            {QStringLiteral("计划进价2"), line.FieldByName("P_PurchasePrice2").AsCurrency()},
+            {QStringLiteral("计划进价3"), line.FieldByName("P_PurchasePrice3").AsCurrency()}};
+}
+
+bool TF_P_TH::TakeOverPosted(const TMyADOQuery& doc, const QString& id)
+{
+    if (!TSupplierDocumentWindow::TakeOverPosted(doc, id)) return false;
+    LoadSupplier(doc.FieldByName("Provide_id").AsString());
+    AdvEdit12->setText(QStringLiteral("采购单：") + id);
+    return true;
+}
+
+// ---- Save -------------------------------------------------------------------------------------
+
+bool TF_P_TH::CheckSheet()
+{
+    if (Amounts().owed < Currency()) {
+        MsgBox::Info(QStringLiteral("欠款金额不能为负数，请调整后再保存！"), QStringLiteral("系统信息"), this);
+        AdvEdit9->setFocus();
+        return false;
+    }
+    return TSupplierDocumentWindow::CheckSheet();
+}
+
+bool TF_P_TH::PostSheet()
+{
+    const docs::SheetAmounts& a = Amounts();
+    const docs::SheetHeader h = Header();
+    purchasing::ReturnHeader r;
+    r.id = Sheet().Number();
+    r.date = Sheet().Date();
+    r.SupplierId = h.partyId;
+    r.SupplierName = h.partyName;
+    r.W_Name = h.warehouse;
+    r.Personnel_Name = h.employee;
+    r.Settlement = h.settlement;
+    r.InvoiceNO = h.invoice;
+    r.bz = h.remark;
+    r.total = a.due;
+    r.received = a.paid;
+    r.discount = a.discount;
+    r.TempId = Sheet().TempId();
+    r.ThId = Sheet().SourceId();
+    purchasing::ReturnPosting posting(r, purchasing::ReturnSettings::Current(),
+                                      [this](const QString& text) { return MsgBox::YesNo(text, QStringLiteral("系统提示"), this); });
+    // Manual costs are asked before the posting's transaction begins.
+    posting.SetManualCostCallback([this](const docs::ManualCostRequest& q) {
+        return TF_Cbj::Ask(q.P_ID, q.P_Name, q.P_Unit, q.P_Type, q.preset, this);
+    });
+    docs::PostingOutcome outcome;
+    {
+        WaitCursor wait;
+        outcome = posting.Post();
+    }
+    if (!outcome.Ok()) {
+        if (!outcome.message.isEmpty()) MsgBox::Info(outcome.message, outcome.Title(), this);
+        return false;
+    }
+    return true;
+}
+
+QVariantMap TF_P_TH::PrintValues() const
+{
+    QVariantMap v = TSupplierDocumentWindow::PrintValues();
+    const docs::SheetAmounts& a = Amounts();
+    v.insert(QStringLiteral("供货商"), AdvEdit1->text());
+    v.insert(QStringLiteral("联系人"), AdvEdit3->text());
+    v.insert(QStringLiteral("联系电话"), AdvEdit2->text());
+    v.insert(QStringLiteral("联系地址"), AdvEdit14->text());
+    v.insert(QStringLiteral("出货仓库"), AdvComboBox1->currentText());
+    v.insert(QStringLiteral("应收金额"), AdvEdit8->text());
+    v.insert(QStringLiteral("实收金额"), AdvEdit9->text());
+    v.insert(QStringLiteral("优惠金额"), AdvEdit10->text());
+    v.insert(QStringLiteral("欠款金额"), AdvEdit11->text());
+    v.insert(QStringLiteral("发票号"), AdvEdit7->text());
+    v.insert(QStringLiteral("结算方式"), AdvComboBox3->currentText());
+    // The supplier's balance after this return: what stays owed back comes off it.
+    v.insert(QStringLiteral("供货商欠款"), BalanceText(ShownBalance() - a.owed));
+    return v;
+}

@@ -1,0 +1,263 @@
+// The purchase return window driven with keys: its registration and captions, a batch line by
+// barcode with the warehouse's lot, the negative outstanding amount refused before the save prompt,
+// and a posted receipt taken back (its warehouse, its lots, at most what was received) and posted
+// with the supplier's balance on the print.
+
+#include "appkit/PrintDispatch.h"
+#include "appkit/WindowRegistry.h"
+#include "appkit/docs/TF_Hint.h"
+#include "appkit/docs/TF_OpenTempSheet.h"
+#include "appkit/pickers/LineDialogs.h"
+#include "core/dm/Globals.h"
+#include "core/dm/TDM.h"
+#include "platform/AppHome.h"
+#include "platform/widgets/DataGrid.h"
+#include "purchasing/PurchasingWindows.h"
+#include "purchasing/ReceiptPosting.h"
+#include "purchasing/TF_P_TH.h"
+#include "tests/harness/DbTest.h"
+#include "tests/harness/ModalScript.h"
+#include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/Typing.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+void press(QWidget* dialog, Qt::Key k)
+{
+    QApplication::setActiveWindow(dialog);
+    QTest::keyClick(dialog, k);
+}
+
+// Keeps what the window hands to the printer.
+struct CapturedPrints : PrintDispatch {
+    QList<SheetPrint> sheets;
+    PrintResult PrintDocument(const QString&, const QString&, PrintMode, QWidget*) override { return PrintResult::Printed; }
+    PrintResult PrintSheet(const SheetPrint& s, QWidget*) override
+    {
+        sheets << s;
+        return PrintResult::Printed;
+    }
+    PrintResult PrintLabels(const LabelRun&, QWidget*) override { return PrintResult::Printed; }
+    PrintResult OpenReportDesigner(const QString&, QWidget*) override { return PrintResult::Printed; }
+};
+
+class Return : public yytest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        ASSERT_TRUE(m_home.isValid());
+        AppHome::SetPath(m_home.path());
+        m_dm = std::make_unique<TDM>();
+        ResetSessionState();
+        CurrentUserName = QStringLiteral("admin");
+        CurrentUserCode = QStringLiteral("01");
+        UserWareList = {QStringLiteral("总仓"), QStringLiteral("分仓")};
+        AmountDecimals = 2;
+        AllowNegativeStock = false;
+        // N1 plain, B1 batch goods.
+        exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Type, P_Address, PH_YN, P_Useful_Life,"
+                            " Kc_SP, P_StopUse, P_Tm, Lately_PurchasePrice, P_PurchasePrice1, P_PurchasePrice2,"
+                            " P_PurchasePrice3, P_Costing) values"
+                            " ('N1', 'N1', '盒', '10片', '某厂', 0, 0, 0, 0, '6901', 3, 4.1, 4.2, 4.3, '加权平均法'),"
+                            " ('B1', 'B1', '盒', '10片', '某厂', 1, 730, 0, 0, '6902', 3, 4.1, 4.2, 4.3, '加权平均法')"));
+        exec(QStringLiteral("insert into ProvideBasic (Provide_id, Provide_Name, Provide_Linkman, Provide_Tel,"
+                            " Provide_Address, Provide_Stop, Provide_Money, mr) values"
+                            " ('S01', '默认供货商', '赵六', '123', '某路', 0, 0, 1),"
+                            " ('S02', '进货供货商', '钱七', '456', '某街', 0, 200, 0)"));
+        exec(QStringLiteral("insert into PersonnelBasic (Personnel_ID, Personnel_Name, Personnel_Stop) values ('01', '王五', 0)"));
+        exec(QStringLiteral("insert into Settlement (Settlement) values ('现金')"));
+        m_previous = SetPrintDispatch(&prints);
+    }
+    void TearDown() override
+    {
+        SetPrintDispatch(m_previous);
+        m_dm.reset();
+        ResetSessionState();
+        DbTest::TearDown();
+    }
+    std::unique_ptr<TF_P_TH> window()
+    {
+        auto w = std::make_unique<TF_P_TH>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        w->AdvEdit16->setFocus();
+        QApplication::processEvents();
+        return w;
+    }
+    static void key(Qt::Key k, QWidget* fallback)
+    {
+        QWidget* f = QApplication::focusWidget();
+        QTest::keyClick(f ? f : fallback, k);
+    }
+    static void retype(QLineEdit* e, const QString& text)
+    {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        yytest::typeText(e, text);
+    }
+    // A receipt of `sl` B1 at 10 from S02 into 分仓, batch "P1", posted; returns its number.
+    QString receipt(const char* sl)
+    {
+        const QString id = QStringLiteral("RK20261201-0001");
+        docs::DocLine l;
+        l.P_ID = QStringLiteral("B1");
+        l.sl = Currency::FromString(QString::fromLatin1(sl));
+        l.dj = Currency::FromInt(10);
+        l.T_P_Unit = QStringLiteral("盒");
+        l.ph = QStringLiteral("P1");
+        l.Useful_Life = QStringLiteral("2028-01-31");
+        docs::StageLine(id, CurrentUserName, l);
+        purchasing::ReceiptHeader h;
+        h.id = id;
+        h.date = QDate(2026, 12, 1);
+        h.SupplierId = QStringLiteral("S02");
+        h.SupplierName = QStringLiteral("进货供货商");
+        h.W_Name = QStringLiteral("分仓");
+        h.Personnel_Name = QStringLiteral("王五");
+        h.Settlement = QStringLiteral("现金");
+        h.due = l.sl * l.dj;
+        EXPECT_TRUE(purchasing::ReceiptPosting(h).Post().Ok());
+        return id;
+    }
+
+    yytest::MsgBoxScript boxes;
+    CapturedPrints prints;
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<TDM> m_dm;
+    PrintDispatch* m_previous = nullptr;
+};
+
+TEST_F(Return, OpensAsThePurchaseReturnAndIsRegistered)
+{
+    Nav::RegisterPurchasingWindows();
+    EXPECT_TRUE(Nav::IsWindowRegistered(QStringLiteral("TF_P_TH")));
+    auto w = window();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("药品采购退货"));
+    EXPECT_EQ(w->objectName(), QStringLiteral("F_P_TH"));
+    EXPECT_EQ(w->SupplierId(), QStringLiteral("S01"));
+    EXPECT_EQ(w->AdvEdit6->text(),
+              QStringLiteral("CT") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("01-0001"));
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("DueLabel"))->text(), QStringLiteral("本单应收金额："));
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("OwedLabel"))->text(), QStringLiteral("本单欠款金额："));
+    EXPECT_FALSE(w->CheckBox4->isVisible()) << "a return prints no labels";
+    EXPECT_FALSE(w->CheckBox3->isVisible()) << "nor deducts a prepayment";
+}
+
+// A batch goods scanned: the line dialog lists the warehouse's lots and the line keeps the chosen
+// one; received plus discount above the total is refused before the save prompt.
+TEST_F(Return, BarcodeLineTakesItsLotAndANegativeOutstandingIsRefused)
+{
+    receipt("10");
+    auto w = window();
+    const QString sheet = w->Sheet().Number();
+    w->AdvComboBox1->setCurrentText(QStringLiteral("分仓"));
+    const int lot = scalar(QStringLiteral("select Auto_ID from StockChange where id = 'RK20261201-0001'")).toInt();
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Temp_Sl_1"), [](QWidget* d) {
+        auto* dlg = static_cast<TF_Temp_Sl_1*>(d);
+        EXPECT_TRUE(dlg->LotsShown());
+        EXPECT_EQ(dlg->LotCaption->text(), QStringLiteral("该商品库存情况(分仓)"));
+        EXPECT_EQ(dlg->PriceLabel->text(), QStringLiteral("退货单价："));
+        EXPECT_FALSE(dlg->DiscountEdit->isEnabled());
+        retype(dlg->QuantityEdit, QStringLiteral("4"));
+        QTest::keyClick(dlg, Qt::Key_F5);
+    });
+    key(Qt::Key_F2, w.get());
+    yytest::typeText(w->AdvEdit16, QStringLiteral("6902"));
+    QTest::keyClick(w->AdvEdit16, Qt::Key_Return);
+    EXPECT_EQ(modal.pending(), 0);
+    auto l = open(QStringLiteral("select t_id, ph, sl, dj from T_Table where id = :v0"), {sheet});
+    ASSERT_EQ(l->RecordCount(), 1);
+    EXPECT_EQ(l->FieldByName("t_id").AsInteger(), lot);
+    EXPECT_EQ(l->FieldByName("ph").AsString(), QStringLiteral("P1"));
+    EXPECT_EQ(w->AdvEdit8->text(), QStringLiteral("40.00")) << "4 at the last purchase price, 10";
+    EXPECT_EQ(w->AdvEdit9->text(), QStringLiteral("40.00")) << "the received amount follows the total";
+
+    w->AdvComboBox2->setCurrentIndex(0);
+    w->AdvComboBox3->setCurrentIndex(0);
+    retype(w->AdvEdit10, QStringLiteral("1"));
+    EXPECT_EQ(w->AdvEdit11->text(), QStringLiteral("-1.00"));
+    boxes.answer(QMessageBox::Ok);
+    key(Qt::Key_F5, w.get());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("欠款金额不能为负数，请调整后再保存！")});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_RK where Dj_zt = 2")).toInt(), 0);
+    boxes.answer(QMessageBox::Yes);
+    w->close();
+}
+
+// F4, page "进货单": the receipt's lines come back with their lots and its warehouse, dated today;
+// posting marks the receipt, empties its lot and prints the supplier's balance after the return.
+TEST_F(Return, AReceiptTakenBackAndPosted)
+{
+    const QString rk = receipt("10");   // S02 owes 200 + 100 = 300
+    const int lot = scalar(QStringLiteral("select Auto_ID from StockChange where id = :v0"), {rk}).toInt();
+    auto w = window();
+    w->AdvComboBox1->setCurrentText(QStringLiteral("总仓"));
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_OpenTempSheet"), [](QWidget* d) {
+        auto* open = static_cast<TF_OpenTempSheet*>(d);
+        EXPECT_TRUE(open->PageShown(1));
+        open->PageControl1->setCurrentIndex(1);
+        EXPECT_EQ(open->Grids[1]->RowCount(), 1);
+        press(open, Qt::Key_F3);
+    });
+    modal.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { press(d, Qt::Key_F5); });
+    key(Qt::Key_F4, w.get());
+    EXPECT_EQ(modal.pending(), 0);
+    const QString sheet = w->Sheet().Number();
+    EXPECT_TRUE(sheet.startsWith(QStringLiteral("CT") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+    EXPECT_EQ(w->ThId(), rk);
+    EXPECT_EQ(w->SupplierId(), QStringLiteral("S02"));
+    EXPECT_EQ(w->AdvComboBox1->currentText(), QStringLiteral("分仓")) << "the lots are the receipt's warehouse's";
+    EXPECT_FALSE(w->AdvComboBox1->isEnabled());
+    EXPECT_EQ(w->AdvEdit12->text(), QStringLiteral("采购单：") + rk);
+    EXPECT_EQ(w->AdvEdit4->text(), QStringLiteral("300.00"));
+    auto l = open(QStringLiteral("select t_id, sl, bz from T_Table where id = :v0"), {sheet});
+    ASSERT_EQ(l->RecordCount(), 1);
+    EXPECT_EQ(l->FieldByName("t_id").AsInteger(), lot);
+    EXPECT_EQ(l->FieldByName("sl").AsCurrency(), Currency::FromInt(10));
+    EXPECT_EQ(l->FieldByName("bz").AsString(), rk + QStringLiteral(";"));
+
+    // Nothing received: the whole 100 stays owed back.
+    w->AdvComboBox2->setCurrentIndex(0);
+    w->AdvComboBox3->setCurrentIndex(0);
+    retype(w->AdvEdit9, QStringLiteral("0"));
+    EXPECT_EQ(w->AdvEdit11->text(), QStringLiteral("100.00"));
+    w->CheckBox2->setChecked(true);
+    modal.on(QStringLiteral("F_Hint"), [](QWidget* d) {
+        auto* hint = static_cast<TF_Hint*>(d);
+        QTest::mouseClick(hint->RadioButton2, Qt::LeftButton, {}, QPoint(6, hint->RadioButton2->height() / 2));
+        press(hint, Qt::Key_F5);
+    });
+    key(Qt::Key_F5, w.get());
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select Dj_zt from PJ_RK where id = :v0"), {sheet}).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select th_zt from PJ_RK where id = :v0"), {rk}).toInt(), 1);
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select T_SL from StockChange where Auto_ID = :v0"), {lot})),
+              Currency());
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select Provide_Money from ProvideBasic where Provide_id = 'S02'"))),
+              Currency::FromInt(200));
+    ASSERT_EQ(prints.sheets.size(), 1);
+    EXPECT_EQ(prints.sheets[0].report, QStringLiteral("thd"));
+    EXPECT_EQ(prints.sheets[0].values.value(QStringLiteral("供货商欠款")).toString(), QStringLiteral("我方欠款：200.00"));
+    EXPECT_EQ(prints.sheets[0].values.value(QStringLiteral("出货仓库")).toString(), QStringLiteral("分仓"));
+    EXPECT_NE(w->Sheet().Number(), sheet);
+    EXPECT_TRUE(w->ThId().isEmpty());
+}
+
+} // namespace
