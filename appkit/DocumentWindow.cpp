@@ -1064,6 +1064,7 @@ void TDocumentWindow::OpenClick()
     if (m_options.kind.orderKind == 44) pages << 5;
     if (m_options.postedPage >= 0) pages << m_options.postedPage;
     dialog.SetPages(pages);
+    PrepareOpenSheet(dialog);
     dialog.SpeedButton6Click();
     if (dialog.exec() != QDialog::Accepted) return;
     const int page = dialog.ChosenPage();

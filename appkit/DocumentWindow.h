@@ -261,6 +261,8 @@ protected:
     // the sheet today. False: nothing was taken (the operator was told). A subclass adds the
     // header it takes from the document.
     virtual bool TakeOverPosted(const TMyADOQuery& doc, const QString& id);
+    // The open-sheet dialog before its first query (captions of the window's party, ...).
+    virtual void PrepareOpenSheet(class TF_OpenTempSheet& dialog) { Q_UNUSED(dialog); }
     // The sheet print's header values (the sheet report's variables).
     virtual QVariantMap PrintValues() const;
     // Label lines of the posted sheet (the base: one label per whole unit of each line).

@@ -5,6 +5,7 @@
 #include "appkit/dialogs/LotDialogs.h"
 #include "appkit/dialogs/TF_Send_SMS.h"
 #include "appkit/dialogs/TF_bdzk.h"
+#include "appkit/docs/TF_OpenTempSheet.h"
 #include "appkit/partners/TF_SelectKh.h"
 #include "appkit/pickers/LineDialogs.h"
 #include "appkit/pickers/OutgoingPickers.h"
@@ -419,6 +420,19 @@ QList<QPair<QString, Currency>> TF_S_XS::PriceRows(const TMyADOQuery& line)
             {QStringLiteral("批发价格3"), p.trade3},
             {QStringLiteral("零售价格"), p.retail},
             {QStringLiteral("最近售价"), p.lastSale}};
+}
+
+void TF_S_XS::PrepareOpenSheet(TF_OpenTempSheet& dialog)
+{
+    // Pending sale sheets are the customers'.
+    dialog.NameLabel->setText(QStringLiteral("客户名称："));
+    DataGrid* sheets = dialog.Grids[0];
+    std::vector<GridColumn> cols;
+    for (int i = 0; i < sheets->ColumnCount(); ++i) {
+        cols.push_back(sheets->Column(i));
+        if (cols.back().fieldName == QLatin1String("Provide_Name")) cols.back().caption = QStringLiteral("客户名称");
+    }
+    sheets->SetColumns(cols);
 }
 
 // ---- Whole-sheet discount ---------------------------------------------------------------------

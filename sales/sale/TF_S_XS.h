@@ -77,6 +77,7 @@ protected:
     bool CheckSheet() override;
     QVariantMap PrintValues() const override;
     void SheetPosted(const QString& postedId) override;
+    void PrepareOpenSheet(TF_OpenTempSheet& dialog) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

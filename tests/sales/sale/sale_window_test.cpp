@@ -650,8 +650,25 @@ TEST_F(Sale, WithoutThePostRightOnlyParking)
     key(Qt::Key_F5, v.get());
     EXPECT_EQ(m_modal.pending(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TempSheet where Zt = 4")).toInt(), 1);
-    boxes.answer(QMessageBox::Yes);
-    v->close();
+
+    // The parked sheet comes back (F4) in place of the staged lines and is consumed by the posting.
+    m_modal.on(QStringLiteral("F_OpenTempSheet"), [](QWidget* d) {
+        auto* open = static_cast<TF_OpenTempSheet*>(d);
+        EXPECT_EQ(open->Grids[0]->RowCount(), 1);
+        press(open, Qt::Key_F3);
+    });
+    m_modal.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { press(d, Qt::Key_F5); });
+    key(Qt::Key_F4, v.get());
+    EXPECT_EQ(m_modal.pending(), 0);
+    EXPECT_EQ(v->LineCount(), 1);
+    const QString pending = v->PendingSheetId();
+    EXPECT_FALSE(pending.isEmpty());
+    EXPECT_EQ(v->CustomerId(), QStringLiteral("K01"));
+    v->CheckBox2->setChecked(false);
+    post(*v);
+    EXPECT_EQ(m_modal.pending(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select min(SaveZT) from TempSheet where id = :v0"), {pending}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_CK")).toInt(), 1);
 }
 
 // An order taken over: customer, warehouse, employee, account and remark from the order; its deposit
@@ -665,6 +682,9 @@ TEST_F(Sale, AnOrderTakenOverKeepsItsDepositAndIsConsumed)
     const QString sheet = w->Sheet().Number();
     m_modal.on(QStringLiteral("F_OpenTempSheet"), [](QWidget* d) {
         auto* open = static_cast<TF_OpenTempSheet*>(d);
+        EXPECT_EQ(open->NameLabel->text(), QStringLiteral("客户名称："));
+        EXPECT_EQ(open->Grids[0]->Column(open->Grids[0]->ColumnOfField(QStringLiteral("Provide_Name"))).caption,
+                  QStringLiteral("客户名称"));
         open->PageControl1->setCurrentIndex(5);
         EXPECT_EQ(open->Grids[5]->RowCount(), 1);
         press(open, Qt::Key_F3);
