@@ -183,7 +183,8 @@ bool SplitPosting::NeedsManualCost(const docs::PostingLine& line, const docs::St
 
 QString SplitPosting::ManualCostWarehouse(const docs::PostingLine& line) const
 {
-    return IsLead(line) ? m_o.splitWarehouse : m_o.storeWarehouse;
+    // The source leaves its warehouse: no cost is asked for it.
+    return IsLead(line) ? QString() : m_o.storeWarehouse;
 }
 
 void SplitPosting::PostSource(const docs::PostingLine& line)
@@ -217,7 +218,7 @@ void SplitPosting::PostSource(const docs::PostingLine& line)
     m.Useful_Life = m_o.usefulLife;
     m.ph = m_o.ph;
     const int id = InsertMovement(m);
-    Lots().RecordTaken(id, d.taken);
+    if (d.fromLots) Lots().RecordTaken(id, d.taken);
 }
 
 void SplitPosting::PostLine(const docs::PostingLine& line)
@@ -279,7 +280,8 @@ bool BundlePosting::NeedsManualCost(const docs::PostingLine& line, const docs::S
 
 QString BundlePosting::ManualCostWarehouse(const docs::PostingLine& line) const
 {
-    return IsLead(line) ? m_o.storeWarehouse : m_o.bundleWarehouse;
+    // The components leave their warehouse: no cost is asked for them.
+    return IsLead(line) ? m_o.storeWarehouse : QString();
 }
 
 void BundlePosting::PostLine(const docs::PostingLine& line)
@@ -344,7 +346,7 @@ void BundlePosting::PostComponent(const docs::PostingLine& line)
     m.W_Name = m_o.bundleWarehouse;
     m.T_P_Unit = line.P_Unit;
     const int id = InsertMovement(m);
-    Lots().RecordTaken(id, d.taken);
+    if (d.fromLots) Lots().RecordTaken(id, d.taken);
 }
 
 } // namespace inventory

@@ -13,7 +13,9 @@
 //     out of the picked lot (StockLots::ConsumeFromLot) when the picked row is a lot, else first in,
 //     first out for goods so costed, else out of no lot; with negative stock refused a lot or a
 //     Stock row never goes below zero (the posting fails instead). The kind-11 row records what the
-//     lots gave (StockLots::RecordTaken); it carries the picked row's batch and expiry and no T_SL.
+//     lots gave (StockLots::RecordTaken) when a lot rule applied (a row of goods that take from no
+//     lot records nothing, which a reversal reads as nothing taken); it carries the picked row's
+//     batch and expiry and no T_SL.
 //   - each result: Stock +zsl keeping its cost; a goods without a Stock row in the storage
 //     warehouse gets one at the cost the manual-cost callback returned before the transaction
 //     (asked once per goods, with 0 proposed; a cancel posts nothing). The kind-12 row is a new lot

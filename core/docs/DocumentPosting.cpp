@@ -272,6 +272,8 @@ std::optional<QString> DocumentPosting::AskManualCosts()
     m_manualCosts.clear();
     for (const PostingLine& line : std::as_const(m_lines)) {
         const QString wName = ManualCostWarehouse(line);
+        // No warehouse: the line never needs a manual cost, and its stock is not read.
+        if (wName.isEmpty()) continue;
         if (m_manualCosts.contains(CostKey(line.P_ID, wName))) continue;
         // Read without a lock: nothing is held while the operator answers.
         TMyADOQuery q;
