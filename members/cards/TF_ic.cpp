@@ -18,81 +18,81 @@ TF_ic::TF_ic(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_ic"));
     setWindowTitle(QStringLiteral("会员IC卡设置"));
-    CheckBox1 = new QCheckBox(QStringLiteral("启用IC卡"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems({QStringLiteral("4442卡"), QStringLiteral("M1卡")});
-    ComboBox2 = new QComboBox(this);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->addItems({QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("USB")});
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setEchoMode(QLineEdit::Password);
-    Label5 = new QLabel(this);
-    Label5->setObjectName(QStringLiteral("Label5"));
+    EnabledBox = new QCheckBox(QStringLiteral("启用IC卡"), this);
+    EnabledBox->setObjectName(QStringLiteral("ICEnabled"));
+    KindBox = new QComboBox(this);
+    KindBox->setObjectName(QStringLiteral("ICKind"));
+    KindBox->addItems({QStringLiteral("4442卡"), QStringLiteral("M1卡")});
+    PortBox = new QComboBox(this);
+    PortBox->setObjectName(QStringLiteral("ICPort"));
+    PortBox->addItems({QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("USB")});
+    PasswordEdit = new QLineEdit(this);
+    PasswordEdit->setObjectName(QStringLiteral("ICPassword"));
+    PasswordEdit->setEchoMode(QLineEdit::Password);
+    HintLabel = new QLabel(this);
+    HintLabel->setObjectName(QStringLiteral("ICHint"));
     auto* note = new QLabel(QStringLiteral("4442读卡器的型号是：明华RD-EB；M1读卡器的型号是KRF-35。读卡快捷键为：F12"), this);
-    note->setObjectName(QStringLiteral("Label4"));
+    note->setObjectName(QStringLiteral("ICNote"));
     note->setWordWrap(true);
-    Button1 = DialogButton(this, "Button1", QStringLiteral("保存"));
-    Button2 = DialogButton(this, "Button2", QStringLiteral("退出"));
-    connect(Button1, &QPushButton::clicked, this, &TF_ic::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TF_ic::ComboBox1Change);
+    SaveButton = DialogButton(this, "ICSave", QStringLiteral("保存"));
+    ExitButton = DialogButton(this, "ICExit", QStringLiteral("退出"));
+    connect(SaveButton, &QPushButton::clicked, this, &TF_ic::SaveClick);
+    connect(ExitButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(KindBox, &QComboBox::currentIndexChanged, this, &TF_ic::KindChange);
 
     auto* form = new QFormLayout;
-    form->addRow(CheckBox1);
-    form->addRow(QStringLiteral("选择IC卡类型："), ComboBox1);
-    form->addRow(QStringLiteral("读卡器端口："), ComboBox2);
-    form->addRow(QStringLiteral("IC卡密码："), Edit1);
-    form->addRow(Label5);
+    form->addRow(EnabledBox);
+    form->addRow(QStringLiteral("选择IC卡类型："), KindBox);
+    form->addRow(QStringLiteral("读卡器端口："), PortBox);
+    form->addRow(QStringLiteral("IC卡密码："), PasswordEdit);
+    form->addRow(HintLabel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(note);
     layout->addStretch();
-    layout->addLayout(RightAlignedRow({Button1, Button2}));
+    layout->addLayout(RightAlignedRow({SaveButton, ExitButton}));
     FormShow();
 }
 
 void TF_ic::Embed()
 {
     setWindowFlags(Qt::Widget);
-    Button2->hide();
+    ExitButton->hide();
 }
 
 void TF_ic::FormShow()
 {
     const cards::CardSettings s = cards::ReadCardSettings();
-    CheckBox1->setChecked(s.enabled);
+    EnabledBox->setChecked(s.enabled);
     // The hint follows a change of the kind only; opening shows the 4442 one.
     {
-        const QSignalBlocker block(ComboBox1);
-        ComboBox1->setCurrentIndex(s.kind == cards::CardM1 ? 1 : 0);
+        const QSignalBlocker block(KindBox);
+        KindBox->setCurrentIndex(s.kind == cards::CardM1 ? 1 : 0);
     }
-    ComboBox2->setCurrentIndex(s.port >= 0 && s.port < ComboBox2->count() ? s.port : 0);
-    Edit1->setText(s.password);
-    Label5->setText(cards::InitialPasswordHint(cards::Card4442));
+    PortBox->setCurrentIndex(s.port >= 0 && s.port < PortBox->count() ? s.port : 0);
+    PasswordEdit->setText(s.password);
+    HintLabel->setText(cards::InitialPasswordHint(cards::Card4442));
 }
 
-void TF_ic::ComboBox1Change()
+void TF_ic::KindChange()
 {
-    Label5->setText(cards::InitialPasswordHint(ComboBox1->currentIndex()));
+    HintLabel->setText(cards::InitialPasswordHint(KindBox->currentIndex()));
 }
 
-void TF_ic::Button1Click()
+void TF_ic::SaveClick()
 {
     if (!CheckRight(Right::Setup_Parameters, this)) return;
-    const bool enabled = CheckBox1->isChecked();
-    const int kind = ComboBox1->currentIndex();
-    const QString refusal = cards::CheckCardSettings(enabled, kind, Edit1->text());
+    const bool enabled = EnabledBox->isChecked();
+    const int kind = KindBox->currentIndex();
+    const QString refusal = cards::CheckCardSettings(enabled, kind, PasswordEdit->text());
     if (!refusal.isEmpty()) {
         MsgBox::Info(refusal, QStringLiteral("系统信息"), this);
-        Edit1->setFocus();
+        PasswordEdit->setFocus();
         return;
     }
     QString error;
     try {
-        if (!cards::SaveCardSettings(enabled, kind, ComboBox2->currentIndex(), Edit1->text(), &error)) {
+        if (!cards::SaveCardSettings(enabled, kind, PortBox->currentIndex(), PasswordEdit->text(), &error)) {
             MsgBox::Error(error, QStringLiteral("保存失败"), this);
             return;
         }

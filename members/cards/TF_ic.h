@@ -19,16 +19,17 @@ public:
     // Inside another window: no frame, no "退出".
     void Embed();
 
-    QCheckBox* CheckBox1 = nullptr; // 启用IC卡
-    QComboBox* ComboBox1 = nullptr; // 选择IC卡类型：4442卡 / M1卡
-    QComboBox* ComboBox2 = nullptr; // 读卡器端口：COM1 .. USB
-    QLineEdit* Edit1 = nullptr;     // IC卡密码 (masked)
-    QLabel* Label5 = nullptr;       // the hint of the initial password
-    QPushButton* Button1 = nullptr; // 保存
-    QPushButton* Button2 = nullptr; // 退出
+    // Object names start with "IC": the box lives inside the member window beside its own controls.
+    QCheckBox* EnabledBox = nullptr;   // "ICEnabled": 启用IC卡
+    QComboBox* KindBox = nullptr;      // "ICKind": 选择IC卡类型：4442卡 / M1卡
+    QComboBox* PortBox = nullptr;      // "ICPort": 读卡器端口：COM1 .. USB
+    QLineEdit* PasswordEdit = nullptr; // "ICPassword": IC卡密码 (masked)
+    QLabel* HintLabel = nullptr;       // "ICHint": the hint of the initial password
+    QPushButton* SaveButton = nullptr; // "ICSave": 保存
+    QPushButton* ExitButton = nullptr; // "ICExit": 退出
 
 public Q_SLOTS:
     void FormShow();
-    void ComboBox1Change();
-    void Button1Click();
+    void KindChange();
+    void SaveClick();
 };

@@ -71,17 +71,17 @@ TEST_F(CardWindowTest, SettingsBoxChecksAndSaves)
     TF_ic box;
     show(box);
     EXPECT_EQ(box.windowTitle(), "会员IC卡设置");
-    EXPECT_TRUE(box.CheckBox1->isChecked());
-    EXPECT_EQ(box.ComboBox1->currentText(), "M1卡");
-    EXPECT_EQ(box.ComboBox2->currentText(), "COM3");
-    EXPECT_EQ(box.Edit1->text(), "A1A2A3A4A5A6");
-    EXPECT_EQ(box.Edit1->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(box.EnabledBox->isChecked());
+    EXPECT_EQ(box.KindBox->currentText(), "M1卡");
+    EXPECT_EQ(box.PortBox->currentText(), "COM3");
+    EXPECT_EQ(box.PasswordEdit->text(), "A1A2A3A4A5A6");
+    EXPECT_EQ(box.PasswordEdit->echoMode(), QLineEdit::Password);
     // The hint follows a change of the kind only.
-    EXPECT_EQ(box.Label5->text(), "原始密码为：FFFFFF，长度必须是6位。");
-    box.ComboBox1->setCurrentIndex(0);
-    EXPECT_EQ(box.Label5->text(), "原始密码为：FFFFFF，长度必须是6位。");
-    box.ComboBox1->setCurrentIndex(1);
-    EXPECT_EQ(box.Label5->text(), "原始密码为：FFFFFFFFFFFF，长度必须是12位。");
+    EXPECT_EQ(box.HintLabel->text(), "原始密码为：FFFFFF，长度必须是6位。");
+    box.KindBox->setCurrentIndex(0);
+    EXPECT_EQ(box.HintLabel->text(), "原始密码为：FFFFFF，长度必须是6位。");
+    box.KindBox->setCurrentIndex(1);
+    EXPECT_EQ(box.HintLabel->text(), "原始密码为：FFFFFFFFFFFF，长度必须是12位。");
 
     const struct {
         bool enabled;
@@ -94,26 +94,26 @@ TEST_F(CardWindowTest, SettingsBoxChecksAndSaves)
         {true, 0, "  ", "IC卡密码不能为空，请重新输入！"},
     };
     for (const auto& c : cases) {
-        box.CheckBox1->setChecked(c.enabled);
-        box.ComboBox1->setCurrentIndex(c.kind);
-        box.Edit1->setText(QString::fromUtf8(c.password));
-        box.Button1->setFocus();
+        box.EnabledBox->setChecked(c.enabled);
+        box.KindBox->setCurrentIndex(c.kind);
+        box.PasswordEdit->setText(QString::fromUtf8(c.password));
+        box.SaveButton->setFocus();
         MsgBoxScript script;
         script.answer(QMessageBox::Ok);
-        click(&box, "Button1");
+        click(&box, "ICSave");
         EXPECT_EQ(script.texts(), QStringList{QString::fromUtf8(c.message)});
-        EXPECT_TRUE(box.Edit1->hasFocus());
+        EXPECT_TRUE(box.PasswordEdit->hasFocus());
         EXPECT_EQ(scalar("select IC_LX from Sys_Setup").toInt(), 0) << "nothing saved";
     }
     // Not ticked: the same five characters are saved.
-    box.CheckBox1->setChecked(false);
-    box.ComboBox1->setCurrentIndex(0);
-    box.ComboBox2->setCurrentIndex(3);
-    box.Edit1->setText(QStringLiteral("12345"));
+    box.EnabledBox->setChecked(false);
+    box.KindBox->setCurrentIndex(0);
+    box.PortBox->setCurrentIndex(3);
+    box.PasswordEdit->setText(QStringLiteral("12345"));
     {
         MsgBoxScript script;
         script.answer(QMessageBox::Ok);
-        click(&box, "Button1");
+        click(&box, "ICSave");
         EXPECT_EQ(script.texts(), QStringList{"保存完成！"});
     }
     EXPECT_EQ(scalar("select IC from Sys_Setup").toInt(), 0);
@@ -122,7 +122,7 @@ TEST_F(CardWindowTest, SettingsBoxChecksAndSaves)
     EXPECT_EQ(ini("ICdk"), "3");
     EXPECT_EQ(ReadCardSettings().password, "12345");
     // "退出" closes.
-    click(&box, "Button2");
+    click(&box, "ICExit");
     EXPECT_FALSE(box.isVisible());
 }
 
@@ -133,11 +133,11 @@ TEST_F(CardWindowTest, SavingNeedsTheParametersRight)
     UserRights[1][17] = QLatin1Char('0');
     TF_ic box;
     show(box);
-    box.CheckBox1->setChecked(true);
-    box.Edit1->setText(QStringLiteral("123456"));
+    box.EnabledBox->setChecked(true);
+    box.PasswordEdit->setText(QStringLiteral("123456"));
     ModalScript script;
     script.on(QStringLiteral("F_Popedom"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
-    click(&box, "Button1");
+    click(&box, "ICSave");
     EXPECT_EQ(script.seen(), QStringList{"F_Popedom"});
     EXPECT_EQ(scalar("select IC from Sys_Setup").toInt(), 0);
     EXPECT_EQ(ini("ICzt"), "");
@@ -158,7 +158,7 @@ TEST_F(CardWindowTest, MemberWindowCarriesTheSettingsOnItsCardPageAndTheMenuOpen
     EXPECT_EQ(w.PageControl1->tabText(5), "会员IC卡设置");
     ASSERT_TRUE(w.CardSettings);
     EXPECT_TRUE(w.PageControl1->widget(5)->isAncestorOf(w.CardSettings));
-    EXPECT_FALSE(w.CardSettings->Button2->isVisibleTo(&w));
+    EXPECT_FALSE(w.CardSettings->ExitButton->isVisibleTo(&w));
     w.PageControl1->setCurrentIndex(5);
     EXPECT_TRUE(w.CardSettings->isVisible());
     // The status line names F12 only while reading is on.
