@@ -1,10 +1,12 @@
 #include "appkit/FormServices.h"
 
+#include "core/cards/CardRead.h"
 #include "core/dm/TDM.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/TF_SeTtitle.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -60,4 +62,14 @@ int GetDjIndex(const DataGrid* grid, const QString& fieldName)
     for (int i = 0; i < grid->ColumnCount(); ++i)
         fields << grid->Column(i).fieldName;
     return TDM::GetDjIndex(fields, fieldName);
+}
+
+bool Read_IC(QLineEdit* edit)
+{
+    if (!edit) return false;
+    QString cardNo;
+    if (!(DM ? DM->Read_IC(cardNo) : cards::ReadCardNo(&cardNo))) return false;
+    edit->setText(cardNo);
+    edit->selectAll();
+    return true;
 }

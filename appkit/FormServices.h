@@ -5,6 +5,7 @@
 #include <QString>
 
 class DataGrid;
+class QLineEdit;
 class QWidget;
 struct QMetaObject;
 
@@ -22,3 +23,7 @@ bool SeTtitle(DataGrid* grid);
 // Index of the first column of the grid (in declared order) whose field name is fieldName, without
 // regard to case; 0 when there is none (or no grid).
 int GetDjIndex(const DataGrid* grid, const QString& fieldName);
+
+// TDM.Read_IC for an edit box: reads a member card (switched off: nothing at all); the number goes
+// into the box, selected, and true is returned. A failed read leaves the box as it was.
+bool Read_IC(QLineEdit* edit);

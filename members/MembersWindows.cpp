@@ -2,12 +2,15 @@
 
 #include "appkit/WindowRegistry.h"
 #include "members/TF_Member.h"
+#include "members/cards/TF_ic.h"
 
 namespace Nav {
 
 void RegisterMembersWindows()
 {
     RegisterWindowClass<TF_Member>(QStringLiteral("TF_Member"), true);
+    // "会员IC卡设置" of the menu and the member navigation.
+    RegisterWindowClass<TF_ic>(QStringLiteral("TF_ic"), false);
 }
 
 } // namespace Nav

@@ -2,6 +2,7 @@
 
 #include "appkit/FormServices.h"
 #include "appkit/auth/CheckRight.h"
+#include "core/cards/CardSettings.h"
 #include "core/db/DataSetModel.h"
 #include "core/dm/PartyQueries.h"
 #include "members/DialogParts.h"
@@ -11,6 +12,7 @@
 #include "members/TF_M_Change.h"
 #include "members/TF_M_InputMerber_New.h"
 #include "members/TF_M_TypeBasic.h"
+#include "members/cards/TF_ic.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
 
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -76,7 +79,9 @@ TF_Member::TF_Member(QWidget* parent) : ListWindow(QStringLiteral("F_Member"), Q
         // Esc reaches the window's key handler (TDockForm).
         {"ToolButton8", u"退出", {}, [this] { close(); }},
     };
-    o.status = QStringLiteral("  F2-添加会员 F3-修改会员 F4-删除会员 F5-会员交费 F6-导出会员 F7-导入会员 F8-打印 Esc-退出");
+    o.status = cards::ReadCardSettings().enabled
+                   ? QStringLiteral("  F2-添加会员 F3-修改会员 F4-删除会员 F5-会员交费 F6-导出会员 F7-导入会员 F8-打印  F12-读IC卡 Esc-退出")
+                   : QStringLiteral("  F2-添加会员 F3-修改会员 F4-删除会员 F5-会员交费 F6-导出会员 F7-导入会员 F8-打印 Esc-退出");
     o.printTitle = QStringLiteral("会员信息");
     o.exportName = QStringLiteral("会员信息");
     o.rereadOn = {DataKind::Members};
@@ -125,14 +130,40 @@ TF_Member::TF_Member(QWidget* parent) : ListWindow(QStringLiteral("F_Member"), Q
     PageControl1->addTab(LaterPage(PageControl1, QStringLiteral("会员积分记录")), QStringLiteral("会员积分记录"));
     PageControl1->addTab(buildTypesPage(), QStringLiteral("会员类型及储值优惠"));
     PageControl1->addTab(LaterPage(PageControl1, QStringLiteral("会员积分方案")), QStringLiteral("会员积分方案"));
-    PageControl1->addTab(LaterPage(PageControl1, QStringLiteral("会员IC卡设置")), QStringLiteral("会员IC卡设置"));
-    for (int page : {1, 2, 4, 5})
+    PageControl1->addTab(buildCardPage(), QStringLiteral("会员IC卡设置"));
+    for (int page : {1, 2, 4})
         PageControl1->setTabEnabled(page, false);
     MainLayout->addWidget(PageControl1);
+
+    auto* readCard = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    readCard->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(readCard, &QShortcut::activated, this, &TF_Member::ReadCardKey);
 
     fillTypeFilter();
     QueryTypes();
     RunQuery();
+}
+
+QWidget* TF_Member::buildCardPage()
+{
+    auto* page = new QWidget(PageControl1);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // One settings box at a time: none here while the menu's is open.
+    if (!FindFormWidget(QStringLiteral("F_ic"))) {
+        CardSettings = new TF_ic(page);
+        CardSettings->Embed();
+        layout->addWidget(CardSettings, 0, Qt::AlignLeft | Qt::AlignTop);
+    }
+    layout->addStretch();
+    return page;
+}
+
+void TF_Member::ReadCardKey()
+{
+    // The search boxes of the list and the two journals take a card; page 0 is the list.
+    if (PageControl1->currentIndex() != 0) return;
+    if (Read_IC(Edit1)) Requery();
 }
 
 TF_Member::~TF_Member() = default;

@@ -3,8 +3,9 @@
 // number, name, short code or phone, a type filter, "显示禁用会员"; F2 add, F3 modify (also a double
 // click), F4 delete, F6 export, F7 import, F8 print, Esc close, and the grid's menu with the same
 // commands and "会员换卡". Page 3 holds the member types ("会员类型设置": add, modify, delete).
-// The journals, top-up, bonus rules, points scheme and card readers are pages and commands that
-// are shown disabled here.
+// Page 5 holds the card reader settings (TF_ic). F12 reads a member card into the search box of
+// the list and queries. The journals, top-up, bonus rules and points scheme are pages and commands
+// that are shown disabled here.
 //
 // The list is ordered by number; after a save it goes to the member saved.
 
@@ -12,6 +13,7 @@
 
 class QCheckBox;
 class QTabWidget;
+class TF_ic;
 
 class TF_Member : public ListWindow {
     Q_OBJECT
@@ -32,6 +34,9 @@ public:
     QPushButton* Button6 = nullptr; // 修改
     QPushButton* Button7 = nullptr; // 删除
 
+    // The card page: the settings box; null when the menu's was open as the window was made.
+    TF_ic* CardSettings = nullptr;
+
     // The number of the list's current row; empty for an empty list.
     QString CurrentId() const;
     // Queries the list again and goes to the member (the first row when missing).
@@ -44,6 +49,7 @@ public:
     void ImportClick();     // 导入会员 (F7)
     void PrintMembers();    // 打印 (F8)
     void CardChangeClick(); // 会员换卡
+    void ReadCardKey();     // F12
     void TypeAddClick();
     void TypeEditClick();
     void TypeDeleteClick();
@@ -61,6 +67,7 @@ protected:
 private:
     void buildSearchBar();
     QWidget* buildTypesPage();
+    QWidget* buildCardPage();
     void fillTypeFilter();
     // The types grid's current row (by source row); -1 for an empty grid.
     int currentTypeRow() const;

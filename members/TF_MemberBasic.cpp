@@ -1,5 +1,6 @@
 #include "members/TF_MemberBasic.h"
 
+#include "appkit/FormServices.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/DataChange.h"
 #include "members/DialogParts.h"
@@ -128,6 +129,12 @@ TF_MemberBasic::TF_MemberBasic(QWidget* parent) : QDialog(parent)
     connect(Button1, &QPushButton::clicked, this, &TF_MemberBasic::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, &TF_MemberBasic::Button1Click);
+    // F12 in the number box reads a member card into it.
+    auto* readCard = new QShortcut(QKeySequence(Qt::Key_F12), Edit1);
+    readCard->setContext(Qt::WidgetShortcut);
+    connect(readCard, &QShortcut::activated, this, [this] {
+        if (Edit1->isEnabled() && Read_IC(Edit1)) Edit2->setFocus();
+    });
 
     // Two columns of fields.
     auto* left = new QFormLayout;

@@ -8,6 +8,7 @@
 #include "platform/report/widgets/ReportOutput.h"
 #include "printing/DocumentPrint.h"
 #include "printing/LabelPrint.h"
+#include "printing/TF_Print_Setup.h"
 #include "printing/TF_Report.h"
 #include "printing/TF_Set_BarCode.h"
 #include "printing/TF_tmc.h"
@@ -110,6 +111,8 @@ void InstallPrintRoutines()
     // "条码打印" and "条码秤设置" of the menu and the settings hub.
     Nav::RegisterWindowClass<TF_Set_BarCode>(QStringLiteral("TF_Set_BarCode"), false);
     Nav::RegisterWindowClass<TF_tmc>(QStringLiteral("TF_tmc"), false);
+    // "打印设置" of the top-up dialog.
+    Nav::RegisterWindowClass<TF_Print_Setup>(QStringLiteral("TF_Print_Setup"), false);
 }
 
 } // namespace Printing

@@ -169,6 +169,10 @@ public:
     bool SMS_Send(const QString& numbers, const QString& content, QString& status);
     // The operator's text for a send result code of the gateway; empty for a code without one.
     static QString SmsSendResultText(int code);
+    // Reads a member card (core/cards/CardRead.h) with the settings of "Sys_Setup.ini": false at once
+    // when reading is switched off, false after telling the operator when the read fails; else true
+    // with the card number. (A window puts it into its edit box: appkit/CardReadKey.h.)
+    bool Read_IC(QString& cardNo);
     // Prefix of the login mark names.
     static inline const QString LoginMarkPrefix = QStringLiteral("mhyy");
 };

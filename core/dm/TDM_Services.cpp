@@ -1,9 +1,10 @@
 // The shared services of the data module: operation log, recent operations, login mark,
 // operator codes and warehouses, the rights test of the services, ending another process, and
-// sending SMS through the gateway.
+// sending SMS through the gateway, reading a member card.
 
 #include "core/dm/TDM.h"
 
+#include "core/cards/CardRead.h"
 #include "core/dm/Globals.h"
 #include "core/dm/UseLog.h"
 #include "core/sms/AutoSms.h"
@@ -203,6 +204,11 @@ QString TDM::SmsSendResultText(int code)
 QString TDM::Get_Str(const QString& content)
 {
     return AutoSms::ContentRefusal(content);
+}
+
+bool TDM::Read_IC(QString& cardNo)
+{
+    return cards::ReadCardNo(&cardNo);
 }
 
 bool TDM::SMS_Send(const QString& numbers, const QString& content, QString& status)

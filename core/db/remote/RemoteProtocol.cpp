@@ -1,6 +1,7 @@
 #include "core/db/remote/RemoteProtocol.h"
 
 #include "core/db/Currency.h"
+#include "platform/Gbk.h"
 
 #include <QAbstractSocket>
 #include <QCryptographicHash>
@@ -12,33 +13,11 @@
 #include <cstring>
 #include <thread>
 #include <vector>
-#include <iconv.h>
 #include <zlib.h>
 
 namespace RemoteProtocol {
 
 namespace {
-
-bool convert(const char* to, const char* from, const QByteArray& in, QByteArray* out)
-{
-    out->clear();
-    if (in.isEmpty()) return true;
-    iconv_t cd = iconv_open(to, from);
-    if (cd == iconv_t(-1)) return false;
-    QByteArray buf(in.size() * 4 + 16, Qt::Uninitialized);
-    char* src = const_cast<char*>(in.constData());
-    size_t srcLeft = size_t(in.size());
-    char* dst = buf.data();
-    size_t dstLeft = size_t(buf.size());
-    // A character without a form in the target stops the conversion (EILSEQ): never a "?".
-    const bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != size_t(-1) && srcLeft == 0
-                    && iconv(cd, nullptr, nullptr, &dst, &dstLeft) != size_t(-1);
-    iconv_close(cd);
-    if (!ok) return false;
-    buf.truncate(buf.size() - qsizetype(dstLeft));
-    *out = buf;
-    return true;
-}
 
 // Variable-length unsigned integers (7 bits a byte, low first) inside typed values.
 inline void putVarint(QByteArray& out, quint64 v)
@@ -168,15 +147,12 @@ constexpr char kRecordsetMagic[4] = {'Y', 'Y', 'R', '1'};
 
 bool ToGbk(const QString& text, QByteArray* out)
 {
-    return convert("GBK", "UTF-8", text.toUtf8(), out);
+    return Gbk::Encode(text, out);
 }
 
 bool FromGbk(const QByteArray& bytes, QString* out)
 {
-    QByteArray utf8;
-    if (!convert("UTF-8", "GBK", bytes, &utf8)) return false;
-    *out = QString::fromUtf8(utf8);
-    return true;
+    return Gbk::Decode(bytes, out);
 }
 
 namespace {

@@ -82,7 +82,7 @@ TEST_F(MemberWindowTest, RegisteredForTheMemberTilesWithItsLaterPagesDisabled)
     QList<bool> enabled;
     for (int i = 0; i < pages->count(); ++i)
         enabled << pages->isTabEnabled(i);
-    EXPECT_EQ(enabled, (QList<bool>{true, false, false, true, false, false}));
+    EXPECT_EQ(enabled, (QList<bool>{true, false, false, true, false, true}));
     EXPECT_FALSE(child<QAbstractButton>(w.get(), "ToolButton4")->isEnabled()); // 会员交费
     Nav::WindowRegistry::Instance().Clear();
 }
