@@ -1181,6 +1181,7 @@ void TDocumentWindow::PrintClick()
 
 void TDocumentWindow::DesignClick()
 {
+    if (!CheckRight(Right::Setup_ReportDesign, this)) return;
     OpenReportDesigner(m_options.sheetReport, this);
 }
 
