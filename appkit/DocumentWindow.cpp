@@ -1182,6 +1182,7 @@ void TDocumentWindow::PrintClick()
 
 void TDocumentWindow::DesignClick()
 {
+    if (!CheckRight(Right::Setup_ReportDesign, this)) return;
     OpenReportDesigner(m_options.sheetReport, this);
 }
 

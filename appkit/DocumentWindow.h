@@ -139,7 +139,7 @@ public:
     void EditClick();        // F9
     void DeleteClick();      // F10
     void PrintClick();       // 打印单据
-    void DesignClick();      // 单据设置
+    void DesignClick();      // 单据设置 (behind the report-design right)
     void ExportClick();      // 导出Excel
     void ColumnsClick();     // 设置显示列
     void PriceChooserClick(); // the price column's button

@@ -2,6 +2,8 @@
 
 #include "appkit/WindowRegistry.h"
 #include "inventory/SplitBundleWindows.h"
+#include "inventory/TF_Bsd.h"
+#include "inventory/TF_Byd.h"
 #include "inventory/TF_KC_Change.h"
 
 namespace Nav {
@@ -11,6 +13,8 @@ void RegisterInventoryWindows()
     RegisterWindowClass<TF_KC_Change>(QStringLiteral("TF_KC_Change"), true);
     RegisterWindowClass<TF_KC_Cf>(QStringLiteral("TF_KC_Cf"), true);
     RegisterWindowClass<TF_KC_Kb>(QStringLiteral("TF_KC_Kb"), true);
+    RegisterWindowClass<TF_Bsd>(QStringLiteral("TF_Bsd"), true);
+    RegisterWindowClass<TF_Byd>(QStringLiteral("TF_Byd"), true);
 }
 
 } // namespace Nav

@@ -2,7 +2,6 @@
 
 #include "appkit/PrintDispatch.h"
 #include "appkit/WaitCursor.h"
-#include "appkit/pickers/LineDialogs.h"
 #include "appkit/pickers/OutgoingPickers.h"
 #include "core/Kinds.h"
 #include "core/auth/Rights.h"
@@ -12,6 +11,7 @@
 #include "core/dm/TDM.h"
 #include "core/stock/GoodsPicking.h"
 #include "inventory/TransferPosting.h"
+#include "inventory/OutgoingLines.h"
 #include "inventory/TransferRules.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
@@ -157,16 +157,9 @@ bool TF_KC_Change::BarcodeRefused(const TMyADOQuery&) const
     return false; // goods that keep no stock are moved like any other
 }
 
-void TF_KC_Change::ShowSourceLots(TF_Temp_Sl_1& dialog, const QString& pId, bool keepsLots) const
+inventory::OutgoingDialog TF_KC_Change::LineDialog() const
 {
-    if (!keepsLots) {
-        dialog.HideLots();
-        return;
-    }
-    const QString source = AdvComboBox1->currentText();
-    dialog.LotCaption->setText(QStringLiteral("该商品库存情况(") + source + QLatin1Char(')'));
-    GoodsPicking::OpenLots(*DM->ADOTemp, GoodsPicking::LotSource::OpenLots, pId, source);
-    dialog.ShowLots();
+    return {QStringLiteral("调拨"), AdvComboBox1->currentText(), "Lately_PurchasePrice", true};
 }
 
 std::optional<docs::DocLine> TF_KC_Change::LineFromBarcode(const TMyADOQuery& goods)
@@ -177,92 +170,12 @@ std::optional<docs::DocLine> TF_KC_Change::LineFromBarcode(const TMyADOQuery& go
         AdvComboBox1->setFocus();
         return std::nullopt;
     }
-    DM->ADOTemp->Close();
-    TF_Temp_Sl_1 dialog(this);
-    const QString pId = goods.FieldByName("P_ID").AsString();
-    dialog.SetGoods(pId, goods.FieldByName("P_Name").AsString(), goods.FieldByName("P_Type").AsString(),
-                    goods.FieldByName("P_Address").AsString());
-    dialog.PriceLabel->setText(QStringLiteral("调拨单价："));
-    dialog.QuantityLabel->setText(QStringLiteral("调拨数量："));
-    dialog.DiscountLabel->setText(QStringLiteral("调拨折扣："));
-    dialog.SetPrice(goods.FieldByName("Lately_PurchasePrice").AsCurrency());
-    dialog.DiscountEdit->setEnabled(false);
-    dialog.SpeedButton1->hide();
-    const bool keepsLots =
-        goods.FieldByName("PH_YN").AsInteger() != 0 || goods.FieldByName("P_Useful_Life").AsInteger() != 0;
-    ShowSourceLots(dialog, pId, keepsLots);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    docs::DocLine l;
-    l.P_ID = pId;
-    l.sl = dialog.Quantity();
-    l.dj = dialog.Price();
-    l.dzl = dialog.DiscountRate();
-    l.bz = dialog.Remark();
-    l.T_P_Unit = goods.FieldByName("P_Unit").AsString();
-    l.T_P_Tm = goods.FieldByName("P_Tm").AsString();
-    l.ph = dialog.Batch();
-    if (dialog.LotsShown()) {
-        l.Useful_Life = dialog.ExpiryText();
-        l.SC_Date = dialog.LotProductionDate;
-        l.t_id = dialog.LotAutoId;
-    }
-    return l;
+    return inventory::AskOutgoingLine(this, goods, LineDialog());
 }
 
 bool TF_KC_Change::EditLine(const TMyADOQuery& line)
 {
-    DM->ADOTemp->Close();
-    TF_Temp_Sl_1 dialog(this);
-    const QString pId = line.FieldByName("P_ID").AsString();
-    dialog.SetGoods(pId, line.FieldByName("P_Name").AsString(), line.FieldByName("P_Type").AsString(),
-                    line.FieldByName("P_Address").AsString());
-    dialog.PriceLabel->setText(QStringLiteral("调拨单价："));
-    dialog.QuantityLabel->setText(QStringLiteral("调拨数量："));
-    dialog.DiscountLabel->setText(QStringLiteral("调拨折扣："));
-    dialog.SetPrice(line.FieldByName("dj").AsCurrency());
-    dialog.SetQuantity(line.FieldByName("sl").AsCurrency());
-    dialog.RemarkEdit->setText(line.FieldByName("bz").AsString());
-    dialog.DiscountEdit->setEnabled(false);
-    dialog.SpeedButton1->hide();
-    const bool keepsLots =
-        line.FieldByName("PH_YN").AsInteger() != 0 || line.FieldByName("P_Useful_Life").AsInteger() != 0;
-    ShowSourceLots(dialog, pId, keepsLots);
-    if (dialog.LotsShown()) {
-        // On the line's own lot (else the one of its batch).
-        TMyADOQuery& lots = *DM->ADOTemp;
-        const int id = lots.FieldIndex("Auto_ID");
-        const int ph = lots.FieldIndex("ph");
-        int row = -1;
-        for (int r = 0; r < lots.RawRowCount(); ++r) {
-            if (id >= 0 && lots.RawValue(r, id).toInt() == line.FieldByName("t_id").AsInteger()) {
-                row = r;
-                break;
-            }
-            if (row < 0 && ph >= 0 && lots.RawValue(r, ph).toString() == line.FieldByName("ph").AsString()) row = r;
-        }
-        if (row >= 0) dialog.DBGridEh1->SetCurrentSourceRow(row);
-    }
-    if (dialog.exec() != QDialog::Accepted) return false;
-    const int autoId = line.FieldByName("Auto_ID").AsInteger();
-    docs::LineChange c;
-    c.dj = dialog.Price();
-    c.sl = dialog.Quantity();
-    c.bz = dialog.Remark();
-    const bool lotsShown = dialog.LotsShown();
-    if (lotsShown) {
-        c.usefulLife = dialog.ExpiryText();
-        c.ph = dialog.Batch();
-    }
-    try {
-        InTransaction([&] {
-            Sheet().ChangeLine(autoId, c);
-            if (lotsShown) inventory::SetStagedLineLot(autoId, dialog.LotAutoId, dialog.LotProductionDate);
-        });
-    } catch (const EDatabaseError& e) {
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
-        return false;
-    }
-    return true;
+    return inventory::EditOutgoingLine(this, Sheet(), line, LineDialog());
 }
 
 // ---- Save -------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // (inventory/TransferPosting.h), then prints the posted transfer and starts the next sheet.
 
 #include "appkit/DocumentWindow.h"
+#include "inventory/OutgoingLines.h"
 
 class QComboBox;
 
@@ -41,6 +42,6 @@ protected:
 private:
     // The save's checks in their order; false after telling the operator.
     bool CheckTransfer();
-    // Shows the goods' open lots in the source in the dialog, or hides the lot part.
-    void ShowSourceLots(class TF_Temp_Sl_1& dialog, const QString& pId, bool keepsLots) const;
+    // The line dialog of the transfer: its labels, the latest purchase price, the source lots.
+    inventory::OutgoingDialog LineDialog() const;
 };

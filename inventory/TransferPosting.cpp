@@ -4,6 +4,7 @@
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
 #include "core/docs/Documents.h"
+#include "core/docs/StockSheets.h"
 #include "core/stock/StockLots.h"
 #include "inventory/TransferRules.h"
 
@@ -47,31 +48,7 @@ std::optional<QString> TransferPosting::Precheck()
 
 std::optional<LotConsumption> TransferPosting::TakeFromLots(const docs::PostingLine& line)
 {
-    const Currency q = line.base.q;
-    switch (LotRuleOf(line)) {
-    case TransferLotRule::None:
-        return std::nullopt;
-    case TransferLotRule::Fifo:
-        return Lots().ConsumeFifo(line.P_ID, m_h.source, q, 0, AllowNegativeStock);
-    case TransferLotRule::ChosenLot:
-        break;
-    }
-    // The chosen lot must hold the whole quantity, whatever negative stock allows; a lot that is
-    // not a lot of the goods in the source (or none) holds nothing.
-    TMyADOQuery lot;
-    lot.SQL.Add(QStringLiteral("select T_SL from StockChange"
-                               " where Auto_ID = :id and P_ID = :p and W_Name = :w and Zt in (%1)"
-                               " for update")
-                    .arg(LotMovementKindsSql()));
-    lot.Param(QStringLiteral("id"), line.t_id).Param(QStringLiteral("p"), line.P_ID).Param(QStringLiteral("w"), m_h.source);
-    lot.Open();
-    const bool found = !lot.IsEmpty();
-    const Currency left = found ? lot.FieldByName("T_SL").AsCurrency() : Currency();
-    if (left < q)
-        throw EDatabaseError(QStringLiteral("药品批号[") + line.ph + QStringLiteral("]的库存数量小于调出数量\n库存数量：[") +
-                             (found ? docs::PlainNumber(left) : QString()) + QStringLiteral("]；调出数量：[") +
-                             docs::PlainNumber(q) + QStringLiteral("]"));
-    return Lots().ConsumeFromLot(line.P_ID, m_h.source, q, 0, line.t_id, line.ph, false);
+    return docs::TakeFromSheetLots(Lots(), line, m_h.source, AllowNegativeStock, QStringLiteral("调出数量"));
 }
 
 void TransferPosting::PostLine(const docs::PostingLine& line)

@@ -10,6 +10,7 @@
 
 #include "core/db/Currency.h"
 #include "core/docs/DocumentPosting.h"
+#include "core/docs/StockSheets.h"
 
 #include <QDate>
 #include <QList>
@@ -34,12 +35,7 @@ Currency TransferBasePrice(const docs::PostingLine& line);
 QString TransferLineRefusal(const QList<docs::PostingLine>& lines);
 
 // A goods whose base quantity on the sheet exceeds what the source warehouse holds.
-struct TransferShortage {
-    QString P_ID;
-    Currency onHand; // Part_SL of the source Stock row, 0 when there is none
-    Currency out;    // the sum of the goods' base quantities on the sheet
-    bool hasRow = false;
-};
+using TransferShortage = docs::StockShortage;
 
 // The shortage list: per goods of the sheet (in the order of its first line), the sum of its base
 // quantities against Part_SL in `source`; goods without a Stock row there count as holding 0.
@@ -55,12 +51,8 @@ QString TransferShortageText(const QList<TransferShortage>& shortages);
 // The lot a staged line names (t_id) and its production date, as the line dialog chose them.
 void SetStagedLineLot(int autoId, int tId, const QString& scDate);
 
-// How a line takes its quantity from the source lots.
-enum class TransferLotRule {
-    None,      // the goods' lots are not consumed
-    ChosenLot, // the chosen lot (batch goods always; other goods when a lot was chosen)
-    Fifo,      // first in, first out over the goods' lots in the source
-};
+// How a line takes its quantity from the source lots (docs::SheetLotRule).
+using TransferLotRule = docs::SheetLotRule;
 TransferLotRule LotRuleOf(const docs::PostingLine& line);
 
 } // namespace inventory

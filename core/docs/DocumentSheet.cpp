@@ -117,6 +117,11 @@ void RefuseQuantity(Currency sl)
     if (sl <= Currency()) throw EDatabaseError(kQuantityRefused);
 }
 
+void RefusePrice(const SheetKind& kind, Currency dj)
+{
+    if (kind.priceNotNegative && dj < Currency()) throw EDatabaseError(QStringLiteral("单价不能小于0！"));
+}
+
 void Exec(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> params)
 {
     TMyADOQuery q;
@@ -200,12 +205,14 @@ void DocumentSheet::LinesChanged(int lineCount)
 void DocumentSheet::AddLine(const DocLine& line)
 {
     RefuseQuantity(line.sl);
+    RefusePrice(m_kind, line.dj);
     StageLine(m_number, m_user, line);
 }
 
 void DocumentSheet::ChangeLine(int autoId, const LineChange& c)
 {
     RefuseQuantity(c.sl);
+    RefusePrice(m_kind, c.dj);
     TMyADOQuery q;
     QString sql = QStringLiteral("update T_Table set dj = :dj, sl = :sl, bz = :bz");
     if (c.usefulLife) sql += QStringLiteral(", Useful_Life = :life");
@@ -228,10 +235,13 @@ void DocumentSheet::ChangeLine(int autoId, const LineChange& c)
 void DocumentSheet::SetLineValue(int autoId, LineField field, const QVariant& value)
 {
     switch (field) {
-    case LineField::Price:
+    case LineField::Price: {
+        const Currency dj = VariantToFloat(value);
+        RefusePrice(m_kind, dj);
         Exec(QStringLiteral("update T_Table set dj = :v where Auto_ID = :aid and id = :id"),
-             {{"v", VariantToFloat(value).ToVariant()}, {"aid", autoId}, {"id", m_number}});
+             {{"v", dj.ToVariant()}, {"aid", autoId}, {"id", m_number}});
         break;
+    }
     case LineField::Quantity: {
         const Currency sl = VariantToFloat(value);
         RefuseQuantity(sl);

@@ -94,6 +94,8 @@ struct SheetKind {
     int orderKind = 0;    // TempSheet.Zt of the orders it takes over (22); 0 none
     // A window's own numbering (the day); empty: DailyDocumentNumber(prefix, day, numberKind, ...).
     std::function<QString(const QDate&)> numbering;
+    // Prices stay at 0 or above in every edit ("单价不能小于0！"): sheets whose price values stock.
+    bool priceNotNegative = false;
 };
 
 // The header the window shows, as parked.
@@ -157,8 +159,9 @@ public:
     // After the lines were re-read: with none left the taken-over sheet and order are forgotten.
     void LinesChanged(int lineCount);
 
+    // AddLine, ChangeLine and SetLineValue throw EDatabaseError "数量必须大于0！" for a quantity of 0
+    // or below, and "单价不能小于0！" for a price below 0 where the kind says so; nothing changes then.
     void AddLine(const DocLine& line);
-    // Throws EDatabaseError "数量必须大于0！" for a quantity of 0 or below; nothing changes then.
     void ChangeLine(int autoId, const LineChange& change);
     // One grid cell: Price (an empty cell is 0), Quantity (above 0, as ChangeLine), Remark.
     void SetLineValue(int autoId, LineField field, const QVariant& value);

@@ -1,0 +1,118 @@
+#include "inventory/OutgoingLines.h"
+
+#include "appkit/pickers/LineDialogs.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/db/TRmoHelper.h"
+#include "core/dm/TDM.h"
+#include "core/stock/GoodsPicking.h"
+#include "inventory/TransferRules.h"
+#include "platform/MsgBox.h"
+#include "platform/widgets/DataGrid.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace inventory {
+
+namespace {
+
+bool KeepsLots(const TMyADOQuery& goods)
+{
+    return goods.FieldByName("PH_YN").AsInteger() != 0 || goods.FieldByName("P_Useful_Life").AsInteger() != 0;
+}
+
+// Labels, price state and the lots of the warehouse (or none).
+void Prepare(TF_Temp_Sl_1& dialog, const TMyADOQuery& goods, const OutgoingDialog& d)
+{
+    const QString pId = goods.FieldByName("P_ID").AsString();
+    dialog.SetGoods(pId, goods.FieldByName("P_Name").AsString(), goods.FieldByName("P_Type").AsString(),
+                    goods.FieldByName("P_Address").AsString());
+    dialog.PriceLabel->setText(d.action + QStringLiteral("单价："));
+    dialog.QuantityLabel->setText(d.action + QStringLiteral("数量："));
+    dialog.DiscountLabel->setText(d.action + QStringLiteral("折扣："));
+    dialog.DiscountEdit->setEnabled(false);
+    dialog.SpeedButton1->hide();
+    dialog.PriceEdit->setEnabled(d.priceEditable);
+    if (!KeepsLots(goods)) {
+        dialog.HideLots();
+        return;
+    }
+    dialog.LotCaption->setText(QStringLiteral("该商品库存情况(") + d.warehouse + QLatin1Char(')'));
+    GoodsPicking::OpenLots(*DM->ADOTemp, GoodsPicking::LotSource::OpenLots, pId, d.warehouse);
+    dialog.ShowLots();
+}
+
+} // namespace
+
+std::optional<docs::DocLine> AskOutgoingLine(QWidget* parent, const TMyADOQuery& goods, const OutgoingDialog& d)
+{
+    DM->ADOTemp->Close();
+    TF_Temp_Sl_1 dialog(parent);
+    dialog.SetPrice(goods.FieldByName(d.priceField).AsCurrency());
+    Prepare(dialog, goods, d);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    docs::DocLine l;
+    l.P_ID = goods.FieldByName("P_ID").AsString();
+    l.sl = dialog.Quantity();
+    l.dj = dialog.Price();
+    l.dzl = dialog.DiscountRate();
+    l.bz = dialog.Remark();
+    l.T_P_Unit = goods.FieldByName("P_Unit").AsString();
+    l.T_P_Tm = goods.FieldByName("P_Tm").AsString();
+    l.ph = dialog.Batch();
+    if (dialog.LotsShown()) {
+        l.Useful_Life = dialog.ExpiryText();
+        l.SC_Date = dialog.LotProductionDate;
+        l.t_id = dialog.LotAutoId;
+    }
+    return l;
+}
+
+bool EditOutgoingLine(QWidget* parent, docs::DocumentSheet& sheet, const TMyADOQuery& line, const OutgoingDialog& d)
+{
+    DM->ADOTemp->Close();
+    TF_Temp_Sl_1 dialog(parent);
+    dialog.SetPrice(line.FieldByName("dj").AsCurrency());
+    dialog.SetQuantity(line.FieldByName("sl").AsCurrency());
+    dialog.RemarkEdit->setText(line.FieldByName("bz").AsString());
+    Prepare(dialog, line, d);
+    if (dialog.LotsShown()) {
+        // On the line's own lot (else the one of its batch).
+        TMyADOQuery& lots = *DM->ADOTemp;
+        const int id = lots.FieldIndex("Auto_ID");
+        const int ph = lots.FieldIndex("ph");
+        int row = -1;
+        for (int r = 0; r < lots.RawRowCount(); ++r) {
+            if (id >= 0 && lots.RawValue(r, id).toInt() == line.FieldByName("t_id").AsInteger()) {
+                row = r;
+                break;
+            }
+            if (row < 0 && ph >= 0 && lots.RawValue(r, ph).toString() == line.FieldByName("ph").AsString()) row = r;
+        }
+        if (row >= 0) dialog.DBGridEh1->SetCurrentSourceRow(row);
+    }
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const int autoId = line.FieldByName("Auto_ID").AsInteger();
+    docs::LineChange c;
+    c.dj = dialog.Price();
+    c.sl = dialog.Quantity();
+    c.bz = dialog.Remark();
+    const bool lotsShown = dialog.LotsShown();
+    if (lotsShown) {
+        c.usefulLife = dialog.ExpiryText();
+        c.ph = dialog.Batch();
+    }
+    try {
+        InTransaction([&] {
+            sheet.ChangeLine(autoId, c);
+            if (lotsShown) SetStagedLineLot(autoId, dialog.LotAutoId, dialog.LotProductionDate);
+        });
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), parent);
+        return false;
+    }
+    return true;
+}
+
+} // namespace inventory
