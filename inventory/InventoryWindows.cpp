@@ -3,6 +3,7 @@
 #include "appkit/WindowRegistry.h"
 #include "inventory/SplitBundleWindows.h"
 #include "inventory/TF_KC_Change.h"
+#include "inventory/TF_KcPd.h"
 
 namespace Nav {
 
@@ -11,6 +12,7 @@ void RegisterInventoryWindows()
     RegisterWindowClass<TF_KC_Change>(QStringLiteral("TF_KC_Change"), true);
     RegisterWindowClass<TF_KC_Cf>(QStringLiteral("TF_KC_Cf"), true);
     RegisterWindowClass<TF_KC_Kb>(QStringLiteral("TF_KC_Kb"), true);
+    RegisterWindowClass<TF_KcPd>(QStringLiteral("TF_KcPd"), true);
 }
 
 } // namespace Nav
