@@ -498,7 +498,9 @@ QString CountHistorySql()
         " round(Part_SL * Part_CB, 4) as Part_ZJE, PD_SL, PD_SL - Part_SL as YK_sl,"
         " round((PD_SL - Part_SL) * Part_CB, 4) as YK_je, U_Name"
         " from StockPD where PDZT <> 0 and Date_Time >= :first and Date_Time < f_NextDay(:last)"
-        " and (:w = '' or W_Name = :w) and (:u = '' or U_Name = :u) and coalesce(Chain_ID, '') = :chain"
+        " and (coalesce(cast(:w as varchar), '') = '' or W_Name = :w)"
+        " and (coalesce(cast(:u as varchar), '') = '' or U_Name = :u)"
+        " and coalesce(Chain_ID, '') = :chain"
         " order by Date_Time, PD_ID, id");
 }
 

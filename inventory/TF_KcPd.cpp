@@ -7,6 +7,7 @@
 #include "core/docs/DocumentNumbers.h"
 #include "core/dm/Globals.h"
 #include "inventory/StocktakeDialogs.h"
+#include "inventory/TF_KcPdHistory.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/GridExport.h"
@@ -276,6 +277,11 @@ TF_KcPd::TF_KcPd(QWidget* parent) : TDockForm(QStringLiteral("F_KcPd"), QStringL
     vc->addLayout(head);
     vc->addWidget(Wizard, 1);
     PageControl1->addTab(counting, QStringLiteral("商品盘点"));
+    History = new TF_KcPdHistory([this] { close(); }, PageControl1);
+    PageControl1->addTab(History, QStringLiteral("历史盘点单"));
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1 && !History->HasRun()) History->RunQuery();
+    });
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -527,6 +533,12 @@ bool TF_KcPd::FormKeyDown(QObject* sender, QKeyEvent* event)
         case Qt::Key_F7: PostSheet(); return true;
         case Qt::Key_F8: VoidSheet(); return true;
         case Qt::Key_F9: PrintPage(); return true;
+        default: break;
+        }
+    } else {
+        switch (event->key()) {
+        case Qt::Key_F2: History->ExportClick(); return true;
+        case Qt::Key_F3: History->PrintClick(); return true;
         default: break;
         }
     }

@@ -8,7 +8,8 @@
 //
 // The lines live in one CountLinesModel; the three grids are views of it, so a count entered on
 // any page is the same line everywhere. The window is a work window of its own (TDockForm), not a
-// document window: its lines are not staged in T_Table.
+// document window: its lines are not staged in T_Table. The second tab lists the posted count rows
+// of the past (TF_KcPdHistory).
 
 #include "appkit/WorkWindow.h"
 #include "inventory/CountSheet.h"
@@ -25,6 +26,7 @@ class QRadioButton;
 class QStackedWidget;
 class QTabWidget;
 class QToolButton;
+class TF_KcPdHistory;
 
 class TF_KcPd : public TDockForm {
     Q_OBJECT
@@ -47,6 +49,7 @@ public:
     QRadioButton* RadioButton2;  // 未盘商品按0库存修正
     QToolButton* NewButton;      // 新建, with its menu
     QMenu* NewMenu;
+    TF_KcPdHistory* History;     // the history tab "历史盘点单"
 
     inventory::CountLinesModel& Lines() { return m_lines; }
     const inventory::CountHeader& Header() const { return m_header; }

@@ -383,6 +383,28 @@ TEST_F(StocktakeWindow, TheWizardAndThePosting)
     EXPECT_EQ(scalar("select Part_SL from Stock where P_ID = 'B1'").toDouble(), 6.0);
     EXPECT_EQ(scalar("select T_SL from StockChange where Auto_ID = :v0", {m_lotB}).toDouble(), 6.0);
     EXPECT_EQ(count("select count(*) from StockPD where PDZT = 1"), 2);
+
+    // The history tab lists the posted rows with their differences.
+    w->PageControl1->setCurrentIndex(1);
+    DataGrid* h = w->History->Grid;
+    ASSERT_EQ(h->RowCount(), 2);
+    const int code = h->ColumnOfField(QStringLiteral("P_ID"));
+    const int yk = h->ColumnOfField(QStringLiteral("YK_sl"));
+    const int je = h->ColumnOfField(QStringLiteral("YK_je"));
+    for (int r = 0; r < 2; ++r) {
+        const bool n1 = h->CellText(r, code) == QStringLiteral("N1");
+        EXPECT_EQ(Currency::FromVariant(h->CellValue(r, yk)), n1 ? C("2") : C("-2"));
+        EXPECT_EQ(Currency::FromVariant(h->CellValue(r, je)), n1 ? C("6") : C("-6"));
+    }
+    // Another operator or warehouse: none.
+    auto* ops = w->History->findChild<QComboBox*>(QStringLiteral("OperatorBox"));
+    ASSERT_NE(ops, nullptr);
+    EXPECT_EQ(ops->itemText(0), QStringLiteral("所有操作员"));
+    auto* wares = w->History->findChild<QComboBox*>(QStringLiteral("WareBox"));
+    wares->setCurrentIndex(wares->findText(QStringLiteral("门店")));
+    EXPECT_EQ(h->RowCount(), 0);
+    wares->setCurrentIndex(0);
+    EXPECT_EQ(h->RowCount(), 2);
 }
 
 } // namespace
