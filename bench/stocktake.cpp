@@ -205,7 +205,7 @@ void postBare(const QList<CountLine>& lines)
                                  " Useful_Life, T_SL, Unit_SL, Chain_ID, tcje, dzl, SC_Date, ph)"
                                  " values (:id, :zt, '盘点', :p, 2, :sl, 2, :t, 'admin', :w, '', '', '', '', '李娜', 50,"
                                  " '', '', '', '', :sl, :sl, '', 0, 1, '', '') returning Auto_ID"));
-        m.Param(QStringLiteral("id"), (gain ? QStringLiteral("BYR") : QStringLiteral("BSR")) + pd)
+        m.Param(QStringLiteral("id"), QString((gain ? QStringLiteral("BYR") : QStringLiteral("BSR")) + pd))
             .Param(QStringLiteral("zt"), gain ? 10 : 9)
             .Param(QStringLiteral("p"), l.spid)
             .Param(QStringLiteral("sl"), l.yksl)

@@ -7,6 +7,7 @@
 #include "inventory/InventoryWindows.h"
 #include "inventory/StocktakeDialogs.h"
 #include "inventory/TF_KcPd.h"
+#include "inventory/TF_KcPdHistory.h"
 #include "platform/AppHome.h"
 #include "platform/widgets/DataGrid.h"
 #include "tests/harness/DbTest.h"
