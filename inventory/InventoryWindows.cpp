@@ -5,6 +5,7 @@
 #include "inventory/TF_Bsd.h"
 #include "inventory/TF_Byd.h"
 #include "inventory/TF_KC_Change.h"
+#include "inventory/TF_KcPd.h"
 
 namespace Nav {
 
@@ -15,6 +16,7 @@ void RegisterInventoryWindows()
     RegisterWindowClass<TF_KC_Kb>(QStringLiteral("TF_KC_Kb"), true);
     RegisterWindowClass<TF_Bsd>(QStringLiteral("TF_Bsd"), true);
     RegisterWindowClass<TF_Byd>(QStringLiteral("TF_Byd"), true);
+    RegisterWindowClass<TF_KcPd>(QStringLiteral("TF_KcPd"), true);
 }
 
 } // namespace Nav

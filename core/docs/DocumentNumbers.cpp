@@ -4,12 +4,18 @@
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
 
+#include <QHash>
+
 namespace {
 
 bool NumberTaken(const QString& id)
 {
     TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select 1 from PJ_CK where id=:v0 union all select 1 from PJ_RK where id=:v0 limit 1"));
+    // Documents with a header, the ledger rows of sheets without one (the stocktaking's "BS"/"BY"),
+    // and the count sheets ("PD").
+    q.SQL.Add(QStringLiteral("select 1 from PJ_CK where id=:v0 union all select 1 from PJ_RK where id=:v0"
+                             " union all select 1 from StockChange where id=:v0"
+                             " union all select 1 from StockPD where PD_ID=:v0 limit 1"));
     q.Param(QStringLiteral("v0"), id);
     q.Open();
     return !q.IsEmpty();
@@ -19,10 +25,22 @@ bool NumberTaken(const QString& id)
 
 QString StampDocumentNumber(const QString& prefix, const QDateTime& now)
 {
-    QDateTime at = now.isValid() ? now : QDateTime::currentDateTime();
+    // Numbers stamped from the clock start after the last one this program stamped with the same
+    // prefix, so postings in a quick row do not walk again over the seconds they used up.
+    static QHash<QString, QDateTime> lastFromClock;
+    QDateTime at = now;
+    if (!at.isValid()) {
+        const QDateTime c = QDateTime::currentDateTime();
+        at = QDateTime(c.date(), QTime(c.time().hour(), c.time().minute(), c.time().second()));
+        const auto it = lastFromClock.constFind(prefix);
+        if (it != lastFromClock.constEnd() && *it >= at) at = it->addSecs(1);
+    }
     for (;;) {
         const QString id = prefix + at.toString(QStringLiteral("yyyyMMddHHmmss"));
-        if (!NumberTaken(id)) return id;
+        if (!NumberTaken(id)) {
+            if (!now.isValid()) lastFromClock.insert(prefix, at);
+            return id;
+        }
         at = at.addSecs(1);
     }
 }

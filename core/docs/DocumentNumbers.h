@@ -5,11 +5,13 @@
 #include <QDateTime>
 #include <QString>
 
-// A document number stamped with the time: prefix + "yyyymmddhhmmss". When a document of that
-// number already exists in PJ_CK or PJ_RK (receipts, payments and opening-balance documents of
-// both sides share the "SK"/"FK" prefixes with other kinds), the stamp moves on to the next
-// second until the number is free. Runs on the main connection, so inside the caller's
-// transaction. `now` is the time to start from (the clock when invalid).
+// A document number stamped with the time: prefix + "yyyymmddhhmmss". When that number is in use
+// already, as a document in PJ_CK or PJ_RK (receipts, payments and opening-balance documents of
+// both sides share the "SK"/"FK" prefixes with other kinds), as the id of ledger rows in
+// StockChange (a stocktaking's loss and gain sheets) or as a count sheet in StockPD, the stamp
+// moves on to the next second until the number is free. Runs on the main connection, so inside the caller's
+// transaction. `now` is the time to start from; when invalid, the clock, or the second after the
+// last number this program stamped from the clock with that prefix when that is later.
 QString StampDocumentNumber(const QString& prefix, const QDateTime& now = QDateTime());
 
 // The code proposed for a new record of a master table (customers, suppliers, employees, and goods

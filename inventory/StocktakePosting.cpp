@@ -1,0 +1,161 @@
+#include "inventory/StocktakePosting.h"
+
+#include "core/Kinds.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/dm/Globals.h"
+#include "core/docs/DocumentNumbers.h"
+#include "core/stock/StockLots.h"
+
+#include <QDateTime>
+
+namespace inventory {
+
+StocktakePosting::StocktakePosting(CountHeader header, QList<CountLine> lines, StocktakeMode mode)
+    : DocumentPosting(header.pd_id, QDate::currentDate()), m_h(std::move(header)), m_count(std::move(lines)),
+      m_mode(mode)
+{
+}
+
+QString StocktakePosting::Question()
+{
+    return QStringLiteral("是否确认要修正库存?\r建议修正库存前先备份数据库！\r修正库存后系统会自动产生报损报溢单，可以到报损报溢查询中查看。");
+}
+
+QList<docs::PostingLine> StocktakePosting::ReadLines()
+{
+    m_numbered = false;
+    m_bs.clear();
+    m_by.clear();
+    // One posting line per count line; Auto_ID is its place on the sheet. Counts are in the base unit.
+    QList<docs::PostingLine> out;
+    out.reserve(m_count.size());
+    for (int i = 0; i < m_count.size(); ++i) {
+        const CountLine& c = m_count[i];
+        docs::PostingLine l;
+        l.Auto_ID = i;
+        l.P_ID = c.spid;
+        l.P_Name = c.spmc;
+        l.P_Unit = c.dw;
+        l.sl = c.yksl;
+        l.dj = c.dj;
+        l.ph = c.ph;
+        l.Useful_Life = c.yxq;
+        l.t_id = c.t_id;
+        out << l;
+    }
+    return out;
+}
+
+std::optional<QString> StocktakePosting::Precheck()
+{
+    if (m_h.W_Name.trimmed().isEmpty()) return QStringLiteral("盘点仓库不能为空，请先新建盘点单！");
+    if (m_h.pd_id.trimmed().isEmpty()) return QStringLiteral("请先新建盘点单！");
+    if (m_h.handler.trimmed().isEmpty()) return QStringLiteral("请选择经办人！");
+    if (m_count.isEmpty()) return QStringLiteral("请选择要盘点的商品信息！");
+    for (const CountLine& c : std::as_const(m_count))
+        if (c.pdsl < Currency()) return QStringLiteral("商品[%1]的").arg(c.spid) + NegativeCountMessage();
+    TMyADOQuery posted;
+    posted.SQL.Add(QStringLiteral("select 1 from StockPD where PD_ID = :id and PDZT <> 0 limit 1"));
+    posted.Param(QStringLiteral("id"), m_h.pd_id);
+    posted.Open();
+    if (!posted.IsEmpty()) return QStringLiteral("盘点单[%1]已经修正过库存，不能再次修正！").arg(m_h.pd_id);
+    return std::nullopt;
+}
+
+void StocktakePosting::TakeNumbers()
+{
+    if (m_numbered) return;
+    m_numbered = true;
+    m_bs = StampDocumentNumber(QStringLiteral("BS"));
+    m_by = StampDocumentNumber(QStringLiteral("BY"));
+}
+
+void StocktakePosting::PostLine(const docs::PostingLine& pl)
+{
+    CountLine& c = m_count[pl.Auto_ID];
+    if (m_mode == StocktakeMode::CountedOnly) {
+        if (!c.zt || c.yksl.IsZero()) return;
+    } else if (!c.zt) {
+        // An uncounted line counts 0 against its book at this moment.
+        ReadBook(c, m_h.W_Name);
+        c.pdsl = Currency();
+        c.Recompute();
+    }
+    if (c.yksl.IsZero()) return;
+    TakeNumbers();
+
+    const docs::StockRow row = ReadStock(c.spid, m_h.W_Name);
+    Currency after = c.yksl;
+    if (row.exists) {
+        after = row.Part_SL + c.yksl;
+        UpdateStock(m_h.W_Name, c.spid, c.yksl, row.Part_CB);
+    } else {
+        InsertStock(m_h.W_Name, c.spid, c.yksl, c.dj);
+    }
+    if (c.yksl > Currency())
+        Save_BY(c, after);
+    else
+        Save_BS(c, after);
+    Save_PD(m_h, c, 1, PostingTime());
+}
+
+void StocktakePosting::Save_BY(const CountLine& c, Currency stockAfter)
+{
+    docs::Movement m;
+    m.id = m_by;
+    m.Zt = int(StockMovementKind::Overflow);
+    m.Ztsm = Ztsm::StocktakeOverflow;
+    m.P_ID = c.spid;
+    m.Dj = c.dj;
+    m.Cb = c.dj;
+    m.Sl = c.yksl;
+    m.T_SL = c.yksl;
+    m.Unit_SL = c.yksl;
+    m.KC_sl = stockAfter;
+    m.Date_Time = PostingTime();
+    m.W_Name = m_h.W_Name;
+    m.Personnel_Name = m_h.handler;
+    m.Useful_Life = c.yxq;
+    m.ph = c.ph;
+    m.T_DJ = c.dj;
+    InsertMovement(m);
+}
+
+void StocktakePosting::Save_BS(const CountLine& c, Currency stockAfter)
+{
+    // The count is a fact: the lots give what they hold and the rest is charged below zero, so
+    // they keep summing to the stock.
+    const Currency q = -c.yksl;
+    const LotConsumption taken = c.IsLotLine()
+                                     ? Lots().ConsumeFromLot(c.spid, m_h.W_Name, q, 0, c.t_id, c.ph, true)
+                                     : Lots().ConsumeFifo(c.spid, m_h.W_Name, q, 0, true);
+    docs::Movement m;
+    m.id = m_bs;
+    m.Zt = int(StockMovementKind::Loss);
+    m.Ztsm = Ztsm::StocktakeLoss;
+    m.P_ID = c.spid;
+    m.Dj = c.dj;
+    m.Cb = c.dj;
+    m.Sl = c.yksl;
+    m.T_SL = c.yksl;
+    m.Unit_SL = c.yksl;
+    m.KC_sl = stockAfter;
+    m.Date_Time = PostingTime();
+    m.W_Name = m_h.W_Name;
+    m.Personnel_Name = m_h.handler;
+    m.ph = c.ph;
+    m.T_DJ = c.dj;
+    const int rowId = InsertMovement(m);
+    Lots().RecordTaken(rowId, taken);
+}
+
+void StocktakePosting::WriteHeader()
+{
+    // No header: the sheet's saved rows go, the posted rows stay for the history.
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("delete from StockPD where PD_ID = :id and PDZT = 0"));
+    q.Param(QStringLiteral("id"), m_h.pd_id);
+    q.ExecSQL();
+}
+
+} // namespace inventory

@@ -1,0 +1,69 @@
+#pragma once
+// Posting a count sheet ("修正库存"): the differences of its lines become stock, all or nothing.
+//
+// Per posted line (mode below) the warehouse stock of the goods moves by the line's difference
+// yksl (the stock cost stays), and:
+//   - a gain (yksl > 0) writes a kind 10 "盘点报溢" row under the posting's BY number, a new lot of
+//     yksl at the line's cost with its batch and expiry (Save_BY);
+//   - a loss (yksl < 0) takes -yksl from the lots, a lot line from its own lot and then the lots
+//     of the same batch, a goods line first in, first out, and writes a kind 9 "盘点报损" row under
+//     the posting's BS number (Save_BS); what the lots gave is recorded on the row for a reversal;
+//   - the line is recorded in StockPD with PDZT 1 (Save_PD).
+// So a goods whose open lots equalled its stock still has them equal afterwards. KC_sl of a row is
+// the warehouse stock after the line. The sheet's saved rows (PDZT 0) are deleted with the
+// posting, so a posted sheet leaves the list of open sheets; a number that was posted already is
+// refused. BS and BY numbers are stamped with the time once per posting (StampDocumentNumber,
+// which passes over numbers in use). No operation-log row, no header row.
+//
+// Modes: CountedOnly posts the counted lines with a difference; UncountedAsZero posts every line
+// with a difference, an uncounted line counting 0 against its book read at the posting. Both add
+// each line's difference, so the lot lines of one goods sum up to the goods.
+
+#include "core/docs/DocumentPosting.h"
+#include "inventory/CountSheet.h"
+
+#include <QList>
+#include <QString>
+
+namespace inventory {
+
+enum class StocktakeMode {
+    CountedOnly,      // "只修正盘点的商品"
+    UncountedAsZero,  // "未盘商品按0库存修正"
+};
+
+class StocktakePosting : public docs::DocumentPosting {
+public:
+    StocktakePosting(CountHeader header, QList<CountLine> lines, StocktakeMode mode);
+
+    // The lines as posted (uncounted lines of UncountedAsZero at 0 against their book).
+    const QList<CountLine>& CountLines() const { return m_count; }
+    // The numbers of the posting ("" when it wrote no row of that kind).
+    const QString& LossNumber() const { return m_bs; }
+    const QString& OverflowNumber() const { return m_by; }
+    // "yyyy-MM-dd hh:mm" of the posting.
+    QString PostingTime() const { return DateTime().left(16); }
+
+    // The question asked before posting.
+    static QString Question();
+
+protected:
+    QList<docs::PostingLine> ReadLines() override;
+    std::optional<QString> Precheck() override;
+    void PostLine(const docs::PostingLine& line) override;
+    void WriteHeader() override;
+
+    void Save_BY(const CountLine& line, Currency stockAfter);
+    void Save_BS(const CountLine& line, Currency stockAfter);
+
+private:
+    void TakeNumbers();
+
+    CountHeader m_h;
+    QList<CountLine> m_count;
+    StocktakeMode m_mode;
+    QString m_bs, m_by;  // set at the first row written
+    bool m_numbered = false;
+};
+
+} // namespace inventory
