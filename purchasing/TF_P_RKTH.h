@@ -7,6 +7,7 @@
 // docs::SupplierDocumentReversal. Opened behind right 5 by the navigation.
 
 #include "appkit/QueryWindow.h"
+#include "purchasing/PurchaseQueries.h"
 
 class TF_P_RKTH : public TQueryWindow {
     Q_OBJECT
@@ -30,7 +31,7 @@ protected:
     std::unique_ptr<docs::DocumentReversal> MakeReversal(const ReversalTarget& target) override;
 
 private:
-    // The terms of the movement views (summary, lines, categories) on StockChange s / PartBasic p.
-    void AddMovementTerms(TMyADOQuery& q, bool documentNumber);
+    // The filters as the view statements take them (purchasing/PurchaseQueries.h).
+    purchasing::PurchaseQueryFilter Filter() const;
     void DrillIntoGoods(TMyADOQuery& rows, int page);
 };

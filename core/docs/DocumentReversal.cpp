@@ -14,6 +14,10 @@ namespace {
 
 // The movement kinds whose rows are lots (LotMovementKinds).
 const char* const kLotKinds = "1, 2, 5, 8, 10, 12";
+bool isLotKind(int zt)
+{
+    return zt == 1 || zt == 2 || zt == 5 || zt == 8 || zt == 10 || zt == 12;
+}
 
 void exec(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> params)
 {
@@ -66,12 +70,24 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
             throw EDatabaseError(QStringLiteral("单据[%1]已经不存在，可能已被反结账或删除！").arg(id));
 
         // The document's rows stay as they are until the reversal ends: a posting that would take
-        // from its lots now waits.
-        TMyADOQuery lock;
-        lock.SQL.Add(QStringLiteral("select Auto_ID from StockChange where id = :id order by Auto_ID for update"));
-        lock.Param(QStringLiteral("id"), id);
-        lock.Open();
-        if (SheetHasBusiness(id))
+        // from its lots now waits. Read under that lock, they tell whether a lot was used since
+        // (as SheetHasBusiness) and whether any row took from lots.
+        TMyADOQuery rows;
+        rows.SQL.Add(QStringLiteral("select Zt, coalesce(T_SL, 0) as T_SL, abs(coalesce(Unit_SL, Sl, 0)) as base"
+                                    "  from StockChange where id = :id order by Auto_ID for update"));
+        rows.Param(QStringLiteral("id"), id);
+        rows.Open();
+        bool used = false;
+        bool takesFromLots = false;
+        for (rows.First(); !rows.Eof(); rows.Next()) {
+            const int zt = rows.FieldByName("Zt").AsInteger();
+            if (isLotKind(zt)) {
+                if (rows.FieldByName("T_SL").AsCurrency() != rows.FieldByName("base").AsCurrency()) used = true;
+            } else {
+                takesFromLots = true;
+            }
+        }
+        if (used)
             throw EDatabaseError(mode == ReversalMode::Unpost
                                      ? QStringLiteral("该单据中的药品已经发生过业务，不能反结账！")
                                      : QStringLiteral("该单据中的药品已经发生过业务，不能删除！"));
@@ -80,10 +96,12 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
         if (mode == ReversalMode::Unpost) sheet = WritePendingSheet(doc);
         CorrectStock(doc);
 
-        StockLots lots;
-        lots.GiveBack(id);
-        exec(QStringLiteral("delete from Lot_Taken where Auto_ID in (select Auto_ID from StockChange where id = :id)"),
-             {{"id", id}});
+        if (takesFromLots) {
+            StockLots lots;
+            lots.GiveBack(id);
+            exec(QStringLiteral("delete from Lot_Taken where Auto_ID in (select Auto_ID from StockChange where id = :id)"),
+                 {{"id", id}});
+        }
 
         ReverseSourceTakes(doc, mode);
 
@@ -141,36 +159,38 @@ void DocumentReversal::CorrectStock(const Document& doc)
 
 void DocumentReversal::ReverseSourceTakes(const Document& doc, ReversalMode mode)
 {
-    // The returned mark this document set on its source goes, unless another return that still
-    // exists marked the same source.
-    exec(QStringLiteral("update %1 h set th_zt = 0"
-                        " where h.id in (select source_id from Doc_SourceTaken"
-                        "                 where doc_id = :id and kind = 2 and coalesce(sl, 0) = 1)"
-                        "   and not exists (select 1 from Doc_SourceTaken o join %1 r on r.id = o.doc_id"
-                        "                    where o.kind = 2 and o.source_id = h.id and o.doc_id <> :id)")
-             .arg(HeaderTable()),
-         {{"id", doc.id}});
-
-    if (mode == ReversalMode::Delete) {
-        // What the posting took off an order or pending sheet goes back to the first line of that
-        // goods and batch; a sheet the posting closed is open again.
-        TMyADOQuery taken;
-        taken.SQL.Add(QStringLiteral("select source_id, P_ID, coalesce(ph, '') as ph, sl from Doc_SourceTaken"
-                                     " where doc_id = :id and kind = 1 order by Auto_ID"));
-        taken.Param(QStringLiteral("id"), doc.id);
-        taken.Open();
-        for (taken.First(); !taken.Eof(); taken.Next()) {
+    TMyADOQuery taken;
+    taken.SQL.Add(QStringLiteral("select kind, source_id, P_ID, coalesce(ph, '') as ph, coalesce(sl, 0) as sl"
+                                 "  from Doc_SourceTaken where doc_id = :id order by Auto_ID"));
+    taken.Param(QStringLiteral("id"), doc.id);
+    taken.Open();
+    if (taken.IsEmpty()) return;
+    for (taken.First(); !taken.Eof(); taken.Next()) {
+        const int kind = taken.FieldByName("kind").AsInteger();
+        const QString source = taken.FieldByName("source_id").AsString();
+        if (kind == 2) {
+            // The returned mark this document set on its source goes, unless another return that
+            // still exists marked the same source.
+            if (taken.FieldByName("sl").AsCurrency() != Currency::FromInt(1)) continue;
+            exec(QStringLiteral("update %1 h set th_zt = 0 where h.id = :s"
+                                "   and not exists (select 1 from Doc_SourceTaken o join %1 r on r.id = o.doc_id"
+                                "                    where o.kind = 2 and o.source_id = h.id and o.doc_id <> :id)")
+                     .arg(HeaderTable()),
+                 {{"s", source}, {"id", doc.id}});
+        } else if (mode == ReversalMode::Delete && kind == 1) {
+            // What the posting took off an order or pending sheet goes back to the first line of
+            // that goods and batch.
             exec(QStringLiteral("update TempSheet set sl = coalesce(sl, 0) + cast(:sl as numeric)"
                                 " where ctid = (select ctid from TempSheet where id = :s and P_ID = :p"
                                 "                and coalesce(ph, '') = :ph order by ctid limit 1)"),
                  {{"sl", taken.FieldByName("sl").AsCurrency().ToSqlText()},
-                  {"s", taken.FieldByName("source_id").AsString()},
+                  {"s", source},
                   {"p", taken.FieldByName("P_ID").AsString()},
                   {"ph", taken.FieldByName("ph").AsString()}});
+        } else if (mode == ReversalMode::Delete && kind == 3) {
+            // A sheet the posting closed is open again.
+            exec(QStringLiteral("update TempSheet set SaveZT = 0 where id = :s"), {{"s", source}});
         }
-        exec(QStringLiteral("update TempSheet set SaveZT = 0"
-                            " where id in (select source_id from Doc_SourceTaken where doc_id = :id and kind = 3)"),
-             {{"id", doc.id}});
     }
     exec(QStringLiteral("delete from Doc_SourceTaken where doc_id = :id"), {{"id", doc.id}});
 }

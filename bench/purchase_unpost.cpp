@@ -1,0 +1,200 @@
+// Taking a 20-line purchase receipt back at shop scale (1,000,000 movement rows, 30,000 receipts and
+// 200,000 sales over two years, 10,000 goods):
+//   - un-posted by the reversal (header and rows locked, lots test, balance with later payments,
+//     pending sheet, stock, lots given back, source takes, rows deleted, log row), against the bare
+//     statements an un-posting needs (the same reads and writes typed by hand, the values known);
+//     reported: milliseconds per un-posting of each; their ratio is the figure to watch (≤ 2);
+//   - the four views of the purchase document query over the whole ledger, for one month, one year
+//     and everything, with and without a search text and a category: milliseconds per statement.
+// The receipt to take back is posted before the clock runs. The shop-scale set is generated once per
+// cluster (set YY_TEST_CLUSTER to keep the cluster between runs).
+
+#include "bench/common/ShopScale.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/db/TRmoHelper.h"
+#include "core/dm/Globals.h"
+#include "core/docs/DocumentReversal.h"
+#include "core/docs/Documents.h"
+#include "purchasing/PurchaseQueries.h"
+#include "purchasing/ReceiptPosting.h"
+#include "tests/harness/TestCluster.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const int kLines = 20;
+const QString kWarehouse = QStringLiteral("总仓");
+const yybench::ShopScale kScale{10000, 1000, 30000, 200000, 50000};
+
+QString goodsId(int i)
+{
+    return QStringLiteral("R%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+}
+
+QSqlDatabase shop()
+{
+    static std::unique_ptr<TRmoHelper> rmo;
+    static QSqlDatabase db = [] {
+        auto& cluster = yytest::TestCluster::Instance();
+        {
+            QSqlDatabase admin = cluster.Connect(QStringLiteral("yybench_admin"), cluster.CreateDatabase());
+            QSqlQuery q(admin);
+            q.exec(QStringLiteral("alter system set max_wal_size = '96MB'"));
+            q.exec(QStringLiteral("select pg_reload_conf()"));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("yybench_admin"));
+        QSqlDatabase d = cluster.Connect(kMainConnection, yybench::ShopTemplate(kScale));
+        QSqlQuery q(d);
+        q.exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Lately_PurchasePrice)"
+                              " select 'R' || lpad(g::text, 2, '0'), '进货药' || g, '盒',"
+                              "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 0"
+                              "   from generate_series(1, 20) g on conflict do nothing"));
+        q.exec(QStringLiteral("insert into ProvideBasic (Provide_id, Provide_Name, Provide_Money)"
+                              " values ('BS1', '测试供货商', 0) on conflict do nothing"));
+        q.exec(QStringLiteral("analyze"));
+        rmo = std::make_unique<TRmoHelper>(0);
+        rmo->Connection = d;
+        RmoHelper = rmo.get();
+        CurrentUserName = QStringLiteral("admin");
+        CurrentUserCode = QStringLiteral("A1");
+        CurrentChainID = QStringLiteral("");
+        PurchasePriceAlert = Currency();
+        return d;
+    }();
+    return db;
+}
+
+void postReceipt(const QString& id)
+{
+    for (int i = 0; i < kLines; ++i) {
+        docs::DocLine l;
+        l.P_ID = goodsId(i);
+        l.sl = Currency::FromInt(10);
+        l.dj = Currency::FromInt(3);
+        l.T_P_Unit = QStringLiteral("盒");
+        docs::StageLine(id, CurrentUserName, l);
+    }
+    purchasing::ReceiptHeader h;
+    h.id = id;
+    h.date = QDate(2026, 12, 14);
+    h.SupplierId = QStringLiteral("BS1");
+    h.SupplierName = QStringLiteral("测试供货商");
+    h.W_Name = kWarehouse;
+    h.Personnel_Name = QStringLiteral("李娜");
+    h.Settlement = QStringLiteral("现金");
+    h.due = Currency::FromInt(30 * kLines);
+    h.paid = Currency::FromInt(100);
+    const docs::PostingOutcome out = purchasing::ReceiptPosting(h).Post();
+    if (!out.Ok()) {
+        std::fprintf(stderr, "receipt: %s\n", qPrintable(out.message));
+        throw EDatabaseError(out.message);
+    }
+}
+
+void run(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> params, bool open = false)
+{
+    TMyADOQuery q;
+    q.SQL.Add(sql);
+    for (const auto& p : params)
+        q.Param(QLatin1String(p.first), p.second);
+    open ? q.Open() : void(q.ExecSQL());
+}
+
+// The same un-posting as bare statements, knowing the document is a receipt paid at posting only.
+void unpostBare(const QString& id, const QString& sheet)
+{
+    RmoHelper->BeginTrans();
+    run(QStringLiteral("select YF_je, SF_je, YH_je, Provide_id from PJ_RK where id = :id for update"), {{"id", id}}, true);
+    run(QStringLiteral("select Auto_ID, T_SL, Unit_SL from StockChange where id = :id for update"), {{"id", id}}, true);
+    run(QStringLiteral("update ProvideBasic set Provide_Money = Provide_Money - 500 where Provide_id = 'BS1'"), {});
+    run(QStringLiteral("delete from GhsFk where Fk_ID = :id"), {{"id", id}});
+    run(QStringLiteral("insert into TempSheet (id, P_ID, sl, dj, W_Name, Provide_id, Zt, Provide_Name, Date_Time,"
+                       " InvoiceNO, bz, SaveZT, Personnel_Name, T_P_Unit, T_P_Tm, Useful_Life, sc_date, dzl, Chain_ID,"
+                       " JhRQ, YFJE, Settlement, ph, dj_bz)"
+                       " select :s, P_ID, Sl, Dj, W_Name, DW_ID, 2, DW_Name, Date_Time, InvoiceNO, bz, 0,"
+                       " Personnel_Name, T_P_Unit, T_P_Tm, Useful_Life, SC_Date, dzl, Chain_ID, '', 0, Settlement, ph,"
+                       " :r from StockChange where id = :id"),
+        {{"s", sheet}, {"r", QString(QStringLiteral("反结帐单据:") + id)}, {"id", id}});
+    run(QStringLiteral("update Stock s set Part_SL = s.Part_SL - t.q from (select P_ID, W_Name, sum(Unit_SL) as q"
+                       " from StockChange where id = :id group by P_ID, W_Name) t"
+                       " where s.P_ID = t.P_ID and s.W_Name = t.W_Name"),
+        {{"id", id}});
+    run(QStringLiteral("delete from StockChange where id = :id"), {{"id", id}});
+    run(QStringLiteral("delete from PJ_RK where id = :id"), {{"id", id}});
+    run(QStringLiteral("insert into UseLog (Date_Time, U_Name, Content) values ('2026-12-14 10:00:00', 'admin', :c)"),
+        {{"c", QString(QStringLiteral("反结账：单号[") + id + QStringLiteral("],单据总额600元"))}});
+    RmoHelper->CommitTrans();
+}
+
+void RunUnpost(benchmark::State& state)
+{
+    shop();
+    const bool ours = state.range(0) == 1;
+    static int serial = 0;
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const QString id = QStringLiteral("RKU%1-%2").arg(ours ? "O" : "B").arg(++serial, 5, 10, QLatin1Char('0'));
+        postReceipt(id);
+        QElapsedTimer t;
+        t.start();
+        if (ours)
+            docs::SupplierDocumentReversal().Unpost(id);
+        else
+            unpostBare(id, QStringLiteral("T-B%1").arg(serial));
+        const double s = t.nsecsElapsed() / 1e9;
+        state.SetIterationTime(s);
+        total += s;
+        ++n;
+    }
+    state.counters["ms_per_unpost"] = n ? total * 1000 / n : 0;
+    state.SetLabel(ours ? "reversal, 20 lines" : "bare statements, 20 lines");
+}
+
+// One view of the query: args (view, period: 0 month, 1 year, 2 all; 1 = with search and category).
+void RunView(benchmark::State& state)
+{
+    shop();
+    purchasing::PurchaseQueryFilter f;
+    f.to = QDate(2026, 12, 31);
+    f.from = state.range(1) == 0 ? QDate(2026, 12, 1) : state.range(1) == 1 ? QDate(2026, 1, 1) : QDate(2000, 1, 1);
+    if (state.range(2) == 1) {
+        f.search = QStringLiteral("药");
+        TMyADOQuery c;
+        c.SQL.Add(QStringLiteral("select Child_Num from Part_Class where Father_Num <> '0' order by ID limit 5"));
+        c.Open();
+        for (c.First(); !c.Eof(); c.Next())
+            f.types << c.FieldByName("Child_Num").AsString();
+    }
+    const auto view = static_cast<purchasing::PurchaseView>(state.range(0));
+    int rows = 0;
+    for (auto _ : state) {
+        TMyADOQuery q;
+        purchasing::PreparePurchaseView(view, f, q);
+        QElapsedTimer t;
+        t.start();
+        q.Open();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        rows = q.RecordCount();
+    }
+    state.counters["rows"] = rows;
+    static const char* names[] = {"documents", "summary", "lines", "categories"};
+    static const char* periods[] = {"month", "year", "all"};
+    state.SetLabel(std::string(names[state.range(0)]) + ", " + periods[state.range(1)] +
+                   (state.range(2) ? ", search+category" : ""));
+}
+
+} // namespace
+
+BENCHMARK(RunUnpost)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunView)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}, {0, 1}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

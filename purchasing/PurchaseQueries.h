@@ -1,0 +1,36 @@
+#pragma once
+// The four views of the purchase document query as plain statements: documents (PJ_RK receipts and
+// returns), the goods summary, the movement lines and the category rows the classification view is
+// computed from (StockChange kinds 2 and 3). The window binds its filters through them; the benchmark
+// times them on a shop-scale ledger. Every value is a bound parameter; the period is a range on
+// Date_Time; the categories are one array parameter.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class TMyADOQuery;
+
+namespace purchasing {
+
+struct PurchaseQueryFilter {
+    QDate from;
+    QDate to;
+    int kind = 0;          // 0 all, 1 receipts, 2 returns
+    QString supplier;      // the supplier's name, exact; empty: all
+    QString search;        // contained in number/invoice (documents) or goods code, name, short code,
+                           // barcode, number (movements); empty: none
+    QStringList types;     // category codes; empty: all
+    QString warehouse;     // empty: all
+    QString employee;      // empty: all
+};
+
+enum class PurchaseView { Documents = 0, Summary = 1, Lines = 2, Categories = 3 };
+
+// Puts the view's statement with the filter's values on the (closed, cleared) query.
+void PreparePurchaseView(PurchaseView view, const PurchaseQueryFilter& filter, TMyADOQuery& query);
+
+// The movement rows of one document, quantities as absolute values (the lines under the documents).
+void PreparePurchaseDocumentLines(const QString& id, TMyADOQuery& query);
+
+} // namespace purchasing
