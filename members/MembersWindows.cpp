@@ -2,12 +2,14 @@
 
 #include "appkit/WindowRegistry.h"
 #include "members/TF_Member.h"
+#include "members/sms/TF_SMS.h"
 
 namespace Nav {
 
 void RegisterMembersWindows()
 {
     RegisterWindowClass<TF_Member>(QStringLiteral("TF_Member"), true);
+    RegisterWindowClass<TF_SMS>(QStringLiteral("TF_SMS"), false);
 }
 
 } // namespace Nav
