@@ -139,6 +139,44 @@ AutoSms::Values AutoSms::CustomerSpendValues(const QString& customerName, Curren
     };
 }
 
+AutoSms::Values AutoSms::BirthdayValues(const QString& cardNo, const QString& name, const QString& birthday,
+                                        const QString& balance, const QString& consumed, const QString& points,
+                                        const QDateTime& now)
+{
+    return {
+        {QStringLiteral("<会员卡号>"), cardNo},
+        {QStringLiteral("<会员姓名>"), name},
+        {QStringLiteral("<交费金额>"), QStringLiteral("0.00")},
+        {QStringLiteral("<消费金额>"), QStringLiteral("0.00")},
+        {QStringLiteral("<累计消费>"), consumed},
+        {QStringLiteral("<本次积分>"), QStringLiteral("0")},
+        {QStringLiteral("<当前积分>"), points},
+        {QStringLiteral("<卡内余额>"), balance},
+        {QStringLiteral("<当前日期>"), now.date().toString(QStringLiteral("yyyy-MM-dd"))},
+        {QStringLiteral("<当前时间>"), now.time().toString(QStringLiteral("HH:mm:ss"))},
+        {QStringLiteral("<生日日期>"), birthday},
+    };
+}
+
+AutoSms::Values AutoSms::TopUpValues(const QString& cardNo, const QString& name, Currency paid, Currency bonus,
+                                     Currency pointsAfter, Currency balanceAfter, const QDateTime& now)
+{
+    return {
+        {QStringLiteral("<会员卡号>"), cardNo},
+        {QStringLiteral("<会员姓名>"), name},
+        {QStringLiteral("<交费金额>"), paid.ToString(2)},
+        {QStringLiteral("<优惠金额>"), bonus.ToString(2)},
+        {QStringLiteral("<消费金额>"), QStringLiteral("0.00")},
+        {QStringLiteral("<累计消费>"), QStringLiteral("0.00")},
+        {QStringLiteral("<本次积分>"), QStringLiteral("0")},
+        {QStringLiteral("<当前积分>"), pointsAfter.ToString(0)},
+        {QStringLiteral("<卡内余额>"), balanceAfter.ToString(2)},
+        {QStringLiteral("<当前日期>"), now.date().toString(QStringLiteral("yyyy-MM-dd"))},
+        {QStringLiteral("<当前时间>"), now.time().toString(QStringLiteral("HH:mm:ss"))},
+        {QStringLiteral("<生日日期>"), QString()},
+    };
+}
+
 QChar AutoSms::RefusedCharacter(const QString& text)
 {
     for (const QChar c : {QLatin1Char('#'), QLatin1Char('%'), QLatin1Char('&'), QLatin1Char('['), QLatin1Char(']')}) {

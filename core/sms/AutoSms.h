@@ -64,6 +64,16 @@ public:
     // today's date "yyyy-MM-dd" and the time "HH:mm:ss".
     static Values CustomerSpendValues(const QString& customerName, Currency due, Currency received,
                                       Currency discount, Currency owed, const QDateTime& now);
+    // The birthday message of a member: number, name, "<生日日期>" ("公历"/"农历" + "mm-dd"), the member's
+    // balance, spending and points as the run read them ("0.00", "0.00", whole points); amounts paid
+    // and spent "0.00", points of this time "0".
+    static Values BirthdayValues(const QString& cardNo, const QString& name, const QString& birthday,
+                                 const QString& balance, const QString& consumed, const QString& points,
+                                 const QDateTime& now);
+    // The top-up message of a member: number, name, amount paid and bonus as "0.00", points and
+    // balance after the top-up; spending "0.00", points of this time "0", "<生日日期>" empty.
+    static Values TopUpValues(const QString& cardNo, const QString& name, Currency paid, Currency bonus,
+                              Currency pointsAfter, Currency balanceAfter, const QDateTime& now);
 
     // ---- Checks of a text the operator may edit
     // The first of "#", "%", "&", "[", "]" (in that order) that occurs in the text; a null QChar when

@@ -2,9 +2,8 @@
 
 #include "core/db/TMyADOQuery.h"
 #include "core/debuglog/DebugLog.h"
+#include "core/sms/AutoSms.h"
 #include "core/util/LunarCalendar.h"
-
-#include <QRegularExpression>
 
 namespace {
 
@@ -35,31 +34,8 @@ BirthdaySmsRun::BirthdaySmsRun(BirthdaySmsSettings settings, Sender send)
 
 QString BirthdaySmsRun::FillTemplate(const QString& text, const BirthdayMember& m, const QDateTime& now)
 {
-    const QHash<QString, QString> values = {
-        {QStringLiteral("<会员卡号>"), m.id},
-        {QStringLiteral("<会员姓名>"), m.name},
-        {QStringLiteral("<交费金额>"), QStringLiteral("0.00")},
-        {QStringLiteral("<消费金额>"), QStringLiteral("0.00")},
-        {QStringLiteral("<累计消费>"), m.consume},
-        {QStringLiteral("<本次积分>"), QStringLiteral("0")},
-        {QStringLiteral("<当前积分>"), m.integral},
-        {QStringLiteral("<卡内余额>"), m.money},
-        {QStringLiteral("<当前日期>"), now.date().toString(QStringLiteral("yyyy-MM-dd"))},
-        {QStringLiteral("<当前时间>"), now.time().toString(QStringLiteral("HH:mm:ss"))},
-        {QStringLiteral("<生日日期>"), m.remark},
-    };
-    static const QRegularExpression holder(QStringLiteral("<[^<>]*>"));
-    QString out;
-    qsizetype from = 0;
-    for (auto it = holder.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        out += QStringView(text).mid(from, match.capturedStart() - from);
-        const auto value = values.constFind(match.captured());
-        out += value != values.cend() ? *value : match.captured();
-        from = match.capturedEnd();
-    }
-    out += QStringView(text).mid(from);
-    return out;
+    return AutoSms::FillTemplate(
+        text, AutoSms::BirthdayValues(m.id, m.name, m.remark, m.money, m.consume, m.integral, now));
 }
 
 BirthdaySmsOutcome BirthdaySmsRun::Run(const QDateTime& now)

@@ -12,6 +12,7 @@
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "core/server/SingleCopyGuard.h"
+#include "core/sms/SmsCenter.h"
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
@@ -196,6 +197,8 @@ TForm1::TForm1(QWidget* parent, bool bindResponder) : QMainWindow(parent)
             DebugLog(QStringLiteral("读取分类失败：%1").arg(e.Message()));
         }
     });
+    // The SMS screen's balance reaches the status pane of key hints, as the start-up login does.
+    SmsCenter::SetStatusSink([this](const QString& text) { SetSmsStatus(text); });
     resize(1280, 800);
 }
 
@@ -208,7 +211,10 @@ TForm1::~TForm1()
             disconnect(d.form, nullptr, this, nullptr);
         }
     }
-    if (Form1 == this) Form1 = nullptr;
+    if (Form1 == this) {
+        Form1 = nullptr;
+        SmsCenter::SetStatusSink({});
+    }
 }
 
 void TForm1::ReloadCategoryTrees()

@@ -1,0 +1,236 @@
+// The reminders: receivables by due mode, customers' last sales, stock alarms, expiring lots and
+// birthdays (across the end of the solar and of the lunar year), and the window with its hand-off of
+// phones to the SMS screen and its start-up setting.
+
+#include "appkit/WindowRegistry.h"
+#include "core/stock/ExpiringLots.h"
+#include "core/stock/StockAlarms.h"
+#include "core/util/LunarCalendar.h"
+#include "members/MembersWindows.h"
+#include "members/remind/ReminderQueries.h"
+#include "members/remind/TF_Remind.h"
+#include "platform/AppHome.h"
+#include "platform/IniFile.h"
+#include "platform/widgets/DataGrid.h"
+#include "tests/harness/ModalScript.h"
+#include "tests/harness/Typing.h"
+#include "tests/members/MemberFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace yytest;
+
+namespace {
+
+class RemindersTest : public MemberFixture {
+protected:
+    QStringList column(TMyADOQuery& q, const char* field)
+    {
+        QStringList out;
+        for (q.First(); !q.Eof(); q.Next()) out << q.FieldByName(QLatin1String(field)).AsString();
+        return out;
+    }
+    void TearDown() override
+    {
+        Nav::WindowRegistry::Instance().Clear();
+        MemberFixture::TearDown();
+    }
+    TMyADOQuery q;
+    const QDate today{2026, 12, 14};
+};
+
+TEST_F(RemindersTest, ReceivablesByTheirDueDate)
+{
+    exec(QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Tel,C_Stop) values('C1','一号','13800000001',0)"));
+    // id, kind, due, receivable, received, discount, advance
+    exec(QStringLiteral(
+        "insert into PJ_CK(id,dj_zt,C_id,C_Name,Date_Time,HK_Date_Time,YS_je,SS_je,YH_je,yfk_je) values "
+        "('CK-today',1,'C1','一号','2026-12-01 10:00:00','2026-12-14',100,20,0,0),"
+        "('WX-past',4,'C1','一号','2026-11-01 10:00:00','2026-12-13 00:00:00',100,0,0,0),"
+        "('CK-in3',1,'C1','一号','2026-12-01 10:00:00','2026-12-17',50,0,0,0),"
+        "('CK-in4',1,'C1','一号','2026-12-01 10:00:00','2026-12-18',50,0,0,0),"
+        "('CK-paid',1,'C1','一号','2026-12-01 10:00:00','2026-12-14',100,60,30,10),"
+        "('XT-return',2,'C1','一号','2026-12-01 10:00:00','2026-12-14',100,0,0,0)"));
+    using M = Reminders::DueMode;
+    const struct {
+        M mode;
+        int days;
+        QStringList ids;
+    } cases[] = {
+        {M::Today, 0, {"CK-today"}},
+        {M::Overdue, 0, {"WX-past"}},
+        {M::All, 0, {"WX-past", "CK-today", "CK-in3", "CK-in4"}},
+        {M::Within, 3, {"CK-in3"}}, // today itself is not "近3"
+        {M::Within, 0, {}},
+    };
+    for (const auto& c : cases) {
+        Reminders::OpenReceivables(q, c.mode, c.days, today);
+        EXPECT_EQ(column(q, "id"), c.ids) << int(c.mode) << " " << c.days;
+    }
+    Reminders::OpenReceivables(q, M::Today, 0, today);
+    EXPECT_EQ(q.FieldByName("qk").AsCurrency(), Currency::FromString("80"));
+    EXPECT_EQ(q.FieldByName("C_Tel").AsString(), QStringLiteral("13800000001"));
+}
+
+TEST_F(RemindersTest, CustomersWithoutRecentSalesOrBelowAnAmount)
+{
+    exec(QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Stop) values('C1','常客',0),('C2','老客',0),"
+                        "('C3','新客',0),('C4','停用',1)"));
+    exec(QStringLiteral("insert into PJ_CK(id,dj_zt,C_id,Date_Time,YS_je,YH_je) values "
+                        "('a',1,'C1','2026-12-10 09:00:00',500,20),('b',1,'C2','2026-11-01 09:00:00',80,0),"
+                        "('c',2,'C2','2026-10-01 09:00:00',-30,0)"));
+    const struct {
+        std::optional<int> days;
+        std::optional<Currency> below;
+        QStringList ids;
+    } cases[] = {
+        {std::nullopt, std::nullopt, {"C1", "C2", "C3"}},
+        {30, std::nullopt, {"C2", "C3"}},
+        {0, std::nullopt, {"C1", "C2", "C3"}},
+        {3650, std::nullopt, {"C3"}}, // a customer who never bought, whatever N
+        {std::nullopt, Currency::FromString("100"), {"C2", "C3"}},
+        {30, Currency::FromString("50"), {"C3"}},
+    };
+    for (const auto& c : cases) {
+        Reminders::OpenCustomerSales(q, c.days, c.below, today);
+        EXPECT_EQ(column(q, "C_ID"), c.ids);
+    }
+    Reminders::OpenCustomerSales(q, std::nullopt, std::nullopt, today);
+    ASSERT_TRUE(q.Locate(QStringLiteral("C_ID"), QStringLiteral("C2")));
+    EXPECT_EQ(q.FieldByName("zje").AsCurrency(), Currency::FromString("50"));
+    EXPECT_EQ(q.FieldByName("rq").AsString(), QStringLiteral("2026-11-01 09:00:00"));
+    ASSERT_TRUE(q.Locate(QStringLiteral("C_ID"), QStringLiteral("C3")));
+    EXPECT_TRUE(q.FieldByName("rq").AsString().isEmpty());
+    EXPECT_EQ(q.FieldByName("zje").AsCurrency(), Currency());
+}
+
+TEST_F(RemindersTest, StockAlarmsAndExpiringLots)
+{
+    exec(QStringLiteral("insert into PartBasic(P_ID,P_Name,P_NameShort,P_StockUp,P_StockDown) values "
+                        "('P1','感冒灵','GML',10,0),('P2','板蓝根','BLG',0,5),('P3','维生素','WSS',0,0),"
+                        "('P4','阿莫西林','AMXL',100,2)"));
+    exec(QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL) values('主仓','P1',8),('分仓','P1',4),"
+                        "('主仓','P2',3),('主仓','P3',100000),('主仓','P4',50)"));
+    using K = StockAlarms::Kind;
+    StockAlarms::Open(q, K::All);
+    EXPECT_EQ(column(q, "p_id"), (QStringList{"P1", "P2"})) << "upper first, then lower; a limit of 0 is none";
+    EXPECT_EQ(column(q, "lx"), (QStringList{StockAlarms::kUpperText, StockAlarms::kLowerText}));
+    StockAlarms::Open(q, K::Upper);
+    EXPECT_EQ(column(q, "sl"), QStringList{"12"});
+    StockAlarms::Open(q, K::Lower, QStringLiteral("BLG"));
+    EXPECT_EQ(column(q, "p_id"), QStringList{"P2"});
+    StockAlarms::Open(q, K::All, QStringLiteral("感冒"));
+    EXPECT_EQ(column(q, "p_id"), QStringList{"P1"});
+
+    // Lots: today, in 5 days, in 6 days, expired, used up, out-going rows.
+    exec(QStringLiteral(
+        "insert into StockChange(id,Zt,P_ID,W_Name,Sl,T_SL,Useful_Life,ph,Date_Time) values "
+        "('L-today',1,'P1','主仓',5,5,'2026-12-14','A','2026-01-01 00:00:00'),"
+        "('L-5',1,'P1','分仓',5,2,'2026-12-19','B','2026-01-01 00:00:00'),"
+        "('L-6',8,'P2','主仓',5,5,'2026-12-20','C','2026-01-01 00:00:00'),"
+        "('L-old',2,'P2','主仓',5,1,'2025-01-01','D','2025-01-01 00:00:00'),"
+        "('L-used',1,'P2','主仓',5,0,'2025-01-01','E','2025-01-01 00:00:00'),"
+        "('S-out',4,'P2','主仓',-5,3,'2025-01-01','F','2025-01-01 00:00:00'),"
+        "('L-none',1,'P3','主仓',5,5,'','G','2025-01-01 00:00:00')"));
+    ExpiringLots::OpenExpired(q, today);
+    EXPECT_EQ(column(q, "id"), (QStringList{"L-old", "L-today"})) << "open lots only, expiring today included";
+    for (int days : {0, 5}) {
+        ExpiringLots::OpenExpiring(q, today, days);
+        EXPECT_FALSE(column(q, "id").contains(QStringLiteral("L-today"))) << days;
+    }
+    ExpiringLots::OpenExpiring(q, today, 5);
+    EXPECT_EQ(column(q, "id"), QStringList{"L-5"});
+    EXPECT_EQ(column(q, "t_sl"), QStringList{"2"});
+    ExpiringLots::OpenExpiring(q, today, 6, QStringLiteral("主仓"));
+    EXPECT_EQ(column(q, "id"), QStringList{"L-6"});
+}
+
+TEST_F(RemindersTest, BirthdaysAcrossTheEndOfTheSolarAndTheLunarYear)
+{
+    exec(QStringLiteral("insert into Member(M_ID,M_Name,M_State,BirState,M_Birthday,M_Tel) values "
+                        "('S1227','甲',0,'0','12-27',''),('S1228','乙',0,'0','12-28',''),('S1231','丙',0,'0','12-31',''),"
+                        "('S0103','丁',0,'0','01-03',''),('S0104','戊',0,'0','01-04',''),('S0105','己',0,'0','01-05',''),"
+                        "('SBAD','庚',0,'x','12-28','')"));
+    Reminders::OpenBirthdays(q, 7, QDate(2026, 12, 28));
+    EXPECT_EQ(column(q, "M_ID"), (QStringList{"S1228", "S1231", "S0103", "S0104"}));
+    Reminders::OpenBirthdays(q, 0, QDate(2026, 12, 28));
+    EXPECT_EQ(column(q, "M_ID"), QStringList{"S1228"});
+    EXPECT_EQ(column(q, "Remind_bz"), QStringList{"公历12-28"});
+
+    // The lunar new year of 2027 is on 6 February.
+    ASSERT_EQ(FormatDateKind(1, QDate(2027, 2, 6)), QStringLiteral("01-01"));
+    const QDate start(2027, 2, 3);
+    const QString before = FormatDateKind(1, start);          // late in the twelfth month
+    const QString after = FormatDateKind(1, QDate(2027, 2, 9)); // 01-04
+    const QString beyond = FormatDateKind(1, QDate(2027, 2, 12));
+    exec(QStringLiteral("insert into Member(M_ID,M_Name,M_State,BirState,M_Birthday) values "
+                        "('L1','农一',0,'1',:v0),('L2','农二',0,'1',:v1),('L3','农三',0,'1',:v2)"),
+         {before, after, beyond});
+    Reminders::OpenBirthdays(q, 7, start);
+    const QStringList ids = column(q, "M_ID");
+    EXPECT_TRUE(ids.contains(QStringLiteral("L1")) && ids.contains(QStringLiteral("L2")));
+    EXPECT_FALSE(ids.contains(QStringLiteral("L3")));
+    EXPECT_TRUE(Reminders::LunarDays(start, 7).contains(QStringLiteral("01-01")));
+    EXPECT_EQ(Reminders::SolarDays(QDate(2028, 1, 1), 1000).size(), 366) << "a long window holds every day once";
+}
+
+TEST_F(RemindersTest, TheWindowListsHandsPhonesOnAndKeepsItsSetting)
+{
+    exec(QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Tel,C_Stop) values('C1','一号','13800000001',0),"
+                        "('C2','二号','',0)"));
+    const QString todayText = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    exec(QStringLiteral("insert into PJ_CK(id,dj_zt,C_id,C_Name,Date_Time,HK_Date_Time,YS_je,SS_je) values "
+                        "('CK1',1,'C1','一号','2026-01-01 09:00:00',:v0,100,0),('CK2',1,'C2','二号','2026-01-01 09:00:00',:v0,10,0)"),
+         {todayText});
+    exec(QStringLiteral("insert into Member(M_ID,M_Name,M_State,BirState,M_Birthday,M_Tel) values "
+                        "('M1','甲',0,'0',:v0,'139-0000-0001')"),
+         {QDate::currentDate().toString(QStringLiteral("MM-dd"))});
+    IniFile(AppHome::FilePath(QStringLiteral("SysSetup.ini"))).WriteInteger(QStringLiteral("F_Remind"), QStringLiteral("AdvEdit5"), 30);
+    Nav::RegisterMembersWindows();
+    ASSERT_TRUE(Nav::IsWindowRegistered(QStringLiteral("TF_Remind")));
+
+    TF_Remind w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.PageControl1->currentIndex(), 0);
+    EXPECT_EQ(w.DBGridEh1->RowCount(), 2);
+    EXPECT_EQ(w.AdvEdit5->text(), QStringLiteral("30"));
+    EXPECT_EQ(w.DBGridEh5->RowCount(), 1) << "the birthdays are read when the window shows";
+    EXPECT_EQ(w.AdvComboBox1->currentText(), QStringLiteral("所有报警"));
+    EXPECT_EQ(w.AdvComboBox2->currentText(), QStringLiteral("所有仓库"));
+
+    QStringList handed;
+    ModalScript script;
+    for (int i = 0; i < 2; ++i) {
+        script.on(QStringLiteral("F_SMS"), [&](QWidget* sms) {
+            handed << sms->findChild<QPlainTextEdit*>(QStringLiteral("Memo5"))->toPlainText();
+            static_cast<QDialog*>(sms)->reject();
+        });
+    }
+    click(&w, "Button2");
+    w.PageControl1->setCurrentIndex(4);
+    click(&w, "Button8");
+    EXPECT_EQ(handed, (QStringList{QStringLiteral("13800000001"), QStringLiteral("139-0000-0001")}))
+        << "empty phones are left out, others are passed unchecked";
+
+    // The customer sales page is filled by its own query only; an empty list hands nothing on.
+    w.PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(w.DBGridEh4->RowCount(), 0);
+    click(&w, "Button4");
+
+    click(&w, "CheckBox1");
+    EXPECT_FALSE(IniFile(AppHome::FilePath(QStringLiteral("SysSetup.ini")))
+                     .ReadBool(QStringLiteral("F_Remind"), QStringLiteral("CheckBox1"), true));
+    w.close();
+    EXPECT_FALSE(DM->ADOQuery1->Active());
+}
+
+} // namespace
