@@ -77,21 +77,7 @@ bool EditOutgoingLine(QWidget* parent, docs::DocumentSheet& sheet, const TMyADOQ
     dialog.SetQuantity(line.FieldByName("sl").AsCurrency());
     dialog.RemarkEdit->setText(line.FieldByName("bz").AsString());
     Prepare(dialog, line, d);
-    if (dialog.LotsShown()) {
-        // On the line's own lot (else the one of its batch).
-        TMyADOQuery& lots = *DM->ADOTemp;
-        const int id = lots.FieldIndex("Auto_ID");
-        const int ph = lots.FieldIndex("ph");
-        int row = -1;
-        for (int r = 0; r < lots.RawRowCount(); ++r) {
-            if (id >= 0 && lots.RawValue(r, id).toInt() == line.FieldByName("t_id").AsInteger()) {
-                row = r;
-                break;
-            }
-            if (row < 0 && ph >= 0 && lots.RawValue(r, ph).toString() == line.FieldByName("ph").AsString()) row = r;
-        }
-        if (row >= 0) dialog.DBGridEh1->SetCurrentSourceRow(row);
-    }
+    dialog.SelectLot(line.FieldByName("t_id").AsInteger(), line.FieldByName("ph").AsString());
     if (dialog.exec() != QDialog::Accepted) return false;
     const int autoId = line.FieldByName("Auto_ID").AsInteger();
     docs::LineChange c;

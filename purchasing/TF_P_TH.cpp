@@ -159,32 +159,13 @@ bool TF_P_TH::EditLine(const TMyADOQuery& line)
     dialog.SetPrice(line.FieldByName("dj").AsCurrency());
     dialog.SetQuantity(line.FieldByName("sl").AsCurrency());
     dialog.RemarkEdit->setText(line.FieldByName("bz").AsString());
-    if (dialog.LotsShown()) {
-        // On the line's own lot, else the first lot of its batch.
-        TMyADOQuery& lots = *DM->ADOTemp;
-        const int id = lots.FieldIndex("Auto_ID");
-        const int ph = lots.FieldIndex("ph");
-        int row = -1;
-        for (int r = 0; r < lots.RawRowCount(); ++r) {
-            if (id >= 0 && lots.RawValue(r, id).toInt() == line.FieldByName("t_id").AsInteger()) {
-                row = r;
-                break;
-            }
-            if (row < 0 && ph >= 0 && lots.RawValue(r, ph).toString() == line.FieldByName("ph").AsString()) row = r;
-        }
-        if (row >= 0) dialog.DBGridEh1->SetCurrentSourceRow(row);
-    }
+    dialog.SelectLot(line.FieldByName("t_id").AsInteger(), line.FieldByName("ph").AsString());
     if (dialog.exec() != QDialog::Accepted) return false;
     docs::LineChange c;
     c.dj = dialog.Price();
     c.sl = dialog.Quantity();
     c.bz = dialog.Remark();
-    if (dialog.LotsShown()) {
-        c.usefulLife = dialog.ExpiryText();
-        c.ph = dialog.Batch();
-        c.lotId = dialog.LotAutoId;
-        c.scDate = dialog.LotProductionDate;
-    }
+    dialog.TakeLotInto(c);
     try {
         Sheet().ChangeLine(line.FieldByName("Auto_ID").AsInteger(), c);
     } catch (const EDatabaseError& e) {

@@ -1,6 +1,7 @@
 #include "appkit/pickers/LineDialogs.h"
 
 #include "core/db/DataSetModel.h"
+#include "core/docs/DocumentSheet.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "platform/MsgBox.h"
@@ -295,6 +296,32 @@ void TF_Temp_Sl_1::HideLots()
 bool TF_Temp_Sl_1::LotsShown() const
 {
     return !LotPart->isHidden();
+}
+
+void TF_Temp_Sl_1::SelectLot(int lotAutoId, const QString& batch)
+{
+    if (!LotsShown()) return;
+    TMyADOQuery& lots = *DM->ADOTemp;
+    const int id = lots.FieldIndex("Auto_ID");
+    const int ph = lots.FieldIndex("ph");
+    int row = -1;
+    for (int r = 0; r < lots.RawRowCount(); ++r) {
+        if (id >= 0 && lots.RawValue(r, id).toInt() == lotAutoId) {
+            row = r;
+            break;
+        }
+        if (row < 0 && ph >= 0 && lots.RawValue(r, ph).toString() == batch) row = r;
+    }
+    if (row >= 0) DBGridEh1->SetCurrentSourceRow(row);
+}
+
+void TF_Temp_Sl_1::TakeLotInto(docs::LineChange& change) const
+{
+    if (!LotsShown()) return;
+    change.usefulLife = ExpiryText();
+    change.ph = Batch();
+    change.lotId = LotAutoId;
+    change.scDate = LotProductionDate;
 }
 
 void TF_Temp_Sl_1::TakeLot(int sourceRow)

@@ -27,6 +27,9 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 class TDataSetModel;
+namespace docs {
+struct LineChange;
+}
 
 // The shared frame of both line dialogs: the goods group with four caption/value pairs, the price
 // with its menu, quantity, batch and remark, and the two buttons.
@@ -112,6 +115,10 @@ public:
     // No lots: the batch edit disabled, the lot part hidden, the dialog shortened.
     void HideLots();
     bool LotsShown() const;
+    // With the lots shown: makes the lot lotAutoId current, else the first lot of the batch.
+    void SelectLot(int lotAutoId, const QString& batch);
+    // With the lots shown: the chosen expiry, batch and lot into a line change.
+    void TakeLotInto(docs::LineChange& change) const;
 
 protected:
     bool EnterIn(QObject* field) override;
