@@ -42,12 +42,12 @@ protected:
         Nav::WindowRegistry::Instance().Clear();
         MemberFixture::TearDown();
     }
-    TMyADOQuery q;
     const QDate today{2026, 12, 14};
 };
 
 TEST_F(RemindersTest, ReceivablesByTheirDueDate)
 {
+    TMyADOQuery q; // on the test's connection
     exec(QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Tel,C_Stop) values('C1','一号','13800000001',0)"));
     // id, kind, due, receivable, received, discount, advance
     exec(QStringLiteral(
@@ -81,6 +81,7 @@ TEST_F(RemindersTest, ReceivablesByTheirDueDate)
 
 TEST_F(RemindersTest, CustomersWithoutRecentSalesOrBelowAnAmount)
 {
+    TMyADOQuery q; // on the test's connection
     exec(QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Stop) values('C1','常客',0),('C2','老客',0),"
                         "('C3','新客',0),('C4','停用',1)"));
     exec(QStringLiteral("insert into PJ_CK(id,dj_zt,C_id,Date_Time,YS_je,YH_je) values "
@@ -113,6 +114,7 @@ TEST_F(RemindersTest, CustomersWithoutRecentSalesOrBelowAnAmount)
 
 TEST_F(RemindersTest, StockAlarmsAndExpiringLots)
 {
+    TMyADOQuery q; // on the test's connection
     exec(QStringLiteral("insert into PartBasic(P_ID,P_Name,P_NameShort,P_StockUp,P_StockDown) values "
                         "('P1','感冒灵','GML',10,0),('P2','板蓝根','BLG',0,5),('P3','维生素','WSS',0,0),"
                         "('P4','阿莫西林','AMXL',100,2)"));
@@ -123,7 +125,7 @@ TEST_F(RemindersTest, StockAlarmsAndExpiringLots)
     EXPECT_EQ(column(q, "p_id"), (QStringList{"P1", "P2"})) << "upper first, then lower; a limit of 0 is none";
     EXPECT_EQ(column(q, "lx"), (QStringList{StockAlarms::kUpperText, StockAlarms::kLowerText}));
     StockAlarms::Open(q, K::Upper);
-    EXPECT_EQ(column(q, "sl"), QStringList{"12"});
+    EXPECT_EQ(column(q, "sl"), QStringList{"12.0000"});
     StockAlarms::Open(q, K::Lower, QStringLiteral("BLG"));
     EXPECT_EQ(column(q, "p_id"), QStringList{"P2"});
     StockAlarms::Open(q, K::All, QStringLiteral("感冒"));
@@ -147,13 +149,14 @@ TEST_F(RemindersTest, StockAlarmsAndExpiringLots)
     }
     ExpiringLots::OpenExpiring(q, today, 5);
     EXPECT_EQ(column(q, "id"), QStringList{"L-5"});
-    EXPECT_EQ(column(q, "t_sl"), QStringList{"2"});
+    EXPECT_EQ(column(q, "t_sl"), QStringList{"2.0000"});
     ExpiringLots::OpenExpiring(q, today, 6, QStringLiteral("主仓"));
     EXPECT_EQ(column(q, "id"), QStringList{"L-6"});
 }
 
 TEST_F(RemindersTest, BirthdaysAcrossTheEndOfTheSolarAndTheLunarYear)
 {
+    TMyADOQuery q; // on the test's connection
     exec(QStringLiteral("insert into Member(M_ID,M_Name,M_State,BirState,M_Birthday,M_Tel) values "
                         "('S1227','甲',0,'0','12-27',''),('S1228','乙',0,'0','12-28',''),('S1231','丙',0,'0','12-31',''),"
                         "('S0103','丁',0,'0','01-03',''),('S0104','戊',0,'0','01-04',''),('S0105','己',0,'0','01-05',''),"
