@@ -41,7 +41,7 @@ int bitsSet(quint8 v)
 const QList<PcscCommand>& PcscCommands()
 {
     static const QList<PcscCommand> table{
-        // PC/SC part 3, storage cards (M1)
+        // storage cards (M1), answered by every PC/SC reader
         {"GetUid", hex("FFCA000000")},           // -> serial number
         {"LoadKey", hex("FF82000006")},          // + 6 key bytes: volatile card key, key number 0
         {"Authenticate", hex("FF860000050100")}, // + block, 60 (key A), 00 (key number)

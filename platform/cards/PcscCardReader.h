@@ -3,8 +3,8 @@
 //
 // The reader talks to the card through the pseudo-APDUs (class FF) that PC/SC readers answer
 // themselves; every command it sends is one entry of PcscCommands() below:
-//   - M1 cards: the storage-card commands of the PC/SC specification (part 3): get the serial
-//     number, load a key into the reader, general authenticate with key A, read binary.
+//   - M1 cards: the storage-card commands every PC/SC reader answers: get the serial number, load
+//     a key into the reader, general authenticate with key A, read binary.
 //   - 4442 cards: the memory-card commands of readers that have them (the ACS ACR38/ACR39 family):
 //     select the card type, read the presentation error counter, present the security code, read
 //     the main memory.
