@@ -45,20 +45,8 @@ QString goodsId(int i)
 // half by weighted average; half with a stock row) and a supplier.
 QSqlDatabase shop()
 {
-    static std::unique_ptr<TRmoHelper> rmo;
     static QSqlDatabase db = [] {
-        auto& cluster = yytest::TestCluster::Instance();
-        {
-            // The generator writes a million rows in one transaction: keep the cluster's log small.
-            QSqlDatabase admin = cluster.Connect(QStringLiteral("yybench_admin"), cluster.CreateDatabase());
-            QSqlQuery q(admin);
-            q.exec(QStringLiteral("alter system set max_wal_size = '96MB'"));
-            q.exec(QStringLiteral("select pg_reload_conf()"));
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("yybench_admin"));
-        // The generated set itself (no copy of it): this program is its only user.
-        QSqlDatabase d = cluster.Connect(kMainConnection, yybench::ShopTemplate(kScale));
+        QSqlDatabase d = yybench::OpenShopTemplate(kMainConnection, kScale);
         QSqlQuery q(d);
         q.exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Lately_PurchasePrice)"
                               " select 'R' || lpad(g::text, 2, '0'), '进货药' || g, '盒',"
@@ -69,12 +57,7 @@ QSqlDatabase shop()
         q.exec(QStringLiteral("insert into ProvideBasic (Provide_id, Provide_Name, Provide_Money)"
                               " values ('BS1', '测试供货商', 0)"));
         q.exec(QStringLiteral("analyze"));
-        rmo = std::make_unique<TRmoHelper>(0);
-        rmo->Connection = d;
-        RmoHelper = rmo.get();
-        CurrentUserName = QStringLiteral("admin");
-        CurrentUserCode = QStringLiteral("A1");
-        CurrentChainID = QStringLiteral("");
+        yybench::PostAsAdministrator(d);
         PurchasePriceAlert = Currency();
         return d;
     }();

@@ -43,18 +43,8 @@ QString goodsId(int i)
 // in, first out, with a lot each), and a supplier.
 QSqlDatabase shop()
 {
-    static std::unique_ptr<TRmoHelper> rmo;
     static QSqlDatabase db = [] {
-        auto& cluster = yytest::TestCluster::Instance();
-        {
-            QSqlDatabase admin = cluster.Connect(QStringLiteral("yybench_admin"), cluster.CreateDatabase());
-            QSqlQuery q(admin);
-            q.exec(QStringLiteral("alter system set max_wal_size = '96MB'"));
-            q.exec(QStringLiteral("select pg_reload_conf()"));
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("yybench_admin"));
-        QSqlDatabase d = cluster.Connect(kMainConnection, yybench::ShopTemplate(kScale));
+        QSqlDatabase d = yybench::OpenShopTemplate(kMainConnection, kScale);
         QSqlQuery q(d);
         q.exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Kc_SP, Lately_PurchasePrice)"
                               " select 'T' || lpad(g::text, 2, '0'), '退货药' || g, '盒',"
@@ -69,12 +59,7 @@ QSqlDatabase shop()
         q.exec(QStringLiteral("insert into ProvideBasic (Provide_id, Provide_Name, Provide_Money)"
                               " values ('TS1', '退货供货商', 0)"));
         q.exec(QStringLiteral("analyze"));
-        rmo = std::make_unique<TRmoHelper>(0);
-        rmo->Connection = d;
-        RmoHelper = rmo.get();
-        CurrentUserName = QStringLiteral("admin");
-        CurrentUserCode = QStringLiteral("A1");
-        CurrentChainID = QStringLiteral("");
+        yybench::PostAsAdministrator(d);
         return d;
     }();
     return db;

@@ -42,16 +42,8 @@ QString goodsId(int i)
 
 QSqlDatabase shop()
 {
-    static std::unique_ptr<TRmoHelper> rmo;
     static QSqlDatabase db = [] {
-        yybench::ShopScale scale;
-        if (qEnvironmentVariableIsSet("YY_BENCH_GOODS")) scale.goods = qEnvironmentVariableIntValue("YY_BENCH_GOODS");
-        if (qEnvironmentVariableIsSet("YY_BENCH_SALES")) {
-            scale.sales = qEnvironmentVariableIntValue("YY_BENCH_SALES");
-            scale.purchases = scale.sales / 7;
-            scale.members = scale.sales / 10;
-            scale.otherMovements = scale.sales / 4;
-        }
+        const yybench::ShopScale scale = yybench::ScaleFromEnvironment();
         QSqlDatabase d = yybench::OpenShopCopy(kMainConnection, scale);
         QSqlQuery q(d);
         // Odd goods plain (first in, first out), even goods kept by batch.
@@ -72,12 +64,7 @@ QSqlDatabase shop()
                               "   from generate_series(1, %1) g")
                    .arg(kGoods));
         q.exec(QStringLiteral("analyze"));
-        rmo = std::make_unique<TRmoHelper>(0);
-        rmo->Connection = d;
-        RmoHelper = rmo.get();
-        CurrentUserName = QStringLiteral("admin");
-        CurrentUserCode = QStringLiteral("A1");
-        CurrentChainID = QStringLiteral("");
+        yybench::PostAsAdministrator(d);
         AllowNegativeStock = false;
         return d;
     }();

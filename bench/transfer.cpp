@@ -45,16 +45,8 @@ QString goodsId(int i)
 // for half of them.
 QSqlDatabase shop()
 {
-    static std::unique_ptr<TRmoHelper> rmo;
     static QSqlDatabase db = [] {
-        yybench::ShopScale scale;
-        if (qEnvironmentVariableIsSet("YY_BENCH_GOODS")) scale.goods = qEnvironmentVariableIntValue("YY_BENCH_GOODS");
-        if (qEnvironmentVariableIsSet("YY_BENCH_SALES")) {
-            scale.sales = qEnvironmentVariableIntValue("YY_BENCH_SALES");
-            scale.purchases = scale.sales / 7;
-            scale.members = scale.sales / 10;
-            scale.otherMovements = scale.sales / 4;
-        }
+        const yybench::ShopScale scale = yybench::ScaleFromEnvironment();
         QSqlDatabase d = yybench::OpenShopCopy(kMainConnection, scale);
         QSqlQuery q(d);
         q.exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Lately_PurchasePrice)"
@@ -70,12 +62,7 @@ QSqlDatabase shop()
                               "        '2026-01-01 08:00:00'"
                               "   from generate_series(1, 20) g, generate_series(1, 50) n"));
         q.exec(QStringLiteral("analyze"));
-        rmo = std::make_unique<TRmoHelper>(0);
-        rmo->Connection = d;
-        RmoHelper = rmo.get();
-        CurrentUserName = QStringLiteral("admin");
-        CurrentUserCode = QStringLiteral("A1");
-        CurrentChainID = QStringLiteral("");
+        yybench::PostAsAdministrator(d);
         AllowNegativeStock = false;
         return d;
     }();

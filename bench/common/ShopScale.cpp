@@ -1,6 +1,8 @@
 #include "bench/common/ShopScale.h"
 
 #include "core/db/ScriptRunner.h"
+#include "core/db/TRmoHelper.h"
+#include "core/dm/Globals.h"
 #include "core/upgrade/SchemaUpgrade.h"
 #include "tests/harness/TestCluster.h"
 
@@ -8,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
+#include <memory>
 
 namespace yybench {
 
@@ -206,6 +209,43 @@ QSqlDatabase OpenEmptySet(const QString& connectionName)
 {
     auto& cluster = yytest::TestCluster::Instance();
     return cluster.Connect(connectionName, cluster.CreateDatabase());
+}
+
+ShopScale ScaleFromEnvironment(ShopScale scale)
+{
+    if (qEnvironmentVariableIsSet("YY_BENCH_GOODS")) scale.goods = qEnvironmentVariableIntValue("YY_BENCH_GOODS");
+    if (qEnvironmentVariableIsSet("YY_BENCH_SALES")) {
+        scale.sales = qEnvironmentVariableIntValue("YY_BENCH_SALES");
+        scale.purchases = scale.sales / 7;
+        scale.members = scale.sales / 10;
+        scale.otherMovements = scale.sales / 4;
+    }
+    return scale;
+}
+
+QSqlDatabase OpenShopTemplate(const QString& connectionName, const ShopScale& scale)
+{
+    auto& cluster = yytest::TestCluster::Instance();
+    {
+        QSqlDatabase admin = cluster.Connect(QStringLiteral("yybench_admin"), cluster.CreateDatabase());
+        QSqlQuery q(admin);
+        q.exec(QStringLiteral("alter system set max_wal_size = '96MB'"));
+        q.exec(QStringLiteral("select pg_reload_conf()"));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("yybench_admin"));
+    return cluster.Connect(connectionName, ShopTemplate(scale));
+}
+
+void PostAsAdministrator(QSqlDatabase db)
+{
+    static std::unique_ptr<TRmoHelper> rmo;
+    rmo = std::make_unique<TRmoHelper>(0);
+    rmo->Connection = db;
+    RmoHelper = rmo.get();
+    CurrentUserName = QStringLiteral("admin");
+    CurrentUserCode = QStringLiteral("A1");
+    CurrentChainID = QStringLiteral("");
 }
 
 } // namespace yybench

@@ -19,6 +19,18 @@ struct ShopScale {
     int otherMovements = 50000;
 };
 
+// The scale with YY_BENCH_GOODS and YY_BENCH_SALES applied, for a quick look on a small disk (the
+// purchases, members and other movements follow the sales).
+ShopScale ScaleFromEnvironment(ShopScale scale = ShopScale());
+
+// The generated set itself (no copy of it), opened under connectionName, for a program that is its
+// only user; the cluster's log is kept small first, as the generator writes a million rows in one
+// transaction.
+QSqlDatabase OpenShopTemplate(const QString& connectionName, const ShopScale& scale);
+
+// Postings on db as the administrator (code A1, no branch), through a transaction helper of its own.
+void PostAsAdministrator(QSqlDatabase db);
+
 // The name of the generated template database (built when missing) at the given scale.
 QString ShopTemplate(const ShopScale& scale = ShopScale());
 
