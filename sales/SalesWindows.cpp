@@ -1,6 +1,7 @@
 #include "sales/SalesWindows.h"
 
 #include "appkit/WindowRegistry.h"
+#include "sales/TF_SK.h"
 #include "sales/promo/TF_cxfa.h"
 #include "sales/sale/TF_S_XS.h"
 
@@ -8,6 +9,7 @@ namespace Nav {
 
 void RegisterSalesWindows()
 {
+    RegisterWindowClass<TF_SK>(QStringLiteral("TF_SK"), true);
     RegisterWindowClass<TF_cxfa>(QStringLiteral("TF_cxfa"), true);
     RegisterWindowClass<TF_S_XS>(QStringLiteral("TF_S_XS"), true);
 }
