@@ -11,6 +11,7 @@
 #include "platform/widgets/DataGrid.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -490,6 +491,8 @@ TAccountsWindow::TAccountsWindow(const QString& formName, Side side, QWidget* pa
         return true;
     });
 
+    // Enter in the employee list moves on to the partner.
+    if (AdvComboBox4) AdvComboBox4->installEventFilter(this);
     for (QCheckBox* b : {CheckBox1, CheckBox2, CheckBox3})
         if (b) connect(b, &QCheckBox::clicked, this, [this] { RunQuery(); });
     if (side == Side::Customer) LoadCustomerTypes();
@@ -715,6 +718,18 @@ QString TAccountsWindow::LookupName(TMyADOQuery& lookup)
 {
     return lookup.FieldByName(m_side == Side::Supplier ? QStringLiteral("Provide_Name") : QStringLiteral("C_Name"))
         .AsString();
+}
+
+bool TAccountsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == AdvComboBox4 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            AdvEditBtn2->setFocus();
+            return true;
+        }
+    }
+    return TQueryWindow::eventFilter(watched, event);
 }
 
 void TAccountsWindow::FormClose()

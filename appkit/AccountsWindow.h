@@ -114,6 +114,7 @@ protected:
     QString LookupName(TMyADOQuery& lookup) override;
     void AfterViews() override;
     void FormClose() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     accounts::AccountsFilter Filter() const;

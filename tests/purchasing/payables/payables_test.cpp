@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -180,6 +181,10 @@ TEST_F(Payables, RegisteredWithFourViewsAndTheSuppliersDocuments)
     EXPECT_EQ(pages->tabText(0), QStringLiteral("应付款统计"));
     EXPECT_EQ(pages->tabText(3), QStringLiteral("应付款对账"));
     EXPECT_EQ(w->StatusText(), QStringLiteral("  F2-付款 F3-导出 F4-打印 F5-查看单据 Esc-退出"));
+    auto* staff = yytest::child<QComboBox>(w.get(), "AdvComboBox4");
+    staff->setFocus();
+    QTest::keyClick(staff, Qt::Key_Return);
+    EXPECT_TRUE(yytest::child<QLineEdit>(w.get(), "AdvEditBtn2")->hasFocus()) << "Enter moves on to the supplier";
 
     // Today's statement and the supplier's documents of the period, newest first.
     EXPECT_EQ(column(w->Query, "Provide_id"), QStringList{QStringLiteral("S1")});
