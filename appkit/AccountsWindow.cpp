@@ -662,6 +662,13 @@ void TAccountsWindow::ShowPartyOn(int page)
     RunQuery();
 }
 
+void TAccountsWindow::ShowPartyAccounts(const QString& partyName)
+{
+    AdvEditBtn2->setText(partyName);
+    CheckBox1->setChecked(true);
+    RunQuery();
+}
+
 bool TAccountsWindow::ProcedureEnabled()
 {
     TMyADOQuery& q = *Page(Ledger).query;

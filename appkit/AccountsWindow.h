@@ -86,6 +86,10 @@ public:
     void ProcedureClick();      // 付款过程 / 收款过程
     bool ProcedureEnabled();    // a document listed on the ledger that is not a payment
 
+    // The whole accounts of one partner, as the document windows open the window ("客户账务信息"):
+    // the name into the partner field, "显示所有账务" ticked, the query run.
+    Q_INVOKABLE void ShowPartyAccounts(const QString& partyName);
+
     // The partner id of the current row of a view (empty: none).
     QString PartyOfRow(int page);
 

@@ -174,6 +174,14 @@ TEST_F(Receivables, WindowBoxesTypesAndLines)
     w->CheckBox1->click();
     w->CheckBox2->click();
 
+    // As the sale windows open it: one customer's whole accounts.
+    ASSERT_TRUE(QMetaObject::invokeMethod(w.get(), "ShowPartyAccounts", Q_ARG(QString, QStringLiteral("客户丙"))));
+    EXPECT_EQ(column(w->Query, "C_id"), QStringList{QStringLiteral("K3")});
+    EXPECT_TRUE(w->CheckBox1->isChecked());
+    w->CheckBox1->click();
+    yytest::child<QLineEdit>(w.get(), "AdvEditBtn2")->clear();
+    yytest::child<QPushButton>(w.get(), "BitBtn1")->click();
+
     // The customer types come from their own tree; the top node is every customer.
     ASSERT_TRUE(w->ChooseCategory(QStringLiteral("T3")));
     EXPECT_EQ(column(w->Query, "C_id"), QStringList{QStringLiteral("K2")});
