@@ -26,7 +26,7 @@ namespace {
 
 const QDateTime kNow{QDate(2026, 12, 15), QTime(10, 20, 7)};
 
-class AlarmTest : public yytest::DbTest {
+class StockAlarmSheets : public yytest::DbTest {
 protected:
     void SetUp() override
     {
@@ -75,7 +75,7 @@ protected:
     }
 };
 
-TEST_F(AlarmTest, AlarmTableOverTheStockOfEveryWarehouse)
+TEST_F(StockAlarmSheets, AlarmTableOverTheStockOfEveryWarehouse)
 {
     goods("A0", 0, 0, 5);      // no limits
     goods("AE", 5, 5, 5);      // equal to both
@@ -94,7 +94,7 @@ TEST_F(AlarmTest, AlarmTableOverTheStockOfEveryWarehouse)
     EXPECT_EQ(q.FieldByName("sl").AsCurrency(), Currency::FromInt(5));
 }
 
-TEST_F(AlarmTest, SheetsBringTheStockBackToTheLimit)
+TEST_F(StockAlarmSheets, SheetsBringTheStockBackToTheLimit)
 {
     goods("DN", 0, 8, 5);
     goods("UP", 10, 0, 12);
@@ -116,7 +116,7 @@ TEST_F(AlarmTest, SheetsBringTheStockBackToTheLimit)
     EXPECT_EQ(scalar("select count(*) from TempSheet where Zt = 3").toInt(), 1);
 }
 
-TEST_F(AlarmTest, NumbersTakeTheLargestSequenceOfTheDay)
+TEST_F(StockAlarmSheets, NumbersTakeTheLargestSequenceOfTheDay)
 {
     goods("DN", 0, 8, 5);
     // A receipt of the day with a larger sequence, posted before an older-looking one; a pending
@@ -143,7 +143,7 @@ TEST_F(AlarmTest, NumbersTakeTheLargestSequenceOfTheDay)
     EXPECT_EQ(second.purchase, QStringLiteral("RK2026121507-0010"));
 }
 
-TEST_F(AlarmTest, AFailedRunParksNothingAndLimitsBelowZeroAreRefused)
+TEST_F(StockAlarmSheets, AFailedRunParksNothingAndLimitsBelowZeroAreRefused)
 {
     goods("DN", 0, 8, 5);
     TMyADOQuery q;
@@ -162,11 +162,11 @@ TEST_F(AlarmTest, AFailedRunParksNothingAndLimitsBelowZeroAreRefused)
     EXPECT_TRUE(q.IsEmpty());
 }
 
-class AlarmWindow : public AlarmTest {
+class StockAlarmWindow : public StockAlarmSheets {
 protected:
     void SetUp() override
     {
-        AlarmTest::SetUp();
+        StockAlarmSheets::SetUp();
         ASSERT_TRUE(m_home.isValid());
         AppHome::SetPath(m_home.path());
         m_dm = std::make_unique<TDM>();
@@ -175,13 +175,13 @@ protected:
     void TearDown() override
     {
         m_dm.reset();
-        AlarmTest::TearDown();
+        StockAlarmSheets::TearDown();
     }
     QTemporaryDir m_home;
     std::unique_ptr<TDM> m_dm;
 };
 
-TEST_F(AlarmWindow, LimitDialogAndSheetsFromTheList)
+TEST_F(StockAlarmWindow, LimitDialogAndSheetsFromTheList)
 {
     goods("DN", 0, 8, 5);
     goods("UP", 10, 0, 12);

@@ -36,7 +36,7 @@ namespace {
 const QString kMain = QStringLiteral("总仓");
 const QString kShop = QStringLiteral("门店");
 
-class LotsTest : public yytest::DbTest {
+class ExpiryAndLotRepair : public yytest::DbTest {
 protected:
     void SetUp() override
     {
@@ -82,7 +82,7 @@ protected:
     std::unique_ptr<TDM> m_dm;
 };
 
-TEST_F(LotsTest, ExpiryListHoldsOpenLotsOfTheLotKinds)
+TEST_F(ExpiryAndLotRepair, ExpiryListHoldsOpenLotsOfTheLotKinds)
 {
     lot("RK-today", 2, "G1", kMain, "3", day(0));
     lot("RK-in5", 2, "G1", kMain, "3", day(5));
@@ -120,7 +120,7 @@ TEST_F(LotsTest, ExpiryListHoldsOpenLotsOfTheLotKinds)
     EXPECT_EQ(ids(q), (QStringList{"RK-past", "RK-today"}));
 }
 
-TEST_F(LotsTest, DocumentOfALotByItsMovementKind)
+TEST_F(ExpiryAndLotRepair, DocumentOfALotByItsMovementKind)
 {
     using Printing::DocKind;
     const std::map<int, std::optional<DocKind>> expected = {
@@ -135,7 +135,7 @@ TEST_F(LotsTest, DocumentOfALotByItsMovementKind)
     }
 }
 
-TEST_F(LotsTest, ExpiryWindowKeepsItsDayWindowAndShowsTheDocument)
+TEST_F(ExpiryAndLotRepair, ExpiryWindowKeepsItsDayWindowAndShowsTheDocument)
 {
     {
         IniFile ini(AppHome::FilePath(QStringLiteral("SysSetup.ini")));
@@ -173,7 +173,7 @@ TEST_F(LotsTest, ExpiryWindowKeepsItsDayWindowAndShowsTheDocument)
     w.close();
 }
 
-TEST_F(LotsTest, RepairMovesTheStockOnlyWhenItIsHeldInTheLots)
+TEST_F(ExpiryAndLotRepair, RepairMovesTheStockOnlyWhenItIsHeldInTheLots)
 {
     exec("insert into Stock (W_Name, P_ID, Part_SL) values ('总仓', 'G1', 5), ('门店', 'G1', 4), ('总仓', 'G2', 9)");
     const int a = lot("RK-a", 2, "G1", kMain, "3", day(100));
@@ -224,7 +224,7 @@ TEST_F(LotsTest, RepairMovesTheStockOnlyWhenItIsHeldInTheLots)
     EXPECT_EQ(money("select Part_SL from Stock where W_Name = '总仓' and P_ID = 'G1'"), Currency::FromInt(2));
 }
 
-TEST_F(LotsTest, RepairWindowSearchesAndKeepsEmptyDates)
+TEST_F(ExpiryAndLotRepair, RepairWindowSearchesAndKeepsEmptyDates)
 {
     exec("insert into Stock (W_Name, P_ID, Part_SL) values ('总仓', 'G1', 3)");
     const int a = lot("RK-a", 2, "G1", kMain, "3", QVariant(), QString(), QVariant(), QStringLiteral("B7"));
@@ -270,7 +270,7 @@ TEST_F(LotsTest, RepairWindowSearchesAndKeepsEmptyDates)
     w.close();
 }
 
-TEST_F(LotsTest, GspListsWordDocumentsInAnyCase)
+TEST_F(ExpiryAndLotRepair, GspListsWordDocumentsInAnyCase)
 {
     const QString folder = AppHome::SubFolder(QStringLiteral("GSP"));
     for (const char* name : {"规程.doc", "RECORD.DOCX", "readme.txt", "old.doc.bak"}) {
