@@ -1,6 +1,6 @@
 // The transfer query over a year, the expiry query and the stock alarm at shop scale (100,000
 // goods, 1,000,000 movement rows over two years, of which 150,000 purchase rows carry an expiry
-// date and 10,000 are open lots):
+// date and 10,000 are open lots; one goods in ten has a lower limit above its stock):
 //   - the transfer query (StockDocumentLists) for the year to 2026-12-14, against the bare
 //     statement typed by hand (same rows, values written into the text, run by QSqlQuery);
 //   - the expiry query (ExpiringLots, 60 days ahead) against its bare statement;
@@ -37,6 +37,8 @@ QSqlDatabase shop()
         // Expiry dates on the purchase rows, spread over two years around today.
         q.exec(QStringLiteral("update StockChange set Useful_Life = to_char(date '2026-01-01' + Auto_ID % 730, 'YYYY-MM-DD'),"
                               " ph = 'P' || Auto_ID % 97 where Zt = 2"));
+        // Lower limits on one goods in ten, so the alarm lists some.
+        q.exec(QStringLiteral("update PartBasic set P_StockDown = 100000 where P_ID like '%7'"));
         q.exec(QStringLiteral("vacuum analyze StockChange"));
         q.exec(QStringLiteral("analyze"));
         return d;
