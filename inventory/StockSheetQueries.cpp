@@ -2,6 +2,7 @@
 
 #include "appkit/auth/CheckRight.h"
 #include "core/dm/Globals.h"
+#include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
 #include "printing/DocumentPrint.h"
 
@@ -78,8 +79,12 @@ void StockSheetQuery::PreparePage(int page, TMyADOQuery& q)
 void StockSheetQuery::ViewRowDocument()
 {
     if (!Query.Active() || Query.IsEmpty()) return;
-    Printing::PrintByKey(Printing::KeyKind::MovementKind, Query.FieldByName("zt").AsInteger(),
-                         Query.FieldByName("id").AsString(), ReportOutput::Mode::Preview, this);
+    try {
+        Printing::PrintByKey(Printing::KeyKind::MovementKind, Query.FieldByName("zt").AsInteger(),
+                             Query.FieldByName("id").AsString(), ReportOutput::Mode::Preview, this);
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+    }
 }
 
 TF_KC_ChangeCX::TF_KC_ChangeCX(QWidget* parent)

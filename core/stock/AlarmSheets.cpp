@@ -44,7 +44,7 @@ QString SecondsDocumentNumber(const QString& prefix, int kind, const QDateTime& 
         " select id from StockChange where Zt = :kind and Date_Time >= :day and Date_Time < f_NextDay(:day)"
         " union all"
         " select id from TempSheet where Zt = :kind and Date_Time >= :day and Date_Time < f_NextDay(:day)) x"
-        " where x.id ~ '^.{12}-[0-9]{4}'"));
+        " where x.id ~ '^.{12}-[0-9]{4}$'"));
     q.Param(QStringLiteral("kind"), kind).Param(QStringLiteral("day"), day);
     q.Open();
     int seq = q.FieldByName("n").AsInteger() + 1;

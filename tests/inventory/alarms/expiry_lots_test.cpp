@@ -255,9 +255,9 @@ TEST_F(ExpiryAndLotRepair, RepairWindowSearchesAndKeepsEmptyDates)
         auto* qty = yytest::child<QLineEdit>(d, "Edit2");
         EXPECT_EQ(qty->text(), QStringLiteral("3.00"));
         qty->setText(QStringLiteral("5"));
-        made->setFocus();
-        for (int i = 0; i < 4; ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // Enter moves on through the fields and saves from the quantity.
+        for (const char* field : {"DateTimePicker1", "DateTimePicker2", "Edit1", "Edit2"})
+            QTest::keyClick(yytest::child(d, field), Qt::Key_Return);
     });
     emit w.Grid->rowActivated(0);
     EXPECT_EQ(modals.pending(), 0);

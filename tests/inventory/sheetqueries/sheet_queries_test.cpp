@@ -220,8 +220,8 @@ protected:
 TEST_F(SheetQueryWindows, BoxesTypePeriodAndReprintByKind)
 {
     Nav::RegisterInventoryWindows();
-    EXPECT_TRUE(Nav::IsWindowRegistered(QStringLiteral("TF_KC_ChangeCX")));
-    EXPECT_TRUE(Nav::IsWindowRegistered(QStringLiteral("TF_BsByCX")));
+    for (const char* name : {"TF_KC_ChangeCX", "TF_BsByCX", "TF_KC_BJ", "TF_KC_Yxq", "TF_GSP_Phxf", "TF_gsp"})
+        EXPECT_TRUE(Nav::IsWindowRegistered(QString::fromLatin1(name))) << name;
     // Sheets of today, so the window lists them on opening.
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     row("BS-A", 9, QStringLiteral("商品报损"), kMain, "-3", "2", QString(today + QStringLiteral(" 09:00:00")));
