@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 class TMyADOQuery;
 
@@ -15,5 +16,11 @@ namespace ExpiringLots {
 void OpenExpiring(TMyADOQuery& q, const QDate& today, int days, const QString& warehouse = {});
 // Lots whose expiry date is today or earlier.
 void OpenExpired(TMyADOQuery& q, const QDate& today, const QString& warehouse = {});
+
+// The same statements, bound but not opened, within the lots of one branch (a row without a branch
+// counts as the empty branch) and of the warehouses listed (the one chosen, or every warehouse of
+// the operator; empty: none).
+void PrepareExpiring(TMyADOQuery& q, const QDate& today, int days, const QStringList& warehouses, const QString& chain);
+void PrepareExpired(TMyADOQuery& q, const QDate& today, const QStringList& warehouses, const QString& chain);
 
 } // namespace ExpiringLots

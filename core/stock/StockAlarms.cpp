@@ -24,7 +24,7 @@ QString Part(bool upper, bool search)
 
 } // namespace
 
-void Open(TMyADOQuery& q, Kind kind, const QString& goodsSearch)
+void Prepare(TMyADOQuery& q, Kind kind, const QString& goodsSearch)
 {
     const QString search = goodsSearch.trimmed();
     q.Close();
@@ -38,6 +38,11 @@ void Open(TMyADOQuery& q, Kind kind, const QString& goodsSearch)
     if (kind != Kind::Lower) q.Param(QStringLiteral("up_text"), kUpperText);
     if (kind != Kind::Upper) q.Param(QStringLiteral("down_text"), kLowerText);
     if (!search.isEmpty()) q.Param(QStringLiteral("goods"), search);
+}
+
+void Open(TMyADOQuery& q, Kind kind, const QString& goodsSearch)
+{
+    Prepare(q, kind, goodsSearch);
     q.Open();
 }
 

@@ -18,5 +18,7 @@ inline const QString kLowerText = QStringLiteral("超出下限");
 // Opens the alarms of the kind into q; a non-empty search keeps goods whose number, name or short
 // code contains it.
 void Open(TMyADOQuery& q, Kind kind, const QString& goodsSearch = {});
+// The same statement with its values bound, not opened (q is closed and cleared first).
+void Prepare(TMyADOQuery& q, Kind kind, const QString& goodsSearch = {});
 
 } // namespace StockAlarms

@@ -1,0 +1,306 @@
+// The expiry query (open lots of the lot kinds, the day window, the operator's warehouses and
+// branch, the document of a lot by its movement kind), the lot repair (the stock follows only when
+// it is held in the lots, all or nothing, empty dates kept) and the GSP document list.
+
+#include "core/dm/Globals.h"
+#include "core/dm/TDM.h"
+#include "core/stock/ExpiringLots.h"
+#include "core/stock/LotRepair.h"
+#include "inventory/TF_GSP_Phxf.h"
+#include "inventory/TF_KC_Yxq.h"
+#include "inventory/TF_gsp.h"
+#include "platform/AppHome.h"
+#include "platform/IniFile.h"
+#include "platform/widgets/DataGrid.h"
+#include "printing/DocumentPrint.h"
+#include "tests/harness/DbTest.h"
+#include "tests/harness/ModalScript.h"
+#include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/Typing.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kMain = QStringLiteral("总仓");
+const QString kShop = QStringLiteral("门店");
+
+class ExpiryAndLotRepair : public yytest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        ASSERT_TRUE(m_home.isValid());
+        AppHome::SetPath(m_home.path());
+        m_dm = std::make_unique<TDM>();
+        ResetSessionState();
+        CurrentUserName = QStringLiteral("admin");
+        CurrentChainID = QString();
+        UserWareList = {kMain, kShop};
+        exec("insert into PartBasic (P_ID, P_Name, P_NameShort, P_Unit, P_Tm) values"
+             " ('G1', '阿莫西林', 'AMXL', '盒', '6901'), ('G2', '布洛芬', 'BLF', '盒', '6902')");
+    }
+    void TearDown() override
+    {
+        m_dm.reset();
+        ResetSessionState();
+        DbTest::TearDown();
+    }
+    int lot(const QString& id, int zt, const QString& goods, const QString& ware, const char* tsl,
+            const QVariant& expiry, const QVariant& chain = QString(), const QVariant& made = QVariant(),
+            const QString& ph = QStringLiteral("P1"))
+    {
+        return scalar("insert into StockChange (id, Zt, P_ID, W_Name, Dj, dzl, Sl, Unit_SL, T_SL, Useful_Life, SC_Date,"
+                      " ph, Chain_ID, Date_Time) values (:v0, :v1, :v2, :v3, 2, 1, cast(:v4 as numeric),"
+                      " cast(:v4 as numeric), cast(:v4 as numeric), :v5, :v6, :v7, :v8, '2026-01-02 08:00:00')"
+                      " returning Auto_ID",
+                      {id, zt, goods, ware, QString::fromLatin1(tsl), expiry, made, ph, chain})
+            .toInt();
+    }
+    static QString day(int offset) { return QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyy-MM-dd")); }
+    static QStringList ids(TMyADOQuery& q)
+    {
+        QStringList out;
+        for (q.First(); !q.Eof(); q.Next())
+            out << q.FieldByName("id").AsString();
+        return out;
+    }
+    Currency money(const QString& sql) { return Currency::FromVariant(scalar(sql)); }
+
+    QTemporaryDir m_home;
+    std::unique_ptr<TDM> m_dm;
+};
+
+TEST_F(ExpiryAndLotRepair, ExpiryListHoldsOpenLotsOfTheLotKinds)
+{
+    lot("RK-today", 2, "G1", kMain, "3", day(0));
+    lot("RK-in5", 2, "G1", kMain, "3", day(5));
+    lot("XT-in3", 5, "G2", kShop, "1", day(3));
+    lot("DB-in2", 8, "G2", kShop, "1", day(2));
+    lot("QC-in1", 1, "G1", kMain, "1", day(1));
+    lot("CF-in4", 12, "G1", kMain, "1", day(4));
+    lot("BY-in4", 10, "G1", kMain, "1", day(4));
+    lot("RK-past", 2, "G2", kMain, "2", day(-30));
+    // Never listed: no expiry date, nothing left, kinds that are no lots, another operator's
+    // warehouse, another branch.
+    lot("RK-nodate", 2, "G1", kMain, "3", QString());
+    lot("RK-null", 2, "G1", kMain, "3", QVariant());
+    lot("RK-empty", 2, "G1", kMain, "0", day(1));
+    lot("CT-kind3", 3, "G1", kMain, "3", day(1));
+    lot("CF-kind11", 11, "G1", kMain, "3", day(1));
+    lot("RK-other", 2, "G1", QStringLiteral("分店仓"), "3", day(1));
+    lot("RK-branch", 2, "G1", kMain, "3", day(1), QStringLiteral("B2"));
+    lot("RK-nullchain", 2, "G1", kMain, "3", day(6), QVariant());
+
+    const QDate today = QDate::currentDate();
+    TMyADOQuery q;
+    auto expiring = [&](int days, const QStringList& wares) {
+        q.Close();
+        ExpiringLots::PrepareExpiring(q, today, days, wares, CurrentChainID);
+        q.Open();
+        return ids(q);
+    };
+    EXPECT_TRUE(expiring(0, UserWareList).isEmpty());
+    EXPECT_EQ(expiring(5, UserWareList), (QStringList{"QC-in1", "DB-in2", "XT-in3", "CF-in4", "BY-in4", "RK-in5"}));
+    EXPECT_EQ(expiring(6, {kShop}), (QStringList{"DB-in2", "XT-in3"}));
+    EXPECT_EQ(expiring(6, UserWareList).last(), QStringLiteral("RK-nullchain"));
+    ExpiringLots::PrepareExpired(q, today, UserWareList, CurrentChainID);
+    q.Open();
+    EXPECT_EQ(ids(q), (QStringList{"RK-past", "RK-today"}));
+}
+
+TEST_F(ExpiryAndLotRepair, DocumentOfALotByItsMovementKind)
+{
+    using Printing::DocKind;
+    const std::map<int, std::optional<DocKind>> expected = {
+        {1, std::nullopt}, {2, DocKind::PurchaseReceipt}, {5, DocKind::SalesReturn},
+        {8, DocKind::Transfer}, {10, DocKind::Overflow}, {12, std::nullopt}};
+    for (const auto& [zt, kind] : expected) {
+        SCOPED_TRACE(zt);
+        EXPECT_EQ(TF_KC_Yxq::HasIncomingDocument(zt), kind.has_value());
+        if (kind) {
+            EXPECT_EQ(Printing::TargetOf(Printing::KeyKind::MovementKind, zt)->kind, *kind);
+        }
+    }
+}
+
+TEST_F(ExpiryAndLotRepair, ExpiryWindowKeepsItsDayWindowAndShowsTheDocument)
+{
+    {
+        IniFile ini(AppHome::FilePath(QStringLiteral("SysSetup.ini")));
+        ini.WriteInteger(QStringLiteral("F_KC_Yxq"), QStringLiteral("AdvEdit1"), 3);
+    }
+    lot("RK-in2", 2, "G1", kMain, "3", day(2));
+    lot("QC-past", 1, "G1", kMain, "3", day(-1));
+    TF_KC_Yxq w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    EXPECT_EQ(w.Grid->RowCount(), 0);
+    EXPECT_EQ(w.AdvEdit1->value(), 3);
+    w.AdvEdit1->setFocus();
+    QTest::keyClick(w.AdvEdit1, Qt::Key_Return);
+    ASSERT_EQ(w.Grid->RowCount(), 1);
+    // The receipt's template is missing in this home folder: its name is what the print reports.
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        emit w.Grid->rowActivated(0);
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("rkd"))) << boxes.shown()[0].text.toStdString();
+    }
+    w.AdvEdit1->setValue(7);
+    EXPECT_EQ(IniFile(AppHome::FilePath(QStringLiteral("SysSetup.ini"))).ReadInteger(QStringLiteral("F_KC_Yxq"),
+                                                                                       QStringLiteral("AdvEdit1")),
+              7);
+    w.RadioButton2->click();
+    EXPECT_FALSE(w.AdvEdit1->isEnabled());
+    ASSERT_EQ(w.Grid->RowCount(), 1);
+    // The opening entry has no document to show.
+    yytest::MsgBoxScript none;
+    emit w.Grid->rowActivated(0);
+    EXPECT_TRUE(none.shown().isEmpty());
+    w.close();
+}
+
+TEST_F(ExpiryAndLotRepair, RepairMovesTheStockOnlyWhenItIsHeldInTheLots)
+{
+    exec("insert into Stock (W_Name, P_ID, Part_SL) values ('总仓', 'G1', 5), ('门店', 'G1', 4), ('总仓', 'G2', 9)");
+    const int a = lot("RK-a", 2, "G1", kMain, "3", day(100));
+    lot("RK-b", 2, "G1", kMain, "2", day(200));
+    const int shop = lot("RK-s", 2, "G1", kShop, "4", day(100));
+    const int g2 = lot("RK-g2", 2, "G2", kMain, "3", day(100)); // stock 9 ≠ 3
+
+    struct Step {
+        int lot;
+        const char* remaining;
+        bool followed;
+        const char* stockMain;
+        const char* stockShop;
+    } steps[] = {
+        {a, "5", true, "7", "4"},      // 3 → 5 raises by 2
+        {a, "0", true, "2", "4"},      // 5 → 0 lowers by 5 (3 of the edge case plus the 2 raised)
+        {g2, "1", false, "2", "4"},    // stock not held in the lots: the lot alone
+        {shop, "1", true, "2", "1"},   // the other warehouse follows its own lots only
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.remaining);
+        LotRepair::Change c;
+        c.autoId = s.lot;
+        c.remaining = Currency::FromString(QString::fromLatin1(s.remaining));
+        c.usefulLife = day(100);
+        c.ph = QStringLiteral("  P9 ");
+        EXPECT_EQ(LotRepair::Repair(c), s.followed);
+        EXPECT_EQ(money(QStringLiteral("select T_SL from StockChange where Auto_ID = %1").arg(s.lot)), c.remaining);
+        EXPECT_EQ(money("select Part_SL from Stock where W_Name = '总仓' and P_ID = 'G1'"),
+                  Currency::FromString(QString::fromLatin1(s.stockMain)));
+        EXPECT_EQ(money("select Part_SL from Stock where W_Name = '门店' and P_ID = 'G1'"),
+                  Currency::FromString(QString::fromLatin1(s.stockShop)));
+    }
+    EXPECT_EQ(money("select Part_SL from Stock where P_ID = 'G2'"), Currency::FromInt(9));
+    EXPECT_EQ(scalar("select ph from StockChange where Auto_ID = :v0", {a}).toString(), QStringLiteral("P9"));
+
+    // Refused and failing changes leave lot and stock as they were.
+    LotRepair::Change bad;
+    bad.autoId = a;
+    bad.remaining = Currency::FromInt(-1);
+    EXPECT_THROW(LotRepair::Repair(bad), EDatabaseError);
+    LotRepair::Change tooLong;
+    tooLong.autoId = a;
+    tooLong.remaining = Currency::FromInt(4);
+    tooLong.ph = QString(80, QLatin1Char('X'));
+    EXPECT_THROW(LotRepair::Repair(tooLong), EDatabaseError);
+    EXPECT_EQ(money(QStringLiteral("select T_SL from StockChange where Auto_ID = %1").arg(a)), Currency());
+    EXPECT_EQ(money("select Part_SL from Stock where W_Name = '总仓' and P_ID = 'G1'"), Currency::FromInt(2));
+}
+
+TEST_F(ExpiryAndLotRepair, RepairWindowSearchesAndKeepsEmptyDates)
+{
+    exec("insert into Stock (W_Name, P_ID, Part_SL) values ('总仓', 'G1', 3)");
+    const int a = lot("RK-a", 2, "G1", kMain, "3", QVariant(), QString(), QVariant(), QStringLiteral("B7"));
+    lot("RK-b", 2, "G2", kMain, "1", day(9), QString(), day(-9), QStringLiteral("C1"));
+    TF_GSP_Phxf w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        QTest::keyClick(w.AdvEdit1, Qt::Key_Return);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请输入查询条件！")});
+        EXPECT_EQ(w.Grid->RowCount(), 0);
+    }
+    yytest::typeText(w.AdvEdit1, QStringLiteral("  "));
+    QTest::keyClick(w.AdvEdit1, Qt::Key_Return);
+    EXPECT_EQ(w.Grid->RowCount(), 2);
+    w.AdvEdit1->clear();
+    yytest::typeText(w.AdvEdit1, QStringLiteral("b7"));
+    QTest::keyClick(w.AdvEdit1, Qt::Key_Return);
+    ASSERT_EQ(w.Grid->RowCount(), 1);
+
+    // Saved with its dates left blank and a new quantity: the dates stay empty, the stock follows.
+    yytest::ModalScript modals;
+    modals.on(QStringLiteral("F_GSP_Phxf_Add"), [](QWidget* d) {
+        auto* made = yytest::child<QDateEdit>(d, "DateTimePicker1");
+        EXPECT_EQ(made->text().trimmed(), QString());
+        auto* qty = yytest::child<QLineEdit>(d, "Edit2");
+        EXPECT_EQ(qty->text(), QStringLiteral("3.00"));
+        qty->setText(QStringLiteral("5"));
+        // Enter moves on through the fields and saves from the quantity.
+        for (const char* field : {"DateTimePicker1", "DateTimePicker2", "Edit1", "Edit2"})
+            QTest::keyClick(yytest::child(d, field), Qt::Key_Return);
+    });
+    emit w.Grid->rowActivated(0);
+    EXPECT_EQ(modals.pending(), 0);
+    auto row = open(QStringLiteral("select T_SL, SC_Date, Useful_Life from StockChange where Auto_ID = %1").arg(a));
+    EXPECT_EQ(row->FieldByName("T_SL").AsCurrency(), Currency::FromInt(5));
+    EXPECT_EQ(row->FieldByName("SC_Date").AsString(), QString());
+    EXPECT_EQ(row->FieldByName("Useful_Life").AsString(), QString());
+    EXPECT_EQ(money("select Part_SL from Stock where P_ID = 'G1'"), Currency::FromInt(5));
+    EXPECT_EQ(w.Query.FieldByName("Auto_ID").AsInteger(), a);
+    w.close();
+}
+
+TEST_F(ExpiryAndLotRepair, GspListsWordDocumentsInAnyCase)
+{
+    const QString folder = AppHome::SubFolder(QStringLiteral("GSP"));
+    for (const char* name : {"规程.doc", "RECORD.DOCX", "readme.txt", "old.doc.bak"}) {
+        QFile f(QDir(folder).filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("sub.doc")));
+    QStringList opened;
+    bool opens = true;
+    const auto previous = TF_gsp::Opener;
+    TF_gsp::Opener = [&](const QString& path) {
+        opened << QFileInfo(path).fileName();
+        return opens;
+    };
+    {
+        TF_gsp w;
+        QStringList names;
+        for (int i = 0; i < w.ListView1->count(); ++i)
+            names << w.ListView1->item(i)->text();
+        EXPECT_EQ(names, (QStringList{"RECORD.DOCX", "规程.doc"}));
+        w.OpenItem(w.ListView1->item(0));
+        EXPECT_EQ(opened, QStringList{"RECORD.DOCX"});
+        opens = false;
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        w.OpenItem(w.ListView1->item(1));
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("无法打开文件：规程.doc")});
+    }
+    TF_gsp::Opener = previous;
+    EXPECT_TRUE(TF_gsp::DocumentFiles(QDir(m_home.path()).filePath(QStringLiteral("none"))).isEmpty());
+}
+
+} // namespace
