@@ -459,7 +459,11 @@ TEST_F(Order, Rights)
         c.act(*w);
         EXPECT_EQ(modal.pending(), 0);
         if (c.unchanged) c.unchanged(*w);
-        if (w->LineCount() > 0) boxes.answer(QMessageBox::Yes);
+        if (w->LineCount() > 0) {
+            boxes.answer(QMessageBox::Yes);
+            w->close();
+            EXPECT_EQ(boxes.texts().last(), QStringLiteral("有商品正在订单中是否确认要退出?"));
+        }
         w->close();
     }
 }
