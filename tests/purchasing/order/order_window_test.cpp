@@ -281,6 +281,20 @@ TEST_F(Order, ChecksTakeBackAndOverwrite)
     EXPECT_EQ(orderRows(id), QStringList{"N1 10 0"});
     EXPECT_EQ(staged(id), 0);
     EXPECT_NE(w->Sheet().Number(), id);
+
+    // Taken in again and dated otherwise: a new number, so the save makes a second order without
+    // asking and leaves the first.
+    query(*w);
+    click(w->BitBtn3);
+    w->DateTimePicker2->setDate(QDate::currentDate().addDays(1));
+    const QString second = w->Sheet().Number();
+    EXPECT_NE(second, id);
+    EXPECT_EQ(staged(second), 1);
+    const int shown = int(boxes.texts().size());
+    key(*w, Qt::Key_F5);
+    EXPECT_EQ(int(boxes.texts().size()), shown);
+    EXPECT_EQ(orderRows(second), QStringList{"N1 10 0"});
+    EXPECT_EQ(orderRows(id), QStringList{"N1 10 0"});
 }
 
 // A barcode line keeps the production date it was given; editing a plain goods' line keeps its
