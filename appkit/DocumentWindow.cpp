@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -95,6 +96,26 @@ TDocumentWindow::TDocumentWindow(const QString& formName, const QString& caption
     : TDockForm(formName, caption, parent)
 {
     MainLayout = new QVBoxLayout(this);
+    BuildParts();
+}
+
+TDocumentWindow::TDocumentWindow(const QString& formName, const QString& caption, const QString& sheetCaption,
+                                 QWidget* parent)
+    : TDockForm(formName, caption, parent)
+{
+    auto* outer = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    outer->addWidget(PageControl1);
+    SheetPage = new QWidget;
+    SheetPage->setObjectName(QStringLiteral("TabSheet1"));
+    PageControl1->addTab(SheetPage, sheetCaption);
+    MainLayout = new QVBoxLayout(SheetPage);
+    BuildParts();
+}
+
+void TDocumentWindow::BuildParts()
+{
     BuildHeader();
     BuildLines();
     BuildFooter();
@@ -575,6 +596,7 @@ void TDocumentWindow::LinesRead()
     m_sheet->LinesChanged(n);
     AdvComboBox1->setEnabled(n == 0);
     ShowAmounts();
+    LinesShown();
 }
 
 int TDocumentWindow::LineCount() const

@@ -133,7 +133,7 @@ public:
     bool FormKeyDown(QObject* sender, QKeyEvent* event) override;
 
     // ---- Commands (the buttons and keys run these) ---------------------------------------------
-    void SaveClick();        // F5
+    virtual void SaveClick(); // F5 (an order window saves an order instead)
     void OpenClick();        // F4
     void AddClick();         // F8
     void EditClick();        // F9
@@ -216,9 +216,16 @@ public:
     QToolButton* SpeedButton6 = nullptr; // 单据设置 (hidden)
     QToolButton* SpeedButton17 = nullptr; // 更多查询
     QMenu* GridMenu = nullptr;
+    // Set only for a window with pages.
+    class QTabWidget* PageControl1 = nullptr;
+    QWidget* SheetPage = nullptr;
 
 protected:
     TDocumentWindow(const QString& formName, const QString& caption, QWidget* parent = nullptr);
+    // With pages: the sheet is the first page (SheetPage) of PageControl1, captioned `sheetCaption`;
+    // the subclass adds its other pages.
+    TDocumentWindow(const QString& formName, const QString& caption, const QString& sheetCaption,
+                    QWidget* parent = nullptr);
 
     // Builds the window from the options: call once from the subclass's constructor after the
     // grid's columns were added (DBGridEh1 exists from the base's constructor on). Reads the
@@ -270,6 +277,8 @@ protected:
     // After a posting and its print, before the next sheet starts: the header and the lines on the
     // screen are still the posted sheet's (a message to the customer, ...). Must not throw.
     virtual void SheetPosted(const QString& postedId) { Q_UNUSED(postedId); }
+    // After the lines were re-read and the amounts follow them (Amounts().due is the line total).
+    virtual void LinesShown() {}
 
     // The rights and rules of the window on an outgoing line dialog: the price editable with the
     // price right, the discount read-only without the discount right or where a line edit keeps
@@ -292,6 +301,7 @@ protected:
     QGridLayout* HeaderGrid = nullptr;
 
 private:
+    void BuildParts();
     void BuildHeader();
     void BuildLines();
     void BuildFooter();

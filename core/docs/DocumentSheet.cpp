@@ -166,6 +166,15 @@ void DocumentSheet::ChangeDate(const QDate& day)
     m_date = day;
 }
 
+void DocumentSheet::Adopt(const QString& number, const QDate& day)
+{
+    m_number = number;
+    m_date = day;
+    m_tempId.clear();
+    m_orderId.clear();
+    m_sourceId.clear();
+}
+
 void DocumentSheet::OpenLines(TMyADOQuery& q) const
 {
     q.Close();

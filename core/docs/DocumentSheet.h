@@ -150,6 +150,9 @@ public:
     // Another date: a fresh number of that day, the staged lines move to it; one transaction, so
     // on a failure number, date and lines stay as they were (the error is thrown).
     void ChangeDate(const QDate& day);
+    // The sheet goes on under a number of its own (a saved order taken back into its window, with
+    // its lines staged under that number already): number and date adopted, the ids cleared.
+    void Adopt(const QString& number, const QDate& day);
 
     // The staged lines with their goods (p_OpenSpxx) into q; zje is ROUND(dj*sl*dzl, 2).
     void OpenLines(TMyADOQuery& q) const;

@@ -1,0 +1,483 @@
+#include "appkit/OrderWindow.h"
+
+#include "appkit/FormServices.h"
+#include "appkit/PeriodMenu.h"
+#include "appkit/PrintDispatch.h"
+#include "appkit/WaitCursor.h"
+#include "appkit/auth/CheckRight.h"
+#include "core/db/DataSetModel.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/dm/Globals.h"
+#include "core/docs/DocumentNumbers.h"
+#include "platform/AppHome.h"
+#include "platform/IniFile.h"
+#include "platform/MsgBox.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/GridExport.h"
+#include "platform/widgets/GridPrinter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QDateEdit* DateBox(QWidget* owner, const char* name)
+{
+    auto* d = new QDateEdit(QDate::currentDate(), owner);
+    d->setObjectName(QLatin1String(name));
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+QPushButton* Button(QWidget* owner, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, owner);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+} // namespace
+
+TOrderWindow::TOrderWindow(const QString& formName, const QString& caption, const QString& sheetCaption,
+                           const QString& partySearchCaption, const QString& receivedCaption,
+                           const QString& handOverCaption, QWidget* parent)
+    : TDocumentWindow(formName, caption, sheetCaption, parent)
+    , m_orders(std::make_unique<TMyADOQuery>())
+    , m_orderLines(std::make_unique<TMyADOQuery>())
+{
+    BuildOrderHeader();
+    BuildQueryPage(partySearchCaption, receivedCaption, handOverCaption);
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TOrderWindow::PageChanged);
+}
+
+TOrderWindow::~TOrderWindow() = default;
+
+void TOrderWindow::BuildOrderHeader()
+{
+    // No invoice on an order: its place holds the delivery date.
+    if (auto* l = findChild<QLabel*>(QStringLiteral("InvoiceLabel"))) l->hide();
+    AdvEdit7->hide();
+    DateTimePicker1 = DateBox(this, "DateTimePicker1");
+    AdvEdit15 = new QLineEdit(this);
+    AdvEdit15->setObjectName(QStringLiteral("AdvEdit15"));
+    AdvEdit15->setReadOnly(true);
+    AdvEdit15->setAlignment(Qt::AlignRight);
+    AdvEdit5 = new QLineEdit(QStringLiteral("0.00"), this);
+    AdvEdit5->setObjectName(QStringLiteral("AdvEdit5"));
+    AdvEdit5->setAlignment(Qt::AlignRight);
+    auto pair = [this](const char* name, const QString& caption, QWidget* field, int column) {
+        auto* l = new QLabel(caption, this);
+        l->setObjectName(QLatin1String(name));
+        HeaderGrid->addWidget(l, 3, column);
+        HeaderGrid->addWidget(field, 3, column + 1);
+    };
+    pair("DeliveryLabel", QStringLiteral("交货日期："), DateTimePicker1, 0);
+    pair("OrderAmountLabel", QStringLiteral("订货金额："), AdvEdit15, 2);
+    pair("DepositLabel", QStringLiteral("预付订金："), AdvEdit5, 4);
+    // The deposit is money with two decimals.
+    connect(AdvEdit5, &QLineEdit::editingFinished, this, [this] { AdvEdit5->setText(Deposit().ToString(2)); });
+}
+
+void TOrderWindow::BuildQueryPage(const QString& partySearchCaption, const QString& receivedCaption,
+                                  const QString& handOverCaption)
+{
+    QueryPage = new QWidget;
+    QueryPage->setObjectName(QStringLiteral("TabSheet2"));
+    auto* layout = new QVBoxLayout(QueryPage);
+
+    auto* filters = new QHBoxLayout;
+    DateTimePicker3 = DateBox(QueryPage, "DateTimePicker3");
+    DateTimePicker4 = DateBox(QueryPage, "DateTimePicker4");
+    SpeedButton9 = new QToolButton(QueryPage);
+    SpeedButton9->setObjectName(QStringLiteral("SpeedButton9"));
+    SpeedButton9->setText(QStringLiteral("更多查询"));
+    AdvEdit17 = new QLineEdit(QueryPage);
+    AdvEdit17->setObjectName(QStringLiteral("AdvEdit17"));
+    CheckBox1 = new QCheckBox(receivedCaption, QueryPage);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    BitBtn1 = Button(QueryPage, "BitBtn1", QStringLiteral("查询"));
+    filters->addWidget(new QLabel(QStringLiteral("查询日期："), QueryPage));
+    filters->addWidget(DateTimePicker3);
+    filters->addWidget(new QLabel(QStringLiteral("至"), QueryPage));
+    filters->addWidget(DateTimePicker4);
+    filters->addWidget(SpeedButton9);
+    filters->addWidget(new QLabel(partySearchCaption, QueryPage));
+    filters->addWidget(AdvEdit17);
+    filters->addWidget(CheckBox1);
+    filters->addWidget(BitBtn1);
+    filters->addStretch();
+    layout->addLayout(filters);
+
+    auto* commands = new QHBoxLayout;
+    BitBtn2 = Button(QueryPage, "BitBtn2", QStringLiteral("查看单据"));
+    BitBtn3 = Button(QueryPage, "BitBtn3", QStringLiteral("修改"));
+    BitBtn4 = Button(QueryPage, "BitBtn4", QStringLiteral("删除"));
+    BitBtn5 = Button(QueryPage, "BitBtn5", handOverCaption);
+    BitBtn6 = Button(QueryPage, "BitBtn6", QStringLiteral("导出"));
+    BitBtn7 = Button(QueryPage, "BitBtn7", QStringLiteral("打印"));
+    BitBtn8 = Button(QueryPage, "BitBtn8", QStringLiteral("退出"));
+    for (QPushButton* b : {BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7, BitBtn8})
+        commands->addWidget(b);
+    commands->addStretch();
+    layout->addLayout(commands);
+
+    DBGridEh2 = new DataGrid(QueryPage);
+    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
+    DBGridEh2->SetReadOnly(true);
+    DBGridEh2->SetRowSelect(true);
+    layout->addWidget(DBGridEh2, 2);
+    DetailLabel = new QLabel(QueryPage);
+    DetailLabel->setObjectName(QStringLiteral("DetailLabel"));
+    layout->addWidget(DetailLabel);
+    DBGridEh3 = new DataGrid(QueryPage);
+    DBGridEh3->setObjectName(QStringLiteral("DBGridEh3"));
+    DBGridEh3->SetReadOnly(true);
+    DBGridEh3->SetRowSelect(true);
+    layout->addWidget(DBGridEh3, 1);
+    PageControl1->addTab(QueryPage, QStringLiteral("订单查询"));
+
+    auto* listMenu = new QMenu(this);
+    listMenu->setObjectName(QStringLiteral("PopupMenu2"));
+    listMenu->addAction(QStringLiteral("查看单据"), this, &TOrderWindow::ViewClick);
+    listMenu->addAction(QStringLiteral("修改"), this, &TOrderWindow::ModifyClick);
+    listMenu->addAction(QStringLiteral("删除"), this, &TOrderWindow::DeleteOrderClick);
+    listMenu->addAction(handOverCaption, this, &TOrderWindow::HandOverClick);
+    listMenu->addAction(QStringLiteral("导出"), this, &TOrderWindow::QueryExportClick);
+    listMenu->addAction(QStringLiteral("打印"), this, &TOrderWindow::QueryPrintClick);
+    listMenu->addAction(QStringLiteral("设置显示列"), this, [this] { SeTtitle(DBGridEh2); });
+    DBGridEh2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridEh2, &QWidget::customContextMenuRequested, this,
+            [this, listMenu](const QPoint& p) { listMenu->popup(DBGridEh2->mapToGlobal(p)); });
+
+    QMenu* periods = BuildPeriodMenu(this, [this](Period p) {
+        const QPair<QDate, QDate> r = PeriodRange(p, QDate::currentDate());
+        DateTimePicker3->setDate(r.first);
+        DateTimePicker4->setDate(r.second);
+        RunQuery();
+    });
+    connect(SpeedButton9, &QToolButton::clicked, this,
+            [this, periods] { periods->popup(SpeedButton9->mapToGlobal(QPoint(0, SpeedButton9->height()))); });
+    connect(BitBtn1, &QPushButton::clicked, this, &TOrderWindow::RunQuery);
+    connect(AdvEdit17, &QLineEdit::returnPressed, this, &TOrderWindow::RunQuery);
+    connect(CheckBox1, &QCheckBox::clicked, this, &TOrderWindow::RunQuery);
+    connect(BitBtn2, &QPushButton::clicked, this, &TOrderWindow::ViewClick);
+    connect(BitBtn3, &QPushButton::clicked, this, &TOrderWindow::ModifyClick);
+    connect(BitBtn4, &QPushButton::clicked, this, &TOrderWindow::DeleteOrderClick);
+    connect(BitBtn5, &QPushButton::clicked, this, &TOrderWindow::HandOverClick);
+    connect(BitBtn6, &QPushButton::clicked, this, &TOrderWindow::QueryExportClick);
+    connect(BitBtn7, &QPushButton::clicked, this, &TOrderWindow::QueryPrintClick);
+    connect(BitBtn8, &QPushButton::clicked, this, &QWidget::close);
+    connect(DBGridEh2, &DataGrid::rowActivated, this, [this](int) { ViewClick(); });
+    connect(DBGridEh2, &DataGrid::currentSourceRowChanged, this, [this](int) { CurrentOrderChanged(); });
+}
+
+void TOrderWindow::BuildOrder(const OrderOptions& options)
+{
+    m_orderOptions = options;
+    Options o = options.sheet;
+    o.parking = false; // an order is saved as an order, never parked or posted
+    o.amounts = false;
+    o.labels = false;
+    o.postRight.reset();
+    o.openSheetRight.reset();
+    o.orderRight.reset();
+    o.postedPage = -1;
+    o.printDirect = true;
+    CheckBox4->hide();
+    Build(o);
+    {
+        QSignalBlocker block(DateTimePicker1);
+        DateTimePicker1->setDate(QDate::currentDate());
+    }
+    DateTimePicker3->setDate(QDate::currentDate());
+    DateTimePicker4->setDate(QDate::currentDate());
+    m_ordersModel = new TDataSetModel(m_orders.get(), this);
+    DBGridEh2->SetDataModel(m_ordersModel);
+    m_linesModel = new TDataSetModel(m_orderLines.get(), this);
+    DBGridEh3->SetDataModel(m_linesModel);
+    DetailLabel->setText(options.detailCaption);
+    m_orderBuilt = true;
+    LinesShown();
+    PageControl1->setCurrentIndex(0);
+}
+
+// ---- Pages and keys ---------------------------------------------------------------------------
+
+void TOrderWindow::ShowQueryPage()
+{
+    PageControl1->setCurrentWidget(QueryPage);
+}
+
+void TOrderWindow::ShowSheetPage()
+{
+    PageControl1->setCurrentWidget(SheetPage);
+}
+
+void TOrderWindow::PageChanged(int index)
+{
+    // F10 (a shortcut of the sheet) deletes lines only while the sheet is shown.
+    for (QShortcut* s : findChildren<QShortcut*>())
+        if (s->key() == QKeySequence(Qt::Key_F10)) s->setEnabled(index == 0);
+}
+
+bool TOrderWindow::FormKeyDown(QObject* sender, QKeyEvent* event)
+{
+    if (PageControl1->currentWidget() != SheetPage && event->key() != Qt::Key_Escape) return false;
+    return TDocumentWindow::FormKeyDown(sender, event);
+}
+
+// ---- The sheet --------------------------------------------------------------------------------
+
+Currency TOrderWindow::Deposit() const
+{
+    return Currency::Parse(AdvEdit5->text().trimmed()).value_or(Currency()).Rounded(2);
+}
+
+docs::OrderHeader TOrderWindow::OrderHeaderNow() const
+{
+    const docs::SheetHeader s = Header();
+    docs::OrderHeader h;
+    h.partyId = s.partyId;
+    h.partyName = s.partyName;
+    h.warehouse = s.warehouse;
+    h.employee = s.employee;
+    h.settlement = s.settlement;
+    h.remark = s.remark;
+    h.date = Sheet().Date();
+    h.deliveryDate = DateTimePicker1->date();
+    h.deposit = Deposit();
+    return h;
+}
+
+void TOrderWindow::LinesShown()
+{
+    if (!m_orderBuilt) return;
+    AdvEdit15->setText(Amounts().due.ToString(2));
+}
+
+void TOrderWindow::SaveClick()
+{
+    if (!m_orderBuilt) return;
+    if (m_orderOptions.saveRight && !CheckRight(*m_orderOptions.saveRight, this)) return;
+    const docs::OrderHeader h = OrderHeaderNow();
+    QString text;
+    QWidget* focus = nullptr;
+    switch (docs::MissingForOrder(h, LineCount())) {
+    case docs::OrderGap::None: break;
+    case docs::OrderGap::Lines: text = QStringLiteral("请选择商品信息！"), focus = DBGridEh1; break;
+    case docs::OrderGap::Party: text = Opts().noPartyText, focus = AdvEdit1; break;
+    case docs::OrderGap::Warehouse: text = Opts().noWarehouseText, focus = AdvComboBox1; break;
+    case docs::OrderGap::Employee: text = QStringLiteral("请选择经办人！"), focus = AdvComboBox2; break;
+    case docs::OrderGap::Settlement: text = Opts().noSettlementText, focus = AdvComboBox3; break;
+    }
+    if (!text.isEmpty()) {
+        MsgBox::Info(text, QStringLiteral("系统信息"), this);
+        focus->setFocus();
+        return;
+    }
+    if (!CheckSheet()) return;
+    if (!Opts().partySetupKey.isEmpty())
+        IniFile(AppHome::FilePath(QString::fromLatin1(AppHome::SysSetupIni)))
+            .WriteString(objectName(), Opts().partySetupKey, PartyId);
+    SaveOrder();
+}
+
+bool TOrderWindow::SaveOrder()
+{
+    const int kind = Opts().kind.sheetKind;
+    try {
+        if (docs::OrderExists(Sheet().Number(), kind)) {
+            if (Sheet().Number() != m_takenOrder) {
+                // Not the order taken into this sheet: it is never offered for overwriting; the
+                // sheet goes on under a fresh number of its day.
+                Sheet().ChangeDate(Sheet().Date());
+                AdvEdit6->setText(Sheet().Number());
+            } else if (!MsgBox::YesNo(m_orderOptions.overwriteQuestion, QStringLiteral("系统提示"), this)) {
+                return false;
+            }
+        }
+        WaitCursor wait;
+        docs::SaveOrder(Sheet().Number(), kind, OrderHeaderNow());
+    } catch (const EDatabaseError& e) {
+        MsgBox::Info(e.Message(), QStringLiteral("保存失败"), this);
+        return false;
+    }
+    // The line dataset still holds the saved lines: the print comes from it; its failure leaves
+    // the order saved.
+    if (CheckBox2->isChecked() && !Opts().sheetReport.isEmpty()) {
+        m_printingAfterSave = true;
+        SheetPrint p;
+        p.report = Opts().sheetReport;
+        p.rows = &Lines();
+        p.values = PrintValues();
+        p.mode = PrintMode::Print;
+        try {
+            PrintSheet(p, this);
+        } catch (...) {
+        }
+        m_printingAfterSave = false;
+    }
+    NextSheet(true);
+    return true;
+}
+
+void TOrderWindow::NextSheet(bool numberUsed)
+{
+    m_takenOrder.clear();
+    TDocumentWindow::NextSheet(numberUsed);
+    AdvEdit5->setText(Currency().ToString(2));
+}
+
+// ---- The query page ---------------------------------------------------------------------------
+
+bool TOrderWindow::CurrentOrder() const
+{
+    if (!m_orders->Active() || m_orders->IsEmpty()) return false;
+    const int row = DBGridEh2->CurrentSourceRow();
+    if (row < 0 || row >= m_orders->RawRowCount()) return false;
+    m_orders->SetRecNo(row + 1);
+    return true;
+}
+
+void TOrderWindow::RunQuery()
+{
+    if (!m_orderBuilt) return;
+    if (m_orderOptions.queryRight && !CheckRight(*m_orderOptions.queryRight, this)) return;
+    {
+        WaitCursor wait;
+        m_orders->Close();
+        m_orders->SQL.Clear();
+        PrepareOrderQuery(*m_orders, DateTimePicker3->date(), DateTimePicker4->date(), AdvEdit17->text().trimmed(),
+                          CheckBox1->isChecked());
+        m_orders->Open();
+        m_ordersModel->Reload();
+    }
+    if (m_orders->RawRowCount() > 0) DBGridEh2->SetCurrentSourceRow(0);
+    CurrentOrderChanged();
+}
+
+void TOrderWindow::CurrentOrderChanged()
+{
+    if (!m_orderBuilt) return;
+    QString id;
+    if (CurrentOrder()) id = m_orders->FieldByName("id").AsString();
+    DetailLabel->setText(m_orderOptions.detailCaption + id);
+    if (id.isEmpty()) {
+        m_orderLines->Close();
+    } else {
+        docs::OpenOrderLines(*m_orderLines, id, Opts().kind.sheetKind);
+    }
+    m_linesModel->Reload();
+}
+
+void TOrderWindow::ViewClick()
+{
+    if (!CurrentOrder() || Opts().sheetReport.isEmpty()) return;
+    SheetPrint p;
+    p.report = Opts().sheetReport;
+    p.rows = m_orderLines.get();
+    p.values = OrderPrintValues(*m_orders);
+    p.mode = PrintMode::Preview;
+    try {
+        PrintSheet(p, this);
+    } catch (...) {
+    }
+}
+
+void TOrderWindow::SelectOrClear(QComboBox* box, const QString& text)
+{
+    box->setCurrentIndex(box->findText(text));
+}
+
+void TOrderWindow::ModifyClick()
+{
+    if (m_orderOptions.editRight && !CheckRight(*m_orderOptions.editRight, this)) return;
+    if (!CurrentOrder()) return;
+    const TMyADOQuery& o = *m_orders;
+    if (o.FieldByName("SaveZT").AsInteger() == 1) {
+        MsgBox::Info(m_orderOptions.receivedEditText, QStringLiteral("系统信息"), this);
+        return;
+    }
+    const QString id = o.FieldByName("id").AsString();
+    try {
+        docs::TakeOrderIntoSheet(id, Opts().kind.sheetKind, Sheet().Number(), Sheet().UserName());
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return;
+    }
+    QDate day = QDate::fromString(o.FieldByName("Date_Time").AsString().left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid()) day = Sheet().Date();
+    Sheet().Adopt(id, day);
+    m_takenOrder = id;
+    {
+        QSignalBlocker block(DateTimePicker2);
+        DateTimePicker2->setDate(day);
+    }
+    AdvEdit6->setText(id);
+    LoadParty(o.FieldByName("Provide_id").AsString());
+    SelectOrClear(AdvComboBox1, o.FieldByName("W_Name").AsString());
+    SelectOrClear(AdvComboBox2, o.FieldByName("Personnel_Name").AsString());
+    SelectOrClear(AdvComboBox3, o.FieldByName("Settlement").AsString());
+    AdvEdit5->setText(o.FieldByName("yfje").AsCurrency().ToString(2));
+    AdvEdit12->setText(o.FieldByName("dj_bz").AsString());
+    OpenLines();
+    ShowSheetPage();
+}
+
+void TOrderWindow::DeleteOrderClick()
+{
+    if (m_orderOptions.editRight && !CheckRight(*m_orderOptions.editRight, this)) return;
+    if (!CurrentOrder()) return;
+    const QString id = m_orders->FieldByName("id").AsString();
+    if (!MsgBox::YesNo(QStringLiteral("是否要删除该订单信息?"), QStringLiteral("系统提示"), this)) return;
+    try {
+        docs::DeleteOrder(id, Opts().kind.sheetKind);
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return;
+    }
+    RunQuery();
+}
+
+void TOrderWindow::HandOverClick()
+{
+    for (const RightId& r : m_orderOptions.handOverRights)
+        if (!CheckRight(r, this)) return;
+    if (!CurrentOrder()) return;
+    if (m_orders->FieldByName("SaveZT").AsInteger() == 1) {
+        MsgBox::Info(m_orderOptions.receivedHandOverText, QStringLiteral("系统信息"), this);
+        return;
+    }
+    OrderHandOver(m_orders->FieldByName("id").AsString());
+    RunQuery();
+}
+
+void TOrderWindow::QueryExportClick()
+{
+    if (DBGridEh2->RowCount() == 0) return;
+    ExportGridWithDialog(DBGridEh2, this, m_orderOptions.queryTitle);
+}
+
+void TOrderWindow::QueryPrintClick()
+{
+    if (DBGridEh2->RowCount() == 0) return;
+    GridPrintOptions o;
+    o.title = m_orderOptions.queryTitle;
+    PreviewGrid(DBGridEh2, o, this);
+}

@@ -1,0 +1,240 @@
+#include "purchasing/TF_p_DD.h"
+
+#include "appkit/partners/TF_SelectGhs.h"
+#include "appkit/pickers/IncomingPicker.h"
+#include "core/Kinds.h"
+#include "core/auth/Rights.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/dm/Globals.h"
+#include "core/dm/PartyQueries.h"
+#include "core/dm/TDM.h"
+#include "core/docs/DocumentNumbers.h"
+#include "core/stock/GoodsPicking.h"
+#include "platform/widgets/DataGrid.h"
+#include "purchasing/TF_P_Purchase.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+// "我方欠款：" with a balance of 0 or more, else "我方预付：" with it negated.
+QString DebtText(Currency b)
+{
+    return b >= Currency() ? QString(QStringLiteral("我方欠款：") + b.ToString(2))
+                           : QString(QStringLiteral("我方预付：") + (-b).ToString(2));
+}
+
+} // namespace
+
+TF_p_DD::TF_p_DD(QWidget* parent)
+    : TOrderWindow(QStringLiteral("F_p_DD"), QStringLiteral("采购订单"), QStringLiteral("采购订单"),
+                   QStringLiteral("供货商名称或电话："), QStringLiteral("显示已入库订单"), QStringLiteral("订单入库"),
+                   parent)
+{
+    DataGrid* g = DBGridEh1;
+    g->AddColumn(QStringLiteral("P_ID"), QStringLiteral("商品编码"), 90).FooterText(QStringLiteral("记录数："));
+    g->AddColumn(QStringLiteral("P_Name"), QStringLiteral("商品名称"), 150).FooterCount();
+    g->AddColumn(QStringLiteral("T_P_Unit"), QStringLiteral("单位"), 50);
+    g->AddColumn(QStringLiteral("P_Type"), QStringLiteral("规格"), 80);
+    g->AddColumn(QStringLiteral("ph"), QStringLiteral("批号"), 80);
+    g->AddColumn(QStringLiteral("Useful_Life"), QStringLiteral("有效期"), 90);
+    g->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money).Decimals(4).Editable();
+    g->AddColumn(QStringLiteral("sl"), QStringLiteral("数量"), 60, ColumnKind::Number).Editable().FooterSum();
+    g->AddColumn(QStringLiteral("zje"), QStringLiteral("总金额"), 80, ColumnKind::Money).FooterSum();
+    g->AddColumn(QStringLiteral("P_Address"), QStringLiteral("生产厂商"), 150);
+    g->AddColumn(QStringLiteral("bz"), QStringLiteral("备注"), 100).Editable();
+
+    DataGrid* o = DBGridEh2;
+    o->AddColumn(QStringLiteral("id"), QStringLiteral("单据号"), 150).FooterText(QStringLiteral("记录数："));
+    o->AddColumn(QStringLiteral("Date_Time"), QStringLiteral("日期"), 90, ColumnKind::Date).FooterCount();
+    o->AddColumn(QStringLiteral("Provide_Name"), QStringLiteral("供货商名称"), 150);
+    o->AddColumn(QStringLiteral("W_Name"), QStringLiteral("收货仓库"), 80);
+    o->AddColumn(QStringLiteral("Personnel_Name"), QStringLiteral("经办人"), 70);
+    o->AddColumn(QStringLiteral("zsl"), QStringLiteral("商品总数"), 70, ColumnKind::Number).FooterSum();
+    o->AddColumn(QStringLiteral("zje"), QStringLiteral("订货总额"), 80, ColumnKind::Money).FooterSum();
+    o->AddColumn(QStringLiteral("yfje"), QStringLiteral("预付金额"), 80, ColumnKind::Money).FooterSum();
+    o->AddColumn(QStringLiteral("SaveZT"), QStringLiteral("入库状态"), 60, ColumnKind::Check);
+    o->AddColumn(QStringLiteral("dj_bz"), QStringLiteral("备注"), 120);
+    o->AddColumn(QStringLiteral("JhRQ"), QStringLiteral("交货日期"), 90, ColumnKind::Date).Hidden();
+    o->SetFrozenColumns(2);
+
+    DataGrid* d = DBGridEh3;
+    d->AddColumn(QStringLiteral("P_ID"), QStringLiteral("商品编码"), 90);
+    d->AddColumn(QStringLiteral("P_Name"), QStringLiteral("商品名称"), 150);
+    d->AddColumn(QStringLiteral("T_P_Unit"), QStringLiteral("单位"), 50);
+    d->AddColumn(QStringLiteral("ph"), QStringLiteral("批号"), 80);
+    d->AddColumn(QStringLiteral("P_Type"), QStringLiteral("规格"), 80);
+    d->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money).Decimals(4);
+    d->AddColumn(QStringLiteral("sl"), QStringLiteral("订货数量"), 70, ColumnKind::Number).FooterSum();
+    d->AddColumn(QStringLiteral("zje"), QStringLiteral("总金额"), 80, ColumnKind::Money).FooterSum();
+
+    OrderOptions opts;
+    Options& s = opts.sheet;
+    s.kind.prefix = DocPrefix::PurchaseOrder;
+    s.kind.numberKind = int(SheetKind::PurchaseOrder);
+    s.kind.sheetKind = int(SheetKind::PurchaseOrder);
+    s.kind.orderKind = int(SheetKind::PurchaseOrder);
+    s.kind.numbering = [](const QDate& day) { return NextDocumentNumber(DocumentSeries::PurchaseOrder, day); };
+    s.closeQuestion = QStringLiteral("有商品正在订单中是否确认要退出?");
+    s.noWarehouseText = QStringLiteral("请选择仓库！");
+    s.noPartyText = QStringLiteral("请选择供货商！");
+    // The price of a line (the dialogs, its cell, the chooser) follows the purchase price right.
+    s.priceRight = Right::Purchase_ReceiptPrice;
+    s.printKind = DocPrefix::PurchaseOrder;
+    s.sheetReport = QStringLiteral("cgdd");
+    s.rules.deduction = false;
+    opts.saveRight = Right::Purchase_OrderAdd;
+    opts.editRight = Right::Purchase_OrderEdit;
+    opts.queryRight = Right::Purchase_OrderQuery;
+    opts.handOverRights = {Right::Purchase_OrderImport, Right::Purchase_ReceiptAdd};
+    BuildOrder(opts);
+}
+
+QString TF_p_DD::GetDDid() const
+{
+    return NextDocumentNumber(DocumentSeries::PurchaseOrder, DateTimePicker2->date());
+}
+
+void TF_p_DD::LoadParty(const QString& id)
+{
+    TMyADOQuery q;
+    if (id.isEmpty()) {
+        q.SQL.Add(QStringLiteral("select * from ProvideBasic where coalesce(mr, 0) <> 0 order by Provide_ID limit 1"));
+    } else {
+        q.SQL.Add(QStringLiteral("select * from ProvideBasic where Provide_ID = :id"));
+        q.Param(QStringLiteral("id"), id);
+    }
+    q.Open();
+    if (q.IsEmpty()) {
+        TOrderWindow::LoadParty(QString());
+        return;
+    }
+    PartyId = q.FieldByName("Provide_ID").AsString();
+    AdvEdit1->setText(q.FieldByName("Provide_Name").AsString());
+    AdvEdit3->setText(q.FieldByName("Provide_Linkman").AsString());
+    AdvEdit2->setText(q.FieldByName("Provide_Tel").AsString());
+    AdvEdit14->setText(q.FieldByName("Provide_Address").AsString());
+    ShowPartyBalance(q.FieldByName("Provide_Money").AsCurrency());
+}
+
+void TF_p_DD::ChooseParty()
+{
+    DM->ADOQuery1->Close();
+    QString chosen;
+    {
+        TF_SelectGhs picker(this);
+        picker.SpeedButton6Click();
+        if (picker.exec() == QDialog::Accepted) chosen = DM->ADOQuery1->FieldByName("Provide_ID").AsString();
+    }
+    DM->ADOQuery1->Close();
+    if (chosen.isEmpty()) return;
+    SelectGhs(chosen);
+    AdvComboBox1->setFocus();
+}
+
+bool TF_p_DD::CheckSheet()
+{
+    // The supplier's name as stored now (it may have been renamed while the sheet was open).
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select Provide_Name from ProvideBasic where Provide_ID = :id"));
+    q.Param(QStringLiteral("id"), PartyId);
+    q.Open();
+    if (!q.IsEmpty()) AdvEdit1->setText(q.FieldByName("Provide_Name").AsString());
+    return true;
+}
+
+void TF_p_DD::AddGoods()
+{
+    for (TDMDataset* d : {&DM->ADOspxx, &DM->ADOQuery1, &DM->ADOQuery2, &DM->ADOQuery3, &DM->ADOSpmx})
+        (*d)->Close();
+    TF_SelectSP picker(this);
+    picker.SheetId = Sheet().Number();
+    picker.SupplierId = PartyId;
+    if (!AdvEdit1->text().isEmpty())
+        picker.setWindowTitle(picker.windowTitle() + QStringLiteral("(供货商：") + AdvEdit1->text() + QLatin1Char(')'));
+    picker.SetPriceReadOnly(!HasRight(Right::Purchase_ReceiptPrice));
+    picker.SpeedButton6Click();
+    GoodsPicking::OpenBasket(*DM->ADOQuery1, Sheet().Number());
+    picker.BasketOpened();
+    TMyADOQuery& history = *DM->ADOQuery3;
+    history.Close();
+    history.SQL.Clear();
+    history.SQL.Add(QStringLiteral("select * from p_S_GHSSP(:dw_name, :zt)"));
+    history.Param(QStringLiteral("dw_name"), AdvEdit1->text())
+        .Param(QStringLiteral("zt"), int(StockMovementKind::PurchaseReceipt));
+    history.Open();
+    picker.PartnerHistoryOpened();
+    picker.exec();
+    AdvEdit5->setFocus();
+}
+
+QVariantMap TF_p_DD::PrintValues() const
+{
+    QVariantMap v = TOrderWindow::PrintValues();
+    v.insert(QStringLiteral("供货商"), AdvEdit1->text());
+    v.insert(QStringLiteral("联系人"), AdvEdit3->text());
+    v.insert(QStringLiteral("联系电话"), AdvEdit2->text());
+    if (!PrintingAfterSave()) v.insert(QStringLiteral("联系地址"), AdvEdit14->text());
+    v.insert(QStringLiteral("收货仓库"), AdvComboBox1->currentText());
+    v.insert(QStringLiteral("订货金额"), AdvEdit15->text());
+    v.insert(QStringLiteral("预付订金"), AdvEdit5->text());
+    v.insert(QStringLiteral("供货商欠款"), QString(BalanceLabel->text() + AdvEdit4->text()));
+    v.insert(QStringLiteral("结算方式"), AdvComboBox3->currentText());
+    return v;
+}
+
+void TF_p_DD::PrepareOrderQuery(TMyADOQuery& q, const QDate& from, const QDate& to, const QString& text,
+                                bool received)
+{
+    QString sql = QStringLiteral(
+        "select s.id, s.W_Name, s.Provide_id, g.Provide_Name, s.Date_Time, s.Personnel_Name, s.Settlement,"
+        " cast('' as varchar) as U_Name, s.JhRQ, sum(s.dj * s.sl * coalesce(s.dzl, 1)) as zje, sum(s.sl) as zsl,"
+        " s.YFJE as yfje, coalesce(s.SaveZT, 0) as SaveZT, g.Provide_Linkman, g.Provide_Tel, g.Provide_Address,"
+        " g.Provide_Money, s.dj_bz"
+        " from TempSheet s join ProvideBasic g on g.Provide_id = s.Provide_id"
+        " where s.Zt = :zt and s.Date_Time >= :d1 and s.Date_Time < f_NextDay(:d2)");
+    if (!text.isEmpty())
+        sql += QStringLiteral(" and (s.Provide_id ilike :pat or g.Provide_Name ilike :pat"
+                              " or g.Provide_NameShort ilike :pat or g.Provide_Tel ilike :pat)");
+    if (!received) sql += QStringLiteral(" and coalesce(s.SaveZT, 0) = 0");
+    sql += QStringLiteral(
+        " group by s.id, s.W_Name, s.Provide_id, g.Provide_Name, s.Date_Time, s.Personnel_Name, s.Settlement, s.JhRQ,"
+        " s.YFJE, coalesce(s.SaveZT, 0), g.Provide_Linkman, g.Provide_Tel, g.Provide_Address, g.Provide_Money, s.dj_bz"
+        " order by s.id");
+    q.SQL.Add(sql);
+    q.Param(QStringLiteral("zt"), int(SheetKind::PurchaseOrder))
+        .Param(QStringLiteral("d1"), from.toString(QStringLiteral("yyyy-MM-dd")))
+        .Param(QStringLiteral("d2"), to.toString(QStringLiteral("yyyy-MM-dd")));
+    if (!text.isEmpty()) q.Param(QStringLiteral("pat"), ContainsPattern(text));
+}
+
+QVariantMap TF_p_DD::OrderPrintValues(const TMyADOQuery& order) const
+{
+    QVariantMap v;
+    v.insert(QStringLiteral("供货商"), order.FieldByName("Provide_Name").AsString());
+    v.insert(QStringLiteral("联系人"), order.FieldByName("Provide_Linkman").AsString());
+    v.insert(QStringLiteral("联系电话"), order.FieldByName("Provide_Tel").AsString());
+    v.insert(QStringLiteral("联系地址"), order.FieldByName("Provide_Address").AsString());
+    v.insert(QStringLiteral("日期"), order.FieldByName("Date_Time").AsString());
+    v.insert(QStringLiteral("单号"), order.FieldByName("id").AsString());
+    v.insert(QStringLiteral("收货仓库"), order.FieldByName("W_Name").AsString());
+    v.insert(QStringLiteral("经办人"), order.FieldByName("Personnel_Name").AsString());
+    v.insert(QStringLiteral("订货金额"), order.FieldByName("zje").AsCurrency().ToString(2));
+    v.insert(QStringLiteral("预付订金"), order.FieldByName("yfje").AsCurrency().ToString(2));
+    v.insert(QStringLiteral("供货商欠款"), DebtText(order.FieldByName("Provide_Money").AsCurrency()));
+    v.insert(QStringLiteral("备注"), order.FieldByName("dj_bz").AsString());
+    v.insert(QStringLiteral("结算方式"), order.FieldByName("Settlement").AsString());
+    v.insert(QStringLiteral("操作员"), order.FieldByName("U_Name").AsString());
+    return v;
+}
+
+void TF_p_DD::OrderHandOver(const QString& id)
+{
+    TF_P_Purchase receipt(this);
+    // The receipt numbers itself (a reserved number of its own, apart from any docked receipt).
+    if (!receipt.TakeOverOrder(id)) return;
+    receipt.ShowModal();
+}
