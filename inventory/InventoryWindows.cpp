@@ -5,6 +5,8 @@
 #include "inventory/TF_Bsd.h"
 #include "inventory/TF_Byd.h"
 #include "inventory/TF_KC_Change.h"
+#include "inventory/TF_KC_MX.h"
+#include "inventory/TF_KC_Stock.h"
 #include "inventory/TF_KcPd.h"
 
 namespace Nav {
@@ -17,6 +19,8 @@ void RegisterInventoryWindows()
     RegisterWindowClass<TF_Bsd>(QStringLiteral("TF_Bsd"), true);
     RegisterWindowClass<TF_Byd>(QStringLiteral("TF_Byd"), true);
     RegisterWindowClass<TF_KcPd>(QStringLiteral("TF_KcPd"), true);
+    RegisterWindowClass<TF_KC_Stock>(QStringLiteral("TF_KC_Stock"), true);
+    RegisterWindowClass<TF_KC_MX>(QStringLiteral("TF_KC_MX"), true);
 }
 
 } // namespace Nav
