@@ -72,9 +72,11 @@ TF_KC_MX::TF_KC_MX(QWidget* parent, bool drillDown)
     // The goods panel of the drill-down.
     auto* panel = new QHBoxLayout;
     auto* nameCaption = new QLabel(T(u"商品名称："), this);
+    nameCaption->setObjectName(QStringLiteral("Label3"));
     Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));
     auto* stockCaption = new QLabel(T(u"库存数量："), this);
+    stockCaption->setObjectName(QStringLiteral("Label5"));
     Label6 = new QLabel(this);
     Label6->setObjectName(QStringLiteral("Label6"));
     panel->addWidget(nameCaption);
