@@ -10,6 +10,8 @@
 #include "inventory/TF_KC_Yxq.h"
 #include "inventory/TF_gsp.h"
 #include "inventory/TF_KC_Change.h"
+#include "inventory/TF_KC_MX.h"
+#include "inventory/TF_KC_Stock.h"
 #include "inventory/TF_KcPd.h"
 
 namespace Nav {
@@ -28,6 +30,8 @@ void RegisterInventoryWindows()
     RegisterWindowClass<TF_KC_Yxq>(QStringLiteral("TF_KC_Yxq"), true);
     RegisterWindowClass<TF_GSP_Phxf>(QStringLiteral("TF_GSP_Phxf"), true);
     RegisterWindowClass<TF_gsp>(QStringLiteral("TF_gsp"), false);
+    RegisterWindowClass<TF_KC_Stock>(QStringLiteral("TF_KC_Stock"), true);
+    RegisterWindowClass<TF_KC_MX>(QStringLiteral("TF_KC_MX"), true);
 }
 
 } // namespace Nav

@@ -1,0 +1,173 @@
+// The stock movement summary and the goods movement detail at shop scale (20,000 goods, 1,000,000
+// movement rows over 2025 and 2026):
+//   - the summary of every goods for the first half of 2026 in all warehouses (the period's movements
+//     by kind, everything after it rolled back from the present stock), filled by
+//     StockMovementSummary, against a bare statement typed by hand that sums the same rows the plain
+//     way (one group by over the ledger, the stock and the goods) read through QSqlQuery;
+//   - the detail of the goods with the most movements over the year 2026, through the detail's
+//     statement, against the bare select of that goods' rows in time order.
+// Reported: milliseconds per run of each and, in the label, which one; the ratio is ours / bare.
+// The set is generated once per cluster (YY_TEST_CLUSTER keeps it); YY_BENCH_GOODS and YY_BENCH_SALES
+// make it smaller.
+
+#include "bench/common/ShopScale.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/stock/GoodsMovement.h"
+#include "core/stock/StockMovementSummary.h"
+
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+QSqlDatabase shop()
+{
+    static QSqlDatabase db = [] {
+        yybench::ShopScale s;
+        s.goods = 20000;
+        QSqlDatabase d = yybench::OpenShopCopy(kMainConnection, yybench::ScaleFromEnvironment(s));
+        QSqlQuery q(d);
+        q.exec(QStringLiteral("analyze"));
+        return d;
+    }();
+    return db;
+}
+
+QString busiestGoods()
+{
+    static const QString id = [] {
+        QSqlQuery q(shop());
+        q.exec(QStringLiteral("select P_ID from StockChange where Date_Time >= '2026-01-01' group by P_ID"
+                              " order by count(*) desc limit 1"));
+        return q.next() ? q.value(0).toString() : QString();
+    }();
+    return id;
+}
+
+int readAll(QSqlQuery& q)
+{
+    int n = 0;
+    while (q.next()) {
+        for (int c = 0; c < q.record().count(); ++c) (void)q.value(c);
+        ++n;
+    }
+    return n;
+}
+
+const char* kBareSummary =
+    "select b.P_ID, b.P_Name, b.P_Unit, m.*, cur.qty, cur.val"
+    "  from PartBasic b"
+    "  left join (select P_ID as pid,"
+    "         sum(coalesce(Unit_SL, Sl)) filter (where Date_Time < '2026-07-01' and Zt = 2) as cgsl,"
+    "         sum(Sl * Dj) filter (where Date_Time < '2026-07-01' and Zt = 2) as cgje,"
+    "         sum(abs(coalesce(Unit_SL, Sl))) filter (where Date_Time < '2026-07-01' and Zt = 5) as xtsl,"
+    "         sum(abs(Sl) * Dj) filter (where Date_Time < '2026-07-01' and Zt = 5) as xtje,"
+    "         sum(coalesce(Unit_SL, Sl)) filter (where Date_Time < '2026-07-01' and Zt = 10) as bysl,"
+    "         sum(Sl * Dj) filter (where Date_Time < '2026-07-01' and Zt = 10) as byje,"
+    "         sum(coalesce(Unit_SL, Sl)) filter (where Date_Time < '2026-07-01' and Zt = 8) as drsl,"
+    "         sum(Sl * Dj) filter (where Date_Time < '2026-07-01' and Zt = 8) as drje,"
+    "         sum(coalesce(Unit_SL, Sl)) filter (where Date_Time < '2026-07-01' and Zt = 12) as cfrksl,"
+    "         sum(abs(Sl) * Dj) filter (where Date_Time < '2026-07-01' and Zt = 12) as cfrkje,"
+    "         sum(coalesce(Unit_SL, Sl)) filter (where Date_Time < '2026-07-01' and Zt = 13) as kbrksl,"
+    "         sum(abs(Sl) * Dj) filter (where Date_Time < '2026-07-01' and Zt = 13) as kbrkje,"
+    "         sum(coalesce(Unit_SL, Sl)) filter (where Date_Time < '2026-07-01' and Zt in (4, 6)) as xssl,"
+    "         sum(Dj * Sl * dzl) filter (where Date_Time < '2026-07-01' and Zt in (4, 6)) as xsje,"
+    "         sum(abs(coalesce(Unit_SL, Sl))) filter (where Date_Time < '2026-07-01' and Zt = 3) as ctsl,"
+    "         sum(abs(Sl) * Dj) filter (where Date_Time < '2026-07-01' and Zt = 3) as ctje,"
+    "         sum(abs(coalesce(Unit_SL, Sl))) filter (where Date_Time < '2026-07-01' and Zt = 9) as bssl,"
+    "         sum(abs(Sl) * Dj) filter (where Date_Time < '2026-07-01' and Zt = 9) as bsje,"
+    "         sum(abs(coalesce(Unit_SL, Sl))) filter (where Date_Time < '2026-07-01' and Zt = 7) as dcsl,"
+    "         sum(abs(Sl) * Dj) filter (where Date_Time < '2026-07-01' and Zt = 7) as dcje,"
+    "         sum(abs(coalesce(Unit_SL, Sl))) filter (where Date_Time < '2026-07-01' and Zt = 11) as cfcksl,"
+    "         sum(abs(Sl) * Dj) filter (where Date_Time < '2026-07-01' and Zt = 11) as cfckje,"
+    "         sum(abs(coalesce(Unit_SL, Sl))) filter (where Date_Time < '2026-07-01' and Zt = 14) as kbcksl,"
+    "         sum(abs(Sl) * Dj) filter (where Date_Time < '2026-07-01' and Zt = 14) as kbckje,"
+    "         sum(abs(coalesce(Unit_SL, Sl))) filter (where Date_Time < '2026-07-01' and Zt = 1) as qcjzsl,"
+    "         sum(abs(Sl) * Dj) filter (where Date_Time < '2026-07-01' and Zt = 1) as qcjzje,"
+    "         sum(case when Zt in (1, 2, 5, 8, 10, 12, 13) then abs(coalesce(Unit_SL, Sl))"
+    "                  when Zt in (4, 6) then -coalesce(Unit_SL, Sl) else -abs(coalesce(Unit_SL, Sl)) end)"
+    "             filter (where Date_Time >= '2026-07-01') as net_after"
+    "         from StockChange where Date_Time >= '2026-01-01' and coalesce(wx_zt, 0) <> 1 group by P_ID) m"
+    "    on m.pid = b.P_ID"
+    "  left join (select P_ID, sum(Part_SL) as qty, sum(Part_SL * Part_CB) as val from Stock group by P_ID) cur"
+    "    on cur.P_ID = b.P_ID"
+    " order by b.P_ID";
+
+void RunSummary(benchmark::State& state)
+{
+    shop();
+    const bool ours = state.range(0) == 1;
+    int rows = 0;
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        if (ours) {
+            TMyADOQuery q;
+            StockMovementSummary(q, {QStringLiteral("2026-01-01"), QStringLiteral("2026-06-30"), QString(), QString(), {}});
+            rows = q.RecordCount();
+        } else {
+            QSqlQuery q(shop());
+            q.setForwardOnly(true);
+            if (!q.exec(QString::fromLatin1(kBareSummary))) std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+            rows = readAll(q);
+        }
+        const double s = t.nsecsElapsed() / 1e9;
+        state.SetIterationTime(s);
+        total += s;
+        ++n;
+    }
+    state.counters["ms_per_run"] = n ? total * 1000 / n : 0;
+    state.counters["rows"] = rows;
+    state.SetLabel(ours ? "StockMovementSummary, half a year" : "bare statement, half a year");
+}
+
+void RunDetail(benchmark::State& state)
+{
+    shop();
+    const bool ours = state.range(0) == 1;
+    const QString goods = busiestGoods();
+    int rows = 0;
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        if (ours) {
+            TMyADOQuery q;
+            GoodsMovementFilter f;
+            f.from = QDate(2026, 1, 1);
+            f.to = QDate(2026, 12, 31);
+            f.goodsId = goods;
+            PrepareGoodsMovement(q, f);
+            q.Open();
+            rows = q.RecordCount();
+        } else {
+            QSqlQuery q(shop());
+            q.setForwardOnly(true);
+            q.prepare(QStringLiteral("select c.*, b.P_Name from StockChange c join PartBasic b on b.P_ID = c.P_ID"
+                                     " where c.P_ID = ? and c.Date_Time >= '2026-01-01' and c.Date_Time < '2027-01-01'"
+                                     " order by c.Date_Time, c.Auto_ID"));
+            q.addBindValue(goods);
+            q.exec();
+            rows = readAll(q);
+        }
+        const double s = t.nsecsElapsed() / 1e9;
+        state.SetIterationTime(s);
+        total += s;
+        ++n;
+    }
+    state.counters["ms_per_run"] = n ? total * 1000 / n : 0;
+    state.counters["rows"] = rows;
+    state.SetLabel(ours ? "goods movement detail, one goods, a year" : "bare select, one goods, a year");
+}
+
+} // namespace
+
+BENCHMARK(RunSummary)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunDetail)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,0 +1,37 @@
+#pragma once
+// The ledger rows of a period, one row per movement with what came in or went out, its price and
+// amount and the stock balance recorded with it (the goods movement detail).
+//
+// Columns: Auto_ID, id, zt, ztsm, P_ID, p_name, sj (= Dj x dzl), KC_sl, Cb, Date_Time, T_P_Unit,
+// U_Name, W_Name, Personnel_Name, Settlement, bz, zje (= Dj x |Sl| x dzl); rsl = |Sl| for the kinds
+// that come in (1, 2, 5, 8, 10, 12, 13), csl = Sl as stored for sales (4), |Sl| for 3, 6, 7, 9, 11, 14;
+// rsj = csj = Dj x dzl; rzje = rsl x Dj x dzl, czje = csl x Dj x dzl; cbzje = KC_sl x Cb. Ordered by
+// time and row, so the balance reads down the list.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TMyADOQuery;
+
+// The document types of the detail's type box, "所有单据" first.
+const QStringList& GoodsMovementTypes();
+// The movement kinds of a type (index into GoodsMovementTypes); empty for "所有单据".
+QList<int> GoodsMovementKinds(int typeIndex);
+
+struct GoodsMovementFilter {
+    QDate from;
+    QDate to;
+    int typeIndex = 0;
+    QString warehouse;      // one warehouse; empty: the warehouses below
+    QStringList warehouses; // with warehouse empty: these; empty: every warehouse
+    QString goodsId;        // exactly this goods; empty: the search text decides
+    QString search;         // goods id, name, short code, barcode, brand or specification contains it
+};
+
+void PrepareGoodsMovement(TMyADOQuery& q, const GoodsMovementFilter& f);
+
+// The goods' stock quantity in a warehouse, or summed over the warehouses (empty list: all); null
+// when it has no stock row there.
+QVariant GoodsStockQuantity(const QString& goodsId, const QString& warehouse, const QStringList& warehouses);

@@ -1,0 +1,166 @@
+#include "core/stock/StockMovementSummary.h"
+
+#include "core/db/SqlArray.h"
+#include "core/db/TMyADOQuery.h"
+
+#include <QDate>
+
+namespace {
+
+// One period column pair: the kinds it counts, and how its quantity and amount read a row.
+struct Column {
+    const char* name;
+    const char* kinds;
+    const char* quantity; // over q (base quantity), s (line quantity), dj, dzl
+    const char* amount;
+};
+
+// In order of the result.
+const Column kColumns[] = {
+    {"cg", "2", "q", "s * dj"},
+    {"xt", "5", "abs(q)", "abs(s) * dj"},
+    {"by", "10", "q", "s * dj"},
+    {"dr", "8", "q", "s * dj"},
+    {"cfrk", "12", "q", "abs(s) * dj"},
+    {"kbrk", "13", "q", "abs(s) * dj"},
+    {"xs", "4, 6", "q", "dj * s * dzl"},
+    {"ct", "3", "abs(q)", "abs(s) * dj"},
+    {"bs", "9", "abs(q)", "abs(s) * dj"},
+    {"dc", "7", "abs(q)", "abs(s) * dj"},
+    {"cfck", "11", "abs(q)", "abs(s) * dj"},
+    {"kbck", "14", "abs(q)", "abs(s) * dj"},
+    {"qcjz", "1", "abs(q)", "abs(s) * dj"},
+};
+constexpr int kInColumns = 6; // the first six come in, the next six go out
+
+QString Sums()
+{
+    QStringList parts;
+    for (const Column& c : kColumns) {
+        const QString n = QLatin1String(c.name);
+        parts << QStringLiteral("coalesce(sum(%1) filter (where inp and Zt in (%2)), 0) as %3sl")
+                     .arg(QLatin1String(c.quantity), QLatin1String(c.kinds), n)
+              << QStringLiteral("round(coalesce(sum(%1) filter (where inp and Zt in (%2)), 0), 4) as %3je")
+                     .arg(QLatin1String(c.amount), QLatin1String(c.kinds), n);
+    }
+    return parts.join(QStringLiteral(",\n       "));
+}
+
+QString Total(const char* suffix, int first)
+{
+    QStringList parts;
+    for (int i = first; i < first + kInColumns; ++i)
+        parts << QStringLiteral("coalesce(m.%1%2, 0)").arg(QLatin1String(kColumns[i].name), QLatin1String(suffix));
+    return parts.join(QStringLiteral(" + "));
+}
+
+QString Fields()
+{
+    QStringList parts;
+    for (const Column& c : kColumns) {
+        const QString n = QLatin1String(c.name);
+        parts << QStringLiteral("coalesce(m.%1sl, 0) as %1sl, coalesce(m.%1je, 0) as %1je").arg(n);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+// The bound after the period's last day on Date_Time ("yyyy-mm-dd hh:mm:ss"): the next day; for a
+// text that is no date, the first text after every time of that "day".
+QString DayAfter(const QString& day)
+{
+    const QDate d = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+    if (d.isValid()) return d.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    return day + QStringLiteral(" ~");
+}
+
+} // namespace
+
+const QStringList& StockMovementSummaryFields()
+{
+    static const QStringList fields = [] {
+        QStringList f{QStringLiteral("spid"), QStringLiteral("spmc"), QStringLiteral("dw"), QStringLiteral("qcsl"),
+                      QStringLiteral("qcje")};
+        for (int i = 0; i < 2 * kInColumns; ++i) {
+            f << QLatin1String(kColumns[i].name) + QStringLiteral("sl") << QLatin1String(kColumns[i].name) + QStringLiteral("je");
+            if (i == kInColumns - 1) f << QStringLiteral("rkzsl") << QStringLiteral("rkzje");
+        }
+        f << QStringLiteral("ckzsl") << QStringLiteral("ckzje") << QStringLiteral("qmsl") << QStringLiteral("qmje")
+          << QStringLiteral("qcjzsl") << QStringLiteral("qcjzje");
+        return f;
+    }();
+    return fields;
+}
+
+void PrepareStockMovementSummary(TMyADOQuery& q, const TStockBD& bd)
+{
+    q.Close();
+    q.SQL.Clear();
+    const bool filter = !bd.GoodsFilter.isEmpty();
+    const bool oneWarehouse = !bd.W_Name.isEmpty();
+    const bool someWarehouses = !oneWarehouse && !bd.Warehouses.isEmpty();
+    const QString wareOfMovement = oneWarehouse      ? QStringLiteral(" and c.W_Name = :w")
+                                   : someWarehouses ? QStringLiteral(" and c.W_Name = any(cast(:ws as varchar[]))")
+                                                    : QString();
+    QString wareOfStock = wareOfMovement;
+    wareOfStock.replace(QStringLiteral("c.W_Name"), QStringLiteral("s.W_Name"));
+
+    // goods: the goods listed; mv: the movements from the period's start on (those after the period
+    // are rolled back from the present stock); sums: one pass over them per goods; cur: the
+    // present stock and its value.
+    QString sql = QStringLiteral(
+        "with goods as (\n"
+        "  select b.P_ID, b.P_Name, b.P_Unit from PartBasic b\n"
+        "   where coalesce(b.P_ID, '') <> ''%1\n"
+        "), mv as (\n"
+        "  select c.P_ID, c.Zt, c.Date_Time >= :from and c.Date_Time < :after as inp,\n"
+        "         coalesce(c.Unit_SL, c.Sl, 0) as q, coalesce(c.Sl, 0) as s,\n"
+        "         coalesce(c.Dj, 0) as dj, coalesce(c.dzl, 1) as dzl\n"
+        "    from StockChange c\n"
+        "   where c.Date_Time >= least(:from, :after) and coalesce(c.wx_zt, 0) <> 1%2\n"
+        "), sums as (\n"
+        "  select P_ID,\n"
+        "       %3,\n"
+        "       coalesce(sum(case when Zt in (1, 2, 5, 8, 10, 12, 13) then abs(q)\n"
+        "                         when Zt in (4, 6) then -q\n"
+        "                         when Zt in (3, 7, 9, 11, 14) then -abs(q) else 0 end)\n"
+        "                filter (where not inp), 0) as net_after\n"
+        "    from mv group by P_ID\n"
+        "), cur as (\n"
+        "  select s.P_ID, sum(coalesce(s.Part_SL, 0)) as qty,\n"
+        "         sum(coalesce(s.Part_SL, 0) * coalesce(s.Part_CB, 0)) as val\n"
+        "    from Stock s where coalesce(s.P_ID, '') <> ''%4 group by s.P_ID\n"
+        "), r as (\n"
+        "  select g.P_ID as spid, g.P_Name as spmc, g.P_Unit as dw, %5,\n"
+        "         %6 as rkzsl, %7 as rkzje, %8 as ckzsl, %9 as ckzje,\n"
+        "         case when cur.P_ID is null then 0 else cur.qty - coalesce(m.net_after, 0) end as qmsl,\n"
+        "         case when coalesce(cur.qty, 0) = 0 then 0 else cur.val / cur.qty end as kccb\n"
+        "    from goods g left join sums m on m.P_ID = g.P_ID left join cur on cur.P_ID = g.P_ID\n"
+        ")\n"
+        "select spid, spmc, dw, qmsl + ckzsl - rkzsl as qcsl, round((qmsl + ckzsl - rkzsl) * kccb, 4) as qcje,\n"
+        "       cgsl, cgje, xtsl, xtje, bysl, byje, drsl, drje, cfrksl, cfrkje, kbrksl, kbrkje,\n"
+        "       rkzsl, rkzje,\n"
+        "       xssl, xsje, ctsl, ctje, bssl, bsje, dcsl, dcje, cfcksl, cfckje, kbcksl, kbckje,\n"
+        "       ckzsl, ckzje,\n"
+        "       qmsl, round(qmsl * kccb, 4) as qmje, qcjzsl, qcjzje\n"
+        "  from r\n"
+        " order by spid");
+    sql = sql.arg(filter ? QStringLiteral(
+                               "\n     and (b.P_ID ilike f_ContainsPattern(:t) or b.P_Name ilike f_ContainsPattern(:t)"
+                               " or b.P_NameShort ilike f_ContainsPattern(:t) or b.P_Tm ilike f_ContainsPattern(:t)"
+                               " or b.P_Type ilike f_ContainsPattern(:t) or b.P_Brand ilike f_ContainsPattern(:t))")
+                         : QString(),
+                  wareOfMovement, Sums(), wareOfStock, Fields(), Total("sl", 0), Total("je", 0),
+                  Total("sl", kInColumns), Total("je", kInColumns));
+    q.SQL.Add(sql);
+    q.Param(QStringLiteral("from"), bd.DateFrom);
+    q.Param(QStringLiteral("after"), DayAfter(bd.DateTo));
+    if (filter) q.Param(QStringLiteral("t"), bd.GoodsFilter);
+    if (oneWarehouse) q.Param(QStringLiteral("w"), bd.W_Name);
+    if (someWarehouses) q.Param(QStringLiteral("ws"), SqlArrayOf(bd.Warehouses));
+}
+
+void StockMovementSummary(TMyADOQuery& rows, const TStockBD& bd)
+{
+    PrepareStockMovementSummary(rows, bd);
+    rows.Open();
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The stock movement of a period per goods: opening stock, what came in and went out by movement
+// kind, and closing stock, with quantities (base units) and amounts (exact, four decimals). Used by
+// the stock query's movement page and by the stock movement analysis of the business reports.
+//
+//     TStockBD bd{"2026-01-01", "2026-01-31", "", ""};
+//     bd.Warehouses = UserWareList;           // "所有仓库" as the operator's warehouses
+//     StockMovementSummary(rows, bd);         // rows: one per goods of PartBasic matching the filter
+//
+// How the figures come about:
+//   - The closing stock qmsl is the present stock (the goods' Stock rows of the warehouses) with
+//     every movement dated after DateTo rolled back; qmje = qmsl x the present average cost
+//     (sum of Part_SL x Part_CB / sum of Part_SL; 0 when the quantity sums to 0). A goods without
+//     a Stock row has qmsl, qmje and qcje 0.
+//   - The period's columns count the movements dated DateFrom to DateTo by kind: in cg (2),
+//     xt (5), by (10), dr (8), cfrk (12), kbrk (13); out xs (4, and the goods lines of repair
+//     orders, kind 6, with the sign they were stored with), ct (3), bs (9), dc (7), cfck (11),
+//     kbck (14). Quantities are Unit_SL (base units; Sl where a row has none); sales and returns-in
+//     keep their stored sign where the kind says so, the others count by absolute value. Amounts
+//     are Sl x Dj of the line (sales: x dzl).
+//   - Opening entries (kind 1) of the period are in qcjzsl/qcjzje and in no total: they are part
+//     of the opening stock qcsl = qmsl + ckzsl - rkzsl, qcje = qcsl x the average cost.
+//   - Service lines of repair orders (wx_zt 1) move no stock and count nowhere.
+// The identity opening = closing + out - in holds for every goods.
+
+#include <QString>
+#include <QStringList>
+
+class TMyADOQuery;
+
+struct TStockBD {
+    QString DateFrom;    // "yyyy-mm-dd", the period's first day
+    QString DateTo;      // "yyyy-mm-dd", its last day
+    QString W_Name;      // one warehouse; empty: the warehouses below
+    QString GoodsFilter; // goods id, name, short code, barcode, specification or brand contains it; empty: all
+    // With W_Name empty: the warehouses that count (the operator's); empty list: every warehouse.
+    QStringList Warehouses;
+};
+
+// The result's columns, in order: spid, spmc, dw, qcsl, qcje, cgsl, cgje, xtsl, xtje, bysl, byje,
+// drsl, drje, cfrksl, cfrkje, kbrksl, kbrkje, rkzsl, rkzje, xssl, xsje, ctsl, ctje, bssl, bsje,
+// dcsl, dcje, cfcksl, cfckje, kbcksl, kbckje, ckzsl, ckzje, qmsl, qmje, qcjzsl, qcjzje.
+const QStringList& StockMovementSummaryFields();
+
+// Empties the dataset and fills it with one row per goods, ordered by goods id, in one statement.
+// Database errors reach the caller (the dataset is then closed).
+void StockMovementSummary(TMyADOQuery& rows, const TStockBD& bd);
+// The statement alone, with its parameters bound (benchmarks, callers that page).
+void PrepareStockMovementSummary(TMyADOQuery& rows, const TStockBD& bd);

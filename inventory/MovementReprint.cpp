@@ -1,0 +1,30 @@
+#include "inventory/MovementReprint.h"
+
+#include "core/Kinds.h"
+#include "core/db/TMyADOQuery.h"
+#include "platform/MsgBox.h"
+
+namespace MovementReprint {
+
+std::optional<Printing::DocKind> KindOf(int zt, const QList<int>& only)
+{
+    if (zt == toInt(StockMovementKind::OpeningStock)) return std::nullopt;
+    if (!only.isEmpty() && !only.contains(zt)) return std::nullopt;
+    const auto target = Printing::TargetOf(Printing::KeyKind::MovementKind, zt);
+    if (!target) return std::nullopt;
+    return target->kind;
+}
+
+bool Reprint(int zt, const QString& id, QWidget* parent, const QList<int>& only)
+{
+    const auto kind = KindOf(zt, only);
+    if (!kind || id.isEmpty()) return false;
+    try {
+        return Printing::PrintDocument(*kind, false, id, ReportOutput::Mode::Preview, parent);
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), parent);
+        return false;
+    }
+}
+
+} // namespace MovementReprint

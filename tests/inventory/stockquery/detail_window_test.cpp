@@ -1,0 +1,155 @@
+// The goods movement detail: its document types and the kinds they list, the reprint each kind
+// leads to, one exact goods in the drill-down from the stock query, rows in time order with the
+// balance, and the document reprinted from a row.
+
+#include "inventory/MovementReprint.h"
+#include "inventory/TF_KC_MX.h"
+#include "inventory/TF_KC_Stock.h"
+#include "printing/DocumentPrint.h"
+#include "tests/harness/ModalScript.h"
+#include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/Typing.h"
+#include "tests/inventory/stockquery/StockQueryFixture.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace stockquery {
+namespace {
+
+class DetailWindow : public StockQueryTest {
+protected:
+    void SetUp() override
+    {
+        StockQueryTest::SetUp();
+        // G1 through every kind, in the order of the day; G12's name holds "G1".
+        goods("G12", "G1的同名药", "A", "先进先出法", "1");
+        const char* times[] = {"08:00:00", "08:10:00", "08:20:00", "08:30:00", "08:40:00", "08:50:00", "09:00:00",
+                               "09:10:00", "09:20:00", "09:30:00", "09:40:00", "09:50:00", "10:00:00", "10:10:00"};
+        for (int zt = 14; zt >= 1; --zt)
+            move(QStringLiteral("D%1").arg(zt).toUtf8().constData(), zt, "G1", kMain, zt == 3 || zt == 5 || zt == 7 || zt == 9 ? "-2" : "2",
+                 times[zt - 1]);
+        move("CK9", 4, "G12", kBranch, "1", "07:00:00");
+        move("CK8", 4, "G2", kForeign, "1", "07:30:00");
+    }
+};
+
+TEST_F(DetailWindow, TypesListTheirKindsAndKindsLeadToTheirPrint)
+{
+    TF_KC_MX w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("商品变动情况"));
+    auto* types = yytest::child<QComboBox>(&w, "AdvComboBox1");
+    const struct {
+        const char* type;
+        QStringList ids;
+    } cases[] = {
+        {"期初建账", {"D1"}},           {"进货单", {"D2"}},  {"进货退货单", {"D3"}}, {"销售单", {"D4"}},
+        {"销售退货单", {"D5"}},         {"调拔单", {"D7", "D8"}}, {"报损单", {"D9"}},  {"报溢单", {"D10"}},
+        {"拆分单", {"D11", "D12"}},     {"捆绑单", {"D13", "D14"}},
+    };
+    for (const auto& c : cases) {
+        choose(types, QString::fromUtf8(c.type));
+        QStringList ids = column(w.Query, "id");
+        ids.removeAll(QStringLiteral("CK9"));
+        EXPECT_EQ(ids, c.ids) << c.type;
+    }
+    // "所有单据": every kind in time order, the foreign warehouse's row left out.
+    choose(types, QStringLiteral("所有单据"));
+    QStringList all = column(w.Query, "id");
+    EXPECT_EQ(all.first(), QStringLiteral("CK9"));
+    EXPECT_FALSE(all.contains(QStringLiteral("CK8")));
+    EXPECT_EQ(all.size(), 15);
+
+    // In and out: kind 6 goes out, kind 13 comes in; sales keep their sign.
+    ASSERT_TRUE(w.Query.Locate(QStringLiteral("id"), QStringLiteral("D6")));
+    EXPECT_EQ(w.Query.FieldByName("csl").AsCurrency(), Currency::FromInt(2));
+    EXPECT_EQ(w.Query.FieldByName("czje").AsCurrency(), Currency::FromInt(4));
+    ASSERT_TRUE(w.Query.Locate(QStringLiteral("id"), QStringLiteral("D5")));
+    EXPECT_EQ(w.Query.FieldByName("rsl").AsCurrency(), Currency::FromInt(2));
+    EXPECT_EQ(w.Query.FieldByName("csl").AsCurrency(), Currency());
+
+    using K = Printing::DocKind;
+    const struct {
+        int zt;
+        std::optional<K> print;
+    } prints[] = {{1, std::nullopt}, {2, K::PurchaseReceipt}, {3, K::PurchaseReturn}, {4, K::Sale},
+                  {5, K::SalesReturn}, {6, K::Repair}, {7, K::Transfer}, {8, K::Transfer}, {9, K::Loss},
+                  {10, K::Overflow}, {11, std::nullopt}, {12, std::nullopt}, {13, std::nullopt}, {14, std::nullopt}};
+    for (const auto& p : prints) EXPECT_EQ(MovementReprint::KindOf(p.zt), p.print) << p.zt;
+    // The lot list prints receipts and sales returns only.
+    EXPECT_EQ(MovementReprint::KindOf(2, {2, 5}), K::PurchaseReceipt);
+    EXPECT_EQ(MovementReprint::KindOf(8, {2, 5}), std::nullopt);
+}
+
+TEST_F(DetailWindow, TheDrillDownListsExactlyItsGoodsAndReprintsARow)
+{
+    TF_KC_MX w(nullptr, true);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("商品明细"));
+    TF_KC_MX::GoodsDrill d;
+    d.goodsId = QStringLiteral("G1");
+    d.goodsName = QStringLiteral("阿莫西林");
+    d.stockText = QStringLiteral("0");
+    d.warehouse = kMain;
+    d.search = QStringLiteral("G1");
+    w.Prepare(d);
+    EXPECT_EQ(yytest::child<QComboBox>(&w, "AdvComboBox2")->currentText(), kMain);
+    EXPECT_EQ(w.Label4->text(), QStringLiteral("阿莫西林"));
+    QStringList ids = column(w.Query, "id");
+    EXPECT_EQ(ids.size(), 14);
+    EXPECT_EQ(ids.first(), QStringLiteral("D1"));
+    EXPECT_EQ(ids.last(), QStringLiteral("D14"));
+    // A change of warehouse shows the stock there and lists again.
+    choose(yytest::child<QComboBox>(&w, "AdvComboBox2"), kBranch);
+    EXPECT_EQ(w.Label6->text(), QStringLiteral("-5"));
+    EXPECT_TRUE(w.Query.IsEmpty());
+    choose(yytest::child<QComboBox>(&w, "AdvComboBox2"), QStringLiteral("所有仓库"));
+    EXPECT_EQ(w.Label6->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.Query.RecordCount(), 14);
+
+    // Without the goods id the search text decides, G12 included.
+    w.GoodsId.clear();
+    w.SpeedButton6Click();
+    EXPECT_EQ(w.Query.RecordCount(), 15);
+
+    // The reprint: an opening entry opens nothing, a loss row its loss sheet.
+    Printing::InstallDefaultTemplates();
+    QStringList printed;
+    auto previous = ReportOutput::SetInterceptor([&](Report& r, ReportOutput::Mode, const QString&) {
+        printed << QFileInfo(r.FileName()).fileName();
+        return true;
+    });
+    for (const char* id : {"D1", "D9", "D12", "CK9"}) {
+        ASSERT_TRUE(w.Query.Locate(QStringLiteral("id"), QString::fromLatin1(id)));
+        w.Grid->SetCurrentSourceRow(w.Query.RecNo() - 1);
+        w.ViewRowDocument();
+    }
+    ReportOutput::SetInterceptor(previous);
+    EXPECT_EQ(printed, QStringList({"bsd.rmf", "xsd.rmf"}));
+}
+
+TEST_F(DetailWindow, TheStockQueryOpensTheDetailOfItsRow)
+{
+    yytest::MsgBoxScript boxes;
+    TF_KC_Stock s;
+    s.show();
+    QApplication::setActiveWindow(&s);
+    ASSERT_TRUE(s.Query.Locate(QStringLiteral("P_ID"), QStringLiteral("G1")));
+    s.Grid->SetCurrentSourceRow(s.Query.RecNo() - 1);
+    yytest::ModalScript modals;
+    modals.on(QStringLiteral("F_KC_MX"), [](QWidget* d) {
+        auto* mx = d->findChild<TF_KC_MX*>();
+        ASSERT_NE(mx, nullptr);
+        EXPECT_EQ(mx->GoodsId, QStringLiteral("G1"));
+        EXPECT_EQ(mx->Label4->text(), QStringLiteral("阿莫西林"));
+        EXPECT_EQ(mx->Query.RecordCount(), 14);
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    QTest::keyClick(&s, Qt::Key_F4);
+}
+
+} // namespace
+} // namespace stockquery

@@ -1,0 +1,197 @@
+// The stock movement summary against plain ledger rows: which column each movement kind fills, what
+// is rolled back from the present stock, and the opening stock worked back from it.
+
+#include "core/stock/StockMovementSummary.h"
+#include "tests/harness/DbTest.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kMain = QStringLiteral("主仓");
+const QString kOther = QStringLiteral("分仓");
+
+class Summary : public yytest::DbTest {
+protected:
+    void goods(const QString& id, const QString& name = QString())
+    {
+        exec("insert into PartBasic (P_ID, P_Name, P_Unit, P_Type, P_Brand) values (:v0, :v1, '盒', '10片', '牌子')",
+             {id, name.isEmpty() ? QStringLiteral("药品") + id : name});
+    }
+    void stock(const QString& id, const QString& ware, const char* qty, const char* cost)
+    {
+        exec("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values (:v0, :v1, cast(:v2 as numeric), cast(:v3 as numeric))",
+             {ware, id, QString::fromLatin1(qty), QString::fromLatin1(cost)});
+    }
+    // A ledger row: kind, line quantity Sl, base quantity Unit_SL (null: none), price 3, discount 0.5.
+    void move(const QString& id, int zt, const QString& day, const char* sl, int wx = 0, const QString& ware = kMain,
+              const char* unitSl = nullptr, const char* dj = "3")
+    {
+        exec("insert into StockChange (id, Zt, P_ID, W_Name, Dj, dzl, Sl, Unit_SL, Date_Time, wx_zt)"
+             " values ('D1', :v0, :v1, :v2, cast(:v3 as numeric), 0.5, cast(:v4 as numeric), cast(:v5 as numeric), :v6, :v7)",
+             {zt, id, ware, QString::fromLatin1(dj), QString::fromLatin1(sl),
+              unitSl ? QVariant(QString::fromLatin1(unitSl)) : QVariant(), QString(day + QStringLiteral(" 10:00:00")), wx});
+    }
+    std::unique_ptr<TMyADOQuery> run(const TStockBD& bd)
+    {
+        auto q = std::make_unique<TMyADOQuery>();
+        StockMovementSummary(*q, bd);
+        return q;
+    }
+    static QString v(TMyADOQuery& q, const QString& field) { return q.FieldByName(field).AsCurrency().ToString(4); }
+    // Every figure of the current row that is not 0, as "field=value".
+    static QStringList nonZero(TMyADOQuery& q, const QStringList& skip = {})
+    {
+        QStringList out;
+        for (const QString& f : StockMovementSummaryFields().mid(3))
+            if (!skip.contains(f) && q.FieldByName(f).AsCurrency() != Currency())
+                out << f + QLatin1Char('=') + v(q, f);
+        return out;
+    }
+    static void expectBalanced(TMyADOQuery& q)
+    {
+        for (q.First(); !q.Eof(); q.Next())
+            EXPECT_EQ(q.FieldByName("qcsl").AsCurrency(),
+                      q.FieldByName("qmsl").AsCurrency() + q.FieldByName("ckzsl").AsCurrency() - q.FieldByName("rkzsl").AsCurrency())
+                << q.FieldByName("spid").AsString().toStdString();
+    }
+};
+
+struct KindCase {
+    int zt;
+    int wx;
+    const char* sl;      // as the postings store it
+    const char* column;  // the period's column pair; empty: none
+    const char* amount;  // of the pair
+    int effect;          // on the stock: +2, -2 or 0
+    bool inTotal;
+};
+
+// Quantity 2 at price 3 with discount 0.5 in every case.
+const KindCase kKinds[] = {
+    {1, 0, "2", "qcjz", "6.0000", +2, false},  {2, 0, "2", "cg", "6.0000", +2, true},
+    {3, 0, "-2", "ct", "6.0000", -2, true},    {4, 0, "2", "xs", "3.0000", -2, true},
+    {5, 0, "-2", "xt", "6.0000", +2, true},    {6, 0, "2", "xs", "3.0000", -2, true},
+    {6, 1, "2", "", "", 0, false},             {7, 0, "-2", "dc", "6.0000", -2, true},
+    {8, 0, "2", "dr", "6.0000", +2, true},     {9, 0, "-2", "bs", "6.0000", -2, true},
+    {10, 0, "2", "by", "6.0000", +2, true},    {11, 0, "2", "cfck", "6.0000", -2, true},
+    {12, 0, "2", "cfrk", "6.0000", +2, true},  {13, 0, "2", "kbrk", "6.0000", +2, true},
+    {14, 0, "-2", "kbck", "6.0000", -2, true},
+};
+
+TEST_F(Summary, EachKindFillsItsColumnAndRollsBackWhenLater)
+{
+    const QDate today = QDate::currentDate();
+    const QString dayBefore = QStringLiteral("2020-02-28");
+    const QString dayIn = QStringLiteral("2020-03-15");
+    const QString dayAfter = QStringLiteral("2020-04-02");
+    const QString afterToday = today.addDays(3).toString(QStringLiteral("yyyy-MM-dd"));
+    TStockBD bd{QStringLiteral("2020-03-01"), QStringLiteral("2020-03-31"), QString(), QString(), {}};
+
+    for (const KindCase& k : kKinds) {
+        struct Place {
+            QString day;
+            bool inPeriod;
+            bool later;
+        };
+        for (const Place& p : {Place{dayBefore, false, false}, Place{dayIn, true, false}, Place{dayAfter, false, true},
+                               Place{afterToday, false, true}}) {
+            exec("delete from StockChange");
+            exec("delete from Stock");
+            exec("delete from PartBasic");
+            goods(QStringLiteral("G"));
+            stock(QStringLiteral("G"), kMain, "100", "1.5");
+            move(QStringLiteral("G"), k.zt, p.day, k.sl, k.wx);
+            auto q = run(bd);
+            ASSERT_EQ(q->RecordCount(), 1);
+            const std::string what = "kind " + std::to_string(k.zt) + " wx " + std::to_string(k.wx) + " on " +
+                                     p.day.toStdString();
+            const Currency closing = Currency::FromInt(100 - (p.later ? k.effect : 0));
+            EXPECT_EQ(q->FieldByName("qmsl").AsCurrency(), closing) << what;
+            EXPECT_EQ(v(*q, "qmje"), (closing * Currency::FromString(QStringLiteral("1.5"))).ToString(4)) << what;
+            QStringList expected;
+            if (p.inPeriod && *k.column) {
+                const QString c = QLatin1String(k.column);
+                expected << c + QStringLiteral("sl=2.0000") << c + QStringLiteral("je=") + QLatin1String(k.amount);
+                if (k.inTotal) {
+                    const QString t = k.effect > 0 ? QStringLiteral("rkz") : QStringLiteral("ckz");
+                    expected << t + QStringLiteral("sl=2.0000") << t + QStringLiteral("je=") + QLatin1String(k.amount);
+                }
+            }
+            QStringList got = nonZero(*q, {QStringLiteral("qcsl"), QStringLiteral("qcje"), QStringLiteral("qmsl"),
+                                           QStringLiteral("qmje")});
+            got.sort();
+            expected.sort();
+            EXPECT_EQ(got, expected) << what;
+            // The opening stock: the closing stock before the period's movements; an opening entry of
+            // the period belongs to it.
+            const int opening = 100 - (p.later ? k.effect : 0) - (p.inPeriod && k.inTotal ? k.effect : 0);
+            EXPECT_EQ(q->FieldByName("qcsl").AsCurrency(), Currency::FromInt(opening)) << what;
+            expectBalanced(*q);
+        }
+    }
+}
+
+TEST_F(Summary, BaseUnitsCostsWarehousesAndFilters)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    goods(QStringLiteral("A1"), QStringLiteral("阿莫西林"));
+    goods(QStringLiteral("B1"), QStringLiteral("板蓝根"));
+    goods(QStringLiteral("C_1"), QStringLiteral("无库存"));
+    stock(QStringLiteral("A1"), kMain, "30", "1.5");
+    stock(QStringLiteral("A1"), kOther, "10", "3.5");
+    // A receipt of one box of 10 at 20 a box; a sale in the other warehouse.
+    move(QStringLiteral("A1"), 2, yesterday, "1", 0, kMain, "10", "20");
+    move(QStringLiteral("A1"), 4, today, "4", 0, kOther, "4", "5");
+    // Stock without a row in Stock: moved, but no present stock to work back from.
+    move(QStringLiteral("B1"), 2, today, "5");
+
+    // A period ending today: closing stock = present stock, at the average cost (30*1.5+10*3.5)/40 = 2.
+    auto q = run({yesterday, today, QString(), QString(), {}});
+    ASSERT_EQ(q->RecordCount(), 3);
+    ASSERT_TRUE(q->Locate(QStringLiteral("spid"), QStringLiteral("A1")));
+    EXPECT_EQ(q->FieldByName("spmc").AsString(), QStringLiteral("阿莫西林"));
+    EXPECT_EQ(q->FieldByName("dw").AsString(), QStringLiteral("盒"));
+    EXPECT_EQ(v(*q, "qmsl"), QStringLiteral("40.0000"));
+    EXPECT_EQ(v(*q, "qmje"), QStringLiteral("80.0000"));
+    EXPECT_EQ(v(*q, "cgsl"), QStringLiteral("10.0000"));
+    EXPECT_EQ(v(*q, "cgje"), QStringLiteral("20.0000"));
+    EXPECT_EQ(v(*q, "xssl"), QStringLiteral("4.0000"));
+    EXPECT_EQ(v(*q, "xsje"), QStringLiteral("10.0000"));
+    EXPECT_EQ(v(*q, "qcsl"), QStringLiteral("34.0000"));
+    EXPECT_EQ(v(*q, "qcje"), QStringLiteral("68.0000"));
+    ASSERT_TRUE(q->Locate(QStringLiteral("spid"), QStringLiteral("B1")));
+    EXPECT_EQ(v(*q, "qmsl"), QStringLiteral("0.0000"));
+    EXPECT_EQ(v(*q, "qcsl"), QStringLiteral("-5.0000"));
+    EXPECT_EQ(v(*q, "qcje"), QStringLiteral("0.0000"));
+    ASSERT_TRUE(q->Locate(QStringLiteral("spid"), QStringLiteral("C_1")));
+    EXPECT_TRUE(nonZero(*q).isEmpty());
+    expectBalanced(*q);
+
+    // One warehouse, and "所有仓库" as a list of warehouses.
+    q = run({yesterday, today, kMain, QString(), {}});
+    ASSERT_TRUE(q->Locate(QStringLiteral("spid"), QStringLiteral("A1")));
+    EXPECT_EQ(v(*q, "qmsl"), QStringLiteral("30.0000"));
+    EXPECT_EQ(v(*q, "qmje"), QStringLiteral("45.0000"));
+    EXPECT_EQ(v(*q, "xssl"), QStringLiteral("0.0000"));
+    q = run({yesterday, today, QString(), QString(), {kOther}});
+    ASSERT_TRUE(q->Locate(QStringLiteral("spid"), QStringLiteral("A1")));
+    EXPECT_EQ(v(*q, "qmsl"), QStringLiteral("10.0000"));
+    EXPECT_EQ(v(*q, "cgsl"), QStringLiteral("0.0000"));
+    EXPECT_EQ(v(*q, "xssl"), QStringLiteral("4.0000"));
+
+    // The goods filter matches literally: "_" is no wildcard; a period before today rolls back.
+    q = run({yesterday, yesterday, QString(), QStringLiteral("C_"), {}});
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName("spid").AsString(), QStringLiteral("C_1"));
+    q = run({yesterday, yesterday, QString(), QStringLiteral("阿莫"), {}});
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(v(*q, "qmsl"), QStringLiteral("44.0000"));
+    EXPECT_EQ(v(*q, "qcsl"), QStringLiteral("34.0000"));
+    q = run({yesterday, yesterday, QString(), QStringLiteral("牌子"), {}});
+    EXPECT_EQ(q->RecordCount(), 3);
+}
+
+} // namespace

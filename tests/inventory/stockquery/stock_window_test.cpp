@@ -1,0 +1,237 @@
+// The stock query driven as the operator does: the stock list and its filters, the distribution
+// and the summaries over the operator's warehouses, the movement page, the average-cost change
+// with its dialog, and the rights on every grid and popup.
+
+#include "appkit/WindowRegistry.h"
+#include "core/auth/Rights.h"
+#include "core/stock/AverageCostChange.h"
+#include "inventory/InventoryWindows.h"
+#include "inventory/StockPopups.h"
+#include "inventory/TF_KC_MX.h"
+#include "inventory/TF_KC_Stock.h"
+#include "tests/harness/ModalScript.h"
+#include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/Typing.h"
+#include "tests/inventory/stockquery/StockQueryFixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace stockquery {
+namespace {
+
+class StockWindow : public StockQueryTest {
+protected:
+    std::unique_ptr<TF_KC_Stock> window()
+    {
+        auto w = std::make_unique<TF_KC_Stock>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QApplication::processEvents();
+        return w;
+    }
+    static void showPage(TF_KC_Stock& w, int page)
+    {
+        w.ShowPage(page);
+        yytest::click(w, "BitBtn1");
+    }
+    static Currency total(TMyADOQuery& q, const char* field)
+    {
+        Currency sum;
+        for (q.First(); !q.Eof(); q.Next()) sum += q.FieldByName(field).AsCurrency();
+        return sum;
+    }
+    yytest::MsgBoxScript boxes;
+};
+
+TEST_F(StockWindow, RegisteredAndTheStockListFilters)
+{
+    Nav::RegisterInventoryWindows();
+    EXPECT_NE(Nav::WindowRegistry::Instance().FindDocked(QStringLiteral("F_KC_Stock")), nullptr);
+    EXPECT_NE(Nav::WindowRegistry::Instance().FindDocked(QStringLiteral("F_KC_MX")), nullptr);
+
+    auto w = window();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("库存综合查询"));
+    auto* pages = yytest::child<QTabWidget>(w.get(), "PageControl1");
+    ASSERT_EQ(pages->count(), 5);
+    EXPECT_EQ(pages->tabText(2), QStringLiteral("进销存变动情况"));
+
+    // "所有仓库": the operator's two warehouses; the goods whose category is gone is not listed.
+    EXPECT_EQ(column(w->Query, "P_ID"), QStringList({"G1", "G2", "G4"}));
+    EXPECT_EQ(value(w->Query, "P_ID", "G2", "zsl"), QStringLiteral("10.00"));
+    EXPECT_EQ(value(w->Query, "P_ID", "G2", "zje"), QStringLiteral("15.00"));
+    EXPECT_EQ(value(w->Query, "P_ID", "G1", "zsl"), QStringLiteral("0.00"));
+
+    // Hiding zero stock leaves out rows of 0, not goods that sum to 0.
+    yytest::click(w.get(), "CheckBox1");
+    EXPECT_EQ(column(w->Query, "P_ID"), QStringList({"G1", "G2"}));
+    yytest::click(w.get(), "CheckBox1");
+
+    // A category with its descendants; then everything again.
+    ASSERT_TRUE(w->ChooseCategory(QStringLiteral("A")));
+    EXPECT_EQ(column(w->Query, "P_ID"), QStringList({"G1", "G4"}));
+    ASSERT_TRUE(w->ChooseCategory(QStringLiteral("A1")));
+    EXPECT_EQ(column(w->Query, "P_ID"), QStringList({"G1"}));
+
+    // One warehouse.
+    choose(yytest::child<QComboBox>(w.get(), "AdvComboBox2"), kMain);
+    EXPECT_EQ(value(w->Query, "P_ID", "G1", "zsl"), QStringLiteral("5.00"));
+}
+
+TEST_F(StockWindow, DistributionAndSummariesCoverTheOperatorsWarehouses)
+{
+    auto w = window();
+    showPage(*w, TF_KC_Stock::Distribution);
+    TMyADOQuery& d = *w->Page(TF_KC_Stock::Distribution).query;
+    EXPECT_EQ(column(d, "P_ID"), QStringList({"G1", "G2", "G3", "G4", "G5"}));
+    EXPECT_EQ(value(d, "P_ID", "G1", "F_1_sl"), QStringLiteral("5.00"));
+    EXPECT_EQ(value(d, "P_ID", "G1", "F_2_sl"), QStringLiteral("-5.00"));
+    EXPECT_EQ(value(d, "P_ID", "G2", "sl"), QStringLiteral("10.00"));
+    EXPECT_EQ(value(d, "P_ID", "G2", "xszj"), QStringLiteral("30.00"));
+    DataGrid* g = w->Page(TF_KC_Stock::Distribution).grid;
+    EXPECT_EQ(g->Column(g->ColumnOfField(QStringLiteral("F_2_cb"))).caption, QStringLiteral("分仓|成本价"));
+    EXPECT_EQ(total(d, "sl"), Currency::FromInt(17));
+    EXPECT_EQ(total(d, "cbzj"), Currency::FromInt(22));
+
+    choose(yytest::child<QComboBox>(w.get(), "AdvComboBox2"), kMain);
+    EXPECT_EQ(g->ColumnOfField(QStringLiteral("F_2_sl")), -1);
+    EXPECT_EQ(value(d, "P_ID", "G1", "sl"), QStringLiteral("5.00"));
+    EXPECT_EQ(total(d, "sl"), Currency::FromInt(22));
+    choose(yytest::child<QComboBox>(w.get(), "AdvComboBox2"), QStringLiteral("所有仓库"));
+
+    showPage(*w, TF_KC_Stock::Warehouses);
+    TMyADOQuery& wares = *w->Page(TF_KC_Stock::Warehouses).query;
+    QStringList names = column(wares, "w_name");
+    names.sort();
+    QStringList expected{kBranch, kMain};
+    expected.sort();
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(value(wares, "w_name", kMain, "zsl"), QStringLiteral("22.00"));
+
+    showPage(*w, TF_KC_Stock::Categories);
+    TMyADOQuery& cats = *w->Page(TF_KC_Stock::Categories).query;
+    EXPECT_EQ(column(cats, "P_Specifications"), QStringList({"A", "A1", "Z"}));
+    EXPECT_EQ(value(cats, "P_Specifications", "Z", "zsl"), QStringLiteral("10.00"));
+
+    showPage(*w, TF_KC_Stock::Movement);
+    TMyADOQuery& mv = *w->Page(TF_KC_Stock::Movement).query;
+    EXPECT_EQ(mv.RecordCount(), 5);
+    EXPECT_EQ(value(mv, "spid", "G2", "qmsl"), QStringLiteral("10.00"));
+}
+
+TEST_F(StockWindow, AverageCostCommitsRollsBackAndWritesNothingUnchanged)
+{
+    const auto count = [this](const char* table) { return scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt(); };
+    AverageCostChange c{QStringLiteral("G2"), kMain, Currency::FromString(QStringLiteral("1.5")),
+                        Currency::FromString(QStringLiteral("1.2345")), Currency::FromInt(10),
+                        QStringLiteral("1.5元"), QStringLiteral("1.2345")};
+    EXPECT_TRUE(ApplyAverageCost(c));
+    EXPECT_EQ(scalar("select Part_CB from Stock where P_ID = 'G2' and W_Name = '主仓'").toString(), QStringLiteral("1.2345"));
+    EXPECT_EQ(scalar("select Y_CB::text || '>' || H_CB::text || ' ' || SL::text || ' ' || W_Name from CB_Change").toString(),
+              QStringLiteral("1.5000>1.2345 10.0000 主仓"));
+    EXPECT_EQ(scalar("select Content from UseLog").toString(), QStringLiteral("[调整均价]商品编码：G2 由1.5元调整至1.2345元"));
+
+    // The same cost again: nothing written.
+    c.oldCost = c.newCost;
+    EXPECT_FALSE(ApplyAverageCost(c));
+    EXPECT_EQ(count("CB_Change"), 1);
+    EXPECT_EQ(count("UseLog"), 1);
+
+    // A failing log row takes the cost back with it.
+    exec("create function no_log() returns trigger language plpgsql as $$ begin raise exception 'log refused'; end $$");
+    exec("create trigger no_log before insert on UseLog for each row execute function no_log()");
+    c.newCost = Currency::FromInt(9);
+    EXPECT_THROW(ApplyAverageCost(c), EDatabaseError);
+    EXPECT_EQ(scalar("select Part_CB from Stock where P_ID = 'G2' and W_Name = '主仓'").toString(), QStringLiteral("1.2345"));
+    EXPECT_EQ(count("CB_Change"), 1);
+    exec("drop trigger no_log on UseLog");
+
+    // From the window: a warehouse first, then the dialog.
+    auto w = window();
+    boxes.answer(QMessageBox::Ok);
+    QTest::keyClick(w.get(), Qt::Key_F7);
+    EXPECT_EQ(boxes.texts(), QStringList({"请先选择仓库名称！"}));
+    choose(yytest::child<QComboBox>(w.get(), "AdvComboBox2"), kMain);
+    ASSERT_TRUE(w->Query.Locate(QStringLiteral("P_ID"), QStringLiteral("G2")));
+    w->Grid->SetCurrentSourceRow(w->Query.RecNo() - 1);
+    {
+        yytest::ModalScript modals;
+        modals.on(QStringLiteral("F_ChangeCB"), [](QWidget* d) {
+            auto* e = yytest::child<QLineEdit>(d, "Edit1");
+            EXPECT_EQ(e->text(), QStringLiteral("1.2345"));
+            e->selectAll();
+            QTest::keyClicks(e, QStringLiteral("2.5"));
+            QTest::keyClick(e, Qt::Key_Return);
+        });
+        QTest::keyClick(w.get(), Qt::Key_F7);
+    }
+    EXPECT_EQ(scalar("select Part_CB from Stock where P_ID = 'G2' and W_Name = '主仓'").toString(), QStringLiteral("2.5000"));
+    EXPECT_EQ(value(w->Query, "P_ID", "G2", "cb"), QStringLiteral("2.50"));
+    EXPECT_EQ(w->Query.FieldByName("P_ID").AsString(), QStringLiteral("G2"));
+}
+
+// Rights 16 (cost) of U_Kc and 4 (export, print) and 5 (average cost) of U_Other, one at a time.
+TEST_F(StockWindow, RightsOnEveryGridAndPopup)
+{
+    CurrentUserName = QStringLiteral("张三");
+    move("RK1", 2, "G1", kMain, "5", "09:00:00");
+    struct Case {
+        int group;
+        int position;
+        bool costShown;
+        bool exportAllowed;
+        bool costChangeAllowed;
+    };
+    const Case cases[] = {{4, 16, false, true, true}, {6, 4, true, false, true}, {6, 5, true, true, false}};
+    for (const Case& c : cases) {
+        for (int i = 1; i <= 7; ++i) UserRights[i] = QString(65, QLatin1Char('1'));
+        UserRights[c.group][c.position - 1] = QLatin1Char('0');
+        const std::string what = std::to_string(c.group) + "/" + std::to_string(c.position);
+        auto w = window();
+        const QList<QPair<DataGrid*, QStringList>> costColumns{
+            {w->Page(TF_KC_Stock::StockList).grid, {"cb", "zje"}},
+            {w->Page(TF_KC_Stock::Movement).grid, {"qcje", "qmje"}},
+            {w->Page(TF_KC_Stock::Warehouses).grid, {"zcb", "zje"}},
+            {w->Page(TF_KC_Stock::Categories).grid, {"zcb", "zje"}},
+        };
+        for (const auto& [grid, names] : costColumns)
+            for (const QString& f : names) EXPECT_EQ(grid->ColumnOfField(f) >= 0, c.costShown) << what << " " << f.toStdString();
+        showPage(*w, TF_KC_Stock::Distribution);
+        EXPECT_EQ(w->Page(TF_KC_Stock::Distribution).grid->ColumnOfField(QStringLiteral("F_1_cb")) >= 0, c.costShown) << what;
+        TF_KC_MX mx;
+        EXPECT_EQ(mx.Page(0).grid->ColumnOfField(QStringLiteral("Cb")) >= 0, c.costShown) << what;
+        TF_Batch batch(QStringLiteral("G1"), QStringLiteral("阿莫西林"), QString());
+        EXPECT_EQ(batch.Grid->ColumnOfField(QStringLiteral("dj")) >= 0, c.costShown) << what;
+        EXPECT_EQ(batch.Query.RecordCount(), 1) << what;
+        TF_KC_FB fb;
+        fb.GoodsId = QStringLiteral("G1");
+        fb.OpenDate();
+        EXPECT_EQ(fb.Grid->ColumnOfField(QStringLiteral("Part_CB")) >= 0, c.costShown) << what;
+
+        // Export and print: refused before anything is asked; allowed, the save dialog comes up.
+        for (QWidget* target : {static_cast<QWidget*>(w.get()), static_cast<QWidget*>(&mx), static_cast<QWidget*>(&batch)}) {
+            if (target == &mx) mx.DrillDown(QStringLiteral("G1"), 0);
+            yytest::ModalScript modals(yytest::ModalScript::CloseAll);
+            if (target == w.get()) w->ExportChecked();
+            if (target == &mx) mx.ExportChecked();
+            if (target == &batch) batch.ExportChecked();
+            const bool refused = modals.seen().contains(QStringLiteral("F_Popedom"));
+            EXPECT_EQ(refused, !c.exportAllowed) << what << " " << target->objectName().toStdString();
+        }
+
+        choose(yytest::child<QComboBox>(w.get(), "AdvComboBox2"), kMain);
+        w->ShowPage(TF_KC_Stock::StockList);
+        yytest::ModalScript modals(yytest::ModalScript::CloseAll);
+        w->ChangeCostClick();
+        EXPECT_EQ(modals.seen().contains(QStringLiteral("F_Popedom")), !c.costChangeAllowed) << what;
+        EXPECT_EQ(modals.seen().contains(QStringLiteral("F_ChangeCB")), c.costChangeAllowed) << what;
+    }
+}
+
+} // namespace
+} // namespace stockquery
