@@ -18,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QVector>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -160,22 +161,26 @@ void PointsJournal(benchmark::State& state)
             q.Open();
             rows = q.RecordCount();
         } else {
+            // As the dataset does: exact numbers, and the rows kept.
             QSqlQuery q(shop());
+            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
             q.prepare(QStringLiteral(
-                "select c.C_id, m.M_Name, c.Date_Time, c.jf, c.U_Name from PJ_CK c join Member m on m.M_ID = c.C_id"
+                "select c.C_id, m.M_Name, c.Date_Time, c.jf, c.U_Name, '销售积分' from PJ_CK c join Member m on m.M_ID = c.C_id"
                 " where c.jf <> 0 and c.Date_Time >= :a and c.Date_Time < :b"
-                " union all select c.C_id, m.M_Name, c.Date_Time, -c.XF_JF, c.U_Name from PJ_CK c join Member m"
+                " union all select c.C_id, m.M_Name, c.Date_Time, -c.XF_JF, c.U_Name, '积分消费扣除' from PJ_CK c join Member m"
                 " on m.M_ID = c.C_id where c.XF_JF <> 0 and c.Date_Time >= :a2 and c.Date_Time < :b2"
-                " union all select j.M_id, m.M_Name, j.Date_Time, j.Integral, j.U_Name from M_Integral j join Member m"
+                " union all select j.M_id, m.M_Name, j.Date_Time, j.Integral, j.U_Name, j.Integral_bz from M_Integral j join Member m"
                 " on m.M_ID = j.M_id where j.Date_Time >= :a3 and j.Date_Time < :b3"));
             for (const char* a : {":a", ":a2", ":a3"}) q.bindValue(QLatin1String(a), kFrom);
             for (const char* b : {":b", ":b2", ":b3"}) q.bindValue(QLatin1String(b), kTo);
             q.exec();
+            QVector<QVariant> kept;
             rows = 0;
             while (q.next()) {
-                for (int c = 0; c < 5; ++c) (void)q.value(c);
+                for (int c = 0; c < 6; ++c) kept.append(q.value(c));
                 ++rows;
             }
+            benchmark::DoNotOptimize(kept.size());
         }
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
     }
