@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -209,4 +210,36 @@ TEST_F(MemberPagesTest, TheGoodsFilterNarrowsTheLinesButNotTheTotals)
     // "本年" reaches 365 days back, not to 1 January.
     w.ChoosePeriod(Period::ThisYear, QDate(2024, 3, 1));
     EXPECT_EQ(w.DateFrom(), QDate(2023, 3, 2));
+}
+
+TEST_F(MemberPagesTest, TheMemberWindowTopsUpOnF5AndItsJournalPagesQueryWhenAsked)
+{
+    saveOk(Member(QStringLiteral("00001")));
+    ASSERT_EQ(MemberStore::Save(Member(QStringLiteral("00002"), QStringLiteral("李四"))), std::nullopt);
+    TF_Member w;
+    show(w);
+    w.Grid->SetCurrentSourceRow(1);
+    ModalScript script;
+    script.on(QStringLiteral("F_M_Money"), [](QWidget* d) {
+        EXPECT_EQ(child<QLabel>(d, "Label1")->text(), QStringLiteral("00002"));
+        static_cast<QDialog*>(d)->reject();
+    });
+    QTest::keyClick(w.Grid->View(), Qt::Key_F5);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(count("select count(*) from M_Money"), 0);
+
+    // The statistics tile shows page 1 and clicks its "查询": the top-up journal of today.
+    exec("insert into M_Money(M_ID,M_DataTime,M_M_Money,M_Yh_Money,Settlement,dqje) values('00001',:v0,5,0,'现金',5)",
+         {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    EXPECT_FALSE(w.TopUpJournal->HasRun());
+    w.PageControl1->setCurrentIndex(1);
+    click(&w, "BitBtn2");
+    EXPECT_EQ(w.TopUpJournal->Query.RecordCount(), 1);
+    EXPECT_FALSE(w.PointsJournal->HasRun());
+    // 本周 of the points journal starts six days back, of the top-up journal on Monday.
+    const QDate wednesday(2024, 5, 8);
+    w.PointsJournal->ChoosePeriod(Period::ThisWeek, wednesday);
+    EXPECT_EQ(w.PointsJournal->DateFrom(), QDate(2024, 5, 2));
+    w.TopUpJournal->ChoosePeriod(Period::ThisWeek, wednesday);
+    EXPECT_EQ(w.TopUpJournal->DateFrom(), QDate(2024, 5, 6));
 }
