@@ -20,11 +20,6 @@ void Prepare(TMyADOQuery& q, const QString& sql)
     q.SQL.Add(sql);
 }
 
-QString Now()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 // Counter sales carry the member's number in the movements' party code.
 const QString kCounterBusiness =
     QStringLiteral("exists(select 1 from StockChange where DW_ID = :id and id like 'LS%')");
@@ -56,7 +51,7 @@ void InsertPointsRow(const QString& id, Currency points, const QString& remark)
 }
 
 void InsertDepositRow(const QString& id, Currency received, Currency bonus, const QString& remark,
-                      const std::optional<QString>& account)
+                      const std::optional<QString>& account, const QDateTime& now)
 {
     // The kept balance of the receiving account after this receipt (an entry without an account
     // moves no balance and records none).
@@ -65,7 +60,7 @@ void InsertDepositRow(const QString& id, Currency received, Currency bonus, cons
     Prepare(q, QStringLiteral("insert into M_Money(M_ID,M_DataTime,M_M_Money,M_Yh_Money,U_Name,M_M_bz,Settlement,"
                               "Chain_ID,dqje) values(:id,:dt,:received,:bonus,:user,:bz,:account,:chain,:dqje)"));
     q.Param(QStringLiteral("id"), id);
-    q.Param(QStringLiteral("dt"), Now());
+    q.Param(QStringLiteral("dt"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     q.Param(QStringLiteral("received"), received);
     q.Param(QStringLiteral("bonus"), bonus);
     q.Param(QStringLiteral("user"), CurrentUserName);

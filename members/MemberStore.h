@@ -14,6 +14,7 @@
 #include "core/db/Currency.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -118,6 +119,6 @@ QStringList AccountNames();
 // `dqje` is 0.
 void InsertPointsRow(const QString& id, Currency points, const QString& remark);
 void InsertDepositRow(const QString& id, Currency received, Currency bonus, const QString& remark,
-                      const std::optional<QString>& account);
+                      const std::optional<QString>& account, const QDateTime& now = QDateTime::currentDateTime());
 
 } // namespace MemberStore

@@ -6,7 +6,10 @@
 #include "core/db/DataSetModel.h"
 #include "core/dm/PartyQueries.h"
 #include "members/DialogParts.h"
+#include "members/MemberPages.h"
 #include "members/MemberStore.h"
+#include "members/points/PointsSchemePage.h"
+#include "members/stored/BonusRulesPanel.h"
 #include "members/MemberTypeStore.h"
 #include "members/TF_MemberBasic.h"
 #include "members/TF_M_Change.h"
@@ -35,16 +38,6 @@ namespace {
 
 const QString kAllTypes = QStringLiteral("所有类型");
 
-// A page whose work comes later: shown, disabled.
-QWidget* LaterPage(QWidget* parent, const QString& text)
-{
-    auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(new QLabel(text, page));
-    layout->addStretch();
-    return page;
-}
-
 } // namespace
 
 TF_Member::TF_Member(QWidget* parent) : ListWindow(QStringLiteral("F_Member"), QStringLiteral("会员信息"), parent)
@@ -72,7 +65,7 @@ TF_Member::TF_Member(QWidget* parent) : ListWindow(QStringLiteral("F_Member"), Q
         {"ToolButton1", u"添加会员", Qt::Key_F2, [this] { AddClick(); }},
         {"ToolButton2", u"修改会员", Qt::Key_F3, [this] { EditClick(); }},
         {"ToolButton3", u"删除会员", Qt::Key_F4, [this] { DeleteClick(); }},
-        {"ToolButton4", u"会员交费", Qt::Key_F5, {}},
+        {"ToolButton4", u"会员交费", Qt::Key_F5, [this] { TopUpClick(); }},
         {"ToolButton5", u"导出会员", Qt::Key_F6, [this] { ExportMembers(); }},
         {"ToolButton6", u"导入会员", Qt::Key_F7, [this] { ImportClick(); }},
         {"ToolButton7", u"打印", Qt::Key_F8, [this] { PrintMembers(); }},
@@ -86,7 +79,6 @@ TF_Member::TF_Member(QWidget* parent) : ListWindow(QStringLiteral("F_Member"), Q
     o.exportName = QStringLiteral("会员信息");
     o.rereadOn = {DataKind::Members};
     Build(o);
-    Toolbar.Button(QStringLiteral("ToolButton4"))->setEnabled(false); // the top-up comes with stored value
     Toolbar.Button(QStringLiteral("ToolButton8"))->setToolTip(ShortcutTip(Qt::Key_Escape));
     buildSearchBar();
     connect(Grid, &DataGrid::rowActivated, this, &TF_Member::EditClick);
@@ -122,17 +114,26 @@ TF_Member::TF_Member(QWidget* parent) : ListWindow(QStringLiteral("F_Member"), Q
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->addTab(listPage, QStringLiteral("会员基本信息"));
-    QWidget* journal = LaterPage(PageControl1, QStringLiteral("会员交费记录"));
-    auto* later = DialogButton(journal, "BitBtn2", QStringLiteral("查询"));
-    later->setEnabled(false);
-    journal->layout()->addWidget(later);
-    PageControl1->addTab(journal, QStringLiteral("会员交费记录"));
-    PageControl1->addTab(LaterPage(PageControl1, QStringLiteral("会员积分记录")), QStringLiteral("会员积分记录"));
+    MemberJournal::Setup topUps;
+    topUps.kind = MemberJournal::Kind::TopUp;
+    topUps.close = [this] { close(); };
+    TopUpJournal = new MemberJournal(topUps, PageControl1);
+    PageControl1->addTab(TopUpJournal, QStringLiteral("会员交费记录"));
+    MemberJournal::Setup points;
+    points.kind = MemberJournal::Kind::Points;
+    points.week = PeriodRules::Week::SixDaysBack;
+    points.reprint = false;
+    points.close = [this] { close(); };
+    PointsJournal = new MemberJournal(points, PageControl1);
+    PageControl1->addTab(PointsJournal, QStringLiteral("会员积分记录"));
     PageControl1->addTab(buildTypesPage(), QStringLiteral("会员类型及储值优惠"));
-    PageControl1->addTab(LaterPage(PageControl1, QStringLiteral("会员积分方案")), QStringLiteral("会员积分方案"));
+    Scheme = new PointsSchemePage(true, [this] { close(); }, PageControl1);
+    connect(Scheme, &PointsSchemePage::TypesChanged, this, [this] {
+        QueryTypes();
+        fillTypeFilter();
+    });
+    PageControl1->addTab(Scheme, QStringLiteral("会员积分方案"));
     PageControl1->addTab(buildCardPage(), QStringLiteral("会员IC卡设置"));
-    for (int page : {1, 2, 4})
-        PageControl1->setTabEnabled(page, false);
     MainLayout->addWidget(PageControl1);
 
     auto* readCard = new QShortcut(QKeySequence(Qt::Key_F12), this);
@@ -161,9 +162,20 @@ QWidget* TF_Member::buildCardPage()
 
 void TF_Member::ReadCardKey()
 {
-    // The search boxes of the list and the two journals take a card; page 0 is the list.
-    if (PageControl1->currentIndex() != 0) return;
-    if (Read_IC(Edit1)) Requery();
+    // The search boxes of the list and the two journals take a card.
+    switch (PageControl1->currentIndex()) {
+    case 0:
+        if (Read_IC(Edit1)) Requery();
+        break;
+    case 1:
+        if (Read_IC(TopUpJournal->SearchBox())) TopUpJournal->RunQuery();
+        break;
+    case 2:
+        if (Read_IC(PointsJournal->SearchBox())) PointsJournal->RunQuery();
+        break;
+    default:
+        break;
+    }
 }
 
 TF_Member::~TF_Member() = default;
@@ -224,11 +236,8 @@ QWidget* TF_Member::buildTypesPage()
     typesLayout->addLayout(buttons);
     typesLayout->addWidget(TypeGrid, 1);
 
-    auto* bonus = new QGroupBox(QStringLiteral("储值优惠设置"), page);
-    bonus->setObjectName(QStringLiteral("GroupBox2"));
-    bonus->setEnabled(false); // the bonus rules come with stored value
-    auto* bonusLayout = new QVBoxLayout(bonus);
-    bonusLayout->addStretch();
+    BonusRules = new BonusRulesPanel(page);
+    auto* bonus = BonusRules;
 
     auto* layout = new QHBoxLayout(page);
     layout->addWidget(types, 1);
@@ -251,6 +260,7 @@ void TF_Member::fillTypeFilter()
 
 void TF_Member::QueryTypes()
 {
+    if (Scheme) Scheme->QueryTypes();
     try {
         TypeQuery.Close();
         TypeQuery.SQL.Clear();
@@ -361,6 +371,20 @@ void TF_Member::PrintMembers()
     PrintClick();
 }
 
+void TF_Member::TopUpClick()
+{
+    const QString id = CurrentId();
+    if (id.isEmpty() || !CheckRight(Right::Member_StoredValue, this)) return;
+    if (RunTopUp(this, id)) Requery(id);
+}
+
+void TF_Member::PointsClick(bool increase)
+{
+    const QString id = CurrentId();
+    if (id.isEmpty() || !CheckRight(Right::Member_Points, this)) return;
+    if (RunPointsChange(this, id, increase)) Requery(id);
+}
+
 void TF_Member::CardChangeClick()
 {
     const QString id = CurrentId();
@@ -443,10 +467,10 @@ void TF_Member::FillGridMenu(QMenu* menu)
     menu->addAction(QStringLiteral("添加会员"), this, [this] { AddClick(); });
     menu->addAction(QStringLiteral("修改会员"), this, [this] { EditClick(); });
     menu->addAction(QStringLiteral("删除会员"), this, [this] { DeleteClick(); });
-    menu->addAction(QStringLiteral("会员交费"))->setEnabled(false);
+    menu->addAction(QStringLiteral("会员交费"), this, [this] { TopUpClick(); });
     menu->addAction(QStringLiteral("会员换卡"), this, [this] { CardChangeClick(); });
-    menu->addAction(QStringLiteral("积分增加"))->setEnabled(false);
-    menu->addAction(QStringLiteral("积分减少"))->setEnabled(false);
+    menu->addAction(QStringLiteral("积分增加"), this, [this] { PointsClick(true); });
+    menu->addAction(QStringLiteral("积分减少"), this, [this] { PointsClick(false); });
     menu->addAction(QStringLiteral("导出会员"), this, [this] { ExportMembers(); });
     menu->addAction(QStringLiteral("导入会员"), this, [this] { ImportClick(); });
     menu->addAction(QStringLiteral("打    印"), this, [this] { PrintMembers(); });

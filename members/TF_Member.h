@@ -1,16 +1,19 @@
 #pragma once
 // "会员信息": the member window, docked. Page 0 is the member list on the list-window base: search by
 // number, name, short code or phone, a type filter, "显示禁用会员"; F2 add, F3 modify (also a double
-// click), F4 delete, F6 export, F7 import, F8 print, Esc close, and the grid's menu with the same
-// commands and "会员换卡". Page 3 holds the member types ("会员类型设置": add, modify, delete).
-// Page 5 holds the card reader settings (TF_ic). F12 reads a member card into the search box of
-// the list and queries. The journals, top-up, bonus rules and points scheme are pages and commands
-// that are shown disabled here.
+// click), F4 delete, F5 top-up, F6 export, F7 import, F8 print, Esc close, and the grid's menu with the
+// same commands, "会员换卡", "积分增加" and "积分减少". Page 1 is the top-up journal, page 2 the points
+// journal, page 3 the member types ("会员类型设置") beside the bonus rules ("储值优惠设置"), page 4
+// the points scheme, page 5 the card reader settings (TF_ic). F12 reads a member card into the
+// search box of the list or of the journal shown and queries.
 //
 // The list is ordered by number; after a save it goes to the member saved.
 
 #include "appkit/ListWindow.h"
 
+class BonusRulesPanel;
+class MemberJournal;
+class PointsSchemePage;
 class QCheckBox;
 class QTabWidget;
 class TF_ic;
@@ -34,6 +37,11 @@ public:
     QPushButton* Button6 = nullptr; // 修改
     QPushButton* Button7 = nullptr; // 删除
 
+    MemberJournal* TopUpJournal = nullptr;   // page 1
+    MemberJournal* PointsJournal = nullptr;  // page 2
+    BonusRulesPanel* BonusRules = nullptr;   // page 3, right half
+    PointsSchemePage* Scheme = nullptr;      // page 4
+
     // The card page: the settings box; null when the menu's was open as the window was made.
     TF_ic* CardSettings = nullptr;
 
@@ -48,6 +56,8 @@ public:
     void ExportMembers();   // 导出会员 (F6)
     void ImportClick();     // 导入会员 (F7)
     void PrintMembers();    // 打印 (F8)
+    void TopUpClick();      // 会员交费 (F5)
+    void PointsClick(bool increase); // 积分增加 / 积分减少
     void CardChangeClick(); // 会员换卡
     void ReadCardKey();     // F12
     void TypeAddClick();

@@ -67,7 +67,7 @@ protected:
 
 } // namespace
 
-TEST_F(MemberWindowTest, RegisteredForTheMemberTilesWithItsLaterPagesDisabled)
+TEST_F(MemberWindowTest, RegisteredForTheMemberTilesWithEveryPageEnabled)
 {
     Nav::WindowRegistry::Instance().Clear();
     Nav::RegisterMembersWindows();
@@ -82,8 +82,8 @@ TEST_F(MemberWindowTest, RegisteredForTheMemberTilesWithItsLaterPagesDisabled)
     QList<bool> enabled;
     for (int i = 0; i < pages->count(); ++i)
         enabled << pages->isTabEnabled(i);
-    EXPECT_EQ(enabled, (QList<bool>{true, false, false, true, false, true}));
-    EXPECT_FALSE(child<QAbstractButton>(w.get(), "ToolButton4")->isEnabled()); // 会员交费
+    EXPECT_EQ(enabled, (QList<bool>{true, true, true, true, true, true}));
+    EXPECT_TRUE(child<QAbstractButton>(w.get(), "ToolButton4")->isEnabled()); // 会员交费
     Nav::WindowRegistry::Instance().Clear();
 }
 

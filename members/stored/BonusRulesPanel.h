@@ -1,0 +1,32 @@
+#pragma once
+// "储值优惠设置": the bonus rules with "添加", "修改" (also a double click) and "删除". No right is
+// tested here: the rules only propose a bonus that the top-up dialog shows and the operator may change.
+
+#include "core/db/TMyADOQuery.h"
+
+#include <QGroupBox>
+
+class DataGrid;
+class QPushButton;
+class TDataSetModel;
+
+class BonusRulesPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit BonusRulesPanel(QWidget* parent = nullptr);
+
+    QPushButton* Button8 = nullptr;  // 添加
+    QPushButton* Button9 = nullptr;  // 修改
+    QPushButton* Button10 = nullptr; // 删除
+    DataGrid* Grid = nullptr;
+    TMyADOQuery Query;
+
+    void QueryRules(int locateId = 0, bool last = false);
+    void AddClick();
+    void EditClick();
+    void DeleteClick();
+
+private:
+    int currentRow() const;
+    TDataSetModel* m_model = nullptr;
+};

@@ -1,0 +1,245 @@
+// The docked member windows (rights inside, usable members only, nothing queried on opening, Esc
+// only) and the member statistics (tracking modes at their bounds, the goods filter of the lines).
+
+#include "appkit/WindowRegistry.h"
+#include "members/MemberPages.h"
+#include "members/MembersWindows.h"
+#include "members/TF_Member.h"
+#include "members/TF_member_docked.h"
+#include "members/tracking/MemberTracking.h"
+#include "members/tracking/TF_hygztj.h"
+#include "platform/widgets/DataGrid.h"
+#include "tests/harness/ModalScript.h"
+#include "tests/harness/Typing.h"
+#include "tests/members/MemberFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+using namespace yytest;
+
+namespace {
+
+class MemberPagesTest : public MemberFixture {
+protected:
+    static QStringList ids(const TMyADOQuery& q, const char* field = "M_ID")
+    {
+        QStringList out;
+        const int column = q.FieldIndex(field);
+        for (int i = 0; q.Active() && i < q.RecordCount(); ++i) out << q.RawValue(q.VisibleToRaw(i), column).toString();
+        out.sort();
+        return out;
+    }
+    static void show(QWidget& w)
+    {
+        w.resize(1000, 600);
+        w.show();
+        QApplication::setActiveWindow(&w);
+    }
+};
+
+} // namespace
+
+TEST_F(MemberPagesTest, TheMemberTilesOpenTheirRegisteredWindows)
+{
+    Nav::WindowRegistry::Instance().Clear();
+    Nav::RegisterMembersWindows();
+    const struct {
+        const char* form;
+        const char* cls;
+        const char* caption;
+    } windows[] = {
+        {"F_member_hycz", "TF_member_hycz", "会员储值管理"}, {"F_member_hyjf", "TF_member_hyjf", "会员积分管理"},
+        {"F_member_hylx", "TF_member_hylx", "会员类型设置"}, {"F_member_jffa", "TF_member_jffa", "积分方案设置"},
+        {"F_hygztj", "TF_hygztj", "会员跟踪统计"},          {"F_MemberXF", "TF_MemberXF", "会员消费统计"},
+    };
+    for (const auto& w : windows) {
+        const Nav::RegisteredWindow* r = Nav::WindowRegistry::Instance().FindDocked(QString::fromLatin1(w.form));
+        ASSERT_TRUE(r) << w.form;
+        EXPECT_EQ(r->className, QString::fromLatin1(w.cls));
+        std::unique_ptr<QWidget> made(r->factory(nullptr));
+        EXPECT_EQ(made->windowTitle(), QString::fromUtf8(w.caption));
+    }
+    Nav::WindowRegistry::Instance().Clear();
+}
+
+TEST_F(MemberPagesTest, DockedWindowsListUsableMembersOnlyAfterQueryAndIgnoreF5)
+{
+    saveOk(Member(QStringLiteral("00001")));
+    MemberInput off = Member(QStringLiteral("00002"), QStringLiteral("李四"));
+    off.disabled = true;
+    saveOk(off);
+    TF_member_hycz w;
+    show(w);
+    EXPECT_FALSE(w.Members->HasRun());
+    EXPECT_FALSE(w.Journal->HasRun());
+    EXPECT_EQ(w.Journal->DateFrom(), QDate::currentDate());
+    {
+        ModalScript none; // F5 and F2 open nothing here
+        QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+        EXPECT_FALSE(w.FormKeyDown(&w, &f5));
+        QTest::keyClick(w.Members->Grid->View(), Qt::Key_F5);
+        QTest::keyClick(w.Members->Grid->View(), Qt::Key_F2);
+    }
+    click(w.Members, "BitBtn1");
+    EXPECT_EQ(ids(w.Members->Query), QStringList{QStringLiteral("00001")});
+    TF_member_hyjf p;
+    show(p);
+    click(p.Members, "BitBtn1");
+    EXPECT_EQ(ids(p.Members->Query), QStringList{QStringLiteral("00001")});
+}
+
+TEST_F(MemberPagesTest, RightsAreTestedInsideTheDockedWindowsAsInTheMemberWindow)
+{
+    saveOk(Member(QStringLiteral("00001")));
+    CurrentUserName = QStringLiteral("收银员");
+    UserRights[7] = QStringLiteral("11111000111"); // no 6 (export, print), 7 (top-up), 8 (points)
+    TF_member_hycz hycz;
+    show(hycz);
+    click(hycz.Members, "BitBtn1");
+    TF_member_hyjf hyjf;
+    show(hyjf);
+    click(hyjf.Members, "BitBtn1");
+    TF_Member member;
+    ModalScript script;
+    for (int i = 0; i < 8; ++i)
+        script.on(QStringLiteral("F_Popedom"), [](QWidget* box) { static_cast<QDialog*>(box)->reject(); });
+    click(hycz.Members, "ToolButton4"); // 会员储值
+    click(hycz.Members, "ToolButton1"); // 导出
+    click(hycz.Members, "ToolButton2"); // 打印
+    Q_EMIT hycz.Members->Grid->rowActivated(0); // a double click
+    click(hyjf.Members, "ToolButton4"); // 积分增加
+    click(hyjf.Members, "ToolButton5"); // 积分减少
+    member.TopUpClick();
+    member.PointsClick(true);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(script.seen(), QStringList(8, QStringLiteral("F_Popedom")));
+    EXPECT_EQ(count("select count(*) from M_Money"), 0);
+}
+
+TEST_F(MemberPagesTest, TheDockedTopUpSavesAndTheListFollowsTheMember)
+{
+    saveOk(Member(QStringLiteral("00001")));
+    TF_member_hycz w;
+    show(w);
+    click(w.Members, "BitBtn1");
+    ModalScript script;
+    script.on(QStringLiteral("F_M_Money"), [](QWidget* d) {
+        type(d, "Edit1", QStringLiteral("50"));
+        QTest::keyClick(child<QLineEdit>(d, "Edit1"), Qt::Key_Return);
+        MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Yes);
+        click(d, "Button1");
+        EXPECT_EQ(boxes.pending(), 0);
+    });
+    click(w.Members, "ToolButton4");
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(money("select M_Money from Member"), Currency::FromInt(50));
+    EXPECT_EQ(w.Members->Query.FieldByName("M_Money").AsCurrency(), Currency::FromInt(50));
+}
+
+TEST_F(MemberPagesTest, TrackingModesAtTheirBounds)
+{
+    const QDate today(2024, 5, 31);
+    exec("insert into Member(M_ID,M_Name,End_Rq,End_Data,M_Money,M_State) values"
+         "('N1','从未消费',null,'',10,0),('E1','空日期','','2024-05-31',0,1),"
+         "('D30','三十天前','2024-05-01 18:00:00','2024-06-01',-5,0),('D29','二十九天前','2024-05-02 08:00:00','2024-06-02',0.01,0)");
+    const struct {
+        MemberTracking::Mode mode;
+        int days;
+        const char* amount;
+        QStringList listed;
+    } cases[] = {
+        {MemberTracking::Mode::NotBought, 30, "", {"D30", "E1", "N1"}},
+        {MemberTracking::Mode::NotBought, 31, "", {"E1", "N1"}},
+        {MemberTracking::Mode::Expiring, 0, "", {}},
+        {MemberTracking::Mode::Expiring, 1, "", {"E1"}},
+        {MemberTracking::Mode::Expiring, 2, "", {"D30", "E1"}},
+        {MemberTracking::Mode::LowBalance, 0, "0", {"D30", "E1"}},
+        {MemberTracking::Mode::LowBalance, 0, "0.01", {"D29", "D30", "E1"}},
+    };
+    for (const auto& c : cases) {
+        TMyADOQuery q;
+        MemberTracking::PrepareTracking(q, c.mode, c.days, QString::fromLatin1(c.amount), today);
+        q.Open();
+        EXPECT_EQ(ids(q), c.listed) << int(c.mode) << " " << c.days << " " << c.amount;
+    }
+    // The window: nothing queried on opening, the choice switches the value box only.
+    TF_hygztj w;
+    EXPECT_FALSE(w.HasRun());
+    w.Today = today;
+    w.ComboBox1->setCurrentIndex(2);
+    EXPECT_FALSE(w.HasRun());
+    EXPECT_TRUE(w.Edit1->isHidden());
+    w.Edit2->setText(QStringLiteral("0"));
+    click(&w, "BitBtn1");
+    EXPECT_EQ(ids(w.Query), (QStringList{"D30", "E1"}));
+}
+
+TEST_F(MemberPagesTest, TheGoodsFilterNarrowsTheLinesButNotTheTotals)
+{
+    exec("insert into PartBasic(P_ID,P_Name,P_NameShort) values('G1','阿莫西林','AMXL'),('G2','口罩','KZ')");
+    const QString at = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:00:00");
+    exec(QStringLiteral("insert into StockChange(id,Zt,P_ID,W_Name,Dj,dzl,Sl,Cb,DW_ID,DW_Name,Date_Time) values"
+                        "('LS1',4,'G1','主仓',10,0.9,2,6,'00001','张三','%1'),"
+                        "('LS1',4,'G2','主仓',5,1,1,3,'00001','张三','%1'),"
+                        "('LS2',4,'G2','主仓',5,1,4,3,'',null,'%1'),"
+                        "('CK1',4,'G1','主仓',10,1,1,6,'00001','张三','%1')")
+             .arg(at));
+    TF_MemberXF w;
+    ASSERT_TRUE(w.HasRun()); // runs once on opening
+    EXPECT_EQ(w.Page(0).query->RecordCount(), 2);
+    w.Edit2->setText(QStringLiteral("amx"));
+    w.RunQuery();
+    ASSERT_EQ(w.Page(0).query->RecordCount(), 1);
+    EXPECT_EQ(w.Page(0).query->FieldByName("zje").AsCurrency(), Currency::FromInt(18));
+    EXPECT_EQ(w.Page(0).query->FieldByName("zhj").AsCurrency(), Currency::FromInt(9));
+    TMyADOQuery& totals = *w.Page(1).query;
+    ASSERT_EQ(totals.RecordCount(), 1);
+    EXPECT_EQ(totals.FieldByName("xssl").AsCurrency(), Currency::FromInt(3));
+    EXPECT_EQ(totals.FieldByName("xsje").AsCurrency(), Currency::FromInt(23));
+    EXPECT_EQ(totals.FieldByName("xscb").AsCurrency(), Currency::FromInt(15));
+    EXPECT_EQ(totals.FieldByName("lr").AsCurrency(), Currency::FromInt(8));
+    // "本年" reaches 365 days back, not to 1 January.
+    w.ChoosePeriod(Period::ThisYear, QDate(2024, 3, 1));
+    EXPECT_EQ(w.DateFrom(), QDate(2023, 3, 2));
+}
+
+TEST_F(MemberPagesTest, TheMemberWindowTopsUpOnF5AndItsJournalPagesQueryWhenAsked)
+{
+    saveOk(Member(QStringLiteral("00001")));
+    ASSERT_EQ(MemberStore::Save(Member(QStringLiteral("00002"), QStringLiteral("李四"))), std::nullopt);
+    TF_Member w;
+    show(w);
+    w.Grid->SetCurrentSourceRow(1);
+    ModalScript script;
+    script.on(QStringLiteral("F_M_Money"), [](QWidget* d) {
+        EXPECT_EQ(child<QLabel>(d, "Label1")->text(), QStringLiteral("00002"));
+        static_cast<QDialog*>(d)->reject();
+    });
+    QTest::keyClick(w.Grid->View(), Qt::Key_F5);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(count("select count(*) from M_Money"), 0);
+
+    // The statistics tile shows page 1 and clicks its "查询": the top-up journal of today.
+    exec("insert into M_Money(M_ID,M_DataTime,M_M_Money,M_Yh_Money,Settlement,dqje) values('00001',:v0,5,0,'现金',5)",
+         {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    EXPECT_FALSE(w.TopUpJournal->HasRun());
+    w.PageControl1->setCurrentIndex(1);
+    click(&w, "BitBtn2");
+    EXPECT_EQ(w.TopUpJournal->Query.RecordCount(), 1);
+    EXPECT_FALSE(w.PointsJournal->HasRun());
+    // 本周 of the points journal starts six days back, of the top-up journal on Monday.
+    const QDate wednesday(2024, 5, 8);
+    w.PointsJournal->ChoosePeriod(Period::ThisWeek, wednesday);
+    EXPECT_EQ(w.PointsJournal->DateFrom(), QDate(2024, 5, 2));
+    w.TopUpJournal->ChoosePeriod(Period::ThisWeek, wednesday);
+    EXPECT_EQ(w.TopUpJournal->DateFrom(), QDate(2024, 5, 6));
+}
