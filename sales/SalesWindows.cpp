@@ -3,6 +3,7 @@
 #include "appkit/WindowRegistry.h"
 #include "sales/promo/TF_cxfa.h"
 #include "sales/sale/TF_S_XS.h"
+#include "sales/salesreturn/TF_S_XSTH.h"
 
 namespace Nav {
 
@@ -10,6 +11,7 @@ void RegisterSalesWindows()
 {
     RegisterWindowClass<TF_cxfa>(QStringLiteral("TF_cxfa"), true);
     RegisterWindowClass<TF_S_XS>(QStringLiteral("TF_S_XS"), true);
+    RegisterWindowClass<TF_S_XSTH>(QStringLiteral("TF_S_XSTH"), true);
 }
 
 } // namespace Nav
