@@ -121,8 +121,10 @@ bool SalesReturnPosting::NeedsManualCost(const docs::PostingLine& line, const do
     return GoodsOf(line.P_ID).keptInStock && line.P_Costing == kManualCost && !row.exists;
 }
 
-QString SalesReturnPosting::ManualCostWarehouse(const docs::PostingLine&) const
+QString SalesReturnPosting::ManualCostWarehouse(const docs::PostingLine& line) const
 {
+    // Only goods costed by hand and kept in stock may need a cost; the others' stock is not read.
+    if (line.P_Costing != kManualCost || !GoodsOf(line.P_ID).keptInStock) return QString();
     return m_sheet.warehouse;
 }
 

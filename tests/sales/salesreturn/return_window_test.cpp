@@ -9,6 +9,7 @@
 #include "appkit/docs/TF_Hint.h"
 #include "appkit/docs/TF_OpenTempSheet.h"
 #include "appkit/pickers/LineDialogs.h"
+#include "appkit/pickers/OutgoingPickers.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "platform/AppHome.h"
@@ -217,6 +218,20 @@ TEST_F(SalesReturn, OpensFromTheSalesPageWithTheDefaultCustomer)
     EXPECT_EQ(w->AdvEdit6->text(), w->Sheet().Number());
     EXPECT_EQ(yytest::child<QLabel>(w.get(), "DueLabel")->text(), QStringLiteral("本单应付金额："));
     EXPECT_FALSE(w->CheckBox3->isVisible());
+
+    // The goods picker in return mode: no warehouse, no stock column, the customer and its discount.
+    m_modal.on(QStringLiteral("F_SelectSPck"), [](QWidget* d) {
+        auto* picker = static_cast<TF_SelectSPck*>(d);
+        EXPECT_TRUE(picker->windowTitle().endsWith(QStringLiteral(" 客户：老主顾")));
+        EXPECT_TRUE(picker->WarehouseName.isEmpty());
+        EXPECT_EQ(picker->CustomerId, QStringLiteral("K01"));
+        EXPECT_EQ(picker->Discount, M("0.95"));
+        EXPECT_LT(picker->DBGridEh1->ColumnOfField(QStringLiteral("Part_SL")), 0);
+        static_cast<QDialog*>(d)->reject();
+    });
+    key(Qt::Key_F8, w.get());
+    EXPECT_EQ(m_modal.pending(), 0);
+
     w->SelectKH(QString());
     EXPECT_EQ(w->CustomerId(), QStringLiteral("K01"));
     w->SelectKH(QStringLiteral("K99"));
