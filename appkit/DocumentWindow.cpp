@@ -1015,7 +1015,8 @@ bool TDocumentWindow::SaveTemp()
     SaveMessages m;
     m.done.clear();
     QString parked;
-    if (!SaveWithWait(this, [&] { parked = m_sheet->Park(Header()); }, m)) return false;
+    const QString log = ParkLogText();
+    if (!SaveWithWait(this, [&] { parked = m_sheet->Park(Header(), QDateTime(), log); }, m)) return false;
     NextSheet(false);
     return true;
 }

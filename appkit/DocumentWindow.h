@@ -270,6 +270,8 @@ protected:
     virtual bool TakeOverPosted(const TMyADOQuery& doc, const QString& id);
     // The open-sheet dialog before its first query (captions of the window's party, ...).
     virtual void PrepareOpenSheet(class TF_OpenTempSheet& dialog) { Q_UNUSED(dialog); }
+    // The operation-log row a parking writes with the sheet; empty (the base): none.
+    virtual QString ParkLogText() const { return QString(); }
     // The sheet print's header values (the sheet report's variables).
     virtual QVariantMap PrintValues() const;
     // Label lines of the posted sheet (the base: one label per whole unit of each line).

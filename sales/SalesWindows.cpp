@@ -4,6 +4,7 @@
 #include "sales/TF_SK.h"
 #include "sales/promo/TF_cxfa.h"
 #include "sales/sale/TF_S_XS.h"
+#include "sales/salesreturn/TF_S_XSTH.h"
 
 namespace Nav {
 
@@ -12,6 +13,7 @@ void RegisterSalesWindows()
     RegisterWindowClass<TF_SK>(QStringLiteral("TF_SK"), true);
     RegisterWindowClass<TF_cxfa>(QStringLiteral("TF_cxfa"), true);
     RegisterWindowClass<TF_S_XS>(QStringLiteral("TF_S_XS"), true);
+    RegisterWindowClass<TF_S_XSTH>(QStringLiteral("TF_S_XSTH"), true);
 }
 
 } // namespace Nav

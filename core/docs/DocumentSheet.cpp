@@ -4,6 +4,7 @@
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Conversions.h"
 #include "core/dm/Globals.h"
+#include "core/dm/UseLog.h"
 #include "core/docs/DocumentNumbers.h"
 
 #include <QDateTime>
@@ -322,7 +323,7 @@ void DocumentSheet::TakeOverPosted(const QString& docId)
     m_sourceId = docId;
 }
 
-QString DocumentSheet::Park(const SheetHeader& h, const QDateTime& at)
+QString DocumentSheet::Park(const SheetHeader& h, const QDateTime& at, const QString& useLog)
 {
     ParkedSheet s;
     s.docId = m_number;
@@ -345,6 +346,7 @@ QString DocumentSheet::Park(const SheetHeader& h, const QDateTime& at)
             TakeOrderForParking(m_orderId, m_number);
         }
         parked = ParkDocument(s);
+        if (!useLog.isEmpty()) WriteUseLog(useLog);
     });
     return parked;
 }

@@ -190,8 +190,9 @@ public:
     // Parks the staged lines as a pending sheet of the window's kind (p_SaveTemp) in one
     // transaction: the order the lines came from gives up the quantities taken (it stays open
     // with its rest), the sheet taken over is replaced. Returns the pending sheet's number (the
-    // one p_SaveTemp used). Nothing changes on a failure (thrown).
-    QString Park(const SheetHeader& header, const QDateTime& at = QDateTime());
+    // one p_SaveTemp used). A non-empty `useLog` is written as the operation-log row in the same
+    // transaction. Nothing changes on a failure (thrown).
+    QString Park(const SheetHeader& header, const QDateTime& at = QDateTime(), const QString& useLog = QString());
 
     // The next sheet: the old lines deleted, date := today, the sheet and order ids cleared. The
     // number is kept when it was not used up (parked or discarded) and the day stays; otherwise a

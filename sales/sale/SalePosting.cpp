@@ -28,24 +28,30 @@ SalePosting::SalePosting(SaleSheet sheet, SaleSettings settings, SaleQuestion as
 {
 }
 
-QList<docs::PostingLine> SalePosting::ReadLines()
+QHash<QString, SaleGoods> ReadSaleGoods(const QString& docId)
 {
-    QList<docs::PostingLine> lines = DocumentPosting::ReadLines();
-    m_goods.clear();
+    QHash<QString, SaleGoods> out;
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select g.P_ID, coalesce(g.Kc_SP, 0) as Kc_SP, coalesce(g.tc, 0) as tc,"
                              " coalesce(g.Tc_Money, 0) as Tc_Money, coalesce(g.P_MinimumPrice, 0) as P_MinimumPrice"
                              " from PartBasic g where g.P_ID in (select t.P_ID from T_Table t where t.id = :id)"));
-    q.Param(QStringLiteral("id"), DocId());
+    q.Param(QStringLiteral("id"), docId);
     q.Open();
     for (q.First(); !q.Eof(); q.Next()) {
-        Goods g;
+        SaleGoods g;
         g.keptInStock = q.FieldByName("Kc_SP").AsInteger() == 0;
         g.tc = q.FieldByName("tc").AsInteger();
         g.tcMoney = q.FieldByName("Tc_Money").AsCurrency();
         g.minimumPrice = q.FieldByName("P_MinimumPrice").AsCurrency();
-        m_goods.insert(q.FieldByName("P_ID").AsString(), g);
+        out.insert(q.FieldByName("P_ID").AsString(), g);
     }
+    return out;
+}
+
+QList<docs::PostingLine> SalePosting::ReadLines()
+{
+    QList<docs::PostingLine> lines = DocumentPosting::ReadLines();
+    m_goods = ReadSaleGoods(DocId());
     return lines;
 }
 

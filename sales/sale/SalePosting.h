@@ -28,6 +28,16 @@ struct SaleSettings {
     static SaleSettings Current();
 };
 
+// What a customer-side posting needs of a goods beyond the posting's columns.
+struct SaleGoods {
+    bool keptInStock = true; // Kc_SP = 0
+    int tc = 0;              // commission mode
+    Currency tcMoney;
+    Currency minimumPrice;
+};
+// The goods of the lines staged under `docId`, by P_ID.
+QHash<QString, SaleGoods> ReadSaleGoods(const QString& docId);
+
 // Asks the operator a Yes/No question ("系统提示", No preselected); true for Yes.
 using SaleQuestion = std::function<bool(const QString& text)>;
 
@@ -47,13 +57,7 @@ protected:
     QString UseLogText() const override;
 
 private:
-    // What the sale needs of a goods beyond the posting's columns.
-    struct Goods {
-        bool keptInStock = true; // Kc_SP = 0
-        int tc = 0;              // commission mode
-        Currency tcMoney;
-        Currency minimumPrice;
-    };
+    using Goods = SaleGoods;
     Goods GoodsOf(const QString& pId) const { return m_goods.value(pId); }
     QList<CheckLine> CheckLines() const;
     // The chosen lot's remaining quantity when it is a lot of the goods in the warehouse.

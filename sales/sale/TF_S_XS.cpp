@@ -39,11 +39,6 @@
 
 namespace {
 
-bool MayChangePrices()
-{
-    return HasRight(Right::Sale_SheetPrice);
-}
-
 // The normal cursor while the operator is asked something in the middle of a wait.
 class NormalCursor {
 public:
@@ -61,7 +56,9 @@ bool KeepsLots(const TMyADOQuery& goods)
 
 } // namespace
 
-TF_S_XS::TF_S_XS(QWidget* parent) : TDocumentWindow(QStringLiteral("F_S_XS"), QStringLiteral("药品销售"), parent)
+TF_S_XS::TF_S_XS(QWidget* parent)
+    : TCustomerDocumentWindow(QStringLiteral("F_S_XS"), QStringLiteral("药品销售"), Right::Sale_SheetPrice,
+                              QStringLiteral("AdvEdit18"), parent)
 {
     DataGrid* g = DBGridEh1;
     g->AddColumn(QStringLiteral("P_ID"), QStringLiteral("药品编码"), 90).FooterText(QStringLiteral("记录数："));
@@ -77,69 +74,18 @@ TF_S_XS::TF_S_XS(QWidget* parent) : TDocumentWindow(QStringLiteral("F_S_XS"), QS
     g->AddColumn(QStringLiteral("P_Address"), QStringLiteral("生产厂商"), 150);
     g->AddColumn(QStringLiteral("bz"), QStringLiteral("备注"), 100).Editable();
 
-    // The address is AdvEdit15 in this window; AdvEdit14 is the customer type of the details.
-    AdvEdit14->setObjectName(QStringLiteral("AdvEdit15"));
-    SpeedButton1->setToolTip(QStringLiteral("查找客户"));
+    AdvEdit18 = SalesmanEdit;
     AdvEdit16->installEventFilter(this);
 
-    // The fourth header row: whole-sheet discount, repayment date, the customer's details.
-    auto* discountLabel = new QLabel(QStringLiteral("本单折扣(F3)："), this);
-    discountLabel->setObjectName(QStringLiteral("DiscountRateLabel"));
-    AdvEdit19 = new QLineEdit(QStringLiteral("1.000"), this);
-    AdvEdit19->setObjectName(QStringLiteral("AdvEdit19"));
+    // Beside the whole-sheet discount: the repayment date.
     CheckBox5 = new QCheckBox(QStringLiteral("还款日期"), this);
     CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
     DateTimePicker1 = new QDateEdit(this);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateTimePicker1->setCalendarPopup(true);
-    DetailsButton = new QToolButton(this);
-    DetailsButton->setObjectName(QStringLiteral("SpeedButton9"));
-    DetailsButton->setText(QStringLiteral("显示详细信息"));
-    DetailsButton->setFocusPolicy(Qt::NoFocus);
-    HeaderGrid->addWidget(discountLabel, 3, 0);
-    HeaderGrid->addWidget(AdvEdit19, 3, 1);
     HeaderGrid->addWidget(CheckBox5, 3, 2);
     HeaderGrid->addWidget(DateTimePicker1, 3, 3);
-    HeaderGrid->addWidget(DetailsButton, 3, 7);
-
-    CustomerMenu = new QMenu(this);
-    CustomerMenu->setObjectName(QStringLiteral("PopupMenu2"));
-    CustomerMenu->addAction(QStringLiteral("客户详细信息"), this, [this] { ShowDetails(true); })
-        ->setObjectName(QStringLiteral("N_Details"));
-    // The customer's accounts open with the receivables window, which this program does not have yet.
-    QAction* accounts = CustomerMenu->addAction(QStringLiteral("客户账务信息"));
-    accounts->setObjectName(QStringLiteral("N_Accounts"));
-    accounts->setEnabled(false);
-    connect(DetailsButton, &QToolButton::clicked, this,
-            [this] { CustomerMenu->popup(DetailsButton->mapToGlobal(QPoint(0, DetailsButton->height()))); });
-
-    // The details panel, hidden until asked for.
-    RzGroupBox6 = new QGroupBox(QStringLiteral("客户详细信息"), this);
-    RzGroupBox6->setObjectName(QStringLiteral("RzGroupBox6"));
-    auto* details = new QGridLayout(RzGroupBox6);
-    CustomerTypeEdit = new QLineEdit(RzGroupBox6);
-    CustomerTypeEdit->setObjectName(QStringLiteral("AdvEdit14"));
-    CustomerTypeEdit->setReadOnly(true);
-    AdvEdit17 = new QLineEdit(RzGroupBox6);
-    AdvEdit17->setObjectName(QStringLiteral("AdvEdit17"));
-    AdvEdit17->setReadOnly(true);
-    AdvEdit18 = new QLineEdit(RzGroupBox6);
-    AdvEdit18->setObjectName(QStringLiteral("AdvEdit18"));
-    AdvEdit18->setReadOnly(true);
-    auto* hide = new QPushButton(QStringLiteral("隐藏详细信息"), RzGroupBox6);
-    hide->setObjectName(QStringLiteral("Button4"));
-    hide->setAutoDefault(false);
-    details->addWidget(new QLabel(QStringLiteral("客户类型："), RzGroupBox6), 0, 0);
-    details->addWidget(CustomerTypeEdit, 0, 1);
-    details->addWidget(new QLabel(QStringLiteral("备注："), RzGroupBox6), 0, 2);
-    details->addWidget(AdvEdit17, 0, 3);
-    details->addWidget(new QLabel(QStringLiteral("业务员："), RzGroupBox6), 0, 4);
-    details->addWidget(AdvEdit18, 0, 5);
-    details->addWidget(hide, 0, 6);
-    MainLayout->insertWidget(1, RzGroupBox6);
-    RzGroupBox6->hide();
-    connect(hide, &QPushButton::clicked, this, [this] { ShowDetails(false); });
 
     // The grid menu: the line commands, save and open first.
     {
@@ -157,10 +103,6 @@ TF_S_XS::TF_S_XS(QWidget* parent) : TDocumentWindow(QStringLiteral("F_S_XS"), QS
         }
         GridMenu->insertSeparator(first);
     }
-    // The grid menu's whole-sheet discount, with the right to change prices only.
-    DiscountItem = GridMenu->addAction(QStringLiteral("本单折扣"), this, &TF_S_XS::WholeSheetDiscountClick);
-    DiscountItem->setObjectName(QStringLiteral("N_bdzk"));
-    DiscountItem->setEnabled(MayChangePrices());
     // "单据设置" of this window drops the customer's menu down (the templates have their own list).
     for (QAction* a : GridMenu->actions())
         if (a->text() == QStringLiteral("单据设置")) {
@@ -170,8 +112,6 @@ TF_S_XS::TF_S_XS(QWidget* parent) : TDocumentWindow(QStringLiteral("F_S_XS"), QS
             });
         }
 
-    connect(AdvEdit19, &QLineEdit::returnPressed, this, &TF_S_XS::ApplyWholeSheetDiscount);
-    AdvEdit19->setReadOnly(!MayChangePrices());
     connect(CheckBox5, &QCheckBox::toggled, DateTimePicker1, &QWidget::setEnabled);
 
     Options o;
@@ -209,63 +149,10 @@ TF_S_XS::TF_S_XS(QWidget* parent) : TDocumentWindow(QStringLiteral("F_S_XS"), QS
 
 // ---- Customer ---------------------------------------------------------------------------------
 
-void TF_S_XS::LoadCustomer(const QString& id)
+void TF_S_XS::CustomerLoaded()
 {
-    WaitCursor wait;
-    TMyADOQuery q;
-    if (id.isEmpty()) {
-        q.SQL.Add(QStringLiteral("select * from CustomerBasic where coalesce(mr, 0) <> 0 order by C_ID limit 1"));
-    } else {
-        q.SQL.Add(QStringLiteral("select * from CustomerBasic where C_ID = :id"));
-        q.Param(QStringLiteral("id"), id);
-    }
-    q.Open();
-    CustomerTypeEdit->clear();
-    if (q.IsEmpty()) {
-        TDocumentWindow::LoadParty(QString());
-        PriceKind = 0;
-        Discount = Currency::FromInt(1);
-        CustomerAddress.clear();
-        AdvEdit17->clear();
-        AdvEdit18->clear();
-    } else {
-        PartyId = q.FieldByName("C_ID").AsString();
-        AdvEdit1->setText(q.FieldByName("C_Name").AsString());
-        AdvEdit3->setText(q.FieldByName("C_Linkman").AsString());
-        AdvEdit2->setText(q.FieldByName("C_Tel").AsString());
-        AdvEdit14->setText(q.FieldByName("C_Address").AsString());
-        CustomerAddress = q.FieldByName("C_Address").AsString();
-        AdvEdit17->setText(q.FieldByName("C_BZ").AsString());
-        const QString salesman = q.FieldByName("C_Personnel_Name").AsString();
-        AdvEdit18->setText(salesman);
-        PriceKind = q.FieldByName("mrsj").AsInteger();
-        Discount = q.FieldByName("xszk").IsNull() ? Currency::FromInt(1) : q.FieldByName("xszk").AsCurrency();
-        if (!salesman.isEmpty()) AdvComboBox2->setCurrentIndex(AdvComboBox2->findText(salesman));
-        ShowPartyBalance(q.FieldByName("C_Money").AsCurrency());
-    }
     // A sale starts without the prepayment deducted; the operator ticks it.
     SetDeductionTicked(false);
-    AdvEdit19->setText(Discount.ToString(3));
-}
-
-void TF_S_XS::ChooseParty()
-{
-    DM->ADOQuery1->Close();
-    QString chosen;
-    {
-        TF_SelectKh picker(this);
-        picker.SpeedButton6Click();
-        if (picker.exec() == QDialog::Accepted) chosen = DM->ADOQuery1->FieldByName("C_ID").AsString();
-    }
-    DM->ADOQuery1->Close();
-    if (chosen.isEmpty()) return;
-    LoadCustomer(chosen);
-    AdvComboBox1->setFocus();
-}
-
-void TF_S_XS::ShowDetails(bool shown)
-{
-    RzGroupBox6->setVisible(shown);
 }
 
 // ---- Lines ------------------------------------------------------------------------------------
@@ -403,70 +290,7 @@ QList<QPair<QString, Currency>> TF_S_XS::PriceRows(const TMyADOQuery& line)
             {QStringLiteral("最近售价"), p.lastSale}};
 }
 
-void TF_S_XS::PrepareOpenSheet(TF_OpenTempSheet& dialog)
-{
-    // Pending sale sheets are the customers'.
-    dialog.NameLabel->setText(QStringLiteral("客户名称："));
-    DataGrid* sheets = dialog.Grids[0];
-    std::vector<GridColumn> cols;
-    for (int i = 0; i < sheets->ColumnCount(); ++i) {
-        cols.push_back(sheets->Column(i));
-        if (cols.back().fieldName == QLatin1String("Provide_Name")) cols.back().caption = QStringLiteral("客户名称");
-    }
-    sheets->SetColumns(cols);
-}
-
-// ---- Whole-sheet discount ---------------------------------------------------------------------
-
-void TF_S_XS::ApplyWholeSheetDiscount()
-{
-    if (!MayChangePrices()) return;
-    const QString refusal = TF_bdzk::Refusal(AdvEdit19->text());
-    if (!refusal.isEmpty()) {
-        MsgBox::Info(refusal, QStringLiteral("系统信息"), this);
-        AdvEdit19->setFocus();
-        AdvEdit19->selectAll();
-        return;
-    }
-    const int current = CurrentLineId();
-    try {
-        WaitCursor wait;
-        Sheet().SetAllDiscounts(Currency::FromString(AdvEdit19->text().trimmed()));
-    } catch (const EDatabaseError& e) {
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
-        return;
-    }
-    OpenLines(current);
-}
-
-void TF_S_XS::WholeSheetDiscountClick()
-{
-    if (!MayChangePrices() || LineCount() == 0) return;
-    const std::optional<Currency> rate = TF_bdzk::Ask(this);
-    if (!rate) return;
-    const int current = CurrentLineId();
-    try {
-        WaitCursor wait;
-        Sheet().SetAllDiscounts(*rate);
-    } catch (const EDatabaseError& e) {
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
-        return;
-    }
-    OpenLines(current);
-}
-
 // ---- Keys -------------------------------------------------------------------------------------
-
-bool TF_S_XS::FormKeyDown(QObject* sender, QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F3
-        && (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)) {
-        AdvEdit19->setFocus();
-        AdvEdit19->selectAll();
-        return true;
-    }
-    return TDocumentWindow::FormKeyDown(sender, event);
-}
 
 bool TF_S_XS::eventFilter(QObject* watched, QEvent* event)
 {
@@ -480,21 +304,10 @@ bool TF_S_XS::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return TDocumentWindow::eventFilter(watched, event);
+    return TCustomerDocumentWindow::eventFilter(watched, event);
 }
 
 // ---- Save -------------------------------------------------------------------------------------
-
-bool TF_S_XS::CheckSheet()
-{
-    // The customer's name as it is stored now.
-    TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select C_Name from CustomerBasic where C_ID = :id"));
-    q.Param(QStringLiteral("id"), PartyId);
-    q.Open();
-    if (!q.IsEmpty()) AdvEdit1->setText(q.FieldByName("C_Name").AsString());
-    return true;
-}
 
 sale::SaleSheet TF_S_XS::SheetForPosting() const
 {
@@ -550,7 +363,7 @@ bool TF_S_XS::PostSheet()
 
 QVariantMap TF_S_XS::PrintValues() const
 {
-    QVariantMap v = TDocumentWindow::PrintValues();
+    QVariantMap v = TCustomerDocumentWindow::PrintValues();
     const docs::SheetAmounts& a = Amounts();
     v.insert(QStringLiteral("客户"), AdvEdit1->text());
     v.insert(QStringLiteral("联系人"), AdvEdit3->text());
@@ -567,12 +380,7 @@ QVariantMap TF_S_XS::PrintValues() const
     v.insert(QStringLiteral("预付款扣除"),
              a.deduction.IsZero() ? QString() : QString(QStringLiteral("预付款扣除：") + AdvEdit13->text()));
     // The customer's balance after this sale.
-    Currency b = Currency::Parse(AdvEdit4->text()).value_or(Currency());
-    if (BalanceLabel->text() != QStringLiteral("客户欠款：")) b = -b;
-    b += a.owed;
-    b += a.deduction;
-    v.insert(QStringLiteral("客户欠款"), b > Currency() ? QString(QStringLiteral("客户欠款：") + b.ToString(2))
-                                                        : QString(QStringLiteral("客户预付：") + (-b).ToString(2)));
+    v.insert(QStringLiteral("客户欠款"), BalanceText(ShownBalance() + a.owed + a.deduction));
     v.insert(QStringLiteral("结算方式"), AdvComboBox3->currentText());
     return v;
 }
@@ -600,7 +408,7 @@ void TF_S_XS::SheetPosted(const QString&)
 
 void TF_S_XS::NextSheet(bool numberUsed)
 {
-    TDocumentWindow::NextSheet(numberUsed);
+    TCustomerDocumentWindow::NextSheet(numberUsed);
     ResetRepaymentDate();
 }
 

@@ -2,7 +2,7 @@
 // "药品销售": the back-office sale to a customer. A document window (appkit/DocumentWindow.h) that
 // numbers the sale ("CK"), loads the default customer with its price kind, discount and balance,
 // stages the lines through the sales goods picker, a barcode or a pending sheet / sales order taken
-// over, keeps due, received, discount, owed and the prepayment deducted in step, and saves through
+// over (the customer side of sales/CustomerDocumentWindow.h), keeps due, received, discount, owed and the prepayment deducted in step, and saves through
 // the save prompt: parked as a pending sale sheet, or posted (sales/sale/SalePosting.h). After a
 // posting the sale prints straight to the printer, the customer gets the purchase SMS when it is
 // switched on, and a new sale starts.
@@ -11,30 +11,18 @@
 // an order taken over. The whole-sheet discount ("本单折扣(F3)：" with Enter, or the grid menu's
 // "本单折扣") sets every line's rate; both need the right to change sale prices.
 
-#include "appkit/DocumentWindow.h"
+#include "sales/CustomerDocumentWindow.h"
 #include "sales/sale/SaleRules.h"
 
-class QGroupBox;
-class QMenu;
-
-class TF_S_XS : public TDocumentWindow {
+class TF_S_XS : public TCustomerDocumentWindow {
     Q_OBJECT
 public:
     explicit TF_S_XS(QWidget* parent = nullptr);
 
-    // The customer of the sale (empty: none), its default price kind (0 retail .. 4 last price),
-    // its discount rate (1 without customer) and address.
-    QString CustomerId() const { return PartyId; }
-    int PriceKind = 0;
-    Currency Discount = Currency::FromInt(1);
-    QString CustomerAddress;
     // The sales order / pending sheet the lines were taken from (empty: none).
     QString SalesOrderId() const { return Sheet().OrderId(); }
     QString PendingSheetId() const { return Sheet().TempId(); }
 
-    // The customer of that C_ID, or the default customer (mr not 0) for an empty id; none found
-    // clears the customer. The lines stay as they are.
-    void LoadCustomer(const QString& id);
     // Re-reads the lines, keeping the current one.
     void LoadSaleLines() { OpenLines(CurrentLineId()); }
     // A new sale: today, a new number, no lines, the default customer.
@@ -44,45 +32,29 @@ public:
     bool SaveSale() { return PostSheet(); }
     // Parks the sale as a pending sheet; true when parked.
     bool SaveSaleTemp() { return SaveTemp(); }
-    // Sets every line's discount rate to the rate typed in "本单折扣(F3)：" (with the price right).
-    void ApplyWholeSheetDiscount();
-    // The grid menu's "本单折扣": asks TF_bdzk for the rate and sets it on every line.
-    void WholeSheetDiscountClick();
     // The sheet as the posting writes it.
     sale::SaleSheet SheetForPosting() const;
 
     void NextSheet(bool numberUsed) override;
-    bool FormKeyDown(QObject* sender, QKeyEvent* event) override;
 
-    QLineEdit* AdvEdit19 = nullptr;       // 本单折扣(F3)：
     QCheckBox* CheckBox5 = nullptr;       // 还款日期
     QDateEdit* DateTimePicker1 = nullptr; // the repayment date
-    QGroupBox* RzGroupBox6 = nullptr;     // the customer's details
-    QLineEdit* CustomerTypeEdit = nullptr; // AdvEdit14 客户类型： (the address is AdvEdit15 here)
-    QLineEdit* AdvEdit17 = nullptr;       // the customer's remark
-    QLineEdit* AdvEdit18 = nullptr;       // 业务员：
-    QToolButton* DetailsButton = nullptr; // 显示详细信息
-    QMenu* CustomerMenu = nullptr;        // 客户详细信息, 客户账务信息
-    QAction* DiscountItem = nullptr;      // the grid menu's 本单折扣
+    QLineEdit* AdvEdit18 = nullptr;       // 业务员： (the details' salesman)
 
 protected:
     void AddGoods() override;
     bool PostSheet() override;
-    void LoadParty(const QString& id) override { LoadCustomer(id); }
-    void ChooseParty() override;
     std::optional<docs::DocLine> LineFromBarcode(const TMyADOQuery& goods) override;
     bool BarcodeRefused(const TMyADOQuery& goods) const override;
     bool EditLine(const TMyADOQuery& line) override;
     QList<QPair<QString, Currency>> PriceRows(const TMyADOQuery& line) override;
-    bool CheckSheet() override;
     QVariantMap PrintValues() const override;
     void SheetPosted(const QString& postedId) override;
-    void PrepareOpenSheet(TF_OpenTempSheet& dialog) override;
+    void CustomerLoaded() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The line dialog for a goods (barcode) or a line (edit): captions, prices, rights, lots.
     void PrepareSaleLineDialog(class TF_Temp_Sl_1& dialog, const TMyADOQuery& row, bool lineEdit) const;
-    void ShowDetails(bool shown);
     void ResetRepaymentDate();
 };

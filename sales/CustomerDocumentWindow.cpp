@@ -1,0 +1,246 @@
+#include "sales/CustomerDocumentWindow.h"
+
+#include "appkit/WaitCursor.h"
+#include "appkit/dialogs/TF_bdzk.h"
+#include "appkit/docs/TF_OpenTempSheet.h"
+#include "appkit/partners/TF_SelectKh.h"
+#include "core/auth/Rights.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/dm/TDM.h"
+#include "platform/MsgBox.h"
+#include "platform/widgets/DataGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TCustomerDocumentWindow::TCustomerDocumentWindow(const QString& formName, const QString& caption, RightId priceRight,
+                                                 const QString& salesmanName, QWidget* parent)
+    : TDocumentWindow(formName, caption, parent), m_priceRight(priceRight)
+{
+    // The address is AdvEdit15 in these windows; AdvEdit14 is the customer type of the details.
+    AdvEdit14->setObjectName(QStringLiteral("AdvEdit15"));
+    SpeedButton1->setToolTip(QStringLiteral("查找客户"));
+
+    // The fourth header row: whole-sheet discount and the customer's details.
+    auto* discountLabel = new QLabel(QStringLiteral("本单折扣(F3)："), this);
+    discountLabel->setObjectName(QStringLiteral("DiscountRateLabel"));
+    AdvEdit19 = new QLineEdit(QStringLiteral("1.000"), this);
+    AdvEdit19->setObjectName(QStringLiteral("AdvEdit19"));
+    DetailsButton = new QToolButton(this);
+    DetailsButton->setObjectName(QStringLiteral("SpeedButton9"));
+    DetailsButton->setText(QStringLiteral("显示详细信息"));
+    DetailsButton->setFocusPolicy(Qt::NoFocus);
+    HeaderGrid->addWidget(discountLabel, 3, 0);
+    HeaderGrid->addWidget(AdvEdit19, 3, 1);
+    HeaderGrid->addWidget(DetailsButton, 3, 7);
+
+    CustomerMenu = new QMenu(this);
+    CustomerMenu->setObjectName(QStringLiteral("PopupMenu2"));
+    CustomerMenu->addAction(QStringLiteral("客户详细信息"), this, [this] { ShowDetails(true); })
+        ->setObjectName(QStringLiteral("N_Details"));
+    // The customer's accounts open with the receivables window, which this program does not have yet.
+    QAction* accounts = CustomerMenu->addAction(QStringLiteral("客户账务信息"));
+    accounts->setObjectName(QStringLiteral("N_Accounts"));
+    accounts->setEnabled(false);
+    connect(DetailsButton, &QToolButton::clicked, this,
+            [this] { CustomerMenu->popup(DetailsButton->mapToGlobal(QPoint(0, DetailsButton->height()))); });
+
+    // The details panel, hidden until asked for.
+    RzGroupBox6 = new QGroupBox(QStringLiteral("客户详细信息"), this);
+    RzGroupBox6->setObjectName(QStringLiteral("RzGroupBox6"));
+    auto* details = new QGridLayout(RzGroupBox6);
+    CustomerTypeEdit = new QLineEdit(RzGroupBox6);
+    CustomerTypeEdit->setObjectName(QStringLiteral("AdvEdit14"));
+    CustomerTypeEdit->setReadOnly(true);
+    AdvEdit17 = new QLineEdit(RzGroupBox6);
+    AdvEdit17->setObjectName(QStringLiteral("AdvEdit17"));
+    AdvEdit17->setReadOnly(true);
+    SalesmanEdit = new QLineEdit(RzGroupBox6);
+    SalesmanEdit->setObjectName(salesmanName);
+    SalesmanEdit->setReadOnly(true);
+    auto* hide = new QPushButton(QStringLiteral("隐藏详细信息"), RzGroupBox6);
+    hide->setObjectName(QStringLiteral("Button4"));
+    hide->setAutoDefault(false);
+    details->addWidget(new QLabel(QStringLiteral("客户类型："), RzGroupBox6), 0, 0);
+    details->addWidget(CustomerTypeEdit, 0, 1);
+    details->addWidget(new QLabel(QStringLiteral("备注："), RzGroupBox6), 0, 2);
+    details->addWidget(AdvEdit17, 0, 3);
+    details->addWidget(new QLabel(QStringLiteral("业务员："), RzGroupBox6), 0, 4);
+    details->addWidget(SalesmanEdit, 0, 5);
+    details->addWidget(hide, 0, 6);
+    MainLayout->insertWidget(1, RzGroupBox6);
+    RzGroupBox6->hide();
+    connect(hide, &QPushButton::clicked, this, [this] { ShowDetails(false); });
+    connect(CustomerTypeEdit, &QLineEdit::returnPressed, this, [this] { ShowDetails(false); });
+
+    // The grid menu's whole-sheet discount, with the right to change prices only.
+    DiscountItem = GridMenu->addAction(QStringLiteral("本单折扣"), this, &TCustomerDocumentWindow::WholeSheetDiscountClick);
+    DiscountItem->setObjectName(QStringLiteral("N_bdzk"));
+    DiscountItem->setEnabled(MayChangePrices());
+
+    connect(AdvEdit19, &QLineEdit::returnPressed, this, &TCustomerDocumentWindow::ApplyWholeSheetDiscount);
+    AdvEdit19->setReadOnly(!MayChangePrices());
+}
+
+bool TCustomerDocumentWindow::MayChangePrices() const
+{
+    return HasRight(m_priceRight);
+}
+
+// ---- Customer ---------------------------------------------------------------------------------
+
+void TCustomerDocumentWindow::LoadCustomer(const QString& id)
+{
+    WaitCursor wait;
+    TMyADOQuery q;
+    if (id.isEmpty()) {
+        q.SQL.Add(QStringLiteral("select * from CustomerBasic where coalesce(mr, 0) <> 0 order by C_ID limit 1"));
+    } else {
+        q.SQL.Add(QStringLiteral("select * from CustomerBasic where C_ID = :id"));
+        q.Param(QStringLiteral("id"), id);
+    }
+    q.Open();
+    CustomerTypeEdit->clear();
+    if (q.IsEmpty()) {
+        TDocumentWindow::LoadParty(QString());
+        PriceKind = 0;
+        Discount = Currency::FromInt(1);
+        CustomerAddress.clear();
+        AdvEdit17->clear();
+        SalesmanEdit->clear();
+    } else {
+        PartyId = q.FieldByName("C_ID").AsString();
+        AdvEdit1->setText(q.FieldByName("C_Name").AsString());
+        AdvEdit3->setText(q.FieldByName("C_Linkman").AsString());
+        AdvEdit2->setText(q.FieldByName("C_Tel").AsString());
+        AdvEdit14->setText(q.FieldByName("C_Address").AsString());
+        CustomerAddress = q.FieldByName("C_Address").AsString();
+        AdvEdit17->setText(q.FieldByName("C_BZ").AsString());
+        const QString salesman = q.FieldByName("C_Personnel_Name").AsString();
+        SalesmanEdit->setText(salesman);
+        PriceKind = q.FieldByName("mrsj").AsInteger();
+        Discount = q.FieldByName("xszk").IsNull() ? Currency::FromInt(1) : q.FieldByName("xszk").AsCurrency();
+        if (!salesman.isEmpty()) AdvComboBox2->setCurrentIndex(AdvComboBox2->findText(salesman));
+        ShowPartyBalance(q.FieldByName("C_Money").AsCurrency());
+    }
+    CustomerLoaded();
+    AdvEdit19->setText(Discount.ToString(3));
+}
+
+Currency TCustomerDocumentWindow::ShownBalance() const
+{
+    Currency b = Currency::Parse(AdvEdit4->text()).value_or(Currency());
+    if (BalanceLabel->text() != QStringLiteral("客户欠款：")) b = -b;
+    return b;
+}
+
+QString TCustomerDocumentWindow::BalanceText(Currency b)
+{
+    return b > Currency() ? QString(QStringLiteral("客户欠款：") + b.ToString(2))
+                          : QString(QStringLiteral("客户预付：") + (-b).ToString(2));
+}
+
+void TCustomerDocumentWindow::ChooseParty()
+{
+    DM->ADOQuery1->Close();
+    QString chosen;
+    {
+        TF_SelectKh picker(this);
+        picker.SpeedButton6Click();
+        if (picker.exec() == QDialog::Accepted) chosen = DM->ADOQuery1->FieldByName("C_ID").AsString();
+    }
+    DM->ADOQuery1->Close();
+    if (chosen.isEmpty()) return;
+    LoadCustomer(chosen);
+    AdvComboBox1->setFocus();
+}
+
+void TCustomerDocumentWindow::ShowDetails(bool shown)
+{
+    RzGroupBox6->setVisible(shown);
+}
+
+bool TCustomerDocumentWindow::CheckSheet()
+{
+    // The customer's name as it is stored now.
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select C_Name from CustomerBasic where C_ID = :id"));
+    q.Param(QStringLiteral("id"), PartyId);
+    q.Open();
+    if (!q.IsEmpty()) AdvEdit1->setText(q.FieldByName("C_Name").AsString());
+    return true;
+}
+
+void TCustomerDocumentWindow::PrepareOpenSheet(TF_OpenTempSheet& dialog)
+{
+    // Pending sheets of the sales side are the customers'.
+    dialog.NameLabel->setText(QStringLiteral("客户名称："));
+    DataGrid* sheets = dialog.Grids[0];
+    std::vector<GridColumn> cols;
+    for (int i = 0; i < sheets->ColumnCount(); ++i) {
+        cols.push_back(sheets->Column(i));
+        if (cols.back().fieldName == QLatin1String("Provide_Name")) cols.back().caption = QStringLiteral("客户名称");
+    }
+    sheets->SetColumns(cols);
+}
+
+// ---- Whole-sheet discount ---------------------------------------------------------------------
+
+void TCustomerDocumentWindow::ApplyWholeSheetDiscount()
+{
+    if (!MayChangePrices()) return;
+    const QString refusal = TF_bdzk::Refusal(AdvEdit19->text());
+    if (!refusal.isEmpty()) {
+        MsgBox::Info(refusal, QStringLiteral("系统信息"), this);
+        AdvEdit19->setFocus();
+        AdvEdit19->selectAll();
+        return;
+    }
+    const int current = CurrentLineId();
+    try {
+        WaitCursor wait;
+        Sheet().SetAllDiscounts(Currency::FromString(AdvEdit19->text().trimmed()));
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return;
+    }
+    OpenLines(current);
+}
+
+void TCustomerDocumentWindow::WholeSheetDiscountClick()
+{
+    if (!MayChangePrices() || LineCount() == 0) return;
+    const std::optional<Currency> rate = TF_bdzk::Ask(this);
+    if (!rate) return;
+    const int current = CurrentLineId();
+    try {
+        WaitCursor wait;
+        Sheet().SetAllDiscounts(*rate);
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return;
+    }
+    OpenLines(current);
+}
+
+// ---- Keys -------------------------------------------------------------------------------------
+
+bool TCustomerDocumentWindow::FormKeyDown(QObject* sender, QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F3
+        && (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)) {
+        AdvEdit19->setFocus();
+        AdvEdit19->selectAll();
+        return true;
+    }
+    return TDocumentWindow::FormKeyDown(sender, event);
+}

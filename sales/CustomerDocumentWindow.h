@@ -1,0 +1,75 @@
+#pragma once
+// The customer side of the sales documents (sale, sales return): a document window
+// (appkit/DocumentWindow.h) whose party is a customer.
+//
+// It owns what those windows share:
+//   - the customer in the header: LoadCustomer (CustomerBasic by C_ID, or the default customer, mr
+//     not 0) with contact, phone, address (AdvEdit15), the balance "客户欠款："/"客户预付：" (C_Money),
+//     the customer's default price kind (mrsj) and discount rate (xszk, 1 without a customer), its
+//     salesman selected as the employee; the picker "选择客户" (TF_SelectKh) on SpeedButton1 / Enter /
+//     Space / double click; the name read again before a save;
+//   - the customer's details (RzGroupBox6: type AdvEdit14, remark AdvEdit17, salesman) behind the
+//     button "显示详细信息" and its menu "客户详细信息" / "客户账务信息";
+//   - the whole-sheet discount: "本单折扣(F3)：" (AdvEdit19, Enter sets every line's rate) and the grid
+//     menu's "本单折扣" (TF_bdzk), both only with the window's price right; F3 focuses the rate;
+//   - the open-sheet dialog's captions of the customer ("客户名称").
+// A subclass fills its Options, adds its grid columns, calls Build(), and states its goods picker
+// and its posting.
+
+#include "appkit/DocumentWindow.h"
+
+class QAction;
+class QGroupBox;
+class QMenu;
+
+class TCustomerDocumentWindow : public TDocumentWindow {
+    Q_OBJECT
+public:
+    // The customer (empty: none), its default price kind (0 retail .. 4 last price), its discount
+    // rate (1 without customer) and address.
+    QString CustomerId() const { return PartyId; }
+    int PriceKind = 0;
+    Currency Discount = Currency::FromInt(1);
+    QString CustomerAddress;
+
+    // The customer of that C_ID, or the default customer (mr not 0) for an empty id; none found
+    // clears the customer. The lines stay as they are.
+    void LoadCustomer(const QString& id);
+    // Sets every line's discount rate to the rate typed in "本单折扣(F3)：" (with the price right).
+    void ApplyWholeSheetDiscount();
+    // The grid menu's "本单折扣": asks TF_bdzk for the rate and sets it on every line.
+    void WholeSheetDiscountClick();
+    // The balance shown in the header, signed: > 0 the customer owes the shop, < 0 a prepayment.
+    Currency ShownBalance() const;
+    // "客户欠款：" + b when b is above 0, else "客户预付：" + (-b), with two decimals.
+    static QString BalanceText(Currency b);
+
+    bool FormKeyDown(QObject* sender, QKeyEvent* event) override;
+
+    QLineEdit* AdvEdit19 = nullptr;        // 本单折扣(F3)：
+    QGroupBox* RzGroupBox6 = nullptr;      // the customer's details
+    QLineEdit* CustomerTypeEdit = nullptr; // AdvEdit14 客户类型： (the address is AdvEdit15)
+    QLineEdit* AdvEdit17 = nullptr;        // the customer's remark
+    QLineEdit* SalesmanEdit = nullptr;     // 业务员：
+    QToolButton* DetailsButton = nullptr;  // 显示详细信息
+    QMenu* CustomerMenu = nullptr;         // 客户详细信息, 客户账务信息
+    QAction* DiscountItem = nullptr;       // the grid menu's 本单折扣
+
+protected:
+    // `priceRight`: the right to change the sheet's prices and discounts; `salesmanName`: the
+    // object name of the salesman's edit in the details.
+    TCustomerDocumentWindow(const QString& formName, const QString& caption, RightId priceRight,
+                            const QString& salesmanName, QWidget* parent = nullptr);
+
+    bool MayChangePrices() const;
+    void LoadParty(const QString& id) override { LoadCustomer(id); }
+    void ChooseParty() override;
+    bool CheckSheet() override;
+    void PrepareOpenSheet(class TF_OpenTempSheet& dialog) override;
+    // After a customer was loaded (or cleared).
+    virtual void CustomerLoaded() {}
+    void ShowDetails(bool shown);
+
+private:
+    RightId m_priceRight;
+};

@@ -1,0 +1,195 @@
+#include "sales/salesreturn/SalesReturnPosting.h"
+
+#include "core/Kinds.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/dm/Globals.h"
+#include "sales/sale/SaleRules.h"
+
+#include <QMap>
+#include <QStringList>
+
+namespace salesreturn {
+
+namespace {
+
+const QString kManualCost = QStringLiteral("手工指定法");
+const QString kReturned = QStringLiteral("该单据已经退过货了，请选择其它单据！");
+
+QString Shown(Currency c)
+{
+    return c.ToString(2);
+}
+
+} // namespace
+
+docs::CkDoc ReturnHeader(const ReturnSheet& s, const QString& dateTime)
+{
+    docs::CkDoc d;
+    d.id = s.id;
+    d.Date_Time = dateTime;
+    d.C_id = s.customerId;
+    d.C_Name = s.customerName;
+    d.W_Name = s.warehouse;
+    d.InvoiceNO = s.invoice;
+    d.YS_je = -s.due;
+    d.Received(-s.refunded);
+    d.YH_je = d.YH = -s.discount;
+    d.Personnel_Name = s.employee;
+    d.bz = s.remark;
+    d.dj_zt = int(DocumentKind::SalesReturn);
+    d.Settlement = s.settlement;
+    d.sm = QStringLiteral("退货:[") + s.settlement + QStringLiteral("]付款给[") + s.customerName + QStringLiteral("]") +
+           Shown(s.refunded) + QStringLiteral("元");
+    d.HK_Date_Time = QStringLiteral("");
+    d.U_Name = s.userName;
+    d.Chain_ID = s.chainId;
+    d.th_id = s.sourceSaleId;
+    d.Temp_ID = s.pendingSheetId;
+    d.XSDD_ID = QStringLiteral("");
+    return d;
+}
+
+QString ReturnParkLogText(const ReturnSheet& s, int lineCount, Currency quantityTotal)
+{
+    return QStringLiteral("操作员:") + s.userName + QStringLiteral(";销售退货;单据号:") + s.id +
+           QStringLiteral(";商品数:") + QString::number(lineCount) + QStringLiteral("退货数量:") +
+           docs::PlainNumber(quantityTotal) + QStringLiteral("应付金额:") + Shown(s.due) +
+           QStringLiteral("实付金额:") + Shown(s.refunded) + QStringLiteral("优惠金额:") + Shown(s.discount);
+}
+
+SalesReturnPosting::SalesReturnPosting(ReturnSheet sheet)
+    : DocumentPosting(sheet.id, sheet.date), m_sheet(std::move(sheet))
+{
+    if (m_sheet.userName.isEmpty()) m_sheet.userName = CurrentUserName;
+    if (m_sheet.chainId.isEmpty()) m_sheet.chainId = CurrentChainID;
+}
+
+QList<docs::PostingLine> SalesReturnPosting::ReadLines()
+{
+    QList<docs::PostingLine> lines = DocumentPosting::ReadLines();
+    m_goods = sale::ReadSaleGoods(DocId());
+    return lines;
+}
+
+bool SalesReturnPosting::SaleReturned(bool lock) const
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select coalesce(th_zt, 0) as th_zt from PJ_CK where id = :id") +
+              (lock ? QStringLiteral(" for update") : QString()));
+    q.Param(QStringLiteral("id"), m_sheet.sourceSaleId);
+    q.Open();
+    return !q.IsEmpty() && q.FieldByName("th_zt").AsInteger() == 1;
+}
+
+QString SalesReturnPosting::AboveSaleList() const
+{
+    QStringList order;
+    QMap<QString, Currency> returned;
+    for (const docs::PostingLine& l : Lines()) {
+        if (!returned.contains(l.P_ID)) order << l.P_ID;
+        returned[l.P_ID] += l.base.q;
+    }
+    QMap<QString, Currency> sold;
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select P_ID, sum(abs(coalesce(Unit_SL, 0))) as q from StockChange"
+                             " where id = :id and Zt = :zt group by P_ID"));
+    q.Param(QStringLiteral("id"), m_sheet.sourceSaleId).Param(QStringLiteral("zt"), int(StockMovementKind::Sale));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+        sold.insert(q.FieldByName("P_ID").AsString(), q.FieldByName("q").AsCurrency());
+    QString list;
+    for (const QString& id : std::as_const(order)) {
+        if (returned.value(id) <= sold.value(id)) continue;
+        list += QStringLiteral("商品编码：") + id + QStringLiteral("  销售数量：") + docs::PlainNumber(sold.value(id)) +
+                QStringLiteral("  退货数量：") + docs::PlainNumber(returned.value(id)) + QStringLiteral("\r");
+    }
+    return list;
+}
+
+std::optional<QString> SalesReturnPosting::Precheck()
+{
+    if (Lines().isEmpty()) return QStringLiteral("请选择商品信息！");
+    if (m_sheet.sourceSaleId.isEmpty()) return std::nullopt;
+    if (SaleReturned(false)) return kReturned;
+    const QString list = AboveSaleList();
+    if (!list.isEmpty()) return QStringLiteral("下列药品退货数量大于销售数量，不能过账：\r") + list;
+    return std::nullopt;
+}
+
+bool SalesReturnPosting::NeedsManualCost(const docs::PostingLine& line, const docs::StockRow& row) const
+{
+    return GoodsOf(line.P_ID).keptInStock && line.P_Costing == kManualCost && !row.exists;
+}
+
+QString SalesReturnPosting::ManualCostWarehouse(const docs::PostingLine& line) const
+{
+    // Only goods costed by hand and kept in stock may need a cost; the others' stock is not read.
+    if (line.P_Costing != kManualCost || !GoodsOf(line.P_ID).keptInStock) return QString();
+    return m_sheet.warehouse;
+}
+
+void SalesReturnPosting::PostLine(const docs::PostingLine& line)
+{
+    const sale::SaleGoods goods = GoodsOf(line.P_ID);
+    const Currency q = line.base.q;
+    Currency costPerBase;
+    Currency after;
+    if (goods.keptInStock) {
+        const docs::StockRow row = ReadStock(line.P_ID, m_sheet.warehouse);
+        if (!row.exists) {
+            costPerBase = line.base.T_DJ;
+            if (line.P_Costing == kManualCost) {
+                const std::optional<Currency> asked = ManualCost(line.P_ID, m_sheet.warehouse);
+                // The row was there when the costs were asked and is gone now: ask again.
+                if (!asked)
+                    throw EDatabaseError(QStringLiteral("药品[%1]的库存在保存时被删除，请重新保存。").arg(line.P_Name));
+                costPerBase = *asked;
+            }
+            InsertStock(m_sheet.warehouse, line.P_ID, q, costPerBase);
+            after = q;
+        } else {
+            costPerBase = row.Part_CB;
+            UpdateStock(m_sheet.warehouse, line.P_ID, q, costPerBase);
+            after = row.Part_SL + q;
+        }
+    }
+
+    const Currency costPerLine = line.base.PerLineUnit(costPerBase);
+    docs::Movement m;
+    m.Zt = int(StockMovementKind::SalesReturn);
+    m.Ztsm = Ztsm::SalesReturn;
+    m.P_ID = line.P_ID;
+    m.Dj = line.dj;
+    m.Sl = -line.sl;
+    m.Cb = costPerLine;
+    m.W_Name = m_sheet.warehouse;
+    m.DW_Name = m_sheet.customerName;
+    m.bz = line.bz;
+    m.Settlement = m_sheet.settlement;
+    m.DW_ID = m_sheet.customerId;
+    m.Personnel_Name = m_sheet.employee;
+    m.KC_sl = after;
+    m.InvoiceNO = m_sheet.invoice;
+    m.T_P_Unit = line.T_P_Unit;
+    m.T_P_Tm = line.T_P_Tm;
+    m.Useful_Life = line.Useful_Life;
+    m.T_SL = q;
+    m.Unit_SL = -q;
+    m.T_DJ = line.base.T_DJ;
+    m.tcje = -sale::Commission(goods.tc, goods.tcMoney, line.sl, line.zje, costPerLine);
+    m.dzl = line.dzl;
+    m.SC_Date = line.SC_Date;
+    m.ph = line.ph;
+    m.U_Name = m_sheet.userName;
+    m.Chain_ID = m_sheet.chainId;
+    InsertMovement(m);
+}
+
+void SalesReturnPosting::WriteHeader()
+{
+    // Another return of the same sale may have been posted since the check.
+    if (!m_sheet.sourceSaleId.isEmpty() && SaleReturned(true)) throw EDatabaseError(kReturned);
+    docs::SaveCK(ReturnHeader(m_sheet, DateTime()));
+}
+
+} // namespace salesreturn
