@@ -238,7 +238,8 @@ void TF_Money_Yh::DeleteClick()
 
 // ---- Deposit or withdrawal.
 
-TF_Money_Yh_Crk::TF_Money_Yh_Crk(QWidget* parent, CashMove move) : QDialog(parent), Tag(int(move))
+TF_Money_Yh_Crk::TF_Money_Yh_Crk(QWidget* parent, CashMove move)
+    : QDialog(parent), Tag(int(move)), m_time(QTime::currentTime())
 {
     const QString caption = MoveCaption(move);
     setObjectName(QStringLiteral("F_Money_Yh_Crk"));
@@ -288,7 +289,10 @@ void TF_Money_Yh_Crk::Load(const CashMovement& m)
     ChooseText(AdvComboBox2, m.handler);
     AdvEdit1->setText(m.amount.ToString(2));
     AdvEdit2->setText(m.remark);
-    if (m.at.isValid()) DateTimePicker1->setDateTime(m.at);
+    if (m.at.isValid()) {
+        DateTimePicker1->setDateTime(m.at);
+        m_time = m.at.time();
+    }
 }
 
 QStringList TF_Money_Yh_Crk::Accounts() const
@@ -308,7 +312,7 @@ void TF_Money_Yh_Crk::SaveClick()
     m.amount = AmountOf(AdvEdit1);
     m.handler = AdvComboBox2->currentText();
     m.remark = AdvEdit2->text();
-    m.at = QDateTime(DateTimePicker1->date(), DateTimePicker1->time());
+    m.at = QDateTime(DateTimePicker1->date(), QTime(m_time.hour(), m_time.minute(), m_time.second()));
     if (const auto r = CheckMovement(m)) {
         MsgBox::Info(r->message, QStringLiteral("系统信息"), this);
         focusOf(r->field, AdvComboBox1, AdvComboBox1, AdvEdit1, AdvComboBox2)->setFocus();

@@ -66,6 +66,9 @@ public:
     QToolButton* SpeedButton1 = nullptr; // the account settings
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
+
+private:
+    QTime m_time; // the time of day stored with the chosen date: when the dialog opened, or the movement's
 };
 
 // The transfer dialog; Hint holds the identifier of the transfer being changed.
