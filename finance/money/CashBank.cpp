@@ -5,9 +5,11 @@
 #include "core/dm/Globals.h"
 #include "core/dm/UseLog.h"
 #include "core/docs/DocumentNumbers.h"
+#include "core/db/SqlArray.h"
 #include "core/docs/DocumentPosting.h"
 #include "core/stock/StockLots.h"
 
+#include <QMap>
 #include <QStringList>
 #include <algorithm>
 
@@ -28,14 +30,24 @@ QString stampIdentifier(const QString& prefix, const QDateTime& now)
     return StampDocumentNumber(prefix, now);
 }
 
-// Locks the balances of the accounts in the order of their names (as the triggers that keep them
-// do), so that two saves over the same two accounts wait for each other instead of deadlocking.
-void lockAccounts(StockLots& lots, QStringList accounts)
+// One statement for a transfer: the identifiers' lock (taken first), then the kept balances of the
+// accounts, locked in the order of their names as the triggers that keep them lock them, so that two
+// saves over the same two accounts wait for each other instead of deadlocking. Returns the balances.
+QMap<QString, Currency> lockForTransfer(QStringList accounts)
 {
     std::sort(accounts.begin(), accounts.end());
     accounts.removeDuplicates();
-    for (const QString& a : accounts)
-        if (!a.isEmpty()) lots.AccountBalance(a, Currency());
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral(
+        "select b.s, b.je from (select pg_advisory_xact_lock(hashtext('Xj_Yh_jl.T_ID'))::text as ok) l"
+        " cross join lateral (select a.s, (select g.je from p_Getdqje(a.s) g) as je, l.ok"
+        "   from (select s from unnest(cast(:a as varchar[])) s order by s) a) b"));
+    q.Param(QStringLiteral("a"), SqlArrayOf(accounts));
+    q.Open();
+    QMap<QString, Currency> out;
+    for (q.First(); !q.Eof(); q.Next())
+        out.insert(q.FieldByName("s").AsString(), q.FieldByName("je").AsCurrency());
+    return out;
 }
 
 void insertRow(const QString& account, Currency je, const QString& rq, const QString& handler, const QString& remark,
@@ -130,27 +142,50 @@ QString SaveTransfer(const Transfer& t, const QDateTime& now)
                        clock.toString(QStringLiteral("HH:mm:ss"));
     QString tId;
     InTransaction([&] {
-        StockLots lots;
         QStringList accounts{t.from, t.to};
+        QMap<QString, Currency> removed; // what the changed transfer's rows take out of each account
         if (!t.tId.isEmpty()) {
             TMyADOQuery old;
-            old.SQL.Add(QStringLiteral("select mc from Xj_Yh_jl where T_ID = :t"));
+            old.SQL.Add(QStringLiteral("select mc, je from Xj_Yh_jl where T_ID = :t"));
             old.Param(QStringLiteral("t"), t.tId);
             old.Open();
             if (old.IsEmpty()) throw EDatabaseError(QStringLiteral("该出入款记录已经不存在！"));
-            for (old.First(); !old.Eof(); old.Next())
-                accounts << old.FieldByName("mc").AsString();
+            for (old.First(); !old.Eof(); old.Next()) {
+                const QString mc = old.FieldByName("mc").AsString();
+                accounts << mc;
+                removed[mc] += old.FieldByName("je").AsCurrency();
+            }
         }
-        lockAccounts(lots, accounts);
+        QMap<QString, Currency> balance = lockForTransfer(accounts);
         if (!t.tId.isEmpty()) {
             TMyADOQuery del;
             del.SQL.Add(QStringLiteral("delete from Xj_Yh_jl where T_ID = :t"));
             del.Param(QStringLiteral("t"), t.tId);
             del.ExecSQL();
+            for (auto it = removed.cbegin(); it != removed.cend(); ++it)
+                balance[it.key()] -= it.value();
         }
-        tId = stampIdentifier(QStringLiteral("ZZ"), now);
-        insertRow(t.from, -t.amount, rq, t.handler, t.remark, kTransferOut, tId, lots.AccountBalance(t.from, -t.amount));
-        insertRow(t.to, t.amount, rq, t.handler, t.remark, kTransferIn, tId, lots.AccountBalance(t.to, t.amount));
+        tId = StampDocumentNumber(QStringLiteral("ZZ"), now);
+        // Both rows in one statement; source and target differ, so each row's balance is its own
+        // account's balance with its own amount.
+        TMyADOQuery q;
+        q.SQL.Add(QStringLiteral("insert into Xj_Yh_jl (mc, je, rq, Personnel_Name, bz, U_Name, sm, T_ID, dqje)"
+                                 " values (:from, :out, :rq, :p, :bz, :u, :smOut, :t, :dqFrom),"
+                                 " (:to, :in, :rq, :p, :bz, :u, :smIn, :t, :dqTo)"));
+        q.Param(QStringLiteral("from"), t.from)
+            .Param(QStringLiteral("out"), -t.amount)
+            .Param(QStringLiteral("to"), t.to)
+            .Param(QStringLiteral("in"), t.amount)
+            .Param(QStringLiteral("rq"), rq)
+            .Param(QStringLiteral("p"), t.handler)
+            .Param(QStringLiteral("bz"), t.remark)
+            .Param(QStringLiteral("u"), CurrentUserName)
+            .Param(QStringLiteral("smOut"), kTransferOut)
+            .Param(QStringLiteral("smIn"), kTransferIn)
+            .Param(QStringLiteral("t"), tId)
+            .Param(QStringLiteral("dqFrom"), balance.value(t.from) - t.amount)
+            .Param(QStringLiteral("dqTo"), balance.value(t.to) + t.amount);
+        q.ExecSQL();
     });
     return tId;
 }
