@@ -22,6 +22,7 @@
 #include "shell/nav/MainWindowNav.h"
 #include "shell/nav/ShellWindows.h"
 #include "masterdata/MasterdataWindows.h"
+#include "finance/FinanceWindows.h"
 #include "inventory/InventoryWindows.h"
 #include "members/MembersWindows.h"
 #include "purchasing/PurchasingWindows.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv)
     Nav::RegisterSalesWindows();
     Nav::RegisterInventoryWindows();
     Nav::RegisterMembersWindows();
+    Nav::RegisterFinanceWindows();
     Nav::AttachToMainWindow(&form);
     if (!RunGuarded([&] { return form.AfterLogin(); })) return 1;
 

@@ -12,10 +12,11 @@ bool NumberTaken(const QString& id)
 {
     TMyADOQuery q;
     // Documents with a header, the ledger rows of sheets without one (the stocktaking's "BS"/"BY"),
-    // and the count sheets ("PD").
+    // the count sheets ("PD") and the cash-and-bank movements ("CR", "ZZ").
     q.SQL.Add(QStringLiteral("select 1 from PJ_CK where id=:v0 union all select 1 from PJ_RK where id=:v0"
                              " union all select 1 from StockChange where id=:v0"
-                             " union all select 1 from StockPD where PD_ID=:v0 limit 1"));
+                             " union all select 1 from StockPD where PD_ID=:v0"
+                             " union all select 1 from Xj_Yh_jl where T_ID=:v0 limit 1"));
     q.Param(QStringLiteral("v0"), id);
     q.Open();
     return !q.IsEmpty();

@@ -8,7 +8,8 @@
 // A document number stamped with the time: prefix + "yyyymmddhhmmss". When that number is in use
 // already, as a document in PJ_CK or PJ_RK (receipts, payments and opening-balance documents of
 // both sides share the "SK"/"FK" prefixes with other kinds), as the id of ledger rows in
-// StockChange (a stocktaking's loss and gain sheets) or as a count sheet in StockPD, the stamp
+// StockChange (a stocktaking's loss and gain sheets), as a count sheet in StockPD or as the
+// identifier of a cash-and-bank movement in Xj_Yh_jl (T_ID), the stamp
 // moves on to the next second until the number is free. Runs on the main connection, so inside the caller's
 // transaction. `now` is the time to start from; when invalid, the clock, or the second after the
 // last number this program stamped from the clock with that prefix when that is later.
