@@ -672,7 +672,9 @@ void TAccountsWindow::ShowPartyAccounts(const QString& partyName)
 bool TAccountsWindow::ProcedureEnabled()
 {
     TMyADOQuery& q = *Page(Ledger).query;
-    return q.Active() && !q.IsEmpty() && q.FieldByName("Dj_zt").AsInteger() != toInt(DocumentKind::Payment);
+    if (!q.Active() || q.IsEmpty()) return false;
+    // The supplier side keeps it off on payments; a customer receipt shows its unallocated rest.
+    return m_side == Side::Customer || q.FieldByName("Dj_zt").AsInteger() != toInt(DocumentKind::Payment);
 }
 
 void TAccountsWindow::ProcedureClick()

@@ -84,7 +84,7 @@ public:
     // view shown, the query run.
     void ShowPartyOn(int page);
     void ProcedureClick();      // 付款过程 / 收款过程
-    bool ProcedureEnabled();    // a document listed on the ledger that is not a payment
+    bool ProcedureEnabled();    // a document listed on the ledger (on the supplier side: not a payment)
 
     // The whole accounts of one partner, as the document windows open the window ("客户账务信息"):
     // the name into the partner field, "显示所有账务" ticked, the query run.

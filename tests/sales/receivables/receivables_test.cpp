@@ -200,6 +200,22 @@ TEST_F(Receivables, WindowBoxesTypesAndLines)
     w->Page(TF_SK::Ledger).grid->SetCurrentSourceRow(ledger.RecNo() - 1);
     ASSERT_EQ(w->LinesQuery.RecordCount(), 1);
     EXPECT_EQ(w->LinesQuery.FieldByName("zje").AsCurrency(), C("100"));
+
+    // A receipt has no goods, but its history (the rest it left) can be seen.
+    exec("insert into KhFk (Fk_ID, Date_Time, Fk_je, Yh_je, Settlement, FkTo_ID, zt, C_id, C_Name)"
+         " values ('SK1', :v0 || ' 10:00:00', 30, 0, '现金', 'SK1', 3, 'K1', '客户甲')",
+         {today()});
+    ASSERT_TRUE(ledger.Locate(QStringLiteral("id"), QStringLiteral("SK1")));
+    w->Page(TF_SK::Ledger).grid->SetCurrentSourceRow(ledger.RecNo() - 1);
+    EXPECT_FALSE(w->LinesQuery.Active());
+    EXPECT_TRUE(w->ProcedureEnabled());
+    yytest::ModalScript modals;
+    modals.on("F_SK_Procedure", [](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("收款过程"));
+        EXPECT_EQ(d->findChild<DataGrid*>(QStringLiteral("DBGridEh1"))->RowCount(), 1);
+        d->reject();
+    });
+    w->ProcedureClick();
 }
 
 // 收款 asks the registry for "TF_SK_SKD", hands it the customer of the current row and queries
