@@ -107,6 +107,11 @@ TEST_F(StockAlarmSheets, SheetsBringTheStockBackToTheLimit)
                                         "RK2026121507-0001 2 DN 3 2.50 1 0 盒 69DN 2026-12-15 []"}));
     EXPECT_EQ(StockAlarms::ParkedMessage(made),
               QStringLiteral("保存的进货单号为：[RK2026121507-0001]\r保存的退货单号为：[CT2026121507-0001]"));
+    // The purchase window's open-sheet list shows it like any pending purchase sheet, with its amount.
+    auto open = this->open("select id, zsl, zje from p_OpenTemp(2, '', '', '', 0, '', '', 0, '')");
+    ASSERT_EQ(open->RecordCount(), 1);
+    EXPECT_EQ(open->FieldByName("id").AsString(), made.purchase);
+    EXPECT_EQ(open->FieldByName("zje").AsCurrency(), Currency::FromString(QStringLiteral("7.5")));
 
     // Only lower alarms: no return sheet is numbered or named.
     StockAlarms::Open(q, StockAlarms::Kind::Lower);
