@@ -3,7 +3,7 @@
 //   - the summary of every goods for the first half of 2026 in all warehouses (the period's movements
 //     by kind, everything after it rolled back from the present stock), filled by
 //     StockMovementSummary, against a bare statement typed by hand that sums the same rows the plain
-//     way (one group by over the ledger, the stock and the goods) read through QSqlQuery;
+//     way (one group by over the ledger, the stock and the goods), opened the same way;
 //   - the detail of the goods with the most movements over the year 2026, through the detail's
 //     statement, against the bare select of that goods' rows in time order.
 // Reported: milliseconds per run of each and, in the label, which one; the ratio is ours / bare.
@@ -16,11 +16,8 @@
 #include "core/stock/StockMovementSummary.h"
 
 #include <QElapsedTimer>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 
 namespace {
 
@@ -46,16 +43,6 @@ QString busiestGoods()
         return q.next() ? q.value(0).toString() : QString();
     }();
     return id;
-}
-
-int readAll(QSqlQuery& q)
-{
-    int n = 0;
-    while (q.next()) {
-        for (int c = 0; c < q.record().count(); ++c) (void)q.value(c);
-        ++n;
-    }
-    return n;
 }
 
 const char* kBareSummary =
@@ -112,10 +99,10 @@ void RunSummary(benchmark::State& state)
             StockMovementSummary(q, {QStringLiteral("2026-01-01"), QStringLiteral("2026-06-30"), QString(), QString(), {}});
             rows = q.RecordCount();
         } else {
-            QSqlQuery q(shop());
-            q.setForwardOnly(true);
-            if (!q.exec(QString::fromLatin1(kBareSummary))) std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-            rows = readAll(q);
+            TMyADOQuery q;
+            q.SQL.Add(QString::fromLatin1(kBareSummary));
+            q.Open();
+            rows = q.RecordCount();
         }
         const double s = t.nsecsElapsed() / 1e9;
         state.SetIterationTime(s);
@@ -148,14 +135,13 @@ void RunDetail(benchmark::State& state)
             q.Open();
             rows = q.RecordCount();
         } else {
-            QSqlQuery q(shop());
-            q.setForwardOnly(true);
-            q.prepare(QStringLiteral("select c.*, b.P_Name from StockChange c join PartBasic b on b.P_ID = c.P_ID"
-                                     " where c.P_ID = ? and c.Date_Time >= '2026-01-01' and c.Date_Time < '2027-01-01'"
+            TMyADOQuery q;
+            q.SQL.Add(QStringLiteral("select c.*, b.P_Name from StockChange c join PartBasic b on b.P_ID = c.P_ID"
+                                     " where c.P_ID = :g and c.Date_Time >= '2026-01-01' and c.Date_Time < '2027-01-01'"
                                      " order by c.Date_Time, c.Auto_ID"));
-            q.addBindValue(goods);
-            q.exec();
-            rows = readAll(q);
+            q.Param(QStringLiteral("g"), goods);
+            q.Open();
+            rows = q.RecordCount();
         }
         const double s = t.nsecsElapsed() / 1e9;
         state.SetIterationTime(s);

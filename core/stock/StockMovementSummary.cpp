@@ -116,7 +116,7 @@ void PrepareStockMovementSummary(TMyADOQuery& q, const TStockBD& bd)
         "         coalesce(c.Unit_SL, c.Sl, 0) as q, coalesce(c.Sl, 0) as s,\n"
         "         coalesce(c.Dj, 0) as dj, coalesce(c.dzl, 1) as dzl\n"
         "    from StockChange c\n"
-        "   where c.Date_Time >= least(:from, :after) and coalesce(c.wx_zt, 0) <> 1%2\n"
+        "   where c.Date_Time >= least(:from, :after) and coalesce(c.wx_zt, 0) <> 1%2%11\n"
         "), sums as (\n"
         "  select P_ID,\n"
         "       %3,\n"
@@ -151,6 +151,8 @@ void PrepareStockMovementSummary(TMyADOQuery& q, const TStockBD& bd)
                          : QString(),
                   wareOfMovement, Sums(), wareOfStock, Fields(), Total("sl", 0), Total("je", 0),
                   Total("sl", kInColumns), Total("je", kInColumns));
+    // With a goods filter only the goods listed are summed.
+    sql = sql.arg(filter ? QStringLiteral(" and c.P_ID in (select P_ID from goods)") : QString());
     q.SQL.Add(sql);
     q.Param(QStringLiteral("from"), bd.DateFrom);
     q.Param(QStringLiteral("after"), DayAfter(bd.DateTo));

@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -173,6 +174,53 @@ TEST_F(StockWindow, AverageCostCommitsRollsBackAndWritesNothingUnchanged)
     EXPECT_EQ(scalar("select Part_CB from Stock where P_ID = 'G2' and W_Name = '主仓'").toString(), QStringLiteral("2.5000"));
     EXPECT_EQ(value(w->Query, "P_ID", "G2", "cb"), QStringLiteral("2.50"));
     EXPECT_EQ(w->Query.FieldByName("P_ID").AsString(), QStringLiteral("G2"));
+}
+
+TEST_F(StockWindow, LotsAndDistributionOfTheCurrentGoods)
+{
+    // G1's lots: two receipts here, one in the warehouse that is not the operator's; a sale of 3 at
+    // 12 less 20 % today, cost 1 (another branch's sale does not count).
+    move("RK1", 2, "G1", kMain, "5", "08:00:00");
+    move("RK2", 2, "G1", kForeign, "9", "08:10:00");
+    exec("insert into StockChange (id, Zt, P_ID, W_Name, Dj, dzl, Sl, Unit_SL, Cb, Date_Time, Chain_ID) values"
+         " ('CK1', 4, 'G1', '主仓', 12, 0.8, 3, 3, 1, :v0, 'C1'), ('CK2', 4, 'G1', '主仓', 12, 1, 5, 5, 1, :v0, 'C2')",
+         {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 10:00:00"))});
+    auto w = window();
+    ASSERT_TRUE(w->Query.Locate(QStringLiteral("P_ID"), QStringLiteral("G2")));
+    w->Grid->SetCurrentSourceRow(w->Query.RecNo() - 1);
+    boxes.answer(QMessageBox::Ok);
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    EXPECT_EQ(boxes.texts(), QStringList({"该商品不是采用的先进先出法，不能查询批次！"}));
+
+    ASSERT_TRUE(w->Query.Locate(QStringLiteral("P_ID"), QStringLiteral("G1")));
+    w->Grid->SetCurrentSourceRow(w->Query.RecNo() - 1);
+    {
+        yytest::ModalScript modals;
+        modals.on(QStringLiteral("F_Batch"), [](QWidget* d) {
+            auto* batch = d->findChild<TF_Batch*>();
+            ASSERT_NE(batch, nullptr);
+            EXPECT_EQ(column(batch->Query, "id"), QStringList({"RK1"}));
+            EXPECT_EQ(yytest::child<QLabel>(batch, "Label2")->text(), QStringLiteral("所有仓库"));
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QTest::keyClick(w.get(), Qt::Key_F5);
+    }
+    QApplication::setActiveWindow(w.get());
+    {
+        yytest::ModalScript modals;
+        modals.on(QStringLiteral("F_KC_FB"), [](QWidget* d) {
+            auto* fb = qobject_cast<TF_KC_FB*>(d);
+            ASSERT_NE(fb, nullptr);
+            EXPECT_EQ(column(fb->Query, "w_name").size(), 2);
+            EXPECT_EQ(fb->Statistic(0), QStringLiteral("3"));
+            EXPECT_EQ(fb->Statistic(1), QStringLiteral("￥28.80"));
+            EXPECT_EQ(fb->Statistic(2), QStringLiteral("￥25.80"));
+            EXPECT_EQ(fb->Statistic(7), QStringLiteral("￥28.80"));
+            EXPECT_EQ(fb->Statistic(9), QStringLiteral("0"));
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QTest::keyClick(w.get(), Qt::Key_F6);
+    }
 }
 
 // Rights 16 (cost) of U_Kc and 4 (export, print) and 5 (average cost) of U_Other, one at a time.
