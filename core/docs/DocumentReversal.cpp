@@ -199,28 +199,6 @@ void DocumentReversal::ReverseSourceTakes(const Document& doc, ReversalMode mode
 
 // ---- The two sides
 
-const PartySide& PartySide::Supplier()
-{
-    static const PartySide side{QStringLiteral("PJ_RK"),        QStringLiteral("Provide_id"),
-                                QStringLiteral("Provide_Name"), QStringLiteral("YF_je"),
-                                QStringLiteral("SF_je"),        QStringLiteral("SF"),
-                                QStringLiteral("GhsFk"),        QStringLiteral("ProvideBasic"),
-                                QStringLiteral("Provide_id"),   QStringLiteral("Provide_Money"),
-                                QString(),                      QStringLiteral("1")};
-    return side;
-}
-
-const PartySide& PartySide::Customer()
-{
-    static const PartySide side{QStringLiteral("PJ_CK"),         QStringLiteral("C_id"),
-                                QStringLiteral("C_Name"),        QStringLiteral("YS_je"),
-                                QStringLiteral("SS_je"),         QStringLiteral("SS"),
-                                QStringLiteral("KhFk"),          QStringLiteral("CustomerBasic"),
-                                QStringLiteral("C_ID"),          QStringLiteral("C_Money"),
-                                QStringLiteral("FK_xj"),         QStringLiteral("1, 4")};
-    return side;
-}
-
 DocumentReversal::Document PartyDocumentReversal::ReadDocument(const QString& id)
 {
     TMyADOQuery q;

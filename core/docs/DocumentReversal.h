@@ -31,6 +31,7 @@
 
 #include "core/db/Currency.h"
 #include "core/db/TMyADOQuery.h"
+#include "core/docs/PartySide.h"
 
 #include <QString>
 
@@ -92,26 +93,6 @@ private:
     QString WritePendingSheet(const Document& doc);
     void CorrectStock(const Document& doc);
     void ReverseSourceTakes(const Document& doc, ReversalMode mode);
-};
-
-// The tables and columns of one side of the ledger: its document headers, its allocation rows and
-// its partners' running balance. The names are the program's own identifiers, never input.
-struct PartySide {
-    QString header;      // PJ_RK / PJ_CK
-    QString partyId;     // Provide_id / C_id, in the header and the allocation rows
-    QString partyName;   // Provide_Name / C_Name
-    QString due;         // YF_je / YS_je
-    QString paid;        // SF_je / SS_je
-    QString paidTotal;   // SF / SS: the whole amount a payment document received or paid
-    QString allocations; // GhsFk / KhFk
-    QString partyTable;  // ProvideBasic / CustomerBasic
-    QString partyKey;    // Provide_id / C_ID
-    QString balance;     // Provide_Money / C_Money
-    QString cash;        // empty / FK_xj: the cash part, raised by a payment's share as well
-    QString openKinds;   // the kinds a payment settles: "1" / "1, 4"
-
-    static const PartySide& Supplier();
-    static const PartySide& Customer();
 };
 
 // A document of one side (PartySide) whose posting moved the partner's balance by
