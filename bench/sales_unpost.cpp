@@ -3,8 +3,8 @@
 //   - the sale un-posted by the reversal (header and rows locked, lots test, the balance with a later
 //     receipt re-pointed, pending sheet, stock, lots given back, source takes, rows deleted, log row),
 //     against the bare statements an un-posting needs (the same reads and writes typed by hand, the
-//     values known); reported: milliseconds per un-posting of each; the ratio is the figure to watch
-//     (≤ 2). The sale is posted (and a receipt allocated to it) before the clock runs;
+//     values known); reported: milliseconds per un-posting of each and their ratio, the figure to
+//     watch (≤ 2). The sales are posted (and a receipt allocated to each) before the clock runs;
 //   - a receipt of the whole open amount over 500 open sales, every one ticked, saved by the receipt
 //     save (each sale raised by its share in one checked update, one allocation row each, the receipt
 //     document, its unallocated rest, the balance, the log row) against the bare updates and inserts.
@@ -149,29 +149,42 @@ void unpostBare(const QString& id, const QString& sheet)
     RmoHelper->CommitTrans();
 }
 
+// Each iteration posts two sales and takes one back each way, alternating which goes first, so
+// that the load of a shared machine weighs on both alike.
 void RunUnpost(benchmark::State& state)
 {
     shop();
-    const bool ours = state.range(0) == 1;
     static int serial = 0;
-    double total = 0;
+    double ours = 0;
+    double bare = 0;
     int n = 0;
     for (auto _ : state) {
-        const QString id = QStringLiteral("CKU%1-%2").arg(ours ? "O" : "B").arg(++serial, 5, 10, QLatin1Char('0'));
-        postSale(id);
-        QElapsedTimer t;
-        t.start();
-        if (ours)
-            docs::CustomerDocumentReversal().Unpost(id);
-        else
-            unpostBare(id, QStringLiteral("T-B%1").arg(serial));
-        const double s = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s);
-        total += s;
+        const QString a = QStringLiteral("CKU-O%1").arg(++serial, 5, 10, QLatin1Char('0'));
+        const QString b = QStringLiteral("CKU-B%1").arg(serial, 5, 10, QLatin1Char('0'));
+        postSale(a);
+        postSale(b);
+        double tOurs = 0;
+        double tBare = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            QElapsedTimer t;
+            t.start();
+            if ((turn == 0) == (serial % 2 == 0)) {
+                docs::CustomerDocumentReversal().Unpost(a);
+                tOurs = t.nsecsElapsed() / 1e9;
+            } else {
+                unpostBare(b, QStringLiteral("T-B%1").arg(serial));
+                tBare = t.nsecsElapsed() / 1e9;
+            }
+        }
+        state.SetIterationTime(tOurs + tBare);
+        ours += tOurs;
+        bare += tBare;
         ++n;
     }
-    state.counters["ms_per_unpost"] = n ? total * 1000 / n : 0;
-    state.SetLabel(ours ? "reversal, 20 lines" : "bare statements, 20 lines");
+    state.counters["ms_reversal"] = n ? ours * 1000 / n : 0;
+    state.counters["ms_bare"] = n ? bare * 1000 / n : 0;
+    state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+    state.SetLabel("20-line sale with a later receipt: reversal vs bare statements");
 }
 
 // ---- the receipt
@@ -241,33 +254,46 @@ void receiveBare(int serial)
     RmoHelper->CommitTrans();
 }
 
+// Each iteration saves the receipt both ways (the sales opened again in between, off the clock),
+// alternating which goes first.
 void RunReceipt(benchmark::State& state)
 {
     shop();
-    const bool ours = state.range(0) == 1;
     static int serial = 0;
-    double total = 0;
+    double ours = 0;
+    double bare = 0;
     int n = 0;
     for (auto _ : state) {
-        reopen();
-        const docs::PaymentAllocation a = ours ? receiptSheet() : docs::PaymentAllocation();
-        QElapsedTimer t;
-        t.start();
-        if (ours)
-            docs::SavePayment(docs::PartySide::Customer(), receiptHeader(), a,
-                              QDateTime(QDate(2026, 12, 14), QTime(8, 0)).addSecs(++serial * 10));
-        else
-            receiveBare(++serial);
-        const double s = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s);
-        total += s;
+        ++serial;
+        double tOurs = 0;
+        double tBare = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            reopen();
+            const bool oursNow = (turn == 0) == (serial % 2 == 0);
+            const docs::PaymentAllocation a = oursNow ? receiptSheet() : docs::PaymentAllocation();
+            QElapsedTimer t;
+            t.start();
+            if (oursNow) {
+                docs::SavePayment(docs::PartySide::Customer(), receiptHeader(), a,
+                                  QDateTime(QDate(2026, 12, 14), QTime(8, 0)).addSecs(serial * 10));
+                tOurs = t.nsecsElapsed() / 1e9;
+            } else {
+                receiveBare(serial);
+                tBare = t.nsecsElapsed() / 1e9;
+            }
+        }
+        state.SetIterationTime(tOurs + tBare);
+        ours += tOurs;
+        bare += tBare;
         ++n;
     }
-    state.counters["ms_per_receipt"] = n ? total * 1000 / n : 0;
-    state.SetLabel(ours ? "receipt save, 500 sales" : "bare updates, 500 sales");
+    state.counters["ms_receipt"] = n ? ours * 1000 / n : 0;
+    state.counters["ms_bare"] = n ? bare * 1000 / n : 0;
+    state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+    state.SetLabel("receipt over 500 open sales: receipt save vs bare updates");
 }
 
 } // namespace
 
-BENCHMARK(RunUnpost)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(RunReceipt)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunUnpost)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunReceipt)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "sales/SalesWindows.h"
 
 #include "appkit/WindowRegistry.h"
+#include "sales/TF_POS_xscx.h"
 #include "sales/TF_S_XS_TH.h"
 #include "sales/promo/TF_cxfa.h"
 #include "sales/sale/TF_S_XS.h"
@@ -12,6 +13,7 @@ void RegisterSalesWindows()
     RegisterWindowClass<TF_cxfa>(QStringLiteral("TF_cxfa"), true);
     RegisterWindowClass<TF_S_XS>(QStringLiteral("TF_S_XS"), true);
     RegisterWindowClass<TF_S_XS_TH>(QStringLiteral("TF_S_XS_TH"), true);
+    RegisterWindowClass<TF_POS_xscx>(QStringLiteral("TF_POS_xscx"), true);
 }
 
 } // namespace Nav

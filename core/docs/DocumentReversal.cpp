@@ -202,7 +202,8 @@ void DocumentReversal::ReverseSourceTakes(const Document& doc, ReversalMode mode
 DocumentReversal::Document PartyDocumentReversal::ReadDocument(const QString& id)
 {
     TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select id, Dj_zt, coalesce(%2, 0) as due from %1 where id = :id and Dj_zt in (1, 2) for update")
+    q.SQL.Add(QStringLiteral("select id, Dj_zt, coalesce(%2, 0) as due, coalesce(th_zt, 0) as th_zt from %1"
+                             " where id = :id and Dj_zt in (1, 2) for update")
                   .arg(m_side.header, m_side.due));
     q.Param(QStringLiteral("id"), id);
     q.Open();
@@ -211,6 +212,7 @@ DocumentReversal::Document PartyDocumentReversal::ReadDocument(const QString& id
     d.id = id;
     d.kind = q.FieldByName("Dj_zt").AsInteger();
     d.total = q.FieldByName("due").AsCurrency();
+    d.returned = q.FieldByName("th_zt").AsInteger() == 1;
     return d;
 }
 
@@ -282,12 +284,7 @@ QString CustomerDocumentReversal::Refuse(const Document& doc, ReversalMode mode)
 {
     const QString byNumber = RefuseNumber(doc.id, mode);
     if (!byNumber.isEmpty()) return byNumber;
-    if (doc.kind != toInt(DocumentKind::Sale)) return QString();
-    TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select coalesce(th_zt, 0) as th_zt from PJ_CK where id = :id"));
-    q.Param(QStringLiteral("id"), doc.id);
-    q.Open();
-    if (q.FieldByName("th_zt").AsInteger() != 1) return QString();
+    if (doc.kind != toInt(DocumentKind::Sale) || !doc.returned) return QString();
     return mode == ReversalMode::Unpost ? QStringLiteral("该单据已经退过货，不能反结账！")
                                         : QStringLiteral("该单据已经退过货，不能删除！");
 }

@@ -65,6 +65,7 @@ protected:
         QString id;
         int kind = 0;   // dj_zt
         Currency total; // the amount the log names (YF_je, YS_je)
+        bool returned = false; // th_zt: a return refers to it
     };
 
     // Reads and locks the header row. Returns kind 0 when there is no such document of a kind

@@ -7,6 +7,8 @@
 #include "core/dm/UseLog.h"
 #include "core/docs/DocumentNumbers.h"
 
+#include <QStringList>
+
 namespace docs {
 
 namespace {
@@ -19,6 +21,24 @@ QString Text(const QString& s)
 QString Shown(Currency c)
 {
     return c.ToString(2);
+}
+
+// The memo of the payment document: what was paid and the documents it went to. The column holds
+// 1000 characters; a payment over more documents than fit names the first ones and how many
+// there were in all.
+QString Memo(const QString& lead, const QStringList& ids)
+{
+    const int limit = 1000;
+    const QString more = QStringLiteral("等%1个单据").arg(ids.size());
+    QString memo = lead;
+    int named = 0;
+    for (const QString& id : ids) {
+        if (memo.size() + id.size() + 1 + more.size() > limit) break;
+        memo += id + QLatin1Char(';');
+        ++named;
+    }
+    if (named < ids.size()) memo += more;
+    return memo;
 }
 
 void InsertAllocation(const PartySide& side, const QString& fkId, const QString& dateTime, Currency amount,
@@ -123,10 +143,10 @@ QString SavePayment(const PartySide& side, const PaymentHeader& h, const Payment
     QString id;
     InTransaction([&] {
         id = StampDocumentNumber(side.paymentPrefix, at);
-        QString allocated;
+        QStringList allocated;
         for (const OpenDocument& d : a.Documents()) {
             if (!d.ticked) continue;
-            allocated += d.id + QLatin1Char(';');
+            allocated << d.id;
             if (d.sharePaid.IsZero() && d.shareDiscount.IsZero()) continue;
             // One atomic update: the document as it is now (locked until the commit) takes the
             // share only while it still fits what is open on it.
@@ -169,10 +189,11 @@ QString SavePayment(const PartySide& side, const PaymentHeader& h, const Payment
             .Param(QStringLiteral("kind"), toInt(DocumentKind::Payment))
             .Param(QStringLiteral("st"), Text(h.Settlement))
             .Param(QStringLiteral("paid"), a.Payment())
-            .Param(QStringLiteral("sm"), QString(side.paymentWord + QStringLiteral(":[") + h.Settlement +
-                                                     QStringLiteral("]") + side.partyPreposition + QStringLiteral("[") +
-                                                     h.PartyName + QStringLiteral("]") + Shown(a.Payment()) +
-                                                     QStringLiteral("元.分配给：") + allocated))
+            .Param(QStringLiteral("sm"), Memo(side.paymentWord + QStringLiteral(":[") + h.Settlement +
+                                                  QStringLiteral("]") + side.partyPreposition + QStringLiteral("[") +
+                                                  h.PartyName + QStringLiteral("]") + Shown(a.Payment()) +
+                                                  QStringLiteral("元.分配给："),
+                                              allocated))
             .Param(QStringLiteral("disc"), a.Discount())
             .Param(QStringLiteral("u"), Text(CurrentUserName))
             .Param(QStringLiteral("chain"), Text(CurrentChainID));
