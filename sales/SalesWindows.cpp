@@ -2,6 +2,7 @@
 
 #include "appkit/WindowRegistry.h"
 #include "sales/TF_POS_xscx.h"
+#include "sales/TF_SK_SKD.h"
 #include "sales/TF_S_XS_TH.h"
 #include "sales/promo/TF_cxfa.h"
 #include "sales/sale/TF_S_XS.h"
@@ -14,6 +15,7 @@ void RegisterSalesWindows()
     RegisterWindowClass<TF_S_XS>(QStringLiteral("TF_S_XS"), true);
     RegisterWindowClass<TF_S_XS_TH>(QStringLiteral("TF_S_XS_TH"), true);
     RegisterWindowClass<TF_POS_xscx>(QStringLiteral("TF_POS_xscx"), true);
+    RegisterWindowClass<TF_SK_SKD>(QStringLiteral("TF_SK_SKD"), false);
 }
 
 } // namespace Nav

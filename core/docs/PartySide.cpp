@@ -12,7 +12,7 @@ const PartySide& PartySide::Supplier()
                                 QStringLiteral("GhsFk"),        QStringLiteral("ProvideBasic"),
                                 QStringLiteral("Provide_id"),   QStringLiteral("Provide_Money"),
                                 QString(),                      QStringLiteral("1"),
-                                DocPrefix::SupplierPayment,     QStringLiteral("请选择供货商！"),
+                                QStringLiteral("FK"),           QStringLiteral("请选择供货商！"),
                                 QStringLiteral("付款金额"),     QStringLiteral("付款"),
                                 QStringLiteral("付款给"),       QStringLiteral("采购付款"),
                                 QStringLiteral("供货商"),       true};
@@ -27,7 +27,7 @@ const PartySide& PartySide::Customer()
                                 QStringLiteral("KhFk"),          QStringLiteral("CustomerBasic"),
                                 QStringLiteral("C_ID"),          QStringLiteral("C_Money"),
                                 QStringLiteral("FK_xj"),         QStringLiteral("1, 4"),
-                                DocPrefix::CustomerReceipt,      QStringLiteral("请选择客户！"),
+                                QStringLiteral("SK"),            QStringLiteral("请选择客户！"),
                                 QStringLiteral("收款金额"),      QStringLiteral("收款"),
                                 QStringLiteral("收款于"),        QStringLiteral("销售收款"),
                                 QStringLiteral("客户"),          false};
