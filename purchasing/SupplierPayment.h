@@ -1,6 +1,7 @@
 #pragma once
 // A supplier payment (付款单): the payment and discount given to a supplier, allocated over its
-// open purchase receipts (docs::PaymentAllocation), saved in one transaction.
+// open purchase receipts (docs::PaymentAllocation), saved in one transaction by the payment save
+// both sides share (core/docs/PartyPayment.h).
 //
 // The save locks every receipt that gets a share, checks that the share still fits what is open
 // on it now (another payment may have settled it meanwhile), and raises its paid and discount

@@ -2,6 +2,9 @@
 
 #include "appkit/WindowRegistry.h"
 #include "sales/TF_SK.h"
+#include "sales/TF_POS_xscx.h"
+#include "sales/TF_SK_SKD.h"
+#include "sales/TF_S_XS_TH.h"
 #include "sales/promo/TF_cxfa.h"
 #include "sales/sale/TF_S_XS.h"
 #include "sales/salesreturn/TF_S_XSTH.h"
@@ -14,6 +17,9 @@ void RegisterSalesWindows()
     RegisterWindowClass<TF_cxfa>(QStringLiteral("TF_cxfa"), true);
     RegisterWindowClass<TF_S_XS>(QStringLiteral("TF_S_XS"), true);
     RegisterWindowClass<TF_S_XSTH>(QStringLiteral("TF_S_XSTH"), true);
+    RegisterWindowClass<TF_S_XS_TH>(QStringLiteral("TF_S_XS_TH"), true);
+    RegisterWindowClass<TF_POS_xscx>(QStringLiteral("TF_POS_xscx"), true);
+    RegisterWindowClass<TF_SK_SKD>(QStringLiteral("TF_SK_SKD"), false);
 }
 
 } // namespace Nav

@@ -68,6 +68,8 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
         const Document doc = ReadDocument(id);
         if (doc.kind == 0)
             throw EDatabaseError(QStringLiteral("单据[%1]已经不存在，可能已被反结账或删除！").arg(id));
+        const QString refusal = Refuse(doc, mode);
+        if (!refusal.isEmpty()) throw EDatabaseError(refusal);
 
         // The document's rows stay as they are until the reversal ends: a posting that would take
         // from its lots now waits. Read under that lock, they tell whether a lot was used since
@@ -195,65 +197,96 @@ void DocumentReversal::ReverseSourceTakes(const Document& doc, ReversalMode mode
     exec(QStringLiteral("delete from Doc_SourceTaken where doc_id = :id"), {{"id", doc.id}});
 }
 
-// ---- Supplier side
+// ---- The two sides
 
-DocumentReversal::Document SupplierDocumentReversal::ReadDocument(const QString& id)
+DocumentReversal::Document PartyDocumentReversal::ReadDocument(const QString& id)
 {
     TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select id, Dj_zt, coalesce(YF_je, 0) as YF_je from PJ_RK"
-                             " where id = :id and Dj_zt in (1, 2) for update"));
+    q.SQL.Add(QStringLiteral("select id, Dj_zt, coalesce(%2, 0) as due, coalesce(th_zt, 0) as th_zt from %1"
+                             " where id = :id and Dj_zt in (1, 2) for update")
+                  .arg(m_side.header, m_side.due));
     q.Param(QStringLiteral("id"), id);
     q.Open();
     Document d;
     if (q.IsEmpty()) return d;
     d.id = id;
     d.kind = q.FieldByName("Dj_zt").AsInteger();
-    d.total = q.FieldByName("YF_je").AsCurrency();
+    d.total = q.FieldByName("due").AsCurrency();
+    d.returned = q.FieldByName("th_zt").AsInteger() == 1;
     return d;
 }
 
-void SupplierDocumentReversal::ReverseBalance(const Document& doc)
+void PartyDocumentReversal::ReverseBalance(const Document& doc)
 {
-    // What the posting added: YF_je less what was paid and granted with the document then, that is
+    const PartySide& s = m_side;
+    // What the posting added: due less what was paid and granted with the document then, that is
     // the document's paid and discount amounts less what later payments allocated to it.
     exec(QStringLiteral(
-             "update ProvideBasic p set Provide_Money = coalesce(p.Provide_Money, 0)"
-             "       - (coalesce(r.YF_je, 0) - (coalesce(r.SF_je, 0) - later.paid) - (coalesce(r.YH_je, 0) - later.granted))"
-             "  from PJ_RK r,"
-             "       (select coalesce(sum(Fk_je), 0) as paid, coalesce(sum(Yh_je), 0) as granted from GhsFk"
+             "update %1 p set %2 = coalesce(p.%2, 0)"
+             "       - (coalesce(r.%5, 0) - (coalesce(r.%6, 0) - later.paid) - (coalesce(r.YH_je, 0) - later.granted))"
+             "  from %4 r,"
+             "       (select coalesce(sum(Fk_je), 0) as paid, coalesce(sum(Yh_je), 0) as granted from %7"
              "         where FkTo_ID = :id and coalesce(Fk_ID, '') <> :id) later"
-             " where r.id = :id and p.Provide_id = r.Provide_id"),
+             " where r.id = :id and p.%3 = r.%8")
+             .arg(s.partyTable, s.balance, s.partyKey, s.header, s.due, s.paid, s.allocations, s.partyId),
          {{"id", doc.id}});
 
     // Each later allocation goes back to its payment as the payment's unallocated rest.
     TMyADOQuery later;
-    later.SQL.Add(QStringLiteral("select Fk_ID, sum(coalesce(Fk_je, 0)) as je, sum(coalesce(Yh_je, 0)) as yh from GhsFk"
-                                 " where FkTo_ID = :id and coalesce(Fk_ID, '') <> :id group by Fk_ID order by Fk_ID"));
+    later.SQL.Add(QStringLiteral("select Fk_ID, sum(coalesce(Fk_je, 0)) as je, sum(coalesce(Yh_je, 0)) as yh from %1"
+                                 " where FkTo_ID = :id and coalesce(Fk_ID, '') <> :id group by Fk_ID order by Fk_ID")
+                      .arg(s.allocations));
     later.Param(QStringLiteral("id"), doc.id);
     later.Open();
     for (later.First(); !later.Eof(); later.Next()) {
         const QString payment = later.FieldByName("Fk_ID").AsString();
         const QString je = later.FieldByName("je").AsCurrency().ToSqlText();
         const QString yh = later.FieldByName("yh").AsCurrency().ToSqlText();
-        exec(QStringLiteral("update PJ_RK set SF_je = coalesce(SF_je, 0) + cast(:je as numeric),"
-                            " YH_je = coalesce(YH_je, 0) + cast(:yh as numeric) where id = :p"),
+        const QString cash = s.cash.isEmpty() ? QString()
+                                              : QStringLiteral(", %1 = coalesce(%1, 0) + cast(:je as numeric)").arg(s.cash);
+        exec(QStringLiteral("update %1 set %2 = coalesce(%2, 0) + cast(:je as numeric),"
+                            " YH_je = coalesce(YH_je, 0) + cast(:yh as numeric)%3 where id = :p")
+                 .arg(s.header, s.paid, cash),
              {{"je", je}, {"yh", yh}, {"p", payment}});
         TMyADOQuery rest;
-        rest.SQL.Add(QStringLiteral("update GhsFk set Fk_je = coalesce(Fk_je, 0) + cast(:je as numeric),"
+        rest.SQL.Add(QStringLiteral("update %1 set Fk_je = coalesce(Fk_je, 0) + cast(:je as numeric),"
                                     " Yh_je = coalesce(Yh_je, 0) + cast(:yh as numeric)"
-                                    " where ctid = (select ctid from GhsFk where Fk_ID = :p and FkTo_ID = :p limit 1)"));
+                                    " where ctid = (select ctid from %1 where Fk_ID = :p and FkTo_ID = :p limit 1)")
+                         .arg(s.allocations));
         rest.Param(QStringLiteral("je"), je);
         rest.Param(QStringLiteral("yh"), yh);
         rest.Param(QStringLiteral("p"), payment);
         if (rest.ExecSQL() > 0)
-            exec(QStringLiteral("delete from GhsFk where Fk_ID = :p and FkTo_ID = :id"), {{"p", payment}, {"id", doc.id}});
+            exec(QStringLiteral("delete from %1 where Fk_ID = :p and FkTo_ID = :id").arg(s.allocations),
+                 {{"p", payment}, {"id", doc.id}});
         else
-            exec(QStringLiteral("update GhsFk set FkTo_ID = :p where Fk_ID = :p and FkTo_ID = :id"),
+            exec(QStringLiteral("update %1 set FkTo_ID = :p where Fk_ID = :p and FkTo_ID = :id").arg(s.allocations),
                  {{"p", payment}, {"id", doc.id}});
     }
 
     // The money paid with the document.
-    exec(QStringLiteral("delete from GhsFk where Fk_ID = :id"), {{"id", doc.id}});
+    exec(QStringLiteral("delete from %1 where Fk_ID = :id").arg(s.allocations), {{"id", doc.id}});
+}
+
+// ---- Customer side
+
+QString CustomerDocumentReversal::RefuseNumber(const QString& id, ReversalMode mode)
+{
+    if (id.startsWith(DocPrefix::CounterSale))
+        return mode == ReversalMode::Unpost ? QStringLiteral("前台销售的单据不能反结账！")
+                                            : QStringLiteral("前台单据不能删除，请在前台端直接退货！");
+    if (mode == ReversalMode::Unpost && id.startsWith(DocPrefix::SalesExchange))
+        return QStringLiteral("换货单据不能反结账，只能删除后重新换货！");
+    return QString();
+}
+
+QString CustomerDocumentReversal::Refuse(const Document& doc, ReversalMode mode)
+{
+    const QString byNumber = RefuseNumber(doc.id, mode);
+    if (!byNumber.isEmpty()) return byNumber;
+    if (doc.kind != toInt(DocumentKind::Sale) || !doc.returned) return QString();
+    return mode == ReversalMode::Unpost ? QStringLiteral("该单据已经退过货，不能反结账！")
+                                        : QStringLiteral("该单据已经退过货，不能删除！");
 }
 
 } // namespace docs

@@ -26,10 +26,12 @@
 //
 // A document kind plugs in by deriving from DocumentReversal and stating only its header table,
 // its balance rule, the direction of its stock and the kind of its pending sheet
-// (SupplierDocumentReversal: purchase receipts and returns in PJ_RK).
+// (SupplierDocumentReversal: purchase receipts and returns in PJ_RK; CustomerDocumentReversal:
+// sales and sales returns in PJ_CK).
 
 #include "core/db/Currency.h"
 #include "core/db/TMyADOQuery.h"
+#include "core/docs/PartySide.h"
 
 #include <QString>
 
@@ -63,11 +65,20 @@ protected:
         QString id;
         int kind = 0;   // dj_zt
         Currency total; // the amount the log names (YF_je, YS_je)
+        bool returned = false; // th_zt: a return refers to it
     };
 
     // Reads and locks the header row. Returns kind 0 when there is no such document of a kind
     // this side reverses.
     virtual Document ReadDocument(const QString& id) = 0;
+    // A refusal of this document before anything is written (the text for the failure box);
+    // empty: none.
+    virtual QString Refuse(const Document& doc, ReversalMode mode)
+    {
+        Q_UNUSED(doc);
+        Q_UNUSED(mode);
+        return QString();
+    }
     // Undoes what the posting did to the partner's balance and removes its payment rows.
     virtual void ReverseBalance(const Document& doc) = 0;
     // +1 when the posting raised Stock by each row's Unit_SL, -1 when it lowered it.
@@ -85,19 +96,52 @@ private:
     void ReverseSourceTakes(const Document& doc, ReversalMode mode);
 };
 
-// Purchase receipts (dj_zt 1) and purchase returns (dj_zt 2) in PJ_RK. The supplier's balance
-// Provide_Money loses exactly what the posting added (YF_je less what was paid and granted with
-// the document at posting); payments allocated to the document later stay paid: each allocation
-// goes back to its payment as the payment's unallocated rest (PJ_RK SF_je / YH_je of the payment
-// and its GhsFk rest row), so the money paid remains in the balance. The GhsFk rows of the money
-// paid with the document go.
-class SupplierDocumentReversal : public DocumentReversal {
+// A document of one side (PartySide) whose posting moved the partner's balance by
+// due − paid − discount. Reversing it takes exactly that back: the balance loses due less what was
+// paid and granted with the document at posting; money allocated to the document later by a payment
+// stays with that payment: each allocation goes back to its payment as the payment's unallocated
+// rest (the payment's paid / YH_je and its rest row in the allocation table), so the money paid
+// remains in the balance. The allocation rows of the money paid with the document go.
+class PartyDocumentReversal : public DocumentReversal {
 protected:
+    explicit PartyDocumentReversal(const PartySide& side) : m_side(side) {}
     Document ReadDocument(const QString& id) override;
     void ReverseBalance(const Document& doc) override;
+    QString HeaderTable() const override { return m_side.header; }
+    const PartySide& Side() const { return m_side; }
+
+private:
+    const PartySide& m_side;
+};
+
+// Purchase receipts (dj_zt 1) and purchase returns (dj_zt 2) in PJ_RK.
+class SupplierDocumentReversal : public PartyDocumentReversal {
+public:
+    SupplierDocumentReversal() : PartyDocumentReversal(PartySide::Supplier()) {}
+
+protected:
     int StockSign(const Document&) const override { return 1; }
     int PendingSheetKind(const Document& doc) const override { return doc.kind + 1; }
-    QString HeaderTable() const override { return QStringLiteral("PJ_RK"); }
+};
+
+// Sales (dj_zt 1: sales "CK", exchanges "HH", counter sales "LS") and sales returns (dj_zt 2) in
+// PJ_CK. Counter sales belong to the counter program and are refused both ways. An exchange is
+// checked for used lots like a return (the goods it took back are lots) and can be deleted, but
+// not un-posted: its pending sheet would bring the taken-back lines back as sales. A sale that a
+// return still refers to is refused: taking it back would leave the goods of its return in stock
+// twice. A return's lots are checked like any; a sale's lots get back what it took.
+class CustomerDocumentReversal : public PartyDocumentReversal {
+public:
+    CustomerDocumentReversal() : PartyDocumentReversal(PartySide::Customer()) {}
+
+    // The refusal of the query window before its dialogs (shown under "系统信息"): counter sales
+    // and un-posting an exchange; empty when the document may go on.
+    static QString RefuseNumber(const QString& id, ReversalMode mode);
+
+protected:
+    QString Refuse(const Document& doc, ReversalMode mode) override;
+    int StockSign(const Document&) const override { return -1; }
+    int PendingSheetKind(const Document& doc) const override { return doc.kind + 3; }
 };
 
 } // namespace docs

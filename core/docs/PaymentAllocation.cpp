@@ -101,9 +101,9 @@ void PaymentAllocation::SetDiscount(Currency discount)
     Spread();
 }
 
-QString NegativeAmount(Currency payment, Currency discount)
+QString NegativeAmount(Currency payment, Currency discount, const QString& paymentCaption)
 {
-    if (payment < Currency()) return QStringLiteral("付款金额不能为负数！");
+    if (payment < Currency()) return paymentCaption + QStringLiteral("不能为负数！");
     if (discount < Currency()) return QStringLiteral("优惠金额不能为负数！");
     return QString();
 }

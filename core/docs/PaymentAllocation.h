@@ -84,6 +84,7 @@ private:
 
 // The refusal of a negative payment or discount (a payment sheet pays out; money coming back is a
 // return): the message, or empty when both are 0 or more.
-QString NegativeAmount(Currency payment, Currency discount);
+// `paymentCaption` names the amount ("付款金额", "收款金额").
+QString NegativeAmount(Currency payment, Currency discount, const QString& paymentCaption = QStringLiteral("付款金额"));
 
 } // namespace docs

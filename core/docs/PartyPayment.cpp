@@ -1,0 +1,217 @@
+#include "core/docs/PartyPayment.h"
+
+#include "core/Kinds.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/db/TRmoHelper.h"
+#include "core/dm/Globals.h"
+#include "core/dm/UseLog.h"
+#include "core/docs/DocumentNumbers.h"
+
+#include <QStringList>
+
+namespace docs {
+
+namespace {
+
+QString Text(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+QString Shown(Currency c)
+{
+    return c.ToString(2);
+}
+
+// The memo of the payment document: what was paid and the documents it went to. The column holds
+// 1000 characters; a payment over more documents than fit names the first ones and how many
+// there were in all.
+QString Memo(const QString& lead, const QStringList& ids)
+{
+    const int limit = 1000;
+    const QString more = QStringLiteral("等%1个单据").arg(ids.size());
+    QString memo = lead;
+    int named = 0;
+    for (const QString& id : ids) {
+        if (memo.size() + id.size() + 1 + more.size() > limit) break;
+        memo += id + QLatin1Char(';');
+        ++named;
+    }
+    if (named < ids.size()) memo += more;
+    return memo;
+}
+
+void InsertAllocation(const PartySide& side, const QString& fkId, const QString& dateTime, Currency amount,
+                      const QString& toId, Currency discount, const PaymentHeader& h)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("insert into %1 (Fk_ID, Date_Time, Fk_je, Settlement, FkTo_ID, zt, %2, %3, Yh_je,"
+                             " Personnel_Name) values (:fk, :dt, :je, :st, :to, :zt, :pid, :pname, :yh, :person)")
+                  .arg(side.allocations, side.partyId, side.partyName));
+    q.Param(QStringLiteral("fk"), fkId)
+        .Param(QStringLiteral("dt"), dateTime)
+        .Param(QStringLiteral("je"), amount)
+        .Param(QStringLiteral("st"), Text(h.Settlement))
+        .Param(QStringLiteral("to"), toId)
+        .Param(QStringLiteral("zt"), toInt(DocumentKind::Payment))
+        .Param(QStringLiteral("pid"), Text(h.PartyId))
+        .Param(QStringLiteral("pname"), Text(h.PartyName))
+        .Param(QStringLiteral("yh"), discount)
+        .Param(QStringLiteral("person"), Text(h.Personnel_Name));
+    q.ExecSQL();
+}
+
+} // namespace
+
+PartyTotals ReadPartyTotals(const PartySide& side, const QString& partyId)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select coalesce(sum(%2), 0) as due, coalesce(sum(%3), 0) as paid,"
+                             " coalesce(sum(YH_je), 0) as yh, coalesce(sum(yfk_je), 0) as yfk"
+                             " from %1 where %4 = :id")
+                  .arg(side.header, side.due, side.paid, side.partyId));
+    q.Param(QStringLiteral("id"), partyId);
+    q.Open();
+    PartyTotals t;
+    t.due = q.FieldByName("due").AsCurrency();
+    t.paid = q.FieldByName("paid").AsCurrency();
+    t.discount = q.FieldByName("yh").AsCurrency();
+    t.deducted = q.FieldByName("yfk").AsCurrency();
+    return t;
+}
+
+QList<OpenDocument> OpenDocuments(const PartySide& side, const QString& partyId)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral(
+                  "select id, Date_Time, W_Name, InvoiceNO, Personnel_Name, Settlement, bz, coalesce(%2, 0) as due,"
+                  " coalesce(%3, 0) as paid, coalesce(YH_je, 0) as YH_je, coalesce(yfk_je, 0) as yfk_je from %1"
+                  " where %4 = :id and Dj_zt in (%5)"
+                  " and coalesce(%2, 0) - coalesce(%3, 0) - coalesce(YH_je, 0) - coalesce(yfk_je, 0) > 0"
+                  " order by Date_Time, id")
+                  .arg(side.header, side.due, side.paid, side.partyId, side.openKinds));
+    q.Param(QStringLiteral("id"), partyId);
+    q.Open();
+    QList<OpenDocument> out;
+    for (q.First(); !q.Eof(); q.Next()) {
+        OpenDocument d;
+        d.id = q.FieldByName("id").AsString();
+        d.Date_Time = q.FieldByName("Date_Time").AsString();
+        d.W_Name = q.FieldByName("W_Name").AsString();
+        d.InvoiceNO = q.FieldByName("InvoiceNO").AsString();
+        d.Personnel_Name = q.FieldByName("Personnel_Name").AsString();
+        d.Settlement = q.FieldByName("Settlement").AsString();
+        d.bz = q.FieldByName("bz").AsString();
+        d.due = q.FieldByName("due").AsCurrency();
+        d.paid = q.FieldByName("paid").AsCurrency();
+        d.discount = q.FieldByName("YH_je").AsCurrency();
+        d.deducted = q.FieldByName("yfk_je").AsCurrency();
+        out << d;
+    }
+    return out;
+}
+
+QString CheckPayment(const PartySide& side, const PaymentHeader& h, const PaymentAllocation& a)
+{
+    if (h.PartyId.isEmpty()) return side.choosePartyText;
+    if (h.Settlement.isEmpty()) return QStringLiteral("请选择付款方式！");
+    if (h.Personnel_Name.isEmpty()) return QStringLiteral("请选择经办人！");
+    const QString negative = NegativeAmount(a.Payment(), a.Discount(), side.paymentCaption);
+    if (!negative.isEmpty()) return negative;
+    if (a.Payment().IsZero() && a.Discount().IsZero()) return QStringLiteral("付款金额与优惠金额不能同时为零！");
+    return QString();
+}
+
+QString ConfirmText(const PartySide& side, const PaymentHeader& h, const PaymentAllocation& a)
+{
+    return QStringLiteral("请确认保存本次") + side.paymentWord + QStringLiteral("，保存后单据将不能修改？\r") +
+           side.paymentCaption + QStringLiteral("：") + Shown(a.Payment()) + QStringLiteral("元    优惠金额：") +
+           Shown(a.Discount()) + QStringLiteral("\r付款方式：") + h.Settlement + QStringLiteral("    经办人：") +
+           h.Personnel_Name;
+}
+
+QString SavePayment(const PartySide& side, const PaymentHeader& h, const PaymentAllocation& a, const QDateTime& now)
+{
+    const QString refusal = CheckPayment(side, h, a);
+    if (!refusal.isEmpty()) throw EDatabaseError(refusal);
+    const QDateTime at = now.isValid() ? now : QDateTime::currentDateTime();
+    const QString dateTime = h.date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+                             at.time().toString(QStringLiteral("hh:mm:ss"));
+    const QString cashShare = side.cash.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral(", %1 = coalesce(%1, 0) + :sf").arg(side.cash);
+    QString id;
+    InTransaction([&] {
+        id = StampDocumentNumber(side.paymentPrefix, at);
+        QStringList allocated;
+        for (const OpenDocument& d : a.Documents()) {
+            if (!d.ticked) continue;
+            allocated << d.id;
+            if (d.sharePaid.IsZero() && d.shareDiscount.IsZero()) continue;
+            // One atomic update: the document as it is now (locked until the commit) takes the
+            // share only while it still fits what is open on it.
+            TMyADOQuery u;
+            u.SQL.Add(QStringLiteral(
+                          "update %1 set %3 = coalesce(%3, 0) + :sf, YH_je = coalesce(YH_je, 0) + :yh%6"
+                          " where id = :id and %4 = :pid and Dj_zt in (%5)"
+                          " and coalesce(%2, 0) - coalesce(%3, 0) - coalesce(YH_je, 0) - coalesce(yfk_je, 0) >= :share")
+                          .arg(side.header, side.due, side.paid, side.partyId, side.openKinds, cashShare));
+            u.Param(QStringLiteral("sf"), d.sharePaid)
+                .Param(QStringLiteral("yh"), d.shareDiscount)
+                .Param(QStringLiteral("id"), d.id)
+                .Param(QStringLiteral("pid"), h.PartyId)
+                .Param(QStringLiteral("share"), d.sharePaid + d.shareDiscount);
+            if (u.ExecSQL() != 1)
+                throw EDatabaseError(QStringLiteral("单据[%1]的欠款金额已经变化，请重新选择%2后再%3！")
+                                         .arg(d.id, side.choosePartyAgain, side.paymentWord));
+            InsertAllocation(side, id, dateTime, d.sharePaid, d.id, d.shareDiscount, h);
+        }
+
+        // The payment document keeps the unallocated rest (the cash part too, on the customer side).
+        const bool withCash = !side.cash.isEmpty();
+        TMyADOQuery doc;
+        doc.SQL.Add(QStringLiteral(
+                        "insert into %1 (id, Date_Time, %2, %3, W_Name, InvoiceNO, %4, %5, YH_je, Personnel_Name, bz,"
+                        " Dj_zt, Settlement, %6, Sm, YH, U_Name, yfk_je, Chain_ID%7)"
+                        " values (:id, :dt, :pid, :pname, '', '', 0, :sf, :yh, :person, :bz, :kind, :st, :paid, :sm,"
+                        " :disc, :u, 0, :chain%8)")
+                        .arg(side.header, side.partyId, side.partyName, side.due, side.paid, side.paidTotal,
+                             withCash ? QLatin1String(", ") + side.cash : QString(),
+                             withCash ? QStringLiteral(", :sf") : QString()));
+        doc.Param(QStringLiteral("id"), id)
+            .Param(QStringLiteral("dt"), dateTime)
+            .Param(QStringLiteral("pid"), h.PartyId)
+            .Param(QStringLiteral("pname"), Text(h.PartyName))
+            .Param(QStringLiteral("sf"), a.RemainingPayment())
+            .Param(QStringLiteral("yh"), a.RemainingDiscount())
+            .Param(QStringLiteral("person"), Text(h.Personnel_Name))
+            .Param(QStringLiteral("bz"), Text(h.bz))
+            .Param(QStringLiteral("kind"), toInt(DocumentKind::Payment))
+            .Param(QStringLiteral("st"), Text(h.Settlement))
+            .Param(QStringLiteral("paid"), a.Payment())
+            .Param(QStringLiteral("sm"), Memo(side.paymentWord + QStringLiteral(":[") + h.Settlement +
+                                                  QStringLiteral("]") + side.partyPreposition + QStringLiteral("[") +
+                                                  h.PartyName + QStringLiteral("]") + Shown(a.Payment()) +
+                                                  QStringLiteral("元.分配给："),
+                                              allocated))
+            .Param(QStringLiteral("disc"), a.Discount())
+            .Param(QStringLiteral("u"), Text(CurrentUserName))
+            .Param(QStringLiteral("chain"), Text(CurrentChainID));
+        doc.ExecSQL();
+
+        TMyADOQuery balance;
+        balance.SQL.Add(QStringLiteral("update %1 set %2 = coalesce(%2, 0) - :v where %3 = :pid")
+                            .arg(side.partyTable, side.balance, side.partyKey));
+        balance.Param(QStringLiteral("v"), a.Payment() + a.Discount()).Param(QStringLiteral("pid"), h.PartyId);
+        balance.ExecSQL();
+
+        if (!a.RemainingPayment().IsZero() || (side.restRowForDiscount && !a.RemainingDiscount().IsZero()))
+            InsertAllocation(side, id, dateTime, a.RemainingPayment(), id, a.RemainingDiscount(), h);
+
+        WriteUseLog(QStringLiteral("操作员:") + CurrentUserName + QLatin1Char(';') + side.logWord + side.paymentCaption +
+                    QLatin1Char(':') + Shown(a.Payment()) + QStringLiteral("优惠金额:") + Shown(a.Discount()));
+    });
+    return id;
+}
+
+} // namespace docs

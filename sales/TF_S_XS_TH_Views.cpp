@@ -1,0 +1,148 @@
+#include "sales/TF_S_XS_TH_Views.h"
+
+#include "core/db/SqlArray.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/dm/PartyQueries.h"
+
+namespace salesquery {
+
+namespace {
+
+QString dayStart(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+}
+
+// The terms of the movement views on StockChange s / PartBasic p.
+void movementTerms(TMyADOQuery& q, const SalesQueryFilter& f, bool documentNumber)
+{
+    q.SQL.Add(QStringLiteral(" where s.Date_Time >= :d1 and s.Date_Time < :d2"));
+    q.Param(QStringLiteral("d1"), dayStart(f.from));
+    q.Param(QStringLiteral("d2"), dayStart(f.to.addDays(1)));
+    if (f.kind > 0) {
+        q.SQL.Add(QStringLiteral(" and s.Zt = :zt"));
+        q.Param(QStringLiteral("zt"), f.kind + 3);
+    } else {
+        q.SQL.Add(QStringLiteral(" and s.Zt in (4, 5)"));
+    }
+    if (!f.party.isEmpty()) {
+        q.SQL.Add(QStringLiteral(" and s.DW_Name = :party"));
+        q.Param(QStringLiteral("party"), f.party);
+    }
+    if (!f.search.isEmpty()) {
+        q.SQL.Add(QStringLiteral(" and (s.P_ID ilike :pat or p.P_Name ilike :pat or p.P_NameShort ilike :pat"
+                                 " or p.P_Tm ilike :pat"));
+        q.SQL.Add(documentNumber ? QStringLiteral(" or s.id ilike :pat)") : QStringLiteral(")"));
+        q.Param(QStringLiteral("pat"), ContainsPattern(f.search));
+    }
+    if (!f.types.isEmpty()) {
+        q.SQL.Add(QStringLiteral(" and p.P_Specifications = any(cast(:types as varchar[]))"));
+        q.Param(QStringLiteral("types"), SqlArrayOf(f.types));
+    }
+    if (!f.warehouse.isEmpty()) {
+        q.SQL.Add(QStringLiteral(" and s.W_Name = :w"));
+        q.Param(QStringLiteral("w"), f.warehouse);
+    }
+    if (!f.employee.isEmpty()) {
+        q.SQL.Add(QStringLiteral(" and s.Personnel_Name = :e"));
+        q.Param(QStringLiteral("e"), f.employee);
+    }
+}
+
+} // namespace
+
+void PrepareSalesView(SalesView view, const SalesQueryFilter& f, TMyADOQuery& q)
+{
+    switch (view) {
+    case SalesView::Documents:
+        q.SQL.Add(QStringLiteral(
+            "select id, Date_Time, C_id, C_Name, W_Name, InvoiceNO, FK_Xj, FK_Czk, FK_Xyk, FK_Djq, fk_ybk, fk_jf,"
+            " YS_je, SS_je, YH_je, YFK_JE,"
+            " coalesce(YS_je, 0) - coalesce(SS_je, 0) - coalesce(YH_je, 0) - coalesce(YFK_JE, 0) as qk,"
+            " Personnel_Name, Settlement, bz, Dj_zt,"
+            " coalesce(YS_je, 0) - coalesce(XS_CB, 0) - coalesce(YH_je, 0) as lr"
+            " from PJ_CK where Dj_zt in (1, 2) and Date_Time >= :d1 and Date_Time < :d2"));
+        q.Param(QStringLiteral("d1"), dayStart(f.from));
+        q.Param(QStringLiteral("d2"), dayStart(f.to.addDays(1)));
+        if (!f.party.isEmpty()) {
+            q.SQL.Add(QStringLiteral(" and C_Name = :party"));
+            q.Param(QStringLiteral("party"), f.party);
+        }
+        if (!f.search.isEmpty()) {
+            q.SQL.Add(QStringLiteral(" and (InvoiceNO ilike :pat or id ilike :pat)"));
+            q.Param(QStringLiteral("pat"), ContainsPattern(f.search));
+        }
+        if (f.kind > 0) {
+            q.SQL.Add(QStringLiteral(" and Dj_zt = :kind"));
+            q.Param(QStringLiteral("kind"), f.kind);
+        }
+        if (!f.warehouse.isEmpty()) {
+            q.SQL.Add(QStringLiteral(" and W_Name = :w"));
+            q.Param(QStringLiteral("w"), f.warehouse);
+        }
+        if (!f.employee.isEmpty()) {
+            q.SQL.Add(QStringLiteral(" and Personnel_Name = :e"));
+            q.Param(QStringLiteral("e"), f.employee);
+        }
+        q.SQL.Add(QStringLiteral(" order by Date_Time desc, id desc"));
+        break;
+    case SalesView::Summary:
+        q.SQL.Add(QStringLiteral(
+            "select s.P_ID, p.P_Name, p.P_Type, c.NoteName, s.T_P_Unit, sum(s.Sl) as xssl,"
+            " sum(s.Sl * coalesce(s.Cb, 0)) as xscb, sum(s.Dj * s.Sl * coalesce(s.dzl, 1)) as xsje,"
+            " sum((s.Dj * coalesce(s.dzl, 1) - coalesce(s.Cb, 0)) * s.Sl) as lr"
+            " from StockChange s join PartBasic p on p.P_ID = s.P_ID"
+            " join Part_Class c on c.Child_Num = p.P_Specifications"));
+        movementTerms(q, f, true);
+        q.SQL.Add(QStringLiteral(" group by s.P_ID, p.P_Name, p.P_Type, c.NoteName, s.T_P_Unit order by s.P_ID"));
+        break;
+    case SalesView::Lines:
+        q.SQL.Add(QStringLiteral(
+            "select s.id, s.Zt, s.Ztsm, s.P_ID, p.P_Name, s.T_P_Unit, s.dzl, s.Dj, s.Sl as sl,"
+            " s.Dj * s.Sl * coalesce(s.dzl, 1) as zje,"
+            " (s.Dj * coalesce(s.dzl, 1) - coalesce(s.Cb, 0)) * s.Sl as lr,"
+            " s.Date_Time, s.U_Name, s.W_Name, s.DW_Name, s.Personnel_Name, s.bz, s.Useful_Life, s.ph,"
+            " p.P_Pzyh, p.P_Address, p.P_Type"
+            " from StockChange s join PartBasic p on p.P_ID = s.P_ID"));
+        movementTerms(q, f, true);
+        q.SQL.Add(QStringLiteral(" order by s.Date_Time desc, s.Auto_ID desc"));
+        break;
+    case SalesView::Categories:
+        q.SQL.Add(QStringLiteral(
+            "select c.NoteName as splx, s.Zt as zt, sum(s.Sl) as sl, sum(s.Sl * coalesce(s.dzl, 1) * s.Dj) as je"
+            " from StockChange s join PartBasic p on p.P_ID = s.P_ID"
+            " join Part_Class c on c.Child_Num = p.P_Specifications"));
+        movementTerms(q, f, false);
+        q.SQL.Add(QStringLiteral(" group by c.NoteName, s.Zt order by c.NoteName, s.Zt"));
+        break;
+    }
+}
+
+void PrepareSalesDocumentLines(const QString& id, int kind, TMyADOQuery& q)
+{
+    const bool ret = kind == 2;
+    q.SQL.Add(QStringLiteral(
+                  "select s.Auto_ID, s.id, s.Zt, s.Ztsm, s.P_ID, p.P_Name, s.T_P_Unit, s.Dj, %1 as sl,"
+                  " s.Dj * %1 * coalesce(s.dzl, 1) as zje, s.dzl, s.Date_Time, s.U_Name, s.W_Name, s.DW_Name,"
+                  " s.Personnel_Name, s.Compare_ZW, s.bz"
+                  " from StockChange s join PartBasic p on p.P_ID = s.P_ID where s.id = :id order by s.Auto_ID")
+                  .arg(ret ? QStringLiteral("abs(s.Sl)") : QStringLiteral("s.Sl")));
+    q.Param(QStringLiteral("id"), id);
+}
+
+void PrepareCustomerOrMemberLookup(const QString& text, TMyADOQuery& q)
+{
+    const bool filtered = !text.trimmed().isEmpty();
+    q.SQL.Add(QStringLiteral("select * from (select C_ID as id, C_Name as mc, '客户' as lx, C_Tel as dh, C_Address as dz,"
+                             " 0 as ord from CustomerBasic where coalesce(C_Stop, 0) = 0"));
+    if (filtered)
+        q.SQL.Add(QStringLiteral(" and (C_ID ilike :pat or C_Name ilike :pat or C_NameShort ilike :pat or C_Tel ilike :pat)"));
+    q.SQL.Add(QStringLiteral(" union all select M_ID, M_Name, '会员', M_Tel, M_Address, 1 from Member"
+                             " where coalesce(M_State, 0) = 0"));
+    if (filtered)
+        q.SQL.Add(QStringLiteral(" and (M_ID ilike :pat or M_Name ilike :pat or M_NameShort ilike :pat or M_Tel ilike :pat)"));
+    q.SQL.Add(QStringLiteral(") t order by ord, id"));
+    if (filtered) q.Param(QStringLiteral("pat"), ContainsPattern(text));
+}
+
+} // namespace salesquery
