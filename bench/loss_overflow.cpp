@@ -5,13 +5,14 @@
 //     recorded, one movement through p_Insert_StockSP, the staged lines deleted), and an overflow by
 //     the overflow posting (the manual-cost look before the transaction, per line the locked stock
 //     row, one lot row), each against the bare statements it needs, typed by hand with the values
-//     known; reported: milliseconds per sheet of each and their ratio;
+//     known, timed in pairs; reported: milliseconds per sheet of each and their ratio;
 //   - 1,000 sheets in a row (loss and overflow in turn), each numbered, staged and posted:
 //     milliseconds per sheet over the first 100 and the last 100, and their ratio (flat means a sheet
 //     costs the same however many came before).
 // The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep the cluster between
 // runs); YY_BENCH_GOODS and YY_BENCH_SALES set a smaller set.
 
+#include "bench/common/PairedTiming.h"
 #include "bench/common/PostingSeries.h"
 #include "bench/common/ShopScale.h"
 #include "core/db/TMyADOQuery.h"
@@ -136,29 +137,25 @@ void postBare(const QString& id, bool loss)
     RmoHelper->CommitTrans();
 }
 
-// One 20-line sheet, ours against the bare statements; range(0): 1 ours, 0 bare; range(1): 1 loss,
-// 0 overflow. The lines are staged before the clock runs.
+// One 20-line sheet, ours against the bare statements, in pairs; range(0): 1 loss, 0 overflow.
+// The lines are staged before the clock runs.
 void RunSheet(benchmark::State& state)
 {
     shop();
-    const bool ours = state.range(0) == 1;
-    const bool loss = state.range(1) == 1;
+    const bool loss = state.range(0) == 1;
     static int serial = 0;
-    double total = 0;
-    int n = 0;
-    for (auto _ : state) {
-        const QString id = QStringLiteral("%1B%2-%3").arg(loss ? "BS" : "BY", ours ? "O" : "B").arg(++serial, 5, 10, QLatin1Char('0'));
-        stageSheet(id);
-        QElapsedTimer t;
-        t.start();
-        ours ? postOurs(id, loss) : postBare(id, loss);
-        const double s = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s);
-        total += s;
-        ++n;
-    }
-    state.counters["ms_per_sheet"] = n ? total * 1000 / n : 0;
-    state.SetLabel(QStringLiteral("%1 %2, 20 lines").arg(loss ? "loss" : "overflow", ours ? "posting" : "bare statements").toStdString());
+    QString oursId, bareId;
+    RunPaired(
+        state,
+        [&](int) {
+            ++serial;
+            oursId = QStringLiteral("%1O%2").arg(loss ? "BS" : "BY").arg(serial, 5, 10, QLatin1Char('0'));
+            bareId = QStringLiteral("%1B%2").arg(loss ? "BS" : "BY").arg(serial, 5, 10, QLatin1Char('0'));
+            stageSheet(oursId);
+            stageSheet(bareId);
+        },
+        [&](int) { postOurs(oursId, loss); }, [&](int) { postBare(bareId, loss); });
+    state.SetLabel(QStringLiteral("%1, 20 lines: posting against bare statements").arg(loss ? "loss" : "overflow").toStdString());
 }
 
 // 1,000 sheets in a row, loss and overflow in turn: number, 20 staged lines, posting.
@@ -178,8 +175,5 @@ void RunSheetSeries(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(RunSheet)
-    ->Args({1, 1})->Args({0, 1})->Args({1, 0})->Args({0, 0})
-    ->Args({1, 1})->Args({0, 1})->Args({1, 0})->Args({0, 0})
-    ->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunSheet)->Arg(1)->Arg(0)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RunSheetSeries)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

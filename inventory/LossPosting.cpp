@@ -100,8 +100,9 @@ void LossPosting::PostLine(const docs::PostingLine& line)
     m.SC_Date = line.SC_Date;
     m.ph = line.ph;
     const int rowId = InsertMovement(m);
-    // Recorded also when nothing was taken, so a reversal gives back exactly nothing.
-    Lots().RecordTaken(rowId, taken.value_or(LotConsumption()));
+    // What the lots gave, for a reversal to give back. A line that no lot rule touched and that
+    // names no batch records nothing: its reversal gives nothing back either way.
+    if (taken || !line.ph.isEmpty()) Lots().RecordTaken(rowId, taken.value_or(LotConsumption()));
 }
 
 void LossPosting::WriteHeader()

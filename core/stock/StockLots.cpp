@@ -2,9 +2,6 @@
 
 #include "core/Kinds.h"
 
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
 #include <set>
@@ -69,21 +66,6 @@ struct Take {
     Currency qty;
 };
 
-QString errorText(const QSqlQuery& q)
-{
-    const QSqlError err = q.lastError();
-    const QString msg = err.databaseText().trimmed();
-    return msg.isEmpty() ? err.text().trimmed() : msg;
-}
-
-// The native connection behind a Qt connection, to notice a reconnect.
-const void* nativeHandle(const QSqlDatabase& db)
-{
-    if (!db.isValid() || !db.isOpen() || !db.driver()) return nullptr;
-    const QVariant h = db.driver()->handle();
-    return h.isValid() && h.constData() ? *static_cast<void* const*>(h.constData()) : nullptr;
-}
-
 } // namespace
 
 StockLots::StockLots(QSqlDatabase db) : m_db(db) {}
@@ -94,45 +76,43 @@ StockLots::~StockLots() = default;
 // When what is on hand (the open lots less what lots owe below zero) cannot cover the quantity
 // and negative stock is refused, it writes nothing.
 // Values: goods, warehouse, goods, warehouse, quantity (three times), negative stock allowed.
-QSqlQuery& StockLots::FifoStatement()
+// Most lines are covered by the oldest lot or two: the first try locks and reads only the oldest
+// few open lots and writes only when they cover the quantity and what is on hand allows it. Only
+// when they do not does the second try lock every open lot of the goods in the warehouse. Both
+// take the same lots in the same order, so the result is the same; the first locks fewer rows.
+const int kFifoFirstLots = 8;
+
+QString StockLots::FifoStatement(bool firstLotsOnly)
 {
-    const void* handle = nativeHandle(m_db);
-    if (!handle) throw EDatabaseError(QStringLiteral("数据库没有连接"));
-    if (m_fifo && m_fifoConnection == handle) return *m_fifo;
-    m_fifo = std::make_unique<QSqlQuery>(m_db);
-    m_fifo->setForwardOnly(true);
-    m_fifo->setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!m_fifo->prepare(QStringLiteral("with open_lots as ("
-                                        "  select Auto_ID, %2 as Dj, T_SL from StockChange"
-                                        "   where P_ID = ? and W_Name = ? and T_SL > 0 and Zt in (%1)"
-                                        "   order by Auto_ID"
-                                        "   for update),"
-                                        " below_zero as ("
-                                        "  select coalesce(sum(T_SL), 0) as owed from StockChange"
-                                        "   where P_ID = ? and W_Name = ? and T_SL < 0 and Zt in (%1)),"
-                                        " running as ("
-                                        "  select Auto_ID, Dj, T_SL,"
-                                        "         coalesce(sum(T_SL) over (order by Auto_ID"
-                                        "                                  rows between unbounded preceding"
-                                        "                                  and 1 preceding), 0) as before_qty,"
-                                        "         sum(T_SL) over () + (select owed from below_zero) as available"
-                                        "    from open_lots),"
-                                        " taken as ("
-                                        "  select Auto_ID, Dj, least(T_SL, cast(? as numeric) - before_qty) as take"
-                                        "    from running"
-                                        "   where before_qty < cast(? as numeric)"
-                                        "     and (available >= cast(? as numeric) or cast(? as boolean)))"
-                                        " update StockChange s set T_SL = s.T_SL - taken.take"
-                                        "   from taken"
-                                        "  where s.Auto_ID = taken.Auto_ID"
-                                        " returning taken.Dj, taken.take, taken.Auto_ID")
-                             .arg(lotKinds(), kLotPrice))) {
-        const QString message = errorText(*m_fifo);
-        m_fifo.reset();
-        throw EDatabaseError(message);
-    }
-    m_fifoConnection = handle;
-    return *m_fifo;
+    return QStringLiteral("with open_lots as ("
+                          "  select Auto_ID, %2 as Dj, T_SL from StockChange"
+                          "   where P_ID = :p and W_Name = :w and T_SL > 0 and Zt in (%1)"
+                          "   order by Auto_ID%3"
+                          "   for update),"
+                          " below_zero as ("
+                          "  select coalesce(sum(T_SL), 0) as owed from StockChange"
+                          "   where P_ID = :p and W_Name = :w and T_SL < 0 and Zt in (%1)),"
+                          " running as ("
+                          "  select Auto_ID, Dj, T_SL,"
+                          "         coalesce(sum(T_SL) over (order by Auto_ID"
+                          "                                  rows between unbounded preceding"
+                          "                                  and 1 preceding), 0) as before_qty,"
+                          "         sum(T_SL) over () as in_lots,"
+                          "         sum(T_SL) over () + (select owed from below_zero) as available"
+                          "    from open_lots),"
+                          " taken as ("
+                          "  select Auto_ID, Dj, least(T_SL, cast(:need as numeric) - before_qty) as take"
+                          "    from running"
+                          "   where before_qty < cast(:need as numeric)%4"
+                          "     and (available >= cast(:need as numeric) or cast(:neg as boolean)))"
+                          " update StockChange s set T_SL = s.T_SL - taken.take"
+                          "   from taken"
+                          "  where s.Auto_ID = taken.Auto_ID"
+                          " returning taken.Dj, taken.take, taken.Auto_ID")
+        .arg(lotKinds(), kLotPrice,
+             firstLotsOnly ? QStringLiteral(" limit %1").arg(kFifoFirstLots) : QString(),
+             // The few lots must cover the quantity by themselves.
+             firstLotsOnly ? QStringLiteral(" and in_lots >= cast(:need as numeric)") : QString());
 }
 
 Currency StockLots::CostOf(Currency quantity, Currency price, int unitFactor)
@@ -187,49 +167,22 @@ LotConsumption StockLots::ConsumeFifo(const QString& pId, const QString& wName, 
     const Currency need = abs(quantity);
     if (need.IsZero()) return r;
 
-    const QString needText = need.ToSqlText();
-    auto run = [&]() -> QSqlQuery& {
-        QSqlQuery& q = FifoStatement();
-        q.bindValue(0, pId);
-        q.bindValue(1, wName);
-        q.bindValue(2, pId);
-        q.bindValue(3, wName);
-        q.bindValue(4, needText);
-        q.bindValue(5, needText);
-        q.bindValue(6, needText);
-        q.bindValue(7, allowNegativeStock);
-        q.exec();
-        return q;
-    };
-    QSqlQuery* fifo = &run();
-    if (!fifo->isActive()) {
-        const QString message = errorText(*fifo);
-        // The session that held the prepared statement is gone (a reconnect): prepare it again.
-        // Outside a transaction that succeeds; inside one the failure has already aborted the
-        // caller's transaction, and the first error goes to the caller.
-        const bool stale = fifo->lastError().nativeErrorCode() == QLatin1String("26000");
-        m_fifo.reset();
-        if (!stale) throw EDatabaseError(message);
-        try {
-            fifo = &run();
-        } catch (const EDatabaseError&) {
-            throw EDatabaseError(message);
-        }
-        if (!fifo->isActive()) {
-            m_fifo.reset();
-            throw EDatabaseError(message);
-        }
+    TMyADOQuery q(m_db);
+    for (const bool firstLotsOnly : {true, false}) {
+        prepare(q, FifoStatement(firstLotsOnly));
+        q.Param(QStringLiteral("p"), pId).Param(QStringLiteral("w"), wName);
+        q.Param(QStringLiteral("need"), need).Param(QStringLiteral("neg"), allowNegativeStock);
+        q.Open();
+        if (!q.IsEmpty()) break;
     }
-    QSqlQuery& q = *fifo;
-    while (q.next()) {
-        const Currency take = Currency::FromVariant(q.value(1));
+    for (q.First(); !q.Eof(); q.Next()) {
+        const Currency take = q.FieldByName("take").AsCurrency();
         r.taken += take;
-        r.cost += CostOf(take, Currency::FromVariant(q.value(0)), unitFactor);
-        r.lots.push_back({q.value(2).toInt(), take});
+        r.cost += CostOf(take, q.FieldByName("Dj").AsCurrency(), unitFactor);
+        r.lots.push_back({q.FieldByName("Auto_ID").AsInteger(), take});
     }
     // The statement returns its rows in no particular order: keep the lots in the order taken.
     std::sort(r.lots.begin(), r.lots.end(), [](const LotTake& a, const LotTake& b) { return a.lotId < b.lotId; });
-    q.finish();
     if (r.taken >= need) return r;
 
     if (!allowNegativeStock) {

@@ -47,7 +47,6 @@
 #include <memory>
 #include <vector>
 
-class QSqlQuery;
 
 // The costing method whose goods take their out-going quantities from the lots.
 inline const QString kCostingFifo = QStringLiteral("先进先出法");
@@ -188,9 +187,8 @@ public:
 
 private:
     QString GoodsName(const QString& pId);
-    QSqlQuery& FifoStatement();
+    // The first-in-first-out statement over the oldest few open lots or over all of them.
+    static QString FifoStatement(bool firstLotsOnly);
 
     QSqlDatabase m_db;
-    std::unique_ptr<QSqlQuery> m_fifo;      // prepared once per connection
-    const void* m_fifoConnection = nullptr; // the driver connection it was prepared on
 };

@@ -91,6 +91,10 @@ public:
     void SetColumnWidth(int column, int width);
     void MoveColumn(int column, int toPosition); // position in the shown order (hidden ones counted)
 
+    // Colours of single cells or rows, by the data model's row (see GridModel::SetCellColor);
+    // a data model that gives its own Qt::ForegroundRole / Qt::BackgroundRole is drawn in them.
+    void SetCellColor(GridModel::CellColor color) { m_model->SetCellColor(std::move(color)); }
+
     int RowCount() const;
     // The row under the cursor, as a row of the data model (-1 when none).
     int CurrentSourceRow() const;

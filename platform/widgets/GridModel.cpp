@@ -254,6 +254,14 @@ QVariant GridModel::Value(int row, int column) const
     return v;
 }
 
+QVariant GridModel::SourceData(int row, int column, int role) const
+{
+    const int sr = SourceRow(row);
+    const int sc = SourceColumn(column);
+    if (sr < 0 || sc < 0 || !m_source) return {};
+    return m_source->data(m_source->index(sr, sc), role);
+}
+
 bool GridModel::IsNullValue(int row, int column) const
 {
     const QVariant v = Value(row, column);
@@ -327,9 +335,18 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         if (c.kind != ColumnKind::Check) return {};
         return ToBool(Value(index.row(), index.column())) ? Qt::Checked : Qt::Unchecked;
     case Qt::BackgroundRole:
-        return c.color.isValid() ? QVariant(c.color) : QVariant();
-    case Qt::ForegroundRole:
-        return c.fontColor.isValid() ? QVariant(c.fontColor) : QVariant();
+    case Qt::ForegroundRole: {
+        // The data's own colour of the cell (a row or value drawn in its colour) wins over the
+        // column's.
+        const QVariant own = SourceData(index.row(), index.column(), role);
+        if (own.isValid()) return own;
+        if (m_cellColor) {
+            const QColor chosen = m_cellColor(SourceRow(index.row()), index.column(), role);
+            if (chosen.isValid()) return chosen;
+        }
+        const QColor& col = role == Qt::BackgroundRole ? c.color : c.fontColor;
+        return col.isValid() ? QVariant(col) : QVariant();
+    }
     case ExactValueRole:
         return Value(index.row(), index.column());
     default:

@@ -35,6 +35,13 @@ public:
 
     // The field's value as the source holds it (exact text for numeric fields).
     QVariant Value(int row, int column) const;
+    // The source's own data of a cell for a role (its colours, for one).
+    QVariant SourceData(int row, int column, int role) const;
+
+    // Colours of single cells or rows (role Qt::ForegroundRole or Qt::BackgroundRole; an invalid
+    // colour leaves the cell to the column). The source model's own colours come first.
+    using CellColor = std::function<QColor(int sourceRow, int column, int role)>;
+    void SetCellColor(CellColor color) { m_cellColor = std::move(color); }
     QString DisplayText(int row, int column) const;
     bool IsNullValue(int row, int column) const;
     static bool ToBool(const QVariant& v);
@@ -97,4 +104,5 @@ private:
     EditCallback m_editCallback;
     mutable bool m_footerValid = false;
     mutable std::vector<QVariant> m_footer;
+    CellColor m_cellColor;
 };

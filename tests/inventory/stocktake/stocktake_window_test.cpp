@@ -174,10 +174,26 @@ TEST_F(StocktakeWindow, ANewSheetFromTheStockAndTheQuickCount)
     EXPECT_EQ(line(*w, "N2").pdsl, C("4"));
     EXPECT_TRUE(line(*w, "N2").zt);
 
+    // The grid draws uncounted lines blue and a difference red below zero, blue above.
+    auto colour = [&](const char* goods, const char* field) {
+        DataGrid* g = w->DBGridEh1;
+        const int idCol = g->ColumnOfField(QStringLiteral("spid"));
+        for (int r = 0; r < g->RowCount(); ++r)
+            if (g->CellText(r, idCol) == QLatin1String(goods))
+                return g->Model()->data(g->Model()->index(r, g->ColumnOfField(QLatin1String(field))), Qt::ForegroundRole)
+                    .value<QBrush>()
+                    .color();
+        return QColor();
+    };
+    EXPECT_EQ(colour("N1", "spmc"), QColor(Qt::blue));
+    EXPECT_EQ(colour("N2", "yksl"), QColor(Qt::red));
+    EXPECT_NE(colour("N2", "spmc"), QColor(Qt::blue)); // a counted line is not drawn as uncounted
+
     // Counting again replaces the count; Up and Down walk the lines the search shows.
     quickCount(*w, QStringLiteral("6902"), QStringLiteral("6"));
     EXPECT_EQ(line(*w, "N2").pdsl, C("6"));
     EXPECT_EQ(line(*w, "N2").yksl, C("1"));
+    EXPECT_EQ(colour("N2", "yksl"), QColor(Qt::blue));
     w->AdvEdit1->setFocus();
     yytest::typeText(w->AdvEdit1, QStringLiteral("N"));
     EXPECT_EQ(w->DBGridEh1->RowCount(), 2);
