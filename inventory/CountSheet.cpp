@@ -29,14 +29,24 @@ QString CheckedOperator(const QString& op)
 
 const char* const kGoodsColumns = " g.P_Name, g.P_Unit, c.NoteName, g.P_NameShort, g.P_Tm, g.P_Address";
 
-void FillGoods(CountLine& l, const TMyADOQuery& q)
+// The goods columns of a statement, found once for all its rows.
+struct GoodsColumns {
+    explicit GoodsColumns(const TMyADOQuery& q)
+        : name(q.FieldIndex("P_Name")), unit(q.FieldIndex("P_Unit")), kind(q.FieldIndex("NoteName")),
+          shortName(q.FieldIndex("P_NameShort")), barcode(q.FieldIndex("P_Tm")), maker(q.FieldIndex("P_Address"))
+    {
+    }
+    int name, unit, kind, shortName, barcode, maker;
+};
+
+void FillGoods(CountLine& l, const TMyADOQuery& q, const GoodsColumns& c)
 {
-    l.spmc = Text(q.FieldByName("P_Name").AsString());
-    l.dw = Text(q.FieldByName("P_Unit").AsString());
-    l.lx = Text(q.FieldByName("NoteName").AsString());
-    l.jm = Text(q.FieldByName("P_NameShort").AsString());
-    l.tm = Text(q.FieldByName("P_Tm").AsString());
-    l.sccs = Text(q.FieldByName("P_Address").AsString());
+    l.spmc = Text(q.Fields(c.name).AsString());
+    l.dw = Text(q.Fields(c.unit).AsString());
+    l.lx = Text(q.Fields(c.kind).AsString());
+    l.jm = Text(q.Fields(c.shortName).AsString());
+    l.tm = Text(q.Fields(c.barcode).AsString());
+    l.sccs = Text(q.Fields(c.maker).AsString());
 }
 
 } // namespace
@@ -302,15 +312,18 @@ QList<CountLine> BuildCountLines(const CountFilter& f)
     goods.SQL.Add(QStringLiteral(" order by s.P_ID"));
     goods.Open();
     out.reserve(goods.RecordCount());
+    // Fields by position, found once: a warehouse has tens of thousands of lines.
+    const GoodsColumns gc(goods);
+    const int gId = goods.FieldIndex("P_ID"), gSl = goods.FieldIndex("Part_SL"), gCb = goods.FieldIndex("Part_CB");
     for (goods.First(); !goods.Eof(); goods.Next()) {
         CountLine l;
-        l.spid = goods.FieldByName("P_ID").AsString();
-        FillGoods(l, goods);
-        l.kcsl = goods.FieldByName("Part_SL").AsCurrency();
-        l.dj = goods.FieldByName("Part_CB").AsCurrency();
+        l.spid = goods.Fields(gId).AsString();
+        FillGoods(l, goods, gc);
+        l.kcsl = goods.Fields(gSl).AsCurrency();
+        l.dj = goods.Fields(gCb).AsCurrency();
         l.pdsl = f.countAsBook ? l.kcsl : Currency();
         l.Recompute();
-        out << l;
+        out << std::move(l);
     }
 
     // Lots above and below zero: each side is read through its own index of the open lots.
@@ -327,18 +340,21 @@ QList<CountLine> BuildCountLines(const CountFilter& f)
     lots.SQL.Add(QStringLiteral(" order by m.P_ID, m.Auto_ID"));
     lots.Open();
     out.reserve(out.size() + lots.RecordCount());
+    const GoodsColumns lc(lots);
+    const int lId = lots.FieldIndex("P_ID"), lSl = lots.FieldIndex("T_SL"), lCb = lots.FieldIndex("Cb"),
+              lPh = lots.FieldIndex("ph"), lLife = lots.FieldIndex("Useful_Life"), lLot = lots.FieldIndex("Auto_ID");
     for (lots.First(); !lots.Eof(); lots.Next()) {
         CountLine l;
-        l.spid = lots.FieldByName("P_ID").AsString();
-        FillGoods(l, lots);
-        l.kcsl = lots.FieldByName("T_SL").AsCurrency();
-        l.dj = lots.FieldByName("Cb").AsCurrency();
-        l.ph = Text(lots.FieldByName("ph").AsString());
-        l.yxq = Text(lots.FieldByName("Useful_Life").AsString());
-        l.t_id = lots.FieldByName("Auto_ID").AsInteger();
+        l.spid = lots.Fields(lId).AsString();
+        FillGoods(l, lots, lc);
+        l.kcsl = lots.Fields(lSl).AsCurrency();
+        l.dj = lots.Fields(lCb).AsCurrency();
+        l.ph = Text(lots.Fields(lPh).AsString());
+        l.yxq = Text(lots.Fields(lLife).AsString());
+        l.t_id = lots.Fields(lLot).AsInteger();
         l.pdsl = f.countAsBook ? l.kcsl : Currency();
         l.Recompute();
-        out << l;
+        out << std::move(l);
     }
     return out;
 }
@@ -462,10 +478,11 @@ QList<CountLine> OpenCountSheet(const SavedSheet& sheet)
     q.Open();
     QList<CountLine> out;
     out.reserve(q.RecordCount());
+    const GoodsColumns gc(q);
     for (q.First(); !q.Eof(); q.Next()) {
         CountLine l;
         l.spid = Text(q.FieldByName("P_ID").AsString());
-        FillGoods(l, q);
+        FillGoods(l, q, gc);
         l.kcsl = q.FieldByName("Part_SL").AsCurrency();
         l.dj = q.FieldByName("Part_CB").AsCurrency();
         l.pdsl = q.FieldByName("PD_SL").AsCurrency();
@@ -478,7 +495,7 @@ QList<CountLine> OpenCountSheet(const SavedSheet& sheet)
             if (!q.FieldByName("book_cb").IsNull()) l.dj = q.FieldByName("book_cb").AsCurrency();
         }
         l.Recompute();
-        out << l;
+        out << std::move(l);
     }
     return out;
 }
