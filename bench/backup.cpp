@@ -3,6 +3,7 @@
 //
 //   cmake --build build --target bench_backup && build/bench/bench_backup
 
+#include "bench/common/PairedTiming.h"
 #include "core/backup/DatabaseBackup.h"
 #include "core/backup/PgTool.h"
 #include "tests/harness/TestCluster.h"
@@ -90,24 +91,6 @@ Setup& setup()
     return *s;
 }
 
-// Each pair runs the plain command and ours one after the other, so that both see the same load
-// of the machine. The counters give the fastest run of each (plain_s, ours_s), their ratio and the
-// median of the per-pair ratios.
-void ratioCounters(benchmark::State& state, const std::vector<double>& plain, const std::vector<double>& ours)
-{
-    if (plain.empty() || plain.size() != ours.size()) return;
-    std::vector<double> pairs;
-    for (size_t i = 0; i < ours.size(); ++i)
-        pairs.push_back(ours[i] / plain[i]);
-    std::sort(pairs.begin(), pairs.end());
-    const double bestPlain = *std::min_element(plain.begin(), plain.end());
-    const double bestOurs = *std::min_element(ours.begin(), ours.end());
-    state.counters["plain_s"] = bestPlain;
-    state.counters["ours_s"] = bestOurs;
-    state.counters["ratio"] = bestOurs / bestPlain;
-    state.counters["median_ratio"] = pairs[pairs.size() / 2];
-}
-
 QStringList connArgs()
 {
     return PgTool::ConnectionArgs(setup().target.server);
@@ -183,6 +166,9 @@ double ourRestore(Setup& s, int* calls)
     return ok ? secs : -1;
 }
 
+// Each pair runs the plain command and ours one after the other, so that both see the same load
+// of the machine. The counters (BestOfPairs) give the fastest run of each (plain_s, ours_s), their
+// ratio and the median of the per-pair ratios.
 void BM_BackupBesidePgDump(benchmark::State& state)
 {
     Setup& s = setup();
@@ -196,7 +182,7 @@ void BM_BackupBesidePgDump(benchmark::State& state)
         ourTimes.push_back(ours);
         state.SetIterationTime(ours);
     }
-    ratioCounters(state, plainTimes, ourTimes);
+    BestOfPairs(state, "plain_s", plainTimes, ourTimes);
     state.counters["progress_calls"] = calls;
 }
 
@@ -213,7 +199,7 @@ void BM_RestoreBesidePgRestore(benchmark::State& state)
         ourTimes.push_back(ours);
         state.SetIterationTime(ours);
     }
-    ratioCounters(state, plainTimes, ourTimes);
+    BestOfPairs(state, "plain_s", plainTimes, ourTimes);
     state.counters["progress_calls"] = calls;
 }
 

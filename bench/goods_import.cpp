@@ -1,8 +1,10 @@
 // The goods import of 20,000 worksheet rows with opening stock, against the same statements run
 // bare (one transaction per row on both sides: the category lookup, the goods row, the Stock row and
-// the opening lot). The counters give the fastest run of each (bare_s, ours_s) and their ratio; the
-// import's own cost (the goods record, the per-row checks) should stay within half of the bare time.
+// the opening lot). The counters give the fastest run of each (bare_s, ours_s), their ratio and the
+// median of the per-pair ratios; the import's own cost (the goods record, the per-row checks) should
+// stay within half of the bare time.
 
+#include "bench/common/PairedTiming.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
@@ -173,11 +175,7 @@ void BM_Import20000RowsBesideBareStatements(benchmark::State& state)
         if (imported != kRows) state.SkipWithError("not every row was imported");
         state.SetIterationTime(ours.back());
     }
-    const double bestBare = *std::min_element(bare.begin(), bare.end());
-    const double bestOurs = *std::min_element(ours.begin(), ours.end());
-    state.counters["bare_s"] = bestBare;
-    state.counters["ours_s"] = bestOurs;
-    state.counters["ratio"] = bestOurs / bestBare;
+    BestOfPairs(state, "bare_s", bare, ours);
 }
 
 } // namespace

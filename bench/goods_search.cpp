@@ -1,7 +1,9 @@
 // The goods search of the goods list and the pickers (p_SelectSpxx) over 100,000 goods, against the
 // bare SELECT with the same predicates: by code, barcode, short code and a name fragment. The
-// procedure's own cost is the difference; it should stay within half of the bare query's time.
+// procedure's own cost is the difference; it should stay within half of the bare query's time. Both
+// are timed in pairs, in turn first; the counters give the milliseconds of each and their ratio.
 
+#include "bench/common/PairedTiming.h"
 #include "core/db/TMyADOQuery.h"
 #include "tests/harness/TestCluster.h"
 
@@ -46,56 +48,48 @@ QSqlDatabase benchDb()
 const char* const kTexts[] = {"054321", "6900000054321", "AMXL55", "感冒灵9"};
 const char* const kWhat[] = {"code", "barcode", "short code", "name fragment"};
 
-void RunProcedure(benchmark::State& state)
+// The procedure and the bare select in pairs (RunPaired); rows: what the procedure finds.
+void RunSearch(benchmark::State& state)
 {
     const QString text = QString::fromUtf8(kTexts[state.range(0)]);
-    int rows = 0;
+    int rows = 0, bareRows = 0;
     benchDb(); // the goods are made before the clock runs
-    for (auto _ : state) {
-        TMyADOQuery q(benchDb());
-        q.SQL.Add(QStringLiteral("select * from p_SelectSpxx(:v0, :v1, :v2, :v3)"));
-        q.Param(QStringLiteral("v0"), 0);
-        q.Param(QStringLiteral("v1"), QStringLiteral(""));
-        q.Param(QStringLiteral("v2"), text);
-        q.Param(QStringLiteral("v3"), 1);
-        q.Open();
-        rows = q.RecordCount();
-    }
-    if (rows == 0) state.SkipWithError("nothing found");
-    state.counters["rows"] = rows;
-    state.SetLabel(kWhat[state.range(0)]);
-}
-
-void RunBareSelect(benchmark::State& state)
-{
-    const QString text = QString::fromUtf8(kTexts[state.range(0)]);
-    int rows = 0;
-    benchDb(); // the goods are made before the clock runs
-    for (auto _ : state) {
-        TMyADOQuery q(benchDb());
-        q.SQL.Add(QStringLiteral(
-            "select c.NoteName as cx, b.P_ID, b.P_Name, b.P_NameShort, b.P_Type, b.P_Specifications, b.P_Tm,"
-            "       b.P_Brand, b.P_Unit, b.P_Tm1, b.Kc_SP, b.P_A_Unit, b.Unit_Connec, b.Unit_Connec_BZ, b.P_Costing,"
-            "       b.P_StockUp, b.P_StockDown, b.P_Useful_Life, b.P_Address, b.P_BZ, b.P_StopUse,"
-            "       b.P_PurchasePrice1, b.P_PurchasePrice2, b.P_PurchasePrice3, b.P_TradePrice1, b.P_TradePrice2,"
-            "       b.P_TradePrice3, b.P_RetailPrice, b.P_MinimumPrice, b.P_Member_Price, b.Lately_PurchasePrice,"
-            "       b.tc, b.Tc_Money, b.P_Pzyh, b.P_A_RetailPrice, b.P_A_Member_Price, b.PH_YN, b.TY_Name,"
-            "       b.P_Useful_Life_zt, b.P_Useful_Life_bz"
-            "  from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications"
-            " where b.P_ID <> '' and coalesce(b.P_StopUse, 0) = 0"
-            "   and (b.P_ID ilike :v0 or b.P_Name ilike :v0 or b.P_NameShort ilike :v0 or b.P_Type ilike :v0"
-            "        or b.P_Brand ilike :v0 or b.P_Tm ilike :v0)"
-            " order by b.P_ID"));
-        q.Param(QStringLiteral("v0"), QString(QLatin1Char('%') + text + QLatin1Char('%')));
-        q.Open();
-        rows = q.RecordCount();
-    }
-    if (rows == 0) state.SkipWithError("nothing found");
+    RunPaired(
+        state, [](int) {},
+        [&](int) {
+            TMyADOQuery q(benchDb());
+            q.SQL.Add(QStringLiteral("select * from p_SelectSpxx(:v0, :v1, :v2, :v3)"));
+            q.Param(QStringLiteral("v0"), 0);
+            q.Param(QStringLiteral("v1"), QStringLiteral(""));
+            q.Param(QStringLiteral("v2"), text);
+            q.Param(QStringLiteral("v3"), 1);
+            q.Open();
+            rows = q.RecordCount();
+        },
+        [&](int) {
+            TMyADOQuery q(benchDb());
+            q.SQL.Add(QStringLiteral(
+                "select c.NoteName as cx, b.P_ID, b.P_Name, b.P_NameShort, b.P_Type, b.P_Specifications, b.P_Tm,"
+                "       b.P_Brand, b.P_Unit, b.P_Tm1, b.Kc_SP, b.P_A_Unit, b.Unit_Connec, b.Unit_Connec_BZ, b.P_Costing,"
+                "       b.P_StockUp, b.P_StockDown, b.P_Useful_Life, b.P_Address, b.P_BZ, b.P_StopUse,"
+                "       b.P_PurchasePrice1, b.P_PurchasePrice2, b.P_PurchasePrice3, b.P_TradePrice1, b.P_TradePrice2,"
+                "       b.P_TradePrice3, b.P_RetailPrice, b.P_MinimumPrice, b.P_Member_Price, b.Lately_PurchasePrice,"
+                "       b.tc, b.Tc_Money, b.P_Pzyh, b.P_A_RetailPrice, b.P_A_Member_Price, b.PH_YN, b.TY_Name,"
+                "       b.P_Useful_Life_zt, b.P_Useful_Life_bz"
+                "  from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications"
+                " where b.P_ID <> '' and coalesce(b.P_StopUse, 0) = 0"
+                "   and (b.P_ID ilike :v0 or b.P_Name ilike :v0 or b.P_NameShort ilike :v0 or b.P_Type ilike :v0"
+                "        or b.P_Brand ilike :v0 or b.P_Tm ilike :v0)"
+                " order by b.P_ID"));
+            q.Param(QStringLiteral("v0"), QString(QLatin1Char('%') + text + QLatin1Char('%')));
+            q.Open();
+            bareRows = q.RecordCount();
+        });
+    if (rows == 0 || bareRows == 0) state.SkipWithError("nothing found");
     state.counters["rows"] = rows;
     state.SetLabel(kWhat[state.range(0)]);
 }
 
 } // namespace
 
-BENCHMARK(RunProcedure)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(RunBareSelect)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(RunSearch)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);

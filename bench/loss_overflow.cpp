@@ -12,9 +12,8 @@
 // The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep the cluster between
 // runs); YY_BENCH_GOODS and YY_BENCH_SALES set a smaller set.
 
-#include "bench/common/PairedTiming.h"
+#include "bench/common/BenchKit.h"
 #include "bench/common/PostingSeries.h"
-#include "bench/common/ShopScale.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
@@ -22,7 +21,6 @@
 #include "inventory/LossPosting.h"
 #include "inventory/OverflowPosting.h"
 
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -35,31 +33,24 @@ const int kSheets = 1000;
 const int kWindow = 100;
 const QString kWare = QStringLiteral("总仓");
 
-QString goodsId(int i)
-{
-    return QStringLiteral("L%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-}
-
 // The full set as the main connection, with 20 goods of our own (half costed first in, first out,
 // half by weighted average), 100,000 of each in the warehouse in 50 lots.
 QSqlDatabase shop()
 {
     static QSqlDatabase db = [] {
         const yybench::ShopScale scale = yybench::ScaleFromEnvironment();
-        QSqlDatabase d = yybench::OpenShopCopy(kMainConnection, scale);
-        QSqlQuery q(d);
-        q.exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Lately_PurchasePrice)"
-                              " select 'L' || lpad(g::text, 2, '0'), '报损药' || g, '盒',"
-                              "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 2"
-                              "   from generate_series(1, 20) g"));
-        q.exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
-                              " select '总仓', 'L' || lpad(g::text, 2, '0'), 100000, 2 from generate_series(1, 20) g"));
-        q.exec(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL, Date_Time)"
-                              " select 'LRK', 2, '商品进货', 'L' || lpad(g::text, 2, '0'), '总仓', 2, 2000, 2000, 2000,"
-                              "        '2026-01-01 08:00:00'"
-                              "   from generate_series(1, 20) g, generate_series(1, 50) n"));
-        q.exec(QStringLiteral("analyze"));
-        yybench::PostAsAdministrator(d);
+        QSqlDatabase d = yybench::OpenShopCopyWith(scale, {
+            QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Lately_PurchasePrice)"
+                           " select 'L' || lpad(g::text, 2, '0'), '报损药' || g, '盒',"
+                           "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 2"
+                           "   from generate_series(1, 20) g"),
+            QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
+                           " select '总仓', 'L' || lpad(g::text, 2, '0'), 100000, 2 from generate_series(1, 20) g"),
+            QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL, Date_Time)"
+                           " select 'LRK', 2, '商品进货', 'L' || lpad(g::text, 2, '0'), '总仓', 2, 2000, 2000, 2000,"
+                           "        '2026-01-01 08:00:00'"
+                           "   from generate_series(1, 20) g, generate_series(1, 50) n")
+        });
         AllowNegativeStock = false;
         return d;
     }();
@@ -68,14 +59,7 @@ QSqlDatabase shop()
 
 void stageSheet(const QString& id)
 {
-    for (int i = 0; i < kLines; ++i) {
-        docs::DocLine l;
-        l.P_ID = goodsId(i);
-        l.sl = Currency::FromInt(1);
-        l.dj = Currency::FromInt(2);
-        l.T_P_Unit = QStringLiteral("盒");
-        docs::StageLine(id, CurrentUserName, l);
-    }
+    yybench::StageLines(id, "L", kLines, 1, 2);
 }
 
 void postOurs(const QString& id, bool loss)
@@ -84,16 +68,10 @@ void postOurs(const QString& id, bool loss)
     const docs::PostingOutcome out =
         loss ? inventory::LossPosting({id, day, kWare, QStringLiteral("李娜")}).Post()
              : inventory::OverflowPosting({id, day, kWare, QStringLiteral("李娜")}).Post();
-    if (!out.Ok()) {
-        std::fprintf(stderr, "%s: %s\n", loss ? "loss" : "overflow", qPrintable(out.message));
-        throw EDatabaseError(out.message);
-    }
+    yybench::RequirePosted(out, loss ? "loss" : "overflow");
 }
 
-void exec(TMyADOQuery& q, bool open = false)
-{
-    open ? q.Open() : void(q.ExecSQL());
-}
+using yybench::Exec;
 
 // The same sheet as bare statements, the values known to the caller.
 void postBare(const QString& id, bool loss)
@@ -101,22 +79,22 @@ void postBare(const QString& id, bool loss)
     const QString now = QStringLiteral("2026-12-14 10:00:00");
     RmoHelper->BeginTrans();
     for (int i = 0; i < kLines; ++i) {
-        const QString p = goodsId(i);
+        const QString p = yybench::GoodsCode("L", i);
         TMyADOQuery s;
         s.SQL.Add(QStringLiteral("select Part_SL, Part_CB from Stock where P_ID = :p and W_Name = :w for update"));
         s.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kWare);
-        exec(s, true);
+        Exec(s, true);
         TMyADOQuery u;
         u.SQL.Add(QStringLiteral("update Stock set Part_SL = Part_SL + :d where W_Name = :w and P_ID = :p"));
         u.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kWare).Param(QStringLiteral("d"), loss ? -1 : 1);
-        exec(u);
+        Exec(u);
         if (loss && i % 2 == 1) {
             TMyADOQuery l;
             l.SQL.Add(QStringLiteral("update StockChange set T_SL = T_SL - 1 where Auto_ID = (select Auto_ID from StockChange"
                                      " where P_ID = :p and W_Name = :w and T_SL > 0 and Zt in (1, 2, 5, 8, 10, 12)"
                                      " order by Auto_ID limit 1 for update)"));
             l.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kWare);
-            exec(l);
+            Exec(l);
         }
         TMyADOQuery m;
         m.SQL.Add(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, Dj, Sl, Cb, Date_Time, U_Name, W_Name,"
@@ -128,12 +106,12 @@ void postBare(const QString& id, bool loss)
         m.Param(QStringLiteral("ztsm"), loss ? QStringLiteral("商品报损") : QStringLiteral("商品报溢"));
         m.Param(QStringLiteral("p"), p).Param(QStringLiteral("sl"), loss ? -1 : 1).Param(QStringLiteral("t"), now);
         m.Param(QStringLiteral("w"), kWare).Param(QStringLiteral("tsl"), loss ? 0 : 1);
-        exec(m, true);
+        Exec(m, true);
     }
     TMyADOQuery d;
     d.SQL.Add(QStringLiteral("delete from T_Table where id = :id"));
     d.Param(QStringLiteral("id"), id);
-    exec(d);
+    Exec(d);
     RmoHelper->CommitTrans();
 }
 
@@ -143,18 +121,9 @@ void RunSheet(benchmark::State& state)
 {
     shop();
     const bool loss = state.range(0) == 1;
-    static int serial = 0;
-    QString oursId, bareId;
-    RunPaired(
-        state,
-        [&](int) {
-            ++serial;
-            oursId = QStringLiteral("%1O%2").arg(loss ? "BS" : "BY").arg(serial, 5, 10, QLatin1Char('0'));
-            bareId = QStringLiteral("%1B%2").arg(loss ? "BS" : "BY").arg(serial, 5, 10, QLatin1Char('0'));
-            stageSheet(oursId);
-            stageSheet(bareId);
-        },
-        [&](int) { postOurs(oursId, loss); }, [&](int) { postBare(bareId, loss); });
+    yybench::RunPairedDocuments(
+        state, QLatin1String(loss ? "BS" : "BY"), stageSheet, [&](const QString& id) { postOurs(id, loss); },
+        [&](const QString& id) { postBare(id, loss); });
     state.SetLabel(QStringLiteral("%1, 20 lines: posting against bare statements").arg(loss ? "loss" : "overflow").toStdString());
 }
 

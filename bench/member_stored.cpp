@@ -6,9 +6,11 @@
 //     journal shows.
 //   TopUpOnLongLedger: the same top-up with 100,000 journal rows on the account, and the account's
 //     proof f_dqje (which sums the account's rows) beside it.
-//   PointsJournal/1 and /0: the points journal of one month over 100,000 counter sales that earned or
-//     spent points (Points::JournalSQL read into memory) against the bare union of the three sources.
+//   PointsJournal: the points journal of one month over 100,000 counter sales that earned or
+//     spent points (Points::JournalSQL read into memory) against the bare union of the three sources,
+//     timed in pairs.
 
+#include "bench/common/BenchKit.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
@@ -26,30 +28,19 @@ namespace {
 
 QSqlDatabase shop()
 {
-    static std::unique_ptr<TRmoHelper> rmo;
-    static QSqlDatabase db = [] {
-        auto& cluster = yytest::TestCluster::Instance();
-        QSqlDatabase d = cluster.Connect(kMainConnection, cluster.CreateDatabase());
-        QSqlQuery q(d);
-        q.exec(QStringLiteral("insert into Settlement (Settlement, S_Money) values ('现金', 0), ('银行', 0)"));
-        q.exec(QStringLiteral("insert into Member (M_ID, M_Name, M_NameShort, M_Type, M_Integral, M_Money, M_Consume, M_State)"
-                              " select lpad(g::text, 5, '0'), '会员' || g, 'HY' || g, '普通会员', 0, 0, 0, 0"
-                              "   from generate_series(1, 2000) g"));
+    static QSqlDatabase db = yybench::OpenEmptyWith({
+        QStringLiteral("insert into Settlement (Settlement, S_Money) values ('现金', 0), ('银行', 0)"),
+        QStringLiteral("insert into Member (M_ID, M_Name, M_NameShort, M_Type, M_Integral, M_Money, M_Consume, M_State)"
+                       " select lpad(g::text, 5, '0'), '会员' || g, 'HY' || g, '普通会员', 0, 0, 0, 0"
+                       "   from generate_series(1, 2000) g"),
         // The counter's sales with points: 100,000 over three years.
-        q.exec(QStringLiteral("insert into PJ_CK (id, Date_Time, C_id, jf, XF_JF, U_Name, SS, Settlement)"
-                              " select 'LS' || g, to_char(timestamp '2024-01-01' + (g * interval '15 minutes'),"
-                              "   'YYYY-MM-DD HH24:MI:SS'), lpad((g % 2000 + 1)::text, 5, '0'),"
-                              "   case when g % 3 = 0 then 0 else g % 50 end, case when g % 3 = 0 then 10 else 0 end,"
-                              "   'pos', 0, '银行'"
-                              "   from generate_series(1, 100000) g"));
-        q.exec(QStringLiteral("analyze"));
-        rmo = std::make_unique<TRmoHelper>(0);
-        rmo->Connection = d;
-        RmoHelper = rmo.get();
-        CurrentUserName = QStringLiteral("admin");
-        CurrentChainID = QString();
-        return d;
-    }();
+        QStringLiteral("insert into PJ_CK (id, Date_Time, C_id, jf, XF_JF, U_Name, SS, Settlement)"
+                       " select 'LS' || g, to_char(timestamp '2024-01-01' + (g * interval '15 minutes'),"
+                       "   'YYYY-MM-DD HH24:MI:SS'), lpad((g % 2000 + 1)::text, 5, '0'),"
+                       "   case when g % 3 = 0 then 0 else g % 50 end, case when g % 3 = 0 then 10 else 0 end,"
+                       "   'pos', 0, '银行'"
+                       "   from generate_series(1, 100000) g")
+    });
     return db;
 }
 
@@ -146,21 +137,21 @@ void TopUpOnLongLedger(benchmark::State& state)
 const QString kFrom = QStringLiteral("2025-03-01 00:00:00");
 const QString kTo = QStringLiteral("2025-04-01 00:00:00");
 
+// Both ways in pairs (RunPaired); rows: what the journal gives.
 void PointsJournal(benchmark::State& state)
 {
     shop();
-    const bool ours = state.range(0) == 1;
     int rows = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        if (ours) {
+    RunPaired(
+        state, [](int) {},
+        [&](int) {
             TMyADOQuery q;
             q.SQL.Add(Points::JournalSQL(false));
             q.Param(QStringLiteral("d1"), kFrom).Param(QStringLiteral("d2"), kTo);
             q.Open();
             rows = q.RecordCount();
-        } else {
+        },
+        [&](int) {
             // As the dataset does: exact numbers, and the rows kept.
             QSqlQuery q(shop());
             q.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -175,21 +166,20 @@ void PointsJournal(benchmark::State& state)
             for (const char* b : {":b", ":b2", ":b3"}) q.bindValue(QLatin1String(b), kTo);
             q.exec();
             QVector<QVariant> kept;
-            rows = 0;
+            int bareRows = 0;
             while (q.next()) {
                 for (int c = 0; c < 6; ++c) kept.append(q.value(c));
-                ++rows;
+                ++bareRows;
             }
             benchmark::DoNotOptimize(kept.size());
-        }
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-    }
+            benchmark::DoNotOptimize(bareRows);
+        });
     state.counters["rows"] = rows;
-    state.SetLabel(ours ? "points journal, one month of 100000 sales" : "bare union");
+    state.SetLabel("points journal against a bare union, one month of 100000 sales");
 }
 
 } // namespace
 
 BENCHMARK(TopUp)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TopUpOnLongLedger)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(PointsJournal)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PointsJournal)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -7,8 +7,9 @@
 //     against its bare statements (the two inserts);
 //   - the cumulative column of the business overview against the bare aggregates it is made of,
 //     one statement per source.
-// Reported: milliseconds per run of each; the ratios are ours ÷ bare of the same pair.
+// Each pair timed together, in turn first; reported: milliseconds per run of each and the ratio ours ÷ bare.
 
+#include "bench/common/BenchKit.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
@@ -17,7 +18,6 @@
 #include "finance/money/MoneyEntries.h"
 #include "tests/harness/TestCluster.h"
 
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
@@ -26,53 +26,38 @@
 
 namespace {
 
-void run(QSqlDatabase d, const QString& sql)
-{
-    QSqlQuery q(d);
-    if (!q.exec(sql)) std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-}
-
 QSqlDatabase ledger()
 {
-    static std::unique_ptr<TRmoHelper> rmo;
-    static QSqlDatabase db = [] {
-        auto& cluster = yytest::TestCluster::Instance();
-        QSqlDatabase d = cluster.Connect(kMainConnection, cluster.CreateDatabase());
-        run(d, QStringLiteral("insert into Settlement (Settlement, S_Money) values ('现金', 1000), ('银行', 5000)"));
+    static QSqlDatabase db = yybench::OpenEmptyWith({
+        QStringLiteral("insert into Settlement (Settlement, S_Money) values ('现金', 1000), ('银行', 5000)"),
         // Generated without the per-row triggers; the kept balances are set once afterwards.
-        run(d, QStringLiteral("alter table PJ_CK disable trigger user"));
-        run(d, QStringLiteral(
-                   "insert into PJ_CK (id, Date_Time, dj_zt, YS_je, SS_je, YH_je, XS_CB, SS, Settlement, Personnel_Name,"
-                   " U_Name, sm, bz, dqje)"
-                   " select 'CK' || lpad(g::text, 8, '0'),"
-                   "        to_char(date '2017-01-01' + (g % 3650), 'YYYY-MM-DD') || ' 10:00:00',"
-                   "        (array[1, 1, 1, 2, 3, 4])[1 + g % 6], 100 + g % 50, 100 + g % 50, g % 5, 60 + g % 30,"
-                   "        100 + g % 50, case when g % 2 = 0 then '现金' else '银行' end, '李娜', 'admin', '', '', 0"
-                   "   from generate_series(1, 1000000) g"));
-        run(d, QStringLiteral("alter table PJ_CK enable trigger user"));
-        run(d, QStringLiteral(
-                   "insert into StockChange (id, Zt, P_ID, W_Name, Dj, Sl, Cb, dzl, Date_Time, Personnel_Name, U_Name)"
-                   " select 'SC' || (g / 3), (array[2, 3, 4, 5, 9, 10])[1 + g % 6], 'P' || (g % 1000), '主仓',"
-                   "        5 + g % 7, case when g % 6 in (1, 2, 4) then -1 - g % 3 else 1 + g % 3 end, 4, 1,"
-                   "        to_char(date '2017-01-01' + (g % 3650), 'YYYY-MM-DD') || ' 11:00:00', '李娜', 'admin'"
-                   "   from generate_series(1, 200000) g"));
-        run(d, QStringLiteral("insert into CB_Change (Date_Time, P_ID, Y_CB, H_CB, SL, U_Name, W_Name)"
-                              " select to_char(date '2017-01-01' + (g % 3650), 'YYYY-MM-DD') || ' 12:00:00', 'P' || g,"
-                              "        5 + g % 3, 5 + g % 4, 10, 'admin', '主仓' from generate_series(1, 20000) g"));
-        run(d, QStringLiteral("alter table Fy_Sr_jl disable trigger user"));
-        run(d, QStringLiteral("insert into Fy_Sr_jl (mc, je, rq, Personnel_Name, Settlement, bz, zt, U_Name, dqje)"
-                              " select '房租', 10 + g % 20,"
-                              "        to_char(date '2017-01-01' + (g % 3650), 'YYYY-MM-DD') || ' 13:00:00', '李娜',"
-                              "        '现金', '', g % 2, 'admin', 0 from generate_series(1, 20000) g"));
-        run(d, QStringLiteral("alter table Fy_Sr_jl enable trigger user"));
-        run(d, QStringLiteral("select f_Settlement_Balance_Rebuild()"));
-        run(d, QStringLiteral("analyze"));
-        rmo = std::make_unique<TRmoHelper>(0);
-        rmo->Connection = d;
-        RmoHelper = rmo.get();
-        CurrentUserName = QStringLiteral("admin");
-        return d;
-    }();
+        QStringLiteral("alter table PJ_CK disable trigger user"),
+        QStringLiteral(
+            "insert into PJ_CK (id, Date_Time, dj_zt, YS_je, SS_je, YH_je, XS_CB, SS, Settlement, Personnel_Name,"
+            " U_Name, sm, bz, dqje)"
+            " select 'CK' || lpad(g::text, 8, '0'),"
+            "        to_char(date '2017-01-01' + (g % 3650), 'YYYY-MM-DD') || ' 10:00:00',"
+            "        (array[1, 1, 1, 2, 3, 4])[1 + g % 6], 100 + g % 50, 100 + g % 50, g % 5, 60 + g % 30,"
+            "        100 + g % 50, case when g % 2 = 0 then '现金' else '银行' end, '李娜', 'admin', '', '', 0"
+            "   from generate_series(1, 1000000) g"),
+        QStringLiteral("alter table PJ_CK enable trigger user"),
+        QStringLiteral(
+            "insert into StockChange (id, Zt, P_ID, W_Name, Dj, Sl, Cb, dzl, Date_Time, Personnel_Name, U_Name)"
+            " select 'SC' || (g / 3), (array[2, 3, 4, 5, 9, 10])[1 + g % 6], 'P' || (g % 1000), '主仓',"
+            "        5 + g % 7, case when g % 6 in (1, 2, 4) then -1 - g % 3 else 1 + g % 3 end, 4, 1,"
+            "        to_char(date '2017-01-01' + (g % 3650), 'YYYY-MM-DD') || ' 11:00:00', '李娜', 'admin'"
+            "   from generate_series(1, 200000) g"),
+        QStringLiteral("insert into CB_Change (Date_Time, P_ID, Y_CB, H_CB, SL, U_Name, W_Name)"
+                       " select to_char(date '2017-01-01' + (g % 3650), 'YYYY-MM-DD') || ' 12:00:00', 'P' || g,"
+                       "        5 + g % 3, 5 + g % 4, 10, 'admin', '主仓' from generate_series(1, 20000) g"),
+        QStringLiteral("alter table Fy_Sr_jl disable trigger user"),
+        QStringLiteral("insert into Fy_Sr_jl (mc, je, rq, Personnel_Name, Settlement, bz, zt, U_Name, dqje)"
+                       " select '房租', 10 + g % 20,"
+                       "        to_char(date '2017-01-01' + (g % 3650), 'YYYY-MM-DD') || ' 13:00:00', '李娜',"
+                       "        '现金', '', g % 2, 'admin', 0 from generate_series(1, 20000) g"),
+        QStringLiteral("alter table Fy_Sr_jl enable trigger user"),
+        QStringLiteral("select f_Settlement_Balance_Rebuild()")
+    });
     return db;
 }
 
@@ -153,44 +138,37 @@ void aggregatesBare()
     }
 }
 
-enum Case { ExpenseOurs, ExpenseBare, TransferOurs, TransferBare, CumulativeOurs, CumulativeBare };
+enum Case { Expense, Transfer, Cumulative };
 
+// Ours and bare in pairs (RunPaired).
 void RunMoney(benchmark::State& state)
 {
     ledger();
     const Case c = Case(state.range(0));
     static int serial = 0;
-    double total = 0;
-    int n = 0;
-    for (auto _ : state) {
+    auto ours = [c](int) {
         ++serial;
-        QElapsedTimer t;
-        t.start();
         switch (c) {
-        case ExpenseOurs: finance::SaveEntry(finance::MoneyKind::Expense, expense(), clock(serial)); break;
-        case ExpenseBare: expenseBare(serial); break;
-        case TransferOurs: transferOurs(serial); break;
-        case TransferBare: transferBare(serial); break;
-        case CumulativeOurs: finance::OverviewAmounts(); break;
-        case CumulativeBare: aggregatesBare(); break;
+        case Expense: finance::SaveEntry(finance::MoneyKind::Expense, expense(), clock(serial)); break;
+        case Transfer: transferOurs(serial); break;
+        case Cumulative: finance::OverviewAmounts(); break;
         }
-        const double s = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s);
-        total += s;
-        ++n;
-    }
-    state.counters["ms_per_run"] = n ? total * 1000 / n : 0;
-    static const char* labels[] = {"expense save",  "expense bare insert",        "transfer save",
-                                   "transfer bare inserts", "overview cumulative", "bare aggregates"};
+    };
+    auto bare = [c](int) {
+        ++serial;
+        switch (c) {
+        case Expense: expenseBare(serial); break;
+        case Transfer: transferBare(serial); break;
+        case Cumulative: aggregatesBare(); break;
+        }
+    };
+    RunPaired(state, [](int) {}, ours, bare);
+    static const char* labels[] = {"expense save against a bare insert", "transfer save against bare inserts",
+                                   "overview cumulative against bare aggregates"};
     state.SetLabel(labels[c]);
 }
 
 } // namespace
 
-BENCHMARK(RunMoney)
-    ->Arg(ExpenseOurs)->Arg(ExpenseBare)->Arg(ExpenseOurs)->Arg(ExpenseBare)
-    ->Arg(TransferOurs)->Arg(TransferBare)->Arg(TransferOurs)->Arg(TransferBare)
-    ->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(RunMoney)
-    ->Arg(CumulativeOurs)->Arg(CumulativeBare)->Arg(CumulativeOurs)->Arg(CumulativeBare)
-    ->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunMoney)->Arg(Expense)->Arg(Transfer)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunMoney)->Arg(Cumulative)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -10,8 +10,8 @@
 //     came before).
 // The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep the cluster between runs).
 
+#include "bench/common/BenchKit.h"
 #include "bench/common/PostingSeries.h"
-#include "bench/common/ShopScale.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
@@ -20,7 +20,6 @@
 #include "purchasing/ReceiptPosting.h"
 #include "tests/harness/TestCluster.h"
 
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -36,28 +35,21 @@ const QString kWarehouse = QStringLiteral("总仓");
 // which a receipt does not read, so that the set fits on a small disk.
 const yybench::ShopScale kScale{10000, 1000, 30000, 200000, 50000};
 
-QString goodsId(int i)
-{
-    return QStringLiteral("R%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-}
-
 // The full set as the main connection, with 20 goods of our own (half costed first in, first out,
 // half by weighted average; half with a stock row) and a supplier.
 QSqlDatabase shop()
 {
     static QSqlDatabase db = [] {
-        QSqlDatabase d = yybench::OpenShopTemplate(kMainConnection, kScale);
-        QSqlQuery q(d);
-        q.exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Lately_PurchasePrice)"
-                              " select 'R' || lpad(g::text, 2, '0'), '进货药' || g, '盒',"
-                              "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 0"
-                              "   from generate_series(1, 20) g"));
-        q.exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
-                              " select '总仓', 'R' || lpad(g::text, 2, '0'), 100, 2 from generate_series(1, 10) g"));
-        q.exec(QStringLiteral("insert into ProvideBasic (Provide_id, Provide_Name, Provide_Money)"
-                              " values ('BS1', '测试供货商', 0)"));
-        q.exec(QStringLiteral("analyze"));
-        yybench::PostAsAdministrator(d);
+        QSqlDatabase d = yybench::OpenShopTemplateWith(kScale, {
+            QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Lately_PurchasePrice)"
+                           " select 'R' || lpad(g::text, 2, '0'), '进货药' || g, '盒',"
+                           "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 0"
+                           "   from generate_series(1, 20) g"),
+            QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
+                           " select '总仓', 'R' || lpad(g::text, 2, '0'), 100, 2 from generate_series(1, 10) g"),
+            QStringLiteral("insert into ProvideBasic (Provide_id, Provide_Name, Provide_Money)"
+                           " values ('BS1', '测试供货商', 0)")
+        });
         PurchasePriceAlert = Currency();
         return d;
     }();
@@ -66,14 +58,7 @@ QSqlDatabase shop()
 
 void stageReceipt(const QString& id)
 {
-    for (int i = 0; i < kLines; ++i) {
-        docs::DocLine l;
-        l.P_ID = goodsId(i);
-        l.sl = Currency::FromInt(10);
-        l.dj = Currency::FromInt(3);
-        l.T_P_Unit = QStringLiteral("盒");
-        docs::StageLine(id, CurrentUserName, l);
-    }
+    yybench::StageLines(id, "R", kLines, 10, 3);
 }
 
 purchasing::ReceiptHeader header(const QString& id)
@@ -94,16 +79,10 @@ purchasing::ReceiptHeader header(const QString& id)
 void postOurs(const QString& id)
 {
     const docs::PostingOutcome out = purchasing::ReceiptPosting(header(id)).Post();
-    if (!out.Ok()) {
-        std::fprintf(stderr, "receipt: %s\n", qPrintable(out.message));
-        throw EDatabaseError(out.message);
-    }
+    yybench::RequirePosted(out, "receipt");
 }
 
-void exec(TMyADOQuery& q, bool open = false)
-{
-    open ? q.Open() : void(q.ExecSQL());
-}
+using yybench::Exec;
 
 // The same receipt as bare statements, the values known to the caller.
 void postBare(const QString& id)
@@ -111,18 +90,18 @@ void postBare(const QString& id)
     const QString now = QStringLiteral("2026-12-14 10:00:00");
     RmoHelper->BeginTrans();
     for (int i = 0; i < kLines; ++i) {
-        const QString p = goodsId(i);
+        const QString p = yybench::GoodsCode("R", i);
         TMyADOQuery s;
         s.SQL.Add(QStringLiteral("select Part_SL, Part_CB from Stock where P_ID = :p and W_Name = :w for update"));
         s.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kWarehouse);
-        exec(s, true);
+        Exec(s, true);
         TMyADOQuery u;
         if (s.IsEmpty())
             u.SQL.Add(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values (:w, :p, 10, 3)"));
         else
             u.SQL.Add(QStringLiteral("update Stock set Part_SL = Part_SL + 10, Part_CB = 3 where W_Name = :w and P_ID = :p"));
         u.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kWarehouse);
-        exec(u);
+        Exec(u);
         TMyADOQuery m;
         m.SQL.Add(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, Dj, Sl, Cb, Date_Time, U_Name, W_Name,"
                                  " DW_Name, bz, Settlement, DW_ID, Personnel_Name, KC_sl, InvoiceNO, T_P_Unit, T_P_Tm,"
@@ -131,11 +110,11 @@ void postBare(const QString& id)
                                  " 'BS1', '李娜', 110, '', '盒', '', '', 10, 10, '', 0, 1, '', '')"));
         m.Param(QStringLiteral("id"), id).Param(QStringLiteral("p"), p).Param(QStringLiteral("t"), now);
         m.Param(QStringLiteral("w"), kWarehouse);
-        exec(m);
+        Exec(m);
         TMyADOQuery l;
         l.SQL.Add(QStringLiteral("update PartBasic set Lately_PurchasePrice = 3 where P_ID = :p"));
         l.Param(QStringLiteral("p"), p);
-        exec(l);
+        Exec(l);
     }
     TMyADOQuery h;
     h.SQL.Add(QStringLiteral("insert into PJ_RK (id, Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, YF_je, SF_je,"
@@ -143,48 +122,34 @@ void postBare(const QString& id)
                              " values (:id, :t, 'BS1', '测试供货商', :w, '', 600, 100, 0, '李娜', '', 1, '现金', 100, '',"
                              " 0, 'admin', '', 0)"));
     h.Param(QStringLiteral("id"), id).Param(QStringLiteral("t"), now).Param(QStringLiteral("w"), kWarehouse);
-    exec(h);
+    Exec(h);
     TMyADOQuery b;
     b.SQL.Add(QStringLiteral("update ProvideBasic set Provide_Money = Provide_Money + 500 where Provide_id = 'BS1'"));
-    exec(b);
+    Exec(b);
     TMyADOQuery f;
     f.SQL.Add(QStringLiteral("insert into GhsFk (Fk_ID, FkTo_ID, Date_Time, Fk_je, Settlement, zt, Provide_id,"
                              " Provide_Name, Yh_je, Personnel_Name) values (:id, :id, :t, 100, '现金', 1, 'BS1',"
                              " '测试供货商', 0, '李娜')"));
     f.Param(QStringLiteral("id"), id).Param(QStringLiteral("t"), now);
-    exec(f);
+    Exec(f);
     TMyADOQuery d;
     d.SQL.Add(QStringLiteral("delete from T_Table where id = :id"));
     d.Param(QStringLiteral("id"), id);
-    exec(d);
+    Exec(d);
     TMyADOQuery g;
     g.SQL.Add(QStringLiteral("insert into UseLog (Date_Time, U_Name, Content) values (:t, 'admin', :c)"));
     g.Param(QStringLiteral("t"), now).Param(QStringLiteral("c"), QString(QStringLiteral("操作员:admin;商品入库;单据号:") + id));
-    exec(g);
+    Exec(g);
     RmoHelper->CommitTrans();
 }
 
-// One 20-line receipt, ours against the bare statements; the lines are staged before the clock runs.
+// One 20-line receipt, ours against the bare statements, in pairs; the lines are staged before the clock
+// runs.
 void RunReceipt(benchmark::State& state)
 {
     shop();
-    const bool ours = state.range(0) == 1;
-    static int serial = 0;
-    double total = 0;
-    int n = 0;
-    for (auto _ : state) {
-        const QString id = QStringLiteral("RKB%1-%2").arg(ours ? "O" : "B").arg(++serial, 5, 10, QLatin1Char('0'));
-        stageReceipt(id);
-        QElapsedTimer t;
-        t.start();
-        ours ? postOurs(id) : postBare(id);
-        const double s = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s);
-        total += s;
-        ++n;
-    }
-    state.counters["ms_per_receipt"] = n ? total * 1000 / n : 0;
-    state.SetLabel(ours ? "receipt posting, 20 lines" : "bare statements, 20 lines");
+    yybench::RunPairedDocuments(state, QStringLiteral("RKB"), stageReceipt, postOurs, postBare);
+    state.SetLabel("receipt posting against bare statements, 20 lines");
 }
 
 // 1,000 receipts in a row: number, 20 staged lines, posting.
@@ -201,5 +166,5 @@ void RunReceiptSeries(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(RunReceipt)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunReceipt)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RunReceiptSeries)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

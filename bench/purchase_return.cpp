@@ -10,8 +10,8 @@
 //     came before).
 // The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep the cluster between runs).
 
+#include "bench/common/BenchKit.h"
 #include "bench/common/PostingSeries.h"
-#include "bench/common/ShopScale.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
@@ -20,7 +20,6 @@
 #include "purchasing/ReturnPosting.h"
 #include "tests/harness/TestCluster.h"
 
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -34,32 +33,25 @@ const int kWindow = 100;
 const QString kWarehouse = QStringLiteral("总仓");
 const yybench::ShopScale kScale{10000, 1000, 30000, 200000, 50000};
 
-QString goodsId(int i)
-{
-    return QStringLiteral("T%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-}
-
 // The full set as the main connection, with 20 goods of our own in stock (the even ones costed first
 // in, first out, with a lot each), and a supplier.
 QSqlDatabase shop()
 {
     static QSqlDatabase db = [] {
-        QSqlDatabase d = yybench::OpenShopTemplate(kMainConnection, kScale);
-        QSqlQuery q(d);
-        q.exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Kc_SP, Lately_PurchasePrice)"
-                              " select 'T' || lpad(g::text, 2, '0'), '退货药' || g, '盒',"
-                              "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 0, 3"
-                              "   from generate_series(1, 20) g"));
-        q.exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
-                              " select '总仓', 'T' || lpad(g::text, 2, '0'), 1000000, 3 from generate_series(1, 20) g"));
-        q.exec(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, Dj, Sl, Cb, Date_Time, W_Name, T_SL, Unit_SL, ph)"
-                              " select 'RKT-' || g, 2, '商品进货', 'T' || lpad(g::text, 2, '0'), 3, 1000000, 3,"
-                              "        '2025-01-01 08:00:00', '总仓', 1000000, 1000000, ''"
-                              "   from generate_series(2, 20, 2) g"));
-        q.exec(QStringLiteral("insert into ProvideBasic (Provide_id, Provide_Name, Provide_Money)"
-                              " values ('TS1', '退货供货商', 0)"));
-        q.exec(QStringLiteral("analyze"));
-        yybench::PostAsAdministrator(d);
+        QSqlDatabase d = yybench::OpenShopTemplateWith(kScale, {
+            QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Kc_SP, Lately_PurchasePrice)"
+                           " select 'T' || lpad(g::text, 2, '0'), '退货药' || g, '盒',"
+                           "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 0, 3"
+                           "   from generate_series(1, 20) g"),
+            QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
+                           " select '总仓', 'T' || lpad(g::text, 2, '0'), 1000000, 3 from generate_series(1, 20) g"),
+            QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, Dj, Sl, Cb, Date_Time, W_Name, T_SL, Unit_SL, ph)"
+                           " select 'RKT-' || g, 2, '商品进货', 'T' || lpad(g::text, 2, '0'), 3, 1000000, 3,"
+                           "        '2025-01-01 08:00:00', '总仓', 1000000, 1000000, ''"
+                           "   from generate_series(2, 20, 2) g"),
+            QStringLiteral("insert into ProvideBasic (Provide_id, Provide_Name, Provide_Money)"
+                           " values ('TS1', '退货供货商', 0)")
+        });
         return d;
     }();
     return db;
@@ -67,14 +59,7 @@ QSqlDatabase shop()
 
 void stageReturn(const QString& id)
 {
-    for (int i = 0; i < kLines; ++i) {
-        docs::DocLine l;
-        l.P_ID = goodsId(i);
-        l.sl = Currency::FromInt(2);
-        l.dj = Currency::FromInt(3);
-        l.T_P_Unit = QStringLiteral("盒");
-        docs::StageLine(id, CurrentUserName, l);
-    }
+    yybench::StageLines(id, "T", kLines, 2, 3);
 }
 
 void postOurs(const QString& id)
@@ -90,16 +75,10 @@ void postOurs(const QString& id)
     h.total = Currency::FromInt(6 * kLines);
     purchasing::ReturnSettings s;
     const docs::PostingOutcome out = purchasing::ReturnPosting(h, s, {}).Post();
-    if (!out.Ok()) {
-        std::fprintf(stderr, "return: %s\n", qPrintable(out.message));
-        throw EDatabaseError(out.message);
-    }
+    yybench::RequirePosted(out, "return");
 }
 
-void exec(TMyADOQuery& q, bool open = false)
-{
-    open ? q.Open() : void(q.ExecSQL());
-}
+using yybench::Exec;
 
 // The same return as bare statements, the values known to the caller.
 void postBare(const QString& id)
@@ -107,15 +86,15 @@ void postBare(const QString& id)
     const QString now = QStringLiteral("2026-12-14 10:00:00");
     RmoHelper->BeginTrans();
     for (int i = 0; i < kLines; ++i) {
-        const QString p = goodsId(i);
+        const QString p = yybench::GoodsCode("T", i);
         TMyADOQuery s;
         s.SQL.Add(QStringLiteral("select Part_SL, Part_CB from Stock where P_ID = :p and W_Name = :w for update"));
         s.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kWarehouse);
-        exec(s, true);
+        Exec(s, true);
         TMyADOQuery u;
         u.SQL.Add(QStringLiteral("update Stock set Part_SL = Part_SL - 2 where W_Name = :w and P_ID = :p"));
         u.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kWarehouse);
-        exec(u);
+        Exec(u);
         if (i % 2 == 1) {
             // The oldest open lot of the goods gives the quantity.
             TMyADOQuery l;
@@ -123,7 +102,7 @@ void postBare(const QString& id)
                                      " where P_ID = :p and W_Name = :w and T_SL > 0 and Zt in (1, 2, 5, 8, 10, 12)"
                                      " order by Auto_ID limit 1 for update)"));
             l.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kWarehouse);
-            exec(l);
+            Exec(l);
         }
         TMyADOQuery m;
         m.SQL.Add(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, Dj, Sl, Cb, Date_Time, U_Name, W_Name,"
@@ -133,7 +112,7 @@ void postBare(const QString& id)
                                  " 'TS1', '李娜', 0, '', '盒', '', '', 2, -2, '', 0, 1, '', '')"));
         m.Param(QStringLiteral("id"), id).Param(QStringLiteral("p"), p).Param(QStringLiteral("t"), now);
         m.Param(QStringLiteral("w"), kWarehouse);
-        exec(m);
+        Exec(m);
     }
     TMyADOQuery h;
     h.SQL.Add(QStringLiteral("insert into PJ_RK (id, Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, YF_je, SF_je,"
@@ -141,42 +120,28 @@ void postBare(const QString& id)
                              " values (:id, :t, 'TS1', '退货供货商', :w, '', -120, 0, 0, '李娜', '', 2, '现金', 0, '',"
                              " 0, 'admin', '', 0)"));
     h.Param(QStringLiteral("id"), id).Param(QStringLiteral("t"), now).Param(QStringLiteral("w"), kWarehouse);
-    exec(h);
+    Exec(h);
     TMyADOQuery b;
     b.SQL.Add(QStringLiteral("update ProvideBasic set Provide_Money = Provide_Money - 120 where Provide_id = 'TS1'"));
-    exec(b);
+    Exec(b);
     TMyADOQuery d;
     d.SQL.Add(QStringLiteral("delete from T_Table where id = :id"));
     d.Param(QStringLiteral("id"), id);
-    exec(d);
+    Exec(d);
     TMyADOQuery g;
     g.SQL.Add(QStringLiteral("insert into UseLog (Date_Time, U_Name, Content) values (:t, 'admin', :c)"));
     g.Param(QStringLiteral("t"), now).Param(QStringLiteral("c"), QString(QStringLiteral("操作员:admin;商品退货;单据号:") + id));
-    exec(g);
+    Exec(g);
     RmoHelper->CommitTrans();
 }
 
-// One 20-line return, ours against the bare statements; the lines are staged before the clock runs.
+// One 20-line return, ours against the bare statements, in pairs; the lines are staged before the clock
+// runs.
 void RunReturn(benchmark::State& state)
 {
     shop();
-    const bool ours = state.range(0) == 1;
-    static int serial = 0;
-    double total = 0;
-    int n = 0;
-    for (auto _ : state) {
-        const QString id = QStringLiteral("CTB%1-%2").arg(ours ? "O" : "B").arg(++serial, 5, 10, QLatin1Char('0'));
-        stageReturn(id);
-        QElapsedTimer t;
-        t.start();
-        ours ? postOurs(id) : postBare(id);
-        const double s = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s);
-        total += s;
-        ++n;
-    }
-    state.counters["ms_per_return"] = n ? total * 1000 / n : 0;
-    state.SetLabel(ours ? "return posting, 20 lines" : "bare statements, 20 lines");
+    yybench::RunPairedDocuments(state, QStringLiteral("CTB"), stageReturn, postOurs, postBare);
+    state.SetLabel("purchase return posting against bare statements, 20 lines");
 }
 
 // 1,000 returns in a row: number, 20 staged lines, posting.
@@ -193,5 +158,5 @@ void RunReturnSeries(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(RunReturn)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunReturn)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RunReturnSeries)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -9,7 +9,7 @@
 // The receipt to take back is posted before the clock runs. The shop-scale set is generated once per
 // cluster (set YY_TEST_CLUSTER to keep the cluster between runs).
 
-#include "bench/common/ShopScale.h"
+#include "bench/common/BenchKit.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
@@ -19,7 +19,6 @@
 #include "purchasing/ReceiptPosting.h"
 #include "tests/harness/TestCluster.h"
 
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -31,24 +30,17 @@ const int kLines = 20;
 const QString kWarehouse = QStringLiteral("总仓");
 const yybench::ShopScale kScale{10000, 1000, 30000, 200000, 50000};
 
-QString goodsId(int i)
-{
-    return QStringLiteral("R%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-}
-
 QSqlDatabase shop()
 {
     static QSqlDatabase db = [] {
-        QSqlDatabase d = yybench::OpenShopTemplate(kMainConnection, kScale);
-        QSqlQuery q(d);
-        q.exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Lately_PurchasePrice)"
-                              " select 'R' || lpad(g::text, 2, '0'), '进货药' || g, '盒',"
-                              "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 0"
-                              "   from generate_series(1, 20) g on conflict do nothing"));
-        q.exec(QStringLiteral("insert into ProvideBasic (Provide_id, Provide_Name, Provide_Money)"
-                              " values ('BS1', '测试供货商', 0) on conflict do nothing"));
-        q.exec(QStringLiteral("analyze"));
-        yybench::PostAsAdministrator(d);
+        QSqlDatabase d = yybench::OpenShopTemplateWith(kScale, {
+            QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Lately_PurchasePrice)"
+                           " select 'R' || lpad(g::text, 2, '0'), '进货药' || g, '盒',"
+                           "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 0"
+                           "   from generate_series(1, 20) g on conflict do nothing"),
+            QStringLiteral("insert into ProvideBasic (Provide_id, Provide_Name, Provide_Money)"
+                           " values ('BS1', '测试供货商', 0) on conflict do nothing")
+        });
         PurchasePriceAlert = Currency();
         return d;
     }();
@@ -57,14 +49,7 @@ QSqlDatabase shop()
 
 void postReceipt(const QString& id)
 {
-    for (int i = 0; i < kLines; ++i) {
-        docs::DocLine l;
-        l.P_ID = goodsId(i);
-        l.sl = Currency::FromInt(10);
-        l.dj = Currency::FromInt(3);
-        l.T_P_Unit = QStringLiteral("盒");
-        docs::StageLine(id, CurrentUserName, l);
-    }
+    yybench::StageLines(id, "R", kLines, 10, 3);
     purchasing::ReceiptHeader h;
     h.id = id;
     h.date = QDate(2026, 12, 14);
@@ -76,70 +61,47 @@ void postReceipt(const QString& id)
     h.due = Currency::FromInt(30 * kLines);
     h.paid = Currency::FromInt(100);
     const docs::PostingOutcome out = purchasing::ReceiptPosting(h).Post();
-    if (!out.Ok()) {
-        std::fprintf(stderr, "receipt: %s\n", qPrintable(out.message));
-        throw EDatabaseError(out.message);
-    }
+    yybench::RequirePosted(out, "receipt");
 }
 
-void run(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> params, bool open = false)
-{
-    TMyADOQuery q;
-    q.SQL.Add(sql);
-    for (const auto& p : params)
-        q.Param(QLatin1String(p.first), p.second);
-    open ? q.Open() : void(q.ExecSQL());
-}
+using yybench::Run;
 
 // The same un-posting as bare statements, knowing the document is a receipt paid at posting only.
 void unpostBare(const QString& id, const QString& sheet)
 {
     RmoHelper->BeginTrans();
-    run(QStringLiteral("select YF_je, SF_je, YH_je, Provide_id from PJ_RK where id = :id for update"), {{"id", id}}, true);
-    run(QStringLiteral("select Auto_ID, T_SL, Unit_SL from StockChange where id = :id for update"), {{"id", id}}, true);
-    run(QStringLiteral("update ProvideBasic set Provide_Money = Provide_Money - 500 where Provide_id = 'BS1'"), {});
-    run(QStringLiteral("delete from GhsFk where Fk_ID = :id"), {{"id", id}});
-    run(QStringLiteral("insert into TempSheet (id, P_ID, sl, dj, W_Name, Provide_id, Zt, Provide_Name, Date_Time,"
+    Run(QStringLiteral("select YF_je, SF_je, YH_je, Provide_id from PJ_RK where id = :id for update"), {{"id", id}}, true);
+    Run(QStringLiteral("select Auto_ID, T_SL, Unit_SL from StockChange where id = :id for update"), {{"id", id}}, true);
+    Run(QStringLiteral("update ProvideBasic set Provide_Money = Provide_Money - 500 where Provide_id = 'BS1'"), {});
+    Run(QStringLiteral("delete from GhsFk where Fk_ID = :id"), {{"id", id}});
+    Run(QStringLiteral("insert into TempSheet (id, P_ID, sl, dj, W_Name, Provide_id, Zt, Provide_Name, Date_Time,"
                        " InvoiceNO, bz, SaveZT, Personnel_Name, T_P_Unit, T_P_Tm, Useful_Life, sc_date, dzl, Chain_ID,"
                        " JhRQ, YFJE, Settlement, ph, dj_bz)"
                        " select :s, P_ID, Sl, Dj, W_Name, DW_ID, 2, DW_Name, Date_Time, InvoiceNO, bz, 0,"
                        " Personnel_Name, T_P_Unit, T_P_Tm, Useful_Life, SC_Date, dzl, Chain_ID, '', 0, Settlement, ph,"
                        " :r from StockChange where id = :id"),
         {{"s", sheet}, {"r", QString(QStringLiteral("反结帐单据:") + id)}, {"id", id}});
-    run(QStringLiteral("update Stock s set Part_SL = s.Part_SL - t.q from (select P_ID, W_Name, sum(Unit_SL) as q"
+    Run(QStringLiteral("update Stock s set Part_SL = s.Part_SL - t.q from (select P_ID, W_Name, sum(Unit_SL) as q"
                        " from StockChange where id = :id group by P_ID, W_Name) t"
                        " where s.P_ID = t.P_ID and s.W_Name = t.W_Name"),
         {{"id", id}});
-    run(QStringLiteral("delete from StockChange where id = :id"), {{"id", id}});
-    run(QStringLiteral("delete from PJ_RK where id = :id"), {{"id", id}});
-    run(QStringLiteral("insert into UseLog (Date_Time, U_Name, Content) values ('2026-12-14 10:00:00', 'admin', :c)"),
+    Run(QStringLiteral("delete from StockChange where id = :id"), {{"id", id}});
+    Run(QStringLiteral("delete from PJ_RK where id = :id"), {{"id", id}});
+    Run(QStringLiteral("insert into UseLog (Date_Time, U_Name, Content) values ('2026-12-14 10:00:00', 'admin', :c)"),
         {{"c", QString(QStringLiteral("反结账：单号[") + id + QStringLiteral("],单据总额600元"))}});
     RmoHelper->CommitTrans();
 }
 
+// One 20-line receipt taken back, ours against the bare statements, in pairs; the receipts are
+// posted before the clock runs.
 void RunUnpost(benchmark::State& state)
 {
     shop();
-    const bool ours = state.range(0) == 1;
-    static int serial = 0;
-    double total = 0;
-    int n = 0;
-    for (auto _ : state) {
-        const QString id = QStringLiteral("RKU%1-%2").arg(ours ? "O" : "B").arg(++serial, 5, 10, QLatin1Char('0'));
-        postReceipt(id);
-        QElapsedTimer t;
-        t.start();
-        if (ours)
-            docs::SupplierDocumentReversal().Unpost(id);
-        else
-            unpostBare(id, QStringLiteral("T-B%1").arg(serial));
-        const double s = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s);
-        total += s;
-        ++n;
-    }
-    state.counters["ms_per_unpost"] = n ? total * 1000 / n : 0;
-    state.SetLabel(ours ? "reversal, 20 lines" : "bare statements, 20 lines");
+    yybench::RunPairedDocuments(
+        state, QStringLiteral("RKU"), postReceipt,
+        [](const QString& id) { docs::SupplierDocumentReversal().Unpost(id); },
+        [](const QString& id) { unpostBare(id, QStringLiteral("T-") + id); });
+    state.SetLabel("20-line receipt: reversal vs bare statements");
 }
 
 // One view of the query: args (view, period: 0 month, 1 year, 2 all; 1 = with search and category).
@@ -177,7 +139,7 @@ void RunView(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(RunUnpost)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunUnpost)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RunView)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}, {0, 1}})
     ->Iterations(3)

@@ -11,8 +11,8 @@
 //     came before).
 // The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep the cluster between runs).
 
+#include "bench/common/BenchKit.h"
 #include "bench/common/PostingSeries.h"
-#include "bench/common/ShopScale.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
@@ -21,7 +21,6 @@
 #include "sales/salesreturn/SalesReturnPosting.h"
 #include "tests/harness/TestCluster.h"
 
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -35,27 +34,20 @@ const int kWindow = 100;
 const QString kWarehouse = QStringLiteral("总仓");
 const yybench::ShopScale kScale{10000, 1000, 30000, 200000, 50000};
 
-QString goodsId(int i)
-{
-    return QStringLiteral("T%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-}
-
 // The full set as the main connection, with 20 goods of our own in stock (the even ones costed first
 // in, first out) and a customer.
 QSqlDatabase shop()
 {
     static QSqlDatabase db = [] {
-        QSqlDatabase d = yybench::OpenShopTemplate(kMainConnection, kScale);
-        QSqlQuery q(d);
-        q.exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Kc_SP, tc, Tc_Money)"
-                              " select 'T' || lpad(g::text, 2, '0'), '退货药' || g, '盒',"
-                              "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 0, 2, 5"
-                              "   from generate_series(1, 20) g"));
-        q.exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
-                              " select '总仓', 'T' || lpad(g::text, 2, '0'), 1000, 3 from generate_series(1, 20) g"));
-        q.exec(QStringLiteral("insert into CustomerBasic (C_ID, C_Name, C_Money) values ('TK1', '退货客户', 0)"));
-        q.exec(QStringLiteral("analyze"));
-        yybench::PostAsAdministrator(d);
+        QSqlDatabase d = yybench::OpenShopTemplateWith(kScale, {
+            QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Kc_SP, tc, Tc_Money)"
+                           " select 'T' || lpad(g::text, 2, '0'), '退货药' || g, '盒',"
+                           "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 0, 2, 5"
+                           "   from generate_series(1, 20) g"),
+            QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
+                           " select '总仓', 'T' || lpad(g::text, 2, '0'), 1000, 3 from generate_series(1, 20) g"),
+            QStringLiteral("insert into CustomerBasic (C_ID, C_Name, C_Money) values ('TK1', '退货客户', 0)")
+        });
         return d;
     }();
     return db;
@@ -63,14 +55,7 @@ QSqlDatabase shop()
 
 void stageReturn(const QString& id)
 {
-    for (int i = 0; i < kLines; ++i) {
-        docs::DocLine l;
-        l.P_ID = goodsId(i);
-        l.sl = Currency::FromInt(2);
-        l.dj = Currency::FromInt(6);
-        l.T_P_Unit = QStringLiteral("盒");
-        docs::StageLine(id, CurrentUserName, l);
-    }
+    yybench::StageLines(id, "T", kLines, 2, 6);
 }
 
 void postOurs(const QString& id)
@@ -85,16 +70,10 @@ void postOurs(const QString& id)
     h.settlement = QStringLiteral("现金");
     h.due = h.refunded = Currency::FromInt(12 * kLines);
     const docs::PostingOutcome out = salesreturn::SalesReturnPosting(h).Post();
-    if (!out.Ok()) {
-        std::fprintf(stderr, "return: %s\n", qPrintable(out.message));
-        throw EDatabaseError(out.message);
-    }
+    yybench::RequirePosted(out, "return");
 }
 
-void exec(TMyADOQuery& q, bool open = false)
-{
-    open ? q.Open() : void(q.ExecSQL());
-}
+using yybench::Exec;
 
 // The same return as bare statements, the values known to the caller.
 void postBare(const QString& id)
@@ -102,15 +81,15 @@ void postBare(const QString& id)
     const QString now = QStringLiteral("2026-12-14 10:00:00");
     RmoHelper->BeginTrans();
     for (int i = 0; i < kLines; ++i) {
-        const QString p = goodsId(i);
+        const QString p = yybench::GoodsCode("T", i);
         TMyADOQuery s;
         s.SQL.Add(QStringLiteral("select Part_SL, Part_CB from Stock where P_ID = :p and W_Name = :w for update"));
         s.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kWarehouse);
-        exec(s, true);
+        Exec(s, true);
         TMyADOQuery u;
         u.SQL.Add(QStringLiteral("update Stock set Part_SL = Part_SL + 2 where W_Name = :w and P_ID = :p"));
         u.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kWarehouse);
-        exec(u);
+        Exec(u);
         TMyADOQuery m;
         m.SQL.Add(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, Dj, Sl, Cb, Date_Time, U_Name, W_Name,"
                                  " DW_Name, bz, Settlement, DW_ID, Personnel_Name, KC_sl, InvoiceNO, T_P_Unit, T_P_Tm,"
@@ -119,12 +98,12 @@ void postBare(const QString& id)
                                  " 'TK1', '李娜', 0, '', '盒', '', '', 2, -2, '', -0.6, 1, '', '')"));
         m.Param(QStringLiteral("id"), id).Param(QStringLiteral("p"), p).Param(QStringLiteral("t"), now);
         m.Param(QStringLiteral("w"), kWarehouse);
-        exec(m);
+        Exec(m);
         TMyADOQuery k;
         k.SQL.Add(QStringLiteral("insert into khxsthje (C_id, P_id, je, dzl) values ('TK1', :p, 6, 1)"
                                  " on conflict (C_id, P_id) do update set je = excluded.je, dzl = excluded.dzl"));
         k.Param(QStringLiteral("p"), p);
-        exec(k);
+        Exec(k);
     }
     TMyADOQuery h;
     h.SQL.Add(QStringLiteral("insert into PJ_CK (id, Date_Time, C_id, C_Name, W_Name, InvoiceNO, YS_je, SS_je, YH_je,"
@@ -133,45 +112,31 @@ void postBare(const QString& id)
                              " values (:id, :t, 'TK1', '退货客户', :w, '', -240, -240, 0, '李娜', '', 2, '现金', -240, '',"
                              " '', 0, -240, 'admin', 0, '', 0, 0, 0, 0)"));
     h.Param(QStringLiteral("id"), id).Param(QStringLiteral("t"), now).Param(QStringLiteral("w"), kWarehouse);
-    exec(h);
+    Exec(h);
     TMyADOQuery f;
     f.SQL.Add(QStringLiteral("insert into KhFk (Fk_ID, FkTo_ID, Date_Time, Fk_je, Settlement, zt, C_id, C_Name, Yh_je,"
                              " Personnel_Name) values (:id, :id, :t, -240, '现金', 2, 'TK1', '退货客户', 0, '李娜')"));
     f.Param(QStringLiteral("id"), id).Param(QStringLiteral("t"), now);
-    exec(f);
+    Exec(f);
     TMyADOQuery c;
     c.SQL.Add(QStringLiteral("update PJ_CK set XS_CB = (select coalesce(sum(round(Cb * Sl, 4)), 0) from StockChange"
                              " where id = :id) where id = :id"));
     c.Param(QStringLiteral("id"), id);
-    exec(c);
+    Exec(c);
     TMyADOQuery d;
     d.SQL.Add(QStringLiteral("delete from T_Table where id = :id"));
     d.Param(QStringLiteral("id"), id);
-    exec(d);
+    Exec(d);
     RmoHelper->CommitTrans();
 }
 
-// One 20-line return, ours against the bare statements; the lines are staged before the clock runs.
+// One 20-line return, ours against the bare statements, in pairs; the lines are staged before the clock
+// runs.
 void RunReturn(benchmark::State& state)
 {
     shop();
-    const bool ours = state.range(0) == 1;
-    static int serial = 0;
-    double total = 0;
-    int n = 0;
-    for (auto _ : state) {
-        const QString id = QStringLiteral("XTB%1-%2").arg(ours ? "O" : "B").arg(++serial, 5, 10, QLatin1Char('0'));
-        stageReturn(id);
-        QElapsedTimer t;
-        t.start();
-        ours ? postOurs(id) : postBare(id);
-        const double s = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s);
-        total += s;
-        ++n;
-    }
-    state.counters["ms_per_return"] = n ? total * 1000 / n : 0;
-    state.SetLabel(ours ? "return posting, 20 lines" : "bare statements, 20 lines");
+    yybench::RunPairedDocuments(state, QStringLiteral("XTB"), stageReturn, postOurs, postBare);
+    state.SetLabel("sales return posting against bare statements, 20 lines");
 }
 
 // 1,000 returns in a row: number, 20 staged lines, posting.
@@ -188,5 +153,5 @@ void RunReturnSeries(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(RunReturn)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunReturn)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RunReturnSeries)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -10,7 +10,7 @@
 //     document, its unallocated rest, the balance, the log row) against the bare updates and inserts.
 // The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep it between runs).
 
-#include "bench/common/ShopScale.h"
+#include "bench/common/BenchKit.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
@@ -19,7 +19,6 @@
 #include "core/docs/PartyPayment.h"
 #include "sales/sale/SalePosting.h"
 
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -31,34 +30,27 @@ const int kOpenSales = 500;
 const QString kWarehouse = QStringLiteral("总仓");
 const yybench::ShopScale kScale{10000, 1000, 30000, 200000, 50000};
 
-QString goodsId(int i)
-{
-    return QStringLiteral("SU%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-}
-
 QSqlDatabase shop()
 {
     static QSqlDatabase db = [] {
-        QSqlDatabase d = yybench::OpenShopTemplate(kMainConnection, kScale);
-        QSqlQuery q(d);
-        // 20 goods, half first in first out, each with one large purchase lot and its stock.
-        q.exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Kc_SP)"
-                              " select 'SU' || lpad(g::text, 2, '0'), '销售药' || g, '盒',"
-                              "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 0"
-                              "   from generate_series(1, 20) g on conflict do nothing"));
-        q.exec(QStringLiteral("insert into StockChange (id, Zt, P_ID, W_Name, Dj, Cb, Sl, Unit_SL, T_SL, Date_Time)"
-                              " select 'RKSU', 2, 'SU' || lpad(g::text, 2, '0'), '总仓', 3, 3, 1000000, 1000000, 1000000,"
-                              "        '2025-01-01 08:00:00' from generate_series(1, 20) g"));
-        q.exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
-                              " select '总仓', 'SU' || lpad(g::text, 2, '0'), 1000000, 3 from generate_series(1, 20) g"
-                              " on conflict do nothing"));
-        q.exec(QStringLiteral("insert into CustomerBasic (C_ID, C_Name, C_Money, C_Stop) values ('BK1', '测试客户', 0, 0),"
-                              " ('BK2', '收款客户', 0, 0) on conflict do nothing"));
-        q.exec(QStringLiteral("insert into PJ_CK (id, Date_Time, C_id, C_Name, YS_je, SS_je, YH_je, yfk_je, FK_xj, Dj_zt)"
-                              " select 'CKP' || lpad(g::text, 4, '0'), '2026-01-01 08:00:00', 'BK2', '收款客户', 100, 0, 0, 0,"
-                              "        0, 1 from generate_series(1, 500) g on conflict do nothing"));
-        q.exec(QStringLiteral("analyze"));
-        yybench::PostAsAdministrator(d);
+        QSqlDatabase d = yybench::OpenShopTemplateWith(kScale, {
+            // 20 goods, half first in first out, each with one large purchase lot and its stock.
+            QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Kc_SP)"
+                           " select 'SU' || lpad(g::text, 2, '0'), '销售药' || g, '盒',"
+                           "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 0"
+                           "   from generate_series(1, 20) g on conflict do nothing"),
+            QStringLiteral("insert into StockChange (id, Zt, P_ID, W_Name, Dj, Cb, Sl, Unit_SL, T_SL, Date_Time)"
+                           " select 'RKSU', 2, 'SU' || lpad(g::text, 2, '0'), '总仓', 3, 3, 1000000, 1000000, 1000000,"
+                           "        '2025-01-01 08:00:00' from generate_series(1, 20) g"),
+            QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
+                           " select '总仓', 'SU' || lpad(g::text, 2, '0'), 1000000, 3 from generate_series(1, 20) g"
+                           " on conflict do nothing"),
+            QStringLiteral("insert into CustomerBasic (C_ID, C_Name, C_Money, C_Stop) values ('BK1', '测试客户', 0, 0),"
+                           " ('BK2', '收款客户', 0, 0) on conflict do nothing"),
+            QStringLiteral("insert into PJ_CK (id, Date_Time, C_id, C_Name, YS_je, SS_je, YH_je, yfk_je, FK_xj, Dj_zt)"
+                           " select 'CKP' || lpad(g::text, 4, '0'), '2026-01-01 08:00:00', 'BK2', '收款客户', 100, 0, 0, 0,"
+                           "        0, 1 from generate_series(1, 500) g on conflict do nothing")
+        });
         return d;
     }();
     return db;
@@ -66,14 +58,7 @@ QSqlDatabase shop()
 
 void postSale(const QString& id)
 {
-    for (int i = 0; i < kLines; ++i) {
-        docs::DocLine l;
-        l.P_ID = goodsId(i);
-        l.sl = Currency::FromInt(2);
-        l.dj = Currency::FromInt(5);
-        l.T_P_Unit = QStringLiteral("盒");
-        docs::StageLine(id, CurrentUserName, l);
-    }
+    yybench::StageLines(id, "SU", kLines, 2, 5);
     sale::SaleSheet s;
     s.id = id;
     s.date = QDate(2026, 12, 14);
@@ -87,10 +72,7 @@ void postSale(const QString& id)
     s.owed = s.due - s.received;
     s.userName = CurrentUserName;
     const docs::PostingOutcome out = sale::SalePosting(s, {}, [](const QString&) { return true; }).Post();
-    if (!out.Ok()) {
-        std::fprintf(stderr, "sale: %s\n", qPrintable(out.message));
-        throw EDatabaseError(out.message);
-    }
+    yybench::RequirePosted(out, "sale");
     // A receipt paid 30 of it later.
     QSqlQuery q(shop());
     q.prepare(QStringLiteral("update PJ_CK set SS_je = SS_je + 30 where id = ?"));
@@ -103,87 +85,54 @@ void postSale(const QString& id)
     q.exec();
 }
 
-void run(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> params, bool open = false)
-{
-    TMyADOQuery q;
-    q.SQL.Add(sql);
-    for (const auto& p : params)
-        q.Param(QLatin1String(p.first), p.second);
-    open ? q.Open() : void(q.ExecSQL());
-}
+using yybench::Run;
 
 // The same un-posting as bare statements, knowing the document is a sale with one later receipt
 // and lots taken.
 void unpostBare(const QString& id, const QString& sheet)
 {
     RmoHelper->BeginTrans();
-    run(QStringLiteral("select YS_je, SS_je, YH_je, C_id from PJ_CK where id = :id for update"), {{"id", id}}, true);
-    run(QStringLiteral("select Auto_ID, T_SL, Unit_SL from StockChange where id = :id for update"), {{"id", id}}, true);
-    run(QStringLiteral("update CustomerBasic set C_Money = C_Money - 100 where C_ID = 'BK1'"), {});
-    run(QStringLiteral("update PJ_CK set SS_je = coalesce(SS_je, 0) + 30 where id = :s"),
+    Run(QStringLiteral("select YS_je, SS_je, YH_je, C_id from PJ_CK where id = :id for update"), {{"id", id}}, true);
+    Run(QStringLiteral("select Auto_ID, T_SL, Unit_SL from StockChange where id = :id for update"), {{"id", id}}, true);
+    Run(QStringLiteral("update CustomerBasic set C_Money = C_Money - 100 where C_ID = 'BK1'"), {});
+    Run(QStringLiteral("update PJ_CK set SS_je = coalesce(SS_je, 0) + 30 where id = :s"),
         {{"s", QString(QStringLiteral("SK") + id)}});
-    run(QStringLiteral("update KhFk set FkTo_ID = :s where Fk_ID = :s and FkTo_ID = :id"),
+    Run(QStringLiteral("update KhFk set FkTo_ID = :s where Fk_ID = :s and FkTo_ID = :id"),
         {{"s", QString(QStringLiteral("SK") + id)}, {"id", id}});
-    run(QStringLiteral("delete from KhFk where Fk_ID = :id"), {{"id", id}});
-    run(QStringLiteral("insert into TempSheet (id, P_ID, sl, dj, W_Name, Provide_id, Zt, Provide_Name, Date_Time,"
+    Run(QStringLiteral("delete from KhFk where Fk_ID = :id"), {{"id", id}});
+    Run(QStringLiteral("insert into TempSheet (id, P_ID, sl, dj, W_Name, Provide_id, Zt, Provide_Name, Date_Time,"
                        " InvoiceNO, bz, SaveZT, Personnel_Name, T_P_Unit, T_P_Tm, Useful_Life, sc_date, dzl, Chain_ID,"
                        " JhRQ, YFJE, Settlement, ph, dj_bz)"
                        " select :s, P_ID, Sl, Dj, W_Name, DW_ID, 4, DW_Name, Date_Time, InvoiceNO, bz, 0,"
                        " Personnel_Name, T_P_Unit, T_P_Tm, Useful_Life, SC_Date, dzl, Chain_ID, '', 0, Settlement, ph,"
                        " :r from StockChange where id = :id"),
         {{"s", sheet}, {"r", QString(QStringLiteral("反结帐单据:") + id)}, {"id", id}});
-    run(QStringLiteral("update Stock s set Part_SL = s.Part_SL + t.q from (select P_ID, W_Name, sum(Unit_SL) as q"
+    Run(QStringLiteral("update Stock s set Part_SL = s.Part_SL + t.q from (select P_ID, W_Name, sum(Unit_SL) as q"
                        " from StockChange where id = :id group by P_ID, W_Name) t"
                        " where s.P_ID = t.P_ID and s.W_Name = t.W_Name"),
         {{"id", id}});
-    run(QStringLiteral("update StockChange l set T_SL = l.T_SL + t.q from (select k.Lot_ID, sum(k.SL) as q"
+    Run(QStringLiteral("update StockChange l set T_SL = l.T_SL + t.q from (select k.Lot_ID, sum(k.SL) as q"
                        " from Lot_Taken k join StockChange c on c.Auto_ID = k.Auto_ID where c.id = :id"
                        " group by k.Lot_ID) t where l.Auto_ID = t.Lot_ID"),
         {{"id", id}});
-    run(QStringLiteral("delete from Lot_Taken where Auto_ID in (select Auto_ID from StockChange where id = :id)"),
+    Run(QStringLiteral("delete from Lot_Taken where Auto_ID in (select Auto_ID from StockChange where id = :id)"),
         {{"id", id}});
-    run(QStringLiteral("delete from StockChange where id = :id"), {{"id", id}});
-    run(QStringLiteral("delete from PJ_CK where id = :id"), {{"id", id}});
-    run(QStringLiteral("insert into UseLog (Date_Time, U_Name, Content) values ('2026-12-14 10:00:00', 'admin', :c)"),
+    Run(QStringLiteral("delete from StockChange where id = :id"), {{"id", id}});
+    Run(QStringLiteral("delete from PJ_CK where id = :id"), {{"id", id}});
+    Run(QStringLiteral("insert into UseLog (Date_Time, U_Name, Content) values ('2026-12-14 10:00:00', 'admin', :c)"),
         {{"c", QString(QStringLiteral("反结账：单号[") + id + QStringLiteral("],单据总额200元"))}});
     RmoHelper->CommitTrans();
 }
 
-// Each iteration posts two sales and takes one back each way, alternating which goes first, so
-// that the load of a shared machine weighs on both alike.
+// Each iteration posts two sales and takes one back each way, in pairs (RunPaired), so that the load
+// of a shared machine weighs on both alike.
 void RunUnpost(benchmark::State& state)
 {
     shop();
-    static int serial = 0;
-    double ours = 0;
-    double bare = 0;
-    int n = 0;
-    for (auto _ : state) {
-        const QString a = QStringLiteral("CKU-O%1").arg(++serial, 5, 10, QLatin1Char('0'));
-        const QString b = QStringLiteral("CKU-B%1").arg(serial, 5, 10, QLatin1Char('0'));
-        postSale(a);
-        postSale(b);
-        double tOurs = 0;
-        double tBare = 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            QElapsedTimer t;
-            t.start();
-            if ((turn == 0) == (serial % 2 == 0)) {
-                docs::CustomerDocumentReversal().Unpost(a);
-                tOurs = t.nsecsElapsed() / 1e9;
-            } else {
-                unpostBare(b, QStringLiteral("T-B%1").arg(serial));
-                tBare = t.nsecsElapsed() / 1e9;
-            }
-        }
-        state.SetIterationTime(tOurs + tBare);
-        ours += tOurs;
-        bare += tBare;
-        ++n;
-    }
-    state.counters["ms_reversal"] = n ? ours * 1000 / n : 0;
-    state.counters["ms_bare"] = n ? bare * 1000 / n : 0;
-    state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+    yybench::RunPairedDocuments(
+        state, QStringLiteral("CKU-"), postSale,
+        [](const QString& id) { docs::CustomerDocumentReversal().Unpost(id); },
+        [](const QString& id) { unpostBare(id, QStringLiteral("T-") + id); });
     state.SetLabel("20-line sale with a later receipt: reversal vs bare statements");
 }
 
@@ -254,42 +203,26 @@ void receiveBare(int serial)
     RmoHelper->CommitTrans();
 }
 
-// Each iteration saves the receipt both ways (the sales opened again in between, off the clock),
-// alternating which goes first.
+// Each iteration saves the receipt both ways, in pairs; the sales are opened again before each
+// (and the sheet filled for ours), off the clock.
 void RunReceipt(benchmark::State& state)
 {
     shop();
     static int serial = 0;
-    double ours = 0;
-    double bare = 0;
-    int n = 0;
-    for (auto _ : state) {
-        ++serial;
-        double tOurs = 0;
-        double tBare = 0;
-        for (int turn = 0; turn < 2; ++turn) {
+    static int bareSerial = 0;
+    docs::PaymentAllocation a;
+    RunPairedSides(
+        state,
+        [&](int) {
+            ++serial;
             reopen();
-            const bool oursNow = (turn == 0) == (serial % 2 == 0);
-            const docs::PaymentAllocation a = oursNow ? receiptSheet() : docs::PaymentAllocation();
-            QElapsedTimer t;
-            t.start();
-            if (oursNow) {
-                docs::SavePayment(docs::PartySide::Customer(), receiptHeader(), a,
-                                  QDateTime(QDate(2026, 12, 14), QTime(8, 0)).addSecs(serial * 10));
-                tOurs = t.nsecsElapsed() / 1e9;
-            } else {
-                receiveBare(serial);
-                tBare = t.nsecsElapsed() / 1e9;
-            }
-        }
-        state.SetIterationTime(tOurs + tBare);
-        ours += tOurs;
-        bare += tBare;
-        ++n;
-    }
-    state.counters["ms_receipt"] = n ? ours * 1000 / n : 0;
-    state.counters["ms_bare"] = n ? bare * 1000 / n : 0;
-    state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+            a = receiptSheet();
+        },
+        [&](int) {
+            docs::SavePayment(docs::PartySide::Customer(), receiptHeader(), a,
+                              QDateTime(QDate(2026, 12, 14), QTime(8, 0)).addSecs(serial * 10));
+        },
+        [&](int) { reopen(); }, [&](int) { receiveBare(++bareSerial); });
     state.SetLabel("receipt over 500 open sales: receipt save vs bare updates");
 }
 

@@ -12,8 +12,8 @@
 // The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep the cluster between runs);
 // YY_BENCH_GOODS and YY_BENCH_SALES set a smaller set (a quick look at the ratio on a small disk).
 
+#include "bench/common/BenchKit.h"
 #include "bench/common/PostingSeries.h"
-#include "bench/common/ShopScale.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
@@ -21,7 +21,6 @@
 #include "inventory/SplitBundlePosting.h"
 #include "inventory/SplitBundleRules.h"
 
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -36,11 +35,6 @@ const QString kMain = QStringLiteral("总仓");
 const QString kShop = QStringLiteral("门店");
 const QDate kDay(2026, 12, 14);
 
-QString partId(int i)
-{
-    return QStringLiteral("Q%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-}
-
 // The full set as the main connection, with a source and a product (first in, first out) and 20 part
 // goods (half first in, first out, half by weighted average): plenty of each in the main warehouse
 // in 50 lots, and a stock row in the shop for all of them (no cost is asked).
@@ -48,23 +42,21 @@ QSqlDatabase shop()
 {
     static QSqlDatabase db = [] {
         const yybench::ShopScale scale = yybench::ScaleFromEnvironment();
-        QSqlDatabase d = yybench::OpenShopCopy(kMainConnection, scale);
-        QSqlQuery q(d);
-        q.exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Lately_PurchasePrice,"
-                              " P_RetailPrice)"
-                              " select 'Q' || lpad(g::text, 2, '0'), '拆分件' || g, '盒',"
-                              "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 2, 3"
-                              "   from generate_series(1, 20) g"
-                              " union all select 'QSRC', '整件', '箱', '先进先出法', 0, 40, 60"
-                              " union all select 'QKIT', '套装', '套', '先进先出法', 0, 40, 60"));
-        q.exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
-                              " select w, P_ID, 1000000, 2 from PartBasic, unnest(array['总仓', '门店']) w"
-                              "  where P_ID like 'Q%'"));
-        q.exec(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL, Date_Time)"
-                              " select 'QRK', 2, '商品进货', P_ID, '总仓', 2, 20000, 20000, 20000, '2026-01-01 08:00:00'"
-                              "   from PartBasic, generate_series(1, 50) n where P_ID like 'Q%'"));
-        q.exec(QStringLiteral("analyze"));
-        yybench::PostAsAdministrator(d);
+        QSqlDatabase d = yybench::OpenShopCopyWith(scale, {
+            QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Lately_PurchasePrice,"
+                           " P_RetailPrice)"
+                           " select 'Q' || lpad(g::text, 2, '0'), '拆分件' || g, '盒',"
+                           "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 2, 3"
+                           "   from generate_series(1, 20) g"
+                           " union all select 'QSRC', '整件', '箱', '先进先出法', 0, 40, 60"
+                           " union all select 'QKIT', '套装', '套', '先进先出法', 0, 40, 60"),
+            QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
+                           " select w, P_ID, 1000000, 2 from PartBasic, unnest(array['总仓', '门店']) w"
+                           "  where P_ID like 'Q%'"),
+            QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL, Date_Time)"
+                           " select 'QRK', 2, '商品进货', P_ID, '总仓', 2, 20000, 20000, 20000, '2026-01-01 08:00:00'"
+                           "   from PartBasic, generate_series(1, 50) n where P_ID like 'Q%'")
+        });
         AllowNegativeStock = false;
         return d;
     }();
@@ -75,10 +67,10 @@ void stage(const QString& id, bool split)
 {
     for (int i = 0; i < kLines; ++i) {
         if (split) {
-            inventory::StageSplitLine(id, CurrentUserName, partId(i), Currency::FromInt(1));
+            inventory::StageSplitLine(id, CurrentUserName, yybench::GoodsCode("Q", i), Currency::FromInt(1));
         } else {
             inventory::ComponentPick p;
-            p.P_ID = partId(i);
+            p.P_ID = yybench::GoodsCode("Q", i);
             p.cost = Currency::FromInt(2);
             inventory::StageBundleLine(id, CurrentUserName, p, Currency::FromInt(1));
         }
@@ -92,16 +84,10 @@ void postOurs(const QString& id, bool split)
         out = inventory::SplitPosting({id, kDay, kMain, kShop, QStringLiteral("QSRC"), 1, 0, QString(), QString()}).Post();
     else
         out = inventory::BundlePosting({id, kDay, kShop, kMain, QStringLiteral("QKIT"), 1}).Post();
-    if (!out.Ok()) {
-        std::fprintf(stderr, "%s: %s\n", split ? "split" : "bundle", qPrintable(out.message));
-        throw EDatabaseError(out.message);
-    }
+    yybench::RequirePosted(out, split ? "split" : "bundle");
 }
 
-void run(TMyADOQuery& q, bool open = false)
-{
-    open ? q.Open() : void(q.ExecSQL());
-}
+using yybench::Exec;
 
 void move(const QString& id, int zt, const QString& p, const QString& w, const char* tsl, const QString& now)
 {
@@ -114,7 +100,7 @@ void move(const QString& id, int zt, const QString& p, const QString& w, const c
                              " '', '') returning Auto_ID"));
     m.Param(QStringLiteral("id"), id).Param(QStringLiteral("zt"), zt).Param(QStringLiteral("p"), p);
     m.Param(QStringLiteral("t"), now).Param(QStringLiteral("w"), w).Param(QStringLiteral("tsl"), QString::fromLatin1(tsl));
-    run(m, true);
+    Exec(m, true);
 }
 
 void stockBy(const QString& p, const QString& w, int d)
@@ -122,11 +108,11 @@ void stockBy(const QString& p, const QString& w, int d)
     TMyADOQuery s;
     s.SQL.Add(QStringLiteral("select Part_SL, Part_CB from Stock where P_ID = :p and W_Name = :w for update"));
     s.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), w);
-    run(s, true);
+    Exec(s, true);
     TMyADOQuery u;
     u.SQL.Add(QStringLiteral("update Stock set Part_SL = Part_SL + :d, Part_CB = 2 where W_Name = :w and P_ID = :p"));
     u.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), w).Param(QStringLiteral("d"), d);
-    run(u);
+    Exec(u);
 }
 
 void oldestLotGives(const QString& p)
@@ -136,7 +122,7 @@ void oldestLotGives(const QString& p)
                              " where P_ID = :p and W_Name = :w and T_SL > 0 and Zt in (1, 2, 5, 8, 10, 12)"
                              " order by Auto_ID limit 1 for update)"));
     l.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kMain);
-    run(l);
+    Exec(l);
 }
 
 // The same posting as bare statements, the values known to the caller.
@@ -153,7 +139,7 @@ void postBare(const QString& id, bool split)
         move(id, 13, QStringLiteral("QKIT"), kShop, "0", now);
     }
     for (int i = 0; i < kLines; ++i) {
-        const QString p = partId(i);
+        const QString p = yybench::GoodsCode("Q", i);
         if (split) {
             stockBy(p, kShop, 1);
             move(id, 12, p, kShop, "1", now);
@@ -166,30 +152,17 @@ void postBare(const QString& id, bool split)
     RmoHelper->CommitTrans();
 }
 
-// One posting of 20 lines, ours against the bare statements; the lines are staged before the clock
-// runs and deleted after it stopped.
+// One posting of 20 lines, ours against the bare statements, in pairs; the lines are staged before
+// the clock runs and deleted after it stopped. range(0): 1 split, 0 bundle.
 void RunPosting(benchmark::State& state)
 {
     shop();
-    const bool ours = state.range(0) == 1;
-    const bool split = state.range(1) == 1;
-    static int serial = 0;
-    double total = 0;
-    int n = 0;
-    for (auto _ : state) {
-        const QString id = QStringLiteral("%1B%2-%3").arg(split ? "CF" : "KB", ours ? "O" : "B").arg(++serial, 5, 10, QLatin1Char('0'));
-        stage(id, split);
-        QElapsedTimer t;
-        t.start();
-        ours ? postOurs(id, split) : postBare(id, split);
-        const double s = t.nsecsElapsed() / 1e9;
-        docs::ClearStagedLines(id);
-        state.SetIterationTime(s);
-        total += s;
-        ++n;
-    }
-    state.counters["ms_per_posting"] = n ? total * 1000 / n : 0;
-    state.SetLabel(QStringLiteral("%1, %2").arg(ours ? "posting" : "bare statements", split ? "split into 20" : "bundle of 20").toStdString());
+    const bool split = state.range(0) == 1;
+    yybench::RunPairedDocuments(
+        state, QLatin1String(split ? "CFB" : "KBB"), [&](const QString& id) { stage(id, split); },
+        [&](const QString& id) { postOurs(id, split); }, [&](const QString& id) { postBare(id, split); },
+        [](const QString& id) { docs::ClearStagedLines(id); });
+    state.SetLabel(split ? "posting against bare statements, split into 20" : "posting against bare statements, bundle of 20");
 }
 
 // 1,000 postings in a row, splits and bundles by turns: number, 20 staged lines, posting, lines deleted.
@@ -209,16 +182,5 @@ void RunSeries(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(RunPosting)
-    ->Args({1, 1})
-    ->Args({0, 1})
-    ->Args({1, 0})
-    ->Args({0, 0})
-    ->Args({1, 1})
-    ->Args({0, 1})
-    ->Args({1, 0})
-    ->Args({0, 0})
-    ->Iterations(200)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(RunPosting)->Arg(1)->Arg(0)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RunSeries)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

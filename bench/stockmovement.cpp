@@ -6,16 +6,16 @@
 //     way (one group by over the ledger, the stock and the goods), opened the same way;
 //   - the detail of the goods with the most movements over the year 2026, through the detail's
 //     statement, against the bare select of that goods' rows in time order.
-// Reported: milliseconds per run of each and, in the label, which one; the ratio is ours / bare.
+// Both timed in pairs, in turn first; reported: milliseconds per run of each and the ratio ours / bare.
 // The set is generated once per cluster (YY_TEST_CLUSTER keeps it); YY_BENCH_GOODS and YY_BENCH_SALES
 // make it smaller.
 
+#include "bench/common/PairedTiming.h"
 #include "bench/common/ShopScale.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/stock/GoodsMovement.h"
 #include "core/stock/StockMovementSummary.h"
 
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
@@ -84,48 +84,37 @@ const char* kBareSummary =
     "    on cur.P_ID = b.P_ID"
     " order by b.P_ID";
 
+// Both ways in pairs (RunPaired); rows: what the summary gives.
 void RunSummary(benchmark::State& state)
 {
     shop();
-    const bool ours = state.range(0) == 1;
     int rows = 0;
-    double total = 0;
-    int n = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        if (ours) {
+    RunPaired(
+        state, [](int) {},
+        [&](int) {
             TMyADOQuery q;
             StockMovementSummary(q, {QStringLiteral("2026-01-01"), QStringLiteral("2026-06-30"), QString(), QString(), {}});
             rows = q.RecordCount();
-        } else {
+        },
+        [](int) {
             TMyADOQuery q;
             q.SQL.Add(QString::fromLatin1(kBareSummary));
             q.Open();
-            rows = q.RecordCount();
-        }
-        const double s = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s);
-        total += s;
-        ++n;
-    }
-    state.counters["ms_per_run"] = n ? total * 1000 / n : 0;
+            benchmark::DoNotOptimize(q.RecordCount());
+        });
     state.counters["rows"] = rows;
-    state.SetLabel(ours ? "StockMovementSummary, half a year" : "bare statement, half a year");
+    state.SetLabel("StockMovementSummary against a bare statement, half a year");
 }
 
+// Both ways in pairs (RunPaired); rows: what the detail gives.
 void RunDetail(benchmark::State& state)
 {
     shop();
-    const bool ours = state.range(0) == 1;
     const QString goods = busiestGoods();
     int rows = 0;
-    double total = 0;
-    int n = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        if (ours) {
+    RunPaired(
+        state, [](int) {},
+        [&](int) {
             TMyADOQuery q;
             GoodsMovementFilter f;
             f.from = QDate(2026, 1, 1);
@@ -134,26 +123,21 @@ void RunDetail(benchmark::State& state)
             PrepareGoodsMovement(q, f);
             q.Open();
             rows = q.RecordCount();
-        } else {
+        },
+        [&](int) {
             TMyADOQuery q;
             q.SQL.Add(QStringLiteral("select c.*, b.P_Name from StockChange c join PartBasic b on b.P_ID = c.P_ID"
                                      " where c.P_ID = :g and c.Date_Time >= '2026-01-01' and c.Date_Time < '2027-01-01'"
                                      " order by c.Date_Time, c.Auto_ID"));
             q.Param(QStringLiteral("g"), goods);
             q.Open();
-            rows = q.RecordCount();
-        }
-        const double s = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s);
-        total += s;
-        ++n;
-    }
-    state.counters["ms_per_run"] = n ? total * 1000 / n : 0;
+            benchmark::DoNotOptimize(q.RecordCount());
+        });
     state.counters["rows"] = rows;
-    state.SetLabel(ours ? "goods movement detail, one goods, a year" : "bare select, one goods, a year");
+    state.SetLabel("goods movement detail against a bare select, one goods, a year");
 }
 
 } // namespace
 
-BENCHMARK(RunSummary)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(RunDetail)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunSummary)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunDetail)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);

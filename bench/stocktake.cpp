@@ -10,15 +10,14 @@
 //     costs the same however many came before).
 // YY_BENCH_GOODS and YY_BENCH_SALES set a smaller shop set (a quick look on a small disk).
 
+#include "bench/common/BenchKit.h"
 #include "bench/common/PostingSeries.h"
-#include "bench/common/ShopScale.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 #include "inventory/CountSheet.h"
 #include "inventory/StocktakePosting.h"
 
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -44,27 +43,25 @@ QSqlDatabase shop()
 {
     static QSqlDatabase db = [] {
         const yybench::ShopScale scale = yybench::ScaleFromEnvironment();
-        QSqlDatabase d = yybench::OpenShopCopy(kMainConnection, scale);
-        QSqlQuery q(d);
-        // Odd goods plain (first in, first out), even goods kept by batch.
-        q.exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Specifications, P_Costing, PH_YN,"
-                              " P_Useful_Life, Kc_SP, P_NameShort, P_Tm, P_Address)"
-                              " select 'PD' || lpad(g::text, 5, '0'), '盘点药' || g, '盒',"
-                              "        (select Child_Num from Part_Class order by Child_Num offset 1 limit 1),"
-                              "        '先进先出法', case when g % 2 = 0 then 1 else 0 end, 0, 0, 'PDY' || g, '69' || g, '某厂'"
-                              "   from generate_series(1, %1) g")
-                   .arg(kGoods));
-        q.exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
-                              " select '盘点仓', 'PD' || lpad(g::text, 5, '0'), 50, 2 from generate_series(1, %1) g")
-                   .arg(kGoods));
-        q.exec(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Cb, Sl, Unit_SL, T_SL, ph,"
-                              " Useful_Life, Date_Time)"
-                              " select 'PRK', 2, '商品进货', 'PD' || lpad(g::text, 5, '0'), '盘点仓', 2, 2, 50, 50, 50,"
-                              "        case when g % 2 = 0 then 'P' || g else '' end, '', '2026-01-01 08:00:00'"
-                              "   from generate_series(1, %1) g")
-                   .arg(kGoods));
-        q.exec(QStringLiteral("analyze"));
-        yybench::PostAsAdministrator(d);
+        QSqlDatabase d = yybench::OpenShopCopyWith(scale, {
+            // Odd goods plain (first in, first out), even goods kept by batch.
+            QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Specifications, P_Costing, PH_YN,"
+                           " P_Useful_Life, Kc_SP, P_NameShort, P_Tm, P_Address)"
+                           " select 'PD' || lpad(g::text, 5, '0'), '盘点药' || g, '盒',"
+                           "        (select Child_Num from Part_Class order by Child_Num offset 1 limit 1),"
+                           "        '先进先出法', case when g % 2 = 0 then 1 else 0 end, 0, 0, 'PDY' || g, '69' || g, '某厂'"
+                           "   from generate_series(1, %1) g")
+                .arg(kGoods),
+            QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
+                           " select '盘点仓', 'PD' || lpad(g::text, 5, '0'), 50, 2 from generate_series(1, %1) g")
+                .arg(kGoods),
+            QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Cb, Sl, Unit_SL, T_SL, ph,"
+                           " Useful_Life, Date_Time)"
+                           " select 'PRK', 2, '商品进货', 'PD' || lpad(g::text, 5, '0'), '盘点仓', 2, 2, 50, 50, 50,"
+                           "        case when g % 2 = 0 then 'P' || g else '' end, '', '2026-01-01 08:00:00'"
+                           "   from generate_series(1, %1) g")
+                .arg(kGoods),
+        });
         AllowNegativeStock = false;
         return d;
     }();
@@ -105,29 +102,19 @@ void buildBare()
     }
 }
 
+// Both ways in pairs (RunPaired).
 void RunBuild(benchmark::State& state)
 {
     shop();
-    const bool ours = state.range(0) == 1;
-    double total = 0;
-    int n = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        if (ours) {
+    RunPaired(
+        state, [](int) {},
+        [](int) {
             CountLinesModel m;
             m.SetLines(BuildCountLines(wholeWarehouse()));
             if (m.Count() != kGoods) std::fprintf(stderr, "build: %d lines\n", m.Count());
-        } else {
-            buildBare();
-        }
-        const double s = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s);
-        total += s;
-        ++n;
-    }
-    state.counters["ms_per_build"] = n ? total * 1000 / n : 0;
-    state.SetLabel(ours ? "count sheet of 20,000 goods" : "bare statements");
+        },
+        [](int) { buildBare(); });
+    state.SetLabel("count sheet of 20,000 goods against bare statements");
 }
 
 // Counted lines of the first `count` plain goods: even positions one more, odd ones one less.
@@ -157,10 +144,7 @@ void postOurs(const QList<CountLine>& lines)
                         QStringLiteral("李娜")};
     StocktakePosting p(h, lines, StocktakeMode::CountedOnly);
     const docs::PostingOutcome o = p.Post();
-    if (!o.Ok()) {
-        std::fprintf(stderr, "stocktake: %s\n", qPrintable(o.message));
-        throw EDatabaseError(o.message);
-    }
+    yybench::RequirePosted(o, "stocktake");
 }
 
 void postBare(const QList<CountLine>& lines)
@@ -208,24 +192,13 @@ void postBare(const QList<CountLine>& lines)
     RmoHelper->CommitTrans();
 }
 
+// Both ways in pairs (RunPaired), the same counted lines each time.
 void RunPosting(benchmark::State& state)
 {
     shop();
-    const bool ours = state.range(0) == 1;
     const QList<CountLine> lines = countedLines(kSheetLines);
-    double total = 0;
-    int n = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        ours ? postOurs(lines) : postBare(lines);
-        const double s = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s);
-        total += s;
-        ++n;
-    }
-    state.counters["ms_per_posting"] = n ? total * 1000 / n : 0;
-    state.SetLabel(ours ? "stocktaking posting, 1,000 lines" : "bare statements, 1,000 lines");
+    RunPaired(state, [](int) {}, [&](int) { postOurs(lines); }, [&](int) { postBare(lines); });
+    state.SetLabel("stocktaking posting against bare statements, 1,000 lines");
 }
 
 void RunStocktakeSeries(benchmark::State& state)
@@ -238,6 +211,6 @@ void RunStocktakeSeries(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(RunBuild)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(RunPosting)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunBuild)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunPosting)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RunStocktakeSeries)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

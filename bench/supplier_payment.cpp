@@ -5,6 +5,7 @@
 // payment of each and their ratio. Between payments the receipts are opened again and the sheet is
 // filled (the open receipts read and ticked), off the clock.
 
+#include "bench/common/BenchKit.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
@@ -23,23 +24,12 @@ const int kReceipts = 500;
 
 QSqlDatabase shop()
 {
-    static std::unique_ptr<TRmoHelper> rmo;
-    static QSqlDatabase db = [] {
-        auto& cluster = yytest::TestCluster::Instance();
-        QSqlDatabase d = cluster.Connect(kMainConnection, cluster.CreateDatabase());
-        QSqlQuery q(d);
-        q.exec(QStringLiteral("insert into ProvideBasic (Provide_id, Provide_Name, Provide_Money) values ('PS1', '付款供货商', 0)"));
-        q.exec(QStringLiteral("insert into PJ_RK (id, Date_Time, Provide_id, Provide_Name, YF_je, SF_je, YH_je, yfk_je, Dj_zt)"
-                              " select 'RKP' || lpad(g::text, 4, '0'), '2026-01-01 08:00:00', 'PS1', '付款供货商', 100, 0, 0, 0, 1"
-                              "   from generate_series(1, 500) g"));
-        q.exec(QStringLiteral("analyze"));
-        rmo = std::make_unique<TRmoHelper>(0);
-        rmo->Connection = d;
-        RmoHelper = rmo.get();
-        CurrentUserName = QStringLiteral("admin");
-        CurrentChainID = QStringLiteral("");
-        return d;
-    }();
+    static QSqlDatabase db = yybench::OpenEmptyWith({
+        QStringLiteral("insert into ProvideBasic (Provide_id, Provide_Name, Provide_Money) values ('PS1', '付款供货商', 0)"),
+        QStringLiteral("insert into PJ_RK (id, Date_Time, Provide_id, Provide_Name, YF_je, SF_je, YH_je, yfk_je, Dj_zt)"
+                       " select 'RKP' || lpad(g::text, 4, '0'), '2026-01-01 08:00:00', 'PS1', '付款供货商', 100, 0, 0, 0, 1"
+                       "   from generate_series(1, 500) g")
+    });
     return db;
 }
 
@@ -116,28 +106,23 @@ void payBare(int serial)
     RmoHelper->CommitTrans();
 }
 
+// One payment each way, in pairs; the receipts are opened again before each (and the sheet filled for
+// ours), off the clock.
 void RunPayment(benchmark::State& state)
 {
     shop();
-    const bool ours = state.range(0) == 1;
     static int serial = 0;
-    double total = 0;
-    int n = 0;
-    for (auto _ : state) {
-        reopen();
-        const docs::PaymentAllocation a = ours ? sheet() : docs::PaymentAllocation();
-        QElapsedTimer t;
-        t.start();
-        ours ? payOurs(a, ++serial) : payBare(++serial);
-        const double s = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s);
-        total += s;
-        ++n;
-    }
-    state.counters["ms_per_payment"] = n ? total * 1000 / n : 0;
-    state.SetLabel(ours ? "payment save, 500 receipts" : "bare updates, 500 receipts");
+    docs::PaymentAllocation a;
+    RunPairedSides(
+        state,
+        [&](int) {
+            reopen();
+            a = sheet();
+        },
+        [&](int) { payOurs(a, ++serial); }, [&](int) { reopen(); }, [&](int) { payBare(++serial); });
+    state.SetLabel("payment save against bare updates, 500 receipts");
 }
 
 } // namespace
 
-BENCHMARK(RunPayment)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunPayment)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -12,8 +12,8 @@
 // The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep the cluster between runs);
 // YY_BENCH_GOODS and YY_BENCH_SALES set a smaller set (a quick look at the ratio on a small disk).
 
+#include "bench/common/BenchKit.h"
 #include "bench/common/PostingSeries.h"
-#include "bench/common/ShopScale.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
@@ -21,7 +21,6 @@
 #include "inventory/TransferPosting.h"
 #include "inventory/TransferRules.h"
 
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -35,11 +34,6 @@ const int kWindow = 100;
 const QString kSource = QStringLiteral("总仓");
 const QString kTarget = QStringLiteral("门店");
 
-QString goodsId(int i)
-{
-    return QStringLiteral("T%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-}
-
 // The full set as the main connection, with 20 goods of our own (half costed first in, first out,
 // half by weighted average), 100,000 of each in the source in 50 lots, and a stock row in the target
 // for half of them.
@@ -47,22 +41,20 @@ QSqlDatabase shop()
 {
     static QSqlDatabase db = [] {
         const yybench::ShopScale scale = yybench::ScaleFromEnvironment();
-        QSqlDatabase d = yybench::OpenShopCopy(kMainConnection, scale);
-        QSqlQuery q(d);
-        q.exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Lately_PurchasePrice)"
-                              " select 'T' || lpad(g::text, 2, '0'), '调拨药' || g, '盒',"
-                              "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 2"
-                              "   from generate_series(1, 20) g"));
-        q.exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
-                              " select '总仓', 'T' || lpad(g::text, 2, '0'), 100000, 2 from generate_series(1, 20) g"));
-        q.exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
-                              " select '门店', 'T' || lpad(g::text, 2, '0'), 0, 2 from generate_series(1, 10) g"));
-        q.exec(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL, Date_Time)"
-                              " select 'TRK', 2, '商品进货', 'T' || lpad(g::text, 2, '0'), '总仓', 2, 2000, 2000, 2000,"
-                              "        '2026-01-01 08:00:00'"
-                              "   from generate_series(1, 20) g, generate_series(1, 50) n"));
-        q.exec(QStringLiteral("analyze"));
-        yybench::PostAsAdministrator(d);
+        QSqlDatabase d = yybench::OpenShopCopyWith(scale, {
+            QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Lately_PurchasePrice)"
+                           " select 'T' || lpad(g::text, 2, '0'), '调拨药' || g, '盒',"
+                           "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 2"
+                           "   from generate_series(1, 20) g"),
+            QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
+                           " select '总仓', 'T' || lpad(g::text, 2, '0'), 100000, 2 from generate_series(1, 20) g"),
+            QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
+                           " select '门店', 'T' || lpad(g::text, 2, '0'), 0, 2 from generate_series(1, 10) g"),
+            QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL, Date_Time)"
+                           " select 'TRK', 2, '商品进货', 'T' || lpad(g::text, 2, '0'), '总仓', 2, 2000, 2000, 2000,"
+                           "        '2026-01-01 08:00:00'"
+                           "   from generate_series(1, 20) g, generate_series(1, 50) n")
+        });
         AllowNegativeStock = false;
         return d;
     }();
@@ -71,30 +63,17 @@ QSqlDatabase shop()
 
 void stageTransfer(const QString& id)
 {
-    for (int i = 0; i < kLines; ++i) {
-        docs::DocLine l;
-        l.P_ID = goodsId(i);
-        l.sl = Currency::FromInt(1);
-        l.dj = Currency::FromInt(2);
-        l.T_P_Unit = QStringLiteral("盒");
-        docs::StageLine(id, CurrentUserName, l);
-    }
+    yybench::StageLines(id, "T", kLines, 1, 2);
 }
 
 void postOurs(const QString& id)
 {
     const docs::PostingOutcome out =
         inventory::TransferPosting({id, QDate(2026, 12, 14), kSource, kTarget, QStringLiteral("李娜")}).Post();
-    if (!out.Ok()) {
-        std::fprintf(stderr, "transfer: %s\n", qPrintable(out.message));
-        throw EDatabaseError(out.message);
-    }
+    yybench::RequirePosted(out, "transfer");
 }
 
-void exec(TMyADOQuery& q, bool open = false)
-{
-    open ? q.Open() : void(q.ExecSQL());
-}
+using yybench::Exec;
 
 void move(const QString& id, int zt, const QString& p, const QString& w, const char* sl, const char* tsl,
           const QString& now)
@@ -109,7 +88,7 @@ void move(const QString& id, int zt, const QString& p, const QString& w, const c
     m.Param(QStringLiteral("id"), id).Param(QStringLiteral("zt"), zt).Param(QStringLiteral("p"), p);
     m.Param(QStringLiteral("sl"), QString::fromLatin1(sl)).Param(QStringLiteral("t"), now);
     m.Param(QStringLiteral("w"), w).Param(QStringLiteral("tsl"), QString::fromLatin1(tsl));
-    exec(m, true);
+    Exec(m, true);
 }
 
 // The same transfer as bare statements, the values known to the caller.
@@ -118,12 +97,12 @@ void postBare(const QString& id)
     const QString now = QStringLiteral("2026-12-14 10:00:00");
     RmoHelper->BeginTrans();
     for (int i = 0; i < kLines; ++i) {
-        const QString p = goodsId(i);
+        const QString p = yybench::GoodsCode("T", i);
         for (const QString& w : {kSource, kTarget}) {
             TMyADOQuery s;
             s.SQL.Add(QStringLiteral("select Part_SL, Part_CB from Stock where P_ID = :p and W_Name = :w for update"));
             s.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), w);
-            exec(s, true);
+            Exec(s, true);
             TMyADOQuery u;
             if (s.IsEmpty())
                 u.SQL.Add(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values (:w, :p, 1, 2)"));
@@ -131,7 +110,7 @@ void postBare(const QString& id)
                 u.SQL.Add(QStringLiteral("update Stock set Part_SL = Part_SL + :d, Part_CB = 2 where W_Name = :w and P_ID = :p"));
             u.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), w);
             if (!s.IsEmpty()) u.Param(QStringLiteral("d"), w == kSource ? -1 : 1);
-            exec(u);
+            Exec(u);
         }
         if (i % 2 == 1) {
             // first in, first out: the oldest open lot gives 1
@@ -140,7 +119,7 @@ void postBare(const QString& id)
                                      " where P_ID = :p and W_Name = :w and T_SL > 0 and Zt in (1, 2, 5, 8, 10, 12)"
                                      " order by Auto_ID limit 1 for update)"));
             l.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kSource);
-            exec(l);
+            Exec(l);
         }
         move(id, 7, p, kSource, "-1", "0", now);
         move(id, 8, p, kTarget, "1", "1", now);
@@ -148,31 +127,17 @@ void postBare(const QString& id)
     TMyADOQuery d;
     d.SQL.Add(QStringLiteral("delete from T_Table where id = :id"));
     d.Param(QStringLiteral("id"), id);
-    exec(d);
+    Exec(d);
     RmoHelper->CommitTrans();
 }
 
-// One 20-line transfer, ours against the bare statements; the lines are staged before the clock runs.
+// One 20-line transfer, ours against the bare statements, in pairs; the lines are staged before the clock
+// runs.
 void RunTransfer(benchmark::State& state)
 {
     shop();
-    const bool ours = state.range(0) == 1;
-    static int serial = 0;
-    double total = 0;
-    int n = 0;
-    for (auto _ : state) {
-        const QString id = QStringLiteral("DBB%1-%2").arg(ours ? "O" : "B").arg(++serial, 5, 10, QLatin1Char('0'));
-        stageTransfer(id);
-        QElapsedTimer t;
-        t.start();
-        ours ? postOurs(id) : postBare(id);
-        const double s = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s);
-        total += s;
-        ++n;
-    }
-    state.counters["ms_per_transfer"] = n ? total * 1000 / n : 0;
-    state.SetLabel(ours ? "transfer posting, 20 lines" : "bare statements, 20 lines");
+    yybench::RunPairedDocuments(state, QStringLiteral("DBB"), stageTransfer, postOurs, postBare);
+    state.SetLabel("transfer posting against bare statements, 20 lines");
 }
 
 // 1,000 transfers in a row: number, 20 staged lines, posting.
@@ -189,5 +154,5 @@ void RunTransferSeries(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(RunTransfer)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunTransfer)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RunTransferSeries)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

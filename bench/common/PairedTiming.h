@@ -9,29 +9,30 @@
 #include <benchmark/benchmark.h>
 #include <vector>
 
-// `ours(i)` and `bare(i)` each do one complete unit of work (their set-up outside the clock is done
-// by `prepare(i)`, which runs before both).
-template <typename Prepare, typename Ours, typename Bare>
-void RunPaired(benchmark::State& state, Prepare prepare, Ours ours, Bare bare)
+namespace yybench::detail {
+
+template <typename Prepare, typename ReadyOurs, typename Ours, typename ReadyBare, typename Bare>
+void PairLoop(benchmark::State& state, Prepare prepare, ReadyOurs readyOurs, Ours ours, ReadyBare readyBare, Bare bare)
 {
     double oursTotal = 0, bareTotal = 0;
     std::vector<double> ratios;
     int i = 0;
+    auto timed = [](auto&& ready, auto&& f, int n) {
+        ready(n);
+        QElapsedTimer t;
+        t.start();
+        f(n);
+        return t.nsecsElapsed() / 1e6;
+    };
     for (auto _ : state) {
         prepare(i);
         double o = 0, b = 0;
-        auto timed = [](auto&& f, int n) {
-            QElapsedTimer t;
-            t.start();
-            f(n);
-            return t.nsecsElapsed() / 1e6;
-        };
         if (i % 2 == 0) {
-            o = timed(ours, i);
-            b = timed(bare, i);
+            o = timed(readyOurs, ours, i);
+            b = timed(readyBare, bare, i);
         } else {
-            b = timed(bare, i);
-            o = timed(ours, i);
+            b = timed(readyBare, bare, i);
+            o = timed(readyOurs, ours, i);
         }
         oursTotal += o;
         bareTotal += b;
@@ -44,4 +45,43 @@ void RunPaired(benchmark::State& state, Prepare prepare, Ours ours, Bare bare)
     state.counters["bare_ms"] = i ? bareTotal / i : 0;
     state.counters["ratio"] = bareTotal > 0 ? oursTotal / bareTotal : 0;
     state.counters["median_ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+}
+
+} // namespace yybench::detail
+
+// `ours(i)` and `bare(i)` each do one complete unit of work (their set-up outside the clock is done
+// by `prepare(i)`, which runs before both).
+template <typename Prepare, typename Ours, typename Bare>
+void RunPaired(benchmark::State& state, Prepare prepare, Ours ours, Bare bare)
+{
+    auto none = [](int) {};
+    yybench::detail::PairLoop(state, prepare, none, ours, none, bare);
+}
+
+// The same, where each side needs its own set-up right before it runs (both change the same rows,
+// which are put back in between): `readyOurs(i)` before `ours(i)`, `readyBare(i)` before `bare(i)`,
+// both outside the clock.
+template <typename ReadyOurs, typename Ours, typename ReadyBare, typename Bare>
+void RunPairedSides(benchmark::State& state, ReadyOurs readyOurs, Ours ours, ReadyBare readyBare, Bare bare)
+{
+    yybench::detail::PairLoop(state, [](int) {}, readyOurs, ours, readyBare, bare);
+}
+
+// Long runs timed by the benchmark itself in pairs (seconds of each in `bare` and `ours`, the same
+// count): the counters give the fastest of each (`bareName`, ours_s), their ratio and the median of
+// the per-pair ratios.
+inline void BestOfPairs(benchmark::State& state, const char* bareName, const std::vector<double>& bare,
+                        const std::vector<double>& ours)
+{
+    if (bare.empty() || bare.size() != ours.size()) return;
+    std::vector<double> pairs;
+    for (size_t i = 0; i < ours.size(); ++i)
+        if (bare[i] > 0) pairs.push_back(ours[i] / bare[i]);
+    std::sort(pairs.begin(), pairs.end());
+    const double bestBare = *std::min_element(bare.begin(), bare.end());
+    const double bestOurs = *std::min_element(ours.begin(), ours.end());
+    state.counters[bareName] = bestBare;
+    state.counters["ours_s"] = bestOurs;
+    state.counters["ratio"] = bestBare > 0 ? bestOurs / bestBare : 0;
+    state.counters["median_ratio"] = pairs.empty() ? 0 : pairs[pairs.size() / 2];
 }

@@ -1,0 +1,145 @@
+#pragma once
+// What the posting benchmarks share: the account set with their own rows added, their own goods,
+// staged document lines, bare statements typed by hand, and one document posted ours and bare in
+// pairs.
+
+#include "bench/common/PairedTiming.h"
+#include "bench/common/ShopScale.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/dm/Globals.h"
+#include "core/docs/DocumentPosting.h"
+#include "core/docs/Documents.h"
+#include "tests/harness/TestCluster.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <initializer_list>
+#include <utility>
+
+namespace yybench {
+
+// Runs the statements on db, one by one (a failing one is printed and the rest still run), then
+// refreshes the planner's statistics.
+inline void AddRows(QSqlDatabase db, std::initializer_list<QString> statements)
+{
+    QSqlQuery q(db);
+    for (const QString& sql : statements)
+        if (!q.exec(sql))
+            std::fprintf(stderr, "bench rows: %s\n  %s\n", qPrintable(q.lastError().text()), qPrintable(sql.left(200)));
+    q.exec(QStringLiteral("analyze"));
+}
+
+// The generated set itself as the main connection, with the benchmark's own rows, posting as the
+// administrator.
+inline QSqlDatabase OpenShopTemplateWith(const ShopScale& scale, std::initializer_list<QString> statements)
+{
+    QSqlDatabase d = OpenShopTemplate(kMainConnection, scale);
+    AddRows(d, statements);
+    PostAsAdministrator(d);
+    return d;
+}
+
+// A copy of the generated set as the main connection, with the benchmark's own rows, posting as the
+// administrator.
+inline QSqlDatabase OpenShopCopyWith(const ShopScale& scale, std::initializer_list<QString> statements)
+{
+    QSqlDatabase d = OpenShopCopy(kMainConnection, scale);
+    AddRows(d, statements);
+    PostAsAdministrator(d);
+    return d;
+}
+
+// A new, empty account set as the main connection, with the benchmark's own rows, posting as the
+// administrator.
+inline QSqlDatabase OpenEmptyWith(std::initializer_list<QString> statements)
+{
+    auto& cluster = yytest::TestCluster::Instance();
+    QSqlDatabase d = cluster.Connect(kMainConnection, cluster.CreateDatabase());
+    AddRows(d, statements);
+    PostAsAdministrator(d);
+    return d;
+}
+
+// A benchmark's own goods code: its prefix and the number i + 1 in two digits ("T01" for 0).
+inline QString GoodsCode(const char* prefix, int i)
+{
+    return QLatin1String(prefix) + QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+}
+
+// `lines` lines staged for document id, goods GoodsCode(prefix, 0 ..), each `quantity` boxes at
+// `price`.
+inline void StageLines(const QString& id, const char* prefix, int lines, int quantity, int price)
+{
+    for (int i = 0; i < lines; ++i) {
+        docs::DocLine l;
+        l.P_ID = GoodsCode(prefix, i);
+        l.sl = Currency::FromInt(quantity);
+        l.dj = Currency::FromInt(price);
+        l.T_P_Unit = QStringLiteral("盒");
+        docs::StageLine(id, CurrentUserName, l);
+    }
+}
+
+// Stops the benchmark when a posting failed, with its message.
+inline void RequirePosted(const docs::PostingOutcome& out, const char* what)
+{
+    if (out.Ok()) return;
+    std::fprintf(stderr, "%s: %s\n", what, qPrintable(out.message));
+    throw EDatabaseError(out.message);
+}
+
+// A bare statement: run, or opened when it is a select.
+inline void Exec(TMyADOQuery& q, bool open = false)
+{
+    open ? q.Open() : void(q.ExecSQL());
+}
+
+// A bare statement with its named parameters.
+inline void Run(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> params = {},
+                bool open = false)
+{
+    TMyADOQuery q;
+    q.SQL.Add(sql);
+    for (const auto& p : params)
+        q.Param(QLatin1String(p.first), p.second);
+    Exec(q, open);
+}
+
+// One document ours against the bare statements, in pairs (RunPaired): each iteration numbers two
+// documents, prefix + "O" or "B" + a serial, readies both by `ready(id)` outside the clock, then
+// times `ours(oursId)` and `bare(bareId)`; `done(id)` clears up after both, outside the clock too.
+inline int documentSerial = 0;
+
+template <typename Ready, typename Ours, typename Bare, typename Done>
+void RunPairedDocuments(benchmark::State& state, const QString& prefix, Ready ready, Ours ours, Bare bare, Done done)
+{
+    QString oursId, bareId;
+    auto clear = [&] {
+        if (oursId.isEmpty()) return;
+        done(oursId);
+        done(bareId);
+    };
+    RunPaired(
+        state,
+        [&](int) {
+            clear();
+            const int serial = ++documentSerial;
+            oursId = prefix + QStringLiteral("O%1").arg(serial, 5, 10, QLatin1Char('0'));
+            bareId = prefix + QStringLiteral("B%1").arg(serial, 5, 10, QLatin1Char('0'));
+            ready(oursId);
+            ready(bareId);
+        },
+        [&](int) { ours(oursId); }, [&](int) { bare(bareId); });
+    clear();
+}
+
+template <typename Ready, typename Ours, typename Bare>
+void RunPairedDocuments(benchmark::State& state, const QString& prefix, Ready ready, Ours ours, Bare bare)
+{
+    RunPairedDocuments(state, prefix, ready, ours, bare, [](const QString&) {});
+}
+
+} // namespace yybench
