@@ -118,15 +118,6 @@ void PrepareOverviewDetail(int line, const QString& month, TMyADOQuery& q)
     }
     const QString m = monthCondition("Date_Time");
     const QString mRq = monthCondition("rq");
-    // A stock sheet's amount (the sum over its lines) for the movements of that kind.
-    const auto perSheet = [&m](int src, const char* caption, const char* lineAmount, int zt) {
-        return QStringLiteral("select %1, id, Date_Time, '%2', Personnel_Name, round(sum(%3), 4), ''"
-                              " from StockChange where Zt = %4")
-                   .arg(src)
-                   .arg(QString::fromUtf8(caption), QLatin1String(lineAmount))
-                   .arg(zt) +
-               m + QStringLiteral(" group by id, Date_Time, Personnel_Name");
-    };
     QStringList selects;
     for (Detail d : parts) {
         QString s;
@@ -136,14 +127,18 @@ void PrepareOverviewDetail(int line, const QString& month, TMyADOQuery& q)
                                " coalesce(YS_je, 0) - coalesce(YH_je, 0) as je, bz from PJ_CK where dj_zt in (1, 2, 4)") + m;
             break;
         case Overflow:
-            s = perSheet(1, "报溢收入", "Dj * Sl", 10);
+            s = QStringLiteral("select 1, id, Date_Time, '报溢收入', Personnel_Name, round(sum(Dj * Sl), 4), ''"
+                               " from StockChange where Zt = 10") + m +
+                QStringLiteral(" group by id, Date_Time, Personnel_Name");
             break;
         case CostRise:
             s = QStringLiteral("select 2, '', Date_Time, '成本调价收入', '', round((Y_CB - H_CB) * SL, 4), ''"
                                " from CB_Change where Y_CB > H_CB") + m;
             break;
         case ReturnMargin:
-            s = perSheet(3, "进货退货差价", "(Dj - Cb) * abs(Sl)", 3);
+            s = QStringLiteral("select 3, id, Date_Time, '进货退货差价', Personnel_Name, round(sum((Dj - Cb) * abs(Sl)), 4), ''"
+                               " from StockChange where Zt = 3") + m +
+                QStringLiteral(" group by id, Date_Time, Personnel_Name");
             break;
         case OtherIn:
             s = QStringLiteral("select 4, '', rq, '其它收入', Personnel_Name, je, bz from Fy_Sr_jl where zt = 1") + mRq;
@@ -153,7 +148,9 @@ void PrepareOverviewDetail(int line, const QString& month, TMyADOQuery& q)
                                " where coalesce(dj_zt, 0) <> 3") + m;
             break;
         case Loss:
-            s = perSheet(6, "报损支出", "Dj * abs(Sl)", 9);
+            s = QStringLiteral("select 6, id, Date_Time, '报损支出', Personnel_Name, round(sum(Dj * abs(Sl)), 4), ''"
+                               " from StockChange where Zt = 9") + m +
+                QStringLiteral(" group by id, Date_Time, Personnel_Name");
             break;
         case CostFall:
             s = QStringLiteral("select 7, '', Date_Time, '成本调价支出', '', round((H_CB - Y_CB) * SL, 4), ''"
