@@ -60,6 +60,14 @@ void ChooseText(QComboBox* box, const QString& text)
     box->setCurrentIndex(text.isEmpty() ? -1 : box->findText(text));
 }
 
+QStringList ItemTexts(const QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
 void FillRemembered(QComboBox* box, const QStringList& names, const QString& section, const QString& key)
 {
     box->clear();

@@ -37,6 +37,8 @@ void FillRemembered(QComboBox* box, const QStringList& names, const QString& sec
 void Refill(QComboBox* box, const QStringList& names, const QString& first = QString());
 // Chooses the text in the box (none when it is not there).
 void ChooseText(QComboBox* box, const QString& text);
+// Every text in the box, in order.
+QStringList ItemTexts(const QComboBox* box);
 
 // The amount edit: digits and one "." with at most two decimals; "0.00" to start.
 QLineEdit* NewAmountEdit(QWidget* parent, const char* name);

@@ -1,6 +1,8 @@
 #include "finance/TF_Money_OutAdd.h"
 
 #include "finance/MoneyWidgets.h"
+
+#include "appkit/DialogButtons.h"
 #include "finance/TF_Set_Fy_Sr.h"
 
 #include "core/db/TMyADOQuery.h"
@@ -59,19 +61,9 @@ TF_Money_OutAdd::TF_Money_OutAdd(QWidget* parent, MoneyKind kind) : QDialog(pare
     AdvEdit2->setObjectName(QStringLiteral("AdvEdit2"));
     form->addRow(QStringLiteral("备    注："), AdvEdit2);
 
-    Button1 = new QPushButton(QStringLiteral("保存"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("退出"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton* b : {Button1, Button2})
-        b->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
     auto* main = new QVBoxLayout(this);
     main->addWidget(GroupBox1);
-    main->addLayout(buttons);
+    main->addLayout(NewButtonPair(this, Button1, QStringLiteral("保存"), Button2, QStringLiteral("退出")));
 
     FillRemembered(AdvComboBox1, ItemNames(kind), formName, QStringLiteral("AdvComboBox1"));
     FillRemembered(AdvComboBox2, ActiveEmployeeNames(), formName, QStringLiteral("AdvComboBox2"));
@@ -96,10 +88,7 @@ void TF_Money_OutAdd::Load(const MoneyEntry& e)
 
 QStringList TF_Money_OutAdd::Items() const
 {
-    QStringList out;
-    for (int i = 0; i < AdvComboBox1->count(); ++i)
-        out << AdvComboBox1->itemText(i);
-    return out;
+    return ItemTexts(AdvComboBox1);
 }
 
 void TF_Money_OutAdd::SaveClick()

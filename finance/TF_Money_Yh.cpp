@@ -2,6 +2,7 @@
 
 #include "finance/MoneyWidgets.h"
 
+#include "appkit/DialogButtons.h"
 #include "appkit/WindowRegistry.h"
 #include "appkit/auth/CheckRight.h"
 #include "platform/MsgBox.h"
@@ -24,14 +25,6 @@ namespace {
 
 const QString kOnlyOwnRows = QStringLiteral("只能修改出款、入款、转账的记录，其它记录不能修改！");
 
-QPushButton* button(QWidget* owner, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, owner);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QComboBox* combo(QWidget* owner, const char* name)
 {
     auto* c = new QComboBox(owner);
@@ -47,6 +40,22 @@ QDateTimeEdit* datePicker(QWidget* owner)
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     return d;
+}
+
+// The rows both movement dialogs end with (handler, remark, date) and the 保存/退出 pair under the group.
+void addTail(QDialog* dialog, QGroupBox* group, QFormLayout* form, QComboBox*& handler, QLineEdit*& remark,
+             QDateTimeEdit*& date, QPushButton*& save, QPushButton*& exit)
+{
+    handler = combo(group, "AdvComboBox2");
+    form->addRow(QStringLiteral("经办人："), handler);
+    remark = new QLineEdit(group);
+    remark->setObjectName(QStringLiteral("AdvEdit2"));
+    form->addRow(QStringLiteral("备注信息："), remark);
+    date = datePicker(group);
+    form->addRow(QStringLiteral("日    期："), date);
+    auto* main = new QVBoxLayout(dialog);
+    main->addWidget(group);
+    main->addLayout(NewButtonPair(dialog, save, QStringLiteral("保存"), exit, QStringLiteral("退出")));
 }
 
 QWidget* focusOf(CashField f, QWidget* account, QWidget* target, QWidget* amount, QWidget* handler)
@@ -257,22 +266,7 @@ TF_Money_Yh_Crk::TF_Money_Yh_Crk(QWidget* parent, CashMove move)
     form->addRow(QStringLiteral("账户名称："), accountRow);
     AdvEdit1 = NewAmountEdit(GroupBox1, "AdvEdit1");
     form->addRow(caption + QStringLiteral("金额："), AdvEdit1);
-    AdvComboBox2 = combo(GroupBox1, "AdvComboBox2");
-    form->addRow(QStringLiteral("经办人："), AdvComboBox2);
-    AdvEdit2 = new QLineEdit(GroupBox1);
-    AdvEdit2->setObjectName(QStringLiteral("AdvEdit2"));
-    form->addRow(QStringLiteral("备注信息："), AdvEdit2);
-    DateTimePicker1 = datePicker(GroupBox1);
-    form->addRow(QStringLiteral("日    期："), DateTimePicker1);
-    Button1 = button(this, "Button1", QStringLiteral("保存"));
-    Button2 = button(this, "Button2", QStringLiteral("退出"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(GroupBox1);
-    main->addLayout(buttons);
+    addTail(this, GroupBox1, form, AdvComboBox2, AdvEdit2, DateTimePicker1, Button1, Button2);
 
     FillRemembered(AdvComboBox1, AccountNames(), objectName(), QStringLiteral("AdvComboBox1"));
     FillRemembered(AdvComboBox2, ActiveEmployeeNames(), objectName(), QStringLiteral("AdvComboBox2"));
@@ -297,10 +291,7 @@ void TF_Money_Yh_Crk::Load(const CashMovement& m)
 
 QStringList TF_Money_Yh_Crk::Accounts() const
 {
-    QStringList out;
-    for (int i = 0; i < AdvComboBox1->count(); ++i)
-        out << AdvComboBox1->itemText(i);
-    return out;
+    return ItemTexts(AdvComboBox1);
 }
 
 void TF_Money_Yh_Crk::SaveClick()
@@ -349,22 +340,7 @@ TF_Money_Yh_Zz::TF_Money_Yh_Zz(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("入款账户："), AdvComboBox3);
     AdvEdit1 = NewAmountEdit(group, "AdvEdit1");
     form->addRow(QStringLiteral("出款金额："), AdvEdit1);
-    AdvComboBox2 = combo(group, "AdvComboBox2");
-    form->addRow(QStringLiteral("经办人："), AdvComboBox2);
-    AdvEdit2 = new QLineEdit(group);
-    AdvEdit2->setObjectName(QStringLiteral("AdvEdit2"));
-    form->addRow(QStringLiteral("备注信息："), AdvEdit2);
-    DateTimePicker1 = datePicker(group);
-    form->addRow(QStringLiteral("日    期："), DateTimePicker1);
-    Button1 = button(this, "Button1", QStringLiteral("保存"));
-    Button2 = button(this, "Button2", QStringLiteral("退出"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(group);
-    main->addLayout(buttons);
+    addTail(this, group, form, AdvComboBox2, AdvEdit2, DateTimePicker1, Button1, Button2);
 
     const QStringList accounts = AccountNames();
     for (QComboBox* c : {AdvComboBox1, AdvComboBox3}) {

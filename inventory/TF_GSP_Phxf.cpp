@@ -1,4 +1,5 @@
 #include "inventory/TF_GSP_Phxf.h"
+#include "appkit/DialogButtons.h"
 
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
@@ -70,16 +71,8 @@ TF_GSP_Phxf_Add::TF_GSP_Phxf_Add(const QString& goodsId, const QString& goodsNam
     Edit2->setObjectName(QStringLiteral("Edit2"));
     grid->addWidget(new QLabel(QStringLiteral("剩余数量："), this), 5, 0);
     grid->addWidget(Edit2, 5, 1);
-    Button1 = new QPushButton(QStringLiteral("保存(F5)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    Button2 = new QPushButton(QStringLiteral("退出(Esc)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QHBoxLayout* buttons =
+        NewButtonPair(this, Button1, QStringLiteral("保存(F5)"), Button2, QStringLiteral("退出(Esc)"));
     auto* l = new QVBoxLayout(this);
     l->addLayout(grid);
     l->addLayout(buttons);

@@ -1,4 +1,5 @@
 #include "inventory/TF_KC_BJ.h"
+#include "appkit/DialogButtons.h"
 
 #include "core/stock/AlarmSheets.h"
 #include "platform/MsgBox.h"
@@ -38,16 +39,7 @@ TF_KC_BJSL::TF_KC_BJSL(const QString& goodsName, const QString& stockSum, bool u
     Edit1 = new QLineEdit(QString::number(limit), this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     grid->addWidget(Edit1, 3, 1);
-    Button1 = new QPushButton(QStringLiteral("确定"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    Button2 = new QPushButton(QStringLiteral("退出"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QHBoxLayout* buttons = NewButtonPair(this, Button1, QStringLiteral("确定"), Button2, QStringLiteral("退出"));
     auto* l = new QVBoxLayout(this);
     l->addLayout(grid);
     l->addLayout(buttons);

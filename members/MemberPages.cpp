@@ -148,20 +148,30 @@ void MemberJournal::showMenu(const QPoint& globalPos)
     menu.exec(globalPos);
 }
 
+void AddMemberFigureColumns(DataGrid* grid)
+{
+    grid->AddColumn(QStringLiteral("M_ID"), QStringLiteral("会员编号"), 90).FooterText(QStringLiteral("记录数："));
+    grid->AddColumn(QStringLiteral("M_Name"), QStringLiteral("会员姓名"), 80).FooterCount();
+    grid->AddColumn(QStringLiteral("M_Type"), QStringLiteral("会员类型"), 80);
+    grid->AddColumn(QStringLiteral("M_Integral"), QStringLiteral("会员积分"), 70, ColumnKind::Integer);
+    grid->AddColumn(QStringLiteral("M_Money"), QStringLiteral("卡内金额"), 80, ColumnKind::Money).FooterSum();
+    grid->AddColumn(QStringLiteral("M_Consume"), QStringLiteral("累计消费"), 80, ColumnKind::Money).FooterSum();
+}
+
+void AddMemberContactColumns(DataGrid* grid)
+{
+    grid->AddColumn(QStringLiteral("M_Tel"), QStringLiteral("联系电话"), 100);
+    grid->AddColumn(QStringLiteral("M_Credentials"), QStringLiteral("证件号码"), 130);
+    grid->AddColumn(QStringLiteral("M_Address"), QStringLiteral("联系地址"), 150);
+    grid->AddColumn(QStringLiteral("M_Bz"), QStringLiteral("备注"), 150);
+}
+
 MemberPickList::MemberPickList(const QString& name, const QList<ButtonDef>& tools, QWidget* parent)
     : ListWindow(name, QStringLiteral("会员信息"), parent)
 {
     Grid->setObjectName(QStringLiteral("DBGridEh1"));
-    Grid->AddColumn(QStringLiteral("M_ID"), QStringLiteral("会员编号"), 90).FooterText(QStringLiteral("记录数："));
-    Grid->AddColumn(QStringLiteral("M_Name"), QStringLiteral("会员姓名"), 80).FooterCount();
-    Grid->AddColumn(QStringLiteral("M_Type"), QStringLiteral("会员类型"), 80);
-    Grid->AddColumn(QStringLiteral("M_Integral"), QStringLiteral("会员积分"), 70, ColumnKind::Integer);
-    Grid->AddColumn(QStringLiteral("M_Money"), QStringLiteral("卡内金额"), 80, ColumnKind::Money).FooterSum();
-    Grid->AddColumn(QStringLiteral("M_Consume"), QStringLiteral("累计消费"), 80, ColumnKind::Money).FooterSum();
-    Grid->AddColumn(QStringLiteral("M_Tel"), QStringLiteral("联系电话"), 100);
-    Grid->AddColumn(QStringLiteral("M_Credentials"), QStringLiteral("证件号码"), 130);
-    Grid->AddColumn(QStringLiteral("M_Address"), QStringLiteral("联系地址"), 150);
-    Grid->AddColumn(QStringLiteral("M_Bz"), QStringLiteral("备注"), 150);
+    AddMemberFigureColumns(Grid);
+    AddMemberContactColumns(Grid);
     Options o;
     o.dates = false;
     o.queryButton = false;

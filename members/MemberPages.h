@@ -11,8 +11,14 @@
 
 #include <functional>
 
+class DataGrid;
 class QComboBox;
 class QLineEdit;
+
+// The columns of a member list: the card's figures (编号 .. 累计消费, with the count and the sums in
+// the footer) first, the contact ones (联系电话 .. 备注) last; a list puts its own between.
+void AddMemberFigureColumns(DataGrid* grid);
+void AddMemberContactColumns(DataGrid* grid);
 
 class MemberJournal : public ListWindow {
     Q_OBJECT

@@ -42,21 +42,13 @@ const QString kAllTypes = QStringLiteral("所有类型");
 
 TF_Member::TF_Member(QWidget* parent) : ListWindow(QStringLiteral("F_Member"), QStringLiteral("会员信息"), parent)
 {
-    Grid->AddColumn(QStringLiteral("M_ID"), QStringLiteral("会员编号"), 90).FooterText(QStringLiteral("记录数："));
-    Grid->AddColumn(QStringLiteral("M_Name"), QStringLiteral("会员姓名"), 80).FooterCount();
-    Grid->AddColumn(QStringLiteral("M_Type"), QStringLiteral("会员类型"), 80);
-    Grid->AddColumn(QStringLiteral("M_Integral"), QStringLiteral("会员积分"), 70, ColumnKind::Integer);
-    Grid->AddColumn(QStringLiteral("M_Money"), QStringLiteral("卡内金额"), 80, ColumnKind::Money).FooterSum();
-    Grid->AddColumn(QStringLiteral("M_Consume"), QStringLiteral("累计消费"), 80, ColumnKind::Money).FooterSum();
+    AddMemberFigureColumns(Grid);
     Grid->AddColumn(QStringLiteral("M_State"), QStringLiteral("会员状态"), 60, ColumnKind::Check);
     Grid->AddColumn(QStringLiteral("Add_RQ"), QStringLiteral("加入日期"), 80, ColumnKind::Date);
     Grid->AddColumn(QStringLiteral("M_Sex"), QStringLiteral("性别"), 40);
     Grid->AddColumn(QStringLiteral("M_Birthday"), QStringLiteral("会员生日"), 60);
     Grid->AddColumn(QStringLiteral("End_Data"), QStringLiteral("到期日期"), 80, ColumnKind::Date);
-    Grid->AddColumn(QStringLiteral("M_Tel"), QStringLiteral("联系电话"), 100);
-    Grid->AddColumn(QStringLiteral("M_Credentials"), QStringLiteral("证件号码"), 130);
-    Grid->AddColumn(QStringLiteral("M_Address"), QStringLiteral("联系地址"), 150);
-    Grid->AddColumn(QStringLiteral("M_Bz"), QStringLiteral("备注"), 150);
+    AddMemberContactColumns(Grid);
 
     Options o;
     o.dates = false;

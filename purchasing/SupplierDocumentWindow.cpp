@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-void TSupplierDocumentWindow::LoadSupplier(const QString& id)
+std::optional<SupplierCard> ReadSupplier(const QString& id)
 {
     TMyADOQuery q;
     if (id.isEmpty()) {
@@ -19,28 +19,53 @@ void TSupplierDocumentWindow::LoadSupplier(const QString& id)
         q.Param(QStringLiteral("id"), id);
     }
     q.Open();
-    if (q.IsEmpty()) {
-        TDocumentWindow::LoadParty(QString());
-        return;
-    }
-    PartyId = q.FieldByName("Provide_ID").AsString();
-    AdvEdit1->setText(q.FieldByName("Provide_Name").AsString());
-    AdvEdit3->setText(q.FieldByName("Provide_Linkman").AsString());
-    AdvEdit2->setText(q.FieldByName("Provide_Tel").AsString());
-    AdvEdit14->setText(q.FieldByName("Provide_Address").AsString());
-    ShowPartyBalance(q.FieldByName("Provide_Money").AsCurrency());
+    if (q.IsEmpty()) return std::nullopt;
+    return SupplierCard{q.FieldByName("Provide_ID").AsString(),      q.FieldByName("Provide_Name").AsString(),
+                        q.FieldByName("Provide_Linkman").AsString(), q.FieldByName("Provide_Tel").AsString(),
+                        q.FieldByName("Provide_Address").AsString(), q.FieldByName("Provide_Money").AsCurrency()};
 }
 
-void TSupplierDocumentWindow::ChooseParty()
+std::optional<QString> StoredSupplierName(const QString& id)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select Provide_Name from ProvideBasic where Provide_ID = :id"));
+    q.Param(QStringLiteral("id"), id);
+    q.Open();
+    if (q.IsEmpty()) return std::nullopt;
+    return q.FieldByName("Provide_Name").AsString();
+}
+
+QString PickSupplier(QWidget* parent)
 {
     DM->ADOQuery1->Close();
     QString chosen;
     {
-        TF_SelectGhs picker(this);
+        TF_SelectGhs picker(parent);
         picker.SpeedButton6Click();
         if (picker.exec() == QDialog::Accepted) chosen = DM->ADOQuery1->FieldByName("Provide_ID").AsString();
     }
     DM->ADOQuery1->Close();
+    return chosen;
+}
+
+void TSupplierDocumentWindow::LoadSupplier(const QString& id)
+{
+    const auto card = ReadSupplier(id);
+    if (!card) {
+        TDocumentWindow::LoadParty(QString());
+        return;
+    }
+    PartyId = card->id;
+    AdvEdit1->setText(card->name);
+    AdvEdit3->setText(card->linkman);
+    AdvEdit2->setText(card->tel);
+    AdvEdit14->setText(card->address);
+    ShowPartyBalance(card->balance);
+}
+
+void TSupplierDocumentWindow::ChooseParty()
+{
+    const QString chosen = PickSupplier(this);
     if (chosen.isEmpty()) return;
     LoadSupplier(chosen);
     AdvComboBox1->setFocus();
@@ -48,11 +73,7 @@ void TSupplierDocumentWindow::ChooseParty()
 
 void TSupplierDocumentWindow::ReloadSupplierName()
 {
-    TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select Provide_Name from ProvideBasic where Provide_ID = :id"));
-    q.Param(QStringLiteral("id"), PartyId);
-    q.Open();
-    if (!q.IsEmpty()) AdvEdit1->setText(q.FieldByName("Provide_Name").AsString());
+    if (const auto name = StoredSupplierName(PartyId)) AdvEdit1->setText(*name);
 }
 
 bool TSupplierDocumentWindow::CheckSheet()

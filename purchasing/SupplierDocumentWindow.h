@@ -15,7 +15,22 @@
 
 #include "appkit/DocumentWindow.h"
 
+#include <optional>
+
 class TGoodsPicker;
+
+// The supplier as a supplier sheet's header shows it (ProvideBasic). The purchase order, on the
+// order-window base, reads and picks its supplier through the same calls.
+struct SupplierCard {
+    QString id, name, linkman, tel, address;
+    Currency balance; // Provide_Money
+};
+// The supplier of that Provide_ID, or the default supplier (mr not 0) for an empty id; none found: nullopt.
+std::optional<SupplierCard> ReadSupplier(const QString& id);
+// The supplier's name as stored now; nullopt when there is no such supplier.
+std::optional<QString> StoredSupplierName(const QString& id);
+// "选择供货商" (TF_SelectGhs): the chosen Provide_ID, empty when called off.
+QString PickSupplier(QWidget* parent);
 
 class TSupplierDocumentWindow : public TDocumentWindow {
     Q_OBJECT

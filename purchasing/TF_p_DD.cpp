@@ -1,6 +1,5 @@
 #include "purchasing/TF_p_DD.h"
 
-#include "appkit/partners/TF_SelectGhs.h"
 #include "appkit/pickers/IncomingPicker.h"
 #include "core/Kinds.h"
 #include "core/auth/Rights.h"
@@ -11,6 +10,7 @@
 #include "core/docs/DocumentNumbers.h"
 #include "core/stock/GoodsPicking.h"
 #include "platform/widgets/DataGrid.h"
+#include "purchasing/SupplierDocumentWindow.h"
 #include "purchasing/TF_P_Purchase.h"
 
 #include <QComboBox>
@@ -100,36 +100,22 @@ QString TF_p_DD::GetDDid() const
 
 void TF_p_DD::LoadParty(const QString& id)
 {
-    TMyADOQuery q;
-    if (id.isEmpty()) {
-        q.SQL.Add(QStringLiteral("select * from ProvideBasic where coalesce(mr, 0) <> 0 order by Provide_ID limit 1"));
-    } else {
-        q.SQL.Add(QStringLiteral("select * from ProvideBasic where Provide_ID = :id"));
-        q.Param(QStringLiteral("id"), id);
-    }
-    q.Open();
-    if (q.IsEmpty()) {
+    const auto card = ReadSupplier(id);
+    if (!card) {
         TOrderWindow::LoadParty(QString());
         return;
     }
-    PartyId = q.FieldByName("Provide_ID").AsString();
-    AdvEdit1->setText(q.FieldByName("Provide_Name").AsString());
-    AdvEdit3->setText(q.FieldByName("Provide_Linkman").AsString());
-    AdvEdit2->setText(q.FieldByName("Provide_Tel").AsString());
-    AdvEdit14->setText(q.FieldByName("Provide_Address").AsString());
-    ShowPartyBalance(q.FieldByName("Provide_Money").AsCurrency());
+    PartyId = card->id;
+    AdvEdit1->setText(card->name);
+    AdvEdit3->setText(card->linkman);
+    AdvEdit2->setText(card->tel);
+    AdvEdit14->setText(card->address);
+    ShowPartyBalance(card->balance);
 }
 
 void TF_p_DD::ChooseParty()
 {
-    DM->ADOQuery1->Close();
-    QString chosen;
-    {
-        TF_SelectGhs picker(this);
-        picker.SpeedButton6Click();
-        if (picker.exec() == QDialog::Accepted) chosen = DM->ADOQuery1->FieldByName("Provide_ID").AsString();
-    }
-    DM->ADOQuery1->Close();
+    const QString chosen = PickSupplier(this);
     if (chosen.isEmpty()) return;
     SelectGhs(chosen);
     AdvComboBox1->setFocus();
@@ -138,11 +124,7 @@ void TF_p_DD::ChooseParty()
 bool TF_p_DD::CheckSheet()
 {
     // The supplier's name as stored now (it may have been renamed while the sheet was open).
-    TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select Provide_Name from ProvideBasic where Provide_ID = :id"));
-    q.Param(QStringLiteral("id"), PartyId);
-    q.Open();
-    if (!q.IsEmpty()) AdvEdit1->setText(q.FieldByName("Provide_Name").AsString());
+    if (const auto name = StoredSupplierName(PartyId)) AdvEdit1->setText(*name);
     return true;
 }
 

@@ -288,21 +288,27 @@ void PrepareCashStatement(const CashFilter& f, TMyADOQuery& q)
     if (!f.account.isEmpty()) q.SQL.Add(QStringLiteral(" and Settlement = :acct"));
     q.SQL.Add(QStringLiteral(" union all select 1, mc, rq, je, dqje, Personnel_Name, sm, bz, T_ID from Xj_Yh_jl where true"));
     addPeriod(q, QStringLiteral("mc"), QStringLiteral("rq"), f);
-    q.SQL.Add(QStringLiteral(" union all select 2, Settlement, Date_Time, -SF, dqje, Personnel_Name, Sm, bz, ''"
-                             " from PJ_RK where true"));
-    addPeriod(q, QStringLiteral("Settlement"), QStringLiteral("Date_Time"), f);
-    q.SQL.Add(QStringLiteral(" union all select 3, Settlement, Date_Time, SS, dqje, Personnel_Name, sm, bz, ''"
-                             " from PJ_CK where true"));
-    addPeriod(q, QStringLiteral("Settlement"), QStringLiteral("Date_Time"), f);
-    q.SQL.Add(QStringLiteral(" union all select 4, Settlement, rq, -je, dqje, Personnel_Name, '费用支出', bz, ''"
-                             " from Fy_Sr_jl where zt = 0"));
-    addPeriod(q, QStringLiteral("Settlement"), QStringLiteral("rq"), f);
-    q.SQL.Add(QStringLiteral(" union all select 5, Settlement, rq, je, dqje, Personnel_Name, '其它收入', bz, ''"
-                             " from Fy_Sr_jl where zt = 1"));
-    addPeriod(q, QStringLiteral("Settlement"), QStringLiteral("rq"), f);
-    q.SQL.Add(QStringLiteral(" union all select 6, Settlement, M_DataTime, M_M_Money, dqje, '', '会员交费', M_M_bz, ''"
-                             " from M_Money where true"));
-    addPeriod(q, QStringLiteral("Settlement"), QStringLiteral("M_DataTime"), f);
+    // The documents and entries that moved money on an account: their rows, and the date column.
+    struct Source {
+        const char* select;
+        const char* date;
+    };
+    static const Source sources[] = {
+        {" union all select 2, Settlement, Date_Time, -SF, dqje, Personnel_Name, Sm, bz, '' from PJ_RK where true",
+         "Date_Time"},
+        {" union all select 3, Settlement, Date_Time, SS, dqje, Personnel_Name, sm, bz, '' from PJ_CK where true",
+         "Date_Time"},
+        {" union all select 4, Settlement, rq, -je, dqje, Personnel_Name, '费用支出', bz, '' from Fy_Sr_jl where zt = 0",
+         "rq"},
+        {" union all select 5, Settlement, rq, je, dqje, Personnel_Name, '其它收入', bz, '' from Fy_Sr_jl where zt = 1",
+         "rq"},
+        {" union all select 6, Settlement, M_DataTime, M_M_Money, dqje, '', '会员交费', M_M_bz, '' from M_Money where true",
+         "M_DataTime"},
+    };
+    for (const Source& s : sources) {
+        q.SQL.Add(QString::fromUtf8(s.select));
+        addPeriod(q, QStringLiteral("Settlement"), QString::fromLatin1(s.date), f);
+    }
     q.SQL.Add(QStringLiteral(") s order by rq, ord, T_ID, je, Settlement"));
     bind(q, f);
 }

@@ -86,6 +86,17 @@ QString stamp(const QDate& date, const QDateTime& now)
 }
 
 // Item names of a kind change one at a time: the uniqueness check and the write see the same list.
+// The entry's own columns, as both the insert and the update write them.
+TMyADOQuery& bindEntry(TMyADOQuery& q, const MoneyEntry& e, const QString& rq)
+{
+    return q.Param(QStringLiteral("mc"), e.item)
+        .Param(QStringLiteral("je"), e.amount)
+        .Param(QStringLiteral("rq"), rq)
+        .Param(QStringLiteral("p"), e.handler)
+        .Param(QStringLiteral("s"), e.account)
+        .Param(QStringLiteral("bz"), e.remark);
+}
+
 void lockItemNames()
 {
     TMyADOQuery q;
@@ -125,12 +136,7 @@ int SaveEntry(MoneyKind kind, const MoneyEntry& e, const QDateTime& now)
             TMyADOQuery q;
             q.SQL.Add(QStringLiteral("insert into Fy_Sr_jl (mc, je, rq, Personnel_Name, Settlement, bz, zt, U_Name, dqje)"
                                      " values (:mc, :je, :rq, :p, :s, :bz, :zt, :u, :dq) returning id"));
-            q.Param(QStringLiteral("mc"), e.item)
-                .Param(QStringLiteral("je"), e.amount)
-                .Param(QStringLiteral("rq"), rq)
-                .Param(QStringLiteral("p"), e.handler)
-                .Param(QStringLiteral("s"), e.account)
-                .Param(QStringLiteral("bz"), e.remark)
+            bindEntry(q, e, rq)
                 .Param(QStringLiteral("zt"), zt(kind))
                 .Param(QStringLiteral("u"), CurrentUserName)
                 .Param(QStringLiteral("dq"), balance);
@@ -141,12 +147,7 @@ int SaveEntry(MoneyKind kind, const MoneyEntry& e, const QDateTime& now)
         TMyADOQuery u;
         u.SQL.Add(QStringLiteral("update Fy_Sr_jl set mc = :mc, je = :je, rq = :rq, Personnel_Name = :p, Settlement = :s,"
                                  " bz = :bz where id = :id and zt = :zt"));
-        u.Param(QStringLiteral("mc"), e.item)
-            .Param(QStringLiteral("je"), e.amount)
-            .Param(QStringLiteral("rq"), rq)
-            .Param(QStringLiteral("p"), e.handler)
-            .Param(QStringLiteral("s"), e.account)
-            .Param(QStringLiteral("bz"), e.remark)
+        bindEntry(u, e, rq)
             .Param(QStringLiteral("id"), e.id)
             .Param(QStringLiteral("zt"), zt(kind));
         if (u.ExecSQL() != 1) throw EDatabaseError(QStringLiteral("该记录已经不存在！"));

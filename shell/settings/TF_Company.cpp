@@ -1,4 +1,5 @@
 #include "shell/settings/TF_Company.h"
+#include "appkit/DialogButtons.h"
 
 #include "core/db/TMyADOQuery.h"
 #include "platform/MsgBox.h"
@@ -82,16 +83,8 @@ TF_Company::TF_Company(QWidget* parent) : QDialog(parent)
     connect(n1, &QAction::triggered, this, &TF_Company::N1Click);
     connect(n2, &QAction::triggered, this, &TF_Company::N2Click);
 
-    Button1 = new QPushButton(QStringLiteral("保存(F5)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    Button2 = new QPushButton(QStringLiteral("退出(Esc)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QHBoxLayout* buttons =
+        NewButtonPair(this, Button1, QStringLiteral("保存(F5)"), Button2, QStringLiteral("退出(Esc)"));
 
     auto* top = new QHBoxLayout;
     top->addLayout(form, 3);

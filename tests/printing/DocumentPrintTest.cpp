@@ -2,6 +2,7 @@
 // back with pdftotext; signs, balance texts, capitals, archive twins, the dispatch of the callers' keys,
 // a missing template, and the label run.
 
+#include "core/Kinds.h"
 #include "core/dm/Globals.h"
 #include "core/dm/ReportData.h"
 #include "platform/AppHome.h"
@@ -265,6 +266,7 @@ TEST(PrintDispatch, CallersKeysLeadToTheirKinds)
         {KeyKind::NumberPrefix, "CK01", K::Sale, false},       {KeyKind::NumberPrefix, "XT01", K::SalesReturn, false},
         {KeyKind::NumberPrefix, "WX01", K::Repair, false},     {KeyKind::NumberPrefix, "BS01", K::Loss, false},
         {KeyKind::NumberPrefix, "BY01", K::Overflow, false},   {KeyKind::NumberPrefix, "SK01", std::nullopt, false},
+        {KeyKind::NumberPrefix, "DB01", K::Transfer, false},
         {KeyKind::ArchiveMovementKind, 4, K::Sale, true},      {KeyKind::ArchiveMovementKind, 6, K::Repair, true},
         {KeyKind::ArchiveMovementKind, 10, K::Overflow, true}, {KeyKind::ArchiveMovementKind, 12, std::nullopt, true},
     };
@@ -329,6 +331,12 @@ TEST_F(DocumentPrintTest, KitPrintCallsReachTheRoutines)
     ASSERT_EQ(m_modes.size(), 1);
     EXPECT_EQ(m_modes[0], ReportOutput::Mode::Print);
     EXPECT_TRUE(m_doc.PageTexts(0).join(' ').contains("阿莫西林胶囊"));
+
+    // A transfer printed by its number reaches the transfer's own sheet.
+    line("StockChange", "DB202612010001", 8, "YP001", "10", "5", "1", "调拔入库", "门店");
+    line("StockChange", "DB202612010001", 7, "YP001", "10", "-5", "1", "调拔出库", "总仓");
+    EXPECT_EQ(PrintDocument(DocPrefix::Transfer, "DB202612010001", PrintMode::Print, nullptr), PrintResult::Printed);
+    EXPECT_TRUE(m_doc.PageTexts(0).join(' ').contains(QStringLiteral("收货仓库：门店")));
 
     exec("update PartBasic set P_Tm = ' 6901 ', P_RetailPrice = 3.5 where P_ID = 'YP001'");
     struct Case {
