@@ -131,7 +131,7 @@ const Texts& TextsOf(Side side)
 void DocumentColumns(DataGrid* g, Side side)
 {
     const Texts& t = TextsOf(side);
-    const accounts::SideInfo& s = accounts::Info(side);
+    const docs::PartySide& s = accounts::Info(side);
     g->AddColumn(QStringLiteral("id"), T(u"单据号"), 150).FooterText(T(u"记录数："));
     g->AddColumn(QStringLiteral("Date_Time"), T(u"日期"), 140, ColumnKind::Date).FooterCount();
     g->AddColumn(QStringLiteral("sm"), T(u"单据说明"), 200);
@@ -247,7 +247,7 @@ TAccountsProcedure::TAccountsProcedure(const QString& formName, Side side, QWidg
 
 void TAccountsProcedure::ShowDocument(TMyADOQuery& row)
 {
-    const accounts::SideInfo& s = accounts::Info(m_side);
+    const docs::PartySide& s = accounts::Info(m_side);
     const QString id = row.FieldByName("id").AsString();
     PartyValue->setText(row.FieldByName(s.partyName).AsString());
     DateValue->setText(row.FieldByName("Date_Time").AsString());
@@ -292,14 +292,14 @@ TAccountsWindow::TAccountsWindow(const QString& formName, Side side, QWidget* pa
     : TQueryWindow(formName, T(TextsOf(side).caption), parent), m_side(side)
 {
     const Texts& t = TextsOf(side);
-    const accounts::SideInfo& s = accounts::Info(side);
+    const docs::PartySide& s = accounts::Info(side);
 
     QueryPage& statement = AddPage(T(t.pages[0]), QStringLiteral("DBGridEh1"), T(t.printTitles[0]));
     DataGrid* g = statement.grid;
     g->AddColumn(s.partyId, T(t.partyId), 90).FooterText(T(u"记录数："));
     g->AddColumn(s.partyName, T(t.partyName), 160).FooterCount();
     g->AddColumn(s.statementDue, T(t.due), 90, ColumnKind::Money).FooterSum();
-    g->AddColumn(s.statementPaid, T(t.paid), 90, ColumnKind::Money).FooterSum();
+    g->AddColumn(s.paidTotal, T(t.paid), 90, ColumnKind::Money).FooterSum();
     g->AddColumn(QStringLiteral("YH"), T(u"优惠金额"), 90, ColumnKind::Money).FooterSum();
     g->AddColumn(QStringLiteral("yfk"), T(u"预付款扣除"), 90, ColumnKind::Money).FooterSum();
     g->AddColumn(QStringLiteral("qk"), T(u"欠款金额"), 90, ColumnKind::Money).FooterSum();
@@ -315,7 +315,7 @@ TAccountsWindow::TAccountsWindow(const QString& formName, Side side, QWidget* pa
     g->AddColumn(QStringLiteral("Date_Time"), T(u"日期"), 140, ColumnKind::Date).FooterCount();
     g->AddColumn(s.partyName, T(t.partyName), 160);
     g->AddColumn(QStringLiteral("Personnel_Name"), T(u"经办人"), 70);
-    g->AddColumn(s.statementPaid, T(u"付款金额"), 90, ColumnKind::Money).FooterSum();
+    g->AddColumn(s.paidTotal, T(u"付款金额"), 90, ColumnKind::Money).FooterSum();
     g->AddColumn(QStringLiteral("YH"), T(u"优惠金额"), 90, ColumnKind::Money).FooterSum();
     g->AddColumn(QStringLiteral("Settlement"), T(u"付款方式"), 90);
 
@@ -361,11 +361,7 @@ TAccountsWindow::TAccountsWindow(const QString& formName, Side side, QWidget* pa
         {"SpeedButton7", u"退出", Qt::Key_Escape, [this] { close(); }},
     };
 
-    const QList<MenuEntry> common = {
-        {T(u"导    出"), [this] { ExportPageClick(); }},
-        {T(u"打    印"), [this] { PrintPageClick(); }},
-        {T(u"查看单据"), [this] { ViewDocumentClick(); }},
-    };
+    const QList<MenuEntry> common = ExportPrintMenu() << MenuEntry{T(u"查看单据"), [this] { ViewDocumentClick(); }};
     statement.menu = common;
     statement.menu.append({T(t.toLedger), [this] { ShowPartyOn(Ledger); }});
     statement.menu.append({T(t.toList), [this] { ShowPartyOn(DocumentList); }});
@@ -577,7 +573,7 @@ void TAccountsWindow::ReloadPartyDocuments()
         m_partyModel->Reload();
         return;
     }
-    const accounts::SideInfo& s = accounts::Info(m_side);
+    const docs::PartySide& s = accounts::Info(m_side);
     const bool allTime = CheckBox1->isChecked();
     const QString period = allTime ? T(u"所有时间")
                                    : DateFrom().toString(QStringLiteral("yyyy-MM-dd")) + T(u"至") +
@@ -705,7 +701,7 @@ void TAccountsWindow::Reconcile(int sourceRow, bool ticked)
 
 TQueryWindow::DocumentRef TAccountsWindow::DocumentOfRow(int page)
 {
-    const accounts::SideInfo& s = accounts::Info(m_side);
+    const docs::PartySide& s = accounts::Info(m_side);
     TMyADOQuery& q = *Page(page).query;
     switch (page) {
     case Ledger:

@@ -552,6 +552,41 @@ void TQueryWindow::DrillDown(const QString& text, int page)
     RunQuery();
 }
 
+docs::DocumentQueryFilter TQueryWindow::DocumentFilter() const
+{
+    docs::DocumentQueryFilter f;
+    f.from = DateFrom();
+    f.to = DateTo();
+    f.kind = KindIndex();
+    f.party = PartyFilter();
+    f.search = SearchFilter();
+    f.types = TypeCodes();
+    f.warehouse = WarehouseFilter();
+    f.employee = EmployeeFilter();
+    return f;
+}
+
+void TQueryWindow::DrillDownRow(TMyADOQuery& rows, const char* field, int page)
+{
+    if (!rows.Active() || rows.IsEmpty()) return;
+    DrillDown(rows.FieldByName(field).AsString(), page);
+}
+
+QList<TQueryWindow::MenuEntry> TQueryWindow::ExportPrintMenu()
+{
+    return {{QStringLiteral("导    出"), [this] { ExportPageClick(); }},
+            {QStringLiteral("打    印"), [this] { PrintPageClick(); }}};
+}
+
+TQueryWindow::DocumentRef TQueryWindow::DocumentByKind(TMyADOQuery& rows, const char* kindField,
+                                                       std::initializer_list<std::pair<int, QString>> kinds)
+{
+    const int kind = rows.FieldByName(kindField).AsInteger();
+    for (const auto& [value, print] : kinds)
+        if (value == kind) return {print, rows.FieldByName("id").AsString()};
+    return {};
+}
+
 void TQueryWindow::PrepareQuery(TMyADOQuery& query)
 {
     PreparePage(0, query);
@@ -662,6 +697,7 @@ TQueryWindow::ReversalTarget TQueryWindow::CurrentDocument()
     t.kind = Query.FieldByName("Dj_zt").AsInteger();
     t.date = Query.FieldByName("Date_Time").AsString();
     t.warehouse = Query.FieldByName("W_Name").AsString();
+    if (!m_qo.partyColumn.isEmpty()) t.party = Query.FieldByName(QStringView(m_qo.partyColumn)).AsString();
     return t;
 }
 
@@ -749,6 +785,15 @@ void ClassificationTable::Add(const QString& key, const QString& field, Currency
         row = int(m_keys.size()) - 1;
     }
     m_values[size_t(row)][size_t(col)] += value;
+}
+
+void ClassificationTable::AddOutOrBack(const QString& key, bool out, Currency quantity, Currency amount)
+{
+    if (m_fields.size() < 6) return;
+    Add(key, m_fields[out ? 0 : 2], quantity);
+    Add(key, m_fields[out ? 1 : 3], amount);
+    Add(key, m_fields[4], out ? quantity : Currency() - quantity);
+    Add(key, m_fields[5], out ? amount : Currency() - amount);
 }
 
 Currency ClassificationTable::Value(const QString& key, const QString& field) const

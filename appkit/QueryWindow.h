@@ -57,14 +57,17 @@
 //     };
 
 #include "appkit/ListWindow.h"
+#include "core/docs/DocumentQuery.h"
 #include "core/docs/DocumentReversal.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -130,6 +133,7 @@ public:
         std::optional<RightId> unpostRight;
         std::optional<RightId> deleteRight;
         QString partyCaption = QStringLiteral("客户名称："); // beside the partner in TF_wx_fjz
+        QString partyColumn; // view 0's column naming the partner the reversal dialogs show; empty: none
     };
 
     // The document a row stands for: the print kind (DocPrefix, "RK", "TH", ...) and its number.
@@ -156,6 +160,8 @@ public:
     const QStringList& TypeCodes() const { return m_typeCodes; }
     QString TypeArray() const;       // TypeCodes() as one array parameter
     QString CategoryText() const;
+    // The filters above as the document views' statements take them (core/docs/DocumentQuery.h).
+    docs::DocumentQueryFilter DocumentFilter() const;
     // Chooses the category node of that code (tests, openers), as "确定" does.
     bool ChooseCategory(const QString& code);
     // Takes the party name, as choosing it in the lookup does (runs the query).
@@ -168,6 +174,8 @@ public:
     void ShowPage(int index);
     // The search text becomes `text`, page `page` is shown, the query runs.
     void DrillDown(const QString& text, int page);
+    // DrillDown with the column `field` of the current row of `rows`; nothing on a closed or empty view.
+    void DrillDownRow(TMyADOQuery& rows, const char* field, int page);
 
     // ---- Commands.
     void ExportPageClick();
@@ -175,6 +183,9 @@ public:
     void ViewDocumentClick();
     void UnpostClick();
     void DeleteClick();
+
+    // "导    出" and "打    印" of the shown page: the first entries of a view's context menu.
+    QList<MenuEntry> ExportPrintMenu();
 
     // The usual toolbar: 导出 F2, 打印 F3, 查看单据 F4, with reversal 反结账 and 删除单据, 退出 Esc.
     QList<ButtonDef> StandardTools(bool reversal);
@@ -200,6 +211,9 @@ protected:
     virtual QString DetailNumber(TMyADOQuery& master) { return master.FieldByName("id").AsString(); }
     // The document behind the current row of a view; empty id: nothing to show.
     virtual DocumentRef DocumentOfRow(int page) { Q_UNUSED(page); return {}; }
+    // A helper for it: the print kind the current row's `kindField` maps to in `kinds`, with the row's id.
+    static DocumentRef DocumentByKind(TMyADOQuery& rows, const char* kindField,
+                                      std::initializer_list<std::pair<int, QString>> kinds);
     // The lookup's statement: every active party for an empty text, else those matching it.
     virtual void PrepareLookup(TMyADOQuery& query, const QString& text) { Q_UNUSED(query); Q_UNUSED(text); }
     virtual QString LookupName(TMyADOQuery& lookup) { Q_UNUSED(lookup); return QString(); }
@@ -272,6 +286,9 @@ public:
     ClassificationTable(QString keyField, QStringList valueFields);
     // Adds `value` to column `field` of the key's row (made with zeros when new).
     void Add(const QString& key, const QString& field, Currency value);
+    // A table of goods that go out and come back, its six value columns in order: the quantity and
+    // amount out, the quantity and amount back (given as positive values) and the two net totals.
+    void AddOutOrBack(const QString& key, bool out, Currency quantity, Currency amount);
     Currency Value(const QString& key, const QString& field) const;
     int RowCount() const { return int(m_keys.size()); }
     void LoadInto(TMyADOQuery& query) const;

@@ -5,6 +5,8 @@
 // times them on a shop-scale ledger. Every value is a bound parameter; the period is a range on
 // Date_Time; the categories are one array parameter.
 
+#include "core/docs/DocumentQuery.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -13,17 +15,8 @@ class TMyADOQuery;
 
 namespace purchasing {
 
-struct PurchaseQueryFilter {
-    QDate from;
-    QDate to;
-    int kind = 0;          // 0 all, 1 receipts, 2 returns
-    QString supplier;      // the supplier's name, exact; empty: all
-    QString search;        // contained in number/invoice (documents) or goods code, name, short code,
-                           // barcode, number (movements); empty: none
-    QStringList types;     // category codes; empty: all
-    QString warehouse;     // empty: all
-    QString employee;      // empty: all
-};
+// The filter of the views (one for both sides, core/docs/DocumentQuery.h).
+using PurchaseQueryFilter = docs::DocumentQueryFilter;
 
 enum class PurchaseView { Documents = 0, Summary = 1, Lines = 2, Categories = 3 };
 

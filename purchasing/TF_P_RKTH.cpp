@@ -104,44 +104,31 @@ TF_P_RKTH::TF_P_RKTH(QWidget* parent) : TQueryWindow(QStringLiteral("F_P_RKTH"),
     o.partyLabel = T(u"供货商名称：");
     o.partyHint = T(u"可以输入供货商编号、名称、简码查询");
     o.partyCaption = T(u"供货商名称：");
+    o.partyColumn = QStringLiteral("Provide_Name");
     o.unpostRight = Right::Purchase_Unpost;
     o.deleteRight = Right::Purchase_DocumentDelete;
     o.toolbar = StandardTools(true);
     o.status = T(u"  F2-导出 F3-打印 F4-查看单据 Esc-退出");
 
-    docsPage.menu = {
-        {T(u"导    出"), [this] { ExportPageClick(); }},
-        {T(u"打    印"), [this] { PrintPageClick(); }},
-        {T(u"反 结 账"), [this] { UnpostClick(); }},
-        {T(u"查看单据"), [this] { ViewDocumentClick(); }},
-        {T(u"查看本单明细"), [this] {
-             if (Query.Active() && !Query.IsEmpty()) DrillDown(Query.FieldByName("id").AsString(), Lines);
-         }},
-    };
-    summary.menu = {
-        {T(u"导    出"), [this] { ExportPageClick(); }},
-        {T(u"打    印"), [this] { PrintPageClick(); }},
-        {T(u"查看单据"), [] {}, false},
-        {T(u"查看该商品明细"), [this] { DrillIntoGoods(*Page(Summary).query, Lines); }},
-    };
-    lines.menu = {
-        {T(u"导    出"), [this] { ExportPageClick(); }},
-        {T(u"打    印"), [this] { PrintPageClick(); }},
-        {T(u"查看单据"), [this] { ViewDocumentClick(); }},
-        {T(u"打印条码"), [this] { PrintBarcodeClick(); }},
-    };
-    cats.menu = {
-        {T(u"导    出"), [this] { ExportPageClick(); }},
-        {T(u"打    印"), [this] { PrintPageClick(); }},
-    };
+    docsPage.menu = ExportPrintMenu();
+    docsPage.menu << MenuEntry{T(u"反 结 账"), [this] { UnpostClick(); }}
+                  << MenuEntry{T(u"查看单据"), [this] { ViewDocumentClick(); }}
+                  << MenuEntry{T(u"查看本单明细"), [this] { DrillDownRow(Query, "id", Lines); }};
+    summary.menu = ExportPrintMenu();
+    summary.menu << MenuEntry{T(u"查看单据"), [] {}, false}
+                 << MenuEntry{T(u"查看该商品明细"), [this] { DrillDownRow(*Page(Summary).query, "P_ID", Lines); }};
+    lines.menu = ExportPrintMenu();
+    lines.menu << MenuEntry{T(u"查看单据"), [this] { ViewDocumentClick(); }}
+               << MenuEntry{T(u"打印条码"), [this] { PrintBarcodeClick(); }};
+    cats.menu = ExportPrintMenu();
 
     BuildQuery(o);
 
     // Double clicks: the summary opens the goods' lines; the lines and the categories narrow the
     // view shown to the goods of the current line.
-    connect(summary.grid, &DataGrid::rowActivated, this, [this] { DrillIntoGoods(*Page(Summary).query, Lines); });
-    connect(lines.grid, &DataGrid::rowActivated, this, [this] { DrillIntoGoods(*Page(Lines).query, CurrentPage()); });
-    connect(cats.grid, &DataGrid::rowActivated, this, [this] { DrillIntoGoods(*Page(Lines).query, CurrentPage()); });
+    connect(summary.grid, &DataGrid::rowActivated, this, [this] { DrillDownRow(*Page(Summary).query, "P_ID", Lines); });
+    connect(lines.grid, &DataGrid::rowActivated, this, [this] { DrillDownRow(*Page(Lines).query, "P_ID", CurrentPage()); });
+    connect(cats.grid, &DataGrid::rowActivated, this, [this] { DrillDownRow(*Page(Lines).query, "P_ID", CurrentPage()); });
     // 反结账 acts on the first view only.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
         if (QAbstractButton* b = Toolbar.Button(QStringLiteral("SpeedButton5"))) b->setEnabled(page == Documents);
@@ -150,29 +137,9 @@ TF_P_RKTH::TF_P_RKTH(QWidget* parent) : TQueryWindow(QStringLiteral("F_P_RKTH"),
     RunQuery();
 }
 
-void TF_P_RKTH::DrillIntoGoods(TMyADOQuery& rows, int page)
-{
-    if (!rows.Active() || rows.IsEmpty()) return;
-    DrillDown(rows.FieldByName("P_ID").AsString(), page);
-}
-
-purchasing::PurchaseQueryFilter TF_P_RKTH::Filter() const
-{
-    purchasing::PurchaseQueryFilter f;
-    f.from = DateFrom();
-    f.to = DateTo();
-    f.kind = KindIndex();
-    f.supplier = PartyFilter();
-    f.search = SearchFilter();
-    f.types = TypeCodes();
-    f.warehouse = WarehouseFilter();
-    f.employee = EmployeeFilter();
-    return f;
-}
-
 void TF_P_RKTH::PreparePage(int page, TMyADOQuery& q)
 {
-    purchasing::PreparePurchaseView(static_cast<purchasing::PurchaseView>(page), Filter(), q);
+    purchasing::PreparePurchaseView(static_cast<purchasing::PurchaseView>(page), DocumentFilter(), q);
 }
 
 void TF_P_RKTH::LoadPage(int page)
@@ -187,22 +154,10 @@ void TF_P_RKTH::LoadPage(int page)
     ClassificationTable table(QStringLiteral("splx"), {QStringLiteral("jhsl"), QStringLiteral("jhje"),
                                                        QStringLiteral("thsl"), QStringLiteral("thje"),
                                                        QStringLiteral("zsl"), QStringLiteral("zje")});
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-        const QString key = rows.FieldByName("splx").AsString();
-        const Currency sl = rows.FieldByName("sl").AsCurrency();
-        const Currency je = rows.FieldByName("je").AsCurrency();
-        if (rows.FieldByName("zt").AsInteger() == 2) {
-            table.Add(key, QStringLiteral("jhsl"), sl);
-            table.Add(key, QStringLiteral("jhje"), je);
-            table.Add(key, QStringLiteral("zsl"), sl);
-            table.Add(key, QStringLiteral("zje"), je);
-        } else {
-            table.Add(key, QStringLiteral("thsl"), sl);
-            table.Add(key, QStringLiteral("thje"), je);
-            table.Add(key, QStringLiteral("zsl"), Currency() - sl);
-            table.Add(key, QStringLiteral("zje"), Currency() - je);
-        }
-    }
+    for (rows.First(); !rows.Eof(); rows.Next())
+        table.AddOutOrBack(rows.FieldByName("splx").AsString(),
+                           rows.FieldByName("zt").AsInteger() == toInt(StockMovementKind::PurchaseReceipt),
+                           rows.FieldByName("sl").AsCurrency(), rows.FieldByName("je").AsCurrency());
     table.LoadInto(*Page(Categories).query);
 }
 
@@ -213,18 +168,13 @@ void TF_P_RKTH::PrepareDetail(TMyADOQuery& master, TMyADOQuery& detail)
 
 TQueryWindow::DocumentRef TF_P_RKTH::DocumentOfRow(int page)
 {
-    if (page == Documents) {
-        const int kind = Query.FieldByName("Dj_zt").AsInteger();
-        const QString id = Query.FieldByName("id").AsString();
-        if (kind == 1) return {DocPrefix::PurchaseReceipt, id};
-        if (kind == 2) return {DocPrefix::PurchaseReturn, id};
-    } else if (page == Lines) {
-        TMyADOQuery& q = *Page(Lines).query;
-        const int zt = q.FieldByName("Zt").AsInteger();
-        const QString id = q.FieldByName("id").AsString();
-        if (zt == 2) return {DocPrefix::PurchaseReceipt, id};
-        if (zt == 3) return {DocPrefix::PurchaseReturn, id};
-    }
+    if (page == Documents)
+        return DocumentByKind(Query, "Dj_zt", {{toInt(DocumentKind::PurchaseReceipt), DocPrefix::PurchaseReceipt},
+                                               {toInt(DocumentKind::PurchaseReturn), DocPrefix::PurchaseReturn}});
+    if (page == Lines)
+        return DocumentByKind(*Page(Lines).query, "Zt",
+                              {{toInt(StockMovementKind::PurchaseReceipt), DocPrefix::PurchaseReceipt},
+                               {toInt(StockMovementKind::PurchaseReturn), DocPrefix::PurchaseReturn}});
     return {};
 }
 
@@ -236,13 +186,6 @@ void TF_P_RKTH::PrepareLookup(TMyADOQuery& query, const QString& text)
 QString TF_P_RKTH::LookupName(TMyADOQuery& lookup)
 {
     return lookup.FieldByName("Provide_Name").AsString();
-}
-
-TQueryWindow::ReversalTarget TF_P_RKTH::CurrentDocument()
-{
-    ReversalTarget t = TQueryWindow::CurrentDocument();
-    t.party = Query.FieldByName("Provide_Name").AsString();
-    return t;
 }
 
 std::unique_ptr<docs::DocumentReversal> TF_P_RKTH::MakeReversal(const ReversalTarget&)

@@ -27,11 +27,7 @@ protected:
     DocumentRef DocumentOfRow(int page) override;
     void PrepareLookup(TMyADOQuery& query, const QString& text) override;
     QString LookupName(TMyADOQuery& lookup) override;
-    ReversalTarget CurrentDocument() override;
     std::unique_ptr<docs::DocumentReversal> MakeReversal(const ReversalTarget& target) override;
 
 private:
-    // The filters as the view statements take them (purchasing/PurchaseQueries.h).
-    purchasing::PurchaseQueryFilter Filter() const;
-    void DrillIntoGoods(TMyADOQuery& rows, int page);
 };

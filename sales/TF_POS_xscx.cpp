@@ -74,7 +74,7 @@ TF_POS_xscx::TF_POS_xscx(QWidget* parent)
         g->AddColumn(QLatin1String(field), T(title), 80, ColumnKind::Money).FooterSum();
 
     for (QueryPage* p : {&receipts, &movements, &cashiers})
-        p->menu = {{T(u"导    出"), [this] { ExportPageClick(); }}, {T(u"打    印"), [this] { PrintPageClick(); }}};
+        p->menu = ExportPrintMenu();
 
     QueryOptions o;
     o.periods.week = PeriodRules::Week::FromMonday;

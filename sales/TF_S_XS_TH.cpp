@@ -104,35 +104,30 @@ TF_S_XS_TH::TF_S_XS_TH(QWidget* parent) : TQueryWindow(QStringLiteral("F_S_XS_TH
     o.partyLabel = T(u"客户/会员：");
     o.partyHint = T(u"可以输入客户或会员编号、名称、简码查询");
     o.partyCaption = T(u"客户名称：");
+    o.partyColumn = QStringLiteral("C_Name");
     o.unpostRight = Right::Sale_Unpost;
     o.deleteRight = Right::Sale_DocumentDelete;
     o.toolbar = StandardTools(true);
     o.status = T(u"  F2-导出 F3-打印 F4-查看单据 Esc-退出");
 
-    const auto common = [this, T] {
-        return QList<MenuEntry>{{T(u"导    出"), [this] { ExportPageClick(); }},
-                                {T(u"打    印"), [this] { PrintPageClick(); }}};
-    };
-    docsPage.menu = common();
+    docsPage.menu = ExportPrintMenu();
     docsPage.menu << MenuEntry{T(u"反 结 账"), [this] { UnpostClick(); }}
                   << MenuEntry{T(u"删除单据"), [this] { DeleteClick(); }}
                   << MenuEntry{T(u"查看单据"), [this] { ViewDocumentClick(); }}
-                  << MenuEntry{T(u"查看本单明细"), [this] {
-                         if (Query.Active() && !Query.IsEmpty()) DrillDown(Query.FieldByName("id").AsString(), Lines);
-                     }};
-    summary.menu = common();
-    summary.menu << MenuEntry{T(u"查看该商品明细"), [this] { DrillIntoGoods(*Page(Summary).query, Lines); }};
-    lines.menu = common();
+                  << MenuEntry{T(u"查看本单明细"), [this] { DrillDownRow(Query, "id", Lines); }};
+    summary.menu = ExportPrintMenu();
+    summary.menu << MenuEntry{T(u"查看该商品明细"), [this] { DrillDownRow(*Page(Summary).query, "P_ID", Lines); }};
+    lines.menu = ExportPrintMenu();
     lines.menu << MenuEntry{T(u"查看单据"), [this] { ViewDocumentClick(); }};
-    cats.menu = common();
+    cats.menu = ExportPrintMenu();
 
     BuildQuery(o);
 
     // Double clicks: the summary opens the goods' lines; the lines and the categories narrow the
     // view shown to the goods of the current line.
-    connect(summary.grid, &DataGrid::rowActivated, this, [this] { DrillIntoGoods(*Page(Summary).query, Lines); });
-    connect(lines.grid, &DataGrid::rowActivated, this, [this] { DrillIntoGoods(*Page(Lines).query, CurrentPage()); });
-    connect(cats.grid, &DataGrid::rowActivated, this, [this] { DrillIntoGoods(*Page(Lines).query, CurrentPage()); });
+    connect(summary.grid, &DataGrid::rowActivated, this, [this] { DrillDownRow(*Page(Summary).query, "P_ID", Lines); });
+    connect(lines.grid, &DataGrid::rowActivated, this, [this] { DrillDownRow(*Page(Lines).query, "P_ID", CurrentPage()); });
+    connect(cats.grid, &DataGrid::rowActivated, this, [this] { DrillDownRow(*Page(Lines).query, "P_ID", CurrentPage()); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) { PageShown(page); });
     PageShown(Documents);
 
@@ -148,29 +143,9 @@ void TF_S_XS_TH::PageShown(int page)
     if (CategoryButton) CategoryButton->setEnabled(page != Documents);
 }
 
-void TF_S_XS_TH::DrillIntoGoods(TMyADOQuery& rows, int page)
-{
-    if (!rows.Active() || rows.IsEmpty()) return;
-    DrillDown(rows.FieldByName("P_ID").AsString(), page);
-}
-
-salesquery::SalesQueryFilter TF_S_XS_TH::Filter() const
-{
-    salesquery::SalesQueryFilter f;
-    f.from = DateFrom();
-    f.to = DateTo();
-    f.kind = KindIndex();
-    f.party = PartyFilter();
-    f.search = SearchFilter();
-    f.types = TypeCodes();
-    f.warehouse = WarehouseFilter();
-    f.employee = EmployeeFilter();
-    return f;
-}
-
 void TF_S_XS_TH::PreparePage(int page, TMyADOQuery& q)
 {
-    salesquery::PrepareSalesView(static_cast<salesquery::SalesView>(page), Filter(), q);
+    salesquery::PrepareSalesView(static_cast<salesquery::SalesView>(page), DocumentFilter(), q);
 }
 
 void TF_S_XS_TH::LoadPage(int page)
@@ -186,22 +161,13 @@ void TF_S_XS_TH::LoadPage(int page)
                                                        QStringLiteral("thsl"), QStringLiteral("thje"),
                                                        QStringLiteral("zsl"), QStringLiteral("zje")});
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        const QString key = rows.FieldByName("splx").AsString();
+        // A return's quantity and amount are negative here; the table takes them as positive.
+        const auto positive = [](Currency v) { return v < Currency() ? Currency() - v : v; };
         const Currency sl = rows.FieldByName("sl").AsCurrency();
         const Currency je = rows.FieldByName("je").AsCurrency();
-        if (rows.FieldByName("zt").AsInteger() == toInt(StockMovementKind::Sale)) {
-            table.Add(key, QStringLiteral("xssl"), sl);
-            table.Add(key, QStringLiteral("xsje"), je);
-            table.Add(key, QStringLiteral("zsl"), sl);
-            table.Add(key, QStringLiteral("zje"), je);
-        } else {
-            const Currency asl = sl < Currency() ? Currency() - sl : sl;
-            const Currency aje = je < Currency() ? Currency() - je : je;
-            table.Add(key, QStringLiteral("thsl"), asl);
-            table.Add(key, QStringLiteral("thje"), aje);
-            table.Add(key, QStringLiteral("zsl"), Currency() - asl);
-            table.Add(key, QStringLiteral("zje"), Currency() - aje);
-        }
+        const bool sale = rows.FieldByName("zt").AsInteger() == toInt(StockMovementKind::Sale);
+        table.AddOutOrBack(rows.FieldByName("splx").AsString(), sale, sale ? sl : positive(sl),
+                           sale ? je : positive(je));
     }
     table.LoadInto(*Page(Categories).query);
 }
@@ -214,18 +180,13 @@ void TF_S_XS_TH::PrepareDetail(TMyADOQuery& master, TMyADOQuery& detail)
 
 TQueryWindow::DocumentRef TF_S_XS_TH::DocumentOfRow(int page)
 {
-    if (page == Documents) {
-        const int kind = Query.FieldByName("Dj_zt").AsInteger();
-        const QString id = Query.FieldByName("id").AsString();
-        if (kind == toInt(DocumentKind::Sale)) return {DocPrefix::Sale, id};
-        if (kind == toInt(DocumentKind::SalesReturn)) return {DocPrefix::SalesReturn, id};
-    } else if (page == Lines) {
-        TMyADOQuery& q = *Page(Lines).query;
-        const int zt = q.FieldByName("Zt").AsInteger();
-        const QString id = q.FieldByName("id").AsString();
-        if (zt == toInt(StockMovementKind::Sale)) return {DocPrefix::Sale, id};
-        if (zt == toInt(StockMovementKind::SalesReturn)) return {DocPrefix::SalesReturn, id};
-    }
+    if (page == Documents)
+        return DocumentByKind(Query, "Dj_zt", {{toInt(DocumentKind::Sale), DocPrefix::Sale},
+                                               {toInt(DocumentKind::SalesReturn), DocPrefix::SalesReturn}});
+    if (page == Lines)
+        return DocumentByKind(*Page(Lines).query, "Zt",
+                              {{toInt(StockMovementKind::Sale), DocPrefix::Sale},
+                               {toInt(StockMovementKind::SalesReturn), DocPrefix::SalesReturn}});
     return {};
 }
 
@@ -237,13 +198,6 @@ void TF_S_XS_TH::PrepareLookup(TMyADOQuery& query, const QString& text)
 QString TF_S_XS_TH::LookupName(TMyADOQuery& lookup)
 {
     return lookup.FieldByName("mc").AsString();
-}
-
-TQueryWindow::ReversalTarget TF_S_XS_TH::CurrentDocument()
-{
-    ReversalTarget t = TQueryWindow::CurrentDocument();
-    t.party = Query.FieldByName("C_Name").AsString();
-    return t;
 }
 
 QString TF_S_XS_TH::RefuseReversal(const ReversalTarget& target, docs::ReversalMode mode)

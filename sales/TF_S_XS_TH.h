@@ -25,12 +25,9 @@ protected:
     DocumentRef DocumentOfRow(int page) override;
     void PrepareLookup(TMyADOQuery& query, const QString& text) override;
     QString LookupName(TMyADOQuery& lookup) override;
-    ReversalTarget CurrentDocument() override;
     QString RefuseReversal(const ReversalTarget& target, docs::ReversalMode mode) override;
     std::unique_ptr<docs::DocumentReversal> MakeReversal(const ReversalTarget& target) override;
 
 private:
-    salesquery::SalesQueryFilter Filter() const;
-    void DrillIntoGoods(TMyADOQuery& rows, int page);
     void PageShown(int page);
 };

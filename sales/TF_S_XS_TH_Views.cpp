@@ -1,55 +1,10 @@
 #include "sales/TF_S_XS_TH_Views.h"
 
-#include "core/db/SqlArray.h"
+#include "core/docs/DocumentQuery.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/PartyQueries.h"
 
 namespace salesquery {
-
-namespace {
-
-QString dayStart(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
-}
-
-// The terms of the movement views on StockChange s / PartBasic p.
-void movementTerms(TMyADOQuery& q, const SalesQueryFilter& f, bool documentNumber)
-{
-    q.SQL.Add(QStringLiteral(" where s.Date_Time >= :d1 and s.Date_Time < :d2"));
-    q.Param(QStringLiteral("d1"), dayStart(f.from));
-    q.Param(QStringLiteral("d2"), dayStart(f.to.addDays(1)));
-    if (f.kind > 0) {
-        q.SQL.Add(QStringLiteral(" and s.Zt = :zt"));
-        q.Param(QStringLiteral("zt"), f.kind + 3);
-    } else {
-        q.SQL.Add(QStringLiteral(" and s.Zt in (4, 5)"));
-    }
-    if (!f.party.isEmpty()) {
-        q.SQL.Add(QStringLiteral(" and s.DW_Name = :party"));
-        q.Param(QStringLiteral("party"), f.party);
-    }
-    if (!f.search.isEmpty()) {
-        q.SQL.Add(QStringLiteral(" and (s.P_ID ilike :pat or p.P_Name ilike :pat or p.P_NameShort ilike :pat"
-                                 " or p.P_Tm ilike :pat"));
-        q.SQL.Add(documentNumber ? QStringLiteral(" or s.id ilike :pat)") : QStringLiteral(")"));
-        q.Param(QStringLiteral("pat"), ContainsPattern(f.search));
-    }
-    if (!f.types.isEmpty()) {
-        q.SQL.Add(QStringLiteral(" and p.P_Specifications = any(cast(:types as varchar[]))"));
-        q.Param(QStringLiteral("types"), SqlArrayOf(f.types));
-    }
-    if (!f.warehouse.isEmpty()) {
-        q.SQL.Add(QStringLiteral(" and s.W_Name = :w"));
-        q.Param(QStringLiteral("w"), f.warehouse);
-    }
-    if (!f.employee.isEmpty()) {
-        q.SQL.Add(QStringLiteral(" and s.Personnel_Name = :e"));
-        q.Param(QStringLiteral("e"), f.employee);
-    }
-}
-
-} // namespace
 
 void PrepareSalesView(SalesView view, const SalesQueryFilter& f, TMyADOQuery& q)
 {
@@ -61,29 +16,8 @@ void PrepareSalesView(SalesView view, const SalesQueryFilter& f, TMyADOQuery& q)
             " coalesce(YS_je, 0) - coalesce(SS_je, 0) - coalesce(YH_je, 0) - coalesce(YFK_JE, 0) as qk,"
             " Personnel_Name, Settlement, bz, Dj_zt,"
             " coalesce(YS_je, 0) - coalesce(XS_CB, 0) - coalesce(YH_je, 0) as lr"
-            " from PJ_CK where Dj_zt in (1, 2) and Date_Time >= :d1 and Date_Time < :d2"));
-        q.Param(QStringLiteral("d1"), dayStart(f.from));
-        q.Param(QStringLiteral("d2"), dayStart(f.to.addDays(1)));
-        if (!f.party.isEmpty()) {
-            q.SQL.Add(QStringLiteral(" and C_Name = :party"));
-            q.Param(QStringLiteral("party"), f.party);
-        }
-        if (!f.search.isEmpty()) {
-            q.SQL.Add(QStringLiteral(" and (InvoiceNO ilike :pat or id ilike :pat)"));
-            q.Param(QStringLiteral("pat"), ContainsPattern(f.search));
-        }
-        if (f.kind > 0) {
-            q.SQL.Add(QStringLiteral(" and Dj_zt = :kind"));
-            q.Param(QStringLiteral("kind"), f.kind);
-        }
-        if (!f.warehouse.isEmpty()) {
-            q.SQL.Add(QStringLiteral(" and W_Name = :w"));
-            q.Param(QStringLiteral("w"), f.warehouse);
-        }
-        if (!f.employee.isEmpty()) {
-            q.SQL.Add(QStringLiteral(" and Personnel_Name = :e"));
-            q.Param(QStringLiteral("e"), f.employee);
-        }
+            " from PJ_CK"));
+        docs::DocumentTerms(q, docs::PartySide::Customer(), f);
         q.SQL.Add(QStringLiteral(" order by Date_Time desc, id desc"));
         break;
     case SalesView::Summary:
@@ -93,7 +27,7 @@ void PrepareSalesView(SalesView view, const SalesQueryFilter& f, TMyADOQuery& q)
             " sum((s.Dj * coalesce(s.dzl, 1) - coalesce(s.Cb, 0)) * s.Sl) as lr"
             " from StockChange s join PartBasic p on p.P_ID = s.P_ID"
             " join Part_Class c on c.Child_Num = p.P_Specifications"));
-        movementTerms(q, f, true);
+        docs::MovementTerms(q, docs::PartySide::Customer(), f, true);
         q.SQL.Add(QStringLiteral(" group by s.P_ID, p.P_Name, p.P_Type, c.NoteName, s.T_P_Unit order by s.P_ID"));
         break;
     case SalesView::Lines:
@@ -104,7 +38,7 @@ void PrepareSalesView(SalesView view, const SalesQueryFilter& f, TMyADOQuery& q)
             " s.Date_Time, s.U_Name, s.W_Name, s.DW_Name, s.Personnel_Name, s.bz, s.Useful_Life, s.ph,"
             " p.P_Pzyh, p.P_Address, p.P_Type"
             " from StockChange s join PartBasic p on p.P_ID = s.P_ID"));
-        movementTerms(q, f, true);
+        docs::MovementTerms(q, docs::PartySide::Customer(), f, true);
         q.SQL.Add(QStringLiteral(" order by s.Date_Time desc, s.Auto_ID desc"));
         break;
     case SalesView::Categories:
@@ -112,7 +46,7 @@ void PrepareSalesView(SalesView view, const SalesQueryFilter& f, TMyADOQuery& q)
             "select c.NoteName as splx, s.Zt as zt, sum(s.Sl) as sl, sum(s.Sl * coalesce(s.dzl, 1) * s.Dj) as je"
             " from StockChange s join PartBasic p on p.P_ID = s.P_ID"
             " join Part_Class c on c.Child_Num = p.P_Specifications"));
-        movementTerms(q, f, false);
+        docs::MovementTerms(q, docs::PartySide::Customer(), f, false);
         q.SQL.Add(QStringLiteral(" group by c.NoteName, s.Zt order by c.NoteName, s.Zt"));
         break;
     }

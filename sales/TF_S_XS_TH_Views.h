@@ -4,6 +4,8 @@
 // computed from (StockChange kinds 4 and 5), and the lines under a document. Every value is a bound
 // parameter; the period is a range on Date_Time; the categories are one array parameter.
 
+#include "core/docs/DocumentQuery.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -12,17 +14,8 @@ class TMyADOQuery;
 
 namespace salesquery {
 
-struct SalesQueryFilter {
-    QDate from;
-    QDate to;
-    int kind = 0;      // 0 all, 1 sales, 2 returns
-    QString party;     // the customer's or member's name, exact; empty: all
-    QString search;    // contained in number/invoice (documents) or goods code, name, short code,
-                       // barcode and number (movements; the categories leave out the number)
-    QStringList types; // category codes; empty: all (not applied to the documents)
-    QString warehouse; // empty: all
-    QString employee;  // empty: all
-};
+// The filter of the views (one for both sides, core/docs/DocumentQuery.h).
+using SalesQueryFilter = docs::DocumentQueryFilter;
 
 enum class SalesView { Documents = 0, Summary = 1, Lines = 2, Categories = 3 };
 

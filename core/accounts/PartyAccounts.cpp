@@ -9,47 +9,13 @@ namespace accounts {
 
 namespace {
 
-SideInfo MakeSupplier()
-{
-    SideInfo s;
-    s.side = Side::Supplier;
-    s.documents = QStringLiteral("PJ_RK");
-    s.payments = QStringLiteral("GhsFk");
-    s.partyId = QStringLiteral("Provide_id");
-    s.partyName = QStringLiteral("Provide_Name");
-    s.due = QStringLiteral("YF_je");
-    s.paid = QStringLiteral("SF_je");
-    s.statementDue = QStringLiteral("YF");
-    s.statementPaid = QStringLiteral("SF");
-    s.movementOut = toInt(StockMovementKind::PurchaseReceipt);
-    s.movementBack = toInt(StockMovementKind::PurchaseReturn);
-    return s;
-}
-
-SideInfo MakeCustomer()
-{
-    SideInfo s;
-    s.side = Side::Customer;
-    s.documents = QStringLiteral("PJ_CK");
-    s.payments = QStringLiteral("KhFk");
-    s.partyId = QStringLiteral("C_id");
-    s.partyName = QStringLiteral("C_Name");
-    s.due = QStringLiteral("YS_je");
-    s.paid = QStringLiteral("SS_je");
-    s.statementDue = QStringLiteral("YS");
-    s.statementPaid = QStringLiteral("SS");
-    s.movementOut = toInt(StockMovementKind::Sale);
-    s.movementBack = toInt(StockMovementKind::SalesReturn);
-    return s;
-}
-
 QString DayStart(const QDate& d)
 {
     return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
 }
 
 // What stays open on a document of the side, as an expression over its row d.
-QString OpenAmount(const SideInfo& s)
+QString OpenAmount(const docs::PartySide& s)
 {
     return QStringLiteral("(coalesce(d.%1, 0) - coalesce(d.%2, 0) - coalesce(d.YH_je, 0) - coalesce(d.yfk_je, 0))")
         .arg(s.due, s.paid);
@@ -77,9 +43,9 @@ void Party(TMyADOQuery& q, const QString& column, const AccountsFilter& f)
 }
 
 // The customer types: the partner whose code is in `idColumn` is of one of the types.
-void Types(TMyADOQuery& q, const SideInfo& s, const QString& idColumn, const AccountsFilter& f)
+void Types(TMyADOQuery& q, const docs::PartySide& s, const QString& idColumn, const AccountsFilter& f)
 {
-    if (s.side != Side::Customer || f.types.isEmpty()) return;
+    if (!s.customers || f.types.isEmpty()) return;
     q.SQL.Add(QStringLiteral(" and exists (select 1 from CustomerBasic c where c.C_ID = %1"
                              " and c.C_Type = any(cast(:types as varchar[])))")
                   .arg(idColumn));
@@ -87,7 +53,7 @@ void Types(TMyADOQuery& q, const SideInfo& s, const QString& idColumn, const Acc
 }
 
 // The document columns of the party detail and the ledger.
-QString DocumentColumns(const SideInfo& s, bool signedOpen)
+QString DocumentColumns(const docs::PartySide& s, bool signedOpen)
 {
     const QString open = OpenAmount(s);
     QString cols = QStringLiteral("select d.id, d.Date_Time, d.%1, d.%2, d.W_Name, d.InvoiceNO, d.sm, d.%3, d.%4,"
@@ -98,60 +64,26 @@ QString DocumentColumns(const SideInfo& s, bool signedOpen)
     else
         cols += QStringLiteral(" greatest(%1, 0) as qk, greatest(-%1, 0) as yf,").arg(open);
     cols += QStringLiteral(" d.Personnel_Name, d.Settlement, d.bz, d.Dj_zt");
-    if (s.side == Side::Customer) cols += QStringLiteral(", d.HK_Date_Time");
-    return cols + QStringLiteral(" from %1 d where true").arg(s.documents);
+    if (s.customers) cols += QStringLiteral(", d.HK_Date_Time");
+    return cols + QStringLiteral(" from %1 d where true").arg(s.header);
 }
 
 const QString kNewestFirst = QStringLiteral(" order by d.Date_Time desc, d.id desc");
 
 } // namespace
 
-QString SideInfo::DocumentPrint(int kind) const
+const docs::PartySide& Info(Side side)
 {
-    if (side == Side::Supplier) {
-        switch (kind) {
-        case 1: return DocPrefix::PurchaseReceipt;
-        case 2: return DocPrefix::PurchaseReturn;
-        case 3: return DocPrefix::SupplierPayment;
-        default: return {};
-        }
-    }
-    switch (kind) {
-    case 1: return DocPrefix::Sale;
-    case 2: return DocPrefix::SalesReturn;
-    case 3: return DocPrefix::CustomerReceipt;
-    case 4: return DocPrefix::RepairOrder;
-    default: return {};
-    }
-}
-
-QString SideInfo::MovementPrint(int kind) const
-{
-    if (side == Side::Supplier) {
-        if (kind == toInt(StockMovementKind::PurchaseReceipt)) return DocPrefix::PurchaseReceipt;
-        if (kind == toInt(StockMovementKind::PurchaseReturn)) return DocPrefix::PurchaseReturn;
-        return {};
-    }
-    if (kind == toInt(StockMovementKind::Sale)) return DocPrefix::Sale;
-    if (kind == toInt(StockMovementKind::SalesReturn)) return DocPrefix::SalesReturn;
-    if (kind == toInt(StockMovementKind::Repair)) return DocPrefix::RepairOrder;
-    return {};
-}
-
-const SideInfo& Info(Side side)
-{
-    static const SideInfo supplier = MakeSupplier();
-    static const SideInfo customer = MakeCustomer();
-    return side == Side::Supplier ? supplier : customer;
+    return side == Side::Supplier ? docs::PartySide::Supplier() : docs::PartySide::Customer();
 }
 
 void PrepareStatement(Side side, const AccountsFilter& f, bool allTime, bool indebtedOnly, TMyADOQuery& q)
 {
-    const SideInfo& s = Info(side);
+    const docs::PartySide& s = Info(side);
     const QString open = OpenAmount(s);
     q.SQL.Add(QStringLiteral("select d.%1, d.%2, sum(coalesce(d.%3, 0)) as %5, sum(coalesce(d.%4, 0)) as %6,"
                              " sum(coalesce(d.YH_je, 0)) as YH, sum(coalesce(d.yfk_je, 0)) as yfk,")
-                  .arg(s.partyId, s.partyName, s.due, s.paid, s.statementDue, s.statementPaid));
+                  .arg(s.partyId, s.partyName, s.due, s.paid, s.statementDue, s.paidTotal));
     q.SQL.Add(QStringLiteral(" sum(greatest(%1, 0)) as qk, sum(greatest(-%1, 0)) as t_yf,").arg(open));
     q.SQL.Add(QStringLiteral(" sum(coalesce(d.%1, 0) - coalesce(d.%2, 0) - coalesce(d.YH_je, 0)) as je")
                   .arg(s.due, s.paid));
@@ -174,7 +106,7 @@ void PrepareStatement(Side side, const AccountsFilter& f, bool allTime, bool ind
 
 void PreparePartyDocuments(Side side, const QString& partyId, const AccountsFilter& f, bool allTime, TMyADOQuery& q)
 {
-    const SideInfo& s = Info(side);
+    const docs::PartySide& s = Info(side);
     q.SQL.Add(DocumentColumns(s, false));
     q.SQL.Add(QStringLiteral(" and d.%1 = :partyid").arg(s.partyId));
     q.Param(QStringLiteral("partyid"), partyId);
@@ -184,7 +116,7 @@ void PreparePartyDocuments(Side side, const QString& partyId, const AccountsFilt
 
 void PrepareLedger(Side side, const AccountsFilter& f, int kind, bool openOnly, TMyADOQuery& q)
 {
-    const SideInfo& s = Info(side);
+    const docs::PartySide& s = Info(side);
     q.SQL.Add(DocumentColumns(s, kind > 0 && side == Side::Supplier));
     if (openOnly)
         q.SQL.Add(QStringLiteral(" and %1 > 0").arg(OpenAmount(s)));
@@ -214,8 +146,8 @@ void PrepareDocumentLines(Side side, const QString& id, TMyADOQuery& q)
 
 void PrepareDocumentList(Side side, const AccountsFilter& f, TMyADOQuery& q)
 {
-    const SideInfo& s = Info(side);
-    q.SQL.Add(QStringLiteral("select d.* from %1 d where true").arg(s.documents));
+    const docs::PartySide& s = Info(side);
+    q.SQL.Add(QStringLiteral("select d.* from %1 d where true").arg(s.header));
     Period(q, QStringLiteral("d.Date_Time"), f);
     Party(q, QStringLiteral("d.") + s.partyName, f);
     Employee(q, QStringLiteral("d.Personnel_Name"), f);
@@ -225,7 +157,7 @@ void PrepareDocumentList(Side side, const AccountsFilter& f, TMyADOQuery& q)
 
 void PrepareReconciliation(Side side, const AccountsFilter& f, TMyADOQuery& q)
 {
-    const SideInfo& s = Info(side);
+    const docs::PartySide& s = Info(side);
     const QString rate = side == Side::Customer ? QStringLiteral(" * coalesce(s.dzl, 1)") : QString();
     q.SQL.Add(QStringLiteral(
                   "select s.Auto_ID, s.id, s.Zt, s.Ztsm, s.P_ID, p.P_Name, s.T_P_Unit, s.Dj, s.dzl, s.Sl as sl,"
@@ -243,7 +175,7 @@ void PrepareReconciliation(Side side, const AccountsFilter& f, TMyADOQuery& q)
 
 void SetReconciled(Side side, int autoId, bool ticked)
 {
-    const SideInfo& s = Info(side);
+    const docs::PartySide& s = Info(side);
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("update StockChange set Compare_ZW = :tick where Auto_ID = :id and Zt in (:out, :back)"));
     q.Param(QStringLiteral("tick"), ticked ? 1 : 0)
@@ -257,7 +189,7 @@ void PreparePaymentHistory(Side side, const QString& documentId, TMyADOQuery& q)
 {
     q.SQL.Add(QStringLiteral("select Fk_ID, Date_Time, Fk_je, Yh_je, Settlement, zt, FkTo_ID from %1"
                              " where FkTo_ID = :id order by Date_Time, Fk_ID")
-                  .arg(Info(side).payments));
+                  .arg(Info(side).allocations));
     q.Param(QStringLiteral("id"), documentId);
 }
 

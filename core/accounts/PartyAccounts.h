@@ -19,6 +19,8 @@
 // Every value is a bound parameter; the period is a range on Date_Time; the customer types are one
 // array parameter.
 
+#include "core/docs/PartySide.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -29,26 +31,8 @@ namespace accounts {
 
 enum class Side { Supplier, Customer };
 
-// The names a side's statements and windows use.
-struct SideInfo {
-    QString documents;    // PJ_RK / PJ_CK
-    QString payments;     // GhsFk / KhFk
-    QString partyId;      // Provide_id / C_id (in the documents)
-    QString partyName;    // Provide_Name / C_Name
-    QString due;          // YF_je / YS_je
-    QString paid;         // SF_je / SS_je
-    QString statementDue;  // YF / YS: the statement's sum of due, and nothing else
-    QString statementPaid; // SF / SS: the statement's sum of paid; also the document column of the
-                           // amount a payment was made with
-    int movementOut = 0;  // StockChange kinds of the goods lines reconciled: 2 and 3 / 4 and 5
-    int movementBack = 0;
-    // The print kinds of a document by its kind (1, 2, 3, 4) and of a movement by its kind; empty:
-    // nothing to show.
-    QString DocumentPrint(int documentKind) const;
-    QString MovementPrint(int movementKind) const;
-    Side side = Side::Supplier;
-};
-const SideInfo& Info(Side side);
+// The names a side's statements and windows use (the one side descriptor, core/docs/PartySide.h).
+const docs::PartySide& Info(Side side);
 
 struct AccountsFilter {
     QDate from;

@@ -1,7 +1,8 @@
 #pragma once
-// The two sides of the ledger as the reversals and the payment sheets name their tables and
-// columns: the supplier side (purchase receipts and returns, supplier payments) and the customer
-// side (sales, returns, exchanges, counter sales, customer receipts, repair orders).
+// The two sides of the ledger as the reversals, the payment sheets and the accounts statements
+// (core/accounts) name their tables and columns: the supplier side (purchase receipts and returns,
+// supplier payments) and the customer side (sales, returns, exchanges, counter sales, customer
+// receipts, repair orders).
 
 #include <QString>
 
@@ -33,6 +34,19 @@ struct PartySide {
     QString logWord;           // "采购付款" / "销售收款"
     QString choosePartyAgain;  // "供货商" / "客户"
     bool restRowForDiscount = true; // a rest of discount alone gets its own allocation row too
+
+    // The accounts statements: the statement's sum of due (YF / YS; the sum of paid is named as
+    // paidTotal), the StockChange kinds of the side's goods movements (2 and 3 / 4 and 5), and
+    // whether the partners are customers (types, repair orders, discount rates).
+    QString statementDue;
+    int movementOut = 0;
+    int movementBack = 0;
+    bool customers = false;
+
+    // The print kinds of a document by its kind (1, 2, 3, 4) and of a movement by its kind; empty:
+    // nothing to show.
+    QString DocumentPrint(int documentKind) const;
+    QString MovementPrint(int movementKind) const;
 
     static const PartySide& Supplier();
     static const PartySide& Customer();
