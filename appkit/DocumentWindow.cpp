@@ -5,12 +5,14 @@
 #include "appkit/SaveAction.h"
 #include "appkit/WaitCursor.h"
 #include "appkit/auth/CheckRight.h"
+#include "appkit/dialogs/LotDialogs.h"
 #include "appkit/docs/TF_Hint.h"
 #include "appkit/docs/TF_OpenTempSheet.h"
 #include "appkit/pickers/IncomingPicker.h"
 #include "appkit/pickers/LineDialogs.h"
 #include "appkit/staff/RegisteredEditor.h"
 #include "core/auth/Rights.h"
+#include "core/docs/DocumentPosting.h"
 #include "core/db/DataSetModel.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
@@ -1243,4 +1245,42 @@ bool TDocumentWindow::FormCloseQuery()
 void TDocumentWindow::FormClose()
 {
     if (m_built) m_options.lines->Close();
+}
+
+// ---- Posting ----------------------------------------------------------------------------------
+
+namespace {
+
+// The normal cursor while the operator is asked something in the middle of a posting.
+class NormalCursor {
+public:
+    NormalCursor() { QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor)); }
+    ~NormalCursor() { QApplication::restoreOverrideCursor(); }
+    NormalCursor(const NormalCursor&) = delete;
+    NormalCursor& operator=(const NormalCursor&) = delete;
+};
+
+} // namespace
+
+bool TDocumentWindow::AskDuringPosting(const QString& text)
+{
+    NormalCursor normal;
+    return MsgBox::YesNo(text, QStringLiteral("系统提示"), this);
+}
+
+bool TDocumentWindow::RunPosting(docs::DocumentPosting& posting)
+{
+    // Manual costs are asked before the posting's transaction begins.
+    posting.SetManualCostCallback([this](const docs::ManualCostRequest& q) {
+        NormalCursor normal;
+        return TF_Cbj::Ask(q.P_ID, q.P_Name, q.P_Unit, q.P_Type, q.preset, this);
+    });
+    docs::PostingOutcome outcome;
+    {
+        WaitCursor wait;
+        outcome = posting.Post();
+    }
+    if (outcome.Ok()) return true;
+    if (!outcome.message.isEmpty()) MsgBox::Info(outcome.message, outcome.Title(), this);
+    return false;
 }

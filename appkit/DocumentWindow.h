@@ -45,6 +45,9 @@
 #include <optional>
 
 class DataGrid;
+namespace docs {
+class DocumentPosting;
+}
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -240,6 +243,12 @@ protected:
     // then prints, offers labels and starts the next sheet with a new number. False: nothing was
     // posted (the subclass has told the operator), the sheet stays.
     virtual bool PostSheet() = 0;
+    // For PostSheet: runs the posting with the manual costs (TF_Cbj) asked before its transaction,
+    // the hourglass while it posts, and its refusal told (an empty refusal: the operator said No to
+    // a question, nothing more to tell). True when posted.
+    bool RunPosting(docs::DocumentPosting& posting);
+    // A Yes/No question of a posting ("系统提示"), asked with the normal cursor.
+    bool AskDuringPosting(const QString& text);
     // Loads the party (empty id: the default party) into the header; the base's version reads
     // nothing and clears the party.
     virtual void LoadParty(const QString& id);

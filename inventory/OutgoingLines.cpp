@@ -52,21 +52,7 @@ std::optional<docs::DocLine> AskOutgoingLine(QWidget* parent, const TMyADOQuery&
     dialog.SetPrice(goods.FieldByName(d.priceField).AsCurrency());
     Prepare(dialog, goods, d);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    docs::DocLine l;
-    l.P_ID = goods.FieldByName("P_ID").AsString();
-    l.sl = dialog.Quantity();
-    l.dj = dialog.Price();
-    l.dzl = dialog.DiscountRate();
-    l.bz = dialog.Remark();
-    l.T_P_Unit = goods.FieldByName("P_Unit").AsString();
-    l.T_P_Tm = goods.FieldByName("P_Tm").AsString();
-    l.ph = dialog.Batch();
-    if (dialog.LotsShown()) {
-        l.Useful_Life = dialog.ExpiryText();
-        l.SC_Date = dialog.LotProductionDate;
-        l.t_id = dialog.LotAutoId;
-    }
-    return l;
+    return dialog.LineOf(goods);
 }
 
 bool EditOutgoingLine(QWidget* parent, docs::DocumentSheet& sheet, const TMyADOQuery& line, const OutgoingDialog& d)

@@ -135,14 +135,7 @@ void ReturnPosting::PostLine(const docs::PostingLine& line)
 
     Currency costPerBase;
     if (!row.exists) {
-        costPerBase = line.base.T_DJ;
-        if (line.P_Costing == kManualCost) {
-            const std::optional<Currency> asked = ManualCost(line.P_ID, m_h.W_Name);
-            // The row was there when the costs were asked and is gone now: ask again.
-            if (!asked)
-                throw EDatabaseError(QStringLiteral("药品[%1]的库存在保存时被删除，请重新保存。").arg(line.P_Name));
-            costPerBase = *asked;
-        }
+        costPerBase = NewStockRowCost(line, m_h.W_Name);
         InsertStock(m_h.W_Name, line.P_ID, -q, costPerBase);
     } else {
         costPerBase = row.Part_CB;

@@ -89,20 +89,7 @@ bool TF_P_Purchase::PostSheet()
     r.TempId = Sheet().TempId();
     r.PurchaseOrderId = Sheet().OrderId();
     purchasing::ReceiptPosting posting(r);
-    // Manual costs are asked before the posting's transaction begins.
-    posting.SetManualCostCallback([this](const docs::ManualCostRequest& q) {
-        return TF_Cbj::Ask(q.P_ID, q.P_Name, q.P_Unit, q.P_Type, q.preset, this);
-    });
-    docs::PostingOutcome outcome;
-    {
-        WaitCursor wait;
-        outcome = posting.Post();
-    }
-    if (!outcome.Ok()) {
-        MsgBox::Info(outcome.message, outcome.Title(), this);
-        return false;
-    }
-    return true;
+    return RunPosting(posting);
 }
 
 QVariantMap TF_P_Purchase::PrintValues() const

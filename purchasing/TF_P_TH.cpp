@@ -134,20 +134,8 @@ std::optional<docs::DocLine> TF_P_TH::LineFromBarcode(const TMyADOQuery& goods)
     PrepareDialog(dialog, goods, KeepsLots(goods));
     dialog.SetPrice(goods.FieldByName("Lately_PurchasePrice").AsCurrency());
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    docs::DocLine l;
-    l.P_ID = goods.FieldByName("P_ID").AsString();
-    l.sl = dialog.Quantity();
-    l.dj = dialog.Price();
-    l.dzl = Currency::FromInt(1);
-    l.bz = dialog.Remark();
-    l.T_P_Unit = goods.FieldByName("P_Unit").AsString();
-    l.T_P_Tm = goods.FieldByName("P_Tm").AsString();
-    l.ph = dialog.Batch();
-    if (dialog.LotsShown()) {
-        l.Useful_Life = dialog.ExpiryText();
-        l.SC_Date = dialog.LotProductionDate;
-        l.t_id = dialog.LotAutoId;
-    }
+    docs::DocLine l = dialog.LineOf(goods);
+    l.dzl = Currency::FromInt(1); // a purchase return has no line discount
     return l;
 }
 
@@ -222,21 +210,8 @@ bool TF_P_TH::PostSheet()
     r.TempId = Sheet().TempId();
     r.ThId = Sheet().SourceId();
     purchasing::ReturnPosting posting(r, purchasing::ReturnSettings::Current(),
-                                      [this](const QString& text) { return MsgBox::YesNo(text, QStringLiteral("系统提示"), this); });
-    // Manual costs are asked before the posting's transaction begins.
-    posting.SetManualCostCallback([this](const docs::ManualCostRequest& q) {
-        return TF_Cbj::Ask(q.P_ID, q.P_Name, q.P_Unit, q.P_Type, q.preset, this);
-    });
-    docs::PostingOutcome outcome;
-    {
-        WaitCursor wait;
-        outcome = posting.Post();
-    }
-    if (!outcome.Ok()) {
-        if (!outcome.message.isEmpty()) MsgBox::Info(outcome.message, outcome.Title(), this);
-        return false;
-    }
-    return true;
+                                      [this](const QString& text) { return AskDuringPosting(text); });
+    return RunPosting(posting);
 }
 
 QVariantMap TF_P_TH::PrintValues() const

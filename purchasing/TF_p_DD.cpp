@@ -141,14 +141,8 @@ void TF_p_DD::AddGoods()
     picker.SpeedButton6Click();
     GoodsPicking::OpenBasket(*DM->ADOQuery1, Sheet().Number());
     picker.BasketOpened();
-    TMyADOQuery& history = *DM->ADOQuery3;
-    history.Close();
-    history.SQL.Clear();
-    history.SQL.Add(QStringLiteral("select * from p_S_GHSSP(:dw_name, :zt)"));
-    history.Param(QStringLiteral("dw_name"), AdvEdit1->text())
-        .Param(QStringLiteral("zt"), int(StockMovementKind::PurchaseReceipt));
-    history.Open();
-    picker.PartnerHistoryOpened();
+    picker.OpenPartnerHistory(TGoodsPicker::PartnerSide::Supplier, AdvEdit1->text(),
+                              int(StockMovementKind::PurchaseReceipt));
     picker.exec();
     AdvEdit5->setFocus();
 }

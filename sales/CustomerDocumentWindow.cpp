@@ -1,6 +1,11 @@
 #include "sales/CustomerDocumentWindow.h"
 
+#include "appkit/AccountsWindow.h"
 #include "appkit/WaitCursor.h"
+#include "appkit/WindowRegistry.h"
+#include "appkit/pickers/LineDialogs.h"
+#include "appkit/pickers/OutgoingPickers.h"
+#include "core/stock/GoodsPicking.h"
 #include "appkit/dialogs/TF_bdzk.h"
 #include "appkit/docs/TF_OpenTempSheet.h"
 #include "appkit/partners/TF_SelectKh.h"
@@ -47,10 +52,8 @@ TCustomerDocumentWindow::TCustomerDocumentWindow(const QString& formName, const 
     CustomerMenu->setObjectName(QStringLiteral("PopupMenu2"));
     CustomerMenu->addAction(QStringLiteral("客户详细信息"), this, [this] { ShowDetails(true); })
         ->setObjectName(QStringLiteral("N_Details"));
-    // The customer's accounts open with the receivables window, which this program does not have yet.
-    QAction* accounts = CustomerMenu->addAction(QStringLiteral("客户账务信息"));
-    accounts->setObjectName(QStringLiteral("N_Accounts"));
-    accounts->setEnabled(false);
+    CustomerMenu->addAction(QStringLiteral("客户账务信息"), this, [this] { ShowCustomerAccounts(); })
+        ->setObjectName(QStringLiteral("N_Accounts"));
     connect(DetailsButton, &QToolButton::clicked, this,
             [this] { CustomerMenu->popup(DetailsButton->mapToGlobal(QPoint(0, DetailsButton->height()))); });
 
@@ -243,4 +246,127 @@ bool TCustomerDocumentWindow::FormKeyDown(QObject* sender, QKeyEvent* event)
         return true;
     }
     return TDocumentWindow::FormKeyDown(sender, event);
+}
+
+// ---- The customer's accounts ------------------------------------------------------------------
+
+bool TCustomerDocumentWindow::ShowCustomerAccounts()
+{
+    const QString name = AdvEdit1->text().trimmed();
+    if (PartyId.isEmpty() || name.isEmpty()) {
+        MsgBox::Info(QStringLiteral("请选择客户！"), QStringLiteral("系统信息"), this);
+        return false;
+    }
+    const Nav::RegisteredWindow* registered = Nav::WindowRegistry::Instance().Find(QStringLiteral("TF_SK"));
+    if (!registered || !registered->factory) return false;
+    QWidget* made = registered->factory(this);
+    if (made->objectName().isEmpty()) made->setObjectName(Nav::DefaultFormName(QStringLiteral("TF_SK")));
+    // A window of its own (the sheet stays usable beside it), freed when it closes.
+    made->setParent(this, Qt::Window);
+    made->setAttribute(Qt::WA_DeleteOnClose);
+    made->show();
+    QMetaObject::invokeMethod(made, "ShowPartyAccounts", Qt::DirectConnection, Q_ARG(QString, name));
+    return true;
+}
+
+// ---- Goods and lines --------------------------------------------------------------------------
+
+void TCustomerDocumentWindow::PrepareGoodsPicker(TF_SelectSPck& picker, const QString& warehouse, int historyKind)
+{
+    picker.SheetId = Sheet().Number();
+    picker.WarehouseName = warehouse;
+    picker.Discount = Discount;
+    picker.PriceKind = PriceKind;
+    picker.CustomerId = PartyId;
+    picker.SetPriceReadOnly(!MayChangePrices());
+    picker.SetDiscountReadOnly(!MayChangePrices());
+    picker.SpeedButton6Click();
+    GoodsPicking::OpenBasket(*DM->ADOQuery1, Sheet().Number());
+    picker.BasketOpened();
+    picker.OpenPartnerHistory(TGoodsPicker::PartnerSide::Customer, AdvEdit1->text(), historyKind);
+}
+
+bool TCustomerDocumentWindow::BarcodeRefused(const TMyADOQuery&) const
+{
+    return false; // goods kept out of stock (services) are sold and returned like any other
+}
+
+void TCustomerDocumentWindow::PrepareCustomerLineDialog(TF_Temp_Sl_1& dialog, const TMyADOQuery& row,
+                                                        bool lineEdit) const
+{
+    const QString pId = row.FieldByName("P_ID").AsString();
+    const QString word = LineWord();
+    dialog.SetGoods(pId, row.FieldByName("P_Name").AsString(), row.FieldByName("P_Type").AsString(),
+                    row.FieldByName("P_Address").AsString());
+    dialog.PriceLabel->setText(word + QStringLiteral("单价："));
+    dialog.QuantityLabel->setText(word + QStringLiteral("数量："));
+    dialog.DiscountLabel->setText(word + QStringLiteral("折扣："));
+    dialog.AddPriceItem(QStringLiteral("批发价格1："), row.FieldByName("P_TradePrice1").AsCurrency());
+    dialog.AddPriceItem(QStringLiteral("批发价格2："), row.FieldByName("P_TradePrice2").AsCurrency());
+    dialog.AddPriceItem(QStringLiteral("批发价格3："), row.FieldByName("P_TradePrice3").AsCurrency());
+    dialog.AddPriceItem(QStringLiteral("零售价格："), row.FieldByName("P_RetailPrice").AsCurrency());
+    if (lineEdit)
+        dialog.AddPriceItem(QStringLiteral("最近售价："), GoodsPicking::ReadSalePrices(pId, PartyId).lastSale);
+    PrepareLineDialog(dialog, lineEdit);
+    // Lots only for goods kept in stock by batch or expiry.
+    const bool keepsLots =
+        (row.FieldByName("PH_YN").AsInteger() != 0 || row.FieldByName("P_Useful_Life").AsInteger() != 0)
+        && row.FieldByName("Kc_SP").AsInteger() == 0;
+    if (!keepsLots) {
+        dialog.HideLots();
+        return;
+    }
+    ShowLineLots(dialog, pId);
+}
+
+std::optional<docs::DocLine> TCustomerDocumentWindow::LineFromBarcode(const TMyADOQuery& goods)
+{
+    DM->ADOTemp->Close();
+    TF_Temp_Sl_1 dialog(this);
+    PrepareCustomerLineDialog(dialog, goods, false);
+    dialog.SetPrice(goods.FieldByName("P_RetailPrice").AsCurrency());
+    dialog.SetDiscount(Discount);
+    if (dialog.exec() != QDialog::Accepted) {
+        AdvEdit16->clear();
+        return std::nullopt;
+    }
+    return dialog.LineOf(goods);
+}
+
+bool TCustomerDocumentWindow::EditLine(const TMyADOQuery& line)
+{
+    DM->ADOTemp->Close();
+    TF_Temp_Sl_1 dialog(this);
+    PrepareCustomerLineDialog(dialog, line, true);
+    dialog.SetPrice(line.FieldByName("dj").AsCurrency());
+    dialog.SetQuantity(line.FieldByName("sl").AsCurrency());
+    dialog.SetDiscount(line.FieldByName("dzl").AsCurrency());
+    dialog.RemarkEdit->setText(line.FieldByName("bz").AsString());
+    dialog.SelectLot(line.FieldByName("t_id").AsInteger(), line.FieldByName("ph").AsString());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    // The line keeps its discount: it changes in the grid or by the whole-sheet discount.
+    docs::LineChange c;
+    c.dj = dialog.Price();
+    c.sl = dialog.Quantity();
+    c.bz = dialog.Remark();
+    dialog.TakeLotInto(c);
+    try {
+        WaitCursor wait;
+        Sheet().ChangeLine(line.FieldByName("Auto_ID").AsInteger(), c);
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return false;
+    }
+    AdvEdit1->setFocus();
+    return true;
+}
+
+QList<QPair<QString, Currency>> TCustomerDocumentWindow::PriceRows(const TMyADOQuery& line)
+{
+    const GoodsPicking::SalePrices p = GoodsPicking::ReadSalePrices(line.FieldByName("P_ID").AsString(), PartyId);
+    return {{QStringLiteral("批发价格1"), p.trade1},
+            {QStringLiteral("批发价格2"), p.trade2},
+            {QStringLiteral("批发价格3"), p.trade3},
+            {QStringLiteral("零售价格"), p.retail},
+            {QStringLiteral("最近售价"), p.lastSale}};
 }

@@ -21,6 +21,8 @@
 class QAction;
 class QGroupBox;
 class QMenu;
+class TF_SelectSPck;
+class TF_Temp_Sl_1;
 
 class TCustomerDocumentWindow : public TDocumentWindow {
     Q_OBJECT
@@ -69,7 +71,26 @@ protected:
     // After a customer was loaded (or cleared).
     virtual void CustomerLoaded() {}
     void ShowDetails(bool shown);
+    // "客户账务信息": the receivables window (registered "TF_SK") on the sheet's customer, as a window
+    // of its own beside this one. False when there is no customer or no such window.
+    bool ShowCustomerAccounts();
+
+    // The goods picker on the sheet's customer (discount, price kind, prices behind the price right,
+    // the basket, the customer's earlier goods of movement kind `historyKind`), before it runs.
+    void PrepareGoodsPicker(TF_SelectSPck& picker, const QString& warehouse, int historyKind);
+
+    // The line dialog (barcode and F9) is the same for both sides but for its captions and lots:
+    // `LineWord()` ("销售" / "退货") names the price, quantity and discount; batch goods show the
+    // lots of ShowLineLots, other goods none.
+    virtual QString LineWord() const = 0;
+    virtual void ShowLineLots(TF_Temp_Sl_1& dialog, const QString& pId) const = 0;
+    std::optional<docs::DocLine> LineFromBarcode(const TMyADOQuery& goods) override;
+    bool BarcodeRefused(const TMyADOQuery& goods) const override;
+    bool EditLine(const TMyADOQuery& line) override;
+    QList<QPair<QString, Currency>> PriceRows(const TMyADOQuery& line) override;
 
 private:
+    void PrepareCustomerLineDialog(TF_Temp_Sl_1& dialog, const TMyADOQuery& row, bool lineEdit) const;
+
     RightId m_priceRight;
 };

@@ -6,6 +6,7 @@
 #include "appkit/WaitCursor.h"
 #include "appkit/pickers/LineDialogs.h"
 #include "core/db/DataSetModel.h"
+#include "core/db/TMyADOQuery.h"
 #include "core/dm/Conversions.h"
 #include "core/dm/TDM.h"
 #include "platform/AppHome.h"
@@ -523,6 +524,18 @@ void TGoodsPicker::BasketOpened()
 void TGoodsPicker::PartnerHistoryOpened()
 {
     m_partnerHistoryModel->Reload();
+}
+
+void TGoodsPicker::OpenPartnerHistory(PartnerSide side, const QString& partnerName, int movementKind)
+{
+    TMyADOQuery& history = *DM->ADOQuery3;
+    history.Close();
+    history.SQL.Clear();
+    history.SQL.Add(side == PartnerSide::Supplier ? QStringLiteral("select * from p_S_GHSSP(:dw_name, :zt)")
+                                                  : QStringLiteral("select * from p_S_KHSP(:dw_name, :zt)"));
+    history.Param(QStringLiteral("dw_name"), partnerName).Param(QStringLiteral("zt"), movementKind);
+    history.Open();
+    PartnerHistoryOpened();
 }
 
 void TGoodsPicker::ReopenBasket(int autoId)

@@ -89,6 +89,10 @@ public:
     // Call after opening DM.ADOQuery1 / DM.ADOQuery3 (the grids show them).
     void BasketOpened();
     void PartnerHistoryOpened();
+    // Fills DM.ADOQuery3 with the partner's earlier goods of movement kind `movementKind` (the
+    // supplier's p_S_GHSSP or the customer's p_S_KHSP, by the partner's name) and shows them.
+    enum class PartnerSide { Supplier, Customer };
+    void OpenPartnerHistory(PartnerSide side, const QString& partnerName, int movementKind);
 
     // Caller options.
     void ShowPartnerPage(bool shown = true);

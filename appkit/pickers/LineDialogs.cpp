@@ -1,6 +1,7 @@
 #include "appkit/pickers/LineDialogs.h"
 
 #include "core/db/DataSetModel.h"
+#include "core/db/TMyADOQuery.h"
 #include "core/docs/DocumentSheet.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
@@ -322,6 +323,25 @@ void TF_Temp_Sl_1::TakeLotInto(docs::LineChange& change) const
     change.ph = Batch();
     change.lotId = LotAutoId;
     change.scDate = LotProductionDate;
+}
+
+docs::DocLine TF_Temp_Sl_1::LineOf(const TMyADOQuery& goods) const
+{
+    docs::DocLine l;
+    l.P_ID = goods.FieldByName("P_ID").AsString();
+    l.sl = Quantity();
+    l.dj = Price();
+    l.dzl = DiscountRate();
+    l.bz = Remark();
+    l.T_P_Unit = goods.FieldByName("P_Unit").AsString();
+    l.T_P_Tm = goods.FieldByName("P_Tm").AsString();
+    l.ph = Batch();
+    if (LotsShown()) {
+        l.Useful_Life = ExpiryText();
+        l.SC_Date = LotProductionDate;
+        l.t_id = LotAutoId;
+    }
+    return l;
 }
 
 void TF_Temp_Sl_1::TakeLot(int sourceRow)

@@ -27,7 +27,9 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 class TDataSetModel;
+class TMyADOQuery;
 namespace docs {
+struct DocLine;
 struct LineChange;
 }
 
@@ -119,6 +121,9 @@ public:
     void SelectLot(int lotAutoId, const QString& batch);
     // With the lots shown: the chosen expiry, batch and lot into a line change.
     void TakeLotInto(docs::LineChange& change) const;
+    // After OK: the new line the dialog gives for the goods row `goods` (P_ID, P_Unit, P_Tm):
+    // price, quantity, discount, remark, batch, and the chosen lot when the lots were shown.
+    docs::DocLine LineOf(const TMyADOQuery& goods) const;
 
 protected:
     bool EnterIn(QObject* field) override;

@@ -165,6 +165,15 @@ std::optional<Currency> DocumentPosting::ManualCost(const QString& pId, const QS
     return *it;
 }
 
+Currency DocumentPosting::NewStockRowCost(const PostingLine& line, const QString& wName) const
+{
+    if (line.P_Costing != QStringLiteral("手工指定法")) return line.base.T_DJ;
+    const std::optional<Currency> asked = ManualCost(line.P_ID, wName);
+    // The row was there when the costs were asked and is gone now: ask again.
+    if (!asked) throw EDatabaseError(QStringLiteral("药品[%1]的库存在保存时被删除，请重新保存。").arg(line.P_Name));
+    return *asked;
+}
+
 StockRow DocumentPosting::ReadStock(const QString& pId, const QString& wName)
 {
     TMyADOQuery q;

@@ -215,6 +215,10 @@ protected:
     // The cost asked before the transaction for the goods in the warehouse; nullopt when none
     // was asked.
     std::optional<Currency> ManualCost(const QString& pId, const QString& wName) const;
+    // The cost per base unit of a new stock row of the line's goods in `wName`: the cost asked
+    // before the transaction for goods costed by hand ("手工指定法"), else the line's base price.
+    // Throws when a goods costed by hand got no cost (its stock row vanished since it was read).
+    Currency NewStockRowCost(const PostingLine& line, const QString& wName) const;
     // Takes a line's base quantity out of the lots of `wName`: a batch-managed goods from its
     // chosen lot (then the lots of its batch), a goods costed first in, first out from its lots
     // oldest first; other goods take nothing (nullopt). The cost returned is per base unit in

@@ -161,14 +161,7 @@ void SalePosting::PostLine(const docs::PostingLine& line)
             throw EDatabaseError(
                 QStringLiteral("[%1]使用的是先进先出法，库存数量小于销售数量不能继续操作。").arg(line.P_Name));
         if (!row.exists) {
-            costPerBase = line.base.T_DJ;
-            if (line.P_Costing == kManualCost) {
-                const std::optional<Currency> asked = ManualCost(line.P_ID, m_sheet.warehouse);
-                // The row was there when the costs were asked and is gone now: ask again.
-                if (!asked)
-                    throw EDatabaseError(QStringLiteral("药品[%1]的库存在保存时被删除，请重新保存。").arg(line.P_Name));
-                costPerBase = *asked;
-            }
+            costPerBase = NewStockRowCost(line, m_sheet.warehouse);
             InsertStock(m_sheet.warehouse, line.P_ID, -q, costPerBase);
         } else {
             costPerBase = row.Part_CB;

@@ -37,25 +37,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// The normal cursor while the operator is asked something in the middle of a wait.
-class NormalCursor {
-public:
-    NormalCursor() { QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor)); }
-    ~NormalCursor() { QApplication::restoreOverrideCursor(); }
-    NormalCursor(const NormalCursor&) = delete;
-    NormalCursor& operator=(const NormalCursor&) = delete;
-};
-
-bool KeepsLots(const TMyADOQuery& goods)
-{
-    return (goods.FieldByName("PH_YN").AsInteger() != 0 || goods.FieldByName("P_Useful_Life").AsInteger() != 0)
-        && goods.FieldByName("Kc_SP").AsInteger() == 0;
-}
-
-} // namespace
-
 TF_S_XS::TF_S_XS(QWidget* parent)
     : TCustomerDocumentWindow(QStringLiteral("F_S_XS"), QStringLiteral("药品销售"), Right::Sale_SheetPrice,
                               QStringLiteral("AdvEdit18"), parent)
@@ -172,122 +153,18 @@ void TF_S_XS::AddGoods()
     QString caption = QStringLiteral("选择药品 当前仓库(") + warehouse + QLatin1Char(')');
     if (!AdvEdit1->text().isEmpty()) caption += QStringLiteral(" 客户：") + AdvEdit1->text();
     picker.setWindowTitle(caption);
-    picker.SheetId = Sheet().Number();
-    picker.WarehouseName = warehouse;
-    picker.Discount = Discount;
-    picker.PriceKind = PriceKind;
-    picker.CustomerId = PartyId;
-    picker.SetPriceReadOnly(!MayChangePrices());
-    picker.SetDiscountReadOnly(!MayChangePrices());
-    picker.SpeedButton6Click();
-    GoodsPicking::OpenBasket(*DM->ADOQuery1, Sheet().Number());
-    picker.BasketOpened();
-    TMyADOQuery& history = *DM->ADOQuery3;
-    history.Close();
-    history.SQL.Clear();
-    history.SQL.Add(QStringLiteral("select * from p_S_KHSP(:dw_name, :zt)"));
-    history.Param(QStringLiteral("dw_name"), AdvEdit1->text()).Param(QStringLiteral("zt"), 4);
-    history.Open();
-    picker.PartnerHistoryOpened();
+    PrepareGoodsPicker(picker, warehouse, int(StockMovementKind::Sale));
     wait.Restore();
     picker.exec();
 }
 
-bool TF_S_XS::BarcodeRefused(const TMyADOQuery&) const
+void TF_S_XS::ShowLineLots(TF_Temp_Sl_1& dialog, const QString& pId) const
 {
-    return false; // goods kept out of stock (services) are sold like any other
-}
-
-void TF_S_XS::PrepareSaleLineDialog(TF_Temp_Sl_1& dialog, const TMyADOQuery& row, bool lineEdit) const
-{
-    const QString pId = row.FieldByName("P_ID").AsString();
-    dialog.SetGoods(pId, row.FieldByName("P_Name").AsString(), row.FieldByName("P_Type").AsString(),
-                    row.FieldByName("P_Address").AsString());
-    dialog.PriceLabel->setText(QStringLiteral("销售单价："));
-    dialog.QuantityLabel->setText(QStringLiteral("销售数量："));
-    dialog.DiscountLabel->setText(QStringLiteral("销售折扣："));
-    dialog.AddPriceItem(QStringLiteral("批发价格1："), row.FieldByName("P_TradePrice1").AsCurrency());
-    dialog.AddPriceItem(QStringLiteral("批发价格2："), row.FieldByName("P_TradePrice2").AsCurrency());
-    dialog.AddPriceItem(QStringLiteral("批发价格3："), row.FieldByName("P_TradePrice3").AsCurrency());
-    dialog.AddPriceItem(QStringLiteral("零售价格："), row.FieldByName("P_RetailPrice").AsCurrency());
-    if (lineEdit)
-        dialog.AddPriceItem(QStringLiteral("最近售价："), GoodsPicking::ReadSalePrices(pId, PartyId).lastSale);
-    PrepareLineDialog(dialog, lineEdit);
     dialog.Tag = 11;
-    if (!KeepsLots(row)) {
-        dialog.HideLots();
-        return;
-    }
     const QString warehouse = AdvComboBox1->currentText();
     dialog.LotCaption->setText(QStringLiteral("该商品库存情况(") + warehouse + QLatin1Char(')'));
     GoodsPicking::OpenLots(*DM->ADOTemp, GoodsPicking::LotSource::OpenLots, pId, warehouse);
     dialog.ShowLots();
-}
-
-std::optional<docs::DocLine> TF_S_XS::LineFromBarcode(const TMyADOQuery& goods)
-{
-    DM->ADOTemp->Close();
-    TF_Temp_Sl_1 dialog(this);
-    PrepareSaleLineDialog(dialog, goods, false);
-    dialog.SetPrice(goods.FieldByName("P_RetailPrice").AsCurrency());
-    dialog.SetDiscount(Discount);
-    if (dialog.exec() != QDialog::Accepted) {
-        AdvEdit16->clear();
-        return std::nullopt;
-    }
-    docs::DocLine l;
-    l.P_ID = goods.FieldByName("P_ID").AsString();
-    l.sl = dialog.Quantity();
-    l.dj = dialog.Price();
-    l.dzl = dialog.DiscountRate();
-    l.bz = dialog.Remark();
-    l.T_P_Unit = goods.FieldByName("P_Unit").AsString();
-    l.T_P_Tm = goods.FieldByName("P_Tm").AsString();
-    l.ph = dialog.Batch();
-    if (dialog.LotsShown()) {
-        l.Useful_Life = dialog.ExpiryText();
-        l.SC_Date = dialog.LotProductionDate;
-        l.t_id = dialog.LotAutoId;
-    }
-    return l;
-}
-
-bool TF_S_XS::EditLine(const TMyADOQuery& line)
-{
-    DM->ADOTemp->Close();
-    TF_Temp_Sl_1 dialog(this);
-    PrepareSaleLineDialog(dialog, line, true);
-    dialog.SetPrice(line.FieldByName("dj").AsCurrency());
-    dialog.SetQuantity(line.FieldByName("sl").AsCurrency());
-    dialog.SetDiscount(line.FieldByName("dzl").AsCurrency());
-    dialog.RemarkEdit->setText(line.FieldByName("bz").AsString());
-    dialog.SelectLot(line.FieldByName("t_id").AsInteger(), line.FieldByName("ph").AsString());
-    if (dialog.exec() != QDialog::Accepted) return false;
-    // The line keeps its discount: it changes in the grid or by the whole-sheet discount.
-    docs::LineChange c;
-    c.dj = dialog.Price();
-    c.sl = dialog.Quantity();
-    c.bz = dialog.Remark();
-    dialog.TakeLotInto(c);
-    try {
-        WaitCursor wait;
-        Sheet().ChangeLine(line.FieldByName("Auto_ID").AsInteger(), c);
-    } catch (const EDatabaseError& e) {
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
-        return false;
-    }
-    AdvEdit1->setFocus();
-    return true;
-}
-
-QList<QPair<QString, Currency>> TF_S_XS::PriceRows(const TMyADOQuery& line)
-{
-    const GoodsPicking::SalePrices p = GoodsPicking::ReadSalePrices(line.FieldByName("P_ID").AsString(), PartyId);
-    return {{QStringLiteral("批发价格1"), p.trade1},
-            {QStringLiteral("批发价格2"), p.trade2},
-            {QStringLiteral("批发价格3"), p.trade3},
-            {QStringLiteral("零售价格"), p.retail},
-            {QStringLiteral("最近售价"), p.lastSale}};
 }
 
 // ---- Keys -------------------------------------------------------------------------------------
@@ -341,24 +218,9 @@ sale::SaleSheet TF_S_XS::SheetForPosting() const
 
 bool TF_S_XS::PostSheet()
 {
-    sale::SalePosting posting(SheetForPosting(), sale::SaleSettings::Current(), [this](const QString& text) {
-        NormalCursor normal;
-        return MsgBox::YesNo(text, QStringLiteral("系统提示"), this);
-    });
-    // Manual costs are asked before the posting's transaction begins.
-    posting.SetManualCostCallback([this](const docs::ManualCostRequest& q) {
-        NormalCursor normal;
-        return TF_Cbj::Ask(q.P_ID, q.P_Name, q.P_Unit, q.P_Type, q.preset, this);
-    });
-    docs::PostingOutcome outcome;
-    {
-        WaitCursor wait;
-        outcome = posting.Post();
-    }
-    if (outcome.Ok()) return true;
-    // An empty refusal: the operator said No to a question; nothing more to tell.
-    if (!outcome.message.isEmpty()) MsgBox::Info(outcome.message, outcome.Title(), this);
-    return false;
+    sale::SalePosting posting(SheetForPosting(), sale::SaleSettings::Current(),
+                              [this](const QString& text) { return AskDuringPosting(text); });
+    return RunPosting(posting);
 }
 
 QVariantMap TF_S_XS::PrintValues() const

@@ -44,17 +44,14 @@ public:
 protected:
     void AddGoods() override;
     bool PostSheet() override;
-    std::optional<docs::DocLine> LineFromBarcode(const TMyADOQuery& goods) override;
-    bool BarcodeRefused(const TMyADOQuery& goods) const override;
-    bool EditLine(const TMyADOQuery& line) override;
-    QList<QPair<QString, Currency>> PriceRows(const TMyADOQuery& line) override;
+    QString LineWord() const override { return QStringLiteral("销售"); }
+    // The open lots of the sheet's warehouse; a quantity above the chosen lot's is asked about.
+    void ShowLineLots(class TF_Temp_Sl_1& dialog, const QString& pId) const override;
     QVariantMap PrintValues() const override;
     void SheetPosted(const QString& postedId) override;
     void CustomerLoaded() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The line dialog for a goods (barcode) or a line (edit): captions, prices, rights, lots.
-    void PrepareSaleLineDialog(class TF_Temp_Sl_1& dialog, const TMyADOQuery& row, bool lineEdit) const;
     void ResetRepaymentDate();
 };

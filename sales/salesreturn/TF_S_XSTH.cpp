@@ -22,25 +22,6 @@
 #include <QPushButton>
 #include <QToolButton>
 
-namespace {
-
-// The normal cursor while the operator is asked something in the middle of a wait.
-class NormalCursor {
-public:
-    NormalCursor() { QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor)); }
-    ~NormalCursor() { QApplication::restoreOverrideCursor(); }
-    NormalCursor(const NormalCursor&) = delete;
-    NormalCursor& operator=(const NormalCursor&) = delete;
-};
-
-bool KeepsLots(const TMyADOQuery& goods)
-{
-    return (goods.FieldByName("PH_YN").AsInteger() != 0 || goods.FieldByName("P_Useful_Life").AsInteger() != 0)
-        && goods.FieldByName("Kc_SP").AsInteger() == 0;
-}
-
-} // namespace
-
 TF_S_XSTH::TF_S_XSTH(QWidget* parent)
     : TCustomerDocumentWindow(QStringLiteral("F_S_XSTH"), QStringLiteral("销售退货"), Right::Sale_ReturnPrice,
                               QStringLiteral("AdvEdit13"), parent)
@@ -113,54 +94,14 @@ void TF_S_XSTH::AddGoods()
     QString caption = picker.windowTitle();
     if (!AdvEdit1->text().isEmpty()) caption += QStringLiteral(" 客户：") + AdvEdit1->text();
     picker.setWindowTitle(caption);
-    picker.SheetId = Sheet().Number();
-    picker.WarehouseName.clear();
-    picker.Discount = Discount;
-    picker.CustomerId = PartyId;
-    picker.PriceKind = PriceKind;
-    picker.SetPriceReadOnly(!MayChangePrices());
-    picker.SetDiscountReadOnly(!MayChangePrices());
-    picker.SpeedButton6Click();
-    GoodsPicking::OpenBasket(*DM->ADOQuery1, Sheet().Number());
-    picker.BasketOpened();
-    TMyADOQuery& history = *DM->ADOQuery3;
-    history.Close();
-    history.SQL.Clear();
-    history.SQL.Add(QStringLiteral("select * from p_S_KHSP(:dw_name, :zt)"));
-    history.Param(QStringLiteral("dw_name"), AdvEdit1->text())
-        .Param(QStringLiteral("zt"), int(StockMovementKind::SalesReturn));
-    history.Open();
-    picker.PartnerHistoryOpened();
+    PrepareGoodsPicker(picker, QString(), int(StockMovementKind::SalesReturn));
     wait.Restore();
     picker.exec();
     AdvEdit9->setFocus();
 }
 
-bool TF_S_XSTH::BarcodeRefused(const TMyADOQuery&) const
+void TF_S_XSTH::ShowLineLots(TF_Temp_Sl_1& dialog, const QString& pId) const
 {
-    return false; // goods kept out of stock (services) come back like any other
-}
-
-void TF_S_XSTH::PrepareReturnLineDialog(TF_Temp_Sl_1& dialog, const TMyADOQuery& row, bool lineEdit) const
-{
-    const QString pId = row.FieldByName("P_ID").AsString();
-    dialog.SetGoods(pId, row.FieldByName("P_Name").AsString(), row.FieldByName("P_Type").AsString(),
-                    row.FieldByName("P_Address").AsString());
-    dialog.PriceLabel->setText(QStringLiteral("退货单价："));
-    dialog.QuantityLabel->setText(QStringLiteral("退货数量："));
-    dialog.DiscountLabel->setText(QStringLiteral("退货折扣："));
-    dialog.AddPriceItem(QStringLiteral("批发价格1："), row.FieldByName("P_TradePrice1").AsCurrency());
-    dialog.AddPriceItem(QStringLiteral("批发价格2："), row.FieldByName("P_TradePrice2").AsCurrency());
-    dialog.AddPriceItem(QStringLiteral("批发价格3："), row.FieldByName("P_TradePrice3").AsCurrency());
-    dialog.AddPriceItem(QStringLiteral("零售价格："), row.FieldByName("P_RetailPrice").AsCurrency());
-    if (lineEdit)
-        dialog.AddPriceItem(QStringLiteral("最近售价："), GoodsPicking::ReadSalePrices(pId, PartyId).lastSale);
-    PrepareLineDialog(dialog, lineEdit);
-    if (!KeepsLots(row)) {
-        dialog.HideLots();
-        return;
-    }
-    // The lots are the goods' earlier sales.
     dialog.LotCaption->setText(QStringLiteral("该商品销售情况"));
     dialog.LotQtyLabel->setText(QStringLiteral("销售数量："));
     std::vector<GridColumn> cols;
@@ -173,72 +114,6 @@ void TF_S_XSTH::PrepareReturnLineDialog(TF_Temp_Sl_1& dialog, const TMyADOQuery&
     }
     GoodsPicking::OpenLots(*DM->ADOTemp, GoodsPicking::LotSource::SaleRows, pId, QString());
     dialog.ShowLots();
-}
-
-std::optional<docs::DocLine> TF_S_XSTH::LineFromBarcode(const TMyADOQuery& goods)
-{
-    DM->ADOTemp->Close();
-    TF_Temp_Sl_1 dialog(this);
-    PrepareReturnLineDialog(dialog, goods, false);
-    dialog.SetPrice(goods.FieldByName("P_RetailPrice").AsCurrency());
-    dialog.SetDiscount(Discount);
-    if (dialog.exec() != QDialog::Accepted) {
-        AdvEdit16->clear();
-        return std::nullopt;
-    }
-    docs::DocLine l;
-    l.P_ID = goods.FieldByName("P_ID").AsString();
-    l.sl = dialog.Quantity();
-    l.dj = dialog.Price();
-    l.dzl = dialog.DiscountRate();
-    l.bz = dialog.Remark();
-    l.T_P_Unit = goods.FieldByName("P_Unit").AsString();
-    l.T_P_Tm = goods.FieldByName("P_Tm").AsString();
-    l.ph = dialog.Batch();
-    if (dialog.LotsShown()) {
-        l.Useful_Life = dialog.ExpiryText();
-        l.SC_Date = dialog.LotProductionDate;
-        l.t_id = dialog.LotAutoId;
-    }
-    return l;
-}
-
-bool TF_S_XSTH::EditLine(const TMyADOQuery& line)
-{
-    DM->ADOTemp->Close();
-    TF_Temp_Sl_1 dialog(this);
-    PrepareReturnLineDialog(dialog, line, true);
-    dialog.SetPrice(line.FieldByName("dj").AsCurrency());
-    dialog.SetQuantity(line.FieldByName("sl").AsCurrency());
-    dialog.SetDiscount(line.FieldByName("dzl").AsCurrency());
-    dialog.RemarkEdit->setText(line.FieldByName("bz").AsString());
-    dialog.SelectLot(line.FieldByName("t_id").AsInteger(), line.FieldByName("ph").AsString());
-    if (dialog.exec() != QDialog::Accepted) return false;
-    // The line keeps its discount: it changes in the grid or by the whole-sheet discount.
-    docs::LineChange c;
-    c.dj = dialog.Price();
-    c.sl = dialog.Quantity();
-    c.bz = dialog.Remark();
-    dialog.TakeLotInto(c);
-    try {
-        WaitCursor wait;
-        Sheet().ChangeLine(line.FieldByName("Auto_ID").AsInteger(), c);
-    } catch (const EDatabaseError& e) {
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
-        return false;
-    }
-    AdvEdit1->setFocus();
-    return true;
-}
-
-QList<QPair<QString, Currency>> TF_S_XSTH::PriceRows(const TMyADOQuery& line)
-{
-    const GoodsPicking::SalePrices p = GoodsPicking::ReadSalePrices(line.FieldByName("P_ID").AsString(), PartyId);
-    return {{QStringLiteral("批发价格1"), p.trade1},
-            {QStringLiteral("批发价格2"), p.trade2},
-            {QStringLiteral("批发价格3"), p.trade3},
-            {QStringLiteral("零售价格"), p.retail},
-            {QStringLiteral("最近售价"), p.lastSale}};
 }
 
 // ---- Take-over --------------------------------------------------------------------------------
@@ -300,19 +175,7 @@ QString TF_S_XSTH::ParkLogText() const
 bool TF_S_XSTH::PostSheet()
 {
     salesreturn::SalesReturnPosting posting(SheetForPosting());
-    // Manual costs are asked before the posting's transaction begins.
-    posting.SetManualCostCallback([this](const docs::ManualCostRequest& q) {
-        NormalCursor normal;
-        return TF_Cbj::Ask(q.P_ID, q.P_Name, q.P_Unit, q.P_Type, q.preset, this);
-    });
-    docs::PostingOutcome outcome;
-    {
-        WaitCursor wait;
-        outcome = posting.Post();
-    }
-    if (outcome.Ok()) return true;
-    if (!outcome.message.isEmpty()) MsgBox::Info(outcome.message, outcome.Title(), this);
-    return false;
+    return RunPosting(posting);
 }
 
 QVariantMap TF_S_XSTH::PrintValues() const

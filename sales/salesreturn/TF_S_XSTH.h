@@ -43,16 +43,10 @@ public:
 protected:
     void AddGoods() override;
     bool PostSheet() override;
-    std::optional<docs::DocLine> LineFromBarcode(const TMyADOQuery& goods) override;
-    bool BarcodeRefused(const TMyADOQuery& goods) const override;
-    bool EditLine(const TMyADOQuery& line) override;
-    QList<QPair<QString, Currency>> PriceRows(const TMyADOQuery& line) override;
+    QString LineWord() const override { return QStringLiteral("退货"); }
+    // The lots are the goods' earlier sales.
+    void ShowLineLots(TF_Temp_Sl_1& dialog, const QString& pId) const override;
     bool CheckSheet() override;
     bool TakeOverPosted(const TMyADOQuery& doc, const QString& id) override;
     QString ParkLogText() const override;
-
-private:
-    // The line dialog of a goods (barcode) or a line (edit): captions, prices, the price right,
-    // and the goods' earlier sales as its lots.
-    void PrepareReturnLineDialog(TF_Temp_Sl_1& dialog, const TMyADOQuery& row, bool lineEdit) const;
 };

@@ -237,7 +237,7 @@ TEST_F(Sale, OpensWithTheDefaultCustomerItsDiscountAndBalance)
     EXPECT_EQ(w->AdvEdit17->text(), QStringLiteral("老客户"));
     EXPECT_EQ(w->AdvEdit18->text(), QStringLiteral("李四"));
     EXPECT_TRUE(yytest::child<QLineEdit>(w.get(), "AdvEdit14")->text().isEmpty());
-    EXPECT_FALSE(w->CustomerMenu->findChild<QAction*>(QStringLiteral("N_Accounts"))->isEnabled());
+    EXPECT_TRUE(w->CustomerMenu->findChild<QAction*>(QStringLiteral("N_Accounts"))->isEnabled());
     yytest::click(w.get(), "Button4");
     EXPECT_FALSE(w->RzGroupBox6->isVisible());
 

@@ -21,11 +21,13 @@
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -232,9 +234,27 @@ TEST_F(SalesReturn, OpensFromTheSalesPageWithTheDefaultCustomer)
     key(Qt::Key_F8, w.get());
     EXPECT_EQ(m_modal.pending(), 0);
 
+    // "客户账务信息": the receivables window on the customer, beside the sheet (nothing modal).
+    auto* accounts = w->CustomerMenu->findChild<QAction*>(QStringLiteral("N_Accounts"));
+    ASSERT_NE(accounts, nullptr);
+    EXPECT_TRUE(accounts->isEnabled());
+    accounts->trigger();
+    auto* sk = w->findChild<QWidget*>(QStringLiteral("F_SK"));
+    ASSERT_NE(sk, nullptr);
+    EXPECT_TRUE(sk->isVisible());
+    EXPECT_EQ(yytest::child<QLineEdit>(sk, "AdvEditBtn2")->text(), QStringLiteral("老主顾"));
+    EXPECT_TRUE(yytest::child<QCheckBox>(sk, "CheckBox1")->isChecked());
+    sk->close();
+    QApplication::processEvents();
+
     w->SelectKH(QString());
     EXPECT_EQ(w->CustomerId(), QStringLiteral("K01"));
     w->SelectKH(QStringLiteral("K99"));
+    // Without a customer there are no accounts to show.
+    boxes.answer(QMessageBox::Ok);
+    accounts->trigger();
+    EXPECT_EQ(boxes.texts().value(0), QStringLiteral("请选择客户！"));
+    EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("F_SK")), nullptr);
     EXPECT_TRUE(w->CustomerId().isEmpty());
     EXPECT_EQ(w->AdvEdit19->text(), QStringLiteral("1.000"));
 }
