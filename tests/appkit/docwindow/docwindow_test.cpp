@@ -12,9 +12,11 @@
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/widgets/DataGrid.h"
-#include "tests/harness/DbTest.h"
+#include "tests/harness/Keys.h"
+#include "tests/harness/SessionTest.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/GridTyping.h"
 #include "tests/harness/Typing.h"
 
 #include <QApplication>
@@ -33,24 +35,6 @@
 namespace {
 
 // A key pressed in a dialog that is the active window, as the operator's dialog is.
-void press(QWidget* dialog, Qt::Key k)
-{
-    QApplication::setActiveWindow(dialog);
-    QTest::keyClick(dialog, k);
-}
-
-// Types a value into a cell of the grid and presses Enter, as the operator does.
-void typeIntoCell(DataGrid* g, int row, const char* field, const char* text)
-{
-    QApplication::setActiveWindow(g->window());
-    g->View()->setCurrentIndex(g->Model()->index(row, g->ColumnOfField(QString::fromLatin1(field))));
-    g->View()->setFocus();
-    auto target = [g] { return QApplication::focusWidget() ? QApplication::focusWidget() : g->View(); };
-    for (const char* c = text; *c; ++c)
-        QTest::keyClick(target(), *c);
-    QTest::keyClick(target(), Qt::Key_Return);
-}
-
 Currency M(const char* t)
 {
     return Currency::FromString(QString::fromLatin1(t));
@@ -113,15 +97,11 @@ protected:
     }
 };
 
-class DocWindow : public yytest::DbTest {
+class DocWindow : public yytest::SessionTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        ASSERT_TRUE(m_home.isValid());
-        AppHome::SetPath(m_home.path());
-        m_dm = std::make_unique<TDM>();
-        ResetSessionState();
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         CurrentUserName = QStringLiteral("admin");
         CurrentUserCode = QStringLiteral("01");
         UserWareList = {QStringLiteral("总仓"), QStringLiteral("分仓")};
@@ -136,9 +116,7 @@ protected:
     }
     void TearDown() override
     {
-        m_dm.reset();
-        ResetSessionState();
-        DbTest::TearDown();
+        SessionTest::TearDown();
     }
     std::unique_ptr<TestSheet> window(std::function<QString(const QDate&)> numbering = {}, bool parking = true)
     {
@@ -175,9 +153,6 @@ protected:
 
     yytest::MsgBoxScript boxes;
 
-private:
-    QTemporaryDir m_home;
-    std::unique_ptr<TDM> m_dm;
 };
 
 TEST_F(DocWindow, TwoWindowsGetDifferentNumbers)
@@ -220,7 +195,7 @@ TEST_F(DocWindow, KeysParkAndReopenASheet)
         EXPECT_EQ(hint->AdvEdit[0]->text(), QStringLiteral("40.00"));
         EXPECT_TRUE(hint->RadioButton2->isEnabled());
         clickRadio(hint->RadioButton1);
-        press(hint, Qt::Key_F5);
+        yytest::press(hint, Qt::Key_F5);
     });
     key(w.get(), Qt::Key_F5);
     EXPECT_EQ(modal.pending(), 0);
@@ -241,13 +216,13 @@ TEST_F(DocWindow, KeysParkAndReopenASheet)
         EXPECT_FALSE(open->PageControl1->isTabVisible(1));
         EXPECT_TRUE(open->PageControl1->isTabVisible(4));
         ASSERT_EQ(open->Grids[0]->RowCount(), 1);
-        press(open, Qt::Key_F3);
+        yytest::press(open, Qt::Key_F3);
     });
     modal.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) {
         auto* choice = static_cast<TF_OpenTempSP*>(d);
         ASSERT_EQ(choice->DBGridEh1->RowCount(), 2);
-        typeIntoCell(choice->DBGridEh1, 1, "t_sl", "1");
-        press(choice, Qt::Key_F5);
+        yytest::typeIntoCell(choice->DBGridEh1, 1, "t_sl", "1");
+        yytest::press(choice, Qt::Key_F5);
     });
     key(w.get(), Qt::Key_F4);
     EXPECT_EQ(modal.pending(), 0);
@@ -375,10 +350,10 @@ TEST_F(DocWindow, GridEditsDeleteAndTheCloseQuestion)
     DataGrid* g = w->DBGridEh1;
     // A quantity of 0 typed into the grid is refused and the line keeps 2.
     confirm();
-    typeIntoCell(g, 0, "sl", "0");
+    yytest::typeIntoCell(g, 0, "sl", "0");
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("数量必须大于0！")});
     EXPECT_EQ(scalar(QStringLiteral("select sl from T_Table where id = :v0"), {number}).toString(), QStringLiteral("2.0000"));
-    typeIntoCell(g, 0, "sl", "5");
+    yytest::typeIntoCell(g, 0, "sl", "5");
     EXPECT_EQ(w->AdvEdit8->text(), QStringLiteral("50.00"));
 
     // Esc with lines: No keeps the window and the lines, Yes closes and drops them.

@@ -13,7 +13,7 @@
 #include "platform/IniFile.h"
 #include "platform/widgets/DataGrid.h"
 #include "printing/DocumentPrint.h"
-#include "tests/harness/DbTest.h"
+#include "tests/harness/SessionTest.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
@@ -36,15 +36,11 @@ namespace {
 const QString kMain = QStringLiteral("总仓");
 const QString kShop = QStringLiteral("门店");
 
-class ExpiryAndLotRepair : public yytest::DbTest {
+class ExpiryAndLotRepair : public yytest::SessionTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        ASSERT_TRUE(m_home.isValid());
-        AppHome::SetPath(m_home.path());
-        m_dm = std::make_unique<TDM>();
-        ResetSessionState();
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         CurrentUserName = QStringLiteral("admin");
         CurrentChainID = QString();
         UserWareList = {kMain, kShop};
@@ -53,9 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        m_dm.reset();
-        ResetSessionState();
-        DbTest::TearDown();
+        SessionTest::TearDown();
     }
     int lot(const QString& id, int zt, const QString& goods, const QString& ware, const char* tsl,
             const QVariant& expiry, const QVariant& chain = QString(), const QVariant& made = QVariant(),
@@ -78,8 +72,6 @@ protected:
     }
     Currency money(const QString& sql) { return Currency::FromVariant(scalar(sql)); }
 
-    QTemporaryDir m_home;
-    std::unique_ptr<TDM> m_dm;
 };
 
 TEST_F(ExpiryAndLotRepair, ExpiryListHoldsOpenLotsOfTheLotKinds)

@@ -16,7 +16,8 @@
 #include "inventory/TF_Byd.h"
 #include "platform/AppHome.h"
 #include "platform/widgets/DataGrid.h"
-#include "tests/harness/DbTest.h"
+#include "tests/harness/Keys.h"
+#include "tests/harness/SessionTest.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
@@ -64,15 +65,11 @@ public:
     QVariantMap values;
 };
 
-class StockSheetWindows : public yytest::DbTest {
+class StockSheetWindows : public yytest::SessionTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        ASSERT_TRUE(m_home.isValid());
-        AppHome::SetPath(m_home.path());
-        m_dm = std::make_unique<TDM>();
-        ResetSessionState();
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         CurrentUserName = QStringLiteral("admin");
         CurrentUserCode = QStringLiteral("01");
         UserWareList = {kWare, QStringLiteral("门店")};
@@ -98,29 +95,17 @@ protected:
     void TearDown() override
     {
         SetPrintDispatch(m_previous);
-        m_dm.reset();
-        ResetSessionState();
         AllowNegativeStock = false;
-        DbTest::TearDown();
+        SessionTest::TearDown();
     }
     template <class W>
     std::unique_ptr<W> window()
     {
-        auto w = std::make_unique<W>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        w->AdvEdit16->setFocus();
-        QApplication::processEvents();
-        return w;
-    }
-    static void key(Qt::Key k, QWidget* fallback)
-    {
-        QWidget* f = QApplication::focusWidget();
-        QTest::keyClick(f ? f : fallback, k);
+        return yytest::showWindow<W>([](auto& w) { w.AdvEdit16->setFocus(); });
     }
     static void scan(TDocumentWindow& w, const QString& code)
     {
-        key(Qt::Key_F2, &w);
+        yytest::keyToFocus(Qt::Key_F2, &w);
         yytest::typeText(w.AdvEdit16, code);
         QTest::keyClick(w.AdvEdit16, Qt::Key_Return);
     }
@@ -159,8 +144,6 @@ protected:
     int m_lotB = 0;
 
 private:
-    QTemporaryDir m_home;
-    std::unique_ptr<TDM> m_dm;
     PrintDispatch* m_previous = nullptr;
 };
 
@@ -258,23 +241,23 @@ TEST_F(StockSheetWindows, LossLinesTheShortageListThePostingAndThePrint)
     // The save: handler missing, then the shortage list (12 > 10).
     w->AdvComboBox2->setCurrentIndex(-1);
     boxes.answer(QMessageBox::Ok);
-    key(Qt::Key_F5, w.get());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("请选择经办人！"));
     choose(w->AdvComboBox2, QStringLiteral("王五"));
     boxes.answer(QMessageBox::Ok);
-    key(Qt::Key_F5, w.get());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(boxes.texts().last(),
               QStringLiteral("下列商品库存数量小于报损数量。\n商品编码：N1  库存数量：10  报损数量：12"));
     AllowNegativeStock = true;
     boxes.answer(QMessageBox::No);
-    key(Qt::Key_F5, w.get());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("系统提示"));
     EXPECT_EQ(count("select count(*) from StockChange where id = :v0", {sheet}), 0);
 
     // Yes posts, prints the posted lines through the print dialog, and starts the next sheet.
     prints.calls.clear();
     boxes.answer(QMessageBox::Yes);
-    key(Qt::Key_F5, w.get());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(count("select count(*) from StockChange where id = :v0 and Zt = 9", {sheet}), 2);
     EXPECT_EQ(Currency::FromVariant(scalar("select Part_SL from Stock where P_ID = 'N1'")), Currency::FromInt(-2));
     EXPECT_EQ(prints.calls, QStringList{QStringLiteral("sheet bsd print 2")});
@@ -314,7 +297,7 @@ TEST_F(StockSheetWindows, OverflowPricesFollowThePurchasePriceRightOnEveryPath)
             EXPECT_FALSE(dlg->SpeedButton1->isVisible());
             QTest::keyClick(dlg, Qt::Key_Escape);
         });
-        key(Qt::Key_F9, w.get());
+        yytest::keyToFocus(Qt::Key_F9, w.get());
 
         // The price cell.
         typeCell(*w, "dj", QStringLiteral("4"));
@@ -327,7 +310,7 @@ TEST_F(StockSheetWindows, OverflowPricesFollowThePurchasePriceRightOnEveryPath)
             EXPECT_EQ(p->PriceReadOnly(), !allowed);
             QTest::keyClick(p, Qt::Key_Escape);
         });
-        key(Qt::Key_F8, w.get());
+        yytest::keyToFocus(Qt::Key_F8, w.get());
         EXPECT_EQ(modal.pending(), 0);
 
         boxes.answer(QMessageBox::Yes);
@@ -368,7 +351,7 @@ TEST_F(StockSheetWindows, OverflowAsksTheCostOnceBeforePostingAndACancelPostsNot
         QTest::keyClick(d, Qt::Key_Escape);
     });
     boxes.answer(QMessageBox::Ok);
-    key(Qt::Key_F5, w.get());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("用户取消操作！"));
     EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("保存失败"));
     EXPECT_EQ(count("select count(*) from Stock where P_ID = 'M1'"), 0);
@@ -382,7 +365,7 @@ TEST_F(StockSheetWindows, OverflowAsksTheCostOnceBeforePostingAndACancelPostsNot
         QTest::keyClick(d, Qt::Key_F5);
     });
     prints.calls.clear();
-    key(Qt::Key_F5, w.get());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(modal.pending(), 0);
     EXPECT_EQ(Currency::FromVariant(scalar("select Part_SL from Stock where P_ID = 'M1'")), Currency::FromInt(5));

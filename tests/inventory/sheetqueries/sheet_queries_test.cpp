@@ -15,7 +15,7 @@
 #include "inventory/TransferPosting.h"
 #include "platform/AppHome.h"
 #include "platform/widgets/DataGrid.h"
-#include "tests/harness/DbTest.h"
+#include "tests/harness/SessionTest.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
@@ -36,15 +36,11 @@ const QString kShop = QStringLiteral("门店");
 const QString kOther = QStringLiteral("分店仓");
 const QDate kDay{2026, 12, 14};
 
-class SheetQueries : public yytest::DbTest {
+class SheetQueries : public yytest::SessionTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        ASSERT_TRUE(m_home.isValid());
-        AppHome::SetPath(m_home.path());
-        m_dm = std::make_unique<TDM>();
-        ResetSessionState();
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         CurrentUserName = QStringLiteral("admin");
         CurrentUserCode = QStringLiteral("01");
         CurrentChainID = QString();
@@ -59,9 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        m_dm.reset();
-        ResetSessionState();
-        DbTest::TearDown();
+        SessionTest::TearDown();
     }
 
     // Posts a transfer of 2盒 at 3 and 10片 at 0.4 from 总仓 to 门店.
@@ -128,8 +122,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir m_home;
-    std::unique_ptr<TDM> m_dm;
 };
 
 TEST_F(SheetQueries, TransferListedOncePerWarehouseInBaseQuantities)
@@ -197,11 +189,7 @@ protected:
     template <class W>
     std::unique_ptr<W> window()
     {
-        auto w = std::make_unique<W>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QApplication::processEvents();
-        return w;
+        return yytest::showWindow<W>();
     }
     static QStringList items(QComboBox* box)
     {

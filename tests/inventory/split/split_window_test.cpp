@@ -12,7 +12,7 @@
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/widgets/DataGrid.h"
-#include "tests/harness/DbTest.h"
+#include "tests/harness/SessionTest.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
@@ -40,15 +40,11 @@ Currency C(const char* text)
     return Currency::FromString(QString::fromLatin1(text));
 }
 
-class SplitBundleWindow : public yytest::DbTest {
+class SplitBundleWindow : public yytest::SessionTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        ASSERT_TRUE(m_home.isValid());
-        AppHome::SetPath(m_home.path());
-        m_dm = std::make_unique<TDM>();
-        ResetSessionState();
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         CurrentUserName = QStringLiteral("admin");
         CurrentUserCode = QStringLiteral("01");
         UserWareList = {kMain, kShop};
@@ -68,10 +64,8 @@ protected:
     }
     void TearDown() override
     {
-        m_dm.reset();
-        ResetSessionState();
         AllowNegativeStock = false;
-        DbTest::TearDown();
+        SessionTest::TearDown();
     }
     int lot(const char* pId, const char* qty, const char* ph)
     {
@@ -84,12 +78,7 @@ protected:
     }
     template <class W> std::unique_ptr<W> window()
     {
-        auto w = std::make_unique<W>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        w->AdvEdit1->setFocus();
-        QApplication::processEvents();
-        return w;
+        return yytest::showWindow<W>([](auto& w) { w.AdvEdit1->setFocus(); });
     }
     static void retype(QLineEdit* e, const QString& text)
     {
@@ -144,9 +133,6 @@ protected:
     yytest::ModalScript modal;
     int m_lot1 = 0, m_lot2 = 0;
 
-private:
-    QTemporaryDir m_home;
-    std::unique_ptr<TDM> m_dm;
 };
 
 TEST_F(SplitBundleWindow, OpenWithTheirNumbersWarehousesAndRecipeBox)

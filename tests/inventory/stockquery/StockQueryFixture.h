@@ -6,7 +6,7 @@
 #include "core/dm/TDM.h"
 #include "platform/AppHome.h"
 #include "platform/widgets/DataGrid.h"
-#include "tests/harness/DbTest.h"
+#include "tests/harness/SessionTest.h"
 
 #include <QComboBox>
 #include <QTemporaryDir>
@@ -14,19 +14,17 @@
 
 namespace stockquery {
 
+using yytest::column;
+
 inline const QString kMain = QStringLiteral("主仓");
 inline const QString kBranch = QStringLiteral("分仓");
 inline const QString kForeign = QStringLiteral("外仓");
 
-class StockQueryTest : public yytest::DbTest {
+class StockQueryTest : public yytest::SessionTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        ASSERT_TRUE(m_home.isValid());
-        AppHome::SetPath(m_home.path());
-        m_dm = std::make_unique<TDM>();
-        ResetSessionState();
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         CurrentUserName = QStringLiteral("admin");
         CurrentChainID = QStringLiteral("C1");
         UserWareList = {kMain, kBranch};
@@ -49,9 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        m_dm.reset();
-        ResetSessionState();
-        DbTest::TearDown();
+        SessionTest::TearDown();
     }
     void goods(const char* id, const char* name, const char* type, const char* costing, const char* price)
     {
@@ -75,13 +71,6 @@ protected:
              {QString::fromUtf8(doc), zt, QString::fromUtf8(id), ware, QString::fromUtf8(dj), QString::fromUtf8(sl),
               QString(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd ")) + QString::fromUtf8(time))});
     }
-    static QStringList column(TMyADOQuery& q, const char* field)
-    {
-        QStringList out;
-        for (q.First(); !q.Eof(); q.Next())
-            out << q.FieldByName(field).AsString();
-        return out;
-    }
     static QString value(TMyADOQuery& q, const char* key, const QString& id, const char* field)
     {
         if (!q.Locate(QLatin1String(key), id)) return QStringLiteral("(none)");
@@ -102,9 +91,6 @@ protected:
         return out;
     }
 
-private:
-    QTemporaryDir m_home;
-    std::unique_ptr<TDM> m_dm;
 };
 
 } // namespace stockquery

@@ -10,7 +10,8 @@
 #include "inventory/TF_KcPdHistory.h"
 #include "platform/AppHome.h"
 #include "platform/widgets/DataGrid.h"
-#include "tests/harness/DbTest.h"
+#include "tests/harness/Keys.h"
+#include "tests/harness/SessionTest.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
@@ -41,15 +42,11 @@ Currency C(const char* text)
     return Currency::FromString(QString::fromLatin1(text));
 }
 
-class StocktakeWindow : public yytest::DbTest {
+class StocktakeWindow : public yytest::SessionTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        ASSERT_TRUE(m_home.isValid());
-        AppHome::SetPath(m_home.path());
-        m_dm = std::make_unique<TDM>();
-        ResetSessionState();
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         CurrentUserName = QStringLiteral("admin");
         CurrentUserCode = QStringLiteral("01");
         UserWareList = {kWare, QStringLiteral("门店")};
@@ -69,9 +66,7 @@ protected:
     }
     void TearDown() override
     {
-        m_dm.reset();
-        ResetSessionState();
-        DbTest::TearDown();
+        SessionTest::TearDown();
     }
     int lot(const char* pId, const char* qty, const char* ph)
     {
@@ -83,11 +78,7 @@ protected:
     }
     std::unique_ptr<TF_KcPd> window()
     {
-        auto w = std::make_unique<TF_KcPd>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QApplication::processEvents();
-        return w;
+        return yytest::showWindow<TF_KcPd>();
     }
     // 新建 → 带商品盘点单, with the count defaulting to the book or to 0.
     void newSheet(TF_KcPd& w, bool asBook = true)
@@ -103,17 +94,11 @@ protected:
         EXPECT_EQ(modal.pending(), 0);
         QApplication::setActiveWindow(&w);
     }
-    // A key pressed where the focus is, as the operator presses it.
-    static void key(Qt::Key k, QWidget* fallback)
-    {
-        QWidget* f = QApplication::focusWidget();
-        QTest::keyClick(f ? f : fallback, k);
-    }
     // A key pressed in a dialog that is up.
     static void dialogKey(Qt::Key k, QWidget* dialog)
     {
         QApplication::setActiveWindow(dialog);
-        key(k, dialog);
+        yytest::keyToFocus(k, dialog);
     }
     // The quick count: search, Enter, quantity, Enter.
     static void quickCount(TF_KcPd& w, const QString& search, const QString& qty)
@@ -136,10 +121,7 @@ protected:
     yytest::MsgBoxScript boxes;
     yytest::ModalScript modal;
     int m_lotB = 0;
-    QTemporaryDir m_home;
 
-private:
-    std::unique_ptr<TDM> m_dm;
 };
 
 TEST_F(StocktakeWindow, ANewSheetFromTheStockAndTheQuickCount)
@@ -221,13 +203,13 @@ TEST_F(StocktakeWindow, SaveChecksInOrderStoresEveryLineAndReopens)
 {
     auto w = window();
     boxes.answer(QMessageBox::Ok);
-    key(Qt::Key_F6, w.get());
+    yytest::keyToFocus(Qt::Key_F6, w.get());
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("盘点仓库不能为空，请先新建盘点单！"));
 
     newSheet(*w, false);
     EXPECT_EQ(line(*w, "N1").yksl, C("-10"));
     boxes.answer(QMessageBox::Ok);
-    key(Qt::Key_F6, w.get());
+    yytest::keyToFocus(Qt::Key_F6, w.get());
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("请选择经办人！"));
     EXPECT_TRUE(w->AdvComboBox1->hasFocus());
 
@@ -237,7 +219,7 @@ TEST_F(StocktakeWindow, SaveChecksInOrderStoresEveryLineAndReopens)
     // Saved while the search narrows the lines: every line is stored.
     w->AdvEdit1->setFocus();
     yytest::typeText(w->AdvEdit1, QStringLiteral("N1"));
-    key(Qt::Key_F6, w.get());
+    yytest::keyToFocus(Qt::Key_F6, w.get());
     EXPECT_EQ(count("select count(*) from StockPD where PD_ID = :v0 and PDZT = 0 and Personnel_Name = '王五'", {number}), 3);
     EXPECT_EQ(w->Lines().Count(), 0);
     EXPECT_TRUE(w->LabelNumber->text().isEmpty());
@@ -256,7 +238,7 @@ TEST_F(StocktakeWindow, SaveChecksInOrderStoresEveryLineAndReopens)
         EXPECT_EQ(dlg->DBGridEh1->RowCount(), 1);
         dialogKey(Qt::Key_F4, dlg);
     });
-    key(Qt::Key_F3, w.get());
+    yytest::keyToFocus(Qt::Key_F3, w.get());
     EXPECT_EQ(modal.pending(), 0);
     QApplication::setActiveWindow(w.get());
     EXPECT_EQ(w->LabelNumber->text(), number);
@@ -275,7 +257,7 @@ TEST_F(StocktakeWindow, SaveChecksInOrderStoresEveryLineAndReopens)
         EXPECT_EQ(dlg->DBGridEh1->RowCount(), 0);
         QTest::keyClick(dlg, Qt::Key_Escape);
     });
-    key(Qt::Key_F3, w.get());
+    yytest::keyToFocus(Qt::Key_F3, w.get());
     EXPECT_EQ(modal.pending(), 0);
     EXPECT_EQ(boxes.texts().at(boxes.texts().size() - 2), QStringLiteral("有商品正在盘点是否要打开旧盘点单吗？"));
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("是否要删除该单据?"));
@@ -286,7 +268,7 @@ TEST_F(StocktakeWindow, ImportFillsCountsFromASpreadsheet)
 {
     auto w = window();
     boxes.answer(QMessageBox::Ok);
-    key(Qt::Key_F4, w.get());
+    yytest::keyToFocus(Qt::Key_F4, w.get());
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("请先新建盘点单，然后再导入！"));
 
     newSheet(*w);
@@ -311,7 +293,7 @@ TEST_F(StocktakeWindow, ImportFillsCountsFromASpreadsheet)
                   QStringLiteral("导入商品：N1成功\n导入商品：B1成功\n导入商品完成；导入成功2个，导入失败0个"));
         QTest::mouseClick(dlg->Button3, Qt::LeftButton);
     });
-    key(Qt::Key_F4, w.get());
+    yytest::keyToFocus(Qt::Key_F4, w.get());
     EXPECT_EQ(modal.pending(), 0);
     EXPECT_EQ(line(*w, "N1").pdsl, C("7"));
     EXPECT_EQ(line(*w, "B1").pdsl, C("9"));
@@ -332,7 +314,7 @@ TEST_F(StocktakeWindow, ImportFillsCountsFromASpreadsheet)
         QTest::mouseClick(dlg->Button1, Qt::LeftButton);
         QTest::mouseClick(dlg->Button2, Qt::LeftButton);
     });
-    key(Qt::Key_F4, w.get());
+    yytest::keyToFocus(Qt::Key_F4, w.get());
     EXPECT_EQ(modal.pending(), 0);
     ASSERT_GE(boxes.shown().size(), 2);
     EXPECT_TRUE(boxes.shown().at(boxes.shown().size() - 2).text.startsWith(QStringLiteral("打开EXCEL文件失败,错误信息:")));
@@ -362,14 +344,14 @@ TEST_F(StocktakeWindow, TheWizardAndThePosting)
     CurrentUserName = QStringLiteral("张三");
     UserRights[4] = QStringLiteral("11110");
     modal.on(QStringLiteral("F_Popedom"), [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
-    key(Qt::Key_F7, w.get());
+    yytest::keyToFocus(Qt::Key_F7, w.get());
     EXPECT_EQ(modal.pending(), 0);
     EXPECT_EQ(count("select count(*) from StockChange where Zt in (9, 10)"), 0);
 
     // Allowed; No to the question posts nothing.
     UserRights[4] = QStringLiteral("11111");
     boxes.answer(QMessageBox::No);
-    key(Qt::Key_F7, w.get());
+    yytest::keyToFocus(Qt::Key_F7, w.get());
     EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("是否确认要修正库存?")));
     EXPECT_EQ(count("select count(*) from StockChange where Zt in (9, 10)"), 0);
 
@@ -379,7 +361,7 @@ TEST_F(StocktakeWindow, TheWizardAndThePosting)
     exec("create trigger refuse_b1 before insert on StockChange for each row execute function refuse_b1()");
     boxes.answer(QMessageBox::Yes);
     boxes.answer(QMessageBox::Ok);
-    key(Qt::Key_F7, w.get());
+    yytest::keyToFocus(Qt::Key_F7, w.get());
     EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("保存失败"));
     EXPECT_TRUE(boxes.texts().last().contains(QStringLiteral("B1 refused")));
     EXPECT_EQ(w->Lines().Count(), 3);

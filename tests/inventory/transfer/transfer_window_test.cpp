@@ -10,7 +10,8 @@
 #include "inventory/TF_KC_Change.h"
 #include "platform/AppHome.h"
 #include "platform/widgets/DataGrid.h"
-#include "tests/harness/DbTest.h"
+#include "tests/harness/Keys.h"
+#include "tests/harness/SessionTest.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
@@ -31,15 +32,11 @@ namespace {
 const QString kSource = QStringLiteral("总仓");
 const QString kTarget = QStringLiteral("门店");
 
-class TransferWindow : public yytest::DbTest {
+class TransferWindow : public yytest::SessionTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        ASSERT_TRUE(m_home.isValid());
-        AppHome::SetPath(m_home.path());
-        m_dm = std::make_unique<TDM>();
-        ResetSessionState();
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         CurrentUserName = QStringLiteral("admin");
         CurrentUserCode = QStringLiteral("01");
         UserWareList = {kSource, kTarget};
@@ -59,10 +56,8 @@ protected:
     }
     void TearDown() override
     {
-        m_dm.reset();
-        ResetSessionState();
         AllowNegativeStock = false;
-        DbTest::TearDown();
+        SessionTest::TearDown();
     }
     int lot(const char* pId, const char* qty, const char* ph)
     {
@@ -75,21 +70,11 @@ protected:
     }
     std::unique_ptr<TF_KC_Change> window()
     {
-        auto w = std::make_unique<TF_KC_Change>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        w->AdvEdit16->setFocus();
-        QApplication::processEvents();
-        return w;
-    }
-    static void key(Qt::Key k, QWidget* fallback)
-    {
-        QWidget* f = QApplication::focusWidget();
-        QTest::keyClick(f ? f : fallback, k);
+        return yytest::showWindow<TF_KC_Change>([](auto& w) { w.AdvEdit16->setFocus(); });
     }
     static void scan(TF_KC_Change& w, const QString& code)
     {
-        key(Qt::Key_F2, &w);
+        yytest::keyToFocus(Qt::Key_F2, &w);
         yytest::typeText(w.AdvEdit16, code);
         QTest::keyClick(w.AdvEdit16, Qt::Key_Return);
     }
@@ -122,9 +107,6 @@ protected:
     yytest::ModalScript modal;
     int m_lotN = 0, m_lotB1 = 0, m_lotB2 = 0;
 
-private:
-    QTemporaryDir m_home;
-    std::unique_ptr<TDM> m_dm;
 };
 
 TEST_F(TransferWindow, OpensOnTodaysNumberWithSourceAndTargetListsAndNoPrice)
@@ -175,7 +157,7 @@ TEST_F(TransferWindow, BarcodesOfferTheSourceLotsAndTheSaveChecksInOrder)
         dlg->DBGridEh1->SetCurrentSourceRow(0);
         QTest::keyClick(dlg, Qt::Key_F5);
     });
-    key(Qt::Key_F9, w.get());
+    yytest::keyToFocus(Qt::Key_F9, w.get());
     line = open("select ph, t_id from T_Table where id = :v0 and P_ID = 'B1'", {sheet});
     EXPECT_EQ(line->FieldByName("ph").AsString(), QStringLiteral("P1"));
     EXPECT_EQ(line->FieldByName("t_id").AsInteger(), m_lotB1);
@@ -184,11 +166,11 @@ TEST_F(TransferWindow, BarcodesOfferTheSourceLotsAndTheSaveChecksInOrder)
     w->AdvComboBox2->setCurrentIndex(-1);
     for (int i = 0; i < 3; ++i)
         boxes.answer(QMessageBox::Ok);
-    key(Qt::Key_F5, w.get());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
     choose(w->AdvComboBox4, kSource);
-    key(Qt::Key_F5, w.get());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
     choose(w->AdvComboBox4, kTarget);
-    key(Qt::Key_F5, w.get());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(boxes.texts().mid(1), (QStringList{"请选择收货仓库！", "发货仓库与收货仓库不能相同！", "请选择经办人！"}));
     EXPECT_EQ(scalar("select count(*) from StockChange where id = :v0", {sheet}).toInt(), 0);
 }
@@ -203,13 +185,13 @@ TEST_F(TransferWindow, ShortageRefusedOrAskedThenPostedPrintedAndNext)
     choose(w->AdvComboBox2, QStringLiteral("王五"));
 
     boxes.answer(QMessageBox::Ok);
-    key(Qt::Key_F5, w.get());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(boxes.texts().last(),
               QStringLiteral("下列商品库存数量小于调出数量。\n商品编码：N1  库存数量：10  调出数量：12"));
 
     AllowNegativeStock = true;
     boxes.answer(QMessageBox::No);
-    key(Qt::Key_F5, w.get());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("系统提示"));
     EXPECT_EQ(boxes.shown().last().defaultButton, QMessageBox::No);
     EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("下列商品库存数量小于调出数量，请确认是否继续过账？\n")));
@@ -218,7 +200,7 @@ TEST_F(TransferWindow, ShortageRefusedOrAskedThenPostedPrintedAndNext)
     // Yes posts; no print routine is installed here, so the print fails and says so: the posting
     // stands and the next sheet starts.
     boxes.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
-    key(Qt::Key_F5, w.get());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("打印功能不可用！"));
     EXPECT_EQ(scalar("select count(*) from StockChange where id = :v0", {sheet}).toInt(), 2);
     EXPECT_EQ(Currency::FromVariant(scalar("select Part_SL from Stock where P_ID = 'N1' and W_Name = '门店'")),

@@ -13,7 +13,8 @@
 #include "purchasing/PurchasingWindows.h"
 #include "purchasing/TF_P_Purchase.h"
 #include "purchasing/TF_p_DD.h"
-#include "tests/harness/DbTest.h"
+#include "tests/harness/Keys.h"
+#include "tests/harness/SessionTest.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
@@ -44,28 +45,16 @@ void click(QAbstractButton* b)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-void retype(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Backspace);
-    yytest::typeText(e, text);
-}
-
 QString Today(const char* format = "yyyyMMdd")
 {
     return QDate::currentDate().toString(QLatin1String(format));
 }
 
-class Order : public yytest::DbTest {
+class Order : public yytest::SessionTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        ASSERT_TRUE(m_home.isValid());
-        AppHome::SetPath(m_home.path());
-        m_dm = std::make_unique<TDM>();
-        ResetSessionState();
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         CurrentUserName = QStringLiteral("admin");
         CurrentUserCode = QStringLiteral("01");
         UserWareList = {QStringLiteral("总仓")};
@@ -92,18 +81,13 @@ protected:
     }
     void TearDown() override
     {
-        m_dm.reset();
-        ResetSessionState();
-        DbTest::TearDown();
+        SessionTest::TearDown();
     }
     std::unique_ptr<TF_p_DD> window()
     {
-        auto w = std::make_unique<TF_p_DD>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        w->CheckBox2->setChecked(false); // no printout
-        QApplication::processEvents();
-        return w;
+        return yytest::showWindow<TF_p_DD>([](auto& w) {
+            w.CheckBox2->setChecked(false); // no printout
+        });
     }
     // A line staged on the sheet as the picker stages it.
     static void stage(TF_p_DD& w, const char* pId, int sl, const char* ph = "", const char* life = "")
@@ -156,9 +140,6 @@ protected:
 
     yytest::MsgBoxScript boxes;
 
-private:
-    QTemporaryDir m_home;
-    std::unique_ptr<TDM> m_dm;
 };
 
 // Two operators numbering on one day never share a number; each saves its own order without the
@@ -225,7 +206,7 @@ TEST_F(Order, ChecksTakeBackAndOverwrite)
     w->AdvComboBox1->setCurrentIndex(0);
     key(*w, Qt::Key_F5);
     w->AdvComboBox2->setCurrentIndex(0);
-    retype(w->AdvEdit5, QStringLiteral("5"));
+    yytest::retype(w->AdvEdit5, QStringLiteral("5"));
     key(*w, Qt::Key_F5);
     EXPECT_EQ(boxes.texts(), (QStringList{"请选择商品信息！", "请选择仓库！", "请选择经办人！", "请选择付款方式！"}));
     EXPECT_EQ(w->LineCount(), 2);
@@ -317,7 +298,7 @@ TEST_F(Order, BarcodeLinesEditsAndReceivedOrders)
     EXPECT_FALSE(produced.isEmpty());
     exec(QStringLiteral("update T_Table set ph = 'L7' where id = :v0"), {w->Sheet().Number()});
     modal.on(QStringLiteral("F_Temp_Sl"), [](QWidget* d) {
-        retype(static_cast<TF_Temp_Sl*>(d)->QuantityEdit, QStringLiteral("6"));
+        yytest::retype(static_cast<TF_Temp_Sl*>(d)->QuantityEdit, QStringLiteral("6"));
         QTest::keyClick(d, Qt::Key_F5);
     });
     key(*w, Qt::Key_F9);

@@ -12,9 +12,9 @@
 #include "purchasing/PurchasingWindows.h"
 #include "purchasing/TF_FK.h"
 #include "purchasing/TF_FK_FKD.h"
-#include "tests/harness/DbTest.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/SessionTest.h"
 #include "tests/harness/Typing.h"
 
 #include <QAbstractButton>
@@ -49,14 +49,11 @@ public:
     QStringList documents;
 };
 
-class Payables : public yytest::DbTest {
+class Payables : public yytest::SessionTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        ASSERT_TRUE(m_home.isValid());
-        AppHome::SetPath(m_home.path());
-        m_dm = std::make_unique<TDM>();
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         CurrentUserName = QStringLiteral("张三");
         exec("insert into PersonnelBasic (Personnel_id, Personnel_Name, Personnel_Stop) values ('1', '李四', 0),"
              " ('2', '王五', 0)");
@@ -87,26 +84,10 @@ protected:
     void TearDown() override
     {
         SetPrintDispatch(m_previous);
-        m_dm.reset();
-        ResetSessionState();
-        DbTest::TearDown();
+        SessionTest::TearDown();
     }
     static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
-    std::unique_ptr<TF_FK> window()
-    {
-        auto w = std::make_unique<TF_FK>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QApplication::processEvents();
-        return w;
-    }
-    static QStringList column(TMyADOQuery& q, const char* field)
-    {
-        QStringList out;
-        for (q.First(); !q.Eof(); q.Next())
-            out << q.FieldByName(field).AsString();
-        return out;
-    }
+    std::unique_ptr<TF_FK> window() { return yytest::showWindow<TF_FK>(); }
     // A key pressed in the window, which is the active one again after a dialog.
     static void key(QWidget& w, Qt::Key k)
     {
@@ -124,8 +105,6 @@ protected:
     yytest::MsgBoxScript boxes;
 
 private:
-    QTemporaryDir m_home;
-    std::unique_ptr<TDM> m_dm;
     PrintDispatch* m_previous = nullptr;
 };
 
@@ -157,7 +136,7 @@ TEST_F(Payables, StatementAndItsOneBalance)
         TMyADOQuery q;
         accounts::PrepareStatement(accounts::Side::Supplier, f, c.allTime, false, q);
         q.Open();
-        EXPECT_EQ(column(q, "Provide_id"), c.suppliers);
+        EXPECT_EQ(yytest::column(q, "Provide_id"), c.suppliers);
         ASSERT_TRUE(q.Locate(QStringLiteral("Provide_id"), QStringLiteral("S1")));
         EXPECT_EQ(q.FieldByName("qk").AsCurrency(), C(c.qk));
         EXPECT_EQ(q.FieldByName("t_yf").AsCurrency(), C(c.t_yf));
@@ -187,8 +166,8 @@ TEST_F(Payables, RegisteredWithFourViewsAndTheSuppliersDocuments)
     EXPECT_TRUE(yytest::child<QLineEdit>(w.get(), "AdvEditBtn2")->hasFocus()) << "Enter moves on to the supplier";
 
     // Today's statement and the supplier's documents of the period, newest first.
-    EXPECT_EQ(column(w->Query, "Provide_id"), QStringList{QStringLiteral("S1")});
-    EXPECT_EQ(column(w->PartyQuery, "id"), (QStringList{"FK1", "CT1", "RK3", "RK2", "RK1"}));
+    EXPECT_EQ(yytest::column(w->Query, "Provide_id"), QStringList{QStringLiteral("S1")});
+    EXPECT_EQ(yytest::column(w->PartyQuery, "id"), (QStringList{"FK1", "CT1", "RK3", "RK2", "RK1"}));
     w->PartyQuery.First();
     EXPECT_EQ(w->PartyQuery.FieldByName("yf").AsCurrency(), C("50"));
     const QString day = today();
@@ -196,10 +175,10 @@ TEST_F(Payables, RegisteredWithFourViewsAndTheSuppliersDocuments)
 
     // 显示所有账务: every date, and the caption says so.
     w->CheckBox1->click();
-    EXPECT_EQ(column(w->Query, "Provide_id"), (QStringList{"S1", "S2"}));
+    EXPECT_EQ(yytest::column(w->Query, "Provide_id"), (QStringList{"S1", "S2"}));
     EXPECT_EQ(w->PartyCaption->text(), QStringLiteral("供货商名称：供货商甲  查询时间：所有时间"));
     select(w->Query, w->Grid, "Provide_id", QStringLiteral("S2"));
-    EXPECT_EQ(column(w->PartyQuery, "id"), QStringList{QStringLiteral("RK9")});
+    EXPECT_EQ(yytest::column(w->PartyQuery, "id"), QStringList{QStringLiteral("RK9")});
 
     // 查看付款单明细: the supplier into the filter, its payment list shown.
     w->ShowPartyOn(TF_FK::DocumentList);
@@ -219,11 +198,11 @@ TEST_F(Payables, LedgerFilterLinesAndHistory)
     EXPECT_EQ(ledger.RecordCount(), 5);
 
     w->FilterLedger(2);
-    EXPECT_EQ(column(ledger, "id"), QStringList{QStringLiteral("CT1")});
+    EXPECT_EQ(yytest::column(ledger, "id"), QStringList{QStringLiteral("CT1")});
     ledger.First();
     EXPECT_EQ(ledger.FieldByName("qk").AsCurrency(), C("-100"));
     EXPECT_TRUE(ledger.FieldByName("yf").IsNull());
-    EXPECT_EQ(column(w->LinesQuery, "sl"), QStringList{QStringLiteral("40.0000")});
+    EXPECT_EQ(yytest::column(w->LinesQuery, "sl"), QStringList{QStringLiteral("40.0000")});
     w->FilterLedger(0);
     EXPECT_EQ(ledger.RecordCount(), 5);
     ASSERT_TRUE(ledger.Locate(QStringLiteral("id"), QStringLiteral("CT1")));
@@ -274,7 +253,7 @@ TEST_F(Payables, ReconciliationTickIsWrittenAndTheRowKept)
     auto w = window();
     w->ShowPage(TF_FK::Reconciliation);
     auto& page = w->Page(TF_FK::Reconciliation);
-    EXPECT_EQ(column(*page.query, "id"), (QStringList{"CT1", "RK1"}));
+    EXPECT_EQ(yytest::column(*page.query, "id"), (QStringList{"CT1", "RK1"}));
     const int col = page.grid->ColumnOfField(QStringLiteral("Compare_ZW"));
     for (bool tick : {true, false, true}) {
         ASSERT_TRUE(page.grid->Model()->setData(page.grid->Model()->index(1, col), tick ? Qt::Checked : Qt::Unchecked,

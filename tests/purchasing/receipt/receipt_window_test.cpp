@@ -12,7 +12,8 @@
 #include "platform/widgets/DataGrid.h"
 #include "purchasing/PurchasingWindows.h"
 #include "purchasing/TF_P_Purchase.h"
-#include "tests/harness/DbTest.h"
+#include "tests/harness/Keys.h"
+#include "tests/harness/SessionTest.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
@@ -32,22 +33,11 @@
 
 namespace {
 
-// A key pressed in a dialog that is the active window, as the operator's dialog is.
-void press(QWidget* dialog, Qt::Key k)
-{
-    QApplication::setActiveWindow(dialog);
-    QTest::keyClick(dialog, k);
-}
-
-class Receipt : public yytest::DbTest {
+class Receipt : public yytest::SessionTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        ASSERT_TRUE(m_home.isValid());
-        AppHome::SetPath(m_home.path());
-        m_dm = std::make_unique<TDM>();
-        ResetSessionState();
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         CurrentUserName = QStringLiteral("admin");
         CurrentUserCode = QStringLiteral("01");
         UserWareList = {QStringLiteral("总仓")};
@@ -76,28 +66,16 @@ protected:
     }
     void TearDown() override
     {
-        m_dm.reset();
-        ResetSessionState();
-        DbTest::TearDown();
+        SessionTest::TearDown();
     }
     std::unique_ptr<TF_P_Purchase> window()
     {
-        auto w = std::make_unique<TF_P_Purchase>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        w->AdvEdit16->setFocus();
-        QApplication::processEvents();
-        return w;
-    }
-    static void key(Qt::Key k, QWidget* fallback)
-    {
-        QWidget* f = QApplication::focusWidget();
-        QTest::keyClick(f ? f : fallback, k);
+        return yytest::showWindow<TF_P_Purchase>([](auto& w) { w.AdvEdit16->setFocus(); });
     }
     // Scans a barcode into the window (F2, the code, Enter).
     static void scan(TF_P_Purchase& w, const QString& code)
     {
-        key(Qt::Key_F2, &w);
+        yytest::keyToFocus(Qt::Key_F2, &w);
         yytest::typeText(w.AdvEdit16, code);
         QTest::keyClick(w.AdvEdit16, Qt::Key_Return);
     }
@@ -116,9 +94,6 @@ protected:
 
     yytest::MsgBoxScript boxes;
 
-private:
-    QTemporaryDir m_home;
-    std::unique_ptr<TDM> m_dm;
 };
 
 TEST_F(Receipt, OpensWithTheDefaultSupplierAndTodaysNumber)
@@ -201,7 +176,7 @@ TEST_F(Receipt, BarcodesGoThroughTheLineDialog)
         retype(dlg->QuantityEdit, QStringLiteral("3"));
         QTest::keyClick(dlg, Qt::Key_F5);
     });
-    key(Qt::Key_F9, w.get());
+    yytest::keyToFocus(Qt::Key_F9, w.get());
     EXPECT_EQ(modal.pending(), 0);
     s = line(sheet, "S1");
     EXPECT_EQ(s->FieldByName("sl").AsCurrency(), Currency::FromInt(3));
@@ -221,22 +196,22 @@ TEST_F(Receipt, ParkedAndTakenBackThenAnOrder)
     modal.on(QStringLiteral("F_Hint"), [](QWidget* d) {
         auto* hint = static_cast<TF_Hint*>(d);
         QTest::mouseClick(hint->RadioButton1, Qt::LeftButton, {}, QPoint(6, hint->RadioButton1->height() / 2));
-        press(hint, Qt::Key_F5);
+        yytest::press(hint, Qt::Key_F5);
     });
-    key(Qt::Key_F5, w.get());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(modal.pending(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TempSheet where Zt = 2 and Provide_id = 'S01'")).toInt(), 1);
     EXPECT_EQ(w->Sheet().Number(), sheet);
 
-    modal.on(QStringLiteral("F_OpenTempSheet"), [](QWidget* d) { press(d, Qt::Key_F3); });
-    modal.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { press(d, Qt::Key_F5); });
-    key(Qt::Key_F4, w.get());
+    modal.on(QStringLiteral("F_OpenTempSheet"), [](QWidget* d) { yytest::press(d, Qt::Key_F3); });
+    modal.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { yytest::press(d, Qt::Key_F5); });
+    yytest::keyToFocus(Qt::Key_F4, w.get());
     EXPECT_EQ(w->LineCount(), 1);
     EXPECT_FALSE(w->Sheet().TempId().isEmpty());
 
     // Dropping the lines forgets the pending sheet; then an order comes in with its deposit.
     boxes.answer(QMessageBox::Yes);
-    key(Qt::Key_F10, w.get());
+    yytest::keyToFocus(Qt::Key_F10, w.get());
     EXPECT_TRUE(w->Sheet().TempId().isEmpty());
     exec(QStringLiteral("insert into TempSheet (id, Zt, SaveZT, P_ID, sl, dj, dzl, W_Name, Provide_id, Provide_Name,"
                         " Date_Time, YFJE, Personnel_Name, Settlement, dj_bz) values"
@@ -246,10 +221,10 @@ TEST_F(Receipt, ParkedAndTakenBackThenAnOrder)
         open->PageControl1->setCurrentIndex(4);
         EXPECT_EQ(open->Grids[4]->RowCount(), 1);
         EXPECT_EQ(open->Grids[4]->CurrentSourceRow(), 0);
-        press(open, Qt::Key_F3);
+        yytest::press(open, Qt::Key_F3);
     });
-    modal.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { press(d, Qt::Key_F5); });
-    key(Qt::Key_F4, w.get());
+    modal.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { yytest::press(d, Qt::Key_F5); });
+    yytest::keyToFocus(Qt::Key_F4, w.get());
     EXPECT_EQ(modal.pending(), 0);
     EXPECT_EQ(w->Sheet().OrderId(), QStringLiteral("CD1"));
     EXPECT_EQ(w->SupplierId(), QStringLiteral("S02"));
@@ -259,7 +234,7 @@ TEST_F(Receipt, ParkedAndTakenBackThenAnOrder)
 
     // Closing with lines asks; No keeps them.
     boxes.answer(QMessageBox::No);
-    key(Qt::Key_Escape, w.get());
+    yytest::keyToFocus(Qt::Key_Escape, w.get());
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("有商品正在入库是否确认要退出?"));
     boxes.answer(QMessageBox::Yes);
@@ -288,9 +263,9 @@ TEST_F(Receipt, PostingWithTheSavePrompt)
         auto* hint = static_cast<TF_Hint*>(d);
         EXPECT_EQ(hint->AdvEdit[1]->text(), QStringLiteral("20.00"));
         QTest::mouseClick(hint->RadioButton2, Qt::LeftButton, {}, QPoint(6, hint->RadioButton2->height() / 2));
-        press(hint, Qt::Key_F5);
+        yytest::press(hint, Qt::Key_F5);
     });
-    key(Qt::Key_F5, w.get());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(modal.pending(), 0);
     auto doc = open(QStringLiteral("select YF_je, SF_je, Provide_id, W_Name from PJ_RK where id = :v0"), {sheet});
     ASSERT_EQ(doc->RecordCount(), 1);

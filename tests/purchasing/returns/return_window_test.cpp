@@ -15,7 +15,8 @@
 #include "purchasing/PurchasingWindows.h"
 #include "purchasing/ReceiptPosting.h"
 #include "purchasing/TF_P_TH.h"
-#include "tests/harness/DbTest.h"
+#include "tests/harness/Keys.h"
+#include "tests/harness/SessionTest.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
@@ -33,12 +34,6 @@
 
 namespace {
 
-void press(QWidget* dialog, Qt::Key k)
-{
-    QApplication::setActiveWindow(dialog);
-    QTest::keyClick(dialog, k);
-}
-
 // Keeps what the window hands to the printer.
 struct CapturedPrints : PrintDispatch {
     QList<SheetPrint> sheets;
@@ -52,15 +47,11 @@ struct CapturedPrints : PrintDispatch {
     PrintResult OpenReportDesigner(const QString&, QWidget*) override { return PrintResult::Printed; }
 };
 
-class Return : public yytest::DbTest {
+class Return : public yytest::SessionTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        ASSERT_TRUE(m_home.isValid());
-        AppHome::SetPath(m_home.path());
-        m_dm = std::make_unique<TDM>();
-        ResetSessionState();
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         CurrentUserName = QStringLiteral("admin");
         CurrentUserCode = QStringLiteral("01");
         UserWareList = {QStringLiteral("总仓"), QStringLiteral("分仓")};
@@ -83,23 +74,11 @@ protected:
     void TearDown() override
     {
         SetPrintDispatch(m_previous);
-        m_dm.reset();
-        ResetSessionState();
-        DbTest::TearDown();
+        SessionTest::TearDown();
     }
     std::unique_ptr<TF_P_TH> window()
     {
-        auto w = std::make_unique<TF_P_TH>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        w->AdvEdit16->setFocus();
-        QApplication::processEvents();
-        return w;
-    }
-    static void key(Qt::Key k, QWidget* fallback)
-    {
-        QWidget* f = QApplication::focusWidget();
-        QTest::keyClick(f ? f : fallback, k);
+        return yytest::showWindow<TF_P_TH>([](auto& w) { w.AdvEdit16->setFocus(); });
     }
     static void retype(QLineEdit* e, const QString& text)
     {
@@ -137,8 +116,6 @@ protected:
     CapturedPrints prints;
 
 private:
-    QTemporaryDir m_home;
-    std::unique_ptr<TDM> m_dm;
     PrintDispatch* m_previous = nullptr;
 };
 
@@ -177,7 +154,7 @@ TEST_F(Return, BarcodeLineTakesItsLotAndANegativeOutstandingIsRefused)
         retype(dlg->QuantityEdit, QStringLiteral("4"));
         QTest::keyClick(dlg, Qt::Key_F5);
     });
-    key(Qt::Key_F2, w.get());
+    yytest::keyToFocus(Qt::Key_F2, w.get());
     yytest::typeText(w->AdvEdit16, QStringLiteral("6902"));
     QTest::keyClick(w->AdvEdit16, Qt::Key_Return);
     EXPECT_EQ(modal.pending(), 0);
@@ -193,7 +170,7 @@ TEST_F(Return, BarcodeLineTakesItsLotAndANegativeOutstandingIsRefused)
     retype(w->AdvEdit10, QStringLiteral("1"));
     EXPECT_EQ(w->AdvEdit11->text(), QStringLiteral("-1.00"));
     boxes.answer(QMessageBox::Ok);
-    key(Qt::Key_F5, w.get());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("欠款金额不能为负数，请调整后再保存！")});
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_RK where Dj_zt = 2")).toInt(), 0);
     boxes.answer(QMessageBox::Yes);
@@ -214,10 +191,10 @@ TEST_F(Return, AReceiptTakenBackAndPosted)
         EXPECT_TRUE(open->PageShown(1));
         open->PageControl1->setCurrentIndex(1);
         EXPECT_EQ(open->Grids[1]->RowCount(), 1);
-        press(open, Qt::Key_F3);
+        yytest::press(open, Qt::Key_F3);
     });
-    modal.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { press(d, Qt::Key_F5); });
-    key(Qt::Key_F4, w.get());
+    modal.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { yytest::press(d, Qt::Key_F5); });
+    yytest::keyToFocus(Qt::Key_F4, w.get());
     EXPECT_EQ(modal.pending(), 0);
     const QString sheet = w->Sheet().Number();
     EXPECT_TRUE(sheet.startsWith(QStringLiteral("CT") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
@@ -242,9 +219,9 @@ TEST_F(Return, AReceiptTakenBackAndPosted)
     modal.on(QStringLiteral("F_Hint"), [](QWidget* d) {
         auto* hint = static_cast<TF_Hint*>(d);
         QTest::mouseClick(hint->RadioButton2, Qt::LeftButton, {}, QPoint(6, hint->RadioButton2->height() / 2));
-        press(hint, Qt::Key_F5);
+        yytest::press(hint, Qt::Key_F5);
     });
-    key(Qt::Key_F5, w.get());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(modal.pending(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select Dj_zt from PJ_RK where id = :v0"), {sheet}).toInt(), 2);
     EXPECT_EQ(scalar(QStringLiteral("select th_zt from PJ_RK where id = :v0"), {rk}).toInt(), 1);

@@ -11,6 +11,8 @@
 #include "platform/widgets/DataGrid.h"
 #include "purchasing/PurchasingWindows.h"
 #include "purchasing/TF_P_RKTH.h"
+#include "tests/harness/Keys.h"
+#include "tests/harness/SessionTest.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/Typing.h"
 #include "tests/purchasing/reversal/ReversalFixture.h"
@@ -86,24 +88,7 @@ protected:
     }
     std::unique_ptr<TF_P_RKTH> window()
     {
-        auto w = std::make_unique<TF_P_RKTH>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QApplication::processEvents();
-        return w;
-    }
-    static QStringList column(TMyADOQuery& q, const char* field)
-    {
-        QStringList out;
-        for (q.First(); !q.Eof(); q.Next())
-            out << q.FieldByName(field).AsString();
-        return out;
-    }
-    static void clickTool(TF_P_RKTH& w, const char* name)
-    {
-        auto* b = w.findChild<QAbstractButton*>(QLatin1String(name));
-        ASSERT_NE(b, nullptr) << name;
-        b->click();
+        return yytest::showWindow<TF_P_RKTH>();
     }
     // Selects the document `id` in the first view.
     static void select(TF_P_RKTH& w, const QString& id)
@@ -139,13 +124,13 @@ TEST_F(Rkth, RegisteredAndOpensOnTodaysDocumentsInFourViews)
     EXPECT_EQ(staff->count(), 2); // "所有员工" and the active employee only
 
     // Newest first; the lines of the current document, quantities as absolute values.
-    EXPECT_EQ(column(w->Query, "id"), (QStringList{QStringLiteral("CT1"), QStringLiteral("RK1")}));
+    EXPECT_EQ(yytest::column(w->Query, "id"), (QStringList{QStringLiteral("CT1"), QStringLiteral("RK1")}));
     w->Query.First();
     EXPECT_EQ(w->Query.FieldByName("qk").AsCurrency(), C("-15"));
     TMyADOQuery& lines = *w->Page(0).detailQuery;
-    EXPECT_EQ(column(lines, "sl"), QStringList{QStringLiteral("3.0000")});
+    EXPECT_EQ(yytest::column(lines, "sl"), QStringList{QStringLiteral("3.0000")});
     select(*w, QStringLiteral("RK1"));
-    EXPECT_EQ(column(lines, "P_ID"), (QStringList{QStringLiteral("F1"), QStringLiteral("G1")}));
+    EXPECT_EQ(yytest::column(lines, "P_ID"), (QStringList{QStringLiteral("F1"), QStringLiteral("G1")}));
     EXPECT_EQ(w->Page(0).detailNumber->text(), QStringLiteral("RK1"));
 
     // The summary nets returns; the lines view lists every movement; the categories wait until shown.
@@ -168,7 +153,7 @@ TEST_F(Rkth, RegisteredAndOpensOnTodaysDocumentsInFourViews)
     w->ShowPage(0);
     select(*w, QStringLiteral("CT1"));
     QTest::keyClick(w.get(), Qt::Key_F4);
-    clickTool(*w, "SpeedButton3");
+    yytest::trigger(*w, "SpeedButton3");
     EXPECT_EQ(printer.documents.value(0), QStringLiteral("CT:CT1"));
 }
 
@@ -179,15 +164,15 @@ TEST_F(Rkth, FiltersNarrowEveryView)
     auto* kind = yytest::child<QComboBox>(w.get(), "AdvComboBox1");
     kind->setCurrentIndex(2);
     emit kind->activated(2);
-    EXPECT_EQ(column(w->Query, "id"), QStringList{QStringLiteral("CT1")});
-    EXPECT_EQ(column(*w->Page(TF_P_RKTH::Lines).query, "Zt"), QStringList{QStringLiteral("3")});
+    EXPECT_EQ(yytest::column(w->Query, "id"), QStringList{QStringLiteral("CT1")});
+    EXPECT_EQ(yytest::column(*w->Page(TF_P_RKTH::Lines).query, "Zt"), QStringList{QStringLiteral("3")});
     kind->setCurrentIndex(0);
 
     // The category is bound as one array of codes (a code with a quote in it works as any other).
     ASSERT_TRUE(w->ChooseCategory(QStringLiteral("A'1")));
     EXPECT_EQ(w->TypeCodes(), (QStringList{QStringLiteral("A'1"), QStringLiteral("A2")}));
     EXPECT_EQ(w->CategoryText(), QStringLiteral("西药"));
-    EXPECT_EQ(column(*w->Page(TF_P_RKTH::Summary).query, "P_ID"), QStringList{QStringLiteral("F1")});
+    EXPECT_EQ(yytest::column(*w->Page(TF_P_RKTH::Summary).query, "P_ID"), QStringList{QStringLiteral("F1")});
     EXPECT_EQ(w->Query.RecordCount(), 2); // the documents view takes no category
 
     // The search text: a barcode finds the goods' movements.
@@ -238,7 +223,7 @@ TEST_F(Rkth, UnpostThroughItsDialog)
             d->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
         });
         boxes.answer(QMessageBox::Ok);
-        clickTool(*w, "SpeedButton5");
+        yytest::trigger(*w, "SpeedButton5");
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("反结账失败"));
         EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("该单据中的药品已经发生过业务，不能反结账！"));
@@ -249,16 +234,16 @@ TEST_F(Rkth, UnpostThroughItsDialog)
         // 退出 leaves everything.
         yytest::ModalScript modals;
         modals.on("F_wx_fjz", [](QDialog* d) { d->findChild<QPushButton*>(QStringLiteral("Button2"))->click(); });
-        clickTool(*w, "SpeedButton5");
+        yytest::trigger(*w, "SpeedButton5");
         EXPECT_EQ(w->Query.RecordCount(), 2);
     }
     {
         yytest::ModalScript modals;
         modals.on("F_wx_fjz", [](QDialog* d) { d->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
         boxes.answer(QMessageBox::Ok);
-        clickTool(*w, "SpeedButton5");
+        yytest::trigger(*w, "SpeedButton5");
         EXPECT_EQ(boxes.texts().last(), QStringLiteral("反结账完成！"));
-        EXPECT_EQ(column(w->Query, "id"), QStringList{QStringLiteral("RK1")});
+        EXPECT_EQ(yytest::column(w->Query, "id"), QStringList{QStringLiteral("RK1")});
         EXPECT_EQ(count("select count(*) from TempSheet where Zt = 3 and dj_bz = '反结帐单据:CT1'"), 1);
     }
     // Without right 16 the permission box comes and nothing is asked.
@@ -267,7 +252,7 @@ TEST_F(Rkth, UnpostThroughItsDialog)
     {
         yytest::ModalScript modals;
         modals.on("F_Popedom", [](QDialog* d) { d->accept(); });
-        clickTool(*w, "SpeedButton5");
+        yytest::trigger(*w, "SpeedButton5");
     }
     EXPECT_EQ(w->Query.RecordCount(), 1);
 }
@@ -296,7 +281,7 @@ TEST_F(Rkth, DeleteNeedsAReasonAndActsOnTheFirstViewFromAnyPage)
             boxes.answer(QMessageBox::Ok);
             ok->click();
         });
-        clickTool(*w, "SpeedButton6");
+        yytest::trigger(*w, "SpeedButton6");
     }
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("删除单据完成！"));
     EXPECT_EQ(count("select count(*) from PJ_RK where id = 'CT1'"), 0);
@@ -306,7 +291,7 @@ TEST_F(Rkth, DeleteNeedsAReasonAndActsOnTheFirstViewFromAnyPage)
     UserRights[2] = QStringLiteral("11111111111111110");
     yytest::ModalScript modals;
     modals.on("F_Popedom", [](QDialog* d) { d->accept(); });
-    clickTool(*w, "SpeedButton6");
+    yytest::trigger(*w, "SpeedButton6");
     EXPECT_EQ(count("select count(*) from PJ_RK where id = 'RK1'"), 1);
 }
 

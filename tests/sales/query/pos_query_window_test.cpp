@@ -7,6 +7,7 @@
 #include "platform/widgets/DataGrid.h"
 #include "sales/SalesWindows.h"
 #include "sales/TF_POS_xscx.h"
+#include "tests/harness/SessionTest.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
 #include "tests/sales/query/SalesFixture.h"
@@ -75,11 +76,7 @@ protected:
     }
     std::unique_ptr<TF_POS_xscx> window()
     {
-        auto w = std::make_unique<TF_POS_xscx>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QApplication::processEvents();
-        return w;
+        return yytest::showWindow<TF_POS_xscx>();
     }
     void query(TF_POS_xscx& w) { yytest::child<QPushButton>(&w, "BitBtn1")->click(); }
 

@@ -9,6 +9,8 @@
 #include "platform/widgets/DataGrid.h"
 #include "sales/SalesWindows.h"
 #include "sales/TF_S_XS_TH.h"
+#include "tests/harness/Keys.h"
+#include "tests/harness/SessionTest.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
@@ -86,17 +88,7 @@ protected:
     }
     std::unique_ptr<TF_S_XS_TH> window()
     {
-        auto w = std::make_unique<TF_S_XS_TH>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QApplication::processEvents();
-        return w;
-    }
-    static void clickTool(TF_S_XS_TH& w, const char* name)
-    {
-        auto* b = w.findChild<QAbstractButton*>(QLatin1String(name));
-        ASSERT_NE(b, nullptr) << name;
-        b->click();
+        return yytest::showWindow<TF_S_XS_TH>();
     }
     static void select(TF_S_XS_TH& w, const QString& id)
     {
@@ -169,7 +161,7 @@ TEST_F(SalesQueryWindow, RegisteredAndShowsTodaysDocumentsInFourViews)
 
     // 查看单据 previews the document of its kind, from the documents and from the lines.
     select(*w, QStringLiteral("XT1"));
-    clickTool(*w, "SpeedButton3");
+    yytest::trigger(*w, "SpeedButton3");
     w->ShowPage(TF_S_XS_TH::Lines);
     ASSERT_TRUE(w->Page(TF_S_XS_TH::Lines).query->Locate(QStringLiteral("id"), QStringLiteral("CK1")));
     w->Page(TF_S_XS_TH::Lines).grid->SetCurrentSourceRow(w->Page(TF_S_XS_TH::Lines).query->RecNo() - 1);
@@ -225,8 +217,8 @@ TEST_F(SalesQueryWindow, ReversalFlow)
     auto w = window();
     select(*w, QStringLiteral("LS20261215-0001"));
     boxes.answer(QMessageBox::Ok).answer(QMessageBox::Ok);
-    clickTool(*w, "SpeedButton5");
-    clickTool(*w, "SpeedButton6");
+    yytest::trigger(*w, "SpeedButton5");
+    yytest::trigger(*w, "SpeedButton6");
     ASSERT_EQ(boxes.shown().size(), 2);
     EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统信息"));
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("前台销售的单据不能反结账！"));
@@ -247,7 +239,7 @@ TEST_F(SalesQueryWindow, ReversalFlow)
             boxes.answer(QMessageBox::Ok);
             ok->click();
         });
-        clickTool(*w, "SpeedButton6");
+        yytest::trigger(*w, "SpeedButton6");
     }
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("删除单据完成！"));
     EXPECT_EQ(column(w->Query, "id"), (QStringList{QStringLiteral("LS20261215-0001"), QStringLiteral("CK1")}));
@@ -262,7 +254,7 @@ TEST_F(SalesQueryWindow, ReversalFlow)
             d->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
         });
         boxes.answer(QMessageBox::Ok);
-        clickTool(*w, "SpeedButton5");
+        yytest::trigger(*w, "SpeedButton5");
     }
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("反结账完成！"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from TempSheet where Zt = 4 and dj_bz = '反结帐单据:CK1'")), 2);
@@ -275,7 +267,7 @@ TEST_F(SalesQueryWindow, ReversalFlow)
     modals.on("F_Popedom", [](QDialog* d) { d->accept(); });
     select(*w, QStringLiteral("LS20261215-0001"));
     const int shown = int(boxes.shown().size());
-    clickTool(*w, "SpeedButton6");
+    yytest::trigger(*w, "SpeedButton6");
     EXPECT_EQ(int(boxes.shown().size()), shown);
 }
 

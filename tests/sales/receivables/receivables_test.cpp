@@ -10,9 +10,9 @@
 #include "platform/widgets/DataGrid.h"
 #include "sales/SalesWindows.h"
 #include "sales/TF_SK.h"
-#include "tests/harness/DbTest.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/SessionTest.h"
 #include "tests/harness/Typing.h"
 
 #include <QApplication>
@@ -42,14 +42,11 @@ Currency C(const char* text)
     return Currency::FromString(QString::fromLatin1(text));
 }
 
-class Receivables : public yytest::DbTest {
+class Receivables : public yytest::SessionTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        ASSERT_TRUE(m_home.isValid());
-        AppHome::SetPath(m_home.path());
-        m_dm = std::make_unique<TDM>();
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         CurrentUserName = QStringLiteral("张三");
         FakeReceipt::chosen.clear();
         exec("insert into Customer_Type (Father_Num, Child_Num, NoteName) values ('00000001', 'T1', '批发'),"
@@ -73,26 +70,10 @@ protected:
     void TearDown() override
     {
         Nav::WindowRegistry::Instance().Unregister(QStringLiteral("TF_SK_SKD"));
-        m_dm.reset();
-        ResetSessionState();
-        DbTest::TearDown();
+        SessionTest::TearDown();
     }
     static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
-    std::unique_ptr<TF_SK> window()
-    {
-        auto w = std::make_unique<TF_SK>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QApplication::processEvents();
-        return w;
-    }
-    static QStringList column(TMyADOQuery& q, const char* field)
-    {
-        QStringList out;
-        for (q.First(); !q.Eof(); q.Next())
-            out << q.FieldByName(field).AsString();
-        return out;
-    }
+    std::unique_ptr<TF_SK> window() { return yytest::showWindow<TF_SK>(); }
     static void key(QWidget& w, Qt::Key k)
     {
         QApplication::setActiveWindow(&w);
@@ -101,10 +82,6 @@ protected:
     }
 
     yytest::MsgBoxScript boxes;
-
-private:
-    QTemporaryDir m_home;
-    std::unique_ptr<TDM> m_dm;
 };
 
 // 甲: qk 60, t_yf 30, the 80 settled from prepayment in yfk and je: je = 60 − 30 + 80 = 110.
@@ -134,7 +111,7 @@ TEST_F(Receivables, StatementOfTheCustomers)
         TMyADOQuery q;
         accounts::PrepareStatement(accounts::Side::Customer, f, c.allTime, c.indebtedOnly, q);
         q.Open();
-        EXPECT_EQ(column(q, "C_id"), c.customers);
+        EXPECT_EQ(yytest::column(q, "C_id"), c.customers);
     }
     accounts::AccountsFilter f;
     f.from = f.to = QDate::currentDate();
@@ -158,7 +135,7 @@ TEST_F(Receivables, WindowBoxesTypesAndLines)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("收款账务"));
     auto* pages = yytest::child<QTabWidget>(w.get(), "PageControl1");
     EXPECT_EQ(pages->tabText(1), QStringLiteral("应收实收明细账"));
-    EXPECT_EQ(column(w->Query, "C_id"), (QStringList{"K1", "K2"}));
+    EXPECT_EQ(yytest::column(w->Query, "C_id"), (QStringList{"K1", "K2"}));
 
     // 显示所有欠款客户 with nobody indebted in the period: an empty statement and detail.
     exec("update PJ_CK set SS_je = YS_je, yfk_je = 0 where dj_zt = 1 and id <> 'CK9'");
@@ -169,14 +146,14 @@ TEST_F(Receivables, WindowBoxesTypesAndLines)
     EXPECT_TRUE(w->PartyCaption->text().isEmpty());
     // 显示所有账务 too: the old open sale.
     w->CheckBox1->click();
-    EXPECT_EQ(column(w->Query, "C_id"), QStringList{QStringLiteral("K3")});
+    EXPECT_EQ(yytest::column(w->Query, "C_id"), QStringList{QStringLiteral("K3")});
     EXPECT_EQ(w->PartyCaption->text(), QStringLiteral("客户名称：客户丙  查询时间：所有时间"));
     w->CheckBox1->click();
     w->CheckBox2->click();
 
     // As the sale windows open it: one customer's whole accounts.
     ASSERT_TRUE(QMetaObject::invokeMethod(w.get(), "ShowPartyAccounts", Q_ARG(QString, QStringLiteral("客户丙"))));
-    EXPECT_EQ(column(w->Query, "C_id"), QStringList{QStringLiteral("K3")});
+    EXPECT_EQ(yytest::column(w->Query, "C_id"), QStringList{QStringLiteral("K3")});
     EXPECT_TRUE(w->CheckBox1->isChecked());
     w->CheckBox1->click();
     yytest::child<QLineEdit>(w.get(), "AdvEditBtn2")->clear();
@@ -184,7 +161,7 @@ TEST_F(Receivables, WindowBoxesTypesAndLines)
 
     // The customer types come from their own tree; the top node is every customer.
     ASSERT_TRUE(w->ChooseCategory(QStringLiteral("T3")));
-    EXPECT_EQ(column(w->Query, "C_id"), QStringList{QStringLiteral("K2")});
+    EXPECT_EQ(yytest::column(w->Query, "C_id"), QStringList{QStringLiteral("K2")});
     ASSERT_TRUE(w->ChooseCategory(QStringLiteral("00000001")));
     EXPECT_EQ(w->CategoryText(), QStringLiteral("所有客户"));
     EXPECT_TRUE(w->TypeCodes().isEmpty());
@@ -194,7 +171,7 @@ TEST_F(Receivables, WindowBoxesTypesAndLines)
     TMyADOQuery& ledger = *w->Page(TF_SK::Ledger).query;
     EXPECT_EQ(ledger.RecordCount(), 4);
     w->CheckBox3->click();
-    EXPECT_EQ(column(ledger, "id"), QStringList{QStringLiteral("CK9")});
+    EXPECT_EQ(yytest::column(ledger, "id"), QStringList{QStringLiteral("CK9")});
     w->CheckBox3->click();
     ASSERT_TRUE(ledger.Locate(QStringLiteral("id"), QStringLiteral("CK1")));
     w->Page(TF_SK::Ledger).grid->SetCurrentSourceRow(ledger.RecNo() - 1);

@@ -10,7 +10,8 @@
 #include "platform/AppHome.h"
 #include "platform/widgets/DataGrid.h"
 #include "sales/sale/TF_S_XS.h"
-#include "tests/harness/DbTest.h"
+#include "tests/harness/Keys.h"
+#include "tests/harness/SessionTest.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
@@ -32,21 +33,11 @@ Currency M(const char* t)
     return Currency::FromString(QString::fromLatin1(t));
 }
 
-void press(QWidget* dialog, Qt::Key k)
-{
-    QApplication::setActiveWindow(dialog);
-    QTest::keyClick(dialog, k);
-}
-
-class SaleParking : public yytest::DbTest {
+class SaleParking : public yytest::SessionTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        ASSERT_TRUE(m_home.isValid());
-        AppHome::SetPath(m_home.path());
-        m_dm = std::make_unique<TDM>();
-        ResetSessionState();
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         CurrentUserName = QStringLiteral("admin");
         CurrentUserCode = QStringLiteral("01");
         UserWareList = {QStringLiteral("总仓")};
@@ -68,26 +59,15 @@ protected:
     }
     void TearDown() override
     {
-        m_dm.reset();
-        ResetSessionState();
-        DbTest::TearDown();
+        SessionTest::TearDown();
     }
     std::unique_ptr<TF_S_XS> window()
     {
-        auto w = std::make_unique<TF_S_XS>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        w->AdvEdit16->setFocus();
-        QApplication::processEvents();
+        auto w = yytest::showWindow<TF_S_XS>([](auto& w) { w.AdvEdit16->setFocus(); });
         w->AdvComboBox1->setCurrentIndex(0);
         w->AdvComboBox2->setCurrentIndex(0);
         w->AdvComboBox3->setCurrentIndex(0);
         return w;
-    }
-    static void key(Qt::Key k, QWidget* fallback)
-    {
-        QWidget* f = QApplication::focusWidget();
-        QTest::keyClick(f ? f : fallback, k);
     }
     static void stage(TF_S_XS& w, const char* pId, const char* sl)
     {
@@ -105,9 +85,9 @@ protected:
         m_modal.on(QStringLiteral("F_Hint"), [](QWidget* d) {
             auto* hint = static_cast<TF_Hint*>(d);
             QTest::mouseClick(hint->RadioButton1, Qt::LeftButton, {}, QPoint(6, hint->RadioButton1->height() / 2));
-            press(hint, Qt::Key_F5);
+            yytest::press(hint, Qt::Key_F5);
         });
-        key(Qt::Key_F5, &w);
+        yytest::keyToFocus(Qt::Key_F5, &w);
     }
     // F4 on that page: the row of that id chosen, the first line's quantity typed when given.
     void take(TF_S_XS& w, int page, const QString& id, const char* firstQty = nullptr, bool showDone = false)
@@ -120,7 +100,7 @@ protected:
             for (int r = 0; r < g->RowCount(); ++r)
                 if (g->Model()->index(r, g->ColumnOfField(QStringLiteral("id"))).data().toString() == id)
                     g->SetCurrentSourceRow(r);
-            press(open, Qt::Key_F3);
+            yytest::press(open, Qt::Key_F3);
         });
         m_modal.on(QStringLiteral("F_OpenTempSP"), [firstQty](QWidget* d) {
             auto* sp = static_cast<TF_OpenTempSP*>(d);
@@ -134,9 +114,9 @@ protected:
                     QTest::keyClick(target(), *c);
                 QTest::keyClick(target(), Qt::Key_Return);
             }
-            press(d, Qt::Key_F5);
+            yytest::press(d, Qt::Key_F5);
         });
-        key(Qt::Key_F4, &w);
+        yytest::keyToFocus(Qt::Key_F4, &w);
     }
     int count(const QString& sql, const QVariantList& v = {}) { return scalar(sql, v).toInt(); }
     Currency value(const QString& sql, const QVariantList& v = {}) { return Currency::FromVariant(scalar(sql, v)); }
@@ -144,9 +124,6 @@ protected:
     yytest::MsgBoxScript boxes;
     yytest::ModalScript m_modal;
 
-private:
-    QTemporaryDir m_home;
-    std::unique_ptr<TDM> m_dm;
 };
 
 // Parked, taken over, changed and parked again: one pending sheet under its first id with the new
@@ -221,14 +198,14 @@ TEST_F(SaleParking, EachPageChecksItsRightAndADoneSheetIsRefused)
         const int page = c.page;
         m_modal.on(QStringLiteral("F_OpenTempSheet"), [page](QWidget* d) {
             static_cast<TF_OpenTempSheet*>(d)->PageControl1->setCurrentIndex(page);
-            press(d, Qt::Key_F3);
-            press(d, Qt::Key_Escape);
+            yytest::press(d, Qt::Key_F3);
+            yytest::press(d, Qt::Key_Escape);
         });
         m_modal.on(QStringLiteral("F_Popedom"), [&boxesShown](QWidget* p) {
             ++boxesShown;
             yytest::click(p, "Button1");
         });
-        key(Qt::Key_F4, w.get());
+        yytest::keyToFocus(Qt::Key_F4, w.get());
         EXPECT_EQ(boxesShown, 1) << c.id;
         EXPECT_EQ(w->LineCount(), 0) << c.id;
         EXPECT_EQ(m_modal.pending(), 0);
@@ -245,10 +222,10 @@ TEST_F(SaleParking, EachPageChecksItsRightAndADoneSheetIsRefused)
         for (int r = 0; r < g->RowCount(); ++r)
             if (g->Model()->index(r, g->ColumnOfField(QStringLiteral("id"))).data().toString() == QLatin1String("T-2"))
                 g->SetCurrentSourceRow(r);
-        press(open, Qt::Key_F3);
-        press(open, Qt::Key_Escape);
+        yytest::press(open, Qt::Key_F3);
+        yytest::press(open, Qt::Key_Escape);
     });
-    key(Qt::Key_F4, w.get());
+    yytest::keyToFocus(Qt::Key_F4, w.get());
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("已过账的单据不能选中！")});
     EXPECT_EQ(w->LineCount(), 0);
 

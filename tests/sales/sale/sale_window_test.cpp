@@ -20,10 +20,12 @@
 #include "platform/widgets/DataGrid.h"
 #include "sales/SalesWindows.h"
 #include "sales/sale/TF_S_XS.h"
-#include "tests/harness/DbTest.h"
+#include "tests/harness/Keys.h"
+#include "tests/harness/SessionTest.h"
 #include "tests/harness/FakeSmsGateway.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/GridTyping.h"
 #include "tests/harness/Typing.h"
 
 #include <QAction>
@@ -44,35 +46,9 @@
 
 namespace {
 
-void press(QWidget* dialog, Qt::Key k)
-{
-    QApplication::setActiveWindow(dialog);
-    QTest::keyClick(dialog, k);
-}
-
-void retype(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Backspace);
-    yytest::typeText(e, text);
-}
-
 void clickRadio(QRadioButton* b)
 {
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-}
-
-// Types a value into a cell of the grid and presses Enter.
-void typeIntoCell(DataGrid* g, int row, const char* field, const char* text)
-{
-    QApplication::setActiveWindow(g->window());
-    g->View()->setCurrentIndex(g->Model()->index(row, g->ColumnOfField(QString::fromLatin1(field))));
-    g->View()->setFocus();
-    auto target = [g] { return QApplication::focusWidget() ? QApplication::focusWidget() : g->View(); };
-    for (const char* c = text; *c; ++c)
-        QTest::keyClick(target(), *c);
-    QTest::keyClick(target(), Qt::Key_Return);
 }
 
 Currency M(const char* t)
@@ -100,15 +76,11 @@ public:
     int rows = 0;
 };
 
-class Sale : public yytest::DbTest {
+class Sale : public yytest::SessionTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        ASSERT_TRUE(m_home.isValid());
-        AppHome::SetPath(m_home.path());
-        m_dm = std::make_unique<TDM>();
-        ResetSessionState();
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         CurrentUserName = QStringLiteral("admin");
         CurrentUserCode = QStringLiteral("01");
         UserWareList = {QStringLiteral("总仓")};
@@ -136,27 +108,15 @@ protected:
     {
         SetPrintDispatch(nullptr);
         SetSmsGateway(nullptr);
-        m_dm.reset();
-        ResetSessionState();
-        DbTest::TearDown();
+        SessionTest::TearDown();
     }
     std::unique_ptr<TF_S_XS> window()
     {
-        auto w = std::make_unique<TF_S_XS>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        w->AdvEdit16->setFocus();
-        QApplication::processEvents();
-        return w;
-    }
-    static void key(Qt::Key k, QWidget* fallback)
-    {
-        QWidget* f = QApplication::focusWidget();
-        QTest::keyClick(f ? f : fallback, k);
+        return yytest::showWindow<TF_S_XS>([](auto& w) { w.AdvEdit16->setFocus(); });
     }
     static void scan(TF_S_XS& w, const QString& code)
     {
-        key(Qt::Key_F2, &w);
+        yytest::keyToFocus(Qt::Key_F2, &w);
         yytest::typeText(w.AdvEdit16, code);
         QTest::keyClick(w.AdvEdit16, Qt::Key_Return);
     }
@@ -164,7 +124,7 @@ protected:
     void scanN1(TF_S_XS& w, const char* qty)
     {
         m_modal.on(QStringLiteral("F_Temp_Sl_1"), [qty](QWidget* d) {
-            retype(static_cast<TF_Temp_Sl_1*>(d)->QuantityEdit, QString::fromLatin1(qty));
+            yytest::retype(static_cast<TF_Temp_Sl_1*>(d)->QuantityEdit, QString::fromLatin1(qty));
             QTest::keyClick(d, Qt::Key_F5);
         });
         scan(w, QStringLiteral("6901"));
@@ -181,9 +141,9 @@ protected:
         m_modal.on(QStringLiteral("F_Hint"), [](QWidget* d) {
             auto* hint = static_cast<TF_Hint*>(d);
             clickRadio(hint->RadioButton2);
-            press(hint, Qt::Key_F5);
+            yytest::press(hint, Qt::Key_F5);
         });
-        key(Qt::Key_F5, &w);
+        yytest::keyToFocus(Qt::Key_F5, &w);
     }
     QList<Currency> rates(const QString& sheet)
     {
@@ -202,9 +162,6 @@ protected:
     yytest::ModalScript m_modal;
     int m_lot = 0;
 
-private:
-    QTemporaryDir m_home;
-    std::unique_ptr<TDM> m_dm;
 };
 
 TEST_F(Sale, OpensWithTheDefaultCustomerItsDiscountAndBalance)
@@ -273,7 +230,7 @@ TEST_F(Sale, TheGoodsPickerGetsTheWarehouseAndTheCustomer)
 {
     auto w = window();
     boxes.answer(QMessageBox::Ok);
-    key(Qt::Key_F8, w.get());
+    yytest::keyToFocus(Qt::Key_F8, w.get());
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请先选择仓库！")});
     w->AdvComboBox1->setCurrentIndex(0);
     m_modal.on(QStringLiteral("F_SelectSPck"), [](QWidget* d) {
@@ -285,7 +242,7 @@ TEST_F(Sale, TheGoodsPickerGetsTheWarehouseAndTheCustomer)
         static_cast<QDialog*>(d)->reject();
     });
     QApplication::setActiveWindow(w.get());
-    key(Qt::Key_F8, w.get());
+    yytest::keyToFocus(Qt::Key_F8, w.get());
     EXPECT_EQ(m_modal.pending(), 0);
 }
 
@@ -309,7 +266,7 @@ TEST_F(Sale, BarcodeLinesAndTheWholeSheetDiscount)
         EXPECT_EQ(dlg->DiscountEdit->text(), QStringLiteral("0.950"));
         EXPECT_EQ(dlg->PriceLabel->text(), QStringLiteral("销售单价："));
         EXPECT_FALSE(dlg->LotsShown());
-        retype(dlg->QuantityEdit, QStringLiteral("2"));
+        yytest::retype(dlg->QuantityEdit, QStringLiteral("2"));
         QTest::keyClick(d, Qt::Key_F5);
     });
     scan(*w, QStringLiteral("6901"));
@@ -339,7 +296,7 @@ TEST_F(Sale, BarcodeLinesAndTheWholeSheetDiscount)
 
     // F3 and Enter: every line gets the rate, replacing its own; rates outside 0..1 are refused.
     QApplication::setActiveWindow(w.get());
-    key(Qt::Key_F3, w.get());
+    yytest::keyToFocus(Qt::Key_F3, w.get());
     EXPECT_TRUE(w->AdvEdit19->hasFocus());
     yytest::typeText(w->AdvEdit19, QStringLiteral("0.9"));
     QTest::keyClick(w->AdvEdit19, Qt::Key_Return);
@@ -360,7 +317,7 @@ TEST_F(Sale, BarcodeLinesAndTheWholeSheetDiscount)
     m_modal.on(QStringLiteral("F_bdzk"), [](QWidget* d) {
         auto* dlg = static_cast<TF_bdzk*>(d);
         yytest::type(dlg->rateEdit, QStringLiteral("0.8"));
-        press(dlg, Qt::Key_F5);
+        yytest::press(dlg, Qt::Key_F5);
     });
     w->DiscountItem->trigger();
     EXPECT_EQ(m_modal.pending(), 0);
@@ -368,17 +325,17 @@ TEST_F(Sale, BarcodeLinesAndTheWholeSheetDiscount)
     EXPECT_EQ(w->AdvEdit8->text(), QStringLiteral("35.20"));
 
     // The grid's 折扣率 cell changes one line; the line dialog (F9) keeps the line's rate.
-    typeIntoCell(w->DBGridEh1, 0, "dzl", "0.5");
+    yytest::typeIntoCell(w->DBGridEh1, 0, "dzl", "0.5");
     EXPECT_EQ(rates(sheet), (QList<Currency>{M("0.5"), M("0.8")}));
     w->DBGridEh1->SetCurrentSourceRow(0);
     m_modal.on(QStringLiteral("F_Temp_Sl_1"), [](QWidget* d) {
         auto* dlg = static_cast<TF_Temp_Sl_1*>(d);
         EXPECT_EQ(dlg->DiscountEdit->text(), QStringLiteral("0.500"));
         EXPECT_TRUE(dlg->DiscountEdit->isReadOnly());
-        retype(dlg->QuantityEdit, QStringLiteral("3"));
+        yytest::retype(dlg->QuantityEdit, QStringLiteral("3"));
         QTest::keyClick(d, Qt::Key_F5);
     });
-    key(Qt::Key_F9, w.get());
+    yytest::keyToFocus(Qt::Key_F9, w.get());
     EXPECT_EQ(m_modal.pending(), 0);
     EXPECT_EQ(rates(sheet), (QList<Currency>{M("0.5"), M("0.8")}));
     EXPECT_EQ(w->AdvEdit8->text(), QStringLiteral("34.00")); // 18 + 16
@@ -467,7 +424,7 @@ TEST_F(Sale, PostingPrintsAndTextsTheCustomerAndTheirFailuresKeepTheSale)
     const QString sheet = w->Sheet().Number();
     header(*w);
     scanN1(*w, "10"); // 10 x 12 x 0.95 = 114
-    retype(w->AdvEdit9, QStringLiteral("100"));
+    yytest::retype(w->AdvEdit9, QStringLiteral("100"));
     EXPECT_EQ(w->AdvEdit11->text(), QStringLiteral("14.00"));
     yytest::click(w.get(), "CheckBox5");
     EXPECT_TRUE(w->DateTimePicker1->isEnabled());
@@ -478,9 +435,9 @@ TEST_F(Sale, PostingPrintsAndTextsTheCustomerAndTheirFailuresKeepTheSale)
         EXPECT_EQ(hint->AdvEdit[0]->text(), QStringLiteral("114.00"));
         EXPECT_EQ(hint->AdvEdit[3]->text(), QStringLiteral("14.00"));
         clickRadio(hint->RadioButton2);
-        press(hint, Qt::Key_F5);
+        yytest::press(hint, Qt::Key_F5);
     });
-    key(Qt::Key_F5, w.get());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(m_modal.pending(), 0);
 
     auto h = open(QStringLiteral("select YS_je, SS_je, HK_Date_Time, W_Name, Personnel_Name from PJ_CK where id = :v0"),
@@ -544,9 +501,9 @@ TEST_F(Sale, ARefusedPostingKeepsTheSheetAndANegativeOwedAmountIsAsked)
     // Received above due: asked first; No saves nothing and shows no prompt.
     exec(QStringLiteral("update T_Table set sl = 1 where id = :v0"), {sheet});
     w->LoadSaleLines();
-    retype(w->AdvEdit9, QStringLiteral("20"));
+    yytest::retype(w->AdvEdit9, QStringLiteral("20"));
     boxes.answer(QMessageBox::No);
-    key(Qt::Key_F5, w.get());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("欠款金额为负数，系统将自动保存成预付款，是否确定继续?"));
     boxes.answer(QMessageBox::Yes);
     post(*w);
@@ -573,21 +530,21 @@ TEST_F(Sale, TheShortageQuestionAndTheManualCostComeBeforeThePosting)
     auto saveWithCost = [&](std::optional<const char*> cost) {
         m_modal.on(QStringLiteral("F_Hint"), [](QWidget* d) {
             clickRadio(static_cast<TF_Hint*>(d)->RadioButton2);
-            press(d, Qt::Key_F5);
+            yytest::press(d, Qt::Key_F5);
         });
         m_modal.on(QStringLiteral("F_Cbj"), [cost](QWidget* d) {
             auto* dlg = static_cast<TF_Cbj*>(d);
             EXPECT_EQ(dlg->AdvEdit1->text(), QStringLiteral("9.50")) << "preset to the net price";
             if (!cost) {
-                press(d, Qt::Key_Escape);
+                yytest::press(d, Qt::Key_Escape);
                 return;
             }
             yytest::type(dlg->AdvEdit1, QString::fromLatin1(*cost));
-            press(d, Qt::Key_F5);
+            yytest::press(d, Qt::Key_F5);
         });
         boxes.answer(QMessageBox::Yes); // the shortage question
         if (!cost) boxes.answer(QMessageBox::Ok);
-        key(Qt::Key_F5, w.get());
+        yytest::keyToFocus(Qt::Key_F5, w.get());
         EXPECT_EQ(m_modal.pending(), 0);
     };
     saveWithCost(std::nullopt);
@@ -621,9 +578,9 @@ TEST_F(Sale, WithoutThePostRightOnlyParking)
         auto* hint = static_cast<TF_Hint*>(d);
         EXPECT_TRUE(hint->RadioButton1->isChecked());
         EXPECT_FALSE(hint->RadioButton2->isEnabled());
-        press(hint, Qt::Key_F5);
+        yytest::press(hint, Qt::Key_F5);
     });
-    key(Qt::Key_F5, w.get());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(m_modal.pending(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TempSheet where Zt = 4 and Provide_id = 'K01'")).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_CK")).toInt(), 0);
@@ -640,14 +597,14 @@ TEST_F(Sale, WithoutThePostRightOnlyParking)
         auto* hint = static_cast<TF_Hint*>(d);
         EXPECT_TRUE(hint->RadioButton2->isChecked());
         clickRadio(hint->RadioButton1);
-        press(hint, Qt::Key_Escape);
+        yytest::press(hint, Qt::Key_Escape);
     });
-    key(Qt::Key_F5, v.get());
+    yytest::keyToFocus(Qt::Key_F5, v.get());
     m_modal.on(QStringLiteral("F_Hint"), [](QWidget* d) {
         EXPECT_TRUE(static_cast<TF_Hint*>(d)->RadioButton1->isChecked());
-        press(d, Qt::Key_Escape);
+        yytest::press(d, Qt::Key_Escape);
     });
-    key(Qt::Key_F5, v.get());
+    yytest::keyToFocus(Qt::Key_F5, v.get());
     EXPECT_EQ(m_modal.pending(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TempSheet where Zt = 4")).toInt(), 1);
 
@@ -655,10 +612,10 @@ TEST_F(Sale, WithoutThePostRightOnlyParking)
     m_modal.on(QStringLiteral("F_OpenTempSheet"), [](QWidget* d) {
         auto* open = static_cast<TF_OpenTempSheet*>(d);
         EXPECT_EQ(open->Grids[0]->RowCount(), 1);
-        press(open, Qt::Key_F3);
+        yytest::press(open, Qt::Key_F3);
     });
-    m_modal.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { press(d, Qt::Key_F5); });
-    key(Qt::Key_F4, v.get());
+    m_modal.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { yytest::press(d, Qt::Key_F5); });
+    yytest::keyToFocus(Qt::Key_F4, v.get());
     EXPECT_EQ(m_modal.pending(), 0);
     EXPECT_EQ(v->LineCount(), 1);
     const QString pending = v->PendingSheetId();
@@ -687,10 +644,10 @@ TEST_F(Sale, AnOrderTakenOverKeepsItsDepositAndIsConsumed)
                   QStringLiteral("客户名称"));
         open->PageControl1->setCurrentIndex(5);
         EXPECT_EQ(open->Grids[5]->RowCount(), 1);
-        press(open, Qt::Key_F3);
+        yytest::press(open, Qt::Key_F3);
     });
-    m_modal.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { press(d, Qt::Key_F5); });
-    key(Qt::Key_F4, w.get());
+    m_modal.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { yytest::press(d, Qt::Key_F5); });
+    yytest::keyToFocus(Qt::Key_F4, w.get());
     EXPECT_EQ(m_modal.pending(), 0);
     EXPECT_EQ(w->SalesOrderId(), QStringLiteral("XD1"));
     EXPECT_EQ(w->CustomerId(), QStringLiteral("K02"));

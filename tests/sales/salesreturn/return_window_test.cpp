@@ -16,7 +16,8 @@
 #include "platform/widgets/DataGrid.h"
 #include "sales/SalesWindows.h"
 #include "sales/salesreturn/TF_S_XSTH.h"
-#include "tests/harness/DbTest.h"
+#include "tests/harness/Keys.h"
+#include "tests/harness/SessionTest.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
@@ -42,23 +43,9 @@ Currency M(const char* t)
     return Currency::FromString(QString::fromLatin1(t));
 }
 
-void press(QWidget* dialog, Qt::Key k)
-{
-    QApplication::setActiveWindow(dialog);
-    QTest::keyClick(dialog, k);
-}
-
 void clickRadio(QRadioButton* b)
 {
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-}
-
-void retype(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Backspace);
-    yytest::typeText(e, text);
 }
 
 class Prints : public PrintDispatch {
@@ -78,15 +65,11 @@ public:
     QVariantMap values;
 };
 
-class SalesReturn : public yytest::DbTest {
+class SalesReturn : public yytest::SessionTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        ASSERT_TRUE(m_home.isValid());
-        AppHome::SetPath(m_home.path());
-        m_dm = std::make_unique<TDM>();
-        ResetSessionState();
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         CurrentUserName = QStringLiteral("admin");
         CurrentUserCode = QStringLiteral("01");
         UserWareList = {QStringLiteral("总仓")};
@@ -122,23 +105,11 @@ protected:
     void TearDown() override
     {
         SetPrintDispatch(nullptr);
-        m_dm.reset();
-        ResetSessionState();
-        DbTest::TearDown();
+        SessionTest::TearDown();
     }
     std::unique_ptr<TF_S_XSTH> window()
     {
-        auto w = std::make_unique<TF_S_XSTH>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        w->AdvEdit16->setFocus();
-        QApplication::processEvents();
-        return w;
-    }
-    static void key(Qt::Key k, QWidget* fallback)
-    {
-        QWidget* f = QApplication::focusWidget();
-        QTest::keyClick(f ? f : fallback, k);
+        return yytest::showWindow<TF_S_XSTH>([](auto& w) { w.AdvEdit16->setFocus(); });
     }
     static void header(TF_S_XSTH& w)
     {
@@ -161,7 +132,7 @@ protected:
             for (int r = 0; r < g->RowCount(); ++r)
                 if (g->Model()->index(r, g->ColumnOfField(QStringLiteral("id"))).data().toString() == id)
                     g->SetCurrentSourceRow(r);
-            press(open, Qt::Key_F3);
+            yytest::press(open, Qt::Key_F3);
         });
         m_modal.on(QStringLiteral("F_OpenTempSP"), [lower](QWidget* d) {
             auto* sp = static_cast<TF_OpenTempSP*>(d);
@@ -175,9 +146,9 @@ protected:
                     QTest::keyClick(target(), c.toLatin1());
                 QTest::keyClick(target(), Qt::Key_Return);
             }
-            press(d, Qt::Key_F5);
+            yytest::press(d, Qt::Key_F5);
         });
-        key(Qt::Key_F4, &w);
+        yytest::keyToFocus(Qt::Key_F4, &w);
     }
     // F5 with the prompt's choice (true: "直接保存").
     void save(TF_S_XSTH& w, bool post)
@@ -185,9 +156,9 @@ protected:
         m_modal.on(QStringLiteral("F_Hint"), [post](QWidget* d) {
             auto* hint = static_cast<TF_Hint*>(d);
             clickRadio(post ? hint->RadioButton2 : hint->RadioButton1);
-            press(hint, Qt::Key_F5);
+            yytest::press(hint, Qt::Key_F5);
         });
-        key(Qt::Key_F5, &w);
+        yytest::keyToFocus(Qt::Key_F5, &w);
     }
     int count(const QString& sql, const QVariantList& v = {}) { return scalar(sql, v).toInt(); }
     Currency value(const QString& sql, const QVariantList& v = {}) { return Currency::FromVariant(scalar(sql, v)); }
@@ -197,9 +168,6 @@ protected:
     Prints m_prints;
     int m_saleRow = 0;
 
-private:
-    QTemporaryDir m_home;
-    std::unique_ptr<TDM> m_dm;
 };
 
 TEST_F(SalesReturn, OpensFromTheSalesPageWithTheDefaultCustomer)
@@ -231,7 +199,7 @@ TEST_F(SalesReturn, OpensFromTheSalesPageWithTheDefaultCustomer)
         EXPECT_LT(picker->DBGridEh1->ColumnOfField(QStringLiteral("Part_SL")), 0);
         static_cast<QDialog*>(d)->reject();
     });
-    key(Qt::Key_F8, w.get());
+    yytest::keyToFocus(Qt::Key_F8, w.get());
     EXPECT_EQ(m_modal.pending(), 0);
 
     // "客户账务信息": the receivables window on the customer, beside the sheet (nothing modal).
@@ -273,10 +241,10 @@ TEST_F(SalesReturn, APostedSaleIsTakenBackBoundedAndAReturnedOneRefused)
         for (int r = 0; r < g->RowCount(); ++r)
             if (g->Model()->index(r, g->ColumnOfField(QStringLiteral("id"))).data().toString() == QLatin1String("CK-2"))
                 g->SetCurrentSourceRow(r);
-        press(open, Qt::Key_F3);
-        press(open, Qt::Key_Escape);
+        yytest::press(open, Qt::Key_F3);
+        yytest::press(open, Qt::Key_Escape);
     });
-    key(Qt::Key_F4, w.get());
+    yytest::keyToFocus(Qt::Key_F4, w.get());
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该单据已经退过货了，请选择其它单据！")});
     EXPECT_EQ(w->LineCount(), 0);
 
@@ -298,9 +266,9 @@ TEST_F(SalesReturn, APostedSaleIsTakenBackBoundedAndAReturnedOneRefused)
 
     // Both lines deleted: the sale is no longer the source.
     boxes.answer(QMessageBox::Yes);
-    key(Qt::Key_F10, w.get());
+    yytest::keyToFocus(Qt::Key_F10, w.get());
     boxes.answer(QMessageBox::Yes);
-    key(Qt::Key_F10, w.get());
+    yytest::keyToFocus(Qt::Key_F10, w.get());
     EXPECT_EQ(w->LineCount(), 0);
     EXPECT_TRUE(w->SourceSaleId().isEmpty());
     EXPECT_TRUE(w->PendingSheetId().isEmpty());
@@ -316,7 +284,7 @@ TEST_F(SalesReturn, PostingMarksTheSaleAndPrints)
     openSheet(*w, 2, QStringLiteral("CK-1"));
     const QString number = w->Sheet().Number();
     header(*w);
-    retype(w->AdvEdit9, QStringLiteral("30"));
+    yytest::retype(w->AdvEdit9, QStringLiteral("30"));
     QTest::keyClick(w->AdvEdit9, Qt::Key_Return);
     EXPECT_EQ(w->AdvEdit11->text(), QStringLiteral("36.00"));
     save(*w, true);
@@ -342,20 +310,20 @@ TEST_F(SalesReturn, ParkReopenAndParkAgainUnderTheSameId)
     auto w = window();
     header(*w);
     m_modal.on(QStringLiteral("F_Temp_Sl_1"), [](QWidget* d) {
-        retype(static_cast<TF_Temp_Sl_1*>(d)->QuantityEdit, QStringLiteral("2"));
+        yytest::retype(static_cast<TF_Temp_Sl_1*>(d)->QuantityEdit, QStringLiteral("2"));
         QTest::keyClick(d, Qt::Key_F5);
     });
-    key(Qt::Key_F2, w.get());
+    yytest::keyToFocus(Qt::Key_F2, w.get());
     yytest::typeText(w->AdvEdit16, QStringLiteral("6901"));
     QTest::keyClick(w->AdvEdit16, Qt::Key_Return);
     ASSERT_EQ(w->LineCount(), 1);
 
-    retype(w->AdvEdit9, QStringLiteral("30"));
+    yytest::retype(w->AdvEdit9, QStringLiteral("30"));
     QTest::keyClick(w->AdvEdit9, Qt::Key_Return);
     boxes.answer(QMessageBox::Ok);
-    key(Qt::Key_F5, w.get());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("欠款金额不能为负数，请调整后再保存！")});
-    retype(w->AdvEdit9, QStringLiteral("10"));
+    yytest::retype(w->AdvEdit9, QStringLiteral("10"));
     QTest::keyClick(w->AdvEdit9, Qt::Key_Return);
 
     const QString number = w->Sheet().Number();
@@ -373,14 +341,14 @@ TEST_F(SalesReturn, ParkReopenAndParkAgainUnderTheSameId)
     UserRights[3] = QStringLiteral("11111111111011");
     int denied = 0;
     m_modal.on(QStringLiteral("F_OpenTempSheet"), [](QWidget* d) {
-        press(d, Qt::Key_F3);
-        press(d, Qt::Key_Escape);
+        yytest::press(d, Qt::Key_F3);
+        yytest::press(d, Qt::Key_Escape);
     });
     m_modal.on(QStringLiteral("F_Popedom"), [&denied](QWidget* p) {
         ++denied;
         yytest::click(p, "Button1");
     });
-    key(Qt::Key_F4, w.get());
+    yytest::keyToFocus(Qt::Key_F4, w.get());
     EXPECT_EQ(denied, 1);
     EXPECT_EQ(w->LineCount(), 0);
     CurrentUserName = QStringLiteral("admin");
@@ -409,7 +377,7 @@ TEST_F(SalesReturn, TheWholeSheetRateNeedsThePriceRight)
     l.T_P_Unit = QStringLiteral("盒");
     w->Sheet().AddLine(l);
     w->LoadReturnLines();
-    retype(w->AdvEdit19, QStringLiteral("0.8"));
+    yytest::retype(w->AdvEdit19, QStringLiteral("0.8"));
     QTest::keyClick(w->AdvEdit19, Qt::Key_Return);
     EXPECT_EQ(value(QStringLiteral("select dzl from T_Table where id = :v0"), {w->Sheet().Number()}), M("0.8"));
     boxes.answer(QMessageBox::Yes);
