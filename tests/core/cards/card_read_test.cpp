@@ -316,10 +316,15 @@ TEST_F(CardSettingsTest, SavedInBothPlacesEncipheredAndProtected)
     EXPECT_FALSE(s.passwordLost);
     EXPECT_EQ(s.sector, 0);
     EXPECT_EQ(s.block, 1);
-    // Saving the same password again gives another stored text.
-    ASSERT_TRUE(SaveCardSettings(true, CardM1, 3, QStringLiteral("a1b2c3d4e5f6")));
-    EXPECT_NE(scalar("select IC_MM from Sys_Setup").toString(), inTable);
-    EXPECT_EQ(ReadCardSettings().password, "a1b2c3d4e5f6");
+    // Saving the same password again gives another stored text (the cipher starts from a random one
+    // of 256 bytes, so one save in 256 repeats the text: a few saves must give another).
+    bool changed = false;
+    for (int i = 0; i < 8 && !changed; ++i) {
+        ASSERT_TRUE(SaveCardSettings(true, CardM1, 3, QStringLiteral("a1b2c3d4e5f6")));
+        changed = scalar("select IC_MM from Sys_Setup").toString() != inTable;
+        EXPECT_EQ(ReadCardSettings().password, "a1b2c3d4e5f6");
+    }
+    EXPECT_TRUE(changed);
 }
 
 TEST_F(CardSettingsTest, EmptyPasswordIsEmptyInBothPlaces)
