@@ -27,7 +27,7 @@ struct GoodsMovementFilter {
     QString warehouse;      // one warehouse; empty: the warehouses below
     QStringList warehouses; // with warehouse empty: these; empty: every warehouse
     QString goodsId;        // exactly this goods; empty: the search text decides
-    QString search;         // goods id, name, short code, barcode, brand or specification contains it
+    QString search;         // goods id, name, short code, barcode, brand or pack description contains it
 };
 
 void PrepareGoodsMovement(TMyADOQuery& q, const GoodsMovementFilter& f);

@@ -32,7 +32,7 @@ struct TStockBD {
     QString DateFrom;    // "yyyy-mm-dd", the period's first day
     QString DateTo;      // "yyyy-mm-dd", its last day
     QString W_Name;      // one warehouse; empty: the warehouses below
-    QString GoodsFilter; // goods id, name, short code, barcode, specification or brand contains it; empty: all
+    QString GoodsFilter; // goods id, name, short code, barcode, pack description or brand contains it; empty: all
     // With W_Name empty: the warehouses that count (the operator's); empty list: every warehouse.
     QStringList Warehouses;
 };

@@ -25,7 +25,7 @@ struct Warehouses {
 // tree are left out): P_ID, P_Name, P_Unit, P_Type, NoteName, P_Address, zsl, cb, zje,
 // P_RetailPrice, xsze, P_A_Unit, Unit_Connec_BZ, Unit_SL (the quantity as whole units and the rest
 // in split-off units). hideZero leaves out stock rows of quantity 0 before summing. types: category
-// codes (empty: all). search: id, name, short code, specification, brand or barcode contains it.
+// codes (empty: all). search: id, name, short code, pack description, brand or barcode contains it.
 void PrepareStockList(TMyADOQuery& q, bool hideZero, const Warehouses& w, const QString& search,
                       const QStringList& types);
 

@@ -65,7 +65,7 @@ void SetCategoryPoints(const QString& code, int yuanPerPoint, bool children);
 QString CategoriesSQL();
 
 // ---- Special goods: the goods in use with their category name; with `search` (:pat) in code,
-// name, short code, specification, dosage form and (without a category) barcode; with `category`
+// name, short code, pack description, dosage form and (without a category) barcode; with `category`
 // (:code) only goods of that category or any below it.
 QString GoodsSQL(bool search, bool category);
 // P_jf_zt = on, P_jf = count when on, else 0.
