@@ -5,7 +5,7 @@
 #include "core/docs/Documents.h"
 #include "inventory/LossPosting.h"
 #include "inventory/OverflowPosting.h"
-#include "tests/harness/DbTest.h"
+#include "tests/inventory/StockSheetFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,91 +13,29 @@ using namespace inventory;
 
 namespace {
 
-Currency C(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using namespace stocksheettest;
 
 const QString kWare = QStringLiteral("总仓");
-const QString kFifo = QStringLiteral("先进先出法");
-const QString kAverage = QStringLiteral("加权平均法");
 const QString kSheet = QStringLiteral("BS2026121403-0001");
 
-enum class Kind { Batch, ShelfLife, Plain };
-
-class LossPostingTest : public yytest::DbTest {
+class LossPostingTest : public StockSheetTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        CurrentUserName = QStringLiteral("张三");
-        CurrentUserCode = QStringLiteral("03");
-        CurrentChainID = QStringLiteral("");
-        AllowNegativeStock = false;
-        WarnStockShortage = true;
-    }
-    void TearDown() override
-    {
-        AllowNegativeStock = false;
-        DbTest::TearDown();
-    }
+    LossPostingTest() : StockSheetTest(kSheet) {}
 
-    // A goods of base unit 盒 with the split-off unit 把, 1盒=10把.
-    void goods(const QString& pId, const QString& costing, Kind kind = Kind::Plain)
-    {
-        exec("insert into PartBasic (P_ID, P_Name, P_Unit, P_A_Unit, Unit_Connec, P_Costing, PH_YN, P_Useful_Life,"
-             " Lately_PurchasePrice) values (:v0, :v1, '盒', '把', 10, :v2, :v3, :v4, 3.5)",
-             {pId, QString(QStringLiteral("药品") + pId), costing, kind == Kind::Batch ? 1 : 0,
-              kind == Kind::Plain ? 0 : 365});
-    }
-    void stock(const QString& pId, const char* sl, const char* cb)
-    {
-        exec("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values (:v0, :v1, cast(:v2 as numeric),"
-             " cast(:v3 as numeric))",
-             {kWare, pId, QString::fromLatin1(sl), QString::fromLatin1(cb)});
-    }
+    // Everything happens in the one warehouse.
+    void stock(const QString& pId, const char* sl, const char* cb) { StockSheetTest::stock(pId, kWare, sl, cb); }
     int lot(const QString& pId, const char* dj, const char* qty, const QString& ph = QString())
     {
-        return scalar("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL, ph, Useful_Life)"
-                      " values ('RK-1', 2, '商品进货', :v0, :v1, cast(:v2 as numeric), cast(:v3 as numeric),"
-                      " cast(:v3 as numeric), cast(:v3 as numeric), :v4, '2027-06-30') returning Auto_ID",
-                      {pId, kWare, QString::fromLatin1(dj), QString::fromLatin1(qty),
-                       ph.isNull() ? QVariant() : QVariant(ph)})
-            .toInt();
+        return StockSheetTest::lot(pId, kWare, dj, qty, ph);
     }
-    void stage(const QString& pId, const char* sl, const char* dj, const QString& unit = QStringLiteral("盒"),
-               int tId = 0, const QString& ph = QString())
-    {
-        docs::DocLine l;
-        l.P_ID = pId;
-        l.sl = C(sl);
-        l.dj = C(dj);
-        l.T_P_Unit = unit;
-        l.t_id = tId;
-        l.ph = ph;
-        if (tId) {
-            l.Useful_Life = QStringLiteral("2027-06-30");
-            l.SC_Date = QStringLiteral("2025-06-30");
-        }
-        docs::StageLine(kSheet, CurrentUserName, l);
-    }
+    Currency partSl(const QString& pId) { return StockSheetTest::partSl(pId, kWare); }
+    Currency openLots(const QString& pId) { return StockSheetTest::openLots(pId, kWare); }
+
     docs::PostingOutcome post()
     {
         LossPosting p({kSheet, QDate(2026, 12, 14), kWare, QStringLiteral("李四")});
         return p.Post();
     }
-    Currency money(const QString& sql, const QVariantList& values = {})
-    {
-        return Currency::FromVariant(scalar(sql, values));
-    }
-    Currency partSl(const QString& pId) { return money("select Part_SL from Stock where P_ID = :v0 and W_Name = :v1", {pId, kWare}); }
-    Currency openLots(const QString& pId)
-    {
-        return money("select coalesce(sum(T_SL), 0) from StockChange where P_ID = :v0 and W_Name = :v1"
-                     " and Zt in (1, 2, 5, 8, 10, 12)",
-                     {pId, kWare});
-    }
-    int count(const QString& sql, const QVariantList& values = {}) { return scalar(sql, values).toInt(); }
     QList<docs::PostingLine> lines()
     {
         QList<docs::PostingLine> l = docs::StagedPostingLines(kSheet);
