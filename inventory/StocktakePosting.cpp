@@ -99,12 +99,9 @@ void StocktakePosting::PostLine(const docs::PostingLine& pl)
     Save_PD(m_h, c, 1, PostingTime());
 }
 
-void StocktakePosting::Save_BY(const CountLine& c, Currency stockAfter)
+docs::Movement StocktakePosting::CountMovement(const CountLine& c, Currency stockAfter) const
 {
     docs::Movement m;
-    m.id = m_by;
-    m.Zt = int(StockMovementKind::Overflow);
-    m.Ztsm = Ztsm::StocktakeOverflow;
     m.P_ID = c.spid;
     m.Dj = c.dj;
     m.Cb = c.dj;
@@ -115,9 +112,18 @@ void StocktakePosting::Save_BY(const CountLine& c, Currency stockAfter)
     m.Date_Time = PostingTime();
     m.W_Name = m_h.W_Name;
     m.Personnel_Name = m_h.handler;
-    m.Useful_Life = c.yxq;
     m.ph = c.ph;
     m.T_DJ = c.dj;
+    return m;
+}
+
+void StocktakePosting::Save_BY(const CountLine& c, Currency stockAfter)
+{
+    docs::Movement m = CountMovement(c, stockAfter);
+    m.id = m_by;
+    m.Zt = int(StockMovementKind::Overflow);
+    m.Ztsm = Ztsm::StocktakeOverflow;
+    m.Useful_Life = c.yxq;
     InsertMovement(m);
 }
 
@@ -129,22 +135,10 @@ void StocktakePosting::Save_BS(const CountLine& c, Currency stockAfter)
     const LotConsumption taken = c.IsLotLine()
                                      ? Lots().ConsumeFromLot(c.spid, m_h.W_Name, q, 0, c.t_id, c.ph, true)
                                      : Lots().ConsumeFifo(c.spid, m_h.W_Name, q, 0, true);
-    docs::Movement m;
+    docs::Movement m = CountMovement(c, stockAfter);
     m.id = m_bs;
     m.Zt = int(StockMovementKind::Loss);
     m.Ztsm = Ztsm::StocktakeLoss;
-    m.P_ID = c.spid;
-    m.Dj = c.dj;
-    m.Cb = c.dj;
-    m.Sl = c.yksl;
-    m.T_SL = c.yksl;
-    m.Unit_SL = c.yksl;
-    m.KC_sl = stockAfter;
-    m.Date_Time = PostingTime();
-    m.W_Name = m_h.W_Name;
-    m.Personnel_Name = m_h.handler;
-    m.ph = c.ph;
-    m.T_DJ = c.dj;
     const int rowId = InsertMovement(m);
     Lots().RecordTaken(rowId, taken);
 }

@@ -53,6 +53,8 @@ protected:
     void PostLine(const docs::PostingLine& line) override;
     void WriteHeader() override;
 
+    // The ledger row of a count line, without its number and kind.
+    docs::Movement CountMovement(const CountLine& line, Currency stockAfter) const;
     void Save_BY(const CountLine& line, Currency stockAfter);
     void Save_BS(const CountLine& line, Currency stockAfter);
 
