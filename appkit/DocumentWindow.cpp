@@ -661,19 +661,7 @@ bool TDocumentWindow::BarcodeRefused(const TMyADOQuery& goods) const
 
 std::optional<docs::DocLine> TDocumentWindow::LineFromBarcode(const TMyADOQuery& goods)
 {
-    std::optional<GoodsPicking::BasketLine> b = AskIncomingLine(this, goods, Allowed(m_options.priceRight));
-    if (!b) return std::nullopt;
-    docs::DocLine l;
-    l.P_ID = b->pId;
-    l.sl = b->sl;
-    l.dj = b->dj;
-    l.bz = b->bz;
-    l.T_P_Unit = b->unit;
-    l.T_P_Tm = b->barcode;
-    l.Useful_Life = b->usefulLife;
-    l.SC_Date = b->scDate;
-    l.ph = b->ph;
-    return l;
+    return AskIncomingDocLine(this, goods, Allowed(m_options.priceRight));
 }
 
 void TDocumentWindow::EditClick()

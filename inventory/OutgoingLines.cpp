@@ -1,6 +1,7 @@
 #include "inventory/OutgoingLines.h"
 
 #include "appkit/pickers/LineDialogs.h"
+#include "appkit/pickers/OutgoingPickers.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/TDM.h"
@@ -85,6 +86,23 @@ bool EditOutgoingLine(QWidget* parent, docs::DocumentSheet& sheet, const TMyADOQ
         return false;
     }
     return true;
+}
+
+bool PickOutgoingGoods(QWidget* parent, const QString& sheetId, const QString& warehouse, int tag)
+{
+    for (TDMDataset* d : {&DM->ADOspxx, &DM->ADOQuery1, &DM->ADOQuery2, &DM->ADOQuery3})
+        (*d)->Close();
+    TF_SelectSP1 picker(parent);
+    picker.setWindowTitle(QStringLiteral("选择商品 当前仓库(") + warehouse + QLatin1Char(')'));
+    picker.SheetId = sheetId;
+    picker.WarehouseName = warehouse;
+    picker.Tag = tag;
+    picker.HideHistoryPages();
+    picker.RemovePriceListButton();
+    picker.SpeedButton6Click();
+    GoodsPicking::OpenBasket(*DM->ADOQuery1, sheetId);
+    picker.BasketOpened();
+    return picker.exec() == QDialog::Accepted;
 }
 
 } // namespace inventory

@@ -28,4 +28,8 @@ std::optional<docs::DocLine> AskOutgoingLine(QWidget* parent, const TMyADOQuery&
 // true when changed. A refused change (quantity, price) is shown and changes nothing.
 bool EditOutgoingLine(QWidget* parent, docs::DocumentSheet& sheet, const TMyADOQuery& line, const OutgoingDialog& d);
 
+// The goods picker over the stock of `warehouse`, its basket the lines staged under `sheetId`; `tag`
+// tells the picker which sheet asks (1 loss, 3 transfer). True when the operator closed it with OK.
+bool PickOutgoingGoods(QWidget* parent, const QString& sheetId, const QString& warehouse, int tag);
+
 } // namespace inventory

@@ -1,7 +1,6 @@
 #include "inventory/TF_Bsd.h"
 
 #include "appkit/WaitCursor.h"
-#include "appkit/pickers/OutgoingPickers.h"
 #include "core/Kinds.h"
 #include "core/auth/Rights.h"
 #include "core/db/TMyADOQuery.h"
@@ -54,19 +53,7 @@ void TF_Bsd::AddGoods()
         AdvComboBox1->setFocus();
         return;
     }
-    for (TDMDataset* d : {&DM->ADOspxx, &DM->ADOQuery1, &DM->ADOQuery2, &DM->ADOQuery3})
-        (*d)->Close();
-    TF_SelectSP1 picker(this);
-    picker.setWindowTitle(QStringLiteral("选择商品 当前仓库(") + warehouse + QLatin1Char(')'));
-    picker.SheetId = Sheet().Number();
-    picker.WarehouseName = warehouse;
-    picker.Tag = 1;
-    picker.HideHistoryPages();
-    picker.RemovePriceListButton();
-    picker.SpeedButton6Click();
-    GoodsPicking::OpenBasket(*DM->ADOQuery1, Sheet().Number());
-    picker.BasketOpened();
-    picker.exec();
+    inventory::PickOutgoingGoods(this, Sheet().Number(), warehouse, 1);
 }
 
 bool TF_Bsd::BarcodeRefused(const TMyADOQuery&) const

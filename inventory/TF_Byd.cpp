@@ -73,19 +73,7 @@ bool TF_Byd::BarcodeRefused(const TMyADOQuery&) const
 
 std::optional<docs::DocLine> TF_Byd::LineFromBarcode(const TMyADOQuery& goods)
 {
-    std::optional<GoodsPicking::BasketLine> b = AskIncomingLine(this, goods, PriceAllowed(), 3);
-    if (!b) return std::nullopt;
-    docs::DocLine l;
-    l.P_ID = b->pId;
-    l.sl = b->sl;
-    l.dj = b->dj;
-    l.bz = b->bz;
-    l.T_P_Unit = b->unit;
-    l.T_P_Tm = b->barcode;
-    l.Useful_Life = b->usefulLife;
-    l.SC_Date = b->scDate;
-    l.ph = b->ph;
-    return l;
+    return AskIncomingDocLine(this, goods, PriceAllowed(), 3);
 }
 
 bool TF_Byd::EditLine(const TMyADOQuery& line)

@@ -2,7 +2,6 @@
 
 #include "appkit/PrintDispatch.h"
 #include "appkit/WaitCursor.h"
-#include "appkit/pickers/OutgoingPickers.h"
 #include "core/Kinds.h"
 #include "core/auth/Rights.h"
 #include "core/db/TMyADOQuery.h"
@@ -137,19 +136,7 @@ void TF_KC_Change::AddGoods()
         AdvComboBox1->setFocus();
         return;
     }
-    for (TDMDataset* d : {&DM->ADOspxx, &DM->ADOQuery1, &DM->ADOQuery2, &DM->ADOQuery3})
-        (*d)->Close();
-    TF_SelectSP1 picker(this);
-    picker.setWindowTitle(QStringLiteral("选择商品 当前仓库(") + source + QLatin1Char(')'));
-    picker.SheetId = Sheet().Number();
-    picker.WarehouseName = source;
-    picker.Tag = 3;
-    picker.HideHistoryPages();
-    picker.RemovePriceListButton();
-    picker.SpeedButton6Click();
-    GoodsPicking::OpenBasket(*DM->ADOQuery1, Sheet().Number());
-    picker.BasketOpened();
-    if (picker.exec() == QDialog::Accepted) AdvComboBox4->setFocus();
+    if (inventory::PickOutgoingGoods(this, Sheet().Number(), source, 3)) AdvComboBox4->setFocus();
 }
 
 bool TF_KC_Change::BarcodeRefused(const TMyADOQuery&) const

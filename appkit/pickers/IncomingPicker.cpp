@@ -177,6 +177,24 @@ std::optional<GoodsPicking::BasketLine> AskIncomingLine(QWidget* parent, const T
     return l;
 }
 
+std::optional<docs::DocLine> AskIncomingDocLine(QWidget* parent, const TMyADOQuery& goods, bool priceEditable,
+                                                int tag)
+{
+    std::optional<GoodsPicking::BasketLine> b = AskIncomingLine(parent, goods, priceEditable, tag);
+    if (!b) return std::nullopt;
+    docs::DocLine l;
+    l.P_ID = b->pId;
+    l.sl = b->sl;
+    l.dj = b->dj;
+    l.bz = b->bz;
+    l.T_P_Unit = b->unit;
+    l.T_P_Tm = b->barcode;
+    l.Useful_Life = b->usefulLife;
+    l.SC_Date = b->scDate;
+    l.ph = b->ph;
+    return l;
+}
+
 void TF_SelectSP::Select_Spxx(TMyADOQuery& goods)
 {
     if (!goods.Active() || goods.IsEmpty()) return;

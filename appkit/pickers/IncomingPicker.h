@@ -6,6 +6,7 @@
 // is staged; cancelling it stages nothing.
 
 #include "appkit/pickers/GoodsPicker.h"
+#include "core/docs/Documents.h"
 
 #include <optional>
 
@@ -16,6 +17,10 @@ class DataGrid;
 // (TF_Yxq). nullopt when either is cancelled. Tag 3 labels it as an overflow line.
 std::optional<GoodsPicking::BasketLine> AskIncomingLine(QWidget* parent, const TMyADOQuery& goods,
                                                         bool priceEditable, int tag = 0);
+
+// The same line as a document line, for a sheet that takes a scanned goods straight in.
+std::optional<docs::DocLine> AskIncomingDocLine(QWidget* parent, const TMyADOQuery& goods, bool priceEditable,
+                                                int tag = 0);
 
 class TF_SelectSP : public TGoodsPicker {
     Q_OBJECT
