@@ -351,6 +351,14 @@ void TF_S_HH::ShowLineLots(TF_Temp_Sl_1& dialog, const QString& pId) const
         ShowSoldLots(dialog, pId);
 }
 
+std::optional<docs::DocLine> TF_S_HH::LineFromBarcode(const TMyADOQuery& goods)
+{
+    std::optional<docs::DocLine> line = TCustomerDocumentWindow::LineFromBarcode(goods);
+    // A dialog called off leaves the barcode it came from empty too.
+    if (!line && m_givenSide) AdvEdit7->clear();
+    return line;
+}
+
 void TF_S_HH::AddGoods()
 {
     // Goods taken back: the picker in return mode hands its lines over negated.

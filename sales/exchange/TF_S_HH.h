@@ -73,6 +73,7 @@ protected:
     bool PostSheet() override;
     QString LineWord() const override;
     void ShowLineLots(TF_Temp_Sl_1& dialog, const QString& pId) const override;
+    std::optional<docs::DocLine> LineFromBarcode(const TMyADOQuery& goods) override;
     void CustomerLoaded() override;
     void ReadLines(TMyADOQuery& q) override;
     void LinesTotalled() override;

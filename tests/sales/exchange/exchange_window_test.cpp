@@ -167,6 +167,18 @@ TEST_F(Exchange, TwoGridsTotalsAndDirection)
     EXPECT_EQ(w->AdvEdit9->text(), QStringLiteral("30.00"));
     EXPECT_EQ(w->AdvEdit11->text(), QStringLiteral("0.00"));
 
+    // A given barcode whose dialog is called off stages nothing and leaves the barcode empty.
+    {
+        yytest::ModalScript modal;
+        modal.on(QStringLiteral("F_Temp_Sl_1"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        w->AdvEdit7->setFocus();
+        yytest::typeText(w->AdvEdit7, QStringLiteral("6902"));
+        QTest::keyClick(w->AdvEdit7, Qt::Key_Return);
+        EXPECT_EQ(modal.pending(), 0);
+    }
+    EXPECT_EQ(w->GivenLineCount(), 1);
+    EXPECT_TRUE(w->AdvEdit7->text().isEmpty());
+
     // 3 typed in the returned grid: still taken back, now 75 against 80.
     const int qty = w->DBGridEh1->ColumnOfField(QStringLiteral("sl"));
     w->DBGridEh1->SetCurrentSourceRow(0, qty);
