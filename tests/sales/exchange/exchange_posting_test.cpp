@@ -90,6 +90,10 @@ protected:
             m_asked << q;
             return true;
         });
+        p.SetManualCostCallback([this](const docs::ManualCostRequest& r) -> std::optional<Currency> {
+            m_costAsked << r.P_ID + QLatin1Char('@') + r.W_Name + QLatin1Char('@') + r.preset.ToString(2);
+            return M("4");
+        });
         return p.Post();
     }
 
@@ -115,6 +119,7 @@ protected:
         return s;
     }();
     QStringList m_asked;
+    QStringList m_costAsked;
 };
 
 // ---- the direction of the money ------------------------------------------------------------------
@@ -308,6 +313,27 @@ TEST_F(ExchangePostingTest, CommissionOfBothSides)
                   M(c.tcje))
             << "mode " << c.mode << " sl " << c.sl << (c.split ? " 片" : " 盒");
     }
+}
+
+// Goods costed by hand without a stock row are asked their cost for the warehouse the line goes
+// into or leaves, before anything is written: the return warehouse for goods taken back, the
+// exchange-out warehouse for goods given out (with negative stock allowed).
+TEST_F(ExchangePostingTest, ManualCostsOfEitherWarehouse)
+{
+    goods(QStringLiteral("A"), QStringLiteral("手工指定法"));
+    goods(QStringLiteral("B"), QStringLiteral("手工指定法"));
+    stock(QStringLiteral("A"), "3", "9"); // in the out warehouse only: taken back into the shop it is new there
+    m_sheet.returnWarehouse = kShop;
+    stage(QStringLiteral("A"), "-2", "12");
+    stage(QStringLiteral("B"), "1", "30");
+    sale::SaleSettings negative;
+    negative.allowNegativeStock = true;
+    const docs::PostingOutcome o = post(nullptr, "0", false, negative);
+    ASSERT_TRUE(o.Ok()) << o.message.toStdString();
+    EXPECT_EQ(m_costAsked, (QStringList{QStringLiteral("A@门店@12.00"), QStringLiteral("B@总仓@30.00")}));
+    EXPECT_EQ(value(QStringLiteral("select Part_CB from Stock where P_ID = 'A' and W_Name = :v0"), {kShop}), M("4"));
+    EXPECT_EQ(value(QStringLiteral("select Part_SL from Stock where P_ID = 'B' and W_Name = :v0"), {kW}), M("-1"));
+    EXPECT_EQ(value(QStringLiteral("select Cb from StockChange where id = :v0 and P_ID = 'B'"), {m_sheet.id}), M("4"));
 }
 
 // Deleting a posted exchange undoes exactly what the posting wrote: stock of both warehouses, the
