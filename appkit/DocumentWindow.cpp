@@ -219,9 +219,9 @@ void TDocumentWindow::BuildHeader()
     connect(AdvComboBox1, &QComboBox::currentTextChanged, this,
             [this](const QString& t) { Remember(QStringLiteral("AdvComboBox1"), t); });
     connect(AdvComboBox2, &QComboBox::currentTextChanged, this,
-            [this](const QString& t) { Remember(QStringLiteral("AdvComboBox2"), t); });
+            [this](const QString& t) { Remember(m_options.employeeKey, t); });
     connect(AdvComboBox3, &QComboBox::currentTextChanged, this,
-            [this](const QString& t) { Remember(QStringLiteral("AdvComboBox3"), t); });
+            [this](const QString& t) { Remember(m_options.settlementKey, t); });
 }
 
 void TDocumentWindow::BuildLines()
@@ -331,7 +331,7 @@ void TDocumentWindow::BuildFooter()
         connect(e, &QLineEdit::textEdited, this, [this, e] { AmountTyped(e); });
     }
     connect(CheckBox3, &QCheckBox::clicked, this, [this](bool on) {
-        m_rules.SetDeductionTicked(on);
+        m_rules->SetDeductionTicked(on);
         ShowAmounts();
         AdvEdit9->setFocus();
     });
@@ -351,7 +351,7 @@ void TDocumentWindow::Build(const Options& o)
         m_ownLines = std::make_unique<TMyADOQuery>();
         m_options.lines = m_ownLines.get();
     }
-    m_rules = docs::AmountRules(o.rules);
+    m_ownRules = docs::AmountRules(o.rules);
     m_sheet = std::make_unique<docs::DocumentSheet>(o.kind);
     DM->SetADOChain(this);
 
@@ -460,7 +460,7 @@ void TDocumentWindow::FillLists()
     q.Open();
     for (q.First(); !q.Eof(); q.Next())
         employees << q.FieldByName("Personnel_Name").AsString();
-    fill(AdvComboBox2, employees, QStringLiteral("AdvComboBox2"));
+    fill(AdvComboBox2, employees, m_options.employeeKey);
 
     QStringList accounts;
     TMyADOQuery s;
@@ -468,7 +468,7 @@ void TDocumentWindow::FillLists()
     s.Open();
     for (s.First(); !s.Eof(); s.Next())
         accounts << s.FieldByName("Settlement").AsString();
-    fill(AdvComboBox3, accounts, QStringLiteral("AdvComboBox3"));
+    fill(AdvComboBox3, accounts, m_options.settlementKey);
 }
 
 void TDocumentWindow::SelectText(QComboBox* box, const QString& text)
@@ -568,7 +568,7 @@ void TDocumentWindow::OpenLines(int autoId)
 {
     if (!m_built) return;
     TMyADOQuery& q = *m_options.lines;
-    m_sheet->OpenLines(q);
+    ReadLines(q);
     m_model->Reload();
     const int n = q.RawRowCount();
     int row = n > 0 ? 0 : -1;
@@ -586,14 +586,30 @@ void TDocumentWindow::OpenLines(int autoId)
     LinesRead();
 }
 
+void TDocumentWindow::ReadLines(TMyADOQuery& q)
+{
+    m_sheet->OpenLines(q);
+}
+
+Currency TDocumentWindow::LineTotal(const TMyADOQuery& q)
+{
+    Currency total;
+    const int col = q.FieldIndex("zje");
+    for (int r = 0; r < q.RawRowCount() && col >= 0; ++r)
+        total += Currency::FromVariant(q.RawValue(r, col));
+    return total;
+}
+
+void TDocumentWindow::LinesTotalled()
+{
+    const Currency due = LineTotal(*m_options.lines);
+    if (due != m_rules->Values().due) m_rules->SetDue(due);
+}
+
 void TDocumentWindow::LinesRead()
 {
     TMyADOQuery& q = *m_options.lines;
-    Currency due;
-    const int col = q.FieldIndex("zje");
-    for (int r = 0; r < q.RawRowCount() && col >= 0; ++r)
-        due += Currency::FromVariant(q.RawValue(r, col));
-    if (due != m_rules.Values().due) m_rules.SetDue(due);
+    LinesTotalled();
     const int n = q.RawRowCount();
     m_sheet->LinesChanged(n);
     AdvComboBox1->setEnabled(n == 0);
@@ -626,7 +642,12 @@ void TDocumentWindow::AddClick()
 
 void TDocumentWindow::BarcodeEntered()
 {
-    const QString text = AdvEdit16->text();
+    EnterBarcode(AdvEdit16, false);
+}
+
+void TDocumentWindow::EnterBarcode(QLineEdit* edit, bool takenBack)
+{
+    const QString text = edit->text();
     if (text.trimmed().isEmpty()) return;
     TMyADOQuery goods;
     goods.SQL.Add(QStringLiteral("select * from p_S_SpTm(:P_Tm)"));
@@ -634,24 +655,24 @@ void TDocumentWindow::BarcodeEntered()
     goods.Open();
     if (goods.IsEmpty() || BarcodeRefused(goods)) {
         MsgBox::Info(QStringLiteral("药品不存在，请重新输入！"), QStringLiteral("系统信息"), this);
-        AdvEdit16->clear();
-        AdvEdit16->setFocus();
+        edit->clear();
+        edit->setFocus();
         return;
     }
     std::optional<docs::DocLine> line = LineFromBarcode(goods);
     if (!line) {
-        AdvEdit16->setFocus();
+        edit->setFocus();
         return;
     }
     try {
-        m_sheet->AddLine(*line);
+        m_sheet->AddLine(*line, takenBack);
     } catch (const EDatabaseError& e) {
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
         return;
     }
-    AdvEdit16->clear();
+    edit->clear();
     OpenLines(-1);
-    AdvEdit16->setFocus();
+    edit->setFocus();
 }
 
 bool TDocumentWindow::BarcodeRefused(const TMyADOQuery& goods) const
@@ -666,11 +687,24 @@ std::optional<docs::DocLine> TDocumentWindow::LineFromBarcode(const TMyADOQuery&
 
 void TDocumentWindow::EditClick()
 {
-    if (LineCount() == 0) return;
-    const int id = CurrentLineId();
+    if (!m_built) return;
+    EditLineOf(DBGridEh1, *m_options.lines);
+}
+
+int TDocumentWindow::CurrentLineIdOf(const DataGrid* grid, const TMyADOQuery& q)
+{
+    if (!q.Active() || q.RawRowCount() == 0) return 0;
+    const int row = grid->CurrentSourceRow();
+    const int col = q.FieldIndex("Auto_ID");
+    if (row < 0 || row >= q.RawRowCount() || col < 0) return 0;
+    return q.RawValue(row, col).toInt();
+}
+
+void TDocumentWindow::EditLineOf(DataGrid* grid, TMyADOQuery& q)
+{
+    const int id = CurrentLineIdOf(grid, q);
     if (id == 0) return;
-    TMyADOQuery& q = *m_options.lines;
-    q.SetRecNo(DBGridEh1->CurrentSourceRow() + 1);
+    q.SetRecNo(grid->CurrentSourceRow() + 1);
     if (EditLine(q)) OpenLines(id);
 }
 
@@ -722,7 +756,13 @@ void TDocumentWindow::PrepareLineDialog(TF_Temp_Sl_1& dialog, bool lineEdit) con
 
 void TDocumentWindow::DeleteClick()
 {
-    const int id = CurrentLineId();
+    if (!m_built) return;
+    DeleteLineOf(DBGridEh1, *m_options.lines);
+}
+
+void TDocumentWindow::DeleteLineOf(DataGrid* grid, TMyADOQuery& q)
+{
+    const int id = CurrentLineIdOf(grid, q);
     if (id == 0) return;
     if (!MsgBox::YesNo(QStringLiteral("是否要删除该商品信息?"), QStringLiteral("系统提示"), this)) return;
     try {
@@ -735,7 +775,11 @@ void TDocumentWindow::DeleteClick()
 
 bool TDocumentWindow::GridEdited(int sourceRow, const QString& field, const QVariant& value)
 {
-    TMyADOQuery& q = *m_options.lines;
+    return EditCell(DBGridEh1, *m_options.lines, sourceRow, field, value);
+}
+
+bool TDocumentWindow::EditCell(DataGrid* grid, TMyADOQuery& q, int sourceRow, const QString& field, const QVariant& value)
+{
     const int col = q.FieldIndex("Auto_ID");
     if (sourceRow < 0 || sourceRow >= q.RawRowCount() || col < 0) return false;
     const int id = q.RawValue(sourceRow, col).toInt();
@@ -760,8 +804,8 @@ bool TDocumentWindow::GridEdited(int sourceRow, const QString& field, const QVar
     }
     OpenLines(id);
     if (f == docs::LineField::Price) {
-        const int slColumn = DBGridEh1->ColumnOfField(QStringLiteral("sl"));
-        QTimer::singleShot(0, this, [this, sourceRow, slColumn] { DBGridEh1->SetCurrentSourceRow(sourceRow, slColumn); });
+        const int slColumn = grid->ColumnOfField(QStringLiteral("sl"));
+        QTimer::singleShot(0, grid, [grid, sourceRow, slColumn] { grid->SetCurrentSourceRow(sourceRow, slColumn); });
     }
     return true;
 }
@@ -776,14 +820,19 @@ QList<QPair<QString, Currency>> TDocumentWindow::PriceRows(const TMyADOQuery& li
 
 void TDocumentWindow::PriceChooserClick()
 {
-    const int id = CurrentLineId();
+    if (!m_built) return;
+    ChoosePriceOf(DBGridEh1, *m_options.lines);
+}
+
+void TDocumentWindow::ChoosePriceOf(DataGrid* grid, TMyADOQuery& q)
+{
+    const int id = CurrentLineIdOf(grid, q);
     if (id == 0) return;
     if (!Allowed(m_options.priceRight)) {
         CheckRight(*m_options.priceRight, this);
         return;
     }
-    TMyADOQuery& q = *m_options.lines;
-    q.SetRecNo(DBGridEh1->CurrentSourceRow() + 1);
+    q.SetRecNo(grid->CurrentSourceRow() + 1);
     const QList<QPair<QString, Currency>> rows = PriceRows(q);
     if (rows.isEmpty()) return;
     std::optional<Currency> price = TF_SelectPrice::Choose(rows, this);
@@ -820,12 +869,12 @@ void TDocumentWindow::ShowPartyBalance(std::optional<Currency> balance)
     if (!balance) {
         BalanceLabel->setText(m_options.debtCaption);
         AdvEdit4->setText(Currency().ToString(2));
-        m_rules.ClearParty();
+        m_rules->ClearParty();
     } else {
         const bool prepaid = *balance < Currency();
         BalanceLabel->setText(prepaid ? m_options.prepaidCaption : m_options.debtCaption);
         AdvEdit4->setText((prepaid ? -*balance : *balance).ToString(2));
-        m_rules.SetPartyBalance(*balance);
+        m_rules->SetPartyBalance(*balance);
     }
     ShowAmounts();
 }
@@ -882,19 +931,19 @@ docs::SheetHeader TDocumentWindow::Header() const
 
 void TDocumentWindow::SetPaid(Currency paid)
 {
-    m_rules.SetPaid(paid);
+    m_rules->SetPaid(paid);
     ShowAmounts();
 }
 
 void TDocumentWindow::SetDiscount(Currency discount)
 {
-    m_rules.SetDiscount(discount);
+    m_rules->SetDiscount(discount);
     ShowAmounts();
 }
 
 void TDocumentWindow::SetDeductionTicked(bool on)
 {
-    m_rules.SetDeductionTicked(on);
+    m_rules->SetDeductionTicked(on);
     ShowAmounts();
 }
 
@@ -902,9 +951,9 @@ void TDocumentWindow::AmountTyped(QLineEdit* edit)
 {
     if (m_showing) return;
     if (edit == AdvEdit9)
-        m_rules.SetPaid(Typed(edit));
+        m_rules->SetPaid(Typed(edit));
     else
-        m_rules.SetDiscount(Typed(edit));
+        m_rules->SetDiscount(Typed(edit));
     // The field being typed keeps its text.
     const QString kept = edit->text();
     ShowAmounts();
@@ -917,7 +966,7 @@ void TDocumentWindow::AmountTyped(QLineEdit* edit)
 
 void TDocumentWindow::ShowAmounts()
 {
-    const docs::SheetAmounts& v = m_rules.Values();
+    const docs::SheetAmounts& v = m_rules->Values();
     m_showing = true;
     auto show = [](QLineEdit* e, Currency c) {
         const QString t = c.ToString(2);
@@ -958,7 +1007,7 @@ bool TDocumentWindow::RunSave()
     if (m_options.settlement && AdvComboBox3->currentText().isEmpty())
         return refuse(m_options.noSettlementText, AdvComboBox3);
     if (!CheckSheet()) return false;
-    const docs::SheetAmounts& v = m_rules.Values();
+    const docs::SheetAmounts& v = m_rules->Values();
     if (m_options.amounts && v.owed < Currency()
         && !MsgBox::YesNo(m_options.negativeOwedQuestion, QStringLiteral("系统提示"), this))
         return false;
@@ -985,6 +1034,12 @@ bool TDocumentWindow::RunSave()
 
     const QString posted = m_sheet->Number();
     if (!PostSheet()) return false;
+    FinishPosting(posted);
+    return true;
+}
+
+void TDocumentWindow::FinishPosting(const QString& posted)
+{
     // The line dataset still holds the posted lines: the printout and the labels come from it.
     if (CheckBox2->isChecked() && !m_options.sheetReport.isEmpty()) {
         SheetPrint p;
@@ -992,12 +1047,12 @@ bool TDocumentWindow::RunSave()
         p.rows = m_options.lines;
         p.values = PrintValues();
         p.mode = m_options.printDirect ? PrintMode::Print : PrintMode::Preview;
+        PrepareSheetPrint(p);
         PrintSheet(p, this);
     }
     if (m_options.labels && CheckBox4->isChecked()) PrintLabelsAfterPost(posted);
     SheetPosted(posted);
     NextSheet(true);
-    return true;
 }
 
 bool TDocumentWindow::SaveTemp()
@@ -1023,7 +1078,7 @@ void TDocumentWindow::NextSheet(bool numberUsed)
     AdvEdit7->clear();
     AdvEdit12->clear();
     AdvEdit16->clear();
-    m_rules.SetDiscount(Currency());
+    m_rules->SetDiscount(Currency());
     OpenLines();
     LoadParty(QString());
 }
@@ -1184,12 +1239,13 @@ void TDocumentWindow::OrderTakenOver(const TMyADOQuery& order)
 
 void TDocumentWindow::PrintClick()
 {
-    if (LineCount() == 0 || m_options.sheetReport.isEmpty()) return;
+    if (!m_built || m_sheet->LineCount() == 0 || m_options.sheetReport.isEmpty()) return;
     SheetPrint p;
     p.report = m_options.sheetReport;
     p.rows = m_options.lines;
     p.values = PrintValues();
     p.mode = PrintMode::Preview;
+    PrepareSheetPrint(p);
     PrintSheet(p, this);
 }
 

@@ -45,6 +45,7 @@
 #include <optional>
 
 class DataGrid;
+struct SheetPrint;
 namespace docs {
 class DocumentPosting;
 }
@@ -108,6 +109,9 @@ public:
         QString noSettlementText = QStringLiteral("请选择付款方式！");
         QString negativeOwedQuestion = QStringLiteral("欠款金额为负数，系统将自动保存成预付款，是否确定继续?");
         QString partySetupKey = QStringLiteral("GHS"); // the last party saved, in the form's section
+        // The keys of the remembered employee and settlement account in the form's section.
+        QString employeeKey = QStringLiteral("AdvComboBox2");
+        QString settlementKey = QStringLiteral("AdvComboBox3");
         // The save prompt shows the window's own amount captions (else the prompt's "本单应付金额：" ...).
         bool hintCaptions = false;
 
@@ -151,7 +155,7 @@ public:
     // ---- The sheet ----------------------------------------------------------------------------
     docs::DocumentSheet& Sheet() { return *m_sheet; }
     const docs::DocumentSheet& Sheet() const { return *m_sheet; }
-    const docs::SheetAmounts& Amounts() const { return m_rules.Values(); }
+    const docs::SheetAmounts& Amounts() const { return m_rules->Values(); }
     // Re-reads the lines (OpenPJ) and keeps the cursor on the line with that Auto_ID (0: the
     // first; -1: the last).
     void OpenLines(int autoId = 0);
@@ -235,6 +239,8 @@ protected:
     // settings, fills the lists, loads the default party, numbers the sheet and reads the lines.
     void Build(const Options& options);
     const Options& Opts() const { return m_options; }
+    // The footer follows these rules instead of the window's own (call before Build; not owned).
+    void UseAmountRules(docs::AmountRules& rules) { m_rules = &rules; }
 
     // ---- Hooks --------------------------------------------------------------------------------
     // F8: the subclass's goods picker; the base re-reads the lines afterwards.
@@ -290,6 +296,30 @@ protected:
     virtual void SheetPosted(const QString& postedId) { Q_UNUSED(postedId); }
     // After the lines were re-read and the amounts follow them (Amounts().due is the line total).
     virtual void LinesShown() {}
+    // Reads the window's lines into its line dataset (the base: every staged line, p_OpenSpxx).
+    virtual void ReadLines(TMyADOQuery& q);
+    // After the lines were read: the footer's rules learn what the lines are worth (the base: the
+    // due is the line total).
+    virtual void LinesTotalled();
+    // The sum of a line dataset's zje.
+    static Currency LineTotal(const TMyADOQuery& q);
+    // The sheet print before it goes out (more rows, ...).
+    virtual void PrepareSheetPrint(SheetPrint& print) const { Q_UNUSED(print); }
+
+    // The commands on a line grid of the window over its dataset (the base's grid is DBGridEh1 over
+    // Lines(); a window with a second grid runs them on that one): the line dialog (F9), the
+    // deletion after the question (F10), one cell typed, the price chooser; the Auto_ID of the
+    // grid's current line (0: none).
+    void EditLineOf(DataGrid* grid, TMyADOQuery& q);
+    void DeleteLineOf(DataGrid* grid, TMyADOQuery& q);
+    bool EditCell(DataGrid* grid, TMyADOQuery& q, int sourceRow, const QString& field, const QVariant& value);
+    void ChoosePriceOf(DataGrid* grid, TMyADOQuery& q);
+    static int CurrentLineIdOf(const DataGrid* grid, const TMyADOQuery& q);
+    // A barcode typed into `edit` (Enter): the goods, the line dialog, the line staged (taken back:
+    // with its quantity negated).
+    void EnterBarcode(QLineEdit* edit, bool takenBack);
+    // After a posting: the print, the labels, SheetPosted and the next sheet.
+    void FinishPosting(const QString& posted);
 
     // The rights and rules of the window on an outgoing line dialog: the price editable with the
     // price right, the discount read-only without the discount right or where a line edit keeps
@@ -334,7 +364,8 @@ private:
     Options m_options;
     std::unique_ptr<docs::DocumentSheet> m_sheet;
     std::unique_ptr<TMyADOQuery> m_ownLines;
-    docs::AmountRules m_rules;
+    docs::AmountRules m_ownRules;
+    docs::AmountRules* m_rules = &m_ownRules;
     TDataSetModel* m_model = nullptr;
     bool m_built = false;
     bool m_showing = false; // amounts being shown: typed-change handlers stay quiet

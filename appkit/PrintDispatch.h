@@ -34,6 +34,7 @@ enum class PrintResult {
 struct SheetPrint {
     QString report;            // the report's name ("药品变动情况")
     const TMyADOQuery* rows{}; // the rows printed; may be null for a report that reads its own
+    const TMyADOQuery* rows2{}; // a second set of rows (the report's link 2), or null
     QVariantMap values;        // header values (period, warehouse, operator, ...)
     PrintMode mode = PrintMode::Preview;
 };

@@ -76,6 +76,7 @@ public:
         for (auto it = sheet.values.cbegin(); it != sheet.values.cend(); ++it)
             report.SetVariable(it.key(), it.value().toString());
         if (sheet.rows) report.SetLink(QStringLiteral("1"), SnapshotOf(*sheet.rows));
+        if (sheet.rows2) report.SetLink(QStringLiteral("2"), SnapshotOf(*sheet.rows2));
         return ResultOf(ReportOutput::Show(report, OutputOf(sheet.mode), parent));
     }
 

@@ -101,9 +101,8 @@ bool TCustomerDocumentWindow::MayChangePrices() const
 
 // ---- Customer ---------------------------------------------------------------------------------
 
-void TCustomerDocumentWindow::LoadCustomer(const QString& id)
+std::optional<CustomerCard> ReadCustomer(const QString& id)
 {
-    WaitCursor wait;
     TMyADOQuery q;
     if (id.isEmpty()) {
         q.SQL.Add(QStringLiteral("select * from CustomerBasic where coalesce(mr, 0) <> 0 order by C_ID limit 1"));
@@ -112,8 +111,70 @@ void TCustomerDocumentWindow::LoadCustomer(const QString& id)
         q.Param(QStringLiteral("id"), id);
     }
     q.Open();
+    if (q.IsEmpty()) return std::nullopt;
+    CustomerCard c;
+    c.id = q.FieldByName("C_ID").AsString();
+    c.name = q.FieldByName("C_Name").AsString();
+    c.linkman = q.FieldByName("C_Linkman").AsString();
+    c.tel = q.FieldByName("C_Tel").AsString();
+    c.address = q.FieldByName("C_Address").AsString();
+    c.remark = q.FieldByName("C_BZ").AsString();
+    c.salesman = q.FieldByName("C_Personnel_Name").AsString();
+    c.priceKind = q.FieldByName("mrsj").AsInteger();
+    c.discount = q.FieldByName("xszk").IsNull() ? Currency::FromInt(1) : q.FieldByName("xszk").AsCurrency();
+    c.balance = q.FieldByName("C_Money").AsCurrency();
+    return c;
+}
+
+std::optional<QString> StoredCustomerName(const QString& id)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select C_Name from CustomerBasic where C_ID = :id"));
+    q.Param(QStringLiteral("id"), id);
+    q.Open();
+    if (q.IsEmpty()) return std::nullopt;
+    return q.FieldByName("C_Name").AsString();
+}
+
+QString PickCustomer(QWidget* parent)
+{
+    DM->ADOQuery1->Close();
+    QString chosen;
+    {
+        TF_SelectKh picker(parent);
+        picker.SpeedButton6Click();
+        if (picker.exec() == QDialog::Accepted) chosen = DM->ADOQuery1->FieldByName("C_ID").AsString();
+    }
+    DM->ADOQuery1->Close();
+    return chosen;
+}
+
+bool FillSaleLineDialog(TF_Temp_Sl_1& dialog, const TMyADOQuery& row, const QString& word, const QString& customerId,
+                        bool lastSalePrice)
+{
+    const QString pId = row.FieldByName("P_ID").AsString();
+    dialog.SetGoods(pId, row.FieldByName("P_Name").AsString(), row.FieldByName("P_Type").AsString(),
+                    row.FieldByName("P_Address").AsString());
+    dialog.PriceLabel->setText(word + QStringLiteral("单价："));
+    dialog.QuantityLabel->setText(word + QStringLiteral("数量："));
+    dialog.DiscountLabel->setText(word + QStringLiteral("折扣："));
+    dialog.AddPriceItem(QStringLiteral("批发价格1："), row.FieldByName("P_TradePrice1").AsCurrency());
+    dialog.AddPriceItem(QStringLiteral("批发价格2："), row.FieldByName("P_TradePrice2").AsCurrency());
+    dialog.AddPriceItem(QStringLiteral("批发价格3："), row.FieldByName("P_TradePrice3").AsCurrency());
+    dialog.AddPriceItem(QStringLiteral("零售价格："), row.FieldByName("P_RetailPrice").AsCurrency());
+    if (lastSalePrice)
+        dialog.AddPriceItem(QStringLiteral("最近售价："), GoodsPicking::ReadSalePrices(pId, customerId).lastSale);
+    // Lots only for goods kept in stock by batch or expiry.
+    return (row.FieldByName("PH_YN").AsInteger() != 0 || row.FieldByName("P_Useful_Life").AsInteger() != 0)
+           && row.FieldByName("Kc_SP").AsInteger() == 0;
+}
+
+void TCustomerDocumentWindow::LoadCustomer(const QString& id)
+{
+    WaitCursor wait;
+    const std::optional<CustomerCard> c = ReadCustomer(id);
     CustomerTypeEdit->clear();
-    if (q.IsEmpty()) {
+    if (!c) {
         TDocumentWindow::LoadParty(QString());
         PriceKind = 0;
         Discount = Currency::FromInt(1);
@@ -121,19 +182,18 @@ void TCustomerDocumentWindow::LoadCustomer(const QString& id)
         AdvEdit17->clear();
         SalesmanEdit->clear();
     } else {
-        PartyId = q.FieldByName("C_ID").AsString();
-        AdvEdit1->setText(q.FieldByName("C_Name").AsString());
-        AdvEdit3->setText(q.FieldByName("C_Linkman").AsString());
-        AdvEdit2->setText(q.FieldByName("C_Tel").AsString());
-        AdvEdit14->setText(q.FieldByName("C_Address").AsString());
-        CustomerAddress = q.FieldByName("C_Address").AsString();
-        AdvEdit17->setText(q.FieldByName("C_BZ").AsString());
-        const QString salesman = q.FieldByName("C_Personnel_Name").AsString();
-        SalesmanEdit->setText(salesman);
-        PriceKind = q.FieldByName("mrsj").AsInteger();
-        Discount = q.FieldByName("xszk").IsNull() ? Currency::FromInt(1) : q.FieldByName("xszk").AsCurrency();
-        if (!salesman.isEmpty()) AdvComboBox2->setCurrentIndex(AdvComboBox2->findText(salesman));
-        ShowPartyBalance(q.FieldByName("C_Money").AsCurrency());
+        PartyId = c->id;
+        AdvEdit1->setText(c->name);
+        AdvEdit3->setText(c->linkman);
+        AdvEdit2->setText(c->tel);
+        AdvEdit14->setText(c->address);
+        CustomerAddress = c->address;
+        AdvEdit17->setText(c->remark);
+        SalesmanEdit->setText(c->salesman);
+        PriceKind = c->priceKind;
+        Discount = c->discount;
+        if (!c->salesman.isEmpty()) AdvComboBox2->setCurrentIndex(AdvComboBox2->findText(c->salesman));
+        ShowPartyBalance(c->balance);
     }
     CustomerLoaded();
     AdvEdit19->setText(Discount.ToString(3));
@@ -154,14 +214,7 @@ QString TCustomerDocumentWindow::BalanceText(Currency b)
 
 void TCustomerDocumentWindow::ChooseParty()
 {
-    DM->ADOQuery1->Close();
-    QString chosen;
-    {
-        TF_SelectKh picker(this);
-        picker.SpeedButton6Click();
-        if (picker.exec() == QDialog::Accepted) chosen = DM->ADOQuery1->FieldByName("C_ID").AsString();
-    }
-    DM->ADOQuery1->Close();
+    const QString chosen = PickCustomer(this);
     if (chosen.isEmpty()) return;
     LoadCustomer(chosen);
     AdvComboBox1->setFocus();
@@ -175,11 +228,7 @@ void TCustomerDocumentWindow::ShowDetails(bool shown)
 bool TCustomerDocumentWindow::CheckSheet()
 {
     // The customer's name as it is stored now.
-    TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select C_Name from CustomerBasic where C_ID = :id"));
-    q.Param(QStringLiteral("id"), PartyId);
-    q.Open();
-    if (!q.IsEmpty()) AdvEdit1->setText(q.FieldByName("C_Name").AsString());
+    if (const auto name = StoredCustomerName(PartyId)) AdvEdit1->setText(*name);
     return true;
 }
 
@@ -294,29 +343,13 @@ bool TCustomerDocumentWindow::BarcodeRefused(const TMyADOQuery&) const
 void TCustomerDocumentWindow::PrepareCustomerLineDialog(TF_Temp_Sl_1& dialog, const TMyADOQuery& row,
                                                         bool lineEdit) const
 {
-    const QString pId = row.FieldByName("P_ID").AsString();
-    const QString word = LineWord();
-    dialog.SetGoods(pId, row.FieldByName("P_Name").AsString(), row.FieldByName("P_Type").AsString(),
-                    row.FieldByName("P_Address").AsString());
-    dialog.PriceLabel->setText(word + QStringLiteral("单价："));
-    dialog.QuantityLabel->setText(word + QStringLiteral("数量："));
-    dialog.DiscountLabel->setText(word + QStringLiteral("折扣："));
-    dialog.AddPriceItem(QStringLiteral("批发价格1："), row.FieldByName("P_TradePrice1").AsCurrency());
-    dialog.AddPriceItem(QStringLiteral("批发价格2："), row.FieldByName("P_TradePrice2").AsCurrency());
-    dialog.AddPriceItem(QStringLiteral("批发价格3："), row.FieldByName("P_TradePrice3").AsCurrency());
-    dialog.AddPriceItem(QStringLiteral("零售价格："), row.FieldByName("P_RetailPrice").AsCurrency());
-    if (lineEdit)
-        dialog.AddPriceItem(QStringLiteral("最近售价："), GoodsPicking::ReadSalePrices(pId, PartyId).lastSale);
+    const bool keepsLots = FillSaleLineDialog(dialog, row, LineWord(), PartyId, lineEdit);
     PrepareLineDialog(dialog, lineEdit);
-    // Lots only for goods kept in stock by batch or expiry.
-    const bool keepsLots =
-        (row.FieldByName("PH_YN").AsInteger() != 0 || row.FieldByName("P_Useful_Life").AsInteger() != 0)
-        && row.FieldByName("Kc_SP").AsInteger() == 0;
     if (!keepsLots) {
         dialog.HideLots();
         return;
     }
-    ShowLineLots(dialog, pId);
+    ShowLineLots(dialog, row.FieldByName("P_ID").AsString());
 }
 
 std::optional<docs::DocLine> TCustomerDocumentWindow::LineFromBarcode(const TMyADOQuery& goods)
@@ -369,4 +402,27 @@ QList<QPair<QString, Currency>> TCustomerDocumentWindow::PriceRows(const TMyADOQ
             {QStringLiteral("批发价格3"), p.trade3},
             {QStringLiteral("零售价格"), p.retail},
             {QStringLiteral("最近售价"), p.lastSale}};
+}
+
+void TCustomerDocumentWindow::ShowOpenLots(TF_Temp_Sl_1& dialog, const QString& pId, const QString& warehouse)
+{
+    dialog.LotCaption->setText(QStringLiteral("该商品库存情况(") + warehouse + QLatin1Char(')'));
+    GoodsPicking::OpenLots(*DM->ADOTemp, GoodsPicking::LotSource::OpenLots, pId, warehouse);
+    dialog.ShowLots();
+}
+
+void TCustomerDocumentWindow::ShowSoldLots(TF_Temp_Sl_1& dialog, const QString& pId)
+{
+    dialog.LotCaption->setText(QStringLiteral("该商品销售情况"));
+    dialog.LotQtyLabel->setText(QStringLiteral("销售数量："));
+    std::vector<GridColumn> cols;
+    for (int i = 0; i < dialog.DBGridEh1->ColumnCount(); ++i)
+        cols.push_back(dialog.DBGridEh1->Column(i));
+    if (cols.size() > 3) {
+        cols[0].caption = QStringLiteral("销售日期");
+        cols[3].caption = QStringLiteral("销售数量");
+        dialog.DBGridEh1->SetColumns(cols);
+    }
+    GoodsPicking::OpenLots(*DM->ADOTemp, GoodsPicking::LotSource::SaleRows, pId, QString());
+    dialog.ShowLots();
 }

@@ -24,6 +24,32 @@ class QMenu;
 class TF_SelectSPck;
 class TF_Temp_Sl_1;
 
+// A customer as the sales windows load it.
+struct CustomerCard {
+    QString id;
+    QString name;
+    QString linkman;
+    QString tel;
+    QString address;
+    QString remark;
+    QString salesman;   // C_Personnel_Name
+    int priceKind = 0;  // mrsj
+    Currency discount = Currency::FromInt(1); // xszk (1 when not set)
+    Currency balance;   // C_Money: > 0 owes the shop, < 0 a prepayment
+};
+// The customer of that C_ID, or the default customer (mr not 0) for an empty id; none: nullopt.
+std::optional<CustomerCard> ReadCustomer(const QString& id);
+// The customer's name as stored now; nullopt when there is no such customer.
+std::optional<QString> StoredCustomerName(const QString& id);
+// "选择客户" (TF_SelectKh): the chosen C_ID, empty when called off.
+QString PickCustomer(QWidget* parent);
+// Fills the sales side's line dialog (TF_Temp_Sl_1) from a goods row (a barcode) or a staged line:
+// the goods, the captions of `word` ("销售" -> "销售单价：", "销售数量：", "销售折扣："), the price menu
+// (trade prices 1-3 and retail; with `lastSalePrice` also the customer's last price of the goods). True when the goods
+// keep lots (batch-managed or with a shelf life, and kept in stock); the caller shows or hides them.
+bool FillSaleLineDialog(TF_Temp_Sl_1& dialog, const TMyADOQuery& row, const QString& word, const QString& customerId,
+                        bool lastSalePrice);
+
 class TCustomerDocumentWindow : public TDocumentWindow {
     Q_OBJECT
 public:
@@ -84,6 +110,10 @@ protected:
     // lots of ShowLineLots, other goods none.
     virtual QString LineWord() const = 0;
     virtual void ShowLineLots(TF_Temp_Sl_1& dialog, const QString& pId) const = 0;
+    // The lots a line dialog shows: the open lots of the goods in a warehouse ("该商品库存情况(w)"),
+    // or the goods' sale rows, of every customer and warehouse ("该商品销售情况": goods handed back).
+    static void ShowOpenLots(TF_Temp_Sl_1& dialog, const QString& pId, const QString& warehouse);
+    static void ShowSoldLots(TF_Temp_Sl_1& dialog, const QString& pId);
     std::optional<docs::DocLine> LineFromBarcode(const TMyADOQuery& goods) override;
     bool BarcodeRefused(const TMyADOQuery& goods) const override;
     bool EditLine(const TMyADOQuery& line) override;

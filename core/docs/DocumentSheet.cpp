@@ -75,7 +75,7 @@ void AmountRules::SetPartyBalance(Currency balance)
     }
     m_v.prepaid = -balance;
     m_v.deductionAvailable = true;
-    if (!m_v.deductionTicked)
+    if (!m_v.deductionTicked && m_options.tickOnPrepayment)
         SetDeductionTicked(true);
     else
         R3();
@@ -185,6 +185,27 @@ void DocumentSheet::OpenLines(TMyADOQuery& q) const
     q.Open();
 }
 
+void DocumentSheet::OpenLines(TMyADOQuery& q, LineSide side) const
+{
+    if (side == LineSide::All) {
+        OpenLines(q);
+        return;
+    }
+    // The columns of p_OpenSpxx, quantity and amount of a line taken back shown as positive numbers.
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.Add(QStringLiteral(
+        "select Auto_ID, P_ID, P_Name, T_P_Unit, T_P_Tm, P_Type, P_Unit, P_Tm, P_Tm1, Tc, Tc_Money, P_RetailPrice, zhj,"
+        " Part_SL, P_Specifications, P_Brand, P_Address, dj, abs(sl) as sl, dzl, abs(zje) as zje, bz,"
+        " Lately_PurchasePrice, P_TradePrice1, P_TradePrice2, P_TradePrice3, Unit_Connec, P_A_Unit, Unit_Connec_BZ,"
+        " P_PurchasePrice1, P_PurchasePrice2, P_PurchasePrice3, P_Costing, P_Useful_Life, Useful_Life, P_Pzyh, PH_YN,"
+        " TY_Name, ph, SC_Date, t_id, Kc_SP, sptj, P_Member_Price, p_jf, p_jf_zt"
+        " from p_OpenSpxx(:id) where ") +
+              (side == LineSide::TakenBack ? QStringLiteral("sl < 0") : QStringLiteral("sl >= 0")));
+    q.Param(QStringLiteral("id"), m_number);
+    q.Open();
+}
+
 int DocumentSheet::LineCount() const
 {
     TMyADOQuery q;
@@ -212,11 +233,17 @@ void DocumentSheet::LinesChanged(int lineCount)
     m_sourceId.clear();
 }
 
-void DocumentSheet::AddLine(const DocLine& line)
+void DocumentSheet::AddLine(const DocLine& line, bool takenBack)
 {
     RefuseQuantity(line.sl);
     RefusePrice(m_kind, line.dj);
-    StageLine(m_number, m_user, line);
+    if (!takenBack) {
+        StageLine(m_number, m_user, line);
+        return;
+    }
+    DocLine back = line;
+    back.sl = -line.sl;
+    StageLine(m_number, m_user, back);
 }
 
 void DocumentSheet::ChangeLine(int autoId, const LineChange& c)
@@ -224,7 +251,9 @@ void DocumentSheet::ChangeLine(int autoId, const LineChange& c)
     RefuseQuantity(c.sl);
     RefusePrice(m_kind, c.dj);
     TMyADOQuery q;
-    QString sql = QStringLiteral("update T_Table set dj = :dj, sl = :sl, bz = :bz");
+    // A line taken back (below 0) stays one.
+    QString sql = QStringLiteral("update T_Table set dj = :dj, sl = case when sl < 0 then -cast(:sl as numeric)"
+                                 " else cast(:sl as numeric) end, bz = :bz");
     if (c.usefulLife) sql += QStringLiteral(", Useful_Life = :life");
     if (c.ph) sql += QStringLiteral(", ph = :ph");
     if (c.lotId) sql += QStringLiteral(", t_id = :tid");
@@ -255,7 +284,8 @@ void DocumentSheet::SetLineValue(int autoId, LineField field, const QVariant& va
     case LineField::Quantity: {
         const Currency sl = VariantToFloat(value);
         RefuseQuantity(sl);
-        Exec(QStringLiteral("update T_Table set sl = :v where Auto_ID = :aid and id = :id"),
+        Exec(QStringLiteral("update T_Table set sl = case when sl < 0 then -cast(:v as numeric) else cast(:v as numeric) end"
+                            " where Auto_ID = :aid and id = :id"),
              {{"v", sl.ToVariant()}, {"aid", autoId}, {"id", m_number}});
         break;
     }

@@ -61,22 +61,27 @@ public:
     struct Options {
         bool paidFollowsDue = true; // R1 sets the paid amount to the due (else the paid stays)
         bool deduction = true;      // the window has the prepayment deduction
+        // A party with a prepayment ticks the deduction (else the operator ticks it).
+        bool tickOnPrepayment = true;
     };
     AmountRules() = default;
     explicit AmountRules(Options options) : m_options(options) {}
+    virtual ~AmountRules() = default;
+    AmountRules(const AmountRules&) = default;
+    AmountRules& operator=(const AmountRules&) = default;
 
     const SheetAmounts& Values() const { return m_v; }
 
-    void SetDue(Currency due);          // R1
-    void SetPaid(Currency paid);        // R3
-    void SetDiscount(Currency discount); // R3
-    void SetDeductionTicked(bool on);   // R2
+    virtual void SetDue(Currency due);          // R1
+    virtual void SetPaid(Currency paid);        // R3
+    virtual void SetDiscount(Currency discount); // R3
+    virtual void SetDeductionTicked(bool on);   // R2
     // The party was loaded with its balance (> 0 the shop owes it, < 0 it holds a prepayment):
     // with a prepayment the deduction becomes available and is ticked (R2 when that changes the
-    // box), else it is unavailable and 0; then R3.
-    void SetPartyBalance(Currency balance);
+    // box, unless the options say otherwise), else it is unavailable and 0; then R3.
+    virtual void SetPartyBalance(Currency balance);
     // No party: no prepayment, the deduction unticked and unavailable; then R3.
-    void ClearParty();
+    virtual void ClearParty();
 
 private:
     void R3();
@@ -125,6 +130,10 @@ struct LineChange {
 // One grid cell of a line. Discount is the line's rate dzl (an empty cell is 0).
 enum class LineField { Price, Quantity, Remark, Discount };
 
+// The lines of a sheet that carries both directions (an exchange): staged below 0 the goods taken
+// back, 0 or more the goods given out.
+enum class LineSide { All, TakenBack, GivenOut };
+
 class DocumentSheet {
 public:
     explicit DocumentSheet(SheetKind kind);
@@ -156,6 +165,9 @@ public:
 
     // The staged lines with their goods (p_OpenSpxx) into q; zje is ROUND(dj*sl*dzl, 2).
     void OpenLines(TMyADOQuery& q) const;
+    // Those of one side, the columns of p_OpenSpxx; the lines taken back with sl and zje as positive
+    // numbers.
+    void OpenLines(TMyADOQuery& q, LineSide side) const;
     int LineCount() const;
     // The line total (sum of the rounded line amounts).
     Currency LineTotal() const;
@@ -164,7 +176,9 @@ public:
 
     // AddLine, ChangeLine and SetLineValue throw EDatabaseError "数量必须大于0！" for a quantity of 0
     // or below, and "单价不能小于0！" for a price below 0 where the kind says so; nothing changes then.
-    void AddLine(const DocLine& line);
+    // A line `takenBack` is staged with its quantity negated; ChangeLine and SetLineValue keep the
+    // direction of the line they change (the quantity given is its size).
+    void AddLine(const DocLine& line, bool takenBack = false);
     void ChangeLine(int autoId, const LineChange& change);
     // One grid cell: Price (an empty cell is 0), Quantity (above 0, as ChangeLine), Remark.
     void SetLineValue(int autoId, LineField field, const QVariant& value);

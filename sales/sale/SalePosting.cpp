@@ -188,7 +188,7 @@ void SalePosting::PostLine(const docs::PostingLine& line)
     const Currency costPerLine = line.base.PerLineUnit(costPerBase);
     docs::Movement m;
     m.Zt = int(StockMovementKind::Sale);
-    m.Ztsm = Ztsm::Sale;
+    m.Ztsm = MovementText();
     m.P_ID = line.P_ID;
     m.Dj = line.dj;
     m.Sl = line.sl;
@@ -207,12 +207,23 @@ void SalePosting::PostLine(const docs::PostingLine& line)
     m.T_SL = q;
     m.Unit_SL = q;
     m.T_DJ = line.base.T_DJ;
-    m.tcje = Commission(goods.tc, goods.tcMoney, line.sl, line.zje, costPerLine);
+    m.tcje = LineCommission(goods, line, costPerBase, costPerLine);
     m.dzl = line.dzl;
     m.SC_Date = line.SC_Date;
     m.ph = line.ph;
     const int rowId = InsertMovement(m);
     if (taken) Lots().RecordTaken(rowId, *taken);
+}
+
+QString SalePosting::MovementText() const
+{
+    return Ztsm::Sale;
+}
+
+Currency SalePosting::LineCommission(const Goods& goods, const docs::PostingLine& line, Currency,
+                                     Currency costPerLine) const
+{
+    return Commission(goods.tc, goods.tcMoney, line.sl, line.zje, costPerLine);
 }
 
 void SalePosting::WriteHeader()

@@ -56,10 +56,21 @@ protected:
     void WriteHeader() override;
     QString UseLogText() const override;
 
-private:
     using Goods = SaleGoods;
     Goods GoodsOf(const QString& pId) const { return m_goods.value(pId); }
+    // The lines as the checks see them, with the stock of the sale's warehouse (read without a lock),
+    // in the order of Lines().
     QList<CheckLine> CheckLines() const;
+    // The Ztsm of a line's movement row (the sale's "商品销售").
+    virtual QString MovementText() const;
+    // The salesman's commission of a line (the sale: per line unit, Commission with sl and the cost
+    // per line unit).
+    virtual Currency LineCommission(const Goods& goods, const docs::PostingLine& line, Currency costPerBase,
+                                    Currency costPerLine) const;
+    const SaleSettings& Settings() const { return m_settings; }
+    bool Ask(const QString& text) const { return m_ask && m_ask(text); }
+
+private:
     // The chosen lot's remaining quantity when it is a lot of the goods in the warehouse.
     std::optional<Currency> UsableLot(const docs::PostingLine& line) const;
 

@@ -161,10 +161,7 @@ void TF_S_XS::AddGoods()
 void TF_S_XS::ShowLineLots(TF_Temp_Sl_1& dialog, const QString& pId) const
 {
     dialog.Tag = 11;
-    const QString warehouse = AdvComboBox1->currentText();
-    dialog.LotCaption->setText(QStringLiteral("该商品库存情况(") + warehouse + QLatin1Char(')'));
-    GoodsPicking::OpenLots(*DM->ADOTemp, GoodsPicking::LotSource::OpenLots, pId, warehouse);
-    dialog.ShowLots();
+    ShowOpenLots(dialog, pId, AdvComboBox1->currentText());
 }
 
 // ---- Keys -------------------------------------------------------------------------------------

@@ -102,18 +102,7 @@ void TF_S_XSTH::AddGoods()
 
 void TF_S_XSTH::ShowLineLots(TF_Temp_Sl_1& dialog, const QString& pId) const
 {
-    dialog.LotCaption->setText(QStringLiteral("该商品销售情况"));
-    dialog.LotQtyLabel->setText(QStringLiteral("销售数量："));
-    std::vector<GridColumn> cols;
-    for (int i = 0; i < dialog.DBGridEh1->ColumnCount(); ++i)
-        cols.push_back(dialog.DBGridEh1->Column(i));
-    if (cols.size() > 3) {
-        cols[0].caption = QStringLiteral("销售日期");
-        cols[3].caption = QStringLiteral("销售数量");
-        dialog.DBGridEh1->SetColumns(cols);
-    }
-    GoodsPicking::OpenLots(*DM->ADOTemp, GoodsPicking::LotSource::SaleRows, pId, QString());
-    dialog.ShowLots();
+    ShowSoldLots(dialog, pId);
 }
 
 // ---- Take-over --------------------------------------------------------------------------------

@@ -1,0 +1,268 @@
+// The exchange window driven as the operator drives it: registered for "销售换货"; lines taken back
+// (barcode F2) and given out (barcode F3, which needs the out warehouse) in their two grids with the
+// totals, the direction of the money and its captions; a quantity typed in the returned grid stays a
+// line taken back; the save's checks (the out warehouse of given lines), the prepayment question in
+// the direction of the money, the posting with its print of both grids and the next sheet; closing
+// with lines; right 14 on both grids.
+
+#include "appkit/PrintDispatch.h"
+#include "appkit/WindowRegistry.h"
+#include "appkit/pickers/LineDialogs.h"
+#include "core/dm/Globals.h"
+#include "core/dm/TDM.h"
+#include "platform/widgets/DataGrid.h"
+#include "sales/SalesWindows.h"
+#include "sales/exchange/TF_S_HH.h"
+#include "tests/harness/Keys.h"
+#include "tests/harness/ModalScript.h"
+#include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/SessionTest.h"
+#include "tests/harness/Typing.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+Currency M(const char* t)
+{
+    return Currency::FromString(QString::fromLatin1(t));
+}
+
+// A value typed into a cell of the grid.
+void editCell(DataGrid* g, int row, int column, double value)
+{
+    ASSERT_TRUE(g->Model()->setData(g->Model()->index(row, column), value, Qt::EditRole));
+}
+
+class Prints : public PrintDispatch {
+public:
+    PrintResult PrintDocument(const QString&, const QString&, PrintMode, QWidget*) override { return PrintResult::Printed; }
+    PrintResult PrintSheet(const SheetPrint& sheet, QWidget*) override
+    {
+        reports << sheet.report;
+        values = sheet.values;
+        rows = sheet.rows ? sheet.rows->RawRowCount() : -1;
+        rows2 = sheet.rows2 ? sheet.rows2->RawRowCount() : -1;
+        return PrintResult::Printed;
+    }
+    PrintResult PrintLabels(const LabelRun&, QWidget*) override { return PrintResult::Printed; }
+    PrintResult OpenReportDesigner(const QString&, QWidget*) override { return PrintResult::Printed; }
+    QStringList reports;
+    QVariantMap values;
+    int rows = 0, rows2 = 0;
+};
+
+class Exchange : public yytest::SessionTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
+        CurrentUserName = QStringLiteral("admin");
+        CurrentUserCode = QStringLiteral("01");
+        UserWareList = {QStringLiteral("总仓"), QStringLiteral("门店")};
+        AmountDecimals = 2;
+        exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Type, P_Address, PH_YN, P_Useful_Life,"
+                            " Kc_SP, P_StopUse, P_Tm, P_RetailPrice, P_TradePrice1, P_Costing) values"
+                            " ('N1', '感冒灵', '盒', '10袋', '某厂', 0, 0, 0, 0, '6901', 25, 20, '加权平均法'),"
+                            " ('N2', '板蓝根', '盒', '20袋', '某厂', 0, 0, 0, 0, '6902', 40, 30, '加权平均法')"));
+        exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('总仓', 'N1', 10, 5),"
+                            " ('总仓', 'N2', 10, 7)"));
+        exec(QStringLiteral("insert into CustomerBasic (C_ID, C_Name, C_Linkman, C_Tel, C_Address, C_Stop, C_Money, mr,"
+                            " mrsj, xszk, C_Personnel_Name) values"
+                            " ('K01', '老主顾', '张三', '138', '某路1号', 0, 0, 1, 2, 0.8, '王五')"));
+        exec(QStringLiteral("insert into PersonnelBasic (Personnel_ID, Personnel_Name, Personnel_Stop) values ('01', '王五', 0)"));
+        exec(QStringLiteral("insert into Settlement (Settlement) values ('现金')"));
+        SetPrintDispatch(&m_prints);
+    }
+    void TearDown() override
+    {
+        SetPrintDispatch(nullptr);
+        SessionTest::TearDown();
+    }
+    std::unique_ptr<TF_S_HH> window()
+    {
+        return yytest::showWindow<TF_S_HH>([](auto& w) { w.AdvEdit16->setFocus(); });
+    }
+    // A barcode with the line dialog answered: quantity typed, OK.
+    void scan(TF_S_HH& w, QLineEdit* edit, const char* code, const char* qty, const char* caption)
+    {
+        yytest::ModalScript modal;
+        modal.on(QStringLiteral("F_Temp_Sl_1"), [qty, caption](QWidget* d) {
+            auto* dialog = static_cast<TF_Temp_Sl_1*>(d);
+            EXPECT_EQ(dialog->QuantityLabel->text(), QString::fromUtf8(caption));
+            EXPECT_EQ(dialog->DiscountRate(), Currency::FromInt(1)) << "the customer's rate is not applied";
+            yytest::retype(dialog->QuantityEdit, QString::fromLatin1(qty));
+            QTest::keyClick(d, Qt::Key_F5);
+        });
+        edit->setFocus();
+        yytest::typeText(edit, QString::fromLatin1(code));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(modal.pending(), 0);
+        (void)w;
+    }
+    Currency staged(const TF_S_HH& w, const char* pId)
+    {
+        return Currency::FromVariant(scalar(QStringLiteral("select sl from T_Table where id = :v0 and P_ID = :v1"),
+                                            {w.Sheet().Number(), QString::fromLatin1(pId)}));
+    }
+    QString paidCaption(TF_S_HH& w) { return w.findChild<QLabel*>(QStringLiteral("PaidLabel"))->text(); }
+
+    yytest::MsgBoxScript boxes;
+    Prints m_prints;
+};
+
+// Registered under its class name; the first number of the day; the default customer's salesman.
+TEST_F(Exchange, RegisteredAndOpened)
+{
+    Nav::RegisterSalesWindows();
+    const Nav::RegisteredWindow* reg = Nav::WindowRegistry::Instance().FindDocked(QStringLiteral("F_S_HH"));
+    ASSERT_NE(reg, nullptr);
+    EXPECT_EQ(reg->className, QStringLiteral("TF_S_HH"));
+    auto w = window();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("销售换货"));
+    EXPECT_EQ(w->AdvEdit6->text(), QStringLiteral("HH") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+                                       + QStringLiteral("01-0001"));
+    EXPECT_EQ(w->CustomerId(), QStringLiteral("K01"));
+    EXPECT_EQ(w->AdvComboBox2->currentText(), QStringLiteral("王五"));
+    EXPECT_EQ(w->AdvComboBox2->objectName(), QStringLiteral("AdvComboBox3"));
+    EXPECT_EQ(w->OutWarehouse->objectName(), QStringLiteral("AdvComboBox2"));
+}
+
+// Lines of both kinds in their grids, the cascade of the totals in both directions, a quantity typed
+// in the returned grid, and the given barcode without an out warehouse.
+TEST_F(Exchange, TwoGridsTotalsAndDirection)
+{
+    auto w = window();
+    w->OutWarehouse->setCurrentIndex(-1);
+    boxes.answer(QMessageBox::Ok);
+    w->AdvEdit7->setFocus();
+    yytest::typeText(w->AdvEdit7, QStringLiteral("6902"));
+    QTest::keyClick(w->AdvEdit7, Qt::Key_Return);
+    EXPECT_EQ(boxes.texts(), QStringList{"请先选择仓库！"});
+    EXPECT_TRUE(w->AdvEdit7->text().isEmpty());
+
+    scan(*w, w->AdvEdit16, "6901", "2", "退货数量：");
+    EXPECT_EQ(staged(*w, "N1"), M("-2"));
+    ASSERT_EQ(w->LineCount(), 1);
+    EXPECT_EQ(w->ReturnedLines().FieldByName("sl").AsCurrency(), M("2"));
+    EXPECT_EQ(w->ReturnedLines().FieldByName("zje").AsCurrency(), M("50"));
+    EXPECT_EQ(w->ReturnedTotal->text(), QStringLiteral("50.00"));
+    EXPECT_EQ(paidCaption(*w), QStringLiteral("实退金额："));
+    EXPECT_EQ(w->AdvEdit9->text(), QStringLiteral("50.00"));
+
+    w->OutWarehouse->setCurrentIndex(0);
+    scan(*w, w->AdvEdit7, "6902", "2", "销售数量：");
+    EXPECT_EQ(staged(*w, "N2"), M("2"));
+    EXPECT_EQ(w->GivenLineCount(), 1);
+    EXPECT_EQ(w->GivenTotal->text(), QStringLiteral("80.00"));
+    EXPECT_FALSE(w->OutWarehouse->isEnabled());
+    EXPECT_EQ(paidCaption(*w), QStringLiteral("实收金额："));
+    EXPECT_EQ(w->Amounts().due, M("30"));
+    EXPECT_EQ(w->AdvEdit9->text(), QStringLiteral("30.00"));
+    EXPECT_EQ(w->AdvEdit11->text(), QStringLiteral("0.00"));
+
+    // A given barcode whose dialog is called off stages nothing and leaves the barcode empty.
+    {
+        yytest::ModalScript modal;
+        modal.on(QStringLiteral("F_Temp_Sl_1"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        w->AdvEdit7->setFocus();
+        yytest::typeText(w->AdvEdit7, QStringLiteral("6902"));
+        QTest::keyClick(w->AdvEdit7, Qt::Key_Return);
+        EXPECT_EQ(modal.pending(), 0);
+    }
+    EXPECT_EQ(w->GivenLineCount(), 1);
+    EXPECT_TRUE(w->AdvEdit7->text().isEmpty());
+
+    // 3 typed in the returned grid: still taken back, now 75 against 80.
+    const int qty = w->DBGridEh1->ColumnOfField(QStringLiteral("sl"));
+    w->DBGridEh1->SetCurrentSourceRow(0, qty);
+    editCell(w->DBGridEh1, 0, qty, 3);
+    EXPECT_EQ(staged(*w, "N1"), M("-3"));
+    EXPECT_EQ(w->AdvEdit9->text(), QStringLiteral("5.00"));
+
+    // 1 in the given grid's cell: 75 against 40, the refund direction again.
+    const int gq = w->DBGridEh2->ColumnOfField(QStringLiteral("sl"));
+    editCell(w->DBGridEh2, 0, gq, 1);
+    EXPECT_EQ(staged(*w, "N2"), M("1"));
+    EXPECT_EQ(w->Amounts().due, M("35"));
+    EXPECT_EQ(paidCaption(*w), QStringLiteral("实退金额："));
+
+    boxes.answer(QMessageBox::Yes);
+    w->close();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("有商品正在换货是否确认要退出?"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_Table")).toInt(), 0);
+}
+
+// The save: given lines need the out warehouse; a refund of less than due asks the prepayment
+// question; the posting writes the exchange, prints both grids straight to the printer and starts
+// the next sheet.
+TEST_F(Exchange, SaveChecksPostsAndPrints)
+{
+    auto w = window();
+    w->AdvComboBox1->setCurrentIndex(0);
+    w->AdvComboBox3->setCurrentIndex(0);
+    boxes.answer(QMessageBox::Ok);
+    QApplication::setActiveWindow(w.get());
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("请选择商品信息！"));
+
+    scan(*w, w->AdvEdit16, "6902", "2", "退货数量：");   // 80 back
+    w->OutWarehouse->setCurrentIndex(0);
+    scan(*w, w->AdvEdit7, "6901", "2", "销售数量：");    // 50 out
+    w->OutWarehouse->setEnabled(true);
+    w->OutWarehouse->setCurrentIndex(-1);
+    boxes.answer(QMessageBox::Ok);
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("请选择换出仓库！"));
+    w->OutWarehouse->setCurrentIndex(0);
+
+    // 20 of the 30 refunded: 10 stays with the customer as a prepayment; No keeps the sheet.
+    yytest::retype(w->AdvEdit9, QStringLiteral("20"));
+    EXPECT_EQ(w->AdvEdit11->text(), QStringLiteral("10.00"));
+    boxes.answer(QMessageBox::No);
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("欠款金额为负数，系统将自动保存成预付款，是否确定继续?"));
+    const QString id = w->Sheet().Number();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_CK")).toInt(), 0);
+
+    boxes.answer(QMessageBox::Yes);
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    auto h = open(QStringLiteral("select * from PJ_CK where id = :v0"), {id});
+    ASSERT_EQ(h->RecordCount(), 1);
+    EXPECT_EQ(h->FieldByName("YS_je").AsCurrency(), M("-30"));
+    EXPECT_EQ(h->FieldByName("SS_je").AsCurrency(), M("-20"));
+    EXPECT_EQ(scalar(QStringLiteral("select C_Money from CustomerBasic where C_ID = 'K01'")).toString(),
+              QStringLiteral("-10.0000"));
+    EXPECT_EQ(scalar(QStringLiteral("select Part_SL from Stock where P_ID = 'N2'")).toString(), QStringLiteral("12.0000"));
+    EXPECT_EQ(scalar(QStringLiteral("select Part_SL from Stock where P_ID = 'N1'")).toString(), QStringLiteral("8.0000"));
+    EXPECT_EQ(m_prints.reports, QStringList{"xshhd"});
+    EXPECT_EQ(m_prints.rows, 1);
+    EXPECT_EQ(m_prints.rows2, 1);
+    EXPECT_EQ(m_prints.values.value(QStringLiteral("应收金额")).toString(), QStringLiteral("应退金额：30.00"));
+    EXPECT_EQ(m_prints.values.value(QStringLiteral("实收金额")).toString(), QStringLiteral("实退金额：20.00"));
+    EXPECT_EQ(m_prints.values.value(QStringLiteral("客户欠款")).toString(), QStringLiteral("客户预付：10.00"));
+    EXPECT_NE(w->Sheet().Number(), id);
+    EXPECT_EQ(w->LineCount() + w->GivenLineCount(), 0);
+}
+
+// Without right 14 the price and discount cells of both grids are read only.
+TEST_F(Exchange, PriceRight)
+{
+    CurrentUserName = QStringLiteral("甲");
+    QString rights(32, QLatin1Char('1'));
+    rights[13] = QLatin1Char('0');
+    UserRights[3] = rights;
+    auto w = window();
+    for (DataGrid* g : {w->DBGridEh1, w->DBGridEh2})
+        for (const char* f : {"dj", "dzl"})
+            EXPECT_FALSE(g->Column(g->ColumnOfField(QLatin1String(f))).editable) << f;
+    EXPECT_TRUE(w->DBGridEh2->Column(w->DBGridEh2->ColumnOfField(QStringLiteral("sl"))).editable);
+}
+
+} // namespace
