@@ -31,6 +31,16 @@ PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode mode
     return g_dispatch ? g_dispatch->PrintDocument(kind, id, mode, parent) : notAvailable(parent);
 }
 
+PrintResult PrintDispatch::PrintArchivedDocument(const QString&, const QString&, PrintMode, QWidget* parent)
+{
+    return notAvailable(parent);
+}
+
+PrintResult PrintArchivedDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent)
+{
+    return g_dispatch ? g_dispatch->PrintArchivedDocument(kind, id, mode, parent) : notAvailable(parent);
+}
+
 PrintResult PrintSheet(const SheetPrint& sheet, QWidget* parent)
 {
     return g_dispatch ? g_dispatch->PrintSheet(sheet, parent) : notAvailable(parent);

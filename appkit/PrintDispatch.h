@@ -52,6 +52,9 @@ public:
     // The print of a posted or parked document: its kind, as the prefix of its numbers
     // (DocPrefix of core/Kinds.h: "CK", "RK", ...), and its number.
     virtual PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent) = 0;
+    // The print of a reversed document from its archive rows (Del_pj, Del_StockChange), by the same
+    // kinds. Default: NotAvailable after telling the operator so.
+    virtual PrintResult PrintArchivedDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent);
     virtual PrintResult PrintSheet(const SheetPrint& sheet, QWidget* parent) = 0;
     virtual PrintResult PrintLabels(const LabelRun& run, QWidget* parent) = 0;
     // The report designer ("报表设计"), with that report open (empty: the list of reports).
@@ -64,6 +67,7 @@ PrintDispatch* GetPrintDispatch();
 
 // The calls windows make: through the installed dispatch, or NotAvailable with the message.
 PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent);
+PrintResult PrintArchivedDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent);
 PrintResult PrintSheet(const SheetPrint& sheet, QWidget* parent);
 PrintResult PrintLabels(const LabelRun& run, QWidget* parent);
 PrintResult OpenReportDesigner(const QString& report, QWidget* parent);
