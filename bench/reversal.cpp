@@ -3,7 +3,7 @@
 //   - a 20-line sale (lots taken, a later receipt re-pointed) reversed red, against the bare
 //     statements that reversal needs (the same reads and writes typed by hand, the values known);
 //   - a 20-line purchase receipt whose lots a later sale partly used (the used part taken from the
-//     goods' other lots and the sale's takes pointed there), against its bare statements;
+//     goods' oldest lots and the sale's takes pointed there), against its bare statements;
 //   - the business history of one month, both lists, against the bare union of the three selections
 //     each list is made of.
 // Reported: milliseconds of each and their ratio (≤ 2 for the reversals, ≤ 1.5 for the history).
@@ -135,38 +135,39 @@ void saleBare(const QString& id)
     RmoHelper->CommitTrans();
 }
 
-// A receipt of 20 lines of 10, then a sale of 20 lines of 4 that takes from it (the old lots are
-// emptied first), then a receipt of 20 lines of 10 that stays: reversing the first receipt takes the
-// 4 it gave the sale from the last one.
+// A receipt of 20 lines of 10 of which a later sale took 4 of each goods (its rows and takes
+// written as the sale posting writes them): reversing the receipt takes those 4 from the goods'
+// oldest open lots.
 void readyReceipt(const QString& id)
 {
-    for (const QString& r : QStringList{id, id + QStringLiteral("-2")}) {
-        yybench::StageLines(r, "HC", kLines, 10, 3);
-        purchasing::ReceiptHeader h;
-        h.id = r;
-        h.date = QDate(2026, 12, 14);
-        h.SupplierId = QStringLiteral("HS1");
-        h.SupplierName = QStringLiteral("红冲供货商");
-        h.W_Name = kWarehouse;
-        h.Personnel_Name = QStringLiteral("李娜");
-        h.Settlement = QStringLiteral("现金");
-        h.due = Currency::FromInt(30 * kLines);
-        h.paid = Currency::FromInt(100);
-        yybench::RequirePosted(purchasing::ReceiptPosting(h).Post(), "receipt");
-        if (r != id) continue;
-        // Only this receipt's lots are open when the sale takes its 4 of each goods.
-        Run(QStringLiteral("update StockChange set T_SL = 0 where P_ID like 'HC%' and Zt in (1, 2, 5, 8, 10, 12)"
-                           " and id <> :id and T_SL <> 0"),
-            {{"id", id}});
-        postSale(id + QStringLiteral("-S"), 4);
-    }
+    yybench::StageLines(id, "HC", kLines, 10, 3);
+    purchasing::ReceiptHeader h;
+    h.id = id;
+    h.date = QDate(2026, 12, 14);
+    h.SupplierId = QStringLiteral("HS1");
+    h.SupplierName = QStringLiteral("红冲供货商");
+    h.W_Name = kWarehouse;
+    h.Personnel_Name = QStringLiteral("李娜");
+    h.Settlement = QStringLiteral("现金");
+    h.due = Currency::FromInt(30 * kLines);
+    h.paid = Currency::FromInt(100);
+    yybench::RequirePosted(purchasing::ReceiptPosting(h).Post(), "receipt");
+    const QString sale = id + QStringLiteral("-S");
+    Run(QStringLiteral("update StockChange set T_SL = T_SL - 4 where id = :id"), {{"id", id}});
+    Run(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Unit_SL, Lot_SL, Date_Time)"
+                       " select :s, 4, '商品销售', P_ID, W_Name, 5, 4, 4, 4, '2026-12-14 11:00:00' from StockChange"
+                       " where id = :id"),
+        {{"s", sale}, {"id", id}});
+    Run(QStringLiteral("insert into Lot_Taken (Auto_ID, Lot_ID, SL) select s.Auto_ID, r.Auto_ID, 4 from StockChange s"
+                       " join StockChange r on r.id = :id and r.P_ID = s.P_ID and r.W_Name = s.W_Name where s.id = :s"),
+        {{"s", sale}, {"id", id}});
+    Run(QStringLiteral("update Stock set Part_SL = Part_SL - 4 where P_ID like 'HC%' and W_Name = '总仓'"), {});
 }
 
 // The receipt's red reversal as bare statements, knowing each lot gave 4 to one sale row and the
-// newer receipt's lots stand in.
+// goods' old lots stand in.
 void receiptBare(const QString& id)
 {
-    const QString later = id + QStringLiteral("-2");
     RmoHelper->BeginTrans();
     Run(QStringLiteral("select YF_je, SF_je, YH_je, Provide_id from PJ_RK where id = :id for update"), {{"id", id}}, true);
     Run(QStringLiteral("select Auto_ID, P_ID, W_Name, T_SL, Unit_SL from StockChange where id = :id order by Auto_ID"
@@ -182,12 +183,12 @@ void receiptBare(const QString& id)
                        " where s.P_ID = t.P_ID and s.W_Name = t.W_Name"),
         {{"id", id}});
     archive(id, QStringLiteral("PJ_RK"), QStringLiteral("Provide_id, Provide_Name, YF_je, SF_je, SF, yfk_je, U_Name"));
-    // The lots leave; each newer lot gives the 4 used, and the takes follow.
+    // The lots leave; each old lot gives the 4 used, and the takes follow.
     Run(QStringLiteral("create temp table if not exists hc_lots (old_id integer, new_id integer)"), {});
     Run(QStringLiteral("truncate hc_lots"), {});
     Run(QStringLiteral("insert into hc_lots select o.Auto_ID, n.Auto_ID from StockChange o join StockChange n"
-                       " on n.P_ID = o.P_ID and n.W_Name = o.W_Name and n.id = :later where o.id = :id"),
-        {{"id", id}, {"later", later}});
+                       " on n.P_ID = o.P_ID and n.W_Name = o.W_Name and n.id = 'RKHC' where o.id = :id"),
+        {{"id", id}});
     Run(QStringLiteral("delete from StockChange where id = :id"), {{"id", id}});
     Run(QStringLiteral("delete from PJ_RK where id = :id"), {{"id", id}});
     Run(QStringLiteral("update StockChange s set T_SL = s.T_SL - 4 from hc_lots h where s.Auto_ID = h.new_id"), {});

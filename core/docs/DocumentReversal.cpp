@@ -8,6 +8,7 @@
 #include "core/stock/StockLots.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <algorithm>
 #include <vector>
@@ -255,49 +256,55 @@ QList<DocumentReversal::LeavingLot> DocumentReversal::UsedLots(const Document& d
 void DocumentReversal::ReplaceLeavingLots(const QList<LeavingLot>& leaving)
 {
     if (leaving.isEmpty()) return;
-    StockLots lots;
-    for (const LeavingLot& l : leaving) {
-        // The lot is gone with the document's rows: the part of it already used comes out of the
-        // goods' other lots now.
-        const LotConsumption c = lots.ConsumeFifo(l.P_ID, l.W_Name, l.used, 0, AllowNegativeStock);
+    auto array = [](const QStringList& v) { return QString(QLatin1Char('{') + v.join(QLatin1Char(',')) + QLatin1Char('}')); };
 
-        // The takes recorded against the lot, oldest first, are spread over the lots that gave.
-        TMyADOQuery takes;
-        takes.SQL.Add(QStringLiteral("select Auto_ID, SL from Lot_Taken where Lot_ID = :lot order by Auto_ID, SL"));
-        takes.Param(QStringLiteral("lot"), l.lotId);
-        takes.Open();
-        if (takes.IsEmpty()) continue;
-        QStringList movements, lotIds, quantities;
-        std::vector<LotTake> givers = c.lots;
-        size_t g = 0;
-        for (takes.First(); !takes.Eof(); takes.Next()) {
-            const int movement = takes.FieldByName("Auto_ID").AsInteger();
-            Currency rest = takes.FieldByName("SL").AsCurrency();
-            while (rest > Currency() && g < givers.size()) {
-                const Currency part = std::min(rest, givers[g].quantity);
-                if (part > Currency()) {
-                    movements << QString::number(movement);
-                    lotIds << QString::number(givers[g].lotId);
-                    quantities << part.ToSqlText();
-                }
-                rest -= part;
-                givers[g].quantity -= part;
-                if (givers[g].quantity <= Currency()) ++g;
-            }
-            // What no lot carried now came from no lot: the movement no longer counts it as placed.
-            if (rest > Currency())
-                exec(QStringLiteral("update StockChange set Lot_SL = coalesce(Lot_SL, 0) - cast(:q as numeric)"
-                                    " where Auto_ID = :mv"),
-                     {{"q", rest.ToSqlText()}, {"mv", movement}});
-        }
-        exec(QStringLiteral("delete from Lot_Taken where Lot_ID = :lot"), {{"lot", l.lotId}});
-        if (movements.isEmpty()) continue;
-        auto array = [](const QStringList& v) { return QString(QLatin1Char('{') + v.join(QLatin1Char(',')) + QLatin1Char('}')); };
-        exec(QStringLiteral("insert into Lot_Taken (Auto_ID, Lot_ID, SL)"
-                            " select v.mv, v.lot, v.sl from unnest(cast(:mv as integer[]), cast(:lot as integer[]),"
-                            "                                      cast(:sl as numeric[])) as v(mv, lot, sl)"),
-             {{"mv", array(movements)}, {"lot", array(lotIds)}, {"sl", array(quantities)}});
+    // The lots are gone with the document's rows: the part of each already used comes out of the
+    // goods' other lots now.
+    StockLots lots;
+    QHash<int, std::vector<LotTake>> givers;
+    QStringList leavingIds;
+    for (const LeavingLot& l : leaving) {
+        givers.insert(l.lotId, lots.ConsumeFifo(l.P_ID, l.W_Name, l.used, 0, AllowNegativeStock).lots);
+        leavingIds << QString::number(l.lotId);
     }
+
+    // The takes recorded against them, oldest first, are spread over the lots that gave.
+    TMyADOQuery takes;
+    takes.SQL.Add(QStringLiteral("select Lot_ID, Auto_ID, SL from Lot_Taken where Lot_ID = any(cast(:lots as integer[]))"
+                                 " order by Lot_ID, Auto_ID, SL"));
+    takes.Param(QStringLiteral("lots"), array(leavingIds));
+    takes.Open();
+    if (takes.IsEmpty()) return;
+    QStringList movements, lotIds, quantities;
+    QHash<int, size_t> next; // per leaving lot, the giver in use
+    for (takes.First(); !takes.Eof(); takes.Next()) {
+        const int lot = takes.FieldByName("Lot_ID").AsInteger();
+        const int movement = takes.FieldByName("Auto_ID").AsInteger();
+        std::vector<LotTake>& g = givers[lot];
+        size_t& i = next[lot];
+        Currency rest = takes.FieldByName("SL").AsCurrency();
+        while (rest > Currency() && i < g.size()) {
+            const Currency part = std::min(rest, g[i].quantity);
+            if (part > Currency()) {
+                movements << QString::number(movement);
+                lotIds << QString::number(g[i].lotId);
+                quantities << part.ToSqlText();
+            }
+            rest -= part;
+            g[i].quantity -= part;
+            if (g[i].quantity <= Currency()) ++i;
+        }
+        // What no lot carried now came from no lot: the movement no longer counts it as placed.
+        if (rest > Currency())
+            exec(QStringLiteral("update StockChange set Lot_SL = coalesce(Lot_SL, 0) - cast(:q as numeric)"
+                                " where Auto_ID = :mv"),
+                 {{"q", rest.ToSqlText()}, {"mv", movement}});
+    }
+    exec(QStringLiteral("with gone as (delete from Lot_Taken where Lot_ID = any(cast(:leaving as integer[])))"
+                        " insert into Lot_Taken (Auto_ID, Lot_ID, SL)"
+                        " select v.mv, v.lot, v.sl from unnest(cast(:mv as integer[]), cast(:lot as integer[]),"
+                        "                                      cast(:sl as numeric[])) as v(mv, lot, sl)"),
+         {{"leaving", array(leavingIds)}, {"mv", array(movements)}, {"lot", array(lotIds)}, {"sl", array(quantities)}});
 }
 
 void DocumentReversal::ReverseSourceTakes(const Document& doc, ReversalMode mode)
