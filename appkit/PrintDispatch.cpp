@@ -46,6 +46,16 @@ PrintResult PrintMovementDocument(int zt, const QString& id, PrintMode mode, QWi
     return g_dispatch ? g_dispatch->PrintMovementDocument(zt, id, mode, parent) : notAvailable(parent);
 }
 
+PrintResult PrintDispatch::PrintArchivedDocument(const QString&, const QString&, PrintMode, QWidget* parent)
+{
+    return notAvailable(parent);
+}
+
+PrintResult PrintArchivedDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent)
+{
+    return g_dispatch ? g_dispatch->PrintArchivedDocument(kind, id, mode, parent) : notAvailable(parent);
+}
+
 PrintResult PrintSheet(const SheetPrint& sheet, QWidget* parent)
 {
     return g_dispatch ? g_dispatch->PrintSheet(sheet, parent) : notAvailable(parent);

@@ -78,6 +78,9 @@ public:
     // with a print are those of Printing::TargetOf) and its number. A kind without a print answers
     // NotAvailable silently.
     virtual PrintResult PrintMovementDocument(int zt, const QString& id, PrintMode mode, QWidget* parent);
+    // The print of a reversed document from its archive rows (Del_pj, Del_StockChange), by the same
+    // kinds. Default: NotAvailable after telling the operator so.
+    virtual PrintResult PrintArchivedDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent);
     virtual PrintResult PrintSheet(const SheetPrint& sheet, QWidget* parent) = 0;
     virtual PrintResult PrintLabels(const LabelRun& run, QWidget* parent) = 0;
     // The top-up ticket; a ticket that could not be sent has been reported to the operator (Failed).
@@ -93,6 +96,7 @@ PrintDispatch* GetPrintDispatch();
 // The calls windows make: through the installed dispatch, or NotAvailable with the message.
 PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent);
 PrintResult PrintMovementDocument(int zt, const QString& id, PrintMode mode, QWidget* parent);
+PrintResult PrintArchivedDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent);
 PrintResult PrintSheet(const SheetPrint& sheet, QWidget* parent);
 PrintResult PrintLabels(const LabelRun& run, QWidget* parent);
 PrintResult PrintTopUpTicket(const Printing::TPrint_Hycz& slip, QWidget* parent);

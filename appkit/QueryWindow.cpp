@@ -687,7 +687,10 @@ void TQueryWindow::ViewDocumentClick()
     if (!q.Active() || q.IsEmpty()) return;
     const DocumentRef doc = DocumentOfRow(page);
     if (doc.id.isEmpty() || doc.kind.isEmpty()) return;
-    PrintDocument(doc.kind, doc.id, PrintMode::Preview, this);
+    if (doc.archive)
+        PrintArchivedDocument(doc.kind, doc.id, PrintMode::Preview, this);
+    else
+        PrintDocument(doc.kind, doc.id, PrintMode::Preview, this);
 }
 
 TQueryWindow::ReversalTarget TQueryWindow::CurrentDocument()

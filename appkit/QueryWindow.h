@@ -140,6 +140,7 @@ public:
     struct DocumentRef {
         QString kind;
         QString id;
+        bool archive = false; // a reversed document, printed from the archive
     };
 
     // The document of view 0's current row, as the reversal dialogs show it.

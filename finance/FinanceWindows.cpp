@@ -7,6 +7,7 @@
 #include "finance/TF_Money_Yh.h"
 #include "finance/TF_jb.h"
 #include "finance/analysis/Reports.h"
+#include "finance/TFzhcx.h"
 
 namespace Nav {
 
@@ -21,6 +22,7 @@ void RegisterFinanceWindows()
     RegisterWindowClass<TF_Money_Jyqk>(QStringLiteral("TF_Money_Jyqk"), false);
     RegisterWindowClass<TF_jb>(QStringLiteral("TF_jb"), true);
     analysis::RegisterAnalysisWindows();
+    RegisterWindowClass<TFzhcx>(QStringLiteral("TFzhcx"), true);
 }
 
 } // namespace Nav

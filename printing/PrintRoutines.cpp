@@ -61,6 +61,22 @@ public:
         return PrintTarget(*target, id, mode, parent);
     }
 
+    PrintResult PrintArchivedDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent) override
+    {
+        const auto target = TargetOf(KeyKind::NumberPrefix, kind);
+        if (!target || !HasArchiveTwin(target->kind)) {
+            MsgBox::Info(QStringLiteral("打印功能不可用！"), QStringLiteral("系统信息"), parent);
+            return PrintResult::NotAvailable;
+        }
+        if (mode == PrintMode::Design) return ResultOf(DesignTemplate(TemplateName(target->kind), parent));
+        try {
+            return ResultOf(Printing::PrintDocument(target->kind, true, id, OutputOf(mode), parent));
+        } catch (const EDatabaseError& e) {
+            MsgBox::Error(e.Message(), QStringLiteral("系统信息"), parent);
+            return PrintResult::Failed;
+        }
+    }
+
     PrintResult PrintSheet(const SheetPrint& sheet, QWidget* parent) override
     {
         const QString path = ReportTemplatePath(sheet.report);

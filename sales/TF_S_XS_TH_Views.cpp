@@ -66,17 +66,7 @@ void PrepareSalesDocumentLines(const QString& id, int kind, TMyADOQuery& q)
 
 void PrepareCustomerOrMemberLookup(const QString& text, TMyADOQuery& q)
 {
-    const bool filtered = !text.trimmed().isEmpty();
-    q.SQL.Add(QStringLiteral("select * from (select C_ID as id, C_Name as mc, '客户' as lx, C_Tel as dh, C_Address as dz,"
-                             " 0 as ord from CustomerBasic where coalesce(C_Stop, 0) = 0"));
-    if (filtered)
-        q.SQL.Add(QStringLiteral(" and (C_ID ilike :pat or C_Name ilike :pat or C_NameShort ilike :pat or C_Tel ilike :pat)"));
-    q.SQL.Add(QStringLiteral(" union all select M_ID, M_Name, '会员', M_Tel, M_Address, 1 from Member"
-                             " where coalesce(M_State, 0) = 0"));
-    if (filtered)
-        q.SQL.Add(QStringLiteral(" and (M_ID ilike :pat or M_Name ilike :pat or M_NameShort ilike :pat or M_Tel ilike :pat)"));
-    q.SQL.Add(QStringLiteral(") t order by ord, id"));
-    if (filtered) q.Param(QStringLiteral("pat"), ContainsPattern(text));
+    PreparePartnerLookup(q, text, false);
 }
 
 } // namespace salesquery

@@ -81,3 +81,27 @@ void PrepareSupplierPicker(TMyADOQuery& q, const QString& text)
     q.SQL.Add(QStringLiteral("select * from p_S_SelectGhs(:text)"));
     q.Param(QStringLiteral("text"), text.trimmed());
 }
+
+void PreparePartnerLookup(TMyADOQuery& q, const QString& text, bool withSuppliers)
+{
+    const bool filtered = !text.trimmed().isEmpty();
+    q.SQL.Add(QStringLiteral("select * from ("));
+    if (withSuppliers) {
+        q.SQL.Add(QStringLiteral("select Provide_id as id, Provide_Name as mc, '供货商' as lx, Provide_Tel as dh,"
+                                 " Provide_Address as dz, 0 as ord from ProvideBasic where coalesce(Provide_Stop, 0) = 0"));
+        if (filtered)
+            q.SQL.Add(QStringLiteral(" and (Provide_id ilike :pat or Provide_Name ilike :pat or Provide_NameShort ilike :pat"
+                                     " or Provide_Tel ilike :pat)"));
+        q.SQL.Add(QStringLiteral(" union all "));
+    }
+    q.SQL.Add(QStringLiteral("select C_ID as id, C_Name as mc, '客户' as lx, C_Tel as dh, C_Address as dz,"
+                             " 1 as ord from CustomerBasic where coalesce(C_Stop, 0) = 0"));
+    if (filtered)
+        q.SQL.Add(QStringLiteral(" and (C_ID ilike :pat or C_Name ilike :pat or C_NameShort ilike :pat or C_Tel ilike :pat)"));
+    q.SQL.Add(QStringLiteral(" union all select M_ID, M_Name, '会员', M_Tel, M_Address, 2 from Member"
+                             " where coalesce(M_State, 0) = 0"));
+    if (filtered)
+        q.SQL.Add(QStringLiteral(" and (M_ID ilike :pat or M_Name ilike :pat or M_NameShort ilike :pat or M_Tel ilike :pat)"));
+    q.SQL.Add(QStringLiteral(") t order by ord, id"));
+    if (filtered) q.Param(QStringLiteral("pat"), ContainsPattern(text));
+}

@@ -38,3 +38,9 @@ QStringList CustomerTypeCodes(const QModelIndex& node);
 // Puts the supplier picker's list on the query: the suppliers in use whose code, name, short
 // code or telephone contains the text (all in use for an empty text).
 void PrepareSupplierPicker(TMyADOQuery& query, const QString& text);
+
+// The partners a query narrows its documents by: the suppliers in use (when withSuppliers), the
+// customers in use and the usable members, in that order, as columns id, mc (name), lx ("供货商",
+// "客户", "会员"), dh (telephone), dz (address); for a text only those whose code, name, short code
+// or telephone contains it.
+void PreparePartnerLookup(TMyADOQuery& query, const QString& text, bool withSuppliers);

@@ -2,11 +2,16 @@
 
 #include "core/Kinds.h"
 #include "core/db/TRmoHelper.h"
+#include "core/dm/Globals.h"
 #include "core/docs/DocumentPosting.h"
 #include "core/dm/UseLog.h"
 #include "core/stock/StockLots.h"
 
 #include <QDateTime>
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
 
 namespace docs {
 
@@ -43,12 +48,22 @@ bool SheetHasBusiness(const QString& id)
 
 QString ReversalFailedTitle(ReversalMode mode)
 {
-    return mode == ReversalMode::Unpost ? QStringLiteral("反结账失败") : QStringLiteral("删除单据失败");
+    switch (mode) {
+    case ReversalMode::Unpost: return QStringLiteral("反结账失败");
+    case ReversalMode::Delete: return QStringLiteral("删除单据失败");
+    case ReversalMode::Red: break;
+    }
+    return QStringLiteral("保存失败");
 }
 
 QString ReversalDoneText(ReversalMode mode)
 {
-    return mode == ReversalMode::Unpost ? QStringLiteral("反结账完成！") : QStringLiteral("删除单据完成！");
+    switch (mode) {
+    case ReversalMode::Unpost: return QStringLiteral("反结账完成！");
+    case ReversalMode::Delete: return QStringLiteral("删除单据完成！");
+    case ReversalMode::Red: break;
+    }
+    return QString();
 }
 
 QString DocumentReversal::Unpost(const QString& id)
@@ -61,8 +76,15 @@ void DocumentReversal::Delete(const QString& id, const QString& reason)
     Run(id, ReversalMode::Delete, reason);
 }
 
-QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QString& reason)
+void DocumentReversal::Red(const QString& id, const std::function<void()>& checkUnderLock)
 {
+    Run(id, ReversalMode::Red, QString(), checkUnderLock);
+}
+
+QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QString& reason,
+                              const std::function<void()>& checkUnderLock)
+{
+    const bool red = mode == ReversalMode::Red;
     QString sheet;
     InTransaction([&] {
         const Document doc = ReadDocument(id);
@@ -89,14 +111,16 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
                 takesFromLots = true;
             }
         }
-        if (used)
+        // A red reversal cancels the document whatever happened to its goods since.
+        if (used && !red)
             throw EDatabaseError(mode == ReversalMode::Unpost
                                      ? QStringLiteral("该单据中的药品已经发生过业务，不能反结账！")
                                      : QStringLiteral("该单据中的药品已经发生过业务，不能删除！"));
+        if (checkUnderLock) checkUnderLock();
 
         ReverseBalance(doc);
         if (mode == ReversalMode::Unpost) sheet = WritePendingSheet(doc);
-        CorrectStock(doc);
+        CorrectStock(doc, red);
 
         if (takesFromLots) {
             StockLots lots;
@@ -104,11 +128,21 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
             exec(QStringLiteral("delete from Lot_Taken where Auto_ID in (select Auto_ID from StockChange where id = :id)"),
                  {{"id", id}});
         }
+        const QList<LeavingLot> leaving = red ? UsedLots(doc) : QList<LeavingLot>();
 
         ReverseSourceTakes(doc, mode);
 
+        if (red) {
+            ArchiveHeader(doc);
+            ArchiveRows(doc);
+        }
         exec(QStringLiteral("delete from StockChange where id = :id"), {{"id", id}});
-        exec(QStringLiteral("delete from %1 where id = :id").arg(HeaderTable()), {{"id", id}});
+        if (!HeaderTable().isEmpty())
+            exec(QStringLiteral("delete from %1 where id = :id").arg(HeaderTable()), {{"id", id}});
+        if (red) {
+            ReplaceLeavingLots(leaving);
+            return; // no operation-log row
+        }
 
         const QString total = PlainNumber(doc.total);
         if (mode == ReversalMode::Unpost)
@@ -149,14 +183,128 @@ QString DocumentReversal::WritePendingSheet(const Document& doc)
     return sheet;
 }
 
-void DocumentReversal::CorrectStock(const Document& doc)
+void DocumentReversal::CorrectStock(const Document& doc, bool makeMissingRows)
 {
     // Rows of a repair order's service items move no stock.
+    const QString moved =
+        makeMissingRows && StockOnlyForKeptGoods()
+            ? QStringLiteral("select c.P_ID, c.W_Name, sum(coalesce(c.Unit_SL, c.Sl, 0)) as q from StockChange c"
+                             "  join PartBasic g on g.P_ID = c.P_ID and coalesce(g.Kc_SP, 0) = 0"
+                             " where c.id = :id and coalesce(c.wx_zt, 0) <> 1 group by c.P_ID, c.W_Name")
+            : QStringLiteral("select P_ID, W_Name, sum(coalesce(Unit_SL, Sl, 0)) as q from StockChange"
+                             " where id = :id and coalesce(wx_zt, 0) <> 1 group by P_ID, W_Name");
+    if (makeMissingRows) {
+        // A goods and warehouse without a Stock row gets one at the goods' last known cost.
+        TMyADOQuery missing;
+        missing.SQL.Add(QStringLiteral("select t.P_ID, t.W_Name from (%1) t"
+                                       " where not exists (select 1 from Stock s where s.P_ID = t.P_ID"
+                                       "                    and s.W_Name = t.W_Name)"
+                                       " order by t.W_Name, t.P_ID")
+                            .arg(moved));
+        missing.Param(QStringLiteral("id"), doc.id);
+        missing.Open();
+        if (!missing.IsEmpty()) {
+            StockLots lots;
+            for (missing.First(); !missing.Eof(); missing.Next()) {
+                const QString p = missing.FieldByName("P_ID").AsString();
+                const QString w = missing.FieldByName("W_Name").AsString();
+                exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
+                                    " values (:w, :p, 0, cast(:cb as numeric))"),
+                     {{"w", w}, {"p", p}, {"cb", lots.LastKnownCost(p, w).ToSqlText()}});
+            }
+        }
+    }
     exec(QStringLiteral("update Stock s set Part_SL = coalesce(s.Part_SL, 0) - cast(:sign as integer) * t.q"
-                        "  from (select P_ID, W_Name, sum(coalesce(Unit_SL, Sl, 0)) as q from StockChange"
-                        "         where id = :id and coalesce(wx_zt, 0) <> 1 group by P_ID, W_Name) t"
-                        " where s.P_ID = t.P_ID and s.W_Name = t.W_Name"),
+                        "  from (%1) t"
+                        " where s.P_ID = t.P_ID and s.W_Name = t.W_Name")
+             .arg(moved),
          {{"sign", StockSign(doc)}, {"id", doc.id}});
+}
+
+void DocumentReversal::ArchiveRows(const Document& doc)
+{
+    exec(QStringLiteral(
+             "insert into Del_StockChange (Auto_ID, id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Cb, Unit_SL, KC_sl, T_SL, dzl,"
+             " tcje, Date_Time, U_Name, DW_ID, DW_Name, Personnel_Name, Settlement, InvoiceNO, bz, T_P_Unit, T_P_Tm,"
+             " Useful_Life, SC_Date, ph, Chain_ID, Compare_ZW, wx_zt, Personnel_Name_wx, Lot_SL, ze, tc)"
+             " select Auto_ID, id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Cb, Unit_SL, KC_sl, T_SL, dzl,"
+             " tcje, Date_Time, U_Name, DW_ID, DW_Name, Personnel_Name, Settlement, InvoiceNO, bz, T_P_Unit, T_P_Tm,"
+             " Useful_Life, SC_Date, ph, Chain_ID, Compare_ZW, wx_zt, Personnel_Name_wx, Lot_SL, ze, tc"
+             " from StockChange where id = :id order by Auto_ID"),
+         {{"id", doc.id}});
+}
+
+QList<DocumentReversal::LeavingLot> DocumentReversal::UsedLots(const Document& doc)
+{
+    QList<LeavingLot> out;
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select s.Auto_ID, s.P_ID, s.W_Name,"
+                             "       abs(coalesce(s.Unit_SL, s.Sl, 0)) - coalesce(s.T_SL, 0) as used"
+                             "  from StockChange s join PartBasic g on g.P_ID = s.P_ID"
+                             " where s.id = :id and s.Zt in (%1) and coalesce(s.wx_zt, 0) <> 1"
+                             "   and abs(coalesce(s.Unit_SL, s.Sl, 0)) - coalesce(s.T_SL, 0) > 0"
+                             " order by s.Auto_ID")
+                  .arg(QLatin1String(kLotKinds)));
+    q.Param(QStringLiteral("id"), doc.id);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+        out << LeavingLot{q.FieldByName("Auto_ID").AsInteger(), q.FieldByName("P_ID").AsString(),
+                          q.FieldByName("W_Name").AsString(), q.FieldByName("used").AsCurrency()};
+    return out;
+}
+
+void DocumentReversal::ReplaceLeavingLots(const QList<LeavingLot>& leaving)
+{
+    if (leaving.isEmpty()) return;
+    auto array = [](const QStringList& v) { return QString(QLatin1Char('{') + v.join(QLatin1Char(',')) + QLatin1Char('}')); };
+
+    // The lots are gone with the document's rows: the part of each already used comes out of the
+    // goods' other lots now.
+    StockLots lots;
+    QHash<int, std::vector<LotTake>> givers;
+    QStringList leavingIds;
+    for (const LeavingLot& l : leaving) {
+        givers.insert(l.lotId, lots.ConsumeFifo(l.P_ID, l.W_Name, l.used, 0, AllowNegativeStock).lots);
+        leavingIds << QString::number(l.lotId);
+    }
+
+    // The takes recorded against them, oldest first, are spread over the lots that gave.
+    TMyADOQuery takes;
+    takes.SQL.Add(QStringLiteral("select Lot_ID, Auto_ID, SL from Lot_Taken where Lot_ID = any(cast(:lots as integer[]))"
+                                 " order by Lot_ID, Auto_ID, SL"));
+    takes.Param(QStringLiteral("lots"), array(leavingIds));
+    takes.Open();
+    if (takes.IsEmpty()) return;
+    QStringList movements, lotIds, quantities;
+    QHash<int, size_t> next; // per leaving lot, the giver in use
+    for (takes.First(); !takes.Eof(); takes.Next()) {
+        const int lot = takes.FieldByName("Lot_ID").AsInteger();
+        const int movement = takes.FieldByName("Auto_ID").AsInteger();
+        std::vector<LotTake>& g = givers[lot];
+        size_t& i = next[lot];
+        Currency rest = takes.FieldByName("SL").AsCurrency();
+        while (rest > Currency() && i < g.size()) {
+            const Currency part = std::min(rest, g[i].quantity);
+            if (part > Currency()) {
+                movements << QString::number(movement);
+                lotIds << QString::number(g[i].lotId);
+                quantities << part.ToSqlText();
+            }
+            rest -= part;
+            g[i].quantity -= part;
+            if (g[i].quantity <= Currency()) ++i;
+        }
+        // What no lot carried now came from no lot: the movement no longer counts it as placed.
+        if (rest > Currency())
+            exec(QStringLiteral("update StockChange set Lot_SL = coalesce(Lot_SL, 0) - cast(:q as numeric)"
+                                " where Auto_ID = :mv"),
+                 {{"q", rest.ToSqlText()}, {"mv", movement}});
+    }
+    exec(QStringLiteral("with gone as (delete from Lot_Taken where Lot_ID = any(cast(:leaving as integer[])))"
+                        " insert into Lot_Taken (Auto_ID, Lot_ID, SL)"
+                        " select v.mv, v.lot, v.sl from unnest(cast(:mv as integer[]), cast(:lot as integer[]),"
+                        "                                      cast(:sl as numeric[])) as v(mv, lot, sl)"),
+         {{"leaving", array(leavingIds)}, {"mv", array(movements)}, {"lot", array(lotIds)}, {"sl", array(quantities)}});
 }
 
 void DocumentReversal::ReverseSourceTakes(const Document& doc, ReversalMode mode)
@@ -171,6 +319,7 @@ void DocumentReversal::ReverseSourceTakes(const Document& doc, ReversalMode mode
         const int kind = taken.FieldByName("kind").AsInteger();
         const QString source = taken.FieldByName("source_id").AsString();
         if (kind == 2) {
+            if (HeaderTable().isEmpty()) continue;
             // The returned mark this document set on its source goes, unless another return that
             // still exists marked the same source.
             if (taken.FieldByName("sl").AsCurrency() != Currency::FromInt(1)) continue;
@@ -179,7 +328,7 @@ void DocumentReversal::ReverseSourceTakes(const Document& doc, ReversalMode mode
                                 "                    where o.kind = 2 and o.source_id = h.id and o.doc_id <> :id)")
                      .arg(HeaderTable()),
                  {{"s", source}, {"id", doc.id}});
-        } else if (mode == ReversalMode::Delete && kind == 1) {
+        } else if (mode != ReversalMode::Unpost && kind == 1) {
             // What the posting took off an order or pending sheet goes back to the first line of
             // that goods and batch.
             exec(QStringLiteral("update TempSheet set sl = coalesce(sl, 0) + cast(:sl as numeric)"
@@ -189,7 +338,7 @@ void DocumentReversal::ReverseSourceTakes(const Document& doc, ReversalMode mode
                   {"s", source},
                   {"p", taken.FieldByName("P_ID").AsString()},
                   {"ph", taken.FieldByName("ph").AsString()}});
-        } else if (mode == ReversalMode::Delete && kind == 3) {
+        } else if (mode != ReversalMode::Unpost && kind == 3) {
             // A sheet the posting closed is open again.
             exec(QStringLiteral("update TempSheet set SaveZT = 0 where id = :s"), {{"s", source}});
         }
@@ -203,8 +352,8 @@ DocumentReversal::Document PartyDocumentReversal::ReadDocument(const QString& id
 {
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select id, Dj_zt, coalesce(%2, 0) as due, coalesce(th_zt, 0) as th_zt from %1"
-                             " where id = :id and Dj_zt in (1, 2) for update")
-                  .arg(m_side.header, m_side.due));
+                             " where id = :id and Dj_zt in (%3) for update")
+                  .arg(m_side.header, m_side.due, DocumentKinds()));
     q.Param(QStringLiteral("id"), id);
     q.Open();
     Document d;
@@ -268,13 +417,33 @@ void PartyDocumentReversal::ReverseBalance(const Document& doc)
     exec(QStringLiteral("delete from %1 where Fk_ID = :id").arg(s.allocations), {{"id", doc.id}});
 }
 
+void PartyDocumentReversal::ArchiveHeader(const Document& doc)
+{
+    const PartySide& s = m_side;
+    // The repair order's own columns exist on the customer side only.
+    const QString repairColumns = s.customers ? QStringLiteral(", HK_Date_Time, CarNO, CType, Linkman, Tel, JC_Date_Time,"
+                                                               " pj_je, wx_je, Other_je")
+                                              : QString();
+    exec(QStringLiteral("insert into Del_pj (id, Date_Time, W_Name, InvoiceNO, YH_je, Personnel_Name, bz, dj_zt,"
+                        " Settlement, sm, YH, dw_id, dw_Name, YS_je, SS_je, SS, yfk_je, U_Name%1)"
+                        " select id, Date_Time, W_Name, InvoiceNO, YH_je, Personnel_Name, bz, dj_zt,"
+                        " Settlement, sm, YH, %2, %3, %4, %5, %6, yfk_je, U_Name%1"
+                        " from %7 where id = :id")
+             .arg(repairColumns, s.partyId, s.partyName, s.due, s.paid, s.paidTotal, s.header),
+         {{"id", doc.id}});
+}
+
 // ---- Customer side
 
 QString CustomerDocumentReversal::RefuseNumber(const QString& id, ReversalMode mode)
 {
-    if (id.startsWith(DocPrefix::CounterSale))
-        return mode == ReversalMode::Unpost ? QStringLiteral("前台销售的单据不能反结账！")
-                                            : QStringLiteral("前台单据不能删除，请在前台端直接退货！");
+    if (id.startsWith(DocPrefix::CounterSale)) {
+        switch (mode) {
+        case ReversalMode::Unpost: return QStringLiteral("前台销售的单据不能反结账！");
+        case ReversalMode::Delete: return QStringLiteral("前台单据不能删除，请在前台端直接退货！");
+        case ReversalMode::Red: return QStringLiteral("前台销售的单据不能红冲！");
+        }
+    }
     if (mode == ReversalMode::Unpost && id.startsWith(DocPrefix::SalesExchange))
         return QStringLiteral("换货单据不能反结账，只能删除后重新换货！");
     return QString();
@@ -285,8 +454,33 @@ QString CustomerDocumentReversal::Refuse(const Document& doc, ReversalMode mode)
     const QString byNumber = RefuseNumber(doc.id, mode);
     if (!byNumber.isEmpty()) return byNumber;
     if (doc.kind != toInt(DocumentKind::Sale) || !doc.returned) return QString();
-    return mode == ReversalMode::Unpost ? QStringLiteral("该单据已经退过货，不能反结账！")
-                                        : QStringLiteral("该单据已经退过货，不能删除！");
+    switch (mode) {
+    case ReversalMode::Unpost: return QStringLiteral("该单据已经退过货，不能反结账！");
+    case ReversalMode::Delete: return QStringLiteral("该单据已经退过货，不能删除！");
+    case ReversalMode::Red: break;
+    }
+    return QStringLiteral("该单据已经退过货，不能红冲！");
+}
+
+// ---- Stock sheets
+
+DocumentReversal::Document StockSheetReversal::ReadDocument(const QString& id)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select Zt from StockChange where id = :id and Zt in (7, 8, 9, 10)"
+                             " order by Auto_ID for update"));
+    q.Param(QStringLiteral("id"), id);
+    q.Open();
+    Document d;
+    if (q.IsEmpty()) return d;
+    d.id = id;
+    d.kind = q.FieldByName("Zt").AsInteger();
+    return d;
+}
+
+QString StockSheetReversal::Refuse(const Document&, ReversalMode mode)
+{
+    return mode == ReversalMode::Unpost ? QStringLiteral("该单据不能反结账！") : QString();
 }
 
 } // namespace docs

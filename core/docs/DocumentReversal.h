@@ -24,6 +24,25 @@
 // Any refusal or database error rolls everything back and is thrown as EDatabaseError with the text
 // the window shows under "反结账失败" / "删除单据失败".
 //
+// The red reversal (红冲, Red) cancels a document after the fact, whatever happened to its goods
+// since, and keeps it in the archive. In the same transaction, in this order:
+//   1. the header row (or, for the stock sheets, the movement rows) is read and locked; the
+//      document's rows are locked; the caller's check runs under those locks (the shortage list
+//      read again), before anything changes, and may throw to refuse;
+//   2. the partner's balance and payment rows as above;
+//   3. Stock by Unit_SL (else Sl) as above; a goods and warehouse without a Stock row gets one, so
+//      stock moves by exactly the document's quantity; on the customer side goods that keep no stock
+//      (Kc_SP 1) are left alone, as their postings left them;
+//   4. the lots its out-going rows took get back what they gave (GiveBack);
+//   5. the source takes, as a deletion undoes them;
+//   6. the header goes to Del_pj and the movement rows, every column, to Del_StockChange;
+//   7. the movement rows and the header go;
+//   8. a lot of the document that was already used (|Unit_SL| - T_SL, after 4) leaves with it: that
+//      much is taken from the goods' other lots in the warehouse first in, first out under the stock
+//      settings, and the takes other documents recorded against it now point at the lots that gave
+//      it, so their own reversal later gives back to lots that still exist.
+// No operation-log row is written.
+//
 // A document kind plugs in by deriving from DocumentReversal and stating only its header table,
 // its balance rule, the direction of its stock and the kind of its pending sheet
 // (SupplierDocumentReversal: purchase receipts and returns in PJ_RK; CustomerDocumentReversal:
@@ -33,7 +52,9 @@
 #include "core/db/TMyADOQuery.h"
 #include "core/docs/PartySide.h"
 
+#include <QList>
 #include <QString>
+#include <functional>
 
 namespace docs {
 
@@ -43,11 +64,11 @@ namespace docs {
 // movement rows gives false. Runs on the main connection (inside the caller's transaction).
 bool SheetHasBusiness(const QString& id);
 
-enum class ReversalMode { Unpost, Delete };
+enum class ReversalMode { Unpost, Delete, Red };
 
 // The titles of the boxes a window shows a reversal's outcome under.
-QString ReversalFailedTitle(ReversalMode mode); // "反结账失败" / "删除单据失败"
-QString ReversalDoneText(ReversalMode mode);    // "反结账完成！" / "删除单据完成！"
+QString ReversalFailedTitle(ReversalMode mode); // "反结账失败" / "删除单据失败" / "保存失败"
+QString ReversalDoneText(ReversalMode mode);    // "反结账完成！" / "删除单据完成！" / none
 
 class DocumentReversal {
 public:
@@ -58,6 +79,10 @@ public:
     // Deletes document `id` for `reason` (not blank: the window's dialog asks until it is).
     // Throws EDatabaseError.
     void Delete(const QString& id, const QString& reason);
+    // Reverses document `id` red and archives it. `checkUnderLock` (may be empty) runs once the
+    // document's rows are locked, before anything is changed; it throws EDatabaseError to refuse.
+    // Throws EDatabaseError.
+    void Red(const QString& id, const std::function<void()>& checkUnderLock = {});
 
 protected:
     // The header of the document as the reversal needs it.
@@ -88,12 +113,27 @@ protected:
     // The header table ("PJ_RK", "PJ_CK"): its row goes, and its th_zt is the returned mark a
     // return of this side sets on its source.
     virtual QString HeaderTable() const = 0;
+    // The red reversal's copy of the header row into Del_pj (none for documents without a header).
+    virtual void ArchiveHeader(const Document& doc) { Q_UNUSED(doc); }
+    // True when goods that keep no stock (PartBasic.Kc_SP 1) never moved Stock on this side.
+    virtual bool StockOnlyForKeptGoods() const { return false; }
 
 private:
-    QString Run(const QString& id, ReversalMode mode, const QString& reason);
+    QString Run(const QString& id, ReversalMode mode, const QString& reason,
+                const std::function<void()>& checkUnderLock = {});
     QString WritePendingSheet(const Document& doc);
-    void CorrectStock(const Document& doc);
+    void CorrectStock(const Document& doc, bool makeMissingRows);
     void ReverseSourceTakes(const Document& doc, ReversalMode mode);
+    void ArchiveRows(const Document& doc);
+    // Step 8 of the red reversal for the lots read before the rows went.
+    struct LeavingLot {
+        int lotId = 0;
+        QString P_ID;
+        QString W_Name;
+        Currency used;
+    };
+    QList<LeavingLot> UsedLots(const Document& doc);
+    void ReplaceLeavingLots(const QList<LeavingLot>& lots);
 };
 
 // A document of one side (PartySide) whose posting moved the partner's balance by
@@ -108,7 +148,13 @@ protected:
     Document ReadDocument(const QString& id) override;
     void ReverseBalance(const Document& doc) override;
     QString HeaderTable() const override { return m_side.header; }
+    // Del_pj keeps the partner in dw_id / dw_Name and the due and paid amounts in YS_je / SS_je / SS
+    // on both sides; the customer side also keeps the repair order's columns.
+    void ArchiveHeader(const Document& doc) override;
+    bool StockOnlyForKeptGoods() const override { return m_side.customers; }
     const PartySide& Side() const { return m_side; }
+    // The header kinds (dj_zt) this reversal takes, as an in-list.
+    virtual QString DocumentKinds() const { return QStringLiteral("1, 2"); }
 
 private:
     const PartySide& m_side;
@@ -142,6 +188,33 @@ protected:
     QString Refuse(const Document& doc, ReversalMode mode) override;
     int StockSign(const Document&) const override { return -1; }
     int PendingSheetKind(const Document& doc) const override { return doc.kind + 3; }
+};
+
+// Repair orders (PJ_CK dj_zt 4; movement rows of kind 6, the parts with wx_zt 0 or none, the
+// service lines with wx_zt 1, which move no stock and take no lots). The posting lowered Stock by
+// each part line's Unit_SL (else Sl) and raised the customer's balance by total − received −
+// discount; the received money is the allocation row (KhFk) of the order itself.
+class RepairOrderReversal : public PartyDocumentReversal {
+public:
+    RepairOrderReversal() : PartyDocumentReversal(PartySide::Customer()) {}
+
+protected:
+    QString DocumentKinds() const override { return QStringLiteral("4"); }
+    int StockSign(const Document&) const override { return -1; }
+    int PendingSheetKind(const Document&) const override { return 6; }
+};
+
+// The stock sheets without a header: transfers (kinds 7 and 8), loss sheets (9) and overflow sheets
+// (10). Their postings raised Stock by each row's Unit_SL (negative on the rows that take goods out)
+// and touched no balance. They are reversed red only.
+class StockSheetReversal : public DocumentReversal {
+protected:
+    Document ReadDocument(const QString& id) override;
+    QString Refuse(const Document& doc, ReversalMode mode) override;
+    void ReverseBalance(const Document&) override {}
+    int StockSign(const Document&) const override { return 1; }
+    int PendingSheetKind(const Document&) const override { return 0; }
+    QString HeaderTable() const override { return QString(); }
 };
 
 } // namespace docs

@@ -370,7 +370,7 @@ LotGiveBack StockLots::GiveBack(const QString& documentId)
     TMyADOQuery exact(m_db);
     prepare(exact, QStringLiteral("with mv as ("
                                   "  select s.Auto_ID from StockChange s join PartBasic p on p.P_ID = s.P_ID"
-                                  "   where s.id = :id and s.Zt in (%1)),"
+                                  "   where s.id = :id and s.Zt in (%1) and coalesce(s.wx_zt, 0) <> 1),"
                                   " t as ("
                                   "  select l.Auto_ID as mv, l.Lot_ID, l.SL from Lot_Taken l join mv on mv.Auto_ID = l.Auto_ID),"
                                   " per_lot as (select Lot_ID, sum(SL) as g from t group by Lot_ID),"
@@ -407,7 +407,7 @@ LotGiveBack StockLots::GiveBack(const QString& documentId)
                                  "       coalesce(s.ph, '') as ph,"
                                  "       (coalesce(p.P_Costing, '') = :fifo) as fifo"
                                  "  from StockChange s join PartBasic p on p.P_ID = s.P_ID"
-                                 " where s.id = :id and s.Zt in (%1)"
+                                 " where s.id = :id and s.Zt in (%1) and coalesce(s.wx_zt, 0) <> 1"
                                  " order by s.Auto_ID")
                       .arg(kOutgoingKinds));
     rows.Param(QStringLiteral("fifo"), kCostingFifo);

@@ -142,7 +142,7 @@ public:
 
     // Gives back to the lots the quantities that document documentId took from them, before the
     // document's movement rows are deleted. Only its out-going rows (kinds 3, 4, 6, 7, 9, 11, 14)
-    // of goods that still exist give back:
+    // of goods that still exist give back (a repair order's service lines, wx_zt 1, are no goods):
     //   a row recorded with its lots (RecordTaken): each lot gets back exactly what it gave, which
     //     restores every lot whatever happened to the other lots since; a lot that no longer
     //     exists counts in notPlaced;
