@@ -12,7 +12,7 @@
 #include "finance/reversal/RedReversal.h"
 #include "platform/AppHome.h"
 #include "platform/widgets/DataGrid.h"
-#include "tests/finance/reversal/RedFixture.h"
+#include "tests/app/reversal/RedFixture.h"
 #include "tests/harness/Keys.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"

@@ -4,7 +4,7 @@
 // payment allocated after posting stays as its payment's rest; the shortage list before and under
 // lock; refusals and a failure that leave everything as it was.
 
-#include "tests/finance/reversal/RedFixture.h"
+#include "tests/app/reversal/RedFixture.h"
 
 #include <functional>
 #include <random>
