@@ -7,6 +7,7 @@
 #include "finance/analysis/Conditions.h"
 #include "finance/analysis/Fold.h"
 #include "finance/analysis/Reports.h"
+#include "finance/analysis/TrendWindow.h"
 #include "inventory/InventoryWindows.h"
 #include "inventory/TF_KC_MX.h"
 #include "tests/finance/analysis/AnalysisFixture.h"
@@ -16,7 +17,9 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QChart>
 #include <QLabel>
+#include <QLineSeries>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -135,6 +138,26 @@ TEST(AnalysisFold, OneRowPerKeyWhateverTheOrderOfItsGroups)
     }
 }
 
+TEST(AnalysisTrendWindow, PointsInOrderEqualLabelsApartAndEscCloses)
+{
+    TF_p_jjfx_tb trend;
+    trend.SetTitle(QStringLiteral("阿莫西林 进价走势"));
+    trend.AddPoint(QStringLiteral("2026-01"), 2.5);
+    trend.AddPoint(QStringLiteral("2026-02"), 3);
+    trend.AddPoint(QStringLiteral("2026-02"), 1); // the same label again: a point of its own
+    EXPECT_EQ(trend.windowTitle(), QStringLiteral("价格走势图"));
+    EXPECT_EQ(trend.size(), QSize(935, 537));
+    EXPECT_EQ(trend.Chart3->title(), QStringLiteral("阿莫西林 进价走势"));
+    EXPECT_EQ(trend.PointCount(), 3);
+    EXPECT_EQ(trend.Labels().size(), 3);
+    EXPECT_EQ(trend.BarSeries2->at(2).y(), 1.0);
+    EXPECT_EQ(trend.BarSeries2->color(), QColor(Qt::red));
+    trend.show();
+    QApplication::setActiveWindow(&trend);
+    QTest::keyClick(&trend, Qt::Key_Escape);
+    EXPECT_FALSE(trend.isVisible());
+}
+
 class StockMovementWindow : public AnalysisTest {
 protected:
     std::unique_ptr<AnalysisFrame> window()
@@ -154,6 +177,7 @@ TEST_F(StockMovementWindow, RegisteredListsEveryGoodsAndKeepsRowsWhenAQueryFails
     const Nav::RegisteredWindow* r = Nav::WindowRegistry::Instance().FindDocked(QStringLiteral("F_kc_jxcbdqk"));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->className, QStringLiteral("TF_kc_jxcbdqk"));
+    EXPECT_NE(Nav::WindowRegistry::Instance().FindDocked(QStringLiteral("F_P_cghz")), nullptr);
 
     line({"RK1", 2, "G1", "5", "2", ""});
     line({"XS1", 4, "G1", "2", "3", ""});
