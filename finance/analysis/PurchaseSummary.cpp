@@ -88,6 +88,7 @@ void foldInto(TMyADOQuery& result, ResultTable& t, const char* key, const char* 
               bool withAmounts)
 {
     const std::vector<FoldRow> rows = Fold(ReadGroups(result, key, "Zt", "sl", "je"), kPurchase);
+    t.Reserve(int(rows.size()));
     QHash<QString, QString> names;
     const int k = result.FieldIndex(key), n = result.FieldIndex(nameField);
     for (int r = 0; r < result.RawRowCount(); ++r) names.insert(result.RawValue(r, k).toString(), result.RawValue(r, n).toString());
@@ -132,6 +133,7 @@ AnalysisDescriptor PurchaseSummary()
     goods.key = QStringLiteral("spid");
     goods.copy = [](const Filters&, TMyADOQuery& result, ResultTable& t) {
         const std::vector<FoldRow> rows = Fold(ReadGroups(result, "spid", "Zt", "sl", "je"), kPurchase);
+        t.Reserve(int(rows.size()));
         // The goods' own texts, the same on each of its groups.
         struct Texts { QString name, unit, spec, type; };
         QHash<QString, Texts> texts;

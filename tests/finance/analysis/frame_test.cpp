@@ -186,11 +186,10 @@ TEST_F(StockMovementWindow, RegisteredListsEveryGoodsAndKeepsRowsWhenAQueryFails
     EXPECT_EQ(w->objectName(), QStringLiteral("F_kc_jxcbdqk"));
     EXPECT_EQ(w->RunsOfPage(0), 0); // nothing is queried before 查询
     yytest::click(w.get(), "BitBtn1");
-    TMyADOQuery& rows = w->PageRows(0);
     // An empty goods filter lists every goods, those without movements too.
-    EXPECT_EQ(column(rows, "spid"), QStringList({"G1", "G2", "G3", "G4", "G5"}));
-    EXPECT_EQ(value(rows, "spid", "G1", "cgsl"), QStringLiteral("5.00"));
-    EXPECT_EQ(value(rows, "spid", "G1", "xssl"), QStringLiteral("2.00"));
+    EXPECT_EQ(column(w->PageRows(0), "spid"), QStringList({"G1", "G2", "G3", "G4", "G5"}));
+    EXPECT_EQ(value(w->PageRows(0), "spid", "G1", "cgsl"), QStringLiteral("5.00"));
+    EXPECT_EQ(value(w->PageRows(0), "spid", "G1", "xssl"), QStringLiteral("2.00"));
     DataGrid* g = w->PageGrid(0);
     EXPECT_EQ(g->objectName(), QStringLiteral("DBGridEh3"));
     EXPECT_EQ(g->FrozenColumns(), 3);
@@ -201,7 +200,7 @@ TEST_F(StockMovementWindow, RegisteredListsEveryGoodsAndKeepsRowsWhenAQueryFails
     // The goods filter as typed.
     yytest::type(w.get(), "AdvEdit1", QStringLiteral("阿莫西林"));
     QTest::keyClick(yytest::child<QLineEdit>(w.get(), "AdvEdit1"), Qt::Key_Return);
-    EXPECT_EQ(column(rows, "spid"), QStringList({"G1", "G5"}));
+    EXPECT_EQ(column(w->PageRows(0), "spid"), QStringList({"G1", "G5"}));
 
     // A failing query: the message, and the rows shown stay as they were.
     exec("alter table StockChange rename to StockChange_away");
@@ -210,7 +209,7 @@ TEST_F(StockMovementWindow, RegisteredListsEveryGoodsAndKeepsRowsWhenAQueryFails
     exec("alter table StockChange_away rename to StockChange");
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统信息"));
-    EXPECT_EQ(column(rows, "spid"), QStringList({"G1", "G5"}));
+    EXPECT_EQ(column(w->PageRows(0), "spid"), QStringList({"G1", "G5"}));
     EXPECT_EQ(w->PageGrid(0)->RowCount(), 2);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -230,12 +229,11 @@ TEST_F(StockMovementWindow, PeriodMenuAndTitleClicks)
     // 所有: from 2000-01-01, so the line of 1999 is outside.
     w->ChoosePeriod(Period::All);
     EXPECT_EQ(w->DateFrom(), QDate(2000, 1, 1));
-    TMyADOQuery& rows = w->PageRows(0);
-    EXPECT_EQ(value(rows, "spid", "G1", "cgsl"), QStringLiteral("4.00"));
+    EXPECT_EQ(value(w->PageRows(0), "spid", "G1", "cgsl"), QStringLiteral("4.00"));
     // A period whose start is after its end counts nothing.
     w->SetDates(QDate(2026, 2, 1), QDate(2026, 1, 1));
     w->RunQuery();
-    EXPECT_EQ(value(rows, "spid", "G2", "cgsl"), QStringLiteral("0.00"));
+    EXPECT_EQ(value(w->PageRows(0), "spid", "G2", "cgsl"), QStringLiteral("0.00"));
     w->ChoosePeriod(Period::All);
 
     // Title clicks: ascending, descending, ascending; another column ascending by it.

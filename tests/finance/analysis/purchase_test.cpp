@@ -82,24 +82,23 @@ TEST_F(PurchaseSummaryWindow, TheThreePagesAgreeAndEachDetailSumsToItsRow)
     EXPECT_EQ(pages->tabText(Types), QStringLiteral("按商品类型汇总"));
 
     query(*w);
-    TMyADOQuery& goods = w->PageRows(Goods);
     // Largest amount first; amounts with the rate, quantities in the stock unit, unit and names from
     // the goods record.
     EXPECT_EQ(keys(*w, Goods, "spid"), QStringList({"G1", "G2", "G3", "G4"}));
-    EXPECT_EQ(value(goods, "spid", "G1", "jhsl"), QStringLiteral("20.00"));
-    EXPECT_EQ(value(goods, "spid", "G1", "thsl"), QStringLiteral("2.00"));
-    EXPECT_EQ(value(goods, "spid", "G1", "zsl"), QStringLiteral("18.00"));
-    EXPECT_EQ(value(goods, "spid", "G1", "zje"), QStringLiteral("29.50"));
-    EXPECT_EQ(goods.FieldByName("dj").AsCurrency().ToString(4), QStringLiteral("1.6389"));
-    EXPECT_EQ(goods.FieldByName("dw").AsString(), QStringLiteral("盒"));
-    EXPECT_EQ(goods.FieldByName("splx").AsString(), QStringLiteral("抗生素"));
-    EXPECT_EQ(value(goods, "spid", "G2", "zje"), QStringLiteral("15.00"));
-    EXPECT_EQ(value(goods, "spid", "G3", "zje"), QStringLiteral("4.00"));
-    EXPECT_EQ(goods.FieldByName("splx").AsString(), QString());
+    EXPECT_EQ(value(w->PageRows(Goods), "spid", "G1", "jhsl"), QStringLiteral("20.00"));
+    EXPECT_EQ(value(w->PageRows(Goods), "spid", "G1", "thsl"), QStringLiteral("2.00"));
+    EXPECT_EQ(value(w->PageRows(Goods), "spid", "G1", "zsl"), QStringLiteral("18.00"));
+    EXPECT_EQ(value(w->PageRows(Goods), "spid", "G1", "zje"), QStringLiteral("29.50"));
+    EXPECT_EQ(w->PageRows(Goods).FieldByName("dj").AsCurrency().ToString(4), QStringLiteral("1.6389"));
+    EXPECT_EQ(w->PageRows(Goods).FieldByName("dw").AsString(), QStringLiteral("盒"));
+    EXPECT_EQ(w->PageRows(Goods).FieldByName("splx").AsString(), QStringLiteral("抗生素"));
+    EXPECT_EQ(value(w->PageRows(Goods), "spid", "G2", "zje"), QStringLiteral("15.00"));
+    EXPECT_EQ(value(w->PageRows(Goods), "spid", "G3", "zje"), QStringLiteral("4.00"));
+    EXPECT_EQ(w->PageRows(Goods).FieldByName("splx").AsString(), QString());
     // Returns only: nothing bought, negative totals.
-    EXPECT_EQ(value(goods, "spid", "G4", "jhsl"), QStringLiteral("0.00"));
-    EXPECT_EQ(value(goods, "spid", "G4", "zsl"), QStringLiteral("-3.00"));
-    EXPECT_EQ(value(goods, "spid", "G4", "zje"), QStringLiteral("-12.00"));
+    EXPECT_EQ(value(w->PageRows(Goods), "spid", "G4", "jhsl"), QStringLiteral("0.00"));
+    EXPECT_EQ(value(w->PageRows(Goods), "spid", "G4", "zsl"), QStringLiteral("-3.00"));
+    EXPECT_EQ(value(w->PageRows(Goods), "spid", "G4", "zje"), QStringLiteral("-12.00"));
     EXPECT_EQ(footer(w->PageGrid(Goods), "zje"), QStringLiteral("36.50"));
     EXPECT_EQ(footer(w->PageGrid(Goods), "zsl"), QStringLiteral("24.00"));
 
@@ -156,13 +155,12 @@ TEST_F(PurchaseSummaryWindow, KindsSearchTypeAndSupplierNarrowEveryPage)
     auto* kinds = yytest::child<QComboBox>(w.get(), "AdvComboBox1");
     EXPECT_EQ(kinds->count(), 3);
     choose(kinds, QStringLiteral("进货单据"));
-    TMyADOQuery& goods = w->PageRows(Goods);
     EXPECT_EQ(keys(*w, Goods, "spid"), QStringList({"G1", "G2", "G3"}));
     EXPECT_EQ(footer(w->PageGrid(Goods), "thsl"), QStringLiteral("0.00"));
     choose(kinds, QStringLiteral("退货单据"));
     EXPECT_EQ(keys(*w, Goods, "spid"), QStringList({"G1", "G4"}));
     EXPECT_EQ(footer(w->PageGrid(Goods), "jhsl"), QStringLiteral("0.00"));
-    EXPECT_EQ(value(goods, "spid", "G1", "zje"), QStringLiteral("-4.00"));
+    EXPECT_EQ(value(w->PageRows(Goods), "spid", "G1", "zje"), QStringLiteral("-4.00"));
     choose(kinds, QStringLiteral("所有单据"));
 
     // Goods type: a subtree, a leaf, the one with a quote, the root (no condition).
@@ -202,7 +200,7 @@ TEST_F(PurchaseSummaryWindow, KindsSearchTypeAndSupplierNarrowEveryPage)
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(w->RunsOfPage(Goods), runs + 1);
     EXPECT_EQ(keys(*w, Goods, "spid"), QStringList({"G1", "G4"}));
-    EXPECT_EQ(value(goods, "spid", "G1", "zje"), QStringLiteral("13.50"));
+    EXPECT_EQ(value(w->PageRows(Goods), "spid", "G1", "zje"), QStringLiteral("13.50"));
 }
 
 TEST_F(PurchaseSummaryWindow, ChartsTakeTheColoursInTurnAndExportKeepsTheName)
