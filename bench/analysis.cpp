@@ -106,18 +106,23 @@ QString bareMovement()
         const QString qty = k.signedQty ? QStringLiteral("coalesce(Unit_SL, Sl)") : QStringLiteral("abs(coalesce(Unit_SL, Sl))");
         const QString amt = QLatin1String(k.kinds) == QLatin1String("4, 6") ? QStringLiteral("Dj * Sl * coalesce(dzl, 1)")
                                                                             : QStringLiteral("abs(Sl) * Dj");
-        cols << QStringLiteral("sum(%1) filter (where %2) as %3sl").arg(qty, in, QLatin1String(k.name))
-             << QStringLiteral("sum(%1) filter (where %2) as %3je").arg(amt, in, QLatin1String(k.name));
+        cols << QStringLiteral("coalesce(sum(%1) filter (where %2), 0) as %3sl").arg(qty, in, QLatin1String(k.name))
+             << QStringLiteral("coalesce(sum(%1) filter (where %2), 0) as %3je").arg(amt, in, QLatin1String(k.name));
     }
     cols << QStringLiteral(
         "sum(case when Zt in (1, 2, 5, 8, 10, 12, 13) then abs(coalesce(Unit_SL, Sl)) when Zt in (4, 6) then"
         " -coalesce(Unit_SL, Sl) else -abs(coalesce(Unit_SL, Sl)) end) filter (where Date_Time >= '2026-07-01') as net_after");
-    return QStringLiteral("select b.P_ID, b.P_Name, b.P_Unit, m.*, s.qty, s.val from PartBasic b"
+    // Every figure of every goods is a number (0 where nothing moved), as the report shows it.
+    QStringList outer;
+    for (const K& k : kinds)
+        outer << QStringLiteral("coalesce(m.%1sl, 0), coalesce(m.%1je, 0)").arg(QLatin1String(k.name));
+    return QStringLiteral("select b.P_ID, b.P_Name, b.P_Unit, %2, coalesce(m.net_after, 0), coalesce(s.qty, 0),"
+                          " coalesce(s.val, 0) from PartBasic b"
                           " left join (select P_ID as pid, %1 from StockChange where Date_Time >= '2026-01-01'"
                           "            and coalesce(wx_zt, 0) = 0 group by P_ID) m on m.pid = b.P_ID"
                           " left join (select P_ID, sum(Part_SL) as qty, sum(Part_SL * Part_CB) as val from Stock"
                           "            group by P_ID) s on s.P_ID = b.P_ID order by b.P_ID")
-        .arg(cols.join(QStringLiteral(", ")));
+        .arg(cols.join(QStringLiteral(", ")), outer.join(QStringLiteral(", ")));
 }
 
 void PageAgainstBare(benchmark::State& state, const AnalysisDescriptor& d, int page, const Filters& f, const QString& bare)
