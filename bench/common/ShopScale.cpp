@@ -161,6 +161,11 @@ QString ShopTemplate(const ShopScale& scale)
     // The name carries the schema version and the scale: a template of another version or size is
     // never taken for this one.
     const QString name = QStringLiteral("yy_shop_v%1_g%2_s%3").arg(SchemaVersion).arg(scale.goods).arg(scale.sales);
+    return ScriptTemplate(name, ShopScaleScript(scale));
+}
+
+QString ScriptTemplate(const QString& name, const QString& script)
+{
     if (Exists(name)) return name;
     auto& cluster = yytest::TestCluster::Instance();
     const QString building = name + QStringLiteral("_building");
@@ -179,7 +184,7 @@ QString ShopTemplate(const ShopScale& scale)
         QSqlDatabase db = cluster.Connect(QStringLiteral("yybench_build"), building);
         ok = db.transaction();
         QStringList errors;
-        if (ok) ok = RunScriptMemo(db, ShopScaleScript(scale), &errors);
+        if (ok) ok = RunScriptMemo(db, script, &errors);
         if (!ok) std::fprintf(stderr, "shop scale: %s\n", qPrintable(errors.join('\n')));
         ok = ok && db.commit();
         if (ok) ok = Exec(db, QStringLiteral("vacuum analyze"));
@@ -223,7 +228,10 @@ ShopScale ScaleFromEnvironment(ShopScale scale)
     return scale;
 }
 
-QSqlDatabase OpenShopTemplate(const QString& connectionName, const ShopScale& scale)
+namespace {
+
+// The cluster's log kept small: the generators write a million rows in one transaction.
+void SmallLog()
 {
     auto& cluster = yytest::TestCluster::Instance();
     {
@@ -234,7 +242,20 @@ QSqlDatabase OpenShopTemplate(const QString& connectionName, const ShopScale& sc
         admin.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("yybench_admin"));
-    return cluster.Connect(connectionName, ShopTemplate(scale));
+}
+
+} // namespace
+
+QSqlDatabase OpenShopTemplate(const QString& connectionName, const ShopScale& scale)
+{
+    SmallLog();
+    return yytest::TestCluster::Instance().Connect(connectionName, ShopTemplate(scale));
+}
+
+QSqlDatabase OpenScriptTemplate(const QString& connectionName, const QString& name, const QString& script)
+{
+    SmallLog();
+    return yytest::TestCluster::Instance().Connect(connectionName, ScriptTemplate(name, script));
 }
 
 void PostAsAdministrator(QSqlDatabase db)

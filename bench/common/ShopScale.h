@@ -40,6 +40,12 @@ QSqlDatabase OpenShopCopy(const QString& connectionName, const ShopScale& scale 
 // A new, empty account set (the test template), opened under connectionName.
 QSqlDatabase OpenEmptySet(const QString& connectionName);
 
+// A template database of that name, made from the empty account set by the script (statements
+// separated by "GO" lines, run in one transaction) when it does not exist yet; empty when it failed.
+QString ScriptTemplate(const QString& name, const QString& script);
+// That template itself, opened under connectionName (the cluster's log kept small first).
+QSqlDatabase OpenScriptTemplate(const QString& connectionName, const QString& name, const QString& script);
+
 // The statements that fill an account set at the given scale (the generator itself).
 QString ShopScaleScript(const ShopScale& scale);
 

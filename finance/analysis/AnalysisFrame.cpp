@@ -49,6 +49,11 @@ struct AnalysisFrame::PageParts {
     int value = 0;
     bool chartStale = true;
     int runs = 0;
+    // The page's rows, read into one buffer while the grid shows the other: a result replaces the
+    // shown one only when it was read completely, and without a copy of the rows.
+    std::unique_ptr<TMyADOQuery> rows[2];
+    TDataSetModel* models[2] = {nullptr, nullptr};
+    int shown = -1; // -1: the (empty) rows of the query window
 };
 
 namespace {
@@ -150,6 +155,11 @@ AnalysisFrame::AnalysisFrame(AnalysisDescriptor descriptor, QWidget* parent)
         qp.grid->SetFrozenColumns(page.frozen);
         anyOpen = anyOpen || bool(page.open);
         m_parts.push_back(std::make_unique<PageParts>());
+        PageParts& pp = *m_parts.back();
+        for (int b = 0; b < 2; ++b) {
+            pp.rows[b] = std::make_unique<TMyADOQuery>();
+            pp.models[b] = new TDataSetModel(pp.rows[b].get(), this);
+        }
     }
     if (m_d.partners == Partners::Suppliers) {
         LookupGrid->AddColumn(QStringLiteral("Provide_id"), QStringLiteral("供货商编号"), 90);
@@ -286,7 +296,11 @@ void AnalysisFrame::buildPages()
         if (PageCount() == 1) PageControl1->tabBar()->hide();
 
         DataGrid* g = qp.grid;
-        connect(g, &DataGrid::currentSourceRowChanged, this, [this, i] { reloadDetail(i); });
+        connect(g, &DataGrid::currentSourceRowChanged, this, [this, i](int sourceRow) {
+            TMyADOQuery& rows = PageRows(i);
+            if (sourceRow >= 0 && sourceRow < rows.RecordCount()) rows.SetRecNo(sourceRow + 1);
+            reloadDetail(i);
+        });
         if (page.open) connect(g, &DataGrid::rowActivated, this, [this] { OpenRowClick(); });
     }
 
@@ -343,54 +357,68 @@ bool AnalysisFrame::RunPage(int page)
     const AnalysisPage& p = m_d.pages[size_t(page)];
     if (m_d.beforeQuery) m_d.beforeQuery(*this, page);
     WaitCursor wait;
-    // Read aside: the rows shown are replaced only by a result read completely.
-    TMyADOQuery result;
-    TMyADOQuery ready;
+    PageParts& pp = *m_parts[size_t(page)];
+    const int buffer = pp.shown == 0 ? 1 : 0;
+    TMyADOQuery& target = *pp.rows[buffer];
     try {
         const Filters f = CurrentFilters();
-        if (p.build) p.build(f, result);
-        result.Open();
+        target.Close();
+        target.SQL.Clear();
+        target.Parameters.Clear();
         if (p.result == ResultKind::Copied) {
+            TMyADOQuery result;
+            if (p.build) p.build(f, result);
+            result.Open();
             ResultTable table(p.fields, p.key);
             if (p.copy) p.copy(f, result, table);
+            result.Close();
             if (p.sortByAmount) table.SortDescending(QStringLiteral("zje"));
-            table.LoadInto(ready);
+            table.MoveInto(target);
+        } else {
+            if (p.build) p.build(f, target);
+            target.Open();
         }
     } catch (const EDatabaseError& e) {
+        target.Close();
         wait.Restore();
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
         return false;
     }
-    loadResult(page, p.result == ResultKind::Copied ? ready : result);
+    showResult(page, buffer);
     return true;
 }
 
-void AnalysisFrame::loadResult(int page, TMyADOQuery& result)
+void AnalysisFrame::showResult(int page, int buffer)
 {
     QueryPage& qp = Page(page);
     PageParts& pp = *m_parts[size_t(page)];
     const AnalysisPage& p = m_d.pages[size_t(page)];
-    QStringList names;
-    for (int c = 0; c < result.FieldCount(); ++c) names << result.FieldName(c);
-    const int rows = result.RawRowCount();
-    QVector<QVariant> cells;
-    cells.reserve(rows * result.FieldCount());
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < result.FieldCount(); ++c) cells.append(result.RawValue(r, c));
-    result.Close();
-    qp.query->Close();
-    qp.query->LoadResult(names, std::move(cells), rows);
+    const int before = pp.shown;
+    pp.shown = buffer;
+    pp.models[buffer]->Reload();
+    qp.grid->SetDataModel(pp.models[buffer]);
+    // The rows shown before are let go.
+    if (before >= 0) {
+        pp.rows[before]->Close();
+        pp.models[before]->Reload();
+    }
     // A copied table shows in its own order (largest amount first where sorted) until a title is clicked.
     if (p.result == ResultKind::Copied) qp.grid->SortByColumn(-1, Qt::AscendingOrder);
-    qp.model->Reload();
     ++pp.runs;
     // The detail follows the row the grid shows as current.
+    TMyADOQuery& rows = *pp.rows[buffer];
     const int current = qp.grid->CurrentSourceRow();
-    if (current >= 0 && current < qp.query->RecordCount()) qp.query->SetRecNo(current + 1);
+    if (current >= 0 && current < rows.RecordCount()) rows.SetRecNo(current + 1);
     reloadDetail(page);
     pp.chartStale = true;
     if (m_chartsShown) RefillChart(page);
     if (m_d.afterQuery) m_d.afterQuery(*this, page);
+}
+
+TMyADOQuery& AnalysisFrame::PageRows(int page)
+{
+    PageParts& pp = *m_parts[size_t(page)];
+    return pp.shown >= 0 ? *pp.rows[pp.shown] : *Page(page).query;
 }
 
 int AnalysisFrame::RunsOfPage(int page) const
@@ -424,7 +452,7 @@ void AnalysisFrame::reloadDetail(int page)
     PageParts& pp = *m_parts[size_t(page)];
     const AnalysisPage& p = m_d.pages[size_t(page)];
     if (!pp.detail || !p.detail) return;
-    TMyADOQuery& rows = *Page(page).query;
+    TMyADOQuery& rows = PageRows(page);
     TMyADOQuery& detail = *pp.detailRows;
     if (!rows.Active() || rows.IsEmpty()) {
         pp.detailKey->clear();
@@ -492,7 +520,7 @@ void AnalysisFrame::RefillChart(int page)
         pp.chart->removeAxis(a);
         delete a;
     }
-    TMyADOQuery& rows = *Page(page).query;
+    TMyADOQuery& rows = PageRows(page);
     DataGrid* grid = Page(page).grid;
     if (!rows.Active() || p.chart.values.isEmpty()) return;
     const int labelAt = rows.FieldIndex(p.chart.labelField);
@@ -609,7 +637,7 @@ void AnalysisFrame::OpenRowClick()
 {
     const int page = CurrentPage();
     const AnalysisPage& p = m_d.pages[size_t(page)];
-    TMyADOQuery& rows = *Page(page).query;
+    TMyADOQuery& rows = PageRows(page);
     if (!p.open || !rows.Active() || rows.IsEmpty()) return;
     p.open(*this, rows);
 }

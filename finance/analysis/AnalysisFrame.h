@@ -252,7 +252,8 @@ public:
 
     // The grid, rows, detail and chart of a page.
     DataGrid* PageGrid(int page) { return Page(page).grid; }
-    TMyADOQuery& PageRows(int page) { return *Page(page).query; }
+    // The rows a page shows (valid until its next run).
+    TMyADOQuery& PageRows(int page);
     DataGrid* DetailGrid(int page);
     TMyADOQuery* DetailRows(int page);
     QString DetailKey(int page) const;
@@ -284,7 +285,7 @@ private:
     void buildPages();
     void buildChart(int page);
     void reloadDetail(int page);
-    void loadResult(int page, TMyADOQuery& result);
+    void showResult(int page, int buffer);
 
     AnalysisDescriptor m_d;
     std::vector<std::unique_ptr<PageParts>> m_parts;

@@ -5,6 +5,7 @@ namespace analysis {
 void RegisterAnalysisWindows()
 {
     RegisterAnalysis(StockMovementReport);
+    RegisterAnalysis(PurchaseSummary);
 }
 
 } // namespace analysis

@@ -10,6 +10,10 @@ namespace analysis {
 // and the closing stock of the period; F4 / double click opens the goods' movement detail.
 AnalysisDescriptor StockMovementReport();
 
+// "采购汇总报表" (TF_P_cghz): purchases and purchase returns of a period by goods, by goods type and
+// by supplier, each with its line detail and chart.
+AnalysisDescriptor PurchaseSummary();
+
 // Registers every analysis report's window.
 void RegisterAnalysisWindows();
 

@@ -19,6 +19,12 @@ int ResultTable::FieldIndex(const QString& name) const
     return -1;
 }
 
+void ResultTable::Reserve(int rows)
+{
+    m_cells.reserve(qsizetype(rows) * qsizetype(m_fields.size()));
+    m_index.reserve(rows);
+}
+
 int ResultTable::Find(const QString& key) const
 {
     return m_index.value(key, -1);
@@ -91,6 +97,17 @@ void ResultTable::LoadInto(TMyADOQuery& query) const
     QStringList names;
     for (const FieldDef& f : m_fields) names << f.name;
     query.LoadResult(names, m_cells, m_rows);
+}
+
+void ResultTable::MoveInto(TMyADOQuery& query)
+{
+    QStringList names;
+    for (const FieldDef& f : m_fields) names << f.name;
+    const int rows = m_rows;
+    m_rows = 0;
+    m_index.clear();
+    query.LoadResult(names, std::move(m_cells), rows);
+    m_cells = {};
 }
 
 } // namespace analysis

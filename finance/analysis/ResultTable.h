@@ -37,6 +37,8 @@ public:
     ResultTable(std::vector<FieldDef> fields, QString keyField);
 
     int FieldIndex(const QString& name) const; // -1 when not declared
+    // Room for that many rows (a copy that knows its row count reads faster).
+    void Reserve(int rows);
     const std::vector<FieldDef>& Fields() const { return m_fields; }
     int RowCount() const { return m_rows; }
 
@@ -50,8 +52,9 @@ public:
     Currency Figure(int row, const QString& field) const;
 
     void SortDescending(const QString& field);
-    // The rows as an open dataset (the fields in declared order).
+    // The rows as an open dataset (the fields in declared order); MoveInto leaves the table empty.
     void LoadInto(TMyADOQuery& query) const;
+    void MoveInto(TMyADOQuery& query);
 
 private:
     QVariant& cell(int row, int column) { return m_cells[row * int(m_fields.size()) + column]; }

@@ -7,6 +7,7 @@
 #include "finance/analysis/Conditions.h"
 #include "finance/analysis/Fold.h"
 #include "finance/analysis/Reports.h"
+#include "finance/analysis/TrendWindow.h"
 #include "tests/finance/analysis/AnalysisFixture.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
@@ -14,7 +15,9 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QChart>
 #include <QLabel>
+#include <QLineSeries>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -133,6 +136,26 @@ TEST(AnalysisFold, OneRowPerKeyWhateverTheOrderOfItsGroups)
     }
 }
 
+TEST(AnalysisTrendWindow, PointsInOrderEqualLabelsApartAndEscCloses)
+{
+    TF_p_jjfx_tb trend;
+    trend.SetTitle(QStringLiteral("阿莫西林 进价走势"));
+    trend.AddPoint(QStringLiteral("2026-01"), 2.5);
+    trend.AddPoint(QStringLiteral("2026-02"), 3);
+    trend.AddPoint(QStringLiteral("2026-02"), 1); // the same label again: a point of its own
+    EXPECT_EQ(trend.windowTitle(), QStringLiteral("价格走势图"));
+    EXPECT_EQ(trend.size(), QSize(935, 537));
+    EXPECT_EQ(trend.Chart3->title(), QStringLiteral("阿莫西林 进价走势"));
+    EXPECT_EQ(trend.PointCount(), 3);
+    EXPECT_EQ(trend.Labels().size(), 3);
+    EXPECT_EQ(trend.BarSeries2->at(2).y(), 1.0);
+    EXPECT_EQ(trend.BarSeries2->color(), QColor(Qt::red));
+    trend.show();
+    QApplication::setActiveWindow(&trend);
+    QTest::keyClick(&trend, Qt::Key_Escape);
+    EXPECT_FALSE(trend.isVisible());
+}
+
 class StockMovementWindow : public AnalysisTest {
 protected:
     std::unique_ptr<AnalysisFrame> window()
@@ -152,6 +175,7 @@ TEST_F(StockMovementWindow, RegisteredListsEveryGoodsAndKeepsRowsWhenAQueryFails
     const Nav::RegisteredWindow* r = Nav::WindowRegistry::Instance().FindDocked(QStringLiteral("F_kc_jxcbdqk"));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->className, QStringLiteral("TF_kc_jxcbdqk"));
+    EXPECT_NE(Nav::WindowRegistry::Instance().FindDocked(QStringLiteral("F_P_cghz")), nullptr);
 
     line({"RK1", 2, "G1", "5", "2", ""});
     line({"XS1", 4, "G1", "2", "3", ""});
@@ -160,11 +184,10 @@ TEST_F(StockMovementWindow, RegisteredListsEveryGoodsAndKeepsRowsWhenAQueryFails
     EXPECT_EQ(w->objectName(), QStringLiteral("F_kc_jxcbdqk"));
     EXPECT_EQ(w->RunsOfPage(0), 0); // nothing is queried before 查询
     yytest::click(w.get(), "BitBtn1");
-    TMyADOQuery& rows = w->PageRows(0);
     // An empty goods filter lists every goods, those without movements too.
-    EXPECT_EQ(column(rows, "spid"), QStringList({"G1", "G2", "G3", "G4", "G5"}));
-    EXPECT_EQ(value(rows, "spid", "G1", "cgsl"), QStringLiteral("5.00"));
-    EXPECT_EQ(value(rows, "spid", "G1", "xssl"), QStringLiteral("2.00"));
+    EXPECT_EQ(column(w->PageRows(0), "spid"), QStringList({"G1", "G2", "G3", "G4", "G5"}));
+    EXPECT_EQ(value(w->PageRows(0), "spid", "G1", "cgsl"), QStringLiteral("5.00"));
+    EXPECT_EQ(value(w->PageRows(0), "spid", "G1", "xssl"), QStringLiteral("2.00"));
     DataGrid* g = w->PageGrid(0);
     EXPECT_EQ(g->objectName(), QStringLiteral("DBGridEh3"));
     EXPECT_EQ(g->FrozenColumns(), 3);
@@ -175,7 +198,7 @@ TEST_F(StockMovementWindow, RegisteredListsEveryGoodsAndKeepsRowsWhenAQueryFails
     // The goods filter as typed.
     yytest::type(w.get(), "AdvEdit1", QStringLiteral("阿莫西林"));
     QTest::keyClick(yytest::child<QLineEdit>(w.get(), "AdvEdit1"), Qt::Key_Return);
-    EXPECT_EQ(column(rows, "spid"), QStringList({"G1", "G5"}));
+    EXPECT_EQ(column(w->PageRows(0), "spid"), QStringList({"G1", "G5"}));
 
     // A failing query: the message, and the rows shown stay as they were.
     exec("alter table StockChange rename to StockChange_away");
@@ -184,7 +207,7 @@ TEST_F(StockMovementWindow, RegisteredListsEveryGoodsAndKeepsRowsWhenAQueryFails
     exec("alter table StockChange_away rename to StockChange");
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统信息"));
-    EXPECT_EQ(column(rows, "spid"), QStringList({"G1", "G5"}));
+    EXPECT_EQ(column(w->PageRows(0), "spid"), QStringList({"G1", "G5"}));
     EXPECT_EQ(w->PageGrid(0)->RowCount(), 2);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -204,12 +227,11 @@ TEST_F(StockMovementWindow, PeriodMenuAndTitleClicks)
     // 所有: from 2000-01-01, so the line of 1999 is outside.
     w->ChoosePeriod(Period::All);
     EXPECT_EQ(w->DateFrom(), QDate(2000, 1, 1));
-    TMyADOQuery& rows = w->PageRows(0);
-    EXPECT_EQ(value(rows, "spid", "G1", "cgsl"), QStringLiteral("4.00"));
+    EXPECT_EQ(value(w->PageRows(0), "spid", "G1", "cgsl"), QStringLiteral("4.00"));
     // A period whose start is after its end counts nothing.
     w->SetDates(QDate(2026, 2, 1), QDate(2026, 1, 1));
     w->RunQuery();
-    EXPECT_EQ(value(rows, "spid", "G2", "cgsl"), QStringLiteral("0.00"));
+    EXPECT_EQ(value(w->PageRows(0), "spid", "G2", "cgsl"), QStringLiteral("0.00"));
     w->ChoosePeriod(Period::All);
 
     // Title clicks: ascending, descending, ascending; another column ascending by it.

@@ -1,0 +1,217 @@
+// The analysis reports on a ledger at shop scale (bench/common/LedgerScale.h: 100,000 goods,
+// 1,000,000 movement rows of every kind over 2025 and 2026, 20 warehouses):
+//   - every page statement of the purchase summary (by goods, by type, by supplier; the year 2026)
+//     and of the stock movement report (every goods, the first half of 2026), run as the frame
+//     builds it, against a bare statement typed by hand that does the same aggregation the plain
+//     way; timed in pairs (ratio ours / bare);
+//   - the frame's own work on the largest results: reading the rows, folding and copying them,
+//     sorting, the model, the chart and the first paint of the window, i.e. the whole "查询" less
+//     the statement itself (frame_ms = the run - the statement alone, both measured).
+// The set is generated once per cluster (YY_TEST_CLUSTER keeps it); YY_BENCH_LEDGER_ROWS and
+// YY_BENCH_GOODS make it smaller.
+
+#include "bench/common/LedgerScale.h"
+#include "bench/common/PairedTiming.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/dm/Globals.h"
+#include "finance/analysis/Reports.h"
+#include "platform/widgets/DataGrid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace analysis;
+
+QSqlDatabase ledger()
+{
+    static QSqlDatabase db = [] {
+        QSqlDatabase d = yybench::OpenLedgerTemplate(kMainConnection, yybench::LedgerScaleFromEnvironment());
+        CurrentUserName = QStringLiteral("admin");
+        return d;
+    }();
+    return db;
+}
+
+const QDate kYearFrom(2026, 1, 1), kYearTo(2026, 12, 31);
+const QDate kHalfFrom(2026, 1, 1), kHalfTo(2026, 6, 30);
+
+Filters purchaseFilters()
+{
+    Filters f;
+    f.from = kYearFrom;
+    f.to = kYearTo;
+    f.kindCodes = {2, 3};
+    return f;
+}
+
+int openOurs(const AnalysisPage& page, const Filters& f)
+{
+    TMyADOQuery q;
+    page.build(f, q);
+    q.Open();
+    return q.RecordCount();
+}
+
+int openBare(const QString& sql)
+{
+    TMyADOQuery q;
+    q.SQL.Add(sql);
+    q.Open();
+    return q.RecordCount();
+}
+
+const char* kBareGoods =
+    "select sc.P_ID, sc.Zt, sum(coalesce(sc.Unit_SL, sc.Sl)) as sl, sum(sc.Dj * coalesce(sc.dzl, 1) * sc.Sl) as je,"
+    "       p.P_Name, p.P_Unit, p.P_Type, c.NoteName"
+    "  from StockChange sc join PartBasic p on p.P_ID = sc.P_ID"
+    "  left join Part_Class c on c.Child_Num = p.P_Specifications"
+    " where sc.Zt in (2, 3) and sc.Date_Time >= '2026-01-01' and sc.Date_Time < '2027-01-01'"
+    " group by sc.P_ID, sc.Zt, p.P_Name, p.P_Unit, p.P_Type, c.NoteName";
+
+const char* kBareTypes =
+    "select c.Child_Num, c.NoteName, sc.Zt, sum(coalesce(sc.Unit_SL, sc.Sl)) as sl,"
+    "       sum(sc.Dj * coalesce(sc.dzl, 1) * sc.Sl) as je"
+    "  from StockChange sc join PartBasic p on p.P_ID = sc.P_ID"
+    "  left join Part_Class c on c.Child_Num = p.P_Specifications"
+    " where sc.Zt in (2, 3) and sc.Date_Time >= '2026-01-01' and sc.Date_Time < '2027-01-01'"
+    " group by c.Child_Num, c.NoteName, sc.Zt";
+
+const char* kBareSuppliers =
+    "select sc.DW_ID, max(sc.DW_Name), sc.Zt, sum(coalesce(sc.Unit_SL, sc.Sl)) as sl,"
+    "       sum(sc.Dj * coalesce(sc.dzl, 1) * sc.Sl) as je"
+    "  from StockChange sc join PartBasic p on p.P_ID = sc.P_ID"
+    " where sc.Zt in (2, 3) and sc.Date_Time >= '2026-01-01' and sc.Date_Time < '2027-01-01'"
+    " group by sc.DW_ID, sc.Zt";
+
+// The stock movement of every goods in the first half of 2026, the plain way: the period's rows
+// summed by kind, the rows after it netted, the present stock and its average cost.
+QString bareMovement()
+{
+    struct K {
+        const char* name;
+        const char* kinds;
+        bool signedQty;
+    };
+    const K kinds[] = {{"cg", "2", false},  {"xt", "5", true},    {"by", "10", false}, {"dr", "8", false},
+                       {"cfrk", "12", false}, {"kbrk", "13", false}, {"xs", "4, 6", true}, {"ct", "3", false},
+                       {"bs", "9", false},  {"dc", "7", false},   {"cfck", "11", false}, {"kbck", "14", false},
+                       {"qcjz", "1", false}};
+    QStringList cols;
+    for (const K& k : kinds) {
+        const QString in = QStringLiteral("Date_Time < '2026-07-01' and Zt in (%1)").arg(QLatin1String(k.kinds));
+        const QString qty = k.signedQty ? QStringLiteral("coalesce(Unit_SL, Sl)") : QStringLiteral("abs(coalesce(Unit_SL, Sl))");
+        const QString amt = QLatin1String(k.kinds) == QLatin1String("4, 6") ? QStringLiteral("Dj * Sl * coalesce(dzl, 1)")
+                                                                            : QStringLiteral("abs(Sl) * Dj");
+        cols << QStringLiteral("coalesce(sum(%1) filter (where %2), 0) as %3sl").arg(qty, in, QLatin1String(k.name))
+             << QStringLiteral("coalesce(sum(%1) filter (where %2), 0) as %3je").arg(amt, in, QLatin1String(k.name));
+    }
+    cols << QStringLiteral(
+        "sum(case when Zt in (1, 2, 5, 8, 10, 12, 13) then abs(coalesce(Unit_SL, Sl)) when Zt in (4, 6) then"
+        " -coalesce(Unit_SL, Sl) else -abs(coalesce(Unit_SL, Sl)) end) filter (where Date_Time >= '2026-07-01') as net_after");
+    // Every figure of every goods is a number (0 where nothing moved), as the report shows it.
+    QStringList outer;
+    for (const K& k : kinds)
+        outer << QStringLiteral("coalesce(m.%1sl, 0), coalesce(m.%1je, 0)").arg(QLatin1String(k.name));
+    return QStringLiteral("select b.P_ID, b.P_Name, b.P_Unit, %2, coalesce(m.net_after, 0), coalesce(s.qty, 0),"
+                          " coalesce(s.val, 0) from PartBasic b"
+                          " left join (select P_ID as pid, %1 from StockChange where Date_Time >= '2026-01-01'"
+                          "            and coalesce(wx_zt, 0) = 0 group by P_ID) m on m.pid = b.P_ID"
+                          " left join (select P_ID, sum(Part_SL) as qty, sum(Part_SL * Part_CB) as val from Stock"
+                          "            group by P_ID) s on s.P_ID = b.P_ID order by b.P_ID")
+        .arg(cols.join(QStringLiteral(", ")), outer.join(QStringLiteral(", ")));
+}
+
+void PageAgainstBare(benchmark::State& state, const AnalysisDescriptor& d, int page, const Filters& f, const QString& bare)
+{
+    ledger();
+    int ours = 0, plain = 0;
+    RunPaired(
+        state, [](int) {}, [&](int) { ours = openOurs(d.pages[size_t(page)], f); }, [&](int) { plain = openBare(bare); });
+    state.counters["rows"] = ours;
+    state.counters["bare_rows"] = plain;
+}
+
+void BM_PurchaseByGoods(benchmark::State& state)
+{
+    PageAgainstBare(state, PurchaseSummary(), 0, purchaseFilters(), QString::fromLatin1(kBareGoods));
+}
+void BM_PurchaseByType(benchmark::State& state)
+{
+    PageAgainstBare(state, PurchaseSummary(), 1, purchaseFilters(), QString::fromLatin1(kBareTypes));
+}
+void BM_PurchaseBySupplier(benchmark::State& state)
+{
+    PageAgainstBare(state, PurchaseSummary(), 2, purchaseFilters(), QString::fromLatin1(kBareSuppliers));
+}
+void BM_StockMovement(benchmark::State& state)
+{
+    Filters f;
+    f.from = kHalfFrom;
+    f.to = kHalfTo;
+    PageAgainstBare(state, StockMovementReport(), 0, f, bareMovement());
+}
+
+// The whole "查询" in the window (statement, reading, fold and copy, px sort, model, detail, chart
+// when shown, first paint) against the statement alone.
+void FrameOverhead(benchmark::State& state, AnalysisDescriptor (*make)(), const QDate& from, const QDate& to,
+                   bool charts)
+{
+    ledger();
+    AnalysisFrame w(make());
+    w.resize(1200, 800);
+    w.show();
+    QApplication::processEvents();
+    w.SetDates(from, to);
+    if (charts) w.ShowCharts(true);
+    const AnalysisPage& page = w.Descriptor().pages[0];
+    std::vector<double> runs, statements;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const Filters f = w.CurrentFilters();
+        openOurs(page, f);
+        const double s = t.nsecsElapsed() / 1e9;
+        t.restart();
+        w.RunPage(0);
+        w.repaint();
+        QApplication::processEvents();
+        const double r = t.nsecsElapsed() / 1e9;
+        statements.push_back(s);
+        runs.push_back(r);
+        state.SetIterationTime(s + r);
+    }
+    std::sort(runs.begin(), runs.end());
+    std::sort(statements.begin(), statements.end());
+    const double run = runs[runs.size() / 2], statement = statements[statements.size() / 2];
+    state.counters["rows"] = w.PageGrid(0)->RowCount();
+    state.counters["run_ms"] = run * 1000;
+    state.counters["statement_ms"] = statement * 1000;
+    state.counters["frame_ms"] = (run - statement) * 1000;
+}
+
+void BM_FramePurchaseByGoodsTwoYears(benchmark::State& state)
+{
+    FrameOverhead(state, PurchaseSummary, QDate(2025, 1, 1), QDate(2026, 12, 31), false);
+}
+void BM_FramePurchaseByGoodsTwoYearsChart(benchmark::State& state)
+{
+    FrameOverhead(state, PurchaseSummary, QDate(2025, 1, 1), QDate(2026, 12, 31), true);
+}
+void BM_FrameStockMovementAllGoods(benchmark::State& state)
+{
+    FrameOverhead(state, StockMovementReport, kHalfFrom, kHalfTo, false);
+}
+
+} // namespace
+
+BENCHMARK(BM_PurchaseByGoods)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_PurchaseByType)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_PurchaseBySupplier)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_StockMovement)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_FramePurchaseByGoodsTwoYears)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FramePurchaseByGoodsTwoYearsChart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FrameStockMovementAllGoods)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

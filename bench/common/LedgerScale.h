@@ -1,0 +1,121 @@
+#pragma once
+// A movement ledger at shop scale for the report benchmarks: 100,000 goods in 200 categories (every
+// 500th goods' category row missing), 20 warehouses, 50 suppliers, 500 customers, 10 employees, and
+// 1,000,000 StockChange rows over the two years 2025 and 2026 of every movement kind (opening 1,
+// purchase 2 and its return 3, sale 4 and its return 5, repair lines 6 (some of them service lines),
+// transfer out 7 and in 8, loss 9, overflow 10, split 11/12, bundle 14/13), with a pack unit on
+// every 7th purchase line (Unit_SL = 10 x Sl), discount rates on sales (every 11th line with none
+// stored), stock rows for the goods in three warehouses each, and the partner, employee and operator
+// columns filled. Returns, transfers out and losses are stored negative, as postings store them.
+//
+//     yybench::LedgerScale scale;                                  // or LedgerScaleFromEnvironment()
+//     QSqlDatabase db = yybench::OpenLedgerTemplate(kMainConnection, scale);   // generated once per cluster
+//
+// Every row is derived from its number, so two runs make the same set; the template's name carries
+// the schema version and the scale. YY_BENCH_LEDGER_ROWS / YY_BENCH_GOODS make it smaller.
+
+#include "bench/common/ShopScale.h"
+#include "core/upgrade/SchemaUpgrade.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace yybench {
+
+struct LedgerScale {
+    int goods = 100000;
+    int rows = 1000000;
+    int warehouses = 20;
+    int suppliers = 50;
+    int customers = 500;
+};
+
+inline LedgerScale LedgerScaleFromEnvironment(LedgerScale s = LedgerScale())
+{
+    if (qEnvironmentVariableIsSet("YY_BENCH_GOODS")) s.goods = qEnvironmentVariableIntValue("YY_BENCH_GOODS");
+    if (qEnvironmentVariableIsSet("YY_BENCH_LEDGER_ROWS")) s.rows = qEnvironmentVariableIntValue("YY_BENCH_LEDGER_ROWS");
+    return s;
+}
+
+inline QString LedgerScaleScript(const LedgerScale& s)
+{
+    // %1 goods, %2 rows, %3 warehouses, %4 suppliers, %5 customers.
+    return QStringLiteral(R"SQL(
+set local synchronous_commit = off
+GO
+insert into Part_Class (Father_Num, Child_Num, NoteName, Folder, FileType)
+select '00000001', 'C' || lpad(g::text, 4, '0'), '类别' || g, 0, 1 from generate_series(1, 200) g
+GO
+insert into WareBasic (id, W_Name) select g::text, '仓库' || g from generate_series(1, %3) g
+GO
+insert into ProvideBasic (Provide_id, Provide_Name, Provide_NameShort, Provide_Stop)
+select 'S' || g, '供应商' || g, 'gys' || g, 0 from generate_series(1, %4) g
+GO
+insert into CustomerBasic (C_ID, C_Name, C_NameShort, C_Stop)
+select 'K' || g, '客户' || g, 'kh' || g, 0 from generate_series(1, %5) g
+GO
+insert into PersonnelBasic (Personnel_id, Personnel_Name, Personnel_Stop)
+select 'E' || g, '员工' || g, 0 from generate_series(1, 10) g
+GO
+insert into PartBasic (P_ID, P_Name, P_NameShort, P_Type, P_Specifications, P_Unit, P_Tm, P_Costing, P_StopUse)
+select lpad(g::text, 6, '0'),
+       (array['阿莫西林','头孢克肟','维生素','板蓝根','布洛芬','感冒灵','复方甘草','双黄连','六味地黄','藿香正气'])[1 + g % 10]
+         || (array['胶囊','片','颗粒','口服液'])[1 + (g / 10) % 4] || g,
+       'sp' || g, ((g % 40) + 1) * 25 || 'mg',
+       case when g % 500 = 0 then 'GONE' else 'C' || lpad((1 + g % 200)::text, 4, '0') end,
+       '盒', '69' || lpad(g::text, 11, '0'), '加权平均法', 0
+  from generate_series(1, %1) g
+GO
+insert into Stock (W_Name, P_ID, Part_SL, Part_CB, Begin_SL)
+select '仓库' || (1 + (g + w * 7) % %3), lpad(g::text, 6, '0'), 20 + g % 50, 5 + g % 40, 0
+  from generate_series(1, %1) g, generate_series(0, 2) w
+GO
+-- The ledger: row n's kind comes from a fixed mix by n % 20 (purchases and sales most), its date
+-- from its number (two years, in order), its goods, warehouse, price, quantity, partner and
+-- employee from n / 20, so that every kind meets every goods, warehouse and partner.
+insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Cb, Unit_SL, KC_sl, T_SL, dzl, Date_Time, U_Name,
+                         DW_ID, DW_Name, Personnel_Name, T_P_Unit, Settlement, Chain_ID, wx_zt)
+select 'D' || (n / 4), k.zt, k.sm, lpad((1 + (n::bigint * 7919 + n / 20) % %1)::text, 6, '0'),
+       '仓库' || (1 + (n / 20 + n) % %3),
+       5 + (n / 20) % 40,
+       k.sign * (1 + (n / 20) % 5),
+       4 + n % 30,
+       k.sign * (1 + (n / 20) % 5) * case when k.zt = 2 and n % 7 = 0 then 10 else 1 end,
+       0, 0,
+       case when k.zt in (4, 5, 6) then (case when n % 11 = 0 then null else 0.9 end) else 1 end,
+       to_char(timestamp '2025-01-01 08:00' + (n::bigint * 730 * 86400 / %2) * interval '1 second', 'YYYY-MM-DD HH24:MI:SS'),
+       'op' || ((n / 20) % 5),
+       case when k.zt in (2, 3) then 'S' || (1 + (n / 20) % %4) when k.zt in (4, 5) then 'K' || (1 + (n / 20) % %5) else '' end,
+       case when k.zt in (2, 3) then '供应商' || (1 + (n / 20) % %4) when k.zt in (4, 5) then '客户' || (1 + (n / 20) % %5) else '' end,
+       '员工' || (1 + (n / 20) % 10),
+       case when k.zt = 2 and n % 7 = 0 then '件' else '盒' end,
+       '现金', '', case when k.zt = 6 and n % 3 = 0 then 1 else 0 end
+  from generate_series(1, %2) n
+  join (values (0, 1, '期初', 1), (1, 2, '采购入库', 1), (2, 2, '采购入库', 1), (3, 3, '采购退货', -1),
+               (4, 4, '销售出库', 1), (5, 4, '销售出库', 1), (6, 4, '销售出库', 1), (7, 4, '销售出库', 1),
+               (8, 5, '销售退货', -1), (9, 6, '维修', 1), (10, 7, '调拨出库', -1), (11, 8, '调拨入库', 1),
+               (12, 9, '报损', -1), (13, 10, '报溢', 1), (14, 11, '拆分出库', -1), (15, 12, '拆分入库', 1),
+               (16, 13, '捆绑入库', 1), (17, 14, '捆绑出库', -1), (18, 4, '销售出库', 1), (19, 2, '采购入库', 1))
+       as k(slot, zt, sm, sign) on k.slot = n % 20
+GO
+)SQL")
+        .arg(s.goods)
+        .arg(s.rows)
+        .arg(s.warehouses)
+        .arg(s.suppliers)
+        .arg(s.customers);
+}
+
+// The generated ledger set (made once per cluster and kept as a template), opened under
+// connectionName for a program that is its only user.
+inline QSqlDatabase OpenLedgerTemplate(const QString& connectionName, const LedgerScale& s = LedgerScale())
+{
+    const QString name = QStringLiteral("yy_ledger_v%1_g%2_r%3_w%4")
+                             .arg(SchemaVersion)
+                             .arg(s.goods)
+                             .arg(s.rows)
+                             .arg(s.warehouses);
+    return OpenScriptTemplate(connectionName, name, LedgerScaleScript(s));
+}
+
+} // namespace yybench
