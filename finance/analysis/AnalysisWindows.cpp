@@ -1,10 +1,18 @@
+#include "finance/analysis/CustomerAnalysis.h"
 #include "finance/analysis/Reports.h"
+#include "finance/analysis/SalesSummary.h"
+#include "finance/analysis/SlowGoods.h"
 
 namespace analysis {
 
 void RegisterAnalysisWindows()
 {
     RegisterAnalysis(StockMovementReport);
+    RegisterAnalysis(SalesSummary);
+    RegisterAnalysis(CustomerTrackingReport);
+    RegisterAnalysis(CustomerRanking);
+    RegisterAnalysis(SlowGoodsReport);
+    RegisterAnalysis(GoodsSalesTracking);
 }
 
 } // namespace analysis

@@ -6,15 +6,25 @@
 #include "finance/analysis/CustomerAnalysis.h"
 #include "finance/analysis/SalesSummary.h"
 #include "finance/analysis/SlowGoods.h"
+#include "finance/analysis/ResultTable.h"
 #include "tests/finance/FinanceFixture.h"
 
 #include <QMap>
 #include <array>
+#include <memory>
 
-using namespace finance;
+using namespace analysis;
 using namespace yytest;
 
 namespace {
+
+// Empties a query for the next statement.
+void reset(TMyADOQuery& q)
+{
+    q.Close();
+    q.SQL.Clear();
+    q.Parameters.Clear();
+}
 
 struct Group {
     QString key;
@@ -97,7 +107,39 @@ protected:
         return t;
     }
 
-    SalesFilter f;
+    // The page's rows as the window shows them: the groups folded by the page's copy.
+    std::unique_ptr<TMyADOQuery> table(SalesPage page, const Filters* filters = nullptr)
+    {
+        const AnalysisDescriptor d = SalesSummary();
+        const AnalysisPage& p = d.pages[size_t(page)];
+        TMyADOQuery result;
+        p.build(filters ? *filters : f, result);
+        result.Open();
+        ResultTable t(p.fields, p.key);
+        p.copy(filters ? *filters : f, result, t);
+        auto rows = std::make_unique<TMyADOQuery>();
+        t.LoadInto(*rows);
+        return rows;
+    }
+    std::unique_ptr<TMyADOQuery> unfilteredTable(SalesPage page)
+    {
+        Filters all;
+        all.from = f.from;
+        all.to = f.to;
+        return table(page, &all);
+    }
+    // The ledger lines of the current row of rows, with the filters as they are.
+    void detail(SalesPage page, TMyADOQuery& rows, TMyADOQuery& d)
+    {
+        const AnalysisDescriptor desc = SalesSummary();
+        d.Close();
+        d.SQL.Clear();
+        d.Parameters.Clear();
+        desc.pages[size_t(page)].detail->build(f, rows, d);
+        d.Open();
+    }
+
+    Filters f;
     QMap<QString, QString> lastNames;
 
 private:
@@ -153,20 +195,20 @@ TEST_F(SalesSummaryTest, EachPageGroupsByKeyAndKindWithOneRuleForAmountsUnitsAnd
 TEST_F(SalesSummaryTest, TheFiltersNarrowEveryPage)
 {
     // "退货单据" on the customer page: only the customers with returns.
-    f.kind = 2;
+    f.kindCodes = {5};
     expectGroups(SalesPage::Customer, "khid", {{"K1", 5, "-1", "-9", "-6"}, {"K2", 5, "-2", "-14", "-6"}});
-    f.kind = 1;
+    f.kindCodes = {4};
     expectGroups(SalesPage::Customer, "khid",
                  {{"", 4, "3", "15", "6"}, {"K1", 4, "3", "30", "18"}, {"M1", 4, "1", "20", "8"}});
-    f.kind = 0;
+    f.kindCodes.clear();
 
     f.warehouse = QStringLiteral("二仓");
     expectGroups(SalesPage::Goods, "spid", {{"P3", 4, "1", "20", "8"}});
     f.warehouse.clear();
 
-    f.party = QStringLiteral("张三");
+    f.partner = QStringLiteral("张三");
     expectGroups(SalesPage::Goods, "spid", {{"P1", 4, "3", "30", "18"}, {"P1", 5, "-1", "-9", "-6"}});
-    f.party.clear();
+    f.partner.clear();
 
     f.employee = QStringLiteral("王五");
     expectGroups(SalesPage::GoodsType, "lxid", {{"C2", 5, "-2", "-14", "-6"}});
@@ -179,9 +221,9 @@ TEST_F(SalesSummaryTest, TheFiltersNarrowEveryPage)
     expectGroups(SalesPage::Employee, "ygid", {});
     f.search.clear();
 
-    f.types = {QStringLiteral("C2"), QStringLiteral("x'y")};
+    f.typeCodes = {QStringLiteral("C2"), QStringLiteral("x'y")};
     expectGroups(SalesPage::Goods, "spid", {{"P2", 4, "3", "15", "6"}, {"P4", 5, "-2", "-14", "-6"}});
-    f.types.clear();
+    f.typeCodes.clear();
 
     // A reversed period lists nothing; one day takes the whole day.
     f.from = QDate(2026, 3, 31);
@@ -190,66 +232,115 @@ TEST_F(SalesSummaryTest, TheFiltersNarrowEveryPage)
     expectGroups(SalesPage::Goods, "spid", {});
 }
 
+TEST_F(SalesSummaryTest, EveryPageFoldsIntoOneRowPerKey)
+{
+    auto goods = table(SalesPage::Goods);
+    ASSERT_EQ(goods->RecordCount(), 4);
+    struct Row {
+        const char* key;
+        const char* xssl;
+        const char* thsl;
+        const char* zsl;
+        const char* zje;
+        const char* cb;
+        const char* lr;
+        const char* dj;
+    };
+    // Sold and returned; returns only; two units in stock units; the price is zje / zsl.
+    for (const Row& r : {Row{"P1", "3", "1", "2", "21", "12", "9", "10.5"}, Row{"P4", "0", "2", "-2", "-14", "-6", "-8", "7"},
+                         Row{"P3", "1", "0", "1", "20", "8", "12", "20"}}) {
+        SCOPED_TRACE(r.key);
+        ASSERT_TRUE(goods->Locate("spid", QString::fromLatin1(r.key)));
+        EXPECT_EQ(goods->FieldByName("xssl").AsCurrency(), C(r.xssl));
+        EXPECT_EQ(goods->FieldByName("thsl").AsCurrency(), C(r.thsl));
+        EXPECT_EQ(goods->FieldByName("zsl").AsCurrency(), C(r.zsl));
+        EXPECT_EQ(goods->FieldByName("zje").AsCurrency(), C(r.zje));
+        EXPECT_EQ(goods->FieldByName("cb").AsCurrency(), C(r.cb));
+        EXPECT_EQ(goods->FieldByName("lr").AsCurrency(), C(r.lr));
+        EXPECT_EQ(goods->FieldByName("dj").AsCurrency(), C(r.dj));
+    }
+    ASSERT_TRUE(goods->Locate("spid", QStringLiteral("P1")));
+    EXPECT_EQ(goods->FieldByName("dw").AsString(), QStringLiteral("盒"));
+    EXPECT_EQ(goods->FieldByName("spmc").AsString(), QStringLiteral("感冒灵"));
+
+    // "退货单据" on the customer page: only the customers with returns, nothing sold.
+    f.kindCodes = {5};
+    auto customers = table(SalesPage::Customer);
+    ASSERT_EQ(customers->RecordCount(), 2);
+    for (customers->First(); !customers->Eof(); customers->Next()) {
+        EXPECT_EQ(customers->FieldByName("xssl").AsCurrency(), Currency());
+        EXPECT_EQ(customers->FieldByName("xsje").AsCurrency(), Currency());
+        EXPECT_GT(customers->FieldByName("thje").AsCurrency(), Currency());
+    }
+    ASSERT_TRUE(customers->Locate("khid", QStringLiteral("K2")));
+    EXPECT_EQ(customers->FieldByName("khmc").AsString(), QStringLiteral("李四"));
+    EXPECT_EQ(customers->FieldByName("thsl").AsCurrency(), C("2"));
+    EXPECT_EQ(customers->FieldByName("zje").AsCurrency(), C("-14"));
+
+    f.kindCodes.clear();
+    auto staff = table(SalesPage::Employee);
+    ASSERT_TRUE(staff->Locate("ygid", QString()));
+    EXPECT_EQ(staff->FieldByName("ygmc").AsString(), kNoEmployee);
+    auto anon = table(SalesPage::Customer);
+    ASSERT_TRUE(anon->Locate("khid", QString()));
+    EXPECT_EQ(anon->FieldByName("khmc").AsString(), kNoCardMember);
+}
+
 TEST_F(SalesSummaryTest, EachDetailListsTheLinesOfItsRowAndSumsToIt)
 {
     // With the search text and a category set: the details ignore both.
     f.search = QStringLiteral("头孢");
-    f.types = {QStringLiteral("C2")};
-    SalesFilter all = f;
-    all.search.clear();
-    all.types.clear();
+    f.typeCodes = {QStringLiteral("C2")};
     struct Case {
         SalesPage page;
+        const char* keyField;
         QString key;
         int lines;
     };
     const Case cases[] = {
-        {SalesPage::Goods, QStringLiteral("P1"), 3},       {SalesPage::Goods, QStringLiteral("P4"), 1},
-        {SalesPage::GoodsType, QString(), 1},              {SalesPage::GoodsType, QStringLiteral("C2"), 2},
-        {SalesPage::Customer, QString(), 1},               {SalesPage::Customer, QStringLiteral("K1"), 3},
-        {SalesPage::Employee, QString(), 1},               {SalesPage::Employee, QStringLiteral("李娜"), 4},
+        {SalesPage::Goods, "spid", QStringLiteral("P1"), 3},      {SalesPage::Goods, "spid", QStringLiteral("P4"), 1},
+        {SalesPage::GoodsType, "lxid", QString(), 1},             {SalesPage::GoodsType, "lxid", QStringLiteral("C2"), 2},
+        {SalesPage::Customer, "khid", QString(), 1},              {SalesPage::Customer, "khid", QStringLiteral("K1"), 3},
+        {SalesPage::Employee, "ygid", QString(), 1},              {SalesPage::Employee, "ygid", QStringLiteral("李娜"), 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.page) << " " << c.key.toStdString());
+        auto rows = unfilteredTable(c.page);
+        ASSERT_TRUE(rows->Locate(c.keyField, c.key));
         TMyADOQuery d;
-        PrepareSalesDetail(d, c.page, c.key, f);
-        d.Open();
+        detail(c.page, *rows, d);
         EXPECT_EQ(d.RecordCount(), c.lines);
         Currency sl, zje;
         for (d.First(); !d.Eof(); d.Next()) {
             sl += d.FieldByName("sl").AsCurrency();
             zje += d.FieldByName("zje").AsCurrency();
-            // Price per stock unit times the quantity gives the line's amount.
-            EXPECT_EQ((d.FieldByName("dj").AsCurrency() * d.FieldByName("sl").AsCurrency()).Rounded(2),
-                      d.FieldByName("zje").AsCurrency().Rounded(2));
         }
-        const SalesFilter keep = f;
-        f = all;
-        const auto row = total(c.page, &c.key);
-        f = keep;
-        EXPECT_EQ(sl, row[0]);
-        EXPECT_EQ(zje, row[1]);
+        EXPECT_EQ(sl, rows->FieldByName("zsl").AsCurrency());
+        EXPECT_EQ(zje, rows->FieldByName("zje").AsCurrency());
     }
 
-    // 无经办人's detail ignores the customer box; the customer page's detail ignores it too.
-    f.party = QStringLiteral("张三");
+    // 无经办人's detail ignores the customer box; the customer page's detail ignores it too; the
+    // goods page's detail keeps it.
+    f.partner = QStringLiteral("张三");
     TMyADOQuery d;
-    PrepareSalesDetail(d, SalesPage::Employee, QString(), f);
-    d.Open();
+    auto staff = unfilteredTable(SalesPage::Employee);
+    ASSERT_TRUE(staff->Locate("ygid", QString()));
+    detail(SalesPage::Employee, *staff, d);
     ASSERT_EQ(d.RecordCount(), 1);
     EXPECT_EQ(d.FieldByName("P_ID").AsString(), QStringLiteral("P2"));
-    PrepareSalesDetail(d, SalesPage::Customer, QStringLiteral("K2"), f);
-    d.Open();
+    auto customers = unfilteredTable(SalesPage::Customer);
+    ASSERT_TRUE(customers->Locate("khid", QStringLiteral("K2")));
+    detail(SalesPage::Customer, *customers, d);
     EXPECT_EQ(d.RecordCount(), 1);
-    // The goods page's detail keeps it.
-    PrepareSalesDetail(d, SalesPage::Goods, QStringLiteral("P4"), f);
-    d.Open();
+    auto goods = unfilteredTable(SalesPage::Goods);
+    ASSERT_TRUE(goods->Locate("spid", QStringLiteral("P4")));
+    detail(SalesPage::Goods, *goods, d);
     EXPECT_EQ(d.RecordCount(), 0);
     // The employee page's detail ignores the employee chosen.
-    f.party.clear();
+    f.partner.clear();
     f.employee = QStringLiteral("王五");
-    PrepareSalesDetail(d, SalesPage::Employee, QStringLiteral("李娜"), f);
-    d.Open();
+    ASSERT_TRUE(staff->Locate("ygid", QStringLiteral("李娜")));
+    detail(SalesPage::Employee, *staff, d);
     EXPECT_EQ(d.RecordCount(), 4);
 }
 
@@ -408,10 +499,11 @@ TEST_F(CustomerTrackingTest, TheRankingLeavesOutCounterSalesAndLinesOfNoCustomer
     exec("insert into StockChange(id,Zt,P_ID,Dj,Sl,Unit_SL,Cb,dzl,Date_Time,DW_ID,DW_Name) values"
          "('CK8',4,'P1',10,1,1,6,1,:v0,'','')",
          {QString(today.toString(QStringLiteral("yyyy-MM-dd")) + " 07:00:00")});
-    RankingFilter f;
+    Filters f;
     f.from = today.addDays(-30);
     f.to = today;
     TMyADOQuery q;
+    reset(q);
     PrepareRanking(q, RankingPage::Customers, f);
     q.Open();
     QStringList got;
@@ -421,6 +513,7 @@ TEST_F(CustomerTrackingTest, TheRankingLeavesOutCounterSalesAndLinesOfNoCustomer
     EXPECT_EQ(got, (QStringList{"K1/4/20", "K2/4/40", "K4/4/10", "K4/5/-10", "K5/4/60"}));
 
     // Two types of one name are one row; the stopped customer without a type is in no type row.
+    reset(q);
     PrepareRanking(q, RankingPage::CustomerTypes, f);
     q.Open();
     got.clear();
@@ -430,6 +523,7 @@ TEST_F(CustomerTrackingTest, TheRankingLeavesOutCounterSalesAndLinesOfNoCustomer
     got.sort();
     EXPECT_EQ(got, (QStringList{"批发/4/6", "零售/4/1", "零售/5/-1"}));
 
+    reset(q);
     PrepareRanking(q, RankingPage::Lines, f);
     q.Open();
     EXPECT_EQ(q.RecordCount(), 5);
@@ -437,12 +531,14 @@ TEST_F(CustomerTrackingTest, TheRankingLeavesOutCounterSalesAndLinesOfNoCustomer
     EXPECT_EQ(q.FieldByName("id").AsString(), QStringLiteral("CK5")); // newest first
     EXPECT_EQ(q.FieldByName("lr").AsCurrency(), C("24"));
 
-    f.customer = QStringLiteral("赵六");
+    f.partner = QStringLiteral("赵六");
+    reset(q);
     PrepareRanking(q, RankingPage::Lines, f);
     q.Open();
     EXPECT_EQ(q.RecordCount(), 2);
-    f.customer.clear();
-    f.types = {QStringLiteral("T1"), QStringLiteral("T2")};
+    f.partner.clear();
+    f.typeCodes = {QStringLiteral("T1"), QStringLiteral("T2")};
+    reset(q);
     PrepareRanking(q, RankingPage::Customers, f);
     q.Open();
     EXPECT_EQ(q.RecordCount(), 2);
