@@ -144,6 +144,7 @@ AnalysisDescriptor SalesSummary()
     d.searchLabel = QStringLiteral("单据号/商品：");
     d.searchHint = QStringLiteral("也可以输入其它的相关信息进行查询");
     d.types = true;
+    d.allTypes = QStringLiteral("商品类型"); // the box's text at open
     d.kinds = SalesKinds();
 
     const ChartSpec chart{QString(), QString(),

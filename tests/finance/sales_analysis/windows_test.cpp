@@ -215,3 +215,24 @@ TEST_F(SalesWindows, GoodsSalesTrackingByItsChoice)
     QTest::keyClick(bar->SpinEdit1, Qt::Key_Return);
     EXPECT_EQ(yytest::column(w->PageRows(0), "p_id"), QStringList({"P2"}));
 }
+
+TEST_F(SalesWindows, CustomerRankingPicksOverTheCustomerTypes)
+{
+    exec("insert into Customer_Type(Father_Num,Child_Num,NoteName) values('00000001','T1','批发'),"
+         "('T1','T11','大客户'),('00000001','T2','零售')");
+    exec("update CustomerBasic set C_Type = case C_ID when 'K1' then 'T11' when 'K2' then 'T2' else 'T1' end");
+    sale("CK1", 4, "P1", "2", "10", today + " 09:00:00", "K1", "张三");
+    sale("CK2", 4, "P1", "1", "30", today + " 09:10:00", "K2", "李四");
+    sale("LS1", 4, "P1", "5", "10", today + " 09:20:00", "K3", "王五");
+    auto w = window(CustomerRanking);
+    EXPECT_EQ(yytest::child<QLineEdit>(w.get(), "AdvEditBtn1")->text(), QStringLiteral("所有客户"));
+    yytest::click(w.get(), "BitBtn1");
+    // Largest amount first; the counter sale counts nowhere.
+    EXPECT_EQ(yytest::column(w->PageRows(0), "khmc"), QStringList({"李四", "张三"}));
+    // The type and its descendants.
+    ASSERT_TRUE(w->ChooseCategory(QStringLiteral("T1")));
+    EXPECT_EQ(yytest::column(w->PageRows(0), "khmc"), QStringList({"张三"}));
+    w->ShowPage(1);
+    yytest::click(w.get(), "BitBtn1");
+    EXPECT_EQ(yytest::column(w->PageRows(1), "khlx"), QStringList({"大客户"}));
+}
