@@ -142,7 +142,7 @@ void TQueryWindow::BuildQuery(const QueryOptions& options)
     if (m_pages.empty()) AddPage(windowTitle(), QStringLiteral("DBGridEh1"), windowTitle());
 
     Options o;
-    o.dates = true;
+    o.dates = options.dates;
     o.dateLabel = options.dateLabel;
     o.periods = options.periods;
     o.initialPeriod = options.initialPeriod;
@@ -251,9 +251,11 @@ void TQueryWindow::BuildQuery(const QueryOptions& options)
         Panel1->setMaximumHeight(260);
         MainLayout->insertWidget(at++, Panel1);
         try {
-            // The goods categories, read by the window itself, first node open.
+            // The goods categories (or the customer types), read by the window itself, first node open.
             TMyADOQuery rows;
-            rows.SQL.Add(QStringLiteral("select * from Part_Class order by ID"));
+            rows.SQL.Add(options.categoryTable == QStringLiteral("Customer_Type")
+                             ? QStringLiteral("select * from Customer_Type order by ID")
+                             : QStringLiteral("select * from Part_Class order by ID"));
             rows.Open();
             CategoryTree::LoadTreeLevel(CategoryTree::RootCode, static_cast<QStandardItem*>(nullptr), rows, TreeModel, CategoryTree::NodeIcon());
             if (TreeModel->rowCount() > 0) RzTreeView1->expand(TreeModel->index(0, 0));

@@ -110,6 +110,7 @@ public:
     struct QueryOptions {
         PeriodRules periods;
         Period initialPeriod = Period::Today;
+        bool dates = true; // false: no period (DateFrom() 2000-01-01, DateTo() today)
         QString dateLabel = QStringLiteral("查询日期：");
         QStringList kinds; // empty: no kind box
         QString kindLabel = QStringLiteral("单据类型：");
@@ -122,6 +123,8 @@ public:
         bool categories = false;
         QString categoryLabel = QStringLiteral("商品类型：");
         QString allCategories = QStringLiteral("所有类型");
+        // The tree: the goods categories ("Part_Class") or the customer types ("Customer_Type").
+        QString categoryTable = QStringLiteral("Part_Class");
         bool search = true;
         QString searchLabel = QStringLiteral("单据号/商品：");
         QString searchHint = QStringLiteral("也可以输入其它的相关信息进行查询");

@@ -64,6 +64,7 @@ void addColumns(DataGrid* grid, const std::vector<Column>& columns)
         DataGrid::ColumnRef ref = grid->AddColumn(c.field, c.title, c.width, c.kind);
         if (c.decimals >= 0) ref.Decimals(c.decimals);
         if (c.hidden) ref.Hidden();
+        if (c.formatter) ref.Format(c.formatter);
         switch (c.footer) {
         case Footer::None: break;
         case Footer::Label: ref.FooterText(QStringLiteral("记录数：")); break;
@@ -180,17 +181,22 @@ AnalysisFrame::AnalysisFrame(AnalysisDescriptor descriptor, QWidget* parent)
 
     QueryOptions o;
     o.periods = m_d.periods;
+    o.dates = m_d.dates;
     o.dateLabel = m_d.dateLabel;
     for (const KindItem& k : m_d.kinds) o.kinds << k.caption;
     o.kindLabel = m_d.kindLabel;
     o.warehouses = m_d.warehouses;
     o.employees = m_d.employees;
     o.categories = m_d.types;
+    o.categoryTable = m_d.typeTable;
+    o.categoryLabel = m_d.typeLabel;
+    o.allCategories = m_d.allTypes;
     o.search = m_d.search;
     o.searchLabel = m_d.searchLabel;
     o.searchHint = m_d.searchHint;
     o.party = m_d.partners != Partners::None;
-    o.partyLabel = partnerLabel(m_d.partners);
+    o.partyLabel = m_d.partnerLabel.isEmpty() ? partnerLabel(m_d.partners) : m_d.partnerLabel;
+    o.partyHint = m_d.partnerHint;
     o.toolbar.append({"SpeedButton10", u"导出", Qt::Key_F2, [this] { ExportClick(); }});
     o.toolbar.append({"SpeedButton12", u"打印", Qt::Key_F3, [this] { PrintClick(); }});
     if (anyOpen) o.toolbar.append({"SpeedButton3", m_d.openCaption, Qt::Key_F4, [this] { OpenRowClick(); }});

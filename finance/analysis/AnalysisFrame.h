@@ -138,6 +138,7 @@ struct Column {
     Footer footer = Footer::None;
     int decimals = -1; // Number / Money
     bool hidden = false;
+    std::function<QString(const QVariant&)> formatter; // own display text (the value still sorts)
 };
 
 struct ChartValue {
@@ -188,14 +189,21 @@ struct AnalysisDescriptor {
     QString caption;
     RightId right{};   // tested by the opener (the nav table names the same right)
     PeriodRules periods;
+    bool dates = true; // the period; false: no dates (the statements see 2000-01-01 .. today)
     QString dateLabel = QStringLiteral("查询日期：");
     bool search = true;
     QString searchLabel = QStringLiteral("查询条件：");
     QString searchHint = QStringLiteral("也可以输入相关信息进行查询");
     Partners partners = Partners::None;
+    QString partnerLabel; // empty: by `partners`
+    QString partnerHint;
     bool warehouses = true;
     bool employees = true;
     bool types = false;
+    // The tree of the type pick: the goods categories, or the customer types ("Customer_Type").
+    QString typeTable = QStringLiteral("Part_Class");
+    QString typeLabel = QStringLiteral("商品类型：");
+    QString allTypes = QStringLiteral("所有类型");
     QString kindLabel = QStringLiteral("单据类型：");
     QList<KindItem> kinds;
     std::vector<AnalysisPage> pages;

@@ -1,4 +1,7 @@
+#include "finance/analysis/CustomerAnalysis.h"
 #include "finance/analysis/Reports.h"
+#include "finance/analysis/SalesSummary.h"
+#include "finance/analysis/SlowGoods.h"
 
 namespace analysis {
 
@@ -6,6 +9,11 @@ void RegisterAnalysisWindows()
 {
     RegisterAnalysis(StockMovementReport);
     RegisterAnalysis(PurchaseSummary);
+    RegisterAnalysis(SalesSummary);
+    RegisterAnalysis(CustomerTrackingReport);
+    RegisterAnalysis(CustomerRanking);
+    RegisterAnalysis(SlowGoodsReport);
+    RegisterAnalysis(GoodsSalesTracking);
 }
 
 } // namespace analysis
