@@ -4,6 +4,8 @@
 #include "core/db/SqlArray.h"
 #include "core/db/TMyADOQuery.h"
 
+#include <QSet>
+
 namespace analysis {
 
 namespace {
@@ -88,6 +90,22 @@ void PrepareSupplierGoodsSales(TMyADOQuery& q, const SupplierGoodsFilter& f)
         "  left join sold x on x.P_ID = p.P_ID left join kc k on k.P_ID = p.P_ID\n"
         " order by p.ghsmc, p.P_ID, p.ghsid")
                   .arg(kQuantity, kAmount));
+}
+
+Currency SumOncePerGoods(const TMyADOQuery& rows, const QString& field)
+{
+    Currency sum;
+    if (!rows.Active()) return sum;
+    const int goods = rows.FieldIndex(QStringLiteral("spid"));
+    const int value = rows.FieldIndex(field);
+    if (goods < 0 || value < 0) return sum;
+    QSet<QString> seen;
+    for (int r = 0; r < rows.RawRowCount(); ++r)
+        if (!seen.contains(rows.RawValue(r, goods).toString())) {
+            seen.insert(rows.RawValue(r, goods).toString());
+            sum += Currency::FromVariant(rows.RawValue(r, value));
+        }
+    return sum;
 }
 
 void PrepareSupplierGoodsDetail(TMyADOQuery& q, const QString& goodsId, const QString& from, const QString& to,

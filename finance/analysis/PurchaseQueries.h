@@ -11,6 +11,8 @@
 //   - quantities are in the goods' stock unit (Unit_SL; Sl where a row has none); a line's amount is
 //     Dj x dzl x Sl, a missing dzl counting 1.
 
+#include "core/db/Currency.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,9 @@ struct SupplierGoodsFilter {
 // rows (they belong to the goods); the search text narrows the goods listed, not their sales.
 // Ordered by supplier and goods.
 void PrepareSupplierGoodsSales(TMyADOQuery& q, const SupplierGoodsFilter& f);
+// The footer of a goods-wide figure (xssl, xszje, xscb, xslr, kcsl, kczje) over rows of that
+// statement: each goods (spid) counted once, however many suppliers' rows show it.
+Currency SumOncePerGoods(const TMyADOQuery& rows, const QString& field);
 
 // Which ledger lines the goods detail lists.
 enum class GoodsDetailKinds { All, Purchases, Sales };

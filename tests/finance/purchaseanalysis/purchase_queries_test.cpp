@@ -104,6 +104,11 @@ TEST_F(PurchaseQueriesTest, SupplierGoodsShowTheGoodsSalesAndStockBesideEachSupp
                                    QStringLiteral("华北医药 G1 4 40 2 30 20 10 10 96 S1"),
                                    QStringLiteral("华北医药 G3 2 8 0 0 0 0 0 0 S1"),
                                }));
+    // The footers count G1's sales and stock once: 2 + 4 sold, 10 + 12 in stock.
+    EXPECT_EQ(SumOncePerGoods(q, QStringLiteral("xssl")), C("6"));
+    EXPECT_EQ(SumOncePerGoods(q, QStringLiteral("xszje")), C("48"));
+    EXPECT_EQ(SumOncePerGoods(q, QStringLiteral("kcsl")), C("22"));
+    EXPECT_EQ(SumOncePerGoods(q, QStringLiteral("kczje")), C("168"));
     q.First();
     EXPECT_EQ(q.FieldByName("spmc").AsString(), QStringLiteral("阿莫西林"));
     EXPECT_EQ(q.FieldByName("dw").AsString(), QStringLiteral("盒"));
