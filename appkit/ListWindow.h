@@ -97,8 +97,10 @@ public:
     DataGrid* Grid = nullptr;
 
     // "查询": the statement with the criteria as they are now. False (after the message) on a
-    // database error; the grid is then empty.
-    bool RunQuery();
+    // database error; the grid is then empty. A window that runs its views its own way (the
+    // analysis reports) overrides it; every trigger of the base (查询, Enter, the period menu, a
+    // data-change notice) comes here.
+    virtual bool RunQuery();
     bool HasRun() const { return m_hasRun; }
     int QueryRuns() const { return m_runs; }
 

@@ -6,6 +6,7 @@
 #include "finance/TF_Money_OutAdd.h"
 #include "finance/TF_Money_Yh.h"
 #include "finance/TF_jb.h"
+#include "finance/analysis/Reports.h"
 
 namespace Nav {
 
@@ -19,6 +20,7 @@ void RegisterFinanceWindows()
     RegisterWindowClass<TF_Money_Yh_Zz>(QStringLiteral("TF_Money_Yh_Zz"), false);
     RegisterWindowClass<TF_Money_Jyqk>(QStringLiteral("TF_Money_Jyqk"), false);
     RegisterWindowClass<TF_jb>(QStringLiteral("TF_jb"), true);
+    analysis::RegisterAnalysisWindows();
 }
 
 } // namespace Nav

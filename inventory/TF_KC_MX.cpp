@@ -71,11 +71,11 @@ TF_KC_MX::TF_KC_MX(QWidget* parent, bool drillDown)
 
     // The goods panel of the drill-down.
     auto* panel = new QHBoxLayout;
-    auto* nameCaption = new QLabel(T(u"商品名称："), this);
+    auto* nameCaption = Label3 = new QLabel(T(u"商品名称："), this);
     nameCaption->setObjectName(QStringLiteral("Label3"));
     Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));
-    auto* stockCaption = new QLabel(T(u"库存数量："), this);
+    auto* stockCaption = Label5 = new QLabel(T(u"库存数量："), this);
     stockCaption->setObjectName(QStringLiteral("Label5"));
     Label6 = new QLabel(this);
     Label6->setObjectName(QStringLiteral("Label6"));
@@ -133,6 +133,16 @@ void TF_KC_MX::Prepare(const GoodsDrill& d)
     if (d.from.isValid() && d.to.isValid()) SetDates(d.from, d.to);
     AdvEdit1->setText(d.search);
     SpeedButton6Click();
+}
+
+void TF_KC_MX::PrepareGoods(const QString& goodsId, const QString& goodsName, const QString& stockText,
+                            const QString& warehouse, const QDate& from, const QDate& to, const QString& search)
+{
+    m_drillDown = true;
+    setWindowTitle(QStringLiteral("商品明细"));
+    Label3->show();
+    Label5->show();
+    Prepare(GoodsDrill{goodsId, goodsName, stockText, warehouse, from, to, search});
 }
 
 void TF_KC_MX::ShowDrillDown(const GoodsDrill& d, QWidget* parent)

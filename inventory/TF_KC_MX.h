@@ -38,6 +38,11 @@ public:
     static void ShowDrillDown(const GoodsDrill& d, QWidget* parent);
     // The same steps on a window made by the caller (tests): everything but showing it.
     void Prepare(const GoodsDrill& d);
+    // The same for an opener that made the window through the registry (by name): the window
+    // becomes the one-goods "商品明细" and runs its query; the opener shows it modally.
+    Q_INVOKABLE void PrepareGoods(const QString& goodsId, const QString& goodsName, const QString& stockText,
+                                  const QString& warehouse, const QDate& from, const QDate& to,
+                                  const QString& search);
 
     // The goods listed exactly (drill-down); empty: the search text decides.
     QString GoodsId;
@@ -52,6 +57,8 @@ public:
 
     QLabel* Label4 = nullptr; // goods name
     QLabel* Label6 = nullptr; // stock quantity
+    QLabel* Label3 = nullptr; // "商品名称："
+    QLabel* Label5 = nullptr; // "库存数量："
 
 protected:
     void PreparePage(int page, TMyADOQuery& query) override;

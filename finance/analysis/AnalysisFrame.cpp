@@ -1,0 +1,663 @@
+#include "finance/analysis/AnalysisFrame.h"
+
+#include "appkit/WaitCursor.h"
+#include "appkit/WindowRegistry.h"
+#include "core/db/DataSetModel.h"
+#include "core/dm/CategoryTreeRows.h"
+#include "core/dm/Globals.h"
+#include "core/dm/PartyQueries.h"
+#include "finance/analysis/Conditions.h"
+#include "platform/MsgBox.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/GridExport.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QStackedBarSeries>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+namespace analysis {
+
+struct AnalysisFrame::PageParts {
+    QStackedWidget* notebook = nullptr;
+    // The line detail.
+    DataGrid* detail = nullptr;
+    std::unique_ptr<TMyADOQuery> detailRows;
+    TDataSetModel* detailModel = nullptr;
+    QLabel* detailKey = nullptr;
+    // The chart.
+    QChartView* chartView = nullptr;
+    QChart* chart = nullptr;
+    QList<QRadioButton*> valueRadios;
+    int value = 0;
+    bool chartStale = true;
+    int runs = 0;
+};
+
+namespace {
+
+void addColumns(DataGrid* grid, const std::vector<Column>& columns)
+{
+    for (const Column& c : columns) {
+        DataGrid::ColumnRef ref = grid->AddColumn(c.field, c.title, c.width, c.kind);
+        if (c.decimals >= 0) ref.Decimals(c.decimals);
+        if (c.hidden) ref.Hidden();
+        switch (c.footer) {
+        case Footer::None: break;
+        case Footer::Label: ref.FooterText(QStringLiteral("记录数：")); break;
+        case Footer::Count: ref.FooterCount(); break;
+        case Footer::Sum: ref.FooterSum(); break;
+        }
+    }
+}
+
+QLabel* label(QWidget* owner, const QString& text, const char* name = nullptr)
+{
+    auto* l = new QLabel(text, owner);
+    if (name) l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QString partnerLabel(Partners p)
+{
+    switch (p) {
+    case Partners::Suppliers: return QStringLiteral("供货商名称：");
+    case Partners::All: return QStringLiteral("往来单位：");
+    default: return QStringLiteral("客户名称：");
+    }
+}
+
+} // namespace
+
+QColor ChartPointColor(int i)
+{
+    const QColor c = ChartColors[size_t(i % int(ChartColors.size()))];
+    if (c.isValid()) return c;
+    // The main window sets the colours at start; the same nine where it has not run.
+    static const QColor defaults[9] = {QColor(Qt::red),     QColor(0x80, 0, 0),    QColor(0, 0x80, 0),
+                                       QColor(Qt::magenta), QColor(0x80, 0, 0x80), QColor(Qt::blue),
+                                       QColor(Qt::green),   QColor(Qt::yellow),    QColor(Qt::cyan)};
+    return defaults[i % 9];
+}
+
+DetailSpec LedgerDetail(const QString& caption, const QString& keyLabel, const QString& keyField,
+                        RowStatementBuilder condition, const QString& partnerTitle, const QString& priceTitle,
+                        const QString& quantityTitle)
+{
+    DetailSpec d;
+    d.caption = caption;
+    d.keyLabel = keyLabel;
+    d.keyField = keyField;
+    d.build = [condition](const Filters& f, TMyADOQuery& row, TMyADOQuery& q) {
+        // Quantities in the goods' stock unit, the price per stock unit, the amount with the rate:
+        // the detail's sums are the summary row's figures.
+        const QString qty = StockQuantity(QStringLiteral("sc"));
+        q.SQL.Add(QStringLiteral("select sc.Auto_ID, sc.id, sc.Zt, sc.Ztsm, sc.P_ID, p.P_Name,"
+                                 " coalesce(nullif(p.P_Unit, ''), sc.T_P_Unit) as T_P_Unit,"
+                                 " case when %1 = 0 then sc.Dj else round(sc.Dj * sc.Sl / %1, 4) end as Dj,"
+                                 " %1 as sl, %2 as zje, sc.Date_Time, sc.U_Name, sc.W_Name, sc.DW_Name,"
+                                 " sc.Personnel_Name, sc.Compare_ZW"
+                                 " from StockChange sc join PartBasic p on p.P_ID = sc.P_ID where 1 = 1")
+                      .arg(qty, LineAmount(QStringLiteral("sc"))));
+        AddPeriod(q, QStringLiteral("sc.Date_Time"), f.from, f.to);
+        AddKinds(q, QStringLiteral("sc.Zt"), f.kindCodes);
+        AddEquals(q, QStringLiteral("sc.DW_Name"), f.partner);
+        AddEquals(q, QStringLiteral("sc.W_Name"), f.warehouse);
+        AddEquals(q, QStringLiteral("sc.Personnel_Name"), f.employee);
+        if (condition) condition(f, row, q);
+        q.SQL.Add(QStringLiteral(" order by sc.Auto_ID"));
+    };
+    d.columns = {
+        {QStringLiteral("id"), QStringLiteral("单据号"), 130, ColumnKind::Text, Footer::Label},
+        {QStringLiteral("Date_Time"), QStringLiteral("日期"), 130, ColumnKind::Date, Footer::Count},
+        {QStringLiteral("DW_Name"), partnerTitle, 150},
+        {QStringLiteral("W_Name"), QStringLiteral("仓库名称"), 80},
+        {QStringLiteral("P_ID"), QStringLiteral("商品编码"), 90},
+        {QStringLiteral("P_Name"), QStringLiteral("商品名称"), 150},
+        {QStringLiteral("T_P_Unit"), QStringLiteral("单位"), 50},
+        {QStringLiteral("Dj"), priceTitle, 70, ColumnKind::Money, Footer::None, 4},
+        {QStringLiteral("sl"), quantityTitle, 70, ColumnKind::Number, Footer::Sum, 2},
+        {QStringLiteral("zje"), QStringLiteral("总金额"), 90, ColumnKind::Money, Footer::Sum},
+    };
+    return d;
+}
+
+AnalysisFrame::AnalysisFrame(AnalysisDescriptor descriptor, QWidget* parent)
+    : TQueryWindow(Nav::DefaultFormName(descriptor.className), descriptor.caption, parent),
+      m_d(std::move(descriptor))
+{
+    bool anyOpen = false;
+    for (const AnalysisPage& page : m_d.pages) {
+        QueryPage& qp = AddPage(page.caption, page.gridName, page.printTitle.isEmpty() ? page.caption : page.printTitle);
+        addColumns(qp.grid, page.columns);
+        qp.grid->SetFrozenColumns(page.frozen);
+        anyOpen = anyOpen || bool(page.open);
+        m_parts.push_back(std::make_unique<PageParts>());
+    }
+    if (m_d.partners == Partners::Suppliers) {
+        LookupGrid->AddColumn(QStringLiteral("Provide_id"), QStringLiteral("供货商编号"), 90);
+        LookupGrid->AddColumn(QStringLiteral("Provide_Name"), QStringLiteral("供货商名称"), 160).FooterCount();
+        LookupGrid->AddColumn(QStringLiteral("Provide_Linkman"), QStringLiteral("联系人"), 70);
+        LookupGrid->AddColumn(QStringLiteral("Provide_Tel"), QStringLiteral("联系电话"), 90);
+        LookupGrid->AddColumn(QStringLiteral("Provide_Address"), QStringLiteral("联系地址"), 150);
+        LookupGrid->AddColumn(QStringLiteral("mr"), QStringLiteral("默认供货商"), 70, ColumnKind::Check);
+        LookupGrid->AddColumn(QStringLiteral("Provide_Stop"), QStringLiteral("是否禁用"), 60, ColumnKind::Check);
+        LookupGrid->AddColumn(QStringLiteral("Provide_BZ"), QStringLiteral("备注"), 120);
+    } else if (m_d.partners != Partners::None) {
+        LookupGrid->AddColumn(QStringLiteral("id"), QStringLiteral("编号"), 90);
+        LookupGrid->AddColumn(QStringLiteral("mc"), QStringLiteral("名称"), 180).FooterCount();
+        LookupGrid->AddColumn(QStringLiteral("lx"), QStringLiteral("类型"), 60);
+        LookupGrid->AddColumn(QStringLiteral("dh"), QStringLiteral("联系电话"), 100);
+        LookupGrid->AddColumn(QStringLiteral("dz"), QStringLiteral("联系地址"), 160);
+    }
+
+    QueryOptions o;
+    o.periods = m_d.periods;
+    o.dateLabel = m_d.dateLabel;
+    for (const KindItem& k : m_d.kinds) o.kinds << k.caption;
+    o.kindLabel = m_d.kindLabel;
+    o.warehouses = m_d.warehouses;
+    o.employees = m_d.employees;
+    o.categories = m_d.types;
+    o.search = m_d.search;
+    o.searchLabel = m_d.searchLabel;
+    o.searchHint = m_d.searchHint;
+    o.party = m_d.partners != Partners::None;
+    o.partyLabel = partnerLabel(m_d.partners);
+    o.toolbar.append({"SpeedButton10", u"导出", Qt::Key_F2, [this] { ExportClick(); }});
+    o.toolbar.append({"SpeedButton12", u"打印", Qt::Key_F3, [this] { PrintClick(); }});
+    if (anyOpen) o.toolbar.append({"SpeedButton3", m_d.openCaption, Qt::Key_F4, [this] { OpenRowClick(); }});
+    o.toolbar.append({"SpeedButton7", u"退出", Qt::Key_Escape, [this] { close(); }});
+    if (m_d.status.isEmpty()) {
+        o.status = QStringLiteral("  F2-导出 F3-打印");
+        if (anyOpen) o.status += QStringLiteral(" F4-") + QString::fromUtf16(m_d.openCaption);
+        o.status += QStringLiteral(" Esc-退出");
+    } else {
+        o.status = m_d.status;
+    }
+    BuildQuery(o);
+    buildPages();
+    if (m_d.prepare) m_d.prepare(*this);
+}
+
+AnalysisFrame::~AnalysisFrame()
+{
+    for (int i = 0; i < PageCount(); ++i) {
+        Page(i).grid->disconnect(this);
+        if (m_parts[size_t(i)]->detail) m_parts[size_t(i)]->detail->disconnect(this);
+    }
+}
+
+void AnalysisFrame::buildPages()
+{
+    bool anyChart = false;
+    for (int i = 0; i < PageCount(); ++i) {
+        QueryPage& qp = Page(i);
+        const AnalysisPage& page = m_d.pages[size_t(i)];
+        PageParts& pp = *m_parts[size_t(i)];
+        auto* outer = static_cast<QVBoxLayout*>(qp.widget->layout());
+        outer->removeWidget(qp.grid);
+
+        pp.notebook = new QStackedWidget(qp.widget);
+        pp.notebook->setObjectName(QStringLiteral("Notebook%1").arg(i + 1));
+        auto* table = new QWidget(pp.notebook);
+        table->setObjectName(QStringLiteral("1"));
+        auto* tl = new QVBoxLayout(table);
+        tl->setContentsMargins(0, 0, 0, 0);
+        qp.grid->setParent(table);
+        tl->addWidget(qp.grid, 2);
+        qp.grid->show();
+        qp.menu = ExportPrintMenu();
+        if (page.open) qp.menu.append({QString::fromUtf16(m_d.openCaption), [this] { OpenRowClick(); }});
+
+        if (page.detail) {
+            const DetailSpec& ds = *page.detail;
+            auto* bar = new QHBoxLayout;
+            QLabel* cap = label(table, ds.caption, "DetailCaption");
+            QFont bold = cap->font();
+            bold.setBold(true);
+            cap->setFont(bold);
+            cap->setStyleSheet(QStringLiteral("color: blue"));
+            bar->addWidget(cap);
+            bar->addSpacing(20);
+            bar->addWidget(label(table, ds.keyLabel, "DetailKeyLabel"));
+            pp.detailKey = label(table, QString(), "DetailKey");
+            pp.detailKey->setStyleSheet(QStringLiteral("color: blue"));
+            bar->addWidget(pp.detailKey);
+            bar->addStretch();
+            tl->addLayout(bar);
+            pp.detail = new DataGrid(table);
+            pp.detail->setObjectName(ds.gridName);
+            pp.detail->SetReadOnly(true);
+            addColumns(pp.detail, ds.columns);
+            pp.detailRows = std::make_unique<TMyADOQuery>();
+            pp.detailModel = new TDataSetModel(pp.detailRows.get(), this);
+            pp.detail->SetDataModel(pp.detailModel);
+            tl->addWidget(pp.detail, 1);
+        }
+        pp.notebook->addWidget(table);
+
+        if (page.chart.kind != ChartKind::None) {
+            anyChart = true;
+            auto* chartPage = new QWidget(pp.notebook);
+            chartPage->setObjectName(QStringLiteral("2"));
+            auto* cl = new QVBoxLayout(chartPage);
+            cl->setContentsMargins(0, 0, 0, 0);
+            auto* radios = new QHBoxLayout;
+            auto* group = new QButtonGroup(chartPage);
+            for (int v = 0; v < page.chart.values.size(); ++v) {
+                auto* r = new QRadioButton(page.chart.values[v].caption, chartPage);
+                r->setObjectName(QStringLiteral("ValueRadio%1_%2").arg(i + 1).arg(v + 1));
+                r->setChecked(v == 0);
+                group->addButton(r, v);
+                radios->addWidget(r);
+                pp.valueRadios << r;
+                connect(r, &QRadioButton::clicked, this, [this, i, v] { ChooseChartValue(i, v); });
+            }
+            radios->addStretch();
+            cl->addLayout(radios);
+            pp.chart = new QChart;
+            pp.chart->setTitle(page.chart.title);
+            pp.chart->legend()->hide();
+            pp.chartView = new QChartView(pp.chart, chartPage);
+            pp.chartView->setObjectName(QStringLiteral("Chart%1").arg(i + 1));
+            pp.chartView->setRenderHint(QPainter::Antialiasing);
+            cl->addWidget(pp.chartView, 1);
+            pp.notebook->addWidget(chartPage);
+        }
+        outer->addWidget(pp.notebook, 1);
+        if (PageCount() == 1) PageControl1->tabBar()->hide();
+
+        DataGrid* g = qp.grid;
+        connect(g, &DataGrid::currentSourceRowChanged, this, [this, i] { reloadDetail(i); });
+        if (page.open) connect(g, &DataGrid::rowActivated, this, [this] { OpenRowClick(); });
+    }
+
+    if (anyChart) {
+        m_tableRadio = new QRadioButton(QStringLiteral("表格显示"), this);
+        m_tableRadio->setObjectName(QStringLiteral("RadioButton1"));
+        m_chartRadio = new QRadioButton(QStringLiteral("图表显示"), this);
+        m_chartRadio->setObjectName(QStringLiteral("RadioButton2"));
+        auto* group = new QButtonGroup(this);
+        group->addButton(m_tableRadio);
+        group->addButton(m_chartRadio);
+        m_tableRadio->setChecked(true);
+        const int at = std::max(0, CriteriaBar->count() - 1); // before the stretch
+        CriteriaBar->insertWidget(at, m_chartRadio);
+        CriteriaBar->insertWidget(at, m_tableRadio);
+        connect(m_tableRadio, &QRadioButton::clicked, this, [this] { ShowCharts(false); });
+        connect(m_chartRadio, &QRadioButton::clicked, this, [this] { ShowCharts(true); });
+    }
+}
+
+Filters AnalysisFrame::CurrentFilters() const
+{
+    Filters f;
+    f.from = DateFrom();
+    f.to = DateTo();
+    if (AdvEdit1 && !AdvEdit1->text().trimmed().isEmpty()) f.search = AdvEdit1->text();
+    f.partner = PartyFilter();
+    f.warehouse = WarehouseFilter();
+    f.warehouses = UserWareList;
+    f.employee = EmployeeFilter();
+    f.typeCodes = TypeCodes();
+    // The top node stands for every type: no type condition (goods of no known category too).
+    if (f.typeCodes.contains(CategoryTree::FirstNodeCode)) f.typeCodes.clear();
+    f.kind = KindIndex();
+    if (f.kind >= 0 && f.kind < m_d.kinds.size()) f.kindCodes = m_d.kinds[f.kind].zt;
+    if (m_d.moreFilters) m_d.moreFilters(*this, f);
+    return f;
+}
+
+void AnalysisFrame::PreparePage(int page, TMyADOQuery& query)
+{
+    const AnalysisPage& p = m_d.pages[size_t(page)];
+    if (p.build) p.build(CurrentFilters(), query);
+}
+
+bool AnalysisFrame::RunQuery()
+{
+    return RunPage(CurrentPage());
+}
+
+bool AnalysisFrame::RunPage(int page)
+{
+    if (page < 0 || page >= PageCount()) return false;
+    const AnalysisPage& p = m_d.pages[size_t(page)];
+    if (m_d.beforeQuery) m_d.beforeQuery(*this, page);
+    WaitCursor wait;
+    // Read aside: the rows shown are replaced only by a result read completely.
+    TMyADOQuery result;
+    TMyADOQuery ready;
+    try {
+        const Filters f = CurrentFilters();
+        if (p.build) p.build(f, result);
+        result.Open();
+        if (p.result == ResultKind::Copied) {
+            ResultTable table(p.fields, p.key);
+            if (p.copy) p.copy(f, result, table);
+            if (p.sortByAmount) table.SortDescending(QStringLiteral("zje"));
+            table.LoadInto(ready);
+        }
+    } catch (const EDatabaseError& e) {
+        wait.Restore();
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return false;
+    }
+    loadResult(page, p.result == ResultKind::Copied ? ready : result);
+    return true;
+}
+
+void AnalysisFrame::loadResult(int page, TMyADOQuery& result)
+{
+    QueryPage& qp = Page(page);
+    PageParts& pp = *m_parts[size_t(page)];
+    const AnalysisPage& p = m_d.pages[size_t(page)];
+    QStringList names;
+    for (int c = 0; c < result.FieldCount(); ++c) names << result.FieldName(c);
+    const int rows = result.RawRowCount();
+    QVector<QVariant> cells;
+    cells.reserve(rows * result.FieldCount());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < result.FieldCount(); ++c) cells.append(result.RawValue(r, c));
+    result.Close();
+    qp.query->Close();
+    qp.query->LoadResult(names, std::move(cells), rows);
+    // A copied table shows in its own order (largest amount first where sorted) until a title is clicked.
+    if (p.result == ResultKind::Copied) qp.grid->SortByColumn(-1, Qt::AscendingOrder);
+    qp.model->Reload();
+    ++pp.runs;
+    // The detail follows the row the grid shows as current.
+    const int current = qp.grid->CurrentSourceRow();
+    if (current >= 0 && current < qp.query->RecordCount()) qp.query->SetRecNo(current + 1);
+    reloadDetail(page);
+    pp.chartStale = true;
+    if (m_chartsShown) RefillChart(page);
+    if (m_d.afterQuery) m_d.afterQuery(*this, page);
+}
+
+int AnalysisFrame::RunsOfPage(int page) const
+{
+    return page >= 0 && page < int(m_parts.size()) ? m_parts[size_t(page)]->runs : 0;
+}
+
+DataGrid* AnalysisFrame::DetailGrid(int page)
+{
+    return m_parts[size_t(page)]->detail;
+}
+
+TMyADOQuery* AnalysisFrame::DetailRows(int page)
+{
+    return m_parts[size_t(page)]->detailRows.get();
+}
+
+QString AnalysisFrame::DetailKey(int page) const
+{
+    const PageParts& pp = *m_parts[size_t(page)];
+    return pp.detailKey ? pp.detailKey->text() : QString();
+}
+
+QChart* AnalysisFrame::Chart(int page)
+{
+    return m_parts[size_t(page)]->chart;
+}
+
+void AnalysisFrame::reloadDetail(int page)
+{
+    PageParts& pp = *m_parts[size_t(page)];
+    const AnalysisPage& p = m_d.pages[size_t(page)];
+    if (!pp.detail || !p.detail) return;
+    TMyADOQuery& rows = *Page(page).query;
+    TMyADOQuery& detail = *pp.detailRows;
+    if (!rows.Active() || rows.IsEmpty()) {
+        pp.detailKey->clear();
+        detail.Close();
+        pp.detailModel->Reload();
+        return;
+    }
+    WaitCursor wait;
+    pp.detailKey->setText(rows.FieldByName(p.detail->keyField).AsString());
+    TMyADOQuery fresh;
+    try {
+        p.detail->build(CurrentFilters(), rows, fresh);
+        fresh.Open();
+    } catch (const EDatabaseError& e) {
+        wait.Restore();
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return;
+    }
+    QStringList names;
+    for (int c = 0; c < fresh.FieldCount(); ++c) names << fresh.FieldName(c);
+    QVector<QVariant> cells;
+    cells.reserve(fresh.RawRowCount() * fresh.FieldCount());
+    for (int r = 0; r < fresh.RawRowCount(); ++r)
+        for (int c = 0; c < fresh.FieldCount(); ++c) cells.append(fresh.RawValue(r, c));
+    detail.Close();
+    detail.LoadResult(names, std::move(cells), fresh.RawRowCount());
+    pp.detailModel->Reload();
+}
+
+// ---- Table and chart
+
+void AnalysisFrame::ShowCharts(bool charts)
+{
+    m_chartsShown = charts;
+    if (m_tableRadio) {
+        m_tableRadio->setChecked(!charts);
+        m_chartRadio->setChecked(charts);
+    }
+    for (int i = 0; i < PageCount(); ++i) {
+        PageParts& pp = *m_parts[size_t(i)];
+        if (!pp.chart) continue;
+        if (charts && pp.chartStale) RefillChart(i);
+        pp.notebook->setCurrentIndex(charts ? 1 : 0);
+    }
+}
+
+void AnalysisFrame::ChooseChartValue(int page, int value)
+{
+    PageParts& pp = *m_parts[size_t(page)];
+    if (!pp.chart || value < 0 || value >= pp.valueRadios.size()) return;
+    pp.value = value;
+    pp.valueRadios[value]->setChecked(true);
+    RefillChart(page);
+}
+
+void AnalysisFrame::RefillChart(int page)
+{
+    PageParts& pp = *m_parts[size_t(page)];
+    const AnalysisPage& p = m_d.pages[size_t(page)];
+    if (!pp.chart) return;
+    WaitCursor wait;
+    pp.chartStale = false;
+    pp.chart->removeAllSeries();
+    for (QAbstractAxis* a : pp.chart->axes()) {
+        pp.chart->removeAxis(a);
+        delete a;
+    }
+    TMyADOQuery& rows = *Page(page).query;
+    DataGrid* grid = Page(page).grid;
+    if (!rows.Active() || p.chart.values.isEmpty()) return;
+    const int labelAt = rows.FieldIndex(p.chart.labelField);
+    const int valueAt = rows.FieldIndex(p.chart.values[pp.value].field);
+    if (labelAt < 0 || valueAt < 0) return;
+    const int n = std::min(grid->RowCount(), kChartPoints);
+    // The rows in the grid's order (its sort), each one point.
+    QStringList labels;
+    QList<qreal> values;
+    labels.reserve(n);
+    values.reserve(n);
+    QSet<QString> seen;
+    for (int r = 0; r < n; ++r) {
+        const int src = grid->Model()->SourceRow(r);
+        QString l = rows.RawValue(src, labelAt).toString();
+        // A category axis keeps one entry per text: equal names stay apart.
+        while (seen.contains(l)) l += QChar(0x200B);
+        seen.insert(l);
+        labels << l;
+        values << Currency::FromVariant(rows.RawValue(src, valueAt)).ToDouble();
+    }
+
+    if (p.chart.kind == ChartKind::Pie) {
+        auto* series = new QPieSeries;
+        for (int r = 0; r < n; ++r) {
+            QPieSlice* s = series->append(labels[r], values[r]);
+            s->setColor(ChartPointColor(r));
+            s->setLabelVisible(true);
+        }
+        pp.chart->addSeries(series);
+        return;
+    }
+    auto* axisX = new QBarCategoryAxis;
+    axisX->append(labels);
+    auto* axisY = new QValueAxis;
+    pp.chart->addAxis(axisX, Qt::AlignBottom);
+    pp.chart->addAxis(axisY, Qt::AlignLeft);
+    qreal lo = 0, hi = 0;
+    for (qreal v : values) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    axisY->setRange(lo, hi > lo ? hi : lo + 1);
+    if (p.chart.kind == ChartKind::Line) {
+        auto* series = new QLineSeries;
+        for (int r = 0; r < n; ++r) series->append(r, values[r]);
+        series->setColor(ChartPointColor(0));
+        series->setPointLabelsVisible(true);
+        series->setPointLabelsFormat(QStringLiteral("@yPoint"));
+        pp.chart->addSeries(series);
+        series->attachAxis(axisX);
+        series->attachAxis(axisY);
+        return;
+    }
+    // Bars, each in the next colour: one set per colour, a bar's value in its colour's set and
+    // nothing in the others, stacked so that every bar stands alone.
+    auto* series = new QStackedBarSeries;
+    const int colours = std::min(n, int(ChartColors.size()));
+    QList<QBarSet*> sets;
+    for (int c = 0; c < colours; ++c) {
+        auto* set = new QBarSet(QString::number(c));
+        set->setColor(ChartPointColor(c));
+        QList<qreal> v(n, 0.0);
+        for (int r = c; r < n; r += int(ChartColors.size())) v[r] = values[r];
+        set->append(v);
+        sets << set;
+    }
+    series->append(sets);
+    series->setLabelsVisible(true);
+    pp.chart->addSeries(series);
+    series->attachAxis(axisX);
+    series->attachAxis(axisY);
+}
+
+// ---- Commands
+
+void AnalysisFrame::AddCriteriaWidget(QWidget* widget)
+{
+    // The filter row ends in "查询" and a stretch.
+    QBoxLayout* row = nullptr;
+    for (int i = 0; i < MainLayout->count() && !row; ++i) {
+        auto* l = qobject_cast<QBoxLayout*>(MainLayout->itemAt(i)->layout());
+        if (l && BitBtn1 && l->indexOf(BitBtn1) >= 0) row = l;
+    }
+    if (!row) row = CriteriaBar;
+    const int at = row->indexOf(BitBtn1);
+    row->insertWidget(at >= 0 ? at : std::max(0, row->count() - 1), widget);
+}
+
+void AnalysisFrame::ExportClick()
+{
+    ExportPageClick();
+}
+
+GridPrintOptions AnalysisFrame::PrintOptions() const
+{
+    const int page = CurrentPage();
+    const AnalysisPage& p = m_d.pages[size_t(page)];
+    const QString title = p.printTitle.isEmpty() ? (m_d.pages.size() > 1 ? p.caption : m_d.caption) : p.printTitle;
+    GridPrintOptions o;
+    if (p.printAt == PrintTitleAt::PageHeader)
+        o.pageHeader = title;
+    else
+        o.title = title;
+    return o;
+}
+
+void AnalysisFrame::PrintClick()
+{
+    PreviewGrid(Page(CurrentPage()).grid, PrintOptions(), this);
+}
+
+void AnalysisFrame::OpenRowClick()
+{
+    const int page = CurrentPage();
+    const AnalysisPage& p = m_d.pages[size_t(page)];
+    TMyADOQuery& rows = *Page(page).query;
+    if (!p.open || !rows.Active() || rows.IsEmpty()) return;
+    p.open(*this, rows);
+}
+
+// ---- The partner lookup
+
+void AnalysisFrame::PrepareLookup(TMyADOQuery& q, const QString& text)
+{
+    const QString t = text.trimmed();
+    if (m_d.partners == Partners::Suppliers) {
+        PrepareSupplierPicker(q, t);
+        return;
+    }
+    // Customers (and members, and suppliers) as id, mc, lx, dh, dz.
+    const bool filtered = !t.isEmpty();
+    const auto matching = [filtered](const char* id, const char* name, const char* shortName, const char* tel) {
+        return filtered ? QStringLiteral(" and (%1 ilike :pat or %2 ilike :pat or %3 ilike :pat or %4 ilike :pat)")
+                              .arg(QLatin1String(id), QLatin1String(name), QLatin1String(shortName), QLatin1String(tel))
+                        : QString();
+    };
+    QStringList parts;
+    parts << QStringLiteral("select C_ID as id, C_Name as mc, '客户' as lx, C_Tel as dh, C_Address as dz, 1 as ord"
+                            " from CustomerBasic where coalesce(C_Stop, 0) = 0 and coalesce(C_ID, '') <> ''")
+                 + matching("C_ID", "C_Name", "C_NameShort", "C_Tel");
+    if (m_d.partners == Partners::CustomersAndMembers || m_d.partners == Partners::All)
+        parts << QStringLiteral("select M_ID, M_Name, '会员', M_Tel, M_Address, 2 from Member where coalesce(M_State, 0) = 0")
+                     + matching("M_ID", "M_Name", "M_NameShort", "M_Tel");
+    if (m_d.partners == Partners::All)
+        parts << QStringLiteral("select Provide_id, Provide_Name, '供货商', Provide_Tel, Provide_Address, 0 from ProvideBasic"
+                                " where coalesce(Provide_Stop, 0) = 0")
+                     + matching("Provide_id", "Provide_Name", "Provide_NameShort", "Provide_Tel");
+    q.SQL.Add(QStringLiteral("select * from (") + parts.join(QStringLiteral(" union all ")) +
+              QStringLiteral(") t order by ord, id"));
+    if (filtered) q.Param(QStringLiteral("pat"), analysis::ContainsPattern(t));
+}
+
+QString AnalysisFrame::LookupName(TMyADOQuery& lookup)
+{
+    return lookup.FieldByName(m_d.partners == Partners::Suppliers ? "Provide_Name" : "mc").AsString();
+}
+
+// ---- Registration
+
+void RegisterAnalysis(AnalysisDescriptor (*make)())
+{
+    const QString className = make().className;
+    Nav::RegisterWindow(
+        className, [make](QWidget* parent) -> QWidget* { return new AnalysisFrame(make(), parent); }, true);
+}
+
+} // namespace analysis

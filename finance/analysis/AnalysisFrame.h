@@ -1,0 +1,299 @@
+#pragma once
+// The analysis reports: one window, AnalysisFrame, shows any of them from its descriptor, an
+// AnalysisDescriptor (data only: filters, pages, statements, columns, fold, chart, detail). A report
+// is one function that returns its descriptor plus one registration line.
+//
+//     // finance/analysis/MyReport.cpp
+//     AnalysisDescriptor MyReport()
+//     {
+//         AnalysisDescriptor d;
+//         d.className = "TF_X_abc";                  // the form is "F_X_abc"
+//         d.caption = "某某分析";
+//         d.right = Right::Purchase_Summary;          // tested by the menu (nav table)
+//         d.periods.year = PeriodRules::Year::FromFirstOfJanuary;   // what "本年" means here
+//         d.search = true;                           // "查询条件：" (goods code, name, short code, barcode)
+//         d.partners = Partners::Suppliers;          // "供货商名称：" with its lookup (0/1/n matches)
+//         d.warehouses = true; d.employees = true;   // "所有仓库" / "所有员工" combos
+//         d.types = true;                            // "商品类型：" with the category tree
+//         d.kinds = {{"所有单据", {2, 3}}, {"进货单据", {2}}, {"退货单据", {3}}};   // item -> Zt list
+//
+//         AnalysisPage& p = d.AddPage("按商品汇总", "DBGridEh1");
+//         p.build = [](const Filters& f, TMyADOQuery& q) {        // filter state -> statement + values
+//             q.SQL.Add("select ... from StockChange sc join PartBasic p on p.P_ID = sc.P_ID where 1 = 1");
+//             AddPeriod(q, "sc.Date_Time", f.from, f.to);        // Conditions.h: every value bound
+//             AddKinds(q, "sc.Zt", f.kindCodes);
+//             AddContains(q, {"sc.P_ID", "p.P_Name", "p.P_NameShort", "p.P_Tm"}, f.search);
+//             AddTypeCodes(q, "p.P_Specifications", f.typeCodes);
+//             ...
+//         };
+//         // Bound: the grid shows the statement's columns as they come. Copied: the fields of the
+//         // in-memory table and the copy (often through Fold.h) that fills it from the result.
+//         p.fields = {{"spid", FieldType::Text, 50}, {"spmc", FieldType::Text, 100}, ... };
+//         p.key = "spid";
+//         p.copy = [](const Filters& f, TMyADOQuery& result, ResultTable& t) { ... };
+//         p.sortByAmount = true;                     // "px": zje descending after every copy
+//         p.columns = {{"spid", "商品编码", 90, ColumnKind::Text, Footer::Label},
+//                      {"spmc", "商品名称", 150, ColumnKind::Text, Footer::Count},
+//                      {"zsl", "总数量", 70, ColumnKind::Number, Footer::Sum},
+//                      {"zje", "上|下", 80, ColumnKind::Money, Footer::Sum}};   // "上|下": two-level title
+//         p.frozen = 2;
+//         p.chart = {"商品汇总图表", "spmc", {{"按总金额显示", "zje"}, {"按总数量显示", "zsl"}}, ChartKind::Bar};
+//         p.detail = LedgerDetail("该商品进退明细", "商品编号：", "spid",
+//                                 [](const Filters& f, TMyADOQuery& row, TMyADOQuery& q) {
+//                                     AddEquals(q, "sc.P_ID", row.FieldByName("spid").AsString()); });
+//         p.open = [](AnalysisFrame& w, TMyADOQuery& row) { ... };   // F4 / double click, optional
+//         return d;
+//     }
+//
+//     // finance/analysis/AnalysisWindows.cpp, in RegisterAnalysisWindows():
+//     RegisterAnalysis(MyReport);
+//
+// What the frame does with it (on TQueryWindow, a ListWindow: criteria bar, period menu, category
+// tree, partner lookup, toolbar 导出 F2 / 打印 F3 / 查看 F4 / 退出 Esc, context menu with
+// "设置显示列", export to .xlsx, print with the footer "第N页/共M页     打印时间：..."):
+//   - "查询", Enter in the search text, the period menu, a kind / warehouse / employee change, a
+//     partner or type pick run the statement of the page shown; the other pages keep their rows.
+//     The result is read aside with the wait cursor and replaces the page's rows only when it was
+//     read completely: on an error the message shows and the rows shown before stay.
+//   - Copied pages: the copy fills a fresh ResultTable, which is sorted by zje descending where
+//     sortByAmount says so. Every grid sorts locally by a click on a title (ascending, then each
+//     further click on the same title reverses).
+//   - Chart pages: "表格显示" / "图表显示" switch every page; the page's radio pair picks the value;
+//     one point per row in the grid's order (the first kChartPoints), colours from ChartColors in
+//     turn (ChartPointColor). A chart is filled when it is shown (and again on every query while shown).
+//   - Line detail: under the grid, re-read on every change of the current row with the page's
+//     condition, the period, kind, partner, warehouse and employee (not search text or type unless
+//     the detail's build adds them).
+//   - Hooks: prepare (after the window is built: own widgets through AddCriteriaWidget, run-time
+//     columns on PageGrid), moreFilters (own criteria into Filters::extra), beforeQuery / afterQuery
+//     (around every run of a page). A member needing more adds a hook here, never a copy.
+//   - Conditions.h has the shared conditions (period, contains, type codes, kinds, line amount with
+//     its rate, quantity in stock units); Fold.h folds sale/return (or purchase/return) groups into
+//     one row per key; TrendWindow.h is the modal trend chart "价格走势图".
+
+#include "appkit/QueryWindow.h"
+#include "core/auth/Rights.h"
+#include "finance/analysis/ResultTable.h"
+#include "platform/widgets/GridColumn.h"
+#include "platform/widgets/GridPrinter.h"
+
+#include <QColor>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QButtonGroup;
+class QChart;
+class QChartView;
+class QRadioButton;
+class QStackedWidget;
+
+namespace analysis {
+
+class AnalysisFrame;
+
+// Which partners the partner pick lists.
+enum class Partners {
+    None,
+    Suppliers,           // "供货商名称：", ProvideBasic
+    Customers,           // "客户名称：", CustomerBasic
+    CustomersAndMembers, // "客户名称：", customers then members
+    All,                 // "往来单位：", suppliers, customers and members
+};
+
+enum class ResultKind { Copied, Bound };
+enum class ChartKind { None, Bar, Pie, Line };
+enum class Footer { None, Label, Count, Sum }; // Label: "记录数："
+enum class PrintTitleAt { AboveGrid, PageHeader };
+
+// The filter state a statement is built from.
+struct Filters {
+    QDate from, to;
+    QString search;         // as typed; empty when blank
+    QString partner;        // trimmed; empty: none
+    QString warehouse;      // empty: every warehouse
+    QStringList warehouses; // the operator's warehouses (UserWareList), for "所有仓库"
+    QString employee;       // empty: every employee
+    QStringList typeCodes;  // the category and its descendants; empty: none
+    int kind = 0;           // index of the kind combo
+    QList<int> kindCodes;   // the movement kinds (Zt) of that item; empty: none
+    QVariantMap extra;      // a member's own criteria (AnalysisDescriptor::moreFilters)
+};
+
+struct KindItem {
+    QString caption;
+    QList<int> zt;
+};
+
+struct Column {
+    QString field;
+    QString title;  // "上|下" for a two-level title
+    int width = 80;
+    ColumnKind kind = ColumnKind::Text;
+    Footer footer = Footer::None;
+    int decimals = -1; // Number / Money
+    bool hidden = false;
+};
+
+struct ChartValue {
+    QString caption; // the radio button ("按总金额显示")
+    QString field;   // the value shown ("zje")
+};
+
+struct ChartSpec {
+    QString title;
+    QString labelField;
+    QList<ChartValue> values; // the first is chosen at start
+    ChartKind kind = ChartKind::None;
+};
+
+using StatementBuilder = std::function<void(const Filters& f, TMyADOQuery& q)>;
+using RowStatementBuilder = std::function<void(const Filters& f, TMyADOQuery& row, TMyADOQuery& q)>;
+
+struct DetailSpec {
+    QString gridName = QStringLiteral("DBGridEh4");
+    QString caption = QStringLiteral("该商品进退明细");
+    QString keyLabel; // "商品编号："
+    QString keyField; // the summary row's field shown beside it
+    RowStatementBuilder build;
+    std::vector<Column> columns;
+};
+
+struct AnalysisPage {
+    QString caption;
+    QString gridName;
+    StatementBuilder build;
+    ResultKind result = ResultKind::Copied;
+    // Copied: the in-memory table, its key and the copy from the result.
+    std::vector<FieldDef> fields;
+    QString key;
+    std::function<void(const Filters& f, TMyADOQuery& result, ResultTable& table)> copy;
+    bool sortByAmount = false; // "px": zje descending after the copy
+    std::vector<Column> columns;
+    int frozen = 2;
+    ChartSpec chart;
+    std::optional<DetailSpec> detail;
+    std::function<void(AnalysisFrame& w, TMyADOQuery& row)> open; // F4 / double click on a row
+    QString printTitle;                                           // empty: the page's caption
+    PrintTitleAt printAt = PrintTitleAt::AboveGrid;
+};
+
+struct AnalysisDescriptor {
+    QString className; // "TF_P_cghz"
+    QString caption;
+    RightId right{};   // tested by the opener (the nav table names the same right)
+    PeriodRules periods;
+    QString dateLabel = QStringLiteral("查询日期：");
+    bool search = true;
+    QString searchLabel = QStringLiteral("查询条件：");
+    QString searchHint = QStringLiteral("也可以输入相关信息进行查询");
+    Partners partners = Partners::None;
+    bool warehouses = true;
+    bool employees = true;
+    bool types = false;
+    QString kindLabel = QStringLiteral("单据类型：");
+    QList<KindItem> kinds;
+    std::vector<AnalysisPage> pages;
+    const char16_t* openCaption = u"查看单据";     // the F4 tool, where a page has `open`
+    QString status;                                   // the key line; empty: from the toolbar
+    // Hooks: after the window is built (own widgets through AddCriteriaWidget, run-time columns);
+    // the member's own criteria into Filters::extra; before and after every run of a page.
+    std::function<void(AnalysisFrame&)> prepare;
+    std::function<void(const AnalysisFrame&, Filters&)> moreFilters;
+    std::function<void(AnalysisFrame&, int page)> beforeQuery;
+    std::function<void(AnalysisFrame&, int page)> afterQuery;
+
+    AnalysisPage& AddPage(const QString& caption, const QString& gridName)
+    {
+        pages.emplace_back();
+        pages.back().caption = caption;
+        pages.back().gridName = gridName;
+        return pages.back();
+    }
+};
+
+// The ledger-line detail: StockChange lines joined to PartBasic with Auto_ID, id, Zt, Ztsm, P_ID,
+// P_Name, T_P_Unit (the goods' stock unit), Dj (per stock unit), sl (in stock units), zje (the line
+// amount with its rate), Date_Time, U_Name, W_Name, DW_Name, Personnel_Name, Compare_ZW, in ledger
+// order; restricted by `condition` (the row's key) and the frame's period,
+// kinds, partner (DW_Name), warehouse and employee; columns 单据号, 日期, partner, 仓库名称, 商品编码,
+// 商品名称, 单位, priceTitle, quantityTitle (summed), 总金额 (summed).
+DetailSpec LedgerDetail(const QString& caption, const QString& keyLabel, const QString& keyField,
+                        RowStatementBuilder condition, const QString& partnerTitle = QStringLiteral("供货商名称"),
+                        const QString& priceTitle = QStringLiteral("进价"),
+                        const QString& quantityTitle = QStringLiteral("进货数量"));
+
+// The most points a chart shows: the first rows in the grid's order (with the amount sort, the
+// largest); a chart of more bars cannot be read, and would take seconds to draw.
+inline constexpr int kChartPoints = 100;
+
+// The colour of the chart's point i (ChartColors in turn).
+QColor ChartPointColor(int i);
+
+class AnalysisFrame : public TQueryWindow {
+    Q_OBJECT
+public:
+    explicit AnalysisFrame(AnalysisDescriptor descriptor, QWidget* parent = nullptr);
+    ~AnalysisFrame() override;
+
+    const AnalysisDescriptor& Descriptor() const { return m_d; }
+    // The filters as they are now.
+    Filters CurrentFilters() const;
+
+    // Runs the page shown. False (after the message) when it failed; its rows are then as before.
+    bool RunQuery() override;
+    bool RunPage(int page);
+    int RunsOfPage(int page) const;
+
+    // The grid, rows, detail and chart of a page.
+    DataGrid* PageGrid(int page) { return Page(page).grid; }
+    TMyADOQuery& PageRows(int page) { return *Page(page).query; }
+    DataGrid* DetailGrid(int page);
+    TMyADOQuery* DetailRows(int page);
+    QString DetailKey(int page) const;
+    QChart* Chart(int page);
+
+    // "表格显示" (false) / "图表显示" (true) for every page; the chart's value (index into its values).
+    void ShowCharts(bool charts);
+    bool ChartsShown() const { return m_chartsShown; }
+    void ChooseChartValue(int page, int value);
+    void RefillChart(int page);
+
+    // A widget of the member's own at the end of the criteria bar (before "查询").
+    void AddCriteriaWidget(QWidget* widget);
+
+    // The commands of the toolbar.
+    void ExportClick();
+    void PrintClick();
+    void OpenRowClick();
+    // The options the print of the page shown uses.
+    GridPrintOptions PrintOptions() const;
+
+protected:
+    void PreparePage(int page, TMyADOQuery& query) override;
+    void PrepareLookup(TMyADOQuery& query, const QString& text) override;
+    QString LookupName(TMyADOQuery& lookup) override;
+
+private:
+    struct PageParts;
+    void buildPages();
+    void buildChart(int page);
+    void reloadDetail(int page);
+    void loadResult(int page, TMyADOQuery& result);
+
+    AnalysisDescriptor m_d;
+    std::vector<std::unique_ptr<PageParts>> m_parts;
+    bool m_chartsShown = false;
+    QRadioButton* m_tableRadio = nullptr;
+    QRadioButton* m_chartRadio = nullptr;
+};
+
+// Registers the report's window by its class name (docked).
+void RegisterAnalysis(AnalysisDescriptor (*make)());
+
+} // namespace analysis

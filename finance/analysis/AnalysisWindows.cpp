@@ -1,0 +1,10 @@
+#include "finance/analysis/Reports.h"
+
+namespace analysis {
+
+void RegisterAnalysisWindows()
+{
+    RegisterAnalysis(StockMovementReport);
+}
+
+} // namespace analysis
