@@ -142,7 +142,7 @@ void TQueryWindow::BuildQuery(const QueryOptions& options)
     if (m_pages.empty()) AddPage(windowTitle(), QStringLiteral("DBGridEh1"), windowTitle());
 
     Options o;
-    o.dates = true;
+    o.dates = options.dates;
     o.dateLabel = options.dateLabel;
     o.periods = options.periods;
     o.initialPeriod = options.initialPeriod;

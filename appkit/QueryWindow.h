@@ -110,6 +110,7 @@ public:
     struct QueryOptions {
         PeriodRules periods;
         Period initialPeriod = Period::Today;
+        bool dates = true; // the date range and "更多查询"
         QString dateLabel = QStringLiteral("查询日期：");
         QStringList kinds; // empty: no kind box
         QString kindLabel = QStringLiteral("单据类型：");

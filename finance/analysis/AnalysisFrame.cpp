@@ -170,6 +170,7 @@ AnalysisFrame::AnalysisFrame(AnalysisDescriptor descriptor, QWidget* parent)
 
     QueryOptions o;
     o.periods = m_d.periods;
+    o.dates = m_d.dates;
     o.dateLabel = m_d.dateLabel;
     for (const KindItem& k : m_d.kinds) o.kinds << k.caption;
     o.kindLabel = m_d.kindLabel;
@@ -358,7 +359,7 @@ bool AnalysisFrame::RunPage(int page)
         }
     } catch (const EDatabaseError& e) {
         wait.Restore();
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        MsgBox::Error(m_d.errorPrefix + e.Message(), QStringLiteral("系统信息"), this);
         return false;
     }
     loadResult(page, p.result == ResultKind::Copied ? ready : result);

@@ -188,6 +188,7 @@ struct AnalysisDescriptor {
     QString caption;
     RightId right{};   // tested by the opener (the nav table names the same right)
     PeriodRules periods;
+    bool dates = true; // the date range and its period menu (reports of "now" or of this year have none)
     QString dateLabel = QStringLiteral("查询日期：");
     bool search = true;
     QString searchLabel = QStringLiteral("查询条件：");
@@ -201,6 +202,7 @@ struct AnalysisDescriptor {
     std::vector<AnalysisPage> pages;
     const char16_t* openCaption = u"查看单据";     // the F4 tool, where a page has `open`
     QString status;                                   // the key line; empty: from the toolbar
+    QString errorPrefix;                              // before a failed query's error text ("查询出错：")
     // Hooks: after the window is built (own widgets through AddCriteriaWidget, run-time columns);
     // the member's own criteria into Filters::extra; before and after every run of a page.
     std::function<void(AnalysisFrame&)> prepare;
@@ -256,6 +258,8 @@ public:
     DataGrid* DetailGrid(int page);
     TMyADOQuery* DetailRows(int page);
     QString DetailKey(int page) const;
+    // Reads the line detail of the page's current row again (a member's own detail choice changed).
+    void ReloadDetail(int page) { reloadDetail(page); }
     QChart* Chart(int page);
 
     // "表格显示" (false) / "图表显示" (true) for every page; the chart's value (index into its values).

@@ -1,7 +1,7 @@
 #include "finance/analysis/MonthPivot.h"
 
-#include "core/db/SqlArray.h"
 #include "core/db/TMyADOQuery.h"
+#include "finance/analysis/Conditions.h"
 
 namespace analysis {
 
@@ -61,45 +61,32 @@ void PrepareMonthPivot(TMyADOQuery& q, const MonthPivotFilter& f)
     q.Parameters.Clear();
     // The year as a range on Date_Time ("2026" <= Date_Time < "2027": the texts that begin with
     // the year), the month from its characters 6 and 7.
+    const QString quantity = StockQuantity(QStringLiteral("c"));
+    const QString amount = LineAmount(QStringLiteral("c"));
     QStringList months;
     for (int m = 1; m <= 12; ++m) {
         const QString in = QStringLiteral("filter (where substr(c.Date_Time, 6, 2) = '%1')")
                                .arg(m, 2, 10, QLatin1Char('0'));
-        months << QStringLiteral("coalesce(sum(coalesce(c.Unit_SL, c.Sl, 0)) %1, 0) as %2").arg(in, MonthQuantityField(m))
-               << QStringLiteral("round(coalesce(sum(coalesce(c.Dj, 0) * coalesce(c.dzl, 1) * coalesce(c.Sl, 0)) %1, 0), 4)"
-                                 " as %2")
-                      .arg(in, MonthAmountField(m));
+        months << QStringLiteral("coalesce(sum(%1) %2, 0) as %3").arg(quantity, in, MonthQuantityField(m))
+               << QStringLiteral("round(coalesce(sum(%1) %2, 0), 4) as %3").arg(amount, in, MonthAmountField(m));
     }
     QStringList kinds;
     for (int k : f.kinds)
         kinds << QString::number(k);
     if (kinds.isEmpty()) kinds << QStringLiteral("null");
     q.SQL.Add(QStringLiteral("select c.P_ID as spid, b.P_Name as spmc, b.P_Unit as dw, b.P_Type as gg,"
-                             " coalesce(sum(coalesce(c.Unit_SL, c.Sl, 0)), 0) as zsl,"
-                             " round(coalesce(sum(coalesce(c.Dj, 0) * coalesce(c.dzl, 1) * coalesce(c.Sl, 0)), 0), 4) as zje,"
-                             " %1"
+                             " coalesce(sum(%1), 0) as zsl, round(coalesce(sum(%2), 0), 4) as zje, %3"
                              " from StockChange c join PartBasic b on b.P_ID = c.P_ID"
-                             " where c.Zt in (%2) and c.Date_Time >= :y1 and c.Date_Time < :y2")
-                  .arg(months.join(QStringLiteral(", ")), kinds.join(QStringLiteral(", "))));
+                             " where c.Zt in (%4) and c.Date_Time >= :y1 and c.Date_Time < :y2")
+                  .arg(quantity, amount, months.join(QStringLiteral(", ")), kinds.join(QStringLiteral(", "))));
     q.Param(QStringLiteral("y1"), QStringLiteral("%1").arg(f.year, 4, 10, QLatin1Char('0')));
     q.Param(QStringLiteral("y2"), QStringLiteral("%1").arg(f.year + 1, 4, 10, QLatin1Char('0')));
-    if (!f.types.isEmpty()) {
-        q.SQL.Add(QStringLiteral(" and b.P_Specifications = any(cast(:types as varchar[]))"));
-        q.Param(QStringLiteral("types"), SqlArrayOf(f.types));
-    }
-    if (!f.warehouse.isEmpty()) {
-        q.SQL.Add(QStringLiteral(" and c.W_Name = :w"));
-        q.Param(QStringLiteral("w"), f.warehouse);
-    }
-    if (!f.partner.isEmpty()) {
-        q.SQL.Add(QStringLiteral(" and c.DW_Name = :p"));
-        q.Param(QStringLiteral("p"), f.partner);
-    }
-    if (!f.search.trimmed().isEmpty()) {
-        q.SQL.Add(QStringLiteral(" and (b.P_ID ilike f_ContainsPattern(:t) or b.P_Name ilike f_ContainsPattern(:t)"
-                                 " or b.P_NameShort ilike f_ContainsPattern(:t) or b.P_Tm ilike f_ContainsPattern(:t))"));
-        q.Param(QStringLiteral("t"), f.search);
-    }
+    AddTypeCodes(q, QStringLiteral("b.P_Specifications"), f.types);
+    AddEquals(q, QStringLiteral("c.W_Name"), f.warehouse);
+    AddEquals(q, QStringLiteral("c.DW_Name"), f.partner);
+    AddContains(q, {QStringLiteral("b.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"),
+                    QStringLiteral("b.P_Tm")},
+                f.search);
     q.SQL.Add(QStringLiteral(" group by c.P_ID, b.P_Name, b.P_Unit, b.P_Type order by c.P_ID"));
 }
 
@@ -109,7 +96,7 @@ QList<MonthPoint> MonthChartPoints(const TMyADOQuery& pivot, bool quantities)
     for (int m = 1; m <= 12; ++m) {
         MonthPoint p;
         p.label = MonthLabel(m);
-        p.value = pivot.FieldByName(quantities ? MonthQuantityField(m) : MonthAmountField(m)).AsFloat();
+        p.value = pivot.FieldByName(quantities ? MonthQuantityField(m) : MonthAmountField(m)).AsCurrency().ToDouble();
         p.colour = MonthColour(m);
         points << p;
     }

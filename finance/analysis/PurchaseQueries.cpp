@@ -1,8 +1,8 @@
 #include "finance/analysis/PurchaseQueries.h"
 
 #include "core/Kinds.h"
-#include "core/db/SqlArray.h"
 #include "core/db/TMyADOQuery.h"
+#include "finance/analysis/Conditions.h"
 
 #include <QSet>
 
@@ -17,25 +17,6 @@ void Start(TMyADOQuery& q)
     q.Parameters.Clear();
 }
 
-// " and <column> >= :d1 and <column> < f_NextDay(:d2)": the days from and to, both included.
-void Period(TMyADOQuery& q, const QString& column, const QString& from, const QString& to)
-{
-    q.SQL.Add(QStringLiteral(" and %1 >= :d1 and %1 < f_NextDay(:d2)").arg(column));
-    q.Param(QStringLiteral("d1"), from);
-    q.Param(QStringLiteral("d2"), to);
-}
-
-// Any of the columns contains the text as typed; nothing when the trimmed text is empty.
-void Contains(TMyADOQuery& q, const QStringList& columns, const QString& text)
-{
-    if (text.trimmed().isEmpty()) return;
-    QStringList parts;
-    for (const QString& c : columns)
-        parts << QStringLiteral("%1 ilike f_ContainsPattern(:t)").arg(c);
-    q.SQL.Add(QStringLiteral(" and (%1)").arg(parts.join(QStringLiteral(" or "))));
-    q.Param(QStringLiteral("t"), text);
-}
-
 // The goods' own columns a goods search looks at.
 const QStringList& GoodsSearchColumns()
 {
@@ -44,8 +25,8 @@ const QStringList& GoodsSearchColumns()
     return columns;
 }
 
-const QString kQuantity = QStringLiteral("coalesce(c.Unit_SL, c.Sl, 0)");
-const QString kAmount = QStringLiteral("coalesce(c.Dj, 0) * coalesce(c.dzl, 1) * coalesce(c.Sl, 0)");
+const QString kQuantity = StockQuantity(QStringLiteral("c"));
+const QString kAmount = LineAmount(QStringLiteral("c"));
 
 } // namespace
 
@@ -57,25 +38,24 @@ void PrepareSupplierGoodsSales(TMyADOQuery& q, const SupplierGoodsFilter& f)
     q.SQL.Add(QStringLiteral(
         "with pur as (\n"
         "  select coalesce(c.DW_ID, '') as ghsid, coalesce(c.DW_Name, '') as ghsmc, c.P_ID,\n"
-        "         sum(%1) as jhsl, round(sum(%2), 4) as jhzje\n"
+        "         coalesce(sum(%1), 0) as jhsl, round(coalesce(sum(%2), 0), 4) as jhzje\n"
         "    from StockChange c join PartBasic b on b.P_ID = c.P_ID\n"
         "   where c.Zt in (2, 3)")
                   .arg(kQuantity, kAmount));
-    Period(q, QStringLiteral("c.Date_Time"), f.from, f.to);
-    if (!f.supplier.isEmpty()) {
-        q.SQL.Add(QStringLiteral(" and c.DW_Name = :s"));
-        q.Param(QStringLiteral("s"), f.supplier);
-    }
-    Contains(q, GoodsSearchColumns(), f.search);
+    AddPeriod(q, QStringLiteral("c.Date_Time"), f.from, f.to);
+    AddEquals(q, QStringLiteral("c.DW_Name"), f.supplier);
+    AddContains(q, GoodsSearchColumns(), f.search);
     q.SQL.Add(QStringLiteral(
         "   group by 1, 2, c.P_ID\n"
         "), sold as (\n"
-        "  select c.P_ID, sum(%1) as xssl, round(sum(%2), 4) as xszje,\n"
-        "         round(sum(coalesce(c.Cb, 0) * coalesce(c.Sl, 0)), 4) as xscb\n"
+        "  select c.P_ID, coalesce(sum(%1), 0) as xssl, round(coalesce(sum(%2), 0), 4) as xszje,\n"
+        "         round(coalesce(sum(c.Cb * c.Sl), 0), 4) as xscb\n"
         "    from StockChange c\n"
-        "   where c.Zt in (4, 5) and c.P_ID in (select P_ID from pur)\n"
-        "     and c.Date_Time >= :d1 and c.Date_Time < f_NextDay(:d2)\n"
-        "   group by c.P_ID\n"
+        "   where c.Zt in (4, 5) and c.P_ID in (select P_ID from pur)")
+                  .arg(kQuantity, kAmount));
+    AddPeriod(q, QStringLiteral("c.Date_Time"), f.from, f.to);
+    q.SQL.Add(QStringLiteral(
+        "\n   group by c.P_ID\n"
         "), kc as (\n"
         "  select s.P_ID, sum(coalesce(s.Part_SL, 0)) as kcsl,\n"
         "         round(sum(coalesce(s.Part_SL, 0) * coalesce(s.Part_CB, 0)), 4) as kczje\n"
@@ -88,8 +68,7 @@ void PrepareSupplierGoodsSales(TMyADOQuery& q, const SupplierGoodsFilter& f)
         "       coalesce(k.kcsl, 0) as kcsl, coalesce(k.kczje, 0) as kczje, p.ghsid\n"
         "  from pur p join PartBasic b on b.P_ID = p.P_ID\n"
         "  left join sold x on x.P_ID = p.P_ID left join kc k on k.P_ID = p.P_ID\n"
-        " order by p.ghsmc, p.P_ID, p.ghsid")
-                  .arg(kQuantity, kAmount));
+        " order by p.ghsmc, p.P_ID, p.ghsid"));
 }
 
 Currency SumOncePerGoods(const TMyADOQuery& rows, const QString& field)
@@ -108,7 +87,7 @@ Currency SumOncePerGoods(const TMyADOQuery& rows, const QString& field)
     return sum;
 }
 
-void PrepareSupplierGoodsDetail(TMyADOQuery& q, const QString& goodsId, const QString& from, const QString& to,
+void PrepareSupplierGoodsDetail(TMyADOQuery& q, const QString& goodsId, const QDate& from, const QDate& to,
                                 GoodsDetailKinds kinds)
 {
     Start(q);
@@ -122,7 +101,7 @@ void PrepareSupplierGoodsDetail(TMyADOQuery& q, const QString& goodsId, const QS
                              " where c.P_ID = :g and c.Zt in (%2)")
                   .arg(kAmount, zt));
     q.Param(QStringLiteral("g"), goodsId);
-    Period(q, QStringLiteral("c.Date_Time"), from, to);
+    AddPeriod(q, QStringLiteral("c.Date_Time"), from, to);
     q.SQL.Add(QStringLiteral(" order by c.Date_Time, c.Auto_ID"));
 }
 
@@ -162,15 +141,12 @@ void PreparePartnerEvents(TMyADOQuery& q, const PartnerEventFilter& f)
                   .arg(table, id, name, due, paid));
     for (int k = 1; k <= 3; ++k)
         q.Param(QStringLiteral("e%1").arg(k), PartnerEventName(f.side, k));
-    Period(q, QStringLiteral("Date_Time"), f.from, f.to);
+    AddPeriod(q, QStringLiteral("Date_Time"), f.from, f.to);
     if (f.kind > 0) {
         q.SQL.Add(QStringLiteral(" and Dj_zt = :k"));
         q.Param(QStringLiteral("k"), f.kind);
     }
-    if (!f.partner.trimmed().isEmpty()) {
-        q.SQL.Add(QStringLiteral(" and %1 = :p").arg(name));
-        q.Param(QStringLiteral("p"), f.partner);
-    }
+    if (!f.partner.trimmed().isEmpty()) AddEquals(q, name, f.partner);
     q.SQL.Add(QStringLiteral(" order by Date_Time desc, id desc"));
 }
 
@@ -187,14 +163,11 @@ void PreparePurchasePrices(TMyADOQuery& q, const PurchasePriceFilter& f)
                   " from StockChange c join PartBasic b on b.P_ID = c.P_ID"
                   " where c.Zt = 2")
                   .arg(kAmount));
-    Period(q, QStringLiteral("c.Date_Time"), f.from, f.to);
-    Contains(q, {QStringLiteral("b.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"),
+    AddPeriod(q, QStringLiteral("c.Date_Time"), f.from, f.to);
+    AddContains(q, {QStringLiteral("b.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"),
                  QStringLiteral("c.id"), QStringLiteral("b.P_Tm")},
              f.search);
-    if (!f.types.isEmpty()) {
-        q.SQL.Add(QStringLiteral(" and b.P_Specifications = any(cast(:types as varchar[]))"));
-        q.Param(QStringLiteral("types"), SqlArrayOf(f.types));
-    }
+    AddTypeCodes(q, QStringLiteral("b.P_Specifications"), f.types);
     q.SQL.Add(QStringLiteral(" order by c.Date_Time, c.Auto_ID"));
 }
 
@@ -207,7 +180,7 @@ QList<TrendPoint> PurchasePriceTrend(TMyADOQuery& lines, const QString& goodsId)
         if (lines.FieldByName("P_ID").AsString() != goodsId) continue;
         TrendPoint p;
         p.label = lines.FieldByName("Date_Time").AsString().left(10);
-        p.value = lines.FieldByName("kcdj").AsFloat();
+        p.value = lines.FieldByName("kcdj").AsCurrency().ToDouble();
         p.colour = int(points.size()) % 9;
         points << p;
     }

@@ -4,8 +4,8 @@
 // price. Each takes the filters as they stand and binds every value; the windows only show the rows.
 //
 // Shared rules:
-//   - a period is "yyyy-MM-dd" to "yyyy-MM-dd", both days included (a range on Date_Time); a period
-//     whose start lies after its end holds nothing;
+//   - a period is two days, both included (a range on Date_Time); a period whose start lies after
+//     its end holds nothing;
 //   - a search text counts when its trimmed text is not empty and is matched as typed, "contains",
 //     with "%", "_" and "\" standing for themselves;
 //   - quantities are in the goods' stock unit (Unit_SL; Sl where a row has none); a line's amount is
@@ -13,6 +13,7 @@
 
 #include "core/db/Currency.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,8 +23,8 @@ class TMyADOQuery;
 namespace analysis {
 
 struct SupplierGoodsFilter {
-    QString from;     // first day
-    QString to;       // last day
+    QDate from;       // first day
+    QDate to;         // last day
     QString supplier; // DW_Name equal to it when not empty (as typed)
     QString search;   // goods code, name, short code or barcode contains it
 };
@@ -45,7 +46,7 @@ enum class GoodsDetailKinds { All, Purchases, Sales };
 // The goods' ledger lines of the period (kinds 2 to 5, or 2 and 3, or 4 and 5), of every supplier
 // and customer: Auto_ID, id, Zt, Ztsm, P_ID, P_Name, T_P_Unit, dj, sl, dzl, zje (dj x sl x dzl),
 // Date_Time, U_Name, W_Name, DW_Name, Personnel_Name, Compare_ZW; in order of time.
-void PrepareSupplierGoodsDetail(TMyADOQuery& q, const QString& goodsId, const QString& from, const QString& to,
+void PrepareSupplierGoodsDetail(TMyADOQuery& q, const QString& goodsId, const QDate& from, const QDate& to,
                                 GoodsDetailKinds kinds);
 
 // The two sides of the partner event list.
@@ -53,8 +54,8 @@ enum class PartnerSide { Supplier, Customer };
 
 struct PartnerEventFilter {
     PartnerSide side = PartnerSide::Supplier;
-    QString from;
-    QString to;
+    QDate from;
+    QDate to;
     int kind = 0;    // 0: every document kind; 1 to 3: Dj_zt equal to it
     QString partner; // when its trimmed text is not empty: the partner name equal to it
 };
@@ -72,8 +73,8 @@ QString PartnerEventName(PartnerSide side, int djZt);
 QString PartnerEventPrint(PartnerSide side, int djZt);
 
 struct PurchasePriceFilter {
-    QString from;
-    QString to;
+    QDate from;
+    QDate to;
     QString search;    // goods code, name, short code, document number or barcode contains it
     QStringList types; // category codes (empty: every category)
 };

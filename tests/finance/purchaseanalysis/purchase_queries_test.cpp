@@ -93,7 +93,7 @@ protected:
 TEST_F(PurchaseQueriesTest, SupplierGoodsShowTheGoodsSalesAndStockBesideEachSuppliersPurchases)
 {
     TMyADOQuery q;
-    PrepareSupplierGoodsSales(q, {QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), QString(), QString()});
+    PrepareSupplierGoodsSales(q, {QDate(2026, 3, 1), QDate(2026, 3, 31), QString(), QString()});
     q.Open();
     const QStringList fields = F("ghsmc spid jhsl jhzje xssl xszje xscb xslr kcsl kczje ghsid");
     // G1 of both suppliers carries the goods-wide sales (3 - 1 sold, 45 - 15) and stock (10, 96);
@@ -115,22 +115,22 @@ TEST_F(PurchaseQueriesTest, SupplierGoodsShowTheGoodsSalesAndStockBesideEachSupp
     EXPECT_EQ(q.FieldByName("gg").AsString(), QStringLiteral("0.25g"));
 
     // A supplier narrows the goods and with them the sales and stock; a search narrows the goods.
-    PrepareSupplierGoodsSales(q, {QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), QStringLiteral("华北医药"),
+    PrepareSupplierGoodsSales(q, {QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("华北医药"),
                                   QString()});
     q.Open();
     EXPECT_EQ(rows(q, fields), (QStringList{QStringLiteral("华北医药 G1 4 40 2 30 20 10 10 96 S1"),
                                             QStringLiteral("华北医药 G3 2 8 0 0 0 0 0 0 S1")}));
-    PrepareSupplierGoodsSales(q, {QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), QString(),
+    PrepareSupplierGoodsSales(q, {QDate(2026, 3, 1), QDate(2026, 3, 31), QString(),
                                   QStringLiteral("blf")});
     q.Open();
     EXPECT_EQ(rows(q, F("spid xssl")), QStringList{QStringLiteral("G2 4")});
 
     // Spaces only name a supplier with those spaces: nothing; a return-only period is negative.
-    PrepareSupplierGoodsSales(q, {QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), QStringLiteral(" "),
+    PrepareSupplierGoodsSales(q, {QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral(" "),
                                   QString()});
     q.Open();
     EXPECT_EQ(q.RecordCount(), 0);
-    PrepareSupplierGoodsSales(q, {QStringLiteral("2026-03-06"), QStringLiteral("2026-03-06"), QString(), QString()});
+    PrepareSupplierGoodsSales(q, {QDate(2026, 3, 6), QDate(2026, 3, 6), QString(), QString()});
     q.Open();
     EXPECT_EQ(rows(q, F("spid jhsl jhzje xssl")), QStringList{QStringLiteral("G1 -1 -10 0")});
 }
@@ -147,12 +147,12 @@ TEST_F(PurchaseQueriesTest, GoodsDetailListsTheKindsTheRadioChooses)
         {GoodsDetailKinds::Sales, {"CK1", "XT1"}},
     };
     for (const auto& c : cases) {
-        PrepareSupplierGoodsDetail(q, QStringLiteral("G1"), QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"),
+        PrepareSupplierGoodsDetail(q, QStringLiteral("G1"), QDate(2026, 3, 1), QDate(2026, 3, 31),
                                    c.kinds);
         q.Open();
         EXPECT_EQ(rows(q, F("id")), c.ids);
     }
-    PrepareSupplierGoodsDetail(q, QStringLiteral("G1"), QStringLiteral("2026-03-05"), QStringLiteral("2026-03-05"),
+    PrepareSupplierGoodsDetail(q, QStringLiteral("G1"), QDate(2026, 3, 5), QDate(2026, 3, 5),
                                GoodsDetailKinds::All);
     q.Open();
     EXPECT_EQ(rows(q, F("id dj sl dzl zje W_Name DW_Name")), QStringList{QStringLiteral("RK2 9 4 0.9 32.4 门店 东方医药")});
@@ -171,12 +171,12 @@ TEST_F(PurchaseQueriesTest, PartnerEventsNameEachKindAndOweWhatIsLeft)
          "('SK1','2026-03-04 10:00:00','C1','张三',0,20,0,0,3),"
          "('WX1','2026-03-05 10:00:00','C1','张三',40,40,0,0,4)");
     TMyADOQuery q;
-    PreparePartnerEvents(q, {PartnerSide::Supplier, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), 0,
+    PreparePartnerEvents(q, {PartnerSide::Supplier, QDate(2026, 3, 1), QDate(2026, 3, 31), 0,
                              QStringLiteral("华北医药")});
     q.Open();
     EXPECT_EQ(rows(q, F("id sjlx qk")), (QStringList{QStringLiteral("FK1 我方付款 -30"), QStringLiteral("CT1 采购退货 0"),
                                                    QStringLiteral("RK1 采购进货 25")}));
-    PreparePartnerEvents(q, {PartnerSide::Customer, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), 0, QString()});
+    PreparePartnerEvents(q, {PartnerSide::Customer, QDate(2026, 3, 1), QDate(2026, 3, 31), 0, QString()});
     q.Open();
     EXPECT_EQ(rows(q, F("id sjlx qk C_Name")),
               (QStringList{QStringLiteral("WX1  0 张三"), QStringLiteral("SK1 客户付款 -20 张三"),
@@ -193,14 +193,14 @@ TEST_F(PurchaseQueriesTest, PartnerEventsNameEachKindAndOweWhatIsLeft)
 
     // The event combo picks one kind; a name no document carries lists nothing; spaces only are no
     // partner at all.
-    PreparePartnerEvents(q, {PartnerSide::Supplier, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), 1, QString()});
+    PreparePartnerEvents(q, {PartnerSide::Supplier, QDate(2026, 3, 1), QDate(2026, 3, 31), 1, QString()});
     q.Open();
     EXPECT_EQ(rows(q, F("id")), (QStringList{QStringLiteral("RK2"), QStringLiteral("RK1")}));
-    PreparePartnerEvents(q, {PartnerSide::Supplier, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), 0,
+    PreparePartnerEvents(q, {PartnerSide::Supplier, QDate(2026, 3, 1), QDate(2026, 3, 31), 0,
                              QStringLiteral("无名")});
     q.Open();
     EXPECT_EQ(q.RecordCount(), 0);
-    PreparePartnerEvents(q, {PartnerSide::Customer, QStringLiteral("2026-03-03"), QStringLiteral("2026-03-03"), 0,
+    PreparePartnerEvents(q, {PartnerSide::Customer, QDate(2026, 3, 3), QDate(2026, 3, 3), 0,
                              QStringLiteral("  ")});
     q.Open();
     EXPECT_EQ(rows(q, F("id")), QStringList{QStringLiteral("XT1")});
@@ -212,7 +212,7 @@ TEST_F(PurchaseQueriesTest, PurchasePricesListPurchasesOnlyAndTrendThePricePerSt
     exec("insert into StockChange(id,Zt,P_ID,Dj,dzl,Sl,Unit_SL,Date_Time,DW_Name,W_Name) values"
          "('RK9',2,'G1',1.5,1,20,2,'2026-03-01 08:00:00','华北医药','总仓')");
     TMyADOQuery q;
-    PreparePurchasePrices(q, {QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), QString(), {}});
+    PreparePurchasePrices(q, {QDate(2026, 3, 1), QDate(2026, 3, 31), QString(), {}});
     q.Open();
     // Dated in order; the return CT1 and the sales are not listed.
     EXPECT_EQ(rows(q, F("id P_ID zje kcdj")),
@@ -231,15 +231,15 @@ TEST_F(PurchaseQueriesTest, PurchasePricesListPurchasesOnlyAndTrendThePricePerSt
     EXPECT_EQ(PurchasePriceTrend(q, QStringLiteral("G3")).size(), 1);
 
     // The document number is searched too; the category takes its subtree as the caller lists it.
-    PreparePurchasePrices(q, {QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), QStringLiteral("RK3"), {}});
+    PreparePurchasePrices(q, {QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("RK3"), {}});
     q.Open();
     EXPECT_EQ(rows(q, F("id")), QStringList{QStringLiteral("RK3")});
-    PreparePurchasePrices(q, {QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), QString(),
+    PreparePurchasePrices(q, {QDate(2026, 3, 1), QDate(2026, 3, 31), QString(),
                               {QStringLiteral("02")}});
     q.Open();
     EXPECT_EQ(rows(q, F("id")), QStringList{QStringLiteral("RK4")});
     // A code holding a quote is a value like any other.
-    PreparePurchasePrices(q, {QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), QString(),
+    PreparePurchasePrices(q, {QDate(2026, 3, 1), QDate(2026, 3, 31), QString(),
                               {QStringLiteral("0'1")}});
     q.Open();
     EXPECT_EQ(q.RecordCount(), 0);
