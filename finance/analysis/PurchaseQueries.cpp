@@ -33,8 +33,8 @@ const QString kAmount = LineAmount(QStringLiteral("c"));
 void PrepareSupplierGoodsSales(TMyADOQuery& q, const SupplierGoodsFilter& f)
 {
     Start(q);
-    // pur: the purchases per supplier and goods; the sales and the stock are summed for the goods
-    // bought only, each goods once.
+    // pur: the purchases per supplier and goods; sold, kc: the sales of the period and the stock
+    // per goods (one pass each), joined to the goods bought.
     q.SQL.Add(QStringLiteral(
         "with pur as (\n"
         "  select coalesce(c.DW_ID, '') as ghsid, coalesce(c.DW_Name, '') as ghsmc, c.P_ID,\n"
@@ -51,7 +51,7 @@ void PrepareSupplierGoodsSales(TMyADOQuery& q, const SupplierGoodsFilter& f)
         "  select c.P_ID, coalesce(sum(%1), 0) as xssl, round(coalesce(sum(%2), 0), 4) as xszje,\n"
         "         round(coalesce(sum(c.Cb * c.Sl), 0), 4) as xscb\n"
         "    from StockChange c\n"
-        "   where c.Zt in (4, 5) and c.P_ID in (select P_ID from pur)")
+        "   where c.Zt in (4, 5)")
                   .arg(kQuantity, kAmount));
     AddPeriod(q, QStringLiteral("c.Date_Time"), f.from, f.to);
     q.SQL.Add(QStringLiteral(
@@ -59,7 +59,7 @@ void PrepareSupplierGoodsSales(TMyADOQuery& q, const SupplierGoodsFilter& f)
         "), kc as (\n"
         "  select s.P_ID, sum(coalesce(s.Part_SL, 0)) as kcsl,\n"
         "         round(sum(coalesce(s.Part_SL, 0) * coalesce(s.Part_CB, 0)), 4) as kczje\n"
-        "    from Stock s where s.P_ID in (select P_ID from pur)\n"
+        "    from Stock s\n"
         "   group by s.P_ID\n"
         ")\n"
         "select p.ghsmc, p.P_ID as spid, b.P_Name as spmc, b.P_Unit as dw, b.P_Type as gg, p.jhsl, p.jhzje,\n"
