@@ -387,7 +387,7 @@ bool AnalysisFrame::RunPage(int page)
     } catch (const EDatabaseError& e) {
         target.Close();
         wait.Restore();
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        MsgBox::Error(m_d.errorPrefix + e.Message(), QStringLiteral("系统信息"), this);
         return false;
     }
     showResult(page, buffer);

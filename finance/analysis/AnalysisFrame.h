@@ -209,6 +209,7 @@ struct AnalysisDescriptor {
     std::vector<AnalysisPage> pages;
     const char16_t* openCaption = u"查看单据";     // the F4 tool, where a page has `open`
     QString status;                                   // the key line; empty: from the toolbar
+    QString errorPrefix;                              // before a failed query's error text ("查询出错：")
     // Hooks: after the window is built (own widgets through AddCriteriaWidget, run-time columns);
     // the member's own criteria into Filters::extra; before and after every run of a page.
     std::function<void(AnalysisFrame&)> prepare;
@@ -265,6 +266,8 @@ public:
     DataGrid* DetailGrid(int page);
     TMyADOQuery* DetailRows(int page);
     QString DetailKey(int page) const;
+    // Reads the line detail of the page's current row again (a member's own detail choice changed).
+    void ReloadDetail(int page) { reloadDetail(page); }
     QChart* Chart(int page);
 
     // "表格显示" (false) / "图表显示" (true) for every page; the chart's value (index into its values).

@@ -1,4 +1,5 @@
 #include "finance/analysis/CustomerAnalysis.h"
+#include "finance/analysis/PurchaseReports.h"
 #include "finance/analysis/Reports.h"
 #include "finance/analysis/SalesSummary.h"
 #include "finance/analysis/SlowGoods.h"
@@ -14,6 +15,12 @@ void RegisterAnalysisWindows()
     RegisterAnalysis(CustomerRanking);
     RegisterAnalysis(SlowGoodsReport);
     RegisterAnalysis(GoodsSalesTracking);
+    RegisterAnalysis(SupplierGoodsSalesReport);
+    RegisterAnalysis(SupplierEventsReport);
+    RegisterAnalysis(CustomerEventsReport);
+    RegisterAnalysis(PurchasePriceReport);
+    RegisterAnalysis(PurchaseMonthReport);
+    RegisterAnalysis(StockDistributionReport);
 }
 
 } // namespace analysis

@@ -1,0 +1,231 @@
+// The purchase and stock analyses on the shop-scale account set (bench/common/ShopScale.h: 100,000
+// goods, 30,000 purchase and 200,000 sales documents, 1,000,000 movement rows over 2025 and 2026;
+// the stock distribution over a scope of 20 warehouses): every page statement as the
+// report builds it, against a bare statement typed by hand doing the same aggregation the plain way,
+// timed in pairs (ratio ours / bare), and the frame's own work on the largest results (the whole
+// "查询" less the statement: reading, copying, model, chart, first paint).
+
+#include "bench/common/ShopScale.h"
+#include "bench/common/PairedTiming.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/dm/Globals.h"
+#include "finance/analysis/PurchaseReports.h"
+#include "platform/widgets/DataGrid.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace analysis;
+
+QStringList warehouses()
+{
+    QStringList w;
+    for (int i = 1; i <= 20; ++i)
+        w << (i == 1 ? QStringLiteral("总仓") : QStringLiteral("仓库%1").arg(i));
+    return w;
+}
+
+QSqlDatabase ledger()
+{
+    static QSqlDatabase db = [] {
+        QSqlDatabase d = yybench::OpenShopTemplate(kMainConnection, yybench::ScaleFromEnvironment());
+        CurrentUserName = QStringLiteral("admin");
+        UserWareList = warehouses();
+        return d;
+    }();
+    return db;
+}
+
+Filters filters(const QDate& from, const QDate& to)
+{
+    Filters f;
+    f.from = from;
+    f.to = to;
+    f.warehouses = warehouses();
+    return f;
+}
+
+int openOurs(const AnalysisPage& page, const Filters& f)
+{
+    TMyADOQuery q;
+    page.build(f, q);
+    q.Open();
+    return q.RecordCount();
+}
+
+int openBare(const QString& sql)
+{
+    TMyADOQuery q;
+    q.SQL.Add(sql);
+    q.Open();
+    return q.RecordCount();
+}
+
+void PageAgainstBare(benchmark::State& state, const AnalysisDescriptor& d, int page, const Filters& f, const QString& bare)
+{
+    ledger();
+    int ours = 0, plain = 0;
+    RunPaired(
+        state, [](int) {}, [&](int) { ours = openOurs(d.pages[size_t(page)], f); }, [&](int) { plain = openBare(bare); });
+    state.counters["rows"] = ours;
+    state.counters["bare_rows"] = plain;
+}
+
+// Purchases per supplier and goods of a month, the goods' sales of the month and their stock.
+const char* kBareSupplierGoods =
+    "select p.DW_Name, p.P_ID, b.P_Name, b.P_Unit, b.P_Type, p.jhsl, p.jhzje, x.xssl, x.xszje, x.xscb,"
+    "       x.xszje - x.xscb, k.kcsl, k.kczje, p.DW_ID"
+    "  from (select DW_ID, DW_Name, P_ID, sum(coalesce(Unit_SL, Sl)) as jhsl, sum(Dj * coalesce(dzl, 1) * Sl) as jhzje"
+    "          from StockChange where Zt in (2, 3) and Date_Time >= '2026-03-01' and Date_Time < '2026-04-01'"
+    "         group by DW_ID, DW_Name, P_ID) p"
+    "  join PartBasic b on b.P_ID = p.P_ID"
+    "  left join (select P_ID, sum(coalesce(Unit_SL, Sl)) as xssl, sum(Dj * coalesce(dzl, 1) * Sl) as xszje,"
+    "                    sum(Cb * Sl) as xscb"
+    "               from StockChange where Zt in (4, 5) and Date_Time >= '2026-03-01' and Date_Time < '2026-04-01'"
+    "              group by P_ID) x on x.P_ID = p.P_ID"
+    "  left join (select P_ID, sum(Part_SL) as kcsl, sum(Part_SL * Part_CB) as kczje from Stock group by P_ID) k"
+    "         on k.P_ID = p.P_ID";
+
+const char* kBareSupplierEvents =
+    "select id, Dj_zt, case Dj_zt when 1 then '采购进货' when 2 then '采购退货' when 3 then '我方付款' else '' end,"
+    "       Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, YF_je, SF_je, YH_je, yfk_je,"
+    "       YF_je - SF_je - YH_je - yfk_je as qk, Personnel_Name, Settlement, bz, sm"
+    "  from PJ_RK where Date_Time >= '2026-01-01' and Date_Time < '2027-01-01' order by Date_Time desc";
+
+const char* kBareCustomerEvents =
+    "select id, dj_zt, case dj_zt when 1 then '销售出库' when 2 then '销售退货' when 3 then '客户付款' else '' end,"
+    "       Date_Time, C_id, C_Name, W_Name, InvoiceNO, YS_je, SS_je, YH_je, yfk_je,"
+    "       YS_je - SS_je - YH_je - yfk_je as qk, Personnel_Name, Settlement, bz, sm"
+    "  from PJ_CK where Date_Time >= '2026-01-01' and Date_Time < '2027-01-01' order by Date_Time desc";
+
+const char* kBarePrices =
+    "select c.id, c.Zt, c.Ztsm, c.P_ID, b.P_Name, c.T_P_Unit, c.Dj, c.Sl, c.Dj * coalesce(c.dzl, 1) * c.Sl as zje,"
+    "       c.Date_Time, c.U_Name, c.W_Name, c.DW_Name, c.Dj * coalesce(c.dzl, 1) * c.Sl / nullif(c.Unit_SL, 0),"
+    "       c.T_P_Tm, b.P_Address, c.Personnel_Name, b.P_Tm, b.P_Unit, b.P_Type, b.P_Brand, b.P_RetailPrice,"
+    "       b.P_Member_Price"
+    "  from StockChange c join PartBasic b on b.P_ID = c.P_ID"
+    " where c.Zt = 2 and c.Date_Time >= '2026-03-01' and c.Date_Time < '2026-04-01' order by c.Date_Time";
+
+QString bareMonths()
+{
+    QStringList cols;
+    for (int m = 1; m <= 12; ++m)
+        cols << QStringLiteral("sum(coalesce(Unit_SL, Sl)) filter (where substr(Date_Time, 6, 2) = '%1')").arg(m, 2, 10, QLatin1Char('0'))
+             << QStringLiteral("sum(Dj * coalesce(dzl, 1) * Sl) filter (where substr(Date_Time, 6, 2) = '%1')")
+                    .arg(m, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("select c.P_ID, b.P_Name, b.P_Unit, b.P_Type, sum(coalesce(Unit_SL, Sl)),"
+                          " sum(Dj * coalesce(dzl, 1) * Sl), %1"
+                          "  from StockChange c join PartBasic b on b.P_ID = c.P_ID"
+                          " where c.Zt in (1, 2, 3) and c.Date_Time >= '2026' and c.Date_Time < '2027'"
+                          " group by c.P_ID, b.P_Name, b.P_Unit, b.P_Type")
+        .arg(cols.join(QStringLiteral(", ")));
+}
+
+const char* kBareWarehouses =
+    "select s.W_Name, sum(s.Part_SL), sum(s.Part_SL * s.Part_CB), sum(s.Part_SL * b.P_RetailPrice)"
+    "  from Stock s join PartBasic b on b.P_ID = s.P_ID group by s.W_Name";
+
+QString bareDistribution()
+{
+    QStringList cols;
+    for (const QString& w : warehouses())
+        cols << QStringLiteral("sum(s.Part_SL) filter (where s.W_Name = '%1'), max(s.Part_CB) filter (where s.W_Name = '%1'),"
+                               " sum(s.Part_SL * s.Part_CB) filter (where s.W_Name = '%1'),"
+                               " sum(s.Part_SL * b.P_RetailPrice) filter (where s.W_Name = '%1')")
+                    .arg(w);
+    return QStringLiteral("select b.P_ID, b.P_Name, b.P_Unit, %1, sum(s.Part_SL), sum(s.Part_SL * s.Part_CB)"
+                          "  from PartBasic b left join Stock s on s.P_ID = b.P_ID"
+                          " group by b.P_ID, b.P_Name, b.P_Unit order by b.P_ID")
+        .arg(cols.join(QStringLiteral(", ")));
+}
+
+const QDate kMarchFrom(2026, 3, 1), kMarchTo(2026, 3, 31);
+const QDate kYearFrom(2026, 1, 1), kYearTo(2026, 12, 31);
+
+void BM_SupplierGoodsSales(benchmark::State& state)
+{
+    PageAgainstBare(state, SupplierGoodsSalesReport(), 0, filters(kMarchFrom, kMarchTo), QString::fromLatin1(kBareSupplierGoods));
+}
+void BM_SupplierEvents(benchmark::State& state)
+{
+    PageAgainstBare(state, SupplierEventsReport(), 0, filters(kYearFrom, kYearTo), QString::fromLatin1(kBareSupplierEvents));
+}
+void BM_CustomerEvents(benchmark::State& state)
+{
+    PageAgainstBare(state, CustomerEventsReport(), 0, filters(kYearFrom, kYearTo), QString::fromLatin1(kBareCustomerEvents));
+}
+void BM_PurchasePrices(benchmark::State& state)
+{
+    PageAgainstBare(state, PurchasePriceReport(), 0, filters(kMarchFrom, kMarchTo), QString::fromLatin1(kBarePrices));
+}
+void BM_PurchaseMonths(benchmark::State& state)
+{
+    PageAgainstBare(state, PurchaseMonthReport(), 0, filters(kYearFrom, kYearTo), bareMonths());
+}
+void BM_StockByWarehouse(benchmark::State& state)
+{
+    PageAgainstBare(state, StockDistributionReport(), 0, filters(kYearFrom, kYearTo), QString::fromUtf8(kBareWarehouses));
+}
+void BM_StockDistribution20Warehouses(benchmark::State& state)
+{
+    PageAgainstBare(state, StockDistributionReport(), 1, filters(kYearFrom, kYearTo), bareDistribution());
+}
+
+// The whole "查询" in the window against the statement alone.
+void FrameOverhead(benchmark::State& state, AnalysisDescriptor (*make)(), int page)
+{
+    ledger();
+    AnalysisFrame w(make());
+    w.resize(1200, 800);
+    w.show();
+    QApplication::processEvents();
+    w.SetDates(kYearFrom, kYearTo);
+    w.ShowPage(page);
+    std::vector<double> runs, statements;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        openOurs(w.Descriptor().pages[size_t(page)], w.CurrentFilters());
+        const double s = t.nsecsElapsed() / 1e9;
+        t.restart();
+        w.RunPage(page);
+        w.repaint();
+        QApplication::processEvents();
+        const double r = t.nsecsElapsed() / 1e9;
+        statements.push_back(s);
+        runs.push_back(r);
+        state.SetIterationTime(s + r);
+    }
+    std::sort(runs.begin(), runs.end());
+    std::sort(statements.begin(), statements.end());
+    const double run = runs[runs.size() / 2], statement = statements[statements.size() / 2];
+    state.counters["rows"] = w.PageGrid(page)->RowCount();
+    state.counters["run_ms"] = run * 1000;
+    state.counters["statement_ms"] = statement * 1000;
+    state.counters["frame_ms"] = (run - statement) * 1000;
+}
+
+void BM_FrameMonthsOfTheYear(benchmark::State& state)
+{
+    FrameOverhead(state, PurchaseMonthReport, 0);
+}
+void BM_FrameDistributionAllGoods(benchmark::State& state)
+{
+    FrameOverhead(state, StockDistributionReport, 1);
+}
+
+} // namespace
+
+BENCHMARK(BM_SupplierGoodsSales)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SupplierEvents)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CustomerEvents)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PurchasePrices)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PurchaseMonths)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StockByWarehouse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StockDistribution20Warehouses)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FrameMonthsOfTheYear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FrameDistributionAllGoods)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

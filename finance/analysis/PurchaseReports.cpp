@@ -1,0 +1,431 @@
+#include "finance/analysis/PurchaseReports.h"
+
+#include "appkit/PrintDispatch.h"
+#include "core/auth/Rights.h"
+#include "core/docs/DocumentPosting.h"
+#include "core/stock/StockViews.h"
+#include "finance/analysis/MonthPivot.h"
+#include "finance/analysis/StockDistribution.h"
+#include "finance/analysis/TrendWindow.h"
+#include "platform/widgets/DataGrid.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace analysis {
+
+namespace {
+
+const ColumnKind kText = ColumnKind::Text;
+const ColumnKind kNumber = ColumnKind::Number;
+const ColumnKind kMoney = ColumnKind::Money;
+
+Column col(const char* field, const char* title, int width, ColumnKind kind = ColumnKind::Text,
+           Footer footer = Footer::None, int decimals = -1)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(title), width, kind, footer, decimals};
+}
+
+// Copies every declared field of the result rows into the table: one row per value of `key`, or
+// one row per result row when `key` names the row-number field "xh".
+void CopyRows(TMyADOQuery& result, ResultTable& table, const QString& key)
+{
+    int n = 0;
+    for (result.First(); !result.Eof(); result.Next(), ++n) {
+        const int row = table.Row(key == QLatin1String("xh") ? QString::number(n) : result.FieldByName(key).AsString());
+        for (const FieldDef& f : table.Fields()) {
+            const int c = result.FieldIndex(f.name);
+            if (c < 0) continue;
+            if (f.type == FieldType::Text)
+                table.Set(row, f.name, result.Fields(c).AsString());
+            else
+                table.Add(row, f.name, result.Fields(c).AsCurrency());
+        }
+    }
+}
+
+// ---- Supplier goods sales
+
+const char* const kOncePerGoods[] = {"xssl", "xszje", "xscb", "xslr", "kcsl", "kczje"};
+
+void SupplierGoodsFooters(AnalysisFrame& w, int page)
+{
+    DataGrid* grid = w.PageGrid(page);
+    TMyADOQuery& rows = w.PageRows(page);
+    for (const char* field : kOncePerGoods) {
+        const int column = grid->ColumnOfField(QLatin1String(field));
+        if (column < 0) continue;
+        const Currency sum = SumOncePerGoods(rows, QLatin1String(field));
+        DataGrid::ColumnRef(grid, column)
+            .FooterText(grid->Column(column).kind == ColumnKind::Money ? sum.ToString(2) : docs::PlainNumber(sum));
+    }
+}
+
+} // namespace
+
+AnalysisDescriptor SupplierGoodsSalesReport()
+{
+    AnalysisDescriptor d;
+    d.className = QStringLiteral("TF_p_ghsspxs");
+    d.caption = QStringLiteral("供货商商品销售查询");
+    d.right = Right::Purchase_SupplierGoodsSales;
+    d.partners = Partners::Suppliers;
+    d.warehouses = false;
+    d.employees = false;
+
+    AnalysisPage& p = d.AddPage(d.caption, QStringLiteral("DBGridEh1"));
+    p.build = [](const Filters& f, TMyADOQuery& q) {
+        PrepareSupplierGoodsSales(q, {f.from, f.to, f.partner, f.search});
+    };
+    p.fields = {{QStringLiteral("xh"), FieldType::Text, 12},     {QStringLiteral("ghsmc"), FieldType::Text, 200},
+                {QStringLiteral("spid"), FieldType::Text, 50},   {QStringLiteral("spmc"), FieldType::Text, 100},
+                {QStringLiteral("dw"), FieldType::Text, 20},     {QStringLiteral("gg"), FieldType::Text, 50},
+                {QStringLiteral("jhsl"), FieldType::Float},      {QStringLiteral("jhzje"), FieldType::Money},
+                {QStringLiteral("xssl"), FieldType::Float},      {QStringLiteral("xszje"), FieldType::Money},
+                {QStringLiteral("xscb"), FieldType::Money},      {QStringLiteral("xslr"), FieldType::Money},
+                {QStringLiteral("kcsl"), FieldType::Float},      {QStringLiteral("kczje"), FieldType::Money},
+                {QStringLiteral("ghsid"), FieldType::Text, 20}};
+    // No merging: one row per result row.
+    p.key = QStringLiteral("xh");
+    p.copy = [](const Filters&, TMyADOQuery& result, ResultTable& t) { CopyRows(result, t, QStringLiteral("xh")); };
+    p.columns = {
+        col("ghsmc", "商品信息|供货商名称", 150),
+        col("spid", "商品信息|商品编码", 90, kText, Footer::Label),
+        col("spmc", "商品信息|商品名称", 150, kText, Footer::Count),
+        col("dw", "商品信息|单位", 50),
+        col("gg", "商品信息|规格", 80),
+        col("jhsl", "进货信息|进货数量", 70, kNumber, Footer::Sum),
+        col("jhzje", "进货信息|进货总额", 80, kMoney, Footer::Sum),
+        col("xssl", "销售信息|销售数量", 70, kNumber),
+        col("xszje", "销售信息|销售总额", 80, kMoney),
+        col("xscb", "销售信息|销售成本", 80, kMoney),
+        col("xslr", "销售信息|销售利润", 80, kMoney),
+        col("kcsl", "库存结余|库存数量", 70, kNumber),
+        col("kczje", "库存结余|库存总值", 80, kMoney),
+    };
+
+    DetailSpec detail;
+    detail.caption = QStringLiteral("该商品变动明细");
+    detail.keyLabel = QStringLiteral("商品编号：");
+    detail.keyField = QStringLiteral("spid");
+    detail.build = [](const Filters& f, TMyADOQuery& row, TMyADOQuery& q) {
+        const int k = f.extra.value(QStringLiteral("detailKinds")).toInt();
+        PrepareSupplierGoodsDetail(q, row.FieldByName("spid").AsString(), f.from, f.to,
+                                   k == 1 ? GoodsDetailKinds::Purchases
+                                   : k == 2 ? GoodsDetailKinds::Sales
+                                            : GoodsDetailKinds::All);
+    };
+    detail.columns = {
+        col("id", "单据号", 130, kText, Footer::Label),
+        col("Date_Time", "日期", 130, ColumnKind::Date, Footer::Count),
+        col("W_Name", "仓库名称", 80),
+        col("P_ID", "商品编码", 90),
+        col("P_Name", "商品名称", 150),
+        col("T_P_Unit", "单位", 50),
+        col("dj", "单价", 70, kMoney, Footer::None, 4),
+        col("sl", "数量", 70, kNumber, Footer::Sum),
+        col("dzl", "折扣率", 60, kNumber),
+        col("zje", "总金额", 90, kMoney, Footer::Sum),
+    };
+    p.detail = detail;
+
+    // The detail's own kind choice, beside its key.
+    d.prepare = [](AnalysisFrame& w) {
+        QLabel* key = w.findChild<QLabel*>(QStringLiteral("DetailKey"));
+        if (!key) return;
+        QHBoxLayout* bar = nullptr;
+        for (QHBoxLayout* l : key->parentWidget()->findChildren<QHBoxLayout*>())
+            if (l->indexOf(key) >= 0) bar = l;
+        auto* group = new QButtonGroup(&w);
+        group->setObjectName(QStringLiteral("DetailKinds"));
+        const char* captions[] = {"所有记录", "进货记录", "销售记录"};
+        for (int i = 0; i < 3; ++i) {
+            auto* r = new QRadioButton(QString::fromUtf8(captions[i]), key->parentWidget());
+            r->setObjectName(QStringLiteral("RadioButton%1").arg(i + 3));
+            r->setChecked(i == 0);
+            group->addButton(r, i);
+            if (bar) bar->insertWidget(bar->count() - 1, r);
+        }
+        QObject::connect(group, &QButtonGroup::idClicked, &w, [&w] { w.ReloadDetail(0); });
+    };
+    d.moreFilters = [](const AnalysisFrame& w, Filters& f) {
+        if (auto* group = w.findChild<QButtonGroup*>(QStringLiteral("DetailKinds")))
+            f.extra.insert(QStringLiteral("detailKinds"), group->checkedId());
+    };
+    d.afterQuery = SupplierGoodsFooters;
+    return d;
+}
+
+// ---- Partner events
+
+AnalysisDescriptor PartnerEventsReport(PartnerSide side)
+{
+    const bool supplier = side == PartnerSide::Supplier;
+    AnalysisDescriptor d;
+    d.className = supplier ? QStringLiteral("TF_p_ghssjgz") : QStringLiteral("TF_s_khsjgz");
+    d.caption = supplier ? QStringLiteral("供货商事件跟踪") : QStringLiteral("客户事件跟踪");
+    d.right = supplier ? Right::Purchase_SupplierEvents : Right::Sale_CustomerEvents;
+    d.partners = supplier ? Partners::Suppliers : Partners::Customers;
+    d.search = false;
+    d.warehouses = false;
+    d.employees = false;
+    d.kindLabel = QStringLiteral("事件类型：");
+    // The item's place is the document kind (Dj_zt); the movement kinds do not apply.
+    const QStringList kinds = supplier ? QStringList{QStringLiteral("所有事件"), QStringLiteral("进货事件"),
+                                                     QStringLiteral("退货事件"), QStringLiteral("付款事件")}
+                                       : QStringList{QStringLiteral("所有事件"), QStringLiteral("销售事件"),
+                                                     QStringLiteral("退货事件"), QStringLiteral("收款事件")};
+    for (const QString& k : kinds)
+        d.kinds.append({k, {}});
+
+    AnalysisPage& p = d.AddPage(d.caption, QStringLiteral("DBGridEh1"));
+    p.result = ResultKind::Bound;
+    p.build = [side](const Filters& f, TMyADOQuery& q) {
+        PreparePartnerEvents(q, {side, f.from, f.to, f.kind, f.partner});
+    };
+    p.columns = {
+        col("id", "单据号", 130, kText, Footer::Label),
+        col("sjlx", "事件类型", 80),
+        col("Date_Time", "发生日期", 130, ColumnKind::Date, Footer::Count),
+        supplier ? col("Provide_Name", "供货商名称", 150) : col("C_Name", "客户名称", 150),
+        col("Personnel_Name", "经办人", 70),
+        supplier ? col("YF_je", "应付金额", 80, kMoney, Footer::Sum) : col("YS_je", "应收金额", 80, kMoney, Footer::Sum),
+        supplier ? col("SF_je", "实付金额", 80, kMoney, Footer::Sum) : col("SS_je", "实收金额", 80, kMoney, Footer::Sum),
+        col("YH_je", "优惠金额", 80, kMoney, Footer::Sum),
+        col("yfk_je", "预付款扣除", 80, kMoney, Footer::Sum),
+        col("qk", "欠款金额", 80, kMoney, Footer::Sum),
+        col("Settlement", "付款方式", 80),
+        col("sm", "备注", 150),
+    };
+    p.open = [side](AnalysisFrame& w, TMyADOQuery& row) {
+        const QString kind = PartnerEventPrint(side, row.FieldByName("Dj_zt").AsInteger());
+        if (kind.isEmpty()) return;
+        PrintDocument(kind, row.FieldByName("id").AsString(), PrintMode::Preview, &w);
+    };
+    return d;
+}
+
+AnalysisDescriptor SupplierEventsReport()
+{
+    return PartnerEventsReport(PartnerSide::Supplier);
+}
+
+AnalysisDescriptor CustomerEventsReport()
+{
+    return PartnerEventsReport(PartnerSide::Customer);
+}
+
+// ---- Purchase prices
+
+AnalysisDescriptor PurchasePriceReport()
+{
+    AnalysisDescriptor d;
+    d.className = QStringLiteral("TF_p_jjfx");
+    d.caption = QStringLiteral("商品进价分析");
+    d.right = Right::Purchase_PriceAnalysis;
+    d.types = true;
+    d.warehouses = false;
+    d.employees = false;
+    d.openCaption = u"价格走势";
+
+    AnalysisPage& p = d.AddPage(d.caption, QStringLiteral("DBGridEh3"));
+    p.result = ResultKind::Bound;
+    p.printAt = PrintTitleAt::PageHeader;
+    p.build = [](const Filters& f, TMyADOQuery& q) {
+        PreparePurchasePrices(q, {f.from, f.to, f.search, f.typeCodes});
+    };
+    p.columns = {
+        col("id", "单据号", 130, kText, Footer::Label),
+        col("Date_Time", "日期", 130, ColumnKind::Date, Footer::Count),
+        col("DW_Name", "供货商名称", 150),
+        col("W_Name", "仓库名称", 80),
+        col("P_ID", "商品编码", 90),
+        col("P_Name", "商品名称", 150),
+        col("T_P_Unit", "单位", 50),
+        col("dj", "进价", 70, kMoney, Footer::None, 4),
+        col("sl", "进货数量", 70, kNumber, Footer::Sum),
+        col("zje", "总金额", 90, kMoney, Footer::Sum),
+    };
+    p.open = [](AnalysisFrame& w, TMyADOQuery& row) {
+        const QString name = row.FieldByName("P_Name").AsString();
+        const QList<TrendPoint> points = PurchasePriceTrend(row, row.FieldByName("P_ID").AsString());
+        TF_p_jjfx_tb trend(&w);
+        trend.SetTitle(QStringLiteral("进价走势图(商品名称：%1)").arg(name));
+        for (const TrendPoint& t : points)
+            trend.AddPoint(t.label, t.value, ChartPointColor(t.colour));
+        trend.exec();
+    };
+    return d;
+}
+
+// ---- Month analysis
+
+void ShowMonthChart(QWidget* parent, TMyADOQuery& row, bool quantities)
+{
+    if (!row.Active() || row.IsEmpty()) return;
+    TF_p_jjfx_tb chart(parent);
+    chart.SetTitle(QStringLiteral("商品月分析图(商品名称：%1)").arg(row.FieldByName("spmc").AsString()));
+    for (const MonthPoint& m : MonthChartPoints(row, quantities))
+        chart.AddPoint(m.label, m.value, ChartPointColor(m.colour));
+    chart.exec();
+}
+
+AnalysisDescriptor PurchaseMonthReport()
+{
+    AnalysisDescriptor d;
+    d.className = QStringLiteral("TF_p_jhyfx");
+    d.caption = QStringLiteral("商品进货月分析");
+    d.right = Right::Purchase_MonthAnalysis;
+    d.searchLabel = QStringLiteral("商品信息：");
+    d.partners = Partners::Suppliers;
+    d.types = true;
+    d.employees = false;
+    d.openCaption = u"图表分析";
+
+    AnalysisPage& p = d.AddPage(d.caption, QStringLiteral("DBGridEh2"));
+    p.printAt = PrintTitleAt::PageHeader;
+    p.build = [](const Filters& f, TMyADOQuery& q) {
+        MonthPivotFilter m;
+        m.kinds = {1, 2, 3};
+        m.year = QDate::currentDate().year();
+        m.types = f.typeCodes;
+        m.warehouse = f.warehouse;
+        m.partner = f.partner;
+        m.search = f.search;
+        PrepareMonthPivot(q, m);
+    };
+    for (const QString& name : MonthPivotFields()) {
+        const bool text = p.fields.size() < 4;
+        p.fields.push_back({name, text ? FieldType::Text : name.startsWith(QLatin1String("je")) || name == QLatin1String("zje")
+                                                               ? FieldType::Money
+                                                               : FieldType::Float,
+                            name == QLatin1String("spmc") ? 100 : name == QLatin1String("dw") ? 20 : 50});
+    }
+    p.key = QStringLiteral("spid");
+    p.copy = [](const Filters&, TMyADOQuery& result, ResultTable& t) { CopyRows(result, t, QStringLiteral("spid")); };
+    p.columns = {
+        col("spid", "商品信息|商品编码", 90, kText, Footer::Label),
+        col("spmc", "商品信息|商品名称", 150, kText, Footer::Count),
+        col("dw", "商品信息|单位", 50),
+        col("gg", "商品信息|规格", 80),
+        col("zsl", "本年总额|数量", 70, kNumber, Footer::Sum),
+        col("zje", "本年总额|金额", 80, kMoney, Footer::Sum),
+    };
+    const int shown = VisibleMonths(QDate::currentDate());
+    for (int m = 1; m <= 12; ++m) {
+        Column qty{MonthQuantityField(m), MonthTitle(m) + QStringLiteral("|数量"), 60, kNumber, Footer::Sum};
+        Column amount{MonthAmountField(m), MonthTitle(m) + QStringLiteral("|金额"), 70, kMoney, Footer::Sum};
+        qty.hidden = amount.hidden = m > shown;
+        p.columns.push_back(qty);
+        p.columns.push_back(amount);
+    }
+    p.open = [](AnalysisFrame& w, TMyADOQuery& row) { ShowMonthChart(&w, row, false); };
+    d.dates = false;
+    d.prepare = [](AnalysisFrame& w) {
+        // "图表分析" drops its two choices; the grid's menu has them too.
+        auto chart = [&w](bool quantities) {
+            TMyADOQuery& rows = w.PageRows(0);
+            if (rows.Active() && !rows.IsEmpty()) ShowMonthChart(&w, rows, quantities);
+        };
+        if (auto* tool = w.findChild<QToolButton*>(QStringLiteral("SpeedButton3"))) {
+            auto* menu = new QMenu(tool);
+            menu->addAction(QStringLiteral("按金额显示"), &w, [chart] { chart(false); });
+            menu->addAction(QStringLiteral("按数量显示"), &w, [chart] { chart(true); });
+            tool->setMenu(menu);
+            tool->setPopupMode(QToolButton::InstantPopup);
+        }
+        w.Page(0).menu.append({QStringLiteral("按金额"), [chart] { chart(false); }});
+        w.Page(0).menu.append({QStringLiteral("按数量"), [chart] { chart(true); }});
+    };
+    return d;
+}
+
+// ---- Stock distribution
+
+namespace {
+
+QStringList ScopeOf(const Filters& f)
+{
+    return DistributionScope(f.warehouse, f.warehouses);
+}
+
+// The detail's columns for the scope: the goods, five per warehouse, the totals.
+void DistributionColumns(DataGrid* grid, const QStringList& scope)
+{
+    grid->ClearColumns();
+    grid->AddColumn(QStringLiteral("P_ID"), QStringLiteral("商品信息|商品编码"), 90).FooterText(QStringLiteral("记录数："));
+    grid->AddColumn(QStringLiteral("P_Name"), QStringLiteral("商品信息|商品名称"), 150).FooterCount();
+    grid->AddColumn(QStringLiteral("P_Unit"), QStringLiteral("商品信息|单位"), 50);
+    for (int i = 0; i < scope.size(); ++i)
+        for (const DistributionColumn& c : kDistributionColumns)
+            grid->AddColumn(StockViews::DistributionField(i + 1, c.suffix),
+                            scope[i] + QLatin1Char('|') + QString::fromUtf8(c.title), 60,
+                            QLatin1String(c.suffix) == QLatin1String("sl") ? kNumber : kMoney);
+    grid->AddColumn(QStringLiteral("sl"), QStringLiteral("合计|总数量"), 70, kNumber).FooterSum();
+    grid->AddColumn(QStringLiteral("cbzj"), QStringLiteral("合计|成本总额"), 80, kMoney).FooterSum();
+    grid->AddColumn(QStringLiteral("xszj"), QStringLiteral("合计|销售总值"), 80, kMoney).FooterSum();
+}
+
+} // namespace
+
+AnalysisDescriptor StockDistributionReport()
+{
+    AnalysisDescriptor d;
+    d.className = QStringLiteral("TF_kc_kcfbqk");
+    d.caption = QStringLiteral("库存分布情况");
+    d.right = Right::Kc_Distribution;
+    d.searchLabel = QStringLiteral("商品编码或名称：");
+    d.employees = false;
+    d.dates = false;
+    d.errorPrefix = QStringLiteral("查询出错：");
+
+    AnalysisPage& sum = d.AddPage(QStringLiteral("库存分布情况"), QStringLiteral("DBGridEh4"));
+    sum.result = ResultKind::Bound;
+    sum.build = [](const Filters& f, TMyADOQuery& q) {
+        if (!PrepareDistributionSummary(q, ScopeOf(f)))
+            q.SQL.Add(QStringLiteral("select cast('' as varchar) as w_name, 0::numeric as zsl, 0::numeric as zcb,"
+                                     " 0::numeric as zje where false"));
+    };
+    sum.columns = {
+        col("w_name", "仓库名称", 120, kText, Footer::Label),
+        col("zsl", "库存数量", 90, kNumber, Footer::Sum),
+        col("zcb", "库存总成本", 100, kMoney, Footer::Sum),
+        col("zje", "库存销售总值", 100, kMoney, Footer::Sum),
+    };
+    sum.chart = {QStringLiteral("库存分布图表"), QStringLiteral("w_name"),
+                 {{QStringLiteral("按库存数量显示"), QStringLiteral("zsl")},
+                  {QStringLiteral("按成本总值显示"), QStringLiteral("zcb")},
+                  {QStringLiteral("按销售总值显示"), QStringLiteral("zje")}},
+                 ChartKind::Pie};
+
+    AnalysisPage& det = d.AddPage(QStringLiteral("库存分布明细"), QStringLiteral("DBGridEh2"));
+    det.result = ResultKind::Bound;
+    det.frozen = 3;
+    det.build = [](const Filters& f, TMyADOQuery& q) {
+        if (!PrepareDistributionDetail(q, ScopeOf(f), f.search))
+            q.SQL.Add(QStringLiteral("select cast('' as varchar) as P_ID, cast('' as varchar) as P_Name,"
+                                     " cast('' as varchar) as P_Unit, 0::numeric as sl, 0::numeric as cbzj,"
+                                     " 0::numeric as xszj where false"));
+    };
+    det.columns = {
+        col("P_ID", "商品信息|商品编码", 90, kText, Footer::Label),
+        col("P_Name", "商品信息|商品名称", 150, kText, Footer::Count),
+        col("P_Unit", "商品信息|单位", 50),
+        col("sl", "合计|总数量", 70, kNumber, Footer::Sum),
+        col("cbzj", "合计|成本总额", 80, kMoney, Footer::Sum),
+        col("xszj", "合计|销售总值", 80, kMoney, Footer::Sum),
+    };
+    // The detail's warehouse columns follow the scope of the result shown.
+    d.afterQuery = [](AnalysisFrame& w, int page) {
+        if (page == 1) DistributionColumns(w.PageGrid(1), ScopeOf(w.CurrentFilters()));
+    };
+    return d;
+}
+
+} // namespace analysis
