@@ -228,13 +228,9 @@ void RepairPosting::PostPart(const docs::PostingLine& line, const Extra& x)
     m.SC_Date = line.SC_Date;
     m.ph = line.ph;
     const int rowId = InsertMovement(m);
-    Lots().RecordTaken(rowId, taken ? *taken : LotConsumption{});
+    // As a sale: a line that took nothing from lots records nothing (its kind is set with the header).
+    if (taken) Lots().RecordTaken(rowId, *taken);
     m_costOfSales += (costPerLine * line.sl).Rounded(4);
-
-    TMyADOQuery k;
-    k.SQL.Add(QStringLiteral("update StockChange set wx_zt = 0 where Auto_ID = :a"));
-    k.Param(QStringLiteral("a"), rowId);
-    k.ExecSQL();
 }
 
 void RepairPosting::PostService(const docs::PostingLine& line, const Extra& x)
@@ -269,6 +265,11 @@ void RepairPosting::PostService(const docs::PostingLine& line, const Extra& x)
 
 void RepairPosting::WriteHeader()
 {
+    // The part lines' kind, in one statement (the service lines set theirs as they are written).
+    TMyADOQuery parts;
+    parts.SQL.Add(QStringLiteral("update StockChange set wx_zt = 0 where id = :id and Zt = 6 and wx_zt is null"));
+    parts.Param(QStringLiteral("id"), DocId());
+    parts.ExecSQL();
     const RepairAmountValues& a = m_h.amounts;
     docs::CkDoc d;
     d.id = DocId();
