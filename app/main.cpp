@@ -23,6 +23,7 @@
 #include "shell/nav/ShellWindows.h"
 #include "masterdata/MasterdataWindows.h"
 #include "finance/FinanceWindows.h"
+#include "repair/RepairWindows.h"
 #include "inventory/InventoryWindows.h"
 #include "members/MembersWindows.h"
 #include "purchasing/PurchasingWindows.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv)
     Nav::RegisterInventoryWindows();
     Nav::RegisterMembersWindows();
     Nav::RegisterFinanceWindows();
+    Nav::RegisterRepairWindows();
     Nav::AttachToMainWindow(&form);
     if (!RunGuarded([&] { return form.AfterLogin(); })) return 1;
 

@@ -63,6 +63,7 @@ struct RightId {
     X(Setup, 19, Initialise, "系统初始化")                                                                             \
     X(Setup, 20, OpeningStock, "期初建帐")                                                                             \
     X(Setup, 21, Settlement, "付款方式设置")                                                                           \
+    X(Setup, 22, ServiceItems, "维修项目设置")                                                                         \
     X(Purchase, 1, ReceiptAdd, "添加进货单")                                                                           \
     X(Purchase, 2, ReceiptPrice, "进货时修改进货价")                                                                   \
     X(Purchase, 3, ReturnAdd, "添加退货单")                                                                            \
@@ -136,6 +137,13 @@ struct RightId {
     X(Kc, 16, StockQueryCost, "库存综合查询显示成本")                                                                  \
     X(Kc, 17, DateChange, "修改单据日期")                                                                              \
     X(Kc, 18, LotRepair, "批号及有效期修复")                                                                           \
+    X(Kc, 19, Quotation, "维修估价单")                                                                                 \
+    X(Kc, 20, RepairOrder, "维修单")                                                                                   \
+    X(Kc, 21, RepairPartPrice, "维修单修改配件单价")                                                                   \
+    X(Kc, 22, RepairLabourFee, "维修单修改工时费")                                                                     \
+    X(Kc, 23, RepairQuery, "维修查询")                                                                                 \
+    X(Kc, 24, QuotationQuery, "估价单查询")                                                                            \
+    X(Kc, 25, QuotationDelete, "删除估价单")                                                                           \
     X(Money, 1, Expense, "费用支出操作")                                                                               \
     X(Money, 2, OtherIncome, "其它收入操作")                                                                           \
     X(Money, 3, CashBank, "现金银行操作")                                                                              \

@@ -56,6 +56,7 @@ const std::map<int, QStringList>& StepProcedureTable()
                  "p_S_Stock3",   "p_SelectSpxx"};
         t[57] = {"p_S_SelectSP1", "p_S_SelectSP1_XS"};
         t[58] = {"p_Getid", "f_TakeOverSheet", "p_SaveRK", "p_SaveCK", "p_PurchasePrice"};
+        t[68] = {"p_Getid"};
         return t;
     }();
     return table;

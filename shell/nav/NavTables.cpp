@@ -211,14 +211,15 @@ QVector<Command> MakeCommands()
     Cmd(Hy, "Label9", "会员销售跟踪分析", Link).Right(Right::Member_SalesTracking).Closes(Q7to5).Docks("TF_hygztj"),
     Cmd(Hy, "Label8", "会员消费统计", Link).Right(Right::Member_Spending).Docks("TF_MemberXF"),
 
-    // Repair page (all modal). The repair windows have no right of their own in the catalogue
-    // yet; their panels stay disabled until it has them. -----------------------------------------
-    Cmd(Wx, "AdvPanel1", "估价单", Widget::Panel).AwaitingRight().Closes({"ADOWX1", "ADOWX2"})
+    // Repair page (all modal). -------------------------------------------------------------------
+    Cmd(Wx, "AdvPanel1", "估价单", Widget::Panel).Right(Right::Kc_Quotation).Closes({"ADOWX1", "ADOWX2"})
         .Recent("AdvPanel1", "估价单").ShowsModal("TF_wx_Quotations"),
-    Cmd(Wx, "AdvPanel2", "维修单", Widget::Panel).AwaitingRight().Closes({"ADOWX1", "ADOWX2"})
+    Cmd(Wx, "AdvPanel2", "维修单", Widget::Panel).Right(Right::Kc_RepairOrder).Closes({"ADOWX1", "ADOWX2"})
         .Recent("AdvPanel2", "维修单").ShowsModal("TF_wx_wxd"),
-    Cmd(Wx, "AdvPanel3", "维修单查询", Widget::Panel).AwaitingRight().Closes(Q1to4)
+    Cmd(Wx, "AdvPanel3", "维修单查询", Widget::Panel).Right(Right::Kc_RepairQuery).Closes(Q1to4)
         .Recent("AdvPanel3", "维修单查询").ShowsModal("TF_wx_cx"),
+    Cmd(Wx, "AdvPanel5", "估价单查询", Widget::Panel).Right(Right::Kc_QuotationQuery).Closes({"ADOQuotations"})
+        .Recent("AdvPanel5", "估价单查询").ShowsModal("TF_wx_QuotationsCX"),
     Cmd(Wx, "AdvPanel4", "收款", Widget::Panel).Right(Right::Sale_ReceiptAnalysis).Closes(Q1to5and7)
         .ShowsModal("TF_SK"),
 

@@ -1,6 +1,7 @@
 -- Daily document numbering per kind, operator and day. Kinds: 2 receipts, 3 purchase returns,
 -- 4 sales, 5 sales returns, 15 exchanges, 22 purchase orders and 44 sales orders (both counted over
--- all operators), any other kind the stock-movement kind of its sheets (7 transfers, 9 loss,
+-- all operators), 6 repair orders (counted over all operators, from the repair orders posted and
+-- parked that day), any other kind the stock-movement kind of its sheets (7 transfers, 9 loss,
 -- 10 overflow, 11 split, 13 bundle).
 -- The caller adds one to the first returned text and formats it with four digits at least.
 -- Every call hands out a number of its own: the counter row of (day, kind, operator) is
@@ -68,6 +69,17 @@ BEGIN
       SELECT max(substring(d.id FROM '-([0-9]{1,9})$')::bigint) INTO v_posted
         FROM TempSheet d
        WHERE d.Date_Time >= v_day AND d.Date_Time < v_end AND d.Zt = v_kind;
+    ELSIF v_kind = 6 THEN
+      -- repair orders ("WX"): posted (ledger rows of kind 6) and parked (pending sheets of kind 6)
+      -- that day, by every operator (the caller passes an empty operator)
+      SELECT greatest(
+               (SELECT max(substring(m.id FROM '-([0-9]{1,9})$')::bigint)
+                  FROM StockChange m
+                 WHERE m.Date_Time >= v_day AND m.Date_Time < v_end AND m.Zt = 6),
+               (SELECT max(substring(d.id FROM '-([0-9]{1,9})$')::bigint)
+                  FROM TempSheet d
+                 WHERE d.Date_Time >= v_day AND d.Date_Time < v_end AND d.Zt = 6))
+        INTO v_posted;
     ELSIF v_kind = 5 THEN
       SELECT max(substring(d.id FROM '-([0-9]{1,9})$')::bigint) INTO v_posted
         FROM PJ_CK d

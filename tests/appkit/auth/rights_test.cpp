@@ -130,8 +130,8 @@ TEST(RightsCatalogue, GroupsAndCounts)
         const char16_t* caption;
         int count;
     } groups[] = {
-        {RightGroup::Setup, u"U_Setup", u"系统设置", 21},   {RightGroup::Purchase, u"U_Purchase", u"商品进货", 23},
-        {RightGroup::Sale, u"U_Sale", u"商品销售", 32},     {RightGroup::Kc, u"U_Kc", u"库存管理", 18},
+        {RightGroup::Setup, u"U_Setup", u"系统设置", 22},   {RightGroup::Purchase, u"U_Purchase", u"商品进货", 23},
+        {RightGroup::Sale, u"U_Sale", u"商品销售", 32},     {RightGroup::Kc, u"U_Kc", u"库存管理", 25},
         {RightGroup::Money, u"U_Money", u"钱流管理", 10},   {RightGroup::Other, u"U_Other", u"其它操作", 13},
         {RightGroup::Member, u"U_Member", u"会员管理", 11}, {RightGroup::POS, u"U_POS", u"操作权限", 10},
     };
@@ -168,6 +168,9 @@ TEST(RightsCatalogue, ConstantsNameTheirEntries)
         {Right::Sale_DateChange, u"修改销售单退货单日期"},
         {Right::Kc_StockQueryCost, u"库存综合查询显示成本"},
         {Right::Kc_LotRepair, u"批号及有效期修复"},
+        {Right::Kc_RepairOrder, u"维修单"},
+        {Right::Kc_QuotationDelete, u"删除估价单"},
+        {Right::Setup_ServiceItems, u"维修项目设置"},
         {Right::Money_CashBankDelete, u"删除出入款"},
         {Right::Other_GridColumns, u"设置表格显示列"},
         {Right::Other_AccountSets, u"账套管理"},
@@ -182,7 +185,7 @@ TEST(RightsCatalogue, ConstantsNameTheirEntries)
         EXPECT_EQ(def->caption, QString::fromUtf16(c.caption)) << def->key.toStdString();
         EXPECT_EQ(def->id, c.id);
     }
-    EXPECT_EQ(FindRight(RightId{RightGroup::Setup, 22}), nullptr);
+    EXPECT_EQ(FindRight(RightId{RightGroup::Setup, 23}), nullptr);
     EXPECT_EQ(FindRight(RightId{RightGroup::Setup, 0}), nullptr);
 }
 

@@ -1,6 +1,7 @@
 // Schema versions and the upgrade steps: the login's loop, failures, the maintenance run and
 // the renumbering of operator codes.
 
+#include "core/auth/RightsCatalogue.h"
 #include "core/db/ScriptRunner.h"
 #include "core/upgrade/SchemaUpgrade.h"
 #include "appkit/upgrade/TF_SET_UpdateDB.h"
@@ -237,6 +238,55 @@ TEST_F(Upgrade, Step41WithEveryTwoDigitCodeHeldLeavesTheLongCodeAlone)
     ASSERT_TRUE(UpgradeDatabaseStep(41, run)) << qPrintable(run.errors.join('\n'));
     EXPECT_EQ(Scalar(db(), QStringLiteral("select id from Users where U_Name = 'last'")).toString(),
               QStringLiteral("abcdef"));
+}
+
+// The repair screens' own rights start as the positions that guarded the same screens: no operator
+// gains or loses a repair screen by the upgrade, and deleting a quotation starts denied.
+TEST_F(Upgrade, Step69GivesTheRepairRightsOfTheScreensTheyGuardedBefore)
+{
+    struct Case {
+        const char* what;
+        QVariant kcBefore;    // U_Kc (null: none saved)
+        QVariant setupBefore; // U_Setup
+        const char* kcAfter;
+        const char* setupAfter;
+    };
+    const Case cases[] = {
+        {"allowed everything", QString(18, QLatin1Char('1')), QString(21, QLatin1Char('1')),
+         "1111111111111111111111110", "1111111111111111111111"},
+        {"denied 1, 2, 5 and 6", QStringLiteral("001100111111111111"), QStringLiteral("111111101111111111111"),
+         "0011001111111111110011000", "1111111011111111111110"},
+        {"denied 3 and 4 only", QStringLiteral("110011111111111111"), QStringLiteral("111111111111111111111"),
+         "1100111111111111111100110", "1111111111111111111111"},
+        {"a short string: what is missing allows", QStringLiteral("10"), QStringLiteral("1111111"),
+         "1011111111111111111011110", "1111111111111111111111"},
+        {"nothing saved: left as it is", QVariant(), QVariant(), nullptr, nullptr},
+        {"a string of today's length stays", QStringLiteral("0000000000000000001111111"),
+         QStringLiteral("0000000000000000000001"), "0000000000000000001111111", "0000000000000000000001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec(db(), QStringLiteral("delete from Users"));
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("insert into Users (id, U_Name, U_Kc, U_Setup) values ('02', 'op', :v0, :v1)"));
+        q.bindValue(QStringLiteral(":v0"), c.kcBefore);
+        q.bindValue(QStringLiteral(":v1"), c.setupBefore);
+        ASSERT_TRUE(q.exec()) << qPrintable(q.lastError().text());
+        for (int run = 0; run < 2; ++run) { // a second run changes nothing
+            UpgradeRun r;
+            r.db = db();
+            ASSERT_TRUE(UpgradeDatabaseStep(69, r)) << qPrintable(r.errors.join('\n'));
+            EXPECT_EQ(Scalar(db(), QStringLiteral("select coalesce(U_Kc, '-') from Users")).toString(),
+                      c.kcAfter ? QString::fromLatin1(c.kcAfter) : QStringLiteral("-"));
+            EXPECT_EQ(Scalar(db(), QStringLiteral("select coalesce(U_Setup, '-') from Users")).toString(),
+                      c.setupAfter ? QString::fromLatin1(c.setupAfter) : QStringLiteral("-"));
+        }
+    }
+    // A new operator starts with every right denied, the repair rights among them.
+    EXPECT_EQ(DeniedRightsString(RightGroup::Kc), QString(25, QLatin1Char('0')));
+    EXPECT_EQ(DeniedRightsString(RightGroup::Setup), QString(22, QLatin1Char('0')));
+    EXPECT_EQ(Right::Kc_RepairOrder.position, 20);
+    EXPECT_EQ(Right::Setup_ServiceItems.position, 22);
 }
 
 TEST_F(Upgrade, ProceduresAndTriggersOfEveryStepAreInstalled)

@@ -258,8 +258,18 @@ QVector<Row> Expected()
         at(points, "hygl", "Label2"),
         at(memberTracking, "hygl", "Label9"),
         at(memberSpending, "hygl", "Label8"),
-        // Repair page: the receipts panel (the other panels wait for rights of their own).
+        // Repair page.
+        at(Row{"", "", Kc_Quotation, "TF_wx_Quotations", How::Modal, Rec("WX", "AdvPanel1", "估价单"),
+               {"ADOWX1", "ADOWX2"}},
+           "WX", "AdvPanel1"),
+        at(Row{"", "", Kc_RepairOrder, "TF_wx_wxd", How::Modal, Rec("WX", "AdvPanel2", "维修单"), {"ADOWX1", "ADOWX2"}},
+           "WX", "AdvPanel2"),
+        at(Row{"", "", Kc_RepairQuery, "TF_wx_cx", How::Modal, Rec("WX", "AdvPanel3", "维修单查询"), Q1_4}, "WX",
+           "AdvPanel3"),
         at(Row{"", "", Sale_ReceiptAnalysis, "TF_SK", How::Modal, none, Q1_5_7}, "WX", "AdvPanel4"),
+        at(Row{"", "", Kc_QuotationQuery, "TF_wx_QuotationsCX", How::Modal, Rec("WX", "AdvPanel5", "估价单查询"),
+               {"ADOQuotations"}},
+           "WX", "AdvPanel5"),
         // Toolbar.
         at(customers, "Form1", "AdvShapeButton2"),
         at(stock, "Form1", "AdvShapeButton3"),
@@ -373,7 +383,8 @@ QStringList AllClosable()
 {
     return {"ADOQuery1", "ADOQuery2", "ADOQuery3", "ADOQuery4", "ADOQuery5", "ADOQuery6",   "ADOQuery7", "ADOQuery8",
             "ADOQuery9", "ADOCGDD",   "ADOXSDD",   "ADOHH_T",   "ADOHH_S",   "ADOKCChange", "ADOBs",     "ADOBy",
-            "ADOPD",     "ADOCF",     "ADOKB",     "ADOWX1",    "ADOWX2",    "ADOsms1",     "ADOsms2",   "ADOsms3"};
+            "ADOPD",     "ADOCF",     "ADOKB",     "ADOWX1",    "ADOWX2",    "ADOsms1",     "ADOsms2",   "ADOsms3",
+            "ADOQuotations"};
 }
 
 // Inserts the id; false when it was there already.
@@ -432,6 +443,7 @@ protected:
             {"ADOKB", &TDM::ADOKB},         {"ADOWX1", &TDM::ADOWX1},
             {"ADOWX2", &TDM::ADOWX2},       {"ADOsms1", &TDM::ADOsms1},
             {"ADOsms2", &TDM::ADOsms2},     {"ADOsms3", &TDM::ADOsms3},
+            {"ADOQuotations", &TDM::ADOQuotations},
         };
         return &((*DM).*(sets.value(name))).Query();
     }

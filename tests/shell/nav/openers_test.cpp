@@ -67,15 +67,12 @@ TEST_F(NavTest, WithNoWindowRegisteredOnlyTheShellsOwnItemsAreEnabled)
             EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
 }
 
-TEST_F(NavTest, RepairScreensStayDisabledUntilTheyHaveARightOfTheirOwn)
+TEST_F(NavTest, RepairScreensOpenBehindTheirOwnRights)
 {
-    for (const char* w : {"TF_wx_Quotations", "TF_wx_wxd", "TF_wx_cx", "TF_SK"})
+    for (const char* w : {"TF_wx_Quotations", "TF_wx_wxd", "TF_wx_cx", "TF_wx_QuotationsCX", "TF_SK"})
         yytest::RegisterFake(QString::fromLatin1(w), false);
-    for (const char* panel : {"AdvPanel1", "AdvPanel2", "AdvPanel3"}) {
-        EXPECT_FALSE(Tile(QStringLiteral("F_wx1"), QString::fromLatin1(panel))->isEnabled()) << panel;
-        EXPECT_EQ(nav->Run(QStringLiteral("WX"), QString::fromLatin1(panel)), Nav::Outcome::Unavailable);
-    }
-    EXPECT_TRUE(Tile(QStringLiteral("F_wx1"), QStringLiteral("AdvPanel4"))->isEnabled());
+    for (const char* panel : {"AdvPanel1", "AdvPanel2", "AdvPanel3", "AdvPanel4", "AdvPanel5"})
+        EXPECT_TRUE(Tile(QStringLiteral("F_wx1"), QString::fromLatin1(panel))->isEnabled()) << panel;
 }
 
 TEST_F(NavTest, OpeningADockedWindowAgainActivatesItsTabAfterClosingTheDatasets)

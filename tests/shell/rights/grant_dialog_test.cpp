@@ -100,7 +100,7 @@ TEST_F(GrantDialogTest, RoundTripForEachString)
 TEST_F(GrantDialogTest, GroupNodeShowsAndSetsItsRights)
 {
     Strings s = Alternating();
-    s[4] = QString(18, QLatin1Char('1')); // U_Kc all ticked
+    s[4] = QString(25, QLatin1Char('1')); // U_Kc all ticked
     s[5] = QString(10, QLatin1Char('0')); // U_Money none
     s[6] = QStringLiteral("1101");        // U_Other short: the rest unticked
     s[7] = QString();                     // U_Member empty
@@ -120,7 +120,7 @@ TEST_F(GrantDialogTest, GroupNodeShowsAndSetsItsRights)
     clickSave(dialog);
 
     EXPECT_EQ(column(QStringLiteral("02"), QStringLiteral("U_Sale")), QString(32, QLatin1Char('1')));
-    EXPECT_EQ(column(QStringLiteral("02"), QStringLiteral("U_Kc")), QString(18, QLatin1Char('0')));
+    EXPECT_EQ(column(QStringLiteral("02"), QStringLiteral("U_Kc")), QString(25, QLatin1Char('0')));
     EXPECT_EQ(column(QStringLiteral("02"), QStringLiteral("U_Member")), QString(11, QLatin1Char('1')));
     EXPECT_EQ(column(QStringLiteral("02"), QStringLiteral("U_Other")), QStringLiteral("1101000000000"));
 }

@@ -1,0 +1,17 @@
+#include "repair/RepairWindows.h"
+
+#include "appkit/WindowRegistry.h"
+#include "repair/TF_SelectItems.h"
+#include "repair/TF_SetItemsAdd.h"
+#include "repair/TF_wx_wxd.h"
+
+namespace Nav {
+
+void RegisterRepairWindows()
+{
+    RegisterWindowClass<TF_wx_wxd>(QStringLiteral("TF_wx_wxd"), false);
+    RegisterWindowClass<TF_SelectItems>(QStringLiteral("TF_SelectItems"), false);
+    RegisterWindowClass<TF_SetItemsAdd>(QStringLiteral("TF_SetItemsAdd"), false);
+}
+
+} // namespace Nav

@@ -1,0 +1,10 @@
+#pragma once
+// Registers the repair windows (appkit/WindowRegistry.h): the repair order "TF_wx_wxd", the service
+// picker "TF_SelectItems" and the service item editor "TF_SetItemsAdd". The program entry calls it
+// once, after the shell's.
+
+namespace Nav {
+
+void RegisterRepairWindows();
+
+} // namespace Nav

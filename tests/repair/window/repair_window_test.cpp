@@ -1,0 +1,276 @@
+// The repair order window driven as the operator drives it: the customer and car lookups, the
+// service picker and its editor, the save's checks, a posting through the save prompt with its
+// print, the rights on prices and fees, and a pending order opened again.
+
+#include "appkit/PrintDispatch.h"
+#include "appkit/docs/TF_Hint.h"
+#include "appkit/docs/TF_OpenTempSheet.h"
+#include "appkit/partners/TF_SelectKh.h"
+#include "core/dm/Globals.h"
+#include "core/dm/TDM.h"
+#include "platform/widgets/DataGrid.h"
+#include "repair/RepairLinesPanel.h"
+#include "repair/TF_SelectItems.h"
+#include "repair/TF_SetItemsAdd.h"
+#include "repair/TF_wx_wxd.h"
+#include "tests/harness/Keys.h"
+#include "tests/harness/ModalScript.h"
+#include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/SessionTest.h"
+#include "tests/harness/Typing.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+Currency M(const char* t)
+{
+    return Currency::FromString(QString::fromLatin1(t));
+}
+
+class RecordingPrints : public PrintDispatch {
+public:
+    PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode, QWidget*) override
+    {
+        printed << kind + QLatin1Char(':') + id;
+        return PrintResult::Failed; // a failing print leaves the order posted
+    }
+    PrintResult PrintSheet(const SheetPrint&, QWidget*) override { return PrintResult::Failed; }
+    PrintResult PrintLabels(const LabelRun&, QWidget*) override { return PrintResult::Failed; }
+    PrintResult OpenReportDesigner(const QString& report, QWidget*) override
+    {
+        designed << report;
+        return PrintResult::Printed;
+    }
+    QStringList printed;
+    QStringList designed;
+};
+
+class RepairWindowTest : public yytest::SessionTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
+        CurrentUserName = QStringLiteral("admin");
+        CurrentUserCode = QStringLiteral("01");
+        UserWareList = {QStringLiteral("总仓")};
+        exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, Kc_SP, P_RetailPrice, P_TradePrice1,"
+                            " P_TradePrice2, P_TradePrice3) values ('P1', '机油滤芯', '个', '加权平均法', 0, 15, 10, 11, 12)"));
+        exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('总仓', 'P1', 10, 8)"));
+        exec(QStringLiteral("insert into RepairBasic (R_ID, R_Name, R_NameShort, Man_Haur, R_Expense, R_FetchMoney)"
+                            " values ('R01', '更换机油', 'GHJY', 1, 30, 5)"));
+        exec(QStringLiteral("insert into CustomerBasic (C_ID, C_Name, C_NameShort, C_Linkman, C_Tel, C_Stop, C_Money, CarNO)"
+                            " values ('K1', '张三', 'ZS', '张先生', '138', 0, -150, '浙A1'),"
+                            " ('K2', '李四', 'LS', '李女士', '139', 0, 20, '')"));
+        exec(QStringLiteral("insert into C_CarBasic (C_ID, C_CarNO, CarType) values ('K1', '浙A1', '朗逸'),"
+                            " ('K1', '浙A2', '帕萨特'), ('K2', '浙B9', '卡罗拉')"));
+        exec(QStringLiteral("insert into PersonnelBasic (Personnel_ID, Personnel_Name, Personnel_Stop) values ('01', '王五', 0)"));
+        exec(QStringLiteral("insert into Settlement (Settlement) values ('现金')"));
+        SetPrintDispatch(&m_prints);
+    }
+    void TearDown() override
+    {
+        SetPrintDispatch(nullptr);
+        SessionTest::TearDown();
+    }
+    std::unique_ptr<TF_wx_wxd> window() { return yytest::showWindow<TF_wx_wxd>(); }
+
+    // The customer picker answered with the one customer its search finds.
+    void pickCustomer(TF_wx_wxd& w, const QString& text)
+    {
+        m_modal.on(QStringLiteral("F_SelectKh"), [](QWidget* d) {
+            auto* picker = static_cast<TF_SelectKh*>(d);
+            picker->AdvEdit1->setFocus();
+            QTest::keyClick(picker->AdvEdit1, Qt::Key_Return); // the one customer found is chosen
+        });
+        w.LookupCustomer(text);
+    }
+    // One service line through the picker: search, choose, hours, confirm, save.
+    void addService(TF_wx_wxd& w, const char* hours)
+    {
+        m_modal.on(QStringLiteral("F_SelectItems"), [hours](QWidget* d) {
+            auto* p = static_cast<TF_SelectItems*>(d);
+            p->ChooseClick();
+            p->AdvEdit2->setText(QString::fromLatin1(hours));
+            p->ConfirmClick();
+            yytest::press(p, Qt::Key_F5);
+        });
+        w.Lines->AddServices();
+    }
+    void part(TF_wx_wxd& w, const char* sl)
+    {
+        exec(QStringLiteral("insert into T_Table (id, P_ID, sl, dj, U_Name) values (:v0, 'P1', cast(:v1 as numeric), 15,"
+                            " 'admin')"),
+             {w.Sheet().Number(), QString::fromLatin1(sl)});
+        w.Lines->Reload();
+    }
+    void header(TF_wx_wxd& w)
+    {
+        w.AdvComboBox1->setCurrentIndex(0);
+        w.AdvComboBox2->setCurrentIndex(0);
+        w.AdvComboBox3->setCurrentIndex(0);
+    }
+    void save(TF_wx_wxd& w, bool park)
+    {
+        m_modal.on(QStringLiteral("F_Hint"), [park](QWidget* d) {
+            auto* hint = static_cast<TF_Hint*>(d);
+            (park ? hint->RadioButton1 : hint->RadioButton2)->setChecked(true);
+            yytest::press(hint, Qt::Key_F5);
+        });
+        yytest::keyToFocus(Qt::Key_F5, &w);
+    }
+
+    // The action shows one box with that text.
+    void expectBox(const QString& text, const std::function<void()>& act)
+    {
+        boxes.answer(QMessageBox::Ok);
+        const int before = boxes.shown().size();
+        act();
+        ASSERT_EQ(boxes.shown().size(), before + 1);
+        EXPECT_EQ(boxes.shown().last().text, text);
+    }
+
+    yytest::MsgBoxScript boxes;
+    yytest::ModalScript m_modal;
+    RecordingPrints m_prints;
+};
+
+TEST_F(RepairWindowTest, CustomerAndCarLookups)
+{
+    auto w = window();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("维修单"));
+    EXPECT_TRUE(w->AdvEdit6->text().startsWith(QStringLiteral("WX") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+    EXPECT_TRUE(w->AdvEdit6->text().endsWith(QStringLiteral("-0001")));
+
+    // Two cars: none chosen, both offered; the prepayment shown as such.
+    pickCustomer(*w, QStringLiteral("张三"));
+    EXPECT_EQ(w->CustomerId, QStringLiteral("K1"));
+    EXPECT_EQ(w->AdvEdit3->text(), QStringLiteral("张先生"));
+    EXPECT_EQ(w->AdvComboBox5->count(), 2);
+    EXPECT_TRUE(w->AdvComboBox5->currentText().isEmpty());
+    EXPECT_EQ(w->BalanceLabel->text(), QStringLiteral("客户预付："));
+    EXPECT_EQ(w->AdvEdit4->text(), QStringLiteral("150.00"));
+
+    // One car: chosen with its type.
+    pickCustomer(*w, QStringLiteral("李四"));
+    EXPECT_EQ(w->AdvComboBox5->currentText(), QStringLiteral("浙B9"));
+    EXPECT_EQ(w->AdvEdit5->text(), QStringLiteral("卡罗拉"));
+    EXPECT_EQ(w->BalanceLabel->text(), QStringLiteral("客户欠款："));
+
+    // Another customer's car typed: its owner becomes the customer.
+    w->AdvComboBox5->setEditText(QStringLiteral("浙A2"));
+    w->CarNumberLeft();
+    EXPECT_EQ(w->CustomerId, QStringLiteral("K1"));
+    EXPECT_EQ(w->AdvEdit1->text(), QStringLiteral("张三"));
+    EXPECT_EQ(w->AdvEdit2->text(), QStringLiteral("138"));
+    EXPECT_EQ(w->AdvEdit5->text(), QStringLiteral("帕萨特"));
+    EXPECT_EQ(w->AdvEdit4->text(), QStringLiteral("150.00"));
+}
+
+TEST_F(RepairWindowTest, SaveChecksThenPostsWithThePromptAndPrints)
+{
+    auto w = window();
+    expectBox(QStringLiteral("请选择待换配件或维修项目！"), [&] { yytest::keyToFocus(Qt::Key_F5, w.get()); });
+
+    const QString number = w->Sheet().Number();
+    addService(*w, "1.5");
+    part(*w, "2");
+    EXPECT_EQ(w->LabourEdit->text(), QStringLiteral("45.00"));
+    EXPECT_EQ(w->PartsEdit->text(), QStringLiteral("30.00"));
+    EXPECT_FALSE(w->AdvComboBox1->isEnabled()) << "the warehouse is locked while parts are listed";
+    expectBox(QStringLiteral("请选择客户！"), [&] { yytest::keyToFocus(Qt::Key_F5, w.get()); });
+
+    pickCustomer(*w, QStringLiteral("李四"));
+    header(*w);
+    w->SetOther(M("5"));
+    EXPECT_EQ(w->TotalEdit->text(), QStringLiteral("80.00"));
+    w->SetOwed(M("30"));
+    EXPECT_EQ(w->ReceivedEdit->text(), QStringLiteral("50.00"));
+    w->CheckBox1->setChecked(true);
+    w->CheckBox2->setChecked(true);
+    save(*w, false);
+
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_CK where id = :v0 and dj_zt = 4"), {number}).toInt(), 1);
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select C_Money from CustomerBasic where C_ID = 'K2'"))), M("50"));
+    EXPECT_EQ(m_prints.printed, QStringList{QStringLiteral("WX:") + number});
+    // Keep adding: a new order with a new number, the balance shown raised.
+    EXPECT_NE(w->Sheet().Number(), number);
+    EXPECT_EQ(w->Lines->PartCount() + w->Lines->ServiceCount(), 0);
+    EXPECT_TRUE(w->CustomerId.isEmpty());
+    EXPECT_TRUE(w->AdvComboBox1->isEnabled());
+}
+
+TEST_F(RepairWindowTest, PendingOrderIsParkedAndOpenedAgain)
+{
+    auto w = window();
+    const QString number = w->Sheet().Number();
+    pickCustomer(*w, QStringLiteral("李四"));
+    header(*w);
+    part(*w, "2");
+    addService(*w, "1");
+    w->CheckBox1->setChecked(true);
+    save(*w, true);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TempSheet where id = :v0 and Zt = 6"), {number}).toInt(), 2);
+    EXPECT_NE(w->Sheet().Number(), number);
+
+    m_modal
+        .on(QStringLiteral("F_OpenTempSheet"),
+            [](QWidget* d) {
+                auto* o = static_cast<TF_OpenTempSheet*>(d);
+                QTimer::singleShot(0, o, [o] { o->ChooseClick(); });
+            })
+        .on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { yytest::press(d, Qt::Key_F5); });
+    yytest::keyToFocus(Qt::Key_F4, w.get());
+    EXPECT_EQ(w->Sheet().Number(), number);
+    EXPECT_EQ(w->AdvEdit6->text(), number);
+    EXPECT_EQ(w->CustomerId, QStringLiteral("K2"));
+    EXPECT_EQ(w->Lines->PartCount(), 1);
+    EXPECT_EQ(w->Lines->ServiceCount(), 1);
+}
+
+TEST_F(RepairWindowTest, PriceAndFeeRightsCloseTheirEdits)
+{
+    CurrentUserName = QStringLiteral("op");
+    UserRights[4] = QStringLiteral("1111111111111111111100111");
+    auto w = window();
+    const int price = w->Lines->DBGridEh1->ColumnOfField(QStringLiteral("dj"));
+    const int fee = w->Lines->DBGridEh2->ColumnOfField(QStringLiteral("ze"));
+    EXPECT_FALSE(w->Lines->DBGridEh1->Column(price).editable);
+    EXPECT_FALSE(w->Lines->DBGridEh2->Column(fee).editable);
+    EXPECT_FALSE(w->Lines->PriceButton->isEnabled()) << "no price is chosen without the right either";
+    EXPECT_TRUE(w->Lines->PartPrice->isReadOnly());
+    EXPECT_TRUE(w->Lines->ServiceFee->isReadOnly());
+    UserRights[4].clear();
+}
+
+TEST_F(RepairWindowTest, TheItemEditorAddsAnItemThePickerShows)
+{
+    TF_SelectItems picker;
+    picker.SheetId = QStringLiteral("WX1");
+    m_modal.on(QStringLiteral("F_SetItemsAdd"), [](QWidget* d) {
+        auto* e = static_cast<TF_SetItemsAdd*>(d);
+        e->CheckBox3->setChecked(false);
+        e->AdvEdit1->setText(QStringLiteral(" R02 "));
+        e->AdvEdit2->setText(QStringLiteral("四轮定位"));
+        e->AdvEdit3->setText(QStringLiteral("2"));
+        e->AdvEdit4->setText(QStringLiteral("40"));
+        EXPECT_EQ(e->AdvEdit6->text(), QStringLiteral("80.00"));
+        yytest::press(e, Qt::Key_F5);
+    });
+    picker.AddItemClick();
+    EXPECT_EQ(picker.Items().FieldByName("R_ID").AsString(), QStringLiteral("R02"));
+    expectBox(QStringLiteral("还没有选择维修项目，请先选择维修项目再保存！"), [&] { EXPECT_FALSE(picker.SaveClick()); });
+}
+
+} // namespace
