@@ -5,6 +5,8 @@ namespace analysis {
 void RegisterAnalysisWindows()
 {
     RegisterAnalysis(StockMovementReport);
+    RegisterAnalysis(SalesDailyReport);
+    RegisterAnalysis(SalesMonthlyReport);
 }
 
 } // namespace analysis

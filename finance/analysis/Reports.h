@@ -10,6 +10,20 @@ namespace analysis {
 // and the closing stock of the period; F4 / double click opens the goods' movement detail.
 AnalysisDescriptor StockMovementReport();
 
+// "销售日报" (TF_s_xsrb) and "销售月报" (TF_s_xsyb): one row per calendar day (month) of the period
+// with the sales lines' quantity, amount, cost and profit and the sales documents' money and payments,
+// optionally of one operator; the row's sales lines underneath; a line chart of amount or profit.
+AnalysisDescriptor SalesPeriodReport(bool monthly);
+AnalysisDescriptor SalesDailyReport();
+AnalysisDescriptor SalesMonthlyReport();
+// The row keys of the period: every day "yyyy-MM-dd", or every calendar month "yyyy-MM" it touches;
+// none for a reversed period.
+QList<QString> SalesPeriodKeys(const QDate& from, const QDate& to, bool monthly);
+// The summary statement (one row per key with both sides) and the copy into the calendar rows.
+void PrepareSalesPeriodSummary(TMyADOQuery& q, const QDate& from, const QDate& to, bool monthly,
+                               const QString& op);
+void CopySalesPeriodRows(TMyADOQuery& result, ResultTable& t, const QDate& from, const QDate& to, bool monthly);
+
 // Registers every analysis report's window.
 void RegisterAnalysisWindows();
 
