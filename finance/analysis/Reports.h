@@ -19,6 +19,9 @@ AnalysisDescriptor SalesMonthlyReport();
 // The row keys of the period: every day "yyyy-MM-dd", or every calendar month "yyyy-MM" it touches;
 // none for a reversed period.
 QList<QString> SalesPeriodKeys(const QDate& from, const QDate& to, bool monthly);
+// The monthly report's period menu, item 0..3 = 本月 (today), 上月 (the same day a month back),
+// 本年 (1 January to today), 所有 (from the first day of 所有 to today).
+QPair<QDate, QDate> MonthlyPeriodRange(int item, const QDate& today);
 // The summary statement (one row per key with both sides) and the copy into the calendar rows.
 void PrepareSalesPeriodSummary(TMyADOQuery& q, const QDate& from, const QDate& to, bool monthly,
                                const QString& op);

@@ -5,9 +5,12 @@
 #include "finance/analysis/Conditions.h"
 #include "platform/MsgBox.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QWidget>
 
 namespace analysis {
@@ -104,6 +107,16 @@ void CopySalesPeriodRows(TMyADOQuery& result, ResultTable& t, const QDate& from,
         t.Add(r, QStringLiteral("xslr"), t.Figure(r, QStringLiteral("xsje")) - t.Figure(r, QStringLiteral("xscb")));
 }
 
+QPair<QDate, QDate> MonthlyPeriodRange(int item, const QDate& today)
+{
+    switch (item) {
+    case 1: return {today.addMonths(-1), today.addMonths(-1)};
+    case 2: return {QDate(today.year(), 1, 1), today};
+    case 3: return {kAllPeriodsStart, today};
+    default: return {today, today};
+    }
+}
+
 AnalysisDescriptor SalesPeriodReport(bool monthly)
 {
     AnalysisDescriptor d;
@@ -189,7 +202,26 @@ AnalysisDescriptor SalesPeriodReport(bool monthly)
         return false;
     };
     // "操作员：": every user, in the table's order; a change runs the query.
-    d.prepare = [](AnalysisFrame& w) {
+    d.prepare = [monthly](AnalysisFrame& w) {
+        // The monthly report's period menu: 本月, 上月, 本年, 所有.
+        auto* periodButton = w.findChild<QPushButton*>(QStringLiteral("SpeedButton1"));
+        if (monthly && periodButton) {
+            auto* menu = new QMenu(&w);
+            menu->setObjectName(QStringLiteral("PeriodMenu"));
+            const char* const items[] = {"本月", "上月", "本年", "所有"};
+            for (int i = 0; i < 4; ++i) {
+                QAction* a = menu->addAction(QString::fromUtf8(items[i]));
+                a->setObjectName(QStringLiteral("MonthPeriod_%1").arg(i));
+                QObject::connect(a, &QAction::triggered, &w, [&w, i] {
+                    const auto range = MonthlyPeriodRange(i, QDate::currentDate());
+                    w.SetDates(range.first, range.second);
+                    w.RunQuery();
+                });
+            }
+            QMenu* old = periodButton->menu();
+            periodButton->setMenu(menu);
+            if (old) old->deleteLater();
+        }
         auto* box = new QWidget(&w);
         auto* l = new QHBoxLayout(box);
         l->setContentsMargins(0, 0, 0, 0);

@@ -6,7 +6,10 @@
 #include "tests/harness/Typing.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace analysistest {
@@ -140,6 +143,22 @@ TEST_F(SalesPeriod, MonthsAreTheCalendarMonthsThePeriodTouches)
     w->PageGrid(0)->SetCurrentSourceRow(0);
     QApplication::processEvents();
     EXPECT_EQ(column(*w->DetailRows(0), "id"), QStringList({"XS1"}));
+
+    // The period menu of months: 本月, 上月, 本年, 所有; each sets both dates and runs the query.
+    const QDate endOfMarch(2026, 3, 31);
+    EXPECT_EQ(MonthlyPeriodRange(0, endOfMarch), qMakePair(endOfMarch, endOfMarch));
+    EXPECT_EQ(MonthlyPeriodRange(1, endOfMarch), qMakePair(QDate(2026, 2, 28), QDate(2026, 2, 28)));
+    EXPECT_EQ(MonthlyPeriodRange(2, endOfMarch), qMakePair(QDate(2026, 1, 1), endOfMarch));
+    EXPECT_EQ(MonthlyPeriodRange(3, endOfMarch), qMakePair(QDate(2000, 1, 1), endOfMarch));
+    auto* menu = w->findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->menu();
+    ASSERT_NE(menu, nullptr);
+    QStringList captions;
+    for (QAction* a : menu->actions()) captions << a->text();
+    EXPECT_EQ(captions, QStringList({"本月", "上月", "本年", "所有"}));
+    menu->actions()[3]->trigger();
+    EXPECT_EQ(w->DateFrom(), QDate(2000, 1, 1));
+    EXPECT_EQ(w->RunsOfPage(0), 2);
+    EXPECT_EQ(rows.RecordCount(), SalesPeriodKeys(QDate(2000, 1, 1), QDate::currentDate(), true).size());
 }
 
 TEST_F(SalesPeriod, AReversedPeriodIsRefusedAndTheRowsStay)
