@@ -64,12 +64,13 @@ void PrepareSalesPeriodSummary(TMyADOQuery& q, const QDate& from, const QDate& t
     // Both sides in one pass: the sales and return lines give the goods side, the sales and return
     // documents the money side; one row per day (or month) that has either.
     const QString len = monthly ? QStringLiteral("7") : QStringLiteral("10");
+    // Each side grouped on its own (as fast as two plain statements), then the few day rows merged.
     q.SQL.Add(QStringLiteral("select rq, sum(xssl) as xssl, sum(xsje) as xsje, sum(xscb) as xscb,"
                              " sum(ysje) as ysje, sum(ssje) as ssje, sum(yhje) as yhje, sum(qkje) as qkje,"
                              " sum(yfkje) as yfkje, sum(xj) as xj, sum(czk) as czk, sum(xyk) as xyk,"
                              " sum(djq) as djq, sum(jf) as jf from ("
-                             "select left(sc.Date_Time, %1) as rq, coalesce(sc.Sl, 0) as xssl,"
-                             " coalesce(%2, 0) as xsje, coalesce(sc.Cb * sc.Sl, 0) as xscb,"
+                             "select left(sc.Date_Time, %1) as rq, coalesce(sum(sc.Sl), 0) as xssl,"
+                             " coalesce(sum(%2), 0) as xsje, coalesce(sum(sc.Cb * sc.Sl), 0) as xscb,"
                              " 0 as ysje, 0 as ssje, 0 as yhje, 0 as qkje, 0 as yfkje, 0 as xj, 0 as czk,"
                              " 0 as xyk, 0 as djq, 0 as jf"
                              " from StockChange sc where sc.Zt in (4, 5)")
@@ -77,15 +78,17 @@ void PrepareSalesPeriodSummary(TMyADOQuery& q, const QDate& from, const QDate& t
     AddPeriod(q, QStringLiteral("sc.Date_Time"), from, to);
     AddEquals(q, QStringLiteral("sc.U_Name"), op);
     q.SQL.Add(QStringLiteral(
-                  " union all select left(k.Date_Time, %1), 0, 0, 0, coalesce(k.YS_je, 0), coalesce(k.SS_je, 0),"
-                  " coalesce(k.YH_je, 0),"
-                  " coalesce(k.YS_je, 0) - coalesce(k.SS_je, 0) - coalesce(k.YH_je, 0) - coalesce(k.yfk_je, 0),"
-                  " coalesce(k.yfk_je, 0), coalesce(k.FK_xj, 0), coalesce(k.FK_czk, 0), coalesce(k.FK_xyk, 0),"
-                  " coalesce(k.FK_djq, 0), coalesce(k.FK_JF, 0)"
+                  " group by 1 union all select left(k.Date_Time, %1), 0, 0, 0, coalesce(sum(k.YS_je), 0),"
+                  " coalesce(sum(k.SS_je), 0), coalesce(sum(k.YH_je), 0),"
+                  " coalesce(sum(coalesce(k.YS_je, 0) - coalesce(k.SS_je, 0) - coalesce(k.YH_je, 0)"
+                  " - coalesce(k.yfk_je, 0)), 0),"
+                  " coalesce(sum(k.yfk_je), 0), coalesce(sum(k.FK_xj), 0), coalesce(sum(k.FK_czk), 0),"
+                  " coalesce(sum(k.FK_xyk), 0), coalesce(sum(k.FK_djq), 0), coalesce(sum(k.FK_JF), 0)"
                   " from PJ_CK k where k.dj_zt in (1, 2)")
                   .arg(len));
     AddPeriod(q, QStringLiteral("k.Date_Time"), from, to);
     AddEquals(q, QStringLiteral("k.U_Name"), op);
+    q.SQL.Add(QStringLiteral(" group by 1"));
     q.SQL.Add(QStringLiteral(") s group by rq"));
 }
 
