@@ -361,6 +361,7 @@ bool AnalysisFrame::RunPage(int page)
 {
     if (page < 0 || page >= PageCount()) return false;
     const AnalysisPage& p = m_d.pages[size_t(page)];
+    if (m_d.accept && !m_d.accept(*this, CurrentFilters())) return false;
     if (m_d.beforeQuery) m_d.beforeQuery(*this, page);
     WaitCursor wait;
     PageParts& pp = *m_parts[size_t(page)];

@@ -215,6 +215,9 @@ struct AnalysisDescriptor {
     std::function<void(AnalysisFrame&)> prepare;
     std::function<void(const AnalysisFrame&, Filters&)> moreFilters;
     std::function<void(AnalysisFrame&, int page)> beforeQuery;
+    // Checks the filters before every run of a page: false (after the member's message) runs nothing
+    // and leaves the rows shown.
+    std::function<bool(AnalysisFrame&, const Filters&)> accept;
     std::function<void(AnalysisFrame&, int page)> afterQuery;
 
     AnalysisPage& AddPage(const QString& caption, const QString& gridName)

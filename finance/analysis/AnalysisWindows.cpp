@@ -21,6 +21,8 @@ void RegisterAnalysisWindows()
     RegisterAnalysis(PurchasePriceReport);
     RegisterAnalysis(PurchaseMonthReport);
     RegisterAnalysis(StockDistributionReport);
+    RegisterAnalysis(SalesDailyReport);
+    RegisterAnalysis(SalesMonthlyReport);
 }
 
 } // namespace analysis

@@ -1,0 +1,184 @@
+#include "appkit/WindowRegistry.h"
+#include "finance/FinanceWindows.h"
+#include "finance/analysis/Reports.h"
+#include "tests/finance/analysis/AnalysisFixture.h"
+#include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/Typing.h"
+
+#include <QApplication>
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace analysistest {
+namespace {
+
+using namespace analysis;
+
+class SalesPeriod : public AnalysisTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(AnalysisTest::SetUp());
+        exec("insert into Users (id, U_Name) values ('02', '张三')");
+    }
+    // A sales (4) or return (5) line at a price, rate and unit cost, posted by the operator.
+    void sold(const char* doc, int zt, const char* sl, const char* dj, const char* dzl, const char* cb,
+              const char* when, const char* op = "admin")
+    {
+        exec("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, dzl, Sl, Cb, Date_Time, DW_Name, U_Name)"
+             " values (:v0, :v1, 'x', 'G1', '主仓', cast(:v2 as numeric), cast(:v3 as numeric),"
+             " cast(:v4 as numeric), cast(:v5 as numeric), :v6, '散客', :v7)",
+             {QString::fromUtf8(doc), zt, QString::fromUtf8(dj), QString::fromUtf8(dzl), QString::fromUtf8(sl),
+              QString::fromUtf8(cb), QString::fromUtf8(when), QString::fromUtf8(op)});
+    }
+    // A sales document's money: receivable, received, discount, prepayment, cash.
+    void paid(const char* doc, int kind, const char* ys, const char* ss, const char* yh, const char* yfk,
+              const char* when, const char* op = "admin")
+    {
+        exec("insert into PJ_CK (id, dj_zt, YS_je, SS_je, YH_je, yfk_je, FK_xj, FK_czk, FK_xyk, FK_djq, FK_JF,"
+             " Date_Time, U_Name) values (:v0, :v1, cast(:v2 as numeric), cast(:v3 as numeric),"
+             " cast(:v4 as numeric), cast(:v5 as numeric), cast(:v3 as numeric), 0, 0, 0, 0, :v6, :v7)",
+             {QString::fromUtf8(doc), kind, QString::fromUtf8(ys), QString::fromUtf8(ss), QString::fromUtf8(yh),
+              QString::fromUtf8(yfk), QString::fromUtf8(when), QString::fromUtf8(op)});
+    }
+    std::unique_ptr<AnalysisFrame> window(bool monthly)
+    {
+        auto w = std::make_unique<AnalysisFrame>(SalesPeriodReport(monthly));
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QApplication::processEvents();
+        return w;
+    }
+    yytest::MsgBoxScript boxes;
+};
+
+TEST_F(SalesPeriod, EveryDayHasARowAndBothSidesAreNetOfReturns)
+{
+    Nav::RegisterFinanceWindows();
+    for (const char* name : {"F_s_xsrb", "F_s_xsyb"})
+        ASSERT_NE(Nav::WindowRegistry::Instance().FindDocked(QString::fromLatin1(name)), nullptr) << name;
+
+    sold("XS1", 4, "10", "12", "0.9", "8", "2026-05-02 10:00:00");
+    sold("XT1", 5, "-2", "12", "0.9", "8", "2026-05-02 15:00:00");
+    paid("XS1", 1, "108", "100", "3", "2", "2026-05-02 10:00:00");
+    paid("XT1", 2, "-21.6", "-21.6", "0", "0", "2026-05-02 15:00:00");
+    // Neither a purchase line nor another document kind counts.
+    sold("RK1", 2, "50", "1", "1", "1", "2026-05-02 09:00:00");
+    paid("QC1", 3, "500", "0", "0", "0", "2026-05-02 09:00:00");
+    auto w = window(false);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("销售日报"));
+    EXPECT_EQ(w->RunsOfPage(0), 0);
+    w->SetDates(QDate(2026, 5, 1), QDate(2026, 5, 3));
+    yytest::click(w.get(), "BitBtn1");
+    TMyADOQuery& rows = w->PageRows(0);
+    EXPECT_EQ(column(rows, "rq"), QStringList({"2026-05-01", "2026-05-02", "2026-05-03"}));
+    EXPECT_EQ(value(rows, "rq", "2026-05-01", "xsje"), QStringLiteral("0.00"));
+    EXPECT_EQ(value(rows, "rq", "2026-05-03", "ysje"), QStringLiteral("0.00"));
+    EXPECT_EQ(value(rows, "rq", "2026-05-02", "xssl"), QStringLiteral("8.00"));
+    EXPECT_EQ(value(rows, "rq", "2026-05-02", "xsje"), QStringLiteral("86.40"));
+    EXPECT_EQ(value(rows, "rq", "2026-05-02", "xscb"), QStringLiteral("64.00"));
+    EXPECT_EQ(value(rows, "rq", "2026-05-02", "xslr"), QStringLiteral("22.40"));
+    EXPECT_EQ(value(rows, "rq", "2026-05-02", "ysje"), QStringLiteral("86.40"));
+    EXPECT_EQ(value(rows, "rq", "2026-05-02", "ssje"), QStringLiteral("78.40"));
+    EXPECT_EQ(value(rows, "rq", "2026-05-02", "qkje"), QStringLiteral("3.00"));
+    EXPECT_EQ(value(rows, "rq", "2026-05-02", "yfkje"), QStringLiteral("2.00"));
+    EXPECT_EQ(value(rows, "rq", "2026-05-02", "xj"), QStringLiteral("78.40"));
+    DataGrid* g = w->PageGrid(0);
+    EXPECT_EQ(g->FooterText(0), QStringLiteral("记录数："));
+    EXPECT_EQ(footer(g, "xsje"), QStringLiteral("86.40"));
+    // The chart: one point per day in the grid's order.
+    EXPECT_NE(w->Chart(0), nullptr);
+}
+
+TEST_F(SalesPeriod, OperatorNarrowsTheSummaryButNotTheDetail)
+{
+    sold("XS1", 4, "1", "10", "1", "5", "2026-05-02 10:00:00", "admin");
+    sold("XS2", 4, "2", "10", "1", "5", "2026-05-02 11:00:00", "张三");
+    paid("XS1", 1, "10", "10", "0", "0", "2026-05-02 10:00:00", "admin");
+    paid("XS2", 1, "20", "20", "0", "0", "2026-05-02 11:00:00", "张三");
+    auto w = window(false);
+    auto* ops = yytest::child<QComboBox>(w.get(), "OperatorBox");
+    ASSERT_GE(ops->count(), 3);
+    EXPECT_EQ(ops->itemText(0), QStringLiteral("所有操作员"));
+    w->SetDates(QDate(2026, 5, 2), QDate(2026, 5, 2));
+    choose(ops, QStringLiteral("张三")); // a change runs the query
+    TMyADOQuery& rows = w->PageRows(0);
+    EXPECT_EQ(w->RunsOfPage(0), 1);
+    EXPECT_EQ(value(rows, "rq", "2026-05-02", "xssl"), QStringLiteral("2.00"));
+    EXPECT_EQ(value(rows, "rq", "2026-05-02", "ssje"), QStringLiteral("20.00"));
+    w->PageGrid(0)->SetCurrentSourceRow(0);
+    QApplication::processEvents();
+    EXPECT_EQ(w->DetailKey(0), QStringLiteral("2026-05-02"));
+    ASSERT_NE(w->DetailRows(0), nullptr);
+    EXPECT_EQ(column(*w->DetailRows(0), "id"), QStringList({"XS1", "XS2"}));
+}
+
+TEST_F(SalesPeriod, MonthsAreTheCalendarMonthsThePeriodTouches)
+{
+    struct Case {
+        QDate from, to;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        {{2026, 1, 31}, {2026, 3, 1}, {"2026-01", "2026-02", "2026-03"}},
+        {{2025, 12, 15}, {2026, 1, 2}, {"2025-12", "2026-01"}},
+        {{2026, 5, 1}, {2026, 5, 31}, {"2026-05"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SalesPeriodKeys(c.from, c.to, true), c.keys) << c.from.toString().toStdString();
+
+    // January's sales show although the period starts on its last day.
+    sold("XS1", 4, "3", "10", "1", "5", "2026-01-31 10:00:00");
+    sold("XS2", 4, "1", "10", "1", "5", "2026-03-01 10:00:00");
+    auto w = window(true);
+    w->SetDates(QDate(2026, 1, 31), QDate(2026, 3, 1));
+    ASSERT_TRUE(w->RunQuery());
+    TMyADOQuery& rows = w->PageRows(0);
+    EXPECT_EQ(column(rows, "rq"), QStringList({"2026-01", "2026-02", "2026-03"}));
+    EXPECT_EQ(value(rows, "rq", "2026-01", "xsje"), QStringLiteral("30.00"));
+    EXPECT_EQ(value(rows, "rq", "2026-03", "xsje"), QStringLiteral("10.00"));
+    w->PageGrid(0)->SetCurrentSourceRow(0);
+    QApplication::processEvents();
+    EXPECT_EQ(column(*w->DetailRows(0), "id"), QStringList({"XS1"}));
+
+    // The period menu of months: 本月, 上月, 本年, 所有; each sets both dates and runs the query.
+    const QDate endOfMarch(2026, 3, 31);
+    EXPECT_EQ(MonthlyPeriodRange(0, endOfMarch), qMakePair(endOfMarch, endOfMarch));
+    EXPECT_EQ(MonthlyPeriodRange(1, endOfMarch), qMakePair(QDate(2026, 2, 28), QDate(2026, 2, 28)));
+    EXPECT_EQ(MonthlyPeriodRange(2, endOfMarch), qMakePair(QDate(2026, 1, 1), endOfMarch));
+    EXPECT_EQ(MonthlyPeriodRange(3, endOfMarch), qMakePair(QDate(2000, 1, 1), endOfMarch));
+    auto* menu = w->findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->menu();
+    ASSERT_NE(menu, nullptr);
+    QStringList captions;
+    for (QAction* a : menu->actions()) captions << a->text();
+    EXPECT_EQ(captions, QStringList({"本月", "上月", "本年", "所有"}));
+    menu->actions()[3]->trigger();
+    EXPECT_EQ(w->DateFrom(), QDate(2000, 1, 1));
+    EXPECT_EQ(w->RunsOfPage(0), 2);
+    EXPECT_EQ(rows.RecordCount(), SalesPeriodKeys(QDate(2000, 1, 1), QDate::currentDate(), true).size());
+}
+
+TEST_F(SalesPeriod, AReversedPeriodIsRefusedAndTheRowsStay)
+{
+    for (bool monthly : {false, true}) {
+        auto w = window(monthly);
+        w->SetDates(QDate(2026, 5, 1), QDate(2026, 5, 2));
+        ASSERT_TRUE(w->RunQuery());
+        const int shownRows = w->PageRows(0).RecordCount();
+        // Both dates in May, the second on an earlier day: refused in the monthly report too.
+        w->SetDates(QDate(2026, 5, 20), QDate(2026, 5, 10));
+        boxes.answer(QMessageBox::Ok);
+        EXPECT_FALSE(w->RunQuery());
+        ASSERT_EQ(boxes.shown().size(), monthly ? 2u : 1u);
+        EXPECT_EQ(boxes.shown().back().text, QStringLiteral("开始日期不能大于截止日期！"));
+        EXPECT_EQ(boxes.shown().back().caption, QStringLiteral("系统信息"));
+        EXPECT_EQ(w->PageRows(0).RecordCount(), shownRows);
+        EXPECT_EQ(w->RunsOfPage(0), 1);
+    }
+}
+
+} // namespace
+} // namespace analysistest
