@@ -14,6 +14,16 @@ PrintResult notAvailable(QWidget* parent)
 
 } // namespace
 
+PrintResult PrintDispatch::PrintMovementDocument(int, const QString&, PrintMode, QWidget* parent)
+{
+    return notAvailable(parent);
+}
+
+PrintResult PrintDispatch::PrintTopUpTicket(const Printing::TPrint_Hycz&, QWidget* parent)
+{
+    return notAvailable(parent);
+}
+
 PrintDispatch* SetPrintDispatch(PrintDispatch* dispatch)
 {
     PrintDispatch* previous = g_dispatch;
@@ -31,6 +41,11 @@ PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode mode
     return g_dispatch ? g_dispatch->PrintDocument(kind, id, mode, parent) : notAvailable(parent);
 }
 
+PrintResult PrintMovementDocument(int zt, const QString& id, PrintMode mode, QWidget* parent)
+{
+    return g_dispatch ? g_dispatch->PrintMovementDocument(zt, id, mode, parent) : notAvailable(parent);
+}
+
 PrintResult PrintSheet(const SheetPrint& sheet, QWidget* parent)
 {
     return g_dispatch ? g_dispatch->PrintSheet(sheet, parent) : notAvailable(parent);
@@ -39,6 +54,11 @@ PrintResult PrintSheet(const SheetPrint& sheet, QWidget* parent)
 PrintResult PrintLabels(const LabelRun& run, QWidget* parent)
 {
     return g_dispatch ? g_dispatch->PrintLabels(run, parent) : notAvailable(parent);
+}
+
+PrintResult PrintTopUpTicket(const Printing::TPrint_Hycz& slip, QWidget* parent)
+{
+    return g_dispatch ? g_dispatch->PrintTopUpTicket(slip, parent) : notAvailable(parent);
 }
 
 PrintResult OpenReportDesigner(const QString& report, QWidget* parent)

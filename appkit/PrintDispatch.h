@@ -1,10 +1,14 @@
 #pragma once
-// How a window prints without knowing the print routines: documents by kind and id, a sheet (a
-// report over rows the window has), a run of labels, and the report designer. printing/ installs
-// its implementation at registration (SetPrintDispatch); until one is installed every call answers
-// PrintResult::NotAvailable after telling the operator so ("打印功能不可用！").
+// How a window prints without knowing the print routines: documents by kind and id, the document
+// behind a stock ledger row, a sheet (a report over rows the window has), a run of labels, the
+// top-up ticket and the report designer. printing/ installs its implementation at registration
+// (SetPrintDispatch); until one is installed every call answers PrintResult::NotAvailable after
+// telling the operator so ("打印功能不可用！"), as does a routine the installed dispatch lacks.
 //
 //     PrintDocument(DocPrefix::Sale, id, PrintMode::Preview, this);
+
+#include "appkit/PrintTargets.h"
+#include "platform/Currency.h"
 
 #include <QList>
 #include <QString>
@@ -46,14 +50,37 @@ struct LabelRun {
     PrintMode mode = PrintMode::Print;
 };
 
+namespace Printing {
+
+// The top-up ticket of a member's stored value, printed on the receipt printer.
+struct TPrint_Hycz {
+    QString MemberId;   // member card number
+    QString MemberName;
+    QString TopUpTime;  // date-time text
+    Currency Balance;   // stored value after the top-up
+    Currency Paid;      // paid in
+    Currency Bonus;     // added by the bonus rules
+    QString Operator;
+    QString PayAccount; // settlement account
+    QString Remark;
+};
+
+} // namespace Printing
+
 class PrintDispatch {
 public:
     virtual ~PrintDispatch() = default;
     // The print of a posted or parked document: its kind, as the prefix of its numbers
     // (DocPrefix of core/Kinds.h: "CK", "RK", ...), and its number.
     virtual PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent) = 0;
+    // The document behind a stock ledger row: the row's movement kind (StockChange.Zt; the kinds
+    // with a print are those of Printing::TargetOf) and its number. A kind without a print answers
+    // NotAvailable silently.
+    virtual PrintResult PrintMovementDocument(int zt, const QString& id, PrintMode mode, QWidget* parent);
     virtual PrintResult PrintSheet(const SheetPrint& sheet, QWidget* parent) = 0;
     virtual PrintResult PrintLabels(const LabelRun& run, QWidget* parent) = 0;
+    // The top-up ticket; a ticket that could not be sent has been reported to the operator (Failed).
+    virtual PrintResult PrintTopUpTicket(const Printing::TPrint_Hycz& slip, QWidget* parent);
     // The report designer ("报表设计"), with that report open (empty: the list of reports).
     virtual PrintResult OpenReportDesigner(const QString& report, QWidget* parent) = 0;
 };
@@ -64,6 +91,8 @@ PrintDispatch* GetPrintDispatch();
 
 // The calls windows make: through the installed dispatch, or NotAvailable with the message.
 PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent);
+PrintResult PrintMovementDocument(int zt, const QString& id, PrintMode mode, QWidget* parent);
 PrintResult PrintSheet(const SheetPrint& sheet, QWidget* parent);
 PrintResult PrintLabels(const LabelRun& run, QWidget* parent);
+PrintResult PrintTopUpTicket(const Printing::TPrint_Hycz& slip, QWidget* parent);
 PrintResult OpenReportDesigner(const QString& report, QWidget* parent);

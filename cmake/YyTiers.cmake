@@ -1,9 +1,18 @@
 # The tiers of the program (docs/architecture.md), enforced by the build.
 #
+#     app/  ->  the subsystems  ->  appkit/  ->  core/  ->  platform/
+#
+# The subsystems (finance, repair, shell, purchasing, sales, inventory, members, masterdata,
+# printing) are siblings of one tier: none of them includes or links another. A sibling's window
+# opens through the window registry by name; a sibling's service is reached through a hook that
+# the kit declares and that subsystem installs (appkit/PrintDispatch.h, appkit/ShellHooks.h, ...).
+# Only app/ sees them all.
+#
 # Every folder library sees only the folders of the tiers below its own, plus its own folder: it
 # compiles against an "include view", a directory in the build tree that holds links to exactly
 # those folders, and it links exactly the libraries of the lower tiers. An include of a sibling
 # ("sales/" from "shell/") or of a higher tier ("appkit/" from "core/") therefore fails to compile.
+# The test tier_rule (tests/tier_rule.cmake) holds this table and every view to that rule.
 #
 # A new subsystem folder needs nothing but its CMakeLists.txt with one line:
 #
@@ -17,10 +26,8 @@ set(YY_TIERS
     platform:0
     core:1
     appkit:2
-    masterdata:3 printing:3
-    shell:4 purchasing:4 sales:4 inventory:4 members:4
-    finance:5 repair:5
-    app:6)
+    finance:3 repair:3 shell:3 purchasing:3 sales:3 inventory:3 members:3 masterdata:3 printing:3
+    app:4)
 
 # The parts of platform/ that use Qt Widgets (library yy_platform_widgets). core/ and the widget-free
 # platform library do not see them: from appkit/ up everything of platform/ is in reach.
@@ -66,6 +73,25 @@ function(yy_include_view name tier own out)
   cmake_parse_arguments(ARG "TESTS;FULL_PLATFORM" "" "" ${ARGN})
   set(view ${YY_VIEW_ROOT}/${name})
   file(MAKE_DIRECTORY ${view})
+  # A link left from an earlier table (a folder that moved to another tier) goes.
+  set(wanted "")
+  foreach(entry ${YY_TIERS})
+    string(REPLACE ":" ";" pair ${entry})
+    list(GET pair 0 folder)
+    list(GET pair 1 t)
+    if(t LESS tier OR folder STREQUAL own)
+      list(APPEND wanted ${folder})
+    endif()
+  endforeach()
+  if(ARG_TESTS)
+    list(APPEND wanted tests)
+  endif()
+  file(GLOB present LIST_DIRECTORIES true RELATIVE ${view} ${view}/*)
+  foreach(e ${present})
+    if(IS_SYMLINK ${view}/${e} AND NOT e IN_LIST wanted)
+      file(REMOVE ${view}/${e})
+    endif()
+  endforeach()
   foreach(entry ${YY_TIERS})
     string(REPLACE ":" ";" pair ${entry})
     list(GET pair 0 folder)

@@ -1,15 +1,13 @@
 #include "finance/TF_jb.h"
 
 #include "appkit/ButtonRow.h"
+#include "appkit/ShellHooks.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
 #include "platform/MsgBox.h"
 #include "platform/report/widgets/ReportOutput.h"
 #include "platform/report/widgets/ReportPreview.h"
-#include "shell/login/TF_Login.h"
-#include "shell/mainwin/TForm1.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -20,29 +18,6 @@
 using namespace finance;
 
 namespace {
-
-TForm1* mainWindow(QWidget* from)
-{
-    if (auto* f = qobject_cast<TForm1*>(from->window())) return f;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<TForm1*>(w)) return f;
-    return nullptr;
-}
-
-bool loginThroughDialog(QWidget* from)
-{
-    TForm1* form = mainWindow(from);
-    LoginHost host;
-    if (form) {
-        host.goodsTree = form->RzTreeView1;
-        host.customerTree = form->RzTreeView2;
-        host.owner = form;
-        host.showSmsStatus = [form = QPointer<TForm1>(form)](const QString& text) {
-            if (form && !text.isEmpty()) form->SetSmsStatus(text);
-        };
-    }
-    return TF_Login::Run(host, 1, form ? static_cast<QWidget*>(form) : from);
-}
 
 ReportObject text(double x, double y, double w, double h, const QString& t, const char* align = "left", bool frame = false)
 {
@@ -59,7 +34,9 @@ ReportObject text(double x, double y, double w, double h, const QString& t, cons
 
 } // namespace
 
-std::function<bool(QWidget*)> TF_jb::ShiftLogin = loginThroughDialog;
+std::function<bool(QWidget*)> TF_jb::ShiftLogin = [](QWidget* from) {
+    return ShellHooks::ShiftLogin && ShellHooks::ShiftLogin(from);
+};
 
 ReportTemplate TF_jb::SheetTemplate()
 {
@@ -227,6 +204,6 @@ void TF_jb::ShiftClick()
 {
     if (!AskWorkWindowsToClose()) return;
     if (!ShiftLogin || !ShiftLogin(this)) return;
-    if (TForm1* form = mainWindow(this)) form->RzStatusPane1->setText(QStringLiteral("当前操作员：") + CurrentUserName);
+    if (ShellHooks::ShowOperator) ShellHooks::ShowOperator();
     close();
 }

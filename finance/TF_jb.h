@@ -25,8 +25,8 @@ public:
 
     // The sheet's template (kept with the window, not in the report folder).
     static ReportTemplate SheetTemplate();
-    // The login of the next operator; true after a login. Default: TF_Login in its shift mode over
-    // the main window.
+    // The login of the next operator; true after a login. Default: the main window's login in its
+    // shift mode (ShellHooks::ShiftLogin).
     static std::function<bool(QWidget* from)> ShiftLogin;
 
     void QueryClick();

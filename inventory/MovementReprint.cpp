@@ -1,8 +1,7 @@
 #include "inventory/MovementReprint.h"
 
+#include "appkit/PrintDispatch.h"
 #include "core/Kinds.h"
-#include "core/db/TMyADOQuery.h"
-#include "platform/MsgBox.h"
 
 namespace MovementReprint {
 
@@ -19,12 +18,7 @@ bool Reprint(int zt, const QString& id, QWidget* parent, const QList<int>& only)
 {
     const auto kind = KindOf(zt, only);
     if (!kind || id.isEmpty()) return false;
-    try {
-        return Printing::PrintDocument(*kind, false, id, ReportOutput::Mode::Preview, parent);
-    } catch (const EDatabaseError& e) {
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), parent);
-        return false;
-    }
+    return PrintMovementDocument(zt, id, PrintMode::Preview, parent) == PrintResult::Printed;
 }
 
 } // namespace MovementReprint

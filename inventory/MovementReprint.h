@@ -1,9 +1,9 @@
 #pragma once
-// Reprinting the document behind a ledger row, by the row's movement kind through the report
-// engine's dispatch. Opening entries (kind 1) have no document; splits and bundles (11 to 14) have
+// Reprinting the document behind a ledger row, by the row's movement kind through the window kit's
+// print dispatch. Opening entries (kind 1) have no document; splits and bundles (11 to 14) have
 // no print.
 
-#include "printing/DocumentPrint.h"
+#include "appkit/PrintTargets.h"
 
 #include <QList>
 #include <optional>

@@ -1,10 +1,9 @@
 #include "inventory/StockSheetQueries.h"
 
+#include "appkit/PrintDispatch.h"
 #include "appkit/auth/CheckRight.h"
 #include "core/dm/Globals.h"
-#include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
-#include "printing/DocumentPrint.h"
 
 StockSheetQuery::StockSheetQuery(const QString& formName, const QString& caption, bool lossAndOverflow,
                                  QWidget* parent)
@@ -79,12 +78,8 @@ void StockSheetQuery::PreparePage(int page, TMyADOQuery& q)
 void StockSheetQuery::ViewRowDocument()
 {
     if (!Query.Active() || Query.IsEmpty()) return;
-    try {
-        Printing::PrintByKey(Printing::KeyKind::MovementKind, Query.FieldByName("zt").AsInteger(),
-                             Query.FieldByName("id").AsString(), ReportOutput::Mode::Preview, this);
-    } catch (const EDatabaseError& e) {
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
-    }
+    PrintMovementDocument(Query.FieldByName("zt").AsInteger(), Query.FieldByName("id").AsString(), PrintMode::Preview,
+                          this);
 }
 
 TF_KC_ChangeCX::TF_KC_ChangeCX(QWidget* parent)

@@ -1,13 +1,13 @@
 #include "inventory/TF_KC_Yxq.h"
 
+#include "appkit/PrintDispatch.h"
+#include "appkit/PrintTargets.h"
 #include "core/Kinds.h"
 #include "core/dm/Globals.h"
 #include "core/stock/ExpiringLots.h"
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
-#include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
-#include "printing/DocumentPrint.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -131,10 +131,5 @@ void TF_KC_Yxq::OpenRow()
 {
     const int zt = Query.FieldByName("zt").AsInteger();
     if (!HasIncomingDocument(zt)) return;
-    try {
-        Printing::PrintByKey(Printing::KeyKind::MovementKind, zt, Query.FieldByName("id").AsString(),
-                             ReportOutput::Mode::Preview, this);
-    } catch (const EDatabaseError& e) {
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
-    }
+    PrintMovementDocument(zt, Query.FieldByName("id").AsString(), PrintMode::Preview, this);
 }

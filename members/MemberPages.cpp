@@ -1,6 +1,7 @@
 #include "members/MemberPages.h"
 
 #include "appkit/FormServices.h"
+#include "appkit/PrintDispatch.h"
 #include "core/dm/PartyQueries.h"
 #include "members/DialogParts.h"
 #include "members/MemberStore.h"
@@ -131,7 +132,7 @@ void MemberJournal::ReprintSlip()
             StoredValue::BalanceOf(id), Query.FieldByName("M_M_Money").AsCurrency(),
             Query.FieldByName("M_Yh_Money").AsCurrency(), Query.FieldByName("U_Name").AsString(),
             Query.FieldByName("Settlement").AsString(), Query.FieldByName("M_M_bz").AsString());
-        Printing::PrintTopUpSlip(slip, this);
+        PrintTopUpTicket(slip, this);
         return true;
     });
 }

@@ -3,6 +3,7 @@
 // "report": the lines as data link "1" (service items of repair orders and quotations as "2") and the
 // header as report variables. Archive prints (reversed documents) read Del_StockChange and Del_PJ.
 
+#include "appkit/PrintTargets.h"
 #include "platform/report/widgets/ReportOutput.h"
 
 #include <QString>
@@ -11,20 +12,6 @@
 class QWidget;
 
 namespace Printing {
-
-enum class DocKind {
-    Overflow,        // StockChange.Zt 10, "byd.rmf"
-    Loss,            // Zt 9, "bsd.rmf"
-    Transfer,        // Zt 7 and 8, "dbd.rmf"
-    Repair,          // Zt 6, PJ_CK.dj_zt 4, "wxd.rmf"
-    Quotation,       // Quotations, "gjd.rmf"
-    CustomerReceipt, // PJ_CK.dj_zt 3, "skd.rmf"
-    SalesReturn,     // Zt 5, "xsthd.rmf"
-    Sale,            // Zt 4, "xsd.rmf"
-    SupplierPayment, // PJ_RK.dj_zt 3, "fkd.rmf"
-    PurchaseReceipt, // Zt 1 and 2, "rkd.rmf"
-    PurchaseReturn,  // Zt 3, "thd.rmf"
-};
 
 // The template file of a kind ("xsd.rmf").
 QString TemplateName(DocKind kind);
@@ -45,20 +32,6 @@ bool BuildDocumentReport(DocKind kind, bool archive, const QString& id, Report& 
 bool PrintDocument(DocKind kind, bool archive, const QString& id,
                    ReportOutput::Mode mode = ReportOutput::Mode::Preview, QWidget* parent = nullptr);
 
-// How callers know a document's kind.
-enum class KeyKind {
-    MovementKind,        // StockChange.Zt
-    CustomerDocKind,     // PJ_CK.dj_zt
-    SupplierDocKind,     // PJ_RK.dj_zt
-    NumberPrefix,        // first two characters of the number
-    ArchiveMovementKind, // Del_StockChange.zt (prints the archive twin)
-};
-struct DocTarget {
-    DocKind kind;
-    bool archive = false;
-};
-// The print a key leads to; nothing for keys that have none (StockChange.Zt 11 to 14 ...).
-std::optional<DocTarget> TargetOf(KeyKind keyKind, const QVariant& key);
 // Prints through TargetOf; false when the key leads to no print or nothing went out.
 bool PrintByKey(KeyKind keyKind, const QVariant& key, const QString& id,
                 ReportOutput::Mode mode = ReportOutput::Mode::Preview, QWidget* parent = nullptr);

@@ -12,6 +12,7 @@
 #include "printing/TF_Report.h"
 #include "printing/TF_Set_BarCode.h"
 #include "printing/TF_tmc.h"
+#include "printing/TopUpSlip.h"
 
 namespace Printing {
 
@@ -29,6 +30,18 @@ ReportOutput::Mode OutputOf(PrintMode mode)
 
 PrintResult ResultOf(bool done) { return done ? PrintResult::Printed : PrintResult::Cancelled; }
 
+// The document of a kind, or its template's designer.
+PrintResult PrintTarget(const DocTarget& target, const QString& id, PrintMode mode, QWidget* parent)
+{
+    if (mode == PrintMode::Design) return ResultOf(DesignTemplate(TemplateName(target.kind), parent));
+    try {
+        return ResultOf(Printing::PrintDocument(target.kind, target.archive, id, OutputOf(mode), parent));
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), parent);
+        return PrintResult::Failed;
+    }
+}
+
 class KitRoutines final : public PrintDispatch {
 public:
     PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent) override
@@ -38,13 +51,14 @@ public:
             MsgBox::Info(QStringLiteral("打印功能不可用！"), QStringLiteral("系统信息"), parent);
             return PrintResult::NotAvailable;
         }
-        if (mode == PrintMode::Design) return ResultOf(DesignTemplate(TemplateName(target->kind), parent));
-        try {
-            return ResultOf(Printing::PrintDocument(target->kind, target->archive, id, OutputOf(mode), parent));
-        } catch (const EDatabaseError& e) {
-            MsgBox::Error(e.Message(), QStringLiteral("系统信息"), parent);
-            return PrintResult::Failed;
-        }
+        return PrintTarget(*target, id, mode, parent);
+    }
+
+    PrintResult PrintMovementDocument(int zt, const QString& id, PrintMode mode, QWidget* parent) override
+    {
+        const auto target = TargetOf(KeyKind::MovementKind, zt);
+        if (!target) return PrintResult::NotAvailable;
+        return PrintTarget(*target, id, mode, parent);
     }
 
     PrintResult PrintSheet(const SheetPrint& sheet, QWidget* parent) override
@@ -82,6 +96,11 @@ public:
             return PrintResult::Failed;
         }
         return ResultOf(Printing::PrintLabels(count, OutputOf(run.mode), parent, run.labelTemplate));
+    }
+
+    PrintResult PrintTopUpTicket(const TPrint_Hycz& slip, QWidget* parent) override
+    {
+        return Printing::PrintTopUpSlip(slip, parent) ? PrintResult::Printed : PrintResult::Failed;
     }
 
     PrintResult OpenReportDesigner(const QString& report, QWidget* parent) override

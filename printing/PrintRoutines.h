@@ -1,7 +1,8 @@
 #pragma once
 // The print routines behind the window kit's print calls (appkit/PrintDispatch.h): documents by the
-// prefix of their numbers, sheets through a template of the "report" folder, goods labels and the
-// report designer. The program entry installs them once.
+// prefix of their numbers or the movement kind of a ledger row, sheets through a template of the
+// "report" folder, goods labels, the top-up ticket and the report designer. The program entry
+// installs them once.
 
 class PrintDispatch;
 

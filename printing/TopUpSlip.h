@@ -6,7 +6,10 @@
 //     jz1, jz2    footer lines                    kh        blank lines at the end (10)
 //     qx          open the cash drawer first      fs        copies (1)
 //     Devices     device files offered besides the CUPS queues, separated by ';'
+// The ticket's data, Printing::TPrint_Hycz, is the window kit's (appkit/PrintDispatch.h): members/
+// hands it over through the kit's PrintTopUpTicket.
 
+#include "appkit/PrintDispatch.h"
 #include "platform/Currency.h"
 
 #include <QByteArray>
@@ -18,19 +21,6 @@
 class QWidget;
 
 namespace Printing {
-
-// The ticket's data.
-struct TPrint_Hycz {
-    QString MemberId;   // member card number
-    QString MemberName;
-    QString TopUpTime;  // date-time text
-    Currency Balance;   // stored value after the top-up
-    Currency Paid;      // paid in
-    Currency Bonus;     // added by the bonus rules
-    QString Operator;
-    QString PayAccount; // settlement account
-    QString Remark;
-};
 
 inline constexpr const char* kSlipSection = "F_Print_Setup";
 

@@ -178,7 +178,7 @@ Followers DefaultFollowers(QWidget* parent)
 {
     Followers f;
     f.sms = [parent](const AutomaticSms& sms) { SendAutomaticSms(sms, parent); };
-    f.slip = [parent](const Printing::TPrint_Hycz& slip) { Printing::PrintTopUpSlip(slip, parent); };
+    f.slip = [parent](const Printing::TPrint_Hycz& slip) { PrintTopUpTicket(slip, parent); };
     return f;
 }
 

@@ -9,8 +9,8 @@
 // writes no operation log. Only after the commit does the member get the SMS and the ticket print;
 // neither of them can undo the top-up.
 
+#include "appkit/PrintDispatch.h"
 #include "core/db/Currency.h"
-#include "printing/TopUpSlip.h"
 
 #include <QDateTime>
 #include <QString>
@@ -58,7 +58,7 @@ struct TopUpInput {
 };
 
 // What follows a committed top-up; the defaults send the member's SMS (the automatic-SMS protocol
-// with its dialog) and print the ticket on the receipt printer.
+// with its dialog) and print the ticket on the receipt printer (through the kit's print dispatch).
 struct Followers {
     std::function<void(const AutomaticSms&)> sms;
     std::function<void(const Printing::TPrint_Hycz&)> slip;

@@ -1,5 +1,6 @@
 #include "members/stored/TF_M_Money.h"
 
+#include "appkit/WindowRegistry.h"
 #include "appkit/staff/RegisteredEditor.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/DataChange.h"
@@ -9,7 +10,6 @@
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
-#include "printing/TF_Print_Setup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +22,7 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -98,8 +99,11 @@ TF_M_Money::TF_M_Money(QWidget* parent) : QDialog(parent)
     Label10 = new QLabel(QStringLiteral("<a href=\"#\">打印设置</a>"), this);
     Label10->setObjectName(QStringLiteral("Label10"));
     connect(Label10, &QLabel::linkActivated, this, [this] {
-        TF_Print_Setup setup(this);
-        setup.exec();
+        // The receipt printer's settings, a dialog of the print routines registered by name.
+        const Nav::RegisteredWindow* setup = Nav::WindowRegistry::Instance().Find(QStringLiteral("TF_Print_Setup"));
+        if (!setup || !setup->factory) return;
+        const std::unique_ptr<QWidget> made(setup->factory(this));
+        if (auto* dialog = qobject_cast<QDialog*>(made.get())) dialog->exec();
     });
     Button1 = DialogButton(this, "Button1", QStringLiteral("确定(F5)"));
     Button2 = DialogButton(this, "Button2", QStringLiteral("退出(Esc)"));

@@ -11,5 +11,7 @@ class TForm1;
 bool RunLogin(TForm1* form);
 
 // The account-set switch reaches the main window: the status-bar link "点击更换账套" runs the
-// switch, a switched set shows in the status bar and its SMS account logs in to the gateway.
+// switch, a switched set shows in the status bar and its SMS account logs in to the gateway. The
+// shift handover's login runs over the main window and shows its operator in the status bar
+// (appkit/ShellHooks.h).
 void InstallSessionHooks(TForm1* form);

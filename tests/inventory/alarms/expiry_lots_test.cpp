@@ -1,7 +1,9 @@
 // The expiry query (open lots of the lot kinds, the day window, the operator's warehouses and
-// branch, the document of a lot by its movement kind), the lot repair (the stock follows only when
-// it is held in the lots, all or nothing, empty dates kept) and the GSP document list.
+// branch, the document of a lot by its movement kind; the window that shows it through the print
+// routines: tests/app/prints), the lot repair (the stock follows only when it is held in the lots,
+// all or nothing, empty dates kept) and the GSP document list.
 
+#include "appkit/PrintTargets.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "core/stock/ExpiringLots.h"
@@ -12,11 +14,10 @@
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/widgets/DataGrid.h"
-#include "printing/DocumentPrint.h"
-#include "tests/harness/SessionTest.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
+#include "tests/inventory/alarms/ExpiryFixture.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -31,48 +32,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace alarms {
 namespace {
-
-const QString kMain = QStringLiteral("总仓");
-const QString kShop = QStringLiteral("门店");
-
-class ExpiryAndLotRepair : public yytest::SessionTest {
-protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
-        CurrentUserName = QStringLiteral("admin");
-        CurrentChainID = QString();
-        UserWareList = {kMain, kShop};
-        exec("insert into PartBasic (P_ID, P_Name, P_NameShort, P_Unit, P_Tm) values"
-             " ('G1', '阿莫西林', 'AMXL', '盒', '6901'), ('G2', '布洛芬', 'BLF', '盒', '6902')");
-    }
-    void TearDown() override
-    {
-        SessionTest::TearDown();
-    }
-    int lot(const QString& id, int zt, const QString& goods, const QString& ware, const char* tsl,
-            const QVariant& expiry, const QVariant& chain = QString(), const QVariant& made = QVariant(),
-            const QString& ph = QStringLiteral("P1"))
-    {
-        return scalar("insert into StockChange (id, Zt, P_ID, W_Name, Dj, dzl, Sl, Unit_SL, T_SL, Useful_Life, SC_Date,"
-                      " ph, Chain_ID, Date_Time) values (:v0, :v1, :v2, :v3, 2, 1, cast(:v4 as numeric),"
-                      " cast(:v4 as numeric), cast(:v4 as numeric), :v5, :v6, :v7, :v8, '2026-01-02 08:00:00')"
-                      " returning Auto_ID",
-                      {id, zt, goods, ware, QString::fromLatin1(tsl), expiry, made, ph, chain})
-            .toInt();
-    }
-    static QString day(int offset) { return QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyy-MM-dd")); }
-    static QStringList ids(TMyADOQuery& q)
-    {
-        QStringList out;
-        for (q.First(); !q.Eof(); q.Next())
-            out << q.FieldByName("id").AsString();
-        return out;
-    }
-    Currency money(const QString& sql) { return Currency::FromVariant(scalar(sql)); }
-
-};
 
 TEST_F(ExpiryAndLotRepair, ExpiryListHoldsOpenLotsOfTheLotKinds)
 {
@@ -125,44 +86,6 @@ TEST_F(ExpiryAndLotRepair, DocumentOfALotByItsMovementKind)
             EXPECT_EQ(Printing::TargetOf(Printing::KeyKind::MovementKind, zt)->kind, *kind);
         }
     }
-}
-
-TEST_F(ExpiryAndLotRepair, ExpiryWindowKeepsItsDayWindowAndShowsTheDocument)
-{
-    {
-        IniFile ini(AppHome::FilePath(QStringLiteral("SysSetup.ini")));
-        ini.WriteInteger(QStringLiteral("F_KC_Yxq"), QStringLiteral("AdvEdit1"), 3);
-    }
-    lot("RK-in2", 2, "G1", kMain, "3", day(2));
-    lot("QC-past", 1, "G1", kMain, "3", day(-1));
-    TF_KC_Yxq w;
-    w.show();
-    QApplication::setActiveWindow(&w);
-    EXPECT_EQ(w.Grid->RowCount(), 0);
-    EXPECT_EQ(w.AdvEdit1->value(), 3);
-    w.AdvEdit1->setFocus();
-    QTest::keyClick(w.AdvEdit1, Qt::Key_Return);
-    ASSERT_EQ(w.Grid->RowCount(), 1);
-    // The receipt's template is missing in this home folder: its name is what the print reports.
-    {
-        yytest::MsgBoxScript boxes;
-        boxes.answer(QMessageBox::Ok);
-        emit w.Grid->rowActivated(0);
-        ASSERT_EQ(boxes.shown().size(), 1);
-        EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("rkd"))) << boxes.shown()[0].text.toStdString();
-    }
-    w.AdvEdit1->setValue(7);
-    EXPECT_EQ(IniFile(AppHome::FilePath(QStringLiteral("SysSetup.ini"))).ReadInteger(QStringLiteral("F_KC_Yxq"),
-                                                                                       QStringLiteral("AdvEdit1")),
-              7);
-    w.RadioButton2->click();
-    EXPECT_FALSE(w.AdvEdit1->isEnabled());
-    ASSERT_EQ(w.Grid->RowCount(), 1);
-    // The opening entry has no document to show.
-    yytest::MsgBoxScript none;
-    emit w.Grid->rowActivated(0);
-    EXPECT_TRUE(none.shown().isEmpty());
-    w.close();
 }
 
 TEST_F(ExpiryAndLotRepair, RepairMovesTheStockOnlyWhenItIsHeldInTheLots)
@@ -296,3 +219,4 @@ TEST_F(ExpiryAndLotRepair, GspListsWordDocumentsInAnyCase)
 }
 
 } // namespace
+} // namespace alarms

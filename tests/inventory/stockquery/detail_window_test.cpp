@@ -1,18 +1,17 @@
 // The goods movement detail: its document types and the kinds they list, the reprint each kind
-// leads to, one exact goods in the drill-down from the stock query, rows in time order with the
-// balance, and the document reprinted from a row.
+// leads to, and the drill-down from the stock query. (The drill-down's rows and the document
+// reprinted from a row through the print routines: tests/app/prints.)
 
+#include "appkit/PrintTargets.h"
 #include "inventory/MovementReprint.h"
 #include "inventory/TF_KC_MX.h"
 #include "inventory/TF_KC_Stock.h"
-#include "printing/DocumentPrint.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
-#include "tests/inventory/stockquery/StockQueryFixture.h"
+#include "tests/inventory/stockquery/DetailFixture.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -20,23 +19,6 @@
 
 namespace stockquery {
 namespace {
-
-class DetailWindow : public StockQueryTest {
-protected:
-    void SetUp() override
-    {
-        StockQueryTest::SetUp();
-        // G1 through every kind, in the order of the day; G12's name holds "G1".
-        goods("G12", "G1的同名药", "A", "先进先出法", "1");
-        const char* times[] = {"08:00:00", "08:10:00", "08:20:00", "08:30:00", "08:40:00", "08:50:00", "09:00:00",
-                               "09:10:00", "09:20:00", "09:30:00", "09:40:00", "09:50:00", "10:00:00", "10:10:00"};
-        for (int zt = 14; zt >= 1; --zt)
-            move(QStringLiteral("D%1").arg(zt).toUtf8().constData(), zt, "G1", kMain, zt == 3 || zt == 5 || zt == 7 || zt == 9 ? "-2" : "2",
-                 times[zt - 1]);
-        move("CK9", 4, "G12", kBranch, "1", "07:00:00");
-        move("CK8", 4, "G2", kForeign, "1", "07:30:00");
-    }
-};
 
 TEST_F(DetailWindow, TypesListTheirKindsAndKindsLeadToTheirPrint)
 {
@@ -83,52 +65,6 @@ TEST_F(DetailWindow, TypesListTheirKindsAndKindsLeadToTheirPrint)
     // The lot list prints receipts and sales returns only.
     EXPECT_EQ(MovementReprint::KindOf(2, {2, 5}), K::PurchaseReceipt);
     EXPECT_EQ(MovementReprint::KindOf(8, {2, 5}), std::nullopt);
-}
-
-TEST_F(DetailWindow, TheDrillDownListsExactlyItsGoodsAndReprintsARow)
-{
-    TF_KC_MX w(nullptr, true);
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("商品明细"));
-    TF_KC_MX::GoodsDrill d;
-    d.goodsId = QStringLiteral("G1");
-    d.goodsName = QStringLiteral("阿莫西林");
-    d.stockText = QStringLiteral("0");
-    d.warehouse = kMain;
-    d.search = QStringLiteral("G1");
-    w.Prepare(d);
-    EXPECT_EQ(yytest::child<QComboBox>(&w, "AdvComboBox2")->currentText(), kMain);
-    EXPECT_EQ(w.Label4->text(), QStringLiteral("阿莫西林"));
-    QStringList ids = column(w.Query, "id");
-    EXPECT_EQ(ids.size(), 14);
-    EXPECT_EQ(ids.first(), QStringLiteral("D1"));
-    EXPECT_EQ(ids.last(), QStringLiteral("D14"));
-    // A change of warehouse shows the stock there and lists again.
-    choose(yytest::child<QComboBox>(&w, "AdvComboBox2"), kBranch);
-    EXPECT_EQ(w.Label6->text(), QStringLiteral("-5"));
-    EXPECT_TRUE(w.Query.IsEmpty());
-    choose(yytest::child<QComboBox>(&w, "AdvComboBox2"), QStringLiteral("所有仓库"));
-    EXPECT_EQ(w.Label6->text(), QStringLiteral("0"));
-    EXPECT_EQ(w.Query.RecordCount(), 14);
-
-    // Without the goods id the search text decides, G12 included.
-    w.GoodsId.clear();
-    w.SpeedButton6Click();
-    EXPECT_EQ(w.Query.RecordCount(), 15);
-
-    // The reprint: an opening entry opens nothing, a loss row its loss sheet.
-    Printing::InstallDefaultTemplates();
-    QStringList printed;
-    auto previous = ReportOutput::SetInterceptor([&](Report& r, ReportOutput::Mode, const QString&) {
-        printed << QFileInfo(r.FileName()).fileName();
-        return true;
-    });
-    for (const char* id : {"D1", "D9", "D12", "CK9"}) {
-        ASSERT_TRUE(w.Query.Locate(QStringLiteral("id"), QString::fromLatin1(id)));
-        w.Grid->SetCurrentSourceRow(w.Query.RecNo() - 1);
-        w.ViewRowDocument();
-    }
-    ReportOutput::SetInterceptor(previous);
-    EXPECT_EQ(printed, QStringList({"bsd.rmf", "xsd.rmf"}));
 }
 
 TEST_F(DetailWindow, TheStockQueryOpensTheDetailOfItsRow)

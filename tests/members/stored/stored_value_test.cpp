@@ -1,20 +1,18 @@
 // Stored value: the bonus rules and their proposal, the amount boxes' key filter, the top-up with its
-// journal row, account balance, SMS and ticket, the withdrawal floor, the journal and the reprint.
+// journal row, account balance, SMS and ticket, and the withdrawal floor. (The journal and its
+// reprint through the print routines: tests/app/prints.)
 
 #include "appkit/dialogs/TF_Send_SMS.h"
 #include "core/sms/AutoSms.h"
-#include "members/MemberPages.h"
 #include "members/stored/StoredValue.h"
 #include "members/stored/TF_M_Money.h"
 #include "platform/IniFile.h"
-#include "platform/rawprint/RawPrint.h"
 #include "platform/sms/SmsGateway.h"
-#include "platform/widgets/DataGrid.h"
 #include "tests/harness/FakeSmsGateway.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
-#include "tests/members/MemberFixture.h"
+#include "tests/members/stored/StoredValueFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,55 +22,6 @@
 
 using namespace yytest;
 
-namespace {
-
-Currency M(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
-
-class StoredValueTest : public MemberFixture {
-protected:
-    void SetUp() override
-    {
-        MemberFixture::SetUp();
-        MemberInput in = Member(QStringLiteral("00001"));
-        in.tel = QStringLiteral("13800000001");
-        saveOk(in);
-    }
-    void TearDown() override
-    {
-        SetSmsGateway(nullptr);
-        MemberFixture::TearDown();
-    }
-    StoredValue::TopUpInput topUp(const char* paid, const char* bonus, const QString& account = QStringLiteral("现金"))
-    {
-        StoredValue::TopUpInput in;
-        in.memberId = QStringLiteral("00001");
-        in.memberName = QStringLiteral("张三");
-        in.phone = QStringLiteral("13800000001");
-        in.paid = M(paid);
-        in.bonus = M(bonus);
-        in.account = account;
-        in.remark = QStringLiteral("现金交费");
-        return in;
-    }
-    // Followers that only record what would have gone out.
-    StoredValue::Followers recording()
-    {
-        StoredValue::Followers f;
-        f.sms = [this](const AutomaticSms& s) { m_sms << s.text; };
-        f.slip = [this](const Printing::TPrint_Hycz& s) { m_slips << s; };
-        return f;
-    }
-    Currency stored() { return money("select M_Money from Member where M_ID = '00001'"); }
-    int journalRows() { return count("select count(*) from M_Money where M_ID = '00001'"); }
-
-    QStringList m_sms;
-    QList<Printing::TPrint_Hycz> m_slips;
-};
-
-} // namespace
 
 TEST_F(StoredValueTest, BonusIsTheBestSingleRuleAtOrBelowTheAmount)
 {
@@ -264,37 +213,4 @@ TEST_F(StoredValueTest, TheDialogProposesConfirmsAndSaves)
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(stored(), M("130.55"));
     EXPECT_EQ(text("select Settlement from M_Money"), QStringLiteral("银行"));
-}
-
-TEST_F(StoredValueTest, TheJournalListsAPeriodAndAReprintShowsTodaysBalance)
-{
-    ASSERT_TRUE(StoredValue::Run(topUp("100", "10"), recording()).saved);
-    exec("insert into M_Money(M_ID,M_DataTime,M_M_Money,M_Yh_Money,U_Name,M_M_bz,Settlement,dqje)"
-         " values('00001','2020-01-05 10:00:00',1,0,'admin','旧','现金',0)");
-    exec("update Member set M_Money = 123.45 where M_ID = '00001'"); // the counter spent meanwhile
-    QList<QByteArray> jobs;
-    auto previous = rawprint::SetCapture([&](const QString&, const QString&, const QByteArray& bytes) {
-        jobs << bytes;
-        return QString();
-    });
-    IniFile(AppHome::FilePath(QStringLiteral("SysSetup.ini")))
-        .WriteString(QStringLiteral("F_Print_Setup"), QStringLiteral("Print_Name"), QStringLiteral("POS58"));
-    MemberJournal::Setup s;
-    MemberJournal journal(s);
-    EXPECT_FALSE(journal.HasRun()); // empty until queried
-    journal.RunQuery();
-    ASSERT_EQ(journal.Query.RecordCount(), 1); // today's only
-    EXPECT_EQ(journal.Query.FieldByName("zje").AsCurrency(), M("110"));
-    journal.ReprintSlip();
-    ASSERT_EQ(jobs.size(), 1);
-    EXPECT_TRUE(jobs[0].contains("123.45"));
-    journal.ChoosePeriod(Period::All);
-    EXPECT_EQ(journal.Query.RecordCount(), 2);
-    journal.SearchBox()->setText(QStringLiteral("zs"));
-    journal.RunQuery();
-    EXPECT_EQ(journal.Query.RecordCount(), 2); // the short code of the name
-    journal.SearchBox()->setText(QStringLiteral("李"));
-    journal.RunQuery();
-    EXPECT_EQ(journal.Query.RecordCount(), 0);
-    rawprint::SetCapture(std::move(previous));
 }
