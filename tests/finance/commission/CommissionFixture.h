@@ -35,7 +35,7 @@ protected:
         exec("insert into PJ_CK (id, Personnel_Name, dj_zt, Date_Time, YS_je, YH_je, XS_CB)"
              " values (:v0, :v1, :v2, :v3, cast(:v4 as numeric), cast(:v5 as numeric), cast(:v6 as numeric))",
              {QStringLiteral("CK%1").arg(++n), QString::fromUtf8(name), kind,
-              day.toString(QStringLiteral("yyyy-MM-dd ")) + QString::fromLatin1(time), QString::fromUtf8(ys),
+              QString(day.toString(QStringLiteral("yyyy-MM-dd ")) + QString::fromLatin1(time)), QString::fromUtf8(ys),
               QString::fromUtf8(yh), QString::fromUtf8(cost)});
     }
     // A sales line (zt 4) or returned line (zt 5) with its own commission.
