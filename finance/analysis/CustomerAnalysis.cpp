@@ -5,7 +5,7 @@
 #include "finance/analysis/Conditions.h"
 #include "finance/analysis/Fold.h"
 #include "finance/analysis/SalesColumns.h"
-#include "members/sms/SmsHandOff.h"
+#include "appkit/SmsHandOff.h"
 #include "platform/widgets/DataGrid.h"
 
 #include <QButtonGroup>

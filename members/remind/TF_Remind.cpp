@@ -12,7 +12,7 @@
 #include "core/stock/StockAlarms.h"
 #include "members/DialogParts.h"
 #include "members/remind/ReminderQueries.h"
-#include "members/sms/SmsHandOff.h"
+#include "appkit/SmsHandOff.h"
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"

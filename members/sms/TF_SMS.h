@@ -8,7 +8,7 @@
 //   4 "短信发送查询"   the record of sent messages (query, export, clear).
 // The member list is DM's ADOsms1, the record list ADOsms2, the customer list ADOsms3; closing the
 // screen closes them. Other screens hand their numbers to page 3 through OpenSmsWithNumbers
-// (members/sms/SmsHandOff.h). The work is SmsCenter's (core/sms/SmsCenter.h).
+// (appkit/SmsHandOff.h). The work is SmsCenter's (core/sms/SmsCenter.h).
 
 #include <QDialog>
 #include <QStringList>

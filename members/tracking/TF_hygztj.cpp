@@ -1,6 +1,6 @@
 #include "members/tracking/TF_hygztj.h"
 
-#include "members/sms/SmsHandOff.h"
+#include "appkit/SmsHandOff.h"
 #include "members/tracking/MemberTracking.h"
 #include "platform/widgets/DataGrid.h"
 

@@ -7,7 +7,7 @@
 #include "appkit/dialogs/TF_Send_SMS.h"
 #include "core/sms/SmsCenter.h"
 #include "members/MembersWindows.h"
-#include "members/sms/SmsHandOff.h"
+#include "appkit/SmsHandOff.h"
 #include "members/sms/TF_SMS.h"
 #include "members/sms/TF_SMS_Excel.h"
 #include "members/sms/TF_SMS_Pass.h"

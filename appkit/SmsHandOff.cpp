@@ -1,4 +1,4 @@
-#include "members/sms/SmsHandOff.h"
+#include "appkit/SmsHandOff.h"
 
 #include "appkit/WaitCursor.h"
 #include "appkit/WindowRegistry.h"
