@@ -214,7 +214,7 @@ void RunReceipt(benchmark::State& state)
     state.SetLabel("20-line receipt with lots partly used: red reversal vs bare statements");
 }
 
-// The Part's three selections of one list as they stand, without the one-row-per-document marking.
+// The history's three selections of one list as they stand, without the one-row-per-document marking.
 void PrepareBareHistory(const finance::HistoryFilter& f, bool archive, TMyADOQuery& q)
 {
     const QString rows = archive ? QStringLiteral("Del_StockChange") : QStringLiteral("StockChange");

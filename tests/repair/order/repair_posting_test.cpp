@@ -3,6 +3,7 @@
 // all or nothing with the staged lines kept.
 
 #include "core/db/TRmoHelper.h"
+#include "core/docs/RedReversal.h"
 #include "tests/repair/order/RepairFixture.h"
 
 using namespace repairtest;
@@ -302,6 +303,39 @@ TEST_F(RepairPostingTest, PostingClosesThePendingOrderOfTheNumberAndANumberPosts
     EXPECT_EQ(again.kind, docs::PostingOutcome::Failed);
     EXPECT_EQ(stockOf(QStringLiteral("P1")), M("8"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockChange where id = :v0"), {m_h.id}).toInt(), 2);
+}
+
+// A posted repair order reversed in red leaves stock, lots, the customer's debt and the money as
+// they were before it, and its rows only in the archive.
+TEST_F(RepairPostingTest, ARedReversalUndoesExactlyWhatThePostingWrote)
+{
+    exec(QStringLiteral("update CustomerBasic set C_Money = 0"));
+    goods(QStringLiteral("P1"), QStringLiteral("先进先出法"));
+    stock(QStringLiteral("P1"), "10", "6");
+    const int lotId = lot(QStringLiteral("P1"), "6", "10");
+    part(QStringLiteral("P1"), "3", "15");
+    service(QStringLiteral("R01"), "1", "30", "30");
+    amounts(M("50"));
+    { const docs::PostingOutcome o = post(); ASSERT_TRUE(o.Ok()) << qPrintable(o.message); }
+    ASSERT_EQ(stockOf(QStringLiteral("P1")), M("7"));
+    ASSERT_EQ(value(QStringLiteral("select T_SL from StockChange where Auto_ID = :v0"), {lotId}), M("7"));
+    ASSERT_EQ(value(QStringLiteral("select C_Money from CustomerBasic where C_ID = 'K001'")), M("25"));
+
+    docs::RedReversal r(m_h.id, 6);
+    EXPECT_EQ(r.Kind(), docs::RedKind::Repair);
+    EXPECT_TRUE(r.Refusal().isEmpty());
+    EXPECT_TRUE(r.Shortages().isEmpty());
+    r.Run();
+
+    EXPECT_EQ(stockOf(QStringLiteral("P1")), M("10"));
+    EXPECT_EQ(value(QStringLiteral("select T_SL from StockChange where Auto_ID = :v0"), {lotId}), M("10"));
+    EXPECT_EQ(value(QStringLiteral("select C_Money from CustomerBasic where C_ID = 'K001'")), M("0"));
+    for (const char* live : {"select count(*) from PJ_CK where id = :v0", "select count(*) from StockChange where id = :v0",
+                             "select count(*) from KhFk where Fk_ID = :v0"})
+        EXPECT_EQ(scalar(QString::fromLatin1(live), {m_h.id}).toInt(), 0) << live;
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Del_pj where id = :v0"), {m_h.id}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Del_StockChange where id = :v0"), {m_h.id}).toInt(), 2);
+    EXPECT_EQ(value(QStringLiteral("select ze from Del_StockChange where id = :v0 and wx_zt = 1"), {m_h.id}), M("30"));
 }
 
 } // namespace
