@@ -158,7 +158,7 @@ TEST_F(SalesPeriod, MonthsAreTheCalendarMonthsThePeriodTouches)
     menu->actions()[3]->trigger();
     EXPECT_EQ(w->DateFrom(), QDate(2000, 1, 1));
     EXPECT_EQ(w->RunsOfPage(0), 2);
-    EXPECT_EQ(rows.RecordCount(), SalesPeriodKeys(QDate(2000, 1, 1), QDate::currentDate(), true).size());
+    EXPECT_EQ(w->PageRows(0).RecordCount(), SalesPeriodKeys(QDate(2000, 1, 1), QDate::currentDate(), true).size());
 }
 
 TEST_F(SalesPeriod, AReversedPeriodIsRefusedAndTheRowsStay)
