@@ -249,23 +249,63 @@ void RepairPosting::PostService(const docs::PostingLine& line, const Extra& x)
     m.Settlement = m_h.settlement;
     m.Personnel_Name = m_h.employee;
     m.InvoiceNO = m_h.invoice;
-    const int rowId = InsertMovement(m);
-    // A service takes nothing from the lots, also when its code equals a goods code.
-    Lots().RecordTaken(rowId, LotConsumption{});
+    m_serviceRows.append({InsertMovement(m), x});
+}
 
+namespace {
+
+// A text array literal that keeps null texts as NULL elements, for `cast(:p as varchar[])`.
+QString NullableTextArray(const QStringList& values)
+{
+    QStringList items;
+    items.reserve(values.size());
+    for (QString v : values) {
+        if (v.isNull()) {
+            items.append(QStringLiteral("NULL"));
+            continue;
+        }
+        v.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        v.replace(QLatin1Char('"'), QLatin1String("\\\""));
+        items.append(QLatin1Char('"') + v + QLatin1Char('"'));
+    }
+    return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+QString NumberArray(const QStringList& values)
+{
+    return QLatin1Char('{') + values.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+} // namespace
+
+void RepairPosting::CompleteServiceRows()
+{
+    if (m_serviceRows.isEmpty()) return;
+    // A service line is labour: its fee, mechanic and commission; it takes nothing from the lots,
+    // also when its code equals a goods code (Lot_SL 0, no Lot_Taken rows).
+    QStringList ids, fees, mechanics, commissions;
+    for (const auto& [rowId, x] : m_serviceRows) {
+        ids << QString::number(rowId);
+        fees << x.fee.ToSqlText();
+        mechanics << x.mechanic;
+        commissions << x.commission.ToSqlText();
+    }
     TMyADOQuery k;
-    k.SQL.Add(QStringLiteral("update StockChange set wx_zt = 1, ze = :ze, Personnel_Name_wx = :m, tc = :tc"
-                             " where Auto_ID = :a"));
-    k.Param(QStringLiteral("ze"), x.fee)
-        .Param(QStringLiteral("m"), x.mechanic)
-        .Param(QStringLiteral("tc"), x.commission)
-        .Param(QStringLiteral("a"), rowId);
+    k.SQL.Add(QStringLiteral("update StockChange s set wx_zt = 1, ze = v.ze, Personnel_Name_wx = v.m, tc = v.tc, Lot_SL = 0"
+                             "  from unnest(cast(:a as integer[]), cast(:ze as numeric[]), cast(:m as varchar[]),"
+                             "              cast(:tc as numeric[])) as v(a, ze, m, tc)"
+                             " where s.Auto_ID = v.a"));
+    k.Param(QStringLiteral("a"), NumberArray(ids))
+        .Param(QStringLiteral("ze"), NumberArray(fees))
+        .Param(QStringLiteral("m"), NullableTextArray(mechanics))
+        .Param(QStringLiteral("tc"), NumberArray(commissions));
     k.ExecSQL();
 }
 
 void RepairPosting::WriteHeader()
 {
-    // The part lines' kind, in one statement (the service lines set theirs as they are written).
+    CompleteServiceRows();
+    // The part lines' kind, in one statement (the service lines have theirs by now).
     TMyADOQuery parts;
     parts.SQL.Add(QStringLiteral("update StockChange set wx_zt = 0 where id = :id and Zt = 6 and wx_zt is null"));
     parts.Param(QStringLiteral("id"), DocId());

@@ -67,6 +67,7 @@ private:
     };
     void PostPart(const docs::PostingLine& line, const Extra& x);
     void PostService(const docs::PostingLine& line, const Extra& x);
+    void CompleteServiceRows();
     QString ShortageList() const;
     QString BelowMinimumList() const;
 
@@ -74,6 +75,8 @@ private:
     RepairSettings m_settings;
     RepairQuestion m_ask;
     QHash<int, Extra> m_extra; // by T_Table.Auto_ID
+    // The service rows written, by their StockChange.Auto_ID, completed in one statement with the header.
+    QList<QPair<int, Extra>> m_serviceRows;
     Currency m_costOfSales;
 };
 

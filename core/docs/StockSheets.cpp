@@ -1,27 +1,13 @@
 #include "core/docs/StockSheets.h"
 
 #include "core/Kinds.h"
+#include "core/db/SqlArray.h"
 #include "core/db/TMyADOQuery.h"
 
 #include <QHash>
 #include <QStringList>
 
 namespace docs {
-
-namespace {
-
-// A text array literal of ids for "= any(cast(:ids as varchar[]))", each element quoted.
-QString IdArray(const QStringList& ids)
-{
-    QStringList elements;
-    for (QString id : ids)
-        elements << QLatin1Char('"') +
-                        id.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\"")) +
-                        QLatin1Char('"');
-    return QLatin1Char('{') + elements.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-
-} // namespace
 
 QString StockLineRefusal(const QList<PostingLine>& lines, const QString& action, bool priceChecked)
 {
@@ -62,7 +48,7 @@ QList<StockShortage> StockShortages(const QList<PostingLine>& lines, const QStri
                              " order by P_ID") +
               (lockRows ? QStringLiteral(" for update") : QString()));
     q.Param(QStringLiteral("w"), warehouse);
-    q.Param(QStringLiteral("ids"), IdArray(order));
+    q.Param(QStringLiteral("ids"), SqlArrayOf(order));
     q.Open();
     QHash<QString, Currency> onHand;
     for (q.First(); !q.Eof(); q.Next())
@@ -98,7 +84,7 @@ QSet<QString> GoodsKeepingNoStock(const QList<PostingLine>& lines)
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select P_ID from PartBasic where P_ID = any(cast(:ids as varchar[]))"
                              " and coalesce(Kc_SP, 0) = 1"));
-    q.Param(QStringLiteral("ids"), IdArray(ids));
+    q.Param(QStringLiteral("ids"), SqlArrayOf(ids));
     q.Open();
     for (q.First(); !q.Eof(); q.Next())
         out.insert(q.FieldByName("P_ID").AsString());
