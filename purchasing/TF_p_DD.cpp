@@ -165,26 +165,7 @@ QVariantMap TF_p_DD::PrintValues() const
 void TF_p_DD::PrepareOrderQuery(TMyADOQuery& q, const QDate& from, const QDate& to, const QString& text,
                                 bool received)
 {
-    QString sql = QStringLiteral(
-        "select s.id, s.W_Name, s.Provide_id, g.Provide_Name, s.Date_Time, s.Personnel_Name, s.Settlement,"
-        " cast('' as varchar) as U_Name, s.JhRQ, sum(s.dj * s.sl * coalesce(s.dzl, 1)) as zje, sum(s.sl) as zsl,"
-        " s.YFJE as yfje, coalesce(s.SaveZT, 0) as SaveZT, g.Provide_Linkman, g.Provide_Tel, g.Provide_Address,"
-        " g.Provide_Money, s.dj_bz"
-        " from TempSheet s join ProvideBasic g on g.Provide_id = s.Provide_id"
-        " where s.Zt = :zt and s.Date_Time >= :d1 and s.Date_Time < f_NextDay(:d2)");
-    if (!text.isEmpty())
-        sql += QStringLiteral(" and (s.Provide_id ilike :pat or g.Provide_Name ilike :pat"
-                              " or g.Provide_NameShort ilike :pat or g.Provide_Tel ilike :pat)");
-    if (!received) sql += QStringLiteral(" and coalesce(s.SaveZT, 0) = 0");
-    sql += QStringLiteral(
-        " group by s.id, s.W_Name, s.Provide_id, g.Provide_Name, s.Date_Time, s.Personnel_Name, s.Settlement, s.JhRQ,"
-        " s.YFJE, coalesce(s.SaveZT, 0), g.Provide_Linkman, g.Provide_Tel, g.Provide_Address, g.Provide_Money, s.dj_bz"
-        " order by s.id");
-    q.SQL.Add(sql);
-    q.Param(QStringLiteral("zt"), int(SheetKind::PurchaseOrder))
-        .Param(QStringLiteral("d1"), from.toString(QStringLiteral("yyyy-MM-dd")))
-        .Param(QStringLiteral("d2"), to.toString(QStringLiteral("yyyy-MM-dd")));
-    if (!text.isEmpty()) q.Param(QStringLiteral("pat"), ContainsPattern(text));
+    docs::PrepareOrderList(q, docs::kSupplierOrders, int(SheetKind::PurchaseOrder), from, to, text, received);
 }
 
 QVariantMap TF_p_DD::OrderPrintValues(const TMyADOQuery& order) const

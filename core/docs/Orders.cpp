@@ -3,6 +3,7 @@
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
+#include "core/dm/PartyQueries.h"
 #include "core/docs/Documents.h"
 
 namespace docs {
@@ -100,6 +101,33 @@ void OpenOrderLines(TMyADOQuery& q, const QString& id, int kind)
         " from TempSheet s join PartBasic p on p.P_ID = s.P_ID where s.id = :id and s.Zt = :zt order by s.ctid"));
     q.Param(QStringLiteral("id"), id).Param(QStringLiteral("zt"), kind);
     q.Open();
+}
+
+void PrepareOrderList(TMyADOQuery& q, const OrderParty& p, int kind, const QDate& from, const QDate& to,
+                      const QString& text, bool received)
+{
+    // The column names are the two partner tables' own (constants above), never input.
+    const QString party = QStringLiteral("g.%1, g.%2, g.%3, g.%4").arg(p.linkman, p.tel, p.address, p.balance);
+    QString sql = QStringLiteral(
+                      "select s.id, s.W_Name, s.Provide_id, g.%1, s.Date_Time, s.Personnel_Name, s.Settlement,"
+                      " cast('' as varchar) as U_Name, s.JhRQ, sum(s.dj * s.sl * coalesce(s.dzl, 1)) as zje, sum(s.sl) as zsl,"
+                      " s.YFJE as yfje, coalesce(s.SaveZT, 0) as SaveZT, %2, s.dj_bz"
+                      " from TempSheet s join %3 g on g.%4 = s.Provide_id"
+                      " where s.Zt = :zt and s.Date_Time >= :d1 and s.Date_Time < f_NextDay(:d2)")
+                      .arg(p.name, party, p.table, p.key);
+    if (!text.isEmpty())
+        sql += QStringLiteral(" and (s.Provide_id ilike :pat or g.%1 ilike :pat or g.%2 ilike :pat or g.%3 ilike :pat)")
+                   .arg(p.name, p.nameShort, p.tel);
+    if (!received) sql += QStringLiteral(" and coalesce(s.SaveZT, 0) = 0");
+    sql += QStringLiteral(" group by s.id, s.W_Name, s.Provide_id, g.%1, s.Date_Time, s.Personnel_Name, s.Settlement, s.JhRQ,"
+                          " s.YFJE, coalesce(s.SaveZT, 0), %2, s.dj_bz"
+                          " order by s.id")
+               .arg(p.name, party);
+    q.SQL.Add(sql);
+    q.Param(QStringLiteral("zt"), kind)
+        .Param(QStringLiteral("d1"), from.toString(QStringLiteral("yyyy-MM-dd")))
+        .Param(QStringLiteral("d2"), to.toString(QStringLiteral("yyyy-MM-dd")));
+    if (!text.isEmpty()) q.Param(QStringLiteral("pat"), ContainsPattern(text));
 }
 
 } // namespace docs

@@ -56,4 +56,31 @@ void DeleteOrder(const QString& id, int kind);
 // dzl, zje (dj * sl), ph, sc_date, Useful_Life.
 void OpenOrderLines(TMyADOQuery& q, const QString& id, int kind);
 
+// The partner table an order list joins (its own column names become the list's columns).
+struct OrderParty {
+    QString table;     // ProvideBasic / CustomerBasic
+    QString key;       // Provide_id / C_ID
+    QString name;      // Provide_Name / C_Name
+    QString nameShort; // Provide_NameShort / C_NameShort
+    QString linkman;   // Provide_Linkman / C_Linkman
+    QString tel;       // Provide_Tel / C_Tel
+    QString address;   // Provide_Address / C_Address
+    QString balance;   // Provide_Money / C_Money
+};
+inline const OrderParty kSupplierOrders{
+    QStringLiteral("ProvideBasic"),    QStringLiteral("Provide_id"),  QStringLiteral("Provide_Name"),
+    QStringLiteral("Provide_NameShort"), QStringLiteral("Provide_Linkman"), QStringLiteral("Provide_Tel"),
+    QStringLiteral("Provide_Address"), QStringLiteral("Provide_Money")};
+inline const OrderParty kCustomerOrders{
+    QStringLiteral("CustomerBasic"), QStringLiteral("C_ID"),     QStringLiteral("C_Name"),
+    QStringLiteral("C_NameShort"),   QStringLiteral("C_Linkman"), QStringLiteral("C_Tel"),
+    QStringLiteral("C_Address"),     QStringLiteral("C_Money")};
+
+// The order list: one row per order of that kind dated from..to (id, W_Name, Provide_id, the
+// partner's name, Date_Time, Personnel_Name, Settlement, U_Name, JhRQ, zje, zsl, yfje, SaveZT, the
+// partner's linkman, phone, address and balance, dj_bz), whose partner's code, name, short name or
+// phone contains `text` (empty: any); orders already received only with `received`.
+void PrepareOrderList(TMyADOQuery& q, const OrderParty& p, int kind, const QDate& from, const QDate& to,
+                      const QString& text, bool received);
+
 } // namespace docs

@@ -275,25 +275,7 @@ QVariantMap TF_S_DD::PrintValues() const
 void TF_S_DD::PrepareOrderQuery(TMyADOQuery& q, const QDate& from, const QDate& to, const QString& text,
                                 bool received)
 {
-    QString sql = QStringLiteral(
-        "select s.id, s.W_Name, s.Provide_id, c.C_Name, s.Date_Time, s.Personnel_Name, s.Settlement,"
-        " cast('' as varchar) as U_Name, s.JhRQ, sum(s.dj * s.sl * coalesce(s.dzl, 1)) as zje, sum(s.sl) as zsl,"
-        " s.YFJE as yfje, coalesce(s.SaveZT, 0) as SaveZT, c.C_Linkman, c.C_Tel, c.C_Address, c.C_Money, s.dj_bz"
-        " from TempSheet s join CustomerBasic c on c.C_ID = s.Provide_id"
-        " where s.Zt = :zt and s.Date_Time >= :d1 and s.Date_Time < f_NextDay(:d2)");
-    if (!text.isEmpty())
-        sql += QStringLiteral(" and (s.Provide_id ilike :pat or c.C_Name ilike :pat"
-                              " or c.C_NameShort ilike :pat or c.C_Tel ilike :pat)");
-    if (!received) sql += QStringLiteral(" and coalesce(s.SaveZT, 0) = 0");
-    sql += QStringLiteral(
-        " group by s.id, s.W_Name, s.Provide_id, c.C_Name, s.Date_Time, s.Personnel_Name, s.Settlement, s.JhRQ,"
-        " s.YFJE, coalesce(s.SaveZT, 0), c.C_Linkman, c.C_Tel, c.C_Address, c.C_Money, s.dj_bz"
-        " order by s.id");
-    q.SQL.Add(sql);
-    q.Param(QStringLiteral("zt"), int(SheetKind::SalesOrder))
-        .Param(QStringLiteral("d1"), from.toString(QStringLiteral("yyyy-MM-dd")))
-        .Param(QStringLiteral("d2"), to.toString(QStringLiteral("yyyy-MM-dd")));
-    if (!text.isEmpty()) q.Param(QStringLiteral("pat"), ContainsPattern(text));
+    docs::PrepareOrderList(q, docs::kCustomerOrders, int(SheetKind::SalesOrder), from, to, text, received);
 }
 
 QVariantMap TF_S_DD::OrderPrintValues(const TMyADOQuery& order) const
