@@ -739,7 +739,13 @@ bool TDocumentWindow::EditLine(const TMyADOQuery& line)
         c.usefulLife = dialog.Expiry().toString(QStringLiteral("yyyy-MM-dd"));
         c.ph = dialog.Batch();
     }
+    return ChangeStagedLine(line, c);
+}
+
+bool TDocumentWindow::ChangeStagedLine(const TMyADOQuery& line, const docs::LineChange& c)
+{
     try {
+        WaitCursor wait;
         m_sheet->ChangeLine(line.FieldByName("Auto_ID").AsInteger(), c);
     } catch (const EDatabaseError& e) {
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
@@ -1006,6 +1012,8 @@ bool TDocumentWindow::RunSave()
     if (AdvComboBox2->currentText().isEmpty()) return refuse(QStringLiteral("请选择经办人！"), AdvComboBox2);
     if (m_options.settlement && AdvComboBox3->currentText().isEmpty())
         return refuse(m_options.noSettlementText, AdvComboBox3);
+    if (m_options.refusesNegativeOwed && m_rules->Values().owed < Currency())
+        return refuse(QStringLiteral("欠款金额不能为负数，请调整后再保存！"), AdvEdit9);
     if (!CheckSheet()) return false;
     const docs::SheetAmounts& v = m_rules->Values();
     if (m_options.amounts && v.owed < Currency()

@@ -108,6 +108,8 @@ public:
         QString noPartyText = QStringLiteral("请选择供货商！");
         QString noSettlementText = QStringLiteral("请选择付款方式！");
         QString negativeOwedQuestion = QStringLiteral("欠款金额为负数，系统将自动保存成预付款，是否确定继续?");
+        // A return refuses an owed amount below 0 instead of asking (its refund is what it owes).
+        bool refusesNegativeOwed = false;
         QString partySetupKey = QStringLiteral("GHS"); // the last party saved, in the form's section
         // The keys of the remembered employee and settlement account in the form's section.
         QString employeeKey = QStringLiteral("AdvComboBox2");
@@ -325,6 +327,9 @@ protected:
     // price right, the discount read-only without the discount right or where a line edit keeps
     // the discount.
     void PrepareLineDialog(class TF_Temp_Sl_1& dialog, bool lineEdit) const;
+    // The change of a line dialog onto the staged line `line` (its Auto_ID); a refusal is shown and
+    // answers false.
+    bool ChangeStagedLine(const TMyADOQuery& line, const docs::LineChange& c);
 
     // The window's line dataset (p_OpenSpxx of the number).
     TMyADOQuery& Lines() const { return *m_options.lines; }

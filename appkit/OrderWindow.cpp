@@ -187,9 +187,41 @@ void TOrderWindow::BuildQueryPage(const QString& partySearchCaption, const QStri
     connect(DBGridEh2, &DataGrid::currentSourceRowChanged, this, [this](int) { CurrentOrderChanged(); });
 }
 
+void TOrderWindow::AddOrderColumns()
+{
+    const OrderOptions& opts = m_orderOptions;
+    DataGrid* g = DBGridEh1;
+    g->AddColumn(QStringLiteral("P_ID"), QStringLiteral("商品编码"), 90).FooterText(QStringLiteral("记录数："));
+    g->AddColumn(QStringLiteral("P_Name"), QStringLiteral("商品名称"), 150).FooterCount();
+    g->AddColumn(QStringLiteral("T_P_Unit"), QStringLiteral("单位"), 50);
+    g->AddColumn(QStringLiteral("P_Type"), QStringLiteral("规格"), 80);
+    g->AddColumn(QStringLiteral("ph"), QStringLiteral("批号"), 80);
+    g->AddColumn(QStringLiteral("Useful_Life"), QStringLiteral("有效期"), 90);
+    g->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money).Decimals(opts.priceDecimals).Editable();
+    g->AddColumn(QStringLiteral("sl"), QStringLiteral("数量"), 60, ColumnKind::Number).Editable().FooterSum();
+    g->AddColumn(QStringLiteral("zje"), QStringLiteral("总金额"), 80, ColumnKind::Money).FooterSum();
+    g->AddColumn(QStringLiteral("P_Address"), QStringLiteral("生产厂商"), 150);
+    g->AddColumn(QStringLiteral("bz"), QStringLiteral("备注"), 100).Editable();
+
+    DataGrid* o = DBGridEh2;
+    o->AddColumn(QStringLiteral("id"), QStringLiteral("单据号"), 150).FooterText(QStringLiteral("记录数："));
+    o->AddColumn(QStringLiteral("Date_Time"), QStringLiteral("日期"), 90, ColumnKind::Date).FooterCount();
+    o->AddColumn(opts.party->name, opts.printParty + QStringLiteral("名称"), 150);
+    o->AddColumn(QStringLiteral("W_Name"), opts.printWarehouse, 80);
+    o->AddColumn(QStringLiteral("Personnel_Name"), QStringLiteral("经办人"), 70);
+    o->AddColumn(QStringLiteral("zsl"), QStringLiteral("商品总数"), 70, ColumnKind::Number).FooterSum();
+    o->AddColumn(QStringLiteral("zje"), QStringLiteral("订货总额"), 80, ColumnKind::Money).FooterSum();
+    o->AddColumn(QStringLiteral("yfje"), QStringLiteral("预付金额"), 80, ColumnKind::Money).FooterSum();
+    o->AddColumn(QStringLiteral("SaveZT"), opts.stateCaption, 60, ColumnKind::Check);
+    o->AddColumn(QStringLiteral("dj_bz"), QStringLiteral("备注"), 120);
+    o->AddColumn(QStringLiteral("JhRQ"), QStringLiteral("交货日期"), 90, ColumnKind::Date).Hidden();
+    o->SetFrozenColumns(2);
+}
+
 void TOrderWindow::BuildOrder(const OrderOptions& options)
 {
     m_orderOptions = options;
+    AddOrderColumns();
     Options o = options.sheet;
     o.parking = false; // an order is saved as an order, never parked or posted
     o.amounts = false;
@@ -363,8 +395,8 @@ void TOrderWindow::RunQuery()
         WaitCursor wait;
         m_orders->Close();
         m_orders->SQL.Clear();
-        PrepareOrderQuery(*m_orders, DateTimePicker3->date(), DateTimePicker4->date(), AdvEdit17->text().trimmed(),
-                          CheckBox1->isChecked());
+        docs::PrepareOrderList(*m_orders, *m_orderOptions.party, Opts().kind.sheetKind, DateTimePicker3->date(),
+                               DateTimePicker4->date(), AdvEdit17->text().trimmed(), CheckBox1->isChecked());
         m_orders->Open();
         m_ordersModel->Reload();
     }
@@ -384,6 +416,46 @@ void TOrderWindow::CurrentOrderChanged()
         docs::OpenOrderLines(*m_orderLines, id, Opts().kind.sheetKind);
     }
     m_linesModel->Reload();
+}
+
+QVariantMap TOrderWindow::PrintValues() const
+{
+    const OrderOptions& o = m_orderOptions;
+    QVariantMap v = TDocumentWindow::PrintValues();
+    v.insert(o.printParty, AdvEdit1->text());
+    v.insert(QStringLiteral("联系人"), AdvEdit3->text());
+    v.insert(QStringLiteral("联系电话"), AdvEdit2->text());
+    if (!PrintingAfterSave()) v.insert(QStringLiteral("联系地址"), AdvEdit14->text());
+    v.insert(o.printWarehouse, AdvComboBox1->currentText());
+    v.insert(QStringLiteral("订货金额"), AdvEdit15->text());
+    v.insert(QStringLiteral("预付订金"), AdvEdit5->text());
+    v.insert(o.printBalance, QString(BalanceLabel->text() + AdvEdit4->text()));
+    v.insert(QStringLiteral("结算方式"), AdvComboBox3->currentText());
+    return v;
+}
+
+QVariantMap TOrderWindow::OrderPrintValues(const TMyADOQuery& order) const
+{
+    const OrderOptions& o = m_orderOptions;
+    const docs::OrderParty& p = *o.party;
+    QVariantMap v;
+    v.insert(o.printParty, order.FieldByName(p.name).AsString());
+    v.insert(QStringLiteral("联系人"), order.FieldByName(p.linkman).AsString());
+    v.insert(QStringLiteral("联系电话"), order.FieldByName(p.tel).AsString());
+    v.insert(QStringLiteral("联系地址"), order.FieldByName(p.address).AsString());
+    v.insert(QStringLiteral("日期"), order.FieldByName("Date_Time").AsString());
+    v.insert(QStringLiteral("单号"), order.FieldByName("id").AsString());
+    v.insert(o.printWarehouse, order.FieldByName("W_Name").AsString());
+    v.insert(QStringLiteral("经办人"), order.FieldByName("Personnel_Name").AsString());
+    v.insert(QStringLiteral("订货金额"), order.FieldByName("zje").AsCurrency().ToString(2));
+    v.insert(QStringLiteral("预付订金"), order.FieldByName("yfje").AsCurrency().ToString(2));
+    const Currency b = order.FieldByName(p.balance).AsCurrency();
+    v.insert(o.printBalance, b >= Currency() ? QString(Opts().debtCaption + b.ToString(2))
+                                             : QString(Opts().prepaidCaption + (-b).ToString(2)));
+    v.insert(QStringLiteral("备注"), order.FieldByName("dj_bz").AsString());
+    v.insert(QStringLiteral("结算方式"), order.FieldByName("Settlement").AsString());
+    v.insert(QStringLiteral("操作员"), order.FieldByName("U_Name").AsString());
+    return v;
 }
 
 void TOrderWindow::ViewClick()

@@ -15,8 +15,9 @@
 // the lines of its current order (DBGridEh3); "查看单据" (the order's print), "修改" (the order into
 // the sheet), "删除", the hand-over (OrderHandOver, the subclass's), "导出", "打印", "退出".
 //
-// A subclass adds the columns of the three grids, fills an OrderOptions, calls BuildOrder(), and
-// states the party (LoadParty/ChooseParty), its goods picker, its order query and its hand-over.
+// A subclass adds the columns of the three grids, fills an OrderOptions (the partner table of the
+// order list and the print's captions among them), calls BuildOrder(), and states the party
+// (LoadParty/ChooseParty), its goods picker and its hand-over.
 // Keys other than Esc act only while the sheet page is shown.
 
 #include "appkit/DocumentWindow.h"
@@ -43,6 +44,15 @@ public:
         QString receivedHandOverText = QStringLiteral("该订单已经入库，不能再入库了！");
         QString detailCaption = QStringLiteral("该单据的订货明细  单据号：");
         QString queryTitle = QStringLiteral("订单查询");
+        // The partner table the order list joins, and the print's captions of the partner
+        // ("供货商"/"客户"), the warehouse ("收货仓库"/"出货仓库") and the balance ("供货商欠款"/"客户欠款").
+        const docs::OrderParty* party = &docs::kSupplierOrders;
+        QString printParty = QStringLiteral("供货商");
+        QString printWarehouse = QStringLiteral("收货仓库");
+        QString printBalance = QStringLiteral("供货商欠款");
+        // The sheet grid's price decimals (-1: money's two) and the order list's caption of SaveZT.
+        int priceDecimals = -1;
+        QString stateCaption = QStringLiteral("入库状态");
     };
 
     bool FormKeyDown(QObject* sender, QKeyEvent* event) override;
@@ -101,22 +111,20 @@ protected:
                  QWidget* parent = nullptr);
     ~TOrderWindow() override;
 
-    // Call once from the subclass's constructor after the grids' columns were added.
+    // Call once from the subclass's constructor after the columns of the order's lines (DBGridEh3)
+    // were added: it adds those of the sheet (DBGridEh1) and of the order list (DBGridEh2).
     void BuildOrder(const OrderOptions& options);
     const OrderOptions& OrderOpts() const { return m_orderOptions; }
 
     // ---- Hooks ----------------------------------------------------------------------------------
-    // The order list's statement: one row per order (id, W_Name, Provide_id, Date_Time,
-    // Personnel_Name, Settlement, U_Name, JhRQ, zje, zsl, yfje, SaveZT, dj_bz and the party's
-    // columns) of the dates from..to, whose party contains `text` (empty: any), received orders only
-    // with `received`.
-    virtual void PrepareOrderQuery(TMyADOQuery& q, const QDate& from, const QDate& to, const QString& text,
-                                   bool received) = 0;
     // Hands order `id` over to a new document of the subclass's kind; the base checked the rights
     // and that the order is still open, and runs the query again afterwards.
     virtual void OrderHandOver(const QString& id) = 0;
+    // The sheet's print values: the base's, the party's card, the warehouse, the amounts, the
+    // balance and the payment method.
+    QVariantMap PrintValues() const override;
     // The print values of the order of that row of the list (查看单据).
-    virtual QVariantMap OrderPrintValues(const TMyADOQuery& order) const = 0;
+    QVariantMap OrderPrintValues(const TMyADOQuery& order) const;
 
     void LinesShown() override;
     // An order is never posted.
@@ -126,6 +134,7 @@ protected:
 
 private:
     void BuildOrderHeader();
+    void AddOrderColumns();
     void BuildQueryPage(const QString& partySearchCaption, const QString& receivedCaption,
                         const QString& handOverCaption);
     void PageChanged(int index);

@@ -52,8 +52,7 @@ std::optional<docs::DocLine> AskOutgoingLine(QWidget* parent, const TMyADOQuery&
     TF_Temp_Sl_1 dialog(parent);
     dialog.SetPrice(goods.FieldByName(d.priceField).AsCurrency());
     Prepare(dialog, goods, d);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.LineOf(goods);
+    return dialog.AskLine(goods);
 }
 
 bool EditOutgoingLine(QWidget* parent, docs::DocumentSheet& sheet, const TMyADOQuery& line, const OutgoingDialog& d)

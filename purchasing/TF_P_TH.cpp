@@ -51,6 +51,7 @@ TF_P_TH::TF_P_TH(QWidget* parent)
     o.closeQuestion = QStringLiteral("有商品正在退货是否确认要退出?");
     o.printKind = DocPrefix::PurchaseReturn;
     o.sheetReport = QStringLiteral("thd");
+    o.refusesNegativeOwed = true;
     o.labels = false;
     o.postedPage = 1; // purchase receipts
     Build(o);
@@ -144,23 +145,9 @@ bool TF_P_TH::EditLine(const TMyADOQuery& line)
     DM->ADOTemp->Close();
     TF_Temp_Sl_1 dialog(this);
     PrepareDialog(dialog, line, KeepsLots(line));
-    dialog.SetPrice(line.FieldByName("dj").AsCurrency());
-    dialog.SetQuantity(line.FieldByName("sl").AsCurrency());
-    dialog.RemarkEdit->setText(line.FieldByName("bz").AsString());
-    dialog.SelectLot(line.FieldByName("t_id").AsInteger(), line.FieldByName("ph").AsString());
+    dialog.LoadLine(line, false); // a purchase return has no line discount
     if (dialog.exec() != QDialog::Accepted) return false;
-    docs::LineChange c;
-    c.dj = dialog.Price();
-    c.sl = dialog.Quantity();
-    c.bz = dialog.Remark();
-    dialog.TakeLotInto(c);
-    try {
-        Sheet().ChangeLine(line.FieldByName("Auto_ID").AsInteger(), c);
-    } catch (const EDatabaseError& e) {
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
-        return false;
-    }
-    return true;
+    return ChangeStagedLine(line, dialog.ChangeOf());
 }
 
 QList<QPair<QString, Currency>> TF_P_TH::PriceRows(const TMyADOQuery& line)
@@ -179,16 +166,6 @@ bool TF_P_TH::TakeOverPosted(const TMyADOQuery& doc, const QString& id)
 }
 
 // ---- Save -------------------------------------------------------------------------------------
-
-bool TF_P_TH::CheckSheet()
-{
-    if (Amounts().owed < Currency()) {
-        MsgBox::Info(QStringLiteral("欠款金额不能为负数，请调整后再保存！"), QStringLiteral("系统信息"), this);
-        AdvEdit9->setFocus();
-        return false;
-    }
-    return TSupplierDocumentWindow::CheckSheet();
-}
 
 bool TF_P_TH::PostSheet()
 {

@@ -18,49 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-// "我方欠款：" with a balance of 0 or more, else "我方预付：" with it negated.
-QString DebtText(Currency b)
-{
-    return b >= Currency() ? QString(QStringLiteral("我方欠款：") + b.ToString(2))
-                           : QString(QStringLiteral("我方预付：") + (-b).ToString(2));
-}
-
-} // namespace
-
 TF_p_DD::TF_p_DD(QWidget* parent)
     : TOrderWindow(QStringLiteral("F_p_DD"), QStringLiteral("采购订单"), QStringLiteral("采购订单"),
                    QStringLiteral("供货商名称或电话："), QStringLiteral("显示已入库订单"), QStringLiteral("订单入库"),
                    parent)
 {
-    DataGrid* g = DBGridEh1;
-    g->AddColumn(QStringLiteral("P_ID"), QStringLiteral("商品编码"), 90).FooterText(QStringLiteral("记录数："));
-    g->AddColumn(QStringLiteral("P_Name"), QStringLiteral("商品名称"), 150).FooterCount();
-    g->AddColumn(QStringLiteral("T_P_Unit"), QStringLiteral("单位"), 50);
-    g->AddColumn(QStringLiteral("P_Type"), QStringLiteral("规格"), 80);
-    g->AddColumn(QStringLiteral("ph"), QStringLiteral("批号"), 80);
-    g->AddColumn(QStringLiteral("Useful_Life"), QStringLiteral("有效期"), 90);
-    g->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money).Decimals(4).Editable();
-    g->AddColumn(QStringLiteral("sl"), QStringLiteral("数量"), 60, ColumnKind::Number).Editable().FooterSum();
-    g->AddColumn(QStringLiteral("zje"), QStringLiteral("总金额"), 80, ColumnKind::Money).FooterSum();
-    g->AddColumn(QStringLiteral("P_Address"), QStringLiteral("生产厂商"), 150);
-    g->AddColumn(QStringLiteral("bz"), QStringLiteral("备注"), 100).Editable();
-
-    DataGrid* o = DBGridEh2;
-    o->AddColumn(QStringLiteral("id"), QStringLiteral("单据号"), 150).FooterText(QStringLiteral("记录数："));
-    o->AddColumn(QStringLiteral("Date_Time"), QStringLiteral("日期"), 90, ColumnKind::Date).FooterCount();
-    o->AddColumn(QStringLiteral("Provide_Name"), QStringLiteral("供货商名称"), 150);
-    o->AddColumn(QStringLiteral("W_Name"), QStringLiteral("收货仓库"), 80);
-    o->AddColumn(QStringLiteral("Personnel_Name"), QStringLiteral("经办人"), 70);
-    o->AddColumn(QStringLiteral("zsl"), QStringLiteral("商品总数"), 70, ColumnKind::Number).FooterSum();
-    o->AddColumn(QStringLiteral("zje"), QStringLiteral("订货总额"), 80, ColumnKind::Money).FooterSum();
-    o->AddColumn(QStringLiteral("yfje"), QStringLiteral("预付金额"), 80, ColumnKind::Money).FooterSum();
-    o->AddColumn(QStringLiteral("SaveZT"), QStringLiteral("入库状态"), 60, ColumnKind::Check);
-    o->AddColumn(QStringLiteral("dj_bz"), QStringLiteral("备注"), 120);
-    o->AddColumn(QStringLiteral("JhRQ"), QStringLiteral("交货日期"), 90, ColumnKind::Date).Hidden();
-    o->SetFrozenColumns(2);
-
     DataGrid* d = DBGridEh3;
     d->AddColumn(QStringLiteral("P_ID"), QStringLiteral("商品编码"), 90);
     d->AddColumn(QStringLiteral("P_Name"), QStringLiteral("商品名称"), 150);
@@ -90,6 +52,7 @@ TF_p_DD::TF_p_DD(QWidget* parent)
     opts.editRight = Right::Purchase_OrderEdit;
     opts.queryRight = Right::Purchase_OrderQuery;
     opts.handOverRights = {Right::Purchase_OrderImport, Right::Purchase_ReceiptAdd};
+    opts.priceDecimals = 4;
     BuildOrder(opts);
 }
 
@@ -145,47 +108,6 @@ void TF_p_DD::AddGoods()
                               int(StockMovementKind::PurchaseReceipt));
     picker.exec();
     AdvEdit5->setFocus();
-}
-
-QVariantMap TF_p_DD::PrintValues() const
-{
-    QVariantMap v = TOrderWindow::PrintValues();
-    v.insert(QStringLiteral("供货商"), AdvEdit1->text());
-    v.insert(QStringLiteral("联系人"), AdvEdit3->text());
-    v.insert(QStringLiteral("联系电话"), AdvEdit2->text());
-    if (!PrintingAfterSave()) v.insert(QStringLiteral("联系地址"), AdvEdit14->text());
-    v.insert(QStringLiteral("收货仓库"), AdvComboBox1->currentText());
-    v.insert(QStringLiteral("订货金额"), AdvEdit15->text());
-    v.insert(QStringLiteral("预付订金"), AdvEdit5->text());
-    v.insert(QStringLiteral("供货商欠款"), QString(BalanceLabel->text() + AdvEdit4->text()));
-    v.insert(QStringLiteral("结算方式"), AdvComboBox3->currentText());
-    return v;
-}
-
-void TF_p_DD::PrepareOrderQuery(TMyADOQuery& q, const QDate& from, const QDate& to, const QString& text,
-                                bool received)
-{
-    docs::PrepareOrderList(q, docs::kSupplierOrders, int(SheetKind::PurchaseOrder), from, to, text, received);
-}
-
-QVariantMap TF_p_DD::OrderPrintValues(const TMyADOQuery& order) const
-{
-    QVariantMap v;
-    v.insert(QStringLiteral("供货商"), order.FieldByName("Provide_Name").AsString());
-    v.insert(QStringLiteral("联系人"), order.FieldByName("Provide_Linkman").AsString());
-    v.insert(QStringLiteral("联系电话"), order.FieldByName("Provide_Tel").AsString());
-    v.insert(QStringLiteral("联系地址"), order.FieldByName("Provide_Address").AsString());
-    v.insert(QStringLiteral("日期"), order.FieldByName("Date_Time").AsString());
-    v.insert(QStringLiteral("单号"), order.FieldByName("id").AsString());
-    v.insert(QStringLiteral("收货仓库"), order.FieldByName("W_Name").AsString());
-    v.insert(QStringLiteral("经办人"), order.FieldByName("Personnel_Name").AsString());
-    v.insert(QStringLiteral("订货金额"), order.FieldByName("zje").AsCurrency().ToString(2));
-    v.insert(QStringLiteral("预付订金"), order.FieldByName("yfje").AsCurrency().ToString(2));
-    v.insert(QStringLiteral("供货商欠款"), DebtText(order.FieldByName("Provide_Money").AsCurrency()));
-    v.insert(QStringLiteral("备注"), order.FieldByName("dj_bz").AsString());
-    v.insert(QStringLiteral("结算方式"), order.FieldByName("Settlement").AsString());
-    v.insert(QStringLiteral("操作员"), order.FieldByName("U_Name").AsString());
-    return v;
 }
 
 void TF_p_DD::OrderHandOver(const QString& id)

@@ -30,8 +30,4 @@ protected:
     void ChooseParty() override;
     bool CheckSheet() override;
     void AddGoods() override;
-    QVariantMap PrintValues() const override;
-    void PrepareOrderQuery(TMyADOQuery& q, const QDate& from, const QDate& to, const QString& text,
-                           bool received) override;
-    QVariantMap OrderPrintValues(const TMyADOQuery& order) const override;
 };

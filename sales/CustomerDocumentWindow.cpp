@@ -359,11 +359,9 @@ std::optional<docs::DocLine> TCustomerDocumentWindow::LineFromBarcode(const TMyA
     PrepareCustomerLineDialog(dialog, goods, false);
     dialog.SetPrice(goods.FieldByName("P_RetailPrice").AsCurrency());
     dialog.SetDiscount(Discount);
-    if (dialog.exec() != QDialog::Accepted) {
-        AdvEdit16->clear();
-        return std::nullopt;
-    }
-    return dialog.LineOf(goods);
+    std::optional<docs::DocLine> l = dialog.AskLine(goods);
+    if (!l) AdvEdit16->clear();
+    return l;
 }
 
 bool TCustomerDocumentWindow::EditLine(const TMyADOQuery& line)
@@ -371,25 +369,10 @@ bool TCustomerDocumentWindow::EditLine(const TMyADOQuery& line)
     DM->ADOTemp->Close();
     TF_Temp_Sl_1 dialog(this);
     PrepareCustomerLineDialog(dialog, line, true);
-    dialog.SetPrice(line.FieldByName("dj").AsCurrency());
-    dialog.SetQuantity(line.FieldByName("sl").AsCurrency());
-    dialog.SetDiscount(line.FieldByName("dzl").AsCurrency());
-    dialog.RemarkEdit->setText(line.FieldByName("bz").AsString());
-    dialog.SelectLot(line.FieldByName("t_id").AsInteger(), line.FieldByName("ph").AsString());
+    dialog.LoadLine(line, true);
     if (dialog.exec() != QDialog::Accepted) return false;
     // The line keeps its discount: it changes in the grid or by the whole-sheet discount.
-    docs::LineChange c;
-    c.dj = dialog.Price();
-    c.sl = dialog.Quantity();
-    c.bz = dialog.Remark();
-    dialog.TakeLotInto(c);
-    try {
-        WaitCursor wait;
-        Sheet().ChangeLine(line.FieldByName("Auto_ID").AsInteger(), c);
-    } catch (const EDatabaseError& e) {
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
-        return false;
-    }
+    if (!ChangeStagedLine(line, dialog.ChangeOf())) return false;
     AdvEdit1->setFocus();
     return true;
 }

@@ -325,6 +325,31 @@ void TF_Temp_Sl_1::TakeLotInto(docs::LineChange& change) const
     change.scDate = LotProductionDate;
 }
 
+void TF_Temp_Sl_1::LoadLine(const TMyADOQuery& line, bool withDiscount)
+{
+    SetPrice(line.FieldByName("dj").AsCurrency());
+    SetQuantity(line.FieldByName("sl").AsCurrency());
+    if (withDiscount) SetDiscount(line.FieldByName("dzl").AsCurrency());
+    RemarkEdit->setText(line.FieldByName("bz").AsString());
+    SelectLot(line.FieldByName("t_id").AsInteger(), line.FieldByName("ph").AsString());
+}
+
+docs::LineChange TF_Temp_Sl_1::ChangeOf() const
+{
+    docs::LineChange c;
+    c.dj = Price();
+    c.sl = Quantity();
+    c.bz = Remark();
+    TakeLotInto(c);
+    return c;
+}
+
+std::optional<docs::DocLine> TF_Temp_Sl_1::AskLine(const TMyADOQuery& goods)
+{
+    if (exec() != QDialog::Accepted) return std::nullopt;
+    return LineOf(goods);
+}
+
 docs::DocLine TF_Temp_Sl_1::LineOf(const TMyADOQuery& goods) const
 {
     docs::DocLine l;

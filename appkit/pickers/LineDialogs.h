@@ -121,9 +121,16 @@ public:
     void SelectLot(int lotAutoId, const QString& batch);
     // With the lots shown: the chosen expiry, batch and lot into a line change.
     void TakeLotInto(docs::LineChange& change) const;
+    // A staged line into the dialog: price, quantity, the discount where withDiscount, remark, and its lot
+    // (call after the lots were shown or hidden).
+    void LoadLine(const TMyADOQuery& line, bool withDiscount);
+    // After OK on a staged line: price, quantity, remark and the chosen lot (the line keeps its discount).
+    docs::LineChange ChangeOf() const;
     // After OK: the new line the dialog gives for the goods row `goods` (P_ID, P_Unit, P_Tm):
     // price, quantity, discount, remark, batch, and the chosen lot when the lots were shown.
     docs::DocLine LineOf(const TMyADOQuery& goods) const;
+    // Runs the dialog over the goods row: the new line after OK, nothing when cancelled.
+    std::optional<docs::DocLine> AskLine(const TMyADOQuery& goods);
 
 protected:
     bool EnterIn(QObject* field) override;

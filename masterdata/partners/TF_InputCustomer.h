@@ -3,43 +3,13 @@
 // file, step two maps its columns to the customer fields (proposed from the headers of row 1),
 // "导入" imports row by row and the last page shows the log.
 
-#include "platform/sheet/ExcelColumnMapping.h"
+#include "appkit/dialogs/SheetImportDialog.h"
 
-#include <QDialog>
-
-class QGroupBox;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QStackedWidget;
-class QTableWidget;
-class QToolButton;
-
-class TF_InputCustomer : public QDialog {
+class TF_InputCustomer : public TSheetImportDialog {
     Q_OBJECT
 public:
     explicit TF_InputCustomer(QWidget* parent = nullptr);
 
-    // Reads the worksheet and proposes the mapping; false (after telling the operator) when it
-    // cannot be read.
-    bool LoadFile(const QString& fileName);
-    const ExcelColumnMapping& Mapping() const { return m_map; }
-
-    QStackedWidget* PageControl1 = nullptr;
-    QLineEdit* Edit1 = nullptr;          // the file
-    QToolButton* SpeedButton1 = nullptr; // chooses the file
-    QTableWidget* StringGrid1 = nullptr; // the mapping
-    QPushButton* Button1 = nullptr;      // "导入"
-    QPushButton* Button2 = nullptr;      // "退出"
-    QPlainTextEdit* Memo1 = nullptr;     // "导入信息"
-    QPushButton* Button3 = nullptr;      // "完成"
-
-public Q_SLOTS:
-    void SpeedButton1Click();
-    void Button1Click();
-
-private:
-    void FillMapping();
-    Sheet m_sheet;
-    ExcelColumnMapping m_map;
+protected:
+    void Import(const Sheet& sheet, const ExcelColumnMapping& map, const LogLine& log) override;
 };

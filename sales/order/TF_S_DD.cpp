@@ -29,33 +29,6 @@ TF_S_DD::TF_S_DD(QWidget* parent)
                    parent)
 {
     SpeedButton1->setToolTip(QStringLiteral("查找客户"));
-    DataGrid* g = DBGridEh1;
-    g->AddColumn(QStringLiteral("P_ID"), QStringLiteral("商品编码"), 90).FooterText(QStringLiteral("记录数："));
-    g->AddColumn(QStringLiteral("P_Name"), QStringLiteral("商品名称"), 150).FooterCount();
-    g->AddColumn(QStringLiteral("T_P_Unit"), QStringLiteral("单位"), 50);
-    g->AddColumn(QStringLiteral("P_Type"), QStringLiteral("规格"), 80);
-    g->AddColumn(QStringLiteral("ph"), QStringLiteral("批号"), 80);
-    g->AddColumn(QStringLiteral("Useful_Life"), QStringLiteral("有效期"), 90);
-    g->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money).Editable();
-    g->AddColumn(QStringLiteral("sl"), QStringLiteral("数量"), 60, ColumnKind::Number).Editable().FooterSum();
-    g->AddColumn(QStringLiteral("zje"), QStringLiteral("总金额"), 80, ColumnKind::Money).FooterSum();
-    g->AddColumn(QStringLiteral("P_Address"), QStringLiteral("生产厂商"), 150);
-    g->AddColumn(QStringLiteral("bz"), QStringLiteral("备注"), 100).Editable();
-
-    DataGrid* o = DBGridEh2;
-    o->AddColumn(QStringLiteral("id"), QStringLiteral("单据号"), 150).FooterText(QStringLiteral("记录数："));
-    o->AddColumn(QStringLiteral("Date_Time"), QStringLiteral("日期"), 90, ColumnKind::Date).FooterCount();
-    o->AddColumn(QStringLiteral("C_Name"), QStringLiteral("客户名称"), 150);
-    o->AddColumn(QStringLiteral("W_Name"), QStringLiteral("出货仓库"), 80);
-    o->AddColumn(QStringLiteral("Personnel_Name"), QStringLiteral("经办人"), 70);
-    o->AddColumn(QStringLiteral("zsl"), QStringLiteral("商品总数"), 70, ColumnKind::Number).FooterSum();
-    o->AddColumn(QStringLiteral("zje"), QStringLiteral("订货总额"), 80, ColumnKind::Money).FooterSum();
-    o->AddColumn(QStringLiteral("yfje"), QStringLiteral("预付金额"), 80, ColumnKind::Money).FooterSum();
-    o->AddColumn(QStringLiteral("SaveZT"), QStringLiteral("销售状态"), 60, ColumnKind::Check);
-    o->AddColumn(QStringLiteral("dj_bz"), QStringLiteral("备注"), 120);
-    o->AddColumn(QStringLiteral("JhRQ"), QStringLiteral("交货日期"), 90, ColumnKind::Date).Hidden();
-    o->SetFrozenColumns(2);
-
     DataGrid* d = DBGridEh3;
     d->AddColumn(QStringLiteral("P_ID"), QStringLiteral("商品编码"), 90);
     d->AddColumn(QStringLiteral("P_Name"), QStringLiteral("商品名称"), 150);
@@ -96,6 +69,11 @@ TF_S_DD::TF_S_DD(QWidget* parent)
     opts.handOverRights = {Right::Sale_OrderImport, Right::Sale_SheetAdd};
     opts.receivedEditText = QStringLiteral("该订单已经销售，不能再修改了！");
     opts.receivedHandOverText = QStringLiteral("该订单已经销售，不能再销售了！");
+    opts.party = &docs::kCustomerOrders;
+    opts.printParty = QStringLiteral("客户");
+    opts.printWarehouse = QStringLiteral("出货仓库");
+    opts.printBalance = QStringLiteral("客户欠款");
+    opts.stateCaption = QStringLiteral("销售状态");
     BuildOrder(opts);
 }
 
@@ -211,11 +189,9 @@ std::optional<docs::DocLine> TF_S_DD::LineFromBarcode(const TMyADOQuery& goods)
     TF_Temp_Sl_1 dialog(this);
     PrepareDialog(dialog, goods, false);
     dialog.SetPrice(goods.FieldByName("P_RetailPrice").AsCurrency());
-    if (dialog.exec() != QDialog::Accepted) {
-        AdvEdit16->clear();
-        return std::nullopt;
-    }
-    return dialog.LineOf(goods);
+    std::optional<docs::DocLine> l = dialog.AskLine(goods);
+    if (!l) AdvEdit16->clear();
+    return l;
 }
 
 bool TF_S_DD::EditLine(const TMyADOQuery& line)
@@ -223,25 +199,10 @@ bool TF_S_DD::EditLine(const TMyADOQuery& line)
     DM->ADOTemp->Close();
     TF_Temp_Sl_1 dialog(this);
     PrepareDialog(dialog, line, true);
-    dialog.SetPrice(line.FieldByName("dj").AsCurrency());
-    dialog.SetQuantity(line.FieldByName("sl").AsCurrency());
-    dialog.SetDiscount(line.FieldByName("dzl").AsCurrency());
-    dialog.RemarkEdit->setText(line.FieldByName("bz").AsString());
-    dialog.SelectLot(line.FieldByName("t_id").AsInteger(), line.FieldByName("ph").AsString());
+    dialog.LoadLine(line, true);
     if (dialog.exec() != QDialog::Accepted) return false;
     // The line keeps its discount.
-    docs::LineChange c;
-    c.dj = dialog.Price();
-    c.sl = dialog.Quantity();
-    c.bz = dialog.Remark();
-    dialog.TakeLotInto(c);
-    try {
-        WaitCursor wait;
-        Sheet().ChangeLine(line.FieldByName("Auto_ID").AsInteger(), c);
-    } catch (const EDatabaseError& e) {
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
-        return false;
-    }
+    if (!ChangeStagedLine(line, dialog.ChangeOf())) return false;
     AdvEdit1->setFocus();
     return true;
 }
@@ -256,49 +217,6 @@ QList<QPair<QString, Currency>> TF_S_DD::PriceRows(const TMyADOQuery& line)
 }
 
 // ---- Printing and the query -------------------------------------------------------------------
-
-QVariantMap TF_S_DD::PrintValues() const
-{
-    QVariantMap v = TOrderWindow::PrintValues();
-    v.insert(QStringLiteral("客户"), AdvEdit1->text());
-    v.insert(QStringLiteral("联系人"), AdvEdit3->text());
-    v.insert(QStringLiteral("联系电话"), AdvEdit2->text());
-    if (!PrintingAfterSave()) v.insert(QStringLiteral("联系地址"), AdvEdit14->text());
-    v.insert(QStringLiteral("出货仓库"), AdvComboBox1->currentText());
-    v.insert(QStringLiteral("订货金额"), AdvEdit15->text());
-    v.insert(QStringLiteral("预付订金"), AdvEdit5->text());
-    v.insert(QStringLiteral("客户欠款"), QString(BalanceLabel->text() + AdvEdit4->text()));
-    v.insert(QStringLiteral("结算方式"), AdvComboBox3->currentText());
-    return v;
-}
-
-void TF_S_DD::PrepareOrderQuery(TMyADOQuery& q, const QDate& from, const QDate& to, const QString& text,
-                                bool received)
-{
-    docs::PrepareOrderList(q, docs::kCustomerOrders, int(SheetKind::SalesOrder), from, to, text, received);
-}
-
-QVariantMap TF_S_DD::OrderPrintValues(const TMyADOQuery& order) const
-{
-    QVariantMap v;
-    v.insert(QStringLiteral("客户"), order.FieldByName("C_Name").AsString());
-    v.insert(QStringLiteral("联系人"), order.FieldByName("C_Linkman").AsString());
-    v.insert(QStringLiteral("联系电话"), order.FieldByName("C_Tel").AsString());
-    v.insert(QStringLiteral("联系地址"), order.FieldByName("C_Address").AsString());
-    v.insert(QStringLiteral("日期"), order.FieldByName("Date_Time").AsString());
-    v.insert(QStringLiteral("单号"), order.FieldByName("id").AsString());
-    v.insert(QStringLiteral("出货仓库"), order.FieldByName("W_Name").AsString());
-    v.insert(QStringLiteral("经办人"), order.FieldByName("Personnel_Name").AsString());
-    v.insert(QStringLiteral("订货金额"), order.FieldByName("zje").AsCurrency().ToString(2));
-    v.insert(QStringLiteral("预付订金"), order.FieldByName("yfje").AsCurrency().ToString(2));
-    const Currency b = order.FieldByName("C_Money").AsCurrency();
-    v.insert(QStringLiteral("客户欠款"), b >= Currency() ? QString(QStringLiteral("客户欠款：") + b.ToString(2))
-                                                     : QString(QStringLiteral("客户预付：") + (-b).ToString(2)));
-    v.insert(QStringLiteral("备注"), order.FieldByName("dj_bz").AsString());
-    v.insert(QStringLiteral("结算方式"), order.FieldByName("Settlement").AsString());
-    v.insert(QStringLiteral("操作员"), order.FieldByName("U_Name").AsString());
-    return v;
-}
 
 // ---- Hand-over --------------------------------------------------------------------------------
 

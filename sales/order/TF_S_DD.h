@@ -37,10 +37,6 @@ protected:
     bool BarcodeRefused(const TMyADOQuery& goods) const override;
     bool EditLine(const TMyADOQuery& line) override;
     QList<QPair<QString, Currency>> PriceRows(const TMyADOQuery& line) override;
-    QVariantMap PrintValues() const override;
-    void PrepareOrderQuery(TMyADOQuery& q, const QDate& from, const QDate& to, const QString& text,
-                           bool received) override;
-    QVariantMap OrderPrintValues(const TMyADOQuery& order) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -69,6 +69,7 @@ TF_S_XSTH::TF_S_XSTH(QWidget* parent)
     o.hintCaptions = true;
     o.printKind = DocPrefix::SalesReturn;
     o.sheetReport = QStringLiteral("xsthd");
+    o.refusesNegativeOwed = true;
     o.printDirect = true;
     o.labels = false;
     o.postedPage = 2; // posted sales
@@ -116,16 +117,6 @@ bool TF_S_XSTH::TakeOverPosted(const TMyADOQuery& doc, const QString& id)
 }
 
 // ---- Save -------------------------------------------------------------------------------------
-
-bool TF_S_XSTH::CheckSheet()
-{
-    if (Amounts().owed < Currency()) {
-        MsgBox::Info(QStringLiteral("欠款金额不能为负数，请调整后再保存！"), QStringLiteral("系统信息"), this);
-        AdvEdit9->setFocus();
-        return false;
-    }
-    return TCustomerDocumentWindow::CheckSheet();
-}
 
 salesreturn::ReturnSheet TF_S_XSTH::SheetForPosting() const
 {

@@ -46,7 +46,6 @@ protected:
     QString LineWord() const override { return QStringLiteral("退货"); }
     // The lots are the goods' earlier sales.
     void ShowLineLots(TF_Temp_Sl_1& dialog, const QString& pId) const override;
-    bool CheckSheet() override;
     bool TakeOverPosted(const TMyADOQuery& doc, const QString& id) override;
     QString ParkLogText() const override;
 };
