@@ -165,6 +165,21 @@ const char* kBareGoodsMonths =
     " where sc.Zt in (4, 5) and left(sc.Date_Time, 4) = '2026'"
     " group by sc.P_ID, p.P_Name, p.P_Unit, p.P_Type, left(sc.Date_Time, 7)";
 
+// The same pivot typed by hand (one row per goods, a quantity and an amount column per month).
+QString barePivot()
+{
+    QStringList months;
+    for (int m = 1; m <= 12; ++m)
+        months << QStringLiteral("sum(sc.Sl) filter (where substr(sc.Date_Time, 6, 2) = '%1'),"
+                                 " sum(sc.Sl * sc.Dj * sc.dzl) filter (where substr(sc.Date_Time, 6, 2) = '%1')")
+                      .arg(m, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("select sc.P_ID, p.P_Name, p.P_Unit, p.P_Type, sum(sc.Sl), sum(sc.Sl * sc.Dj * sc.dzl), %1"
+                          "  from StockChange sc join PartBasic p on p.P_ID = sc.P_ID"
+                          " where sc.Zt in (4, 5) and left(sc.Date_Time, 4) = '2026'"
+                          " group by sc.P_ID, p.P_Name, p.P_Unit, p.P_Type")
+        .arg(months.join(QStringLiteral(", ")));
+}
+
 const char* kBareGoodsRanking =
     "select sc.P_ID, p.P_Name, sc.T_P_Unit, p.P_Type, pc.NoteName, sum(sc.Sl) as xssl,"
     "       sum(sc.Sl * sc.Dj * sc.dzl) as xsje, sum(sc.Cb * sc.Sl) as xscb,"
@@ -198,6 +213,26 @@ void GoodsMonthSales(benchmark::State& state)
     state.counters["rows"] = ours;
     state.counters["bare_rows"] = plain;
     state.SetLabel("monthly goods sales, 2026 (bare: one row per goods and month)");
+}
+
+void GoodsMonthSalesAgainstPivot(benchmark::State& state)
+{
+    ledger();
+    int ours = 0, plain = 0;
+    RunPaired(
+        state, [](int) {},
+        [&](int) {
+            TMyADOQuery q;
+            MonthPivotFilter f;
+            f.kinds = {4, 5};
+            f.year = 2026;
+            PrepareMonthPivot(q, f);
+            ours = openCounted(q);
+        },
+        [&](int) { plain = openBareMain(barePivot()); });
+    state.counters["rows"] = ours;
+    state.counters["bare_rows"] = plain;
+    state.SetLabel("monthly goods sales, 2026 (bare: the same pivot typed by hand)");
 }
 
 void GoodsRanking(benchmark::State& state)
@@ -308,6 +343,7 @@ void RankingsWindowGoods(benchmark::State& state)
 BENCHMARK(DailyYear)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MonthlyTwoYears)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(GoodsMonthSales)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(GoodsMonthSalesAgainstPivot)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(GoodsRanking)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(GoodsCategoryRanking)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(GoodsMonthWindow)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
