@@ -157,7 +157,7 @@ RankingFilter rankingYear()
     return f;
 }
 
-// The Part's own way: sales and returns of 2026 grouped by goods and month.
+// The plain way: sales and returns of 2026 grouped by goods and month.
 const char* kBareGoodsMonths =
     "select sc.P_ID, p.P_Name, p.P_Unit, p.P_Type, left(sc.Date_Time, 7) as rq, sum(sc.Sl) as sl,"
     "       sum(sc.Sl * sc.Dj * sc.dzl) as je"
