@@ -6,14 +6,34 @@
 //     by hand that group the same rows the plain way (values written into the text, run by QSqlQuery);
 // Reported per report: milliseconds of each (pairs timed in turn) and the ratio; the target is at
 // most 1.5. YY_BENCH_GOODS and YY_BENCH_SALES set a smaller set.
+//
+// The monthly goods sales analysis and the goods sales ranking run on the generated ledger
+// (bench/common/LedgerScale.h: 100,000 goods, 1,000,000 movement rows of every kind over 2025 and
+// 2026; YY_BENCH_LEDGER_ROWS / YY_BENCH_GOODS make it smaller), opened as the program's own
+// connection so that the windows query it too:
+//   - the month pivot of 2026's sales and returns, and the goods ranking (and its category
+//     ranking) of 2026, as the windows build them, against bare statements typed by hand grouping
+//     the same rows the plain way (goods and month; goods; category), timed in pairs;
+//   - the window's own work: the whole "查询" with reading, model and first paint, less the
+//     statements alone (frame_ms), for the month analysis and for the rankings window's goods page
+//     (which runs both goods rankings).
 
+#include "bench/common/LedgerScale.h"
 #include "bench/common/PairedTiming.h"
 #include "bench/common/ShopScale.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
+#include "finance/analysis/MonthPivot.h"
+#include "finance/analysis/MonthReports.h"
 #include "finance/analysis/Reports.h"
+#include "finance/analysis/SalesRankingWindow.h"
+#include "finance/analysis/SalesRankings.h"
+#include "platform/widgets/DataGrid.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
+#include <QTabWidget>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -103,7 +123,228 @@ void MonthlyTwoYears(benchmark::State& state)
     state.SetLabel("monthly sales report, 2025 and 2026");
 }
 
+// ---- The monthly goods sales analysis and the sales rankings, on the generated ledger
+
+void ledger()
+{
+    static const bool opened = [] {
+        yybench::OpenLedgerTemplate(kMainConnection, yybench::LedgerScaleFromEnvironment());
+        CurrentUserName = QStringLiteral("admin");
+        UserWareList.clear();
+        return true;
+    }();
+    (void)opened;
+}
+
+int openCounted(TMyADOQuery& q)
+{
+    q.Open();
+    return q.RecordCount();
+}
+
+int openBareMain(const QString& sql)
+{
+    TMyADOQuery q;
+    q.SQL.Add(sql);
+    return openCounted(q);
+}
+
+RankingFilter rankingYear()
+{
+    RankingFilter f;
+    f.from = QDate(2026, 1, 1);
+    f.to = QDate(2026, 12, 31);
+    return f;
+}
+
+// The plain way: sales and returns of 2026 grouped by goods and month.
+const char* kBareGoodsMonths =
+    "select sc.P_ID, p.P_Name, p.P_Unit, p.P_Type, left(sc.Date_Time, 7) as rq, sum(sc.Sl) as sl,"
+    "       sum(sc.Sl * sc.Dj * sc.dzl) as je"
+    "  from StockChange sc join PartBasic p on p.P_ID = sc.P_ID"
+    " where sc.Zt in (4, 5) and left(sc.Date_Time, 4) = '2026'"
+    " group by sc.P_ID, p.P_Name, p.P_Unit, p.P_Type, left(sc.Date_Time, 7)";
+
+// The same pivot typed by hand (one row per goods, a quantity and an amount column per month).
+QString barePivot()
+{
+    QStringList months;
+    for (int m = 1; m <= 12; ++m)
+        months << QStringLiteral("sum(sc.Sl) filter (where substr(sc.Date_Time, 6, 2) = '%1'),"
+                                 " sum(sc.Sl * sc.Dj * sc.dzl) filter (where substr(sc.Date_Time, 6, 2) = '%1')")
+                      .arg(m, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("select sc.P_ID, p.P_Name, p.P_Unit, p.P_Type, sum(sc.Sl), sum(sc.Sl * sc.Dj * sc.dzl), %1"
+                          "  from StockChange sc join PartBasic p on p.P_ID = sc.P_ID"
+                          " where sc.Zt in (4, 5) and left(sc.Date_Time, 4) = '2026'"
+                          " group by sc.P_ID, p.P_Name, p.P_Unit, p.P_Type")
+        .arg(months.join(QStringLiteral(", ")));
+}
+
+const char* kBareGoodsRanking =
+    "select sc.P_ID, p.P_Name, sc.T_P_Unit, p.P_Type, pc.NoteName, sum(sc.Sl) as xssl,"
+    "       sum(sc.Sl * sc.Dj * sc.dzl) as xsje, sum(sc.Cb * sc.Sl) as xscb,"
+    "       sum((sc.Dj * sc.dzl - sc.Cb) * sc.Sl) as lr"
+    "  from StockChange sc join PartBasic p on p.P_ID = sc.P_ID join Part_Class pc on pc.Child_Num = p.P_Specifications"
+    " where sc.Zt in (4, 5) and left(sc.Date_Time, 10) between '2026-01-01' and '2026-12-31'"
+    " group by sc.P_ID, p.P_Name, p.P_Type, pc.NoteName, sc.T_P_Unit";
+
+const char* kBareCategoryRanking =
+    "select p.P_Specifications, pc.NoteName, sum(sc.Sl) as xssl, sum(sc.Sl * sc.Dj * sc.dzl) as xsje,"
+    "       sum(sc.Cb * sc.Sl) as xscb, sum((sc.Dj * sc.dzl - sc.Cb) * sc.Sl) as lr"
+    "  from StockChange sc join PartBasic p on p.P_ID = sc.P_ID join Part_Class pc on pc.Child_Num = p.P_Specifications"
+    " where sc.Zt in (4, 5) and left(sc.Date_Time, 10) between '2026-01-01' and '2026-12-31'"
+    " group by p.P_Specifications, pc.NoteName";
+
+void GoodsMonthSales(benchmark::State& state)
+{
+    ledger();
+    int ours = 0, plain = 0;
+    RunPaired(
+        state, [](int) {},
+        [&](int) {
+            TMyADOQuery q;
+            MonthPivotFilter f;
+            f.kinds = {4, 5};
+            f.year = 2026;
+            PrepareMonthPivot(q, f);
+            ours = openCounted(q);
+        },
+        [&](int) { plain = openBareMain(QString::fromLatin1(kBareGoodsMonths)); });
+    state.counters["rows"] = ours;
+    state.counters["bare_rows"] = plain;
+    state.SetLabel("monthly goods sales, 2026 (bare: one row per goods and month)");
+}
+
+void GoodsMonthSalesAgainstPivot(benchmark::State& state)
+{
+    ledger();
+    int ours = 0, plain = 0;
+    RunPaired(
+        state, [](int) {},
+        [&](int) {
+            TMyADOQuery q;
+            MonthPivotFilter f;
+            f.kinds = {4, 5};
+            f.year = 2026;
+            PrepareMonthPivot(q, f);
+            ours = openCounted(q);
+        },
+        [&](int) { plain = openBareMain(barePivot()); });
+    state.counters["rows"] = ours;
+    state.counters["bare_rows"] = plain;
+    state.SetLabel("monthly goods sales, 2026 (bare: the same pivot typed by hand)");
+}
+
+void GoodsRanking(benchmark::State& state)
+{
+    ledger();
+    int ours = 0, plain = 0;
+    RunPaired(
+        state, [](int) {},
+        [&](int) {
+            TMyADOQuery q;
+            PrepareGoodsRanking(q, rankingYear());
+            ours = openCounted(q);
+        },
+        [&](int) { plain = openBareMain(QString::fromLatin1(kBareGoodsRanking)); });
+    state.counters["rows"] = ours;
+    state.counters["bare_rows"] = plain;
+    state.SetLabel("goods sales ranking, 2026");
+}
+
+void GoodsCategoryRanking(benchmark::State& state)
+{
+    ledger();
+    int ours = 0, plain = 0;
+    RunPaired(
+        state, [](int) {},
+        [&](int) {
+            TMyADOQuery q;
+            PrepareGoodsCategoryRanking(q, rankingYear());
+            ours = openCounted(q);
+        },
+        [&](int) { plain = openBareMain(QString::fromLatin1(kBareCategoryRanking)); });
+    state.counters["rows"] = ours;
+    state.counters["bare_rows"] = plain;
+    state.SetLabel("goods category sales ranking, 2026");
+}
+
+// The whole run in the window (statement, reading, model, footers, first paint) less the
+// statements alone; `statements` opens them as the window does.
+template <typename Run, typename Statements>
+void WindowOverhead(benchmark::State& state, QWidget& w, Run run, Statements statements, DataGrid* grid)
+{
+    w.resize(1200, 800);
+    w.show();
+    QApplication::processEvents();
+    std::vector<double> runs, alone;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        statements();
+        const double s = t.nsecsElapsed() / 1e9;
+        t.restart();
+        run();
+        w.repaint();
+        QApplication::processEvents();
+        const double r = t.nsecsElapsed() / 1e9;
+        alone.push_back(s);
+        runs.push_back(r);
+        state.SetIterationTime(s + r);
+    }
+    std::sort(runs.begin(), runs.end());
+    std::sort(alone.begin(), alone.end());
+    const double r = runs[runs.size() / 2], s = alone[alone.size() / 2];
+    state.counters["rows"] = grid->RowCount();
+    state.counters["run_ms"] = r * 1000;
+    state.counters["statement_ms"] = s * 1000;
+    state.counters["frame_ms"] = (r - s) * 1000;
+}
+
+void GoodsMonthWindow(benchmark::State& state)
+{
+    ledger();
+    // The window asks for this year; the ledger holds 2025 and 2026.
+    AnalysisFrame w(SalesMonthReport());
+    const AnalysisPage& page = w.Descriptor().pages[0];
+    WindowOverhead(
+        state, w, [&] { w.RunPage(0); },
+        [&] {
+            TMyADOQuery q;
+            page.build(w.CurrentFilters(), q);
+            q.Open();
+        },
+        w.PageGrid(0));
+    state.SetLabel("monthly goods sales window, this year");
+}
+
+void RankingsWindowGoods(benchmark::State& state)
+{
+    ledger();
+    TF_S_XSPH w;
+    AnalysisFrame* goods = w.Frame(TF_S_XSPH::Goods);
+    goods->SetDates(QDate(2026, 1, 1), QDate(2026, 12, 31));
+    goods->ShowPage(1);
+    WindowOverhead(
+        state, w, [&] { goods->RunQuery(); },
+        [&] {
+            for (int p = 0; p < 2; ++p) {
+                TMyADOQuery q;
+                goods->Descriptor().pages[size_t(p)].build(goods->CurrentFilters(), q);
+                q.Open();
+            }
+        },
+        goods->PageGrid(1));
+    state.SetLabel("sales rankings window, goods page, 2026");
+}
+
 } // namespace
 
 BENCHMARK(DailyYear)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MonthlyTwoYears)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(GoodsMonthSales)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(GoodsMonthSalesAgainstPivot)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(GoodsRanking)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(GoodsCategoryRanking)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(GoodsMonthWindow)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RankingsWindowGoods)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

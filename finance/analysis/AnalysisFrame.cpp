@@ -11,6 +11,7 @@
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/GridExport.h"
 
+#include <QAbstractButton>
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QButtonGroup>
@@ -25,6 +26,7 @@
 #include <QPieSlice>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSet>
 #include <QStackedBarSeries>
 #include <QStackedWidget>
@@ -209,6 +211,11 @@ AnalysisFrame::AnalysisFrame(AnalysisDescriptor descriptor, QWidget* parent)
         o.status = m_d.status;
     }
     BuildQuery(o);
+    if (!m_d.ownTools) {
+        for (QAbstractButton* b : Toolbar.buttons) b->hide();
+        for (QShortcut* s : findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly)) s->setEnabled(false);
+        if (StatusBar1) StatusBar1->hide();
+    }
     buildPages();
     if (m_d.prepare) m_d.prepare(*this);
 }

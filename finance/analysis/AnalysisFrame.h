@@ -209,6 +209,9 @@ struct AnalysisDescriptor {
     std::vector<AnalysisPage> pages;
     const char16_t* openCaption = u"查看单据";     // the F4 tool, where a page has `open`
     QString status;                                   // the key line; empty: from the toolbar
+    // False: no toolbar, keys or key line of its own (a page of a window that has them and calls
+    // ExportClick, PrintClick, ... of the frame shown).
+    bool ownTools = true;
     QString errorPrefix;                              // before a failed query's error text ("查询出错：")
     // Hooks: after the window is built (own widgets through AddCriteriaWidget, run-time columns);
     // the member's own criteria into Filters::extra; before and after every run of a page.

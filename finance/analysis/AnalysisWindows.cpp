@@ -1,6 +1,8 @@
 #include "finance/analysis/CustomerAnalysis.h"
+#include "finance/analysis/MonthReports.h"
 #include "finance/analysis/PurchaseReports.h"
 #include "finance/analysis/Reports.h"
+#include "finance/analysis/SalesRankingWindow.h"
 #include "finance/analysis/SalesSummary.h"
 #include "finance/analysis/SlowGoods.h"
 
@@ -23,6 +25,8 @@ void RegisterAnalysisWindows()
     RegisterAnalysis(StockDistributionReport);
     RegisterAnalysis(SalesDailyReport);
     RegisterAnalysis(SalesMonthlyReport);
+    RegisterAnalysis(SalesMonthReport);
+    Nav::RegisterWindowClass<TF_S_XSPH>(QStringLiteral("TF_S_XSPH"), false);
 }
 
 } // namespace analysis

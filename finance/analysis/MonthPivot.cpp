@@ -59,26 +59,29 @@ void PrepareMonthPivot(TMyADOQuery& q, const MonthPivotFilter& f)
     q.Close();
     q.SQL.Clear();
     q.Parameters.Clear();
-    // The year as a range on Date_Time ("2026" <= Date_Time < "2027": the texts that begin with
-    // the year), the month from its characters 6 and 7.
+    // The lines are summed per goods and month first (the year as a range on Date_Time: the texts
+    // that begin with it; the month from characters 6 and 7), then the few month rows of a goods
+    // are spread over its twelve pairs: the month conditions then run on the month sums, not on
+    // every line.
     const QString quantity = StockQuantity(QStringLiteral("c"));
     const QString amount = LineAmount(QStringLiteral("c"));
     QStringList months;
     for (int m = 1; m <= 12; ++m) {
-        const QString in = QStringLiteral("filter (where substr(c.Date_Time, 6, 2) = '%1')")
-                               .arg(m, 2, 10, QLatin1Char('0'));
-        months << QStringLiteral("coalesce(sum(%1) %2, 0) as %3").arg(quantity, in, MonthQuantityField(m))
-               << QStringLiteral("round(coalesce(sum(%1) %2, 0), 4) as %3").arg(amount, in, MonthAmountField(m));
+        const QString in = QStringLiteral("filter (where m.mm = '%1')").arg(m, 2, 10, QLatin1Char('0'));
+        months << QStringLiteral("coalesce(sum(m.sl) %1, 0) as %2").arg(in, MonthQuantityField(m))
+               << QStringLiteral("round(coalesce(sum(m.je) %1, 0), 4) as %2").arg(in, MonthAmountField(m));
     }
     QStringList kinds;
     for (int k : f.kinds)
         kinds << QString::number(k);
     if (kinds.isEmpty()) kinds << QStringLiteral("null");
-    q.SQL.Add(QStringLiteral("select c.P_ID as spid, b.P_Name as spmc, b.P_Unit as dw, b.P_Type as gg,"
-                             " coalesce(sum(%1), 0) as zsl, round(coalesce(sum(%2), 0), 4) as zje, %3"
+    q.SQL.Add(QStringLiteral("select m.P_ID as spid, m.P_Name as spmc, m.P_Unit as dw, m.P_Type as gg,"
+                             " coalesce(sum(m.sl), 0) as zsl, round(coalesce(sum(m.je), 0), 4) as zje, %1"
+                             " from (select c.P_ID, b.P_Name, b.P_Unit, b.P_Type, substr(c.Date_Time, 6, 2) as mm,"
+                             " sum(%2) as sl, sum(%3) as je"
                              " from StockChange c join PartBasic b on b.P_ID = c.P_ID"
                              " where c.Zt in (%4) and c.Date_Time >= :y1 and c.Date_Time < :y2")
-                  .arg(quantity, amount, months.join(QStringLiteral(", ")), kinds.join(QStringLiteral(", "))));
+                  .arg(months.join(QStringLiteral(", ")), quantity, amount, kinds.join(QStringLiteral(", "))));
     q.Param(QStringLiteral("y1"), QStringLiteral("%1").arg(f.year, 4, 10, QLatin1Char('0')));
     q.Param(QStringLiteral("y2"), QStringLiteral("%1").arg(f.year + 1, 4, 10, QLatin1Char('0')));
     AddTypeCodes(q, QStringLiteral("b.P_Specifications"), f.types);
@@ -87,7 +90,8 @@ void PrepareMonthPivot(TMyADOQuery& q, const MonthPivotFilter& f)
     AddContains(q, {QStringLiteral("b.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"),
                     QStringLiteral("b.P_Tm")},
                 f.search);
-    q.SQL.Add(QStringLiteral(" group by c.P_ID, b.P_Name, b.P_Unit, b.P_Type order by c.P_ID"));
+    q.SQL.Add(QStringLiteral(" group by c.P_ID, b.P_Name, b.P_Unit, b.P_Type, substr(c.Date_Time, 6, 2)) m"
+                             " group by m.P_ID, m.P_Name, m.P_Unit, m.P_Type order by m.P_ID"));
 }
 
 QList<MonthPoint> MonthChartPoints(const TMyADOQuery& pivot, bool quantities)

@@ -4,7 +4,7 @@
 #include "core/auth/Rights.h"
 #include "core/docs/DocumentPosting.h"
 #include "core/stock/StockViews.h"
-#include "finance/analysis/MonthPivot.h"
+#include "finance/analysis/MonthReports.h"
 #include "finance/analysis/StockDistribution.h"
 #include "finance/analysis/TrendWindow.h"
 #include "platform/widgets/DataGrid.h"
@@ -30,24 +30,6 @@ Column col(const char* field, const char* title, int width, ColumnKind kind = Co
            Footer footer = Footer::None, int decimals = -1)
 {
     return {QString::fromLatin1(field), QString::fromUtf8(title), width, kind, footer, decimals};
-}
-
-// Copies every declared field of the result rows into the table: one row per value of `key`, or
-// one row per result row when `key` names the row-number field "xh".
-void CopyRows(TMyADOQuery& result, ResultTable& table, const QString& key)
-{
-    int n = 0;
-    for (result.First(); !result.Eof(); result.Next(), ++n) {
-        const int row = table.Row(key == QLatin1String("xh") ? QString::number(n) : result.FieldByName(key).AsString());
-        for (const FieldDef& f : table.Fields()) {
-            const int c = result.FieldIndex(f.name);
-            if (c < 0) continue;
-            if (f.type == FieldType::Text)
-                table.Set(row, f.name, result.Fields(c).AsString());
-            else
-                table.Add(row, f.name, result.Fields(c).AsCurrency());
-        }
-    }
 }
 
 // ---- Supplier goods sales
@@ -93,7 +75,7 @@ AnalysisDescriptor SupplierGoodsSalesReport()
                 {QStringLiteral("ghsid"), FieldType::Text, 20}};
     // No merging: one row per result row.
     p.key = QStringLiteral("xh");
-    p.copy = [](const Filters&, TMyADOQuery& result, ResultTable& t) { CopyRows(result, t, QStringLiteral("xh")); };
+    p.copy = [](const Filters&, TMyADOQuery& result, ResultTable& t) { CopyResultRows(result, t, QStringLiteral("xh")); };
     p.columns = {
         col("ghsmc", "商品信息|供货商名称", 150),
         col("spid", "商品信息|商品编码", 90, kText, Footer::Label),
@@ -260,88 +242,6 @@ AnalysisDescriptor PurchasePriceReport()
         for (const TrendPoint& t : points)
             trend.AddPoint(t.label, t.value, ChartPointColor(t.colour));
         trend.exec();
-    };
-    return d;
-}
-
-// ---- Month analysis
-
-void ShowMonthChart(QWidget* parent, TMyADOQuery& row, bool quantities)
-{
-    if (!row.Active() || row.IsEmpty()) return;
-    TF_p_jjfx_tb chart(parent);
-    chart.SetTitle(QStringLiteral("商品月分析图(商品名称：%1)").arg(row.FieldByName("spmc").AsString()));
-    for (const MonthPoint& m : MonthChartPoints(row, quantities))
-        chart.AddPoint(m.label, m.value, ChartPointColor(m.colour));
-    chart.exec();
-}
-
-AnalysisDescriptor PurchaseMonthReport()
-{
-    AnalysisDescriptor d;
-    d.className = QStringLiteral("TF_p_jhyfx");
-    d.caption = QStringLiteral("商品进货月分析");
-    d.right = Right::Purchase_MonthAnalysis;
-    d.searchLabel = QStringLiteral("商品信息：");
-    d.partners = Partners::Suppliers;
-    d.types = true;
-    d.employees = false;
-    d.openCaption = u"图表分析";
-
-    AnalysisPage& p = d.AddPage(d.caption, QStringLiteral("DBGridEh2"));
-    p.printAt = PrintTitleAt::PageHeader;
-    p.build = [](const Filters& f, TMyADOQuery& q) {
-        MonthPivotFilter m;
-        m.kinds = {1, 2, 3};
-        m.year = QDate::currentDate().year();
-        m.types = f.typeCodes;
-        m.warehouse = f.warehouse;
-        m.partner = f.partner;
-        m.search = f.search;
-        PrepareMonthPivot(q, m);
-    };
-    for (const QString& name : MonthPivotFields()) {
-        const bool text = p.fields.size() < 4;
-        p.fields.push_back({name, text ? FieldType::Text : name.startsWith(QLatin1String("je")) || name == QLatin1String("zje")
-                                                               ? FieldType::Money
-                                                               : FieldType::Float,
-                            name == QLatin1String("spmc") ? 100 : name == QLatin1String("dw") ? 20 : 50});
-    }
-    p.key = QStringLiteral("spid");
-    p.copy = [](const Filters&, TMyADOQuery& result, ResultTable& t) { CopyRows(result, t, QStringLiteral("spid")); };
-    p.columns = {
-        col("spid", "商品信息|商品编码", 90, kText, Footer::Label),
-        col("spmc", "商品信息|商品名称", 150, kText, Footer::Count),
-        col("dw", "商品信息|单位", 50),
-        col("gg", "商品信息|规格", 80),
-        col("zsl", "本年总额|数量", 70, kNumber, Footer::Sum),
-        col("zje", "本年总额|金额", 80, kMoney, Footer::Sum),
-    };
-    const int shown = VisibleMonths(QDate::currentDate());
-    for (int m = 1; m <= 12; ++m) {
-        Column qty{MonthQuantityField(m), MonthTitle(m) + QStringLiteral("|数量"), 60, kNumber, Footer::Sum};
-        Column amount{MonthAmountField(m), MonthTitle(m) + QStringLiteral("|金额"), 70, kMoney, Footer::Sum};
-        qty.hidden = amount.hidden = m > shown;
-        p.columns.push_back(qty);
-        p.columns.push_back(amount);
-    }
-    p.open = [](AnalysisFrame& w, TMyADOQuery& row) { ShowMonthChart(&w, row, false); };
-    d.dates = false;
-    d.prepare = [](AnalysisFrame& w) {
-        // "图表分析" drops its two choices; the grid's menu has them too.
-        auto chart = [&w](bool quantities) {
-            TMyADOQuery& rows = w.PageRows(0);
-            if (rows.Active() && !rows.IsEmpty()) ShowMonthChart(&w, rows, quantities);
-        };
-        if (auto* tool = w.findChild<QToolButton*>(QStringLiteral("SpeedButton3"))) {
-            auto* menu = new QMenu(tool);
-            menu->addAction(QStringLiteral("按金额显示"), &w, [chart] { chart(false); });
-            menu->addAction(QStringLiteral("按数量显示"), &w, [chart] { chart(true); });
-            tool->setMenu(menu);
-            tool->setPopupMode(QToolButton::InstantPopup);
-        }
-        w.Page(0).menu.append({QStringLiteral("按金额"), [chart] { chart(false); }});
-        w.Page(0).menu.append({QStringLiteral("按数量"), [chart] { chart(true); }});
     };
     return d;
 }

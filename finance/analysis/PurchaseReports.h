@@ -2,6 +2,7 @@
 // The purchase and stock analyses on the analysis frame (AnalysisFrame.h): their descriptors.
 
 #include "finance/analysis/AnalysisFrame.h"
+#include "finance/analysis/MonthReports.h"
 #include "finance/analysis/PurchaseQueries.h"
 
 namespace analysis {
@@ -18,14 +19,8 @@ AnalysisDescriptor CustomerEventsReport();
 // "商品进价分析" (TF_p_jjfx): every purchase line of the period; "价格走势" / double click draws the
 // price per stock unit of the row's goods over the lines listed.
 AnalysisDescriptor PurchasePriceReport();
-// "商品进货月分析" (TF_p_jhyfx): per goods what came in (opening stock, purchases, returns) in each
-// month of this year; "图表分析" draws a goods' twelve months.
-AnalysisDescriptor PurchaseMonthReport();
 // "库存分布情况" (TF_kc_kcfbqk): the stock per warehouse (with a pie chart) and per goods with five
 // columns per warehouse of the scope, made at each query.
 AnalysisDescriptor StockDistributionReport();
-
-// The month chart of a pivot row (amounts, or quantities) in the trend window, shown modally.
-void ShowMonthChart(QWidget* parent, TMyADOQuery& row, bool quantities);
 
 } // namespace analysis

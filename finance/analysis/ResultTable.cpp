@@ -110,4 +110,20 @@ void ResultTable::MoveInto(TMyADOQuery& query)
     m_cells = {};
 }
 
+void CopyResultRows(TMyADOQuery& result, ResultTable& table, const QString& key)
+{
+    int n = 0;
+    for (result.First(); !result.Eof(); result.Next(), ++n) {
+        const int row = table.Row(key == QLatin1String("xh") ? QString::number(n) : result.FieldByName(key).AsString());
+        for (const FieldDef& f : table.Fields()) {
+            const int c = result.FieldIndex(f.name);
+            if (c < 0) continue;
+            if (f.type == FieldType::Text)
+                table.Set(row, f.name, result.Fields(c).AsString());
+            else
+                table.Add(row, f.name, result.Fields(c).AsCurrency());
+        }
+    }
+}
+
 } // namespace analysis

@@ -67,4 +67,9 @@ private:
     QHash<QString, int> m_index;
 };
 
+// Copies every declared field of the result rows into the table (texts set, figures added): one
+// row per value of the result's field `key`, or one row per result row when `key` is "xh" (the
+// row number).
+void CopyResultRows(TMyADOQuery& result, ResultTable& table, const QString& key);
+
 } // namespace analysis

@@ -192,6 +192,9 @@ QVector<Command> MakeCommands()
         .RecentAs(Pu, "AdvShapeButton4", "付款分析").Docks("TF_FK"),
     Cmd(Rb, "AdvShapeButton7", "客户帐务情况").Right(Right::Sale_ReceiptAnalysis).Closes(Q1to5and7)
         .RecentAs(Sa, "AdvShapeButton4", "收款分析").Docks("TF_SK"),
+    // The page's free slot opens the sales rankings.
+    Cmd(Rb, "AdvShapeButton8", "销售排行").Right(Right::Other_SalesRanking).Closes(Q7to5)
+        .RecentAs(F1, "AdvShapeButton5", "销售排行").ShowsModal("TF_S_XSPH"),
     Cmd(Rb, "AdvShapeButton9", "会员消费统计").Right(Right::Other_MemberSpending).Docks("TF_MemberXF"),
     Cmd(Rb, "AdvShapeButton10", "营业情况").Right(Right::Other_BusinessReport).Closes(Q1to2)
         .RecentAs(F1, "AdvShapeButton4", "营业报表").Docks("TF_yybb", Placement::Designed),

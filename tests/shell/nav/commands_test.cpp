@@ -244,6 +244,8 @@ QVector<Row> Expected()
            "ReportBB", "AdvShapeButton6"),
         at(Row{"", "", Sale_ReceiptAnalysis, "TF_SK", How::Docked, S("AdvShapeButton4", "收款分析"), Q1_5_7},
            "ReportBB", "AdvShapeButton7"),
+        at(Row{"", "", Other_SalesRanking, "TF_S_XSPH", How::Modal, F("AdvShapeButton5", "销售排行"), Q5_7}, "ReportBB",
+           "AdvShapeButton8"),
         at(docked(Other_MemberSpending, "TF_MemberXF"), "ReportBB", "AdvShapeButton9"),
         at(Row{"", "", Other_BusinessReport, "TF_yybb", How::Designed, F("AdvShapeButton4", "营业报表"), Q1_2},
            "ReportBB", "AdvShapeButton10"),

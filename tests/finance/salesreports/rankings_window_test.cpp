@@ -1,0 +1,274 @@
+// The sales rankings window: three pages with their own period and filters, the toolbar acting on
+// the page shown, and the drill into the sales and return query (here a stand-in registered under
+// its name) on its movement lines.
+
+#include "appkit/QueryWindow.h"
+#include "appkit/WindowRegistry.h"
+#include "finance/FinanceWindows.h"
+#include "finance/analysis/SalesRankingWindow.h"
+#include "tests/finance/analysis/AnalysisFixture.h"
+#include "tests/harness/ModalScript.h"
+#include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/Typing.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace analysistest {
+namespace {
+
+using namespace analysis;
+
+// Stands in for the sales and return query: the same filters under the same names, four views.
+class SalesLinesStandIn : public TQueryWindow {
+public:
+    explicit SalesLinesStandIn(QWidget* parent = nullptr)
+        : TQueryWindow(QStringLiteral("F_S_XS_TH"), QStringLiteral("销售及退货查询"), parent)
+    {
+        int n = 1;
+        for (const char* c : {"销退货单查询", "销退货汇总查询", "销退货流水查询", "销售分类查询"})
+            AddPage(QString::fromUtf8(c), QStringLiteral("DBGridEh%1").arg(n++), QString::fromUtf8(c));
+        QueryOptions o;
+        o.kinds = QStringList{QStringLiteral("所有单据"), QStringLiteral("销售单据"), QStringLiteral("退货单据")};
+        o.party = true;
+        o.partyLabel = QStringLiteral("客户/会员：");
+        BuildQuery(o);
+        RunQuery();
+    }
+    int lastRunPage = -1;
+
+protected:
+    void PreparePage(int page, TMyADOQuery& q) override
+    {
+        if (page == 0) lastRunPage = CurrentPage();
+        q.SQL.Add(QStringLiteral("select '' as id where false"));
+    }
+};
+
+class RankingsWindow : public AnalysisTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(AnalysisTest::SetUp());
+        exec("insert into Customer_Type (Father_Num, Child_Num, NoteName) values ('0', 'T1', '批发'), ('0', 'T2', '零售')");
+        exec("insert into CustomerBasic (C_ID, C_Name, C_NameShort, C_Tel, C_Type, C_Stop) values"
+             " ('K1', '仁和诊所', 'rhzs', '13900000001', 'T1', 0), ('K2', '百姓药房', 'bxyf', '13900000002', 'T2', 0)");
+        exec("insert into PersonnelBasic (Personnel_ID, Personnel_Name, Personnel_NameShort, Personnel_Stop)"
+             " values ('002', '王五', 'ww', 0), ('003', '赵六', 'zl', 1)");
+        Nav::RegisterFinanceWindows();
+    }
+    void TearDown() override
+    {
+        Nav::WindowRegistry::Instance().Unregister(QStringLiteral("TF_S_XS_TH"));
+        AnalysisTest::TearDown();
+    }
+    // A sales (4) or return (5) line of a day.
+    void sold(const char* doc, int zt, const char* goods, const char* sl, const char* dj, const QDate& day,
+              const char* customer = "K1", const char* employee = "李娜")
+    {
+        exec("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, dzl, Sl, Cb, Date_Time, DW_ID, DW_Name,"
+             " Personnel_Name, T_P_Unit, U_Name)"
+             " values (:v0, :v1, 'x', :v2, '主仓', cast(:v3 as numeric), 1, cast(:v4 as numeric), 2, :v5, :v6,"
+             " (select C_Name from CustomerBasic where C_ID = :v6), :v7, '盒', 'admin')",
+             {QString::fromUtf8(doc), zt, QString::fromUtf8(goods), QString::fromUtf8(dj), QString::fromUtf8(sl),
+              day.toString(QStringLiteral("yyyy-MM-dd 10:00:00")), QString::fromUtf8(customer),
+              QString::fromUtf8(employee)});
+    }
+    std::unique_ptr<TF_S_XSPH> window()
+    {
+        // Made as the tile makes it: the registered (modal) window of its name.
+        const Nav::RegisteredWindow* r = Nav::WindowRegistry::Instance().Find(QStringLiteral("TF_S_XSPH"));
+        EXPECT_NE(r, nullptr);
+        if (!r) return nullptr;
+        EXPECT_FALSE(r->docked);
+        std::unique_ptr<TF_S_XSPH> w(qobject_cast<TF_S_XSPH*>(r->factory(nullptr)));
+        EXPECT_NE(w, nullptr);
+        if (!w) return nullptr;
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QApplication::processEvents();
+        return w;
+    }
+    static void select(AnalysisFrame* f, int page, const char* key, const QString& id)
+    {
+        TMyADOQuery& rows = f->PageRows(page);
+        ASSERT_TRUE(rows.Locate(QLatin1String(key), id)) << id.toStdString();
+        f->PageGrid(page)->SetCurrentSourceRow(rows.RecNo() - 1);
+    }
+    // Drills with F4 and hands the stand-in, shown modally, to `check`.
+    void drill(TF_S_XSPH& w, const std::function<void(SalesLinesStandIn&)>& check)
+    {
+        yytest::ModalScript modals(yytest::ModalScript::DialogsOnly);
+        modals.on(QStringLiteral("F_S_XS_TH"), [&check](QWidget* d) {
+            auto* lines = d->findChild<SalesLinesStandIn*>();
+            ASSERT_NE(lines, nullptr);
+            check(*lines);
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QApplication::setActiveWindow(&w);
+        QTest::keyClick(&w, Qt::Key_F4);
+    }
+    const QDate today = QDate::currentDate();
+    yytest::MsgBoxScript boxes;
+};
+
+TEST_F(RankingsWindow, PagesRankTheirOwnPeriodAndChangesWaitForTheQuery)
+{
+    sold("XS1", 4, "G1", "10", "12", today);
+    sold("XT1", 5, "G1", "-2", "12", today);
+    sold("XS2", 4, "G2", "3", "5", today, "K2", "王五");
+    sold("XS3", 4, "G2", "4", "5", today.addDays(-40), "K2", "王五");
+    auto w = window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("销售排行"));
+    EXPECT_EQ(w->size(), QSize(856, 525));
+    EXPECT_EQ(w->PageControl1->tabText(0), QStringLiteral("商品销售排行"));
+    EXPECT_EQ(w->PageControl1->tabText(2), QStringLiteral("员工销售排行"));
+
+    // Opening ran today's goods rankings, both of them; the other pages wait.
+    AnalysisFrame* goods = w->Frame(TF_S_XSPH::Goods);
+    EXPECT_EQ(goods->CurrentPage(), 0);
+    EXPECT_EQ(goods->RunsOfPage(0), 1);
+    EXPECT_EQ(goods->RunsOfPage(1), 1);
+    EXPECT_EQ(w->Frame(TF_S_XSPH::Customers)->RunsOfPage(0), 0);
+    EXPECT_EQ(value(goods->PageRows(1), "P_ID", QStringLiteral("G1"), "xsje"), QStringLiteral("96.00"));
+    EXPECT_EQ(value(goods->PageRows(0), "P_Specifications", QStringLiteral("Z"), "xssl"), QStringLiteral("3.00"));
+    EXPECT_EQ(footer(goods->PageGrid(1), "lr"), QStringLiteral("89.00"));
+
+    // "退货单据" waits for "查询", which runs both rankings: returns alone are negative.
+    choose(yytest::child<QComboBox>(goods, "AdvComboBox1"), QStringLiteral("退货单据"));
+    EXPECT_EQ(goods->RunsOfPage(0), 1);
+    yytest::click(goods, "BitBtn1");
+    EXPECT_EQ(goods->RunsOfPage(0), 2);
+    EXPECT_EQ(goods->RunsOfPage(1), 2);
+    EXPECT_EQ(column(goods->PageRows(1), "P_ID"), QStringList({"G1"}));
+    EXPECT_EQ(value(goods->PageRows(1), "P_ID", QStringLiteral("G1"), "lr"), QStringLiteral("-20.00"));
+    EXPECT_EQ(value(goods->PageRows(0), "P_Specifications", QStringLiteral("A1"), "xssl"), QStringLiteral("-2.00"));
+
+    // The customer page has its own period (its period menu sets only its dates) and ignores the
+    // goods page's category.
+    goods->ChooseCategory(QStringLiteral("A1"));
+    w->ShowPage(TF_S_XSPH::Customers);
+    AnalysisFrame* customers = w->Frame(TF_S_XSPH::Customers);
+    customers->SetDates(today.addDays(-60), today);
+    yytest::click(customers, "BitBtn1");
+    EXPECT_EQ(customers->RunsOfPage(1), 1);
+    EXPECT_EQ(value(customers->PageRows(1), "DW_ID", QStringLiteral("K2"), "xssl"), QStringLiteral("7.00"));
+    EXPECT_EQ(value(customers->PageRows(0), "C_Type", QStringLiteral("T1"), "xsje"), QStringLiteral("96.00"));
+    EXPECT_EQ(goods->DateFrom(), today);
+    customers->ChoosePeriod(Period::Today);
+    EXPECT_EQ(value(customers->PageRows(1), "DW_ID", QStringLiteral("K2"), "xssl"), QStringLiteral("3.00"));
+}
+
+TEST_F(RankingsWindow, TheDrillOpensTheSalesLinesOfTheRowForThePeriodOfThePageShown)
+{
+    Nav::RegisterWindowClass<SalesLinesStandIn>(QStringLiteral("TF_S_XS_TH"), true);
+    sold("XS1", 4, "G1", "10", "12", today);
+    sold("XS2", 4, "G2", "3", "5", today, "K2", "王五");
+    sold("XS3", 4, "G2", "4", "5", today.addDays(-40), "K2", "赵六"); // an employee no longer active
+    auto w = window();
+    ASSERT_NE(w, nullptr);
+
+    // Goods: the goods detail's current row, also while the category ranking is shown.
+    AnalysisFrame* goods = w->Frame(TF_S_XSPH::Goods);
+    select(goods, 1, "P_ID", QStringLiteral("G2"));
+    EXPECT_EQ(goods->CurrentPage(), 0);
+    drill(*w, [&](SalesLinesStandIn& lines) {
+        EXPECT_EQ(lines.CurrentPage(), 2);
+        EXPECT_EQ(lines.lastRunPage, 2);
+        EXPECT_EQ(lines.SearchFilter(), QStringLiteral("板蓝根"));
+        EXPECT_EQ(lines.PartyFilter(), QString());
+        EXPECT_EQ(lines.DateFrom(), today);
+        EXPECT_EQ(lines.DateTo(), today);
+    });
+
+    // Customers: the customer detail's row and the customer page's own dates.
+    w->ShowPage(TF_S_XSPH::Customers);
+    AnalysisFrame* customers = w->Frame(TF_S_XSPH::Customers);
+    const QDate from = today.addDays(-60);
+    customers->SetDates(from, today);
+    yytest::click(customers, "BitBtn1");
+    select(customers, 1, "DW_ID", QStringLiteral("K2"));
+    drill(*w, [&](SalesLinesStandIn& lines) {
+        EXPECT_EQ(lines.PartyFilter(), QStringLiteral("百姓药房"));
+        EXPECT_EQ(lines.SearchFilter(), QString());
+        EXPECT_EQ(lines.DateFrom(), from);
+        EXPECT_EQ(lines.DateTo(), today);
+    });
+
+    // Employees: the entry of the row's employee; none for one the list does not hold.
+    w->ShowPage(TF_S_XSPH::Employees);
+    AnalysisFrame* staff = w->Frame(TF_S_XSPH::Employees);
+    staff->SetDates(from, today);
+    yytest::click(staff, "BitBtn1");
+    EXPECT_EQ(column(staff->PageRows(0), "Personnel_Name"), QStringList({"李娜", "赵六", "王五"}));
+    select(staff, 0, "Personnel_Name", QStringLiteral("王五"));
+    drill(*w, [&](SalesLinesStandIn& lines) {
+        EXPECT_EQ(yytest::child<QComboBox>(&lines, "AdvComboBox4")->currentText(), QStringLiteral("王五"));
+        EXPECT_EQ(lines.EmployeeFilter(), QStringLiteral("王五"));
+        EXPECT_EQ(lines.DateFrom(), from);
+    });
+    select(staff, 0, "Personnel_Name", QStringLiteral("赵六"));
+    drill(*w, [&](SalesLinesStandIn& lines) {
+        EXPECT_EQ(yytest::child<QComboBox>(&lines, "AdvComboBox4")->currentIndex(), -1);
+    });
+
+    // An empty ranking still opens the lines of the period.
+    staff->SetDates(today.addDays(1), today.addDays(1));
+    yytest::click(staff, "BitBtn1");
+    ASSERT_TRUE(staff->PageRows(0).IsEmpty());
+    drill(*w, [&](SalesLinesStandIn& lines) {
+        EXPECT_EQ(lines.EmployeeFilter(), QString());
+        EXPECT_EQ(lines.DateFrom(), today.addDays(1));
+    });
+}
+
+TEST_F(RankingsWindow, ExportAndPrintTakeTheGridShown)
+{
+    sold("XS1", 4, "G1", "10", "12", today);
+    auto w = window();
+    ASSERT_NE(w, nullptr);
+    AnalysisFrame* goods = w->Frame(TF_S_XSPH::Goods);
+    // The print title is the ranking shown.
+    EXPECT_EQ(goods->PrintOptions().title, QStringLiteral("商品分类销售排行"));
+    goods->ShowPage(1);
+    EXPECT_EQ(goods->PrintOptions().title, QStringLiteral("商品销售排行"));
+    w->ShowPage(TF_S_XSPH::Employees);
+    EXPECT_EQ(w->Frame(TF_S_XSPH::Employees)->PrintOptions().title, QStringLiteral("员工销售排行"));
+    {
+        yytest::ModalScript modals;
+        modals.on(QStringLiteral("PrintPreview"), [](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+        QApplication::setActiveWindow(w.get());
+        QTest::keyClick(w.get(), Qt::Key_F3);
+    }
+
+    // F2 writes the goods detail shown; the empty employee ranking exports nothing.
+    QTest::keyClick(w.get(), Qt::Key_F2); // no dialog: nothing to export
+    w->ShowPage(TF_S_XSPH::Goods);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("排行"));
+    {
+        yytest::ModalScript modals;
+        modals.on(QStringLiteral("SaveDialog1"), [&](QWidget* d) {
+            auto* dialog = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        boxes.answer(QMessageBox::Ok);
+        QApplication::setActiveWindow(w.get());
+        QTest::keyClick(w.get(), Qt::Key_F2);
+    }
+    EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral(".xlsx")));
+    EXPECT_EQ(boxes.texts(), QStringList({"导出完成！"}));
+}
+
+} // namespace
+} // namespace analysistest
