@@ -1,4 +1,5 @@
 #include "finance/analysis/CustomerAnalysis.h"
+#include "finance/analysis/EmployeeSales.h"
 #include "finance/analysis/PurchaseReports.h"
 #include "finance/analysis/Reports.h"
 #include "finance/analysis/SalesSummary.h"
@@ -23,6 +24,7 @@ void RegisterAnalysisWindows()
     RegisterAnalysis(StockDistributionReport);
     RegisterAnalysis(SalesDailyReport);
     RegisterAnalysis(SalesMonthlyReport);
+    RegisterAnalysis(EmployeeSalesReport);
 }
 
 } // namespace analysis
