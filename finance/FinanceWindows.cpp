@@ -7,6 +7,7 @@
 #include "finance/TF_Money_Yh.h"
 #include "finance/TF_jb.h"
 #include "finance/analysis/Reports.h"
+#include "finance/commission/CommissionWindows.h"
 #include "finance/TFzhcx.h"
 
 namespace Nav {
@@ -21,6 +22,8 @@ void RegisterFinanceWindows()
     RegisterWindowClass<TF_Money_Yh_Zz>(QStringLiteral("TF_Money_Yh_Zz"), false);
     RegisterWindowClass<TF_Money_Jyqk>(QStringLiteral("TF_Money_Jyqk"), false);
     RegisterWindowClass<TF_jb>(QStringLiteral("TF_jb"), true);
+    RegisterWindowClass<finance::TF_ygtctj>(QStringLiteral("TF_ygtctj"), true);
+    RegisterWindowClass<finance::TF_tcmx>(QStringLiteral("TF_tcmx"), false);
     analysis::RegisterAnalysisWindows();
     RegisterWindowClass<TFzhcx>(QStringLiteral("TFzhcx"), true);
 }

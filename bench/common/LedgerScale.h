@@ -13,6 +13,12 @@
 //
 // Every row is derived from its number, so two runs make the same set; the template's name carries
 // the schema version and the scale. YY_BENCH_LEDGER_ROWS / YY_BENCH_GOODS make it smaller.
+//
+// For the commission benchmarks a scale may ask for more employees and for sales document headers
+// (LedgerScale::employees, ::headers): the employees then get commission modes 0..4 in turn (mode 3
+// at 5 %), three tiers each on modes 2 and 4, the ledger's sales lines a commission (tcje), and
+// PJ_CK that many sales (every 10th a return) over the same two years. The defaults (10 employees,
+// no headers) make exactly the set the other benchmarks have always had.
 
 #include "bench/common/ShopScale.h"
 #include "core/upgrade/SchemaUpgrade.h"
@@ -28,6 +34,8 @@ struct LedgerScale {
     int warehouses = 20;
     int suppliers = 50;
     int customers = 500;
+    int employees = 10;
+    int headers = 0; // PJ_CK sales headers (with commission modes, tiers and line commissions)
 };
 
 inline LedgerScale LedgerScaleFromEnvironment(LedgerScale s = LedgerScale())
@@ -37,9 +45,45 @@ inline LedgerScale LedgerScaleFromEnvironment(LedgerScale s = LedgerScale())
     return s;
 }
 
+// The employees' commission settings and the sales document headers (LedgerScale::headers > 0).
+inline QString LedgerCommissionScript(const LedgerScale& s)
+{
+    // %1 employees, %2 headers, %3 customers.
+    return QStringLiteral(R"SQL(
+update PersonnelBasic set Personnel_Tc = substr(Personnel_id, 2)::int % 5, Personnel_Tc_Je = 5
+GO
+insert into Personnel_Tc (Personnel_id, Personnel_Name, Tc_SX, Tc_XX, Tc_zt, Tc_JE, Tc_bz)
+select p.Personnel_id, p.Personnel_Name, t.sx, t.xx, case when p.Personnel_Tc = 2 then 0 else 1 end,
+       case when p.Personnel_Tc = 2 then t.pct else t.amount end, t.bz
+  from PersonnelBasic p
+  join (values (0, 100000, 1, 300, '一级'), (100000, 300000, 2, 800, '二级'), (300000, 1000000000, 3, 1500, '三级'))
+       as t(sx, xx, pct, amount, bz) on true
+ where p.Personnel_Tc in (2, 4)
+GO
+-- Sales headers over the two years, in order; every 10th a return (stored negative).
+insert into PJ_CK (id, dj_zt, Date_Time, C_id, C_Name, YS_je, SS_je, YH_je, XS_CB, Personnel_Name, U_Name)
+select 'CK' || lpad(g::text, 8, '0'), case when g % 10 = 0 then 2 else 1 end,
+       to_char(timestamp '2025-01-01 08:00' + (g::bigint * 730 * 86400 / %2) * interval '1 second', 'YYYY-MM-DD HH24:MI:SS'),
+       'K' || (1 + g % %3), '客户' || (1 + g % %3),
+       (case when g % 10 = 0 then -1 else 1 end) * (100 + g % 900),
+       (case when g % 10 = 0 then -1 else 1 end) * (100 + g % 900),
+       case when g % 10 = 0 then 0 else g % 7 end,
+       (case when g % 10 = 0 then -1 else 1 end) * (60 + g % 500),
+       '员工' || (1 + g % %1), 'op' || (g % 5)
+  from generate_series(1, %2) g
+GO
+analyze PJ_CK
+GO
+)SQL")
+        .arg(s.employees)
+        .arg(s.headers)
+        .arg(s.customers);
+}
+
 inline QString LedgerScaleScript(const LedgerScale& s)
 {
-    // %1 goods, %2 rows, %3 warehouses, %4 suppliers, %5 customers.
+    // %1 goods, %2 rows, %3 warehouses, %4 suppliers, %5 customers, %6 employees, %7 / %8 the
+    // commission column and its value (with headers only).
     return QStringLiteral(R"SQL(
 set local synchronous_commit = off
 GO
@@ -55,7 +99,7 @@ insert into CustomerBasic (C_ID, C_Name, C_NameShort, C_Stop)
 select 'K' || g, '客户' || g, 'kh' || g, 0 from generate_series(1, %5) g
 GO
 insert into PersonnelBasic (Personnel_id, Personnel_Name, Personnel_Stop)
-select 'E' || g, '员工' || g, 0 from generate_series(1, 10) g
+select 'E' || g, '员工' || g, 0 from generate_series(1, %6) g
 GO
 insert into PartBasic (P_ID, P_Name, P_NameShort, P_Type, P_Specifications, P_Unit, P_Tm, P_Costing, P_StopUse)
 select lpad(g::text, 6, '0'),
@@ -74,7 +118,7 @@ GO
 -- from its number (two years, in order), its goods, warehouse, price, quantity, partner and
 -- employee from n / 20, so that every kind meets every goods, warehouse and partner.
 insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Cb, Unit_SL, KC_sl, T_SL, dzl, Date_Time, U_Name,
-                         DW_ID, DW_Name, Personnel_Name, T_P_Unit, Settlement, Chain_ID, wx_zt)
+                         DW_ID, DW_Name, Personnel_Name, T_P_Unit, Settlement, Chain_ID, wx_zt%7)
 select 'D' || (n / 4), k.zt, k.sm, lpad((1 + (n::bigint * 7919 + n / 20) % %1)::text, 6, '0'),
        '仓库' || (1 + (n / 20 + n) % %3),
        5 + (n / 20) % 40,
@@ -87,9 +131,9 @@ select 'D' || (n / 4), k.zt, k.sm, lpad((1 + (n::bigint * 7919 + n / 20) % %1)::
        'op' || ((n / 20) % 5),
        case when k.zt in (2, 3) then 'S' || (1 + (n / 20) % %4) when k.zt in (4, 5) then 'K' || (1 + (n / 20) % %5) else '' end,
        case when k.zt in (2, 3) then '供应商' || (1 + (n / 20) % %4) when k.zt in (4, 5) then '客户' || (1 + (n / 20) % %5) else '' end,
-       '员工' || (1 + (n / 20) % 10),
+       '员工' || (1 + (n / 20) % %6),
        case when k.zt = 2 and n % 7 = 0 then '件' else '盒' end,
-       '现金', '', case when k.zt = 6 and n % 3 = 0 then 1 else 0 end
+       '现金', '', case when k.zt = 6 and n % 3 = 0 then 1 else 0 end%8
   from generate_series(1, %2) n
   join (values (0, 1, '期初', 1), (1, 2, '采购入库', 1), (2, 2, '采购入库', 1), (3, 3, '采购退货', -1),
                (4, 4, '销售出库', 1), (5, 4, '销售出库', 1), (6, 4, '销售出库', 1), (7, 4, '销售出库', 1),
@@ -99,22 +143,29 @@ select 'D' || (n / 4), k.zt, k.sm, lpad((1 + (n::bigint * 7919 + n / 20) % %1)::
        as k(slot, zt, sm, sign) on k.slot = n % 20
 GO
 )SQL")
-        .arg(s.goods)
-        .arg(s.rows)
-        .arg(s.warehouses)
-        .arg(s.suppliers)
-        .arg(s.customers);
+                             .arg(s.goods)
+                             .arg(s.rows)
+                             .arg(s.warehouses)
+                             .arg(s.suppliers)
+                             .arg(s.customers)
+                             .arg(s.employees)
+                             .arg(s.headers > 0 ? QStringLiteral(", tcje") : QString())
+                             .arg(s.headers > 0 ? QStringLiteral(", case when k.zt in (4, 5) then k.sign * (n % 7) * 0.25 else 0 end")
+                                                : QString())
+           + (s.headers > 0 ? LedgerCommissionScript(s) : QString());
 }
 
 // The generated ledger set (made once per cluster and kept as a template), opened under
 // connectionName for a program that is its only user.
 inline QSqlDatabase OpenLedgerTemplate(const QString& connectionName, const LedgerScale& s = LedgerScale())
 {
-    const QString name = QStringLiteral("yy_ledger_v%1_g%2_r%3_w%4")
-                             .arg(SchemaVersion)
-                             .arg(s.goods)
-                             .arg(s.rows)
-                             .arg(s.warehouses);
+    QString name = QStringLiteral("yy_ledger_v%1_g%2_r%3_w%4")
+                       .arg(SchemaVersion)
+                       .arg(s.goods)
+                       .arg(s.rows)
+                       .arg(s.warehouses);
+    if (s.employees != LedgerScale().employees || s.headers > 0)
+        name += QStringLiteral("_e%1_h%2").arg(s.employees).arg(s.headers);
     return OpenScriptTemplate(connectionName, name, LedgerScaleScript(s));
 }
 

@@ -189,6 +189,7 @@ AnalysisFrame::AnalysisFrame(AnalysisDescriptor descriptor, QWidget* parent)
     o.kindLabel = m_d.kindLabel;
     o.warehouses = m_d.warehouses;
     o.employees = m_d.employees;
+    o.employeeLabel = m_d.employeeLabel;
     o.categories = m_d.types;
     o.categoryTable = m_d.typeTable;
     o.categoryLabel = m_d.typeLabel;
@@ -379,7 +380,12 @@ bool AnalysisFrame::RunPage(int page)
         target.Close();
         target.SQL.Clear();
         target.Parameters.Clear();
-        if (p.result == ResultKind::Copied) {
+        if (p.result == ResultKind::Computed) {
+            ResultTable table(p.fields, p.key);
+            if (p.compute) p.compute(f, table);
+            if (p.sortByAmount) table.SortDescending(QStringLiteral("zje"));
+            table.MoveInto(target);
+        } else if (p.result == ResultKind::Copied) {
             TMyADOQuery result;
             if (p.build) p.build(f, result);
             result.Open();
@@ -417,7 +423,7 @@ void AnalysisFrame::showResult(int page, int buffer)
         pp.models[before]->Reload();
     }
     // A copied table shows in its own order (largest amount first where sorted) until a title is clicked.
-    if (p.result == ResultKind::Copied) qp.grid->SortByColumn(-1, Qt::AscendingOrder);
+    if (p.result != ResultKind::Bound) qp.grid->SortByColumn(-1, Qt::AscendingOrder);
     ++pp.runs;
     // The detail follows the row the grid shows as current.
     TMyADOQuery& rows = *pp.rows[buffer];
@@ -468,7 +474,7 @@ void AnalysisFrame::reloadDetail(int page)
     if (!pp.detail || !p.detail) return;
     TMyADOQuery& rows = PageRows(page);
     TMyADOQuery& detail = *pp.detailRows;
-    if (!rows.Active() || rows.IsEmpty()) {
+    if (!rows.Active() || rows.IsEmpty() || (p.detail->applies && !p.detail->applies(rows))) {
         pp.detailKey->clear();
         detail.Close();
         pp.detailModel->Reload();

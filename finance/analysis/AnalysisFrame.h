@@ -56,8 +56,11 @@
 //     The result is read aside with the wait cursor and replaces the page's rows only when it was
 //     read completely: on an error the message shows and the rows shown before stay.
 //   - Copied pages: the copy fills a fresh ResultTable, which is sorted by zje descending where
-//     sortByAmount says so. Every grid sorts locally by a click on a title (ascending, then each
+//     sortByAmount says so. Computed pages fill it by their own reads (compute), without a
+//     statement of the page. Every grid sorts locally by a click on a title (ascending, then each
 //     further click on the same title reverses).
+//   - A detail may apply to some rows only (DetailSpec::applies): on the others its key is cleared
+//     and its grid emptied.
 //   - Chart pages: "表格显示" / "图表显示" switch every page; the page's radio pair picks the value;
 //     one point per row in the grid's order (the first kChartPoints), colours from ChartColors in
 //     turn (ChartPointColor). A chart is filled when it is shown (and again on every query while shown).
@@ -106,7 +109,7 @@ enum class Partners {
     All,                 // "往来单位：", suppliers, customers and members
 };
 
-enum class ResultKind { Copied, Bound };
+enum class ResultKind { Copied, Bound, Computed };
 enum class ChartKind { None, Bar, Pie, Line };
 enum class Footer { None, Label, Count, Sum }; // Label: "记录数："
 enum class PrintTitleAt { AboveGrid, PageHeader };
@@ -163,6 +166,8 @@ struct DetailSpec {
     QString keyField; // the summary row's field shown beside it
     RowStatementBuilder build;
     std::vector<Column> columns;
+    // Whether the row has a detail at all; false: the key is cleared and the detail emptied.
+    std::function<bool(TMyADOQuery& row)> applies;
 };
 
 struct AnalysisPage {
@@ -174,6 +179,8 @@ struct AnalysisPage {
     std::vector<FieldDef> fields;
     QString key;
     std::function<void(const Filters& f, TMyADOQuery& result, ResultTable& table)> copy;
+    // Computed: the table filled by the member's own reads (no statement of the page).
+    std::function<void(const Filters& f, ResultTable& table)> compute;
     bool sortByAmount = false; // "px": zje descending after the copy
     std::vector<Column> columns;
     int frozen = 2;
@@ -199,6 +206,7 @@ struct AnalysisDescriptor {
     QString partnerHint;
     bool warehouses = true;
     bool employees = true;
+    QString employeeLabel = QStringLiteral("经办人：");
     bool types = false;
     // The tree of the type pick: the goods categories, or the customer types ("Customer_Type").
     QString typeTable = QStringLiteral("Part_Class");

@@ -1,5 +1,6 @@
 #include "finance/analysis/CustomerAnalysis.h"
 #include "finance/analysis/MonthReports.h"
+#include "finance/analysis/EmployeeSales.h"
 #include "finance/analysis/PurchaseReports.h"
 #include "finance/analysis/Reports.h"
 #include "finance/analysis/SalesRankingWindow.h"
@@ -27,6 +28,7 @@ void RegisterAnalysisWindows()
     RegisterAnalysis(SalesMonthlyReport);
     RegisterAnalysis(SalesMonthReport);
     Nav::RegisterWindowClass<TF_S_XSPH>(QStringLiteral("TF_S_XSPH"), false);
+    RegisterAnalysis(EmployeeSalesReport);
 }
 
 } // namespace analysis

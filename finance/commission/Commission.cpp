@@ -9,22 +9,6 @@ namespace finance {
 
 namespace {
 
-QString day(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// The period over a Date_Time column: the first ten characters compared as text.
-QString period(const QString& column)
-{
-    return QStringLiteral(" left(%1, 10) >= :d1 and left(%1, 10) <= :d2").arg(column);
-}
-
-void bindPeriod(TMyADOQuery& q, const QDate& from, const QDate& to)
-{
-    q.Param(QStringLiteral("d1"), day(from)).Param(QStringLiteral("d2"), day(to));
-}
-
 // 5 -> "5", 2.5 -> "2.5": the figure without trailing zeros.
 QString plainNumber(Currency c)
 {
@@ -77,11 +61,10 @@ QList<CommissionRow> ComputeCommissions(const CommissionFilter& f)
     d.SQL.Add(QStringLiteral("select Personnel_Name,"
                              " coalesce(sum(coalesce(YS_je, 0) - coalesce(YH_je, 0)), 0) as s,"
                              " coalesce(sum(coalesce(YS_je, 0) - coalesce(YH_je, 0) - coalesce(XS_CB, 0)), 0) as p"
-                             " from PJ_CK where dj_zt in (1, 2) and")
-              + period(QStringLiteral("Date_Time")));
+                             " from PJ_CK where dj_zt in (1, 2)"));
+    analysis::AddPeriod(d, QStringLiteral("Date_Time"), f.from, f.to);
     if (one) d.SQL.Add(QStringLiteral(" and Personnel_Name = :e"));
     d.SQL.Add(QStringLiteral(" group by Personnel_Name"));
-    bindPeriod(d, f.from, f.to);
     if (one) d.Param(QStringLiteral("e"), f.employee);
     d.Open();
     QHash<QString, Figures> figures;
@@ -91,11 +74,10 @@ QList<CommissionRow> ComputeCommissions(const CommissionFilter& f)
 
     TMyADOQuery l;
     l.SQL.Add(QStringLiteral("select Personnel_Name, coalesce(sum(tcje), 0) as l from StockChange"
-                             " where Zt in (4, 5) and")
-              + period(QStringLiteral("Date_Time")));
+                             " where Zt in (4, 5)"));
+    analysis::AddPeriod(l, QStringLiteral("Date_Time"), f.from, f.to);
     if (one) l.SQL.Add(QStringLiteral(" and Personnel_Name = :e"));
     l.SQL.Add(QStringLiteral(" group by Personnel_Name"));
-    bindPeriod(l, f.from, f.to);
     if (one) l.Param(QStringLiteral("e"), f.employee);
     l.Open();
     QHash<QString, Currency> lines;
@@ -158,10 +140,9 @@ void BuildCommissionLines(TMyADOQuery& q, const QString& employee, const QDate& 
                              " round(")
               + analysis::LineAmount(QStringLiteral("sc"))
               + QStringLiteral(", 4) as zje, sc.tcje from StockChange sc left join PartBasic p on p.P_ID = sc.P_ID"
-                             " where sc.Zt in (4, 5) and sc.Personnel_Name = :e and")
-              + period(QStringLiteral("sc.Date_Time")));
+                             " where sc.Zt in (4, 5) and sc.Personnel_Name = :e"));
     q.Param(QStringLiteral("e"), employee);
-    bindPeriod(q, from, to);
+    analysis::AddPeriod(q, QStringLiteral("sc.Date_Time"), from, to);
 }
 
 } // namespace finance
