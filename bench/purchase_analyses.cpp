@@ -1,11 +1,11 @@
-// The purchase and stock analyses on the shop-scale account set (bench/common/ShopScale.h: 100,000
-// goods, 30,000 purchase and 200,000 sales documents, 1,000,000 movement rows over 2025 and 2026;
-// the stock distribution over a scope of 20 warehouses): every page statement as the
-// report builds it, against a bare statement typed by hand doing the same aggregation the plain way,
+// The purchase and stock analyses on the analyses' ledger (bench/common/LedgerScale.h: 100,000 goods,
+// 1,000,000 movement rows of every kind over 2025 and 2026, 50 suppliers, stock in 20 warehouses,
+// here with 30,000 supplier-side and 200,000 customer-side document headers; the stock distribution
+// over the scope of all 20 warehouses): every page statement as the report builds it, against a bare statement typed by hand doing the same aggregation the plain way,
 // timed in pairs (ratio ours / bare), and the frame's own work on the largest results (the whole
 // "查询" less the statement: reading, copying, model, chart, first paint).
 
-#include "bench/common/ShopScale.h"
+#include "bench/common/LedgerScale.h"
 #include "bench/common/PairedTiming.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
@@ -25,14 +25,17 @@ QStringList warehouses()
 {
     QStringList w;
     for (int i = 1; i <= 20; ++i)
-        w << (i == 1 ? QStringLiteral("总仓") : QStringLiteral("仓库%1").arg(i));
+        w << QStringLiteral("仓库%1").arg(i);
     return w;
 }
 
 QSqlDatabase ledger()
 {
     static QSqlDatabase db = [] {
-        QSqlDatabase d = yybench::OpenShopTemplate(kMainConnection, yybench::ScaleFromEnvironment());
+        yybench::LedgerScale scale = yybench::LedgerScaleFromEnvironment();
+        scale.purchaseDocuments = 30000;
+        scale.salesDocuments = 200000;
+        QSqlDatabase d = yybench::OpenLedgerTemplate(kMainConnection, scale);
         CurrentUserName = QStringLiteral("admin");
         UserWareList = warehouses();
         return d;
