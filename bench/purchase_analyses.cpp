@@ -1,11 +1,11 @@
-// The purchase and stock analyses on the shop-scale account set (bench/common/ShopScale.h: 100,000
-// goods, 30,000 purchase and 200,000 sales documents, 1,000,000 movement rows over 2025 and 2026;
-// the stock distribution over a scope of 20 warehouses): every page statement as the
-// report builds it, against a bare statement typed by hand doing the same aggregation the plain way,
+// The purchase and stock analyses on the analyses' ledger (bench/common/LedgerScale.h: 100,000 goods,
+// 1,000,000 movement rows of every kind over 2025 and 2026, 50 suppliers, stock in 20 warehouses,
+// here with 30,000 supplier-side and 200,000 customer-side document headers; the stock distribution
+// over the scope of all 20 warehouses): every page statement as the report builds it, against a bare statement typed by hand doing the same aggregation the plain way,
 // timed in pairs (ratio ours / bare), and the frame's own work on the largest results (the whole
 // "查询" less the statement: reading, copying, model, chart, first paint).
 
-#include "bench/common/ShopScale.h"
+#include "bench/common/LedgerScale.h"
 #include "bench/common/PairedTiming.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
@@ -25,14 +25,17 @@ QStringList warehouses()
 {
     QStringList w;
     for (int i = 1; i <= 20; ++i)
-        w << (i == 1 ? QStringLiteral("总仓") : QStringLiteral("仓库%1").arg(i));
+        w << QStringLiteral("仓库%1").arg(i);
     return w;
 }
 
 QSqlDatabase ledger()
 {
     static QSqlDatabase db = [] {
-        QSqlDatabase d = yybench::OpenShopTemplate(kMainConnection, yybench::ScaleFromEnvironment());
+        yybench::LedgerScale scale = yybench::LedgerScaleFromEnvironment();
+        scale.purchaseDocuments = 30000;
+        scale.salesDocuments = 200000;
+        QSqlDatabase d = yybench::OpenLedgerTemplate(kMainConnection, scale);
         CurrentUserName = QStringLiteral("admin");
         UserWareList = warehouses();
         return d;
@@ -110,33 +113,64 @@ const char* kBarePrices =
     "  from StockChange c join PartBasic b on b.P_ID = c.P_ID"
     " where c.Zt = 2 and c.Date_Time >= '2026-03-01' and c.Date_Time < '2026-04-01' order by c.Date_Time";
 
-QString bareMonths()
+// The goods x month pivot of 2026's purchase-side lines the plain way. sameCells: every month a
+// number (0 where nothing moved) rounded as the screen shows it, in goods order, as the report's
+// statement returns it; otherwise the empty months left NULL (fewer cells to send).
+QString bareMonths(bool sameCells)
 {
     QStringList cols;
-    for (int m = 1; m <= 12; ++m)
-        cols << QStringLiteral("sum(coalesce(Unit_SL, Sl)) filter (where substr(Date_Time, 6, 2) = '%1')").arg(m, 2, 10, QLatin1Char('0'))
-             << QStringLiteral("sum(Dj * coalesce(dzl, 1) * Sl) filter (where substr(Date_Time, 6, 2) = '%1')")
-                    .arg(m, 2, 10, QLatin1Char('0'));
+    for (int m = 1; m <= 12; ++m) {
+        const QString in = QStringLiteral("filter (where substr(Date_Time, 6, 2) = '%1')").arg(m, 2, 10, QLatin1Char('0'));
+        if (sameCells)
+            cols << QStringLiteral("coalesce(sum(coalesce(Unit_SL, Sl)) %1, 0)").arg(in)
+                 << QStringLiteral("coalesce(round(sum(Dj * coalesce(dzl, 1) * Sl) %1, 4), 0)").arg(in);
+        else
+            cols << QStringLiteral("sum(coalesce(Unit_SL, Sl)) %1").arg(in) << QStringLiteral("sum(Dj * coalesce(dzl, 1) * Sl) %1").arg(in);
+    }
     return QStringLiteral("select c.P_ID, b.P_Name, b.P_Unit, b.P_Type, sum(coalesce(Unit_SL, Sl)),"
-                          " sum(Dj * coalesce(dzl, 1) * Sl), %1"
+                          " %2, %1"
                           "  from StockChange c join PartBasic b on b.P_ID = c.P_ID"
                           " where c.Zt in (1, 2, 3) and c.Date_Time >= '2026' and c.Date_Time < '2027'"
-                          " group by c.P_ID, b.P_Name, b.P_Unit, b.P_Type")
-        .arg(cols.join(QStringLiteral(", ")));
+                          " group by c.P_ID, b.P_Name, b.P_Unit, b.P_Type%3")
+        .arg(cols.join(QStringLiteral(", ")),
+             sameCells ? QStringLiteral("round(sum(Dj * coalesce(dzl, 1) * Sl), 4)") : QStringLiteral("sum(Dj * coalesce(dzl, 1) * Sl)"),
+             sameCells ? QStringLiteral(" order by c.P_ID") : QString());
 }
 
 const char* kBareWarehouses =
     "select s.W_Name, sum(s.Part_SL), sum(s.Part_SL * s.Part_CB), sum(s.Part_SL * b.P_RetailPrice)"
     "  from Stock s join PartBasic b on b.P_ID = s.P_ID group by s.W_Name";
 
-QString bareDistribution()
+// Every goods with its stock in each of the 20 warehouses the plain way. sameCells: the report's
+// five figures per warehouse (quantity, cost price, cost value, retail price where it holds stock,
+// retail value) and the three totals, every one a number (0 where the goods has no stock there)
+// rounded as the screen shows it, with the goods' type and category, as the report's statement
+// returns them; otherwise four figures per warehouse and two totals, left NULL where the goods has
+// no stock there (a third of the cells to send).
+QString bareDistribution(bool sameCells)
 {
     QStringList cols;
-    for (const QString& w : warehouses())
-        cols << QStringLiteral("sum(s.Part_SL) filter (where s.W_Name = '%1'), max(s.Part_CB) filter (where s.W_Name = '%1'),"
-                               " sum(s.Part_SL * s.Part_CB) filter (where s.W_Name = '%1'),"
-                               " sum(s.Part_SL * b.P_RetailPrice) filter (where s.W_Name = '%1')")
-                    .arg(w);
+    for (const QString& w : warehouses()) {
+        const QString in = QStringLiteral("filter (where s.W_Name = '%1')").arg(w);
+        if (sameCells)
+            cols << QStringLiteral("coalesce(sum(s.Part_SL) %1, 0), coalesce(max(s.Part_CB) %1, 0),"
+                                   " coalesce(round(sum(s.Part_SL * s.Part_CB) %1, 4), 0),"
+                                   " case when count(s.P_ID) %1 > 0 then coalesce(b.P_RetailPrice, 0) else 0 end,"
+                                   " coalesce(round(sum(s.Part_SL * b.P_RetailPrice) %1, 4), 0)")
+                        .arg(in);
+        else
+            cols << QStringLiteral("sum(s.Part_SL) %1, max(s.Part_CB) %1, sum(s.Part_SL * s.Part_CB) %1,"
+                                   " sum(s.Part_SL * b.P_RetailPrice) %1")
+                        .arg(in);
+    }
+    if (sameCells)
+        return QStringLiteral("select b.P_ID, b.P_Name, b.P_Unit, b.P_Type, c.NoteName, b.P_NameShort, %1,"
+                              " coalesce(sum(s.Part_SL), 0), coalesce(round(sum(s.Part_SL * s.Part_CB), 4), 0),"
+                              " coalesce(round(sum(s.Part_SL * b.P_RetailPrice), 4), 0), b.P_RetailPrice"
+                              "  from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications"
+                              "  left join Stock s on s.P_ID = b.P_ID"
+                              " group by b.P_ID, c.NoteName order by b.P_ID")
+            .arg(cols.join(QStringLiteral(", ")));
     return QStringLiteral("select b.P_ID, b.P_Name, b.P_Unit, %1, sum(s.Part_SL), sum(s.Part_SL * s.Part_CB)"
                           "  from PartBasic b left join Stock s on s.P_ID = b.P_ID"
                           " group by b.P_ID, b.P_Name, b.P_Unit order by b.P_ID")
@@ -164,7 +198,11 @@ void BM_PurchasePrices(benchmark::State& state)
 }
 void BM_PurchaseMonths(benchmark::State& state)
 {
-    PageAgainstBare(state, PurchaseMonthReport(), 0, filters(kYearFrom, kYearTo), bareMonths());
+    PageAgainstBare(state, PurchaseMonthReport(), 0, filters(kYearFrom, kYearTo), bareMonths(true));
+}
+void BM_PurchaseMonthsAgainstNullCells(benchmark::State& state)
+{
+    PageAgainstBare(state, PurchaseMonthReport(), 0, filters(kYearFrom, kYearTo), bareMonths(false));
 }
 void BM_StockByWarehouse(benchmark::State& state)
 {
@@ -172,7 +210,11 @@ void BM_StockByWarehouse(benchmark::State& state)
 }
 void BM_StockDistribution20Warehouses(benchmark::State& state)
 {
-    PageAgainstBare(state, StockDistributionReport(), 1, filters(kYearFrom, kYearTo), bareDistribution());
+    PageAgainstBare(state, StockDistributionReport(), 1, filters(kYearFrom, kYearTo), bareDistribution(true));
+}
+void BM_StockDistribution20WarehousesAgainstNullCells(benchmark::State& state)
+{
+    PageAgainstBare(state, StockDistributionReport(), 1, filters(kYearFrom, kYearTo), bareDistribution(false));
 }
 
 // The whole "查询" in the window against the statement alone.
@@ -225,7 +267,9 @@ BENCHMARK(BM_SupplierEvents)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_CustomerEvents)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PurchasePrices)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PurchaseMonths)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PurchaseMonthsAgainstNullCells)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StockByWarehouse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StockDistribution20Warehouses)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StockDistribution20WarehousesAgainstNullCells)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FrameMonthsOfTheYear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FrameDistributionAllGoods)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

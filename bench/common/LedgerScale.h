@@ -7,6 +7,7 @@
 // every 7th purchase line (Unit_SL = 10 x Sl), discount rates on sales (every 11th line with none
 // stored), stock rows for the goods in three warehouses each, and the partner, employee and operator
 // columns filled. Returns, transfers out and losses are stored negative, as postings store them.
+// On request (purchaseDocuments, salesDocuments) also document headers of both sides.
 //
 //     yybench::LedgerScale scale;                                  // or LedgerScaleFromEnvironment()
 //     QSqlDatabase db = yybench::OpenLedgerTemplate(kMainConnection, scale);   // generated once per cluster
@@ -36,6 +37,11 @@ struct LedgerScale {
     int customers = 500;
     int employees = 10;
     int headers = 0; // PJ_CK sales headers (with commission modes, tiers and line commissions)
+    // Document headers beside the ledger (0: none): PJ_RK of the suppliers above (kinds 1 receipt,
+    // 2 return, 3 payment) and PJ_CK of the customers (1 sale, 2 return, 3 receipt, 4 a repair
+    // order), spread over the same two years.
+    int purchaseDocuments = 0;
+    int salesDocuments = 0;
 };
 
 inline LedgerScale LedgerScaleFromEnvironment(LedgerScale s = LedgerScale())
@@ -77,6 +83,44 @@ GO
 )SQL")
         .arg(s.employees)
         .arg(s.headers)
+        .arg(s.customers);
+}
+
+// The document headers of the scale (nothing when it has none).
+inline QString LedgerDocumentsScript(const LedgerScale& s)
+{
+    if (s.purchaseDocuments <= 0 && s.salesDocuments <= 0) return QString();
+    // %1 purchase documents, %2 sales documents, %3 warehouses, %4 suppliers, %5 customers.
+    return QStringLiteral(R"SQL(
+alter table PJ_RK disable trigger user
+GO
+alter table PJ_CK disable trigger user
+GO
+insert into PJ_RK (id, Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, YF_je, SF_je, YH_je, yfk_je, SF, YH,
+                   Personnel_Name, Settlement, U_Name, bz, Sm, Dj_zt, th_zt, Chain_ID)
+select 'RK' || lpad(g::text, 7, '0'), to_char(timestamp '2025-01-01 08:00' + (g::bigint * 730 * 86400 / greatest(%1, 1)) * interval '1 second', 'YYYY-MM-DD HH24:MI:SS'),
+       'S' || (1 + g % %4), '供应商' || (1 + g % %4), '仓库' || (1 + g % %3), 'FP' || g,
+       100 + g % 900, 100 + g % 900 - (g % 3) * 50, g % 7, 0, 100 + g % 900 - (g % 3) * 50, g % 7,
+       '员工' || (1 + g % 10), '现金', 'op' || (g % 5), '', '', (array[1, 1, 1, 1, 1, 1, 2, 3, 3, 1])[1 + g % 10], 0, ''
+  from generate_series(1, %1) g
+GO
+insert into PJ_CK (id, Date_Time, C_id, C_Name, W_Name, InvoiceNO, YS_je, SS_je, YH_je, yfk_je, SS, YH, FK_xj, XS_CB,
+                   Personnel_Name, Settlement, U_Name, bz, sm, dj_zt, th_zt, Chain_ID)
+select 'CK' || lpad(g::text, 7, '0'), to_char(timestamp '2025-01-01 08:00' + (g::bigint * 730 * 86400 / greatest(%2, 1)) * interval '1 second', 'YYYY-MM-DD HH24:MI:SS'),
+       'K' || (1 + g % %5), '客户' || (1 + g % %5), '仓库' || (1 + g % %3), '',
+       50 + g % 400, 50 + g % 400 - (g % 4) * 10, g % 5, 0, 50 + g % 400 - (g % 4) * 10, g % 5, 50 + g % 400, 30 + g % 200,
+       '员工' || (1 + g % 10), '现金', 'op' || (g % 5), '', '', (array[1, 1, 1, 1, 1, 1, 2, 3, 1, 4])[1 + g % 10], 0, ''
+  from generate_series(1, %2) g
+GO
+alter table PJ_RK enable trigger user
+GO
+alter table PJ_CK enable trigger user
+GO
+)SQL")
+        .arg(s.purchaseDocuments)
+        .arg(s.salesDocuments)
+        .arg(s.warehouses)
+        .arg(s.suppliers)
         .arg(s.customers);
 }
 
@@ -152,7 +196,7 @@ GO
                              .arg(s.headers > 0 ? QStringLiteral(", tcje") : QString())
                              .arg(s.headers > 0 ? QStringLiteral(", case when k.zt in (4, 5) then k.sign * (n % 7) * 0.25 else 0 end")
                                                 : QString())
-           + (s.headers > 0 ? LedgerCommissionScript(s) : QString());
+           + (s.headers > 0 ? LedgerCommissionScript(s) : QString()) + LedgerDocumentsScript(s);
 }
 
 // The generated ledger set (made once per cluster and kept as a template), opened under
@@ -166,6 +210,8 @@ inline QSqlDatabase OpenLedgerTemplate(const QString& connectionName, const Ledg
                        .arg(s.warehouses);
     if (s.employees != LedgerScale().employees || s.headers > 0)
         name += QStringLiteral("_e%1_h%2").arg(s.employees).arg(s.headers);
+    if (s.purchaseDocuments > 0 || s.salesDocuments > 0)
+        name += QStringLiteral("_d%1_%2").arg(s.purchaseDocuments).arg(s.salesDocuments);
     return OpenScriptTemplate(connectionName, name, LedgerScaleScript(s));
 }
 

@@ -33,41 +33,41 @@ const QString kAmount = LineAmount(QStringLiteral("c"));
 void PrepareSupplierGoodsSales(TMyADOQuery& q, const SupplierGoodsFilter& f)
 {
     Start(q);
-    // pur: the purchases per supplier and goods; sold, kc: the sales of the period and the stock
-    // per goods (one pass each), joined to the goods bought.
+    // pur: the purchases per supplier and goods of the period; ps: each of those rows with its
+    // goods' sales of the period (the sales lines joined to it, then summed); then each with its
+    // goods' stock rows, summed. Every step joins a table to rows already few, so the server sizes
+    // each step right and reads only the sales and stock of the goods bought; the sales are summed
+    // before the stock rows join, so neither multiplies the other.
     q.SQL.Add(QStringLiteral(
         "with pur as (\n"
         "  select coalesce(c.DW_ID, '') as ghsid, coalesce(c.DW_Name, '') as ghsmc, c.P_ID,\n"
         "         coalesce(sum(%1), 0) as jhsl, round(coalesce(sum(%2), 0), 4) as jhzje\n"
-        "    from StockChange c join PartBasic b on b.P_ID = c.P_ID\n"
+        "    from StockChange c\n"
         "   where c.Zt in (2, 3)")
                   .arg(kQuantity, kAmount));
     AddPeriod(q, QStringLiteral("c.Date_Time"), f.from, f.to);
     AddEquals(q, QStringLiteral("c.DW_Name"), f.supplier);
-    AddContains(q, GoodsSearchColumns(), f.search);
     q.SQL.Add(QStringLiteral(
-        "   group by 1, 2, c.P_ID\n"
-        "), sold as (\n"
-        "  select c.P_ID, coalesce(sum(%1), 0) as xssl, round(coalesce(sum(%2), 0), 4) as xszje,\n"
-        "         round(coalesce(sum(c.Cb * c.Sl), 0), 4) as xscb\n"
-        "    from StockChange c\n"
-        "   where c.Zt in (4, 5)")
+        "\n   group by 1, 2, c.P_ID\n"
+        "), ps as (\n"
+        "  select p.ghsid, p.ghsmc, p.P_ID, p.jhsl, p.jhzje, coalesce(sum(%1), 0) as xssl,\n"
+        "         round(coalesce(sum(%2), 0), 4) as xszje, round(coalesce(sum(c.Cb * c.Sl), 0), 4) as xscb\n"
+        "    from pur p left join StockChange c on c.P_ID = p.P_ID and c.Zt in (4, 5)")
                   .arg(kQuantity, kAmount));
     AddPeriod(q, QStringLiteral("c.Date_Time"), f.from, f.to);
     q.SQL.Add(QStringLiteral(
-        "\n   group by c.P_ID\n"
-        "), kc as (\n"
-        "  select s.P_ID, sum(coalesce(s.Part_SL, 0)) as kcsl,\n"
-        "         round(sum(coalesce(s.Part_SL, 0) * coalesce(s.Part_CB, 0)), 4) as kczje\n"
-        "    from Stock s\n"
-        "   group by s.P_ID\n"
+        "\n   group by p.ghsid, p.ghsmc, p.P_ID, p.jhsl, p.jhzje\n"
         ")\n"
         "select p.ghsmc, p.P_ID as spid, b.P_Name as spmc, b.P_Unit as dw, b.P_Type as gg, p.jhsl, p.jhzje,\n"
-        "       coalesce(x.xssl, 0) as xssl, coalesce(x.xszje, 0) as xszje, coalesce(x.xscb, 0) as xscb,\n"
-        "       coalesce(x.xszje, 0) - coalesce(x.xscb, 0) as xslr,\n"
-        "       coalesce(k.kcsl, 0) as kcsl, coalesce(k.kczje, 0) as kczje, p.ghsid\n"
-        "  from pur p join PartBasic b on b.P_ID = p.P_ID\n"
-        "  left join sold x on x.P_ID = p.P_ID left join kc k on k.P_ID = p.P_ID\n"
+        "       p.xssl, p.xszje, p.xscb, p.xszje - p.xscb as xslr,\n"
+        "       sum(coalesce(s.Part_SL, 0)) as kcsl,\n"
+        "       round(sum(coalesce(s.Part_SL, 0) * coalesce(s.Part_CB, 0)), 4) as kczje, p.ghsid\n"
+        "  from ps p join PartBasic b on b.P_ID = p.P_ID\n"
+        "  left join Stock s on s.P_ID = p.P_ID\n"
+        " where true"));
+    AddContains(q, GoodsSearchColumns(), f.search);
+    q.SQL.Add(QStringLiteral(
+        "\n group by p.ghsmc, p.P_ID, p.ghsid, p.jhsl, p.jhzje, p.xssl, p.xszje, p.xscb, b.P_Name, b.P_Unit, b.P_Type\n"
         " order by p.ghsmc, p.P_ID, p.ghsid"));
 }
 

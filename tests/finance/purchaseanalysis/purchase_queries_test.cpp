@@ -204,6 +204,20 @@ TEST_F(PurchaseQueriesTest, PartnerEventsNameEachKindAndOweWhatIsLeft)
                              QStringLiteral("  ")});
     q.Open();
     EXPECT_EQ(rows(q, F("id")), QStringList{QStringLiteral("XT1")});
+
+    // Documents of the same second come by number, the higher first, on both sides alike.
+    exec("insert into PJ_RK(id,Date_Time,Provide_Name,Dj_zt) values('RK10','2026-04-01 08:00:00','华北医药',1),"
+         "('RK09','2026-04-01 08:00:00','华北医药',1),('RK11','2026-04-01 08:00:00','华北医药',1),"
+         "('RK08','2026-04-01 07:59:59','华北医药',1)");
+    exec("insert into PJ_CK(id,Date_Time,C_Name,dj_zt) values('CK10','2026-04-01 08:00:00','张三',1),"
+         "('CK12','2026-04-01 08:00:00','张三',1),('CK11','2026-04-01 08:00:00','张三',1)");
+    PreparePartnerEvents(q, {PartnerSide::Supplier, QDate(2026, 4, 1), QDate(2026, 4, 1), 0, QString()});
+    q.Open();
+    EXPECT_EQ(rows(q, F("id")), (QStringList{QStringLiteral("RK11"), QStringLiteral("RK10"), QStringLiteral("RK09"),
+                                            QStringLiteral("RK08")}));
+    PreparePartnerEvents(q, {PartnerSide::Customer, QDate(2026, 4, 1), QDate(2026, 4, 1), 1, QString()});
+    q.Open();
+    EXPECT_EQ(rows(q, F("id")), (QStringList{QStringLiteral("CK12"), QStringLiteral("CK11"), QStringLiteral("CK10")}));
 }
 
 TEST_F(PurchaseQueriesTest, PurchasePricesListPurchasesOnlyAndTrendThePricePerStockUnitInTime)
