@@ -6,6 +6,7 @@
 #include "finance/TF_Money_OutAdd.h"
 #include "finance/TF_Money_Yh.h"
 #include "finance/TF_jb.h"
+#include "finance/TF_yybb.h"
 #include "finance/analysis/Reports.h"
 #include "finance/TFzhcx.h"
 
@@ -21,6 +22,8 @@ void RegisterFinanceWindows()
     RegisterWindowClass<TF_Money_Yh_Zz>(QStringLiteral("TF_Money_Yh_Zz"), false);
     RegisterWindowClass<TF_Money_Jyqk>(QStringLiteral("TF_Money_Jyqk"), false);
     RegisterWindowClass<TF_jb>(QStringLiteral("TF_jb"), true);
+    RegisterWindowClass<TF_yybb>(QStringLiteral("TF_yybb"), true);
+    RegisterWindowClass<TF_yybb_sms>(QStringLiteral("TF_yybb_sms"), false);
     analysis::RegisterAnalysisWindows();
     RegisterWindowClass<TFzhcx>(QStringLiteral("TFzhcx"), true);
 }

@@ -1,0 +1,221 @@
+#include "finance/money/BusinessReport.h"
+
+#include "core/db/TMyADOQuery.h"
+#include "core/dm/TDM.h"
+#include "core/sms/AutoSms.h"
+#include "finance/money/TradeSums.h"
+
+namespace finance {
+
+namespace {
+
+QString T(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+QString money(Currency amount)
+{
+    return amount.ToString(2);
+}
+
+Currency abs(Currency amount)
+{
+    return amount < Currency() ? -amount : amount;
+}
+
+// The first day of the period and the day after its last, as range bounds on the stored text.
+QPair<QString, QString> bounds(const BusinessFilter& f)
+{
+    QDate first = f.from, after = f.to.addDays(1);
+    if (f.monthly) {
+        first = QDate(f.from.year(), f.from.month(), 1);
+        after = QDate(f.to.year(), f.to.month(), 1).addMonths(1);
+    }
+    return {first.toString(QStringLiteral("yyyy-MM-dd")), after.toString(QStringLiteral("yyyy-MM-dd"))};
+}
+
+} // namespace
+
+QString BusinessReport::Key(const QDate& day, bool monthly)
+{
+    return day.toString(monthly ? QStringLiteral("yyyy-MM") : QStringLiteral("yyyy-MM-dd"));
+}
+
+void BusinessReport::PrepareSummary(TMyADOQuery& q, const BusinessFilter& f)
+{
+    // Each source grouped on its own by the key, then the three joined on it: the ledgers are
+    // read once each, through the range on their date.
+    const QString len = f.monthly ? QStringLiteral("7") : QStringLiteral("10");
+    const QString ware = f.warehouse.isEmpty() ? QString() : QStringLiteral(" and W_Name = :w");
+    const auto c = [](const char* column) { return QStringLiteral("coalesce(%1, 0)").arg(QLatin1String(column)); };
+    q.SQL.Add(QStringLiteral(
+                  "select rq, %1 as rk_je, %2 as ck_je, %3 - %4 as xs_je, %5 as xs_cb, %4 as yh_je, %6 as qk_je,"
+                  " %7 + %8 + %9 as lr_je, %8 as bs_je, %9 as by_je, %10 as jfje,")
+                  .arg(c("s.rkje"), c("s.ckje"), c("d.xsje"), c("d.yhje"), c("d.xscb"), c("d.qkje"), c("d.lrje"),
+                       c("s.bsje"), c("s.byje"))
+                  .arg(c("m.jfje")) +
+              QStringLiteral(" %1 + %2 + %3 + %4 + %5 + %6 as yyzz,")
+                  .arg(c("m.jfje"), c("d.xj"), c("d.xyk"), c("d.djq"), c("d.jf"), c("d.ybk")) +
+              QStringLiteral(" %1 as qcjz, %2 as jhrk, -%3 as cgth, %4 as dbrk, %5 as xsck, -%6 as xsth,"
+                             " %7 as dbck, %8 as bsck,")
+                  .arg(c("s.qcjz"), c("s.jhrk"), c("s.cgth"), c("s.dbrk"), c("s.xsck"), c("s.xsth"), c("s.dbck"),
+                       c("s.bsck")) +
+              QStringLiteral(" %1 as xj, %2 as xyk, %3 as djq, %4 as czk, %5 as jfsf, %6 as ybk")
+                  .arg(c("d.xj"), c("d.xyk"), c("d.djq"), c("d.czk"), c("d.jf"), c("d.ybk")) +
+              QStringLiteral(" from (select left(Date_Time, %1) as rq, ").arg(len) + MovementSums() +
+              QStringLiteral(" from StockChange where Date_Time >= :a and Date_Time < :b") + ware +
+              QStringLiteral(" group by 1) s full join (select left(Date_Time, %1) as rq, ").arg(len) +
+              DocumentSums() + QStringLiteral(" from PJ_CK where Date_Time >= :a and Date_Time < :b") + ware +
+              QStringLiteral(" group by 1) d using (rq) full join (select left(M_DataTime, %1) as rq,"
+                             " sum(M_M_Money) as jfje from M_Money where M_DataTime >= :a and M_DataTime < :b"
+                             " group by 1) m using (rq) order by rq")
+                  .arg(len));
+    const auto [a, b] = bounds(f);
+    q.Param(QStringLiteral("a"), a).Param(QStringLiteral("b"), b);
+    if (!f.warehouse.isEmpty()) q.Param(QStringLiteral("w"), f.warehouse);
+}
+
+BusinessRow BusinessRow::Read(const TMyADOQuery& q)
+{
+    const auto m = [&q](const char* field) { return q.FieldByName(field).AsCurrency(); };
+    BusinessRow r;
+    r.rq = q.FieldByName("rq").AsString();
+    r.rk_je = m("rk_je");
+    r.ck_je = m("ck_je");
+    r.xs_je = m("xs_je");
+    r.xs_cb = m("xs_cb");
+    r.yh_je = m("yh_je");
+    r.qk_je = m("qk_je");
+    r.lr_je = m("lr_je");
+    r.bs_je = m("bs_je");
+    r.by_je = m("by_je");
+    r.jfje = m("jfje");
+    r.yyzz = m("yyzz");
+    r.qcjz = m("qcjz");
+    r.jhrk = m("jhrk");
+    r.cgth = m("cgth");
+    r.dbrk = m("dbrk");
+    r.xsck = m("xsck");
+    r.xsth = m("xsth");
+    r.dbck = m("dbck");
+    r.bsck = m("bsck");
+    r.xj = m("xj");
+    r.xyk = m("xyk");
+    r.djq = m("djq");
+    r.czk = m("czk");
+    r.jfsf = m("jfsf");
+    r.ybk = m("ybk");
+    return r;
+}
+
+QList<BusinessReport::SummaryColumn> BusinessReport::SummaryColumns()
+{
+    return {
+        {"rq", T(u"日期"), T(u"月份")},
+        {"rk_je", T(u"入库金额"), T(u"入库金额")},
+        {"ck_je", T(u"出库金额"), T(u"出库金额")},
+        {"xs_je", T(u"销售金额"), T(u"销售金额")},
+        {"xs_cb", T(u"销售成本"), T(u"销售成本")},
+        {"qk_je", T(u"销售欠款"), T(u"销售欠款")},
+        {"lr_je", T(u"当日利润"), T(u"当月利润")},
+        {"jfje", T(u"会员交费"), T(u"会员交费")},
+        {"yyzz", T(u"当日营业额"), T(u"当月营业额")},
+    };
+}
+
+QList<QPair<QString, QString>> BusinessReport::Panel(const BusinessRow& r, bool monthly, const QString& warehouse)
+{
+    const QString when = monthly ? T(u"当月") : T(u"当日");
+    return {
+        {T(u"查询日期："), r.rq},
+        {T(u"仓库名称："), warehouse.isEmpty() ? T(u"所有仓库") : warehouse},
+        {T(u"期初建账："), money(r.qcjz)},
+        {T(u"进货入库："), money(r.jhrk)},
+        {T(u"采购退货："), money(r.cgth)},
+        {T(u"调拨入库："), money(r.dbrk)},
+        {T(u"报溢入库："), money(r.by_je)},
+        {T(u"入库总额："), money(r.rk_je)},
+        {T(u"销售出库："), money(r.xsck)},
+        {T(u"销售退货："), money(r.xsth)},
+        {T(u"调拨出库："), money(r.dbck)},
+        {T(u"报损出库："), money(r.bsck)},
+        {T(u"出库总额："), money(r.ck_je)},
+        {T(u"销售金额："), money(r.xs_je)},
+        {T(u"销售成本："), money(r.xs_cb)},
+        {T(u"欠款总额："), money(r.qk_je)},
+        {when + T(u"报损："), money(abs(r.bs_je))},
+        {when + T(u"报溢："), money(r.by_je)},
+        {when + T(u"利润："), money(r.lr_je)},
+        {T(u"会员交费："), money(r.jfje)},
+        {T(u"现金收费："), money(r.xj)},
+        {T(u"银行卡收费："), money(r.xyk)},
+        {T(u"代金券收费："), money(r.djq)},
+        {T(u"储值卡收费："), money(r.czk)},
+        {T(u"积分收费："), money(r.jfsf)},
+        {T(u"医保卡收费："), money(r.ybk)},
+        {when + T(u"营业额："), money(r.yyzz)},
+    };
+}
+
+QStringList BusinessReport::FormulaTexts(bool monthly)
+{
+    const QString when = monthly ? T(u"当月") : T(u"当日");
+    return {
+        T(u"入库总额=期初建账+进货入库-采购退货+调拨入库+报溢入库"),
+        T(u"出库总额=销售出库-销售退货+调拨出库+报损出库"),
+        when + T(u"利润=销售金额-销售成本-") + when + T(u"报损+") + when + T(u"报溢"),
+        when + T(u"营业额=会员交费+现金收费+银行卡收费+代金券收费+积分收费+医保卡收费"),
+    };
+}
+
+QString BusinessReport::SmsText(const BusinessRow& r, bool monthly)
+{
+    const QString when = monthly ? T(u"当月") : T(u"当日");
+    return (monthly ? T(u"(营业月报表)日期:") : T(u"(营业日报表)日期:")) + r.rq + T(u"入库金额:") + money(r.rk_je) +
+           T(u"出库金额:") + money(r.ck_je) + T(u"销售金额:") + money(r.xs_je) + T(u"销售成本:") + money(r.xs_cb) +
+           T(u"销售欠款:") + money(r.qk_je) + T(u"会员交费:") + money(r.jfje) + when + T(u"利润:") + money(r.lr_je) +
+           when + T(u"营业额:") + money(r.yyzz);
+}
+
+QString BusinessReport::ReadOwnerPhones()
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select Tel from Sys_Setup limit 1"));
+    q.Open();
+    return q.IsEmpty() ? QString() : q.FieldByName("Tel").AsString();
+}
+
+void BusinessReport::SaveOwnerPhones(const QString& text)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("update Sys_Setup set Tel = :tel"));
+    q.Param(QStringLiteral("tel"), text.trimmed());
+    q.ExecSQL();
+}
+
+QString BusinessReport::OwnerSmsRefusal(const QString& phones, bool hasRows)
+{
+    if (phones.trimmed().isEmpty()) return kNoPhones;
+    if (!hasRows) return kNoRow;
+    return {};
+}
+
+QString BusinessReport::SmsOutcome::Message() const
+{
+    if (recorded) return status;
+    return status + QLatin1Char('\n') + T(u"短信记录保存失败：") + recordError;
+}
+
+BusinessReport::SmsOutcome BusinessReport::SendOwnerSms(const QString& phones, const QString& content,
+                                                       const QString& user, const QDateTime& now)
+{
+    SmsOutcome o;
+    const QString tel = phones.trimmed();
+    const QString text = content.trimmed();
+    o.sent = DM ? DM->SMS_Send(tel, text, o.status) : AutoSms::Send(tel, text, o.status);
+    o.recorded = AutoSms::Record({tel, text, QString(), kSmsKind, user}, o.status, now, &o.recordError);
+    return o;
+}
+
+} // namespace finance
