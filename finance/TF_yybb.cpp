@@ -19,7 +19,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -219,6 +221,7 @@ QWidget* TF_yybb::buildPage(int index)
     connect(p.grid->View(), &QWidget::customContextMenuRequested, this,
             [this, index](const QPoint& at) { showGridMenu(index, Grid(index)->View()->viewport()->mapToGlobal(at)); });
     connect(p.grid->View(), &QAbstractItemView::clicked, this, [this, index] { ShowDetail(index); });
+    ll->addWidget(buildFilterRow(index, left));
     ll->addWidget(p.grid, 1);
     p.splitter->addWidget(left);
     p.splitter->addWidget(buildPanel(index));
@@ -293,6 +296,63 @@ QWidget* TF_yybb::buildPanel(int index)
     return box;
 }
 
+QWidget* TF_yybb::buildFilterRow(int index, QWidget* parent)
+{
+    Page& p = m_pages[index];
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("FilterRow") + QString::number(index + 1));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(p.grid->frameWidth(), 0, 0, 0);
+    layout->setSpacing(0);
+    for (int c = 0; c < p.grid->ColumnCount(); ++c) {
+        auto* edit = new QLineEdit(row);
+        const QString field = p.grid->Column(c).fieldName;
+        edit->setObjectName(QStringLiteral("Filter_") + field);
+        edit->setFixedWidth(p.grid->ColumnWidth(c));
+        layout->addWidget(edit);
+        p.filters.append({field, edit});
+        connect(edit, &QLineEdit::textChanged, this, [this, index] { applyFilter(index); });
+    }
+    layout->addStretch();
+    // The edits follow the columns' widths.
+    connect(p.grid->View()->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this, index](int column, int, int width) {
+                Page& pg = m_pages[index];
+                if (column >= 0 && column < pg.filters.size()) pg.filters[column].second->setFixedWidth(width);
+            });
+    return row;
+}
+
+void TF_yybb::applyFilter(int page)
+{
+    Page& p = m_pages[page];
+    if (!p.rows.Active()) return;
+    QList<QPair<QString, QString>> terms;
+    for (const auto& [field, edit] : p.filters)
+        if (!edit->text().trimmed().isEmpty()) terms.append({field, edit->text().trimmed()});
+    if (terms.isEmpty()) {
+        p.rows.SetFiltered(false);
+    } else {
+        p.rows.SetFilter([terms](const TMyADOQuery& q) {
+            for (const auto& [field, text] : terms) {
+                const QString shown = field == QLatin1String("rq") ? q.FieldByName(field).AsString()
+                                                                   : q.FieldByName(field).AsCurrency().ToString(2);
+                if (!shown.contains(text, Qt::CaseInsensitive)) return false;
+            }
+            return true;
+        });
+        p.rows.SetFiltered(true);
+    }
+    p.model->Reload();
+}
+
+QLineEdit* TF_yybb::FilterEdit(int page, const QString& field) const
+{
+    for (const auto& [f, edit] : m_pages[page].filters)
+        if (f == field) return edit;
+    return nullptr;
+}
+
 int TF_yybb::CurrentPage() const
 {
     return PageControl1->currentIndex();
@@ -316,6 +376,11 @@ bool TF_yybb::RunPage(int page)
     f.to = p.to->date();
     f.monthly = p.monthly;
     f.warehouse = p.ware->currentIndex() <= 0 ? QString() : p.ware->currentText();
+    // The local filter goes with the rows it narrowed.
+    for (const auto& [field, edit] : p.filters) {
+        const QSignalBlocker quiet(edit);
+        edit->clear();
+    }
     WaitCursor wait;
     p.rows.Close();
     p.rows.SQL.Clear();

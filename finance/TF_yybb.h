@@ -21,6 +21,7 @@ class QComboBox;
 class QDateEdit;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
@@ -64,6 +65,9 @@ public:
     QDateEdit* DateFrom(int page) const { return m_pages[page].from; }
     QDateEdit* DateTo(int page) const { return m_pages[page].to; }
     QComboBox* Warehouses(int page) const { return m_pages[page].ware; }
+    // The filter row above a summary: one edit per column; the rows shown are those whose every
+    // filtered column's text contains what its edit holds. A query clears it.
+    QLineEdit* FilterEdit(int page, const QString& field) const;
 
     QTabWidget* PageControl1 = nullptr;
     QFrame* PhonePanel = nullptr;      // the phone editor
@@ -86,11 +90,14 @@ private:
         QSplitter* splitter = nullptr;
         QWidget* panel = nullptr;
         QHash<QString, QLabel*> values; // caption -> value label
+        QList<QPair<QString, QLineEdit*>> filters; // field -> its edit in the filter row
     };
     QWidget* buildPage(int index);
     QWidget* buildPanel(int index);
     QString warehouseText(int page) const;
     void showGridMenu(int page, const QPoint& globalPos);
+    QWidget* buildFilterRow(int index, QWidget* parent);
+    void applyFilter(int page);
 
     std::array<Page, 2> m_pages;
 };

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -286,6 +287,18 @@ TEST_F(BusinessReportTest, WindowQueriesFillsThePanelFromTheRowAndOnF4)
     clickRow(*w, TF_yybb::Daily, QStringLiteral("2026-05-02"));
     EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("仓库名称：")), U("主仓"));
     EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("出库总额：")), "116.40");
+
+    // The filter row narrows the rows shown (and their sums); the next query clears it.
+    QLineEdit* byDay = w->FilterEdit(TF_yybb::Daily, QStringLiteral("rq"));
+    ASSERT_NE(byDay, nullptr);
+    yytest::typeText(byDay, QStringLiteral("05-01"));
+    ASSERT_EQ(g->RowCount(), 1);
+    EXPECT_EQ(g->FooterText(g->ColumnOfField(QStringLiteral("jfje"))), "200.00");
+    yytest::typeText(w->FilterEdit(TF_yybb::Daily, QStringLiteral("yyzz")), QStringLiteral("999"));
+    EXPECT_EQ(g->RowCount(), 0);
+    yytest::click(w.get(), "BitBtn1");
+    EXPECT_EQ(byDay->text(), QString());
+    EXPECT_EQ(g->RowCount(), 2);
 }
 
 TEST_F(BusinessReportTest, PeriodMenusSetTheDatesAndRun)
