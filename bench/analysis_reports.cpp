@@ -142,8 +142,8 @@ void RunBusinessReport(benchmark::State& state, bool window)
     QSqlDatabase db = businessShop();
     const QDate from(2026, 1, 1), to(2026, 12, 31);
     const finance::BusinessFilter filter{from, to, false, QString()};
-    const auto ours = [&] {
-        TMyADOQuery q(db);
+    const auto ours = [&](QSqlDatabase on) {
+        TMyADOQuery q(on);
         finance::BusinessReport::PrepareSummary(q, filter);
         q.Open();
         int n = 0;
@@ -161,11 +161,14 @@ void RunBusinessReport(benchmark::State& state, bool window)
         QApplication::processEvents();
         w.DateFrom(TF_yybb::Daily)->setDate(from);
         w.DateTo(TF_yybb::Daily)->setDate(to);
+        // The statement alone on the window's own connection, so both see the same kept statement.
+        const QSqlDatabase main = QSqlDatabase::database(kMainConnection);
+        w.RunPage(TF_yybb::Daily);
         std::vector<double> runs, statements;
         for (auto _ : state) {
             QElapsedTimer t;
             t.start();
-            ours();
+            ours(main);
             const double s = t.nsecsElapsed() / 1e9;
             t.restart();
             w.RunPage(TF_yybb::Daily);
@@ -206,7 +209,7 @@ void RunBusinessReport(benchmark::State& state, bool window)
                                .arg(a, b);
     int n = 0, plain = 0;
     RunPaired(
-        state, [](int) {}, [&](int) { n = ours(); },
+        state, [](int) {}, [&](int) { n = ours(db); },
         [&](int) { plain = bare(db, stock) + bare(db, docs) + bare(db, topUps); });
     state.counters["rows"] = n;
     state.counters["bare_rows"] = plain;
@@ -227,6 +230,6 @@ void BusinessReportWindow(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BusinessReportDailyYear)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BusinessReportWindow)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BusinessReportWindow)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DailyYear)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MonthlyTwoYears)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);

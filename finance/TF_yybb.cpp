@@ -420,8 +420,21 @@ void TF_yybb::ShowDetail(int page)
     if (!p.rows.Active() || p.rows.IsEmpty()) return;
     const int row = p.grid->CurrentSourceRow();
     if (row >= 0) p.rows.SetRecNo(row + 1);
+    const QString key = p.rows.FieldByName("rq").AsString();
     const QString warehouse = p.ware->currentIndex() <= 0 ? QString() : p.ware->currentText();
-    for (const auto& [caption, text] : BusinessReport::Panel(BusinessRow::Read(p.rows), p.monthly, warehouse))
+    BusinessRow figures;
+    try {
+        WaitCursor wait;
+        TMyADOQuery detail;
+        BusinessReport::PrepareDetail(detail, key, p.monthly, warehouse);
+        detail.Open();
+        if (!detail.IsEmpty()) figures = BusinessRow::Read(detail);
+    } catch (const EDatabaseError& e) {
+        MsgBox::Error(e.Message(), T(u"系统信息"), this);
+        return;
+    }
+    figures.rq = key;
+    for (const auto& [caption, text] : BusinessReport::Panel(figures, p.monthly, warehouse))
         if (QLabel* l = p.values.value(caption)) l->setText(text);
 }
 

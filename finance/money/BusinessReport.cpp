@@ -5,6 +5,8 @@
 #include "core/sms/AutoSms.h"
 #include "finance/money/TradeSums.h"
 
+#include <QStringList>
+
 namespace finance {
 
 namespace {
@@ -42,38 +44,75 @@ QString BusinessReport::Key(const QDate& day, bool monthly)
     return day.toString(monthly ? QStringLiteral("yyyy-MM") : QStringLiteral("yyyy-MM-dd"));
 }
 
-void BusinessReport::PrepareSummary(TMyADOQuery& q, const BusinessFilter& f)
+namespace {
+
+// The statement of the summary rows, with the panel's breakdown columns or without them.
+void prepare(TMyADOQuery& q, const BusinessFilter& f, bool breakdown)
 {
-    // Each source grouped on its own by the key, then the three joined on it: the ledgers are
-    // read once each, through the range on their date.
+    // Each source grouped on its own by the key (its ledger read once, through the range on its
+    // date), the three groupings put one under the other (each with 0 in the others' columns) and
+    // summed per key. A union keeps the planner's estimate of the rows near the truth, where joins
+    // of the groupings made it guess billions and spend seconds compiling the statement.
     const QString len = f.monthly ? QStringLiteral("7") : QStringLiteral("10");
     const QString ware = f.warehouse.isEmpty() ? QString() : QStringLiteral(" and W_Name = :w");
-    const auto c = [](const char* column) { return QStringLiteral("coalesce(%1, 0)").arg(QLatin1String(column)); };
-    q.SQL.Add(QStringLiteral(
-                  "select rq, %1 as rk_je, %2 as ck_je, %3 - %4 as xs_je, %5 as xs_cb, %4 as yh_je, %6 as qk_je,"
-                  " %7 + %8 + %9 as lr_je, %8 as bs_je, %9 as by_je, %10 as jfje,")
-                  .arg(c("s.rkje"), c("s.ckje"), c("d.xsje"), c("d.yhje"), c("d.xscb"), c("d.qkje"), c("d.lrje"),
-                       c("s.bsje"), c("s.byje"))
-                  .arg(c("m.jfje")) +
-              QStringLiteral(" %1 + %2 + %3 + %4 + %5 + %6 as yyzz,")
-                  .arg(c("m.jfje"), c("d.xj"), c("d.xyk"), c("d.djq"), c("d.jf"), c("d.ybk")) +
-              QStringLiteral(" %1 as qcjz, %2 as jhrk, -%3 as cgth, %4 as dbrk, %5 as xsck, -%6 as xsth,"
-                             " %7 as dbck, %8 as bsck,")
-                  .arg(c("s.qcjz"), c("s.jhrk"), c("s.cgth"), c("s.dbrk"), c("s.xsck"), c("s.xsth"), c("s.dbck"),
-                       c("s.bsck")) +
-              QStringLiteral(" %1 as xj, %2 as xyk, %3 as djq, %4 as czk, %5 as jfsf, %6 as ybk")
-                  .arg(c("d.xj"), c("d.xyk"), c("d.djq"), c("d.czk"), c("d.jf"), c("d.ybk")) +
-              QStringLiteral(" from (select left(Date_Time, %1) as rq, ").arg(len) + MovementSums() +
-              QStringLiteral(" from StockChange where Date_Time >= :a and Date_Time < :b") + ware +
-              QStringLiteral(" group by 1) s full join (select left(Date_Time, %1) as rq, ").arg(len) +
-              DocumentSums() + QStringLiteral(" from PJ_CK where Date_Time >= :a and Date_Time < :b") + ware +
-              QStringLiteral(" group by 1) d using (rq) full join (select left(M_DataTime, %1) as rq,"
-                             " sum(M_M_Money) as jfje from M_Money where M_DataTime >= :a and M_DataTime < :b"
-                             " group by 1) m using (rq) order by rq")
-                  .arg(len));
+    struct Part {
+        QList<TradeSum> sums;
+        QString from;
+    };
+    const Part parts[] = {
+        {MovementSumList(breakdown), QStringLiteral("left(Date_Time, %1) as rq%2 from StockChange where Date_Time >= :a"
+                                                    " and Date_Time < :b") + ware},
+        {DocumentSumList(breakdown), QStringLiteral("left(Date_Time, %1) as rq%2 from PJ_CK where Date_Time >= :a"
+                                                    " and Date_Time < :b") + ware},
+        {{TradeSum(QStringLiteral("sum(M_M_Money)"), QStringLiteral("jfje"))},
+         QStringLiteral("left(M_DataTime, %1) as rq%2 from M_Money where M_DataTime >= :a and M_DataTime < :b")},
+    };
+    QStringList names;
+    for (const Part& p : parts)
+        for (const auto& s : p.sums)
+            names << s.second;
+    QStringList selects;
+    for (const Part& p : parts) {
+        QString columns;
+        for (const QString& name : names) {
+            QString expression = QStringLiteral("cast(0 as numeric)");
+            for (const auto& s : p.sums)
+                if (s.second == name) expression = s.first;
+            columns += QStringLiteral(", ") + expression + QStringLiteral(" as ") + name;
+        }
+        selects << QStringLiteral("select ") + p.from.arg(len, columns) + QStringLiteral(" group by 1");
+    }
+    QString sums;
+    for (const QString& name : names)
+        sums += QStringLiteral(", sum(%1) as %1").arg(name);
+
+    QString columns = QStringLiteral(
+        "select rq, rkje as rk_je, ckje as ck_je, xsje - yhje as xs_je, xscb as xs_cb, yhje as yh_je, qkje as qk_je,"
+        " lrje + bsje + byje as lr_je, bsje as bs_je, byje as by_je, jfje, jfje + xj + xyk + djq + jf + ybk as yyzz");
+    if (breakdown)
+        columns += QStringLiteral(", qcjz, jhrk, -cgth as cgth, dbrk, xsck, -xsth as xsth, dbck, bsck,"
+                                  " xj, xyk, djq, czk, jf as jfsf, ybk");
+    q.SQL.Add(columns + QStringLiteral(" from (select rq") + sums + QStringLiteral(" from (") +
+              selects.join(QStringLiteral(" union all ")) + QStringLiteral(") u group by rq) k order by rq"));
     const auto [a, b] = bounds(f);
     q.Param(QStringLiteral("a"), a).Param(QStringLiteral("b"), b);
     if (!f.warehouse.isEmpty()) q.Param(QStringLiteral("w"), f.warehouse);
+}
+
+} // namespace
+
+void BusinessReport::PrepareSummary(TMyADOQuery& q, const BusinessFilter& f)
+{
+    prepare(q, f, false);
+}
+
+void BusinessReport::PrepareDetail(TMyADOQuery& q, const QString& key, bool monthly, const QString& warehouse)
+{
+    // The key's own day (month): the same statement over that one key, so the panel's figures are
+    // those of its row.
+    QDate day = QDate::fromString(monthly ? key + QStringLiteral("-01") : key, QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid()) day = QDate(1, 1, 1);
+    prepare(q, BusinessFilter{day, day, monthly, warehouse}, true);
 }
 
 BusinessRow BusinessRow::Read(const TMyADOQuery& q)
@@ -92,6 +131,7 @@ BusinessRow BusinessRow::Read(const TMyADOQuery& q)
     r.by_je = m("by_je");
     r.jfje = m("jfje");
     r.yyzz = m("yyzz");
+    if (!q.HasField(u"qcjz")) return r;
     r.qcjz = m("qcjz");
     r.jhrk = m("jhrk");
     r.cgth = m("cgth");

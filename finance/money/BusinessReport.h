@@ -14,8 +14,9 @@
 //   jfje   会员交费   Σ M_M_Money of the top-ups (never narrowed to a warehouse)
 //   yyzz   当日营业额 jfje + the payments of every document in cash, by bank card, by voucher, in
 //                    points and by medical-insurance card (stored-value card payments are not)
-// The row also carries the panel's breakdown (qcjz, jhrk, cgth, dbrk, xsck, xsth, dbck, bsck and the
-// payments xj, xyk, djq, czk, jfsf, ybk), so the panel shows exactly the figures of its row.
+// The panel of a row runs the same statement over the row's key with the breakdown (qcjz, jhrk, cgth,
+// dbrk, xsck, xsth, dbck, bsck and the payments xj, xyk, djq, czk, jfsf, ybk), so it shows the
+// figures of its row; the summary itself reads only what its grid shows.
 
 #include "core/db/Currency.h"
 
@@ -43,7 +44,8 @@ struct BusinessRow {
     Currency qcjz, jhrk, cgth, dbrk, xsck, xsth, dbck, bsck; // cgth, xsth as positive amounts
     Currency xj, xyk, djq, czk, jfsf, ybk;
 
-    // The current row of a query prepared by BusinessReport::PrepareSummary.
+    // The current row of a query prepared by BusinessReport::PrepareSummary (the breakdown stays 0)
+    // or PrepareDetail.
     static BusinessRow Read(const TMyADOQuery& q);
 };
 
@@ -55,6 +57,9 @@ public:
     // The summary statement of the period, one row per key that occurs in any source, in key order;
     // every value bound. A period whose second date lies before the first has no rows.
     static void PrepareSummary(TMyADOQuery& q, const BusinessFilter& filter);
+    // The one row of a key ("yyyy-MM-dd" / "yyyy-MM") with the panel's breakdown; no row when nothing
+    // occurred on it (an invalid key has none).
+    static void PrepareDetail(TMyADOQuery& q, const QString& key, bool monthly, const QString& warehouse);
 
     // The summary grid's columns (field, daily caption, monthly caption) in the grid's order.
     struct SummaryColumn {

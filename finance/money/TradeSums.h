@@ -18,11 +18,21 @@
 //   xsje (Σ YS_je), xscb, yhje, qkje (YS_je − SS_je − YH_je − yfk_je), lrje (YS_je − YH_je − XS_CB),
 //   spxscb (cost of kinds 1, 4), spthcb (cost of kind 2); xj, czk, xyk, djq, ybk, jf (payments).
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace finance {
 
-QString MovementSums();
-QString DocumentSums();
+// One sum: its expression and its column name.
+using TradeSum = QPair<QString, QString>;
+QList<TradeSum> MovementSumList(bool breakdown = true);
+QList<TradeSum> DocumentSumList(bool breakdown = true);
+
+// The figures alone (rkje, ckje, bsje, byje; xsje, xscb, yhje, qkje, lrje and the payments that make
+// the turnover: xj, xyk, djq, ybk, jf) or, with the breakdown, every sum listed above; as a select
+// list ("expression as name, ...").
+QString MovementSums(bool breakdown = true);
+QString DocumentSums(bool breakdown = true);
 
 } // namespace finance

@@ -113,6 +113,15 @@ protected:
             out.insert(q.FieldByName("rq").AsString(), BusinessRow::Read(q));
         return out;
     }
+    // The row of one key with the panel's breakdown.
+    BusinessRow detail(const QString& key, bool monthly, const QString& ware = {})
+    {
+        TMyADOQuery q;
+        BusinessReport::PrepareDetail(q, key, monthly, ware);
+        q.Open();
+        EXPECT_EQ(q.RecordCount(), 1) << key.toStdString();
+        return BusinessRow::Read(q);
+    }
     static QString m(Currency c) { return c.ToString(2); }
 
     std::unique_ptr<TF_yybb> window()
@@ -161,6 +170,9 @@ TEST_F(BusinessReportTest, DailyFiguresCountSalesOfSalesReturnsAndRepairsOnly)
         EXPECT_EQ(m(c), "0.00");
 
     const BusinessRow& d = rows["2026-05-02"];
+    const BusinessRow b = detail(QStringLiteral("2026-05-02"), false);
+    EXPECT_EQ(m(b.lr_je), m(d.lr_je));
+    EXPECT_EQ(m(b.yyzz), m(d.yyzz));
     const struct {
         const char* name;
         Currency value;
@@ -174,12 +186,12 @@ TEST_F(BusinessReportTest, DailyFiguresCountSalesOfSalesReturnsAndRepairsOnly)
         {"利润 (25 - 5.60 + 30 + 5 - 30 loss + 10 overflow)", d.lr_je, "34.40"},
         {"会员交费", d.jfje, "100.00"},
         {"营业额: top-up + cash, bank, voucher, points, medical; not the card", d.yyzz, "218.40"},
-        {"采购退货 shown positive", d.cgth, "100.00"},
-        {"销售退货 shown positive", d.xsth, "21.60"},
+        {"采购退货 shown positive", b.cgth, "100.00"},
+        {"销售退货 shown positive", b.xsth, "21.60"},
         {"报损 (negative in the row)", d.bs_je, "-30.00"},
-        {"储值卡收费", d.czk, "20.00"},
-        {"现金收费 with the document whose other payments are null", d.xj, "98.40"},
-        {"积分收费", d.jfsf, "3.00"},
+        {"储值卡收费", b.czk, "20.00"},
+        {"现金收费 with the document whose other payments are null", b.xj, "98.40"},
+        {"积分收费", b.jfsf, "3.00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(m(c.value), QString::fromLatin1(c.expected)) << c.name;
@@ -211,12 +223,15 @@ TEST_F(BusinessReportTest, MonthsGroupTheirDaysAndAnOverflowShowsInItsMonth)
     EXPECT_EQ(m(rows["2026-06"].by_je), "20.00");
     EXPECT_EQ(m(rows["2026-06"].lr_je), "20.00");
     EXPECT_EQ(m(rows["2026-06"].rk_je), "20.00") << "July's purchase left out";
+    const BusinessRow june = detail(QStringLiteral("2026-06"), true);
+    EXPECT_EQ(m(june.by_je), "20.00");
+    EXPECT_EQ(m(june.jhrk), "0.00");
     EXPECT_TRUE(summary(QDate(2026, 6, 1), QDate(2026, 5, 1), true).isEmpty()) << "a reversed period has no rows";
 }
 
 TEST_F(BusinessReportTest, PanelSmsTextAndFormulas)
 {
-    const BusinessRow d = summary(QDate(2026, 5, 2), QDate(2026, 5, 2), false)["2026-05-02"];
+    const BusinessRow d = detail(QStringLiteral("2026-05-02"), false);
     const auto panel = BusinessReport::Panel(d, false, QString());
     QMap<QString, QString> byCaption;
     for (const auto& [caption, text] : panel)
