@@ -4,6 +4,10 @@
 //     side from the sales documents) and the monthly report over both years, as the window runs
 //     them (statement, then the copy into the calendar rows), against the two bare statements typed
 //     by hand that group the same rows the plain way (values written into the text, run by QSqlQuery);
+//   - the business report's daily summary over the year 2026 (the set's member top-ups made up to
+//     50,000 first) as the window runs it (statement, then every row read into its figures) against
+//     the three bare group statements of its sources, and the window's own work on it (statement,
+//     model, footers, first paint) less the statement alone.
 // Reported per report: milliseconds of each (pairs timed in turn) and the ratio; the target is at
 // most 1.5. YY_BENCH_GOODS and YY_BENCH_SALES set a smaller set.
 //
@@ -28,13 +32,18 @@
 #include "finance/analysis/Reports.h"
 #include "finance/analysis/SalesRankingWindow.h"
 #include "finance/analysis/SalesRankings.h"
+#include "finance/TF_yybb.h"
+#include "finance/money/BusinessReport.h"
 #include "platform/widgets/DataGrid.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QTabWidget>
+#include <QDateEdit>
 #include <QSqlError>
+#include <algorithm>
+#include <vector>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <benchmark/benchmark.h>
@@ -336,10 +345,122 @@ void RankingsWindowGoods(benchmark::State& state)
         },
         goods->PageGrid(1));
     state.SetLabel("sales rankings window, goods page, 2026");
+// The business report: the set's top-ups made up to 50,000 once; the window's queries go through the
+// program's own connection, opened on the same database.
+QSqlDatabase businessShop()
+{
+    static QSqlDatabase db = [] {
+        QSqlDatabase d = shop();
+        QSqlQuery q(d);
+        q.exec(QStringLiteral(
+            "insert into M_Money (M_ID, M_DataTime, M_M_Money, M_Yh_Money, U_Name, Settlement)"
+            " select 'B' || g, to_char(timestamp '2025-01-01' + (g % 730) * interval '1 day'"
+            "   + (g % 600) * interval '1 minute', 'YYYY-MM-DD HH24:MI:SS'), 50, 0, 'admin', '现金'"
+            " from generate_series(1, 50000 - (select count(*) from M_Money)) g"));
+        q.exec(QStringLiteral("analyze M_Money"));
+        if (!QSqlDatabase::contains(kMainConnection)) {
+            QSqlDatabase main = QSqlDatabase::cloneDatabase(d, kMainConnection);
+            main.open();
+        }
+        return d;
+    }();
+    return db;
+}
+
+void RunBusinessReport(benchmark::State& state, bool window)
+{
+    QSqlDatabase db = businessShop();
+    const QDate from(2026, 1, 1), to(2026, 12, 31);
+    const finance::BusinessFilter filter{from, to, false, QString()};
+    const auto ours = [&](QSqlDatabase on) {
+        TMyADOQuery q(on);
+        finance::BusinessReport::PrepareSummary(q, filter);
+        q.Open();
+        int n = 0;
+        for (q.First(); !q.Eof(); q.Next()) {
+            (void)finance::BusinessRow::Read(q);
+            ++n;
+        }
+        return n;
+    };
+    if (window) {
+        // The whole "查询" in the window less the statement alone.
+        TF_yybb w;
+        w.resize(1200, 800);
+        w.show();
+        QApplication::processEvents();
+        w.DateFrom(TF_yybb::Daily)->setDate(from);
+        w.DateTo(TF_yybb::Daily)->setDate(to);
+        // The statement alone on the window's own connection, so both see the same kept statement.
+        const QSqlDatabase main = QSqlDatabase::database(kMainConnection);
+        w.RunPage(TF_yybb::Daily);
+        std::vector<double> runs, statements;
+        for (auto _ : state) {
+            QElapsedTimer t;
+            t.start();
+            ours(main);
+            const double s = t.nsecsElapsed() / 1e9;
+            t.restart();
+            w.RunPage(TF_yybb::Daily);
+            w.repaint();
+            QApplication::processEvents();
+            const double r = t.nsecsElapsed() / 1e9;
+            statements.push_back(s);
+            runs.push_back(r);
+            state.SetIterationTime(s + r);
+        }
+        std::sort(runs.begin(), runs.end());
+        std::sort(statements.begin(), statements.end());
+        const double run = runs[runs.size() / 2], statement = statements[statements.size() / 2];
+        state.counters["rows"] = w.Grid(TF_yybb::Daily)->RowCount();
+        state.counters["run_ms"] = run * 1000;
+        state.counters["statement_ms"] = statement * 1000;
+        state.counters["frame_ms"] = (run - statement) * 1000;
+        return;
+    }
+    const QString a = from.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString b = to.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString stock = QStringLiteral(
+        "select left(Date_Time, 10), sum(Dj * Sl) filter (where Zt in (1, 2, 3, 8, 10)),"
+        " sum(Dj * dzl * abs(Sl)) filter (where Zt in (4, 7, 9)) + sum(Dj * Sl * dzl) filter (where Zt = 5),"
+        " sum(Dj * Sl) filter (where Zt = 9), sum(Dj * Sl) filter (where Zt = 10) from StockChange"
+        " where Date_Time >= '%1' and Date_Time < '%2' group by left(Date_Time, 10)")
+                              .arg(a, b);
+    const QString docs = QStringLiteral(
+        "select left(Date_Time, 10), sum(YS_je - YH_je) filter (where dj_zt in (1, 2, 4)),"
+        " sum(XS_CB) filter (where dj_zt in (1, 2, 4)), sum(YS_je - SS_je - YH_je - yfk_je) filter (where dj_zt in (1, 2, 4)),"
+        " sum(YS_je - YH_je - XS_CB) filter (where dj_zt in (1, 2, 4)),"
+        " sum(FK_xj), sum(FK_xyk), sum(FK_djq), sum(FK_JF), sum(FK_Ybk) from PJ_CK"
+        " where Date_Time >= '%1' and Date_Time < '%2' group by left(Date_Time, 10)")
+                             .arg(a, b);
+    const QString topUps = QStringLiteral(
+        "select left(M_DataTime, 10), sum(M_M_Money) from M_Money"
+        " where M_DataTime >= '%1' and M_DataTime < '%2' group by left(M_DataTime, 10)")
+                               .arg(a, b);
+    int n = 0, plain = 0;
+    RunPaired(
+        state, [](int) {}, [&](int) { n = ours(db); },
+        [&](int) { plain = bare(db, stock) + bare(db, docs) + bare(db, topUps); });
+    state.counters["rows"] = n;
+    state.counters["bare_rows"] = plain;
+}
+
+void BusinessReportDailyYear(benchmark::State& state)
+{
+    RunBusinessReport(state, false);
+    state.SetLabel("business report by day, the year 2026");
+}
+
+void BusinessReportWindow(benchmark::State& state)
+{
+    RunBusinessReport(state, true);
+    state.SetLabel("business report window: query to first paint less the statement");
 }
 
 } // namespace
 
+BENCHMARK(BusinessReportDailyYear)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BusinessReportWindow)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DailyYear)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MonthlyTwoYears)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(GoodsMonthSales)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include "finance/TF_Money_OutAdd.h"
 #include "finance/TF_Money_Yh.h"
 #include "finance/TF_jb.h"
+#include "finance/TF_yybb.h"
 #include "finance/analysis/Reports.h"
 #include "finance/commission/CommissionWindows.h"
 #include "finance/TFzhcx.h"
@@ -24,6 +25,8 @@ void RegisterFinanceWindows()
     RegisterWindowClass<TF_jb>(QStringLiteral("TF_jb"), true);
     RegisterWindowClass<finance::TF_ygtctj>(QStringLiteral("TF_ygtctj"), true);
     RegisterWindowClass<finance::TF_tcmx>(QStringLiteral("TF_tcmx"), false);
+    RegisterWindowClass<TF_yybb>(QStringLiteral("TF_yybb"), true);
+    RegisterWindowClass<TF_yybb_sms>(QStringLiteral("TF_yybb_sms"), false);
     analysis::RegisterAnalysisWindows();
     RegisterWindowClass<TFzhcx>(QStringLiteral("TFzhcx"), true);
 }

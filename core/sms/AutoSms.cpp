@@ -77,7 +77,7 @@ bool AutoSms::Send(const QString& numbers, const QString& content, QString& stat
     return code == sms::Ok;
 }
 
-bool AutoSms::Record(const Message& message, const QString& status, const QDateTime& now)
+bool AutoSms::Record(const Message& message, const QString& status, const QDateTime& now, QString* error)
 {
     try {
         TMyADOQuery q;
@@ -95,6 +95,7 @@ bool AutoSms::Record(const Message& message, const QString& status, const QDateT
         return true;
     } catch (const EDatabaseError& e) {
         DebugLog(QStringLiteral("短信记录写入失败（%1）").arg(e.Message()));
+        if (error) *error = e.Message();
         return false;
     }
 }

@@ -52,8 +52,10 @@ public:
     // Sends the message and writes its one SMS_Record row (sl 1, Date_Time = now), whatever the
     // gateway answered.
     static Outcome SendAndRecord(const Message& message, const QDateTime& now = QDateTime::currentDateTime());
-    // Writes one SMS_Record row; false (and a line in the debug log) when it could not be written.
-    static bool Record(const Message& message, const QString& status, const QDateTime& now);
+    // Writes one SMS_Record row; false (and a line in the debug log) when it could not be written,
+    // with the server's text in *error when asked for.
+    static bool Record(const Message& message, const QString& status, const QDateTime& now,
+                       QString* error = nullptr);
 
     // ---- Templates
     using Values = QHash<QString, QString>; // placeholder ("<客户名称>") -> text

@@ -1,6 +1,7 @@
 #include "finance/money/ShiftFigures.h"
 
 #include "core/db/TMyADOQuery.h"
+#include "finance/money/TradeSums.h"
 
 namespace finance {
 
@@ -43,45 +44,15 @@ ShiftFigures ReadShiftFigures(const ShiftFilter& f)
 {
     // Stock movements of the shift.
     TMyADOQuery s;
-    s.SQL.Add(QStringLiteral(
-        "select round(coalesce(sum(Dj * Sl) filter (where Zt in (1, 2, 3, 8, 10)), 0), 4) as rkje,"
-        " round(coalesce(sum(Dj * dzl * abs(Sl)) filter (where Zt in (4, 7, 9)), 0)"
-        "   + coalesce(sum(Dj * Sl * dzl) filter (where Zt = 5), 0), 4) as ckje,"
-        " round(coalesce(sum(Dj * Sl) filter (where Zt = 9), 0), 4) as bsje,"
-        " round(coalesce(sum(Dj * Sl) filter (where Zt = 10), 0), 4) as byje,"
-        " round(coalesce(sum(Dj * Sl) filter (where Zt = 1), 0), 4) as qcjz,"
-        " round(coalesce(sum(Dj * Sl) filter (where Zt = 2), 0), 4) as jhrk,"
-        " round(coalesce(sum(Dj * Sl) filter (where Zt = 3), 0), 4) as cgth,"
-        " round(coalesce(sum(Dj * Sl) filter (where Zt = 8), 0), 4) as dbrk,"
-        " round(coalesce(sum(Dj * Sl * dzl) filter (where Zt = 4), 0), 4) as xsck,"
-        " round(coalesce(sum(Dj * Sl * dzl) filter (where Zt = 5), 0), 4) as xsth,"
-        " round(coalesce(sum(Dj * Sl * dzl) filter (where Zt in (4, 6)), 0), 4) as spxs,"
-        " round(coalesce(sum(Dj * abs(Sl)) filter (where Zt = 7), 0), 4) as dbck,"
-        " round(coalesce(sum(Dj * abs(Sl)) filter (where Zt = 9), 0), 4) as bsck"
-        " from StockChange") + conditions(QStringLiteral("Date_Time"), f));
+    s.SQL.Add(QStringLiteral("select ") + MovementSums() + QStringLiteral(" from StockChange") + conditions(QStringLiteral("Date_Time"), f));
     bind(s, f);
     s.Open();
 
     // Sales-side documents: the sales figures over sales, returns and repair orders, the payments
     // over every document.
     TMyADOQuery d;
-    d.SQL.Add(QStringLiteral(
-        "select coalesce(sum(coalesce(YS_je, 0)) filter (where sale), 0) as xsje,"
-        " coalesce(sum(coalesce(XS_CB, 0)) filter (where sale), 0) as xscb,"
-        " coalesce(sum(coalesce(YH_je, 0)) filter (where sale), 0) as yhje,"
-        " coalesce(sum(coalesce(YS_je, 0) - coalesce(SS_je, 0) - coalesce(YH_je, 0) - coalesce(yfk_je, 0))"
-        "   filter (where sale), 0) as qkje,"
-        " coalesce(sum(coalesce(YS_je, 0) - coalesce(YH_je, 0) - coalesce(XS_CB, 0)) filter (where sale), 0) as lrje,"
-        " coalesce(sum(coalesce(XS_CB, 0)) filter (where dj_zt in (1, 4)), 0) as spxscb,"
-        " coalesce(sum(coalesce(XS_CB, 0)) filter (where dj_zt = 2), 0) as spthcb,"
-        " coalesce(sum(coalesce(FK_xj, 0)), 0) as xj,"
-        " coalesce(sum(coalesce(FK_czk, 0)), 0) as czk,"
-        " coalesce(sum(coalesce(FK_xyk, 0)), 0) as xyk,"
-        " coalesce(sum(coalesce(FK_djq, 0)), 0) as djq,"
-        " coalesce(sum(coalesce(FK_Ybk, 0)), 0) as ybk,"
-        " coalesce(sum(coalesce(FK_JF, 0)), 0) as jf"
-        " from (select *, coalesce(dj_zt, 0) in (1, 2, 4) as sale from PJ_CK") +
-              conditions(QStringLiteral("Date_Time"), f) + QStringLiteral(") k"));
+    d.SQL.Add(QStringLiteral("select ") + DocumentSums() + QStringLiteral(" from PJ_CK") +
+              conditions(QStringLiteral("Date_Time"), f));
     bind(d, f);
     d.Open();
 

@@ -1,0 +1,38 @@
+#pragma once
+// The sums of a trading period that the shift handover and the business report share: the stock
+// movements by kind and the customer-side documents with their payments. Each is a select list
+// over the table's own rows, to be grouped (or not) by the caller:
+//
+//     select left(Date_Time, 10) as rq, <MovementSums()> from StockChange where ... group by 1
+//
+// Movement sums (StockChange: Zt, Dj, Sl, dzl), every amount rounded to four decimals:
+//   rkje  in-amount, Σ Dj×Sl of kinds 1, 2, 3, 8, 10        ckje  out-amount, Σ Dj×dzl×|Sl| of kinds 4,
+//         (purchase returns are stored negative)                  7, 9 + Σ Dj×Sl×dzl of kind 5
+//   qcjz, jhrk, cgth, dbrk, byje  Σ Dj×Sl of kinds 1, 2, 3, 8, 10 (cgth negative)
+//   xsck, xsth  Σ Dj×Sl×dzl of kinds 4, 5 (xsth negative)     spxs  the same over kinds 4 and 6
+//   dbck, bsck  Σ Dj×|Sl| of kinds 7, 9                       bsje  Σ Dj×Sl of kind 9 (negative)
+//
+// Document sums (PJ_CK). The sales figures count the sales, the sales returns and the repair orders
+// (dj_zt 1, 2, 4): an opening balance (3) is a debt brought in, not a sale. The payments count every
+// document, each payment column on its own (a null adds nothing to its own column only):
+//   xsje (Σ YS_je), xscb, yhje, qkje (YS_je − SS_je − YH_je − yfk_je), lrje (YS_je − YH_je − XS_CB),
+//   spxscb (cost of kinds 1, 4), spthcb (cost of kind 2); xj, czk, xyk, djq, ybk, jf (payments).
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace finance {
+
+// One sum: its expression and its column name.
+using TradeSum = QPair<QString, QString>;
+QList<TradeSum> MovementSumList(bool breakdown = true);
+QList<TradeSum> DocumentSumList(bool breakdown = true);
+
+// The figures alone (rkje, ckje, bsje, byje; xsje, xscb, yhje, qkje, lrje and the payments that make
+// the turnover: xj, xyk, djq, ybk, jf) or, with the breakdown, every sum listed above; as a select
+// list ("expression as name, ...").
+QString MovementSums(bool breakdown = true);
+QString DocumentSums(bool breakdown = true);
+
+} // namespace finance
