@@ -153,6 +153,10 @@ void PreparePartnerEvents(TMyADOQuery& q, const PartnerEventFilter& f)
 void PreparePurchasePrices(TMyADOQuery& q, const PurchasePriceFilter& f)
 {
     Start(q);
+    // The goods are matched to the lines through a hash of their codes ("b.P_ID || ''" takes the
+    // goods' indexes out of the match): the plan the server keeps for a statement run again and again
+    // guesses few lines for any period and would look each line's goods up through the code's
+    // trigram index, at a fraction of a millisecond a line; a month took seconds.
     q.SQL.Add(QStringLiteral(
                   "select c.id, c.Zt, c.Ztsm, c.P_ID, b.P_Name, c.T_P_Unit, c.Dj as dj, c.Sl as sl, round(%1, 4) as zje,"
                   " c.Date_Time, c.U_Name, c.W_Name, c.DW_Name,"
@@ -160,7 +164,7 @@ void PreparePurchasePrices(TMyADOQuery& q, const PurchasePriceFilter& f)
                   "      else round(%1 / c.Unit_SL, 4) end as kcdj,"
                   " c.T_P_Tm, b.P_Address, c.Personnel_Name, b.P_Tm, b.P_Unit, b.P_Type, b.P_Brand, b.P_RetailPrice,"
                   " b.P_Member_Price"
-                  " from StockChange c join PartBasic b on b.P_ID = c.P_ID"
+                  " from StockChange c join PartBasic b on b.P_ID || '' = c.P_ID"
                   " where c.Zt = 2")
                   .arg(kAmount));
     AddPeriod(q, QStringLiteral("c.Date_Time"), f.from, f.to);
