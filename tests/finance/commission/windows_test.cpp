@@ -2,6 +2,7 @@
 // every mode with its total row, the employee choice, the double click that opens the detail on
 // mode-1 rows only, the .xlsx export read back, the print through the report engine and "本年".
 
+#include "finance/analysis/EmployeeSales.h"
 #include "finance/commission/CommissionWindows.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/widgets/ReportOutput.h"
@@ -199,6 +200,50 @@ TEST_F(CommissionWindowsTest, PrintLaysTheListOutThroughTheReportEngine)
     for (const char* t : {"员工姓名", "提成模式", "按商品销售提成", "双击查看提成明细", "合计", "5100.00", "100.00"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
     EXPECT_EQ(texts.last(), QStringLiteral("统计日期：2026-03-08至2026-03-10"));
+}
+
+TEST_F(CommissionWindowsTest, BothScreensRenderEveryModeFromTheSameFigures)
+{
+    everyMode();
+    auto list = openList();
+    analysis::AnalysisFrame page(analysis::EmployeeSalesReport());
+    page.SetDates(kDay, kDay);
+    const int tab = int(analysis::EmployeeSalesPage::Commission);
+    page.ShowPage(tab);
+    ASSERT_TRUE(page.RunPage(tab));
+    TMyADOQuery& rows = page.PageRows(tab); // taken after the run: every run replaces the rows
+    struct Case {
+        const char* name;
+        const char* listMode; // the list's mode and amount texts
+        const char* listAmount;
+        const char* pageMode; // the analysis page's
+        const char* pageAmount;
+        const char* pageRemark;
+    } cases[] = {
+        {"甲", "不提成", "0.00", "不提成", "0.00", ""},
+        {"乙", "按商品销售提成", "14.25", "按商品销售提成", "14.25", ""},
+        {"丙", "按销售额分等级百分比提成", "17.00", "按销售额分等级百分比提成", "17.00", "百分之二"},
+        {"丁", "按销售利润百分比提成", "38.75", "按销售利润百分比提成", "38.75", "按销售利润的12.5%提成"},
+        {"戊", "按销售额分等级固定金额提成", "30.00", "按销售额分等级固定金额提成", "30.00", "固定三十"},
+        {"己", "", "", "不提成", "0.00", ""},
+    };
+    ASSERT_EQ(rows.RecordCount(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(list->Grid->CellText(i, 0), QString::fromUtf8(c.name));
+        EXPECT_EQ(list->Grid->CellText(i, 3), QString::fromUtf8(c.listMode));
+        EXPECT_EQ(list->Grid->CellText(i, 4), QString::fromUtf8(c.listAmount));
+        ASSERT_TRUE(rows.Locate(QLatin1String("ygmc"), QString::fromUtf8(c.name)));
+        EXPECT_EQ(rows.FieldByName("tcms").AsString(), QString::fromUtf8(c.pageMode));
+        EXPECT_EQ(rows.FieldByName("tcje").AsCurrency().ToString(2), QString::fromUtf8(c.pageAmount));
+        EXPECT_EQ(rows.FieldByName("bz").AsString(), QString::fromUtf8(c.pageRemark));
+        EXPECT_EQ(rows.FieldByName("xsje").AsCurrency().ToString(2), list->Grid->CellText(i, 1));
+        EXPECT_EQ(rows.FieldByName("xslr").AsCurrency().ToString(2), list->Grid->CellText(i, 2));
+    }
+    // The page has no total row; its footer sums what the list's total row shows for known modes.
+    EXPECT_EQ(Currency::FromVariant(page.PageGrid(tab)->FooterValue(QStringLiteral("tcje"))).ToString(2),
+              list->Grid->CellText(6, 4));
 }
 
 TEST_F(CommissionWindowsTest, ThisYearIsTheLast365DaysOnBothWindows)
