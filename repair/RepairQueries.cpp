@@ -3,6 +3,7 @@
 #include "core/Kinds.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/PartyQueries.h"
+#include "repair/RepairEntry.h"
 
 namespace repair {
 
@@ -51,14 +52,16 @@ QStringList names(const QString& sql)
 
 } // namespace
 
+// The kinds of document and line are part of the statement's text (numbers of the program, never
+// typed), so that the indexes kept for them serve every run; what the operator types is bound.
+
 void PrepareOrders(TMyADOQuery& q, const OrderFilter& f)
 {
     q.SQL.Add(QStringLiteral(
         "select id, Date_Time, C_id, C_Name, W_Name, InvoiceNO, CType, CarNO, pj_je, wx_je, Other_je, YS_je, SS_je,"
         " YH_je, coalesce(YS_je, 0) - coalesce(SS_je, 0) - coalesce(YH_je, 0) as qk, HK_Date_Time, Personnel_Name,"
         " Settlement, bz, Dj_zt, coalesce(YS_je, 0) - coalesce(XS_CB, 0) - coalesce(YH_je, 0) as lr, XS_CB"
-        " from PJ_CK where Dj_zt = :kind"));
-    q.Param(QStringLiteral("kind"), int(DocumentKind::RepairOrder));
+        " from PJ_CK where Dj_zt = %1").arg(int(DocumentKind::RepairOrder)));
     contains(q, QStringLiteral("cust"), {QStringLiteral("C_id"), QStringLiteral("C_Name")}, f.customer);
     contains(q, QStringLiteral("car"), {QStringLiteral("CarNO")}, f.carNo);
     contains(q, QStringLiteral("num"), {QStringLiteral("InvoiceNO"), QStringLiteral("id")}, f.number);
@@ -77,8 +80,7 @@ void PrepareServiceLines(TMyADOQuery& q, const ServiceLineFilter& f)
         "select s.id, s.Zt, s.P_ID, s.Dj, s.Sl, s.ze, s.Date_Time, s.U_Name, s.W_Name, s.DW_ID, s.DW_Name,"
         " s.Personnel_Name, s.Personnel_Name_wx, s.Settlement, s.wx_zt, h.CarNO, h.CType, r.R_Name"
         " from StockChange s join RepairBasic r on r.R_ID = s.P_ID join PJ_CK h on h.id = s.id"
-        " where s.Zt = :zt and s.wx_zt = :service"));
-    q.Param(QStringLiteral("zt"), int(StockMovementKind::Repair)).Param(QStringLiteral("service"), 1);
+        " where s.Zt = %1 and s.wx_zt = %2").arg(int(StockMovementKind::Repair)).arg(int(LineKind::Service)));
     period(q, QStringLiteral("s.Date_Time"), f.from, f.to);
     equals(q, QStringLiteral("mech"), QStringLiteral("s.Personnel_Name_wx"), f.mechanic);
     equals(q, QStringLiteral("ctype"), QStringLiteral("h.CType"), f.carType);
@@ -98,8 +100,7 @@ void PrepareParts(TMyADOQuery& q, const PartLineFilter& f)
         " round((coalesce(s.Dj, 0) - coalesce(s.Cb, 0)) * coalesce(s.Sl, 0), 2) as lr,"
         " s.Date_Time, s.U_Name, s.W_Name, s.DW_Name, s.Personnel_Name"
         " from StockChange s join PartBasic p on p.P_ID = s.P_ID join PJ_CK h on h.id = s.id"
-        " where s.Zt = :zt and coalesce(s.wx_zt, 0) = :line"));
-    q.Param(QStringLiteral("zt"), int(StockMovementKind::Repair)).Param(QStringLiteral("line"), 0);
+        " where s.Zt = %1 and coalesce(s.wx_zt, 0) = %2").arg(int(StockMovementKind::Repair)).arg(int(LineKind::Part)));
     period(q, QStringLiteral("s.Date_Time"), f.from, f.to);
     contains(q, QStringLiteral("cust"), {QStringLiteral("s.DW_Name")}, f.customer);
     contains(q, QStringLiteral("car"), {QStringLiteral("h.CarNO")}, f.carNo);
@@ -116,8 +117,7 @@ void PrepareStaff(TMyADOQuery& q, const StaffFilter& f)
     q.SQL.Add(QStringLiteral(
         "select coalesce(Personnel_Name_wx, '') as Personnel_Name_wx, count(*) as cs, coalesce(sum(Sl), 0) as zsl,"
         " coalesce(sum(ze), 0) as zje, coalesce(sum(tc), 0) as tcje"
-        " from StockChange where Zt = :zt and wx_zt = :service"));
-    q.Param(QStringLiteral("zt"), int(StockMovementKind::Repair)).Param(QStringLiteral("service"), 1);
+        " from StockChange where Zt = %1 and wx_zt = %2").arg(int(StockMovementKind::Repair)).arg(int(LineKind::Service)));
     period(q, QStringLiteral("Date_Time"), f.from, f.to);
     equals(q, QStringLiteral("mech"), QStringLiteral("Personnel_Name_wx"), f.mechanic);
     q.SQL.Add(QStringLiteral(" group by coalesce(Personnel_Name_wx, '') order by 1"));

@@ -1,7 +1,7 @@
 #pragma once
 // The statements of the repair query window, without a window: the posted repair orders, the service
 // lines performed, the parts used and the mechanics' performance, each with its own filter, and the
-// names its filter lists offer. Every value is a bound parameter.
+// names its filter lists offer. Every value the operator gives is a bound parameter.
 //
 //     repair::OrderFilter f;
 //     f.from = f.to = QDate::currentDate();
