@@ -142,7 +142,7 @@ void TQueryWindow::BuildQuery(const QueryOptions& options)
     if (m_pages.empty()) AddPage(windowTitle(), QStringLiteral("DBGridEh1"), windowTitle());
 
     Options o;
-    o.dates = options.dates;
+    o.dates = options.dates && options.sharedCriteria;
     o.dateLabel = options.dateLabel;
     o.periods = options.periods;
     o.initialPeriod = options.initialPeriod;
@@ -208,11 +208,13 @@ void TQueryWindow::BuildQuery(const QueryOptions& options)
         AdvEditBtn2->installEventFilter(this);
         connect(PartyButton, &QToolButton::clicked, this, [this] { openLookup(); });
     }
-    BitBtn1 = new QPushButton(QStringLiteral("查询"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setAutoDefault(false);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunQuery(); });
-    row->addWidget(BitBtn1);
+    if (options.sharedCriteria) {
+        BitBtn1 = new QPushButton(QStringLiteral("查询"), this);
+        BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+        BitBtn1->setAutoDefault(false);
+        connect(BitBtn1, &QPushButton::clicked, this, [this] { RunQuery(); });
+        row->addWidget(BitBtn1);
+    }
     row->addStretch();
 
     const int gridAt = MainLayout->indexOf(Grid);
@@ -603,9 +605,38 @@ void TQueryWindow::LoadPage(int page)
     q.Open();
 }
 
+bool TQueryWindow::RunQuery()
+{
+    if (m_built && !m_qo.sharedCriteria) return RunPage(CurrentPage());
+    return ListWindow::RunQuery();
+}
+
+bool TQueryWindow::RunPage(int index)
+{
+    if (index < 0 || index >= PageCount()) return false;
+    if (index == 0) return ListWindow::RunQuery();
+    WaitCursor wait;
+    return loadOnePage(Page(index), &wait);
+}
+
+bool TQueryWindow::loadOnePage(QueryPage& p, WaitCursor* wait)
+{
+    try {
+        LoadPage(p.index);
+    } catch (const EDatabaseError& e) {
+        p.query->Close();
+        p.model->Reload();
+        if (wait) wait->Restore();
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return false;
+    }
+    p.model->Reload();
+    return true;
+}
+
 void TQueryWindow::AfterQuery()
 {
-    runOtherPages();
+    if (m_qo.sharedCriteria) runOtherPages();
     reloadDetail();
     AfterViews();
 }
@@ -615,15 +646,7 @@ void TQueryWindow::runOtherPages()
     for (size_t i = 1; i < m_pages.size(); ++i) {
         QueryPage& p = *m_pages[i];
         if (p.computedWhenShown && CurrentPage() != p.index) continue;
-        try {
-            LoadPage(p.index);
-        } catch (const EDatabaseError& e) {
-            p.query->Close();
-            p.model->Reload();
-            MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
-            continue;
-        }
-        p.model->Reload();
+        loadOnePage(p, nullptr);
     }
 }
 

@@ -21,6 +21,9 @@
 //     blank field with the lookup hidden runs the query; Up/Down move through the shown lookup;
 //     "选中", Enter or a double click in the lookup take its row (LookupName), hide the lookup,
 //     run the query and focus the field; "取消" hides it.
+//   - Criteria of each view's own (QueryOptions::sharedCriteria false): the window puts its filters
+//     on the views' pages itself; no shared filter row is made, "查询" (RunQuery) runs the view
+//     shown alone and RunPage(n) runs view n alone.
 //   - Views: pages of PageControl1 (AddPage), each a grid over its own query (view 0 is the
 //     ListWindow's Grid and Query), with footers, a layout kept in "Grid.ini" under the form's
 //     name and the context menu "设置显示列" + the page's entries. "查询" runs every view's
@@ -76,6 +79,7 @@ class QTabWidget;
 class QTreeView;
 class QFrame;
 class QToolButton;
+class WaitCursor;
 
 class TQueryWindow : public ListWindow {
     Q_OBJECT
@@ -137,6 +141,9 @@ public:
         std::optional<RightId> deleteRight;
         QString partyCaption = QStringLiteral("客户名称："); // beside the partner in TF_wx_fjz
         QString partyColumn; // view 0's column naming the partner the reversal dialogs show; empty: none
+        // False: every view has criteria of its own, which the window puts on its page; the filters
+        // above (dates included) are not made and a run of the query runs the view shown alone.
+        bool sharedCriteria = true;
     };
 
     // The document a row stands for: the print kind (DocPrefix, "RK", "TH", ...) and its number.
@@ -172,6 +179,11 @@ public:
     void ChooseParty(const QString& name);
 
     // ---- Views.
+    // "查询": every view (shared criteria) or the view shown alone (criteria of each view's own).
+    bool RunQuery() override;
+    // Runs view `index` alone (view 0 with shared criteria runs the others after it); false after
+    // the message on a database error, the view then empty.
+    bool RunPage(int index);
     int PageCount() const { return int(m_pages.size()); }
     QueryPage& Page(int index) { return *m_pages[size_t(index)]; }
     int CurrentPage() const;
@@ -266,6 +278,7 @@ protected:
 
 private:
     void runOtherPages();
+    bool loadOnePage(QueryPage& page, WaitCursor* wait);
     void reloadDetail();
     void showPageMenu(DataGrid* grid, const QList<MenuEntry>& entries, const QPoint& globalPos);
     void openCategoryPanel();

@@ -1,4 +1,4 @@
-// The posting of a repair order (repair/RepairPosting) against the bare statements.
+// The repair benchmarks.
 //
 // RunRepairPosting: a 20-line repair order (15 parts, 5 service items) posted through the repair
 // posting against the bare statements the same order needs (per part: the stock row read and
@@ -6,13 +6,31 @@
 // balance, the money received, the pending order closed, the staged lines deleted), each in its own
 // transaction, on an empty account set. Reported: milliseconds per order of both ways and
 // ours_over_bare (the target is at most 2).
+//
+// RepairQueries*: the four pages of the repair query window (repair/RepairQueries.h) on the analysis
+// generator's ledger (bench/common/LedgerScale.h) with 100,000 posted repair orders on top (two part
+// lines and one service line each, over 2025 and 2026, every 10th one still owing): each page's
+// statement over 本年 (the 365 days up to 2026-12-31) as the window binds it, against the same
+// statement typed by hand with its values in the text, timed in pairs (ratio ours / bare, target at
+// most 1.5); the owing orders and a number typed alone as the narrow cases of the order page.
+// RepairQueryWindow*: the window's own work on the largest results: opening it to its first paint,
+// and a page's "查询" with the grid painted, less the statement alone (window_ms; target under 1 s).
 
+#include "bench/common/LedgerScale.h"
+#include "bench/common/PairedTiming.h"
 #include "bench/common/ShopScale.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 #include "repair/RepairOrder.h"
 #include "repair/RepairPosting.h"
+#include "repair/RepairQueries.h"
+#include "repair/TF_wx_cx.h"
+#include "platform/widgets/DataGrid.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -214,6 +232,322 @@ void RunRepairPosting(benchmark::State& state)
     close(b);
 }
 
+// ---- The repair queries.
+
+const int kRepairOrders = 100000;
+const QDate kQueryFrom = QDate(2026, 12, 31).addDays(-365), kQueryTo(2026, 12, 31);
+
+// 100,000 repair orders over 2025 and 2026 on the ledger's customers, goods and employees: part lines
+// of two goods, one service line of one of 200 service items with a mechanic of five, the header's
+// amounts from them; every 10th order owes 50.00.
+QString RepairOrdersScript(const yybench::LedgerScale& s)
+{
+    return QStringLiteral(R"SQL(
+set local synchronous_commit = off
+GO
+alter table PJ_CK disable trigger user
+GO
+insert into RepairBasic (R_ID, R_Name, R_NameShort, Man_Haur, R_Expense, R_FetchMoney)
+select 'R' || lpad(g::text, 3, '0'), '维修项目' || g, 'wxxm' || g, 1 + g % 3, 30 + g % 20, 5 + g % 4
+  from generate_series(1, 200) g
+GO
+update PersonnelBasic set Personnel_Repair = case when Personnel_id in ('E1', 'E2', 'E3', 'E4', 'E5') then 1 else 0 end
+GO
+create temporary table wx_gen on commit drop as
+select n, 'WX' || to_char(d, 'YYYYMMDDHH24') || '-' || lpad(n::text, 6, '0') as id,
+       to_char(d, 'YYYY-MM-DD HH24:MI:SS') as t,
+       lpad((1 + (n::bigint * 7919) % %1)::text, 6, '0') as p1,
+       lpad((1 + (n::bigint * 104729 + 13) % %1)::text, 6, '0') as p2,
+       20 + n % 30 as dj1, 1 + n % 3 as sl1, 10 + n % 15 as dj2, 5 + n % 10 as cb,
+       'R' || lpad((1 + n % 200)::text, 3, '0') as r, 1 + n % 3 as hours, 30 + n % 20 as fee, 5 + n % 4 as tc
+  from generate_series(1, %2) n,
+       lateral (select timestamp '2025-01-01 08:00' + (n::bigint * 730 * 86400 / %2) * interval '1 second' as d) x
+GO
+insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Cb, Unit_SL, KC_sl, T_SL, Date_Time, U_Name, DW_ID, DW_Name,
+                         Personnel_Name, Settlement, Chain_ID, wx_zt)
+select id, 6, '维修销售', p1, '仓库' || (1 + n % %3), dj1, sl1, cb, sl1, 0, sl1, t, 'op1', 'K' || (1 + n % %4),
+       '客户' || (1 + n % %4), '员工' || (1 + n % 10), '现金', '', 0 from wx_gen
+union all
+select id, 6, '维修销售', p2, '仓库' || (1 + n % %3), dj2, 1, cb, 1, 0, 1, t, 'op1', 'K' || (1 + n % %4),
+       '客户' || (1 + n % %4), '员工' || (1 + n % 10), '现金', '', 0 from wx_gen
+union all
+select id, 6, '维修项目', r, '仓库' || (1 + n % %3), fee / hours, hours, 0, null, 0, null, t, 'op1', 'K' || (1 + n % %4),
+       '客户' || (1 + n % %4), '员工' || (1 + n % 10), '现金', '', 1 from wx_gen
+GO
+update StockChange s set ze = g.fee, tc = g.tc, Personnel_Name_wx = '员工' || (1 + g.n % 5), Lot_SL = 0
+  from wx_gen g where s.id = g.id and s.Zt = 6 and s.wx_zt = 1
+GO
+insert into PJ_CK (id, Date_Time, C_id, C_Name, W_Name, InvoiceNO, YS_je, SS_je, YH_je, SS, YH, XS_CB, Personnel_Name,
+                   Settlement, U_Name, dj_zt, Chain_ID, CarNO, CType, Linkman, Tel, JC_Date_Time, pj_je, wx_je, Other_je,
+                   HK_Date_Time)
+select id, t, 'K' || (1 + n % %4), '客户' || (1 + n % %4), '仓库' || (1 + n % %3), 'FP' || n,
+       dj1 * sl1 + dj2 + fee,
+       dj1 * sl1 + dj2 + fee - case when n % 10 = 0 then 50 else 0 end, 0,
+       dj1 * sl1 + dj2 + fee - case when n % 10 = 0 then 50 else 0 end, 0,
+       cb * (sl1 + 1), '员工' || (1 + n % 10), '现金', 'op1', 4, '',
+       '浙' || chr(65 + n % 20) || lpad((n % 99991)::text, 5, '0'),
+       (array['大众朗逸', '丰田卡罗拉', '大众帕萨特', '本田雅阁', '本田思域', '别克英朗'])[1 + n % 6],
+       '联系人' || n % 500, '138' || lpad(n::text, 8, '0'), left(t, 10), dj1 * sl1 + dj2, fee, 0,
+       case when n % 10 = 0 then left(t, 10) else '' end
+  from wx_gen
+GO
+alter table PJ_CK enable trigger user
+GO
+)SQL")
+        .arg(s.goods)
+        .arg(kRepairOrders)
+        .arg(s.warehouses)
+        .arg(s.customers);
+}
+
+QSqlDatabase repairLedger()
+{
+    static QSqlDatabase db = [] {
+        if (QSqlDatabase::contains(kMainConnection)) {
+            QSqlDatabase::database(kMainConnection, false).close();
+            QSqlDatabase::removeDatabase(kMainConnection);
+        }
+        const yybench::LedgerScale s = yybench::LedgerScaleFromEnvironment();
+        const QString name = QStringLiteral("yy_repairq_v%1_g%2_r%3_o%4").arg(SchemaVersion).arg(s.goods).arg(s.rows)
+                                 .arg(kRepairOrders);
+        QSqlDatabase d = yybench::OpenScriptTemplate(kMainConnection, name,
+                                                     yybench::LedgerScaleScript(s) + RepairOrdersScript(s));
+        QSqlQuery(d).exec(QStringLiteral("analyze"));
+        CurrentUserName = QStringLiteral("admin");
+        return d;
+    }();
+    return db;
+}
+
+int openRows(TMyADOQuery& q)
+{
+    try {
+        q.Open();
+    } catch (const EDatabaseError& e) {
+        std::fprintf(stderr, "repair queries: %s\n", qPrintable(e.Message()));
+        std::abort();
+    }
+    return q.RecordCount();
+}
+
+int openBareRows(const QString& sql)
+{
+    TMyADOQuery q;
+    q.SQL.Add(sql);
+    return openRows(q);
+}
+
+QString day(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// One page's statement as the window binds it against the same typed by hand.
+template <class Prepare>
+void PageAgainstBare(benchmark::State& state, Prepare prepare, const QString& bare)
+{
+    repairLedger();
+    int rows = 0;
+    RunPaired(
+        state, [](int) {},
+        [&](int) {
+            TMyADOQuery q;
+            prepare(q);
+            rows = openRows(q);
+        },
+        [&](int) { openBareRows(bare); });
+    state.counters["rows"] = rows;
+}
+
+void RepairQueriesOrders(benchmark::State& state)
+{
+    repair::OrderFilter f;
+    f.from = kQueryFrom;
+    f.to = kQueryTo;
+    PageAgainstBare(state, [&](TMyADOQuery& q) { repair::PrepareOrders(q, f); },
+                    QStringLiteral("select id, Date_Time, C_id, C_Name, W_Name, InvoiceNO, CType, CarNO, pj_je, wx_je,"
+                                   " Other_je, YS_je, SS_je, YH_je, YS_je - SS_je - YH_je as qk, HK_Date_Time,"
+                                   " Personnel_Name, Settlement, bz, Dj_zt, YS_je - XS_CB - YH_je as lr, XS_CB"
+                                   " from PJ_CK where Dj_zt = 4 and Date_Time >= '%1' and Date_Time < '%2'"
+                                   " order by Date_Time desc, id desc")
+                        .arg(day(kQueryFrom), day(kQueryTo.addDays(1))));
+}
+
+void RepairQueriesOwingOrders(benchmark::State& state)
+{
+    repair::OrderFilter f;
+    f.owingOnly = true;
+    PageAgainstBare(state, [&](TMyADOQuery& q) { repair::PrepareOrders(q, f); },
+                    QStringLiteral("select id, Date_Time, C_id, C_Name, W_Name, InvoiceNO, CType, CarNO, pj_je, wx_je,"
+                                   " Other_je, YS_je, SS_je, YH_je, YS_je - SS_je - YH_je as qk, HK_Date_Time,"
+                                   " Personnel_Name, Settlement, bz, Dj_zt, YS_je - XS_CB - YH_je as lr, XS_CB"
+                                   " from PJ_CK where Dj_zt = 4 and YS_je - SS_je - YH_je <> 0"
+                                   " order by Date_Time desc, id desc"));
+}
+
+void RepairQueriesNumberAlone(benchmark::State& state)
+{
+    repair::OrderFilter f;
+    f.from = kQueryFrom;
+    f.to = kQueryTo;
+    f.number = QStringLiteral("-0777");
+    PageAgainstBare(state, [&](TMyADOQuery& q) { repair::PrepareOrders(q, f); },
+                    QStringLiteral("select id, Date_Time, C_id, C_Name, W_Name, InvoiceNO, CType, CarNO, pj_je, wx_je,"
+                                   " Other_je, YS_je, SS_je, YH_je, YS_je - SS_je - YH_je as qk, HK_Date_Time,"
+                                   " Personnel_Name, Settlement, bz, Dj_zt, YS_je - XS_CB - YH_je as lr, XS_CB"
+                                   " from PJ_CK where Dj_zt = 4 and (InvoiceNO ilike '%-0777%' or id ilike '%-0777%')"
+                                   " and Date_Time >= '%1' and Date_Time < '%2' order by Date_Time desc, id desc")
+                        .arg(day(kQueryFrom), day(kQueryTo.addDays(1))));
+}
+
+void RepairQueriesServices(benchmark::State& state)
+{
+    repair::ServiceLineFilter f;
+    f.from = kQueryFrom;
+    f.to = kQueryTo;
+    PageAgainstBare(state, [&](TMyADOQuery& q) { repair::PrepareServiceLines(q, f); },
+                    QStringLiteral("select s.id, s.Zt, s.P_ID, s.Dj, s.Sl, s.ze, s.Date_Time, s.U_Name, s.W_Name, s.DW_ID,"
+                                   " s.DW_Name, s.Personnel_Name, s.Personnel_Name_wx, s.Settlement, s.wx_zt, h.CarNO,"
+                                   " h.CType, r.R_Name from StockChange s join RepairBasic r on r.R_ID = s.P_ID"
+                                   " join PJ_CK h on h.id = s.id where s.Zt = 6 and s.wx_zt = 1"
+                                   " and s.Date_Time >= '%1' and s.Date_Time < '%2' order by s.Date_Time desc, s.Auto_ID desc")
+                        .arg(day(kQueryFrom), day(kQueryTo.addDays(1))));
+}
+
+void RepairQueriesParts(benchmark::State& state)
+{
+    repair::PartLineFilter f;
+    f.from = kQueryFrom;
+    f.to = kQueryTo;
+    PageAgainstBare(state, [&](TMyADOQuery& q) { repair::PrepareParts(q, f); },
+                    QStringLiteral("select s.id, s.Zt, s.Ztsm, s.P_ID, p.P_Name, p.P_Unit, h.CarNO, h.CType, s.Dj, s.Sl, s.Cb,"
+                                   " round(s.Dj * s.Sl, 2) as zje, round((s.Dj - s.Cb) * s.Sl, 2) as lr, s.Date_Time,"
+                                   " s.U_Name, s.W_Name, s.DW_Name, s.Personnel_Name"
+                                   " from StockChange s join PartBasic p on p.P_ID = s.P_ID join PJ_CK h on h.id = s.id"
+                                   " where s.Zt = 6 and s.wx_zt = 0 and s.Date_Time >= '%1' and s.Date_Time < '%2'"
+                                   " order by s.Date_Time desc, s.Auto_ID desc")
+                        .arg(day(kQueryFrom), day(kQueryTo.addDays(1))));
+}
+
+void RepairQueriesStaff(benchmark::State& state)
+{
+    repair::StaffFilter f;
+    f.from = kQueryFrom;
+    f.to = kQueryTo;
+    PageAgainstBare(state, [&](TMyADOQuery& q) { repair::PrepareStaff(q, f); },
+                    QStringLiteral("select Personnel_Name_wx, count(*) as cs, sum(Sl) as zsl, sum(ze) as zje, sum(tc) as tcje"
+                                   " from StockChange where Zt = 6 and wx_zt = 1 and Date_Time >= '%1' and Date_Time < '%2'"
+                                   " group by Personnel_Name_wx order by 1")
+                        .arg(day(kQueryFrom), day(kQueryTo.addDays(1))));
+}
+
+// The window opened to its first paint (its lists filled, the order page run for today), less the
+// statements it runs.
+void RepairQueryWindowOpen(benchmark::State& state)
+{
+    repairLedger();
+    std::vector<double> opens, statements;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        {
+            repair::OrderFilter f;
+            f.from = f.to = QDate::currentDate();
+            TMyADOQuery q;
+            repair::PrepareOrders(q, f);
+            openRows(q);
+            repair::HandlerNames();
+            repair::MechanicNames();
+            repair::CustomerNames();
+            repair::CarTypes();
+        }
+        const double s = t.nsecsElapsed() / 1e9;
+        t.restart();
+        TF_wx_cx w;
+        w.resize(1200, 800);
+        w.show();
+        w.repaint();
+        QApplication::processEvents();
+        const double o = t.nsecsElapsed() / 1e9;
+        statements.push_back(s);
+        opens.push_back(o);
+        state.SetIterationTime(s + o);
+    }
+    std::sort(opens.begin(), opens.end());
+    std::sort(statements.begin(), statements.end());
+    const double open = opens[opens.size() / 2], statement = statements[statements.size() / 2];
+    state.counters["open_ms"] = open * 1000;
+    state.counters["statements_ms"] = statement * 1000;
+    state.counters["window_ms"] = (open - statement) * 1000;
+}
+
+// A page's "查询" over the year, the grid painted, less its statement alone.
+void PageWindowOverhead(benchmark::State& state, int page)
+{
+    repairLedger();
+    TF_wx_cx w;
+    w.resize(1200, 800);
+    w.show();
+    QApplication::processEvents();
+    w.SetPageDates(page, kQueryFrom, kQueryTo);
+    w.ShowPage(page);
+    std::vector<double> runs, statements;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        {
+            TMyADOQuery q;
+            if (page == TF_wx_cx::Orders) {
+                repair::OrderFilter f;
+                f.from = kQueryFrom;
+                f.to = kQueryTo;
+                repair::PrepareOrders(q, f);
+            } else {
+                repair::PartLineFilter f;
+                f.from = kQueryFrom;
+                f.to = kQueryTo;
+                repair::PrepareParts(q, f);
+            }
+            openRows(q);
+        }
+        const double s = t.nsecsElapsed() / 1e9;
+        t.restart();
+        w.RunPage(page);
+        w.repaint();
+        QApplication::processEvents();
+        const double r = t.nsecsElapsed() / 1e9;
+        statements.push_back(s);
+        runs.push_back(r);
+        state.SetIterationTime(s + r);
+    }
+    std::sort(runs.begin(), runs.end());
+    std::sort(statements.begin(), statements.end());
+    const double run = runs[runs.size() / 2], statement = statements[statements.size() / 2];
+    state.counters["rows"] = w.Page(page).grid->RowCount();
+    state.counters["run_ms"] = run * 1000;
+    state.counters["statement_ms"] = statement * 1000;
+    state.counters["window_ms"] = (run - statement) * 1000;
+}
+
+void RepairQueryWindowOrdersYear(benchmark::State& state)
+{
+    PageWindowOverhead(state, TF_wx_cx::Orders);
+}
+
+void RepairQueryWindowPartsYear(benchmark::State& state)
+{
+    PageWindowOverhead(state, TF_wx_cx::Parts);
+}
+
 } // namespace
 
 BENCHMARK(RunRepairPosting)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RepairQueriesOrders)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RepairQueriesOwingOrders)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RepairQueriesNumberAlone)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RepairQueriesServices)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RepairQueriesParts)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RepairQueriesStaff)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RepairQueryWindowOpen)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RepairQueryWindowOrdersYear)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RepairQueryWindowPartsYear)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
