@@ -140,6 +140,7 @@ TF_wx_Quotations::TF_wx_Quotations(QWidget* parent) : TDocumentWindow(kForm, QSt
         CustomerId = id;
         PartyId = id;
     };
+    m_customer->Clear();
 
     // What the quotation does without: the warehouse, the address, the base's line grid and its
     // tools; the invoice's place holds the fault.

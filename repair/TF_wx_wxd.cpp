@@ -164,6 +164,7 @@ TF_wx_wxd::TF_wx_wxd(QWidget* parent) : TDocumentWindow(kForm, QStringLiteral("ç
         CustomerId = id;
         PartyId = id;
     };
+    m_customer->Clear();
 
     // What the repair order does without.
     for (QWidget* w : std::initializer_list<QWidget*>{DBGridEh1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5,

@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <functional>
 
 namespace {
@@ -144,6 +145,7 @@ TEST_F(QuotationWindows, TheQuotationChecksSavesPrintsAndStartsTheNext)
     EXPECT_GE(w->Lines->DBGridEh1->ColumnOfField(QStringLiteral("Replace_ZT")), 0);
     EXPECT_LT(w->Lines->DBGridEh2->ColumnOfField(QStringLiteral("Personnel_Name")), 0) << "no mechanic";
     EXPECT_FALSE(w->DateTimePicker2->isEnabled());
+    EXPECT_EQ(w->AdvEdit4->text(), QStringLiteral("0.00"));
 
     expectBox(QStringLiteral("请选择待换配件或维修项目！"), [&] { yytest::keyToFocus(Qt::Key_F5, w.get()); });
     part(number, "P1", "2", "15");
@@ -383,6 +385,44 @@ TEST_F(QuotationWindows, TheOpenDialogTakesAQuotationOfServiceLinesIntoARepairOr
     EXPECT_EQ(o->Lines->ServiceCount(), 1);
     EXPECT_EQ(o->LabourEdit->text(), QStringLiteral("30.00"));
     EXPECT_EQ(rows(h.id), 1) << "the quotation stays";
+}
+
+TEST_F(QuotationWindows, OpenedModallyTheQuotationClosesWithItsDialog)
+{
+    // As the navigation shows a registered work window modally: in a dialog of its own.
+    const Nav::RegisteredWindow* registered = Nav::WindowRegistry::Instance().Find(QStringLiteral("TF_wx_Quotations"));
+    ASSERT_NE(registered, nullptr);
+    ASSERT_NE(Nav::WindowRegistry::Instance().Find(QStringLiteral("TF_wx_QuotationsCX")), nullptr);
+    const auto framed = [&](const std::function<void(QDialog*, TF_wx_Quotations*)>& act) {
+        QDialog frame;
+        frame.setObjectName(QStringLiteral("F_wx_Quotations"));
+        auto* layout = new QVBoxLayout(&frame);
+        auto* w = qobject_cast<TF_wx_Quotations*>(registered->factory(&frame));
+        EXPECT_NE(w, nullptr);
+        if (!w) return;
+        layout->addWidget(w);
+        m_modal.on(QStringLiteral("F_wx_Quotations"), [w, act](QWidget* d) { act(static_cast<QDialog*>(d), w); });
+        frame.exec();
+    };
+
+    // Esc in the window ends the dialog.
+    framed([](QDialog*, TF_wx_Quotations* w) {
+        w->AdvEdit1->setFocus();
+        QTest::keyClick(w->AdvEdit1, Qt::Key_Escape);
+    });
+    // The dialog's own close asks the window's question first.
+    QString number;
+    framed([&](QDialog* d, TF_wx_Quotations* w) {
+        number = w->Sheet().Number();
+        part(number, "P1", "1", "15");
+        w->Lines->Reload();
+        expectBox(
+            QStringLiteral("是否确认要退出估价单?"), [&] { d->close(); }, QMessageBox::No);
+        EXPECT_TRUE(d->isVisible());
+        expectBox(
+            QStringLiteral("是否确认要退出估价单?"), [&] { d->close(); }, QMessageBox::Yes);
+    });
+    EXPECT_EQ(staged(number), 0);
 }
 
 } // namespace
