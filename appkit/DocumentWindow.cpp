@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -500,7 +501,22 @@ void TDocumentWindow::ShowModal()
 void TDocumentWindow::closeEvent(QCloseEvent* event)
 {
     TDockForm::closeEvent(event);
-    if (event->isAccepted() && m_loop) m_loop->quit();
+    if (!event->isAccepted()) return;
+    if (m_loop) m_loop->quit();
+    if (QDialog* frame = m_frame) {
+        m_frame = nullptr;
+        frame->removeEventFilter(this);
+        if (frame->isVisible()) frame->accept();
+    }
+}
+
+void TDocumentWindow::showEvent(QShowEvent* event)
+{
+    TDockForm::showEvent(event);
+    auto* frame = qobject_cast<QDialog*>(parentWidget());
+    if (!frame || isWindow() || IsDocked() || frame == m_frame) return;
+    m_frame = frame;
+    frame->installEventFilter(this);
 }
 
 // ---- Keys -------------------------------------------------------------------------------------
@@ -531,6 +547,14 @@ void TDocumentWindow::keyPressEvent(QKeyEvent* event)
 
 bool TDocumentWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_frame && watched == m_frame && event->type() == QEvent::Close) {
+        // The dialog's own close button: the window's question decides.
+        if (!close()) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == AdvEdit1) {
             ChoosePartyClick();

@@ -342,6 +342,9 @@ protected:
     bool FormCloseQuery() override;
     void FormClose() override;
     void closeEvent(QCloseEvent* event) override;
+    // Shown inside a dialog of its own (an opener's modal frame): closing the window ends the
+    // dialog, and closing the dialog asks the window first.
+    void showEvent(QShowEvent* event) override;
 
     QVBoxLayout* MainLayout = nullptr;
     QGridLayout* HeaderGrid = nullptr;
@@ -376,4 +379,5 @@ private:
     bool m_showing = false; // amounts being shown: typed-change handlers stay quiet
     bool m_modal = false;
     class QEventLoop* m_loop = nullptr;
+    class QDialog* m_frame = nullptr;
 };

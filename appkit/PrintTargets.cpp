@@ -44,6 +44,7 @@ std::optional<DocTarget> TargetOf(KeyKind keyKind, const QVariant& key)
         if (p == QLatin1String("CK")) return DocTarget{K::Sale};
         if (p == QLatin1String("XT")) return DocTarget{K::SalesReturn};
         if (p == QLatin1String("WX")) return DocTarget{K::Repair};
+        if (p == QLatin1String("GJ")) return DocTarget{K::Quotation};
         if (p == QLatin1String("DB")) return DocTarget{K::Transfer};
         if (p == QLatin1String("BS")) return DocTarget{K::Loss};
         if (p == QLatin1String("BY")) return DocTarget{K::Overflow};

@@ -21,6 +21,7 @@
 #include "bench/common/ShopScale.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
+#include "core/docs/QuotationList.h"
 #include "core/dm/Globals.h"
 #include "repair/RepairOrder.h"
 #include "repair/RepairPosting.h"
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -551,3 +553,77 @@ BENCHMARK(RepairQueriesStaff)->Iterations(8)->UseManualTime()->Unit(benchmark::k
 BENCHMARK(RepairQueryWindowOpen)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RepairQueryWindowOrdersYear)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RepairQueryWindowPartsYear)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// RunQuotationQuery: the quotation query of one year ("本年", today − 365 days) over 100,000 quotations
+// of two years (two part rows and one service row each, 300,000 rows), through the window's
+// statement (PrepareQuotationList, opened by the query class) against the bare statement typed by
+// hand (distinct over the part rows, values written into the text, run by QSqlQuery, every column
+// read). Reported: milliseconds of each and the ratio (the target is at most 1.5).
+
+namespace {
+
+void RunQuotationQuery(benchmark::State& state)
+{
+    Bench b = open();
+    QSqlQuery gen(b.db);
+    const bool ok = gen.exec(QStringLiteral(
+        "insert into Quotations (id, Date_Time, C_ID, C_Name, C_Linkman, C_Tel, CarNO, C_Type, Fault, Other_je, bz,"
+        " Personnel_Name, P_ID, P_Name, P_Unit, dj, sl, zje, Replace_ZT, P_bz, WX_ZT, PJ_je, WX_je)"
+        " select 'GJ' || to_char(d, 'YYYYMMDD') || '10-' || lpad(g::text, 6, '0'),"
+        " to_char(d, 'YYYY-MM-DD') || ' 10:' || lpad((g % 60)::text, 2, '0') || ':00',"
+        " 'K' || (g % 2000), '客户' || (g % 2000), '联系人', '138' || g, '浙A' || (g % 5000), '车型', '异响', 10, '',"
+        " '员工' || (g % 20), l.p, '配件', '个', 12, 1, 12, 0, '', l.k, 24, 30, null"
+        " from generate_series(1, 100000) g"
+        " cross join lateral (select date '2026-12-14' - (g % 730) as d) dd"
+        " cross join (values ('PB01', 0, 1), ('PB02', 0, 2), ('RB1', 1, 3)) l(p, k, o)"
+        " order by g, l.o"));
+    if (!ok) {
+        std::fprintf(stderr, "quotations: %s\n", qPrintable(gen.lastError().text()));
+        std::abort();
+    }
+    gen.exec(QStringLiteral("analyze Quotations"));
+
+    const QDate today = kDay;
+    const QDate from = today.addDays(-365);
+    QuotationListFilter f;
+    f.from = from;
+    f.to = today;
+    int oursRows = 0, bareRows = 0;
+    const QString bareSql =
+        QStringLiteral("select distinct id, Date_Time, C_ID, C_Name, CarNO, C_Type, Fault, bz, Personnel_Name, PJ_je,"
+                       " WX_je, Other_je, PJ_je + WX_je + Other_je as zje, C_Linkman, C_Tel from Quotations"
+                       " where WX_ZT = 0 and substring(Date_Time, 1, 10) between '%1' and '%2'"
+                       " order by Date_Time desc")
+            .arg(from.toString(QStringLiteral("yyyy-MM-dd")), today.toString(QStringLiteral("yyyy-MM-dd")));
+    RunPaired(
+        state, [](int) {},
+        [&](int) {
+            TMyADOQuery q;
+            PrepareQuotationList(q, f);
+            q.Open();
+            oursRows = q.RecordCount();
+        },
+        [&](int) {
+            QSqlQuery q(b.db);
+            q.setForwardOnly(true);
+            if (!q.exec(bareSql)) {
+                std::fprintf(stderr, "quotations (bare): %s\n", qPrintable(q.lastError().text()));
+                std::abort();
+            }
+            int n = 0;
+            while (q.next()) {
+                for (int c = 0; c < 15; ++c)
+                    benchmark::DoNotOptimize(q.value(c));
+                ++n;
+            }
+            bareRows = n;
+        });
+    if (oursRows != bareRows) std::fprintf(stderr, "quotations: %d rows ours, %d bare\n", oursRows, bareRows);
+    state.counters["quotations_listed"] = oursRows;
+    state.SetLabel("quotation query of a year over 100,000 quotations: the window's statement against the bare one");
+    close(b);
+}
+
+} // namespace
+
+BENCHMARK(RunQuotationQuery)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -296,6 +296,10 @@ void RepairLinesPanel::AddParts()
     picker.SheetId = m_o.number();
     picker.WarehouseName = warehouse;
     picker.SetPriceReadOnly(!m_o.pricesEditable);
+    if (m_o.pickerHidesMaker) {
+        const int maker = picker.DBGridEh1->ColumnOfField(QStringLiteral("P_Address"));
+        if (maker >= 0) picker.DBGridEh1->SetColumnVisible(maker, false);
+    }
     if (m_o.pickerSearchesFirst) picker.SpeedButton6Click();
     GoodsPicking::OpenBasket(*DM->ADOQuery1, picker.SheetId);
     picker.BasketOpened();

@@ -45,6 +45,7 @@ public:
         std::function<QString()> customerName;
         QString pickerCaption;       // empty: "选择配件 当前仓库(" + warehouse + ")"
         bool pickerSearchesFirst = false;
+        bool pickerHidesMaker = false; // the goods list without its "生产厂商" column
     };
     RepairLinesPanel(Options options, QWidget* parent = nullptr);
     ~RepairLinesPanel() override;

@@ -2,10 +2,10 @@
 
 #include "appkit/PrintDispatch.h"
 #include "appkit/WaitCursor.h"
+#include "appkit/WindowRegistry.h"
 #include "appkit/auth/CheckRight.h"
 #include "appkit/docs/TF_Hint.h"
 #include "appkit/docs/TF_OpenTempSheet.h"
-#include "appkit/partners/TF_SelectKh.h"
 #include "core/Kinds.h"
 #include "core/auth/Rights.h"
 #include "core/db/TMyADOQuery.h"
@@ -15,6 +15,8 @@
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
+#include "repair/QuotationStore.h"
+#include "repair/RepairCustomerBlock.h"
 #include "repair/RepairEntry.h"
 #include "repair/RepairLinesPanel.h"
 #include "repair/RepairPosting.h"
@@ -156,6 +158,13 @@ TF_wx_wxd::TF_wx_wxd(QWidget* parent) : TDocumentWindow(kForm, QStringLiteral("�
     o.sheetReport = QStringLiteral("wxd");
     o.printDirect = true;
     Build(o);
+    m_customer = std::make_unique<repair::RepairCustomerBlock>(AdvEdit1, AdvEdit3, AdvEdit2, BalanceLabel, AdvEdit4,
+                                                               AdvComboBox5, AdvEdit5, this);
+    m_customer->IdChanged = [this](const QString& id) {
+        CustomerId = id;
+        PartyId = id;
+    };
+    m_customer->Clear();
 
     // What the repair order does without.
     for (QWidget* w : std::initializer_list<QWidget*>{DBGridEh1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5,
@@ -190,42 +199,31 @@ TF_wx_wxd::TF_wx_wxd(QWidget* parent) : TDocumentWindow(kForm, QStringLiteral("�
 
 TF_wx_wxd::~TF_wx_wxd() = default;
 
+std::unique_ptr<TF_wx_wxd> TF_wx_wxd::FromRegistry(QWidget* parent)
+{
+    const Nav::RegisteredWindow* registered = Nav::WindowRegistry::Instance().Find(QStringLiteral("TF_wx_wxd"));
+    std::unique_ptr<QWidget> made(registered && registered->factory ? registered->factory(parent) : nullptr);
+    if (auto* order = qobject_cast<TF_wx_wxd*>(made.get())) {
+        made.release();
+        return std::unique_ptr<TF_wx_wxd>(order);
+    }
+    MsgBox::Info(QStringLiteral("维修单不可用！"), QStringLiteral("系统信息"), parent);
+    return nullptr;
+}
+
 // ---- Customer and car
 
 void TF_wx_wxd::ClearCustomer()
 {
-    CustomerId.clear();
-    PartyId.clear();
-    AdvEdit1->clear();
-    AdvEdit3->clear();
-    AdvEdit2->clear();
-    AdvEdit4->setText(QStringLiteral("0.00"));
-}
-
-void TF_wx_wxd::ShowCustomer(const repair::Customer& c)
-{
-    CustomerId = c.id;
-    PartyId = c.id;
-    AdvEdit1->setText(c.name);
-    AdvEdit3->setText(c.linkman);
-    AdvEdit2->setText(c.tel);
-    const repair::Balance b = repair::BalanceOf(c.money);
-    BalanceLabel->setText(b.caption);
-    AdvEdit4->setText(b.value.ToString(2));
+    if (m_customer) m_customer->Clear();
 }
 
 void TF_wx_wxd::LoadParty(const QString& id)
 {
-    if (id.isEmpty()) {
-        ClearCustomer();
-        return;
-    }
-    try {
-        if (const auto c = repair::ReadCustomer(id)) ShowCustomer(*c);
-        else CustomerId.clear();
-    } catch (const EDatabaseError& e) {
-        MsgBox::Info(e.Message(), QStringLiteral("系统信息"), this);
-    }
+    // Build() loads no party yet (the block comes after it).
+    if (!m_customer) return;
+    if (id.isEmpty()) ClearCustomer();
+    else m_customer->Load(id);
 }
 
 void TF_wx_wxd::ChooseParty()
@@ -235,52 +233,24 @@ void TF_wx_wxd::ChooseParty()
 
 void TF_wx_wxd::LookupCustomer(const QString& text)
 {
-    DM->ADOQuery1->Close();
-    QString id;
-    {
-        TF_SelectKh picker(this);
-        picker.AdvEdit1->setText(text);
-        picker.SpeedButton6Click();
-        if (picker.exec() == QDialog::Accepted) id = DM->ADOQuery1->FieldByName("C_ID").AsString();
-    }
-    DM->ADOQuery1->Close();
-    if (id.isEmpty()) return;
-    try {
-        const auto c = repair::ReadCustomer(id);
-        if (!c) return;
-        ShowCustomer(*c);
-        const QList<repair::Car> cars = repair::CustomerCars(id);
-        AdvComboBox5->clear();
-        for (const repair::Car& car : cars)
-            AdvComboBox5->addItem(car.carNo);
-        AdvComboBox5->setCurrentIndex(-1);
-        AdvComboBox5->setEditText(QString());
-        if (cars.size() == 1) {
-            AdvComboBox5->setCurrentIndex(0);
-            AdvEdit5->setText(cars.first().carType);
-        }
-    } catch (const EDatabaseError& e) {
-        MsgBox::Info(e.Message(), QStringLiteral("系统信息"), this);
-        return;
-    }
-    AdvComboBox5->setFocus();
+    if (m_customer->Lookup(text)) AdvComboBox5->setFocus();
 }
 
 void TF_wx_wxd::CarNumberLeft()
 {
-    const QString text = AdvComboBox5->currentText().trimmed();
-    if (text.isEmpty()) return;
-    try {
-        const auto car = repair::FindCar(text);
-        if (!car) return;
-        AdvEdit5->setText(car->carType);
-        if (car->customerId != CustomerId) {
-            if (const auto c = repair::ReadCustomer(car->customerId)) ShowCustomer(*c);
-            else CustomerId = car->customerId;
-        }
-    } catch (const EDatabaseError& e) {
-        MsgBox::Info(e.Message(), QStringLiteral("系统信息"), this);
-    }
+    m_customer->CarNumberLeft();
+}
+
+void TF_wx_wxd::TakeQuotation(const repair::QuotationHeader& q)
+{
+    m_customer->Load(q.customerId);
+    AdvEdit3->setText(q.linkman);
+    AdvEdit2->setText(q.tel);
+    AdvEdit5->setText(q.carType);
+    m_customer->ListCars(q.carNo);
+    AdvEdit12->setText(q.remark);
+    SelectText(AdvComboBox2, q.handler);
+    Lines->Reload();
 }
 
 // ---- Lines and amounts
@@ -498,21 +468,28 @@ void TF_wx_wxd::RepairOpenClick()
         DateTimePicker2->setDate(Sheet().Date());
     }
     AdvEdit6->setText(Sheet().Number());
-    try {
-        if (const auto c = repair::ReadCustomer(opened.customerId)) {
-            ShowCustomer(*c);
-            AdvComboBox5->setEditText(c->carNo);
-            CarNumberLeft();
-        } else {
-            CustomerId.clear();
-        }
-    } catch (const EDatabaseError& e) {
-        MsgBox::Info(e.Message(), QStringLiteral("系统信息"), this);
-    }
     if (page == 0) {
+        try {
+            if (const auto c = repair::ReadCustomer(opened.customerId)) {
+                m_customer->Show(*c);
+                AdvComboBox5->setEditText(c->carNo);
+                CarNumberLeft();
+            } else {
+                CustomerId.clear();
+            }
+        } catch (const EDatabaseError& e) {
+            MsgBox::Info(e.Message(), QStringLiteral("系统信息"), this);
+        }
         SelectText(AdvComboBox1, opened.warehouse);
         SelectText(AdvComboBox2, opened.employee);
         AdvEdit7->setText(opened.invoice);
+    } else {
+        // The quotation's customer, car, remark and handler.
+        try {
+            if (const auto q = repair::ReadQuotation(id)) TakeQuotation(q->header);
+        } catch (const EDatabaseError& e) {
+            MsgBox::Info(e.Message(), QStringLiteral("系统信息"), this);
+        }
     }
     Lines->Reload();
     ReceivedEdit->setFocus();

@@ -14,6 +14,8 @@
 #include "repair/RepairEntry.h"
 #include "repair/RepairOrder.h"
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -21,14 +23,20 @@ class QLineEdit;
 class QToolButton;
 
 namespace repair {
+class RepairCustomerBlock;
 class RepairLinesPanel;
-}
+struct QuotationHeader;
+} // namespace repair
 
 class TF_wx_wxd : public TDocumentWindow {
     Q_OBJECT
 public:
     explicit TF_wx_wxd(QWidget* parent = nullptr);
     ~TF_wx_wxd() override;
+
+    // A new repair order made through the window registry, as every opener makes it; null when
+    // the repair order is not registered (the operator has been told).
+    static std::unique_ptr<TF_wx_wxd> FromRegistry(QWidget* parent);
 
     QString CustomerId;
 
@@ -39,6 +47,10 @@ public:
     void LookupCustomer(const QString& text);
     // Leaving the car number box.
     void CarNumberLeft();
+    // A quotation becomes this order: its customer (with the balance as it is now), contact, phone,
+    // car, remark and handler; the lines staged under the order's number (moved or copied from the
+    // quotation) are read. The fault and the other charges stay behind.
+    void TakeQuotation(const repair::QuotationHeader& q);
     // The header as the save writes it.
     repair::RepairOrderHeader OrderHeader() const;
     const repair::RepairAmountValues& RepairAmounts() const { return m_amounts.Values(); }
@@ -76,13 +88,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void ShowCustomer(const repair::Customer& c);
     void ClearCustomer();
     void LinesChanged();
     void ShowRepairAmounts();
     void AmountTyped(QLineEdit* edit);
     void NewRepairOrder();
 
+    std::unique_ptr<repair::RepairCustomerBlock> m_customer;
     repair::RepairAmounts m_amounts;
     bool m_showing = false;
     bool m_closedOk = false;

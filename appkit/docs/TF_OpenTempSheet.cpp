@@ -9,6 +9,7 @@
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "core/docs/DocumentSheet.h"
+#include "core/docs/QuotationList.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
 
@@ -297,18 +298,18 @@ void TF_OpenTempSheet::QueryPage(int page)
             .Param(QStringLiteral("rq2"), Day(DateTimePicker2))
             .Param(QStringLiteral("Chain_ID"), CurrentChainID.isNull() ? QStringLiteral("") : CurrentChainID);
         break;
-    case 3:
-        q.SQL.Add(QStringLiteral(
-            "select id, Date_Time, C_ID, C_Name, CarNO, C_Type, Fault, bz, Personnel_Name, PJ_je, WX_je, Other_je,"
-            " coalesce(PJ_je, 0) + coalesce(WX_je, 0) + coalesce(Other_je, 0) as zje"
-            " from (select distinct id, Date_Time, C_ID, C_Name, CarNO, C_Type, Fault, bz, Personnel_Name, PJ_je,"
-            " WX_je, Other_je from Quotations where coalesce(WX_ZT, 0) = 0"
-            " and (:id = '' or id ilike :idp) and (:nm = '' or C_Name ilike :nmp)"
-            " and (:ps = '' or Personnel_Name ilike :psp)"
-            " and (:rqzt <> 1 or (Date_Time >= :rq1 and Date_Time < f_NextDay(:rq2)))) x"
-            " order by Date_Time desc, id desc"));
-        bindFilters();
+    case 3: {
+        // Every quotation, by its number (one of service lines only as well).
+        QuotationListFilter f;
+        f.dates = dates;
+        f.from = DateTimePicker1->date();
+        f.to = DateTimePicker2->date();
+        f.idContains = id;
+        f.nameContains = name;
+        f.handlerContains = person;
+        PrepareQuotationList(q, f);
         break;
+    }
     default: {
         const bool purchase = page == 4;
         const QString party = purchase ? QStringLiteral("ProvideBasic p on p.Provide_ID = s.Provide_id")
@@ -403,7 +404,6 @@ std::optional<RightId> TF_OpenTempSheet::ChooseRight(int page) const
 void TF_OpenTempSheet::ChooseClick()
 {
     const int page = ActivePage();
-    if (page == 3) return;
     if (auto right = ChooseRight(page); right && !CheckRight(*right, this)) return;
     TMyADOQuery& q = PageQuery(page);
     const int row = Grids[page]->CurrentSourceRow();
@@ -419,6 +419,13 @@ void TF_OpenTempSheet::ChooseClick()
         return;
     }
     const QString id = q.FieldByName("id").AsString();
+    if (page == 3) {
+        // A quotation is taken whole: the opener copies its rows.
+        m_chosenPage = page;
+        m_chosenId = id;
+        accept();
+        return;
+    }
     if (!Prepare(page)) return;
     TF_OpenTempSP lines(id, this);
     if (lines.exec() != QDialog::Accepted) return;

@@ -57,6 +57,7 @@ const std::map<int, QStringList>& StepProcedureTable()
         t[57] = {"p_S_SelectSP1", "p_S_SelectSP1_XS"};
         t[58] = {"p_Getid", "f_TakeOverSheet", "p_SaveRK", "p_SaveCK", "p_PurchasePrice"};
         t[68] = {"p_Getid"};
+        t[70] = {"p_Getid"};
         return t;
     }();
     return table;

@@ -266,7 +266,7 @@ TEST(PrintDispatch, CallersKeysLeadToTheirKinds)
         {KeyKind::NumberPrefix, "CK01", K::Sale, false},       {KeyKind::NumberPrefix, "XT01", K::SalesReturn, false},
         {KeyKind::NumberPrefix, "WX01", K::Repair, false},     {KeyKind::NumberPrefix, "BS01", K::Loss, false},
         {KeyKind::NumberPrefix, "BY01", K::Overflow, false},   {KeyKind::NumberPrefix, "SK01", std::nullopt, false},
-        {KeyKind::NumberPrefix, "DB01", K::Transfer, false},
+        {KeyKind::NumberPrefix, "DB01", K::Transfer, false},   {KeyKind::NumberPrefix, "GJ2026121510-0001", K::Quotation, false},
         {KeyKind::ArchiveMovementKind, 4, K::Sale, true},      {KeyKind::ArchiveMovementKind, 6, K::Repair, true},
         {KeyKind::ArchiveMovementKind, 10, K::Overflow, true}, {KeyKind::ArchiveMovementKind, 12, std::nullopt, true},
     };

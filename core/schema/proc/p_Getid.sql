@@ -1,7 +1,8 @@
 -- Daily document numbering per kind, operator and day. Kinds: 2 receipts, 3 purchase returns,
 -- 4 sales, 5 sales returns, 15 exchanges, 22 purchase orders and 44 sales orders (both counted over
 -- all operators), 6 repair orders (counted over all operators, from the repair orders posted and
--- parked that day), any other kind the stock-movement kind of its sheets (7 transfers, 9 loss,
+-- parked that day), 16 quotations ("GJ", counted over all operators, from the quotations saved that
+-- day), any other kind the stock-movement kind of its sheets (7 transfers, 9 loss,
 -- 10 overflow, 11 split, 13 bundle).
 -- The caller adds one to the first returned text and formats it with four digits at least.
 -- Every call hands out a number of its own: the counter row of (day, kind, operator) is
@@ -80,6 +81,12 @@ BEGIN
                   FROM TempSheet d
                  WHERE d.Date_Time >= v_day AND d.Date_Time < v_end AND d.Zt = 6))
         INTO v_posted;
+    ELSIF v_kind = 16 THEN
+      -- quotations ("GJ"): the quotations saved that day, by every operator (the caller passes an
+      -- empty operator)
+      SELECT max(substring(d.id FROM '-([0-9]{1,9})$')::bigint) INTO v_posted
+        FROM Quotations d
+       WHERE d.Date_Time >= v_day AND d.Date_Time < v_end AND left(d.id, 2) = 'GJ';
     ELSIF v_kind = 5 THEN
       SELECT max(substring(d.id FROM '-([0-9]{1,9})$')::bigint) INTO v_posted
         FROM PJ_CK d
