@@ -345,6 +345,8 @@ void RankingsWindowGoods(benchmark::State& state)
         },
         goods->PageGrid(1));
     state.SetLabel("sales rankings window, goods page, 2026");
+}
+
 // The business report: the set's top-ups made up to 50,000 once; the window's queries go through the
 // program's own connection, opened on the same database.
 QSqlDatabase businessShop()
