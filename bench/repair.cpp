@@ -572,7 +572,7 @@ void RunQuotationQuery(benchmark::State& state)
         " select 'GJ' || to_char(d, 'YYYYMMDD') || '10-' || lpad(g::text, 6, '0'),"
         " to_char(d, 'YYYY-MM-DD') || ' 10:' || lpad((g % 60)::text, 2, '0') || ':00',"
         " 'K' || (g % 2000), '客户' || (g % 2000), '联系人', '138' || g, '浙A' || (g % 5000), '车型', '异响', 10, '',"
-        " '员工' || (g % 20), l.p, '配件', '个', 12, 1, 12, 0, '', l.k, 24, 30, null"
+        " '员工' || (g % 20), l.p, '配件', '个', 12, 1, 12, 0, '', l.k, 24, 30"
         " from generate_series(1, 100000) g"
         " cross join lateral (select date '2026-12-14' - (g % 730) as d) dd"
         " cross join (values ('PB01', 0, 1), ('PB02', 0, 2), ('RB1', 1, 3)) l(p, k, o)"
