@@ -22,7 +22,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -362,6 +365,27 @@ TEST_F(BusinessReportTest, ExportAndPrintNeedTheRightThePanelPrintsAsShown)
     }
     UserRights[Right::Other_BusinessReportExport.Group()] = QStringLiteral("1111111000");
     EXPECT_EQ(w->PrintOptions().title, U("营业日报表\n仓库名称：所有仓库"));
+
+    // With the right: the summary of the page shown goes to the chosen file; an empty one nowhere.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("营业.xlsx"));
+    {
+        yytest::ModalScript modal;
+        modal.on(QStringLiteral("SaveDialog1"), [&](QWidget* d) {
+            auto* dialog = qobject_cast<QFileDialog*>(d);
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        boxes.answer(QMessageBox::Ok);
+        QApplication::setActiveWindow(w.get());
+        QTest::keyClick(w.get(), Qt::Key_F2);
+    }
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(boxes.texts(), QStringList({U("导出完成！")}));
+    w->SetCurrentPage(TF_yybb::Monthly);
+    QTest::keyClick(w.get(), Qt::Key_F2);
+    EXPECT_EQ(boxes.texts().size(), 1) << "an empty summary exports nothing";
+    w->SetCurrentPage(TF_yybb::Daily);
 
     clickRow(*w, TF_yybb::Daily, QStringLiteral("2026-05-02"));
     QStringList texts;
