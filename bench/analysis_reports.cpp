@@ -430,7 +430,8 @@ void RunBusinessReport(benchmark::State& state, bool window)
                               .arg(a, b);
     const QString docs = QStringLiteral(
         "select left(Date_Time, 10), sum(YS_je - YH_je) filter (where dj_zt in (1, 2, 4)),"
-        " sum(XS_CB) filter (where dj_zt in (1, 2, 4)), sum(YS_je - SS_je - YH_je - yfk_je) filter (where dj_zt in (1, 2, 4)),"
+        " sum(XS_CB) filter (where dj_zt in (1, 2, 4)),"
+        " sum(YS_je - SS_je - YH_je - yfk_je) filter (where dj_zt in (1, 2, 4)),"
         " sum(YS_je - YH_je - XS_CB) filter (where dj_zt in (1, 2, 4)),"
         " sum(FK_xj), sum(FK_xyk), sum(FK_djq), sum(FK_JF), sum(FK_Ybk) from PJ_CK"
         " where Date_Time >= '%1' and Date_Time < '%2' group by left(Date_Time, 10)")

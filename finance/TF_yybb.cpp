@@ -18,8 +18,8 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -497,7 +497,7 @@ Report TF_yybb::PanelReport(int page) const
         o.w = r.width() * mm;
         o.h = r.height() * mm;
         o.text = QString(l->text()).replace(QLatin1Char('['), QStringLiteral("[["));
-        o.align = l->alignment() & Qt::AlignRight ? QStringLiteral("right")
+        o.align = l->alignment() & Qt::AlignRight     ? QStringLiteral("right")
                   : l->alignment() & Qt::AlignHCenter ? QStringLiteral("center")
                                                       : QStringLiteral("left");
         o.wrap = l->text().contains(QLatin1Char('\n'));
@@ -518,7 +518,8 @@ void TF_yybb::PrintPanelClick(int page)
 void TF_yybb::SmsClick(int page)
 {
     Page& p = m_pages[page];
-    const QString refusal = BusinessReport::OwnerSmsRefusal(PhoneMemo->toPlainText(), p.rows.Active() && !p.rows.IsEmpty());
+    const QString refusal =
+        BusinessReport::OwnerSmsRefusal(PhoneMemo->toPlainText(), p.rows.Active() && !p.rows.IsEmpty());
     if (!refusal.isEmpty()) {
         MsgBox::Info(refusal, T(u"系统信息"), this);
         if (refusal == BusinessReport::kNoPhones) PhonesClick();
@@ -534,7 +535,8 @@ void TF_yybb::SmsClick(int page)
 
 void TF_yybb::PhonesClick()
 {
-    PhonePanel->move(std::max(0, (width() - PhonePanel->width()) / 2), std::max(0, (height() - PhonePanel->height()) / 2));
+    PhonePanel->move(std::max(0, (width() - PhonePanel->width()) / 2),
+                     std::max(0, (height() - PhonePanel->height()) / 2));
     PhonePanel->show();
     PhonePanel->raise();
     PhoneMemo->setFocus();

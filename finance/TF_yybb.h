@@ -70,7 +70,7 @@ public:
     QLineEdit* FilterEdit(int page, const QString& field) const;
 
     QTabWidget* PageControl1 = nullptr;
-    QFrame* PhonePanel = nullptr;      // the phone editor
+    QFrame* PhonePanel = nullptr; // the phone editor
     QPlainTextEdit* PhoneMemo = nullptr;
 
 protected:
@@ -89,7 +89,7 @@ private:
         TDataSetModel* model = nullptr;
         QSplitter* splitter = nullptr;
         QWidget* panel = nullptr;
-        QHash<QString, QLabel*> values; // caption -> value label
+        QHash<QString, QLabel*> values;            // caption -> value label
         QList<QPair<QString, QLineEdit*>> filters; // field -> its edit in the filter row
     };
     QWidget* buildPage(int index);

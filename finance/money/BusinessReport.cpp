@@ -61,9 +61,11 @@ void prepare(TMyADOQuery& q, const BusinessFilter& f, bool breakdown)
     };
     const Part parts[] = {
         {MovementSumList(breakdown), QStringLiteral("left(Date_Time, %1) as rq%2 from StockChange where Date_Time >= :a"
-                                                    " and Date_Time < :b") + ware},
+                                                    " and Date_Time < :b") +
+                                         ware},
         {DocumentSumList(breakdown), QStringLiteral("left(Date_Time, %1) as rq%2 from PJ_CK where Date_Time >= :a"
-                                                    " and Date_Time < :b") + ware},
+                                                    " and Date_Time < :b") +
+                                         ware},
         {{TradeSum(QStringLiteral("sum(M_M_Money)"), QStringLiteral("jfje"))},
          QStringLiteral("left(M_DataTime, %1) as rq%2 from M_Money where M_DataTime >= :a and M_DataTime < :b")},
     };
@@ -248,7 +250,7 @@ QString BusinessReport::SmsOutcome::Message() const
 }
 
 BusinessReport::SmsOutcome BusinessReport::SendOwnerSms(const QString& phones, const QString& content,
-                                                       const QString& user, const QDateTime& now)
+                                                        const QString& user, const QDateTime& now)
 {
     SmsOutcome o;
     const QString tel = phones.trimmed();

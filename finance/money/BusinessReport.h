@@ -92,7 +92,7 @@ public:
     // SMS_Record row, also when the send was refused.
     struct SmsOutcome {
         bool sent = false;
-        QString status;      // the send's status text
+        QString status; // the send's status text
         bool recorded = false;
         QString recordError; // the server's text when the row could not be written
         // What the operator is told: the status, then a failed record on its own line.

@@ -44,7 +44,8 @@ ShiftFigures ReadShiftFigures(const ShiftFilter& f)
 {
     // Stock movements of the shift.
     TMyADOQuery s;
-    s.SQL.Add(QStringLiteral("select ") + MovementSums() + QStringLiteral(" from StockChange") + conditions(QStringLiteral("Date_Time"), f));
+    s.SQL.Add(QStringLiteral("select ") + MovementSums() + QStringLiteral(" from StockChange") +
+              conditions(QStringLiteral("Date_Time"), f));
     bind(s, f);
     s.Open();
 

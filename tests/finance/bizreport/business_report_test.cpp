@@ -22,12 +22,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -66,8 +69,7 @@ protected:
         // A customer's opening balance: a debt brought in, no sale.
         doc("QC1", 3, "500", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "主仓", "2026-05-02 07:00:00");
         // A document whose points and medical-card columns hold nothing still pays its cash.
-        doc("CK2", 1, "10", "10", "0", "0", "5", "10", "0", "0", "0", nullptr, nullptr, "主仓",
-            "2026-05-02 13:00:00");
+        doc("CK2", 1, "10", "10", "0", "0", "5", "10", "0", "0", "0", nullptr, nullptr, "主仓", "2026-05-02 13:00:00");
         topUp("2026-05-02 14:00:00", "100");
     }
     void TearDown() override
@@ -98,7 +100,8 @@ protected:
     }
     void topUp(const char* when, const char* amount)
     {
-        exec("insert into M_Money (M_ID, M_DataTime, M_M_Money, U_Name) values ('M1', :v0, cast(:v1 as numeric), 'admin')",
+        exec("insert into M_Money (M_ID, M_DataTime, M_M_Money, U_Name) values ('M1', :v0, cast(:v1 as numeric), "
+             "'admin')",
              {U(when), U(amount)});
     }
 
@@ -283,8 +286,10 @@ TEST_F(BusinessReportTest, WindowQueriesFillsThePanelFromTheRowAndOnF4)
     // A click fills the panel with the figures of that row.
     clickRow(*w, TF_yybb::Daily, QStringLiteral("2026-05-02"));
     EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("查询日期：")), "2026-05-02");
-    EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("入库总额：")), g->CellText(1, g->ColumnOfField(QStringLiteral("rk_je"))));
-    EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("当日利润：")), g->CellText(1, g->ColumnOfField(QStringLiteral("lr_je"))));
+    EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("入库总额：")),
+              g->CellText(1, g->ColumnOfField(QStringLiteral("rk_je"))));
+    EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("当日利润：")),
+              g->CellText(1, g->ColumnOfField(QStringLiteral("lr_je"))));
     EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("当日营业额：")), "218.40");
     EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("储值卡收费：")), "20.00");
 
@@ -363,6 +368,27 @@ TEST_F(BusinessReportTest, ExportAndPrintNeedTheRightThePanelPrintsAsShown)
     UserRights[Right::Other_BusinessReportExport.Group()] = QStringLiteral("1111111000");
     EXPECT_EQ(w->PrintOptions().title, U("营业日报表\n仓库名称：所有仓库"));
 
+    // With the right: the summary of the page shown goes to the chosen file; an empty one nowhere.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("营业.xlsx"));
+    {
+        yytest::ModalScript modal;
+        modal.on(QStringLiteral("SaveDialog1"), [&](QWidget* d) {
+            auto* dialog = qobject_cast<QFileDialog*>(d);
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        boxes.answer(QMessageBox::Ok);
+        QApplication::setActiveWindow(w.get());
+        QTest::keyClick(w.get(), Qt::Key_F2);
+    }
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(boxes.texts(), QStringList({U("导出完成！")}));
+    w->SetCurrentPage(TF_yybb::Monthly);
+    QTest::keyClick(w.get(), Qt::Key_F2);
+    EXPECT_EQ(boxes.texts().size(), 1) << "an empty summary exports nothing";
+    w->SetCurrentPage(TF_yybb::Daily);
+
     clickRow(*w, TF_yybb::Daily, QStringLiteral("2026-05-02"));
     QStringList texts;
     ReportOutput::SetInterceptor([&](Report& r, ReportOutput::Mode mode, const QString&) {
@@ -372,7 +398,8 @@ TEST_F(BusinessReportTest, ExportAndPrintNeedTheRightThePanelPrintsAsShown)
     });
     yytest::click(w.get(), "PanelPrint1");
     ReportOutput::SetInterceptor({});
-    for (const char* t : {"查询日期：", "2026-05-02", "入库总额：", "420.00", "当日营业额：", "218.40", "库\n存\n情\n况"})
+    for (const char* t :
+         {"查询日期：", "2026-05-02", "入库总额：", "420.00", "当日营业额：", "218.40", "库\n存\n情\n况"})
         EXPECT_TRUE(texts.contains(U(t)) || texts.join(QLatin1Char(' ')).contains(U(t))) << t;
 }
 
@@ -405,7 +432,7 @@ TEST_F(BusinessReportTest, OwnerSmsIsSentAndRecordedAlsoWhenRefused)
     const struct {
         const char* phones; // what the dialog's phone box holds when 发送 is clicked
         const char* status;
-        int sent;           // messages at the gateway afterwards
+        int sent; // messages at the gateway afterwards
     } cases[] = {
         {nullptr, "发送完成！", 1},
         {"  ", "发送手机号为空", 1},
@@ -448,7 +475,8 @@ TEST_F(BusinessReportTest, ARecordThatCannotBeWrittenIsToldAfterTheStatus)
     gateway.setAccount(QStringLiteral("yd001"), QStringLiteral("pw"), 1000);
     ASSERT_EQ(TheSmsGateway().SkInit(gateway.serverList(), QStringLiteral("yd001"), QStringLiteral("pw")), 0);
     exec("drop table SMS_Record");
-    const auto o = BusinessReport::SendOwnerSms(QStringLiteral("13800000001"), QStringLiteral("营业"), QStringLiteral("admin"));
+    const auto o =
+        BusinessReport::SendOwnerSms(QStringLiteral("13800000001"), QStringLiteral("营业"), QStringLiteral("admin"));
     EXPECT_TRUE(o.sent);
     EXPECT_FALSE(o.recorded);
     EXPECT_TRUE(o.Message().startsWith(U("发送完成！\n短信记录保存失败："))) << o.Message().toStdString();
