@@ -265,19 +265,18 @@ select n, 'WX' || to_char(d, 'YYYYMMDDHH24') || '-' || lpad(n::text, 6, '0') as 
   from generate_series(1, %2) n,
        lateral (select timestamp '2025-01-01 08:00' + (n::bigint * 730 * 86400 / %2) * interval '1 second' as d) x
 GO
+-- The lines of an order together, as its posting writes them.
 insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Cb, Unit_SL, KC_sl, T_SL, Date_Time, U_Name, DW_ID, DW_Name,
-                         Personnel_Name, Settlement, Chain_ID, wx_zt)
-select id, 6, '维修销售', p1, '仓库' || (1 + n % %3), dj1, sl1, cb, sl1, 0, sl1, t, 'op1', 'K' || (1 + n % %4),
-       '客户' || (1 + n % %4), '员工' || (1 + n % 10), '现金', '', 0 from wx_gen
-union all
-select id, 6, '维修销售', p2, '仓库' || (1 + n % %3), dj2, 1, cb, 1, 0, 1, t, 'op1', 'K' || (1 + n % %4),
-       '客户' || (1 + n % %4), '员工' || (1 + n % 10), '现金', '', 0 from wx_gen
-union all
-select id, 6, '维修项目', r, '仓库' || (1 + n % %3), fee / hours, hours, 0, null, 0, null, t, 'op1', 'K' || (1 + n % %4),
-       '客户' || (1 + n % %4), '员工' || (1 + n % 10), '现金', '', 1 from wx_gen
-GO
-update StockChange s set ze = g.fee, tc = g.tc, Personnel_Name_wx = '员工' || (1 + g.n % 5), Lot_SL = 0
-  from wx_gen g where s.id = g.id and s.Zt = 6 and s.wx_zt = 1
+                         Personnel_Name, Settlement, Chain_ID, wx_zt, ze, tc, Personnel_Name_wx, Lot_SL)
+select g.id, 6, l.sm, l.p, '仓库' || (1 + g.n % %3), l.dj, l.sl, l.cb, l.unit, 0, l.unit, g.t, 'op1', 'K' || (1 + g.n % %4),
+       '客户' || (1 + g.n % %4), '员工' || (1 + g.n % 10), '现金', '', l.kind, l.ze, l.tc, l.mech, l.lot
+  from wx_gen g
+  cross join lateral (values
+      (1, '维修销售', g.p1, g.dj1, g.sl1, g.cb, g.sl1, 0, null::numeric, null::numeric, null::varchar, null::numeric),
+      (2, '维修销售', g.p2, g.dj2, 1, g.cb, 1, 0, null, null, null, null),
+      (3, '维修项目', g.r, g.fee / g.hours, g.hours, 0, null, 1, g.fee, g.tc, '员工' || (1 + g.n % 5), 0))
+       as l(o, sm, p, dj, sl, cb, unit, kind, ze, tc, mech, lot)
+ order by g.n, l.o
 GO
 insert into PJ_CK (id, Date_Time, C_id, C_Name, W_Name, InvoiceNO, YS_je, SS_je, YH_je, SS, YH, XS_CB, Personnel_Name,
                    Settlement, U_Name, dj_zt, Chain_ID, CarNO, CType, Linkman, Tel, JC_Date_Time, pj_je, wx_je, Other_je,
@@ -310,11 +309,12 @@ QSqlDatabase repairLedger()
             QSqlDatabase::removeDatabase(kMainConnection);
         }
         const yybench::LedgerScale s = yybench::LedgerScaleFromEnvironment();
-        const QString name = QStringLiteral("yy_repairq_v%1_g%2_r%3_o%4").arg(SchemaVersion).arg(s.goods).arg(s.rows)
+        const QString name = QStringLiteral("yy_repairq2_v%1_g%2_r%3_o%4").arg(SchemaVersion).arg(s.goods).arg(s.rows)
                                  .arg(kRepairOrders);
         QSqlDatabase d = yybench::OpenScriptTemplate(kMainConnection, name,
                                                      yybench::LedgerScaleScript(s) + RepairOrdersScript(s));
-        QSqlQuery(d).exec(QStringLiteral("analyze"));
+        // As a shop's database is kept: vacuumed and analysed.
+        QSqlQuery(d).exec(QStringLiteral("vacuum analyze"));
         CurrentUserName = QStringLiteral("admin");
         return d;
     }();
