@@ -239,8 +239,8 @@ TEST_F(QuotationStore, TheUpgradeGivesOlderQuotationsTheirEstimatesOnEveryRow)
                         " ('GJ-SVC', '2026-12-02 10:00:00', '李四', 'R02', 80, 1, null, null)"));
     UpgradeRun run;
     run.db = db();
-    ASSERT_TRUE(UpgradeDatabaseStep(70, run)) << qPrintable(run.errors.join('\n'));
-    ASSERT_TRUE(UpgradeDatabaseStep(70, run)) << "a second run changes nothing";
+    ASSERT_TRUE(UpgradeDatabaseStep(73, run)) << qPrintable(run.errors.join('\n'));
+    ASSERT_TRUE(UpgradeDatabaseStep(73, run)) << "a second run changes nothing";
     EXPECT_EQ(
         rowText(QStringLiteral("select string_agg(id || ':' || P_ID || ':' || PJ_je::numeric(10,2) || ':'"
                                " || WX_je::numeric(10,2), ',' order by id, P_ID) from Quotations")),
