@@ -10,6 +10,7 @@
 // The set is generated once per cluster (YY_TEST_CLUSTER keeps it); YY_BENCH_LEDGER_ROWS and
 // YY_BENCH_GOODS make it smaller.
 
+#include "bench/common/FrameOverhead.h"
 #include "bench/common/LedgerScale.h"
 #include "bench/common/PairedTiming.h"
 #include "core/db/TMyADOQuery.h"
@@ -155,55 +156,63 @@ void BM_StockMovement(benchmark::State& state)
     PageAgainstBare(state, StockMovementReport(), 0, f, bareMovement());
 }
 
-// The whole "查询" in the window (statement, reading, fold and copy, px sort, model, detail, chart
-// when shown, first paint) against the statement alone.
-void FrameOverhead(benchmark::State& state, AnalysisDescriptor (*make)(), const QDate& from, const QDate& to,
+// The data layer's two routes on one statement: the stock movement of every goods with its values
+// bound (ours: the kept-statement route every query with parameters takes) against the same text
+// with the values written in (the plain route), so only the reading differs.
+QString withValuesWritten(TMyADOQuery& q)
+{
+    QVector<QVariant> values;
+    QString text = q.StatementText(&values);
+    QString out;
+    int v = 0;
+    for (QChar c : text) {
+        if (c == QLatin1Char('?') && v < values.size())
+            out += QLatin1Char('\'') + values[v++].toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        else
+            out += c;
+    }
+    return out;
+}
+
+void BM_ReadRoute(benchmark::State& state)
+{
+    ledger();
+    Filters f;
+    f.from = kHalfFrom;
+    f.to = kHalfTo;
+    const AnalysisPage& page = StockMovementReport().pages[0];
+    TMyADOQuery probe;
+    page.build(f, probe);
+    const QString plain = withValuesWritten(probe);
+    int ours = 0, bare = 0;
+    RunPaired(
+        state, [](int) {}, [&](int) { ours = openOurs(page, f); }, [&](int) { bare = openBare(plain); });
+    state.counters["rows"] = ours;
+    state.counters["bare_rows"] = bare;
+}
+
+// The whole "查询" in the window against the statement alone (bench/common/FrameOverhead.h).
+void FrameOverhead(benchmark::State& state, AnalysisDescriptor (*make)(), int page, const QDate& from, const QDate& to,
                    bool charts)
 {
     ledger();
-    AnalysisFrame w(make());
-    w.resize(1200, 800);
-    w.show();
-    QApplication::processEvents();
-    w.SetDates(from, to);
-    if (charts) w.ShowCharts(true);
-    const AnalysisPage& page = w.Descriptor().pages[0];
-    std::vector<double> runs, statements;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        const Filters f = w.CurrentFilters();
-        openOurs(page, f);
-        const double s = t.nsecsElapsed() / 1e9;
-        t.restart();
-        w.RunPage(0);
-        w.repaint();
-        QApplication::processEvents();
-        const double r = t.nsecsElapsed() / 1e9;
-        statements.push_back(s);
-        runs.push_back(r);
-        state.SetIterationTime(s + r);
-    }
-    std::sort(runs.begin(), runs.end());
-    std::sort(statements.begin(), statements.end());
-    const double run = runs[runs.size() / 2], statement = statements[statements.size() / 2];
-    state.counters["rows"] = w.PageGrid(0)->RowCount();
-    state.counters["run_ms"] = run * 1000;
-    state.counters["statement_ms"] = statement * 1000;
-    state.counters["frame_ms"] = (run - statement) * 1000;
+    yybench::FrameOverhead(state, make(), page, [&](AnalysisFrame& w) {
+        w.SetDates(from, to);
+        if (charts) w.ShowCharts(true);
+    });
 }
 
 void BM_FramePurchaseByGoodsTwoYears(benchmark::State& state)
 {
-    FrameOverhead(state, PurchaseSummary, QDate(2025, 1, 1), QDate(2026, 12, 31), false);
+    FrameOverhead(state, PurchaseSummary, 0, QDate(2025, 1, 1), QDate(2026, 12, 31), false);
 }
 void BM_FramePurchaseByGoodsTwoYearsChart(benchmark::State& state)
 {
-    FrameOverhead(state, PurchaseSummary, QDate(2025, 1, 1), QDate(2026, 12, 31), true);
+    FrameOverhead(state, PurchaseSummary, 0, QDate(2025, 1, 1), QDate(2026, 12, 31), true);
 }
 void BM_FrameStockMovementAllGoods(benchmark::State& state)
 {
-    FrameOverhead(state, StockMovementReport, kHalfFrom, kHalfTo, false);
+    FrameOverhead(state, StockMovementReport, 0, kHalfFrom, kHalfTo, false);
 }
 
 } // namespace
@@ -212,6 +221,7 @@ BENCHMARK(BM_PurchaseByGoods)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 BENCHMARK(BM_PurchaseByType)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_PurchaseBySupplier)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_StockMovement)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_ReadRoute)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_FramePurchaseByGoodsTwoYears)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FramePurchaseByGoodsTwoYearsChart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FrameStockMovementAllGoods)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
