@@ -1,8 +1,9 @@
 #pragma once
 // The analysis frame's own work on a page: the whole "查询" in the shown window (statement, reading,
 // fold and copy, px sort, model, footers, detail, chart when shown, first paint) against the
-// statement alone, both timed on every iteration. Counters: rows shown, run_ms and statement_ms
-// (medians) and frame_ms = run - statement.
+// statement alone, both timed on every iteration. Counters (medians): rows shown, run_ms and
+// statement_ms, frame_ms = run - statement, and paint_ms, the part of the run after the rows were
+// shown (footers, first paint).
 //
 //     void BM_FrameX(benchmark::State& state)
 //     {
@@ -36,7 +37,7 @@ inline void FrameOverhead(benchmark::State& state, analysis::AnalysisDescriptor 
     w.ShowPage(page);
     QApplication::processEvents();
     const analysis::AnalysisPage& p = w.Descriptor().pages[size_t(page)];
-    std::vector<double> runs, statements;
+    std::vector<double> runs, statements, paints;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -48,20 +49,25 @@ inline void FrameOverhead(benchmark::State& state, analysis::AnalysisDescriptor 
         const double s = t.nsecsElapsed() / 1e9;
         t.restart();
         w.RunPage(page);
+        const double shown = t.nsecsElapsed() / 1e9;
         w.repaint();
         QApplication::processEvents();
         const double r = t.nsecsElapsed() / 1e9;
         statements.push_back(s);
         runs.push_back(r);
+        paints.push_back(r - shown);
         state.SetIterationTime(s + r);
     }
-    std::sort(runs.begin(), runs.end());
-    std::sort(statements.begin(), statements.end());
-    const double run = runs[runs.size() / 2], statement = statements[statements.size() / 2];
+    auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double run = median(runs), statement = median(statements);
     state.counters["rows"] = w.PageGrid(page)->RowCount();
     state.counters["run_ms"] = run * 1000;
     state.counters["statement_ms"] = statement * 1000;
     state.counters["frame_ms"] = (run - statement) * 1000;
+    state.counters["paint_ms"] = median(paints) * 1000;
 }
 
 } // namespace yybench
