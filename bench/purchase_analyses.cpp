@@ -5,6 +5,7 @@
 // timed in pairs (ratio ours / bare), and the frame's own work on the largest results (the whole
 // "查询" less the statement: reading, copying, model, chart, first paint).
 
+#include "bench/common/FrameOverhead.h"
 #include "bench/common/LedgerScale.h"
 #include "bench/common/PairedTiming.h"
 #include "core/db/TMyADOQuery.h"
@@ -221,34 +222,7 @@ void BM_StockDistribution20WarehousesAgainstNullCells(benchmark::State& state)
 void FrameOverhead(benchmark::State& state, AnalysisDescriptor (*make)(), int page)
 {
     ledger();
-    AnalysisFrame w(make());
-    w.resize(1200, 800);
-    w.show();
-    QApplication::processEvents();
-    w.SetDates(kYearFrom, kYearTo);
-    w.ShowPage(page);
-    std::vector<double> runs, statements;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        openOurs(w.Descriptor().pages[size_t(page)], w.CurrentFilters());
-        const double s = t.nsecsElapsed() / 1e9;
-        t.restart();
-        w.RunPage(page);
-        w.repaint();
-        QApplication::processEvents();
-        const double r = t.nsecsElapsed() / 1e9;
-        statements.push_back(s);
-        runs.push_back(r);
-        state.SetIterationTime(s + r);
-    }
-    std::sort(runs.begin(), runs.end());
-    std::sort(statements.begin(), statements.end());
-    const double run = runs[runs.size() / 2], statement = statements[statements.size() / 2];
-    state.counters["rows"] = w.PageGrid(page)->RowCount();
-    state.counters["run_ms"] = run * 1000;
-    state.counters["statement_ms"] = statement * 1000;
-    state.counters["frame_ms"] = (run - statement) * 1000;
+    yybench::FrameOverhead(state, make(), page, [](AnalysisFrame& w) { w.SetDates(kYearFrom, kYearTo); });
 }
 
 void BM_FrameMonthsOfTheYear(benchmark::State& state)

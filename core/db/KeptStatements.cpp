@@ -185,26 +185,93 @@ QVariant CellValue(PGresult* r, int row, int col, Oid type)
     }
 }
 
-void ReadResult(PGresult* r, bool wantRows, KeptResult* out)
+// The count of rows a statement without rows changed.
+void ReadCount(PGresult* r, KeptResult* out)
 {
     const char* affected = PQcmdTuples(r);
     out->rowsAffected = affected && *affected ? QByteArray(affected).toInt() : 0;
     out->fieldNames.clear();
     out->cells.clear();
     out->rowCount = 0;
-    if (!wantRows || PQresultStatus(r) != PGRES_TUPLES_OK) return;
-    const int cols = PQnfields(r);
-    const int rows = PQntuples(r);
-    QVector<Oid> types(cols);
-    for (int c = 0; c < cols; ++c) {
-        out->fieldNames.append(QString::fromUtf8(PQfname(r, c)));
-        types[c] = PQftype(r, c);
+}
+
+// Whatever an earlier statement left unread on the connection is dropped first, as the
+// one-call functions of the client library do.
+void DropPending(PGconn* conn)
+{
+    while (PGresult* old = PQgetResult(conn)) PQclear(old);
+}
+
+// Runs the prepared statement and reads its rows one by one as the server sends them (not the
+// whole result first and then the values): the values are made while the server still produces
+// and sends the rest, and no second copy of the whole result is held. A failure after some rows
+// (the statement failed half way) leaves no rows. Returns the status of the statement, and for a
+// failure its error text and state.
+ExecStatusType ReadRowByRow(PGconn* conn, const QByteArray& name, const QVector<const char*>& ptrs,
+                            const QVector<int>& lengths, const QVector<int>& formats, KeptResult* out,
+                            QString* error, QByteArray* state)
+{
+    out->fieldNames.clear();
+    out->cells.clear();
+    out->rowCount = 0;
+    out->rowsAffected = 0;
+    DropPending(conn);
+    if (!PQsendQueryPrepared(conn, name.constData(), int(ptrs.size()), ptrs.constData(), lengths.constData(),
+                             formats.constData(), 0)) {
+        *error = ErrorText(conn, nullptr);
+        return PGRES_FATAL_ERROR;
     }
-    out->cells.reserve(qsizetype(rows) * cols);
-    for (int row = 0; row < rows; ++row)
-        for (int c = 0; c < cols; ++c)
-            out->cells.append(CellValue(r, row, c, types[c]));
-    out->rowCount = rows;
+    // Without it (it cannot fail right after sending) the rows come as one result; read alike.
+    PQsetSingleRowMode(conn);
+    ExecStatusType status = PGRES_COMMAND_OK;
+    bool failed = false, described = false;
+    QVector<Oid> types;
+    int cols = 0;
+    while (PGresult* r = PQgetResult(conn)) {
+        const ExecStatusType st = PQresultStatus(r);
+        if (failed) {
+            // Only the end of the statement follows.
+        } else if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) {
+            if (!described) {
+                described = true;
+                cols = PQnfields(r);
+                types.resize(cols);
+                for (int c = 0; c < cols; ++c) {
+                    out->fieldNames.append(QString::fromUtf8(PQfname(r, c)));
+                    types[c] = PQftype(r, c);
+                }
+            }
+            const int rows = PQntuples(r);
+            if (rows > 1) out->cells.reserve(out->cells.size() + qsizetype(rows) * cols);
+            for (int row = 0; row < rows; ++row)
+                for (int c = 0; c < cols; ++c) out->cells.emplaceBack(CellValue(r, row, c, types[c]));
+            out->rowCount += rows;
+            if (st == PGRES_TUPLES_OK) {
+                status = PGRES_TUPLES_OK;
+                const char* affected = PQcmdTuples(r);
+                out->rowsAffected = affected && *affected ? QByteArray(affected).toInt() : 0;
+            }
+        } else if (st == PGRES_COMMAND_OK) {
+            status = st;
+            const char* affected = PQcmdTuples(r);
+            out->rowsAffected = affected && *affected ? QByteArray(affected).toInt() : 0;
+        } else {
+            failed = true;
+            status = PGRES_FATAL_ERROR;
+            *error = ErrorText(conn, r);
+            *state = SqlState(r);
+        }
+        PQclear(r);
+        // A copy state or a lost connection ends the reading (as the one-call functions do).
+        if (st == PGRES_COPY_IN || st == PGRES_COPY_OUT || st == PGRES_COPY_BOTH || PQstatus(conn) == CONNECTION_BAD)
+            break;
+    }
+    if (failed) {
+        out->fieldNames.clear();
+        out->cells = {};
+        out->rowCount = 0;
+    }
+    return status;
 }
 
 } // namespace
@@ -243,11 +310,26 @@ KeptRun RunKeptStatement(QSqlDatabase db, const QString& text, const QVector<QVa
             if (!ok) return KeptRun::Failed;
             s.names.insert(text, name);
         }
+        if (wantRows) {
+            QString failure;
+            QByteArray state;
+            const ExecStatusType st = ReadRowByRow(conn, name, ptrs, lengths, formats, out, &failure, &state);
+            if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) return KeptRun::Ok;
+            if (!fresh && Stale(state)) {
+                s.names.remove(text);
+                if (Idle(conn)) {
+                    Deallocate(conn, name);
+                    continue;
+                }
+            }
+            if (error) *error = failure;
+            return KeptRun::Failed;
+        }
         PGresult* r = PQexecPrepared(conn, name.constData(), int(values.size()), ptrs.constData(), lengths.constData(),
                                      formats.constData(), 0);
         const ExecStatusType st = PQresultStatus(r);
         if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
-            ReadResult(r, wantRows, out);
+            ReadCount(r, out);
             PQclear(r);
             return KeptRun::Ok;
         }

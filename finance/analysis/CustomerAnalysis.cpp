@@ -339,8 +339,8 @@ AnalysisDescriptor CustomerTrackingReport()
             t.Set(row, QStringLiteral("lxdh"), r.lxdh);
             t.Set(row, QStringLiteral("ywy"), r.ywy);
             t.Set(row, QStringLiteral("xsrq"), r.xsrq);
-            t.Set(row, QStringLiteral("xsje"), r.xsje.ToVariant());
-            t.Set(row, QStringLiteral("qkje"), r.qkje.ToVariant());
+            t.Set(row, QStringLiteral("xsje"), r.xsje);
+            t.Set(row, QStringLiteral("qkje"), r.qkje);
             t.Set(row, QStringLiteral("lxdz"), r.lxdz);
         }
     };
@@ -412,12 +412,12 @@ namespace {
 void foldRanking(TMyADOQuery& result, ResultTable& t, const char* key, const char* nameField)
 {
     const std::vector<FoldRow> rows = Fold(ReadGroups(result, key, "zt", "sl", "je", "cb"), kSales);
-    QHash<QString, QString> names;
-    const int k = result.FieldIndex(key), n = result.FieldIndex(nameField);
-    for (int r = 0; r < result.RawRowCount(); ++r) names.insert(result.RawValue(r, k).toString(), result.RawValue(r, n).toString());
+    t.Reserve(int(rows.size()));
+    const int n = result.FieldIndex(nameField);
+    const QString name = QString::fromLatin1(nameField);
     for (const FoldRow& r : rows) {
         const int row = t.Row(r.key);
-        t.Set(row, QString::fromLatin1(nameField), names.value(r.key));
+        t.Set(row, name, result.RawValue(r.row, n).toString());
         PutSalesFigures(t, row, r, true);
     }
 }

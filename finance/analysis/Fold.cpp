@@ -19,20 +19,20 @@ Currency Abs(Currency c)
 std::vector<FoldRow> Fold(const std::vector<FoldGroup>& groups, FoldKinds kinds)
 {
     QHash<QString, size_t> at;
+    at.reserve(qsizetype(groups.size()));
     std::vector<FoldRow> rows;
     for (const FoldGroup& g : groups) {
         if (g.kind != kinds.sale && g.kind != kinds.ret) continue;
-        auto it = at.constFind(g.key);
-        size_t i;
-        if (it == at.constEnd()) {
-            i = rows.size();
-            at.insert(g.key, i);
+        // One look-up: a new key takes the next row.
+        const qsizetype before = at.size();
+        size_t& slot = at[g.key];
+        if (at.size() != before) {
+            slot = rows.size();
             rows.push_back(FoldRow{});
             rows.back().key = g.key;
-        } else {
-            i = *it;
+            rows.back().row = g.row;
         }
-        FoldRow& r = rows[i];
+        FoldRow& r = rows[slot];
         if (g.kind == kinds.sale) {
             r.xssl += g.quantity;
             r.xsje += g.amount;
@@ -49,8 +49,14 @@ std::vector<FoldRow> Fold(const std::vector<FoldGroup>& groups, FoldKinds kinds)
         r.lr = r.zje - r.cb;
         r.dj = r.zsl.IsZero() ? Currency() : r.zje / r.zsl;
     }
-    std::sort(rows.begin(), rows.end(), [](const FoldRow& a, const FoldRow& b) { return a.key < b.key; });
-    return rows;
+    // Ordered by key: the order sorted as indices, then the rows moved once into it.
+    std::vector<size_t> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rows[a].key < rows[b].key; });
+    std::vector<FoldRow> sorted;
+    sorted.reserve(rows.size());
+    for (size_t i : order) sorted.push_back(std::move(rows[i]));
+    return sorted;
 }
 
 std::vector<FoldGroup> ReadGroups(TMyADOQuery& rows, const char* key, const char* kind, const char* quantity,
@@ -64,6 +70,7 @@ std::vector<FoldGroup> ReadGroups(TMyADOQuery& rows, const char* key, const char
         throw EDatabaseError(QStringLiteral("汇总结果缺少字段"));
     for (int r = 0; r < rows.RawRowCount(); ++r) {
         FoldGroup g;
+        g.row = r;
         g.key = rows.RawValue(r, k).toString();
         g.kind = rows.RawValue(r, z).toInt();
         g.quantity = Currency::FromVariant(rows.RawValue(r, s));

@@ -35,10 +35,14 @@ struct FoldGroup {
     Currency quantity; // in the goods' stock unit
     Currency amount;   // line amounts (price x rate x quantity)
     Currency cost;
+    int row = -1; // the result row it was read from (ReadGroups), or -1
 };
 
 struct FoldRow {
     QString key;
+    // The result row of one of the key's groups (the first in the groups' order; -1 when the groups
+    // came from no result): where the key's own texts are read, the same on each of its groups.
+    int row = -1;
     Currency xssl, thsl, zsl;
     Currency xsje, thje, zje;
     Currency cb, lr;

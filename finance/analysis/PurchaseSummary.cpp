@@ -36,14 +36,14 @@ QString groupedLines(const QString& keyColumns)
 // The folded figures of a key into the row of the table.
 void putFigures(ResultTable& t, int row, const FoldRow& r, bool withAmounts)
 {
-    t.Set(row, QStringLiteral("jhsl"), r.xssl.ToVariant());
-    t.Set(row, QStringLiteral("thsl"), r.thsl.ToVariant());
-    t.Set(row, QStringLiteral("zsl"), r.zsl.ToVariant());
+    t.Set(row, QStringLiteral("jhsl"), r.xssl);
+    t.Set(row, QStringLiteral("thsl"), r.thsl);
+    t.Set(row, QStringLiteral("zsl"), r.zsl);
     if (withAmounts) {
-        t.Set(row, QStringLiteral("jhje"), r.xsje.ToVariant());
-        t.Set(row, QStringLiteral("thje"), r.thje.ToVariant());
+        t.Set(row, QStringLiteral("jhje"), r.xsje);
+        t.Set(row, QStringLiteral("thje"), r.thje);
     }
-    t.Set(row, QStringLiteral("zje"), r.zje.ToVariant());
+    t.Set(row, QStringLiteral("zje"), r.zje);
 }
 
 Column text(const char* field, const char* title, int width, Footer footer = Footer::None)
@@ -89,12 +89,11 @@ void foldInto(TMyADOQuery& result, ResultTable& t, const char* key, const char* 
 {
     const std::vector<FoldRow> rows = Fold(ReadGroups(result, key, "Zt", "sl", "je"), kPurchase);
     t.Reserve(int(rows.size()));
-    QHash<QString, QString> names;
-    const int k = result.FieldIndex(key), n = result.FieldIndex(nameField);
-    for (int r = 0; r < result.RawRowCount(); ++r) names.insert(result.RawValue(r, k).toString(), result.RawValue(r, n).toString());
+    const int n = result.FieldIndex(nameField);
+    const QString name = QString::fromLatin1(tableName);
     for (const FoldRow& r : rows) {
         const int row = t.Row(r.key);
-        t.Set(row, QString::fromLatin1(tableName), names.value(r.key));
+        t.Set(row, name, result.RawValue(r.row, n).toString());
         putFigures(t, row, r, withAmounts);
     }
 }
@@ -135,23 +134,16 @@ AnalysisDescriptor PurchaseSummary()
         const std::vector<FoldRow> rows = Fold(ReadGroups(result, "spid", "Zt", "sl", "je"), kPurchase);
         t.Reserve(int(rows.size()));
         // The goods' own texts, the same on each of its groups.
-        struct Texts { QString name, unit, spec, type; };
-        QHash<QString, Texts> texts;
-        const int k = result.FieldIndex("spid"), n = result.FieldIndex("P_Name"), u = result.FieldIndex("P_Unit"),
-                  s = result.FieldIndex("P_Type"), c = result.FieldIndex("NoteName");
-        for (int r = 0; r < result.RawRowCount(); ++r)
-            texts.insert(result.RawValue(r, k).toString(),
-                         {result.RawValue(r, n).toString(), result.RawValue(r, u).toString(),
-                          result.RawValue(r, s).toString(), result.RawValue(r, c).toString()});
+        const int n = result.FieldIndex("P_Name"), u = result.FieldIndex("P_Unit"), s = result.FieldIndex("P_Type"),
+                  c = result.FieldIndex("NoteName");
         for (const FoldRow& r : rows) {
             const int row = t.Row(r.key);
-            const Texts x = texts.value(r.key);
-            t.Set(row, QStringLiteral("spmc"), x.name);
-            t.Set(row, QStringLiteral("dw"), x.unit);
-            t.Set(row, QStringLiteral("gg"), x.spec);
-            t.Set(row, QStringLiteral("splx"), x.type);
+            t.Set(row, QStringLiteral("spmc"), result.RawValue(r.row, n).toString());
+            t.Set(row, QStringLiteral("dw"), result.RawValue(r.row, u).toString());
+            t.Set(row, QStringLiteral("gg"), result.RawValue(r.row, s).toString());
+            t.Set(row, QStringLiteral("splx"), result.RawValue(r.row, c).toString());
             putFigures(t, row, r, false);
-            t.Set(row, QStringLiteral("dj"), r.dj.ToVariant());
+            t.Set(row, QStringLiteral("dj"), r.dj);
         }
     };
     goods.sortByAmount = true;

@@ -14,6 +14,9 @@ ResultTable::ResultTable(std::vector<FieldDef> fields, QString keyField) : m_fie
 
 int ResultTable::FieldIndex(const QString& name) const
 {
+    // Called for every value set: the name as written first, then without regard to case.
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name == name) return int(i);
     for (size_t i = 0; i < m_fields.size(); ++i)
         if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
     return -1;
@@ -25,20 +28,36 @@ void ResultTable::Reserve(int rows)
     m_index.reserve(rows);
 }
 
+void ResultTable::rebuildIndex() const
+{
+    if (!m_indexStale) return;
+    m_indexStale = false;
+    m_index.clear();
+    m_index.reserve(m_rows);
+    for (int r = 0; r < m_rows; ++r) m_index.insert(cell(r, m_key).toString(), r);
+}
+
 int ResultTable::Find(const QString& key) const
 {
+    rebuildIndex();
     return m_index.value(key, -1);
 }
 
 int ResultTable::Row(const QString& key)
 {
-    const int found = Find(key);
-    if (found >= 0) return found;
-    const int row = m_rows++;
-    for (const FieldDef& f : m_fields)
-        m_cells.append(f.type == FieldType::Text ? QVariant(QString()) : QVariant::fromValue(Currency()));
-    m_index.insert(key, row);
-    cell(row, m_key) = key.left(m_fields[size_t(m_key)].size);
+    rebuildIndex();
+    // One look-up: a new key takes the next row.
+    const qsizetype before = m_index.size();
+    int& slot = m_index[key];
+    if (m_index.size() == before) return slot;
+    const int row = slot = m_rows++;
+    for (int c = 0; c < int(m_fields.size()); ++c) {
+        const FieldDef& f = m_fields[size_t(c)];
+        if (c == m_key)
+            m_cells.emplaceBack(key.left(f.size));
+        else
+            m_cells.emplaceBack(f.type == FieldType::Text ? QVariant(QString()) : QVariant::fromValue(Currency()));
+    }
     return row;
 }
 
@@ -51,6 +70,28 @@ void ResultTable::Set(int row, const QString& field, const QVariant& value)
         cell(row, c) = value.toString().left(f.size);
     else
         cell(row, c) = QVariant::fromValue(Currency::FromVariant(value));
+}
+
+void ResultTable::Set(int row, const QString& field, const QString& text)
+{
+    const int c = FieldIndex(field);
+    if (c < 0 || row < 0 || row >= m_rows) return;
+    const FieldDef& f = m_fields[size_t(c)];
+    if (f.type == FieldType::Text)
+        cell(row, c) = text.left(f.size);
+    else
+        cell(row, c) = QVariant::fromValue(Currency::FromVariant(text));
+}
+
+void ResultTable::Set(int row, const QString& field, Currency figure)
+{
+    const int c = FieldIndex(field);
+    if (c < 0 || row < 0 || row >= m_rows) return;
+    const FieldDef& f = m_fields[size_t(c)];
+    if (f.type == FieldType::Text)
+        cell(row, c) = figure.ToSqlText().left(f.size);
+    else
+        cell(row, c) = QVariant::fromValue(figure);
 }
 
 void ResultTable::Add(int row, const QString& field, Currency value)
@@ -82,14 +123,21 @@ void ResultTable::SortDescending(const QString& field)
     std::vector<Currency> keys(static_cast<size_t>(m_rows));
     for (int r = 0; r < m_rows; ++r) keys[size_t(r)] = Currency::FromVariant(cell(r, c));
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] > keys[size_t(b)]; });
+    // The rows put in that order where they are (row i takes row order[i]), cycle by cycle.
     const int n = int(m_fields.size());
-    QVector<QVariant> cells;
-    cells.reserve(m_cells.size());
-    for (int r : order)
-        for (int i = 0; i < n; ++i) cells.append(std::move(cell(r, i)));
-    m_cells = std::move(cells);
-    m_index.clear();
-    for (int r = 0; r < m_rows; ++r) m_index.insert(cell(r, m_key).toString(), r);
+    std::vector<char> placed(static_cast<size_t>(m_rows), 0);
+    for (int start = 0; start < m_rows; ++start) {
+        if (placed[size_t(start)]) continue;
+        int at = start;
+        while (true) {
+            placed[size_t(at)] = 1;
+            const int from = order[size_t(at)];
+            if (from == start) break;
+            for (int i = 0; i < n; ++i) cell(at, i).swap(cell(from, i));
+            at = from;
+        }
+    }
+    m_indexStale = true;
 }
 
 void ResultTable::LoadInto(TMyADOQuery& query) const
@@ -106,6 +154,7 @@ void ResultTable::MoveInto(TMyADOQuery& query)
     const int rows = m_rows;
     m_rows = 0;
     m_index.clear();
+    m_indexStale = false;
     query.LoadResult(names, std::move(m_cells), rows);
     m_cells = {};
 }

@@ -47,6 +47,8 @@ public:
     int Find(const QString& key) const;
 
     void Set(int row, const QString& field, const QVariant& value);
+    void Set(int row, const QString& field, const QString& text);
+    void Set(int row, const QString& field, Currency figure);
     void Add(int row, const QString& field, Currency value);
     QVariant Value(int row, const QString& field) const;
     Currency Figure(int row, const QString& field) const;
@@ -57,14 +59,18 @@ public:
     void MoveInto(TMyADOQuery& query);
 
 private:
-    QVariant& cell(int row, int column) { return m_cells[row * int(m_fields.size()) + column]; }
-    const QVariant& cell(int row, int column) const { return m_cells[row * int(m_fields.size()) + column]; }
+    QVariant& cell(int row, int column) { return m_cells[qsizetype(row) * int(m_fields.size()) + column]; }
+    const QVariant& cell(int row, int column) const { return m_cells[qsizetype(row) * int(m_fields.size()) + column]; }
+    void rebuildIndex() const;
 
     std::vector<FieldDef> m_fields;
     int m_key = 0;
+    // Row by row, in the fields' order: a text as QString, a figure as Currency.
     QVector<QVariant> m_cells;
     int m_rows = 0;
-    QHash<QString, int> m_index;
+    // Key -> row; after a sort it is made again from the key column when next needed.
+    mutable QHash<QString, int> m_index;
+    mutable bool m_indexStale = false;
 };
 
 // Copies every declared field of the result rows into the table (texts set, figures added): one

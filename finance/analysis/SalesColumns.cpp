@@ -52,16 +52,16 @@ std::vector<Column> SalesSideColumns(const char* nameField, const char* nameTitl
 
 void PutSalesFigures(ResultTable& t, int row, const FoldRow& r, bool withAmounts)
 {
-    t.Set(row, QStringLiteral("xssl"), r.xssl.ToVariant());
-    t.Set(row, QStringLiteral("thsl"), r.thsl.ToVariant());
-    t.Set(row, QStringLiteral("zsl"), r.zsl.ToVariant());
+    t.Set(row, QStringLiteral("xssl"), r.xssl);
+    t.Set(row, QStringLiteral("thsl"), r.thsl);
+    t.Set(row, QStringLiteral("zsl"), r.zsl);
     if (withAmounts) {
-        t.Set(row, QStringLiteral("xsje"), r.xsje.ToVariant());
-        t.Set(row, QStringLiteral("thje"), r.thje.ToVariant());
+        t.Set(row, QStringLiteral("xsje"), r.xsje);
+        t.Set(row, QStringLiteral("thje"), r.thje);
     }
-    t.Set(row, QStringLiteral("zje"), r.zje.ToVariant());
-    t.Set(row, QStringLiteral("cb"), r.cb.ToVariant());
-    t.Set(row, QStringLiteral("lr"), r.lr.ToVariant());
+    t.Set(row, QStringLiteral("zje"), r.zje);
+    t.Set(row, QStringLiteral("cb"), r.cb);
+    t.Set(row, QStringLiteral("lr"), r.lr);
 }
 
 } // namespace analysis

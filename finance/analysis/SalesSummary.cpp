@@ -40,21 +40,15 @@ void lines(TMyADOQuery& q, const Filters& f, bool category)
 void foldInto(TMyADOQuery& result, ResultTable& t, const char* key, const QStringList& texts, bool goods)
 {
     const std::vector<FoldRow> rows = Fold(ReadGroups(result, key, "zt", "sl", "je", "cb"), kSales);
-    QHash<QString, QStringList> names;
-    const int k = result.FieldIndex(key);
+    t.Reserve(int(rows.size()));
     QList<int> columns;
     for (const QString& f : texts) columns << result.FieldIndex(f);
-    for (int r = 0; r < result.RawRowCount(); ++r) {
-        QStringList values;
-        for (int c : columns) values << result.RawValue(r, c).toString();
-        names.insert(result.RawValue(r, k).toString(), values);
-    }
     for (const FoldRow& r : rows) {
         const int row = t.Row(r.key);
-        const QStringList values = names.value(r.key);
-        for (int i = 0; i < texts.size(); ++i) t.Set(row, texts[i], values.value(i));
+        for (int i = 0; i < texts.size(); ++i)
+            t.Set(row, texts[i], columns[i] < 0 ? QString() : result.RawValue(r.row, columns[i]).toString());
         PutSalesFigures(t, row, r, !goods);
-        if (goods) t.Set(row, QStringLiteral("dj"), r.dj.ToVariant());
+        if (goods) t.Set(row, QStringLiteral("dj"), r.dj);
     }
 }
 

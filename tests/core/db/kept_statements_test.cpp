@@ -83,6 +83,44 @@ TEST_F(Kept, ErrorsReadAsBeforeAndAFailedTransactionLeavesTheStatementUsable)
     EXPECT_EQ(scalar("select string_agg(n::text, ',') from rows_t where n > 5000").toString(), "5003");
 }
 
+TEST_F(Kept, RowsAreReadAsTheyComeAndAStatementFailingHalfWayKeepsTheRowsHeldBefore)
+{
+    exec("update rows_t set price = null, name = null where n % 100 = 0");
+    TMyADOQuery q;
+    q.SQL.Add("select n, name, price, qty, 1000 / (n - :v1) as r from rows_t where n >= :v0 order by n");
+    auto open = [&](int from, int pole) {
+        q.Param("v0", from).Param("v1", pole);
+        q.Open();
+    };
+    open(1, 0);
+    ASSERT_EQ(q.RecordCount(), 1000);
+    q.Last();
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 1000);
+    EXPECT_TRUE(q.FieldByName("price").IsNull());
+    EXPECT_TRUE(q.FieldByName("name").IsNull());
+    q.SetRecNo(999);
+    EXPECT_EQ(q.FieldByName("price").Value().toString(), QStringLiteral("1248.7500"));
+    EXPECT_EQ(q.FieldByName("name").AsString(), QStringLiteral("名999"));
+
+    // Division by zero at n = 1000, after the server has sent the rows before it.
+    try {
+        open(1, 1000);
+        FAIL() << "the failing statement opened";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().endsWith(QStringLiteral("(22012)"))) << qPrintable(e.Message());
+    }
+    EXPECT_TRUE(q.Active());
+    EXPECT_EQ(q.RecordCount(), 1000);
+    EXPECT_EQ(q.FieldCount(), 5);
+
+    // The connection and the kept statement go on as before.
+    open(991, -1);
+    ASSERT_EQ(q.RecordCount(), 10);
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 991);
+    EXPECT_EQ(q.FieldByName("r").AsInteger(), 1);
+    EXPECT_EQ(scalar("select count(*)::int from rows_t where n > :v0", {995}).toInt(), 5);
+}
+
 TEST_F(Kept, ASessionOpenedAgainAndAChangedSchemaPrepareAgain)
 {
     exec("create function shape_f(a int) returns table (x int) language sql as 'select a'");

@@ -136,6 +136,46 @@ TEST(AnalysisFold, OneRowPerKeyWhateverTheOrderOfItsGroups)
     }
 }
 
+TEST(AnalysisResultTable, TheAmountSortKeepsRowsWholeAndKeysFoundAndTextsAndFiguresKeepTheirTypes)
+{
+    ResultTable t({{QStringLiteral("id"), FieldType::Text, 3}, {QStringLiteral("mc"), FieldType::Text, 4},
+                   {QStringLiteral("zje"), FieldType::Money}, {QStringLiteral("zsl"), FieldType::Float}},
+                  QStringLiteral("id"));
+    // Amounts 5, 9, 5, 1, 9, 7: equal amounts keep the order they came in.
+    const char* amounts[] = {"5", "9", "5", "1", "9", "7"};
+    for (int i = 0; i < 6; ++i) {
+        const int r = t.Row(QStringLiteral("K%1").arg(i));
+        EXPECT_EQ(t.Row(QStringLiteral("K%1").arg(i)), r);
+        t.Set(r, QStringLiteral("mc"), QStringLiteral("名称%1号码").arg(i)); // cut to 4 characters
+        t.Set(r, QStringLiteral("ZJE"), Currency::FromString(QString::fromLatin1(amounts[i])));
+        t.Set(r, QStringLiteral("zsl"), QStringLiteral("%1.5").arg(i)); // a text into a figure
+        t.Add(r, QStringLiteral("zsl"), Currency::FromInt(10));
+    }
+    t.Set(0, QStringLiteral("nosuch"), QStringLiteral("x"));
+    t.SortDescending(QStringLiteral("zje"));
+    QStringList order;
+    for (int r = 0; r < t.RowCount(); ++r)
+        order << t.Value(r, QStringLiteral("id")).toString() + QLatin1Char('/') + t.Value(r, QStringLiteral("mc")).toString() +
+                     QLatin1Char('/') + t.Figure(r, QStringLiteral("zje")).ToString(0) + QLatin1Char('/') +
+                     t.Figure(r, QStringLiteral("zsl")).ToString(1);
+    EXPECT_EQ(order.join(QLatin1Char(' ')), QStringLiteral("K1/名称1号/9/11.5 K4/名称4号/9/14.5 K5/名称5号/7/15.5 "
+                                                           "K0/名称0号/5/10.5 K2/名称2号/5/12.5 K3/名称3号/1/13.5"));
+    EXPECT_EQ(t.Value(0, QStringLiteral("zje")).metaType(), QMetaType::fromType<Currency>());
+    EXPECT_EQ(t.Value(0, QStringLiteral("mc")).metaType(), QMetaType::fromType<QString>());
+    // The keys are found where the sort put them, and a new key after the sort takes a new row.
+    EXPECT_EQ(t.Find(QStringLiteral("K3")), 5);
+    EXPECT_EQ(t.Row(QStringLiteral("K0")), 3);
+    EXPECT_EQ(t.Row(QStringLiteral("K9")), 6);
+    EXPECT_EQ(t.Find(QStringLiteral("K9")), 6);
+
+    TMyADOQuery q;
+    t.MoveInto(q);
+    EXPECT_EQ(t.RowCount(), 0);
+    ASSERT_EQ(q.RecordCount(), 7);
+    EXPECT_EQ(q.FieldByName("mc").AsString(), QStringLiteral("名称1号"));
+    EXPECT_EQ(q.FieldByName("zje").AsCurrency(), Currency::FromInt(9));
+}
+
 TEST(AnalysisTrendWindow, PointsInOrderEqualLabelsApartAndEscCloses)
 {
     TF_p_jjfx_tb trend;
