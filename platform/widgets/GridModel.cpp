@@ -575,53 +575,54 @@ void GridModel::invalidateFooter()
     Q_EMIT footerChanged();
 }
 
+// Starts the footer afresh: every column's value is computed when it is first asked for (a grid
+// paints only the footers of the columns it shows; an invalid value means "not computed yet").
 void GridModel::computeFooter() const
 {
     m_footer.assign(m_columns.size(), QVariant());
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        const GridColumn& c = m_columns[i];
-        switch (c.footer) {
-        case FooterKind::None:
-            break;
-        case FooterKind::Text:
-            m_footer[i] = c.footerText;
-            break;
-        case FooterKind::Count:
-            m_footer[i] = qlonglong(m_rowCount);
-            break;
-        case FooterKind::Sum: {
-            const int sc = SourceColumn(int(i));
-            if (c.kind == ColumnKind::Integer) {
-                qlonglong sum = 0;
-                for (int r = 0; sc >= 0 && r < m_rowCount; ++r) {
-                    const QVariant v = m_source->data(m_source->index(r, sc), ExactValueRole);
-                    const QVariant w = v.isValid() ? v : m_source->data(m_source->index(r, sc), Qt::EditRole);
-                    if (!w.isNull()) sum += w.toLongLong();
-                }
-                m_footer[i] = sum;
-            } else {
-                Currency sum;
-                for (int r = 0; sc >= 0 && r < m_rowCount; ++r) {
-                    const QModelIndex si = m_source->index(r, sc);
-                    QVariant v = m_source->data(si, ExactValueRole);
-                    if (!v.isValid()) v = m_source->data(si, Qt::EditRole);
-                    if (v.isNull()) continue;
-                    if (auto e = exactNumber(v)) sum += *e;
-                }
-                m_footer[i] = QVariant::fromValue(sum);
-            }
-            break;
-        }
-        }
-    }
     m_footerValid = true;
 }
 
 QVariant GridModel::FooterValue(int column) const
 {
     if (column < 0 || size_t(column) >= m_columns.size()) return {};
-    if (!m_footerValid) computeFooter();
-    return m_footer[size_t(column)];
+    if (!m_footerValid || m_footer.size() != m_columns.size()) computeFooter();
+    QVariant& f = m_footer[size_t(column)];
+    if (f.isValid()) return f;
+    const GridColumn& c = m_columns[size_t(column)];
+    switch (c.footer) {
+    case FooterKind::None:
+        return {};
+    case FooterKind::Text:
+        return f = c.footerText;
+    case FooterKind::Count:
+        return f = qlonglong(m_rowCount);
+    case FooterKind::Sum:
+        break;
+    }
+    const int sc = SourceColumn(column);
+    // One look-up a cell: the exact value, or what the cell shows when the source has none.
+    auto cell = [&](int r) {
+        const QModelIndex si = m_source->index(r, sc);
+        QVariant v = m_source->data(si, ExactValueRole);
+        if (!v.isValid()) v = m_source->data(si, Qt::EditRole);
+        return v;
+    };
+    if (c.kind == ColumnKind::Integer) {
+        qlonglong sum = 0;
+        for (int r = 0; sc >= 0 && r < m_rowCount; ++r) {
+            const QVariant v = cell(r);
+            if (!v.isNull()) sum += v.toLongLong();
+        }
+        return f = sum;
+    }
+    Currency sum;
+    for (int r = 0; sc >= 0 && r < m_rowCount; ++r) {
+        const QVariant v = cell(r);
+        if (v.isNull()) continue;
+        if (auto e = exactNumber(v)) sum += *e;
+    }
+    return f = QVariant::fromValue(sum);
 }
 
 QString GridModel::FooterDisplayText(int column) const
