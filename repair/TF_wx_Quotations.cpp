@@ -15,6 +15,7 @@
 #include "repair/RepairCustomerBlock.h"
 #include "repair/RepairEntry.h"
 #include "repair/RepairLinesPanel.h"
+#include "repair/SheetParts.h"
 #include "repair/TF_wx_wxd.h"
 
 #include <QCheckBox>
@@ -33,31 +34,12 @@ namespace {
 
 const QString kForm = QStringLiteral("F_wx_Quotations");
 
-QString SettingsFile()
-{
-    return AppHome::FilePath(QString::fromLatin1(AppHome::SysSetupIni));
-}
-
-Currency Amount(const QLineEdit* e)
-{
-    return Currency::Parse(e->text().trimmed()).value_or(Currency());
-}
-
-QLineEdit* MoneyEdit(QWidget* owner, const char* name, bool readOnly)
-{
-    auto* e = new QLineEdit(QStringLiteral("0.00"), owner);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(readOnly);
-    e->setAlignment(Qt::AlignRight);
-    return e;
-}
-
-bool IsEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
-
 } // namespace
+
+using repair::Amount;
+using repair::IsEnter;
+using repair::MoneyEdit;
+using repair::SettingsFile;
 
 TF_wx_Quotations::TF_wx_Quotations(QWidget* parent) : TDocumentWindow(kForm, QStringLiteral("估价单"), parent)
 {
@@ -422,15 +404,7 @@ bool TF_wx_Quotations::eventFilter(QObject* watched, QEvent* event)
 bool TF_wx_Quotations::FormCloseQuery()
 {
     if (m_closedOk) return true;
-    if (Lines->PartCount() > 0 &&
-        !MsgBox::YesNo(QStringLiteral("是否确认要退出估价单?"), QStringLiteral("系统提示"), this))
-        return false;
-    // The number is never handed out again, so what is staged under it could never be reached.
-    try {
-        repair::DiscardLines(Sheet().Number());
-    } catch (const EDatabaseError&) {
-    }
-    return true;
+    return repair::MayCloseSheet(this, Lines->PartCount(), Sheet().Number(), QStringLiteral("是否确认要退出估价单?"));
 }
 
 void TF_wx_Quotations::FormClose()

@@ -20,6 +20,7 @@
 #include "repair/RepairEntry.h"
 #include "repair/RepairLinesPanel.h"
 #include "repair/RepairPosting.h"
+#include "repair/SheetParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,25 +38,6 @@ namespace {
 
 const QString kForm = QStringLiteral("F_wx_wxd");
 
-QString SettingsFile()
-{
-    return AppHome::FilePath(QString::fromLatin1(AppHome::SysSetupIni));
-}
-
-Currency Amount(const QLineEdit* e)
-{
-    return Currency::Parse(e->text().trimmed()).value_or(Currency());
-}
-
-QLineEdit* MoneyEdit(QWidget* owner, const char* name, bool readOnly)
-{
-    auto* e = new QLineEdit(QStringLiteral("0.00"), owner);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(readOnly);
-    e->setAlignment(Qt::AlignRight);
-    return e;
-}
-
 QDateEdit* DateBox(QWidget* owner, const char* name, const QDate& day)
 {
     auto* d = new QDateEdit(day, owner);
@@ -65,12 +47,12 @@ QDateEdit* DateBox(QWidget* owner, const char* name, const QDate& day)
     return d;
 }
 
-bool IsEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
-
 } // namespace
+
+using repair::Amount;
+using repair::IsEnter;
+using repair::MoneyEdit;
+using repair::SettingsFile;
 
 TF_wx_wxd::TF_wx_wxd(QWidget* parent) : TDocumentWindow(kForm, QStringLiteral("维修单"), parent)
 {
@@ -548,15 +530,7 @@ bool TF_wx_wxd::eventFilter(QObject* watched, QEvent* event)
 bool TF_wx_wxd::FormCloseQuery()
 {
     if (m_closedOk) return true;
-    if (Lines->PartCount() > 0
-        && !MsgBox::YesNo(QStringLiteral("是否确认要退出维修单?"), QStringLiteral("系统提示"), this))
-        return false;
-    // The number is never handed out again, so what is staged under it could never be reached.
-    try {
-        repair::DiscardLines(Sheet().Number());
-    } catch (const EDatabaseError&) {
-    }
-    return true;
+    return repair::MayCloseSheet(this, Lines->PartCount(), Sheet().Number(), QStringLiteral("是否确认要退出维修单?"));
 }
 
 void TF_wx_wxd::FormClose()
