@@ -22,6 +22,7 @@
 //     statements alone (frame_ms), for the month analysis and for the rankings window's goods page
 //     (which runs both goods rankings).
 
+#include "bench/common/FrameOverhead.h"
 #include "bench/common/LedgerScale.h"
 #include "bench/common/PairedTiming.h"
 #include "bench/common/ShopScale.h"
@@ -278,37 +279,7 @@ void GoodsCategoryRanking(benchmark::State& state)
     state.SetLabel("goods category sales ranking, 2026");
 }
 
-// The whole run in the window (statement, reading, model, footers, first paint) less the
-// statements alone; `statements` opens them as the window does.
-template <typename Run, typename Statements>
-void WindowOverhead(benchmark::State& state, QWidget& w, Run run, Statements statements, DataGrid* grid)
-{
-    w.resize(1200, 800);
-    w.show();
-    QApplication::processEvents();
-    std::vector<double> runs, alone;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        statements();
-        const double s = t.nsecsElapsed() / 1e9;
-        t.restart();
-        run();
-        w.repaint();
-        QApplication::processEvents();
-        const double r = t.nsecsElapsed() / 1e9;
-        alone.push_back(s);
-        runs.push_back(r);
-        state.SetIterationTime(s + r);
-    }
-    std::sort(runs.begin(), runs.end());
-    std::sort(alone.begin(), alone.end());
-    const double r = runs[runs.size() / 2], s = alone[alone.size() / 2];
-    state.counters["rows"] = grid->RowCount();
-    state.counters["run_ms"] = r * 1000;
-    state.counters["statement_ms"] = s * 1000;
-    state.counters["frame_ms"] = (r - s) * 1000;
-}
+using yybench::WindowOverhead;
 
 void GoodsMonthWindow(benchmark::State& state)
 {

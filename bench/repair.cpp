@@ -16,6 +16,7 @@
 // RepairQueryWindow*: the window's own work on the largest results: opening it to its first paint,
 // and a page's "查询" with the grid painted, less the statement alone (window_ms; target under 1 s).
 
+#include "bench/common/FrameOverhead.h"
 #include "bench/common/LedgerScale.h"
 #include "bench/common/PairedTiming.h"
 #include "bench/common/ShopScale.h"
@@ -493,11 +494,9 @@ void PageWindowOverhead(benchmark::State& state, int page)
     QApplication::processEvents();
     w.SetPageDates(page, kQueryFrom, kQueryTo);
     w.ShowPage(page);
-    std::vector<double> runs, statements;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        {
+    yybench::WindowOverhead(
+        state, w, [&] { w.RunPage(page); },
+        [&] {
             TMyADOQuery q;
             if (page == TF_wx_cx::Orders) {
                 repair::OrderFilter f;
@@ -511,24 +510,8 @@ void PageWindowOverhead(benchmark::State& state, int page)
                 repair::PrepareParts(q, f);
             }
             openRows(q);
-        }
-        const double s = t.nsecsElapsed() / 1e9;
-        t.restart();
-        w.RunPage(page);
-        w.repaint();
-        QApplication::processEvents();
-        const double r = t.nsecsElapsed() / 1e9;
-        statements.push_back(s);
-        runs.push_back(r);
-        state.SetIterationTime(s + r);
-    }
-    std::sort(runs.begin(), runs.end());
-    std::sort(statements.begin(), statements.end());
-    const double run = runs[runs.size() / 2], statement = statements[statements.size() / 2];
-    state.counters["rows"] = w.Page(page).grid->RowCount();
-    state.counters["run_ms"] = run * 1000;
-    state.counters["statement_ms"] = statement * 1000;
-    state.counters["window_ms"] = (run - statement) * 1000;
+        },
+        w.Page(page).grid, "window_ms");
 }
 
 void RepairQueryWindowOrdersYear(benchmark::State& state)

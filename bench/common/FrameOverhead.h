@@ -26,6 +26,41 @@
 
 namespace yybench {
 
+// A window's own work on one run: the whole run in the shown window (`run`: statement, reading,
+// model, footers, first paint) against its statements alone (`statements`, opened as the window
+// opens them), both timed on every iteration. Counters (medians): rows of `grid`, run_ms,
+// statement_ms and the difference under `overhead`.
+template <typename Run, typename Statements>
+void WindowOverhead(benchmark::State& state, QWidget& w, Run run, Statements statements, const DataGrid* grid,
+                    const char* overhead = "frame_ms")
+{
+    w.resize(1200, 800);
+    w.show();
+    QApplication::processEvents();
+    std::vector<double> runs, alone;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        statements();
+        const double s = t.nsecsElapsed() / 1e9;
+        t.restart();
+        run();
+        w.repaint();
+        QApplication::processEvents();
+        const double r = t.nsecsElapsed() / 1e9;
+        alone.push_back(s);
+        runs.push_back(r);
+        state.SetIterationTime(s + r);
+    }
+    std::sort(runs.begin(), runs.end());
+    std::sort(alone.begin(), alone.end());
+    const double r = runs[runs.size() / 2], s = alone[alone.size() / 2];
+    state.counters["rows"] = grid->RowCount();
+    state.counters["run_ms"] = r * 1000;
+    state.counters["statement_ms"] = s * 1000;
+    state.counters[overhead] = (r - s) * 1000;
+}
+
 inline void FrameOverhead(benchmark::State& state, analysis::AnalysisDescriptor descriptor, int page,
                           const std::function<void(analysis::AnalysisFrame&)>& setUp)
 {
