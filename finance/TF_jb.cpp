@@ -17,23 +17,6 @@
 
 using namespace finance;
 
-namespace {
-
-ReportObject text(double x, double y, double w, double h, const QString& t, const char* align = "left", bool frame = false)
-{
-    ReportObject o;
-    o.x = x;
-    o.y = y;
-    o.w = w;
-    o.h = h;
-    o.text = t;
-    o.align = QLatin1String(align);
-    o.frame = frame;
-    return o;
-}
-
-} // namespace
-
 std::function<bool(QWidget*)> TF_jb::ShiftLogin = [](QWidget* from) {
     return ShellHooks::ShiftLogin && ShellHooks::ShiftLogin(from);
 };
@@ -47,11 +30,11 @@ ReportTemplate TF_jb::SheetTemplate()
     ReportBand title;
     title.kind = ReportBandKind::Title;
     title.height = 24;
-    ReportObject heading = text(0, 0, 128, 9, QStringLiteral("操作员交班统计"), "center");
+    ReportObject heading = ReportObject::Text(0, 0, 128, 9, QStringLiteral("操作员交班统计"), "center");
     heading.fontSize = 15;
     heading.bold = true;
-    title.objects << heading << text(0, 11, 128, 6, QStringLiteral("当班时间：[rq1]至[rq2]"))
-                  << text(0, 17, 128, 6, QStringLiteral("当班操作员：[操作员]"));
+    title.objects << heading << ReportObject::Text(0, 11, 128, 6, QStringLiteral("当班时间：[rq1]至[rq2]"))
+                  << ReportObject::Text(0, 17, 128, 6, QStringLiteral("当班操作员：[操作员]"));
     t.bands << title;
 
     struct Row {
@@ -79,14 +62,15 @@ ReportTemplate TF_jb::SheetTemplate()
     ReportBand table;
     table.kind = ReportBandKind::Summary;
     const double h = 5.5;
-    table.objects << text(0, 0, 14, h, QString(), "center", true) << text(14, 0, 74, h, QStringLiteral("项目"), "center", true)
-                  << text(88, 0, 40, h, QStringLiteral("金额"), "center", true);
+    table.objects << ReportObject::Text(0, 0, 14, h, QString(), "center", true)
+                  << ReportObject::Text(14, 0, 74, h, QStringLiteral("项目"), "center", true)
+                  << ReportObject::Text(88, 0, 40, h, QStringLiteral("金额"), "center", true);
     double y = h;
     double sectionTop = y;
     QString section;
     const auto closeSection = [&](double bottom) {
         if (section.isEmpty()) return;
-        ReportObject s = text(0, sectionTop, 14, bottom - sectionTop, QString(), "center", true);
+        ReportObject s = ReportObject::Text(0, sectionTop, 14, bottom - sectionTop, QString(), "center", true);
         // Stood vertically: one character per line.
         s.text = section.split(QString(), Qt::SkipEmptyParts).join(QLatin1Char('\n'));
         s.wrap = true;
@@ -98,12 +82,13 @@ ReportTemplate TF_jb::SheetTemplate()
             section = QString::fromUtf8(r.section);
             sectionTop = y;
         }
-        table.objects << text(14, y, 74, h, QString::fromUtf8(r.label), "left", true)
-                      << text(88, y, 40, h, QStringLiteral("￥[") + QString::fromUtf8(r.variable) + QLatin1Char(']'), "right", true);
+        table.objects << ReportObject::Text(14, y, 74, h, QString::fromUtf8(r.label), "left", true)
+                      << ReportObject::Text(88, y, 40, h, QStringLiteral("￥[") + QString::fromUtf8(r.variable) + QLatin1Char(']'),
+                                            "right", true);
         y += h;
     }
     closeSection(y);
-    table.objects << text(0, y + 2, 128, 6, QStringLiteral("打印日期：[#date] [#time]"), "right");
+    table.objects << ReportObject::Text(0, y + 2, 128, 6, QStringLiteral("打印日期：[#date] [#time]"), "right");
     table.height = y + 8;
     t.bands << table;
     t.variables << ReportVariable{QStringLiteral("rq1"), QString()} << ReportVariable{QStringLiteral("rq2"), QString()}

@@ -468,19 +468,7 @@ AnalysisDescriptor CustomerRanking()
     AnalysisPage& lines = d.AddPage(QStringLiteral("客户消费明细"), QStringLiteral("DBGridEh3"));
     lines.build = [](const Filters& f, TMyADOQuery& q) { PrepareRanking(q, RankingPage::Lines, f); };
     lines.result = ResultKind::Bound;
-    lines.columns = {TextColumn("id", "单据号", 130, Footer::Label),
-                     {QStringLiteral("Date_Time"), QStringLiteral("日期"), 130, ColumnKind::Date, Footer::Count},
-                     TextColumn("DW_Name", "客户名称", 150),
-                     TextColumn("W_Name", "仓库名称", 80),
-                     TextColumn("P_ID", "商品编码", 90),
-                     TextColumn("P_Name", "商品名称", 150),
-                     TextColumn("T_P_Unit", "单位", 50),
-                     {QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money, Footer::None, 4},
-                     {QStringLiteral("dzl"), QStringLiteral("折扣率"), 60, ColumnKind::Number, Footer::None, 2},
-                     QuantityColumn("sl", "销售数量"),
-                     MoneyColumn("zje", "总金额"),
-                     MoneyColumn("lr", "利润"),
-                     TextColumn("bz", "备注", 150)};
+    lines.columns = SaleLineColumns(false);
     return d;
 }
 

@@ -36,6 +36,22 @@ std::vector<FieldDef> SalesSideFields(const char* nameField, int nameSize, const
             {QString::fromLatin1(keyField), FieldType::Text, 20}};
 }
 
+std::vector<Column> SaleLineColumns(bool withEmployee)
+{
+    std::vector<Column> c = {TextColumn("id", "单据号", 130, Footer::Label),
+                             {QStringLiteral("Date_Time"), QStringLiteral("日期"), 130, ColumnKind::Date, Footer::Count},
+                             TextColumn("DW_Name", "客户名称", 150)};
+    if (withEmployee) c.push_back(TextColumn("Personnel_Name", "员工名称", 80));
+    for (Column col : {TextColumn("W_Name", "仓库名称", 80), TextColumn("P_ID", "商品编码", 90),
+                       TextColumn("P_Name", "商品名称", 150), TextColumn("T_P_Unit", "单位", 50),
+                       Column{QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money, Footer::None, 4},
+                       Column{QStringLiteral("dzl"), QStringLiteral("折扣率"), 60, ColumnKind::Number, Footer::None, 2},
+                       QuantityColumn("sl", "销售数量"), MoneyColumn("zje", "总金额"), MoneyColumn("lr", "利润"),
+                       TextColumn("bz", "备注", 150)})
+        c.push_back(col);
+    return c;
+}
+
 std::vector<Column> SalesSideColumns(const char* nameField, const char* nameTitle, int width, bool sumCostAndProfit)
 {
     const Footer last = sumCostAndProfit ? Footer::Sum : Footer::None;

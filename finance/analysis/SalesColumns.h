@@ -22,6 +22,11 @@ std::vector<FieldDef> SalesSideFields(const char* nameField, int nameSize, const
 // every figure (under cost and profit only when sumCostAndProfit).
 std::vector<Column> SalesSideColumns(const char* nameField, const char* nameTitle, int width, bool sumCostAndProfit);
 
+// The columns of a list of sale lines (单据号 .. 备注: id, Date_Time, DW_Name, W_Name, P_ID, P_Name,
+// T_P_Unit, dj, dzl, sl, zje, lr, bz), with the employee (Personnel_Name) after the customer where
+// withEmployee.
+std::vector<Column> SaleLineColumns(bool withEmployee);
+
 // The folded figures into the row: xssl, thsl, zsl, zje, cb, lr, and with amounts xsje, thje.
 void PutSalesFigures(ResultTable& t, int row, const FoldRow& r, bool withAmounts);
 

@@ -30,14 +30,7 @@ QString day(const QDate& d)
 
 ReportObject text(double x, double y, double w, double h, const QString& t, const char* align, bool frame)
 {
-    ReportObject o;
-    o.x = x;
-    o.y = y;
-    o.w = w;
-    o.h = h;
-    o.text = t;
-    o.align = QLatin1String(align);
-    o.frame = frame;
+    ReportObject o = ReportObject::Text(x, y, w, h, t, align, frame);
     o.wrap = true;
     return o;
 }

@@ -39,6 +39,21 @@ struct ReportObject {
     bool showBarcodeText = true;
 
     bool operator==(const ReportObject&) const = default;
+
+    // A text object at x, y (millimetres) of size w × h.
+    static ReportObject Text(double x, double y, double w, double h, const QString& text, const char* align = "left",
+                             bool frame = false)
+    {
+        ReportObject o;
+        o.x = x;
+        o.y = y;
+        o.w = w;
+        o.h = h;
+        o.text = text;
+        o.align = QLatin1String(align);
+        o.frame = frame;
+        return o;
+    }
 };
 
 struct ReportBand {
