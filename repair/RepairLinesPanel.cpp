@@ -222,6 +222,22 @@ int RepairLinesPanel::ServiceCount() const
     return DM->ADOWX2->Active() ? DM->ADOWX2->RecordCount() : 0;
 }
 
+bool RepairLinesPanel::ChangeLines(bool services, int keep, const std::function<void()>& change)
+{
+    try {
+        change();
+    } catch (const EDatabaseError& e) {
+        Failed(e.Message());
+        return false;
+    }
+    if (services)
+        ReloadServices(keep);
+    else
+        ReloadParts(keep);
+    Q_EMIT LinesChanged();
+    return true;
+}
+
 void RepairLinesPanel::Failed(const QString& message)
 {
     MsgBox::Info(message, QStringLiteral("系统信息"), window());
@@ -330,16 +346,12 @@ void RepairLinesPanel::EditPart()
 void RepairLinesPanel::ConfirmPart()
 {
     if (!m_partId) return;
-    try {
+    const bool changed = ChangeLines(false, m_partId, [this] {
         SetPartLine(m_partId, m_o.pricesEditable ? Amount(PartPrice) : DM->ADOWX1->FieldByName("dj").AsCurrency(),
                     Amount(PartQuantity));
-    } catch (const EDatabaseError& e) {
-        Failed(e.Message());
-        return;
-    }
+    });
+    if (!changed) return;
     PartPanel->hide();
-    ReloadParts(m_partId);
-    Q_EMIT LinesChanged();
     DBGridEh1->setFocus();
 }
 
@@ -357,14 +369,7 @@ void RepairLinesPanel::ChoosePrice(bool intoPanel)
         PartQuantity->selectAll();
         return;
     }
-    try {
-        SetPartPrice(id, *price);
-    } catch (const EDatabaseError& e) {
-        Failed(e.Message());
-        return;
-    }
-    ReloadParts(id);
-    Q_EMIT LinesChanged();
+    ChangeLines(false, id, [&] { SetPartPrice(id, *price); });
 }
 
 void RepairLinesPanel::DeletePart()
@@ -372,14 +377,7 @@ void RepairLinesPanel::DeletePart()
     const int id = CurrentId(DBGridEh1, *DM->ADOWX1);
     if (!id) return;
     if (!MsgBox::YesNo(QStringLiteral("是否要删除该配件信息?"), QStringLiteral("系统提示"), window())) return;
-    try {
-        DeleteLine(id);
-    } catch (const EDatabaseError& e) {
-        Failed(e.Message());
-        return;
-    }
-    ReloadParts(0);
-    Q_EMIT LinesChanged();
+    ChangeLines(false, 0, [id] { DeleteLine(id); });
 }
 
 bool RepairLinesPanel::PartEdited(int sourceRow, const QString& field, const QVariant& value)
@@ -387,24 +385,18 @@ bool RepairLinesPanel::PartEdited(int sourceRow, const QString& field, const QVa
     TMyADOQuery& q = *DM->ADOWX1;
     q.SetRecNo(sourceRow + 1);
     const int id = q.FieldByName("Auto_ID").AsInteger();
-    try {
-        if (field == QLatin1String("dj"))
-            SetPartPrice(id, Currency::FromVariant(value));
-        else if (field == QLatin1String("sl"))
-            SetPartQuantity(id, Currency::FromVariant(value));
-        else if (field == QLatin1String("bz"))
-            SetLineRemark(id, value.toString());
-        else if (field == QLatin1String("Replace_ZT"))
-            SetReplaceTicked(id, value.toBool());
-        else
-            return false;
-    } catch (const EDatabaseError& e) {
-        Failed(e.Message());
+    std::function<void()> change;
+    if (field == QLatin1String("dj"))
+        change = [&] { SetPartPrice(id, Currency::FromVariant(value)); };
+    else if (field == QLatin1String("sl"))
+        change = [&] { SetPartQuantity(id, Currency::FromVariant(value)); };
+    else if (field == QLatin1String("bz"))
+        change = [&] { SetLineRemark(id, value.toString()); };
+    else if (field == QLatin1String("Replace_ZT"))
+        change = [&] { SetReplaceTicked(id, value.toBool()); };
+    else
         return false;
-    }
-    ReloadParts(id);
-    Q_EMIT LinesChanged();
-    return true;
+    return ChangeLines(false, id, change);
 }
 
 // ---- Services
@@ -441,15 +433,10 @@ void RepairLinesPanel::EditService()
 void RepairLinesPanel::ConfirmService()
 {
     if (!m_serviceId) return;
-    try {
-        SetServiceLine(m_serviceId, Amount(ServiceHours), Amount(ServiceFee));
-    } catch (const EDatabaseError& e) {
-        Failed(e.Message());
+    if (!ChangeLines(true, m_serviceId,
+                     [this] { SetServiceLine(m_serviceId, Amount(ServiceHours), Amount(ServiceFee)); }))
         return;
-    }
     ServicePanel->hide();
-    ReloadServices(m_serviceId);
-    Q_EMIT LinesChanged();
     DBGridEh2->setFocus();
 }
 
@@ -458,14 +445,7 @@ void RepairLinesPanel::DeleteService()
     const int id = CurrentId(DBGridEh2, *DM->ADOWX2);
     if (!id) return;
     if (!MsgBox::YesNo(QStringLiteral("是否要删除该维修项目?"), QStringLiteral("系统提示"), window())) return;
-    try {
-        DeleteLine(id);
-    } catch (const EDatabaseError& e) {
-        Failed(e.Message());
-        return;
-    }
-    ReloadServices(0);
-    Q_EMIT LinesChanged();
+    ChangeLines(true, 0, [id] { DeleteLine(id); });
 }
 
 void RepairLinesPanel::ChooseMechanic()
@@ -481,14 +461,7 @@ void RepairLinesPanel::ChooseMechanic()
     }
     DM->ADOQuery1->Close();
     if (name.isEmpty()) return;
-    try {
-        SetMechanic(id, name);
-    } catch (const EDatabaseError& e) {
-        Failed(e.Message());
-        return;
-    }
-    ReloadServices(id);
-    Q_EMIT LinesChanged();
+    ChangeLines(true, id, [&] { SetMechanic(id, name); });
 }
 
 bool RepairLinesPanel::ServiceEdited(int sourceRow, const QString& field, const QVariant& value)
@@ -496,24 +469,18 @@ bool RepairLinesPanel::ServiceEdited(int sourceRow, const QString& field, const 
     TMyADOQuery& q = *DM->ADOWX2;
     q.SetRecNo(sourceRow + 1);
     const int id = q.FieldByName("Auto_ID").AsInteger();
-    try {
-        if (field == QLatin1String("sl"))
-            SetServiceHours(id, Currency::FromVariant(value));
-        else if (field == QLatin1String("ze"))
-            SetServiceFee(id, Currency::FromVariant(value));
-        else if (field == QLatin1String("Personnel_Name"))
-            SetMechanic(id, value.toString());
-        else if (field == QLatin1String("bz"))
-            SetLineRemark(id, value.toString());
-        else
-            return false;
-    } catch (const EDatabaseError& e) {
-        Failed(e.Message());
+    std::function<void()> change;
+    if (field == QLatin1String("sl"))
+        change = [&] { SetServiceHours(id, Currency::FromVariant(value)); };
+    else if (field == QLatin1String("ze"))
+        change = [&] { SetServiceFee(id, Currency::FromVariant(value)); };
+    else if (field == QLatin1String("Personnel_Name"))
+        change = [&] { SetMechanic(id, value.toString()); };
+    else if (field == QLatin1String("bz"))
+        change = [&] { SetLineRemark(id, value.toString()); };
+    else
         return false;
-    }
-    ReloadServices(id);
-    Q_EMIT LinesChanged();
-    return true;
+    return ChangeLines(true, id, change);
 }
 
 // ---- The focused list

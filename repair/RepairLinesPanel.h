@@ -108,6 +108,9 @@ private:
     bool PartEdited(int sourceRow, const QString& field, const QVariant& value);
     bool ServiceEdited(int sourceRow, const QString& field, const QVariant& value);
     void Failed(const QString& message);
+    // One change of a staged line: a refusal is shown and answers false; after it the parts (or the
+    // services) are read again with line `keep` current and the window is told.
+    bool ChangeLines(bool services, int keep, const std::function<void()>& change);
 
     Options m_o;
     TDataSetModel* m_partModel = nullptr;
