@@ -202,22 +202,27 @@ void DropPending(PGconn* conn)
     while (PGresult* old = PQgetResult(conn)) PQclear(old);
 }
 
-// Runs the prepared statement and reads its rows one by one as the server sends them (not the
-// whole result first and then the values): the values are made while the server still produces
-// and sends the rest, and no second copy of the whole result is held. A failure after some rows
-// (the statement failed half way) leaves no rows. Returns the status of the statement, and for a
-// failure its error text and state.
-ExecStatusType ReadRowByRow(PGconn* conn, const QByteArray& name, const QVector<const char*>& ptrs,
-                            const QVector<int>& lengths, const QVector<int>& formats, KeptResult* out,
-                            QString* error, QByteArray* state)
+// Runs the prepared statement name (empty: text as a statement of its own, planned for these
+// values) and reads its rows one by one as the server sends them (not the whole result first and
+// then the values): the values are made while the server still produces and sends the rest, and no
+// second copy of the whole result is held. A failure after some rows (the statement failed half
+// way) leaves no rows. Returns the status of the statement, and for a failure its error text and
+// state.
+ExecStatusType ReadRowByRow(PGconn* conn, const QByteArray& name, const QByteArray& text,
+                            const QVector<const char*>& ptrs, const QVector<int>& lengths,
+                            const QVector<int>& formats, KeptResult* out, QString* error, QByteArray* state)
 {
     out->fieldNames.clear();
     out->cells.clear();
     out->rowCount = 0;
     out->rowsAffected = 0;
     DropPending(conn);
-    if (!PQsendQueryPrepared(conn, name.constData(), int(ptrs.size()), ptrs.constData(), lengths.constData(),
-                             formats.constData(), 0)) {
+    const int sent = name.isEmpty()
+                         ? PQsendQueryParams(conn, text.constData(), int(ptrs.size()), nullptr, ptrs.constData(),
+                                             lengths.constData(), formats.constData(), 0)
+                         : PQsendQueryPrepared(conn, name.constData(), int(ptrs.size()), ptrs.constData(),
+                                               lengths.constData(), formats.constData(), 0);
+    if (!sent) {
         *error = ErrorText(conn, nullptr);
         return PGRES_FATAL_ERROR;
     }
@@ -274,6 +279,16 @@ ExecStatusType ReadRowByRow(PGconn* conn, const QByteArray& name, const QVector<
     return status;
 }
 
+// A statement that groups rows (a report, a summary) is planned for its values on every run and not
+// kept: the server switches a kept statement to one plan for all values after a few runs when that
+// plan looks cheaper, and for a period it guesses a handful of rows, so a year's report would run
+// on a plan made for a day (a month pivot took twice as long from its sixth run on). Planning such
+// a statement costs little beside running it; the statements of a posting stay kept, planned once.
+bool PlannedPerRun(const QString& text)
+{
+    return text.contains(QLatin1String("group by"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 KeptRun RunKeptStatement(QSqlDatabase db, const QString& text, const QVector<QVariant>& values, bool wantRows,
@@ -297,6 +312,16 @@ KeptRun RunKeptStatement(QSqlDatabase db, const QString& text, const QVector<QVa
         lengths[i] = int(texts[i].size());
     }
 
+    if (wantRows && PlannedPerRun(text)) {
+        QString failure;
+        QByteArray state;
+        const ExecStatusType st =
+            ReadRowByRow(conn, QByteArray(), text.toUtf8(), ptrs, lengths, formats, out, &failure, &state);
+        if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) return KeptRun::Ok;
+        if (error) *error = failure;
+        return KeptRun::Failed;
+    }
+
     for (int attempt = 0; attempt < 2; ++attempt) {
         QByteArray name = s.names.value(text);
         const bool fresh = name.isEmpty();
@@ -313,7 +338,8 @@ KeptRun RunKeptStatement(QSqlDatabase db, const QString& text, const QVector<QVa
         if (wantRows) {
             QString failure;
             QByteArray state;
-            const ExecStatusType st = ReadRowByRow(conn, name, ptrs, lengths, formats, out, &failure, &state);
+            const ExecStatusType st =
+                ReadRowByRow(conn, name, QByteArray(), ptrs, lengths, formats, out, &failure, &state);
             if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) return KeptRun::Ok;
             if (!fresh && Stale(state)) {
                 s.names.remove(text);

@@ -153,6 +153,43 @@ TEST_F(Kept, ASessionOpenedAgainAndAChangedSchemaPrepareAgain)
     EXPECT_EQ(KeptStatementCount(d), 1);
 }
 
+// A statement run often would be switched by the server to one plan for all values, made without
+// them (a year's report on a plan guessed for a handful of rows). A grouping statement (a report) is
+// therefore run on its own each time, planned for its values, and leaves no statement behind;
+// the others stay kept.
+TEST_F(Kept, AGroupingStatementIsPlannedForItsValuesEachRun)
+{
+    const int before = KeptStatementCount(db());
+    for (int i = 1; i <= 8; ++i) {
+        TMyADOQuery q;
+        q.SQL.Add("select ok, count(*) as c, sum(price) as s from rows_t where n >= :a and n <= :b\n"
+                  " GROUP BY ok order by ok");
+        q.Param("a", i).Param("b", 1000);
+        q.Open();
+        ASSERT_EQ(q.RecordCount(), 2);
+        int odd = 0;
+        for (int n = i; n <= 1000; ++n) odd += n % 2;
+        EXPECT_EQ(q.FieldByName("ok").AsBoolean(), false);
+        EXPECT_EQ(q.FieldByName("c").AsInteger(), odd);
+        q.Last();
+        EXPECT_EQ(q.FieldByName("c").AsInteger(), 1001 - i - odd);
+    }
+    EXPECT_EQ(KeptStatementCount(db()), before);
+    EXPECT_EQ(scalar("select count(*)::int from pg_prepared_statements where statement ilike '%group by ok%'").toInt(), 0);
+
+    // Errors read as from a kept statement, and the connection goes on.
+    TMyADOQuery bad;
+    bad.SQL.Add("select n, count(*) from rows_t where n > :a group by name");
+    bad.Param("a", 1);
+    EXPECT_THROW(bad.Open(), EDatabaseError);
+    TMyADOQuery kept;
+    kept.SQL.Add("select count(*) as c from rows_t where n > :a");
+    kept.Param("a", 990);
+    kept.Open();
+    EXPECT_EQ(kept.FieldByName("c").AsInteger(), 10);
+    EXPECT_EQ(KeptStatementCount(db()), before + 1);
+}
+
 TEST_F(Kept, PagedOpenReadsAPageAndFetchesTheRestInOrder)
 {
     TMyADOQuery q;
