@@ -2,32 +2,24 @@
 
 #include "appkit/PrintDispatch.h"
 #include "appkit/WaitCursor.h"
-#include "appkit/auth/CheckRight.h"
 #include "core/Kinds.h"
-#include "core/auth/Rights.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "platform/AppHome.h"
-#include "platform/IniFile.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
-#include "repair/RepairCustomerBlock.h"
 #include "repair/RepairEntry.h"
-#include "repair/RepairLinesPanel.h"
 #include "repair/SheetParts.h"
 #include "repair/TF_wx_wxd.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,26 +29,11 @@ const QString kForm = QStringLiteral("F_wx_Quotations");
 } // namespace
 
 using repair::Amount;
-using repair::IsEnter;
-using repair::MoneyEdit;
-using repair::SettingsFile;
 
-TF_wx_Quotations::TF_wx_Quotations(QWidget* parent) : TDocumentWindow(kForm, QStringLiteral("估价单"), parent)
+TF_wx_Quotations::TF_wx_Quotations(QWidget* parent) : RepairSheetWindow(kForm, QStringLiteral("估价单"), parent)
 {
     resize(960, 660);
-
-    // The car row of the header.
-    AdvComboBox5 = new QComboBox(this);
-    AdvComboBox5->setObjectName(QStringLiteral("AdvComboBox5"));
-    AdvComboBox5->setEditable(true);
-    AdvComboBox5->setToolTip(QStringLiteral("双击查找车牌号码"));
-    AdvEdit5 = new QLineEdit(this);
-    AdvEdit5->setObjectName(QStringLiteral("AdvEdit5"));
-    const int row = HeaderGrid->rowCount();
-    HeaderGrid->addWidget(new QLabel(QStringLiteral("车牌号码："), this), row, 0);
-    HeaderGrid->addWidget(AdvComboBox5, row, 1);
-    HeaderGrid->addWidget(new QLabel(QStringLiteral("品牌车型："), this), row, 2);
-    HeaderGrid->addWidget(AdvEdit5, row, 3);
+    MakeCarRow();
 
     // The lines, in their quotation form.
     repair::RepairLinesPanel::Options lo;
@@ -69,15 +46,10 @@ TF_wx_Quotations::TF_wx_Quotations(QWidget* parent) : TDocumentWindow(kForm, QSt
     lo.pickerCaption = QStringLiteral("选择配件");
     lo.pickerSearchesFirst = true;
     lo.pickerHidesMaker = true;
-    Lines = new repair::RepairLinesPanel(lo, this);
-    MainLayout->insertWidget(MainLayout->indexOf(DBGridEh1), Lines, 1);
+    MakeLines(lo);
 
     // The estimates.
     auto* money = new QHBoxLayout;
-    PartsEdit = MoneyEdit(this, "AdvEdit17", true);
-    LabourEdit = MoneyEdit(this, "AdvEdit18", true);
-    OtherEdit = MoneyEdit(this, "AdvEdit19", false);
-    TotalEdit = MoneyEdit(this, "AdvEdit20", true);
     const std::pair<const char16_t*, QWidget*> cells[] = {{u"配件估价：", PartsEdit},
                                                           {u"工时估价：", LabourEdit},
                                                           {u"其它费用：", OtherEdit},
@@ -88,18 +60,11 @@ TF_wx_Quotations::TF_wx_Quotations(QWidget* parent) : TDocumentWindow(kForm, QSt
     }
     MainLayout->insertLayout(MainLayout->indexOf(DBGridEh1) + 1, money);
 
-    CheckBox1 = new QCheckBox(QStringLiteral("保存后继续添加"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setChecked(IniFile(SettingsFile()).ReadBool(kForm, QStringLiteral("CheckBox1"), true));
-    connect(CheckBox1, &QCheckBox::clicked, this,
-            [](bool on) { IniFile(SettingsFile()).WriteBool(kForm, QStringLiteral("CheckBox1"), on); });
+    MakeSaveBox();
     RepairButton = new QPushButton(QStringLiteral("生成维修单"), this);
     RepairButton->setObjectName(QStringLiteral("Button4"));
     connect(RepairButton, &QPushButton::clicked, this, &TF_wx_Quotations::MakeRepairOrderClick);
-    DesignButton = new QToolButton(this);
-    DesignButton->setObjectName(QStringLiteral("SpeedButton11"));
-    DesignButton->setText(QStringLiteral("设计估价单"));
-    connect(DesignButton, &QToolButton::clicked, this, &TF_wx_Quotations::DesignQuotationClick);
+    MakeDesignButton(QStringLiteral("设计估价单"), QStringLiteral("gjd"));
 
     Options o;
     o.kind.prefix = DocPrefix::Quotation;
@@ -116,111 +81,29 @@ TF_wx_Quotations::TF_wx_Quotations(QWidget* parent) : TDocumentWindow(kForm, QSt
     o.noPartyText = QStringLiteral("请选择客户！");
     o.printKind = DocPrefix::Quotation;
     Build(o);
-    m_customer = std::make_unique<repair::RepairCustomerBlock>(AdvEdit1, AdvEdit3, AdvEdit2, BalanceLabel, AdvEdit4,
-                                                               AdvComboBox5, AdvEdit5, this);
-    m_customer->IdChanged = [this](const QString& id) {
-        CustomerId = id;
-        PartyId = id;
-    };
-    m_customer->Clear();
-
-    // What the quotation does without: the warehouse, the address, the base's line grid and its
-    // tools; the invoice's place holds the fault.
-    for (QWidget* w : std::initializer_list<QWidget*>{DBGridEh1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5,
-                                                      SpeedButton17, AdvEdit16, AdvEdit14, AdvComboBox1})
-        w->hide();
-    for (const char* n : {"BarcodeLabel", "AddressLabel", "WareLabel"})
-        if (auto* l = findChild<QLabel*>(QLatin1String(n))) l->hide();
+    // The quotation does without the warehouse too; the invoice's place holds the fault.
+    FinishSheet({static_cast<QWidget*>(AdvComboBox1)}, {"WareLabel"});
     if (auto* l = findChild<QLabel*>(QStringLiteral("InvoiceLabel"))) l->setText(QStringLiteral("故障问题："));
     if (auto* l = findChild<QLabel*>(QStringLiteral("RemarkLabel"))) l->setText(QStringLiteral("备注说明："));
     FaultEdit = AdvEdit7;
     FaultEdit->setObjectName(QStringLiteral("AdvEdit8q"));
-    if (auto* tools = qobject_cast<QBoxLayout*>(MainLayout->itemAt(MainLayout->indexOf(Lines) - 1)->layout()))
-        tools->insertWidget(0, DesignButton);
     if (QLayoutItem* last = MainLayout->itemAt(MainLayout->count() - 1))
         if (auto* bottom = qobject_cast<QBoxLayout*>(last->layout())) {
-            bottom->insertWidget(0, CheckBox1);
             const int save = bottom->indexOf(Button1);
             bottom->insertWidget(save >= 0 ? save + 1 : bottom->count(), RepairButton);
         }
-    DateTimePicker2->setEnabled(false);
-    SpeedButton1->setToolTip(QStringLiteral("查找客户"));
 
-    connect(Lines, &repair::RepairLinesPanel::LinesChanged, this, &TF_wx_Quotations::LinesChanged);
-    connect(Lines, &repair::RepairLinesPanel::PartsAdded, this, [this] {
-        OtherEdit->setFocus();
-        OtherEdit->selectAll();
-    });
     connect(OtherEdit, &QLineEdit::textEdited, this, [this] {
         if (m_showing) return;
         m_amounts.SetOther(Amount(OtherEdit));
-        ShowEstimates();
+        ShowAmounts();
     });
-    for (QWidget* w : std::initializer_list<QWidget*>{AdvEdit3, AdvEdit2, AdvEdit5, AdvEdit6, DateTimePicker2,
-                                                      AdvComboBox5, AdvComboBox5->lineEdit()})
+    for (QWidget* w : std::initializer_list<QWidget*>{AdvEdit6, DateTimePicker2})
         w->installEventFilter(this);
     Lines->Reload();
 }
 
 TF_wx_Quotations::~TF_wx_Quotations() = default;
-
-// ---- Customer and car
-
-void TF_wx_Quotations::LoadParty(const QString& id)
-{
-    // Build() loads no party yet (the block comes after it).
-    if (!m_customer) return;
-    if (id.isEmpty())
-        m_customer->Clear();
-    else
-        m_customer->Load(id);
-}
-
-void TF_wx_Quotations::ChooseParty()
-{
-    LookupCustomer(AdvEdit1->text());
-}
-
-void TF_wx_Quotations::LookupCustomer(const QString& text)
-{
-    if (m_customer->Lookup(text)) AdvComboBox5->setFocus();
-}
-
-void TF_wx_Quotations::CarNumberLeft()
-{
-    m_customer->CarNumberLeft();
-}
-
-// ---- Lines and estimates
-
-void TF_wx_Quotations::AddGoods()
-{
-    Lines->AddParts();
-}
-
-void TF_wx_Quotations::LinesChanged()
-{
-    m_amounts.SetParts(Lines->PartsTotal());
-    m_amounts.SetLabour(Lines->LabourTotal());
-    ShowEstimates();
-}
-
-void TF_wx_Quotations::ShowEstimates()
-{
-    m_showing = true;
-    const repair::RepairAmountValues& v = m_amounts.Values();
-    const std::pair<QLineEdit*, Currency> shown[] = {
-        {PartsEdit, v.parts}, {LabourEdit, v.labour}, {OtherEdit, v.other}, {TotalEdit, v.total}};
-    for (const auto& s : shown)
-        if (!s.first->hasFocus() || Amount(s.first) != s.second) s.first->setText(s.second.ToString(2));
-    m_showing = false;
-}
-
-void TF_wx_Quotations::SetOther(Currency v)
-{
-    m_amounts.SetOther(v);
-    ShowEstimates();
-}
 
 // ---- Save
 
@@ -320,96 +203,13 @@ void TF_wx_Quotations::MakeRepairOrderClick()
     close();
 }
 
-void TF_wx_Quotations::DesignQuotationClick()
-{
-    if (!CheckRight(Right::Setup_ReportDesign, this)) return;
-    OpenReportDesigner(QStringLiteral("gjd"), this);
-}
-
 void TF_wx_Quotations::NextSheet(bool numberUsed)
 {
     TDocumentWindow::NextSheet(numberUsed);
-    NewQuotation();
+    ClearSheet();
 }
 
-void TF_wx_Quotations::NewQuotation()
+QWidget* TF_wx_Quotations::NextOnEnter(QObject* watched) const
 {
-    if (m_customer) m_customer->Clear();
-    AdvEdit5->clear();
-    FaultEdit->clear();
-    AdvEdit12->clear();
-    AdvComboBox5->clear();
-    AdvComboBox5->setEditText(QString());
-    m_amounts.Reset();
-    if (Lines) Lines->Reload();
-    ShowEstimates();
-}
-
-// ---- Keys and closing
-
-bool TF_wx_Quotations::FormKeyDown(QObject* sender, QKeyEvent* event)
-{
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        switch (event->key()) {
-        case Qt::Key_F2:
-        case Qt::Key_F4:
-            return true;
-        case Qt::Key_F5:
-            SaveClick();
-            return true;
-        case Qt::Key_F8:
-            Lines->AddFocused();
-            return true;
-        case Qt::Key_F9:
-            Lines->EditFocused();
-            return true;
-        case Qt::Key_F10:
-            Lines->DeleteFocused();
-            return true;
-        default:
-            break;
-        }
-    }
-    return TDocumentWindow::FormKeyDown(sender, event);
-}
-
-bool TF_wx_Quotations::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonDblClick && watched == AdvComboBox5->lineEdit()) {
-        LookupCustomer(AdvComboBox5->currentText());
-        return true;
-    }
-    if (event->type() == QEvent::FocusOut && watched == AdvComboBox5->lineEdit()) CarNumberLeft();
-    if (event->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent*>(event))) {
-        QWidget* next = nullptr;
-        if (watched == AdvEdit3)
-            next = AdvEdit2;
-        else if (watched == AdvEdit2)
-            next = AdvComboBox5;
-        else if (watched == AdvComboBox5 || watched == AdvComboBox5->lineEdit())
-            next = AdvEdit5;
-        else if (watched == AdvEdit5)
-            next = FaultEdit;
-        else if (watched == AdvEdit6 || watched == DateTimePicker2)
-            next = AdvEdit2;
-        if (next) {
-            next->setFocus();
-            if (auto* e = qobject_cast<QLineEdit*>(next)) e->selectAll();
-            return true;
-        }
-    }
-    return TDocumentWindow::eventFilter(watched, event);
-}
-
-bool TF_wx_Quotations::FormCloseQuery()
-{
-    if (m_closedOk) return true;
-    return repair::MayCloseSheet(this, Lines->PartCount(), Sheet().Number(), QStringLiteral("是否确认要退出估价单?"));
-}
-
-void TF_wx_Quotations::FormClose()
-{
-    DM->ADOWX1->Close();
-    DM->ADOWX2->Close();
-    TDocumentWindow::FormClose();
+    return watched == AdvEdit6 || watched == DateTimePicker2 ? AdvEdit2 : nullptr;
 }

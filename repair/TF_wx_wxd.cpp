@@ -3,7 +3,6 @@
 #include "appkit/PrintDispatch.h"
 #include "appkit/WaitCursor.h"
 #include "appkit/WindowRegistry.h"
-#include "appkit/auth/CheckRight.h"
 #include "appkit/docs/TF_Hint.h"
 #include "appkit/docs/TF_OpenTempSheet.h"
 #include "core/Kinds.h"
@@ -12,7 +11,6 @@
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "platform/AppHome.h"
-#include "platform/IniFile.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
 #include "repair/QuotationStore.h"
@@ -26,12 +24,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,28 +45,16 @@ QDateEdit* DateBox(QWidget* owner, const char* name, const QDate& day)
 } // namespace
 
 using repair::Amount;
-using repair::IsEnter;
 using repair::MoneyEdit;
-using repair::SettingsFile;
 
-TF_wx_wxd::TF_wx_wxd(QWidget* parent) : TDocumentWindow(kForm, QStringLiteral("维修单"), parent)
+TF_wx_wxd::TF_wx_wxd(QWidget* parent) : RepairSheetWindow(kForm, QStringLiteral("维修单"), parent)
 {
     resize(980, 680);
     const QDate today = QDate::currentDate();
 
-    // The car row of the header.
-    AdvComboBox5 = new QComboBox(this);
-    AdvComboBox5->setObjectName(QStringLiteral("AdvComboBox5"));
-    AdvComboBox5->setEditable(true);
-    AdvComboBox5->setToolTip(QStringLiteral("双击查找车牌号码"));
-    AdvEdit5 = new QLineEdit(this);
-    AdvEdit5->setObjectName(QStringLiteral("AdvEdit5"));
+    // The car row of the header, with the pick-up date.
+    const int row = MakeCarRow();
     DateTimePicker1 = DateBox(this, "DateTimePicker1", today);
-    const int row = HeaderGrid->rowCount();
-    HeaderGrid->addWidget(new QLabel(QStringLiteral("车牌号码："), this), row, 0);
-    HeaderGrid->addWidget(AdvComboBox5, row, 1);
-    HeaderGrid->addWidget(new QLabel(QStringLiteral("品牌车型："), this), row, 2);
-    HeaderGrid->addWidget(AdvEdit5, row, 3);
     HeaderGrid->addWidget(new QLabel(QStringLiteral("交车日期："), this), row, 4);
     HeaderGrid->addWidget(DateTimePicker1, row, 5);
 
@@ -82,15 +65,10 @@ TF_wx_wxd::TF_wx_wxd(QWidget* parent) : TDocumentWindow(kForm, QStringLiteral("�
     lo.customerName = [this] { return AdvEdit1->text(); };
     lo.pricesEditable = HasRight(Right::Kc_RepairPartPrice);
     lo.feesEditable = HasRight(Right::Kc_RepairLabourFee);
-    Lines = new repair::RepairLinesPanel(lo, this);
-    MainLayout->insertWidget(MainLayout->indexOf(DBGridEh1), Lines, 1);
+    MakeLines(lo);
 
     // The amounts.
     auto* money = new QGridLayout;
-    PartsEdit = MoneyEdit(this, "AdvEdit17", true);
-    LabourEdit = MoneyEdit(this, "AdvEdit18", true);
-    OtherEdit = MoneyEdit(this, "AdvEdit19", false);
-    TotalEdit = MoneyEdit(this, "AdvEdit20", true);
     ReceivedEdit = MoneyEdit(this, "AdvEdit21", false);
     DiscountEdit = MoneyEdit(this, "AdvEdit22", false);
     OwedEdit = MoneyEdit(this, "AdvEdit23", false);
@@ -113,15 +91,8 @@ TF_wx_wxd::TF_wx_wxd(QWidget* parent) : TDocumentWindow(kForm, QStringLiteral("�
     money->addWidget(DateTimePicker3, 1, 7);
     MainLayout->insertLayout(MainLayout->indexOf(DBGridEh1) + 1, money);
 
-    CheckBox1 = new QCheckBox(QStringLiteral("保存后继续添加"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setChecked(IniFile(SettingsFile()).ReadBool(kForm, QStringLiteral("CheckBox1"), true));
-    connect(CheckBox1, &QCheckBox::clicked, this,
-            [](bool on) { IniFile(SettingsFile()).WriteBool(kForm, QStringLiteral("CheckBox1"), on); });
-    DesignButton = new QToolButton(this);
-    DesignButton->setObjectName(QStringLiteral("SpeedButton11"));
-    DesignButton->setText(QStringLiteral("设计维修单"));
-    connect(DesignButton, &QToolButton::clicked, this, &TF_wx_wxd::DesignRepairClick);
+    MakeSaveBox();
+    MakeDesignButton(QStringLiteral("设计维修单"), QStringLiteral("wxd"));
 
     Options o;
     o.kind.prefix = DocPrefix::RepairOrder;
@@ -140,41 +111,15 @@ TF_wx_wxd::TF_wx_wxd(QWidget* parent) : TDocumentWindow(kForm, QStringLiteral("�
     o.sheetReport = QStringLiteral("wxd");
     o.printDirect = true;
     Build(o);
-    m_customer = std::make_unique<repair::RepairCustomerBlock>(AdvEdit1, AdvEdit3, AdvEdit2, BalanceLabel, AdvEdit4,
-                                                               AdvComboBox5, AdvEdit5, this);
-    m_customer->IdChanged = [this](const QString& id) {
-        CustomerId = id;
-        PartyId = id;
-    };
-    m_customer->Clear();
-
-    // What the repair order does without.
-    for (QWidget* w : std::initializer_list<QWidget*>{DBGridEh1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5,
-                                                      SpeedButton17, AdvEdit16, AdvEdit14})
-        w->hide();
-    for (const char* n : {"BarcodeLabel", "AddressLabel"})
-        if (auto* l = findChild<QLabel*>(QLatin1String(n))) l->hide();
-    if (auto* tools = qobject_cast<QBoxLayout*>(MainLayout->itemAt(MainLayout->indexOf(Lines) - 1)->layout()))
-        tools->insertWidget(0, DesignButton);
-    if (QLayoutItem* last = MainLayout->itemAt(MainLayout->count() - 1))
-        if (auto* bottom = qobject_cast<QBoxLayout*>(last->layout())) bottom->insertWidget(0, CheckBox1);
-    DateTimePicker2->setEnabled(false);
-    SpeedButton1->setToolTip(QStringLiteral("查找客户"));
+    FinishSheet({}, {});
     disconnect(Button3, nullptr, this, nullptr);
     connect(Button3, &QPushButton::clicked, this, &TF_wx_wxd::RepairOpenClick);
 
-    connect(Lines, &repair::RepairLinesPanel::LinesChanged, this, &TF_wx_wxd::LinesChanged);
-    connect(Lines, &repair::RepairLinesPanel::PartsAdded, this, [this] {
-        OtherEdit->setFocus();
-        OtherEdit->selectAll();
-    });
     for (QLineEdit* e : {OtherEdit, ReceivedEdit, DiscountEdit, OwedEdit}) {
         connect(e, &QLineEdit::textEdited, this, [this, e] { AmountTyped(e); });
         e->installEventFilter(this);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{AdvEdit3, AdvEdit2, AdvEdit5, AdvEdit7, AdvComboBox5})
-        w->installEventFilter(this);
-    AdvComboBox5->lineEdit()->installEventFilter(this);
+    AdvEdit7->installEventFilter(this);
     connect(CheckBox5, &QCheckBox::toggled, DateTimePicker3, &QWidget::setEnabled);
     Lines->Reload();
 }
@@ -195,34 +140,6 @@ std::unique_ptr<TF_wx_wxd> TF_wx_wxd::FromRegistry(QWidget* parent)
 
 // ---- Customer and car
 
-void TF_wx_wxd::ClearCustomer()
-{
-    if (m_customer) m_customer->Clear();
-}
-
-void TF_wx_wxd::LoadParty(const QString& id)
-{
-    // Build() loads no party yet (the block comes after it).
-    if (!m_customer) return;
-    if (id.isEmpty()) ClearCustomer();
-    else m_customer->Load(id);
-}
-
-void TF_wx_wxd::ChooseParty()
-{
-    LookupCustomer(AdvEdit1->text());
-}
-
-void TF_wx_wxd::LookupCustomer(const QString& text)
-{
-    if (m_customer->Lookup(text)) AdvComboBox5->setFocus();
-}
-
-void TF_wx_wxd::CarNumberLeft()
-{
-    m_customer->CarNumberLeft();
-}
-
 void TF_wx_wxd::TakeQuotation(const repair::QuotationHeader& q)
 {
     m_customer->Load(q.customerId);
@@ -237,30 +154,17 @@ void TF_wx_wxd::TakeQuotation(const repair::QuotationHeader& q)
 
 // ---- Lines and amounts
 
-void TF_wx_wxd::AddGoods()
-{
-    Lines->AddParts();
-}
-
 void TF_wx_wxd::LinesChanged()
 {
-    m_amounts.SetParts(Lines->PartsTotal());
-    m_amounts.SetLabour(Lines->LabourTotal());
     AdvComboBox1->setEnabled(Lines->PartCount() == 0);
-    ShowRepairAmounts();
+    RepairSheetWindow::LinesChanged();
 }
 
-void TF_wx_wxd::ShowRepairAmounts()
+QList<std::pair<QLineEdit*, Currency>> TF_wx_wxd::AmountBoxes() const
 {
-    m_showing = true;
     const repair::RepairAmountValues& v = m_amounts.Values();
-    const std::pair<QLineEdit*, Currency> shown[] = {{PartsEdit, v.parts},       {LabourEdit, v.labour},
-                                                     {OtherEdit, v.other},       {TotalEdit, v.total},
-                                                     {ReceivedEdit, v.received}, {DiscountEdit, v.discount},
-                                                     {OwedEdit, v.owed}};
-    for (const auto& s : shown)
-        if (!s.first->hasFocus() || Amount(s.first) != s.second) s.first->setText(s.second.ToString(2));
-    m_showing = false;
+    return RepairSheetWindow::AmountBoxes() +
+           QList<std::pair<QLineEdit*, Currency>>{{ReceivedEdit, v.received}, {DiscountEdit, v.discount}, {OwedEdit, v.owed}};
 }
 
 void TF_wx_wxd::AmountTyped(QLineEdit* edit)
@@ -271,31 +175,25 @@ void TF_wx_wxd::AmountTyped(QLineEdit* edit)
     else if (edit == ReceivedEdit) m_amounts.SetReceived(v);
     else if (edit == DiscountEdit) m_amounts.SetDiscount(v);
     else if (edit == OwedEdit) m_amounts.SetOwed(v);
-    ShowRepairAmounts();
-}
-
-void TF_wx_wxd::SetOther(Currency v)
-{
-    m_amounts.SetOther(v);
-    ShowRepairAmounts();
+    ShowAmounts();
 }
 
 void TF_wx_wxd::SetReceived(Currency v)
 {
     m_amounts.SetReceived(v);
-    ShowRepairAmounts();
+    ShowAmounts();
 }
 
 void TF_wx_wxd::SetRepairDiscount(Currency v)
 {
     m_amounts.SetDiscount(v);
-    ShowRepairAmounts();
+    ShowAmounts();
 }
 
 void TF_wx_wxd::SetOwed(Currency v)
 {
     m_amounts.SetOwed(v);
-    ShowRepairAmounts();
+    ShowAmounts();
 }
 
 // ---- Save
@@ -392,24 +290,11 @@ bool TF_wx_wxd::PostSheet()
 void TF_wx_wxd::NextSheet(bool numberUsed)
 {
     TDocumentWindow::NextSheet(numberUsed);
-    NewRepairOrder();
-}
-
-void TF_wx_wxd::NewRepairOrder()
-{
     const QDate today = QDate::currentDate();
-    ClearCustomer();
-    AdvEdit5->clear();
-    AdvEdit7->clear();
-    AdvEdit12->clear();
-    AdvComboBox5->clear();
-    AdvComboBox5->setEditText(QString());
     CheckBox5->setChecked(false);
     DateTimePicker1->setDate(today);
     DateTimePicker3->setDate(today.addMonths(1));
-    m_amounts.Reset();
-    if (Lines) Lines->Reload();
-    ShowRepairAmounts();
+    ClearSheet();
 }
 
 // ---- Open
@@ -477,65 +362,11 @@ void TF_wx_wxd::RepairOpenClick()
     ReceivedEdit->setFocus();
 }
 
-void TF_wx_wxd::DesignRepairClick()
+QWidget* TF_wx_wxd::NextOnEnter(QObject* watched) const
 {
-    if (!CheckRight(Right::Setup_ReportDesign, this)) return;
-    OpenReportDesigner(QStringLiteral("wxd"), this);
-}
-
-// ---- Keys and closing
-
-bool TF_wx_wxd::FormKeyDown(QObject* sender, QKeyEvent* event)
-{
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        switch (event->key()) {
-        case Qt::Key_F2: return true;
-        case Qt::Key_F4: RepairOpenClick(); return true;
-        case Qt::Key_F5: SaveClick(); return true;
-        case Qt::Key_F8: Lines->AddFocused(); return true;
-        case Qt::Key_F9: Lines->EditFocused(); return true;
-        case Qt::Key_F10: Lines->DeleteFocused(); return true;
-        default: break;
-        }
-    }
-    return TDocumentWindow::FormKeyDown(sender, event);
-}
-
-bool TF_wx_wxd::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonDblClick && watched == AdvComboBox5->lineEdit()) {
-        LookupCustomer(AdvComboBox5->currentText());
-        return true;
-    }
-    if (event->type() == QEvent::FocusOut && watched == AdvComboBox5->lineEdit()) CarNumberLeft();
-    if (event->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent*>(event))) {
-        QWidget* next = nullptr;
-        if (watched == AdvEdit3) next = AdvEdit2;
-        else if (watched == AdvEdit2) next = AdvComboBox5;
-        else if (watched == AdvComboBox5 || watched == AdvComboBox5->lineEdit()) next = AdvEdit5;
-        else if (watched == AdvEdit5) next = AdvEdit7;
-        else if (watched == AdvEdit7) next = DateTimePicker1;
-        else if (watched == OtherEdit) next = ReceivedEdit;
-        else if (watched == ReceivedEdit) next = DiscountEdit;
-        else if (watched == DiscountEdit) next = AdvComboBox3;
-        if (next) {
-            next->setFocus();
-            if (auto* e = qobject_cast<QLineEdit*>(next)) e->selectAll();
-            return true;
-        }
-    }
-    return TDocumentWindow::eventFilter(watched, event);
-}
-
-bool TF_wx_wxd::FormCloseQuery()
-{
-    if (m_closedOk) return true;
-    return repair::MayCloseSheet(this, Lines->PartCount(), Sheet().Number(), QStringLiteral("是否确认要退出维修单?"));
-}
-
-void TF_wx_wxd::FormClose()
-{
-    DM->ADOWX1->Close();
-    DM->ADOWX2->Close();
-    TDocumentWindow::FormClose();
+    if (watched == AdvEdit7) return DateTimePicker1;
+    if (watched == OtherEdit) return ReceivedEdit;
+    if (watched == ReceivedEdit) return DiscountEdit;
+    if (watched == DiscountEdit) return AdvComboBox3;
+    return nullptr;
 }

@@ -204,7 +204,7 @@ TEST_F(QuotationWindows, TheQuotationChecksSavesPrintsAndStartsTheNext)
 
     // The designer of the quotation's template.
     TF_wx_Quotations d;
-    d.DesignQuotationClick();
+    d.DesignSheetClick();
     EXPECT_EQ(m_prints.designed, QStringList{QStringLiteral("gjd")});
 }
 
