@@ -16,6 +16,7 @@
 // YY_BENCH_GOODS make it smaller.
 
 #include "bench/common/FrameOverhead.h"
+#include "bench/common/StatementPair.h"
 #include "bench/common/LedgerScale.h"
 #include "bench/common/PairedTiming.h"
 #include "core/db/TMyADOQuery.h"
@@ -55,22 +56,6 @@ Filters purchaseFilters()
     f.to = kYearTo;
     f.kindCodes = {2, 3};
     return f;
-}
-
-int openOurs(const AnalysisPage& page, const Filters& f)
-{
-    TMyADOQuery q;
-    page.build(f, q);
-    q.Open();
-    return q.RecordCount();
-}
-
-int openBare(const QString& sql)
-{
-    TMyADOQuery q;
-    q.SQL.Add(sql);
-    q.Open();
-    return q.RecordCount();
 }
 
 const char* kBareGoods =
@@ -137,11 +122,7 @@ QString bareMovement()
 void PageAgainstBare(benchmark::State& state, const AnalysisDescriptor& d, int page, const Filters& f, const QString& bare)
 {
     ledger();
-    int ours = 0, plain = 0;
-    RunPaired(
-        state, [](int) {}, [&](int) { ours = openOurs(d.pages[size_t(page)], f); }, [&](int) { plain = openBare(bare); });
-    state.counters["rows"] = ours;
-    state.counters["bare_rows"] = plain;
+    yybench::PageAgainstBare(state, d.pages[size_t(page)], f, bare);
 }
 
 void BM_PurchaseByGoods(benchmark::State& state)
@@ -165,8 +146,8 @@ void BM_StockMovement(benchmark::State& state)
 }
 
 // The data layer's two routes on one statement: the stock movement of every goods with its values
-// bound (ours: the kept-statement route every query with parameters takes) against the same text
-// with the values written in (the plain route), so only the reading differs.
+// bound (ours: the route every query with parameters takes, values sent beside the text) against
+// the same text with the values written in (the plain route), so only the reading differs.
 QString withValuesWritten(TMyADOQuery& q)
 {
     QVector<QVariant> values;
@@ -191,12 +172,7 @@ void BM_ReadRoute(benchmark::State& state)
     const AnalysisPage& page = StockMovementReport().pages[0];
     TMyADOQuery probe;
     page.build(f, probe);
-    const QString plain = withValuesWritten(probe);
-    int ours = 0, bare = 0;
-    RunPaired(
-        state, [](int) {}, [&](int) { ours = openOurs(page, f); }, [&](int) { bare = openBare(plain); });
-    state.counters["rows"] = ours;
-    state.counters["bare_rows"] = bare;
+    yybench::PageAgainstBare(state, page, f, withValuesWritten(probe));
 }
 
 // ---- The sales analyses (the year 2026, sales 4 and their returns 5)
@@ -211,21 +187,11 @@ Filters salesFilters()
 }
 
 // A statement built by a Prepare function against the bare one.
-void StatementAgainstBare(benchmark::State& state, const std::function<void(TMyADOQuery&)>& prepare, const QString& bare)
+template <class Prepare>
+void StatementAgainstBare(benchmark::State& state, Prepare prepare, const QString& bare)
 {
     ledger();
-    int ours = 0, plain = 0;
-    RunPaired(
-        state, [](int) {},
-        [&](int) {
-            TMyADOQuery q;
-            prepare(q);
-            q.Open();
-            ours = q.RecordCount();
-        },
-        [&](int) { plain = openBare(bare); });
-    state.counters["rows"] = ours;
-    state.counters["bare_rows"] = plain;
+    yybench::StatementAgainstBare(state, prepare, bare);
 }
 
 const char* kSalesPeriod = " s.Zt in (4, 5) and s.Date_Time >= '2026-01-01' and s.Date_Time < '2027-01-01'";

@@ -26,6 +26,7 @@
 #include "bench/common/LedgerScale.h"
 #include "bench/common/PairedTiming.h"
 #include "bench/common/ShopScale.h"
+#include "bench/common/StatementPair.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
 #include "finance/analysis/MonthPivot.h"
@@ -146,19 +147,6 @@ void ledger()
     (void)opened;
 }
 
-int openCounted(TMyADOQuery& q)
-{
-    q.Open();
-    return q.RecordCount();
-}
-
-int openBareMain(const QString& sql)
-{
-    TMyADOQuery q;
-    q.SQL.Add(sql);
-    return openCounted(q);
-}
-
 RankingFilter rankingYear()
 {
     RankingFilter f;
@@ -205,77 +193,47 @@ const char* kBareCategoryRanking =
     " where sc.Zt in (4, 5) and left(sc.Date_Time, 10) between '2026-01-01' and '2026-12-31'"
     " group by p.P_Specifications, pc.NoteName";
 
-void GoodsMonthSales(benchmark::State& state)
+// The month pivot of 2026's sales and returns as the window builds it, against a bare statement.
+void GoodsMonthSalesAgainst(benchmark::State& state, const QString& bare)
 {
     ledger();
-    int ours = 0, plain = 0;
-    RunPaired(
-        state, [](int) {},
-        [&](int) {
-            TMyADOQuery q;
+    yybench::StatementAgainstBare(
+        state,
+        [](TMyADOQuery& q) {
             MonthPivotFilter f;
             f.kinds = {4, 5};
             f.year = 2026;
             PrepareMonthPivot(q, f);
-            ours = openCounted(q);
         },
-        [&](int) { plain = openBareMain(QString::fromLatin1(kBareGoodsMonths)); });
-    state.counters["rows"] = ours;
-    state.counters["bare_rows"] = plain;
+        bare);
+}
+
+void GoodsMonthSales(benchmark::State& state)
+{
+    GoodsMonthSalesAgainst(state, QString::fromLatin1(kBareGoodsMonths));
     state.SetLabel("monthly goods sales, 2026 (bare: one row per goods and month)");
 }
 
 void GoodsMonthSalesAgainstPivot(benchmark::State& state)
 {
-    ledger();
-    int ours = 0, plain = 0;
-    RunPaired(
-        state, [](int) {},
-        [&](int) {
-            TMyADOQuery q;
-            MonthPivotFilter f;
-            f.kinds = {4, 5};
-            f.year = 2026;
-            PrepareMonthPivot(q, f);
-            ours = openCounted(q);
-        },
-        [&](int) { plain = openBareMain(barePivot()); });
-    state.counters["rows"] = ours;
-    state.counters["bare_rows"] = plain;
+    GoodsMonthSalesAgainst(state, barePivot());
     state.SetLabel("monthly goods sales, 2026 (bare: the same pivot typed by hand)");
 }
 
 void GoodsRanking(benchmark::State& state)
 {
     ledger();
-    int ours = 0, plain = 0;
-    RunPaired(
-        state, [](int) {},
-        [&](int) {
-            TMyADOQuery q;
-            PrepareGoodsRanking(q, rankingYear());
-            ours = openCounted(q);
-        },
-        [&](int) { plain = openBareMain(QString::fromLatin1(kBareGoodsRanking)); });
-    state.counters["rows"] = ours;
-    state.counters["bare_rows"] = plain;
+    yybench::StatementAgainstBare(
+        state, [](TMyADOQuery& q) { PrepareGoodsRanking(q, rankingYear()); }, QString::fromLatin1(kBareGoodsRanking));
     state.SetLabel("goods sales ranking, 2026");
 }
 
 void GoodsCategoryRanking(benchmark::State& state)
 {
     ledger();
-    int ours = 0, plain = 0;
-    RunPaired(
-        state, [](int) {},
-        [&](int) {
-            TMyADOQuery q;
-            PrepareGoodsCategoryRanking(q, rankingYear());
-            ours = openCounted(q);
-        },
-        [&](int) { plain = openBareMain(QString::fromLatin1(kBareCategoryRanking)); });
-    state.counters["rows"] = ours;
-    state.counters["bare_rows"] = plain;
+    yybench::StatementAgainstBare(
+        state, [](TMyADOQuery& q) { PrepareGoodsCategoryRanking(q, rankingYear()); },
+        QString::fromLatin1(kBareCategoryRanking));
     state.SetLabel("goods category sales ranking, 2026");
 }
 
@@ -364,7 +322,7 @@ void RunBusinessReport(benchmark::State& state, bool window)
         QApplication::processEvents();
         w.DateFrom(TF_yybb::Daily)->setDate(from);
         w.DateTo(TF_yybb::Daily)->setDate(to);
-        // The statement alone on the window's own connection, so both see the same kept statement.
+        // The statement alone on the window's own connection, so both run it the same way.
         const QSqlDatabase main = QSqlDatabase::database(kMainConnection);
         w.RunPage(TF_yybb::Daily);
         std::vector<double> runs, statements;

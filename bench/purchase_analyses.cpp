@@ -6,6 +6,7 @@
 // "查询" less the statement: reading, copying, model, chart, first paint).
 
 #include "bench/common/FrameOverhead.h"
+#include "bench/common/StatementPair.h"
 #include "bench/common/LedgerScale.h"
 #include "bench/common/PairedTiming.h"
 #include "core/db/TMyADOQuery.h"
@@ -53,30 +54,10 @@ Filters filters(const QDate& from, const QDate& to)
     return f;
 }
 
-int openOurs(const AnalysisPage& page, const Filters& f)
-{
-    TMyADOQuery q;
-    page.build(f, q);
-    q.Open();
-    return q.RecordCount();
-}
-
-int openBare(const QString& sql)
-{
-    TMyADOQuery q;
-    q.SQL.Add(sql);
-    q.Open();
-    return q.RecordCount();
-}
-
 void PageAgainstBare(benchmark::State& state, const AnalysisDescriptor& d, int page, const Filters& f, const QString& bare)
 {
     ledger();
-    int ours = 0, plain = 0;
-    RunPaired(
-        state, [](int) {}, [&](int) { ours = openOurs(d.pages[size_t(page)], f); }, [&](int) { plain = openBare(bare); });
-    state.counters["rows"] = ours;
-    state.counters["bare_rows"] = plain;
+    yybench::PageAgainstBare(state, d.pages[size_t(page)], f, bare);
 }
 
 // Purchases per supplier and goods of a month, the goods' sales of the month and their stock.
