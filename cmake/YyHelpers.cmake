@@ -19,6 +19,13 @@ function(yy_autogen_follows_sources target srcs)
   endif()
 endfunction()
 
+# yy_test_code(<target>): test code is compiled without optimisation and with line tables only. The
+# program's own libraries that the tests link are built exactly as for the program (the build type's
+# flags); the test drivers are not part of the program, and at -O2 -g they cost most of the build.
+function(yy_test_code target)
+  target_compile_options(${target} PRIVATE -O0 -g1)
+endfunction()
+
 # yy_add_test_dir_flat(<dir>): one GoogleTest executable for the .cpp files directly in <dir>. A program
 # under tests/<folder>/ links the library of <folder> and the tiers below it, nothing above or beside.
 function(yy_add_test_dir_flat dir)
@@ -30,7 +37,11 @@ function(yy_add_test_dir_flat dir)
   string(REPLACE "/" "_" name "test_${rel}")
   string(REGEX REPLACE "/.*" "" folder ${rel})
   yy_tier_of(${folder} tier)
-  add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/harness/gtest_main.cpp)
+  add_executable(${name} ${srcs})
+  # The entry (gtest_main) and the precompiled header are the harness's, built once for all.
+  target_link_libraries(${name} PRIVATE yy_gtest_main)
+  yy_test_code(${name})
+  yy_precompile_reuse(${name} yy_test_pch)
   if(folder STREQUAL "platform")
     target_link_libraries(${name} PRIVATE yy_testharness_platform yy_platform_widgets)
   else()

@@ -1,0 +1,132 @@
+# What keeps a clean build cheap: the compiler cache shared by every clone, a fast linker, relative
+# debug paths and precompiled headers. Included by the top CMakeLists.txt before any target.
+
+# The compiler cache serves any clone of the project on this machine: absolute paths under the clone
+# are hashed relative to it, the working directory stays out of the hash (debug information names
+# paths relative to the clone, below, and that mapping itself is left out), and so are the two
+# test-case folders that Qt Test defines for every test program (a clone's absolute paths; no test
+# reads them).
+# YY_CCACHE=OFF builds without it.
+option(YY_CCACHE "Compile through ccache when it is installed" ON)
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM AND YY_CCACHE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER
+      ${CMAKE_COMMAND} -E env
+      CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+      CCACHE_NOHASHDIR=true
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      "CCACHE_IGNOREOPTIONS=-DQT_TESTCASE_BUILDDIR=* -DQT_TESTCASE_SOURCEDIR=* -ffile-prefix-map=*"
+      ${CCACHE_PROGRAM})
+endif()
+
+# Paths in debug information and in __FILE__ are relative to the clone.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
+
+# Debug information is line tables (-g1): backtraces and the debugger's source lines stay, local
+# variables' locations go, and the compiler skips its costliest pass at -O2 (variable tracking).
+# Units are piped to the assembler instead of going through temporary files.
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+add_compile_options(-pipe)
+
+# Unity builds: each folder library compiles its sources in batches of eight, so that the project's
+# own headers are read once a batch. The batch files include the sources by their path in the source
+# tree (found through the library's include view), so that they are the same in every clone and the
+# compiler cache serves them. A source that cannot share a unit with others (names that collide at
+# file scope with those of another source of its folder) is listed in YY_UNITY_ALONE and compiled on
+# its own; better still, rename what collides.
+option(YY_UNITY "Unity builds of the folder libraries" ON)
+set(YY_UNITY_ALONE
+    core/docs/PartyPayment.cpp
+    core/server/PrivateServer.cpp
+    appkit/FormServices.cpp
+    finance/analysis/Conditions.cpp
+    finance/analysis/EmployeeSales.cpp
+    finance/analysis/SalesPeriodReport.cpp
+    finance/analysis/SalesRankingWindow.cpp
+    finance/money/CashBank.cpp
+    inventory/SplitBundlePosting.cpp
+    members/MemberTypeStore.cpp
+    members/sms/TF_SMS.cpp
+    purchasing/ReturnPosting.cpp
+    repair/RepairSheetWindow.cpp
+    repair/TF_SetItemsAdd.cpp
+    repair/TF_wx_Quotations.cpp
+    repair/TF_wx_wxd.cpp)
+function(yy_unity target)
+  if(NOT YY_UNITY)
+    return()
+  endif()
+  get_target_property(srcs ${target} SOURCES)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+  set(batch "")
+  set(count 0)
+  set(index 0)
+  set(grouped "")
+  set(units "")
+  foreach(src IN LISTS srcs ITEMS "<end>")
+    if(NOT src STREQUAL "<end>")
+      if(NOT src MATCHES "\\.cpp$")
+        continue()
+      endif()
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+      if(rel IN_LIST YY_UNITY_ALONE)
+        continue()
+      endif()
+      string(APPEND batch "#include \"${rel}\"\n")
+      list(APPEND grouped ${src})
+      math(EXPR count "${count} + 1")
+    endif()
+    if(count GREATER 0 AND (count EQUAL 8 OR src STREQUAL "<end>"))
+      file(CONFIGURE OUTPUT ${dir}/unity_${index}.cpp CONTENT "${batch}" @ONLY)
+      list(APPEND units ${dir}/unity_${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(batch "")
+      set(count 0)
+    endif()
+  endforeach()
+  if(grouped)
+    set_source_files_properties(${grouped} PROPERTIES HEADER_FILE_ONLY ON)
+    # A source read through an include is a header to the compiler, which then warns of every type
+    # of its anonymous namespace used by one of its classes; in a source file that is no fault.
+    set_source_files_properties(${units} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+    target_sources(${target} PRIVATE ${units})
+  endif()
+endfunction()
+
+# lld links the hundred test programs in a fraction of the time of the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld YY_HAVE_LLD)
+if(YY_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Precompiled headers: the system headers (standard library, Qt, GoogleTest) that nearly every unit
+# includes. A folder library gets its own; every test program reuses the one of the test harness.
+option(YY_PCH "Precompiled headers" ON)
+set(YY_PCH_BASE
+    <algorithm> <functional> <map> <memory> <optional> <set> <vector>
+    <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QObject>
+    <QPointer> <QSet> <QString> <QStringList> <QVariant> <QVector>
+    <QSqlDatabase> <QSqlError> <QSqlQuery>)
+set(YY_PCH_WIDGETS ${YY_PCH_BASE}
+    <QAbstractButton> <QAction> <QApplication> <QBoxLayout> <QCheckBox> <QComboBox> <QDateEdit>
+    <QDialog> <QFormLayout> <QGridLayout> <QGroupBox> <QHBoxLayout> <QHeaderView> <QKeyEvent>
+    <QLabel> <QLineEdit> <QMenu> <QPushButton> <QRadioButton> <QRegularExpressionValidator>
+    <QShortcut> <QStackedWidget> <QStandardItemModel> <QTabWidget> <QTableView> <QToolButton>
+    <QTreeView> <QVBoxLayout> <QWidget>)
+set(YY_PCH_TESTS ${YY_PCH_WIDGETS} <QTemporaryDir> <QTest> <gtest/gtest.h> <gmock/gmock.h>)
+
+# yy_precompile(<target> BASE|WIDGETS|TESTS): the target's own precompiled header of that set.
+function(yy_precompile target set)
+  if(YY_PCH)
+    target_precompile_headers(${target} PRIVATE ${YY_PCH_${set}})
+  endif()
+endfunction()
+
+# yy_precompile_reuse(<target> <from>): the target compiles with <from>'s precompiled header (same
+# compiler flags and definitions).
+function(yy_precompile_reuse target from)
+  if(YY_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${from})
+  endif()
+endfunction()
