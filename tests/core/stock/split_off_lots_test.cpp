@@ -35,6 +35,34 @@ protected:
     }
 };
 
+// A stored quantity read as a count of split-off units and moved by a count: whole counts come back
+// from the four decimals (also from a quantity that is the difference of two roundings, 0.0834 for
+// one of twelve), a fractional count keeps its fraction, a remainder an older posting left stays
+// what it is, and negative quantities move the same way.
+TEST(SplitUnits, CountsAndTheGrid)
+{
+    const struct {
+        const char* base;
+        const char* delta; // split-off units
+        int per;
+        const char* count; // CountOf(base)
+        const char* after; // OnGrid(base, delta)
+    } cases[] = {
+        {"1", "-1", 12, "12", "0.9167"},       {"0.9167", "-1", 12, "11", "0.8333"},
+        {"0.0833", "-1", 12, "1", "0"},        {"0.0834", "-1", 12, "1", "0"},
+        {"0.3333", "-1", 3, "1", "0"},         {"0.6667", "1", 3, "2", "1"},
+        {"0", "-1", 12, "0", "-0.0833"},       {"-0.0833", "-1", 12, "-1", "-0.1667"},
+        {"0.3", "-1", 12, "3.6", "0.2167"},    {"0.2167", "-0.6", 12, "2.6", "0.1667"},
+        {"0.5", "-0.5", 3, "1.5", "0.3333"},   {"0.0004", "0", 12, "0.005", "0.0004"},
+        {"1", "-1", 7, "7", "0.8571"},         {"0.8571", "-6", 7, "6", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.base) + " " + c.delta + " of " + std::to_string(c.per));
+        EXPECT_EQ(splitunits::CountOf(C(c.base), c.per), C(c.count));
+        EXPECT_EQ(splitunits::OnGrid(C(c.base), C(c.delta), c.per), C(c.after));
+    }
+}
+
 // A box of twelve 片 taken one 片 at a time ends at exactly 0 and gives exactly the box (taken at
 // a rounded 1/12 each it kept 0.0004); the same for three 片 to the box from a chosen lot.
 TEST_F(SplitOffLotsTest, PieceByPieceEndsAtZero)
