@@ -63,12 +63,13 @@ std::optional<QString> LossPosting::Precheck()
 
 void LossPosting::PostLine(const docs::PostingLine& line)
 {
-    const Currency q = line.base.q;
     const Currency p = docs::BasePrice(line);
 
     // The stock row, locked; none holds 0.
     const docs::StockRow row = ReadStock(line.P_ID, m_h.warehouse);
     const Currency s0 = row.exists ? row.Part_SL : Currency();
+    // What the stock row moves by (a split-off line: on the grid of its split-off units).
+    const Currency q = line.base.MovedOn(s0, false);
     if (!AllowNegativeStock && q > s0)
         throw EDatabaseError(QStringLiteral("[") + line.P_Name + QStringLiteral("]库存数量小于报损数量。"));
     if (line.P_Costing == kCostingFifo && q > s0)

@@ -47,11 +47,12 @@ QString OverflowPosting::ManualCostWarehouse(const docs::PostingLine&) const
 
 void OverflowPosting::PostLine(const docs::PostingLine& line)
 {
-    const Currency q = line.base.q;
     const Currency p = docs::BasePrice(line);
 
     const docs::StockRow row = ReadStock(line.P_ID, m_h.warehouse);
     const Currency s0 = row.exists ? row.Part_SL : Currency();
+    // What the stock row moves by (a split-off line: on the grid of its split-off units).
+    const Currency q = line.base.MovedOn(s0, true);
     if (row.exists) {
         UpdateStock(m_h.warehouse, line.P_ID, q, row.Part_CB);
     } else {

@@ -61,12 +61,13 @@ void TransferPosting::PostLine(const docs::PostingLine& line)
             if (!s.isEmpty()) throw EDatabaseError(ShortageRefusal(TransferShortageText(s)));
         }
     }
-    const Currency q = line.base.q;
     const Currency p = TransferBasePrice(line);
 
-    // Source: out by q; a missing row is made at the line's price.
+    // Source: out by q; a missing row is made at the line's price. Each stock row moves by what the
+    // line moves it (a split-off line: on the grid of its split-off units).
     const docs::StockRow src = ReadStock(line.P_ID, m_h.source);
     const Currency s0 = src.exists ? src.Part_SL : Currency();
+    const Currency q = line.base.MovedOn(s0, false);
     Currency c1 = p;
     if (src.exists) {
         c1 = src.Part_CB;
@@ -78,12 +79,13 @@ void TransferPosting::PostLine(const docs::PostingLine& line)
     // Target: in by q; a missing row takes the source cost.
     const docs::StockRow dst = ReadStock(line.P_ID, m_h.target);
     const Currency t0 = dst.exists ? dst.Part_SL : Currency();
+    const Currency qIn = line.base.MovedOn(t0, true);
     Currency c2 = c1;
     if (dst.exists) {
         c2 = dst.Part_CB;
-        UpdateStock(m_h.target, line.P_ID, q, dst.Part_CB);
+        UpdateStock(m_h.target, line.P_ID, qIn, dst.Part_CB);
     } else {
-        InsertStock(m_h.target, line.P_ID, q, c1);
+        InsertStock(m_h.target, line.P_ID, qIn, c1);
     }
 
     const std::optional<LotConsumption> taken = TakeFromLots(line);
@@ -117,9 +119,9 @@ void TransferPosting::PostLine(const docs::PostingLine& line)
     in.Sl = line.sl;
     in.Cb = line.base.PerLineUnit(c2);
     in.W_Name = m_h.target;
-    in.KC_sl = t0 + q;
-    in.T_SL = q;
-    in.Unit_SL = q;
+    in.KC_sl = t0 + qIn;
+    in.T_SL = qIn;
+    in.Unit_SL = qIn;
     InsertMovement(in);
 }
 

@@ -48,10 +48,11 @@ QString ReceiptPosting::ManualCostWarehouse(const docs::PostingLine&) const
 
 void ReceiptPosting::PostLine(const docs::PostingLine& line)
 {
-    const Currency qty = line.base.q;
     const Currency price = line.base.T_DJ;
     const docs::StockRow row = ReadStock(line.P_ID, m_h.W_Name);
     const Currency oldQty = row.exists ? row.Part_SL : Currency();
+    // What the stock row moves by (a split-off line: on the grid of its split-off units).
+    const Currency qty = line.base.MovedOn(oldQty, true);
 
     Currency cost = price;
     if (line.P_Costing == kManualCost) cost = row.exists ? row.Part_CB : Currency();

@@ -123,10 +123,11 @@ std::optional<Currency> ReturnPosting::UsableLot(const docs::PostingLine& line) 
 
 void ReturnPosting::PostLine(const docs::PostingLine& line)
 {
-    const Currency q = line.base.q;
     const bool fifo = line.P_Costing == kCostingFifo;
     const docs::StockRow row = ReadStock(line.P_ID, m_h.W_Name);
     const Currency before = row.exists ? row.Part_SL : Currency();
+    // What the stock row moves by (a split-off line: on the grid of its split-off units).
+    const Currency q = line.base.MovedOn(before, false);
     if (!m_settings.allowNegativeStock && q > before)
         throw EDatabaseError(QStringLiteral("[%1]库存数量小于退货数量。").arg(line.P_Name));
     if (fifo && q > before)
@@ -147,7 +148,7 @@ void ReturnPosting::PostLine(const docs::PostingLine& line)
     if (line.PH_YN) {
         // Only the lot the line names, when it is a lot of its goods here and holds the quantity.
         const std::optional<Currency> lot = UsableLot(line);
-        if (!lot || *lot < q)
+        if (!lot || !line.base.Covers(*lot))
             throw EDatabaseError(QStringLiteral("药品批号[%1]的库存数量小于退货数量").arg(line.ph) + kCr +
                                  QStringLiteral("库存数量：[%1]；退货数量：[%2]")
                                      .arg(lot ? docs::PlainNumber(*lot) : QString(), docs::PlainNumber(q)));

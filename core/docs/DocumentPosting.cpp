@@ -5,6 +5,7 @@
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 #include "core/dm/UseLog.h"
+#include "core/stock/SplitUnits.h"
 
 #include <QTime>
 #include <exception>
@@ -52,6 +53,21 @@ Currency BaseUnitValues::PerLineUnit(Currency perBase) const
     return perBase / Currency::FromInt(factor);
 }
 
+Currency BaseUnitValues::MovedOn(Currency current, bool into) const
+{
+    const int u = SplitFactor();
+    if (u == 0) return q;
+    const Currency after = splitunits::OnGrid(current, into ? count : -count, u);
+    return into ? after - current : current - after;
+}
+
+bool BaseUnitValues::Covers(Currency held) const
+{
+    const int u = SplitFactor();
+    if (u == 0) return held >= q;
+    return splitunits::CountOf(held, u) >= count;
+}
+
 BaseUnitValues ToBaseUnits(Currency sl, Currency dj, Currency dzl, const QString& lineUnit, const QString& baseUnit,
                            const QString& splitUnit, int unitConnec, const QString& goodsName)
 {
@@ -66,6 +82,7 @@ BaseUnitValues ToBaseUnits(Currency sl, Currency dj, Currency dzl, const QString
     if (!splitUnit.trimmed().isEmpty() && unit == splitUnit.trimmed()) {
         v.splitOff = true;
         v.factor = unitConnec;
+        v.count = sl;
         if (unitConnec == 0) return v;  // no relation between the units: moves nothing
         v.q = sl / Currency::FromInt(unitConnec);
         v.T_DJ = net * int64_t(unitConnec);
@@ -255,7 +272,9 @@ int DocumentPosting::InsertMovement(Movement m)
 std::optional<LotConsumption> DocumentPosting::ConsumeLots(const PostingLine& line, const QString& wName,
                                                            bool allowNegativeStock, UnusableLot unusable)
 {
-    const Currency q = line.base.q;
+    // A split-off line takes its count of split-off units, each lot moving by its own count.
+    const int split = line.base.SplitFactor();
+    const Currency q = split > 0 ? line.base.count : line.base.q;
     if (line.PH_YN) {
         if (unusable == UnusableLot::Refuse) {
             TMyADOQuery check;
@@ -270,9 +289,9 @@ std::optional<LotConsumption> DocumentPosting::ConsumeLots(const PostingLine& li
                 throw EDatabaseError(QStringLiteral("药品[%1]批号[%2]没有选择它在仓库[%3]的库存批次，单据不能过账！")
                                          .arg(line.P_Name, line.ph, wName));
         }
-        return Lots().ConsumeFromLot(line.P_ID, wName, q, 0, line.t_id, line.ph, allowNegativeStock);
+        return Lots().ConsumeFromLot(line.P_ID, wName, q, 0, line.t_id, line.ph, allowNegativeStock, split);
     }
-    if (line.P_Costing == kCostingFifo) return Lots().ConsumeFifo(line.P_ID, wName, q, 0, allowNegativeStock);
+    if (line.P_Costing == kCostingFifo) return Lots().ConsumeFifo(line.P_ID, wName, q, 0, allowNegativeStock, split);
     return std::nullopt;
 }
 

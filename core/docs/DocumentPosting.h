@@ -31,6 +31,10 @@
 // a split-off line of a goods whose Unit_Connec is 0 moves nothing (q 0, price 0). A line in any
 // other unit is refused. StockChange keeps Dj, Sl and Cb in the line's unit, Unit_SL, T_SL, KC_sl
 // and the stock's cost in the base unit. Lots are consumed in base units (unit factor 0).
+// A split-off line never moves a stored quantity by its rounded q: the stock row and each lot move
+// by their count of split-off units (BaseUnitValues::MovedOn, core/stock/SplitUnits.h), so a box
+// sold piece by piece ends at exactly 0. Its movement row's Unit_SL (and T_SL of a lot it makes) is
+// what the stock row moved, KC_sl what the stock row holds after it.
 
 #include "core/db/Currency.h"
 #include "core/stock/StockLots.h"
@@ -51,9 +55,19 @@ struct BaseUnitValues {
     int factor = 1;         // split-off units per base unit for a split-off line; 1 for a base-unit line
     Currency q;             // quantity in the base unit
     Currency T_DJ;          // net price (dj × dzl) per base unit
+    Currency count;         // a split-off line's quantity in the split-off unit (its sl)
 
     // A value per base unit (a cost) expressed per unit of the line.
     Currency PerLineUnit(Currency perBase) const;
+    // How much the line moves a stored base quantity `current` (a stock row, a lot), as a positive
+    // number; `into` when the goods come in. A line in the base unit: q. A split-off line: the change
+    // that moves `current` by `count` split-off units and keeps it on their grid (see SplitUnits.h).
+    Currency MovedOn(Currency current, bool into) const;
+    // True when a stored quantity `held` (a lot) holds the whole line: its count of split-off units
+    // for a split-off line, else its base quantity.
+    bool Covers(Currency held) const;
+    // The split-off units per base unit of a split-off line that moves something; 0 otherwise.
+    int SplitFactor() const { return splitOff && factor > 0 ? factor : 0; }
 };
 
 // The base-unit values of a line of `sl` at `dj` with discount rate `dzl` in unit `lineUnit` of a

@@ -5,6 +5,7 @@
 #include "core/dm/Globals.h"
 #include "core/docs/DocumentPosting.h"
 #include "core/dm/UseLog.h"
+#include "core/stock/SplitUnits.h"
 #include "core/stock/StockLots.h"
 
 #include <QDateTime>
@@ -214,11 +215,45 @@ void DocumentReversal::CorrectStock(const Document& doc, bool makeMissingRows)
             }
         }
     }
+    // Rows moved in the goods' split-off unit go back by their count of split-off units (Sl), so
+    // that the stock stays on the grid of whole split-off units (core/stock/SplitUnits.h); the
+    // others by their base quantity.
+    const QString splitRow = QStringLiteral(
+        "exists (select 1 from PartBasic g where g.P_ID = c.P_ID and coalesce(g.Unit_Connec, 0) > 0"
+        " and trim(coalesce(c.T_P_Unit, '')) <> '' and trim(c.T_P_Unit) <> trim(coalesce(g.P_Unit, ''))"
+        " and trim(c.T_P_Unit) = trim(coalesce(g.P_A_Unit, '')))");
+    const QString kept = makeMissingRows && StockOnlyForKeptGoods()
+                             ? QStringLiteral(" and exists (select 1 from PartBasic k where k.P_ID = c.P_ID"
+                                              " and coalesce(k.Kc_SP, 0) = 0)")
+                             : QString();
     exec(QStringLiteral("update Stock s set Part_SL = coalesce(s.Part_SL, 0) - cast(:sign as integer) * t.q"
-                        "  from (%1) t"
+                        "  from (select c.P_ID, c.W_Name, sum(coalesce(c.Unit_SL, c.Sl, 0)) as q from StockChange c"
+                        "         where c.id = :id and coalesce(c.wx_zt, 0) <> 1 and not %1%2"
+                        "         group by c.P_ID, c.W_Name) t"
                         " where s.P_ID = t.P_ID and s.W_Name = t.W_Name")
-             .arg(moved),
+             .arg(splitRow, kept),
          {{"sign", StockSign(doc)}, {"id", doc.id}});
+    TMyADOQuery split;
+    split.SQL.Add(QStringLiteral("select s.P_ID, s.W_Name, s.Part_SL, t.n, t.u"
+                                 "  from (select c.P_ID, c.W_Name, sum(coalesce(c.Sl, 0)) as n,"
+                                 "               max(g.Unit_Connec) as u"
+                                 "          from StockChange c join PartBasic g on g.P_ID = c.P_ID"
+                                 "         where c.id = :id and coalesce(c.wx_zt, 0) <> 1 and %1%2"
+                                 "         group by c.P_ID, c.W_Name) t"
+                                 "  join Stock s on s.P_ID = t.P_ID and s.W_Name = t.W_Name"
+                                 " order by s.W_Name, s.P_ID for update of s")
+                      .arg(splitRow, kept));
+    split.Param(QStringLiteral("id"), doc.id);
+    split.Open();
+    for (split.First(); !split.Eof(); split.Next()) {
+        const Currency count = split.FieldByName("n").AsCurrency() * int64_t(-StockSign(doc));
+        const Currency after = splitunits::OnGrid(split.FieldByName("Part_SL").AsCurrency(), count,
+                                                  split.FieldByName("u").AsInteger());
+        exec(QStringLiteral("update Stock set Part_SL = cast(:q as numeric) where P_ID = :p and W_Name = :w"),
+             {{"q", after.ToSqlText()},
+              {"p", split.FieldByName("P_ID").AsString()},
+              {"w", split.FieldByName("W_Name").AsString()}});
+    }
 }
 
 void DocumentReversal::ArchiveRows(const Document& doc)

@@ -78,16 +78,21 @@ QList<RedShortage> RedReversal::ReadShortages(bool lock) const
     QList<RedShortage> out;
     if (m_kind == RedKind::None) return out;
     const bool customerSide = m_kind == RedKind::Sales || m_kind == RedKind::Repair;
-    // What the reversal does to each goods and warehouse: -sign × the rows' stock quantities.
-    const QString moved = QStringLiteral(
-                              "select c.P_ID, c.W_Name, min(c.Auto_ID) as first_row,"
-                              "       -cast(:sign as integer) * sum(coalesce(c.Unit_SL, c.Sl, 0)) as change"
-                              "  from StockChange c%1"
-                              " where c.id = :id and coalesce(c.wx_zt, 0) <> 1"
-                              " group by c.P_ID, c.W_Name")
-                              .arg(customerSide ? QStringLiteral(" join PartBasic g on g.P_ID = c.P_ID"
-                                                                 " and coalesce(g.Kc_SP, 0) = 0")
-                                                : QString());
+    // What the reversal does to each goods and warehouse: -sign × the rows' stock quantities; rows
+    // moved in the goods' split-off unit by their count of split-off units (as the reversal moves
+    // them), the others by their base quantity.
+    const QString moved =
+        QStringLiteral(
+            "select c.P_ID, c.W_Name, min(c.Auto_ID) as first_row,"
+            "       -cast(:sign as integer) * (coalesce(sum(coalesce(c.Unit_SL, c.Sl, 0)) filter (where not %2), 0)"
+            "        + coalesce(round(sum(c.Sl) filter (where %2) / nullif(max(g.Unit_Connec), 0), 4), 0)) as change"
+            "  from StockChange c left join PartBasic g on g.P_ID = c.P_ID"
+            " where c.id = :id and coalesce(c.wx_zt, 0) <> 1%1"
+            " group by c.P_ID, c.W_Name")
+            .arg(customerSide ? QStringLiteral(" and g.P_ID is not null and coalesce(g.Kc_SP, 0) = 0") : QString(),
+                 QStringLiteral("coalesce(g.Unit_Connec, 0) > 0 and trim(coalesce(c.T_P_Unit, '')) <> ''"
+                                " and trim(c.T_P_Unit) <> trim(coalesce(g.P_Unit, ''))"
+                                " and trim(c.T_P_Unit) = trim(coalesce(g.P_A_Unit, ''))"));
     if (lock) {
         TMyADOQuery l;
         l.SQL.Add(QStringLiteral("select s.P_ID from Stock s join (%1) t on t.P_ID = s.P_ID and t.W_Name = s.W_Name"

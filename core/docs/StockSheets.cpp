@@ -102,11 +102,14 @@ std::optional<LotConsumption> TakeFromSheetLots(StockLots& lots, const PostingLi
                                                 bool allowNegativeStock, const QString& quantityCaption)
 {
     const Currency q = line.base.q;
+    // A split-off line takes its count of split-off units, each lot moving by its own count.
+    const int split = line.base.SplitFactor();
+    const Currency quantity = split > 0 ? line.base.count : q;
     switch (SheetLotRuleOf(line)) {
     case SheetLotRule::None:
         return std::nullopt;
     case SheetLotRule::Fifo:
-        return lots.ConsumeFifo(line.P_ID, warehouse, q, 0, allowNegativeStock);
+        return lots.ConsumeFifo(line.P_ID, warehouse, quantity, 0, allowNegativeStock, split);
     case SheetLotRule::ChosenLot:
         break;
     }
@@ -121,12 +124,12 @@ std::optional<LotConsumption> TakeFromSheetLots(StockLots& lots, const PostingLi
     lot.Open();
     const bool found = !lot.IsEmpty();
     const Currency left = found ? lot.FieldByName("T_SL").AsCurrency() : Currency();
-    if (left < q)
+    if (!line.base.Covers(left))
         throw EDatabaseError(QStringLiteral("药品批号[") + line.ph + QStringLiteral("]的库存数量小于") + quantityCaption +
                              QStringLiteral("\n库存数量：[") + (found ? PlainNumber(left) : QString()) +
                              QStringLiteral("]；") + quantityCaption + QStringLiteral("：[") + PlainNumber(q) +
                              QStringLiteral("]"));
-    return lots.ConsumeFromLot(line.P_ID, warehouse, q, 0, line.t_id, line.ph, false);
+    return lots.ConsumeFromLot(line.P_ID, warehouse, quantity, 0, line.t_id, line.ph, false, split);
 }
 
 } // namespace docs

@@ -1,9 +1,11 @@
 #include "core/stock/StockLots.h"
 
 #include "core/Kinds.h"
+#include "core/stock/SplitUnits.h"
 
 #include <QStringList>
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -18,10 +20,33 @@ QString lotKinds()
     return kinds;
 }
 
-// A lot's price per base unit, from the columns of its StockChange row: Dj is per unit of Sl.
+// True for a movement row (alias `row`, its goods `goods`) moved in the goods' split-off unit.
+QString splitRow(const QString& row, const QString& goods)
+{
+    return QStringLiteral("(coalesce(%2.Unit_Connec, 0) > 0 and trim(coalesce(%1.T_P_Unit, '')) <> ''"
+                          " and trim(%1.T_P_Unit) <> trim(coalesce(%2.P_Unit, ''))"
+                          " and trim(%1.T_P_Unit) = trim(coalesce(%2.P_A_Unit, '')))")
+        .arg(row, goods);
+}
+
+// The split-off units per base unit of a StockChange row (unaliased) moved in the goods' split-off
+// unit; null for a row in the goods' unit.
+const QString kRowSplitFactor = QStringLiteral(
+    "(select g.Unit_Connec from PartBasic g where g.P_ID = StockChange.P_ID and coalesce(g.Unit_Connec, 0) > 0"
+    "   and trim(coalesce(StockChange.T_P_Unit, '')) <> ''"
+    "   and trim(StockChange.T_P_Unit) <> trim(coalesce(g.P_Unit, ''))"
+    "   and trim(StockChange.T_P_Unit) = trim(coalesce(g.P_A_Unit, '')))");
+
+// A lot's price per base unit, from the columns of its StockChange row. Its price per unit of Sl
+// is Dj, except for goods that came back from a customer (sales return and the goods taken back on
+// an exchange, kind 5): they come back at the cost at which they left, Cb, never at the selling
+// price. A row in the split-off unit: that price × Unit_Connec; else the price × Sl ÷ Unit_SL.
 const QString kLotPrice = QStringLiteral(
-    "(case when coalesce(Unit_SL, 0) = 0 or coalesce(Sl, 0) = 0 or abs(Sl) = abs(Unit_SL) then Dj"
-    " else round(Dj * abs(Sl) / abs(Unit_SL), 4) end)");
+    "(case when %1 is not null then round((case when Zt = 5 then Cb else Dj end) * %1, 4)"
+    " when coalesce(Unit_SL, 0) = 0 or coalesce(Sl, 0) = 0 or abs(Sl) = abs(Unit_SL)"
+    " then (case when Zt = 5 then Cb else Dj end)"
+    " else round((case when Zt = 5 then Cb else Dj end) * abs(Sl) / abs(Unit_SL), 4) end)")
+                              .arg(kRowSplitFactor);
 
 Currency abs(Currency c)
 {
@@ -66,6 +91,23 @@ struct Take {
     Currency qty;
 };
 
+
+// How a consumption counts its quantity: in base units (u 0), or in split-off units, u of which
+// make one base unit, each lot moving by its own count so that it stays on the grid of whole
+// split-off units (SplitUnits.h).
+struct Measure {
+    int u = 0;
+    // The count a lot holding `base` holds.
+    Currency Count(Currency base) const { return u > 0 ? splitunits::CountOf(base, u) : base; }
+    // The base quantity a lot holding `base` gives when `count` is taken from it (or charged to it
+    // below what it holds).
+    Currency Give(Currency base, Currency count) const
+    {
+        return u > 0 ? base - splitunits::OnGrid(base, -count, u) : count;
+    }
+    // The base quantity of a count, for messages and what no lot carries.
+    Currency Base(Currency count) const { return u > 0 ? splitunits::BaseOf(count, u) : count; }
+};
 } // namespace
 
 StockLots::StockLots(QSqlDatabase db) : m_db(db) {}
@@ -161,8 +203,9 @@ Currency StockLots::LastKnownCost(const QString& pId, const QString& wName)
 }
 
 LotConsumption StockLots::ConsumeFifo(const QString& pId, const QString& wName, Currency quantity, int unitFactor,
-                                      bool allowNegativeStock)
+                                      bool allowNegativeStock, int splitOff)
 {
+    if (splitOff > 0) return ConsumeFifoByCount(pId, wName, quantity, unitFactor, allowNegativeStock, splitOff);
     LotConsumption r;
     const Currency need = abs(quantity);
     if (need.IsZero()) return r;
@@ -223,11 +266,110 @@ LotConsumption StockLots::ConsumeFifo(const QString& pId, const QString& wName, 
     return r;
 }
 
-LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wName, Currency quantity, int unitFactor,
-                                         int lotAutoId, const QString& batch, bool allowNegativeStock)
+LotConsumption StockLots::ConsumeFifoByCount(const QString& pId, const QString& wName, Currency quantity,
+                                             int unitFactor, bool allowNegativeStock, int splitOff)
 {
     LotConsumption r;
+    const Measure m{splitOff};
     const Currency need = abs(quantity);
+    if (need.IsZero()) return r;
+
+    // Every lot of the goods here that holds or owes something, locked in ascending order.
+    TMyADOQuery q(m_db);
+    prepare(q, QStringLiteral("select Auto_ID, %2 as Dj, T_SL from StockChange"
+                              " where P_ID = :p and W_Name = :w and T_SL <> 0 and Zt in (%1)"
+                              " order by Auto_ID for update")
+                   .arg(lotKinds(), kLotPrice));
+    q.Param(QStringLiteral("p"), pId).Param(QStringLiteral("w"), wName);
+    q.Open();
+    std::vector<Take> open;
+    Currency held, heldCount, owed, owedCount;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const Currency left = q.FieldByName("T_SL").AsCurrency();
+        if (left > Currency()) {
+            open.push_back({q.FieldByName("Auto_ID").AsInteger(), q.FieldByName("Dj").AsCurrency(), left});
+            held += left;
+            heldCount += m.Count(left);
+        } else {
+            owed -= left;
+            owedCount += m.Count(-left);
+        }
+    }
+    if (heldCount - owedCount < need && !allowNegativeStock) {
+        const Currency available = held - owed;
+        const Currency requested = m.Base(need);
+        throw EStockShortage(shortageText(QStringLiteral("[") + GoodsName(pId) + QStringLiteral("]"), available, requested),
+                             available, requested);
+    }
+
+    std::vector<Take> takes;
+    Currency rest = need;
+    for (const Take& l : open) {
+        if (rest.IsZero()) break;
+        const Currency c = m.Count(l.qty);
+        const Currency t = c < rest ? c : rest;
+        // A lot holding less than the grid can tell (a remainder an older posting left) gives it all.
+        const Currency give = t > Currency() ? m.Give(l.qty, t) : l.qty;
+        takes.push_back({l.autoId, l.price, give});
+        r.taken += give;
+        r.cost += CostOf(give, l.price, unitFactor);
+        rest -= t;
+    }
+
+    if (!rest.IsZero()) {
+        // Negative stock allowed: the rest goes on the newest lot of the goods in the warehouse.
+        TMyADOQuery n(m_db);
+        prepare(n, QStringLiteral("select Auto_ID, %2 as Dj, T_SL from StockChange"
+                                  " where P_ID = :p and W_Name = :w and Zt in (%1)"
+                                  " order by Auto_ID desc limit 1 for update")
+                       .arg(lotKinds(), kLotPrice));
+        n.Param(QStringLiteral("p"), pId).Param(QStringLiteral("w"), wName);
+        n.Open();
+        if (n.IsEmpty()) {
+            r.beyond = m.Base(rest);
+            r.unplaced = r.beyond;
+            r.lastCost = LastKnownCost(pId, wName);
+        } else {
+            const int target = n.FieldByName("Auto_ID").AsInteger();
+            Currency left = n.FieldByName("T_SL").AsCurrency();
+            for (const Take& t : takes)
+                if (t.autoId == target) left -= t.qty;
+            r.beyond = m.Give(left, rest);
+            bool merged = false;
+            for (Take& t : takes)
+                if (t.autoId == target) {
+                    t.qty += r.beyond;
+                    merged = true;
+                }
+            if (!merged) takes.push_back({target, n.FieldByName("Dj").AsCurrency(), r.beyond});
+            r.lastCost = !n.FieldByName("Dj").IsNull() ? n.FieldByName("Dj").AsCurrency() : LastKnownCost(pId, wName);
+        }
+        r.cost += CostOf(r.beyond, r.lastCost, unitFactor);
+    }
+
+    if (takes.empty()) return r;
+    QStringList ids, qtys;
+    for (const Take& t : takes) {
+        ids << QString::number(t.autoId);
+        qtys << t.qty.ToSqlText();
+        r.lots.push_back({t.autoId, t.qty});
+    }
+    TMyADOQuery u(m_db);
+    prepare(u, QStringLiteral("update StockChange s set T_SL = s.T_SL - v.take"
+                              "  from unnest(cast(:ids as integer[]), cast(:takes as numeric[])) as v(id, take)"
+                              " where s.Auto_ID = v.id"));
+    u.Param(QStringLiteral("ids"), QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')));
+    u.Param(QStringLiteral("takes"), QString(QLatin1Char('{') + qtys.join(QLatin1Char(',')) + QLatin1Char('}')));
+    u.ExecSQL();
+    return r;
+}
+
+LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wName, Currency quantity, int unitFactor,
+                                         int lotAutoId, const QString& batch, bool allowNegativeStock, int splitOff)
+{
+    LotConsumption r;
+    const Measure m{splitOff};
+    const Currency need = abs(quantity); // a count of split-off units when split off
     if (need.IsZero()) return r;
     const QString ph = batchKey(batch);
 
@@ -253,6 +395,7 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
     bool chosenPriced = false;
     Currency chosenLeft, chosenPrice;
     Currency owed; // what the batch's lots here owe below zero: on hand is what they hold less this
+    Currency owedCount;
     std::vector<Take> siblings;
     for (q.First(); !q.Eof(); q.Next()) {
         const int id = q.FieldByName("Auto_ID").AsInteger();
@@ -263,41 +406,57 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
             chosenLeft = left;
             chosenPrice = q.FieldByName("Dj").AsCurrency();
             chosenPriced = !q.FieldByName("Dj").IsNull();
-            if (chosenFound && left < Currency() && q.FieldByName("same_batch").AsBoolean()) owed -= left;
+            if (chosenFound && left < Currency() && q.FieldByName("same_batch").AsBoolean()) {
+                owed -= left;
+                owedCount += m.Count(-left);
+            }
             continue;
         }
         if (left < Currency()) {
             owed -= left;
+            owedCount += m.Count(-left);
             continue;
         }
         siblings.push_back({id, q.FieldByName("Dj").AsCurrency(), left});
     }
 
-    // Plan: the chosen lot's positive remainder, then the siblings oldest first.
+    // Plan: the chosen lot's positive remainder, then the siblings oldest first. `rest` counts as
+    // the quantity does; each take is the base quantity its lot gives.
     std::vector<Take> takes;
     Currency rest = need;
+    // A lot holding less than the grid can tell (a remainder an older posting left) gives it all.
     if (chosenFound && chosenLeft > Currency()) {
-        const Currency t = chosenLeft < rest ? chosenLeft : rest;
-        takes.push_back({lotAutoId, chosenPrice, t});
+        const Currency c = m.Count(chosenLeft);
+        const Currency t = c < rest ? c : rest;
+        takes.push_back({lotAutoId, chosenPrice, t > Currency() ? m.Give(chosenLeft, t) : chosenLeft});
         rest -= t;
     }
     for (const Take& s : siblings) {
         if (rest.IsZero()) break;
-        const Currency t = s.qty < rest ? s.qty : rest;
-        takes.push_back({s.autoId, s.price, t});
+        const Currency c = m.Count(s.qty);
+        const Currency t = c < rest ? c : rest;
+        takes.push_back({s.autoId, s.price, t > Currency() ? m.Give(s.qty, t) : s.qty});
         rest -= t;
     }
 
     if ((!rest.IsZero() || owed > Currency()) && !allowNegativeStock) {
         // What the lots hold beyond the quantity covers what they owe only when the lots still hold it.
-        Currency held;
-        if (chosenFound && chosenLeft > Currency()) held += chosenLeft;
-        for (const Take& s : siblings)
+        Currency held, heldCount;
+        if (chosenFound && chosenLeft > Currency()) {
+            held += chosenLeft;
+            heldCount += m.Count(chosenLeft);
+        }
+        for (const Take& s : siblings) {
             held += s.qty;
+            heldCount += m.Count(s.qty);
+        }
         const Currency available = held - owed;
-        if (available < need)
-            throw EStockShortage(shortageText(QStringLiteral("药品批号[") + ph + QStringLiteral("]"), available, need),
-                                 available, need);
+        if (heldCount - owedCount < need) {
+            const Currency requested = m.Base(need);
+            throw EStockShortage(
+                shortageText(QStringLiteral("药品批号[") + ph + QStringLiteral("]"), available, requested), available,
+                requested);
+        }
     }
 
     for (const Take& t : takes) {
@@ -307,13 +466,13 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
 
     if (!rest.IsZero()) {
         // Negative stock allowed: the rest goes on the chosen lot, else on the newest lot of the batch.
-        r.beyond = rest;
         int target = chosenFound ? lotAutoId : 0;
         Currency targetPrice = chosenPrice;
+        Currency targetLeft = chosenLeft;
         bool targetPriced = chosenPriced;
         if (!chosenFound) {
             TMyADOQuery n(m_db);
-            prepare(n, QStringLiteral("select Auto_ID, %2 as Dj from StockChange"
+            prepare(n, QStringLiteral("select Auto_ID, %2 as Dj, T_SL from StockChange"
                                       " where P_ID = :p and W_Name = :w and coalesce(ph, '') = cast(:ph as varchar)"
                                       "   and Zt in (%1)"
                                       " order by Auto_ID desc limit 1"
@@ -326,22 +485,28 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
             if (!n.IsEmpty()) {
                 target = n.FieldByName("Auto_ID").AsInteger();
                 targetPrice = n.FieldByName("Dj").AsCurrency();
+                targetLeft = n.FieldByName("T_SL").AsCurrency();
                 targetPriced = !n.FieldByName("Dj").IsNull();
             }
         }
         if (target != 0) {
+            // What the lot holds once the planned take is out of it.
+            for (const Take& t : takes)
+                if (t.autoId == target) targetLeft -= t.qty;
+            r.beyond = m.Give(targetLeft, rest);
             bool merged = false;
             for (Take& t : takes)
                 if (t.autoId == target) {
-                    t.qty += rest;
+                    t.qty += r.beyond;
                     merged = true;
                 }
-            if (!merged) takes.push_back({target, targetPrice, rest});
+            if (!merged) takes.push_back({target, targetPrice, r.beyond});
         } else {
-            r.unplaced = rest;
+            r.beyond = m.Base(rest);
+            r.unplaced = r.beyond;
         }
         r.lastCost = (target != 0 && targetPriced) ? targetPrice : LastKnownCost(pId, wName);
-        r.cost += CostOf(rest, r.lastCost, unitFactor);
+        r.cost += CostOf(r.beyond, r.lastCost, unitFactor);
     }
 
     if (takes.empty()) return r;
@@ -370,7 +535,7 @@ LotGiveBack StockLots::GiveBack(const QString& documentId)
     TMyADOQuery exact(m_db);
     prepare(exact, QStringLiteral("with mv as ("
                                   "  select s.Auto_ID from StockChange s join PartBasic p on p.P_ID = s.P_ID"
-                                  "   where s.id = :id and s.Zt in (%1) and coalesce(s.wx_zt, 0) <> 1),"
+                                  "   where s.id = :id and s.Zt in (%1) and coalesce(s.wx_zt, 0) <> 1 and not %2),"
                                   " t as ("
                                   "  select l.Auto_ID as mv, l.Lot_ID, l.SL from Lot_Taken l join mv on mv.Auto_ID = l.Auto_ID),"
                                   " per_lot as (select Lot_ID, sum(SL) as g from t group by Lot_ID),"
@@ -384,7 +549,7 @@ LotGiveBack StockLots::GiveBack(const QString& documentId)
                                   "  returning s.Auto_ID)"
                                   " select t.mv, t.SL, exists (select 1 from upd where upd.Auto_ID = t.Lot_ID) as placed"
                                   "   from t order by t.mv")
-                       .arg(kOutgoingKinds));
+                       .arg(kOutgoingKinds, splitRow(QStringLiteral("s"), QStringLiteral("p"))));
     exact.Param(QStringLiteral("id"), documentId);
     exact.Open();
     std::set<int> byLot;
@@ -401,6 +566,73 @@ LotGiveBack StockLots::GiveBack(const QString& documentId)
         }
     }
     r.rows += int(gave.size());
+
+    // The rows moved in the split-off unit and recorded with their lots: each lot gets back its
+    // count of split-off units, so that it stays on their grid; a lot whole again gets back exactly
+    // its own quantity.
+    TMyADOQuery lockSplit(m_db);
+    prepare(lockSplit, QStringLiteral("select lot.Auto_ID from StockChange lot"
+                                      " where lot.Auto_ID in (select l.Lot_ID from Lot_Taken l"
+                                      "   join StockChange s on s.Auto_ID = l.Auto_ID"
+                                      "   join PartBasic p on p.P_ID = s.P_ID"
+                                      "  where s.id = :id and s.Zt in (%1) and coalesce(s.wx_zt, 0) <> 1 and %2)"
+                                      " order by lot.Auto_ID for update")
+                           .arg(kOutgoingKinds, splitRow(QStringLiteral("s"), QStringLiteral("p"))));
+    lockSplit.Param(QStringLiteral("id"), documentId);
+    lockSplit.Open();
+    TMyADOQuery split(m_db);
+    prepare(split, QStringLiteral("select l.Auto_ID as mv, l.Lot_ID, sum(l.SL) as SL, p.Unit_Connec as u,"
+                                  "       lot.Auto_ID is not null as found, coalesce(lot.T_SL, 0) as T_SL,"
+                                  "       abs(coalesce(lot.Unit_SL, lot.Sl, 0)) as cap"
+                                  "  from StockChange s join PartBasic p on p.P_ID = s.P_ID"
+                                  "  join Lot_Taken l on l.Auto_ID = s.Auto_ID"
+                                  "  left join StockChange lot on lot.Auto_ID = l.Lot_ID"
+                                  " where s.id = :id and s.Zt in (%1) and coalesce(s.wx_zt, 0) <> 1 and %2"
+                                  " group by l.Auto_ID, l.Lot_ID, p.Unit_Connec, lot.Auto_ID, lot.T_SL, lot.Unit_SL, lot.Sl"
+                                  " order by l.Lot_ID, l.Auto_ID")
+                       .arg(kOutgoingKinds, splitRow(QStringLiteral("s"), QStringLiteral("p"))));
+    split.Param(QStringLiteral("id"), documentId);
+    split.Open();
+    struct LotBack {
+        Currency left, cap, count;
+        int u = 0;
+    };
+    std::map<int, LotBack> back;
+    std::set<int> splitGave;
+    for (split.First(); !split.Eof(); split.Next()) {
+        const int mv = split.FieldByName("mv").AsInteger();
+        const Currency g = split.FieldByName("SL").AsCurrency();
+        byLot.insert(mv);
+        if (!split.FieldByName("found").AsBoolean()) {
+            r.notPlaced += g;
+            continue;
+        }
+        LotBack& b = back[split.FieldByName("Lot_ID").AsInteger()];
+        b.left = split.FieldByName("T_SL").AsCurrency();
+        b.cap = split.FieldByName("cap").AsCurrency();
+        b.u = split.FieldByName("u").AsInteger();
+        b.count += splitunits::CountOf(g, b.u);
+        if (!g.IsZero()) splitGave.insert(mv);
+    }
+    if (!back.empty()) {
+        QStringList ids, values;
+        for (const auto& [lot, b] : back) {
+            Currency after = splitunits::OnGrid(b.left, b.count, b.u);
+            if (splitunits::CountOf(after, b.u) == splitunits::CountOf(b.cap, b.u)) after = b.cap;
+            r.givenBack += after - b.left;
+            ids << QString::number(lot);
+            values << after.ToSqlText();
+        }
+        TMyADOQuery u(m_db);
+        prepare(u, QStringLiteral("update StockChange s set T_SL = v.t"
+                                  "  from unnest(cast(:ids as integer[]), cast(:ts as numeric[])) as v(id, t)"
+                                  " where s.Auto_ID = v.id"));
+        u.Param(QStringLiteral("ids"), QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')));
+        u.Param(QStringLiteral("ts"), QString(QLatin1Char('{') + values.join(QLatin1Char(',')) + QLatin1Char('}')));
+        u.ExecSQL();
+    }
+    r.rows += int(splitGave.size());
+
 
     TMyADOQuery rows(m_db);
     prepare(rows, QStringLiteral("select s.Auto_ID, s.P_ID, s.W_Name, coalesce(s.Unit_SL, s.Sl) as base_sl, s.Lot_SL,"

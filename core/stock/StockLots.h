@@ -29,7 +29,15 @@
 // Quantities are base-unit quantities: T_SL and Unit_SL of a lot, what a posting takes, what a
 // reversal gives back. A lot's Dj is its price per unit of the movement that made it (Sl, the line
 // unit, which may be a bigger unit than the base unit): the lots are costed per base unit,
-// Dj × Sl ÷ Unit_SL rounded to four decimals (Dj itself when the two quantities are equal).
+// Dj × Sl ÷ Unit_SL rounded to four decimals (Dj itself when the two quantities are equal), and
+// Dj × Unit_Connec for a movement in the goods' split-off unit. Goods back from a customer (a sales
+// return, the goods taken back on an exchange: kind 5) are costed the same way at Cb, the cost at
+// which they left, never at their selling price Dj.
+//
+// A line in the goods' split-off unit takes a count of split-off units (the splitOff argument):
+// each lot moves by its own count and stays on the grid of whole split-off units (SplitUnits.h), and
+// a reversal gives a lot back the count it gave (for rows moved in the split-off unit), so that a
+// box taken piece by piece ends at exactly 0.
 //
 // Where a movement keeps what it took: StockChange.Lot_SL of the out-going row is the quantity its
 // posting took from lots (LotConsumption::Placed(): what lots gave plus what a lot was charged
@@ -118,8 +126,12 @@ public:
     //     goods has no lot at all in the warehouse the rest is costed the same way but stays
     //     `unplaced`.
     // unitFactor: when not 0 the lot price is divided by it (price of one unit of the line).
+    // splitOff: when above 0, `quantity` is a count of the goods' split-off units, splitOff of which
+    // make one base unit (a line in the split-off unit); each lot then moves by its own count of
+    // them and stays on their grid (SplitUnits.h), so that a lot sold piece by piece ends at exactly
+    // 0. What the result reports (taken, beyond, the lots' takes) stays in base units.
     LotConsumption ConsumeFifo(const QString& pId, const QString& wName, Currency quantity, int unitFactor,
-                               bool allowNegativeStock);
+                               bool allowNegativeStock, int splitOff = 0);
 
     // A chosen lot, then the other lots of the same batch: takes |quantity| from lot lotAutoId
     // as far as it holds a positive remainder, then from the open lots of the same goods,
@@ -131,9 +143,9 @@ public:
     //   allowNegativeStock true:  charged to the chosen lot (below zero), or, when it was ignored,
     //     to the newest lot of the batch in the warehouse; costed at that lot's price (else the
     //     last known cost as above); `unplaced` when there is no such lot.
-    // Never recurses: at most three statements whatever the lots hold.
+    // Never recurses: at most three statements whatever the lots hold. splitOff as for ConsumeFifo.
     LotConsumption ConsumeFromLot(const QString& pId, const QString& wName, Currency quantity, int unitFactor,
-                                  int lotAutoId, const QString& batch, bool allowNegativeStock);
+                                  int lotAutoId, const QString& batch, bool allowNegativeStock, int splitOff = 0);
 
     // Records on the out-going movement row movementAutoId what consumption c took from lots, and
     // from which lot, for GiveBack. Call it in the posting's transaction, once per row, after
@@ -187,6 +199,9 @@ public:
 
 private:
     QString GoodsName(const QString& pId);
+    // ConsumeFifo of a count of split-off units: the lots locked and planned here, each by its count.
+    LotConsumption ConsumeFifoByCount(const QString& pId, const QString& wName, Currency count, int unitFactor,
+                                      bool allowNegativeStock, int splitOff);
     // The first-in-first-out statement over the oldest few open lots or over all of them.
     static QString FifoStatement(bool firstLotsOnly);
 

@@ -112,13 +112,6 @@ QString ExchangePosting::MovementText() const
     return Ztsm::ExchangeOut;
 }
 
-Currency ExchangePosting::LineCommission(const Goods& goods, const docs::PostingLine& line, Currency costPerBase,
-                                         Currency) const
-{
-    // Both sides of an exchange on the base quantity and the cost per base unit.
-    return sale::Commission(goods.tc, goods.tcMoney, line.base.q, line.zje, costPerBase);
-}
-
 void ExchangePosting::PostLine(const docs::PostingLine& line)
 {
     if (TakenBack(line))
@@ -131,11 +124,13 @@ void ExchangePosting::PostTakenBack(const docs::PostingLine& line)
 {
     const Goods goods = GoodsOf(line.P_ID);
     const QString& w = m_exchange.returnWarehouse;
-    const Currency q = line.base.q;
+    Currency q = line.base.q;
     Currency costPerBase;
     Currency after;
     if (goods.keptInStock) {
         const docs::StockRow row = ReadStock(line.P_ID, w);
+        // What the stock row moves by (a split-off line: on the grid of its split-off units).
+        q = line.base.MovedOn(row.exists ? row.Part_SL : Currency(), true);
         if (!row.exists) {
             costPerBase = NewStockRowCost(line, w);
             InsertStock(w, line.P_ID, q, costPerBase);

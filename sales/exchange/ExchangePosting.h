@@ -10,7 +10,8 @@
 //     back into that warehouse count already;
 //   - the header through p_SaveCK as kind 1 with due, received and discount negated when the sheet
 //     refunds: the customer's balance moves by what stays owed in the direction of the money.
-// Both sides pay commission on the base quantity (with the cost per base unit). No operation-log
+// Both sides pay commission as a sale does, in the line's unit (Tc_Money × sl, the cost per unit of
+// the line), the side taken back negated. No operation-log
 // row. Before the transaction: the stock shortage of the exchange-out warehouse (goods taken back
 // count against it only when they go back into that warehouse) and the minimum price of the goods
 // given out, as the settings ask; manual costs (TF_Cbj) of either warehouse.
@@ -40,8 +41,6 @@ protected:
     void WriteHeader() override;
     QString UseLogText() const override { return QString(); }
     QString MovementText() const override;
-    Currency LineCommission(const Goods& goods, const docs::PostingLine& line, Currency costPerBase,
-                            Currency costPerLine) const override;
 
 private:
     bool TakenBack(const docs::PostingLine& line) const { return m_takenBack.contains(line.Auto_ID); }

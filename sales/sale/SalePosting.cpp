@@ -146,7 +146,7 @@ std::optional<Currency> SalePosting::UsableLot(const docs::PostingLine& line) co
 void SalePosting::PostLine(const docs::PostingLine& line)
 {
     const Goods goods = GoodsOf(line.P_ID);
-    const Currency q = line.base.q;
+    Currency q = line.base.q;
     const bool fifo = line.P_Costing == kCostingFifo;
     Currency costPerBase;
     Currency before;
@@ -155,6 +155,8 @@ void SalePosting::PostLine(const docs::PostingLine& line)
     if (goods.keptInStock) {
         const docs::StockRow row = ReadStock(line.P_ID, m_sheet.warehouse);
         before = row.exists ? row.Part_SL : Currency();
+        // What the stock row moves by (a split-off line: on the grid of its split-off units).
+        q = line.base.MovedOn(before, false);
         if (!m_settings.allowNegativeStock && q > before)
             throw EDatabaseError(QStringLiteral("[%1]库存数量小于销售数量。").arg(line.P_Name));
         if (fifo && q > before)
@@ -171,7 +173,7 @@ void SalePosting::PostLine(const docs::PostingLine& line)
         // Lots, in base units.
         if (line.PH_YN) {
             const std::optional<Currency> lot = UsableLot(line);
-            if (lot && *lot < q)
+            if (lot && !line.base.Covers(*lot))
                 throw EDatabaseError(QStringLiteral("药品批号[%1]的库存数量小于销售数量\r库存数量：[%2]；销售数量：[%3]")
                                          .arg(line.ph, Plain(*lot), Plain(q)));
             // A line without a usable lot takes its batch's lots; what they lack is charged below

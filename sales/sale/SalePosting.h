@@ -63,8 +63,8 @@ protected:
     QList<CheckLine> CheckLines() const;
     // The Ztsm of a line's movement row (the sale's "商品销售").
     virtual QString MovementText() const;
-    // The salesman's commission of a line (the sale: per line unit, Commission with sl and the cost
-    // per line unit).
+    // The salesman's commission of a line, the same for sale and exchange: per line unit, Commission
+    // with sl and the cost per line unit.
     virtual Currency LineCommission(const Goods& goods, const docs::PostingLine& line, Currency costPerBase,
                                     Currency costPerLine) const;
     const SaleSettings& Settings() const { return m_settings; }

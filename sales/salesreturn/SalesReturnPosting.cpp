@@ -83,23 +83,37 @@ bool SalesReturnPosting::SaleReturned(bool lock) const
 
 QString SalesReturnPosting::AboveSaleList() const
 {
+    // Compared per goods in its split-off units when it has them (a split-off line counts its sl,
+    // a line in the goods' unit its quantity × Unit_Connec), so that what was sold piece by piece
+    // may come back whole; the list shows base quantities.
     QStringList order;
-    QMap<QString, Currency> returned;
+    QMap<QString, Currency> returned, returnedCount;
     for (const docs::PostingLine& l : Lines()) {
         if (!returned.contains(l.P_ID)) order << l.P_ID;
         returned[l.P_ID] += l.base.q;
+        returnedCount[l.P_ID] += l.base.SplitFactor() > 0 ? l.base.count
+                                 : l.Unit_Connec > 0      ? l.base.q * int64_t(l.Unit_Connec)
+                                                          : l.base.q;
     }
-    QMap<QString, Currency> sold;
+    QMap<QString, Currency> sold, soldCount;
     TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select P_ID, sum(abs(coalesce(Unit_SL, 0))) as q from StockChange"
-                             " where id = :id and Zt = :zt group by P_ID"));
+    q.SQL.Add(QStringLiteral(
+        "select c.P_ID, sum(abs(coalesce(c.Unit_SL, 0))) as q,"
+        " sum(case when coalesce(g.Unit_Connec, 0) <= 0 then abs(coalesce(c.Unit_SL, 0))"
+        "          when trim(coalesce(c.T_P_Unit, '')) <> '' and trim(c.T_P_Unit) <> trim(coalesce(g.P_Unit, ''))"
+        "               and trim(c.T_P_Unit) = trim(coalesce(g.P_A_Unit, '')) then abs(coalesce(c.Sl, 0))"
+        "          else abs(coalesce(c.Unit_SL, 0)) * g.Unit_Connec end) as n"
+        " from StockChange c left join PartBasic g on g.P_ID = c.P_ID"
+        " where c.id = :id and c.Zt = :zt group by c.P_ID"));
     q.Param(QStringLiteral("id"), m_sheet.sourceSaleId).Param(QStringLiteral("zt"), int(StockMovementKind::Sale));
     q.Open();
-    for (q.First(); !q.Eof(); q.Next())
+    for (q.First(); !q.Eof(); q.Next()) {
         sold.insert(q.FieldByName("P_ID").AsString(), q.FieldByName("q").AsCurrency());
+        soldCount.insert(q.FieldByName("P_ID").AsString(), q.FieldByName("n").AsCurrency());
+    }
     QString list;
     for (const QString& id : std::as_const(order)) {
-        if (returned.value(id) <= sold.value(id)) continue;
+        if (returnedCount.value(id) <= soldCount.value(id)) continue;
         list += QStringLiteral("商品编码：") + id + QStringLiteral("  销售数量：") + docs::PlainNumber(sold.value(id)) +
                 QStringLiteral("  退货数量：") + docs::PlainNumber(returned.value(id)) + QStringLiteral("\r");
     }
@@ -131,11 +145,13 @@ QString SalesReturnPosting::ManualCostWarehouse(const docs::PostingLine& line) c
 void SalesReturnPosting::PostLine(const docs::PostingLine& line)
 {
     const sale::SaleGoods goods = GoodsOf(line.P_ID);
-    const Currency q = line.base.q;
+    Currency q = line.base.q;
     Currency costPerBase;
     Currency after;
     if (goods.keptInStock) {
         const docs::StockRow row = ReadStock(line.P_ID, m_sheet.warehouse);
+        // What the stock row moves by (a split-off line: on the grid of its split-off units).
+        q = line.base.MovedOn(row.exists ? row.Part_SL : Currency(), true);
         if (!row.exists) {
             costPerBase = NewStockRowCost(line, m_sheet.warehouse);
             InsertStock(m_sheet.warehouse, line.P_ID, q, costPerBase);

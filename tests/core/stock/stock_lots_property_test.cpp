@@ -63,7 +63,9 @@ protected:
     std::vector<LotRow> lotsOf(const QString& g, const QString& w)
     {
         std::vector<LotRow> out;
-        auto q = open(QStringLiteral("select Auto_ID, T_SL, Dj, abs(Unit_SL) as cap, ph"
+        // A lot's price: what it was received at, for goods back from a customer (kind 5) their cost.
+        auto q = open(QStringLiteral("select Auto_ID, T_SL, case when Zt = 5 then Cb else Dj end as Dj,"
+                                     "       abs(Unit_SL) as cap, ph"
                                      "  from StockChange where P_ID = :v0 and W_Name = :v1 and Zt in (%1)"
                                      " order by Auto_ID")
                           .arg(LotMovementKindsSql()),
@@ -147,11 +149,13 @@ TEST_P(LotProperty, LotsHoldWhatWasReceivedMinusWhatLiveSalesTook)
         } else if (roll < 40) { // sales return: the goods come back as a new lot
             const Currency q = qty();
             const QString id = QStringLiteral("XT-%1").arg(op);
-            const int lotId = scalar("insert into StockChange (id, Zt, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL, ph)"
-                                     " values (:v0, 5, :v1, :v2, cast(:v3 as numeric), -cast(:v4 as numeric),"
-                                     "         -cast(:v4 as numeric), cast(:v4 as numeric), :v5) returning Auto_ID",
+            // Sold (and returned) at Dj, costed at Cb.
+            const int lotId = scalar("insert into StockChange (id, Zt, P_ID, W_Name, Dj, Cb, Sl, Unit_SL, T_SL, ph)"
+                                     " values (:v0, 5, :v1, :v2, cast(:v3 as numeric), cast(:v6 as numeric),"
+                                     "         -cast(:v4 as numeric), -cast(:v4 as numeric), cast(:v4 as numeric), :v5)"
+                                     " returning Auto_ID",
                                      {id, g.id, w, price().ToSqlText(), q.ToSqlText(),
-                                      batches ? QVariant(kBatches[pick(4)]) : QVariant()})
+                                      batches ? QVariant(kBatches[pick(4)]) : QVariant(), price().ToSqlText()})
                                   .toInt();
             received[key] += q;
             returns.push_back({id, key, lotId, q});

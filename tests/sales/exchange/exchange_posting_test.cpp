@@ -280,7 +280,8 @@ TEST_F(ExchangePostingTest, AShortLotRollsEverythingBack)
     EXPECT_EQ(count(QStringLiteral("select count(*) from T_Table where id = :v0"), {m_sheet.id}), 2);
 }
 
-// Commission of both sides on the base quantity with the cost per base unit; taken back negated.
+// Commission of both sides as a sale pays it, in the line's unit (Tc_Money × sl, the cost per unit
+// of the line); taken back negated. 20片 of 1盒=10片 at 0.50 a 片 pay 10.00, not 0.50 × 2盒.
 TEST_F(ExchangePostingTest, CommissionOfBothSides)
 {
     const struct {
@@ -292,7 +293,7 @@ TEST_F(ExchangePostingTest, CommissionOfBothSides)
         const char* tcje;
     } cases[] = {
         {1, "0.5", "2", false, "12", "1"},     {1, "0.5", "-2", false, "12", "-1"},
-        {1, "0.5", "20", true, "1.2", "1"},    {1, "0.5", "-20", true, "1.2", "-1"},
+        {1, "0.5", "20", true, "1.2", "10"},   {1, "0.5", "-20", true, "1.2", "-10"},
         {2, "10", "2", false, "12", "2.4"},    {2, "10", "-20", true, "1.2", "-2.4"},
         {3, "10", "2", false, "12", "1.4"},    {3, "10", "-20", true, "1.2", "-1.4"},
         {0, "10", "2", false, "12", "0"},

@@ -298,10 +298,12 @@ TEST_F(ReturnPostingTest, AFailingHeaderWritesNothing)
     EXPECT_EQ(count(QStringLiteral("select count(*) from T_Table where id = :v0"), {m_sheet.id}), 1);
 }
 
-// The returned goods are a lot: a later sale of goods costed first in, first out takes from it.
-TEST_F(ReturnPostingTest, AReturnedLotIsConsumedByALaterSale)
+// The returned goods are a lot: a later sale of goods costed first in, first out takes from it, at
+// the cost at which the goods left (the stock cost 5), not at the 12 they were sold and returned at.
+TEST_F(ReturnPostingTest, AReturnedLotIsConsumedByALaterSaleAtItsCost)
 {
     goods(QStringLiteral("先进先出法"));
+    stock("0", "5");
     stage("2", "12");
     ASSERT_TRUE(post().Ok());
     const int lot = scalar(QStringLiteral("select Auto_ID from StockChange where id = :v0"), {m_sheet.id}).toInt();
@@ -326,7 +328,7 @@ TEST_F(ReturnPostingTest, AReturnedLotIsConsumedByALaterSale)
     const docs::PostingOutcome o = sale.Post();
     ASSERT_TRUE(o.Ok()) << o.message.toStdString();
     EXPECT_EQ(value(QStringLiteral("select T_SL from StockChange where Auto_ID = :v0"), {lot}), M("0"));
-    EXPECT_EQ(value(QStringLiteral("select Cb from StockChange where id = :v0"), {s.id}), M("12"));
+    EXPECT_EQ(value(QStringLiteral("select Cb from StockChange where id = :v0"), {s.id}), M("5"));
 }
 
 // A return parked as a pending sheet, taken over and posted consumes the sheet.

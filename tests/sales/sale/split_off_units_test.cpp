@@ -1,0 +1,335 @@
+// Goods sold, returned and exchanged in their split-off unit: a box sold piece by piece ends at
+// exactly 0 in the stock row, its lot, the last movement's KC_sl and the stock views, whatever the
+// number of pieces to the box; the same through returns, exchanges, un-posting and red reversal.
+// And the goods that come back from a customer are costed at what they left at, never at the
+// selling price.
+
+#include "core/docs/DocumentReversal.h"
+#include "core/docs/Documents.h"
+#include "core/docs/RedReversal.h"
+#include "core/dm/Globals.h"
+#include "core/stock/StockViews.h"
+#include "sales/exchange/ExchangePosting.h"
+#include "sales/sale/SalePosting.h"
+#include "sales/salesreturn/SalesReturnPosting.h"
+#include "tests/harness/DbTest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Currency M(const char* text)
+{
+    return Currency::FromString(QString::fromUtf8(text));
+}
+
+const QString kW = QStringLiteral("总仓");
+const QString kFifo = QStringLiteral("先进先出法");
+const QString kAverage = QStringLiteral("加权平均法");
+
+class SplitOffUnitsTest : public yytest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        ResetSessionState();
+        CurrentUserName = QStringLiteral("admin");
+        CurrentUserCode = QStringLiteral("01");
+        exec(QStringLiteral("insert into CustomerBasic (C_ID, C_Name, C_Money) values ('K001', '仁和诊所', 0)"));
+        exec(QStringLiteral("insert into Settlement (Settlement, S_Money) values ('现金', 0)"));
+    }
+    void TearDown() override
+    {
+        ResetSessionState();
+        DbTest::TearDown();
+    }
+
+    // Goods G: base unit 盒, `per` split-off units `unit` to the 盒.
+    void goods(int per, const QString& unit, const QString& costing, bool batch = false)
+    {
+        m_unit = unit;
+        exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_A_Unit, Unit_Connec, P_Costing, PH_YN, Kc_SP)"
+                            " values ('G', '药品G', '盒', :v0, :v1, :v2, :v3, 0)"),
+             {unit, per, costing, batch ? 1 : 0});
+    }
+    // Bought: a lot of `qty` 盒 at `dj` a 盒 (batch B1) and the stock row at that cost.
+    int bought(const char* qty, const char* dj)
+    {
+        exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values (:v0, 'G', cast(:v1 as numeric),"
+                            " cast(:v2 as numeric))"),
+             {kW, QString::fromUtf8(qty), QString::fromUtf8(dj)});
+        return scalar(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Cb, Sl, Unit_SL, T_SL,"
+                                     " T_P_Unit, ph, Date_Time)"
+                                     " values ('RK-1', 2, '商品进货', 'G', :v0, cast(:v1 as numeric), cast(:v1 as numeric),"
+                                     " cast(:v2 as numeric), cast(:v2 as numeric), cast(:v2 as numeric), '盒', 'B1',"
+                                     " '2026-12-01 09:00:00') returning Auto_ID"),
+                      {kW, QString::fromUtf8(dj), QString::fromUtf8(qty)})
+            .toInt();
+    }
+    docs::DocLine line(Currency sl, const char* dj, const QString& unit, int lot = 0)
+    {
+        docs::DocLine l;
+        l.P_ID = QStringLiteral("G");
+        l.sl = sl;
+        l.dj = M(dj);
+        l.T_P_Unit = unit;
+        l.t_id = lot;
+        if (lot) l.ph = QStringLiteral("B1");
+        return l;
+    }
+    QString nextId(const char* prefix) { return QString::fromLatin1(prefix) + QString::number(++m_n); }
+
+    // A sale of `sl` in `unit` (default: the split-off unit) at `dj`; returns its number.
+    QString sell(const char* sl = "1", const char* dj = "1.2", QString unit = QString(), int lot = 0)
+    {
+        sale::SaleSheet s;
+        s.id = nextId("CK");
+        s.date = QDate(2026, 12, 14);
+        s.customerId = QStringLiteral("K001");
+        s.customerName = QStringLiteral("仁和诊所");
+        s.warehouse = kW;
+        s.employee = QStringLiteral("王芳");
+        s.settlement = QStringLiteral("现金");
+        docs::StageLine(s.id, CurrentUserName, line(M(sl), dj, unit.isNull() ? m_unit : unit, lot));
+        s.due = s.received = (M(sl) * M(dj)).Rounded(2);
+        sale::SalePosting p(s, {}, {});
+        const docs::PostingOutcome o = p.Post();
+        EXPECT_TRUE(o.Ok()) << o.message.toStdString();
+        return s.id;
+    }
+    // A sales return of `sl` split-off units at `dj`.
+    QString giveBack(const char* sl = "1", const char* dj = "1.2", QString unit = QString())
+    {
+        salesreturn::ReturnSheet s;
+        s.id = nextId("XT");
+        s.date = QDate(2026, 12, 14);
+        s.customerId = QStringLiteral("K001");
+        s.customerName = QStringLiteral("仁和诊所");
+        s.warehouse = kW;
+        s.employee = QStringLiteral("王芳");
+        s.settlement = QStringLiteral("现金");
+        docs::StageLine(s.id, CurrentUserName, line(M(sl), dj, unit.isNull() ? m_unit : unit));
+        s.due = s.refunded = (M(sl) * M(dj)).Rounded(2);
+        salesreturn::SalesReturnPosting p(s);
+        const docs::PostingOutcome o = p.Post();
+        EXPECT_TRUE(o.Ok()) << o.message.toStdString();
+        return s.id;
+    }
+    // An exchange: `back` split-off units taken back, `out` given out (either may be "0": no line).
+    QString exchangeOf(const char* back, const char* out)
+    {
+        exchange::ExchangeSheet s;
+        s.id = nextId("HH");
+        s.date = QDate(2026, 12, 14);
+        s.customerId = QStringLiteral("K001");
+        s.customerName = QStringLiteral("仁和诊所");
+        s.returnWarehouse = s.outWarehouse = kW;
+        s.employee = QStringLiteral("王芳");
+        s.settlement = QStringLiteral("现金");
+        if (!M(back).IsZero()) docs::StageLine(s.id, CurrentUserName, line(-M(back), "1.2", m_unit));
+        if (!M(out).IsZero()) docs::StageLine(s.id, CurrentUserName, line(M(out), "1.2", m_unit));
+        exchange::ExchangePosting p(s, {}, {});
+        const docs::PostingOutcome o = p.Post();
+        EXPECT_TRUE(o.Ok()) << o.message.toStdString();
+        return s.id;
+    }
+
+    Currency value(const QString& sql, const QVariantList& v = {}) { return Currency::FromVariant(scalar(sql, v)); }
+    Currency stockQty() { return value(QStringLiteral("select Part_SL from Stock where P_ID = 'G'")); }
+    Currency lotsLeft()
+    {
+        return value(QStringLiteral("select coalesce(sum(T_SL), 0) from StockChange where P_ID = 'G' and Zt in (1, 2, 5, 8, 10, 12)"));
+    }
+    // The lots holding anything but a whole count of split-off units (within the last decimal, which
+    // cannot hold 1/12 exactly): "Auto_ID:T_SL".
+    QStringList lotsOffTheGrid(int per)
+    {
+        QStringList out;
+        auto q = open(QStringLiteral("select Auto_ID, T_SL from StockChange where P_ID = 'G' and Zt in (1, 2, 5, 8, 10, 12)"
+                                     " order by Auto_ID"));
+        for (q->First(); !q->Eof(); q->Next()) {
+            const Currency t = q->FieldByName("T_SL").AsCurrency();
+            const int64_t exact = t.Units() * per; // in 1/10000 of a split-off unit
+            const int64_t whole = (exact >= 0 ? exact + 5000 : exact - 5000) / 10000 * 10000;
+            const bool onGrid = std::abs(exact - whole) <= per; // within 0.0001 of a box
+            if (!onGrid) out << QString::number(q->FieldByName("Auto_ID").AsInteger()) + QLatin1Char(':') + t.ToString(4);
+        }
+        return out;
+    }
+    // n split-off units of `per` to the box, in boxes.
+    static Currency splitLeft(int n, int per = 12) { return (Currency::FromInt(n) / Currency::FromInt(per)).Rounded(4); }
+    Currency lastKcSl()
+    {
+        return value(QStringLiteral("select KC_sl from StockChange where P_ID = 'G' order by Auto_ID desc limit 1"));
+    }
+    // What the stock views show: the warehouse summary's quantity and the goods' lots view.
+    Currency summaryQty()
+    {
+        TMyADOQuery q;
+        StockViews::PrepareWarehouseSummary(q, {kW, {}});
+        q.Open();
+        return q.IsEmpty() ? Currency() : q.FieldByName("zsl").AsCurrency();
+    }
+    Currency lotsViewQty()
+    {
+        TMyADOQuery q;
+        StockViews::PrepareLots(q, QStringLiteral("G"), {kW, {}});
+        q.Open();
+        Currency sum;
+        for (q.First(); !q.Eof(); q.Next())
+            sum += q.FieldByName("t_sl").AsCurrency();
+        return sum;
+    }
+    // The stock row, the last KC_sl, the warehouse summary and (for goods whose sales take from
+    // lots) the lots and the lots view all hold `qty`.
+    void expectEverywhere(const char* qty, bool lotsTaken = true)
+    {
+        EXPECT_EQ(stockQty(), M(qty));
+        EXPECT_EQ(lastKcSl(), M(qty));
+        EXPECT_EQ(summaryQty(), M(qty));
+        if (!lotsTaken) return;
+        EXPECT_EQ(lotsLeft(), M(qty));
+        EXPECT_EQ(lotsViewQty(), M(qty));
+    }
+
+    QString m_unit;
+    int m_n = 0;
+};
+
+// ---- a box sold piece by piece --------------------------------------------------------------------
+
+struct BoxCase {
+    const char* name;
+    int per;
+    const char* unit;
+    const char* costing;
+    bool batch; // each sale names the box's lot
+};
+
+class BoxSoldPieceByPiece : public SplitOffUnitsTest, public ::testing::WithParamInterface<BoxCase> {};
+
+// 1盒=12片, one box in stock, twelve sales of 1片 (and 1盒=3把, three sales of 1把): nothing is
+// left anywhere, and the sales' base quantities add up to the box. Sold at a rounded 1/12 each, the
+// box kept 0.0004 (0.0001 of 1盒=3把) for ever.
+TEST_P(BoxSoldPieceByPiece, EndsAtExactlyZero)
+{
+    const BoxCase& c = GetParam();
+    goods(c.per, QString::fromUtf8(c.unit), QString::fromUtf8(c.costing), c.batch);
+    const int lot = bought("1", "6");
+    for (int i = 0; i < c.per; ++i)
+        sell("1", "1.2", QString(), c.batch ? lot : 0);
+    // Goods costed otherwise, sold without a chosen lot, take nothing from lots.
+    const bool lotsTaken = c.batch || QString::fromUtf8(c.costing) == kFifo;
+    expectEverywhere("0", lotsTaken);
+    EXPECT_EQ(value(QStringLiteral("select sum(Unit_SL) from StockChange where Zt = 4")), M("1"));
+    if (!lotsTaken) return;
+    EXPECT_EQ(value(QStringLiteral("select T_SL from StockChange where Auto_ID = :v0"), {lot}), M("0"));
+    // What the lots gave adds up to the box too.
+    EXPECT_EQ(value(QStringLiteral("select sum(SL) from Lot_Taken where Lot_ID = :v0"), {lot}), M("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BoxSoldPieceByPiece,
+    ::testing::Values(BoxCase{"TwelvePiecesFifo", 12, "片", "先进先出法", false},
+                      BoxCase{"TwelvePiecesAverage", 12, "片", "加权平均法", false},
+                      BoxCase{"TwelvePiecesChosenLot", 12, "片", "加权平均法", true},
+                      BoxCase{"ThreeBaFifo", 3, "把", "先进先出法", false},
+                      BoxCase{"ThreeBaAverage", 3, "把", "加权平均法", false},
+                      BoxCase{"SevenPiecesFifo", 7, "片", "先进先出法", false}),
+    [](const ::testing::TestParamInfo<BoxCase>& i) { return std::string(i.param.name); });
+
+// ---- every customer-side posting and its reversals ------------------------------------------------
+
+// One box of 1盒=12片 (costed first in, first out) through a mix of postings of single pieces and
+// their reversals: what remains is on the grid of whole pieces in the stock row and every lot, and
+// selling what remains piece by piece ends at exactly 0 everywhere.
+struct MixCase {
+    const char* name;
+    int piecesLeft; // what the box holds after the steps, in 片
+};
+
+class CustomerSidePostings : public SplitOffUnitsTest, public ::testing::WithParamInterface<MixCase> {
+protected:
+    void steps(const std::string& name)
+    {
+        if (name == "SalesReturns") {
+            for (int i = 0; i < 12; ++i) sell();
+            for (int i = 0; i < 5; ++i) giveBack();
+        } else if (name == "ReturnsIntoAnEmptyWarehouse") {
+            exec(QStringLiteral("delete from StockChange"));
+            exec(QStringLiteral("delete from Stock"));
+            for (int i = 0; i < 7; ++i) giveBack();
+        } else if (name == "Exchanges") {
+            for (int i = 0; i < 5; ++i) exchangeOf("0", "1");
+            for (int i = 0; i < 3; ++i) exchangeOf("1", "0");
+            exchangeOf("2", "1");
+        } else if (name == "UnpostedAndDeletedSales") {
+            QStringList ids;
+            for (int i = 0; i < 7; ++i) ids << sell();
+            docs::CustomerDocumentReversal r;
+            r.Unpost(ids[0]);
+            r.Unpost(ids[3]);
+            r.Delete(ids[5], QStringLiteral("开错了"));
+        } else if (name == "RedReversedSalesAndReturn") {
+            QStringList ids;
+            for (int i = 0; i < 7; ++i) ids << sell();
+            const QString back = giveBack();
+            docs::RedReversal(ids[1], 4).Run({});
+            docs::RedReversal(ids[4], 4).Run({});
+            docs::RedReversal(back, 5).Run({});
+        } else if (name == "UnpostedReturn") {
+            for (int i = 0; i < 4; ++i) sell();
+            docs::CustomerDocumentReversal().Unpost(giveBack("2"));
+        }
+    }
+};
+
+TEST_P(CustomerSidePostings, KeepWholePiecesAndEndAtExactlyZero)
+{
+    const MixCase& c = GetParam();
+    goods(12, QStringLiteral("片"), kFifo);
+    bought("1", "6");
+    steps(c.name);
+    const Currency left = splitLeft(c.piecesLeft);
+    EXPECT_EQ(stockQty(), left);
+    EXPECT_EQ(lotsLeft(), left);
+    EXPECT_EQ(lotsOffTheGrid(12), QStringList());
+    for (int i = 0; i < c.piecesLeft; ++i)
+        sell();
+    expectEverywhere("0");
+    EXPECT_EQ(lotsOffTheGrid(12), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CustomerSidePostings,
+                         ::testing::Values(MixCase{"SalesReturns", 5}, MixCase{"ReturnsIntoAnEmptyWarehouse", 7},
+                                           MixCase{"Exchanges", 11}, MixCase{"UnpostedAndDeletedSales", 8},
+                                           MixCase{"RedReversedSalesAndReturn", 7}, MixCase{"UnpostedReturn", 8}),
+                         [](const ::testing::TestParamInfo<MixCase>& i) { return std::string(i.param.name); });
+
+// ---- returned goods are costed at what they left at ------------------------------------------------
+
+// Bought at 5, sold at 12, returned, sold again: the second sale costs 5, the cost at which the goods
+// left, not the 12 they were sold (and returned) at. The same for the goods taken back on an exchange
+// and for a split-off return.
+TEST_F(SplitOffUnitsTest, ReturnedGoodsAreCostedAtWhatTheyLeftAt)
+{
+    goods(10, QStringLiteral("片"), kFifo);
+    bought("3", "5");
+    sell("3", "12", QStringLiteral("盒"));
+    const QString back = giveBack("1", "12", QStringLiteral("盒"));
+    EXPECT_EQ(value(QStringLiteral("select Cb from StockChange where id = :v0"), {back}), M("5"));
+    const QString again = sell("1", "12", QStringLiteral("盒"));
+    EXPECT_EQ(value(QStringLiteral("select Cb from StockChange where id = :v0"), {again}), M("5"));
+    EXPECT_EQ(value(QStringLiteral("select XS_CB from PJ_CK where id = :v0"), {again}), M("5"));
+
+    exchangeOf("10", "0"); // 10片 = 1盒 taken back
+    const QString third = sell("10", "1.2");
+    EXPECT_EQ(value(QStringLiteral("select Cb from StockChange where id = :v0"), {third}), M("0.5"));
+    EXPECT_EQ(value(QStringLiteral("select XS_CB from PJ_CK where id = :v0"), {third}), M("5"));
+
+    giveBack("5", "1.2"); // half a box back in 片
+    const QString fourth = sell("5", "1.2");
+    EXPECT_EQ(value(QStringLiteral("select XS_CB from PJ_CK where id = :v0"), {fourth}), M("2.5"));
+}
+
+} // namespace
