@@ -161,6 +161,39 @@ TEST_F(SalesPeriod, MonthsAreTheCalendarMonthsThePeriodTouches)
     EXPECT_EQ(w->PageRows(0).RecordCount(), SalesPeriodKeys(QDate(2000, 1, 1), QDate::currentDate(), true).size());
 }
 
+// "本月" on the 20th sets both dates to that day: the month row still sums the whole month, both
+// sides, and the row's lines add up to it.
+TEST_F(SalesPeriod, AMonthRowSumsItsWholeMonthAndItsLinesAddUpToIt)
+{
+    sold("XS1", 4, "2", "10", "1", "6", "2026-05-03 10:00:00");
+    sold("XS2", 4, "1", "30", "1", "20", "2026-05-20 09:00:00");
+    sold("XS3", 4, "5", "10", "1", "6", "2026-06-01 09:00:00"); // the next month stays out
+    paid("XS1", 1, "20", "20", "0", "0", "2026-05-03 10:00:00");
+    paid("XS2", 1, "30", "10", "0", "0", "2026-05-20 09:00:00");
+    auto w = window(true);
+    w->SetDates(QDate(2026, 5, 20), QDate(2026, 5, 20));
+    ASSERT_TRUE(w->RunQuery());
+    TMyADOQuery& rows = w->PageRows(0);
+    EXPECT_EQ(column(rows, "rq"), QStringList({"2026-05"}));
+    EXPECT_EQ(value(rows, "rq", "2026-05", "xssl"), QStringLiteral("3.00"));
+    EXPECT_EQ(value(rows, "rq", "2026-05", "xsje"), QStringLiteral("50.00"));
+    EXPECT_EQ(value(rows, "rq", "2026-05", "xscb"), QStringLiteral("32.00"));
+    EXPECT_EQ(value(rows, "rq", "2026-05", "ysje"), QStringLiteral("50.00"));
+    EXPECT_EQ(value(rows, "rq", "2026-05", "qkje"), QStringLiteral("20.00"));
+    w->PageGrid(0)->SetCurrentSourceRow(0);
+    QApplication::processEvents();
+    ASSERT_NE(w->DetailRows(0), nullptr);
+    TMyADOQuery& lines = *w->DetailRows(0);
+    EXPECT_EQ(column(lines, "id"), QStringList({"XS1", "XS2"}));
+    Currency quantity, amount;
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        quantity += lines.FieldByName("sl").AsCurrency();
+        amount += lines.FieldByName("zje").AsCurrency();
+    }
+    EXPECT_EQ(quantity.ToString(2), value(rows, "rq", "2026-05", "xssl"));
+    EXPECT_EQ(amount.ToString(2), value(rows, "rq", "2026-05", "xsje"));
+}
+
 TEST_F(SalesPeriod, AReversedPeriodIsRefusedAndTheRowsStay)
 {
     for (bool monthly : {false, true}) {
