@@ -7,6 +7,10 @@
 
 #include <QApplication>
 #include <QAction>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QLineSeries>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
@@ -192,6 +196,39 @@ TEST_F(SalesPeriod, AMonthRowSumsItsWholeMonthAndItsLinesAddUpToIt)
     }
     EXPECT_EQ(quantity.ToString(2), value(rows, "rq", "2026-05", "xssl"));
     EXPECT_EQ(amount.ToString(2), value(rows, "rq", "2026-05", "xsje"));
+}
+
+// A chart of 150 days has 150 points, the most recent day's last; only the axis labels thin out.
+TEST_F(SalesPeriod, TheChartHasAPointForEveryRowAndThinsOnlyItsLabels)
+{
+    const QDate first(2026, 1, 1), last = first.addDays(149);
+    sold("XS1", 4, "1", "10", "1", "5", "2026-01-01 10:00:00");
+    sold("XS2", 4, "7", "10", "1", "5", (last.toString(QStringLiteral("yyyy-MM-dd")) + " 10:00:00").toUtf8().constData());
+    auto w = window(false);
+    w->SetDates(first, last);
+    ASSERT_TRUE(w->RunQuery());
+    ASSERT_EQ(w->PageRows(0).RecordCount(), 150);
+    w->ShowCharts(true);
+    QChart* chart = w->Chart(0);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->series().size(), 1);
+    auto* line = qobject_cast<QLineSeries*>(chart->series().first());
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->count(), 150);
+    EXPECT_EQ(line->at(0).y(), 10.0);
+    EXPECT_EQ(line->at(149), QPointF(149, 70.0)) << "the most recent day is drawn";
+    auto* axis = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(axis, nullptr);
+    EXPECT_LE(axis->count(), kChartLabels);
+    EXPECT_EQ(axis->categoriesLabels().value(0), QStringLiteral("2026-01-01"));
+    EXPECT_EQ(ChartLabelStep(kChartLabels), 1);
+    EXPECT_EQ(ChartLabelStep(150), 4);
+    // By profit: the same 150 points.
+    ASSERT_NE(w->findChild<QRadioButton*>(QStringLiteral("ValueRadio1_2")), nullptr);
+    w->findChild<QRadioButton*>(QStringLiteral("ValueRadio1_2"))->click();
+    line = qobject_cast<QLineSeries*>(chart->series().first());
+    ASSERT_EQ(line->count(), 150);
+    EXPECT_EQ(line->at(149).y(), 35.0);
 }
 
 TEST_F(SalesPeriod, AReversedPeriodIsRefusedAndTheRowsStay)
