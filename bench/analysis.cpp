@@ -98,8 +98,10 @@ QString bareMovement()
     for (const K& k : kinds) {
         const QString in = QStringLiteral("Date_Time < '2026-07-01' and Zt in (%1)").arg(QLatin1String(k.kinds));
         const QString qty = k.signedQty ? QStringLiteral("coalesce(Unit_SL, Sl)") : QStringLiteral("abs(coalesce(Unit_SL, Sl))");
-        const QString amt = QLatin1String(k.kinds) == QLatin1String("4, 6") ? QStringLiteral("Dj * Sl * coalesce(dzl, 1)")
-                                                                            : QStringLiteral("abs(Sl) * Dj");
+        // Sales, repair parts and sales returns at their cost; the others at their price.
+        const QString amt = QLatin1String(k.kinds) == QLatin1String("4, 6") ? QStringLiteral("Sl * coalesce(Cb, 0)")
+                            : QLatin1String(k.kinds) == QLatin1String("5") ? QStringLiteral("abs(Sl) * coalesce(Cb, 0)")
+                                                                           : QStringLiteral("abs(Sl) * Dj");
         cols << QStringLiteral("coalesce(sum(%1) filter (where %2), 0) as %3sl").arg(qty, in, QLatin1String(k.name))
              << QStringLiteral("coalesce(sum(%1) filter (where %2), 0) as %3je").arg(amt, in, QLatin1String(k.name));
     }

@@ -38,14 +38,19 @@ TF_Batch::TF_Batch(const QString& goodsId, const QString& goodsName, const QStri
     Grid->AddColumn(QStringLiteral("W_Name"), T(u"仓库名称"), 80);
     Grid->AddColumn(QStringLiteral("T_P_Unit"), T(u"单位"), 50);
     Grid->AddColumn(QStringLiteral("dj"), T(u"单价"), 70, ColumnKind::Money).Decimals(4);
-    Grid->AddColumn(QStringLiteral("sl"), T(u"数量"), 70, ColumnKind::Number).FooterSum();
-    Grid->AddColumn(QStringLiteral("zje"), T(u"总金额"), 80, ColumnKind::Money).FooterSum();
+    // What each lot brought in, then what of it is on hand: the footer's totals are the stock on
+    // hand (剩余数量) and its value by lots (剩余金额); what came in over time has no total, since
+    // part of it has gone out since.
+    Grid->AddColumn(QStringLiteral("sl"), T(u"数量"), 70, ColumnKind::Number);
+    Grid->AddColumn(QStringLiteral("zje"), T(u"总金额"), 80, ColumnKind::Money);
+    Grid->AddColumn(QStringLiteral("t_sl"), T(u"剩余数量"), 70, ColumnKind::Number).FooterSum();
+    Grid->AddColumn(QStringLiteral("t_je"), T(u"剩余金额"), 80, ColumnKind::Money).FooterSum();
     Grid->AddColumn(QStringLiteral("ph"), T(u"批号"), 80);
     Grid->AddColumn(QStringLiteral("Useful_Life"), T(u"有效期至"), 90);
-    Grid->AddColumn(QStringLiteral("t_sl"), T(u"剩余数量"), 70, ColumnKind::Number).FooterSum();
     if (!HasRight(Right::Kc_StockQueryCost)) {
         Grid->RemoveColumn(QStringLiteral("dj"));
         Grid->RemoveColumn(QStringLiteral("zje"));
+        Grid->RemoveColumn(QStringLiteral("t_je"));
     }
     Options o;
     o.dates = false;

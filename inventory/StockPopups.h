@@ -12,9 +12,10 @@ class QLabel;
 class QLineEdit;
 class QTableWidget;
 
-// The lots of a goods (kinds that are lots), oldest first; "查看单据" reprints a receipt (kind 2)
-// or a sales return (kind 5). Export and print need right 4 of U_Other; prices and amounts need
-// right 16 of U_Kc.
+// The lots of a goods (kinds that are lots), oldest first, each with what it brought in and what of
+// it is on hand; the footer totals what is on hand (quantity and value), which is the stock.
+// "查看单据" reprints a receipt (kind 2) or a sales return (kind 5). Export and print need right 4
+// of U_Other; prices and amounts need right 16 of U_Kc.
 class TF_Batch : public ListWindow {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "appkit/AccountsWindow.h"
 #include "appkit/WaitCursor.h"
 #include "appkit/WindowRegistry.h"
+#include "appkit/auth/CheckRight.h"
 #include "appkit/pickers/LineDialogs.h"
 #include "appkit/pickers/OutgoingPickers.h"
 #include "core/stock/GoodsPicking.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -301,6 +303,8 @@ bool TCustomerDocumentWindow::FormKeyDown(QObject* sender, QKeyEvent* event)
 
 bool TCustomerDocumentWindow::ShowCustomerAccounts()
 {
+    // Every customer's balances: only for an operator who may query the receivables.
+    if (!CheckRight(Right::Sale_ReceiptAnalysis, this)) return false;
     const QString name = AdvEdit1->text().trimmed();
     if (PartyId.isEmpty() || name.isEmpty()) {
         MsgBox::Info(QStringLiteral("请选择客户！"), QStringLiteral("系统信息"), this);
@@ -308,13 +312,17 @@ bool TCustomerDocumentWindow::ShowCustomerAccounts()
     }
     const Nav::RegisteredWindow* registered = Nav::WindowRegistry::Instance().Find(QStringLiteral("TF_SK"));
     if (!registered || !registered->factory) return false;
-    QWidget* made = registered->factory(this);
-    if (made->objectName().isEmpty()) made->setObjectName(Nav::DefaultFormName(QStringLiteral("TF_SK")));
-    // A window of its own (the sheet stays usable beside it), freed when it closes.
-    made->setParent(this, Qt::Window);
-    made->setAttribute(Qt::WA_DeleteOnClose);
-    made->show();
-    QMetaObject::invokeMethod(made, "ShowPartyAccounts", Qt::DirectConnection, Q_ARG(QString, name));
+    QWidget* made = registered->factory(nullptr);
+    auto* accounts = qobject_cast<ListWindow*>(made);
+    if (!accounts) {
+        delete made;
+        return false;
+    }
+    if (accounts->objectName().isEmpty()) accounts->setObjectName(Nav::DefaultFormName(QStringLiteral("TF_SK")));
+    QMetaObject::invokeMethod(accounts, "ShowPartyAccounts", Qt::DirectConnection, Q_ARG(QString, name));
+    // Modal: the sheet waits until the receivables window is closed, and the window is freed then.
+    std::unique_ptr<QDialog> dialog = ListWindow::InDialog(accounts, this);
+    dialog->exec();
     return true;
 }
 

@@ -97,8 +97,9 @@ protected:
     // After a customer was loaded (or cleared).
     virtual void CustomerLoaded() {}
     void ShowDetails(bool shown);
-    // "客户账务信息": the receivables window (registered "TF_SK") on the sheet's customer, as a window
-    // of its own beside this one. False when there is no customer or no such window.
+    // "客户账务信息": behind the right to query the receivables (else the permission box), the
+    // receivables window (registered "TF_SK") on the sheet's customer, shown modally and freed when
+    // it closes. False when the right is denied, there is no customer or no such window.
     bool ShowCustomerAccounts();
 
     // The goods picker on the sheet's customer (discount, price kind, prices behind the price right,

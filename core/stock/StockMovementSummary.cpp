@@ -11,19 +11,22 @@ namespace {
 struct Column {
     const char* name;
     const char* kinds;
-    const char* quantity; // over q (base quantity), s (line quantity), dj, dzl
+    const char* quantity; // over q (base quantity), s (line quantity), dj (line price), cb (line cost)
     const char* amount;
 };
 
-// In order of the result.
+// In order of the result. Every amount is the stock's value that moved: purchases, transfers,
+// overflows, losses, splits and bundles at the price of their line (the cost they move at); sales
+// (and the goods lines of repair orders) and sales returns at the cost at which the goods left or
+// came back (Cb), not at the selling price, so that a row's amounts add up like its quantities.
 const Column kColumns[] = {
     {"cg", "2", "q", "s * dj"},
-    {"xt", "5", "abs(q)", "abs(s) * dj"},
+    {"xt", "5", "abs(q)", "abs(s) * cb"},
     {"by", "10", "q", "s * dj"},
     {"dr", "8", "q", "s * dj"},
     {"cfrk", "12", "q", "abs(s) * dj"},
     {"kbrk", "13", "q", "abs(s) * dj"},
-    {"xs", "4, 6", "q", "dj * s * dzl"},
+    {"xs", "4, 6", "q", "s * cb"},
     {"ct", "3", "abs(q)", "abs(s) * dj"},
     {"bs", "9", "abs(q)", "abs(s) * dj"},
     {"dc", "7", "abs(q)", "abs(s) * dj"},
@@ -114,7 +117,7 @@ void PrepareStockMovementSummary(TMyADOQuery& q, const TStockBD& bd)
         "), mv as (\n"
         "  select c.P_ID, c.Zt, c.Date_Time >= :from and c.Date_Time < :after as inp,\n"
         "         coalesce(c.Unit_SL, c.Sl, 0) as q, coalesce(c.Sl, 0) as s,\n"
-        "         coalesce(c.Dj, 0) as dj, coalesce(c.dzl, 1) as dzl\n"
+        "         coalesce(c.Dj, 0) as dj, coalesce(c.Cb, 0) as cb\n"
         "    from StockChange c\n"
         "   where c.Date_Time >= least(:from, :after) and coalesce(c.wx_zt, 0) <> 1%2%11\n"
         "), sums as (\n"
@@ -136,7 +139,7 @@ void PrepareStockMovementSummary(TMyADOQuery& q, const TStockBD& bd)
         "         case when coalesce(cur.qty, 0) = 0 then 0 else cur.val / cur.qty end as kccb\n"
         "    from goods g left join sums m on m.P_ID = g.P_ID left join cur on cur.P_ID = g.P_ID\n"
         ")\n"
-        "select spid, spmc, dw, qmsl + ckzsl - rkzsl as qcsl, round((qmsl + ckzsl - rkzsl) * kccb, 4) as qcje,\n"
+        "select spid, spmc, dw, qmsl + ckzsl - rkzsl as qcsl, round(qmsl * kccb, 4) + ckzje - rkzje as qcje,\n"
         "       cgsl, cgje, xtsl, xtje, bysl, byje, drsl, drje, cfrksl, cfrkje, kbrksl, kbrkje,\n"
         "       rkzsl, rkzje,\n"
         "       xssl, xsje, ctsl, ctje, bssl, bsje, dcsl, dcje, cfcksl, cfckje, kbcksl, kbckje,\n"

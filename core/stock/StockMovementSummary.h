@@ -16,12 +16,15 @@
 //     xt (5), by (10), dr (8), cfrk (12), kbrk (13); out xs (4, and the goods lines of repair
 //     orders, kind 6, with the sign they were stored with), ct (3), bs (9), dc (7), cfck (11),
 //     kbck (14). Quantities are Unit_SL (base units; Sl where a row has none); sales and returns-in
-//     keep their stored sign where the kind says so, the others count by absolute value. Amounts
-//     are Sl x Dj of the line (sales: x dzl).
+//     keep their stored sign where the kind says so, the others count by absolute value.
+//   - Amounts are the value of stock that moved: |Sl| x Dj of the line (the price it came in or
+//     went out at: purchases, purchase returns, transfers, losses, overflows, splits, bundles);
+//     sales and sales returns at the cost at which the goods left or came back, Sl x Cb of the line,
+//     never at the selling price (a sale's revenue is the sales reports' figure, not stock).
 //   - Opening entries (kind 1) of the period are in qcjzsl/qcjzje and in no total: they are part
-//     of the opening stock qcsl = qmsl + ckzsl - rkzsl, qcje = qcsl x the average cost.
+//     of the opening stock qcsl = qmsl + ckzsl - rkzsl, qcje = qmje + ckzje - rkzje.
 //   - Service lines of repair orders (wx_zt 1) move no stock and count nowhere.
-// The identity opening = closing + out - in holds for every goods.
+// The identity opening + in - out = closing holds for every goods, in quantities and in amounts.
 
 #include <QString>
 #include <QStringList>

@@ -146,14 +146,24 @@ void PrepareLots(TMyADOQuery& q, const QString& goodsId, const Warehouses& w)
 {
     q.Close();
     q.SQL.Clear();
-    q.SQL.Add(QStringLiteral("select id, Date_Time, T_P_Unit, T_P_Tm, Dj as dj, dzl, Sl as sl,"
-                             " round(coalesce(Dj, 0) * coalesce(dzl, 1) * coalesce(Sl, 0), 4) as zje, W_Name,"
-                             " Useful_Life, Zt as zt, T_SL as t_sl, ph"
-                             " from StockChange where P_ID = :g and Zt in (%1)")
+    // l: each lot with its price and rate in the line's unit and its quantities; a sales return's
+    // lot came back at its cost (Cb), without a rate.
+    q.SQL.Add(QStringLiteral(
+                  "select id, Date_Time, T_P_Unit, T_P_Tm, dj, dzl, sl, round(dj * dzl * sl, 4) as zje, W_Name,"
+                  " Useful_Life, zt, t_sl,"
+                  " round(case when base = 0 or sl = base then dj * dzl * t_sl else dj * dzl * sl * t_sl / base end,"
+                  " 4) as t_je, ph"
+                  " from (select Auto_ID, id, Date_Time, T_P_Unit, T_P_Tm,"
+                  "  case when Zt = :ret then coalesce(Cb, 0) else coalesce(Dj, 0) end as dj,"
+                  "  case when Zt = :ret then 1 else coalesce(dzl, 1) end as dzl,"
+                  "  abs(coalesce(Sl, 0)) as sl, abs(coalesce(Unit_SL, Sl, 0)) as base, W_Name, Useful_Life,"
+                  "  Zt as zt, coalesce(T_SL, 0) as t_sl, ph"
+                  "  from StockChange where P_ID = :g and Zt in (%1)")
                   .arg(LotMovementKindsSql()));
     q.Param(QStringLiteral("g"), goodsId);
+    q.Param(QStringLiteral("ret"), int(StockMovementKind::SalesReturn));
     WarehouseCondition(q, QStringLiteral("W_Name"), w);
-    q.SQL.Add(QStringLiteral(" order by Date_Time, Auto_ID"));
+    q.SQL.Add(QStringLiteral(") l order by Date_Time, Auto_ID"));
 }
 
 void PrepareGoodsDistribution(TMyADOQuery& q, const QString& goodsId, const QStringList& warehouses)

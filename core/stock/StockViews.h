@@ -45,7 +45,11 @@ void PrepareCategorySummary(TMyADOQuery& q, const QStringList& types, const QStr
 // The goods' costing method ("先进先出法", ...); empty when it has none.
 QString CostingOf(const QString& goodsId);
 // A goods' lots (LotMovementKinds) in order of time: id, Date_Time, T_P_Unit, T_P_Tm, dj, dzl, sl,
-// zje, W_Name, Useful_Life, zt, t_sl, ph.
+// zje, W_Name, Useful_Life, zt, t_sl, t_je, ph. Every lot is what came in: sl its quantity (a sales
+// return's lot too, which the ledger stores negative) at dj, its price in the line's unit (a sales
+// return's lot at the cost at which the goods had left, Cb, never the selling price), zje = dj x dzl
+// x sl; t_sl what of it is still on hand (in the goods' unit) and t_je its value at the lot's price,
+// so that the sums of t_sl and t_je are the goods' stock and its value by lots.
 void PrepareLots(TMyADOQuery& q, const QString& goodsId, const Warehouses& w);
 
 // A goods' stock rows in the warehouses: w_name, Part_SL, Part_CB, zje.

@@ -12,8 +12,10 @@
 #include "platform/widgets/GridExport.h"
 
 #include <QAbstractButton>
+#include <QAreaSeries>
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
@@ -93,6 +95,11 @@ QString partnerLabel(Partners p)
 }
 
 } // namespace
+
+int ChartLabelStep(int points)
+{
+    return points <= kChartLabels ? 1 : (points + kChartLabels - 1) / kChartLabels;
+}
 
 QColor ChartPointColor(int i)
 {
@@ -546,20 +553,16 @@ void AnalysisFrame::RefillChart(int page)
     const int labelAt = rows.FieldIndex(p.chart.labelField);
     const int valueAt = rows.FieldIndex(p.chart.values[pp.value].field);
     if (labelAt < 0 || valueAt < 0) return;
-    const int n = std::min(grid->RowCount(), kChartPoints);
-    // The rows in the grid's order (its sort), each one point.
+    // Every row in the grid's order (its sort) is one point; only the labels are thinned.
+    const int n = grid->RowCount();
+    const int step = ChartLabelStep(n);
     QStringList labels;
     QList<qreal> values;
     labels.reserve(n);
     values.reserve(n);
-    QSet<QString> seen;
     for (int r = 0; r < n; ++r) {
         const int src = grid->Model()->SourceRow(r);
-        QString l = rows.RawValue(src, labelAt).toString();
-        // A category axis keeps one entry per text: equal names stay apart.
-        while (seen.contains(l)) l += QChar(0x200B);
-        seen.insert(l);
-        labels << l;
+        labels << rows.RawValue(src, labelAt).toString();
         values << Currency::FromVariant(rows.RawValue(src, valueAt)).ToDouble();
     }
 
@@ -568,13 +571,31 @@ void AnalysisFrame::RefillChart(int page)
         for (int r = 0; r < n; ++r) {
             QPieSlice* s = series->append(labels[r], values[r]);
             s->setColor(ChartPointColor(r));
-            s->setLabelVisible(true);
+            s->setLabelVisible(r % step == 0);
         }
         pp.chart->addSeries(series);
         return;
     }
-    auto* axisX = new QBarCategoryAxis;
-    axisX->append(labels);
+    QAbstractAxis* axisX = nullptr;
+    if (step == 1) {
+        // Every label on the axis. A category axis keeps one entry per text: equal names stay apart.
+        auto* categories = new QBarCategoryAxis;
+        QSet<QString> seen;
+        for (QString l : labels) {
+            while (seen.contains(l)) l += QChar(0x200B);
+            seen.insert(l);
+            categories->append(l);
+        }
+        axisX = categories;
+    } else {
+        // Too many to read: the points stand at 0, 1, ... and every step-th one is labelled.
+        auto* sparse = new QCategoryAxis;
+        sparse->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        for (int r = 0; r < n; r += step) sparse->append(labels[r], r);
+        sparse->setRange(-0.5, n - 0.5);
+        sparse->setGridLineVisible(false);
+        axisX = sparse;
+    }
     auto* axisY = new QValueAxis;
     pp.chart->addAxis(axisX, Qt::AlignBottom);
     pp.chart->addAxis(axisY, Qt::AlignLeft);
@@ -588,11 +609,30 @@ void AnalysisFrame::RefillChart(int page)
         auto* series = new QLineSeries;
         for (int r = 0; r < n; ++r) series->append(r, values[r]);
         series->setColor(ChartPointColor(0));
-        series->setPointLabelsVisible(true);
+        series->setPointLabelsVisible(step == 1);
         series->setPointLabelsFormat(QStringLiteral("@yPoint"));
         pp.chart->addSeries(series);
         series->attachAxis(axisX);
         series->attachAxis(axisY);
+        return;
+    }
+    if (n > kChartBarItems) {
+        // So many bars that each is a line of pixels: drawn as one outline of all of them (every
+        // row a bar of its own value), which a screen draws at once where single bars would take
+        // seconds.
+        auto* outline = new QLineSeries;
+        QList<QPointF> points;
+        points.reserve(4 * n);
+        for (int r = 0; r < n; ++r)
+            points << QPointF(r - 0.4, 0) << QPointF(r - 0.4, values[r]) << QPointF(r + 0.4, values[r])
+                   << QPointF(r + 0.4, 0);
+        outline->replace(points);
+        auto* area = new QAreaSeries(outline);
+        area->setColor(ChartPointColor(0));
+        area->setBorderColor(ChartPointColor(0));
+        pp.chart->addSeries(area);
+        area->attachAxis(axisX);
+        area->attachAxis(axisY);
         return;
     }
     // Bars, each in the next colour: one set per colour, a bar's value in its colour's set and
@@ -609,7 +649,7 @@ void AnalysisFrame::RefillChart(int page)
         sets << set;
     }
     series->append(sets);
-    series->setLabelsVisible(true);
+    series->setLabelsVisible(step == 1);
     pp.chart->addSeries(series);
     series->attachAxis(axisX);
     series->attachAxis(axisY);

@@ -62,8 +62,10 @@
 //   - A detail may apply to some rows only (DetailSpec::applies): on the others its key is cleared
 //     and its grid emptied.
 //   - Chart pages: "表格显示" / "图表显示" switch every page; the page's radio pair picks the value;
-//     one point per row in the grid's order (the first kChartPoints), colours from ChartColors in
-//     turn (ChartPointColor). A chart is filled when it is shown (and again on every query while shown).
+//     one point per row in the grid's order, every row, colours from ChartColors in turn
+//     (ChartPointColor). Beyond kChartLabels points only every ChartLabelStep-th point is labelled
+//     on the axis and the values are not written beside the points: the labels are thinned, never
+//     the data (beyond kChartBarItems rows a bar chart draws its bars as one outline). A chart is filled when it is shown (and again on every query while shown).
 //   - Line detail: under the grid, re-read on every change of the current row with the page's
 //     condition, the period, kind, partner, warehouse and employee (not search text or type unless
 //     the detail's build adds them).
@@ -251,9 +253,12 @@ DetailSpec LedgerDetail(const QString& caption, const QString& keyLabel, const Q
                         const QString& priceTitle = QStringLiteral("进价"),
                         const QString& quantityTitle = QStringLiteral("进货数量"));
 
-// The most points a chart shows: the first rows in the grid's order (with the amount sort, the
-// largest); a chart of more bars cannot be read, and would take seconds to draw.
-inline constexpr int kChartPoints = 100;
+// The most labels a chart's axis carries; a chart of more points labels every ChartLabelStep-th.
+inline constexpr int kChartLabels = 40;
+// The most rows a bar chart draws as bars of their own colours; a chart of more rows draws every
+// row's bar in one outline of the first colour.
+inline constexpr int kChartBarItems = 2000;
+int ChartLabelStep(int points);
 
 // The colour of the chart's point i (ChartColors in turn).
 QColor ChartPointColor(int i);

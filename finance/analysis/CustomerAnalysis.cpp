@@ -5,6 +5,7 @@
 #include "finance/analysis/Conditions.h"
 #include "finance/analysis/Fold.h"
 #include "finance/analysis/SalesColumns.h"
+#include "finance/money/TradeSums.h"
 #include "appkit/SmsHandOff.h"
 #include "platform/widgets/DataGrid.h"
 
@@ -127,15 +128,12 @@ void CustomerTracking::Prepare(TMyADOQuery& q)
         " left join (select DW_ID, max(Date_Time) as xsrq from StockChange"
         "  where Zt = :sale and coalesce(id,'') not like :ls group by DW_ID) l on l.DW_ID = c.C_ID"
         " left join (select C_id,"
-        "  sum(case when dj_zt in (:k1, :k2, :k4) then coalesce(YS_je,0) else 0 end) as xsje,"
+        "  sum(case when %1 then 0 else coalesce(YS_je,0) end) as xsje,"
         "  sum(coalesce(YS_je,0) - coalesce(SS_je,0) - coalesce(YH_je,0) - coalesce(yfk_je,0)) as qkje"
         "  from PJ_CK where coalesce(bz,'') <> :pos group by C_id) m on m.C_id = c.C_ID"
-        " order by c.C_ID"));
+        " order by c.C_ID").arg(finance::OpeningBalanceDocument()));
     q.Param(QStringLiteral("sale"), int(StockMovementKind::Sale));
     q.Param(QStringLiteral("ls"), counterNumbers());
-    q.Param(QStringLiteral("k1"), toInt(DocumentKind::Sale));
-    q.Param(QStringLiteral("k2"), toInt(DocumentKind::SalesReturn));
-    q.Param(QStringLiteral("k4"), toInt(DocumentKind::RepairOrder));
     q.Param(QStringLiteral("pos"), kCounterSaleMark);
 }
 

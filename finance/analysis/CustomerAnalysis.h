@@ -8,8 +8,9 @@
 // numbers of the customers shown to the SMS screen.
 //   - The last sale is the latest sale line (movement kind 4) of the customer, whatever the
 //     document's number (sales and exchanges alike); counter sales ("LS") are left out.
-//   - The total ("累计消费") sums the amount due of the customer's sales, returns and repair orders
-//     (document kinds 1, 2, 4); receipts and the opening balance are not purchases.
+//   - The total ("累计消费") sums the amount due of every document of the customer but its opening
+//     balance (finance::OpeningBalanceDocument), which is a debt brought in, not a purchase; a
+//     receipt is due nothing.
 //   - The debt sums due - paid - discount - deduction over every document kind, the opening
 //     balance included. Counter sales ("POS销售") count in neither.
 //

@@ -26,7 +26,8 @@ QList<QString> SalesPeriodKeys(const QDate& from, const QDate& to, bool monthly)
 // The monthly report's period menu, item 0..3 = 本月 (today), 上月 (the same day a month back),
 // 本年 (1 January to today), 所有 (from the first day of 所有 to today).
 QPair<QDate, QDate> MonthlyPeriodRange(int item, const QDate& today);
-// The summary statement (one row per key with both sides) and the copy into the calendar rows.
+// The summary statement (one row per key with both sides) and the copy into the calendar rows. A
+// month key sums its whole calendar month, whatever days of it the two dates name.
 void PrepareSalesPeriodSummary(TMyADOQuery& q, const QDate& from, const QDate& to, bool monthly,
                                const QString& op);
 void CopySalesPeriodRows(TMyADOQuery& result, ResultTable& t, const QDate& from, const QDate& to, bool monthly);

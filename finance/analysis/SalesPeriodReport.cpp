@@ -58,9 +58,16 @@ QList<QString> SalesPeriodKeys(const QDate& from, const QDate& to, bool monthly)
     return keys;
 }
 
-void PrepareSalesPeriodSummary(TMyADOQuery& q, const QDate& from, const QDate& to, bool monthly,
+void PrepareSalesPeriodSummary(TMyADOQuery& q, const QDate& first, const QDate& last, bool monthly,
                                const QString& op)
 {
+    // A month row sums its whole calendar month: the monthly report reads from the first day of the
+    // first date's month to the last day of the second date's month (as its line detail does).
+    QDate from = first, to = last;
+    if (monthly && from.isValid() && to.isValid()) {
+        from = QDate(first.year(), first.month(), 1);
+        to = QDate(last.year(), last.month(), 1).addMonths(1).addDays(-1);
+    }
     // Both sides in one pass: the sales and return lines give the goods side, the sales and return
     // documents the money side; one row per day (or month) that has either.
     const QString len = monthly ? QStringLiteral("7") : QStringLiteral("10");

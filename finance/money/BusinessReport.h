@@ -7,9 +7,9 @@
 // month's ("yyyy-MM") key:
 //   rk_je  入库金额   Σ Dj×Sl of kinds 1, 2, 3, 8, 10 (purchase returns lower it)
 //   ck_je  出库金额   Σ Dj×dzl×|Sl| of kinds 4, 7, 9 + Σ Dj×Sl×dzl of kind 5
-//   xs_je  销售金额   Σ YS_je − Σ YH_je        of the sales, sales returns and repair orders
-//   xs_cb  销售成本   Σ XS_CB                  (dj_zt 1, 2, 4; an opening balance is no sale)
-//   qk_je  销售欠款   Σ YS_je − SS_je − YH_je − yfk_je
+//   xs_je  销售金额   Σ YS_je − Σ YH_je        of every document but a customer's opening balance
+//   xs_cb  销售成本   Σ XS_CB                  (an opening balance is a debt brought in, no sale)
+//   qk_je  销售欠款   Σ YS_je − SS_je − YH_je − yfk_je (a customer receipt lowers it)
 //   lr_je  当日利润   xs_je − xs_cb + bs_je (a loss, negative) + by_je (an overflow)
 //   jfje   会员交费   Σ M_M_Money of the top-ups (never narrowed to a warehouse)
 //   yyzz   当日营业额 jfje + the payments of every document in cash, by bank card, by voucher, in

@@ -4,9 +4,9 @@
 // compared as "yyyy-MM-dd HH:mm:ss" text) and, unless every operator is asked for, whose operator is
 // the one chosen.
 //
-// The sales figures (sales, cost, discount, debt, profit) count the sales, the sales returns and the
-// repair orders (PJ_CK kinds 1, 2 and 4), as the business report does; the payments count every
-// document. The turnover (当日营业额) is the member top-ups plus the payments in cash, by credit
+// The sales figures (sales, cost, discount, debt, profit) count every sales-side document but a
+// customer's opening balance (TradeSums.h), as the business report does: a customer receipt lowers
+// the debt of the shift; the payments count every document. The turnover (当日营业额) is the member top-ups plus the payments in cash, by credit
 // card, by voucher, by medical-insurance card and in points; stored-value card payments are shown
 // but are not turnover.
 

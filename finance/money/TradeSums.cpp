@@ -42,18 +42,26 @@ QList<TradeSum> MovementSumList(bool breakdown)
     return sums;
 }
 
+QString OpeningBalanceDocument()
+{
+    return QStringLiteral("coalesce(dj_zt = 3 and sm = '期初建账', false)");
+}
+
 QList<TradeSum> DocumentSumList(bool breakdown)
 {
-    const auto S = [](const char* e, const char* n) { return TradeSum(QLatin1String(e), QLatin1String(n)); };
+    const auto S = [](const char* e, const char* n) {
+        return TradeSum(QString::fromLatin1(e).replace(QStringLiteral("%1"), OpeningBalanceDocument()),
+                        QLatin1String(n));
+    };
     QList<TradeSum> sums = {
-        S("coalesce(sum(coalesce(YS_je, 0)) filter (where dj_zt in (1, 2, 4)), 0)", "xsje"),
-        S("coalesce(sum(coalesce(XS_CB, 0)) filter (where dj_zt in (1, 2, 4)), 0)", "xscb"),
-        S("coalesce(sum(coalesce(YH_je, 0)) filter (where dj_zt in (1, 2, 4)), 0)", "yhje"),
+        S("coalesce(sum(coalesce(YS_je, 0)) filter (where not %1), 0)", "xsje"),
+        S("coalesce(sum(coalesce(XS_CB, 0)) filter (where not %1), 0)", "xscb"),
+        S("coalesce(sum(coalesce(YH_je, 0)) filter (where not %1), 0)", "yhje"),
         S("coalesce(sum(coalesce(YS_je, 0) - coalesce(SS_je, 0) - coalesce(YH_je, 0) - coalesce(yfk_je, 0))"
-          " filter (where dj_zt in (1, 2, 4)), 0)",
+          " filter (where not %1), 0)",
           "qkje"),
         S("coalesce(sum(coalesce(YS_je, 0) - coalesce(YH_je, 0) - coalesce(XS_CB, 0))"
-          " filter (where dj_zt in (1, 2, 4)), 0)",
+          " filter (where not %1), 0)",
           "lrje"),
         S("coalesce(sum(FK_xj), 0)", "xj"),
         S("coalesce(sum(FK_xyk), 0)", "xyk"),

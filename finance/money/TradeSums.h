@@ -12,9 +12,11 @@
 //   xsck, xsth  Σ Dj×Sl×dzl of kinds 4, 5 (xsth negative)     spxs  the same over kinds 4 and 6
 //   dbck, bsck  Σ Dj×|Sl| of kinds 7, 9                       bsje  Σ Dj×Sl of kind 9 (negative)
 //
-// Document sums (PJ_CK). The sales figures count the sales, the sales returns and the repair orders
-// (dj_zt 1, 2, 4): an opening balance (3) is a debt brought in, not a sale. The payments count every
-// document, each payment column on its own (a null adds nothing to its own column only):
+// Document sums (PJ_CK). The sales figures count every document but a customer's opening balance
+// (OpeningBalanceDocument: a debt brought in, not a day's trade): sales, returns, repair orders and
+// the customer receipts (kind 3), whose received amount lowers the day's debt and whose discount
+// lowers the day's sales. The payments count every document, each payment column on its own (a
+// null adds nothing to its own column only):
 //   xsje (Σ YS_je), xscb, yhje, qkje (YS_je − SS_je − YH_je − yfk_je), lrje (YS_je − YH_je − XS_CB),
 //   spxscb (cost of kinds 1, 4), spthcb (cost of kind 2); xj, czk, xyk, djq, ybk, jf (payments).
 
@@ -23,6 +25,11 @@
 #include <QString>
 
 namespace finance {
+
+// The condition that a PJ_CK row is a customer's opening-balance document: the document the
+// customer editor (and the customer import) writes for the opening balance, kind 3 with sm
+// "期初建账". Receipts share the kind and the "SK" numbers but never that sm.
+QString OpeningBalanceDocument();
 
 // One sum: its expression and its column name.
 using TradeSum = QPair<QString, QString>;

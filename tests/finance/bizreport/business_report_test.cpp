@@ -10,6 +10,7 @@
 #include "finance/FinanceWindows.h"
 #include "finance/TF_yybb.h"
 #include "finance/money/BusinessReport.h"
+#include "finance/money/ShiftFigures.h"
 #include "platform/report/widgets/ReportOutput.h"
 #include "platform/sms/SmsGateway.h"
 #include "platform/widgets/DataGrid.h"
@@ -68,6 +69,7 @@ protected:
         doc("WX1", 4, "50", "50", "0", "0", "20", "50", "0", "0", "0", "0", "0", "分仓", "2026-05-02 12:00:00");
         // A customer's opening balance: a debt brought in, no sale.
         doc("QC1", 3, "500", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "主仓", "2026-05-02 07:00:00");
+        exec("update PJ_CK set sm = '期初建账', bz = '期初建账' where id = 'QC1'");
         // A document whose points and medical-card columns hold nothing still pays its cash.
         doc("CK2", 1, "10", "10", "0", "0", "5", "10", "0", "0", "0", nullptr, nullptr, "主仓", "2026-05-02 13:00:00");
         topUp("2026-05-02 14:00:00", "100");
@@ -160,7 +162,7 @@ protected:
     yytest::MsgBoxScript boxes;
 };
 
-TEST_F(BusinessReportTest, DailyFiguresCountSalesOfSalesReturnsAndRepairsOnly)
+TEST_F(BusinessReportTest, DailyFiguresCountEveryDocumentButAnOpeningBalance)
 {
     const auto rows = summary(QDate(2026, 5, 1), QDate(2026, 5, 3), false);
     ASSERT_EQ(rows.keys(), QStringList({"2026-05-01", "2026-05-02"})) << "only keys that occur";
@@ -198,6 +200,39 @@ TEST_F(BusinessReportTest, DailyFiguresCountSalesOfSalesReturnsAndRepairsOnly)
     };
     for (const auto& c : cases)
         EXPECT_EQ(m(c.value), QString::fromLatin1(c.expected)) << c.name;
+}
+
+// A 100.00 sale on credit and a 60.00 receipt of an older debt: the day's debt is 40.00, in the
+// business report (row and panel) and on the shift sheet; the customer's opening balance, entered
+// the same day, is neither sale nor debt of the day.
+TEST_F(BusinessReportTest, AReceiptLowersTheDaysDebtAndAnOpeningBalanceStaysOut)
+{
+    //      id     kind ys     ss    yh   yfk  cost  cash  card  bank  voucher points medical
+    doc("CK5", 1, "100", "0", "0", "0", "70", "0", "0", "0", "0", "0", "0", "主仓", "2026-05-05 10:00:00");
+    doc("SK5", 3, "0", "60", "0", "0", nullptr, "60", nullptr, nullptr, nullptr, nullptr, nullptr, "",
+        "2026-05-05 11:00:00");
+    exec("update PJ_CK set sm = '收款:[现金]从客户[老主顾]收取60.00元.分配给：' where id = 'SK5'");
+    doc("SK6", 3, "800", "0", "0", "0", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "",
+        "2026-05-05 12:00:00");
+    exec("update PJ_CK set sm = '期初建账', bz = '期初建账(导入)' where id = 'SK6'");
+
+    const auto rows = summary(QDate(2026, 5, 5), QDate(2026, 5, 5), false);
+    ASSERT_EQ(rows.keys(), QStringList({"2026-05-05"}));
+    const BusinessRow& d = rows["2026-05-05"];
+    EXPECT_EQ(m(d.qk_je), "40.00");
+    EXPECT_EQ(m(d.xs_je), "100.00");
+    EXPECT_EQ(m(d.xs_cb), "70.00");
+    EXPECT_EQ(m(d.lr_je), "30.00");
+    EXPECT_EQ(m(d.yyzz), "60.00");
+    EXPECT_EQ(m(detail(QStringLiteral("2026-05-05"), false).qk_je), "40.00");
+    EXPECT_EQ(m(summary(QDate(2026, 5, 1), QDate(2026, 5, 31), true)["2026-05"].qk_je), "43.00")
+        << "3.00 of the 2nd and 40.00 of the 5th; neither opening balance";
+
+    const ShiftFigures shift = ReadShiftFigures({QDateTime(QDate(2026, 5, 5), QTime(0, 0)),
+                                                 QDateTime(QDate(2026, 5, 5), QTime(23, 59, 59)), QString()});
+    EXPECT_EQ(m(shift.Value(U("欠款金额"))), "40.00");
+    EXPECT_EQ(m(shift.Value(U("营业总额"))), "100.00");
+    EXPECT_EQ(m(shift.Value(U("当日营业额"))), "60.00");
 }
 
 TEST_F(BusinessReportTest, AWarehouseNarrowsMovementsAndDocumentsButNotTopUps)

@@ -7,6 +7,10 @@
 
 #include <QApplication>
 #include <QAction>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QLineSeries>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
@@ -159,6 +163,72 @@ TEST_F(SalesPeriod, MonthsAreTheCalendarMonthsThePeriodTouches)
     EXPECT_EQ(w->DateFrom(), QDate(2000, 1, 1));
     EXPECT_EQ(w->RunsOfPage(0), 2);
     EXPECT_EQ(w->PageRows(0).RecordCount(), SalesPeriodKeys(QDate(2000, 1, 1), QDate::currentDate(), true).size());
+}
+
+// "本月" on the 20th sets both dates to that day: the month row still sums the whole month, both
+// sides, and the row's lines add up to it.
+TEST_F(SalesPeriod, AMonthRowSumsItsWholeMonthAndItsLinesAddUpToIt)
+{
+    sold("XS1", 4, "2", "10", "1", "6", "2026-05-03 10:00:00");
+    sold("XS2", 4, "1", "30", "1", "20", "2026-05-20 09:00:00");
+    sold("XS3", 4, "5", "10", "1", "6", "2026-06-01 09:00:00"); // the next month stays out
+    paid("XS1", 1, "20", "20", "0", "0", "2026-05-03 10:00:00");
+    paid("XS2", 1, "30", "10", "0", "0", "2026-05-20 09:00:00");
+    auto w = window(true);
+    w->SetDates(QDate(2026, 5, 20), QDate(2026, 5, 20));
+    ASSERT_TRUE(w->RunQuery());
+    TMyADOQuery& rows = w->PageRows(0);
+    EXPECT_EQ(column(rows, "rq"), QStringList({"2026-05"}));
+    EXPECT_EQ(value(rows, "rq", "2026-05", "xssl"), QStringLiteral("3.00"));
+    EXPECT_EQ(value(rows, "rq", "2026-05", "xsje"), QStringLiteral("50.00"));
+    EXPECT_EQ(value(rows, "rq", "2026-05", "xscb"), QStringLiteral("32.00"));
+    EXPECT_EQ(value(rows, "rq", "2026-05", "ysje"), QStringLiteral("50.00"));
+    EXPECT_EQ(value(rows, "rq", "2026-05", "qkje"), QStringLiteral("20.00"));
+    w->PageGrid(0)->SetCurrentSourceRow(0);
+    QApplication::processEvents();
+    ASSERT_NE(w->DetailRows(0), nullptr);
+    TMyADOQuery& lines = *w->DetailRows(0);
+    EXPECT_EQ(column(lines, "id"), QStringList({"XS1", "XS2"}));
+    Currency quantity, amount;
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        quantity += lines.FieldByName("sl").AsCurrency();
+        amount += lines.FieldByName("zje").AsCurrency();
+    }
+    EXPECT_EQ(quantity.ToString(2), value(rows, "rq", "2026-05", "xssl"));
+    EXPECT_EQ(amount.ToString(2), value(rows, "rq", "2026-05", "xsje"));
+}
+
+// A chart of 150 days has 150 points, the most recent day's last; only the axis labels thin out.
+TEST_F(SalesPeriod, TheChartHasAPointForEveryRowAndThinsOnlyItsLabels)
+{
+    const QDate first(2026, 1, 1), last = first.addDays(149);
+    sold("XS1", 4, "1", "10", "1", "5", "2026-01-01 10:00:00");
+    sold("XS2", 4, "7", "10", "1", "5", (last.toString(QStringLiteral("yyyy-MM-dd")) + " 10:00:00").toUtf8().constData());
+    auto w = window(false);
+    w->SetDates(first, last);
+    ASSERT_TRUE(w->RunQuery());
+    ASSERT_EQ(w->PageRows(0).RecordCount(), 150);
+    w->ShowCharts(true);
+    QChart* chart = w->Chart(0);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->series().size(), 1);
+    auto* line = qobject_cast<QLineSeries*>(chart->series().first());
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->count(), 150);
+    EXPECT_EQ(line->at(0).y(), 10.0);
+    EXPECT_EQ(line->at(149), QPointF(149, 70.0)) << "the most recent day is drawn";
+    auto* axis = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(axis, nullptr);
+    EXPECT_LE(axis->count(), kChartLabels);
+    EXPECT_EQ(axis->categoriesLabels().value(0), QStringLiteral("2026-01-01"));
+    EXPECT_EQ(ChartLabelStep(kChartLabels), 1);
+    EXPECT_EQ(ChartLabelStep(150), 4);
+    // By profit: the same 150 points.
+    ASSERT_NE(w->findChild<QRadioButton*>(QStringLiteral("ValueRadio1_2")), nullptr);
+    w->findChild<QRadioButton*>(QStringLiteral("ValueRadio1_2"))->click();
+    line = qobject_cast<QLineSeries*>(chart->series().first());
+    ASSERT_EQ(line->count(), 150);
+    EXPECT_EQ(line->at(149).y(), 35.0);
 }
 
 TEST_F(SalesPeriod, AReversedPeriodIsRefusedAndTheRowsStay)

@@ -24,14 +24,17 @@ protected:
         exec("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values (:v0, :v1, cast(:v2 as numeric), cast(:v3 as numeric))",
              {ware, id, QString::fromLatin1(qty), QString::fromLatin1(cost)});
     }
-    // A ledger row: kind, line quantity Sl, base quantity Unit_SL (null: none), price 3, discount 0.5.
+    // A ledger row: kind, line quantity Sl, base quantity Unit_SL (null: none), price 3, discount 0.5,
+    // unit cost 2.
     void move(const QString& id, int zt, const QString& day, const char* sl, int wx = 0, const QString& ware = kMain,
-              const char* unitSl = nullptr, const char* dj = "3")
+              const char* unitSl = nullptr, const char* dj = "3", const char* cb = "2")
     {
-        exec("insert into StockChange (id, Zt, P_ID, W_Name, Dj, dzl, Sl, Unit_SL, Date_Time, wx_zt)"
-             " values ('D1', :v0, :v1, :v2, cast(:v3 as numeric), 0.5, cast(:v4 as numeric), cast(:v5 as numeric), :v6, :v7)",
+        exec("insert into StockChange (id, Zt, P_ID, W_Name, Dj, dzl, Sl, Unit_SL, Cb, Date_Time, wx_zt)"
+             " values ('D1', :v0, :v1, :v2, cast(:v3 as numeric), 0.5, cast(:v4 as numeric), cast(:v5 as numeric),"
+             " cast(:v8 as numeric), :v6, :v7)",
              {zt, id, ware, QString::fromLatin1(dj), QString::fromLatin1(sl),
-              unitSl ? QVariant(QString::fromLatin1(unitSl)) : QVariant(), QString(day + QStringLiteral(" 10:00:00")), wx});
+              unitSl ? QVariant(QString::fromLatin1(unitSl)) : QVariant(), QString(day + QStringLiteral(" 10:00:00")), wx,
+              QString::fromLatin1(cb)});
     }
     std::unique_ptr<TMyADOQuery> run(const TStockBD& bd)
     {
@@ -49,12 +52,17 @@ protected:
                 out << f + QLatin1Char('=') + v(q, f);
         return out;
     }
+    // Opening + in - out = closing, in quantities and in amounts.
     static void expectBalanced(TMyADOQuery& q)
     {
         for (q.First(); !q.Eof(); q.Next())
-            EXPECT_EQ(q.FieldByName("qcsl").AsCurrency(),
-                      q.FieldByName("qmsl").AsCurrency() + q.FieldByName("ckzsl").AsCurrency() - q.FieldByName("rkzsl").AsCurrency())
-                << q.FieldByName("spid").AsString().toStdString();
+            for (const char* f : {"sl", "je"}) {
+                const auto at = [&q, f](const char* column) {
+                    return q.FieldByName(QLatin1String(column) + QLatin1String(f)).AsCurrency();
+                };
+                EXPECT_EQ(at("qc") + at("rkz") - at("ckz"), at("qm"))
+                    << q.FieldByName("spid").AsString().toStdString() << " " << f;
+            }
     }
 };
 
@@ -68,11 +76,12 @@ struct KindCase {
     bool inTotal;
 };
 
-// Quantity 2 at price 3 with discount 0.5 in every case.
+// Quantity 2 at price 3 with discount 0.5 and unit cost 2 in every case: sales, repair parts and
+// sales returns count at cost, the others at their price.
 const KindCase kKinds[] = {
     {1, 0, "2", "qcjz", "6.0000", +2, false},  {2, 0, "2", "cg", "6.0000", +2, true},
-    {3, 0, "-2", "ct", "6.0000", -2, true},    {4, 0, "2", "xs", "3.0000", -2, true},
-    {5, 0, "-2", "xt", "6.0000", +2, true},    {6, 0, "2", "xs", "3.0000", -2, true},
+    {3, 0, "-2", "ct", "6.0000", -2, true},    {4, 0, "2", "xs", "4.0000", -2, true},
+    {5, 0, "-2", "xt", "4.0000", +2, true},    {6, 0, "2", "xs", "4.0000", -2, true},
     {6, 1, "2", "", "", 0, false},             {7, 0, "-2", "dc", "6.0000", -2, true},
     {8, 0, "2", "dr", "6.0000", +2, true},     {9, 0, "-2", "bs", "6.0000", -2, true},
     {10, 0, "2", "by", "6.0000", +2, true},    {11, 0, "2", "cfck", "6.0000", -2, true},
@@ -159,13 +168,13 @@ TEST_F(Summary, BaseUnitsCostsWarehousesAndFilters)
     EXPECT_EQ(v(*q, "cgsl"), QStringLiteral("10.0000"));
     EXPECT_EQ(v(*q, "cgje"), QStringLiteral("20.0000"));
     EXPECT_EQ(v(*q, "xssl"), QStringLiteral("4.0000"));
-    EXPECT_EQ(v(*q, "xsje"), QStringLiteral("10.0000"));
+    EXPECT_EQ(v(*q, "xsje"), QStringLiteral("8.0000")) << "4 at the unit cost 2";
     EXPECT_EQ(v(*q, "qcsl"), QStringLiteral("34.0000"));
     EXPECT_EQ(v(*q, "qcje"), QStringLiteral("68.0000"));
     ASSERT_TRUE(q->Locate(QStringLiteral("spid"), QStringLiteral("B1")));
     EXPECT_EQ(v(*q, "qmsl"), QStringLiteral("0.0000"));
     EXPECT_EQ(v(*q, "qcsl"), QStringLiteral("-5.0000"));
-    EXPECT_EQ(v(*q, "qcje"), QStringLiteral("0.0000"));
+    EXPECT_EQ(v(*q, "qcje"), QStringLiteral("-15.0000")) << "no present stock: the period's purchase worked back";
     ASSERT_TRUE(q->Locate(QStringLiteral("spid"), QStringLiteral("C_1")));
     EXPECT_TRUE(nonZero(*q).isEmpty());
     expectBalanced(*q);
@@ -192,6 +201,27 @@ TEST_F(Summary, BaseUnitsCostsWarehousesAndFilters)
     EXPECT_EQ(v(*q, "qcsl"), QStringLiteral("34.0000"));
     q = run({yesterday, yesterday, QString(), QStringLiteral("牌子"), {}});
     EXPECT_EQ(q->RecordCount(), 3);
+}
+
+// A new shop's first day: 100 bought at 8.50, 30 sold at 15.00, 5 of them returned. The row adds up
+// in amounts as in quantities: 0 + 850.00 + 42.50 - 255.00 = 637.50, the stock's value.
+TEST_F(Summary, AFirstDaysAmountsAddUpToTheClosingStock)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    goods(QStringLiteral("A1"));
+    stock(QStringLiteral("A1"), kMain, "75", "8.5");
+    exec("insert into StockChange (id, Zt, P_ID, W_Name, Dj, dzl, Sl, Unit_SL, Cb, Date_Time) values"
+         " ('RK1', 2, 'A1', '主仓', 8.5, 1, 100, 100, 8.5, :v0),"
+         " ('CK1', 4, 'A1', '主仓', 15, 1, 30, 30, 8.5, :v0),"
+         " ('XT1', 5, 'A1', '主仓', 15, 1, -5, -5, 8.5, :v0)",
+         {QString(today + QStringLiteral(" 10:00:00"))});
+    auto q = run({today, today, QString(), QString(), {}});
+    ASSERT_EQ(q->RecordCount(), 1);
+    const QStringList expected{"cgsl=100.0000", "cgje=850.0000", "xtsl=5.0000",  "xtje=42.5000", "rkzsl=105.0000",
+                               "rkzje=892.5000", "xssl=30.0000", "xsje=255.0000", "ckzsl=30.0000", "ckzje=255.0000",
+                               "qmsl=75.0000",   "qmje=637.5000"};
+    EXPECT_EQ(nonZero(*q), expected);
+    expectBalanced(*q);
 }
 
 } // namespace

@@ -223,6 +223,33 @@ TEST_F(StockWindow, LotsAndDistributionOfTheCurrentGoods)
     }
 }
 
+// Bought 100 at 8.50, sold 30 at 15.00, 5 of them returned: the lots page totals 75 on hand worth
+// 637.50, as the stock is; the return's lot reads +5 at the cost at which the goods had left.
+TEST_F(StockWindow, TheLotsFooterTotalsWhatIsOnHand)
+{
+    exec("delete from Stock where P_ID = 'G1'");
+    stock("G1", kMain, "75", "8.5");
+    exec("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, dzl, Sl, Unit_SL, T_SL, Cb, Date_Time, T_P_Unit)"
+         " values ('RK1', 2, '进货', 'G1', '主仓', 8.5, 1, 100, 100, 70, 8.5, '2026-05-01 09:00:00', '盒'),"
+         " ('CK1', 4, '销售', 'G1', '主仓', 15, 1, 30, 30, 0, 8.5, '2026-05-02 09:00:00', '盒'),"
+         " ('XT1', 5, '销售退货', 'G1', '主仓', 15, 1, -5, -5, 5, 8.5, '2026-05-03 09:00:00', '盒')");
+    TF_Batch batch(QStringLiteral("G1"), QStringLiteral("阿莫西林"), QString());
+    EXPECT_EQ(column(batch.Query, "id"), QStringList({"RK1", "XT1"}));
+    EXPECT_EQ(value(batch.Query, "id", QStringLiteral("XT1"), "sl"), QStringLiteral("5.00"));
+    EXPECT_EQ(value(batch.Query, "id", QStringLiteral("XT1"), "dj"), QStringLiteral("8.50"));
+    EXPECT_EQ(value(batch.Query, "id", QStringLiteral("XT1"), "zje"), QStringLiteral("42.50"));
+    EXPECT_EQ(value(batch.Query, "id", QStringLiteral("RK1"), "t_je"), QStringLiteral("595.00"));
+    DataGrid* g = batch.Grid;
+    EXPECT_EQ(Currency::FromVariant(g->FooterValue(QStringLiteral("t_sl"))), Currency::FromInt(75));
+    EXPECT_EQ(Currency::FromVariant(g->FooterValue(QStringLiteral("t_je"))), Currency::FromString(QStringLiteral("637.50")));
+    // No total of what came in (105, of which 30 went out): every total in the footer is on hand.
+    EXPECT_TRUE(g->FooterText(g->ColumnOfField(QStringLiteral("sl"))).isEmpty());
+    EXPECT_TRUE(g->FooterText(g->ColumnOfField(QStringLiteral("zje"))).isEmpty());
+    EXPECT_EQ(fields(g).mid(g->ColumnOfField(QStringLiteral("sl")), 4),
+              QStringList({"sl", "zje", "t_sl", "t_je"}))
+        << "what is on hand stands beside what came in";
+}
+
 // Rights 16 (cost) of U_Kc and 4 (export, print) and 5 (average cost) of U_Other, one at a time.
 TEST_F(StockWindow, RightsOnEveryGridAndPopup)
 {

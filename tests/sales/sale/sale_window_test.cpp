@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -194,7 +195,20 @@ TEST_F(Sale, OpensWithTheDefaultCustomerItsDiscountAndBalance)
     EXPECT_EQ(w->AdvEdit17->text(), QStringLiteral("老客户"));
     EXPECT_EQ(w->AdvEdit18->text(), QStringLiteral("李四"));
     EXPECT_TRUE(yytest::child<QLineEdit>(w.get(), "AdvEdit14")->text().isEmpty());
-    EXPECT_TRUE(w->CustomerMenu->findChild<QAction*>(QStringLiteral("N_Accounts"))->isEnabled());
+    QAction* accounts = w->CustomerMenu->findChild<QAction*>(QStringLiteral("N_Accounts"));
+    EXPECT_TRUE(accounts->isEnabled());
+    // "客户账务信息" tests right 6 (查询收款分析) of the sales rights: without it only the permission box.
+    {
+        const QString oldUser = CurrentUserName;
+        CurrentUserName = QStringLiteral("张三");
+        UserRights[3] = QStringLiteral("111110");
+        m_modal.on(QStringLiteral("F_Popedom"), [](QWidget* d) { static_cast<QDialog*>(d)->accept(); });
+        accounts->trigger();
+        EXPECT_EQ(m_modal.pending(), 0) << "the permission box was shown";
+        EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("F_SK")), nullptr);
+        CurrentUserName = oldUser;
+        UserRights[3].clear();
+    }
     yytest::click(w.get(), "Button4");
     EXPECT_FALSE(w->RzGroupBox6->isVisible());
 

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -202,18 +203,34 @@ TEST_F(SalesReturn, OpensFromTheSalesPageWithTheDefaultCustomer)
     yytest::keyToFocus(Qt::Key_F8, w.get());
     EXPECT_EQ(m_modal.pending(), 0);
 
-    // "客户账务信息": the receivables window on the customer, beside the sheet (nothing modal).
+    // "客户账务信息": the receivables window on the customer, modal; freed when it closes.
     auto* accounts = w->CustomerMenu->findChild<QAction*>(QStringLiteral("N_Accounts"));
     ASSERT_NE(accounts, nullptr);
     EXPECT_TRUE(accounts->isEnabled());
+    bool shown = false;
+    m_modal.on(QStringLiteral("F_SK"), [&shown](QWidget* d) {
+        shown = true;
+        EXPECT_TRUE(static_cast<QDialog*>(d)->isModal());
+        EXPECT_EQ(yytest::child<QLineEdit>(d, "AdvEditBtn2")->text(), QStringLiteral("老主顾"));
+        EXPECT_TRUE(yytest::child<QCheckBox>(d, "CheckBox1")->isChecked());
+        static_cast<QDialog*>(d)->reject();
+    });
     accounts->trigger();
-    auto* sk = w->findChild<QWidget*>(QStringLiteral("F_SK"));
-    ASSERT_NE(sk, nullptr);
-    EXPECT_TRUE(sk->isVisible());
-    EXPECT_EQ(yytest::child<QLineEdit>(sk, "AdvEditBtn2")->text(), QStringLiteral("老主顾"));
-    EXPECT_TRUE(yytest::child<QCheckBox>(sk, "CheckBox1")->isChecked());
-    sk->close();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(m_modal.pending(), 0);
     QApplication::processEvents();
+    EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("F_SK")), nullptr);
+
+    // An operator without right 6 (查询收款分析) gets the permission box and no accounts.
+    const QString oldUser = CurrentUserName;
+    CurrentUserName = QStringLiteral("张三");
+    UserRights[3] = QStringLiteral("11111011");
+    m_modal.on(QStringLiteral("F_Popedom"), [](QWidget* d) { static_cast<QDialog*>(d)->accept(); });
+    accounts->trigger();
+    EXPECT_EQ(m_modal.pending(), 0) << "the permission box was shown";
+    EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("F_SK")), nullptr);
+    CurrentUserName = oldUser;
+    UserRights[3].clear();
 
     w->SelectKH(QString());
     EXPECT_EQ(w->CustomerId(), QStringLiteral("K01"));
