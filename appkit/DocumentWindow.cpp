@@ -10,6 +10,7 @@
 #include "appkit/docs/TF_OpenTempSheet.h"
 #include "appkit/pickers/IncomingPicker.h"
 #include "appkit/pickers/LineDialogs.h"
+#include "appkit/pickers/LineValues.h"
 #include "appkit/staff/RegisteredEditor.h"
 #include "core/auth/Rights.h"
 #include "core/docs/DocumentPosting.h"
@@ -20,6 +21,7 @@
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
+#include "platform/TypedNumber.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/GridExport.h"
 
@@ -154,6 +156,8 @@ void TDocumentWindow::BuildHeader()
     AdvEdit6 = Edit(this, "AdvEdit6", true);
     AdvEdit7 = Edit(this, "AdvEdit7");
     AdvEdit12 = Edit(this, "AdvEdit12");
+    AdvEdit7->setMaxLength(100);   // InvoiceNO varchar(100)
+    AdvEdit12->setMaxLength(1000); // the remark, bz varchar(1000)
 
     auto* party = new QHBoxLayout;
     party->setSpacing(0);
@@ -826,6 +830,16 @@ bool TDocumentWindow::EditCell(DataGrid* grid, TMyADOQuery& q, int sourceRow, co
     else
         return false;
     const QVariant& v = value;
+    {
+        // Refused where it is typed: a price below 0, a rate outside 0..1 (the grid read the
+        // number), a remark longer than its column.
+        const QString refusal = f == docs::LineField::Remark ? LineRemarkRefusal(v.toString())
+                                                             : LineValueRefusal(name, Currency::FromVariant(v));
+        if (!refusal.isEmpty()) {
+            MsgBox::Info(refusal, QStringLiteral("系统信息"), this);
+            return false;
+        }
+    }
     try {
         m_sheet->SetLineValue(id, f, v);
     } catch (const EDatabaseError& e) {
@@ -980,6 +994,23 @@ void TDocumentWindow::SetDeductionTicked(bool on)
 void TDocumentWindow::AmountTyped(QLineEdit* edit)
 {
     if (m_showing) return;
+    // An amount typed here is a number of 0 or more, read as every typed number is; anything else
+    // (letters, a minus sign, more digits than an amount has) is refused at once and the field
+    // shows the amount it had. An empty field, or a lone point on the way to ".5", counts as 0.
+    TypedNumber::Rule rule;
+    rule.emptyIsZero = true;
+    rule.lowest = Currency();
+    const QString text = edit->text().trimmed();
+    if (text != QLatin1String(".") && !TypedNumber::Read(text, rule)) {
+        const docs::SheetAmounts& v = m_rules->Values();
+        m_showing = true;
+        edit->setText((edit == AdvEdit9 ? v.paid : v.discount).ToString(2));
+        m_showing = false;
+        MsgBox::Info(TypedNumber::InvalidMessage(), QStringLiteral("系统信息"), this);
+        edit->setFocus();
+        edit->selectAll();
+        return;
+    }
     if (edit == AdvEdit9)
         m_rules->SetPaid(Typed(edit));
     else

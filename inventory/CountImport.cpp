@@ -2,6 +2,9 @@
 
 #include "core/db/TMyADOQuery.h"
 #include "inventory/CountSheet.h"
+#include "platform/ServerMessage.h"
+#include "platform/TypedNumber.h"
+#include "platform/sheet/Sheet.h"
 
 namespace inventory {
 
@@ -50,14 +53,17 @@ CountImportResult ImportCounts(const Sheet& sheet, const CountImportColumns& c, 
         QString text = sheet.Text(row, c.quantity).trimmed();
         if (text.isEmpty()) text = QStringLiteral("0");
         QString error;
-        const std::optional<Currency> qty = Currency::Parse(text);
+        // Read as a typed count is, except that more than four decimals (a spreadsheet's binary
+        // fractions) round.
+        TypedNumber::Rule rule;
+        const std::optional<Currency> qty = TypedNumber::Read(text, rule);
         if (!qty) {
-            error = QStringLiteral("'%1'不是有效的数字").arg(text);
+            error = QStringLiteral("'%1'不是有效的数字").arg(Sheet::Excerpt(text));
         } else {
             try {
                 error = lines.SetCount(line, *qty);
             } catch (const EDatabaseError& e) {
-                error = e.Message();
+                error = ServerMessage::Readable(e.Message());
             }
         }
         if (error.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 #include "platform/DataRoles.h"
+#include "platform/TypedNumber.h"
 
 #include <QBrush>
 #include <QColor>
@@ -108,6 +109,19 @@ void CountLinesModel::SetLines(QList<CountLine> lines)
     beginResetModel();
     m_lines = std::move(lines);
     endResetModel();
+}
+
+std::optional<Currency> CountTyped(const QString& text)
+{
+    TypedNumber::Rule rule;
+    rule.exact = true;
+    rule.emptyIsZero = true;
+    return TypedNumber::Read(text, rule);
+}
+
+QString CountText(Currency qty)
+{
+    return qty.Rounded(3) == qty ? qty.ToString(3) : qty.ToString(4);
 }
 
 QString CountLinesModel::SetCount(int row, Currency qty)
@@ -227,9 +241,13 @@ bool CountLinesModel::setData(const QModelIndex& index, const QVariant& value, i
     if (!index.isValid() || role != Qt::EditRole || index.row() >= m_lines.size()) return false;
     switch (index.column()) {
     case pdsl: {
-        const std::optional<Currency> q = Currency::Parse(value.toString().trimmed());
+        // The grid hands the number it read (a quantity cell keeps every decimal or refuses); text is
+        // read here.
+        const std::optional<Currency> q = value.typeId() == QMetaType::Double
+                                              ? CountTyped(Currency::FromDouble(value.toDouble()).ToString(4))
+                                              : CountTyped(value.toString());
         if (!q) {
-            m_refusal = QStringLiteral("盘点数量必须是数字！");
+            m_refusal = TypedNumber::InvalidMessage();
             return false;
         }
         try {

@@ -61,6 +61,13 @@ struct CountHeader {
 // The refusal of a count below zero.
 QString NegativeCountMessage();
 
+// A counted quantity as the operator typed it (the quick-count box, the grid's 盘点数量): a number
+// the count can keep exactly (at most four decimals, up to twelve whole digits; empty is 0), else
+// nothing, refused with TypedNumber::InvalidMessage() ("请输入有效的数值！").
+std::optional<Currency> CountTyped(const QString& text);
+// A quantity as the count box shows it: three decimals, four when the fourth is not 0.
+QString CountText(Currency qty);
+
 // Reads the line's book quantity and cost in the warehouse again: a goods line from Stock (0 and
 // the old cost when there is no row), a lot line from its lot (T_SL, Cb; 0 and the old cost when
 // the lot is gone). Recomputes the difference.

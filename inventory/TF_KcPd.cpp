@@ -9,6 +9,7 @@
 #include "inventory/StocktakeDialogs.h"
 #include "inventory/TF_KcPdHistory.h"
 #include "platform/MsgBox.h"
+#include "platform/TypedNumber.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/GridExport.h"
 #include "platform/widgets/GridPrinter.h"
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <QDate>
 #include <QDateTime>
-#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -181,12 +181,10 @@ TF_KcPd::TF_KcPd(QWidget* parent) : TDockForm(QStringLiteral("F_KcPd"), QStringL
     AdvEdit1->setObjectName(QStringLiteral("AdvEdit1"));
     AdvEdit1->setPlaceholderText(QStringLiteral("可以输入编号、名称、简码、条码查询"));
     AdvEdit1->setToolTip(QStringLiteral("可以输入编号、名称、简码、条码查询"));
-    AdvEdit2 = new QDoubleSpinBox(page1);
+    // The counted quantity as typed: read exactly (TypedNumber), never clamped or rounded.
+    AdvEdit2 = new QLineEdit(QStringLiteral("0.000"), page1);
     AdvEdit2->setObjectName(QStringLiteral("AdvEdit2"));
-    AdvEdit2->setDecimals(3);
-    AdvEdit2->setRange(-1e12, 1e12);
-    AdvEdit2->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    AdvEdit2->setValue(0);
+    AdvEdit2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Button1 = Push(page1, "Button1", QStringLiteral("确定"));
     connect(Button1, &QPushButton::clicked, this, &TF_KcPd::QuickCount);
     connect(AdvEdit1, &QLineEdit::textChanged, this, [this](const QString& t) { m_all->SetSearch(t); });
@@ -448,9 +446,16 @@ void TF_KcPd::QuickCount()
     if (viewRow < 0) return;
     const int row = m_all->mapToSource(m_all->index(viewRow, 0)).row();
     if (row < 0) return;
+    const std::optional<Currency> counted = CountTyped(AdvEdit2->text());
+    if (!counted) {
+        MsgBox::Info(TypedNumber::InvalidMessage(), kInfo, this);
+        AdvEdit2->setFocus();
+        AdvEdit2->selectAll();
+        return;
+    }
     QString refusal;
     try {
-        refusal = m_lines.SetCount(row, Currency::FromDouble(AdvEdit2->value()));
+        refusal = m_lines.SetCount(row, *counted);
     } catch (const EDatabaseError& e) {
         refusal = e.Message();
     }
@@ -483,7 +488,7 @@ bool TF_KcPd::eventFilter(QObject* watched, QEvent* event)
                 const int viewRow = DBGridEh1->CurrentSourceRow();
                 if (viewRow >= 0) {
                     const int row = m_all->mapToSource(m_all->index(viewRow, 0)).row();
-                    if (row >= 0) AdvEdit2->setValue(m_lines.Line(row).kcsl.ToDouble());
+                    if (row >= 0) AdvEdit2->setText(CountText(m_lines.Line(row).kcsl));
                 }
                 AdvEdit2->setFocus();
                 AdvEdit2->selectAll();

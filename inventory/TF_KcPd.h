@@ -19,7 +19,6 @@ class DataGrid;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QDoubleSpinBox;
 class QMenu;
 class QPushButton;
 class QRadioButton;
@@ -40,7 +39,7 @@ public:
     QLabel* LabelNumber;         // 盘点单号
     QComboBox* AdvComboBox1;     // 经办人
     QLineEdit* AdvEdit1;         // 查询条件
-    QDoubleSpinBox* AdvEdit2;    // 数量
+    QLineEdit* AdvEdit2;         // 数量
     QPushButton* Button1;        // 确定
     DataGrid* DBGridEh1;         // page 1: every line
     DataGrid* DBGridEh2;         // page 2: the uncounted lines

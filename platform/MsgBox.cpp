@@ -1,6 +1,7 @@
 #include "platform/MsgBox.h"
 
 #include "platform/Notice.h"
+#include "platform/ServerMessage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,8 +23,11 @@ Handler SetHandler(Handler h)
     return old;
 }
 
-QMessageBox::StandardButton Show(const Request& r)
+QMessageBox::StandardButton Show(const Request& request)
 {
+    // A user never reads the server's raw text (its SQL, its English): the reason in our words.
+    Request r = request;
+    r.text = ServerMessage::Readable(request.text);
     if (handler()) return handler()(r);
     QWidget* parent = r.parent ? r.parent : QApplication::activeWindow();
     QMessageBox box(r.icon, r.caption, r.text, r.buttons, parent);

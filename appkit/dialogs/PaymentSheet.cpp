@@ -10,6 +10,7 @@
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
+#include "platform/TypedNumber.h"
 #include "platform/widgets/DataGrid.h"
 
 #include <algorithm>
@@ -34,6 +35,16 @@ namespace {
 QString SettingsFile()
 {
     return AppHome::FilePath(QString::fromLatin1(AppHome::SysSetupIni));
+}
+
+// A text an amount edit may hold: an amount, or the start of one ("", "-", ".").
+bool AmountText(const QString& input)
+{
+    const QString text = input.trimmed();
+    if (text == QLatin1String("-") || text == QLatin1String(".") || text == QLatin1String("-.")) return true;
+    TypedNumber::Rule rule;
+    rule.emptyIsZero = true;
+    return TypedNumber::Read(text, rule).has_value();
 }
 
 Currency Typed(const QLineEdit* e)
@@ -119,6 +130,7 @@ TPaymentSheet::TPaymentSheet(const Setup& setup, QWidget* parent) : QDialog(pare
     AdvComboBox2 = new QComboBox(this);
     AdvComboBox2->setObjectName(QStringLiteral("AdvComboBox2"));
     AdvEdit6 = edit("AdvEdit6", false);
+    AdvEdit6->setMaxLength(1000); // the remark, bz varchar(1000)
     DateTimePicker1 = new QDateEdit(QDate::currentDate(), this);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -217,8 +229,13 @@ TPaymentSheet::TPaymentSheet(const Setup& setup, QWidget* parent) : QDialog(pare
         m_allocation.TickAll(on);
         ShowList(DBGridEh1->CurrentSourceRow());
     });
-    for (QLineEdit* e : {AdvEdit4, AdvEdit5})
+    for (QLineEdit* e : {AdvEdit4, AdvEdit5}) {
+        // The last text that was an amount, for a refused key to go back to.
+        connect(e, &QLineEdit::textChanged, this, [e](const QString& t) {
+            if (AmountText(t)) e->setProperty("acceptedText", t);
+        });
         connect(e, &QLineEdit::textEdited, this, [this, e] { AmountTyped(e); });
+    }
     connect(find, &QPushButton::clicked, this, &TPaymentSheet::ChoosePartyClick);
     connect(Button1, &QPushButton::clicked, this, &TPaymentSheet::SaveClick);
     connect(Button2, &QPushButton::clicked, this, &TPaymentSheet::DesignClick);
@@ -312,6 +329,15 @@ bool TPaymentSheet::GridEdited(int sourceRow, const QString& field, const QVaria
 
 void TPaymentSheet::AmountTyped(QLineEdit* edit)
 {
+    // A text that is no amount (letters, more digits than an amount has) is refused where it is
+    // typed and the field goes back to what it held; a minus sign or a point on the way to a
+    // number waits for the next key.
+    if (!AmountText(edit->text())) {
+        edit->setText(edit->property("acceptedText").toString());
+        MsgBox::Info(TypedNumber::InvalidMessage(), QStringLiteral("系统信息"), this);
+        edit->setFocus();
+        return;
+    }
     // The amount spreads again over the ticked receipts at once; a negative one is refused on saving.
     if (edit == AdvEdit4)
         m_allocation.SetPayment(Typed(edit));

@@ -5,6 +5,7 @@
 #include "appkit/KeyPreview.h"
 #include "appkit/WaitCursor.h"
 #include "appkit/pickers/LineDialogs.h"
+#include "appkit/pickers/LineValues.h"
 #include "core/db/DataSetModel.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Conversions.h"
@@ -557,6 +558,11 @@ bool TGoodsPicker::BasketEdited(const QString& field, int sourceRow, const QVari
     if (!b.Active() || sourceRow < 0 || sourceRow >= b.RecordCount()) return false;
     b.SetRecNo(sourceRow + 1);
     const int autoId = b.FieldByName("Auto_ID").AsInteger();
+    const QString refusal = LineValueRefusal(field, VariantToFloat(value));
+    if (!refusal.isEmpty()) {
+        MsgBox::Info(refusal, QStringLiteral("系统信息"), this);
+        return false;
+    }
     try {
         GoodsPicking::SetBasketValue(autoId, field, VariantToFloat(value));
     } catch (const EDatabaseError& e) {

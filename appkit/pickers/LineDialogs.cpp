@@ -1,4 +1,5 @@
 #include "appkit/pickers/LineDialogs.h"
+#include "appkit/pickers/LineValues.h"
 
 #include "core/db/DataSetModel.h"
 #include "core/db/TMyADOQuery.h"
@@ -6,6 +7,7 @@
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "platform/MsgBox.h"
+#include "platform/TypedNumber.h"
 #include "platform/widgets/DataGrid.h"
 
 #include <QDateEdit>
@@ -41,12 +43,75 @@ QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent)
     return l;
 }
 
+// The reading of the dialogs' number edits: empty counts as 0, more than four decimals round.
+std::optional<Currency> Read(const QLineEdit* e)
+{
+    TypedNumber::Rule rule;
+    rule.emptyIsZero = true;
+    return TypedNumber::Read(e->text(), rule);
+}
+
 Currency Typed(const QLineEdit* e)
 {
-    return Currency::FromString(e->text());
+    return Read(e).value_or(Currency());
+}
+
+// Refuses with the message and puts the focus on the field.
+bool Refuse(QWidget* dialog, QLineEdit* field, const QString& message)
+{
+    MsgBox::Info(message, QStringLiteral("系统信息"), dialog);
+    field->setFocus();
+    field->selectAll();
+    return false;
+}
+
+// An edit the operator can type into (enabled and not read-only).
+bool Typable(const QLineEdit* e)
+{
+    return e->isEnabled() && !e->isReadOnly();
+}
+
+// The number checks of both line dialogs, in this order: price, quantity and the edits `more` hold
+// numbers the program takes ("请输入有效的数值！"); a price the operator typed is not below 0
+// ("单价不能小于0！"; 0 stays allowed, a gift line; a preset the operator could not change is the
+// opener's to answer for). A refusal shows its message and focuses the edit.
+bool NumbersAccepted(TLineDialog& d, std::initializer_list<QLineEdit*> more = {})
+{
+    for (QLineEdit* e : {d.PriceEdit, d.QuantityEdit})
+        if (!Read(e)) return Refuse(&d, e, TypedNumber::InvalidMessage());
+    for (QLineEdit* e : more)
+        if (!Read(e)) return Refuse(&d, e, TypedNumber::InvalidMessage());
+    if (Typable(d.PriceEdit)) {
+        const QString refusal = LineValueRefusal(QStringLiteral("dj"), Typed(d.PriceEdit));
+        if (!refusal.isEmpty()) return Refuse(&d, d.PriceEdit, refusal);
+    }
+    return true;
+}
+
+// The line amount price × rate × quantity stays within what a typed number may be.
+bool AmountAccepted(TLineDialog& d, Currency rate)
+{
+    const Currency price = Typed(d.PriceEdit);
+    const Currency quantity = Typed(d.QuantityEdit);
+    if (TypedNumber::ProductFits(price, rate) && TypedNumber::ProductFits(price * rate, quantity)) return true;
+    return Refuse(&d, d.QuantityEdit, TypedNumber::InvalidMessage());
 }
 
 } // namespace
+
+QString LineValueRefusal(const QString& field, Currency value)
+{
+    const QString f = field.toLower();
+    if (f == QLatin1String("dj") && value < Currency()) return QStringLiteral("单价不能小于0！");
+    if (f == QLatin1String("dzl")) return docs::WholeSheetRateRefusal(value);
+    return QString();
+}
+
+QString LineRemarkRefusal(const QString& remark)
+{
+    if (remark.size() > kLineRemarkLength) return QStringLiteral("备注不能超过%1个字符！").arg(kLineRemarkLength);
+    return QString();
+}
 
 // ---- TLineDialog --------------------------------------------------------------------------------
 
@@ -89,6 +154,9 @@ TLineDialog::TLineDialog(const QString& formName, const QString& groupCaption, Q
     RemarkLabel = NamedLabel(QStringLiteral("RemarkLabel"), QStringLiteral("备注信息："), this);
     RemarkEdit = new QLineEdit(this);
     RemarkEdit->setObjectName(QStringLiteral("RemarkEdit"));
+    // What the line's columns hold (ph varchar(50), bz varchar(1000)): longer text cannot be typed.
+    BatchEdit->setMaxLength(50);
+    RemarkEdit->setMaxLength(kLineRemarkLength);
     for (QLineEdit* e : {PriceEdit, QuantityEdit, BatchEdit, RemarkEdit})
         e->installEventFilter(this);
 
@@ -437,12 +505,14 @@ bool TF_Temp_Sl_1::KeyIn(QObject* field, QKeyEvent* event)
 
 void TF_Temp_Sl_1::Save()
 {
-    if (DiscountRate() > Currency::FromInt(1)) {
-        MsgBox::Info(QStringLiteral("折扣率不能大于1！"), QStringLiteral("系统信息"), this);
-        DiscountEdit->setFocus();
+    if (!NumbersAccepted(*this, {DiscountEdit})) return;
+    const QString rateRefusal = LineValueRefusal(QStringLiteral("dzl"), DiscountRate()); // a rate from 0 to 1
+    if (Typable(DiscountEdit) && !rateRefusal.isEmpty()) {
+        Refuse(this, DiscountEdit, rateRefusal);
         return;
     }
     if (!QuantityAccepted(Tag == 4)) return;
+    if (!AmountAccepted(*this, DiscountRate())) return;
     if (BatchEdit->isEnabled() && LotsShown()) {
         // The lot of the typed batch: the current lot when it has that batch (several lots may
         // share one), else the first lot that has it.
@@ -552,7 +622,9 @@ bool TF_Temp_Sl::EnterIn(QObject* field)
 
 void TF_Temp_Sl::Save()
 {
+    if (!NumbersAccepted(*this)) return;
     if (!QuantityAccepted(false)) return;
+    if (!AmountAccepted(*this, Currency::FromInt(1))) return;
     accept();
 }
 

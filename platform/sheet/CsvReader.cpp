@@ -170,6 +170,10 @@ bool parseCsv(const QByteArray& bytes, Sheet& sheet, QString& error)
                 if (q == QLatin1Char('\n')) ++line;
                 field += q;
                 ++i;
+                if (field.size() > Sheet::kMaxCellChars) {
+                    error = Sheet::CellTooLongMessage(row, col);
+                    return false;
+                }
             }
             if (!closed) {
                 error = QStringLiteral("CSV文件格式不正确：第%1行的引号没有结束（文件可能不完整）。").arg(startLine);
@@ -201,7 +205,7 @@ bool parseCsv(const QByteArray& bytes, Sheet& sheet, QString& error)
                 return false;
             }
             if (sheet.TooBig()) {
-                error = Sheet::TooBigMessage();
+                error = sheet.LimitMessage();
                 return false;
             }
             col = 1;
@@ -213,6 +217,10 @@ bool parseCsv(const QByteArray& bytes, Sheet& sheet, QString& error)
         fieldStart = false;
         lineHasContent = true;
         ++i;
+        if (field.size() > Sheet::kMaxCellChars) {
+            error = Sheet::CellTooLongMessage(row, col);
+            return false;
+        }
     }
     if (lineHasContent || !field.isEmpty()) endField();
     if (tooWide) {

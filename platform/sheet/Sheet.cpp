@@ -18,6 +18,7 @@ void Sheet::Clear()
 {
     m_cells.clear();
     m_textChars = 0;
+    m_longCell = 0;
     m_rows = 0;
     m_columns = 0;
     m_name.clear();
@@ -33,6 +34,7 @@ void Sheet::SetCell(int row, int column, const Cell& cell)
         m_cells.remove(key(row, column));
         return;
     }
+    if (cell.text.size() > kMaxCellChars && m_longCell == 0) m_longCell = key(row, column);
     m_cells.insert(key(row, column), cell);
     m_textChars += cell.text.size();
     m_rows = std::max(m_rows, row);
@@ -42,6 +44,23 @@ void Sheet::SetCell(int row, int column, const Cell& cell)
 QString Sheet::TooBigMessage()
 {
     return QStringLiteral("文件太大，不能导入（最多%1个单元格、%2M个字符）。").arg(kMaxCells).arg(kMaxTextChars / (1024 * 1024));
+}
+
+QString Sheet::CellTooLongMessage(int row, int column)
+{
+    return QStringLiteral("第%1行第%2列的内容太长（超过%3个字符），不能导入。").arg(row).arg(column).arg(kMaxCellChars);
+}
+
+QString Sheet::LimitMessage() const
+{
+    if (m_longCell != 0) return CellTooLongMessage(int(m_longCell >> 20), int(m_longCell & 0xFFFFF));
+    return TooBigMessage();
+}
+
+QString Sheet::Excerpt(const QString& text, int chars)
+{
+    if (text.size() <= chars) return text;
+    return text.left(chars) + QStringLiteral("…");
 }
 
 bool Sheet::refuseNul(QString& error) const

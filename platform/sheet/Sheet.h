@@ -73,10 +73,18 @@ public:
     static constexpr int kMaxColumns = 16384;
     static constexpr int kMaxCells = 2'000'000;
     static constexpr qint64 kMaxTextChars = 64LL * 1024 * 1024;
-    // True once the cells held pass either limit (the readers stop then).
-    bool TooBig() const { return m_cells.size() > kMaxCells || m_textChars > kMaxTextChars; }
+    // The most characters one cell may hold: Excel's own limit. A longer cell (a number of millions
+    // of digits in a crafted file) is refused before it is converted or quoted.
+    static constexpr int kMaxCellChars = 32767;
+    // True once the cells held pass any limit (the readers stop then).
+    bool TooBig() const { return m_cells.size() > kMaxCells || m_textChars > kMaxTextChars || m_longCell != 0; }
     // The message for a sheet beyond the limits.
     static QString TooBigMessage();
+    // The message for the limit this sheet passed: the cell that is too long, or TooBigMessage().
+    QString LimitMessage() const;
+    static QString CellTooLongMessage(int row, int column);
+    // A cell's text as a message may quote it: at most `chars` characters, "…" marking the cut.
+    static QString Excerpt(const QString& text, int chars = 30);
 
     // Text of a number as the imports want it: plain decimal notation, no exponent, no
     // trailing zeros ("6901234567890", "12.5", "-0.25").
@@ -92,6 +100,7 @@ private:
     int m_rows = 0;
     int m_columns = 0;
     qint64 m_textChars = 0;
+    quint64 m_longCell = 0; // key of the first cell set with more than kMaxCellChars characters
     QString m_name;
     Format m_format = Format::Unknown;
 };

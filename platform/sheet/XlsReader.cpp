@@ -155,7 +155,7 @@ bool readXlsHere(const QString& fileName, Sheet& sheet, QString& error)
             if (cell.type == Sheet::CellType::Text && cell.text.isEmpty()) continue;
             sheet.SetCell(int(r) + 1, int(c) + 1, cell);
             if (sheet.TooBig()) {
-                error = Sheet::TooBigMessage();
+                error = sheet.LimitMessage();
                 return false;
             }
         }
@@ -216,7 +216,10 @@ bool decodeSheetResult(const QByteArray& bytes, Sheet& sheet, QString& error)
             return false;
         cell.type = Sheet::CellType(type);
         sheet.SetCell(r, c, cell);
-        if (sheet.TooBig()) return false;
+        if (sheet.TooBig()) {
+            error = sheet.LimitMessage(); // a refusal of ours, not a damaged file
+            return true;
+        }
     }
     error.clear();
     return true;

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <cstring>
 #include <vector>
 #include <zip.h>
 
@@ -89,6 +90,30 @@ public:
 private:
     zip_t* m_zip = nullptr;
 };
+
+// True when the part holds a run of more bytes without markup than any cell's text can take
+// (kMaxCellChars characters, even written as character references): such a run is refused before the
+// XML reader builds it into a string, which for a crafted part of millions of digits costs gigabytes
+// and minutes.
+bool hasOverlongText(const QByteArray& data)
+{
+    constexpr qsizetype kLongestRun = qsizetype(Sheet::kMaxCellChars) * 10 + 4096;
+    const char* p = data.constData();
+    const char* end = p + data.size();
+    while (p < end) {
+        const char* lt = static_cast<const char*>(memchr(p, '<', size_t(end - p)));
+        const char* stop = lt ? lt : end;
+        if (stop - p > kLongestRun) return true;
+        if (!lt) break;
+        p = lt + 1;
+    }
+    return false;
+}
+
+QString tooLongIn(const QString& part)
+{
+    return QStringLiteral("Excel文件中有单元格的内容太长（超过%1个字符），不能导入（%2）。").arg(Sheet::kMaxCellChars).arg(part);
+}
 
 QString xmlError(const QString& part, const QXmlStreamReader& xml)
 {
@@ -278,11 +303,19 @@ bool parseStyles(const QByteArray& data, std::vector<int>& xfKinds, QString& err
 
 bool parseSharedStrings(const QByteArray& data, const QString& part, std::vector<QString>& strings, QString& error)
 {
+    if (hasOverlongText(data)) {
+        error = tooLongIn(part);
+        return false;
+    }
     QXmlStreamReader xml(data);
     qint64 chars = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si")) {
             strings.push_back(readRichText(xml));
+            if (strings.back().size() > Sheet::kMaxCellChars) {
+                error = tooLongIn(part);
+                return false;
+            }
             chars += strings.back().size();
             if (strings.size() > size_t(Sheet::kMaxCells) || chars > Sheet::kMaxTextChars) {
                 error = Sheet::TooBigMessage();
@@ -337,6 +370,10 @@ bool plainNumberText(const QString& t)
 bool parseWorksheet(const QByteArray& data, const QString& part, const std::vector<QString>& shared,
                     const std::vector<int>& xfKinds, bool date1904, Sheet& sheet, QString& error)
 {
+    if (hasOverlongText(data)) {
+        error = tooLongIn(part);
+        return false;
+    }
     QXmlStreamReader xml(data);
     int row = 0;
     int col = 0;
@@ -357,7 +394,7 @@ bool parseWorksheet(const QByteArray& data, const QString& part, const std::vect
             bool ok = false;
             const int n = r.toInt(&ok);
             if (!r.isEmpty() && (!ok || n < 1 || n > Sheet::kMaxRows)) {
-                error = damaged(part, QStringLiteral("行号“%1”无效").arg(r));
+                error = damaged(part, QStringLiteral("行号“%1”无效").arg(Sheet::Excerpt(r)));
                 return false;
             }
             row = r.isEmpty() ? row + 1 : n;
@@ -379,7 +416,7 @@ bool parseWorksheet(const QByteArray& data, const QString& part, const std::vect
         if (!ref.isEmpty()) {
             int rr = 0, cc = 0;
             if (!parseRef(ref, rr, cc)) {
-                error = damaged(part, QStringLiteral("单元格“%1”无效").arg(ref));
+                error = damaged(part, QStringLiteral("单元格“%1”无效").arg(Sheet::Excerpt(ref)));
                 return false;
             }
             row = rr;
@@ -413,6 +450,10 @@ bool parseWorksheet(const QByteArray& data, const QString& part, const std::vect
             }
         }
         if (xml.hasError()) break;
+        if (value.size() > Sheet::kMaxCellChars || inlineText.size() > Sheet::kMaxCellChars) {
+            error = Sheet::CellTooLongMessage(row, col);
+            return false;
+        }
 
         Sheet::Cell cell;
         if (type == QLatin1String("s")) {
@@ -454,7 +495,7 @@ bool parseWorksheet(const QByteArray& data, const QString& part, const std::vect
             bool ok = false;
             const double d = v.toDouble(&ok);
             if (!ok) {
-                error = damaged(part, QStringLiteral("单元格%1的数值“%2”无效").arg(ref, v));
+                error = damaged(part, QStringLiteral("单元格%1的数值“%2”无效").arg(Sheet::Excerpt(ref), Sheet::Excerpt(v)));
                 return false;
             }
             const int kind = (style >= 0 && size_t(style) < xfKinds.size()) ? xfKinds[size_t(style)] : 0;
@@ -477,7 +518,7 @@ bool parseWorksheet(const QByteArray& data, const QString& part, const std::vect
         if (cell.type == Sheet::CellType::Text && cell.text.isEmpty()) continue;
         sheet.SetCell(row, col, cell);
         if (sheet.TooBig()) {
-            error = Sheet::TooBigMessage();
+            error = sheet.LimitMessage();
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #include "platform/widgets/DataGrid.h"
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
+#include "platform/TypedNumber.h"
 #include "platform/widgets/GridHeaderView.h"
 
 #include <QApplication>
@@ -57,7 +58,7 @@ public:
                 QPointer<DataGrid> grid(m_grid);
                 QTimer::singleShot(0, m_grid, [this, grid] {
                     m_messagePending = false;
-                    if (grid) MsgBox::Info(QStringLiteral("请输入有效的数值！"), QStringLiteral("系统信息"), grid);
+                    if (grid) MsgBox::Info(TypedNumber::InvalidMessage(), QStringLiteral("系统信息"), grid);
                 });
             }
             return;

@@ -1,5 +1,6 @@
 #include "platform/widgets/GridModel.h"
 #include "platform/DataRoles.h"
+#include "platform/TypedNumber.h"
 
 #include <QCollator>
 #include <QDate>
@@ -424,19 +425,19 @@ bool GridModel::ParseEdit(int column, const QString& input, QVariant* value) con
         *value = n;
         return true;
     }
-    case ColumnKind::Money: {
-        auto m = Currency::Parse(text);
-        if (!m || text.contains(QLatin1Char(','))) return false;
-        *value = QVariant::fromValue(*m);
-        return true;
-    }
+    case ColumnKind::Money:
     case ColumnKind::Number: {
-        static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-        if (!re.match(text).hasMatch()) return false;
-        bool ok = false;
-        const double d = text.toDouble(&ok);
-        if (!ok || !std::isfinite(d)) return false;
-        *value = d;
+        // The one reading of typed numbers (the dialogs read the same way). A price (money) typed
+        // with more than four decimals rounds to four; a quantity or a rate keeps every decimal it
+        // was given or is refused, never silently changed.
+        TypedNumber::Rule rule;
+        rule.exact = c.kind == ColumnKind::Number;
+        const std::optional<Currency> m = TypedNumber::Read(text, rule);
+        if (!m) return false;
+        if (c.kind == ColumnKind::Money)
+            *value = QVariant::fromValue(*m);
+        else
+            *value = m->ToDouble();
         return true;
     }
     }

@@ -19,7 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
+#include "tests/harness/GridTyping.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -145,7 +145,7 @@ TEST_F(StocktakeWindow, ANewSheetFromTheStockAndTheQuickCount)
     yytest::typeText(w->AdvEdit1, QStringLiteral("blf"));
     EXPECT_EQ(w->DBGridEh1->RowCount(), 1);
     QTest::keyClick(w->AdvEdit1, Qt::Key_Return);
-    EXPECT_DOUBLE_EQ(w->AdvEdit2->value(), 5.0);
+    EXPECT_EQ(w->AdvEdit2->text(), QStringLiteral("5.000"));
     EXPECT_TRUE(w->AdvEdit2->hasFocus());
     w->AdvEdit2->selectAll();
     yytest::typeText(w->AdvEdit2, QStringLiteral("4"));
@@ -197,6 +197,62 @@ TEST_F(StocktakeWindow, ANewSheetFromTheStockAndTheQuickCount)
     const Nav::RegisteredWindow* reg = Nav::WindowRegistry::Instance().FindDocked(QStringLiteral("F_KcPd"));
     ASSERT_NE(reg, nullptr);
     EXPECT_EQ(reg->className, QStringLiteral("TF_KcPd"));
+}
+
+// A count is kept exactly or refused: the quick-count box and the grid's 盘点数量 refuse twenty
+// digits and a fifth decimal (never 999999999999 or 0 without a word) and keep 0.0001 as typed.
+TEST_F(StocktakeWindow, CountsThatCannotBeKeptExactlyAreRefused)
+{
+    auto w = window();
+    newSheet(*w, false);
+    struct Case {
+        bool grid;
+        const char* typed;
+        const char* message; // nullptr: counted as typed
+    };
+    const Case cases[] = {
+        {false, "12345678901234567890", "请输入有效的数值！"},
+        {false, "0.00001", "请输入有效的数值！"},
+        {false, "1.2.3", "请输入有效的数值！"},
+        {false, "-1", "盘点数量不能小于0！"},
+        {false, "0.0001", nullptr},
+        {false, "999999999999.9999", nullptr},
+        {true, "12345678901234567890", "请输入有效的数值！"},
+        {true, "0.00001", "请输入有效的数值！"},
+        {true, "0.0001", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.grid ? "grid " : "box ") + c.typed);
+        yytest::MsgBoxScript script;
+        if (c.message) script.answer(QMessageBox::Ok);
+        w->Lines().SetCount(w->Lines().Find(QStringLiteral("N2")), C("3")); // a count to keep
+        w->AdvEdit1->clear();
+        if (c.grid) {
+            const int row = w->DBGridEh1->Model()->match(w->DBGridEh1->Model()->index(0, 0), Qt::DisplayRole,
+                                                         QStringLiteral("N2"))
+                                .value(0)
+                                .row();
+            yytest::typeIntoCell(w->DBGridEh1, row, "pdsl", c.typed);
+            QApplication::processEvents(); // the grid's message follows its closed editor
+        } else {
+            quickCount(*w, QStringLiteral("BLF"), QString::fromLatin1(c.typed));
+        }
+        if (c.message) {
+            EXPECT_EQ(script.texts(), QStringList{QString::fromUtf8(c.message)});
+            EXPECT_EQ(line(*w, "N2").pdsl, C("3")) << "the count stays as it was";
+        } else {
+            EXPECT_TRUE(script.texts().isEmpty());
+            EXPECT_EQ(line(*w, "N2").pdsl, C(c.typed));
+        }
+    }
+    // The book goes into the box with every decimal it has.
+    exec("update Stock set Part_SL = 5.0004 where P_ID = 'N2'");
+    w->Lines().SetCount(w->Lines().Find(QStringLiteral("N2")), C("3")); // reads the book again
+    w->AdvEdit1->clear();
+    w->AdvEdit1->setFocus();
+    yytest::typeText(w->AdvEdit1, QStringLiteral("BLF"));
+    QTest::keyClick(w->AdvEdit1, Qt::Key_Return);
+    EXPECT_EQ(w->AdvEdit2->text(), QStringLiteral("5.0004"));
 }
 
 TEST_F(StocktakeWindow, SaveChecksInOrderStoresEveryLineAndReopens)

@@ -4,6 +4,7 @@
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/SheetReaders.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -524,4 +525,79 @@ TEST_F(SheetFiles, CellsWithANulCharacterAreRefused)
     // A text file with a NUL byte is no text file.
     EXPECT_FALSE(Sheet::ParseCsv(QByteArray("a,b\nc,d\0e\n", 11), sheet, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("不是文本文件"))) << qPrintable(error);
+}
+
+// A cell holds at most Excel's 32,767 characters: a crafted file whose cell holds millions of digits
+// is refused at once, without building the text, and no message quotes more than a few dozen
+// characters of a cell.
+TEST_F(SheetFiles, OverlongCellsAreRefusedQuicklyAndQuotedShort)
+{
+    const QByteArray longest(Sheet::kMaxCellChars, '7');
+    const QByteArray tooLong(Sheet::kMaxCellChars + 1, '7');
+    struct Case {
+        const char* name;
+        fixtures::XlsxParts parts;
+        const char* named; // the cell the refusal names, or nullptr when it names the part
+    };
+    auto sheetOf = [](const QByteArray& data, const QByteArray& shared = {}) {
+        fixtures::XlsxParts p;
+        p.sheetData = data;
+        p.sharedStrings = shared;
+        return p;
+    };
+    const Case cases[] = {
+        {"a number of twenty million digits",
+         sheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"B2\"><v>" + QByteArray(20'000'000, '9') +
+                 "</v></c></row>"),
+         nullptr},
+        {"a number one digit too long", sheetOf("<row r=\"2\"><c r=\"C2\"><v>" + tooLong + "</v></c></row>"), "第2行第3列"},
+        {"an inline text one character too long",
+         sheetOf("<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>" + tooLong + "</t></is></c></row>"), "第4行第1列"},
+        {"a shared string one character too long",
+         sheetOf("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<si><t>" + tooLong + "</t></si>"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QStringLiteral("long.xlsx"), fixtures::makeXlsx(c.parts));
+        Sheet sheet;
+        QString error;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(Sheet::Read(path, sheet, &error));
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_TRUE(error.contains(QStringLiteral("内容太长"))) << qPrintable(error);
+        if (c.named) {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.named))) << qPrintable(error);
+        }
+        EXPECT_LT(error.size(), 120);
+        EXPECT_EQ(sheet.CellCount(), 0);
+    }
+
+    // A bad number is quoted in a few dozen characters.
+    {
+        Sheet sheet;
+        QString error;
+        const QString path = file(QStringLiteral("bad.xlsx"),
+                                  fixtures::makeXlsx(sheetOf("<row r=\"1\"><c r=\"A1\"><v>12abc" + QByteArray(5000, '1') +
+                                                             "</v></c></row>")));
+        EXPECT_FALSE(Sheet::Read(path, sheet, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("12abc111"))) << qPrintable(error);
+        EXPECT_LT(error.size(), 150) << qPrintable(error);
+    }
+
+    // Exactly the limit is read, as a number and as a text; CSV has the same limit.
+    {
+        Sheet sheet;
+        QString error;
+        const QString path = file(QStringLiteral("limit.xlsx"),
+                                  fixtures::makeXlsx(sheetOf("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + longest +
+                                                             "</t></is></c></row>")));
+        ASSERT_TRUE(Sheet::Read(path, sheet, &error)) << qPrintable(error);
+        EXPECT_EQ(sheet.Text(1, 1).size(), Sheet::kMaxCellChars);
+        EXPECT_TRUE(Sheet::ParseCsv("a," + longest + "\n", sheet, &error)) << qPrintable(error);
+        EXPECT_FALSE(Sheet::ParseCsv("a," + tooLong + "\n", sheet, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("第1行第2列的内容太长"))) << qPrintable(error);
+        EXPECT_FALSE(Sheet::ParseCsv("a,\"" + tooLong + "\"\n", sheet, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("第1行第2列的内容太长"))) << qPrintable(error);
+    }
 }

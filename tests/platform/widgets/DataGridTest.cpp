@@ -347,6 +347,56 @@ TEST_F(GridTest, BadInputAndRefusedEditsLeaveTheValue)
     EXPECT_EQ(calls, 2);
 }
 
+// Numbers no field can hold are refused with the message, never taken as 0; a quantity cell keeps
+// what was typed exactly and refuses a fifth decimal, a price cell rounds it as the dialogs do.
+TEST_F(GridTest, TypedNumbersAreReadOneWay)
+{
+    grid->SetColumns({});
+    grid->AddColumn("P_Name", QStringLiteral("药品名称"), 120);
+    grid->AddColumn("sl", QStringLiteral("数量"), 60, ColumnKind::Number).Editable();
+    grid->AddColumn("dj", QStringLiteral("单价"), 70, ColumnKind::Money).Editable();
+    QList<QVariant> handed;
+    grid->SetEditHandler([&](const DataGrid::Edit& e) {
+        handed << e.value;
+        return true;
+    });
+    struct Case {
+        int column;
+        const char* typed;
+        bool refused;
+    };
+    const Case cases[] = {
+        {2, "123456789012345", true},      // fifteen digits of a price
+        {2, "12345678901234567890", true}, // twenty
+        {1, "12345678901234567890", true}, // a quantity of twenty digits
+        {1, "0.00001", true},              // a quantity is kept exactly: no fifth decimal
+        {1, "0.0001", false},
+        {2, "1.23456", false},             // a price rounds to four decimals
+        {2, "999999999999.99", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        yytest::MsgBoxScript boxes;
+        if (c.refused) boxes.answer(QMessageBox::Ok);
+        const qsizetype before = handed.size();
+        setCurrent(0, c.column);
+        type(QString::fromLatin1(c.typed));
+        key(Qt::Key_Return);
+        QApplication::processEvents(); // the message follows the closed editor
+        if (c.refused) {
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请输入有效的数值！")});
+            EXPECT_EQ(handed.size(), before);
+        } else {
+            EXPECT_TRUE(boxes.texts().isEmpty());
+            EXPECT_EQ(handed.size(), before + 1);
+        }
+    }
+    ASSERT_EQ(handed.size(), 3);
+    EXPECT_EQ(Currency::FromVariant(handed[0]), Currency::FromString(QStringLiteral("0.0001")));
+    EXPECT_EQ(handed[1].value<Currency>(), Currency::FromString(QStringLiteral("1.2346")));
+    EXPECT_EQ(handed[2].value<Currency>(), Currency::FromString(QStringLiteral("999999999999.99")));
+}
+
 TEST_F(GridTest, ReopeningKeepsTheCursor)
 {
     setCurrent(2, 3);
