@@ -35,3 +35,13 @@ format:
 
 clean:
 	@rm -rf $(BUILD)
+
+# The pictures of the README (docs/pictures/*.png): one test program builds a small demo shop through
+# the program's own code and grabs each window on the offscreen platform.
+.PHONY: pictures
+pictures: configure
+	@cmake --build $(BUILD) --target test_app_pictures yy_testcluster -j $(JOBS)
+	@mkdir -p docs/pictures
+	@cd $(BUILD) && YY_PICTURES_DIR=$(CURDIR)/docs/pictures QT_QPA_PLATFORM=offscreen \
+	    ctest -R '^DemoShopPictures\.' --output-on-failure
+	@ls -1 docs/pictures/*.png
