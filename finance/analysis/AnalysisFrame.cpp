@@ -332,7 +332,19 @@ void AnalysisFrame::buildPages()
         CriteriaBar->insertWidget(at, m_tableRadio);
         connect(m_tableRadio, &QRadioButton::clicked, this, [this] { ShowCharts(false); });
         connect(m_chartRadio, &QRadioButton::clicked, this, [this] { ShowCharts(true); });
+        // The choice stands only over a page that has a chart (not over a line list).
+        connect(PageControl1, &QTabWidget::currentChanged, this, [this] { updateChartChoice(); });
+        updateChartChoice();
     }
+}
+
+void AnalysisFrame::updateChartChoice()
+{
+    if (!m_tableRadio) return;
+    const int page = CurrentPage();
+    const bool chart = page >= 0 && page < int(m_parts.size()) && m_parts[size_t(page)]->chart;
+    m_tableRadio->setVisible(chart);
+    m_chartRadio->setVisible(chart);
 }
 
 Filters AnalysisFrame::CurrentFilters() const

@@ -284,7 +284,8 @@ public:
     void ReloadDetail(int page) { reloadDetail(page); }
     QChart* Chart(int page);
 
-    // "表格显示" (false) / "图表显示" (true) for every page; the chart's value (index into its values).
+    // "表格显示" (false) / "图表显示" (true) for every page (the choice shows only over a page that
+    // has a chart); the chart's value (index into its values).
     void ShowCharts(bool charts);
     bool ChartsShown() const { return m_chartsShown; }
     void ChooseChartValue(int page, int value);
@@ -309,6 +310,7 @@ private:
     struct PageParts;
     void buildPages();
     void buildChart(int page);
+    void updateChartChoice();
     void reloadDetail(int page);
     void showResult(int page, int buffer);
 
