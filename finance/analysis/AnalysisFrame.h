@@ -95,6 +95,8 @@ class QChart;
 class QChartView;
 class QRadioButton;
 class QStackedWidget;
+class QLineEdit;
+class QVBoxLayout;
 
 namespace analysis {
 
@@ -189,6 +191,11 @@ struct AnalysisPage {
     std::function<void(AnalysisFrame& w, TMyADOQuery& row)> open; // F4 / double click on a row
     QString printTitle;                                           // empty: the page's caption
     PrintTitleAt printAt = PrintTitleAt::AboveGrid;
+    // A filter row above the grid: one edit per column ("Filter_" + field, in "FilterRow" + page
+    // number); the rows shown are those whose every filled column contains its text (figures as
+    // shown with two decimals), applied to the rows held, again after every run. For pages
+    // without a chart.
+    bool filterRow = false;
 };
 
 struct AnalysisDescriptor {
@@ -204,6 +211,9 @@ struct AnalysisDescriptor {
     Partners partners = Partners::None;
     QString partnerLabel; // empty: by `partners`
     QString partnerHint;
+    // The customers' fourth column a typed partner text is looked for in (beside id, name and short
+    // name): the telephone, or the car number (CarNO).
+    QString customerMatchColumn = QStringLiteral("C_Tel");
     bool warehouses = true;
     bool employees = true;
     QString employeeLabel = QStringLiteral("经办人：");
@@ -273,6 +283,9 @@ public:
     bool RunPage(int page);
     int RunsOfPage(int page) const;
 
+    // The edits of a page's filter row, by field (empty without one).
+    QList<QLineEdit*> FilterEdits(int page) const;
+
     // The grid, rows, detail and chart of a page.
     DataGrid* PageGrid(int page) { return Page(page).grid; }
     // The rows a page shows (valid until its next run).
@@ -311,6 +324,8 @@ private:
     void buildPages();
     void buildChart(int page);
     void updateChartChoice();
+    void buildFilterRow(int page, QVBoxLayout* layout);
+    void applyFilterRow(int page);
     void reloadDetail(int page);
     void showResult(int page, int buffer);
 
