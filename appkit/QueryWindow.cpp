@@ -5,6 +5,7 @@
 #include "appkit/PrintDispatch.h"
 #include "appkit/WaitCursor.h"
 #include "appkit/auth/CheckRight.h"
+#include "core/dm/DataChange.h"
 #include "appkit/dialogs/ReversalDialogs.h"
 #include "core/db/DataSetModel.h"
 #include "core/db/SqlArray.h"
@@ -252,18 +253,20 @@ void TQueryWindow::BuildQuery(const QueryOptions& options)
         Panel1->hide();
         Panel1->setMaximumHeight(260);
         MainLayout->insertWidget(at++, Panel1);
+        const bool customerTypes = options.categoryTable == QStringLiteral("Customer_Type");
         try {
-            // The goods categories (or the customer types), read by the window itself, first node open.
-            TMyADOQuery rows;
-            rows.SQL.Add(options.categoryTable == QStringLiteral("Customer_Type")
-                             ? QStringLiteral("select * from Customer_Type order by ID")
-                             : QStringLiteral("select * from Part_Class order by ID"));
-            rows.Open();
-            CategoryTree::LoadTreeLevel(CategoryTree::RootCode, static_cast<QStandardItem*>(nullptr), rows, TreeModel, CategoryTree::NodeIcon());
-            if (TreeModel->rowCount() > 0) RzTreeView1->expand(TreeModel->index(0, 0));
+            loadCategoryTree(customerTypes);
         } catch (const EDatabaseError& e) {
             MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
         }
+        // A category editor changed the tree meanwhile: read again (the chosen codes stay).
+        connect(&DataChanges::Instance(), &DataChanges::Changed, this, [this, customerTypes](DataKind kind, const QString&) {
+            if (kind != (customerTypes ? DataKind::CustomerTypes : DataKind::GoodsCategories)) return;
+            try {
+                loadCategoryTree(customerTypes);
+            } catch (const EDatabaseError&) {
+            }
+        });
     }
 
     // The party lookup.
@@ -418,6 +421,19 @@ QStringList TQueryWindow::EmployeeNames()
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
     }
     return names;
+}
+
+void TQueryWindow::loadCategoryTree(bool customerTypes)
+{
+    // The goods categories (or the customer types), read by the window itself, first node open.
+    TMyADOQuery rows;
+    rows.SQL.Add(customerTypes ? QStringLiteral("select * from Customer_Type order by ID")
+                               : QStringLiteral("select * from Part_Class order by ID"));
+    rows.Open();
+    TreeModel->removeRows(0, TreeModel->rowCount());
+    CategoryTree::LoadTreeLevel(CategoryTree::RootCode, static_cast<QStandardItem*>(nullptr), rows, TreeModel,
+                                CategoryTree::NodeIcon());
+    if (TreeModel->rowCount() > 0) RzTreeView1->expand(TreeModel->index(0, 0));
 }
 
 void TQueryWindow::openCategoryPanel()

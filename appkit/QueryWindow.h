@@ -281,6 +281,7 @@ private:
     bool loadOnePage(QueryPage& page, WaitCursor* wait);
     void reloadDetail();
     void showPageMenu(DataGrid* grid, const QList<MenuEntry>& entries, const QPoint& globalPos);
+    void loadCategoryTree(bool customerTypes);
     void openCategoryPanel();
     void takeCategory();
     void openLookup();

@@ -75,6 +75,7 @@ void showRegisteredModal(const QString& className, QWidget* parent)
     const Nav::RegisteredWindow* r = Nav::WindowRegistry::Instance().Find(className);
     if (!r || !r->factory) return;
     QWidget* made = r->factory(parent);
+    if (!made) return; // refused (its right)
     if (made->objectName().isEmpty()) made->setObjectName(Nav::DefaultFormName(className));
     if (auto* d = qobject_cast<QDialog*>(made)) {
         std::unique_ptr<QDialog> owned(d);

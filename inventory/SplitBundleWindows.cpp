@@ -677,9 +677,20 @@ bool TConversionWindow::eventFilter(QObject* watched, QEvent* event)
     return TDockForm::eventFilter(watched, event);
 }
 
+bool TConversionWindow::FormCloseQuery()
+{
+    // Asked while the account set is still the window's (the program's own closing of its work
+    // windows after a switch asks nothing and deletes nothing).
+    try {
+        m_sheet.DiscardLines();
+        LoadLines(); // a window kept open by a later refusal shows what is staged
+    } catch (const EDatabaseError&) {
+    }
+    return true;
+}
+
 void TConversionWindow::FormClose()
 {
-    // The staged lines stay under the number.
     LeadList->hide();
     LineList->hide();
     m_lines.Close();

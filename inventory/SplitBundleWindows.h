@@ -8,7 +8,8 @@
 // T_Table under it and shown through p_OpenCFsp (zsl = q × factor). Picking a lead goods replaces
 // the lines by its recipe. "拆分(F5)" / "捆绑(F5)" posts (inventory/SplitBundlePosting.h), asking
 // the manual cost (TF_Cbj) before the transaction; after the commit the recipe is saved when the
-// box is ticked, and the window starts afresh with a new number.
+// box is ticked, and the window starts afresh with a new number. Closing the window takes away what
+// is staged under its number, as no later window gets that number again.
 //
 // Each code box finds goods with the find button or Enter: no match keeps the focus there, one
 // match is picked at once, more open the group's pick list (Enter or a double click picks, "选中"
@@ -114,6 +115,8 @@ public:
 protected:
     TConversionWindow(inventory::RecipeKind kind, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing: the lines staged under the number go (the number is never handed out again).
+    bool FormCloseQuery() override;
     void FormClose() override;
 
 private:

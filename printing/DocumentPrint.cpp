@@ -310,11 +310,13 @@ void fillRepair(bool archive, const QString& id, Report& r)
 void fillQuotation(const QString& id, Report& r)
 {
     TMyADOQuery parts, items;
-    open(parts, QStringLiteral("select row_number() over () as Auto_ID, P_ID, P_Name, P_Unit, dj, sl, dj * sl as zje, bz, Replace_ZT "
-                               "from Quotations where id = :id and coalesce(wx_zt, 0) = 0"),
+    // Each line with its own remark (P_bz); bz is the quotation's, repeated on every row.
+    open(parts, QStringLiteral("select row_number() over (order by Auto_ID) as Auto_ID, P_ID, P_Name, P_Unit, dj, sl, "
+                               "dj * sl as zje, P_bz as bz, Replace_ZT "
+                               "from Quotations where id = :id and coalesce(wx_zt, 0) = 0 order by Auto_ID"),
          id);
-    open(items, QStringLiteral("select row_number() over () as Auto_ID, P_ID, P_Name as R_Name, dj, sl, zje as ze, bz "
-                               "from Quotations where id = :id and wx_zt = 1"),
+    open(items, QStringLiteral("select row_number() over (order by Auto_ID) as Auto_ID, P_ID, P_Name as R_Name, dj, sl, "
+                               "zje as ze, P_bz as bz from Quotations where id = :id and wx_zt = 1 order by Auto_ID"),
          id);
     r.SetLink(QStringLiteral("1"), SnapshotOf(parts));
     r.SetLink(QStringLiteral("2"), SnapshotOf(items));

@@ -1,5 +1,6 @@
 #include "repair/RepairLinesPanel.h"
 
+#include "appkit/FormServices.h"
 #include "appkit/WaitCursor.h"
 #include "appkit/pickers/LineDialogs.h"
 #include "appkit/pickers/OutgoingPickers.h"
@@ -179,6 +180,8 @@ RepairLinesPanel::RepairLinesPanel(Options options, QWidget* parent) : QWidget(p
         m->addAction(add, this, a);
         m->addAction(edit, this, e);
         m->addAction(del, this, d);
+        m->addSeparator();
+        m->addAction(QStringLiteral("设置显示列"), this, [grid] { SeTtitle(grid); });
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, m, [grid, m](const QPoint& p) { m->popup(grid->mapToGlobal(p)); });
     };

@@ -82,7 +82,10 @@ void PrepareServiceLines(TMyADOQuery& q, const ServiceLineFilter& f)
         " from StockChange s join RepairBasic r on r.R_ID = s.P_ID join PJ_CK h on h.id = s.id"
         " where s.Zt = %1 and s.wx_zt = %2").arg(int(StockMovementKind::Repair)).arg(int(LineKind::Service)));
     period(q, QStringLiteral("s.Date_Time"), f.from, f.to);
-    equals(q, QStringLiteral("mech"), QStringLiteral("s.Personnel_Name_wx"), f.mechanic);
+    if (f.withoutMechanic)
+        q.SQL.Add(QStringLiteral(" and coalesce(s.Personnel_Name_wx, '') = ''"));
+    else
+        equals(q, QStringLiteral("mech"), QStringLiteral("s.Personnel_Name_wx"), f.mechanic);
     equals(q, QStringLiteral("ctype"), QStringLiteral("h.CType"), f.carType);
     contains(q, QStringLiteral("cust"), {QStringLiteral("s.DW_Name")}, f.customer);
     contains(q, QStringLiteral("car"), {QStringLiteral("h.CarNO")}, f.carNo);

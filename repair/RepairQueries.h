@@ -44,6 +44,7 @@ void PrepareOrders(TMyADOQuery& q, const OrderFilter& f);
 struct ServiceLineFilter {
     QDate from, to;
     QString mechanic; // Personnel_Name_wx equals
+    bool withoutMechanic = false; // only the lines without a mechanic (then `mechanic` is not used)
     QString carType;  // CType equals
     QString customer; // contained in DW_Name
     QString carNo;    // contained in CarNO

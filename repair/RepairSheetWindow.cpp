@@ -90,6 +90,9 @@ void RepairSheetWindow::FinishSheet(std::initializer_list<QWidget*> hidden,
     for (QWidget* w : std::initializer_list<QWidget*>{DBGridEh1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5,
                                                       SpeedButton17, AdvEdit16, AdvEdit14})
         w->hide();
+    // The two lists keep their layouts under their own names: the base's unused grid goes by
+    // another, so that it neither overwrites nor takes the part list's layout.
+    DBGridEh1->setObjectName(QStringLiteral("SheetLines"));
     for (QWidget* w : hidden) w->hide();
     for (const char* n : {"BarcodeLabel", "AddressLabel"})
         if (auto* l = findChild<QLabel*>(QLatin1String(n))) l->hide();

@@ -227,6 +227,11 @@ void TF_wx_cx::buildFilters(int page, const QStringList& people, const QStringLi
     // the order and service pages and runs the query on the parts page; a pick in a list runs it.
     if (f.customer)
         connect(f.customer->lineEdit(), &QLineEdit::returnPressed, this, [this, page] { RunPage(page); });
+    // A mechanic chosen or typed ends the list of the lines without one.
+    if (page == Services) {
+        connect(f.handler, &QComboBox::activated, this, [this] { m_withoutMechanic = false; });
+        connect(f.handler->lineEdit(), &QLineEdit::textEdited, this, [this] { m_withoutMechanic = false; });
+    }
     for (QComboBox* c : {f.handler, f.carType}) {
         if (!c) continue;
         connect(c, &QComboBox::activated, this, [this, page] { RunPage(page); });
@@ -320,6 +325,7 @@ void TF_wx_cx::PreparePage(int page, TMyADOQuery& q)
         s.from = PageFrom(page);
         s.to = PageTo(page);
         s.mechanic = listValue(f.handler);
+        s.withoutMechanic = m_withoutMechanic && s.mechanic.isEmpty() && f.handler->currentIndex() < 0;
         s.carType = listValue(f.carType);
         s.customer = customer;
         s.carNo = carNo;
@@ -403,11 +409,15 @@ void TF_wx_cx::StaffServicesClick()
     SetPageDates(Services, PageFrom(Staff), PageTo(Staff));
     QComboBox* box = m_f[Services].handler;
     const QString name = rows.FieldByName("Personnel_Name_wx").AsString();
-    const int at = box->findText(name);
-    if (at >= 0)
+    // The row of the lines without a mechanic lists those lines, not every mechanic's.
+    m_withoutMechanic = name.trimmed().isEmpty();
+    const int at = m_withoutMechanic ? -1 : box->findText(name);
+    if (at >= 0) {
         box->setCurrentIndex(at);
-    else
+    } else {
+        box->setCurrentIndex(-1);
         box->setEditText(name);
+    }
     ShowPage(Services);
     RunPage(Services);
 }

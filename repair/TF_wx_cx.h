@@ -65,6 +65,9 @@ private:
     static QString listValue(const QComboBox* box);
 
     PageFilters m_f[4];
+    // The service lines page lists the lines without a mechanic (the staff row of the empty name
+    // drilled into), until the mechanic box is changed.
+    bool m_withoutMechanic = false;
     QCheckBox* CheckBox1 = nullptr; // "显示所有欠款单据"
     PeriodRules m_periods;
 };

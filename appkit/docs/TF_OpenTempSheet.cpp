@@ -29,7 +29,7 @@
 namespace {
 
 const char* const kPageNames[6] = {"临时保存单据", "进货单", "销售单", "估价单", "采购订单", "销售订单"};
-const char* const kDetailCaptions[6] = {"临时保存单据明细", "进货单据明细", "销售单据明细", "", "采购订单明细",
+const char* const kDetailCaptions[6] = {"临时保存单据明细", "进货单据明细", "销售单据明细", "估价单明细", "采购订单明细",
                                         "销售订单明细"};
 
 QString Day(const QDateEdit* d)
@@ -352,7 +352,7 @@ void TF_OpenTempSheet::ShowDetail()
     const int page = ActivePage();
     TMyADOQuery& q = PageQuery(page);
     const int row = Grids[page]->CurrentSourceRow();
-    if (page == 3 || !q.Active() || row < 0 || row >= q.RawRowCount()) {
+    if (!q.Active() || row < 0 || row >= q.RawRowCount()) {
         DetailLabel->clear();
         m_detailModel->Reload();
         return;
@@ -365,6 +365,15 @@ void TF_OpenTempSheet::ShowDetail()
             " coalesce(m.dzl, 1) as dzl, round(m.Sl * m.Dj * coalesce(m.dzl, 1), 2) as zje, g.P_Unit, g.P_Brand,"
             " m.Useful_Life, m.ph, g.P_Address from StockChange m join PartBasic g on g.P_ID = m.P_ID"
             " where m.id = :id and coalesce(m.Sl, 0) <> 0 order by m.Auto_ID"));
+    } else if (page == 3) {
+        // The quotation's lines as saved: its parts, then its service items (whose amount is the
+        // labour fee).
+        d.SQL.Add(QStringLiteral(
+            "select q.P_ID as p_id, q.P_Name as p_name, q.P_Unit as T_P_Unit, g.P_Type as p_type, q.sl, q.dj,"
+            " 1 as dzl, coalesce(q.zje, round(q.sl * q.dj, 2)) as zje, g.P_Unit, g.P_Brand, ''::varchar as Useful_Life,"
+            " ''::varchar as ph, g.P_Address from Quotations q"
+            " left join PartBasic g on g.P_ID = q.P_ID and coalesce(q.WX_ZT, 0) = 0"
+            " where q.id = :id order by coalesce(q.WX_ZT, 0), q.Auto_ID"));
     } else {
         const QString qty = page == 0 ? QStringLiteral("abs(s.sl)") : QStringLiteral("s.sl");
         d.SQL.Add(QStringLiteral(

@@ -1,5 +1,7 @@
 #include "appkit/pickers/GoodsPicker.h"
 
+#include "core/dm/DataChange.h"
+
 #include "appkit/CategoryTreeView.h"
 #include "appkit/FormServices.h"
 #include "appkit/KeyPreview.h"
@@ -9,6 +11,7 @@
 #include "core/db/DataSetModel.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Conversions.h"
+#include "core/dm/DataChange.h"
 #include "core/dm/TDM.h"
 #include "platform/AppHome.h"
 #include "platform/MsgBox.h"
@@ -276,8 +279,20 @@ void TGoodsPicker::Finish()
         if (DBGridEh1->Column(i).footer == FooterKind::Count) m_countColumns.push_back(i);
         if (DBGridEh1->Column(i).footer == FooterKind::Sum) m_sumColumns.push_back(i);
     }
-    if (DM) LoadTree(TreeView1, QStringLiteral("select * from Part_Class"));
+    if (DM) LoadTree(TreeView1, QStringLiteral("select * from Part_Class order by ID"));
     RestoreGridLayouts(this, GridIni());
+    // Goods saved or categories changed meanwhile (the goods editor opened from here, a list):
+    // the goods list searches again, the category tree is read again.
+    connect(&DataChanges::Instance(), &DataChanges::Changed, this, [this](DataKind kind, const QString&) {
+        if (m_closing || !DM) return;
+        try {
+            if (kind == DataKind::GoodsCategories)
+                LoadTree(TreeView1, QStringLiteral("select * from Part_Class order by ID"));
+        } catch (const EDatabaseError&) {
+            return;
+        }
+        if (kind == DataKind::Goods && ActiveGoods().Active()) SpeedButton6Click();
+    });
 }
 
 // ---- Caller options -----------------------------------------------------------------------------

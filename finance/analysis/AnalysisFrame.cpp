@@ -20,6 +20,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QFont>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,8 @@ struct AnalysisFrame::PageParts {
     std::unique_ptr<TMyADOQuery> rows[2];
     TDataSetModel* models[2] = {nullptr, nullptr};
     int shown = -1; // -1: the (empty) rows of the query window
+    // The filter row: (field, edit) per column.
+    QList<QPair<QString, QLineEdit*>> filters;
 };
 
 namespace {
@@ -253,6 +256,7 @@ void AnalysisFrame::buildPages()
         auto* tl = new QVBoxLayout(table);
         tl->setContentsMargins(0, 0, 0, 0);
         qp.grid->setParent(table);
+        if (page.filterRow) buildFilterRow(i, tl);
         tl->addWidget(qp.grid, 2);
         qp.grid->show();
         qp.menu = ExportPrintMenu();
@@ -339,7 +343,89 @@ void AnalysisFrame::buildPages()
         CriteriaBar->insertWidget(at, m_tableRadio);
         connect(m_tableRadio, &QRadioButton::clicked, this, [this] { ShowCharts(false); });
         connect(m_chartRadio, &QRadioButton::clicked, this, [this] { ShowCharts(true); });
+        // The choice stands only over a page that has a chart (not over a line list).
+        connect(PageControl1, &QTabWidget::currentChanged, this, [this] { updateChartChoice(); });
+        updateChartChoice();
     }
+}
+
+void AnalysisFrame::buildFilterRow(int page, QVBoxLayout* layout)
+{
+    PageParts& pp = *m_parts[size_t(page)];
+    DataGrid* grid = Page(page).grid;
+    auto* row = new QWidget(grid->parentWidget());
+    row->setObjectName(QStringLiteral("FilterRow%1").arg(page + 1));
+    // As wide as the grid lets it be: the edits of columns beyond the grid's width are cut off,
+    // they never widen the window.
+    row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(grid->frameWidth(), 0, 0, 0);
+    h->setSpacing(0);
+    for (int c = 0; c < grid->ColumnCount(); ++c) {
+        auto* edit = new QLineEdit(row);
+        const QString field = grid->Column(c).fieldName;
+        edit->setObjectName(QStringLiteral("Filter_") + field);
+        edit->setFixedWidth(grid->ColumnWidth(c));
+        edit->setClearButtonEnabled(true);
+        h->addWidget(edit);
+        pp.filters.append({field, edit});
+        connect(edit, &QLineEdit::textChanged, this, [this, page] { applyFilterRow(page); });
+    }
+    h->addStretch();
+    // The edits follow the columns' widths.
+    connect(grid->View()->horizontalHeader(), &QHeaderView::sectionResized, this, [this, page](int column, int, int width) {
+        PageParts& p = *m_parts[size_t(page)];
+        if (column >= 0 && column < p.filters.size()) p.filters[column].second->setFixedWidth(width);
+    });
+    layout->addWidget(row);
+}
+
+QList<QLineEdit*> AnalysisFrame::FilterEdits(int page) const
+{
+    QList<QLineEdit*> edits;
+    for (const auto& f : m_parts[size_t(page)]->filters) edits << f.second;
+    return edits;
+}
+
+void AnalysisFrame::applyFilterRow(int page)
+{
+    PageParts& pp = *m_parts[size_t(page)];
+    if (pp.filters.isEmpty() || pp.shown < 0) return;
+    TMyADOQuery& rows = *pp.rows[pp.shown];
+    if (!rows.Active()) return;
+    QList<QPair<int, QString>> terms;
+    for (const auto& [field, edit] : pp.filters) {
+        const QString text = edit->text().trimmed();
+        const int at = rows.FieldIndex(field);
+        if (!text.isEmpty() && at >= 0) terms.append({at, text});
+    }
+    if (terms.isEmpty()) {
+        rows.SetFiltered(false);
+    } else {
+        rows.SetFilter([terms](const TMyADOQuery& q) {
+            for (const auto& [at, text] : terms) {
+                const TField f = q.Fields(at);
+                const QString raw = f.AsString();
+                if (raw.contains(text, Qt::CaseInsensitive)) continue;
+                // A figure also as shown (two decimals).
+                const std::optional<Currency> figure = Currency::Parse(raw);
+                if (figure && figure->ToString(2).contains(text)) continue;
+                return false;
+            }
+            return true;
+        });
+        rows.SetFiltered(true);
+    }
+    pp.models[pp.shown]->Reload();
+}
+
+void AnalysisFrame::updateChartChoice()
+{
+    if (!m_tableRadio) return;
+    const int page = CurrentPage();
+    const bool chart = page >= 0 && page < int(m_parts.size()) && m_parts[size_t(page)]->chart;
+    m_tableRadio->setVisible(chart);
+    m_chartRadio->setVisible(chart);
 }
 
 Filters AnalysisFrame::CurrentFilters() const
@@ -431,6 +517,8 @@ void AnalysisFrame::showResult(int page, int buffer)
     }
     // A copied table shows in its own order (largest amount first where sorted) until a title is clicked.
     if (p.result != ResultKind::Bound) qp.grid->SortByColumn(-1, Qt::AscendingOrder);
+    // The filter row narrows the new rows as it did the ones before.
+    applyFilterRow(page);
     ++pp.runs;
     // The detail follows the row the grid shows as current.
     TMyADOQuery& rows = *pp.rows[buffer];
@@ -719,9 +807,12 @@ void AnalysisFrame::PrepareLookup(TMyADOQuery& q, const QString& text)
                         : QString();
     };
     QStringList parts;
+    // The fourth customer column is one of two fixed names, never typed text.
+    const QByteArray customerMatch =
+        m_d.customerMatchColumn.compare(QStringLiteral("CarNO"), Qt::CaseInsensitive) == 0 ? "CarNO" : "C_Tel";
     parts << QStringLiteral("select C_ID as id, C_Name as mc, '客户' as lx, C_Tel as dh, C_Address as dz, 1 as ord"
                             " from CustomerBasic where coalesce(C_Stop, 0) = 0 and coalesce(C_ID, '') <> ''")
-                 + matching("C_ID", "C_Name", "C_NameShort", "C_Tel");
+                 + matching("C_ID", "C_Name", "C_NameShort", customerMatch.constData());
     if (m_d.partners == Partners::CustomersAndMembers || m_d.partners == Partners::All)
         parts << QStringLiteral("select M_ID, M_Name, '会员', M_Tel, M_Address, 2 from Member where coalesce(M_State, 0) = 0")
                      + matching("M_ID", "M_Name", "M_NameShort", "M_Tel");

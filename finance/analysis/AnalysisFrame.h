@@ -97,6 +97,8 @@ class QChart;
 class QChartView;
 class QRadioButton;
 class QStackedWidget;
+class QLineEdit;
+class QVBoxLayout;
 
 namespace analysis {
 
@@ -191,6 +193,11 @@ struct AnalysisPage {
     std::function<void(AnalysisFrame& w, TMyADOQuery& row)> open; // F4 / double click on a row
     QString printTitle;                                           // empty: the page's caption
     PrintTitleAt printAt = PrintTitleAt::AboveGrid;
+    // A filter row above the grid: one edit per column ("Filter_" + field, in "FilterRow" + page
+    // number); the rows shown are those whose every filled column contains its text (figures as
+    // shown with two decimals), applied to the rows held, again after every run. For pages
+    // without a chart.
+    bool filterRow = false;
 };
 
 struct AnalysisDescriptor {
@@ -206,6 +213,9 @@ struct AnalysisDescriptor {
     Partners partners = Partners::None;
     QString partnerLabel; // empty: by `partners`
     QString partnerHint;
+    // The customers' fourth column a typed partner text is looked for in (beside id, name and short
+    // name): the telephone, or the car number (CarNO).
+    QString customerMatchColumn = QStringLiteral("C_Tel");
     bool warehouses = true;
     bool employees = true;
     QString employeeLabel = QStringLiteral("经办人：");
@@ -278,6 +288,9 @@ public:
     bool RunPage(int page);
     int RunsOfPage(int page) const;
 
+    // The edits of a page's filter row, by field (empty without one).
+    QList<QLineEdit*> FilterEdits(int page) const;
+
     // The grid, rows, detail and chart of a page.
     DataGrid* PageGrid(int page) { return Page(page).grid; }
     // The rows a page shows (valid until its next run).
@@ -289,7 +302,8 @@ public:
     void ReloadDetail(int page) { reloadDetail(page); }
     QChart* Chart(int page);
 
-    // "表格显示" (false) / "图表显示" (true) for every page; the chart's value (index into its values).
+    // "表格显示" (false) / "图表显示" (true) for every page (the choice shows only over a page that
+    // has a chart); the chart's value (index into its values).
     void ShowCharts(bool charts);
     bool ChartsShown() const { return m_chartsShown; }
     void ChooseChartValue(int page, int value);
@@ -314,6 +328,9 @@ private:
     struct PageParts;
     void buildPages();
     void buildChart(int page);
+    void updateChartChoice();
+    void buildFilterRow(int page, QVBoxLayout* layout);
+    void applyFilterRow(int page);
     void reloadDetail(int page);
     void showResult(int page, int buffer);
 

@@ -9,6 +9,8 @@
 #include "platform/widgets/DataGrid.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -71,6 +73,28 @@ AnalysisDescriptor rankingPage(const char* className, const char* caption)
     return d;
 }
 
+// Enter (or the keypad's) in a box moves the focus to the next one.
+class EnterMovesOn : public QObject {
+public:
+    EnterMovesOn(QWidget* box, QWidget* next) : QObject(box), m_next(next) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_next) {
+                m_next->setFocus();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_next;
+};
+
 } // namespace
 
 AnalysisDescriptor GoodsRankingPage()
@@ -84,10 +108,13 @@ AnalysisDescriptor GoodsRankingPage()
     d.partners = Partners::CustomersAndMembers;
     d.partnerLabel = QStringLiteral("客户/会员：");
     d.partnerHint = QStringLiteral("可以输入客户或会员编号、名称、简码查询");
+    // A typed text finds customers by code, name, short name or car number.
+    d.customerMatchColumn = QStringLiteral("CarNO");
 
     AnalysisPage& types = d.AddPage(QStringLiteral("商品分类排行"), QStringLiteral("DBGridEh1"));
     types.result = ResultKind::Bound;
     types.printTitle = QStringLiteral("商品分类销售排行");
+    types.filterRow = true;
     types.build = [](const Filters& f, TMyADOQuery& q) { PrepareGoodsCategoryRanking(q, rankingFilter(f)); };
     types.columns = {col("P_Specifications", "类别编号", 90, ColumnKind::Text, Footer::Count),
                      col("NoteName", "类别名称", 150)};
@@ -96,6 +123,7 @@ AnalysisDescriptor GoodsRankingPage()
     AnalysisPage& goods = d.AddPage(QStringLiteral("商品明细排行"), QStringLiteral("DBGridEh2"));
     goods.result = ResultKind::Bound;
     goods.printTitle = QStringLiteral("商品销售排行");
+    goods.filterRow = true;
     goods.build = [](const Filters& f, TMyADOQuery& q) { PrepareGoodsRanking(q, rankingFilter(f)); };
     goods.columns = {col("P_ID", "商品编码", 90, ColumnKind::Text, Footer::Label),
                      col("P_Name", "商品名称", 150, ColumnKind::Text, Footer::Count), col("T_P_Unit", "单位", 50),
@@ -125,6 +153,7 @@ AnalysisDescriptor CustomerRankingPage()
     AnalysisPage& types = d.AddPage(QStringLiteral("客户分类排行"), QStringLiteral("DBGridEh3"));
     types.result = ResultKind::Bound;
     types.printTitle = QStringLiteral("客户分类销售排行");
+    types.filterRow = true;
     types.build = [](const Filters& f, TMyADOQuery& q) { PrepareCustomerCategoryRanking(q, rankingFilter(f)); };
     types.columns = {col("C_Type", "类别编号", 90, ColumnKind::Text, Footer::Count), col("NoteName", "类别名称", 150)};
     addMeasures(types.columns);
@@ -132,11 +161,18 @@ AnalysisDescriptor CustomerRankingPage()
     AnalysisPage& customers = d.AddPage(QStringLiteral("客户明细排行"), QStringLiteral("DBGridEh4"));
     customers.result = ResultKind::Bound;
     customers.printTitle = QStringLiteral("客户销售排行");
+    customers.filterRow = true;
     customers.build = [](const Filters& f, TMyADOQuery& q) { PrepareCustomerRanking(q, rankingFilter(f)); };
     customers.columns = {col("DW_ID", "客户编号", 90, ColumnKind::Text, Footer::Label),
                          col("DW_Name", "客户名称", 150, ColumnKind::Text, Footer::Count)};
     addMeasures(customers.columns);
     customers.open = [](AnalysisFrame& w, TMyADOQuery&) { OpenSalesLines(RankingDrill(TF_S_XSPH::Customers, w), &w); };
+    // Enter in "客户类型：" moves on to "客户名称或电话：".
+    d.prepare = [](AnalysisFrame& w) {
+        auto* type = w.findChild<QLineEdit*>(QStringLiteral("AdvEditBtn1"));
+        auto* search = w.findChild<QLineEdit*>(QStringLiteral("AdvEdit1"));
+        if (type && search) new EnterMovesOn(type, search);
+    };
     return d;
 }
 
@@ -148,6 +184,7 @@ AnalysisDescriptor EmployeeRankingPage()
     AnalysisPage& staff = d.AddPage(d.caption, QStringLiteral("DBGridEh6"));
     staff.result = ResultKind::Bound;
     staff.printTitle = QStringLiteral("员工销售排行");
+    staff.filterRow = true;
     staff.build = [](const Filters& f, TMyADOQuery& q) { PrepareEmployeeRanking(q, rankingFilter(f)); };
     staff.columns = {col("Personnel_Name", "员工姓名", 100)};
     addMeasures(staff.columns);

@@ -1,5 +1,6 @@
 #include "finance/commission/CommissionWindows.h"
 
+#include "appkit/FormServices.h"
 #include "appkit/WaitCursor.h"
 #include "core/db/DataSetModel.h"
 #include "platform/MsgBox.h"
@@ -12,6 +13,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -80,6 +82,21 @@ TF_ygtctj::TF_ygtctj(QWidget* parent) : ListWindow(QStringLiteral("F_ygtctj"), Q
     Build(o);
     connect(OperatorBox, &QComboBox::activated, this, [this] { RunQuery(); });
     connect(Grid, &DataGrid::rowActivated, this, [this](int row) { OpenDetail(row); });
+    // The list's own menu: its "导出" and "打印" are those of the toolbar (the commission report,
+    // not the grid).
+    for (QWidget* w : {static_cast<QWidget*>(Grid), static_cast<QWidget*>(Grid->View())}) {
+        disconnect(w, &QWidget::customContextMenuRequested, this, nullptr);
+        connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint& pos) {
+            QMenu menu(this);
+            menu.setObjectName(QStringLiteral("GridMenu"));
+            menu.addAction(QStringLiteral("导出"), this, [this] { ExportClick(); });
+            menu.addAction(QStringLiteral("打印"), this, [this] { PrintClick(); });
+            menu.addSeparator();
+            menu.addAction(QStringLiteral("设置显示列"), this, [this] { SeTtitle(Grid); });
+            const QPoint at = w == Grid ? Grid->mapToGlobal(pos) : Grid->View()->viewport()->mapToGlobal(pos);
+            menu.exec(at);
+        });
+    }
 }
 
 QStringList TF_ygtctj::OperatorNames()

@@ -5,6 +5,7 @@
 #include "appkit/WindowRegistry.h"
 #include "appkit/auth/CheckRight.h"
 #include "core/db/DataSetModel.h"
+#include "core/debuglog/DebugLog.h"
 #include "core/dm/CategoryTreeNodes.h"
 #include "masterdata/goods/CategoryEditing.h"
 #include "masterdata/goods/GoodsList.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -139,6 +141,11 @@ TF_Part::TF_Part(QWidget* parent) : ListWindow(QStringLiteral("F_Part"), QString
     RzTreeView1->setModel(TreeModel);
     RzTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     CategoryMenu = new CategoryEditing(RzTreeView1, TreeModel, CategoryTree::GoodsCategoryTable, this);
+    connect(CategoryMenu, &CategoryEditing::Changed, this, [this] { announce(DataKind::GoodsCategories); });
+    // Goods or categories changed elsewhere (a picker's goods editor, another list) show here.
+    connect(&DataChanges::Instance(), &DataChanges::Changed, this, [this](DataKind kind, const QString&) {
+        if (!m_ownChange && (kind == DataKind::Goods || kind == DataKind::GoodsCategories)) otherChange(kind);
+    });
     const ButtonRow treeButtons = BuildButtonRow(Panel_Tree, {
                                                                  {"Button2", u"增加", {}, [this] { CategoryMenu->AddChild(); }},
                                                                  {"Button3", u"修改", {}, [this] { CategoryMenu->Rename(); }},
@@ -320,8 +327,37 @@ void TF_Part::TakeTreeFrom(const QStandardItemModel* from)
     if (TreeModel->rowCount() > 0) RzTreeView1->expand(TreeModel->index(0, 0));
 }
 
+void TF_Part::announce(DataKind kind, const QString& id)
+{
+    const bool before = m_ownChange;
+    m_ownChange = true;
+    AnnounceDataChange(kind, id);
+    m_ownChange = before;
+}
+
+void TF_Part::otherChange(DataKind kind)
+{
+    if (kind == DataKind::Goods) {
+        Reopen(CurrentCode());
+        return;
+    }
+    try {
+        TMyADOQuery rows;
+        rows.SQL.Add(CategoryTree::LoadSql(CategoryTree::GoodsCategoryTable));
+        rows.Open();
+        TreeModel->clear();
+        CategoryTree::LoadTreeLevel(CategoryTree::RootCode, static_cast<QStandardItem*>(nullptr), rows, TreeModel);
+    } catch (const EDatabaseError& e) {
+        DebugLog(QStringLiteral("读取分类失败：%1").arg(e.Message()));
+        return;
+    }
+    if (TreeModel->rowCount() > 0) RzTreeView1->expand(TreeModel->index(0, 0));
+}
+
 void TF_Part::AddGoods()
 {
+    // The editor announces its saves; this list reads itself again below.
+    const QScopedValueRollback<bool> own(m_ownChange, true);
     TF_PartBasic editor(this);
     editor.SetCategoryTree(TreeModel);
     editor.AfterContinue = [this] { Reopen(CurrentCode()); };
@@ -349,6 +385,7 @@ void TF_Part::EditGoods()
         return;
     }
     if (!goods) return;
+    const QScopedValueRollback<bool> own(m_ownChange, true);
     TF_PartBasic editor(this);
     editor.SetCategoryTree(TreeModel);
     editor.PrepareEdit(*goods, Query.FieldByName("cx").AsString());
@@ -379,6 +416,7 @@ void TF_Part::DeleteGoods()
         return;
     }
     Reopen();
+    announce(DataKind::Goods, code);
 }
 
 void TF_Part::ForceDelete()
@@ -398,12 +436,15 @@ void TF_Part::ForceDelete()
     }
     wait.Restore();
     Reopen();
+    announce(DataKind::Goods, code);
 }
 
 void TF_Part::BulkPrices()
 {
     if (CurrentCode().isEmpty()) return;
-    if (RunRegisteredDialog(kBulkPrices, this)) Reopen(CurrentCode());
+    if (!RunRegisteredDialog(kBulkPrices, this)) return;
+    Reopen(CurrentCode());
+    announce(DataKind::Goods);
 }
 
 void TF_Part::ImportGoods()
@@ -412,6 +453,7 @@ void TF_Part::ImportGoods()
     const QString code = CurrentCode();
     RunRegisteredDialog(kImport, this);
     Reopen(code);
+    announce(DataKind::Goods);
 }
 
 void TF_Part::ExportGoods()
@@ -431,6 +473,7 @@ void TF_Part::ToggleStopUse()
         return;
     }
     Reopen(code);
+    announce(DataKind::Goods, code);
 }
 
 void TF_Part::ToggleStock()

@@ -13,6 +13,7 @@
 // N_Import, N_Print, N_StopUse, N_ShowStock.
 
 #include "appkit/ListWindow.h"
+#include "core/dm/DataChange.h"
 
 #include <QPointer>
 
@@ -72,4 +73,10 @@ private:
     QString m_categories; // the remembered category list
     QString m_text;
     QPointer<QTreeView> m_mainTree; // the main window's cached tree, when there is one
+    // Announces a change of goods (or of the categories) made here; the window's own notices are
+    // not read again by it.
+    void announce(DataKind kind, const QString& id = {});
+    // A notice of another window: the goods read again, the categories from the database.
+    void otherChange(DataKind kind);
+    bool m_ownChange = false;
 };

@@ -7,6 +7,7 @@
 #include "appkit/dialogs/TF_TM_Yn.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/CategoryTreeNodes.h"
+#include "core/dm/DataChange.h"
 #include "core/dm/Globals.h"
 #include "core/util/ShortCode.h"
 #include "masterdata/goods/CategoryEditing.h"
@@ -434,6 +435,7 @@ void TF_PartBasic::Build()
     connect(TreeView_Category, &QTreeView::doubleClicked, this, &TF_PartBasic::TakeCategory);
     TreeView_Category->installEventFilter(this);
     connect(CategoryMenu, &CategoryEditing::Changed, this, &TF_PartBasic::UpdateCategoryTcCaption);
+    connect(CategoryMenu, &CategoryEditing::Changed, this, [] { AnnounceDataChange(DataKind::GoodsCategories); });
 
     // --- behaviour -----------------------------------------------------------------------------
     connect(Button_Save, &QPushButton::clicked, this, &TF_PartBasic::Button_SaveClick);
@@ -811,6 +813,8 @@ void TF_PartBasic::Button_SaveClick()
     }
     m_saved = true;
     m_lastCode = g.P_ID;
+    // Open pickers and lists show the goods as saved.
+    AnnounceDataChange(DataKind::Goods, g.P_ID);
     if (CheckBox4->isChecked()) PrintGoodsBarcode(g.P_ID);
 
     if (CheckBox3->isVisibleTo(this) && CheckBox3->isChecked()) {

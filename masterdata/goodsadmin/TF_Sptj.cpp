@@ -77,7 +77,7 @@ TF_Sptj::TF_Sptj(QWidget* parent) : ListWindow(QStringLiteral("F_Sptj"), QString
     body->addWidget(Grid, 1);
     MainLayout->insertLayout(2, body, 1);
     try {
-        LoadTree(RzTreeView1, QStringLiteral("select * from Part_Class"));
+        LoadTree(RzTreeView1, QStringLiteral("select * from Part_Class order by ID"));
     } catch (const EDatabaseError&) {
         // The tree stays empty; the search still works.
     }

@@ -100,7 +100,7 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     panelLayout->addWidget(TreeView1);
     panelLayout->addLayout(panelButtons);
     Panel1->hide();
-    if (DM) LoadTree(TreeView1, QStringLiteral("select * from Customer_Type"));
+    if (DM) LoadTree(TreeView1, QStringLiteral("select * from Customer_Type order by ID"));
 
     SetEnterOrder({AdvEdit1, AdvEdit2, AdvEdit3, AdvEdit4, AdvEdit5, AdvEdit6, AdvEdit7, AdvEdit8, AdvEdit9, ComboBox1,
                    ComboBox2});

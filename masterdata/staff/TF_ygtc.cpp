@@ -43,7 +43,12 @@ QPushButton* Push(QWidget* parent, const QString& name, const QString& caption)
 
 } // namespace
 
-TF_ygtc::TF_ygtc(const QString& code, QWidget* parent) : QDialog(parent), m_code(code)
+TF_ygtc::TF_ygtc(const QString& code, QWidget* parent) : TF_ygtc(parent)
+{
+    EditRecord(code);
+}
+
+TF_ygtc::TF_ygtc(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_ygtc"));
     setWindowTitle(QStringLiteral("员工提成设置"));
@@ -63,15 +68,6 @@ TF_ygtc::TF_ygtc(const QString& code, QWidget* parent) : QDialog(parent), m_code
     LabelSection = label("LabelSection", QStringLiteral("所在部门："));
     who->addStretch();
     layout->addLayout(who);
-    {
-        TMyADOQuery q;
-        q.SQL.Add(QStringLiteral("select * from PersonnelBasic where Personnel_id = :code"));
-        q.Param(QStringLiteral("code"), code);
-        q.Open();
-        LabelCode->setText(code);
-        LabelName->setText(q.FieldByName(QStringLiteral("Personnel_Name")).AsString());
-        LabelSection->setText(q.FieldByName(QStringLiteral("Personnel_Section")).AsString());
-    }
 
     // The modes and their pages.
     auto* body = new QHBoxLayout;
@@ -160,15 +156,33 @@ TF_ygtc::TF_ygtc(const QString& code, QWidget* parent) : QDialog(parent), m_code
     Button1 = buttons.buttons.value(0);
     Button2 = buttons.buttons.value(1);
     layout->addLayout(buttons.layout);
+    SelectMode(CommissionMode::None);
+}
+
+bool TF_ygtc::EditRecord(const QString& code)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select * from PersonnelBasic where Personnel_id = :code"));
+    q.Param(QStringLiteral("code"), code);
+    q.Open();
+    if (q.IsEmpty()) return false;
+    m_code = code;
+    LabelCode->setText(code);
+    LabelName->setText(q.FieldByName(QStringLiteral("Personnel_Name")).AsString());
+    LabelSection->setText(q.FieldByName(QStringLiteral("Personnel_Section")).AsString());
 
     // The stored commission.
     const Commission stored = EmployeeStore::LoadCommission(code);
+    m_tiers2.clear();
+    m_tiers4.clear();
     if (stored.mode == CommissionMode::SalesPercent) m_tiers2 = stored.tiers;
     if (stored.mode == CommissionMode::SalesAmount) m_tiers4 = stored.tiers;
-    if (stored.mode == CommissionMode::ProfitPercent) Edit3->setText(stored.profitPercent.ToString(2));
+    Edit3->setText(stored.mode == CommissionMode::ProfitPercent ? stored.profitPercent.ToString(2)
+                                                                : QStringLiteral("0.00"));
     fillList(CommissionMode::SalesPercent);
     fillList(CommissionMode::SalesAmount);
     SelectMode(stored.mode);
+    return true;
 }
 
 QWidget* TF_ygtc::makeTierPage(CommissionMode mode, QTableWidget*& list, const QString& valueCaption)
@@ -330,8 +344,14 @@ bool TF_ygtc::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+QString TF_ygtc::Name() const
+{
+    return LabelName->text();
+}
+
 void TF_ygtc::SaveClick()
 {
+    if (m_code.isEmpty()) return; // no employee shown
     Commission c;
     c.mode = Mode();
     if (c.mode == CommissionMode::ProfitPercent) c.profitPercent = Currency::FromString(Edit3->text());

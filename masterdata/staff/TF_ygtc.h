@@ -19,9 +19,18 @@ class QTableWidget;
 
 class TF_ygtc : public QDialog {
     Q_OBJECT
+    Q_PROPERTY(QString Code READ Code)
+    Q_PROPERTY(QString Name READ Name)
 public:
     // The employee of that code (shown with name and department) and its stored commission.
     explicit TF_ygtc(const QString& code, QWidget* parent = nullptr);
+    // Empty until EditRecord (as the registry makes it, RegisteredEditor.h).
+    explicit TF_ygtc(QWidget* parent = nullptr);
+    // Shows the employee of that code with its stored commission; false when there is none.
+    Q_INVOKABLE bool EditRecord(const QString& code);
+    Q_INVOKABLE void HideContinue() {}
+    QString Code() const { return m_code; }
+    QString Name() const;
 
     CommissionMode Mode() const;
     void SelectMode(CommissionMode mode);

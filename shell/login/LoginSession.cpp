@@ -5,6 +5,7 @@
 #include "core/auth/Rights.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
+#include "core/dm/CategoryTreeRows.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "core/upgrade/SchemaUpgrade.h"
@@ -241,8 +242,8 @@ LoginOutcome Login(const QString& name, const QString& typedPassword, const Logi
         CurrentUserName = name;
         if (!LoadOperatorRights(name)) throw EDatabaseError(kWrongPasswordText);
         DM->LoadUserWare();
-        if (host.goodsTree) LoadTree(host.goodsTree, QStringLiteral("select * from Part_Class"));
-        if (host.customerTree) LoadTree(host.customerTree, QStringLiteral("select * from Customer_Type"));
+        if (host.goodsTree) LoadTree(host.goodsTree, CategoryTree::LoadSql(CategoryTree::GoodsCategoryTable));
+        if (host.customerTree) LoadTree(host.customerTree, CategoryTree::LoadSql(CategoryTree::CustomerTypeTable));
         SmsSettings sms = ReadSmsSettings(host.sysSetupIniPath);
 
         InTransaction([&] {

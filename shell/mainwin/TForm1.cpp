@@ -7,6 +7,7 @@
 #include "appkit/WindowRegistry.h"
 #include "appkit/auth/CheckRight.h"
 #include "core/db/TMyADOQuery.h"
+#include "core/dm/CategoryTreeRows.h"
 #include "core/debuglog/DebugLog.h"
 #include "core/dm/DataChange.h"
 #include "core/dm/Globals.h"
@@ -189,6 +190,17 @@ TForm1::TForm1(QWidget* parent, bool bindResponder) : QMainWindow(parent)
     // Another account set, or this one initialised: the open set in the status line and the trees
     // of what is open now.
     connect(&DataChanges::Instance(), &DataChanges::Changed, this, [this](DataKind kind, const QString&) {
+        // A category editor changed a tree: the cached copy follows.
+        if ((kind == DataKind::GoodsCategories || kind == DataKind::CustomerTypes) && DM) {
+            const bool goods = kind == DataKind::GoodsCategories;
+            try {
+                LoadTree(goods ? RzTreeView1 : RzTreeView2,
+                         CategoryTree::LoadSql(goods ? CategoryTree::GoodsCategoryTable : CategoryTree::CustomerTypeTable));
+            } catch (const EDatabaseError& e) {
+                DebugLog(QStringLiteral("读取分类失败：%1").arg(e.Message()));
+            }
+            return;
+        }
         if (kind != DataKind::AccountSet) return;
         ShowLoginState();
         try {
@@ -220,8 +232,9 @@ TForm1::~TForm1()
 void TForm1::ReloadCategoryTrees()
 {
     if (!DM) return;
-    LoadTree(RzTreeView1, QStringLiteral("select * from Part_Class"));
-    LoadTree(RzTreeView2, QStringLiteral("select * from Customer_Type"));
+    // Siblings in the order they were added.
+    LoadTree(RzTreeView1, CategoryTree::LoadSql(CategoryTree::GoodsCategoryTable));
+    LoadTree(RzTreeView2, CategoryTree::LoadSql(CategoryTree::CustomerTypeTable));
 }
 
 // --- building --------------------------------------------------------------------------------

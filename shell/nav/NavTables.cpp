@@ -241,6 +241,8 @@ QVector<Command> MakeCommands()
                             P::SelectText("AdvComboBox2", [] { return CurrentUserName; }),
                             P::Click("Button1")})),
     Cmd(F1, "AdvShapeButton9", "短信群发", Widget::Toolbar).Runs(F1, "N73"),
+    // No button of the toolbar: the recent-operation entry the sales rankings record.
+    Cmd(F1, "AdvShapeButton5", "销售排行", Widget::Toolbar).Runs(Rb, "AdvShapeButton8"),
 
     // Menu "商品进货" -------------------------------------------------------------------------------
     Cmd(F1, "N66", "采购订单").InMenu(mPurchase).Runs(Pu, "AdvShapeButton9"),

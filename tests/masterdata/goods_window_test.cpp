@@ -1,6 +1,7 @@
 // The goods window "药品信息" driven like a user: categories and search, the deletions and their
 // refusals, the rights of its commands, disabling, the stock detail, and the editor from the list.
 
+#include "appkit/QueryWindow.h"
 #include "appkit/WindowRegistry.h"
 #include "core/dm/CategoryTreeNodes.h"
 #include "masterdata/MasterdataWindows.h"
@@ -293,6 +294,61 @@ TEST_F(GoodsWindow, TheCategoryTreeComesFromTheMainWindowAndGoesBack)
     EXPECT_TRUE(cached.findItems(QStringLiteral("新类型"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
     own.close();
     EXPECT_EQ(cached.findItems(QStringLiteral("新类型"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
+}
+
+// A query window with the category pick, as the reports and document queries have it.
+class CategoryQuery : public TQueryWindow {
+public:
+    CategoryQuery() : TQueryWindow(QStringLiteral("F_CategoryQuery"), QStringLiteral("查询"))
+    {
+        AddPage(QStringLiteral("查询"), QStringLiteral("DBGridEh1"), QStringLiteral("查询"));
+        QueryOptions o;
+        o.categories = true;
+        BuildQuery(o);
+    }
+    int Nodes(const QString& name)
+    {
+        auto* model = qobject_cast<QStandardItemModel*>(findChild<QTreeView*>(QStringLiteral("RzTreeView1"))->model());
+        return model ? int(model->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).size()) : -1;
+    }
+
+protected:
+    void PreparePage(int, TMyADOQuery& q) override { q.SQL.Add(QStringLiteral("select 1 as x where false")); }
+};
+
+// Goods saved and categories changed elsewhere are announced: an open goods list reads its goods
+// and its tree again, an open query window its category tree.
+TEST_F(GoodsWindow, GoodsAndCategoriesChangedElsewhereShowInTheOpenWindows)
+{
+    search(QString());
+    ASSERT_EQ(listed(), (QStringList{"00001", "00002", "00003"}));
+    selectCode(QStringLiteral("00002"));
+    CategoryQuery query;
+    EXPECT_EQ(query.Nodes(QStringLiteral("西药")), 1);
+
+    // A goods editor of its own (as a picker opens it): the list shows the new goods and stays on its row.
+    TF_PartBasic editor;
+    editor.setProperty("Tag", 1);
+    editor.show();
+    yytest::type(&editor, "Edit_P_ID", QStringLiteral("00009"));
+    yytest::type(&editor, "Edit_P_Name", QStringLiteral("新药"));
+    click(&editor, "Button_Category");
+    const auto found = editor.CategoryModel()->findItems(QStringLiteral("西药"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    editor.TreeView_Category->setCurrentIndex(found.first()->index());
+    click(&editor, "Button_PanelOk");
+    click(&editor, "Button_Save");
+    ASSERT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(listed(), (QStringList{"00001", "00002", "00003", "00009"}));
+    EXPECT_EQ(window->CurrentCode(), QStringLiteral("00002"));
+
+    // A category added in another goods list: this list's tree and the query window's tree have it.
+    TF_Part other;
+    other.show();
+    other.RzTreeView1->setCurrentIndex(other.TreeModel->index(0, 0));
+    click(&other, "Button2");
+    EXPECT_EQ(window->TreeModel->findItems(QStringLiteral("新类型"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
+    EXPECT_EQ(query.Nodes(QStringLiteral("新类型")), 1);
 }
 
 TEST(GoodsWindows, TheGoodsListAndTheEditorAreRegisteredByName)

@@ -206,9 +206,17 @@ TEST_F(DocumentPrintTest, TransferLossRepairAndQuotation)
         EXPECT_TRUE(pdf.contains(QString::fromUtf8(s))) << s << "\n" << pdf.toStdString();
 
     exec("insert into Quotations (id, Date_Time, C_ID, C_Name, CarNO, Fault, Other_je, PJ_je, WX_je, P_ID, P_Name, dj, sl, "
-         "zje, WX_ZT) values ('GJ001', '2026-12-06', 'K001', '客户甲', '浙A1', '异响', 120, 100, 50, 'YP001', '刹车片', 50, 2, "
-         "100, 0), ('GJ001', '2026-12-06', 'K001', '客户甲', '浙A1', '异响', 120, 100, 50, 'R01', '检查', 50, 1, 50, 1)");
+         "zje, WX_ZT, bz, P_bz) values ('GJ001', '2026-12-06', 'K001', '客户甲', '浙A1', '异响', 120, 100, 50, 'YP001', "
+         "'刹车片', 50, 2, 100, 0, '整单备注', '前轮'), ('GJ001', '2026-12-06', 'K001', '客户甲', '浙A1', '异响', 120, 100, "
+         "50, 'R01', '检查', 50, 1, 50, 1, '整单备注', '底盘')");
     pdf = print(DocKind::Quotation, false, "GJ001");
+    // Each line prints its own remark, not the quotation's.
+    for (const auto& [link, remark] : {std::pair{"1", "前轮"}, std::pair{"2", "底盘"}}) {
+        const auto rows = m_report.Link(QString::fromLatin1(link));
+        ASSERT_TRUE(rows);
+        ASSERT_EQ(rows->RowCount(), 1);
+        EXPECT_EQ(rows->Value(0, rows->FieldIndex(QStringLiteral("bz"))).toString(), QString::fromUtf8(remark));
+    }
     EXPECT_EQ(m_report.Variable("其它费用"), "120");
     EXPECT_EQ(m_report.Variable("费用小写"), "270");
     EXPECT_TRUE(pdf.contains(QStringLiteral("其它费用：120 "))) << pdf.toStdString();

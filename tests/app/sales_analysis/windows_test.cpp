@@ -235,4 +235,13 @@ TEST_F(SalesWindows, CustomerRankingPicksOverTheCustomerTypes)
     w->ShowPage(1);
     yytest::click(w.get(), "BitBtn1");
     EXPECT_EQ(yytest::column(w->PageRows(1), "khlx"), QStringList({"大客户"}));
+
+    // "表格显示" / "图表显示" stand over the two rankings only, not over the line list.
+    auto* table = yytest::child<QRadioButton>(w.get(), "RadioButton1");
+    auto* chart = yytest::child<QRadioButton>(w.get(), "RadioButton2");
+    EXPECT_TRUE(table->isVisible() && chart->isVisible());
+    w->ShowPage(2);
+    EXPECT_FALSE(table->isVisible() || chart->isVisible());
+    w->ShowPage(0);
+    EXPECT_TRUE(table->isVisible() && chart->isVisible());
 }

@@ -17,6 +17,9 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -189,8 +192,24 @@ TEST_F(CommissionWindowsTest, PrintLaysTheListOutThroughTheReportEngine)
         return true;
     });
     QTest::keyClick(w.get(), Qt::Key_F3);
+    // The grid menu's "打印" lays out the same report (not the grid).
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("打印")) {
+                chosen = true;
+                menu->close();
+                a->trigger();
+                return;
+            }
+        menu->close();
+    });
+    emit w->Grid->View()->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(chosen);
     ReportOutput::SetInterceptor(old);
-    ASSERT_EQ(shows, 1);
+    ASSERT_EQ(shows, 2);
     EXPECT_EQ(mode, ReportOutput::Mode::Preview);
     ASSERT_GE(doc.PageCount(), 1);
     EXPECT_EQ(doc.pageWidth, 210);

@@ -6,6 +6,7 @@
 #include "appkit/WindowRegistry.h"
 #include "finance/FinanceWindows.h"
 #include "finance/analysis/SalesRankingWindow.h"
+#include "platform/widgets/DataGrid.h"
 #include "tests/finance/analysis/AnalysisFixture.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
@@ -228,6 +229,61 @@ TEST_F(RankingsWindow, TheDrillOpensTheSalesLinesOfTheRowForThePeriodOfThePageSh
         EXPECT_EQ(lines.EmployeeFilter(), QString());
         EXPECT_EQ(lines.DateFrom(), today.addDays(1));
     });
+}
+
+TEST_F(RankingsWindow, FilterRowsCarNumbersAndTheCustomerTypeBox)
+{
+    exec("update CustomerBasic set CarNO = case C_ID when 'K1' then '京A12345' else '沪B99999' end");
+    sold("XS1", 4, "G1", "10", "12", today);
+    sold("XS2", 4, "G2", "3", "5", today, "K2", "王五");
+    auto w = window();
+    ASSERT_NE(w, nullptr);
+
+    // Every ranking has a filter row; it narrows the rows held, the footers with them, and again
+    // after the next query.
+    AnalysisFrame* goods = w->Frame(TF_S_XSPH::Goods);
+    for (AnalysisFrame* f : {goods, w->Frame(TF_S_XSPH::Customers), w->Frame(TF_S_XSPH::Employees)})
+        for (int p = 0; p < f->PageCount(); ++p)
+            EXPECT_EQ(f->FilterEdits(p).size(), f->PageGrid(p)->ColumnCount()) << p;
+    goods->ShowPage(1);
+    DataGrid* grid = goods->PageGrid(1);
+    ASSERT_EQ(grid->RowCount(), 2);
+    QWidget* row = yytest::child<QWidget>(goods, "FilterRow2"); // the goods ranking's
+    ASSERT_NE(row, nullptr);
+    auto* name = row->findChild<QLineEdit*>(QStringLiteral("Filter_P_Name"));
+    ASSERT_NE(name, nullptr);
+    yytest::typeText(name, QStringLiteral("板蓝"));
+    ASSERT_EQ(grid->RowCount(), 1);
+    EXPECT_EQ(grid->CellText(0, grid->ColumnOfField(QStringLiteral("P_ID"))), QStringLiteral("G2"));
+    EXPECT_EQ(footer(grid, "xsje"), QStringLiteral("15.00"));
+    yytest::click(goods, "BitBtn1");
+    EXPECT_EQ(grid->RowCount(), 1);
+    name->clear();
+    auto* amount = row->findChild<QLineEdit*>(QStringLiteral("Filter_xsje"));
+    ASSERT_NE(amount, nullptr);
+    yytest::typeText(amount, QStringLiteral("120.00"));
+    ASSERT_EQ(grid->RowCount(), 1);
+    EXPECT_EQ(grid->CellText(0, grid->ColumnOfField(QStringLiteral("P_ID"))), QStringLiteral("G1"));
+    amount->clear();
+    EXPECT_EQ(grid->RowCount(), 2);
+
+    // "客户/会员：" finds a customer by the car number (not the telephone) and reruns the goods query.
+    auto* partner = yytest::child<QLineEdit>(goods, "AdvEditBtn2");
+    partner->setText(QStringLiteral("13900000002"));
+    QTest::keyClick(partner, Qt::Key_Return);
+    EXPECT_EQ(partner->text(), QStringLiteral("13900000002")) << "the telephone finds nobody";
+    partner->setText(QStringLiteral("沪B"));
+    QTest::keyClick(partner, Qt::Key_Return);
+    EXPECT_EQ(partner->text(), QStringLiteral("百姓药房"));
+    EXPECT_EQ(column(goods->PageRows(1), "P_ID"), QStringList({"G2"}));
+
+    // Enter in "客户类型：" moves on to "客户名称或电话：".
+    w->ShowPage(TF_S_XSPH::Customers);
+    AnalysisFrame* customers = w->Frame(TF_S_XSPH::Customers);
+    auto* type = yytest::child<QLineEdit>(customers, "AdvEditBtn1");
+    type->setFocus();
+    QTest::keyClick(type, Qt::Key_Return);
+    EXPECT_TRUE(yytest::child<QLineEdit>(customers, "AdvEdit1")->hasFocus());
 }
 
 TEST_F(RankingsWindow, ExportAndPrintTakeTheGridShown)

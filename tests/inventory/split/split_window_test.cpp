@@ -239,6 +239,29 @@ TEST_F(SplitBundleWindow, SplitPostsSavesTheRecipeAndStartsAfresh)
     EXPECT_EQ(Currency::FromVariant(scalar("select T_SL from StockChange where Auto_ID = :v0", {m_lot1})), Currency());
 }
 
+// Closing without posting takes away the lines staged under the window's number (no later window
+// gets that number); the lines of another number stay.
+TEST_F(SplitBundleWindow, ClosingTakesAwayTheLinesStagedUnderTheNumber)
+{
+    exec("insert into T_Table (id, P_ID, sl, dj, U_Name) values ('CF-OTHER', 'STRIP', 1, 0, 'admin')");
+    for (bool split : {true, false}) {
+        SCOPED_TRACE(split ? "split" : "bundle");
+        std::unique_ptr<TConversionWindow> w;
+        if (split)
+            w = window<TF_KC_Cf>();
+        else
+            w = window<TF_KC_Kb>();
+        const QString number = w->Number();
+        factor("2", split ? QStringLiteral("输入拆分数量") : QStringLiteral("输入捆绑数量"));
+        find(w->AdvEdit3, "STRIP");
+        ASSERT_EQ(w->LineCount(), 1);
+        EXPECT_EQ(count("select count(*) from T_Table where id = :v0", {number}), 1);
+        EXPECT_TRUE(w->close());
+        EXPECT_EQ(count("select count(*) from T_Table where id = :v0", {number}), 0);
+    }
+    EXPECT_EQ(count("select count(*) from T_Table where id = 'CF-OTHER'"), 1);
+}
+
 // The checks while picking and before the posting, each with its message, changing nothing.
 TEST_F(SplitBundleWindow, SplitChecks)
 {

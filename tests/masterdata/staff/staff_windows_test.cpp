@@ -547,6 +547,66 @@ TEST_F(StaffWindowsTest, AccountAddedByNameReturnsItsName)
     EXPECT_TRUE(Nav::WindowRegistry::Instance().Find(QStringLiteral("TF_Set_Personnel"))->docked);
 }
 
+// The commission dialog is registered by name; the staff windows opened by name (not through the
+// menu, which tests the right before) test their right themselves.
+TEST_F(StaffWindowsTest, StaffWindowsOpenedByNameTestTheirOwnRight)
+{
+    Nav::RegisterStaffWindows();
+    exec(QStringLiteral("insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Section,Personnel_Stop,"
+                        "Personnel_Tc,Personnel_Tc_Je) values('00001','王五','门店',0,3,12.5)"));
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_ygtc"), [&](QWidget* d) {
+        auto* f = static_cast<TF_ygtc*>(d);
+        EXPECT_EQ(f->LabelName->text(), QStringLiteral("王五"));
+        EXPECT_EQ(f->Mode(), CommissionMode::ProfitPercent);
+        EXPECT_EQ(f->Edit3->text(), QStringLiteral("12.50"));
+        f->Edit3->setText(QStringLiteral("15.00"));
+        key(d, Qt::Key_F5);
+    });
+    const auto saved = RunRegisteredEditor(QStringLiteral("TF_ygtc"), nullptr, QStringLiteral("00001"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->code, QStringLiteral("00001"));
+    EXPECT_EQ(saved->name, QStringLiteral("王五"));
+    EXPECT_EQ(text(QStringLiteral("select Personnel_Tc_Je from PersonnelBasic where Personnel_id='00001'")),
+              QStringLiteral("15.0000"));
+    EXPECT_FALSE(RunRegisteredEditor(QStringLiteral("TF_ygtc"), nullptr, QStringLiteral("99999"))) << "no such employee";
+    EXPECT_EQ(modal.pending(), 0);
+
+    // An operator without the rights gets the permission box and no window.
+    CurrentUserName = QStringLiteral("op");
+    UserRights[1] = QStringLiteral("11111111000111111111011111");
+    int denied = 0;
+    const auto expectDenial = [&] {
+        modal.on(QStringLiteral("F_Popedom"), [&denied](QWidget* p) {
+            ++denied;
+            yytest::click(p, "Button1");
+        });
+    };
+    for (const char* name : {"TF_Set_Personnel", "TF_Set_WareHouse", "TF_Set_Settlement", "TF_ygtc"}) {
+        const Nav::RegisteredWindow* r = Nav::WindowRegistry::Instance().Find(QLatin1String(name));
+        ASSERT_NE(r, nullptr) << name;
+        expectDenial();
+        std::unique_ptr<QWidget> made(r->factory(nullptr));
+        EXPECT_EQ(made, nullptr) << name;
+    }
+    EXPECT_EQ(denied, 4);
+    expectDenial();
+    EXPECT_FALSE(RunRegisteredEditor(QStringLiteral("TF_ygtc"), nullptr, QStringLiteral("00001")));
+    EXPECT_EQ(denied, 5);
+    EXPECT_EQ(modal.pending(), 0);
+    // The branches and the add dialogs open without a right, as their openers have it.
+    for (const char* name : {"TF_Chain", "TF_Set_PersonnelAdd", "TF_Set_SettlementAdd", "TF_Set_Ware_Add"}) {
+        std::unique_ptr<QWidget> made(Nav::WindowRegistry::Instance().Find(QLatin1String(name))->factory(nullptr));
+        EXPECT_NE(made, nullptr) << name;
+    }
+    EXPECT_EQ(denied, 5);
+    // With the rights, by name as well.
+    UserRights[1] = QString();
+    std::unique_ptr<QWidget> list(Nav::WindowRegistry::Instance().Find(QStringLiteral("TF_Set_WareHouse"))->factory(nullptr));
+    EXPECT_NE(list, nullptr);
+    EXPECT_EQ(denied, 5);
+}
+
 } // namespace
 
 namespace {

@@ -465,6 +465,31 @@ TEST_F(RepairQueryWindowTest, DrillDownsCarryThePeriodAndOneValueToTheTargetPage
     EXPECT_EQ(m_pages->currentIndex(), W::Parts);
 }
 
+TEST_F(RepairQueryWindowTest, TheStaffRowWithoutAMechanicDrillsIntoTheLinesWithoutOne)
+{
+    using W = TF_wx_cx;
+    const QString c = QStringLiteral("WX") + m_today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("12-0003");
+    ASSERT_NO_FATAL_FAILURE(post(c, m_today, "K01", "张三", "浙A12345", {{"R02", "1", "40", {}, true}}));
+    m_pages->setCurrentIndex(W::Staff);
+    m_w->RunPage(W::Staff);
+    EXPECT_EQ(shown(W::Staff, "Personnel_Name_wx"), (QStringList{"", "李师傅", "赵师傅"}));
+    select(W::Staff, QString(), "Personnel_Name_wx");
+    m_w->StaffServicesClick();
+    EXPECT_EQ(m_pages->currentIndex(), W::Services);
+    auto* mechanic = qobject_cast<QComboBox*>(yytest::child<QWidget>(*m_w, "Mechanic_1"));
+    EXPECT_EQ(mechanic->currentText(), QString());
+    EXPECT_EQ(shown(W::Services), QStringList{c});
+    EXPECT_EQ(shown(W::Services, "Personnel_Name_wx"), QStringList{""});
+    // A mechanic's row afterwards lists that mechanic's lines; "所有员工" every line.
+    m_pages->setCurrentIndex(W::Staff);
+    select(W::Staff, QStringLiteral("李师傅"), "Personnel_Name_wx");
+    m_w->StaffServicesClick();
+    EXPECT_EQ(shown(W::Services), QStringList{m_a});
+    mechanic->setCurrentIndex(0);
+    Q_EMIT mechanic->activated(0);
+    EXPECT_EQ(shown(W::Services).size(), 3);
+}
+
 TEST_F(RepairQueryWindowTest, ReprintPreviewsTheRowsRepairOrderOnThreePagesAndNothingOnStaff)
 {
     using W = TF_wx_cx;

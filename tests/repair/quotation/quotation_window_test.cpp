@@ -367,15 +367,25 @@ TEST_F(QuotationWindows, TheOpenDialogTakesAQuotationOfServiceLinesIntoARepairOr
     saved(h, true);
 
     auto o = yytest::showWindow<TF_wx_wxd>();
-    m_modal.on(QStringLiteral("F_OpenTempSheet"), [](QWidget* d) {
+    QString detailCaption;
+    QStringList detail;
+    m_modal.on(QStringLiteral("F_OpenTempSheet"), [&](QWidget* d) {
         auto* dialog = static_cast<TF_OpenTempSheet*>(d);
-        QTimer::singleShot(0, dialog, [dialog] {
+        QTimer::singleShot(0, dialog, [&, dialog] {
             dialog->PageControl1->setCurrentIndex(3);
             dialog->SpeedButton6Click();
+            // The quotation page shows the chosen quotation's lines below.
+            detailCaption = dialog->DetailLabel->text();
+            DataGrid* g = dialog->DBGridEh7;
+            for (int r = 0; r < g->RowCount(); ++r)
+                detail << g->CellText(r, g->ColumnOfField(QStringLiteral("p_id"))) + QLatin1Char('/') +
+                              g->CellText(r, g->ColumnOfField(QStringLiteral("zje")));
             dialog->ChooseClick();
         });
     });
     yytest::keyToFocus(Qt::Key_F4, o.get());
+    EXPECT_EQ(detailCaption, QStringLiteral("估价单明细    单据号：GJ-S"));
+    EXPECT_EQ(detail, QStringList{QStringLiteral("R01/30.00")});
     EXPECT_TRUE(o->Sheet().Number().startsWith(QStringLiteral("WX")));
     EXPECT_EQ(o->CustomerId, QStringLiteral("K2"));
     EXPECT_EQ(o->AdvComboBox5->currentText(), QStringLiteral("浙B9"));

@@ -23,6 +23,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -237,6 +239,39 @@ TEST_F(RepairWindowTest, PendingOrderIsParkedAndOpenedAgain)
     EXPECT_EQ(w->CustomerId, QStringLiteral("K2"));
     EXPECT_EQ(w->Lines->PartCount(), 1);
     EXPECT_EQ(w->Lines->ServiceCount(), 1);
+}
+
+// The part and the service lists keep their column layouts in "Grid.ini" and choose their columns
+// from their menus.
+TEST_F(RepairWindowTest, BothListsKeepTheirLayoutsAndChooseTheirColumns)
+{
+    {
+        auto w = window();
+        EXPECT_EQ(w->findChildren<DataGrid*>(QStringLiteral("DBGridEh1")).size(), 1) << "one grid of each name";
+        DataGrid* parts = w->Lines->DBGridEh1;
+        DataGrid* services = w->Lines->DBGridEh2;
+        parts->SetColumnWidth(parts->ColumnOfField(QStringLiteral("P_Name")), 222);
+        services->SetColumnWidth(services->ColumnOfField(QStringLiteral("R_Name")), 233);
+        services->SetColumnVisible(services->ColumnOfField(QStringLiteral("bz")), false);
+        EXPECT_TRUE(w->close());
+    }
+    auto w = window();
+    DataGrid* parts = w->Lines->DBGridEh1;
+    DataGrid* services = w->Lines->DBGridEh2;
+    EXPECT_EQ(parts->ColumnWidth(parts->ColumnOfField(QStringLiteral("P_Name"))), 222);
+    EXPECT_EQ(services->ColumnWidth(services->ColumnOfField(QStringLiteral("R_Name"))), 233);
+    EXPECT_FALSE(services->IsColumnVisible(services->ColumnOfField(QStringLiteral("bz"))));
+    for (DataGrid* g : {parts, services}) {
+        Q_EMIT g->customContextMenuRequested(QPoint(5, 5));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) texts << a->text();
+        menu->close();
+        EXPECT_EQ(texts.size(), 4);
+        EXPECT_EQ(texts.last(), QStringLiteral("设置显示列"));
+    }
 }
 
 TEST_F(RepairWindowTest, PriceAndFeeRightsCloseTheirEdits)

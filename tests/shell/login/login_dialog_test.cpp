@@ -213,7 +213,9 @@ TEST_F(LoginDialogTest, ShiftChangeThroughTheDialog)
 TEST_F(LoginDialogTest, LoginReloadsTheMainWindowTrees)
 {
     exec(QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName,Folder,FileType)"
-                        " values('00000001','00000002','西药',0,0)"));
+                        " values('00000001','00000002','西药',0,0),('00000001','00000003','中药',0,0)"));
+    // The renamed row stands last in the table; the tree keeps the order of adding.
+    exec(QStringLiteral("update Part_Class set NoteName='西药类' where Child_Num='00000002'"));
     QTreeView goods, customers;
     LoginHost host;
     host.goodsTree = &goods;
@@ -223,7 +225,9 @@ TEST_F(LoginDialogTest, LoginReloadsTheMainWindowTrees)
     ASSERT_EQ(goods.model()->rowCount(), 1);
     const QModelIndex top = goods.model()->index(0, 0);
     EXPECT_EQ(top.data().toString(), QStringLiteral("商品类别"));
-    EXPECT_EQ(goods.model()->rowCount(top), 1);
+    ASSERT_EQ(goods.model()->rowCount(top), 2);
+    EXPECT_EQ(goods.model()->index(0, 0, top).data().toString(), QStringLiteral("西药类"));
+    EXPECT_EQ(goods.model()->index(1, 0, top).data().toString(), QStringLiteral("中药"));
     ASSERT_NE(customers.model(), nullptr);
     EXPECT_EQ(customers.model()->index(0, 0).data().toString(), QStringLiteral("客户类别"));
 }

@@ -242,6 +242,31 @@ TEST_F(StartUp, TheCategoryTreesAndTheOpenSetAreShownAnewWhenTheAccountSetChange
     AnnounceDataChange(DataKind::AccountSet); // no main window: nobody listens
 }
 
+TEST_F(StartUp, TheCategoryTreesKeepTheOrderOfAddingAndFollowTheEditors)
+{
+    exec(QStringLiteral("insert into Part_Class (Father_Num, Child_Num, NoteName, Folder, FileType) "
+                        "values ('00000001', '00000002', '西药', 0, 0), ('00000001', '00000003', '中药', 0, 0)"));
+    // The renamed row now stands last in the table; the tree keeps the order the nodes were added in.
+    exec(QStringLiteral("update Part_Class set NoteName = '西药类' where Child_Num = '00000002'"));
+    makeForm();
+    // A category editor's notice reads that tree again.
+    AnnounceDataChange(DataKind::GoodsCategories);
+    QAbstractItemModel* goods = form->RzTreeView1->model();
+    ASSERT_NE(goods, nullptr);
+    ASSERT_EQ(goods->rowCount(), 1);
+    const QModelIndex top = goods->index(0, 0);
+    ASSERT_EQ(goods->rowCount(top), 2);
+    EXPECT_EQ(goods->index(0, 0, top).data().toString(), QStringLiteral("西药类"));
+    EXPECT_EQ(goods->index(1, 0, top).data().toString(), QStringLiteral("中药"));
+    EXPECT_EQ(form->RzTreeView2->model() ? form->RzTreeView2->model()->rowCount() : 0, 0) << "the other tree waits";
+    exec(QStringLiteral("insert into Customer_Type (Father_Num, Child_Num, NoteName, Folder, FileType) "
+                        "values ('00000001', '00000002', '批发', 0, 0)"));
+    AnnounceDataChange(DataKind::CustomerTypes);
+    QAbstractItemModel* types = form->RzTreeView2->model();
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->rowCount(types->index(0, 0)), 1);
+}
+
 TEST_F(StartUp, ExitAsksFirstThenLogsTheEndAndFreesTheLogo)
 {
     exec(QStringLiteral("update Company set C_Image=:v0"), {jpeg(8, 8)});

@@ -281,6 +281,8 @@ QVector<Row> Expected()
            "AdvShapeButton6"),
         at(docked(none, "TF_jb", How::Designed), "Form1", "AdvShapeButton7"),
         at(sms, "Form1", "AdvShapeButton9"),
+        at(Row{"", "", Other_SalesRanking, "TF_S_XSPH", How::Modal, F("AdvShapeButton5", "销售排行"), Q5_7}, "Form1",
+           "AdvShapeButton5"),
         // Menu "商品进货".
         at(purchaseOrder, "Form1", "N66"),
         at(purchase, "Form1", "N19"),

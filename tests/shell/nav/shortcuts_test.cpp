@@ -189,8 +189,9 @@ TEST_F(ShortcutsTest, OnlyOperationsWhoseControlExistsAreOffered)
         const Nav::Command* c = Nav::Navigator::Find(o.key, o.control);
         ASSERT_TRUE(c) << o.caption.toStdString();
     }
-    EXPECT_EQ(offered.size(), int(Nav::ShortcutCatalogue().size()) - 1);
-    EXPECT_FALSE(offered.contains(QStringLiteral("销售排行"))) << "the main window has no sales-ranking button";
+    EXPECT_EQ(offered.size(), int(Nav::ShortcutCatalogue().size()));
+    // The sales rankings' entry has no toolbar button but reaches the statistics page's tile.
+    EXPECT_TRUE(offered.contains(QStringLiteral("销售排行")));
     // The renamed operations reach what their captions say.
     const auto windowOf = [](const QString& key, const QString& control) {
         const Nav::Command* c = Nav::Navigator::Target(*Nav::Navigator::Find(key, control));
@@ -219,7 +220,7 @@ TEST_F(ShortcutsTest, OnlyOperationsWhoseControlExistsAreOffered)
 TEST_F(ShortcutsTest, RowsThatReachNoControlGetNoButton)
 {
     exec(QStringLiteral("insert into Often(Form,Sender,zt,Caption) values"
-                        "('Form1','AdvShapeButton5',1,'销售排行'),('Setup','AdvShapeButton4',1,'客户设置'),"
+                        "('Form1','AdvShapeButton1',1,'无按钮'),('Setup','AdvShapeButton4',1,'客户设置'),"
                         "('Nowhere','AdvShapeButton1',1,'无'),('Setup','AdvShapeButton4',2,'客户设置')"));
     often()->RebuildOftenButtons();
     const QList<QToolButton*> list = buttons();
@@ -243,11 +244,12 @@ TEST_F(ShortcutsTest, AFailedSaveKeepsTheShortcutsAsTheyWere)
 TEST_F(ShortcutsTest, RecentOperationsAreShownNewestFirstAndOpenLikeTheirTiles)
 {
     yytest::RegisterFake(QStringLiteral("TF_S_XS"), true);
-    // Oldest first; the sale twice; a row whose control exists nowhere.
+    // Oldest first; the sale twice; a row whose control exists nowhere; the sales rankings' entry,
+    // which the statistics page's tile records.
     exec(QStringLiteral("insert into Often(Form,Sender,zt,Caption) values"
                         "('Sale','AdvShapeButton1',2,'商品销售'),('KC','AdvShapeButton1',2,'库存调拔'),"
-                        "('Form1','AdvShapeButton5',2,'销售排行'),('Sale','AdvShapeButton1',2,'商品销售'),"
-                        "('Setup','AdvShapeButton1',1,'商品设置')"));
+                        "('Nowhere','AdvShapeButton1',2,'无'),('Form1','AdvShapeButton5',2,'销售排行'),"
+                        "('Sale','AdvShapeButton1',2,'商品销售'),('Setup','AdvShapeButton1',1,'商品设置')"));
     auto recent = [&] {
         QList<QToolButton*> out;
         auto* grid = static_cast<QGridLayout*>(often()->RecentArea()->layout());
@@ -260,16 +262,18 @@ TEST_F(ShortcutsTest, RecentOperationsAreShownNewestFirstAndOpenLikeTheirTiles)
     ASSERT_TRUE(area->BringToFront(QStringLiteral("F_Purchase1")));
     ASSERT_TRUE(area->BringToFront(often()->objectName()));
     QList<QToolButton*> shown = recent();
-    ASSERT_EQ(captions(shown), (QStringList{QStringLiteral("商品销售"), QStringLiteral("库存调拔")}));
+    ASSERT_EQ(captions(shown),
+              (QStringList{QStringLiteral("商品销售"), QStringLiteral("销售排行"), QStringLiteral("库存调拔")}));
     EXPECT_EQ(shown[0]->property("Tag").toInt(), 2);
     EXPECT_TRUE(shown[0]->isEnabled());
-    EXPECT_FALSE(shown[1]->isEnabled()) << "the transfer window is not registered";
+    EXPECT_FALSE(shown[1]->isEnabled()) << "the sales rankings window is not registered";
+    EXPECT_FALSE(shown[2]->isEnabled()) << "the transfer window is not registered";
 
     // A recent operation opens like its tile and becomes the newest.
     QTest::mouseClick(shown[0], Qt::LeftButton);
     ASSERT_EQ(host.docked.size(), 1);
     EXPECT_EQ(host.docked[0].formName, QStringLiteral("F_S_XS"));
-    EXPECT_EQ(oftenRows(2), 5);
+    EXPECT_EQ(oftenRows(2), 6);
 
     // Cleared: the panel is empty, the shortcuts stay.
     {
