@@ -14,6 +14,7 @@
 #include "core/auth/Rights.h"
 #include "core/docs/DocumentPosting.h"
 #include "core/db/DataSetModel.h"
+#include "core/dm/DataChange.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
@@ -407,6 +408,11 @@ void TDocumentWindow::Build(const Options& o)
         CheckBox4->setChecked(ini.ReadBool(objectName(), QStringLiteral("CheckBox4"), false));
     }
     FillLists();
+    // A warehouse added, renamed or deleted elsewhere (the warehouse button, the operators' rights)
+    // reaches the open sheet's box.
+    connect(&DataChanges::Instance(), &DataChanges::Changed, this, [this](DataKind kind, const QString&) {
+        if (kind == DataKind::Warehouses || kind == DataKind::Operators) WarehousesChanged();
+    });
 
     // 3. The default party; 4. today's sheet and its lines.
     AdvEdit3->clear();
@@ -470,6 +476,34 @@ void TDocumentWindow::FillLists()
     for (s.First(); !s.Eof(); s.Next())
         accounts << s.FieldByName("Settlement").AsString();
     fill(AdvComboBox3, accounts, m_options.settlementKey);
+}
+
+void TDocumentWindow::WarehousesChanged()
+{
+    const QString current = AdvComboBox1->currentText();
+    QStringList before;
+    for (int i = 0; i < AdvComboBox1->count(); ++i)
+        before << AdvComboBox1->itemText(i);
+    if (before == UserWareList) return;
+    {
+        QSignalBlocker block(AdvComboBox1);
+        AdvComboBox1->clear();
+        AdvComboBox1->addItems(UserWareList);
+        int chosen = AdvComboBox1->findText(current);
+        if (chosen < 0 && !current.isEmpty()) {
+            // The chosen warehouse renamed: the one name that was not there before.
+            QStringList added;
+            for (const QString& name : UserWareList)
+                if (!before.contains(name)) added << name;
+            if (added.size() == 1) chosen = AdvComboBox1->findText(added.first());
+        }
+        AdvComboBox1->setCurrentIndex(chosen);
+    }
+    // The sheet's warehouse changed with it (renamed or gone): its listeners learn so.
+    if (AdvComboBox1->currentText() != current) {
+        emit AdvComboBox1->currentIndexChanged(AdvComboBox1->currentIndex());
+        emit AdvComboBox1->currentTextChanged(AdvComboBox1->currentText());
+    }
 }
 
 void TDocumentWindow::SelectText(QComboBox* box, const QString& text)

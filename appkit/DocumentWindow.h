@@ -287,6 +287,11 @@ protected:
     virtual bool TakeOverPosted(const TMyADOQuery& doc, const QString& id);
     // The open-sheet dialog before its first query (captions of the window's party, ...).
     virtual void PrepareOpenSheet(class TF_OpenTempSheet& dialog) { Q_UNUSED(dialog); }
+    // The warehouses changed (the data-change notice of warehouses or operators; UserWareList holds
+    // the operator's warehouses now): the base refills the warehouse box, keeping the chosen one (or
+    // its new name), also while the box is locked by the lines. A window with boxes of its own
+    // refills them too.
+    virtual void WarehousesChanged();
     // The operation-log row a parking writes with the sheet; empty (the base): none.
     virtual QString ParkLogText() const { return QString(); }
     // The sheet print's header values (the sheet report's variables).

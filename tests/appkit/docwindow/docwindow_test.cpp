@@ -6,6 +6,7 @@
 #include "appkit/docs/TF_Hint.h"
 #include "appkit/docs/TF_OpenTempSheet.h"
 #include "core/auth/Rights.h"
+#include "core/dm/DataChange.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "core/docs/DocumentNumbers.h"
@@ -401,6 +402,49 @@ TEST_F(DocWindow, APrepaidPartyIsDeductedAndChoicesAreRemembered)
     EXPECT_EQ(again->AdvComboBox1->currentText(), QStringLiteral("分仓"));
     EXPECT_EQ(again->AdvComboBox2->currentText(), QStringLiteral("王五"));
     EXPECT_FALSE(again->CheckBox2->isChecked());
+}
+
+TEST_F(DocWindow, AWarehouseAddedElsewhereReachesTheOpenSheetsBox)
+{
+    exec(QStringLiteral("insert into WareBasic (id, W_Name, Chain_ID, Chain_Name) values"
+                        " ('1', '总仓', '', ''), ('2', '分仓', '', '')"));
+    auto w = window();
+    auto items = [&] {
+        QStringList out;
+        for (int i = 0; i < w->AdvComboBox1->count(); ++i)
+            out << w->AdvComboBox1->itemText(i);
+        return out;
+    };
+    w->AdvComboBox1->setCurrentIndex(1);
+    key(w.get(), Qt::Key_F8);
+    EXPECT_FALSE(w->AdvComboBox1->isEnabled()) << "the lines lock the warehouse";
+
+    // Added from the warehouse button: the store reloads the operator's warehouses and announces it.
+    exec(QStringLiteral("insert into WareBasic (id, W_Name, Chain_ID, Chain_Name) values ('3', '新仓', '', '')"));
+    DM->LoadUserWare();
+    AnnounceDataChange(DataKind::Warehouses, QStringLiteral("新仓"));
+    EXPECT_EQ(items(), (QStringList{QStringLiteral("总仓"), QStringLiteral("分仓"), QStringLiteral("新仓")}));
+    EXPECT_EQ(w->AdvComboBox1->currentText(), QStringLiteral("分仓")) << "the sheet keeps its warehouse";
+    EXPECT_FALSE(w->AdvComboBox1->isEnabled());
+
+    // The sheet's warehouse renamed: the box shows the new name.
+    exec(QStringLiteral("update WareBasic set W_Name = '二号仓' where id = '2'"));
+    DM->LoadUserWare();
+    AnnounceDataChange(DataKind::Warehouses, QStringLiteral("二号仓"));
+    EXPECT_EQ(items(), (QStringList{QStringLiteral("总仓"), QStringLiteral("二号仓"), QStringLiteral("新仓")}));
+    EXPECT_EQ(w->AdvComboBox1->currentText(), QStringLiteral("二号仓"));
+    EXPECT_EQ(IniFile(AppHome::FilePath(QStringLiteral("SysSetup.ini")))
+                  .ReadString(QStringLiteral("F_TestSheet"), QStringLiteral("AdvComboBox1")),
+              QStringLiteral("二号仓"));
+
+    // Another notice changes nothing; without lines the new warehouse can be chosen.
+    AnnounceDataChange(DataKind::Goods, QStringLiteral("G1"));
+    EXPECT_EQ(items().size(), 3);
+    w->Sheet().DiscardLines();
+    w->OpenLines();
+    EXPECT_TRUE(w->AdvComboBox1->isEnabled());
+    w->AdvComboBox1->setCurrentIndex(2);
+    EXPECT_EQ(w->Header().warehouse, QStringLiteral("新仓"));
 }
 
 } // namespace
