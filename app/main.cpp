@@ -39,7 +39,8 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("yy"));
     QApplication::setApplicationDisplayName(TForm1::ApplicationTitle);
-    QtTranslations::Install(app);
+    // Chinese on every machine: the calendars and file dialogs too, whatever the system's locale.
+    QtTranslations::UseChinese(app);
 
     const QStringList args = app.arguments();
     QString error;

@@ -15,6 +15,7 @@
 #include "core/auth/Rights.h"
 #include "core/docs/DocumentPosting.h"
 #include "core/db/DataSetModel.h"
+#include "core/dm/DataChange.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
@@ -29,6 +30,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QEventLoop>
 #include <QGridLayout>
@@ -38,7 +40,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -91,6 +96,28 @@ Currency Typed(const QLineEdit* e)
 bool IsEnter(const QKeyEvent* k)
 {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+// The edit is never narrower than its text (or `sample`, the widest value it is to hold) needs, as
+// QLineEdit measures itself; it grows with a longer text.
+void KeepWhole(QLineEdit* e, const QString& sample = QString())
+{
+    auto fit = [e, sample] {
+        const QFontMetrics fm(e->font());
+        const QMargins tm = e->textMargins();
+        const QMargins cm = e->contentsMargins();
+        const int text = std::max(fm.horizontalAdvance(e->text()), fm.horizontalAdvance(sample));
+        // QLineEdit's margin of 2 on each side, the cursor and a little air.
+        const int w = text + 2 * 2 + 4 + tm.left() + tm.right() + cm.left() + cm.right();
+        QStyleOptionFrame o;
+        o.initFrom(e);
+        o.rect = QRect(0, 0, w, e->sizeHint().height());
+        o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+        const int needed = e->style()->sizeFromContents(QStyle::CT_LineEdit, &o, QSize(w, fm.height()), e).width();
+        if (needed > e->minimumWidth()) e->setMinimumWidth(needed);
+    };
+    fit();
+    QObject::connect(e, &QLineEdit::textChanged, e, fit);
 }
 
 } // namespace
@@ -411,6 +438,11 @@ void TDocumentWindow::Build(const Options& o)
         CheckBox4->setChecked(ini.ReadBool(objectName(), QStringLiteral("CheckBox4"), false));
     }
     FillLists();
+    // A warehouse added, renamed or deleted elsewhere (the warehouse button, the operators' rights)
+    // reaches the open sheet's box.
+    connect(&DataChanges::Instance(), &DataChanges::Changed, this, [this](DataKind kind, const QString&) {
+        if (kind == DataKind::Warehouses || kind == DataKind::Operators) WarehousesChanged();
+    });
 
     // 3. The default party; 4. today's sheet and its lines.
     AdvEdit3->clear();
@@ -476,6 +508,34 @@ void TDocumentWindow::FillLists()
     fill(AdvComboBox3, accounts, m_options.settlementKey);
 }
 
+void TDocumentWindow::WarehousesChanged()
+{
+    const QString current = AdvComboBox1->currentText();
+    QStringList before;
+    for (int i = 0; i < AdvComboBox1->count(); ++i)
+        before << AdvComboBox1->itemText(i);
+    if (before == UserWareList) return;
+    {
+        QSignalBlocker block(AdvComboBox1);
+        AdvComboBox1->clear();
+        AdvComboBox1->addItems(UserWareList);
+        int chosen = AdvComboBox1->findText(current);
+        if (chosen < 0 && !current.isEmpty()) {
+            // The chosen warehouse renamed: the one name that was not there before.
+            QStringList added;
+            for (const QString& name : UserWareList)
+                if (!before.contains(name)) added << name;
+            if (added.size() == 1) chosen = AdvComboBox1->findText(added.first());
+        }
+        AdvComboBox1->setCurrentIndex(chosen);
+    }
+    // The sheet's warehouse changed with it (renamed or gone): its listeners learn so.
+    if (AdvComboBox1->currentText() != current) {
+        emit AdvComboBox1->currentIndexChanged(AdvComboBox1->currentIndex());
+        emit AdvComboBox1->currentTextChanged(AdvComboBox1->currentText());
+    }
+}
+
 void TDocumentWindow::SelectText(QComboBox* box, const QString& text)
 {
     if (text.isEmpty()) return;
@@ -517,10 +577,35 @@ void TDocumentWindow::closeEvent(QCloseEvent* event)
 void TDocumentWindow::showEvent(QShowEvent* event)
 {
     TDockForm::showEvent(event);
+    if (!m_valuesKeptWhole) {
+        m_valuesKeptWhole = true;
+        KeepValuesWhole();
+    }
+    FillTab();
     auto* frame = qobject_cast<QDialog*>(parentWidget());
     if (!frame || isWindow() || IsDocked() || frame == m_frame) return;
     m_frame = frame;
     frame->installEventFilter(this);
+}
+
+void TDocumentWindow::KeepValuesWhole()
+{
+    // The dates with their calendar button, the sheet number, the balance and the amounts.
+    for (QDateTimeEdit* d : findChildren<QDateTimeEdit*>())
+        d->setMinimumWidth(std::max(d->minimumWidth(), d->sizeHint().width()));
+    KeepWhole(AdvEdit6);
+    const QString amount = QStringLiteral("-99999999.99");
+    for (QLineEdit* e : {AdvEdit4, AdvEdit8, AdvEdit9, AdvEdit10, AdvEdit11, AdvEdit13})
+        KeepWhole(e, amount);
+}
+
+void TDocumentWindow::FillTab()
+{
+    // Docked in a tab that keeps a window's own size (centred): the window takes the whole tab, its
+    // lines grid growing with it, and is never made smaller than its parts need (the tab scrolls).
+    if (isWindow() || !parentWidget()) return;
+    auto* area = qobject_cast<QScrollArea*>(parentWidget()->parentWidget());
+    if (area && area->widget() == this && !area->widgetResizable()) area->setWidgetResizable(true);
 }
 
 // ---- Keys -------------------------------------------------------------------------------------

@@ -28,6 +28,10 @@
 //   - "打印单据", "单据设置" (the designer), "设置显示列", "导出Excel", "更多查询" (the grid menu
 //     under its button), Esc and the close question (refused while lines are unsaved).
 //
+// Docked centred in a tab, the window takes the whole tab: the lines grid grows with it while the
+// header rows and the amounts keep their layout, and the date, number and amount edits never get
+// narrower than their values (a tab too small for that scrolls).
+//
 // A subclass states what differs: it fills an Options, adds its grid columns, calls Build(), and
 // overrides the hooks (AddGoods, PostSheet, LoadParty, ...). Keys F2 (barcode), F4, F5, F8, F9,
 // F10 and Esc work while the window is active, docked or modal.
@@ -287,6 +291,11 @@ protected:
     virtual bool TakeOverPosted(const TMyADOQuery& doc, const QString& id);
     // The open-sheet dialog before its first query (captions of the window's party, ...).
     virtual void PrepareOpenSheet(class TF_OpenTempSheet& dialog) { Q_UNUSED(dialog); }
+    // The warehouses changed (the data-change notice of warehouses or operators; UserWareList holds
+    // the operator's warehouses now): the base refills the warehouse box, keeping the chosen one (or
+    // its new name), also while the box is locked by the lines. A window with boxes of its own
+    // refills them too.
+    virtual void WarehousesChanged();
     // The operation-log row a parking writes with the sheet; empty (the base): none.
     virtual QString ParkLogText() const { return QString(); }
     // The sheet print's header values (the sheet report's variables).
@@ -356,6 +365,10 @@ private:
     void BuildFooter();
     void FillLists();
     void Remember(const QString& key, const QString& value);
+    // The date, number and amount edits never narrower than their values (at the first show).
+    void KeepValuesWhole();
+    // Docked in a tab of its own size: takes the whole tab instead.
+    void FillTab();
     void LinesRead();
     void ShowAmounts();
     void BarcodeEntered();
@@ -378,6 +391,7 @@ private:
     bool m_built = false;
     bool m_showing = false; // amounts being shown: typed-change handlers stay quiet
     bool m_modal = false;
+    bool m_valuesKeptWhole = false;
     class QEventLoop* m_loop = nullptr;
     class QDialog* m_frame = nullptr;
 };

@@ -20,4 +20,13 @@ bool Install(QCoreApplication& app)
     return QCoreApplication::installTranslator(translator);
 }
 
+bool UseChinese(QCoreApplication& app)
+{
+    QLocale chinese(QLocale::Chinese, QLocale::China);
+    // Quantities and amounts read as they were written under the C locale: no "1,000".
+    chinese.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(chinese);
+    return Install(app);
+}
+
 } // namespace QtTranslations

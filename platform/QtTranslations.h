@@ -1,7 +1,7 @@
 #pragma once
 // Qt's own words on screen (file dialogs, the edit context menu, the calendar, the standard
 // buttons) in Chinese: Qt's translations from the system's Qt translation folder (Debian package
-// qt6-translations-l10n).
+// qt6-translations-l10n), and Chinese (China) as the program's locale whatever the machine's is.
 
 class QCoreApplication;
 
@@ -10,5 +10,11 @@ namespace QtTranslations {
 // Loads "qtbase_zh_CN" into the application. False when the file is not installed: Qt's words
 // then stay English and the program goes on.
 bool Install(QCoreApplication& app);
+
+// The program's language, run once at start before any window exists: Chinese (China) becomes the
+// default locale of every widget made afterwards (the calendars' month and day names, the file
+// dialogs), numbers written without group separators as before, and Install's translations are
+// loaded. Answers what Install answers.
+bool UseChinese(QCoreApplication& app);
 
 } // namespace QtTranslations

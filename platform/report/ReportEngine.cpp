@@ -465,13 +465,18 @@ void ReportDocument::PaintPage(QPainter& p, int page, double dpi) const
     p.restore();
 }
 
-void ReportDocument::Paint(QPagedPaintDevice& device) const
+bool ReportDocument::Paint(QPagedPaintDevice& device) const
 {
-    QPainter p(&device);
+    QPainter p;
+    if (!p.begin(&device)) return false;
     for (int i = 0; i < pages.size(); ++i) {
-        if (i > 0) device.newPage();
+        if (i > 0 && !device.newPage()) {
+            p.end();
+            return false;
+        }
         PaintPage(p, i, device.logicalDpiY());
     }
+    return p.end();
 }
 
 bool ReportDocument::WritePdf(const QString& fileName, QString* error) const

@@ -83,8 +83,9 @@ public:
     int PageCount() const { return int(pages.size()); }
     // Paints one page; dpi is the device's resolution (pixels per inch of the painter's coordinates).
     void PaintPage(QPainter& painter, int page, double dpi) const;
-    // Paints every page on a printer or PDF writer, starting a new device page per page.
-    void Paint(QPagedPaintDevice& device) const;
+    // Paints every page on a printer or PDF writer, starting a new device page per page. False when
+    // the device would not take the pages (no printer behind it, a page refused).
+    bool Paint(QPagedPaintDevice& device) const;
     bool WritePdf(const QString& fileName, QString* error = nullptr) const;
     // The texts of every page as rows and columns of one sheet.
     bool WriteXlsx(const QString& fileName, QString* error = nullptr) const;

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QToolButton>
@@ -224,13 +225,25 @@ TF_Often::TF_Often(Navigator& nav, const PageDef& page, QWidget* parent) : QWidg
     recent->addWidget(Label2, 0, Qt::AlignRight);
     connect(Label2, &QPushButton::clicked, this, &TF_Often::Label2Click);
 
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(Title(page.title, this));
+    // The recent operations grow with use: the page scrolls inside the main window instead of
+    // making the window taller than the screen.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ScrollBox1"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("OftenContent"));
+    auto* root = new QVBoxLayout(content);
+    root->addWidget(Title(page.title, content));
     root->addSpacing(16);
     root->addWidget(Panel1, 0, Qt::AlignHCenter);
     root->addWidget(Panel2, 0, Qt::AlignHCenter);
     root->addStretch();
     Panel2->setFixedWidth(m_area->width() + 24);
+    scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
 
     // The shortcuts of the open account set, as saved.
     if (QSqlDatabase::database(kMainConnection, false).isOpen()) {

@@ -39,12 +39,24 @@ bool PrintDocument(const ReportDocument& doc, bool withDialog, QWidget* parent)
         QPrintDialog dialog(&printer, parent);
         if (dialog.exec() != QDialog::Accepted) return false;
     }
-    if (!printer.isValid()) {
-        MsgBox::Error(QStringLiteral("没有可用的打印机。"), QStringLiteral("系统信息"), parent);
+    // Without a printer Qt falls back to a PDF writer with no file, which takes nothing.
+    const bool noPrinter = !printer.isValid() || (printer.outputFormat() != QPrinter::NativeFormat
+                                                   && printer.outputFileName().isEmpty());
+    if (noPrinter) {
+        MsgBox::Error(NoPrinterText(), QStringLiteral("系统信息"), parent);
         return false;
     }
-    doc.Paint(printer);
+    if (!doc.Paint(printer)) {
+        MsgBox::Error(QStringLiteral("打印失败：打印机“%1”不能打印！").arg(printer.printerName()),
+                      QStringLiteral("系统信息"), parent);
+        return false;
+    }
     return true;
+}
+
+QString NoPrinterText()
+{
+    return QStringLiteral("打印失败：没有可用的打印机！");
 }
 
 bool Show(Report& report, Mode mode, QWidget* parent, const QString& fileName)

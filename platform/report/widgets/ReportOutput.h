@@ -23,7 +23,10 @@ bool Show(Report& report, Mode mode, QWidget* parent = nullptr, const QString& f
 using Interceptor = std::function<bool(Report& report, Mode mode, const QString& fileName)>;
 Interceptor SetInterceptor(Interceptor interceptor);
 
-// Prints on a printer; the print dialog first when asked. False when cancelled or nothing could print.
+// Prints on a printer; the print dialog first when asked. False when cancelled or nothing could print;
+// a print that fails (no printer, a printer that takes nothing) has told the operator so.
 bool PrintDocument(const ReportDocument& doc, bool withDialog, QWidget* parent = nullptr);
+// What the operator is told when there is no printer to print on.
+QString NoPrinterText();
 
 } // namespace ReportOutput

@@ -6,6 +6,7 @@
 #include "appkit/docs/TF_Hint.h"
 #include "appkit/docs/TF_OpenTempSheet.h"
 #include "core/auth/Rights.h"
+#include "core/dm/DataChange.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "core/docs/DocumentNumbers.h"
@@ -27,6 +28,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -401,6 +406,119 @@ TEST_F(DocWindow, APrepaidPartyIsDeductedAndChoicesAreRemembered)
     EXPECT_EQ(again->AdvComboBox1->currentText(), QStringLiteral("分仓"));
     EXPECT_EQ(again->AdvComboBox2->currentText(), QStringLiteral("王五"));
     EXPECT_FALSE(again->CheckBox2->isChecked());
+}
+
+TEST_F(DocWindow, AWarehouseAddedElsewhereReachesTheOpenSheetsBox)
+{
+    exec(QStringLiteral("insert into WareBasic (id, W_Name, Chain_ID, Chain_Name) values"
+                        " ('1', '总仓', '', ''), ('2', '分仓', '', '')"));
+    auto w = window();
+    auto items = [&] {
+        QStringList out;
+        for (int i = 0; i < w->AdvComboBox1->count(); ++i)
+            out << w->AdvComboBox1->itemText(i);
+        return out;
+    };
+    w->AdvComboBox1->setCurrentIndex(1);
+    key(w.get(), Qt::Key_F8);
+    EXPECT_FALSE(w->AdvComboBox1->isEnabled()) << "the lines lock the warehouse";
+
+    // Added from the warehouse button: the store reloads the operator's warehouses and announces it.
+    exec(QStringLiteral("insert into WareBasic (id, W_Name, Chain_ID, Chain_Name) values ('3', '新仓', '', '')"));
+    DM->LoadUserWare();
+    AnnounceDataChange(DataKind::Warehouses, QStringLiteral("新仓"));
+    EXPECT_EQ(items(), (QStringList{QStringLiteral("总仓"), QStringLiteral("分仓"), QStringLiteral("新仓")}));
+    EXPECT_EQ(w->AdvComboBox1->currentText(), QStringLiteral("分仓")) << "the sheet keeps its warehouse";
+    EXPECT_FALSE(w->AdvComboBox1->isEnabled());
+
+    // The sheet's warehouse renamed: the box shows the new name.
+    exec(QStringLiteral("update WareBasic set W_Name = '二号仓' where id = '2'"));
+    DM->LoadUserWare();
+    AnnounceDataChange(DataKind::Warehouses, QStringLiteral("二号仓"));
+    EXPECT_EQ(items(), (QStringList{QStringLiteral("总仓"), QStringLiteral("二号仓"), QStringLiteral("新仓")}));
+    EXPECT_EQ(w->AdvComboBox1->currentText(), QStringLiteral("二号仓"));
+    EXPECT_EQ(IniFile(AppHome::FilePath(QStringLiteral("SysSetup.ini")))
+                  .ReadString(QStringLiteral("F_TestSheet"), QStringLiteral("AdvComboBox1")),
+              QStringLiteral("二号仓"));
+
+    // Another notice changes nothing; without lines the new warehouse can be chosen.
+    AnnounceDataChange(DataKind::Goods, QStringLiteral("G1"));
+    EXPECT_EQ(items().size(), 3);
+    w->Sheet().DiscardLines();
+    w->OpenLines();
+    EXPECT_TRUE(w->AdvComboBox1->isEnabled());
+    w->AdvComboBox1->setCurrentIndex(2);
+    EXPECT_EQ(w->Header().warehouse, QStringLiteral("新仓"));
+}
+
+// The text of the edit fits in the room the edit gives it (as QLineEdit lays its text out).
+::testing::AssertionResult Whole(const QLineEdit* e)
+{
+    QStyleOptionFrame panel;
+    panel.initFrom(e);
+    panel.rect = e->rect();
+    panel.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, e) : 0;
+    panel.midLineWidth = 0;
+    panel.state |= QStyle::State_Sunken;
+    const QRect room = e->style()->subElementRect(QStyle::SE_LineEditContents, &panel, e).marginsRemoved(e->textMargins());
+    const int needed = QFontMetrics(e->font()).horizontalAdvance(e->text());
+    if (room.width() - 2 * 2 >= needed) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << qPrintable(e->objectName()) << " \"" << qPrintable(e->text()) << "\" needs "
+                                         << needed << " and has " << room.width() - 4;
+}
+
+// Docked as the main window docks a centred window: over a scroll area filling the tab.
+TEST_F(DocWindow, DockedTheGridGrowsWithTheTabAndNoValueIsCut)
+{
+    auto* w = new TestSheet;
+    QScrollArea tab;
+    tab.setFrameShape(QFrame::NoFrame);
+    tab.setWidgetResizable(false);
+    tab.setAlignment(Qt::AlignCenter);
+    const QSize designed = w->size();
+    tab.setWidget(w);
+    w->resize(designed);
+    w->SetPaid(M("12345678.90"));
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    // The tab of a main window on a 1024x768 screen.
+    tab.resize(1016, 570);
+    tab.show();
+    settle();
+    EXPECT_EQ(w->size(), tab.viewport()->size()) << "the window takes the tab";
+    EXPECT_FALSE(tab.horizontalScrollBar()->isVisible());
+    QList<const QLineEdit*> edits = {w->AdvEdit6, w->AdvEdit4, w->AdvEdit8, w->AdvEdit9, w->AdvEdit10, w->AdvEdit11};
+    for (QDateEdit* d : w->findChildren<QDateEdit*>())
+        edits << d->findChild<QLineEdit*>();
+    ASSERT_FALSE(edits.contains(nullptr));
+    EXPECT_EQ(w->AdvEdit11->text(), QStringLiteral("-12345678.90"));
+    for (const QLineEdit* e : edits)
+        EXPECT_TRUE(Whole(e));
+    const int grid = w->DBGridEh1->height();
+    const int headerRow = w->AdvEdit6->geometry().top();
+    const int footerHeight = w->AdvEdit8->height();
+    const int footerTop = w->AdvEdit8->mapTo(w, QPoint(0, 0)).y();
+
+    // A 1280x800 screen: all the height the tab gains goes to the lines.
+    tab.resize(1272, 602);
+    settle();
+    EXPECT_EQ(w->size(), tab.viewport()->size());
+    EXPECT_EQ(w->DBGridEh1->height(), grid + 32);
+    EXPECT_EQ(w->AdvEdit6->geometry().top(), headerRow);
+    EXPECT_EQ(w->AdvEdit8->height(), footerHeight);
+    EXPECT_EQ(w->AdvEdit8->mapTo(w, QPoint(0, 0)).y(), footerTop + 32);
+    for (const QLineEdit* e : edits)
+        EXPECT_TRUE(Whole(e));
+
+    // A tab smaller than the window's parts: the tab scrolls, the values stay whole.
+    tab.resize(500, 300);
+    settle();
+    EXPECT_GT(w->width(), tab.viewport()->width());
+    EXPECT_TRUE(tab.horizontalScrollBar()->isVisible());
+    for (const QLineEdit* e : edits)
+        EXPECT_TRUE(Whole(e));
 }
 
 } // namespace

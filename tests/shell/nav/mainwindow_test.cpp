@@ -10,6 +10,7 @@
 #include "shell/settings/TF_Set_Other.h"
 #include "tests/shell/nav/NavFixture.h"
 
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -198,6 +199,30 @@ TEST_F(MainWindowNavTest, ShortcutsComeFromTheOpenAccountSet)
     exec(QStringLiteral("insert into Often(Form,Sender,zt,Caption) values('Setup','AdvShapeButton3',1,'供货商设置')"));
     AnnounceDataChange(DataKind::AccountSet);
     EXPECT_EQ(often->findChildren<QToolButton*>(QRegularExpression(QStringLiteral("^Sp_b_"))).size(), 2);
+}
+
+TEST_F(MainWindowNavTest, TheShortcutPageScrollsInsteadOfGrowingTheWindow)
+{
+    // Every operation of the pages used once: many more recent operations than a screen holds.
+    for (const Nav::Command& c : Nav::Commands())
+        if (Nav::ShortcutKeys().contains(c.key))
+            exec(QStringLiteral("insert into Often(Form,Sender,zt,Caption) values(:v0,:v1,2,:v2)"),
+                 {c.key, c.control, c.caption});
+    attach();
+    item(QStringLiteral("NavOften"))->trigger();
+    ASSERT_EQ(form->CurrentNavigationPage(), QStringLiteral("F_Often1"));
+    QWidget* often = form->NavigationPage(QStringLiteral("F_Often1"));
+    ASSERT_TRUE(often);
+    auto* content = often->findChild<QWidget*>(QStringLiteral("OftenContent"));
+    ASSERT_TRUE(content);
+    EXPECT_GT(often->findChildren<QToolButton*>(QRegularExpression(QStringLiteral("^Sp_r_"))).size(), 40);
+    EXPECT_GT(content->minimumSizeHint().height(), 800) << "the page holds more than a screen";
+
+    EXPECT_LE(often->minimumSizeHint().height(), 300);
+    EXPECT_LE(form->minimumSizeHint().height(), 800) << "the main window fits a screen 800 pixels high";
+    auto* scroll = often->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->widget(), content);
 }
 
 } // namespace
