@@ -4,6 +4,7 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -13,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 #include <cstdlib>
 #include <pwd.h>
@@ -262,6 +264,22 @@ void TestCluster::DropDatabase(const QString& name)
                                                       : Connect(conn, QStringLiteral("postgres"));
     QSqlQuery q(admin);
     q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
+
+bool TestCluster::WaitForLockWaiters(QSqlDatabase observer, const QString& database, int count, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QSqlQuery clear(observer);
+    QSqlQuery q(observer);
+    q.prepare(QStringLiteral("select count(*) from pg_stat_activity where datname = ? and wait_event_type = 'Lock'"));
+    do {
+        // The activity view is read once a transaction unless its snapshot is cleared.
+        clear.exec(QStringLiteral("select pg_stat_clear_snapshot()"));
+        q.addBindValue(database);
+        if (q.exec() && q.next() && q.value(0).toInt() >= count) return true;
+        QThread::yieldCurrentThread();
+    } while (!deadline.hasExpired());
+    return false;
 }
 
 } // namespace yytest

@@ -30,6 +30,11 @@ public:
     // Creates a database cloned from the template and returns its name.
     QString CreateDatabase();
     void DropDatabase(const QString& name);
+    // Waits until at least `count` sessions of `database` wait for a lock that another session
+    // holds, as the server reports them, asking through `observer` (a connection of the calling
+    // thread, also one inside a transaction); false when that has not happened within timeoutMs.
+    static bool WaitForLockWaiters(QSqlDatabase observer, const QString& database, int count,
+                                   int timeoutMs = 20000);
     // Opens a connection with the given Qt connection name to a database of the cluster.
     QSqlDatabase Connect(const QString& connectionName, const QString& database) const;
 

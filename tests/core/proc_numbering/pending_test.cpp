@@ -192,7 +192,8 @@ TEST_F(Pending, ParkingsFromTwoConnectionsAtOnceKeepTheirOwnSheets)
                 else
                     otherError = q.lastError().text();
                 stage2 = 1;
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                // Holds the parking open until the main thread's parking waits for it.
+                yytest::TestCluster::WaitForLockWaiters(c, database, 1);
                 QSqlQuery(c).exec(QStringLiteral("commit"));
             }
             c.close();

@@ -544,7 +544,7 @@ TEST_F(StockLotsTest, ConcurrentPostingsOfTheSameGoodsTakeTurns)
         done = true;
     });
     worker->start();
-    QThread::msleep(300);
+    EXPECT_TRUE(yytest::TestCluster::WaitForLockWaiters(db(), name, 1)) << "the second posting did not wait for the lots";
     EXPECT_FALSE(done.load()) << "the second posting did not wait for the lots";
     RmoHelper->CommitTrans();
     worker->wait();
