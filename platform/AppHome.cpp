@@ -2,8 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString g_home;
@@ -47,10 +52,22 @@ QString Resolve(const QStringList& args)
 bool SetPath(const QString& dir, QString* error)
 {
     const QString abs = QDir::cleanPath(QDir(dir).absolutePath());
-    if (!QDir().mkpath(abs) || !QFileInfo(abs).isDir()) {
+    const QString parent = QFileInfo(abs).path();
+    if ((!QFileInfo(parent).isDir() && !QDir().mkpath(parent)) ||
+        (::mkdir(QFile::encodeName(abs).constData(), 0700) != 0 && errno != EEXIST) || !QFileInfo(abs).isDir()) {
         if (error) *error = QStringLiteral("无法创建程序文件夹：%1").arg(abs);
         return false;
     }
+    // The home holds the secrets and the databases: a new one is 0700, and nobody else may read
+    // or write an existing one (passing through stays where it was given: the database server's
+    // user needs it when the program runs as root). The program's own folder, when it is the
+    // home, keeps what others need to run the program.
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(abs);
+    const bool programFolder =
+        QCoreApplication::instance() && QDir::cleanPath(QCoreApplication::applicationDirPath()) == abs;
+    if (!programFolder && ::stat(path.constData(), &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 066) != 0)
+        ::chmod(path.constData(), st.st_mode & 07711);
     g_home = abs;
     return true;
 }

@@ -106,6 +106,13 @@ QByteArray RandomBytes(int count)
     return out;
 }
 
+QByteArray DerivedKey(const QByteArray& label, const QString& keyFile)
+{
+    const QByteArray key = installationKey(keyFile);
+    if (key.isEmpty()) return {};
+    return hmac(key, QByteArrayLiteral("yy-derived:") + label);
+}
+
 QString GeneratePassword(int length)
 {
     static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";

@@ -30,6 +30,11 @@ bool IsProtected(const QString& stored);
 // recovered (tampered, or the key file is gone), in which case the value is returned unchanged.
 QString Unprotect(const QString& stored, bool* ok = nullptr, const QString& keyFile = DefaultKeyFile());
 
+// A key for `label` derived from the installation key (HMAC-SHA256): proves to another process
+// that it was made by somebody who can read this installation's key file. Empty when the key
+// file cannot be read or created.
+QByteArray DerivedKey(const QByteArray& label, const QString& keyFile = DefaultKeyFile());
+
 // Random bytes from the operating system's generator.
 QByteArray RandomBytes(int count);
 

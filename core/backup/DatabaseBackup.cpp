@@ -4,6 +4,7 @@
 #include "core/backup/PgTool.h"
 #include "core/debuglog/DebugLog.h"
 #include "core/backup/DumpContents.h"
+#include "core/backup/RestoreCheck.h"
 #include "core/server/InterruptedWork.h"
 #include "core/upgrade/SchemaUpgrade.h"
 #include "platform/PrivateFolder.h"
@@ -34,6 +35,15 @@ bool RestoreOptions::DefaultSchemaCheck(QSqlDatabase restored, QString* why)
         return false;
     }
     return true;
+}
+
+ServerParams BackupTarget::OwnerLogin() const
+{
+    if (!owner.user.isEmpty()) return owner;
+    ServerParams p = server;
+    p.user = ownerRole;
+    p.password.clear();
+    return p;
 }
 
 namespace DatabaseBackup {
@@ -125,6 +135,136 @@ qint64 filePosition(qint64 pid, const QString& file)
 const QString kBackupStage = QStringLiteral("正在备份数据库，请稍候...");
 const QString kRestoreStage = QStringLiteral("正在恢复数据库，请稍候...");
 
+void dropDatabase(OwnConnection& admin, const QString& name)
+{
+    QString e;
+    if (!admin.execDirect(QStringLiteral("drop database if exists ") + quoted(name) + QStringLiteral(" with (force)"),
+                          &e))
+        DebugLog(QStringLiteral("删除临时数据库 %1 失败：%2").arg(name, e));
+}
+
+// Checks the backup `file` and loads it, logged in as the set owner, into a new database named
+// after target.database and marked as a restore under way; checks what was loaded. True with
+// the new database's name in *fresh; false with the reason, and then nothing is left.
+bool loadChecked(const BackupTarget& target, const QString& file, const RestoreOptions& options,
+                 const BackupProgress& progress, OwnConnection& admin, const QString& createOptions, QString* fresh,
+                 QString* error)
+{
+    const QString base = target.database;
+    const QString pgRestore = PgTool::Find(target.binDir, QStringLiteral("pg_restore"));
+    if (pgRestore.isEmpty()) return fail(error, QStringLiteral("没有找到数据库恢复程序 pg_restore"));
+    const ServerParams owner = target.OwnerLogin();
+    const QString role = owner.user;
+    if (!ServerConnection::IsValidDatabaseName(role)) return fail(error, QStringLiteral("账套所有者角色名称不正确"));
+
+    // The archive's table of contents: refuses anything that is not a dump, and a dump that is
+    // not an account set.
+    const PgTool::Result toc = PgTool::Run(pgRestore, {QStringLiteral("-l"), file}, ServerParams{});
+    if (!toc.ok()) {
+        // A dump starts with "PGDMP"; one whose table of contents cannot be read is cut short.
+        QFile f(file);
+        const bool dump = f.open(QIODevice::ReadOnly) && f.read(5) == "PGDMP";
+        return fail(error, dump ? QStringLiteral("备份文件不完整：%1").arg(file)
+                                : QStringLiteral("文件不是有效的数据备份文件：%1").arg(file));
+    }
+    static const QRegularExpression tableEntry(QStringLiteral("^\\d+;\\s+\\d+\\s+\\d+\\s+TABLE\\s+(\\S+)\\s+(\\S+)"));
+    QStringList haveTables;
+    int entries = 0;
+    for (const QString& l : toc.lines) {
+        if (l.startsWith(QLatin1Char(';'))) continue;
+        ++entries;
+        const auto m = tableEntry.match(l);
+        if (m.hasMatch()) haveTables << m.captured(2).toLower();
+    }
+    for (const QString& t : options.requiredTables)
+        if (!haveTables.contains(t.toLower()))
+            return fail(error, QStringLiteral("文件不是本系统的数据备份文件：%1").arg(file));
+    if (progress) progress(2, kRestoreStage);
+
+    QString why;
+    if (!ServerConnection::EnsureSetOwnerRole(admin.db(), role, &why)) return fail(error, why);
+    // Nothing but what an account set of this program holds.
+    const RestoreCheck::Reference& reference = RestoreCheck::ProgramReference(target.server, owner, target.binDir);
+    if (!reference.ok) return fail(error, reference.error);
+    const QString tocRefusal = RestoreCheck::TocRefusal(toc.lines, reference);
+    if (!tocRefusal.isEmpty()) {
+        DebugLog(QStringLiteral("恢复数据库：拒绝备份文件 %1：%2").arg(file, tocRefusal));
+        return fail(error, QStringLiteral("文件不是本系统的数据备份文件：%1\n%2").arg(file, tocRefusal));
+    }
+
+    QString name;
+    for (int attempt = 0; attempt < 5 && name.isEmpty(); ++attempt) {
+        const QString candidate = freshName(base.left(40) + QStringLiteral("_rst_"));
+        if (ServerConnection::DatabaseExists(admin.db(), candidate) == 0) name = candidate;
+    }
+    if (name.isEmpty()) return fail(error, QStringLiteral("不能创建临时数据库"));
+    if (!admin.execDirect(QStringLiteral("create database ") + quoted(name) + QStringLiteral(" owner ") +
+                              quoted(role) + QStringLiteral(" template template0") + createOptions,
+                          &why))
+        return fail(error, why);
+    // Marked, so that the next start drops it when a crash stops the restore here.
+    if (!InterruptedWork::Mark(admin.db(), name, InterruptedWork::RestoreMark, base, &why)) {
+        dropDatabase(admin, name);
+        return fail(error, why);
+    }
+
+    // Load the dump into the new database, logged in as the owner.
+    const qint64 fileSize = qMax<qint64>(QFileInfo(file).size(), 1);
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    static const QRegularExpression step(QStringLiteral("^pg_restore: (creating|processing data for|executing) "));
+    int stepsDone = 0;
+    int lastPercent = 2;
+    double readFraction = 0;
+    auto report = [&] {
+        if (!progress) return;
+        const double steps = entries > 0 ? double(stepsDone) / entries : 0;
+        const int percent = 2 + int(88.0 * qBound(0.0, 0.75 * readFraction + 0.25 * steps, 1.0));
+        lastPercent = qMax(lastPercent, qMin(percent, 90));
+        progress(lastPercent, kRestoreStage);
+    };
+    PgTool::Callbacks cb;
+    cb.line = [&](const QString& line) {
+        if (step.match(line).hasMatch()) ++stepsDone;
+    };
+    cb.tick = [&](qint64 pid) {
+        const qint64 pos = filePosition(pid, canonical);
+        if (pos >= 0) readFraction = qMax(readFraction, double(pos) / double(fileSize));
+        report();
+    };
+    QStringList args{QStringLiteral("-w"), QStringLiteral("-v"), QStringLiteral("--no-owner"),
+                     QStringLiteral("--no-privileges"), QStringLiteral("--exit-on-error")};
+    args += PgTool::ConnectionArgs(owner);
+    args << QStringLiteral("-d") << name << file;
+    const PgTool::Result r = PgTool::Run(pgRestore, args, owner, cb);
+    if (!r.ok()) {
+        dropDatabase(admin, name);
+        const QString text = r.ErrorText();
+        if (text.contains(QLatin1String("end of file")))
+            return fail(error, QStringLiteral("备份文件不完整：%1\n%2").arg(file, text));
+        DebugLog(QStringLiteral("恢复数据库：备份文件 %1 不能载入：%2").arg(file, text));
+        return fail(error, QStringLiteral("备份文件中有不允许执行的内容，不能恢复：%1\n%2").arg(file, text));
+    }
+    // What was loaded: nothing foreign, and the upgrade's schema check.
+    QString problem;
+    {
+        OwnConnection loaded(owner, name);
+        if (!loaded.ok())
+            problem = loaded.error();
+        else
+            problem = RestoreCheck::LoadedRefusal(loaded.db(), reference, role);
+        if (problem.isEmpty() && options.checkSchema && !options.checkSchema(loaded.db(), &problem) &&
+            problem.isEmpty())
+            problem = QStringLiteral("数据库结构不正确");
+    }
+    if (!problem.isEmpty()) {
+        dropDatabase(admin, name);
+        DebugLog(QStringLiteral("恢复数据库：拒绝备份文件 %1：%2").arg(file, problem));
+        return fail(error, QStringLiteral("文件不是本系统的数据备份文件：%1\n%2").arg(file, problem));
+    }
+    *fresh = name;
+    return true;
+}
+
 } // namespace
 
 QString BackupFileName(const QDateTime& when)
@@ -163,7 +303,9 @@ bool Backup(const BackupTarget& target, const QString& fileIn, const BackupProgr
     };
     QHash<QString, Table> tables;
     double totalWeight = 0;
-    OwnConnection watch(target.server, target.database);
+    // Logged in as the set's owner: the administrator reads no table of a set.
+    const ServerParams owner = target.OwnerLogin();
+    OwnConnection watch(owner, target.database);
     if (watch.ok()) {
         QSqlQuery q(watch.db());
         if (q.exec(QStringLiteral(
@@ -188,7 +330,7 @@ bool Backup(const BackupTarget& target, const QString& fileIn, const BackupProgr
 
     QStringList args{QStringLiteral("-Fc"), QStringLiteral("-w"), QStringLiteral("-v"), QStringLiteral("-f"),
                      part.fileName()};
-    args += PgTool::ConnectionArgs(target.server);
+    args += PgTool::ConnectionArgs(owner);
     args << QStringLiteral("-d") << target.database;
 
     static const QRegularExpression dumping(QStringLiteral("dumping contents of table \"(.+)\"$"));
@@ -226,7 +368,7 @@ bool Backup(const BackupTarget& target, const QString& fileIn, const BackupProgr
         }
         report(fraction);
     };
-    const PgTool::Result r = PgTool::Run(pgDump, args, target.server, cb);
+    const PgTool::Result r = PgTool::Run(pgDump, args, owner, cb);
     if (!r.ok()) return fail(error, r.ErrorText());
 
     // The complete dump takes the name; an older file of that name is replaced in one step.
@@ -247,8 +389,8 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
     if (file.isEmpty()) return fail(error, QStringLiteral("请选择恢复的文件！"));
     file = QFileInfo(file).absoluteFilePath();
     if (!QFileInfo(file).isFile()) return fail(error, QStringLiteral("备份文件不存在：%1").arg(file));
-    const QString pgRestore = PgTool::Find(target.binDir, QStringLiteral("pg_restore"));
-    if (pgRestore.isEmpty()) return fail(error, QStringLiteral("没有找到数据库恢复程序 pg_restore"));
+    if (PgTool::Find(target.binDir, QStringLiteral("pg_restore")).isEmpty())
+        return fail(error, QStringLiteral("没有找到数据库恢复程序 pg_restore"));
 
     if (progress) progress(0, kRestoreStage);
     // The file unpacked from a packed backup stays only when the restore succeeds.
@@ -268,67 +410,14 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
     }
     if (usedFile) *usedFile = file;
 
-    // The archive's table of contents: refuses anything that is not a dump, and a dump that is
-    // not an account set.
-    const PgTool::Result toc = PgTool::Run(pgRestore, {QStringLiteral("-l"), file}, ServerParams{});
-    if (!toc.ok()) {
-        // A dump starts with "PGDMP"; one whose table of contents cannot be read is cut short.
-        QFile f(file);
-        const bool dump = f.open(QIODevice::ReadOnly) && f.read(5) == "PGDMP";
-        return fail(error, dump ? QStringLiteral("备份文件不完整：%1").arg(file)
-                                : QStringLiteral("文件不是有效的数据备份文件：%1").arg(file));
-    }
-    static const QRegularExpression tableEntry(QStringLiteral("^\\d+;\\s+\\d+\\s+\\d+\\s+TABLE\\s+(\\S+)\\s+(\\S+)"));
-    QStringList haveTables;
-    int entries = 0;
-    for (const QString& l : toc.lines) {
-        if (l.startsWith(QLatin1Char(';'))) continue;
-        ++entries;
-        const auto m = tableEntry.match(l);
-        if (m.hasMatch()) haveTables << m.captured(2).toLower();
-    }
-    for (const QString& t : options.requiredTables)
-        if (!haveTables.contains(t.toLower()))
-            return fail(error, QStringLiteral("文件不是本系统的数据备份文件：%1").arg(file));
-    if (progress) progress(2, kRestoreStage);
-
     OwnConnection admin(target.server, ServerConnection::MaintenanceDatabase());
     if (!admin.ok()) return fail(error, admin.error());
-    QString why;
-
-    // Nothing but what an account set holds: compared with the set in use.
-    {
-        const QString dir = PrivateFolder::Path();
-        QTemporaryFile schemaDump(dir + QStringLiteral("/schema-XXXXXX"));
-        if (dir.isEmpty() || !schemaDump.open()) return fail(error, QStringLiteral("不能创建临时文件"));
-        schemaDump.close();
-        QStringList dumpArgs{QStringLiteral("-Fc"), QStringLiteral("-s"), QStringLiteral("-w"), QStringLiteral("-f"),
-                             schemaDump.fileName()};
-        dumpArgs += PgTool::ConnectionArgs(target.server);
-        dumpArgs << QStringLiteral("-d") << current;
-        const PgTool::Result ref = PgTool::Run(PgTool::Find(target.binDir, QStringLiteral("pg_dump")), dumpArgs,
-                                               target.server);
-        const PgTool::Result refToc =
-            ref.ok() ? PgTool::Run(pgRestore, {QStringLiteral("-l"), schemaDump.fileName()}, ServerParams{})
-                     : ref;
-        if (!refToc.ok()) return fail(error, refToc.ErrorText());
-        const DumpContents::AllowList allowed(DumpContents::Parse(refToc.lines));
-        for (const DumpContents::Entry& e : DumpContents::Parse(toc.lines)) {
-            const QString refusal = allowed.Refusal(e);
-            if (refusal.isEmpty()) continue;
-            DebugLog(QStringLiteral("恢复数据库：拒绝备份文件 %1：%2").arg(file, refusal));
-            return fail(error, QStringLiteral("文件不是本系统的数据备份文件：%1\n%2").arg(file, refusal));
-        }
-    }
-    const QString role = target.ownerRole;
-    if (!ServerConnection::IsValidDatabaseName(role)) return fail(error, QStringLiteral("账套所有者角色名称不正确"));
-    if (!ServerConnection::EnsureSetOwnerRole(admin.db(), role, &why)) return fail(error, why);
 
     // The new database gets the encoding and collation of the one it replaces.
-    QString createOptions = QStringLiteral(" owner ") + quoted(role) + QStringLiteral(" template template0");
+    QString createOptions;
     {
         QSqlQuery q(admin.db());
-        q.prepare(QStringLiteral("select pg_encoding_to_char(encoding), datcollate, datctype, pg_get_userbyid(datdba) "
+        q.prepare(QStringLiteral("select pg_encoding_to_char(encoding), datcollate, datctype "
                                  "from pg_database where datname = :v0"));
         q.bindValue(QStringLiteral(":v0"), current);
         if (!q.exec()) return fail(error, ServerConnection::ErrorText(q.lastError()));
@@ -340,76 +429,9 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
         if (!collate.isEmpty()) createOptions += QStringLiteral(" lc_collate ") + collate;
         if (!ctype.isEmpty()) createOptions += QStringLiteral(" lc_ctype ") + ctype;
     }
-
-    QString fresh;
-    for (int attempt = 0; attempt < 5 && fresh.isEmpty(); ++attempt) {
-        const QString candidate = freshName(current.left(40) + QStringLiteral("_rst_"));
-        if (ServerConnection::DatabaseExists(admin.db(), candidate) == 0) fresh = candidate;
-    }
-    if (fresh.isEmpty()) return fail(error, QStringLiteral("不能创建临时数据库"));
-    if (!admin.execDirect(QStringLiteral("create database ") + quoted(fresh) + createOptions, &why))
-        return fail(error, why);
-    auto dropFresh = [&] {
-        QString e;
-        if (!admin.execDirect(
-                QStringLiteral("drop database if exists ") + quoted(fresh) + QStringLiteral(" with (force)"), &e))
-            DebugLog(QStringLiteral("删除临时数据库 %1 失败：%2").arg(fresh, e));
-    };
-    // Marked, so that the next start drops it when a crash stops the restore here.
-    if (!InterruptedWork::Mark(admin.db(), fresh, InterruptedWork::RestoreMark, current, &why)) {
-        dropFresh();
-        return fail(error, why);
-    }
-
-    // Load the dump into the new database.
-    const qint64 fileSize = qMax<qint64>(QFileInfo(file).size(), 1);
-    const QString canonical = QFileInfo(file).canonicalFilePath();
-    static const QRegularExpression step(QStringLiteral("^pg_restore: (creating|processing data for|executing) "));
-    int stepsDone = 0;
-    int lastPercent = 2;
-    double readFraction = 0;
-    auto report = [&] {
-        if (!progress) return;
-        const double steps = entries > 0 ? double(stepsDone) / entries : 0;
-        const int percent = 2 + int(88.0 * qBound(0.0, 0.75 * readFraction + 0.25 * steps, 1.0));
-        lastPercent = qMax(lastPercent, qMin(percent, 90));
-        progress(lastPercent, kRestoreStage);
-    };
-    PgTool::Callbacks cb;
-    cb.line = [&](const QString& line) {
-        if (step.match(line).hasMatch()) ++stepsDone;
-    };
-    cb.tick = [&](qint64 pid) {
-        const qint64 pos = filePosition(pid, canonical);
-        if (pos >= 0) readFraction = qMax(readFraction, double(pos) / double(fileSize));
-        report();
-    };
-    QStringList args{QStringLiteral("-w"), QStringLiteral("-v"), QStringLiteral("--no-owner"),
-                     QStringLiteral("--no-privileges"), QStringLiteral("--exit-on-error"),
-                     QStringLiteral("--role=") + role};
-    args += PgTool::ConnectionArgs(target.server);
-    args << QStringLiteral("-d") << fresh << file;
-    const PgTool::Result r = PgTool::Run(pgRestore, args, target.server, cb);
-    if (!r.ok()) {
-        dropFresh();
-        const QString text = r.ErrorText();
-        if (text.contains(QLatin1String("end of file")))
-            return fail(error, QStringLiteral("备份文件不完整：%1\n%2").arg(file, text));
-        return fail(error, text);
-    }
-    // The loaded database passes the upgrade's schema check before it takes the set's name.
-    if (options.checkSchema) {
-        QString problem;
-        bool passed = false;
-        {
-            OwnConnection loaded(target.server, fresh);
-            passed = loaded.ok() ? options.checkSchema(loaded.db(), &problem) : (problem = loaded.error(), false);
-        }
-        if (!passed) {
-            dropFresh();
-            return fail(error, QStringLiteral("文件不是本系统的数据备份文件：%1\n%2").arg(file, problem));
-        }
-    }
+    QString fresh, why;
+    if (!loadChecked(target, file, options, progress, admin, createOptions, &fresh, error)) return false;
+    auto dropFresh = [&] { dropDatabase(admin, fresh); };
     if (progress) progress(92, kRestoreStage);
 
     // The swap. Nobody may be connected to the database in use while it is renamed.
@@ -475,6 +497,35 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
     unpackedFile.keep = true; // the database now holds its content
     if (!reconnected) return fail(error, QStringLiteral("数据已经恢复，但重新连接数据库失败：%1").arg(reconnectError));
     if (progress) progress(100, kRestoreStage);
+    return true;
+}
+
+bool Attach(const BackupTarget& target, const QString& fileIn, QString* error, const RestoreOptions& options)
+{
+    const QString name = target.database.trimmed();
+    if (!ServerConnection::IsValidDatabaseName(name))
+        return fail(error, QStringLiteral("数据库名称不正确：%1").arg(name));
+    const QString file = QFileInfo(fileIn.trimmed()).absoluteFilePath();
+    if (!QFileInfo(file).isFile()) return fail(error, QStringLiteral("备份文件不存在：%1").arg(file));
+    OwnConnection admin(target.server, ServerConnection::MaintenanceDatabase());
+    if (!admin.ok()) return fail(error, admin.error());
+    const int exists = ServerConnection::DatabaseExists(admin.db(), name, error);
+    if (exists != 0) return exists > 0 ? fail(error, QStringLiteral("数据库已经存在：%1").arg(name)) : false;
+    QString fresh;
+    if (!loadChecked(target, file, options, {}, admin, QString(), &fresh, error)) return false;
+    // The checked database takes the name and loses its mark in one step.
+    QString why;
+    const bool named =
+        admin.execDirect(QStringLiteral("begin"), &why) &&
+        admin.execDirect(QStringLiteral("alter database ") + quoted(fresh) + QStringLiteral(" rename to ") + quoted(name),
+                         &why) &&
+        admin.execDirect(QStringLiteral("comment on database ") + quoted(name) + QStringLiteral(" is null"), &why) &&
+        admin.execDirect(QStringLiteral("commit"), &why);
+    if (!named) {
+        admin.execDirect(QStringLiteral("rollback"));
+        dropDatabase(admin, fresh);
+        return fail(error, why);
+    }
     return true;
 }
 

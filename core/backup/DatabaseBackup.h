@@ -6,11 +6,14 @@
 // is written beside the target under a temporary name and renamed over it when complete: a failed
 // backup leaves no partial file and keeps an older file of the same name.
 //
-// A backup file is code: before anything of it runs, its table of contents is checked against
-// what the set in use holds (DumpContents), and it is loaded as the sets' owner role, which has
-// no superuser rights (no COPY TO PROGRAM, no server files), never as the administrator. The
-// loaded database then passes the upgrade's schema check before it takes the set's name.
-//
+// A backup file is code, and it travels by mail: before anything of it runs, its table of
+// contents is checked against what this program installs into a set (RestoreCheck), it is
+// loaded logged in as the sets' owner role, which has no superuser rights (no COPY TO PROGRAM,
+// no server files, no roles, no event triggers), never as the administrator, and the loaded
+// database is checked again (no event trigger, no foreign schema or extension, every routine the
+// program's own with the body the program installs) and passes the upgrade's schema check
+// before it takes the set's name. The backup itself is taken logged in as the owner too.
+
 // A restore loads the dump into a new database and only then swaps the names: the database in
 // use is renamed aside, the new one takes its name, the program reconnects and the old one is
 // dropped. Until the swap the database in use is not touched, so a file that is foreign,
@@ -29,11 +32,15 @@
 
 // Where the database is and how to reach it.
 struct BackupTarget {
-    ServerParams server; // address, port, administrator role and password
+    ServerParams server; // address, port, administrator role and password (databases only)
     QString database;    // the account set's database name
     QString binDir;      // folder of pg_dump and pg_restore; empty: found on this machine
-    // The role without superuser rights that owns restored sets and as which a restore runs.
+    // The role without superuser rights that owns the sets, as which a backup is taken and a
+    // restore loads, and its login (address and password); an empty login is the server's
+    // address with the role and no password.
     QString ownerRole = ServerConnection::SetOwnerRole();
+    ServerParams owner;
+    ServerParams OwnerLogin() const;
 };
 
 // Progress of a long run: percent 0..100 and what is being done. Called on the caller's thread,
@@ -78,5 +85,10 @@ bool Backup(const BackupTarget& target, const QString& file, const BackupProgres
 // reason says that only the reconnection failed.
 bool Restore(const BackupTarget& target, const QString& file, const RestoreHooks& hooks, const BackupProgress& progress,
              QString* error, const RestoreOptions& options = {}, QString* usedFile = nullptr);
+
+// Brings the backup in `file` into the server as the new database `target.database` (which must
+// not exist), through the same checks as a restore: the start-up's attach of the dumps found in
+// "SQLData". `requiredTables` as in RestoreOptions. False with the reason; nothing is left then.
+bool Attach(const BackupTarget& target, const QString& file, QString* error, const RestoreOptions& options = {});
 
 } // namespace DatabaseBackup

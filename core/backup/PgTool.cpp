@@ -1,6 +1,7 @@
 #include "core/backup/PgTool.h"
 
 #include "core/server/PrivateServer.h"
+#include "platform/ChildProcess.h"
 #include "platform/PrivateFolder.h"
 
 #include <QDir>
@@ -96,6 +97,7 @@ Result Run(const QString& program, const QStringList& args, const ServerParams& 
     }
 
     QProcess p;
+    ChildProcess::EndWithProgram(p);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setWorkingDirectory(QDir::tempPath());

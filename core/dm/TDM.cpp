@@ -8,6 +8,8 @@
 #include "core/server/DataServerStartup.h"
 #include "core/server/InterruptedWork.h"
 #include "core/server/PrivateServer.h"
+#include "core/server/SetOwnership.h"
+#include "core/backup/DatabaseBackup.h"
 #include "core/server/SingleCopyGuard.h"
 #include "core/dm/StartupPrompts.h"
 #include "core/upgrade/AccountSetSchema.h"
@@ -96,9 +98,48 @@ bool TDM::exec(QSqlDatabase& db, const QString& sql, const QVariantList& values,
     return true;
 }
 
+ServerParams TDM::SetLoginParams() const
+{
+    return SetLogin.user.isEmpty() ? Server : SetLogin;
+}
+
 bool TDM::ConnectDatabase(QSqlDatabase& db, const QString& database, QString* error)
 {
-    return ServerConnection::Open(db.connectionName(), Server, database, error);
+    const bool administration = database == ServerConnection::MaintenanceDatabase() ||
+                                (!RegistryDBName.isEmpty() && database == RegistryDBName);
+    return ServerConnection::Open(db.connectionName(), administration ? Server : SetLoginParams(), database, error);
+}
+
+bool TDM::PrepareSetOwner(QString* error)
+{
+    // The login follows the server in use (its address may have been chosen in the dialog).
+    ServerParams login = Server;
+    login.user = SetLogin.user.isEmpty() ? serverStartup(*this).OwnerRole() : SetLogin.user;
+    login.password = SetLogin.password;
+    const QString conn = QStringLiteral("yy_owner_check");
+    QString why;
+    if (!ServerConnection::EnsureSetOwnerRole(ADObasicDB, login.user, &why)) {
+        if (error) *error = why;
+        return false;
+    }
+    bool ok = ServerConnection::Open(conn, login, ServerConnection::MaintenanceDatabase(), &why);
+    if (!ok) {
+        // A new role, or a password the server does not know (another cluster): it is given.
+        DebugLog(QStringLiteral("账套所有者 %1 不能登录，重新设置其密码").arg(login.user));
+        ok = ServerConnection::SetRolePassword(ADObasicDB, login.user, login.password, &why) &&
+             ServerConnection::Open(conn, login, ServerConnection::MaintenanceDatabase(), &why);
+    }
+    if (ok && ServerConnection::IsPrivileged(QSqlDatabase::database(conn, false))) {
+        ok = false;
+        why = QStringLiteral("账套所有者角色 %1 有超级用户或其它不应有的权限").arg(login.user);
+    }
+    ServerConnection::Remove(conn);
+    if (!ok) {
+        if (error) *error = why;
+        return false;
+    }
+    SetLogin = login;
+    return true;
 }
 
 bool TDM::FindProcess(const QString& exeName) const
@@ -116,6 +157,7 @@ bool TDM::GetPort(ServerParams& params, QString& portText)
     const DataServerStartup::Settings settings = serverStartup(*this).ReadSettings();
     params = settings.params;
     portText = settings.portText;
+    SetLogin = settings.owner;
     return settings.local;
 }
 
@@ -135,17 +177,69 @@ void TDM::selectServer(const QString& portText)
     choice.local = LocalServer;
     choice.port = portText;
     choice.role = Server.user;
-    choice.connect = [](const ServerParams& p, QString* error) {
-        return ServerConnection::Open(MainConnectionName, p, ServerConnection::MaintenanceDatabase(), error);
+    // The program's own server is reached only through its private socket, never over the
+    // network: the address of the dialog names it, the port names the socket.
+    PrivateServer* own = LocalServer ? nullptr : DataServer;
+    auto reach = [own](const ServerParams& p) {
+        if (!own) return p;
+        if (p.port > 0) own->SetPort(p.port);
+        return own->Params(p.user, p.password);
+    };
+    choice.connect = [reach](const ServerParams& p, QString* error) {
+        return ServerConnection::Open(MainConnectionName, reach(p), ServerConnection::MaintenanceDatabase(), error);
     };
     const std::optional<ServerParams> chosen = Prompts ? Prompts->SelectServer(choice) : std::nullopt;
     if (!chosen) throw EndProcess{0};
-    Server = *chosen;
+    Server = reach(*chosen);
 }
 
-bool TDM::AttachDB(const QString& name, const QString& path, const ServerParams& params)
+bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerParams& params)
 {
-    return serverStartup(*this).AttachDatabase(name, path, params);
+    // A dump file is loaded like a restored backup: logged in as the set owner, checked before
+    // and after.
+    const QString name = nameIn.trimmed();
+    BackupTarget target;
+    target.server = params;
+    target.database = name;
+    target.owner = SetLoginParams();
+    target.ownerRole = target.owner.user;
+    if (DataServer && DataServer->DiscoverBinaries()) target.binDir = DataServer->BinDir();
+    RestoreOptions options;
+    const bool registry = name == RegistryDBName;
+    if (registry) {
+        // The registry holds the one plain table DBSet (and its sequence and indexes): the
+        // administrator reads it, so nothing in it may run anything.
+        options.requiredTables = {QStringLiteral("dbset")};
+        options.checkSchema = [](QSqlDatabase db, QString* why) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral(
+                    "select (select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                    "where n.nspname = 'public' and c.relkind not in ('r', 'S', 'i')) + "
+                    "(select count(*) from pg_rewrite w join pg_class c on c.oid = w.ev_class "
+                    "join pg_namespace n on n.oid = c.relnamespace where n.nspname = 'public') + "
+                    "(select count(*) from pg_trigger t where not t.tgisinternal) + "
+                    "(select count(*) from pg_policy) + "
+                    "(select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+                    "where n.nspname = 'public')")) ||
+                !q.next() || q.value(0).toInt() != 0) {
+                if (why) *why = QStringLiteral("注册数据库中有表以外的内容");
+                return false;
+            }
+            return true;
+        };
+    }
+    QString error;
+    bool ok = DatabaseBackup::Attach(target, pathIn.trimmed(), &error, options);
+    if (ok && registry) {
+        // The registry belongs to the administrator, who alone uses it.
+        if (SetOwnership::MoveToOwner(params, name, params.user, &error) < 0) {
+            ok = false;
+            QSqlQuery(ADObasicDB).exec(QStringLiteral("drop database if exists ") +
+                                       ServerConnection::QuoteIdentifier(name) + QStringLiteral(" with (force)"));
+        }
+    }
+    if (!ok) DebugLog(QStringLiteral("附加数据库 %1 失败：%2").arg(name, error));
+    return ok;
 }
 
 bool TDM::CreateDemoAccountSet(QString* errorOut)
@@ -164,12 +258,18 @@ bool TDM::CreateDemoAccountSet(QString* errorOut)
     if (exists == 1 &&
         !exec(ADObasicDB, QStringLiteral("drop database ") + quoted + QStringLiteral(" with (force)"), {}, &error))
         return fail(error);
-    if (!exec(ADObasicDB, QStringLiteral("create database ") + quoted, {}, &error)) return fail(error);
+    const ServerParams owner = SetLoginParams();
+    if (!exec(ADObasicDB,
+              QStringLiteral("create database ") + quoted + QStringLiteral(" owner ") +
+                  ServerConnection::QuoteIdentifier(owner.user),
+              {}, &error))
+        return fail(error);
 
+    // Built logged in as the set owner: every object of the set is the owner's.
     const QString conn = QStringLiteral("yy_demo");
     bool built = false;
     {
-        built = ServerConnection::Open(conn, Server, DemoDBName, &error);
+        built = ServerConnection::Open(conn, owner, DemoDBName, &error);
         if (built) {
             QSqlDatabase db = QSqlDatabase::database(conn, false);
             built = BuildSchema && BuildSchema(db, &error);
@@ -231,6 +331,31 @@ void TDM::recoverInterruptedWork()
         DebugLog(line);
 }
 
+void TDM::moveSetsToOwner()
+{
+    // Sets of older versions belong to the administrator: moved to the set owner, once.
+    const ServerParams owner = SetLoginParams();
+    if (owner.user == Server.user) return;
+    QSqlQuery q(ADObasicDB);
+    QStringList sets;
+    if (q.exec(QStringLiteral("select S_Name from DBSet order by id")))
+        while (q.next())
+            sets << q.value(0).toString().trimmed();
+    for (const QString& set : sets) {
+        if (!ServerConnection::IsValidDatabaseName(set) || ServerConnection::DatabaseExists(ADObasicDB, set) != 1)
+            continue;
+        QString error;
+        QStringList done;
+        const int moved = SetOwnership::MoveToOwner(Server, set, owner.user, &error, &done);
+        for (const QString& line : done)
+            DebugLog(line);
+        if (moved < 0)
+            DebugLog(QStringLiteral("账套 %1 不能交给账套所有者：%2").arg(set, error));
+        else if (moved > 0)
+            DebugLog(QStringLiteral("账套 %1 已交给账套所有者 %2（%3 个对象）").arg(set, owner.user).arg(moved));
+    }
+}
+
 void TDM::openRegistry()
 {
     auto fatal = [](const QString& e) {
@@ -239,6 +364,7 @@ void TDM::openRegistry()
     };
     QString error;
     if (!ConnectDatabase(ADObasicDB, ServerConnection::MaintenanceDatabase(), &error)) fatal(error);
+    if (!PrepareSetOwner(&error)) fatal(error);
     const int exists = ServerConnection::DatabaseExists(ADObasicDB, RegistryDBName, &error);
     if (exists < 0) fatal(error);
     QStringList scriptErrors;
@@ -252,6 +378,7 @@ void TDM::openRegistry()
         if (RunScriptMemo(ADObasicDB, SchemaFileText(QStringLiteral("registry/DBSet_DB_ZT.sql"))))
             exec(ADObasicDB, QStringLiteral("update DBSet set DB_ZT=0"));
         recoverInterruptedWork();
+        moveSetsToOwner();
         QSqlQuery q(ADObasicDB);
         if (!q.exec(QStringLiteral("select count(*) from DBSet")) || !q.next())
             fatal(ServerConnection::ErrorText(q.lastError()));

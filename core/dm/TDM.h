@@ -36,6 +36,12 @@ public:
     QString RegistryDBName;      // "Yy_DBSetStandard"
 
     ServerParams Server;      // the server in use: address, administrator role and password
+    // The everyday login to the account sets: the set owner role (no superuser rights) and its
+    // password. The administrator's connection (Server) only makes, renames and drops databases
+    // and roles and reads the registry; it never reads a table of a set or runs its routines.
+    ServerParams SetLogin;
+    // SetLogin, or Server while no set owner login is known (a data module that did not start up).
+    ServerParams SetLoginParams() const;
     bool LocalServer = false; // the machine's default server instead of the program's own
     PrivateServer* DataServer = nullptr;
     int ExitCode = 0; // the process's exit code when DataModuleCreate returns false
@@ -71,8 +77,13 @@ public:
     // the login mark this connection held again. False when the server stays away.
     bool RecoverLostConnection();
 
-    // (Re)connects one of the module's connections to a database of the server in use.
+    // (Re)connects one of the module's connections to a database of the server in use: the
+    // registry and the server's maintenance database as the administrator, an account set as the
+    // set owner (SetLoginParams).
     bool ConnectDatabase(QSqlDatabase& db, const QString& database, QString* error = nullptr);
+    // Start-up: makes the set owner role (or takes back rights it must not have), gives it its
+    // password when its login does not work, and fills SetLogin. False with the reason.
+    bool PrepareSetOwner(QString* error = nullptr);
     // Creates the demo account set and registers it as the current set. On failure nothing is
     // left behind (no database, no row) and the next start tries again.
     bool CreateDemoAccountSet(QString* error = nullptr);
@@ -93,6 +104,7 @@ private:
     void selectServer(const QString& portText);
     void openRegistry();
     void recoverInterruptedWork();
+    void moveSetsToOwner();
     void chooseAccountSet();
     bool exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {}, QString* error = nullptr);
 

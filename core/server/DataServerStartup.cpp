@@ -31,6 +31,12 @@ QString DataServerStartup::AdminRole() const
     return role.isEmpty() ? QStringLiteral("sa") : role;
 }
 
+QString DataServerStartup::OwnerRole() const
+{
+    const QString role = IniFile(m_settingsFile).ReadString(ServerSection, QStringLiteral("O_User")).trimmed();
+    return role.isEmpty() ? ServerConnection::SetOwnerRole() : role;
+}
+
 DataServerStartup::Settings DataServerStartup::ReadSettings()
 {
     Settings s;
@@ -62,6 +68,20 @@ DataServerStartup::Settings DataServerStartup::ReadSettings()
     } else {
         s.params = m_server.Params(role, password);
     }
+    // The set owner's password: generated once, stored protected like the administrator's.
+    const QString ownerStored = ini.ReadString(ServerSection, QStringLiteral("O_Pass"));
+    QString ownerPassword = ProtectedSecret::Unprotect(ownerStored);
+    if (!ownerStored.isEmpty() && !ProtectedSecret::IsProtected(ownerStored))
+        ini.WriteString(ServerSection, QStringLiteral("O_Pass"), ProtectedSecret::Protect(ownerPassword));
+    if (ownerPassword.isEmpty()) {
+        ownerPassword = ProtectedSecret::GeneratePassword();
+        const QString protectedValue = ProtectedSecret::Protect(ownerPassword);
+        if (protectedValue.isEmpty()) DebugLog(QStringLiteral("无法保存账套所有者密码：密钥文件不可用"));
+        ini.WriteString(ServerSection, QStringLiteral("O_Pass"), protectedValue);
+    }
+    s.owner = s.params;
+    s.owner.user = OwnerRole();
+    s.owner.password = ownerPassword;
     return s;
 }
 
@@ -88,60 +108,6 @@ StartupPrompts::WaitResult DataServerStartup::WaitForServer(const ServerParams& 
     wait.serverAnswers = [server] { return server->IsReady(); };
     wait.startError = [server] { return server->LastError(); };
     return prompts ? prompts->WaitForServer(wait) : StartupPrompts::WaitResult::Cancelled;
-}
-
-bool DataServerStartup::AttachDatabase(const QString& nameIn, const QString& pathIn, const ServerParams& params)
-{
-    const QString name = nameIn.trimmed();
-    const QString path = pathIn.trimmed();
-    if (!ServerConnection::IsValidDatabaseName(name) || !QFileInfo(path).isFile()) return false;
-    const QString conn = QStringLiteral("yy_attach");
-    bool ok = false;
-    {
-        QString error;
-        if (!ServerConnection::Open(conn, params, ServerConnection::MaintenanceDatabase(), &error)) {
-            ServerConnection::Remove(conn);
-            return false;
-        }
-        QSqlDatabase db = QSqlDatabase::database(conn, false);
-        // Statements such as CREATE DATABASE cannot be prepared; the name is checked and quoted.
-        if (!QSqlQuery(db).exec(QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(name))) {
-            db = QSqlDatabase();
-            ServerConnection::Remove(conn);
-            return false;
-        }
-        QString restore = QStringLiteral("pg_restore");
-        if (m_server.DiscoverBinaries()) restore = m_server.BinDir() + QStringLiteral("/pg_restore");
-        // In the private folder that start-up empties: a crash leaves no password behind.
-        const QString passFile = PrivateFolder::WriteSecretFile(
-            QStringLiteral("yy-pass-"),
-            (ServerConnection::PassFileLine(params.user, params.password) + QLatin1Char('\n')).toUtf8());
-        if (!passFile.isEmpty()) {
-            QStringList args{QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-                             QStringLiteral("--exit-on-error")};
-            if (!params.host.isEmpty()) args << QStringLiteral("-h") << params.host;
-            if (params.port > 0) args << QStringLiteral("-p") << QString::number(params.port);
-            args << QStringLiteral("-U") << params.user << QStringLiteral("-d") << name << path;
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("PGPASSFILE"), passFile);
-            env.remove(QStringLiteral("PGPASSWORD"));
-            p.setProcessEnvironment(env);
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(restore, args);
-            ok = p.waitForFinished(3600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-            QFile::remove(passFile);
-            if (!ok)
-                DebugLog(
-                    QStringLiteral("附加数据库 %1 失败：%2").arg(name, QString::fromLocal8Bit(p.readAll()).trimmed()));
-        }
-        if (!ok)
-            QSqlQuery(db).exec(QStringLiteral("drop database if exists ") + ServerConnection::QuoteIdentifier(name) +
-                               QStringLiteral(" with (force)"));
-        db = QSqlDatabase();
-    }
-    ServerConnection::Remove(conn);
-    return ok;
 }
 
 bool DataServerStartup::RestartIfDown()

@@ -21,20 +21,19 @@ public:
         ServerParams params; // the server in use: address, administrator and password
         QString portText;    // the program's own server's port as stored
         bool local = false;  // the machine's default server instead of the program's own
+        ServerParams owner;  // the login of the set owner role ([Server] O_User, O_Pass)
     };
     // Reads the settings; on first start registers the port and generates the administrator's
     // password (stored protected; one typed into the file in the clear is stored protected).
     Settings ReadSettings();
     // [Server] S_User, default "sa".
     QString AdminRole() const;
+    // [Server] O_User, default ServerConnection::SetOwnerRole().
+    QString OwnerRole() const;
 
     // Waits for the program's own server in the prompt "正在启动数据服务....", starting it where it
     // is not running. Without prompts the wait counts as cancelled.
     StartupPrompts::WaitResult WaitForServer(const ServerParams& params, StartupPrompts* prompts);
-
-    // Brings a database into the server from its dump file (written by pg_dump -Fc) when the
-    // server lacks it. False on any error (nothing is shown, nothing is left).
-    bool AttachDatabase(const QString& name, const QString& path, const ServerParams& params);
 
     // Starts the program's own server again when it does not answer (it died or was killed); the
     // processes of a dead server may take a moment to go, so a few tries. False when it stays away.

@@ -2,10 +2,12 @@
 
 #include "core/debuglog/DebugLog.h"
 #include "platform/AppHome.h"
+#include "platform/ChildProcess.h"
 #include "platform/ProcessList.h"
 #include "platform/IniFile.h"
 #include "platform/PrivateFolder.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -76,11 +78,93 @@ QString PrivateServer::DataDir() const
     return m_home + QLatin1Char('/') + QLatin1String(AppHome::SQLData) + QStringLiteral("/pgdata");
 }
 
+namespace {
+
+uid_t uidOf(const QString& user)
+{
+    if (user.isEmpty()) return ::geteuid();
+    const struct passwd* pw = ::getpwnam(user.toLocal8Bit().constData());
+    return pw ? pw->pw_uid : uid_t(-1);
+}
+
+// A folder fit for the socket: a real folder (no link) of `uid` that nobody else may use.
+bool privateFolderOf(const QByteArray& path, uid_t uid)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 077) == 0;
+}
+
+} // namespace
+
 QString PrivateServer::SocketDir() const
 {
-    // The socket's path (folder + "/.s.PGSQL.<port>") must fit into 107 bytes.
-    const QString sock = DataDir() + QStringLiteral("/.s.PGSQL.") + QString::number(m_port);
-    return QFile::encodeName(sock).size() < 100 ? DataDir() : QString();
+    if (!m_socketDir.isEmpty()) return m_socketDir;
+    const uid_t uid = uidOf(m_runAs);
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(QFile::encodeName(m_home), QCryptographicHash::Sha256).toHex().left(8));
+    const QString base = QStringLiteral("/tmp/.yy-%1-%2").arg(uint(uid)).arg(hash);
+    // A name somebody else took first is passed over, the same way at every start.
+    for (int n = 0; n < 10; ++n) {
+        const QString candidate = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
+        const QByteArray path = QFile::encodeName(candidate);
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || privateFolderOf(path, uid)) {
+            m_socketDir = candidate;
+            return m_socketDir;
+        }
+    }
+    m_socketDir = base;
+    return m_socketDir;
+}
+
+QString PrivateServer::ServerUser() const
+{
+    if (!m_runAs.isEmpty()) return m_runAs;
+    const struct passwd* pw = ::getpwuid(::geteuid());
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString();
+}
+
+bool PrivateServer::prepareSocketDir()
+{
+    const QString dir = SocketDir();
+    const QByteArray path = QFile::encodeName(dir);
+    const uid_t uid = uidOf(m_runAs);
+    if (::mkdir(path.constData(), 0700) == 0) {
+        if (!m_runAs.isEmpty() && !chownToRunAs(dir)) {
+            ::rmdir(path.constData());
+            m_lastError = QStringLiteral("无法把文件夹交给用户 %1：%2").arg(m_runAs, dir);
+            return false;
+        }
+    }
+    if (!privateFolderOf(path, uid)) {
+        m_lastError = QStringLiteral("数据库服务的套接字文件夹 %1 不是本程序的私有文件夹（属于其他用户或权限不是 0700）").arg(dir);
+        return false;
+    }
+    return true;
+}
+
+QString PrivateServer::runningSocketDir() const
+{
+    // postmaster.pid: pid, data folder, start time, port, socket folder, ...
+    QFile f(DataDir() + QStringLiteral("/postmaster.pid"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    return lines.size() > 4 ? QFile::decodeName(lines.at(4).trimmed()) : QString();
+}
+
+QString PrivateServer::startFailureCause() const
+{
+    QFile log(DataDir() + QStringLiteral("/postmaster.log"));
+    if (!log.open(QIODevice::ReadOnly)) return {};
+    if (log.size() > 20000) log.seek(log.size() - 20000);
+    QStringList fatal;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const QString l = QString::fromLocal8Bit(line).trimmed();
+        if (l.contains(QLatin1String("FATAL")) || l.contains(QLatin1String("HINT")) ||
+            l.contains(QStringLiteral("致命错误")))
+            fatal << l;
+    }
+    return fatal.mid(qMax(0, int(fatal.size()) - 3)).join(QLatin1Char('\n'));
 }
 
 QString PrivateServer::RunAsUser() const
@@ -91,9 +175,9 @@ QString PrivateServer::RunAsUser() const
 ServerParams PrivateServer::Params(const QString& role, const QString& password) const
 {
     ServerParams p;
-    const QString sock = SocketDir();
-    p.host = sock.isEmpty() ? QStringLiteral("127.0.0.1") : sock;
+    p.host = SocketDir();
     p.port = m_port;
+    p.requirePeer = ServerUser();
     p.user = role;
     p.password = password;
     return p;
@@ -286,6 +370,7 @@ bool PrivateServer::prepareFolders()
         m_lastError = QStringLiteral("无法把文件夹交给用户 %1：%2").arg(m_runAs, sqlData);
         return false;
     }
+    if (!prepareSocketDir()) return false;
     if (!IsRunning()) setAsideIncompleteCluster();
     return true;
 }
@@ -338,6 +423,7 @@ bool PrivateServer::run(const QString& tool, const QStringList& args, int timeou
     command(tool, args, &program, &argv);
     m_binDir = saved;
     QProcess p;
+    ChildProcess::EndWithProgram(p);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setWorkingDirectory(m_runAs.isEmpty() ? m_home : QStringLiteral("/"));
     if (!extraEnv.isEmpty()) {
@@ -424,8 +510,9 @@ bool PrivateServer::writeServerConf()
     }
     QString text;
     text += QStringLiteral("port = %1\n").arg(m_port);
-    text += QStringLiteral("listen_addresses = '127.0.0.1'\n");
+    text += QStringLiteral("listen_addresses = ''\n");
     text += QStringLiteral("unix_socket_directories = %1\n").arg(quoteConfValue(SocketDir()));
+    text += QStringLiteral("unix_socket_permissions = 0700\n");
     f.write(text.toUtf8());
     f.close();
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
@@ -495,10 +582,11 @@ bool PrivateServer::UpgradeCluster(const QString& role, const QString& password)
     QStringList argv;
     command(QStringLiteral("pg_upgrade"),
             {QStringLiteral("-b"), oldBin, QStringLiteral("-B"), m_binDir, QStringLiteral("-d"), oldDir,
-             QStringLiteral("-D"), DataDir(), QStringLiteral("-U"), role, QStringLiteral("-s"), sqlData,
+             QStringLiteral("-D"), DataDir(), QStringLiteral("-U"), role, QStringLiteral("-s"), SocketDir(),
              QStringLiteral("-p"), QString::number(m_port), QStringLiteral("-P"), QString::number(m_port)},
             &program, &argv);
     QProcess p;
+    ChildProcess::EndWithProgram(p);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setWorkingDirectory(sqlData);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -519,6 +607,11 @@ bool PrivateServer::UpgradeCluster(const QString& role, const QString& password)
 bool PrivateServer::Start()
 {
     if (!DiscoverBinaries() || !prepareFolders()) return false;
+    if (IsRunning() && runningSocketDir() != SocketDir()) {
+        // Started by an older version (on another socket, maybe on the network): started again.
+        DebugLog(QStringLiteral("数据库服务的套接字不在私有文件夹中，重新启动"));
+        if (!Stop()) return false;
+    }
     if (IsRunning()) return true;
     RemoveStalePidFile();
     if (!writeServerConf()) return false;
@@ -542,12 +635,18 @@ void PrivateServer::startAsync(const QString& tool, const QStringList& args)
     QStringList argv;
     command(tool, args, &program, &argv);
     auto* p = new QProcess(this);
+    ChildProcess::EndWithProgram(*p);
     m_proc = p;
     p->setProcessChannelMode(QProcess::MergedChannels);
     p->setWorkingDirectory(m_runAs.isEmpty() ? m_home : QStringLiteral("/"));
     connect(p, &QProcess::finished, this, [this, p, tool](int code, QProcess::ExitStatus status) {
         const bool ok = status == QProcess::NormalExit && code == 0;
         if (!ok) m_lastError = QStringLiteral("%1 失败：%2").arg(tool, QString::fromLocal8Bit(p->readAll()).trimmed());
+        // Why the server did not start is in its log: named where the operator sees it.
+        if (!ok && tool == QLatin1String("pg_ctl")) {
+            const QString cause = startFailureCause();
+            if (!cause.isEmpty()) m_lastError = QStringLiteral("数据库服务不能启动：%1").arg(cause);
+        }
         if (!m_pendingSecret.isEmpty()) {
             QFile::remove(m_pendingSecret);
             m_pendingSecret.clear();
@@ -599,6 +698,10 @@ void PrivateServer::Kick(const QString& role, const QString& password)
         const bool ok = UpgradeCluster(role, password);
         QTimer::singleShot(0, this, [this, ok] { Q_EMIT StepFinished(ok); });
         return;
+    }
+    if (IsRunning() && runningSocketDir() != SocketDir()) {
+        DebugLog(QStringLiteral("数据库服务的套接字不在私有文件夹中，重新启动"));
+        Stop();
     }
     if (IsRunning()) return;
     RemoveStalePidFile();

@@ -9,7 +9,11 @@
 // has checked that the process is really gone, and starts the server with pg_ctl. initdb builds
 // the cluster in "pgdata.new", which takes the name "pgdata" only when complete; a "pgdata" that
 // is not a whole cluster (a crash of an older version) is renamed aside and logged, never deleted. The server
-// listens on 127.0.0.1 at the port of [Server] Port and on a socket in the cluster's folder.
+// listens on no network address at all: only on a socket (named after the port of [Server] Port)
+// in a folder of its own in the system's temporary folder, "/tmp/.yy-<uid>-<hash of the home>",
+// mode 0700 and owned by the server's user, so its path is always short enough, nobody else can
+// reach the server or pretend to be it, and no other user can take its port. The program checks
+// the server's user on the socket (requirepeer) before it sends a password.
 // PostgreSQL refuses to run as root: when the program runs as root the cluster belongs to, and
 // runs as, the unprivileged user of [Server] RunAs (default "postgres").
 //
@@ -34,7 +38,8 @@ public:
 
     QString HomeDir() const { return m_home; }
     QString DataDir() const;   // <home>/SQLData/pgdata
-    QString SocketDir() const; // the cluster folder, or empty when its path is too long for a socket
+    QString SocketDir() const; // the private socket folder (see above)
+    QString ServerUser() const; // the system user the server runs as
     int Port() const { return m_port; }
     void SetPort(int port) { m_port = port; }
     QString RunAsUser() const; // the user the server runs as when the program is root, else empty
@@ -100,4 +105,8 @@ private:
     QString m_lastError;
     QPointer<QProcess> m_proc;
     QString m_pendingSecret; // temporary file of a running initdb, removed when it ends
+    mutable QString m_socketDir;
+    bool prepareSocketDir();
+    QString runningSocketDir() const; // of the running server (postmaster.pid), empty when unknown
+    QString startFailureCause() const; // the server log's fatal lines of the last start
 };

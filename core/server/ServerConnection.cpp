@@ -48,7 +48,11 @@ bool Open(const QString& connectionName, const ServerParams& p, const QString& d
     db.setUserName(p.user);
     db.setPassword(p.password);
     db.setDatabaseName(database);
-    db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=yy"));
+    QString options = QStringLiteral("connect_timeout=5;application_name=yy");
+    // Before any password goes out, the socket's server must run as the expected user.
+    if (!p.requirePeer.isEmpty() && p.host.startsWith(QLatin1Char('/')))
+        options += QStringLiteral(";requirepeer=") + p.requirePeer;
+    db.setConnectOptions(options);
     if (db.open()) return true;
     if (error) *error = ErrorText(db.lastError());
     return false;
@@ -94,30 +98,78 @@ QString SetOwnerRole()
 
 bool EnsureSetOwnerRole(QSqlDatabase admin, const QString& role, QString* error)
 {
+    auto fail = [&](const QString& e) {
+        if (error) *error = e;
+        return false;
+    };
+    if (!IsValidDatabaseName(role)) return fail(QStringLiteral("账套所有者角色名称不正确：%1").arg(role));
     auto exists = [&] {
         QSqlQuery q(admin);
-        q.prepare(QStringLiteral("select rolsuper from pg_roles where rolname = :v0"));
+        q.prepare(QStringLiteral("select count(*) from pg_roles where rolname = :v0"));
         q.bindValue(QStringLiteral(":v0"), role);
-        return q.exec() && q.next() ? (q.value(0).toBool() ? 2 : 1) : 0;
+        return q.exec() && q.next() && q.value(0).toInt() > 0;
     };
-    int state = exists();
-    if (state == 0) {
+    const QString quoted = QuoteIdentifier(role);
+    const QString rights = QStringLiteral(" login nosuperuser nocreatedb nocreaterole noreplication nobypassrls");
+    if (!exists()) {
         QSqlQuery q(admin);
         // Another program on the same server may make it at the same moment: looked at again.
-        if (!q.exec(QStringLiteral("create role ") + QuoteIdentifier(role) +
-                    QStringLiteral(" login nosuperuser nocreatedb nocreaterole noreplication nobypassrls")) &&
-            (state = exists()) == 0) {
-            if (error) *error = ErrorText(q.lastError());
-            return false;
-        }
-        state = exists();
+        if (!q.exec(QStringLiteral("create role ") + quoted + rights) && !exists())
+            return fail(ErrorText(q.lastError()));
     }
-    if (state == 2) {
-        if (error) *error = QStringLiteral("账套所有者角色 %1 有超级用户权限，不能用于恢复数据").arg(role);
+    // Rights somebody gave the role since are taken back, and so is every membership.
+    QSqlQuery q(admin);
+    q.prepare(QStringLiteral("select rolsuper or rolcreaterole or rolcreatedb or rolreplication or rolbypassrls "
+                             "or not rolcanlogin from pg_roles where rolname = :v0"));
+    q.bindValue(QStringLiteral(":v0"), role);
+    if (!q.exec() || !q.next()) return fail(ErrorText(q.lastError()));
+    if (q.value(0).toBool() && !QSqlQuery(admin).exec(QStringLiteral("alter role ") + quoted + rights))
+        return fail(QStringLiteral("账套所有者角色 %1 有不应有的权限，无法收回").arg(role));
+    q.prepare(QStringLiteral("select g.rolname from pg_auth_members m join pg_roles g on g.oid = m.roleid "
+                             "join pg_roles r on r.oid = m.member where r.rolname = :v0"));
+    q.bindValue(QStringLiteral(":v0"), role);
+    if (!q.exec()) return fail(ErrorText(q.lastError()));
+    QStringList groups;
+    while (q.next())
+        groups << q.value(0).toString();
+    for (const QString& g : groups) {
+        QSqlQuery r(admin);
+        if (!r.exec(QStringLiteral("revoke ") + QuoteIdentifier(g) + QStringLiteral(" from ") + quoted))
+            return fail(QStringLiteral("账套所有者角色 %1 属于角色 %2，无法收回：%3").arg(role, g, ErrorText(r.lastError())));
+    }
+    return true;
+}
+
+bool SetRolePassword(QSqlDatabase admin, const QString& role, const QString& password, QString* error)
+{
+    if (!IsValidDatabaseName(role)) {
+        if (error) *error = QStringLiteral("角色名称不正确：%1").arg(role);
         return false;
     }
-    return state == 1;
+    // ALTER ROLE takes no parameters: the password goes in as a literal, its quotes doubled.
+    QString literal = password;
+    literal.replace(QLatin1Char('\''), QLatin1String("''"));
+    QSqlQuery q(admin);
+    if (q.exec(QStringLiteral("alter role ") + QuoteIdentifier(role) + QStringLiteral(" password '") + literal +
+               QLatin1Char('\'')))
+        return true;
+    if (error) *error = ErrorText(q.lastError());
+    return false;
+}
+
+bool IsPrivileged(QSqlDatabase login)
+{
+    QSqlQuery q(login);
+    if (!q.exec(QStringLiteral(
+            "select r.rolsuper or r.rolcreaterole or r.rolcreatedb or r.rolreplication or r.rolbypassrls "
+            "or pg_has_role(current_user, 'pg_execute_server_program', 'usage') "
+            "or pg_has_role(current_user, 'pg_read_server_files', 'usage') "
+            "or pg_has_role(current_user, 'pg_write_server_files', 'usage') "
+            "or exists (select 1 from pg_auth_members m where m.member = r.oid) "
+            "from pg_roles r where r.rolname = session_user")) ||
+        !q.next())
+        return true;
+    return q.value(0).toBool();
 }
 
 } // namespace ServerConnection
-

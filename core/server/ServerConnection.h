@@ -10,6 +10,9 @@ struct ServerParams {
     int port = 0;     // 0: the default port
     QString user;     // the administrator role
     QString password; // handed to the driver as a connection option, never put into any text
+    // For a socket: the system user the server must run as (checked before any password is
+    // sent); empty: not checked.
+    QString requirePeer;
 
     // The address as the operator sees it: "127.0.0.1,5432", "(LOCAL)" or the socket folder.
     QString DataSource() const;
@@ -44,11 +47,19 @@ QString PassFileLine(const QString& user, const QString& password);
 // The error of the last failed statement or connection in one line.
 QString ErrorText(const QSqlError& e);
 
-// The role that owns the account-set databases and as which a restore runs: it can log in but
-// has no superuser rights and may not create databases or roles. The administrator only makes
-// the role and the databases.
+// The role that owns the account-set databases and every object in them. The program's
+// everyday connection to a set logs in as it, and a restore loads a backup logged in as it. It
+// can log in but has no superuser rights, may not create databases or roles, and is member of no
+// other role (so none of pg_execute_server_program, pg_read_server_files, pg_write_server_files).
+// The administrator only makes the role and the databases.
 QString SetOwnerRole();
-// Makes the role on the server of `admin` when it is missing. False with the server's text.
+// Makes the role on the server of `admin` when it is missing, and takes from it every right and
+// membership it must not have (somebody may have given them). False with the reason.
 bool EnsureSetOwnerRole(QSqlDatabase admin, const QString& role, QString* error = nullptr);
+// Gives the role a new password (the administrator's connection). False with the server's text.
+bool SetRolePassword(QSqlDatabase admin, const QString& role, const QString& password, QString* error = nullptr);
+// True when the role of `login` is a superuser or has a right or membership the set owner must
+// not have (checked on a connection of that role).
+bool IsPrivileged(QSqlDatabase login);
 
 } // namespace ServerConnection

@@ -3,6 +3,9 @@
 #include "core/debuglog/DebugLog.h"
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
+#include "platform/ProtectedSecret.h"
+
+#include <QMessageAuthenticationCode>
 
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>
@@ -34,23 +37,36 @@ quint16 Port()
     return (p > 0 && p < 65536) ? quint16(p) : DefaultPort;
 }
 
-bool Probe(quint16 port, int timeoutMs)
+QByteArray Proof(const QByteArray& challenge, const QString& keyFile)
 {
+    const QByteArray key = ProtectedSecret::DerivedKey(
+        QByteArrayLiteral("single-copy"), keyFile.isEmpty() ? ProtectedSecret::DefaultKeyFile() : keyFile);
+    if (key.isEmpty()) return {};
+    return Answer + QMessageAuthenticationCode::hash(challenge, key, QCryptographicHash::Sha256);
+}
+
+bool Probe(quint16 port, int timeoutMs, const QString& keyFile)
+{
+    const QByteArray challenge = ProtectedSecret::RandomBytes(ChallengeBytes);
+    const QByteArray expected = Proof(challenge, keyFile);
+    // Without this home's key nothing can be proved: no copy of this home can be running.
+    if (challenge.size() != ChallengeBytes || expected.isEmpty()) return false;
     // A connected socket: when nobody listens on the port the system's "port unreachable" comes
     // back as an error at once, where an unconnected socket would wait out the whole timeout.
     QUdpSocket s;
     s.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
     if (!s.waitForConnected(timeoutMs)) return false;
-    if (s.write("text", 4) != 4) return false;
+    const QByteArray probe = Answer + challenge;
+    if (s.write(probe) != probe.size()) return false;
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
         if (!WaitForDatagram(s, int(deadline.remainingTime()))) return false;
         if (!s.hasPendingDatagrams()) return false; // an error (nobody listens on the port)
         const QNetworkDatagram d = s.receiveDatagram();
         if (!d.isValid()) return false;
-        // Only the exact answer of a responder on the probed port counts; anything else any
-        // local user might send is ignored while the wait goes on.
-        if (d.data() == Answer && d.senderAddress().isLoopback() && d.senderPort() == port) return true;
+        // Only the proof of a responder of this home on the probed port counts; anything else
+        // any local user might send is ignored while the wait goes on.
+        if (d.data() == expected && d.senderAddress().isLoopback() && d.senderPort() == port) return true;
     }
     return false;
 }
@@ -70,7 +86,8 @@ bool IsFromThisMachine(const QHostAddress& sender)
 
 } // namespace SingleCopy
 
-SingleCopyResponder::SingleCopyResponder(QObject* parent) : QObject(parent), m_socket(new QUdpSocket(this))
+SingleCopyResponder::SingleCopyResponder(QObject* parent, QString keyFile)
+    : QObject(parent), m_socket(new QUdpSocket(this)), m_keyFile(std::move(keyFile))
 {
     connect(m_socket, &QUdpSocket::readyRead, this, &SingleCopyResponder::readPending);
 }
@@ -100,7 +117,15 @@ void SingleCopyResponder::readPending()
     while (m_socket->hasPendingDatagrams()) {
         const QNetworkDatagram d = m_socket->receiveDatagram();
         if (!d.isValid() || !SingleCopy::IsFromThisMachine(d.senderAddress())) continue;
-        m_socket->writeDatagram(SingleCopy::Answer, d.senderAddress(), quint16(d.senderPort()));
+        // A probe with a challenge gets the proof of this home; a bare probe the bare answer.
+        const QByteArray data = d.data();
+        QByteArray answer = SingleCopy::Answer;
+        if (data.size() == SingleCopy::Answer.size() + SingleCopy::ChallengeBytes && data.startsWith(SingleCopy::Answer))
+            answer = SingleCopy::Proof(data.mid(SingleCopy::Answer.size()), m_keyFile);
+        else if (data != SingleCopy::Answer)
+            continue;
+        if (answer.isEmpty()) continue;
+        m_socket->writeDatagram(answer, d.senderAddress(), quint16(d.senderPort()));
         ++m_answered;
     }
 }

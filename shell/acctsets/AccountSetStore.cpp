@@ -53,17 +53,19 @@ private:
 
 } // namespace
 
-AccountSetStore::AccountSetStore(QSqlDatabase registry, ServerParams server, QString registryName, SchemaBuilder build)
-    : m_registry(registry), m_server(std::move(server)), m_registryName(std::move(registryName)),
-      m_build(std::move(build))
+AccountSetStore::AccountSetStore(QSqlDatabase registry, ServerParams server, QString registryName, SchemaBuilder build,
+                                 ServerParams owner)
+    : m_registry(registry), m_server(std::move(server)), m_owner(std::move(owner)),
+      m_registryName(std::move(registryName)), m_build(std::move(build))
 {
+    if (m_owner.user.isEmpty()) m_owner = m_server;
     if (!m_build) m_build = [](QSqlDatabase db, QString* error) { return BuildAccountSetSchema(db, error); };
 }
 
 AccountSetStore AccountSetStore::FromDM()
 {
     if (!DM) return AccountSetStore(QSqlDatabase(), ServerParams{}, QString());
-    return AccountSetStore(DM->ADObasicDB, DM->Server, DM->RegistryDBName, DM->BuildSchema);
+    return AccountSetStore(DM->ADObasicDB, DM->Server, DM->RegistryDBName, DM->BuildSchema, DM->SetLoginParams());
 }
 
 bool AccountSetStore::IsValidDBName(const QString& name)
@@ -188,7 +190,7 @@ bool AccountSetStore::buildSet(const QString& dbName, const NewSetParameters& p,
     const QString conn = QStringLiteral("yy_newset_") + QUuid::createUuid().toString(QUuid::Id128);
     bool ok = false;
     {
-        ok = ServerConnection::Open(conn, m_server, dbName, error);
+        ok = ServerConnection::Open(conn, m_owner, dbName, error);
         if (ok) {
             QSqlDatabase db = QSqlDatabase::database(conn, false);
             ok = m_build(db, error);
@@ -232,7 +234,11 @@ std::optional<SetProblem> AccountSetStore::Create(const NewAccountSet& set)
         QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, QLatin1Char('0'));
     try {
         TMyADOQuery q(m_registry);
-        prepare(q, QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(building));
+        // The set owner owns the set and builds it: every object in it is the owner's.
+        prepare(q, QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(building) +
+                       (m_owner.user != m_server.user
+                            ? QStringLiteral(" owner ") + ServerConnection::QuoteIdentifier(m_owner.user)
+                            : QString()));
         q.ExecSQL();
     } catch (const EDatabaseError& e) {
         return SetProblem{SetField::None, e.Message()};

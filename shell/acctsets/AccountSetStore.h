@@ -63,9 +63,12 @@ public:
     // Makes an empty database a complete account set.
     using SchemaBuilder = std::function<bool(QSqlDatabase, QString*)>;
 
-    // registry: an open connection to the registry database; server: where new sets are
-    // reached; registryName: the registry database's own name (never deleted).
-    AccountSetStore(QSqlDatabase registry, ServerParams server, QString registryName, SchemaBuilder build = {});
+    // registry: an open connection to the registry database (the administrator's); server: where
+    // new sets are reached; registryName: the registry database's own name (never deleted);
+    // owner: the login of the set owner role, which owns a new set and builds it (empty: the
+    // administrator of `server`).
+    AccountSetStore(QSqlDatabase registry, ServerParams server, QString registryName, SchemaBuilder build = {},
+                    ServerParams owner = {});
 
     // The store of the running program: DM's registry connection, server and schema builder.
     static AccountSetStore FromDM();
@@ -108,6 +111,7 @@ public:
 private:
     QSqlDatabase m_registry;
     ServerParams m_server;
+    ServerParams m_owner;
     QString m_registryName;
     SchemaBuilder m_build;
 

@@ -15,6 +15,11 @@ BackupEnvironment ProgramBackupEnvironment()
         t.database = CurrentDBName;
         if (DM) {
             t.server = DM->Server;
+            // Backups and restores log in as the set owner, never as the administrator.
+            if (!DM->SetLogin.user.isEmpty()) {
+                t.owner = DM->SetLogin;
+                t.ownerRole = DM->SetLogin.user;
+            }
             if (DM->DataServer && DM->DataServer->DiscoverBinaries()) t.binDir = DM->DataServer->BinDir();
         }
         return t;

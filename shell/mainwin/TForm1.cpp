@@ -486,7 +486,7 @@ void TForm1::FormShow()
     if (ini.ReadBool(QStringLiteral("F_Remind"), QStringLiteral("CheckBox1"), true)) Timer2->start();
     if (HelperPrograms::CompanionAutoStart() && DM) {
         QString error;
-        if (!Companion->Start(DM->Server, CurrentDBName, &error)) DebugLog(error);
+        if (!Companion->Start(DM->SetLoginParams(), CurrentDBName, &error)) DebugLog(error);
     }
     Timer_jrtx->start();
 }

@@ -187,7 +187,7 @@ Navigator* AttachToMainWindow(TForm1* form)
     host.startCompanion = [form] {
         if (!DM) return;
         QString error;
-        if (!form->Companion->Start(DM->Server, CurrentDBName, &error))
+        if (!form->Companion->Start(DM->SetLoginParams(), CurrentDBName, &error))
             MsgBox::Info(error, QStringLiteral("系统信息"), form);
     };
 

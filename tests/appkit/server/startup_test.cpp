@@ -8,6 +8,7 @@
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "core/server/PrivateServer.h"
+#include "core/server/SetOwnership.h"
 #include "appkit/server/StartupDialogs.h"
 #include "appkit/server/TF_Account.h"
 #include "appkit/server/TF_SelectSQL.h"
@@ -248,7 +249,13 @@ TEST_F(PrivateServerStartup, FirstStartThenLaterStartsReuseEverything)
     PrivateServer server(m_home.path());
     EXPECT_TRUE(server.ClusterExists());
     EXPECT_TRUE(server.IsRunning());
-    EXPECT_TRUE(QFileInfo::exists(server.DataDir() + "/.s.PGSQL." + QString::number(m_port)));
+    EXPECT_TRUE(QFileInfo::exists(server.SocketDir() + "/.s.PGSQL." + QString::number(m_port)));
+    EXPECT_EQ(QFileInfo(server.SocketDir()).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                            QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::Permissions());
+    EXPECT_EQ(QFileInfo(m_home.path()).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup |
+                                                        QFile::WriteGroup),
+              QFile::Permissions());
     EXPECT_EQ(CurrentDBName, "MhYy");
     EXPECT_EQ(CurrentAccountSetName, "演示数据库");
     EXPECT_TRUE(m_dm->ADOConnection1.isOpen());
@@ -288,6 +295,43 @@ TEST_F(PrivateServerStartup, FirstStartThenLaterStartsReuseEverything)
     EXPECT_FALSE(iniText.contains(password));
     EXPECT_FALSE(m_debug->Lines().join('\n').contains(password));
     EXPECT_EQ(m_dm->Server.password, password);
+
+    // The everyday connection logs in as the set owner, which is no superuser and has no right
+    // beyond its sets; the demo set and everything in it belong to it. Its password is a
+    // protected secret like the administrator's.
+    const QString ownerRole = ServerConnection::SetOwnerRole();
+    {
+        QSqlQuery q(m_dm->ADOConnection1);
+        ASSERT_TRUE(q.exec("select current_user, session_user") && q.next());
+        EXPECT_EQ(q.value(0).toString(), ownerRole);
+        EXPECT_EQ(q.value(1).toString(), ownerRole);
+        EXPECT_FALSE(ServerConnection::IsPrivileged(m_dm->ADOConnection1));
+        EXPECT_FALSE(q.exec("copy (select 1) to program 'true'"));
+    }
+    EXPECT_EQ(m_dm->ADObasicDB.userName(), "sa");
+    EXPECT_EQ(scalar(admin("MhYy"),
+                     "select (select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                     "where n.nspname = 'public' and pg_get_userbyid(c.relowner) <> 'yy_owner') + "
+                     "(select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+                     "where n.nspname = 'public' and pg_get_userbyid(p.proowner) <> 'yy_owner' and not exists "
+                     "(select 1 from pg_depend d where d.objid = p.oid and d.deptype = 'e')) + "
+                     "(select count(*) from pg_database where datname = 'MhYy' and pg_get_userbyid(datdba) <> 'yy_owner')")
+                  .toInt(),
+              0);
+    const QString ownerPassword = ProtectedSecret::Unprotect(IniFile(settingsFile()).ReadString("Server", "O_Pass"));
+    EXPECT_GE(ownerPassword.size(), 16);
+    EXPECT_TRUE(ProtectedSecret::IsProtected(IniFile(settingsFile()).ReadString("Server", "O_Pass")));
+    EXPECT_FALSE(iniText.contains(ownerPassword));
+    EXPECT_FALSE(m_debug->Lines().join('\n').contains(ownerPassword));
+    EXPECT_NE(ownerPassword, password);
+
+    // A set of an older version belongs to the administrator: the next start gives it to the set
+    // owner, and the program works on it as before.
+    {
+        ServerParams sa = server.Params("sa", password);
+        m_dm.reset();
+        EXPECT_GT(SetOwnership::MoveToOwner(sa, "MhYy", "sa"), 100);
+    }
     const qint64 pid = postmasterPid();
     const QString demoOid = scalar(admin("postgres"), "select oid from pg_database where datname='MhYy'").toString();
 
@@ -300,6 +344,17 @@ TEST_F(PrivateServerStartup, FirstStartThenLaterStartsReuseEverything)
     EXPECT_EQ(postmasterPid(), pid);
     EXPECT_EQ(CurrentDBName, "MhYy");
     EXPECT_EQ(dbsetRows(), QStringList{"演示数据库|" + today + "||MhYy|1"});
+    EXPECT_EQ(scalar(admin("MhYy"), "select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                                    "where n.nspname = 'public' and pg_get_userbyid(c.relowner) <> 'yy_owner'")
+                  .toInt(),
+              0);
+    EXPECT_EQ(scalar(admin("postgres"), "select pg_get_userbyid(datdba) from pg_database where datname = 'MhYy'")
+                  .toString(),
+              ownerRole);
+    {
+        QSqlQuery q(m_dm->ADOConnection1);
+        EXPECT_TRUE(q.exec("select count(*) from Sys_Setup")) << q.lastError().text().toStdString();
+    }
     EXPECT_EQ(scalar(admin("postgres"), "select oid from pg_database where datname='MhYy'").toString(), demoOid);
 
     // A registry from before the default-set mark: the column is added, nothing is current, and
@@ -553,8 +608,8 @@ TEST_F(PrivateServerStartup, KilledAtAnyMomentTheNextStartWorks)
     EXPECT_TRUE(server.ClusterExists());
     EXPECT_FALSE(QFileInfo::exists(server.NewClusterDir()));
 
-    // The server listens on the loopback address only.
-    EXPECT_EQ(scalar(admin("postgres"), "select current_setting('listen_addresses')").toString(), "127.0.0.1");
+    // The server listens on no network address: only on its private socket.
+    EXPECT_EQ(scalar(admin("postgres"), "select current_setting('listen_addresses')").toString(), "");
     const QStringList created = column(admin("postgres"), "select datname from pg_database order by 1");
 
     // Each moment: the state a kill -9 there leaves (made by hand), then the next start.

@@ -4,6 +4,7 @@
 // that close and reopen the main connection the way the data module does.
 
 #include "core/backup/DatabaseBackup.h"
+#include "core/server/SetOwnership.h"
 #include "tests/harness/DbTest.h"
 
 #include <QDir>
@@ -29,6 +30,23 @@ protected:
         exec("create view bk_cheap as select id, name from bk_goods where price < 100");
         exec("create sequence bk_seq start 500");
         exec("select nextval('bk_seq')");
+        // The set belongs to the set owner, as every set of the program does.
+        QString error;
+        ASSERT_TRUE(ServerConnection::EnsureSetOwnerRole(db(), ServerConnection::SetOwnerRole(), &error))
+            << qPrintable(error);
+        ASSERT_GE(SetOwnership::MoveToOwner(target().server, dbName(), ServerConnection::SetOwnerRole(), &error), 0)
+            << qPrintable(error);
+        // What the test makes from here on is the owner's too.
+        exec(QStringLiteral("set role %1").arg(ServerConnection::SetOwnerRole()));
+    }
+
+    // The target as an attacker's tool sees it: dumps made logged in as the administrator.
+    BackupTarget adminTarget(const QString& database) const
+    {
+        BackupTarget t = target();
+        t.database = database;
+        t.owner = t.server;
+        return t;
     }
 
     BackupTarget target() const

@@ -3,6 +3,9 @@
 
 #include "core/backup/DatabaseBackup.h"
 #include "core/backup/PackedBackupFile.h"
+#include "core/db/ScriptRunner.h"
+#include "core/upgrade/AccountSetSchema.h"
+#include "core/upgrade/SchemaUpgrade.h"
 #include "platform/AppHome.h"
 #include "tests/core/backup/BackupFixture.h"
 
@@ -12,6 +15,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -155,8 +159,7 @@ TEST_F(BackupDbTest, TruncatedOrForeignFilesAreRefusedAndTheDatabaseStays)
         ASSERT_TRUE(q.exec("create table pictures (id integer, data bytea)"));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bk_foreign"));
-    BackupTarget other = target();
-    other.database = foreignDb;
+    const BackupTarget other = adminTarget(foreignDb);
     ASSERT_TRUE(DatabaseBackup::Backup(other, path(QStringLiteral("foreign.Dat")), {}, &error)) << qPrintable(error);
     TestCluster::Instance().DropDatabase(foreignDb);
 
@@ -263,7 +266,9 @@ TEST_F(BackupDbTest, PasswordReachesTheClientProgramOnlyThroughAPrivateFile)
     const QString password = QStringLiteral("s3:cr\\et pw");
     BackupTarget t = target();
     t.binDir = bin.path();
-    t.server.password = password;
+    // The backup logs in as the set owner.
+    t.owner = t.OwnerLogin();
+    t.owner.password = password;
     QTemporaryDir home;
     ASSERT_TRUE(AppHome::SetPath(home.path()));
     qputenv("PGPASSWORD", "from-the-parent");
@@ -279,7 +284,8 @@ TEST_F(BackupDbTest, PasswordReachesTheClientProgramOnlyThroughAPrivateFile)
     EXPECT_TRUE(lines[0].contains(QStringLiteral("-w")));
     EXPECT_EQ(lines[1], QStringLiteral("PGPASSWORD="));
     EXPECT_EQ(lines[3], QStringLiteral("MODE 600"));
-    EXPECT_EQ(lines[4], QStringLiteral("*:*:*:%1:s3\\:cr\\\\et pw").arg(t.server.user));
+    EXPECT_EQ(lines[4], QStringLiteral("*:*:*:%1:s3\\:cr\\\\et pw").arg(ServerConnection::SetOwnerRole()));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("-U ") + ServerConnection::SetOwnerRole())) << qPrintable(lines[0]);
     // In the home folder's private folder, never in the shared temporary folder.
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("FILE ") + home.path() + QStringLiteral("/.private/")))
         << qPrintable(lines[2]);
@@ -358,94 +364,245 @@ TEST_F(BackupDbTest, InterruptedRestoreLeavesTheSetAsItWasAndOpen)
     QSqlDatabase::removeDatabase(QStringLiteral("bk_other"));
 }
 
-// A backup file is code. A dump whose contents are not what an account set holds is refused
-// before anything of it runs; one that hides code behind a name the set knows is loaded without
-// superuser rights, so the code cannot reach the operating system. Either way the set stays.
-TEST_F(BackupDbTest, HostileDumpsAreRefusedAndRunNothing)
+// Overwrites, in a dump's table of contents, the text of the entry that begins with `anchor` with
+// `payload` (padded with blanks to the same length, so that nothing after it moves): a hostile
+// archive as one would craft it by hand. The longest such entry when there are several.
+bool replaceEntryText(QByteArray& dump, const QByteArray& anchor, const QByteArray& payload)
+{
+    qsizetype best = -1, bestLength = 0;
+    for (qsizetype at = dump.indexOf(anchor); at >= 5; at = dump.indexOf(anchor, at + 1)) {
+        // A text is stored as a sign byte and a 4-byte little-endian length before its bytes.
+        if (dump[at - 5] != 0) continue;
+        const quint32 length = quint8(dump[at - 4]) | quint8(dump[at - 3]) << 8 | quint8(dump[at - 2]) << 16 |
+                               quint32(quint8(dump[at - 1])) << 24;
+        if (length < quint32(anchor.size()) || at + qsizetype(length) > dump.size()) continue;
+        if (qsizetype(length) > bestLength) {
+            best = at;
+            bestLength = length;
+        }
+    }
+    if (best < 0 || payload.size() > bestLength) return false;
+    dump.replace(best, bestLength, QByteArray(payload + QByteArray(bestLength - payload.size(), ' ')));
+    return true;
+}
+
+// A backup file is code, and it travels by mail. Hostile archives, made from a real backup of a
+// fresh set, are refused through the restore and through the start-up's attach: nothing of them
+// runs a command or changes a role, nothing foreign stays on the server, the set stays as it was,
+// and the message says why.
+TEST_F(BackupDbTest, HostileArchivesAreRefusedAndRunNothing)
 {
     const QString marker = QStringLiteral("/tmp/yy-hostile-%1").arg(QCoreApplication::applicationPid());
     QFile::remove(marker);
-    const QString hostileDb = QStringLiteral("%1_hostile").arg(dbName());
-    auto makeDump = [&](const QString& name, const QStringList& statements) {
+    const QString command = QStringLiteral("touch %1").arg(marker);
+    const QString role = ServerConnection::SetOwnerRole();
+    const QString backdoor = QStringLiteral("yy_backdoor_%1").arg(QCoreApplication::applicationPid());
+
+    // A real backup of a fresh set, changed by hand or made from a set with something added.
+    const QString fresh = TestCluster::Instance().CreateDatabase();
+    auto dumpOf = [&](const QString& name, const QStringList& statements) {
+        const QString source = TestCluster::Instance().CreateDatabase();
         {
-            QSqlDatabase admin = TestCluster::Instance().Connect(QStringLiteral("bk_admin"), QStringLiteral("postgres"));
-            QSqlQuery q(admin);
-            q.exec(QStringLiteral("drop database if exists %1").arg(hostileDb));
-            EXPECT_TRUE(q.exec(QStringLiteral("create database %1 template template0").arg(hostileDb)));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bk_admin"));
-        {
-            QSqlDatabase h = TestCluster::Instance().Connect(QStringLiteral("bk_hostile"), hostileDb);
+            QSqlDatabase h = TestCluster::Instance().Connect(QStringLiteral("bk_hostile"), source);
             for (const QString& sql : statements) {
                 QSqlQuery q(h);
                 EXPECT_TRUE(q.exec(sql)) << qPrintable(sql) << ": " << qPrintable(q.lastError().text());
             }
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bk_hostile"));
-        BackupTarget t = target();
-        t.database = hostileDb;
         QString error;
-        EXPECT_TRUE(DatabaseBackup::Backup(t, path(name), {}, &error)) << qPrintable(error);
-        TestCluster::Instance().DropDatabase(hostileDb);
+        EXPECT_TRUE(DatabaseBackup::Backup(adminTarget(source), path(name), {}, &error)) << qPrintable(error);
+        TestCluster::Instance().DropDatabase(source);
         return path(name);
     };
-    const QString copyToProgram =
-        QStringLiteral("execute format('copy (select 1) to program %L', 'touch %1');").arg(marker);
-    const QStringList accountSet{"create table sys_setup (carid varchar(100))", "create table data_ver (d_ver integer)",
-                                 "insert into data_ver values (53)"};
+    QString error;
+    const QString base = path(QStringLiteral("fresh.Dat"));
+    ASSERT_TRUE(DatabaseBackup::Backup(adminTarget(fresh), base, {}, &error)) << qPrintable(error);
+    TestCluster::Instance().DropDatabase(fresh);
+    const QByteArray freshDump = readAll(base);
+    auto crafted = [&](const QString& name, const QByteArray& anchor, const QString& payload) {
+        QByteArray dump = freshDump;
+        EXPECT_TRUE(replaceEntryText(dump, anchor, payload.toUtf8())) << name.toStdString();
+        writeAll(path(name), dump);
+        return path(name);
+    };
+    const QString copyToProgram = QStringLiteral("RESET ROLE; COPY (SELECT 1) TO PROGRAM '%1';").arg(command);
 
-    // An unknown function and a materialized view that calls it while the dump loads.
-    const QString unknown = makeDump(
-        QStringLiteral("unknown.Dat"),
-        accountSet + QStringList{"create function evil() returns int language plpgsql as $$ begin return 1; end $$",
-                                 "create materialized view evil_mv as select evil() as x",
-                                 "create or replace function evil() returns int language plpgsql as $$ begin " +
-                                     copyToProgram + " return 1; end $$"});
-    // A function of a name the set has, whose new body runs from a check while the data loads.
-    const QString hijacked = makeDump(
-        QStringLiteral("hijacked.Dat"),
-        accountSet + QStringList{"create function p_s_table(id varchar) returns void language plpgsql as $$ begin "
-                                 "end $$",
-                                 "create table evil (x varchar check (p_s_table(x) is not null))",
-                                 "insert into evil values ('a')",
-                                 "create or replace function p_s_table(id varchar) returns void language plpgsql as "
-                                 "$$ begin " +
-                                     copyToProgram + " end $$"});
-    // A schema of its own.
-    const QString foreignSchema =
-        makeDump(QStringLiteral("schema.Dat"),
-                 accountSet + QStringList{"create schema other", "create table other.t (x int)"});
-    ASSERT_FALSE(QFile::exists(marker)) << "the fixture itself ran the code";
-
-    exec("delete from bk_goods where id > 2500");
-    const QString current = checksum();
     struct Case {
         const char* name;
         QString file;
         const char* message;
     };
-    for (const Case& c : {Case{"unknown function", unknown, "账套中没有的"}, Case{"foreign schema", foreignSchema, "架构"},
-                          Case{"hijacked function", hijacked, "pg_execute_server_program"}}) {
+    const Case cases[] = {
+        {"command in an object definition",
+         crafted(QStringLiteral("definition.Dat"), "CREATE FUNCTION public.p_getid", copyToProgram),
+         "pg_execute_server_program"},
+        {"command in a table-data copy",
+         crafted(QStringLiteral("copy.Dat"), "COPY public.",
+                 copyToProgram + QStringLiteral(" COPY public.sys_setup FROM stdin;")),
+         "pg_execute_server_program"},
+        {"roles changed",
+         crafted(QStringLiteral("roles.Dat"), "CREATE FUNCTION public.p_getid",
+                 QStringLiteral("RESET ROLE; ALTER ROLE %1 SUPERUSER; CREATE ROLE %2 LOGIN SUPERUSER;")
+                     .arg(role, backdoor)),
+         "不允许执行"},
+        {"event trigger",
+         dumpOf(QStringLiteral("event.Dat"),
+                {QStringLiteral("create function yy_evt() returns event_trigger language plpgsql as $$ begin "
+                                "execute format('copy (select 1) to program %L', '%1'); end $$")
+                     .arg(command),
+                 "create event trigger yy_evt on ddl_command_start execute function yy_evt()"}),
+         "事件触发器"},
+        {"security definer function",
+         dumpOf(QStringLiteral("definer.Dat"),
+                {QStringLiteral("create function yy_run(c text) returns void language plpgsql security definer as "
+                                "$$ begin execute format('copy (select 1) to program %L', c); end $$"),
+                 "grant execute on function yy_run(text) to public"}),
+         "yy_run"},
+        {"security definer on a routine of the program",
+         dumpOf(QStringLiteral("definer2.Dat"), {"alter function f_nextday(varchar) security definer"}),
+         "SECURITY DEFINER"},
+        {"body of a routine of the program replaced",
+         dumpOf(QStringLiteral("body.Dat"),
+                {QStringLiteral("create or replace function f_nextday(day varchar) returns varchar language plpgsql "
+                                "immutable as $$ begin reset role; execute format('copy (select 1) to program %L', "
+                                "'%1'); return day; end $$")
+                     .arg(command)}),
+         "public.f_nextday(character varying) 与本程序安装的不同"},
+    };
+    ASSERT_FALSE(QFile::exists(marker)) << "the fixture itself ran the code";
+
+    exec("delete from bk_goods where id > 2500");
+    const QString current = checksum();
+    auto roles = [&] {
+        return scalar("select string_agg(concat_ws(':', rolname, rolsuper, rolcreaterole, rolcreatedb), ',' "
+                      "order by rolname) from pg_roles")
+            .toString();
+    };
+    const QString rolesBefore = roles();
+    auto foreignLeft = [&] {
+        return scalar("select (select count(*) from pg_event_trigger) + (select count(*) from pg_proc p "
+                      "join pg_namespace n on n.oid = p.pronamespace where n.nspname = 'public' "
+                      "and (p.prosecdef or p.proname like 'yy\\_%'))")
+            .toInt();
+    };
+    const QString attached = QStringLiteral("%1_att").arg(dbName());
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Through the restore dialog's routine.
         closed = reconnected = 0;
         QString why;
         EXPECT_FALSE(DatabaseBackup::Restore(target(), c.file, hooks(), {}, &why));
         EXPECT_TRUE(why.contains(QString::fromUtf8(c.message))) << qPrintable(why);
-        EXPECT_FALSE(QFile::exists(marker));
         EXPECT_EQ(closed, 0);
         EXPECT_TRUE(db().isOpen());
         EXPECT_EQ(checksum(), current);
+        // Through the start-up's attach of a dump found in "SQLData".
+        BackupTarget t = target();
+        t.database = attached;
+        why.clear();
+        EXPECT_FALSE(DatabaseBackup::Attach(t, c.file, &why));
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.message))) << qPrintable(why);
+        EXPECT_EQ(scalar("select count(*) from pg_database where datname = :v0", {attached}).toInt(), 0);
+
+        EXPECT_FALSE(QFile::exists(marker));
+        EXPECT_EQ(roles(), rolesBefore);
+        EXPECT_EQ(foreignLeft(), 0);
         EXPECT_TRUE(strayDatabases().isEmpty()) << qPrintable(strayDatabases().join(','));
+        EXPECT_EQ(scalar("select count(*) from pg_database where datname like :v0", {QString(attached + "\\_rst\\_%")})
+                      .toInt(),
+                  0);
     }
     QFile::remove(marker);
 
-    // Our own backup passes, is loaded as the owner role, and the set then belongs to it.
-    const QString own = path(QStringLiteral("own.Dat"));
-    QString error;
-    ASSERT_TRUE(DatabaseBackup::Backup(target(), own, {}, &error)) << qPrintable(error);
-    ASSERT_TRUE(DatabaseBackup::Restore(target(), own, hooks(), {}, &error)) << qPrintable(error);
-    EXPECT_EQ(checksum(), current);
+    // The untouched backup of the fresh set passes both ways, and what it brings belongs to the role.
+    ASSERT_TRUE(DatabaseBackup::Restore(target(), base, hooks(), {}, &error)) << qPrintable(error);
     EXPECT_EQ(scalar("select pg_get_userbyid(datdba) from pg_database where datname = current_database()").toString(),
-              ServerConnection::SetOwnerRole());
-    EXPECT_FALSE(scalar("select rolsuper from pg_roles where rolname = :v0", {ServerConnection::SetOwnerRole()}).toBool());
+              role);
+    EXPECT_EQ(scalar("select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                     "where n.nspname = 'public' and pg_get_userbyid(c.relowner) <> :v0",
+                     {role})
+                  .toInt(),
+              0);
+    EXPECT_EQ(scalar("select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+                     "where n.nspname = 'public' and pg_get_userbyid(p.proowner) <> :v0 and not exists "
+                     "(select 1 from pg_depend d where d.objid = p.oid and d.deptype = 'e')",
+                     {role})
+                  .toInt(),
+              0);
+    BackupTarget t = target();
+    t.database = attached;
+    EXPECT_TRUE(DatabaseBackup::Attach(t, base, &error)) << qPrintable(error);
+    TestCluster::Instance().DropDatabase(attached);
+    EXPECT_FALSE(scalar("select rolsuper from pg_roles where rolname = :v0", {role}).toBool());
+}
+
+// Our own backups restore: a set at each version at which the program's routines change (built
+// as an older program would have left it, logged in as the set owner) is backed up, restored over
+// the set in use, then upgraded by the login, and works.
+TEST_F(BackupDbTest, OwnBackupsOfEachSchemaVersionRestoreUpgradeAndWork)
+{
+    const BackupTarget t = target();
+    const ServerParams owner = t.OwnerLogin();
+    const QList<int> versions{0, 12, 24, 39, 54, 58, 70, SchemaVersion};
+    for (const int wanted : versions) {
+        SCOPED_TRACE(wanted);
+        const QString old = QStringLiteral("%1_v%2").arg(dbName()).arg(wanted);
+        {
+            QSqlDatabase admin = TestCluster::Instance().Connect(QStringLiteral("bk_admin"), QStringLiteral("postgres"));
+            QSqlQuery q(admin);
+            ASSERT_TRUE(q.exec(QStringLiteral("create database %1 owner %2 template template0").arg(old, owner.user)))
+                << qPrintable(q.lastError().text());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bk_admin"));
+        int version = -1;
+        {
+            QString error;
+            ASSERT_TRUE(ServerConnection::Open(QStringLiteral("bk_old"), owner, old, &error)) << qPrintable(error);
+            QSqlDatabase o = QSqlDatabase::database(QStringLiteral("bk_old"), false);
+            ASSERT_TRUE(o.transaction());
+            UpgradeRun base;
+            base.db = o;
+            QStringList errors;
+            ASSERT_TRUE(RunScriptMemo(o, BaseTemplateScript(), &errors)) << qPrintable(errors.join('\n'));
+            ASSERT_TRUE(InstallProcedures(BaseProcedureNames(), base, &error)) << qPrintable(error);
+            ASSERT_TRUE(o.commit());
+            version = ReadSchemaVersion(o);
+            for (int n = version + 1; n <= wanted; ++n) {
+                UpgradeRun run;
+                run.db = o;
+                run.lastStep = wanted;
+                ASSERT_TRUE(UpgradeDatabaseStep(n, run)) << qPrintable(run.errors.join('\n'));
+                QSqlQuery q(o);
+                ASSERT_TRUE(q.exec(QStringLiteral("insert into Data_ver(D_VER) values(%1)").arg(n)));
+                version = n;
+            }
+            o.close();
+        }
+        ServerConnection::Remove(QStringLiteral("bk_old"));
+        BackupTarget from = t;
+        from.database = old;
+        const QString file = path(QStringLiteral("v%1.Dat").arg(wanted));
+        QString error;
+        ASSERT_TRUE(DatabaseBackup::Backup(from, file, {}, &error)) << qPrintable(error);
+        TestCluster::Instance().DropDatabase(old);
+
+        ASSERT_TRUE(DatabaseBackup::Restore(t, file, hooks(), {}, &error)) << qPrintable(error);
+        // The everyday connection: the set owner.
+        ASSERT_TRUE(ServerConnection::Open(QStringLiteral("bk_set"), owner, dbName(), &error)) << qPrintable(error);
+        {
+            QSqlDatabase set = QSqlDatabase::database(QStringLiteral("bk_set"), false);
+            EXPECT_EQ(ReadSchemaVersion(set), version);
+            const LoginUpgradeResult up = RunLoginUpgrade(set);
+            EXPECT_TRUE(up.ok) << qPrintable(up.error);
+            EXPECT_EQ(up.toVersion, SchemaVersion);
+            QSqlQuery q(set);
+            ASSERT_TRUE(q.exec(QStringLiteral("select f_NextDay('2024-02-28')")) && q.next())
+                << qPrintable(q.lastError().text());
+            EXPECT_EQ(q.value(0).toString(), QStringLiteral("2024-02-29"));
+            EXPECT_FALSE(ServerConnection::IsPrivileged(set));
+            set.close();
+        }
+        ServerConnection::Remove(QStringLiteral("bk_set"));
+    }
 }

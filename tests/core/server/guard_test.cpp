@@ -33,10 +33,10 @@ quint16 freeUdpPort()
 // Another copy's responder: its own thread with its own event loop.
 class OtherCopy {
 public:
-    explicit OtherCopy(quint16 port)
+    explicit OtherCopy(quint16 port, const QString& keyFile = QString())
     {
         m_thread.start();
-        m_responder = new SingleCopyResponder;
+        m_responder = new SingleCopyResponder(nullptr, keyFile);
         m_responder->moveToThread(&m_thread);
         QMetaObject::invokeMethod(
             m_responder, [this, port] { m_bound = m_responder->Bind(port); }, Qt::BlockingQueuedConnection);
@@ -104,6 +104,8 @@ TEST(SingleCopy, LockOfADeadCopyIsTakenOver)
 
 TEST(SingleCopy, ProbeSeesOtherCopiesButNeverItself)
 {
+    QTemporaryDir home;
+    ASSERT_TRUE(AppHome::SetPath(home.path()));
     const quint16 port = freeUdpPort();
     // Nobody listens: no answer, known at once from the refused datagram, not after the timeout.
     QElapsedTimer t;
@@ -126,16 +128,21 @@ TEST(SingleCopy, ProbeSeesOtherCopiesButNeverItself)
     EXPECT_LT(t.elapsed(), 1000);
 }
 
-// Any local user can send datagrams: only our responder's exact answer from the probed port counts.
+// Any local user can send datagrams, and any may take the probe port first: only the answer of a
+// responder of this very home, from the probed port, counts.
 TEST(SingleCopy, ProbeIgnoresAnswersThatAreNotTheResponders)
 {
+    QTemporaryDir home;
+    ASSERT_TRUE(AppHome::SetPath(home.path()));
     struct Case {
         const char* name;
-        QByteArray reply;
+        QByteArray reply; // empty: the probe sent back
         bool fromOtherPort;
     };
     for (const Case& c : {Case{"other bytes", "x", false}, Case{"longer answer", "text!", false},
-                          Case{"other case", "TEXT", false}, Case{"exact text from another port", "text", true}}) {
+                          Case{"other case", "TEXT", false}, Case{"exact text from another port", "text", true},
+                          Case{"bare text from the probed port", "text", false},
+                          Case{"the probe sent back", QByteArray(), false}}) {
         SCOPED_TRACE(c.name);
         const quint16 port = freeUdpPort();
         QThread thread;
@@ -153,7 +160,8 @@ TEST(SingleCopy, ProbeIgnoresAnswersThatAreNotTheResponders)
                 QObject::connect(socket, &QUdpSocket::readyRead, socket, [&] {
                     while (socket->hasPendingDatagrams()) {
                         const QNetworkDatagram d = socket->receiveDatagram();
-                        (c.fromOtherPort ? side : socket)->writeDatagram(c.reply, d.senderAddress(), d.senderPort());
+                        (c.fromOtherPort ? side : socket)
+                            ->writeDatagram(c.reply.isEmpty() ? d.data() : c.reply, d.senderAddress(), d.senderPort());
                     }
                 });
             },
@@ -170,6 +178,23 @@ TEST(SingleCopy, ProbeIgnoresAnswersThatAreNotTheResponders)
         thread.quit();
         thread.wait();
     }
+}
+
+// A copy of the program on another home (another user's, or another installation) does not stop
+// a start; a copy on this home does.
+TEST(SingleCopy, OnlyACopyOnThisHomeStopsAStart)
+{
+    QTemporaryDir home, otherHome;
+    ASSERT_TRUE(AppHome::SetPath(home.path()));
+    const quint16 port = freeUdpPort();
+    {
+        OtherCopy foreign(port, otherHome.filePath(".yy_secret.key"));
+        ASSERT_TRUE(foreign.bound());
+        EXPECT_FALSE(SingleCopy::Probe(port));
+    }
+    OtherCopy same(port, home.filePath(".yy_secret.key"));
+    ASSERT_TRUE(same.bound());
+    EXPECT_TRUE(SingleCopy::Probe(port));
 }
 
 // The lock lies in the home folder, where no other user can plant it.

@@ -66,6 +66,47 @@ TEST_F(Store, CreatedSetIsACompleteSetWithItsOwnParametersAndLeavesTheProgramsSe
     EXPECT_EQ(CurrentDBName, dbName());
 }
 
+// With the program's set owner login, a new set and everything in it belong to that role, and
+// the owner's login works on it without any right beyond it.
+TEST_F(Store, ANewSetBelongsToTheSetOwnerRole)
+{
+    const QString role = ServerConnection::SetOwnerRole();
+    QString error;
+    ASSERT_TRUE(ServerConnection::EnsureSetOwnerRole(admin(), role, &error)) << error.toStdString();
+    m_dm->SetLogin = m_dm->Server;
+    m_dm->SetLogin.user = role;
+    m_dm->SetLogin.password.clear();
+    NewAccountSet s;
+    s.Name = QStringLiteral("分店");
+    s.DBName = freshName();
+    AccountSetStore st = store();
+    auto problem = st.Create(s);
+    ASSERT_FALSE(problem) << problem->Message.toStdString();
+
+    QSqlDatabase set = connectTo(s.DBName, "acct_owned");
+    EXPECT_EQ(scalarOn(set, "select pg_get_userbyid(datdba) from pg_database where datname = current_database()")
+                  .toString(),
+              role);
+    EXPECT_EQ(scalarOn(set,
+                       "select (select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                       "where n.nspname = 'public' and pg_get_userbyid(c.relowner) <> :v0) + "
+                       "(select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+                       "where n.nspname = 'public' and pg_get_userbyid(p.proowner) <> :v0 and not exists "
+                       "(select 1 from pg_depend d where d.objid = p.oid and d.deptype = 'e'))",
+                       {role})
+                  .toInt(),
+              0);
+    ASSERT_TRUE(ServerConnection::Open("acct_owner_login", m_dm->SetLoginParams(), s.DBName, &error))
+        << error.toStdString();
+    {
+        QSqlDatabase o = QSqlDatabase::database("acct_owner_login", false);
+        EXPECT_FALSE(ServerConnection::IsPrivileged(o));
+        EXPECT_EQ(scalarOn(o, "select count(*) from Users where U_Name='admin'").toInt(), 1);
+        o.close();
+    }
+    ServerConnection::Remove("acct_owner_login");
+}
+
 struct BadNew {
     const char* what;
     QString name;
