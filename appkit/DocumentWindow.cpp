@@ -1259,7 +1259,9 @@ void TDocumentWindow::PrintLabelsAfterPost(const QString& postedId)
         if (pId.isEmpty()) continue;
         const int count = int(Currency::FromVariant(q.RawValue(r, q.FieldIndex("sl"))).Rounded(0).ToString(0).toLongLong());
         if (count <= 0) continue;
-        run.lines.append({pId, q.RawValue(r, q.FieldIndex("ph")).toString(), count});
+        // The line's unit; a document line carries no category.
+        run.lines.append({pId, q.RawValue(r, q.FieldIndex("ph")).toString(), count,
+                          q.RawValue(r, q.FieldIndex("T_P_Unit")).toString(), QString()});
     }
     if (run.lines.isEmpty()) return;
     PrintLabels(run, this);

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <optional>
 
 class QWidget;
 class TMyADOQuery;
@@ -39,11 +40,14 @@ struct SheetPrint {
     PrintMode mode = PrintMode::Preview;
 };
 
-// One line of a label run: a goods (and batch) with the number of labels.
+// One line of a label run: a goods (and batch) with the number of labels. A document's line gives the
+// unit it was entered in and the category it prints (none: the goods' own).
 struct LabelLine {
     QString goodsId;
     QString batch;
     int count = 1;
+    std::optional<QString> unit;
+    std::optional<QString> noteName;
 };
 struct LabelRun {
     QString labelTemplate; // the label's template name; empty: the default

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -156,6 +157,12 @@ void TF_KC_BJ::PrepareQuery(TMyADOQuery& q)
 
 void TF_KC_BJ::AddContextActions(QMenu* menu)
 {
+    // The menu's 打印 prints as the toolbar's does, with the chosen alarm kind under the title.
+    for (QAction* a : menu->actions()) {
+        if (a->text() != QStringLiteral("打印")) continue;
+        QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+        connect(a, &QAction::triggered, this, [this] { PrintAlarmsClick(); });
+    }
     menu->addAction(QStringLiteral("修改数量"), this, [this] { EditLimitClick(); });
     menu->addAction(QStringLiteral("生成单据"), this, [this] { MakeSheetsClick(); });
 }

@@ -187,11 +187,18 @@ void TF_KC_Change::SaveTransferClick()
 {
     if (!Button1->isEnabled()) return; // a posting is running
     if (!CheckTransfer()) return;
-    const QString posted = Sheet().Number();
     if (!SaveTransfer()) return;
     if (CheckBox2->isChecked()) {
-        // The posting stands whatever the print does; a failing print has told the operator.
-        PrintDocument(DocPrefix::Transfer, posted, PrintMode::Print, this);
+        // The posted lines are still in the line dataset: they print with the sheet's header as
+        // typed, its remark too (the remark is never stored). The posting stands whatever the print
+        // does; a failing print has told the operator.
+        SheetPrint p;
+        p.report = QStringLiteral("dbd");
+        p.rows = &*DM->ADOKCChange;
+        p.values = PrintValues();
+        p.mode = PrintMode::Print;
+        PrepareSheetPrint(p);
+        PrintSheet(p, this);
     }
     NewTransfer();
 }

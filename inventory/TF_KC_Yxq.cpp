@@ -123,8 +123,8 @@ void TF_KC_Yxq::PrepareQuery(TMyADOQuery& q)
 
 bool TF_KC_Yxq::HasIncomingDocument(int zt)
 {
-    return zt != toInt(StockMovementKind::OpeningStock)
-        && Printing::TargetOf(Printing::KeyKind::MovementKind, zt).has_value();
+    // Opening stock (kind 1) is shown as the purchase receipt of its number, as kind 2 is.
+    return Printing::TargetOf(Printing::KeyKind::MovementKind, zt).has_value();
 }
 
 void TF_KC_Yxq::OpenRow()

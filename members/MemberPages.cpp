@@ -167,7 +167,8 @@ void AddMemberContactColumns(DataGrid* grid)
     grid->AddColumn(QStringLiteral("M_Bz"), QStringLiteral("备注"), 150);
 }
 
-MemberPickList::MemberPickList(const QString& name, const QList<ButtonDef>& tools, QWidget* parent)
+MemberPickList::MemberPickList(const QString& name, const QList<ButtonDef>& tools, const QString& printTitle,
+                               QWidget* parent)
     : ListWindow(name, QStringLiteral("会员信息"), parent)
 {
     Grid->setObjectName(QStringLiteral("DBGridEh1"));
@@ -178,7 +179,7 @@ MemberPickList::MemberPickList(const QString& name, const QList<ButtonDef>& tool
     o.queryButton = false;
     o.toolbar = tools;
     o.status = QStringLiteral(" ");
-    o.printTitle = QStringLiteral("会员信息");
+    o.printTitle = printTitle;
     Build(o);
     StatusBar1->hide();
     Edit1 = new QLineEdit(this);

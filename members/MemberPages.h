@@ -49,7 +49,9 @@ private:
 class MemberPickList : public ListWindow {
     Q_OBJECT
 public:
-    MemberPickList(const QString& name, const QList<ButtonDef>& tools, QWidget* parent = nullptr);
+    // `printTitle`: the heading its printed list carries (the owner's title).
+    MemberPickList(const QString& name, const QList<ButtonDef>& tools, const QString& printTitle,
+                   QWidget* parent = nullptr);
 
     QLineEdit* Edit1 = nullptr;     // 会员编号或姓名
     QComboBox* ComboBox1 = nullptr; // 会员类型

@@ -170,7 +170,12 @@ void TF_Member::ReadCardKey()
     }
 }
 
-TF_Member::~TF_Member() = default;
+TF_Member::~TF_Member()
+{
+    // The grid outlives this window's members (its model is freed with the children): its row
+    // changes must not reach the window any more.
+    if (Grid) disconnect(Grid, nullptr, this, nullptr);
+}
 
 void TF_Member::buildSearchBar()
 {

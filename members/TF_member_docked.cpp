@@ -74,7 +74,7 @@ TF_member_hycz::TF_member_hycz(QWidget* parent) : TDockForm(QStringLiteral("F_me
                                            {"ToolButton3", u"退出", {}, [this] { close(); }},
                                            {"ToolButton4", u"会员储值", {}, [this] { TopUpClick(); }},
                                        },
-                                       PageControl1);
+                                       windowTitle(), PageControl1);
     Hint(Members, "ToolButton1", Qt::Key_F6);
     Hint(Members, "ToolButton2", Qt::Key_F8);
     connect(Members->Grid, &DataGrid::rowActivated, this, &TF_member_hycz::TopUpClick);
@@ -129,7 +129,7 @@ TF_member_hyjf::TF_member_hyjf(QWidget* parent) : TDockForm(QStringLiteral("F_me
                                            {"ToolButton4", u"积分增加", {}, [this] { ChangeClick(true); }},
                                            {"ToolButton5", u"积分减少", {}, [this] { ChangeClick(false); }},
                                        },
-                                       PageControl1);
+                                       windowTitle(), PageControl1);
     Hint(Members, "ToolButton1", Qt::Key_F6);
     Hint(Members, "ToolButton2", Qt::Key_F8);
     GridMenu(Members->Grid, this, [this](QMenu* m) { FillGridMenu(m); });

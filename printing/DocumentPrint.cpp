@@ -354,6 +354,8 @@ void fillMoney(DocKind kind, const QString& id, Report& r)
     set("经办人", h.Text("Personnel_Name"));
     set("结算方式", h.Text("Settlement"));
     set("操作员", h.Text("U_Name"));
+    // The day of the payment or receipt, as its sheet chose it.
+    set(receipt ? "收款日期" : "付款日期", h.Text("Date_Time").left(10));
 }
 
 } // namespace

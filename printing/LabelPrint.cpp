@@ -207,6 +207,7 @@ int FillLabelBuffer(const QList<LabelGoods>& goods, QString* error)
         if (it == records.cend() || it->P_Tm.isEmpty()) continue;
         TM_Record r = *it;
         if (g.noteName) r.NoteName = *g.noteName;
+        if (g.unit) r.P_Unit = *g.unit;
         for (int c = 0; c < g.copies; ++c) LabelBuffer[++n] = r;
     }
     return n;

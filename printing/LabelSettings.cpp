@@ -46,7 +46,7 @@ void PrepareLabelList(TMyADOQuery& q, const LabelListFilter& f)
     q.SQL.Add(QStringLiteral(
         "select a.P_ID, a.P_Name, a.P_Type, a.P_Tm, a.P_Brand, a.P_Unit, a.P_Address, a.P_RetailPrice, "
         "a.P_Member_Price, b.NoteName, coalesce(a.TM_SL, 0) as TM_SL, a.TY_Name "
-        "from PartBasic a join Part_Class b on a.P_Specifications = b.Child_Num "
+        "from PartBasic a left join Part_Class b on a.P_Specifications = b.Child_Num "
         "where coalesce(a.P_StopUse, 0) = 0"));
     if (!f.categories.isEmpty()) {
         q.SQL.Add(QStringLiteral(" and a.P_Specifications = any(:cats::varchar[])"));

@@ -99,7 +99,7 @@ public:
     PrintResult PrintLabels(const LabelRun& run, QWidget* parent) override
     {
         QList<LabelGoods> goods;
-        for (const auto& line : run.lines) goods.append({line.goodsId, line.count, std::nullopt});
+        for (const auto& line : run.lines) goods.append({line.goodsId, line.count, line.noteName, line.unit});
         QString error;
         int count = 0;
         try {

@@ -204,6 +204,8 @@ void TF_P_RKTH::PrintBarcodeClick()
     if (ask.exec() != QDialog::Accepted) return;
     LabelRun run;
     run.mode = PrintMode::Preview;
-    run.lines.append({q.FieldByName("P_ID").AsString(), q.FieldByName("ph").AsString(), ask.Count()});
+    // The line's unit; a movement line carries no category.
+    run.lines.append({q.FieldByName("P_ID").AsString(), q.FieldByName("ph").AsString(), ask.Count(),
+                      q.FieldByName("T_P_Unit").AsString(), QString()});
     PrintLabels(run, this);
 }

@@ -107,9 +107,12 @@ std::optional<CustomerCard> ReadCustomer(const QString& id)
 {
     TMyADOQuery q;
     if (id.isEmpty()) {
-        q.SQL.Add(QStringLiteral("select * from CustomerBasic where coalesce(mr, 0) <> 0 order by C_ID limit 1"));
+        q.SQL.Add(QStringLiteral("select c.*, t.NoteName as TypeName from CustomerBasic c"
+                                 " left join Customer_Type t on t.Child_Num = c.C_Type"
+                                 " where coalesce(c.mr, 0) <> 0 order by c.C_ID limit 1"));
     } else {
-        q.SQL.Add(QStringLiteral("select * from CustomerBasic where C_ID = :id"));
+        q.SQL.Add(QStringLiteral("select c.*, t.NoteName as TypeName from CustomerBasic c"
+                                 " left join Customer_Type t on t.Child_Num = c.C_Type where c.C_ID = :id"));
         q.Param(QStringLiteral("id"), id);
     }
     q.Open();
@@ -122,6 +125,7 @@ std::optional<CustomerCard> ReadCustomer(const QString& id)
     c.address = q.FieldByName("C_Address").AsString();
     c.remark = q.FieldByName("C_BZ").AsString();
     c.salesman = q.FieldByName("C_Personnel_Name").AsString();
+    c.type = q.FieldByName("TypeName").AsString();
     c.priceKind = q.FieldByName("mrsj").AsInteger();
     c.discount = q.FieldByName("xszk").IsNull() ? Currency::FromInt(1) : q.FieldByName("xszk").AsCurrency();
     c.balance = q.FieldByName("C_Money").AsCurrency();
@@ -191,6 +195,7 @@ void TCustomerDocumentWindow::LoadCustomer(const QString& id)
         AdvEdit14->setText(c->address);
         CustomerAddress = c->address;
         AdvEdit17->setText(c->remark);
+        CustomerTypeEdit->setText(c->type);
         SalesmanEdit->setText(c->salesman);
         PriceKind = c->priceKind;
         Discount = c->discount;

@@ -8,7 +8,7 @@
 //     the customer's default price kind (mrsj) and discount rate (xszk, 1 without a customer), its
 //     salesman selected as the employee; the picker "选择客户" (TF_SelectKh) on SpeedButton1 / Enter /
 //     Space / double click; the name read again before a save;
-//   - the customer's details (RzGroupBox6: type AdvEdit14, remark AdvEdit17, salesman) behind the
+//   - the customer's details (RzGroupBox6: its type's name AdvEdit14, remark AdvEdit17, salesman) behind the
 //     button "显示详细信息" and its menu "客户详细信息" / "客户账务信息";
 //   - the whole-sheet discount: "本单折扣(F3)：" (AdvEdit19, Enter sets every line's rate) and the grid
 //     menu's "本单折扣" (TF_bdzk), both only with the window's price right; F3 focuses the rate;
@@ -33,6 +33,7 @@ struct CustomerCard {
     QString address;
     QString remark;
     QString salesman;   // C_Personnel_Name
+    QString type;       // the name of its customer type (Customer_Type of C_Type); empty without one
     int priceKind = 0;  // mrsj
     Currency discount = Currency::FromInt(1); // xszk (1 when not set)
     Currency balance;   // C_Money: > 0 owes the shop, < 0 a prepayment

@@ -53,7 +53,14 @@ void SaveOrder(const QString& number, int kind, const OrderHeader& h)
     // The order keeps its own number: p_SaveTemp replaces the rows of that number.
     s.Temp_ID = number;
     s.dj_bz = h.remark;
-    InTransaction([&] { ParkDocument(s); });
+    InTransaction([&] {
+        const QString saved = ParkDocument(s);
+        // The operator who saved the order, for the order lists.
+        TMyADOQuery who;
+        who.SQL.Add(QStringLiteral("update TempSheet set U_Name = :u where id = :id and Zt = :zt"));
+        who.Param(QStringLiteral("u"), CurrentUserName).Param(QStringLiteral("id"), saved).Param(QStringLiteral("zt"), kind);
+        who.ExecSQL();
+    });
 }
 
 int TakeOrderIntoSheet(const QString& id, int kind, const QString& oldNumber, const QString& user)
@@ -110,7 +117,7 @@ void PrepareOrderList(TMyADOQuery& q, const OrderParty& p, int kind, const QDate
     const QString party = QStringLiteral("g.%1, g.%2, g.%3, g.%4").arg(p.linkman, p.tel, p.address, p.balance);
     QString sql = QStringLiteral(
                       "select s.id, s.W_Name, s.Provide_id, g.%1, s.Date_Time, s.Personnel_Name, s.Settlement,"
-                      " cast('' as varchar) as U_Name, s.JhRQ, sum(s.dj * s.sl * coalesce(s.dzl, 1)) as zje, sum(s.sl) as zsl,"
+                      " max(s.U_Name) as U_Name, s.JhRQ, sum(s.dj * s.sl * coalesce(s.dzl, 1)) as zje, sum(s.sl) as zsl,"
                       " s.YFJE as yfje, coalesce(s.SaveZT, 0) as SaveZT, %2, s.dj_bz"
                       " from TempSheet s join %3 g on g.%4 = s.Provide_id"
                       " where s.Zt = :zt and s.Date_Time >= :d1 and s.Date_Time < f_NextDay(:d2)")

@@ -1,5 +1,6 @@
 #include "members/stored/BonusRulesPanel.h"
 
+#include "appkit/auth/CheckRight.h"
 #include "core/db/DataSetModel.h"
 #include "members/DialogParts.h"
 #include "members/stored/StoredValue.h"
@@ -63,8 +64,15 @@ int BonusRulesPanel::currentRow() const
     return qMax(0, Grid->CurrentSourceRow());
 }
 
+// The bonus rules decide what a top-up credits: keeping them takes the right of the top-ups.
+bool BonusRulesPanel::MayKeepRules()
+{
+    return CheckRight(Right::Member_StoredValue, this);
+}
+
 void BonusRulesPanel::AddClick()
 {
+    if (!MayKeepRules()) return;
     TF_hyczyh dialog(this);
     if (dialog.exec() == QDialog::Accepted) QueryRules(0, true);
 }
@@ -72,7 +80,7 @@ void BonusRulesPanel::AddClick()
 void BonusRulesPanel::EditClick()
 {
     const int row = currentRow();
-    if (row < 0) return;
+    if (row < 0 || !MayKeepRules()) return;
     const int raw = Query.VisibleToRaw(row);
     auto value = [&](const char* f) { return Query.RawValue(raw, Query.FieldIndex(f)); };
     TF_hyczyh dialog(this);
@@ -84,7 +92,7 @@ void BonusRulesPanel::EditClick()
 void BonusRulesPanel::DeleteClick()
 {
     const int row = currentRow();
-    if (row < 0) return;
+    if (row < 0 || !MayKeepRules()) return;
     const int id = Query.RawValue(Query.VisibleToRaw(row), Query.FieldIndex("id")).toInt();
     if (AskAndDelete(
             this, [] { return std::optional<QString>(); }, QStringLiteral("是否要删除该储值优惠?"),

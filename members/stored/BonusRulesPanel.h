@@ -1,6 +1,6 @@
 #pragma once
-// "储值优惠设置": the bonus rules with "添加", "修改" (also a double click) and "删除". No right is
-// tested here: the rules only propose a bonus that the top-up dialog shows and the operator may change.
+// "储值优惠设置": the bonus rules with "添加", "修改" (also a double click) and "删除". The rules set what
+// a top-up credits, so each of the three needs the top-up right (会员储值管理, U_Member position 7).
 
 #include "core/db/TMyADOQuery.h"
 
@@ -27,6 +27,7 @@ public:
     void DeleteClick();
 
 private:
+    bool MayKeepRules();
     int currentRow() const;
     TDataSetModel* m_model = nullptr;
 };

@@ -345,9 +345,11 @@ QString TF_S_HH::LineWord() const
 
 void TF_S_HH::ShowLineLots(TF_Temp_Sl_1& dialog, const QString& pId) const
 {
-    if (m_givenSide)
+    if (m_givenSide) {
+        // Goods given out are sold: a quantity above the chosen lot's stock is asked about.
+        dialog.Tag = 11;
         ShowOpenLots(dialog, pId, OutWarehouse->currentText());
-    else
+    } else
         ShowSoldLots(dialog, pId);
 }
 

@@ -313,14 +313,32 @@ void SaveBatch(const BatchSave& s, const QDateTime& now)
     });
 }
 
-QList<PreviewRow> PricePreview(const PreviewGoods& g, const QList<MemberTypeRate>& types)
+bool SpecialInForce(const PeriodColumns& period, const QDate& day)
 {
+    switch (period.rq_zt) {
+    case int(SpecialPricePeriod::DateRange): {
+        const QDate from = QDate::fromString(period.rq1.trimmed(), QStringLiteral("yyyy-MM-dd"));
+        const QDate to = QDate::fromString(period.rq2.trimmed(), QStringLiteral("yyyy-MM-dd"));
+        return (!from.isValid() || from <= day) && (!to.isValid() || day <= to);
+    }
+    case int(SpecialPricePeriod::Weekdays): {
+        const int at = day.dayOfWeek() % 7; // Sunday first
+        return at < period.rq3.size() && period.rq3.at(at) == QLatin1Char('1');
+    }
+    default:
+        return true;
+    }
+}
+
+QList<PreviewRow> PricePreview(const PreviewGoods& g, const QList<MemberTypeRate>& types, const QDate& day)
+{
+    const bool special = g.special && SpecialInForce(g.period, day);
     QList<PreviewRow> rows;
     PreviewRow first;
     first.buyer = QStringLiteral("非会员");
     first.memberDiscount = kOne;
     first.schemeText = QStringLiteral("无");
-    if (g.special) {
+    if (special) {
         first.finalRate = kOne;
         first.finalPrice = g.specialPrice;
     } else {
@@ -336,7 +354,7 @@ QList<PreviewRow> PricePreview(const PreviewGoods& g, const QList<MemberTypeRate
         r.schemeText = compound ? QStringLiteral("按折上折方式") : QStringLiteral("按折扣率最低方式");
         r.rate = t.rate;
         const Currency d = t.typeRate;
-        if (g.special) {
+        if (special) {
             r.finalRate = kOne;
             r.finalPrice = g.memberSpecialPrice;
         } else if (t.rate) {

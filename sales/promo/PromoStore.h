@@ -112,8 +112,13 @@ struct BatchSave {
 QString BatchLogText(const BatchSave& s);
 void SaveBatch(const BatchSave& s, const QDateTime& now = QDateTime::currentDateTime());
 
-// The price preview: what each kind of buyer pays for a goods under its settings (the special
-// price's period is not considered).
+// True when a special price of that period is in force on the day: no limit; a date range that holds
+// the day (both ends included; a bound that is not a date leaves that side open); weekdays whose
+// mask (Sunday first) has "1" for the day's weekday.
+bool SpecialInForce(const PeriodColumns& period, const QDate& day);
+
+// The price preview: what each kind of buyer pays for a goods under its settings on a day. A special
+// price outside its period does not apply: the buyer pays as without it.
 struct PreviewGoods {
     QString name;
     Currency retailPrice, memberPrice;
@@ -121,6 +126,7 @@ struct PreviewGoods {
     bool special = false;                     // sptj
     Currency specialPrice, memberSpecialPrice; // tjje, hytjje
     MemberDiscountScheme scheme = MemberDiscountScheme::LowestRate;
+    PeriodColumns period; // when the special price applies (rq_zt, rq1, rq2, rq3)
 };
 struct PreviewRow {
     QString buyer;                // "非会员" or the member type
@@ -129,7 +135,8 @@ struct PreviewRow {
     std::optional<Currency> rate; // 优惠折扣
     Currency finalRate, finalPrice;
 };
-QList<PreviewRow> PricePreview(const PreviewGoods& goods, const QList<MemberTypeRate>& types);
+QList<PreviewRow> PricePreview(const PreviewGoods& goods, const QList<MemberTypeRate>& types,
+                               const QDate& day = QDate::currentDate());
 // The preview's columns (field names) and one row's texts in that order.
 const QStringList& PreviewFields();
 QStringList PreviewTexts(const PreviewGoods& goods, const PreviewRow& row);

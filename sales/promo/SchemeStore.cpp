@@ -105,11 +105,16 @@ void SetSchemeEnabled(const QString& id, bool enabled)
     q.ExecSQL();
 }
 
-void PrepareSchemeList(TMyADOQuery& q, const QString& search, bool showDisabled)
+void PrepareSchemeList(TMyADOQuery& q, const QString& search, bool showDisabled, const QDate& from, const QDate& to)
 {
     q.SQL.Add(QStringLiteral("select a.id, a.rq, a.P_ID, b.P_Name, b.P_Unit, b.P_RetailPrice, a.ksrq, a.jzrq,"
                              " coalesce(a.zt, 0) as zt, a.xssl, a.zsfs, a.u_name, a.bz"
                              " from cxfa a join PartBasic b on b.P_ID = a.P_ID where 1 = 1"));
+    if (from.isValid() && to.isValid()) {
+        q.SQL.Add(QStringLiteral(" and a.rq >= :d1 and a.rq < f_NextDay(:d2)"));
+        q.Param(QStringLiteral("d1"), from.toString(QStringLiteral("yyyy-MM-dd")));
+        q.Param(QStringLiteral("d2"), to.toString(QStringLiteral("yyyy-MM-dd")));
+    }
     AddContainsSearch(q, search, kSearchColumns);
     if (!showDisabled) q.SQL.Add(QStringLiteral(" and coalesce(a.zt, 0) <> 0"));
     q.SQL.Add(QStringLiteral(" order by a.id"));

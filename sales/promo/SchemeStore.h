@@ -51,8 +51,10 @@ void DeleteScheme(const QString& id);
 void SetSchemeEnabled(const QString& id, bool enabled);
 
 // The scheme list: schemes with their goods; search on the goods' id, name, short code or barcode;
-// disabled ones only with showDisabled.
-void PrepareSchemeList(TMyADOQuery& q, const QString& search, bool showDisabled);
+// disabled ones only with showDisabled; with both days given, only the schemes last saved (rq) on the
+// days from..to.
+void PrepareSchemeList(TMyADOQuery& q, const QString& search, bool showDisabled, const QDate& from = {},
+                       const QDate& to = {});
 // The gift lines of a scheme with their goods.
 void PrepareGiftLines(TMyADOQuery& q, const QString& schemeId);
 // The goods in use for the dialog's pick list; search on id, name, short code or barcode (blank: all).

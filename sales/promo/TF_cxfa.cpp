@@ -512,6 +512,10 @@ void TF_cxfa::priceRowChanged()
     g.memberSpecialPrice = PriceQuery.FieldByName("hytjje").AsCurrency();
     g.scheme = PriceQuery.FieldByName("zsz_zt").AsInteger() != 0 ? MemberDiscountScheme::Compound
                                                                  : MemberDiscountScheme::LowestRate;
+    g.period.rq_zt = PriceQuery.FieldByName("rq_zt").AsInteger();
+    g.period.rq1 = PriceQuery.FieldByName("rq1").AsString();
+    g.period.rq2 = PriceQuery.FieldByName("rq2").AsString();
+    g.period.rq3 = PriceQuery.FieldByName("rq3").AsString();
     QList<MemberTypeRate> types;
     try {
         types = MemberTypeRates(PriceQuery.FieldByName("P_ID").AsString());
@@ -542,9 +546,9 @@ void TF_cxfa::showPriceMenu(const QPoint& globalPos)
 
 bool TF_cxfa::RunSchemeList()
 {
-    // The date range of the tab does not narrow the list.
+    // The date range of the tab: the schemes set up (last saved) on those days.
     const bool ok = OpenFor(SchemeQuery, m_schemeModel, this, [this](TMyADOQuery& q) {
-        PrepareSchemeList(q, Edit3->text(), CheckBox1->isChecked());
+        PrepareSchemeList(q, Edit3->text(), CheckBox1->isChecked(), DateTimePicker3->date(), DateTimePicker4->date());
     });
     if (DBGridEh3->RowCount() > 0) DBGridEh3->SetCurrentSourceRow(0);
     schemeRowChanged();
@@ -576,7 +580,9 @@ void TF_cxfa::locateScheme(const QString& id)
 void TF_cxfa::AddScheme()
 {
     TF_cxfa_set dialog(this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    dialog.exec();
+    // Schemes saved with "保存后继续添加" count too, when the dialog is then left with 退出.
+    if (dialog.SavedId().isEmpty()) return;
     RunSchemeList();
     if (DBGridEh3->RowCount() > 0) DBGridEh3->SetCurrentSourceRow(DBGridEh3->RowCount() - 1);
 }

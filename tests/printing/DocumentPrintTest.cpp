@@ -171,12 +171,14 @@ TEST_F(DocumentPrintTest, ReceiptsAndPaymentsBindTheirOwnRow)
     for (const char* s : {"收款单", "单号：SK001", "金额小写", "￥1000.00", "壹仟元整", "收款单位：康民大药房", "客户甲", "货款"})
         EXPECT_TRUE(pdf.contains(QString::fromUtf8(s))) << s << "\n" << pdf.toStdString();
     EXPECT_EQ(m_report.Variable("付款单位"), "客户甲");
+    EXPECT_EQ(m_report.Variable("收款日期"), "2026-12-04");
     pdf = print(DocKind::SupplierPayment, false, "FK001");
     EXPECT_TRUE(pdf.contains(QStringLiteral("单号：FK001"))) << pdf.toStdString();   // not the receipt's row
     EXPECT_EQ(m_report.Variable("付款单位"), "康民大药房");
     EXPECT_EQ(m_report.Variable("收款单位"), "华东医药");
     EXPECT_EQ(m_report.Variable("金额小写"), "￥250.50");
     EXPECT_EQ(m_report.Variable("金额大写"), "贰佰伍拾元伍角");
+    EXPECT_EQ(m_report.Variable("付款日期"), "2026-12-04");
 }
 
 TEST_F(DocumentPrintTest, TransferLossRepairAndQuotation)
@@ -361,6 +363,17 @@ TEST_F(DocumentPrintTest, KitPrintCallsReachTheRoutines)
         EXPECT_EQ(LabelBuffer[1].P_RetailPrice, "3.50");
         EXPECT_EQ(LabelBuffer[c.labels + 1].P_ID, "");
     }
+    // A document line's unit and its empty category go onto its labels; a goods alone prints its own.
+    LabelCodeMode = 1;
+    LabelRun run;
+    run.lines = {{"YP001", "", 1, QStringLiteral("片"), QString()}, {"YP001", "", 1}};
+    EXPECT_EQ(PrintLabels(run, nullptr), PrintResult::Printed);
+    EXPECT_EQ(LabelBuffer[1].P_Unit, QStringLiteral("片"));
+    EXPECT_EQ(LabelBuffer[1].NoteName, QString());
+    EXPECT_EQ(LabelBuffer[2].P_Unit, scalar("select P_Unit from PartBasic where P_ID = 'YP001'").toString());
+    EXPECT_EQ(LabelBuffer[2].NoteName,
+              scalar("select c.NoteName from PartBasic p join Part_Class c on c.Child_Num = p.P_Specifications"
+                     " where p.P_ID = 'YP001'").toString());
 
     yytest::MsgBoxScript script;
     script.answer(QMessageBox::Ok);

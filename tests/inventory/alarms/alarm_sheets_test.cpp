@@ -12,11 +12,15 @@
 #include "tests/harness/DbTest.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/PdfText.h"
 #include "tests/harness/Typing.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -228,6 +232,44 @@ TEST_F(StockAlarmWindow, LimitDialogAndSheetsFromTheList)
     EXPECT_EQ(boxes.shown()[1].caption, QStringLiteral("保存成功"));
     EXPECT_TRUE(boxes.shown()[1].text.startsWith(QStringLiteral("保存的退货单号为：[CT")));
     EXPECT_EQ(scalar("select count(*) from TempSheet where Zt = 3 and P_ID = 'UP' and sl = 2").toInt(), 1);
+    w.close();
+}
+
+// The grid menu's 打印 is the toolbar's print: under the title the chosen alarm kind.
+TEST_F(StockAlarmWindow, TheMenusPrintNamesTheAlarmKind)
+{
+    struct Window : TF_KC_BJ {
+        using TF_KC_BJ::AddContextActions;
+    };
+    goods("DN", 0, 8, 5);
+    goods("UP", 10, 0, 12);
+    Window w;
+    w.show();
+    w.AdvComboBox1->setCurrentIndex(1);
+    w.RunQuery();
+    ASSERT_EQ(w.Grid->RowCount(), 1);
+    QMenu menu;
+    menu.addAction(QStringLiteral("打印"), [] { ADD_FAILURE() << "the list's plain print"; });
+    w.AddContextActions(&menu);
+    const QString pdf = m_home.filePath(QStringLiteral("alarms.pdf"));
+    yytest::ModalScript modals;
+    modals.on(QStringLiteral("PrintPreview"), [&](QWidget* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("库存报警"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        Q_EMIT static_cast<QPrintPreviewDialog*>(d)->paintRequested(&printer);
+        static_cast<QDialog*>(d)->reject();
+    });
+    QAction* print = nullptr;
+    for (QAction* a : menu.actions())
+        if (a->text() == QStringLiteral("打印")) print = a;
+    ASSERT_NE(print, nullptr);
+    print->trigger();
+    EXPECT_EQ(modals.pending(), 0);
+    const QString text = yytest::PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("库存报警"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("报警类型：上限报警"))) << text.toStdString();
     w.close();
 }
 

@@ -77,7 +77,7 @@ TEST_F(ExpiryAndLotRepair, DocumentOfALotByItsMovementKind)
 {
     using Printing::DocKind;
     const std::map<int, std::optional<DocKind>> expected = {
-        {1, std::nullopt}, {2, DocKind::PurchaseReceipt}, {5, DocKind::SalesReturn},
+        {1, DocKind::PurchaseReceipt}, {2, DocKind::PurchaseReceipt}, {5, DocKind::SalesReturn},
         {8, DocKind::Transfer}, {10, DocKind::Overflow}, {12, std::nullopt}};
     for (const auto& [zt, kind] : expected) {
         SCOPED_TRACE(zt);

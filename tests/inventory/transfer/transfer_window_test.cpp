@@ -2,6 +2,7 @@
 // the save's checks, the shortage list and question, the posting, the print after it and the next
 // sheet, and its registration for "库存调拨".
 
+#include "appkit/PrintDispatch.h"
 #include "appkit/WindowRegistry.h"
 #include "appkit/pickers/LineDialogs.h"
 #include "core/dm/Globals.h"
@@ -208,6 +209,56 @@ TEST_F(TransferWindow, ShortageRefusedOrAskedThenPostedPrintedAndNext)
     EXPECT_EQ(w->LineCount(), 0);
     EXPECT_NE(w->Sheet().Number(), sheet);
     EXPECT_TRUE(w->AdvComboBox1->isEnabled());
+}
+
+// The print after the posting: the posted lines with the sheet's header as typed, the remark among it.
+TEST_F(TransferWindow, ThePrintAfterThePostingCarriesTheSheetsRemark)
+{
+    struct Prints : PrintDispatch {
+        PrintResult PrintDocument(const QString&, const QString&, PrintMode, QWidget*) override
+        {
+            ++documents;
+            return PrintResult::Printed;
+        }
+        PrintResult PrintSheet(const SheetPrint& sheet, QWidget*) override
+        {
+            report = sheet.report;
+            values = sheet.values;
+            mode = sheet.mode;
+            rows = sheet.rows ? sheet.rows->RawRowCount() : -1;
+            return PrintResult::Printed;
+        }
+        PrintResult PrintLabels(const LabelRun&, QWidget*) override { return PrintResult::Printed; }
+        PrintResult OpenReportDesigner(const QString&, QWidget*) override { return PrintResult::Printed; }
+        QString report;
+        QVariantMap values;
+        PrintMode mode = PrintMode::Preview;
+        int rows = 0, documents = 0;
+    } prints;
+    SetPrintDispatch(&prints);
+    auto w = window();
+    const QString sheet = w->Sheet().Number();
+    choose(w->AdvComboBox1, kSource);
+    stage(*w, "6901", "2");
+    choose(w->AdvComboBox4, kTarget);
+    choose(w->AdvComboBox2, QStringLiteral("王五"));
+    w->AdvEdit12->setText(QStringLiteral("门店补货"));
+    EXPECT_TRUE(w->CheckBox2->isChecked());
+    yytest::keyToFocus(Qt::Key_F5, w.get());
+    SetPrintDispatch(nullptr);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('\n')));
+    EXPECT_EQ(scalar("select count(*) from StockChange where id = :v0", {sheet}).toInt(), 2);
+    EXPECT_EQ(prints.report, QStringLiteral("dbd"));
+    EXPECT_EQ(prints.mode, PrintMode::Print);
+    EXPECT_EQ(prints.rows, 1) << "the posted line";
+    EXPECT_EQ(prints.documents, 0);
+    EXPECT_EQ(prints.values.value(QStringLiteral("备注")).toString(), QStringLiteral("门店补货"));
+    EXPECT_EQ(prints.values.value(QStringLiteral("单号")).toString(), sheet);
+    EXPECT_EQ(prints.values.value(QStringLiteral("发货仓库")).toString(), kSource);
+    EXPECT_EQ(prints.values.value(QStringLiteral("收货仓库")).toString(), kTarget);
+    EXPECT_EQ(prints.values.value(QStringLiteral("经办人")).toString(), QStringLiteral("王五"));
+    EXPECT_EQ(w->LineCount(), 0);
+    EXPECT_NE(w->Sheet().Number(), sheet);
 }
 
 TEST_F(TransferWindow, ADateChangeMovesTheLinesToTheNewDaysNumber)

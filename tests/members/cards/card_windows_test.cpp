@@ -5,6 +5,7 @@
 #include "appkit/WindowRegistry.h"
 #include "core/cards/CardSettings.h"
 #include "core/util/Cipher.h"
+#include "members/MemberPages.h"
 #include "members/MembersWindows.h"
 #include "members/TF_Member.h"
 #include "members/TF_MemberBasic.h"
@@ -201,7 +202,21 @@ TEST_F(CardWindowTest, F12ReadsACardIntoTheMemberSearch)
     EXPECT_EQ(script.texts(), QStringList{"没有发现IC卡或读卡器关闭！"});
     EXPECT_EQ(w.Edit1->text(), "张");
     EXPECT_EQ(w.Query.RecordCount(), 1);
-    // Other pages have no search box of their own for it yet.
+    // The two journal pages read the card into their own search box and query.
+    reader->card = SimulatedCard::Contactless(1, QByteArray("88001234") + QByteArray(8, char(0xFF)));
+    for (int page : {1, 2}) {
+        SCOPED_TRACE(page);
+        MemberJournal* journal = page == 1 ? w.TopUpJournal : w.PointsJournal;
+        w.PageControl1->setCurrentIndex(page);
+        journal->SearchBox()->setText(QStringLiteral("王"));
+        EXPECT_FALSE(journal->HasRun());
+        journal->Grid->View()->setFocus();
+        QTest::keyClick(journal->Grid->View(), Qt::Key_F12);
+        EXPECT_EQ(journal->SearchBox()->text(), "88001234");
+        EXPECT_TRUE(journal->HasRun());
+        EXPECT_EQ(w.Edit1->text(), "张") << "the list's search stays";
+    }
+    // Other pages have no search box of their own for it.
     reader->calls.clear();
     w.PageControl1->setCurrentIndex(3);
     QTest::keyClick(w.PageControl1->currentWidget(), Qt::Key_F12);

@@ -8,12 +8,15 @@
 #include "members/TF_member_docked.h"
 #include "members/tracking/MemberTracking.h"
 #include "members/tracking/TF_hygztj.h"
+#include "platform/AppHome.h"
+#include "platform/IniFile.h"
 #include "platform/widgets/DataGrid.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/Typing.h"
 #include "tests/members/MemberFixture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -242,4 +245,43 @@ TEST_F(MemberPagesTest, TheMemberWindowTopsUpOnF5AndItsJournalPagesQueryWhenAske
     EXPECT_EQ(w.PointsJournal->DateFrom(), QDate(2024, 5, 2));
     w.TopUpJournal->ChoosePeriod(Period::ThisWeek, wednesday);
     EXPECT_EQ(w.TopUpJournal->DateFrom(), QDate(2024, 5, 6));
+}
+
+// The stored-value and points windows keep the layouts of their two grids (member list and journal)
+// in "Grid.ini" under their own names, and print their member lists under their own titles.
+TEST_F(MemberPagesTest, TheTwoDockedMemberWindowsKeepTheirLayoutsAndPrintUnderTheirTitles)
+{
+    saveOk(Member(QStringLiteral("00001")));
+    auto roundTrip = [&](auto make, const QString& section) {
+        SCOPED_TRACE(section.toStdString());
+        {
+            auto w = make();
+            show(*w);
+            EXPECT_EQ(w->objectName(), section);
+            w->Members->Grid->SetColumnWidth(1, 211);
+            w->Journal->Grid->SetColumnWidth(2, 133);
+            w->close();
+        }
+        const IniFile ini(AppHome::FilePath(QStringLiteral("Grid.ini")));
+        EXPECT_TRUE(ini.SectionExists(section));
+        auto w = make();
+        show(*w);
+        EXPECT_EQ(w->Members->Grid->ColumnWidth(1), 211);
+        EXPECT_EQ(w->Journal->Grid->ColumnWidth(2), 133);
+
+        // The member list's print carries the window's title.
+        click(w->Members, "BitBtn1");
+        ModalScript preview;
+        QString title;
+        preview.on(QStringLiteral("PrintPreview"), [&title](QWidget* d) {
+            title = d->windowTitle();
+            static_cast<QDialog*>(d)->reject();
+        });
+        click(w->Members, "ToolButton2");
+        EXPECT_EQ(preview.pending(), 0);
+        EXPECT_EQ(title, w->windowTitle());
+        w->close();
+    };
+    roundTrip([] { return std::make_unique<TF_member_hycz>(); }, QStringLiteral("F_member_hycz"));
+    roundTrip([] { return std::make_unique<TF_member_hyjf>(); }, QStringLiteral("F_member_hyjf"));
 }

@@ -10,6 +10,8 @@
 #include "members/TF_M_TypeBasic.h"
 #include "members/TF_Member.h"
 #include "members/TF_MemberBasic.h"
+#include "members/stored/BonusRulesPanel.h"
+#include "members/stored/TF_hyczyh.h"
 #include "platform/widgets/DataGrid.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/Typing.h"
@@ -417,4 +419,56 @@ TEST_F(MemberWindowTest, DeniedRightsShowTheRefusalAndNothingElse)
     menu.actions()[8]->trigger();
     EXPECT_EQ(script.pending(), 0);
     EXPECT_EQ(script.seen(), QStringList(5, QStringLiteral("F_Popedom")));
+}
+
+// The bonus rules (储值优惠设置) decide what a top-up credits: adding, modifying (the button or a
+// double click) and deleting one need the top-up right (position 7 of U_Member), as topping up does.
+TEST_F(MemberWindowTest, BonusRulesNeedTheTopUpRight)
+{
+    exec("insert into hyczyh (mc, czje, yhje, bz) values ('满百送十', 100, 10, '储值[100]元，赠送[10]元')");
+    CurrentUserName = QStringLiteral("张三");
+    UserRights[7] = QStringLiteral("11111101111");
+    TF_Member w;
+    show(w);
+    w.PageControl1->setCurrentIndex(3);
+    auto* rules = w.findChild<BonusRulesPanel*>();
+    ASSERT_NE(rules, nullptr);
+    ASSERT_EQ(rules->Grid->RowCount(), 1);
+    {
+        ModalScript script;
+        for (int i = 0; i < 4; ++i)
+            script.on(QStringLiteral("F_Popedom"), [](QWidget* box) { static_cast<QDialog*>(box)->reject(); });
+        rules->Button8->click();
+        rules->Button9->click();
+        Q_EMIT rules->Grid->rowActivated(0);
+        rules->Button10->click();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(script.seen(), QStringList(4, QStringLiteral("F_Popedom")));
+    }
+    EXPECT_EQ(count("select count(*) from hyczyh"), 1);
+    EXPECT_EQ(count("select count(*) from hyczyh where mc = '满百送十' and czje = 100 and yhje = 10"), 1);
+
+    // With the right the rule is kept: a second one added, the first modified.
+    UserRights[7] = QStringLiteral("00000010000");
+    ModalScript script;
+    script.on(QStringLiteral("F_hyczyh"), [](QWidget* d) {
+        auto* dialog = static_cast<TF_hyczyh*>(d);
+        dialog->Edit1->setText(QStringLiteral("满二百送三十"));
+        dialog->Edit2->setText(QStringLiteral("200"));
+        dialog->Edit3->setText(QStringLiteral("30"));
+        dialog->Button1->click();
+    });
+    rules->Button8->click();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(count("select count(*) from hyczyh where czje = 200 and yhje = 30"), 1);
+    script.on(QStringLiteral("F_hyczyh"), [](QWidget* d) {
+        auto* dialog = static_cast<TF_hyczyh*>(d);
+        EXPECT_EQ(dialog->Edit1->text(), QStringLiteral("满百送十"));
+        dialog->Edit3->setText(QStringLiteral("12"));
+        dialog->Button1->click();
+    });
+    rules->Grid->SetCurrentSourceRow(0);
+    rules->Button9->click();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(count("select count(*) from hyczyh where czje = 100 and yhje = 12"), 1);
 }

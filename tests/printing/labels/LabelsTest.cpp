@@ -305,6 +305,14 @@ TEST_F(LabelsTest, CategoryAndTextFilters)
     choose("00000001"); // the first node: every category
     EXPECT_EQ(w.Edit_Type->text(), "所有类型");
     EXPECT_EQ(listed().size(), 5);
+    // Goods without a category, or with one that is gone, are listed too (under no category name).
+    goods("YP007", "无类药", "", "", "1", "1");
+    goods("YP008", "旧类药", "", "99999999", "1", "1");
+    click(w, "Button1");
+    EXPECT_EQ(listed().size(), 7);
+    EXPECT_TRUE(listed().contains("YP007"));
+    EXPECT_TRUE(listed().contains("YP008"));
+    exec("delete from PartBasic where P_ID in ('YP007', 'YP008')");
 
     type(w, "SearchEdit", "%");
     QTest::keyClick(yytest::child<QLineEdit>(w, "SearchEdit"), Qt::Key_Return);

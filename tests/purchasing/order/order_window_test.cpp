@@ -20,6 +20,7 @@
 #include "tests/harness/Typing.h"
 
 #include <QApplication>
+#include <QMap>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -186,6 +187,19 @@ TEST_F(Order, NumbersOfTwoOperatorsAndTheirSaves)
                      {aNumber})
                   .toInt(),
               1);
+
+    // The order list names the operator who saved each order; one saved before that was kept has none.
+    query(*a);
+    QMap<QString, QString> operators;
+    for (int r = 0; r < a->Orders().RawRowCount(); ++r)
+        operators.insert(a->Orders().RawValue(r, a->Orders().FieldIndex("id")).toString(),
+                         a->Orders().RawValue(r, a->Orders().FieldIndex("U_Name")).toString());
+    EXPECT_EQ(operators.size(), 3);
+    EXPECT_EQ(operators.value(bNumber), QStringLiteral("乙"));
+    EXPECT_EQ(operators.value(aNumber), QString());
+    operators.remove(bNumber);
+    operators.remove(aNumber);
+    EXPECT_EQ(operators.values(), QStringList{QStringLiteral("admin")});
 }
 
 // The save's checks in their order, the deposit needing a payment method; the order taken into

@@ -2,6 +2,7 @@
 // through the line dialog (and the goods it refuses), the line edit that keeps a plain goods' expiry,
 // parking with the save prompt, taking the parked sheet and an order back, and its registration.
 
+#include "appkit/PrintDispatch.h"
 #include "appkit/WindowRegistry.h"
 #include "appkit/docs/TF_Hint.h"
 #include "appkit/docs/TF_OpenTempSheet.h"
@@ -278,6 +279,54 @@ TEST_F(Receipt, PostingWithTheSavePrompt)
     EXPECT_NE(w->Sheet().Number(), sheet) << "a posted number is used up";
     EXPECT_EQ(w->LineCount(), 0);
     EXPECT_EQ(w->AdvEdit4->text(), QStringLiteral("22.50"));
+}
+
+// 保存后打印条码: after the posting, Yes to the question labels every line as many times as its quantity,
+// in the line's unit and without a category.
+TEST_F(Receipt, LabelsAfterThePostingTakeTheLinesUnit)
+{
+    struct Labels : PrintDispatch {
+        PrintResult PrintDocument(const QString&, const QString&, PrintMode, QWidget*) override { return PrintResult::Printed; }
+        PrintResult PrintSheet(const SheetPrint&, QWidget*) override { return PrintResult::Printed; }
+        PrintResult PrintLabels(const LabelRun& run, QWidget*) override
+        {
+            runs << run;
+            return PrintResult::Printed;
+        }
+        PrintResult OpenReportDesigner(const QString&, QWidget*) override { return PrintResult::Printed; }
+        QList<LabelRun> runs;
+    } labels;
+    exec(QStringLiteral("update PartBasic set P_Specifications = '00000001' where P_ID = 'N1'"));
+    auto w = window();
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Temp_Sl"), [](QWidget* d) {
+        retype(static_cast<TF_Temp_Sl*>(d)->QuantityEdit, QStringLiteral("4"));
+        QTest::keyClick(d, Qt::Key_F5);
+    });
+    scan(*w, QStringLiteral("6901"));
+    w->AdvComboBox1->setCurrentIndex(0);
+    w->AdvComboBox2->setCurrentIndex(0);
+    w->AdvComboBox3->setCurrentIndex(0);
+    w->CheckBox2->setChecked(false);
+    w->CheckBox4->setChecked(true);
+    modal.on(QStringLiteral("F_Hint"), [](QWidget* d) {
+        auto* hint = static_cast<TF_Hint*>(d);
+        QTest::mouseClick(hint->RadioButton2, Qt::LeftButton, {}, QPoint(6, hint->RadioButton2->height() / 2));
+        yytest::press(hint, Qt::Key_F5);
+    });
+    boxes.answer(QMessageBox::Yes);
+    SetPrintDispatch(&labels);
+    yytest::keyToFocus(Qt::Key_F5, w.get());
+    SetPrintDispatch(nullptr);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("是否要打印条码？打印条码的数量为进货的数量。")});
+    ASSERT_EQ(labels.runs.size(), 1);
+    ASSERT_EQ(labels.runs[0].lines.size(), 1);
+    const LabelLine& l = labels.runs[0].lines[0];
+    EXPECT_EQ(l.goodsId, QStringLiteral("N1"));
+    EXPECT_EQ(l.count, 4);
+    EXPECT_EQ(l.unit, std::optional<QString>(QStringLiteral("盒")));
+    EXPECT_EQ(l.noteName, std::optional<QString>(QString())) << "a document line prints no category";
 }
 
 } // namespace

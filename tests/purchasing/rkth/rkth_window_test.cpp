@@ -295,9 +295,11 @@ TEST_F(Rkth, DeleteNeedsAReasonAndActsOnTheFirstViewFromAnyPage)
     EXPECT_EQ(count("select count(*) from PJ_RK where id = 'RK1'"), 1);
 }
 
-// 打印条码 on a return line offers as many labels as goods went back (not a negative count).
+// 打印条码 on a return line offers as many labels as goods went back (not a negative count), in the
+// line's unit.
 TEST_F(Rkth, LabelsOfAReturnLine)
 {
+    exec("update StockChange set T_P_Unit = '片' where id = 'CT1'");
     auto w = window();
     w->ShowPage(TF_P_RKTH::Lines);
     TMyADOQuery& lines = *w->Page(TF_P_RKTH::Lines).query;
@@ -314,6 +316,9 @@ TEST_F(Rkth, LabelsOfAReturnLine)
     ASSERT_EQ(printer.runs[0].lines.size(), 1);
     EXPECT_EQ(printer.runs[0].lines[0].goodsId, QStringLiteral("G1"));
     EXPECT_EQ(printer.runs[0].lines[0].count, 3);
+    // The line's unit, and no category: a movement line has none.
+    EXPECT_EQ(printer.runs[0].lines[0].unit, std::optional<QString>(QStringLiteral("片")));
+    EXPECT_EQ(printer.runs[0].lines[0].noteName, std::optional<QString>(QString()));
 }
 
 // Lines whose quantities add up to nothing in absolute value keep the summary running.

@@ -199,6 +199,71 @@ TEST_F(Exchange, TwoGridsTotalsAndDirection)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_Table")).toInt(), 0);
 }
 
+// A given line of batch goods is a sale from a lot: a quantity above the lot's stock is asked about
+// (No goes back to the quantity, Yes stages it); goods taken back are asked nothing.
+TEST_F(Exchange, AGivenBatchLineAsksAboutTheLotsStock)
+{
+    exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Type, P_Address, PH_YN, P_Useful_Life,"
+                        " Kc_SP, P_StopUse, P_Tm, P_RetailPrice, P_Costing) values"
+                        " ('B1', '阿莫西林', '盒', '24粒', '某厂', 1, 730, 0, 0, '6903', 20, '加权平均法')"));
+    exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('总仓', 'B1', 3, 8)"));
+    exec(QStringLiteral("insert into StockChange (id, Zt, P_ID, W_Name, Dj, Cb, Sl, Unit_SL, T_SL, ph, Useful_Life) values"
+                        " ('RK-1', 2, 'B1', '总仓', 8, 8, 3, 3, 3, 'P1', '2028-01-01'),"
+                        " ('CK-1', 4, 'B1', '总仓', 20, 8, -1, -1, 1, 'P1', '2028-01-01')"));
+    const QString question = QStringLiteral("该药品本批次库存存不足，请更换批次或修改销售数量。\r"
+                                            "如果确定要保存会导致负库存，确定是否继续保存？");
+    auto w = window();
+    w->OutWarehouse->setCurrentIndex(w->OutWarehouse->findText(QStringLiteral("总仓")));
+    auto scanB1 = [&](QLineEdit* edit, std::function<void(TF_Temp_Sl_1*)> answer) {
+        yytest::ModalScript modal;
+        modal.on(QStringLiteral("F_Temp_Sl_1"), [answer](QWidget* d) { answer(static_cast<TF_Temp_Sl_1*>(d)); });
+        edit->setFocus();
+        yytest::typeText(edit, QStringLiteral("6903"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(modal.pending(), 0);
+    };
+
+    // 5 of a lot of 3, No: back to the quantity; 2 then goes in without a question.
+    boxes.answer(QMessageBox::No);
+    scanB1(w->AdvEdit7, [](TF_Temp_Sl_1* d) {
+        EXPECT_EQ(d->Batch(), QStringLiteral("P1"));
+        yytest::retype(d->QuantityEdit, QStringLiteral("5"));
+        QTest::keyClick(d, Qt::Key_F5);
+        EXPECT_TRUE(d->isVisible()) << "No keeps the dialog";
+        EXPECT_EQ(d->focusWidget(), d->QuantityEdit);
+        yytest::retype(d->QuantityEdit, QStringLiteral("2"));
+        QTest::keyClick(d, Qt::Key_F5);
+    });
+    EXPECT_EQ(boxes.texts(), QStringList{question});
+    EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("系统提示"));
+    EXPECT_EQ(staged(*w, "B1"), M("2"));
+
+    // Editing the given line to 4: asked again; Yes keeps 4.
+    boxes.answer(QMessageBox::Yes);
+    {
+        yytest::ModalScript modal;
+        modal.on(QStringLiteral("F_Temp_Sl_1"), [](QWidget* d) {
+            yytest::retype(static_cast<TF_Temp_Sl_1*>(d)->QuantityEdit, QStringLiteral("4"));
+            QTest::keyClick(d, Qt::Key_F5);
+        });
+        w->DBGridEh2->SetCurrentSourceRow(0);
+        w->EditGivenClick();
+        EXPECT_EQ(modal.pending(), 0);
+    }
+    EXPECT_EQ(boxes.texts(), (QStringList{question, question}));
+    EXPECT_EQ(staged(*w, "B1"), M("4"));
+
+    // Taken back: 5 against a sale of 1 asks nothing.
+    exec(QStringLiteral("delete from T_Table"));
+    scanB1(w->AdvEdit16, [](TF_Temp_Sl_1* d) {
+        yytest::retype(d->QuantityEdit, QStringLiteral("5"));
+        QTest::keyClick(d, Qt::Key_F5);
+    });
+    EXPECT_EQ(boxes.texts().size(), 2);
+    EXPECT_EQ(staged(*w, "B1"), M("-5"));
+    exec(QStringLiteral("delete from T_Table"));
+}
+
 // The save: given lines need the out warehouse; a refund of less than due asks the prepayment
 // question; the posting writes the exchange, prints both grids straight to the printer and starts
 // the next sheet.

@@ -86,6 +86,49 @@ TEST(PricePreview, LowestRateTakesTheTypeRateWhenItIsLower)
     EXPECT_EQ(rows[0].schemeText, QStringLiteral("无"));
 }
 
+// A special price counts only within its period: outside it every buyer pays as without it.
+TEST(PricePreview, TheSpecialPriceCountsWithinItsPeriod)
+{
+    const QDate monday(2026, 3, 2), sunday(2026, 3, 8);
+    struct Case {
+        const char* what;
+        int rq_zt;
+        const char* rq1;
+        const char* rq2;
+        const char* rq3;
+        QDate day;
+        bool inForce;
+    };
+    const Case cases[] = {
+        {"no limit", 0, "", "", "", monday, true},
+        {"first day of the range", 1, "2026-03-02", "2026-03-08", "", monday, true},
+        {"last day of the range", 1, "2026-03-02", "2026-03-08", "", sunday, true},
+        {"the day before the range", 1, "2026-03-03", "2026-03-08", "", monday, false},
+        {"the day after the range", 1, "2026-03-02", "2026-03-07", "", sunday, false},
+        {"Monday in the mask", 2, "", "", "0100010", monday, true},
+        {"Sunday not in the mask", 2, "", "", "0100010", sunday, false},
+        {"Sunday first in the mask", 2, "", "", "1000000", sunday, true},
+        {"an empty mask", 2, "", "", "", monday, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PreviewGoods g;
+        g.retailPrice = C("20");
+        g.memberPrice = C("18");
+        g.discount = C("0.9");
+        g.special = true;
+        g.specialPrice = C("15");
+        g.memberSpecialPrice = C("14");
+        g.period = {c.rq_zt, QLatin1String(c.rq1), QLatin1String(c.rq2), QLatin1String(c.rq3)};
+        EXPECT_EQ(SpecialInForce(g.period, c.day), c.inForce);
+        const QList<PreviewRow> rows = PricePreview(g, {Type("金卡", "0.95")}, c.day);
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(MoneyText(rows[0].finalPrice), c.inForce ? QStringLiteral("15.00") : QStringLiteral("18.00"));
+        EXPECT_EQ(MoneyText(rows[1].finalPrice), c.inForce ? QStringLiteral("14.00") : QStringLiteral("16.20"));
+        EXPECT_EQ(PreviewTexts(g, rows[0])[8], QStringLiteral("是"));
+    }
+}
+
 TEST(PeriodInput, RatesMasksAndRefusals)
 {
     EXPECT_EQ(NormalRate(QString()), C("1"));

@@ -15,12 +15,15 @@
 #include "tests/harness/Typing.h"
 #include "tests/sales/promo/PromoFixture.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -229,6 +232,22 @@ TEST_F(PromoWindow, OpensOnThePriceListWithThePreviewOfTheFirstGoods)
     EXPECT_EQ(window->Edit1->selectedText(), QStringLiteral("没有"));
 }
 
+// The preview shows what a buyer pays today: a special price whose days are over does not count.
+TEST_F(PromoWindow, ThePreviewHonoursTheSpecialPricesPeriod)
+{
+    const QString day = QStringLiteral("yyyy-MM-dd");
+    exec(QStringLiteral("insert into Part_Money (P_ID, dzl, sptj, tjje, hytjje, rq_zt, rq1, rq2, rq3)"
+                        " values ('00001', 1, 1, 15, 14, 1, :v0, :v1, '')"),
+         {QDate::currentDate().addDays(-10).toString(day), QDate::currentDate().addDays(-1).toString(day)});
+    window->RunPriceList();
+    ASSERT_EQ(window->PriceQuery.FieldByName("P_ID").AsString(), QStringLiteral("00001"));
+    EXPECT_EQ(previewColumn(8)[0], QStringLiteral("是"));
+    EXPECT_EQ(previewColumn(12)[0], QStringLiteral("20.00"));
+    exec(QStringLiteral("update Part_Money set rq2 = :v0"), {QDate::currentDate().toString(day)});
+    window->RunPriceList();
+    EXPECT_EQ(previewColumn(12), (QStringList{QStringLiteral("15.00"), QStringLiteral("14.00"), QStringLiteral("14.00")}));
+}
+
 TEST_F(PromoWindow, OneHitOfTheSearchOpensTheSingleDialogAndTheListFollows)
 {
     yytest::ModalScript modal;
@@ -274,8 +293,27 @@ TEST_F(PromoWindow, SchemeTabSwitchesAndDeletes)
     Promo::Scheme s;
     s.buyGoodsId = QStringLiteral("00001");
     s.gifts = {{QStringLiteral("00002"), {}, {}, {}, Currency::FromInt(1), {}}};
-    const QString id = Promo::SaveScheme(s, QDateTime(QDate(2026, 1, 1), QTime(8, 0)));
+    const QString id = Promo::SaveScheme(s, QDateTime(QDate::currentDate().addDays(-40), QTime(8, 0)));
     window->PageControl1->setCurrentIndex(1);
+    // The dates narrow the list to the schemes set up on those days: today has none, 所有 has it.
+    window->RunSchemeList();
+    EXPECT_EQ(window->DBGridEh3->RowCount(), 0);
+    QAction* all = nullptr;
+    for (QAction* a : yytest::child<QPushButton>(window.get(), "SpeedButton3")->menu()->actions())
+        if (a->text() == QStringLiteral("所有")) all = a;
+    ASSERT_NE(all, nullptr);
+    all->trigger();
+    EXPECT_EQ(window->DateTimePicker3->date(), QDate(2000, 1, 1));
+    ASSERT_EQ(window->DBGridEh3->RowCount(), 1);
+    window->DateTimePicker3->setDate(QDate::currentDate().addDays(-40));
+    window->DateTimePicker4->setDate(QDate::currentDate().addDays(-40));
+    window->RunSchemeList();
+    ASSERT_EQ(window->DBGridEh3->RowCount(), 1) << "the first and the last day count";
+    window->DateTimePicker4->setDate(QDate::currentDate().addDays(-41));
+    window->DateTimePicker3->setDate(QDate::currentDate().addDays(-41));
+    window->RunSchemeList();
+    EXPECT_EQ(window->DBGridEh3->RowCount(), 0);
+    window->DateTimePicker4->setDate(QDate::currentDate());
     window->RunSchemeList();
     ASSERT_EQ(window->DBGridEh3->RowCount(), 1);
     EXPECT_EQ(window->LabelGift->text(), QStringLiteral("买1送1"));
@@ -335,6 +373,32 @@ TEST_F(PromoWindow, AddAndEditSchemesThroughTheDialog)
     EXPECT_EQ(modal.pending(), 0);
     EXPECT_EQ(window->LabelGift->text(), QStringLiteral("买1送1"));
     EXPECT_EQ(text(QStringLiteral("select string_agg(P_ID, ',') from cxfamx")), QStringLiteral("00003"));
+}
+
+// Schemes saved with "保存后继续添加" are listed when the dialog is then left with 退出.
+TEST_F(PromoWindow, SchemesAddedOneAfterAnotherAreListedAfterTheDialog)
+{
+    window->PageControl1->setCurrentIndex(1);
+    window->RunSchemeList();
+    EXPECT_EQ(window->DBGridEh3->RowCount(), 0);
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_cxfa_set"), [](QWidget* w) {
+        auto* d = static_cast<TF_cxfa_set*>(w);
+        d->CheckBox3->setChecked(true);
+        yytest::type(w, "Edit4", QStringLiteral("00002"));
+        QTest::keyClick(d->Edit4, Qt::Key_Return);
+        d->AddLineClick();
+        yytest::type(w, "Edit1", QStringLiteral("00001"));
+        QTest::keyClick(d->Edit1, Qt::Key_Return);
+        QMetaObject::invokeMethod(d, "SaveClick");
+        EXPECT_TRUE(d->isVisible()) << "ready for the next scheme";
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    yytest::click(window.get(), "ToolButton4");
+    EXPECT_EQ(modal.pending(), 0);
+    ASSERT_EQ(count(QStringLiteral("cxfa")), 1);
+    ASSERT_EQ(window->DBGridEh3->RowCount(), 1);
+    EXPECT_EQ(window->LabelGift->text(), QStringLiteral("买1送1"));
 }
 
 TEST_F(PromoWindow, KeysAndTheChangeLog)

@@ -96,11 +96,12 @@ protected:
         m_lot = scalar(QStringLiteral("insert into StockChange (id, Zt, P_ID, W_Name, Dj, Cb, Sl, Unit_SL, T_SL, ph, Useful_Life)"
                                       " values ('RK-1', 2, 'B1', '总仓', 8, 8, 10, 10, 10, 'P1', '2028-01-01') returning Auto_ID"))
                     .toInt();
+        exec(QStringLiteral("insert into Customer_Type (Father_Num, Child_Num, NoteName) values ('0', 'KT9', '批发客户')"));
         exec(QStringLiteral("insert into CustomerBasic (C_ID, C_Name, C_Linkman, C_Tel, C_Address, C_BZ, C_Stop, C_Money,"
-                            " mr, mrsj, xszk, C_Personnel_Name) values"
-                            " ('K01', '老主顾', '张三', '13800000000', '某路1号', '老客户', 0, 20, 1, 0, 0.95, '李四'),"
-                            " ('K02', '预付百元', '', '', '', '', 0, -100, 0, 1, 1, ''),"
-                            " ('K03', '预付五十', '', '', '', '', 0, -50, 0, 0, 1, '')"));
+                            " mr, mrsj, xszk, C_Personnel_Name, C_Type) values"
+                            " ('K01', '老主顾', '张三', '13800000000', '某路1号', '老客户', 0, 20, 1, 0, 0.95, '李四', 'KT9'),"
+                            " ('K02', '预付百元', '', '', '', '', 0, -100, 0, 1, 1, '', 'nope'),"
+                            " ('K03', '预付五十', '', '', '', '', 0, -50, 0, 0, 1, '', null)"));
         exec(QStringLiteral("insert into PersonnelBasic (Personnel_ID, Personnel_Name, Personnel_Stop) values"
                             " ('01', '王五', 0), ('02', '李四', 0)"));
         exec(QStringLiteral("insert into Settlement (Settlement) values ('现金')"));
@@ -188,13 +189,13 @@ TEST_F(Sale, OpensWithTheDefaultCustomerItsDiscountAndBalance)
     EXPECT_EQ(w->DateTimePicker1->date(), QDate::currentDate().addMonths(1));
     EXPECT_TRUE(w->CheckBox2->isChecked());
 
-    // The details panel: type (never filled), remark and salesman; the accounts wait for their window.
+    // The details panel: the customer type's name, remark and salesman; the accounts wait for their window.
     EXPECT_FALSE(w->RzGroupBox6->isVisible());
     w->CustomerMenu->findChild<QAction*>(QStringLiteral("N_Details"))->trigger();
     EXPECT_TRUE(w->RzGroupBox6->isVisible());
     EXPECT_EQ(w->AdvEdit17->text(), QStringLiteral("老客户"));
     EXPECT_EQ(w->AdvEdit18->text(), QStringLiteral("李四"));
-    EXPECT_TRUE(yytest::child<QLineEdit>(w.get(), "AdvEdit14")->text().isEmpty());
+    EXPECT_EQ(yytest::child<QLineEdit>(w.get(), "AdvEdit14")->text(), QStringLiteral("批发客户"));
     QAction* accounts = w->CustomerMenu->findChild<QAction*>(QStringLiteral("N_Accounts"));
     EXPECT_TRUE(accounts->isEnabled());
     // "客户账务信息" tests right 6 (查询收款分析) of the sales rights: without it only the permission box.
@@ -221,6 +222,7 @@ TEST_F(Sale, OpensWithTheDefaultCustomerItsDiscountAndBalance)
     EXPECT_EQ(w->AdvEdit13->text(), QStringLiteral("0.00"));
     EXPECT_EQ(w->PriceKind, 1);
     EXPECT_EQ(w->AdvEdit19->text(), QStringLiteral("1.000"));
+    EXPECT_TRUE(yytest::child<QLineEdit>(w.get(), "AdvEdit14")->text().isEmpty()) << "a type that does not exist";
 
     // No such customer: everything cleared, no discount.
     w->LoadCustomer(QStringLiteral("K99"));
