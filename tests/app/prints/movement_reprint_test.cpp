@@ -114,10 +114,12 @@ TEST_F(ExpiryAndLotRepair, ExpiryWindowKeepsItsDayWindowAndShowsTheDocument)
     w.RadioButton2->click();
     EXPECT_FALSE(w.AdvEdit1->isEnabled());
     ASSERT_EQ(w.Grid->RowCount(), 1);
-    // The opening entry has no document to show.
-    yytest::MsgBoxScript none;
+    // The opening entry shows as the purchase receipt of its number, as a receipt's lot does.
+    yytest::MsgBoxScript opening;
+    opening.answer(QMessageBox::Ok);
     emit w.Grid->rowActivated(0);
-    EXPECT_TRUE(none.shown().isEmpty());
+    ASSERT_EQ(opening.shown().size(), 1);
+    EXPECT_TRUE(opening.shown()[0].text.contains(QStringLiteral("rkd"))) << opening.shown()[0].text.toStdString();
     w.close();
 }
 
