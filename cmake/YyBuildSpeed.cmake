@@ -100,9 +100,11 @@ if(YY_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
-# Precompiled headers: the system headers (standard library, Qt, GoogleTest) that nearly every unit
-# includes. A folder library gets its own; every test program reuses the one of the test harness.
-option(YY_PCH "Precompiled headers" ON)
+# Precompiled headers of the system headers (standard library, Qt, GoogleTest) that nearly every unit
+# includes. Off: measured here, GCC takes about 7 s of processor time to load such a header (about
+# 200 MB) into every unit, an empty one included, more than it saves a unit batch or a test source
+# (about 2 s), and the hundred test programs' moc units paid it too. YY_PCH=ON keeps them working.
+option(YY_PCH "Precompiled headers" OFF)
 set(YY_PCH_BASE
     <algorithm> <functional> <map> <memory> <optional> <set> <vector>
     <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QObject>
