@@ -2,6 +2,7 @@
 // single-copy responder, the data module's start-up (database server, registry, account set),
 // the login, the settings of the account set, then the main window until the program ends.
 
+#include "app/AllWindows.h"
 #include "appkit/auth/CheckRight.h"
 #include "appkit/debuglog/TBaseDebug.h"
 #include "appkit/server/StartupDialogs.h"
@@ -21,13 +22,6 @@
 #include "shell/mainwin/TForm1.h"
 #include "shell/nav/MainWindowNav.h"
 #include "shell/nav/ShellWindows.h"
-#include "masterdata/MasterdataWindows.h"
-#include "finance/FinanceWindows.h"
-#include "repair/RepairWindows.h"
-#include "inventory/InventoryWindows.h"
-#include "members/MembersWindows.h"
-#include "purchasing/PurchasingWindows.h"
-#include "sales/SalesWindows.h"
 
 #include <QPixmap>
 #include <QScreen>
@@ -89,14 +83,7 @@ int main(int argc, char** argv)
     InstallSessionHooks(&form);
     if (!RunGuarded([&] { return RunLogin(&form); })) return 0;
     // The windows the menu, the navigation pages and the toolbar open, then the navigation.
-    Nav::RegisterShellWindows();
-    Nav::RegisterMasterdataWindows();
-    Nav::RegisterPurchasingWindows();
-    Nav::RegisterSalesWindows();
-    Nav::RegisterInventoryWindows();
-    Nav::RegisterMembersWindows();
-    Nav::RegisterFinanceWindows();
-    Nav::RegisterRepairWindows();
+    RegisterAllWindows();
     Nav::AttachToMainWindow(&form);
     if (!RunGuarded([&] { return form.AfterLogin(); })) return 1;
 

@@ -84,8 +84,8 @@ QList<RedShortage> RedReversal::ReadShortages(bool lock) const
     const QString moved =
         QStringLiteral(
             "select c.P_ID, c.W_Name, min(c.Auto_ID) as first_row,"
-            "       -cast(:sign as integer) * (coalesce(sum(coalesce(c.Unit_SL, c.Sl, 0)) filter (where not %2), 0)"
-            "        + coalesce(round(sum(c.Sl) filter (where %2) / nullif(max(g.Unit_Connec), 0), 4), 0)) as change"
+            "       -cast(:sign as integer) * (coalesce(sum(coalesce(c.Unit_SL, c.Sl, 0)) filter (where not (%2)), 0)"
+            "        + coalesce(round(sum(c.Sl) filter (where (%2)) / nullif(max(g.Unit_Connec), 0), 4), 0)) as change"
             "  from StockChange c left join PartBasic g on g.P_ID = c.P_ID"
             " where c.id = :id and coalesce(c.wx_zt, 0) <> 1%1"
             " group by c.P_ID, c.W_Name")

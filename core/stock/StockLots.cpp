@@ -91,6 +91,36 @@ struct Take {
     Currency qty;
 };
 
+// Adds qty to what is taken of lot autoId, or takes it anew at price.
+void addTake(std::vector<Take>& takes, int autoId, Currency price, Currency qty)
+{
+    for (Take& t : takes)
+        if (t.autoId == autoId) {
+            t.qty += qty;
+            return;
+        }
+    takes.push_back({autoId, price, qty});
+}
+
+// Writes what is taken off the lots, in one statement, and lists it in r.
+void writeTakes(const QSqlDatabase& db, const std::vector<Take>& takes, LotConsumption& r)
+{
+    if (takes.empty()) return;
+    QStringList ids, qtys;
+    for (const Take& t : takes) {
+        ids << QString::number(t.autoId);
+        qtys << t.qty.ToSqlText();
+        r.lots.push_back({t.autoId, t.qty});
+    }
+    TMyADOQuery u(db);
+    prepare(u, QStringLiteral("update StockChange s set T_SL = s.T_SL - v.take"
+                              "  from unnest(cast(:ids as integer[]), cast(:takes as numeric[])) as v(id, take)"
+                              " where s.Auto_ID = v.id"));
+    u.Param(QStringLiteral("ids"), QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')));
+    u.Param(QStringLiteral("takes"), QString(QLatin1Char('{') + qtys.join(QLatin1Char(',')) + QLatin1Char('}')));
+    u.ExecSQL();
+}
+
 
 // How a consumption counts its quantity: in base units (u 0), or in split-off units, u of which
 // make one base unit, each lot moving by its own count so that it stays on the grid of whole
@@ -335,32 +365,13 @@ LotConsumption StockLots::ConsumeFifoByCount(const QString& pId, const QString& 
             for (const Take& t : takes)
                 if (t.autoId == target) left -= t.qty;
             r.beyond = m.Give(left, rest);
-            bool merged = false;
-            for (Take& t : takes)
-                if (t.autoId == target) {
-                    t.qty += r.beyond;
-                    merged = true;
-                }
-            if (!merged) takes.push_back({target, n.FieldByName("Dj").AsCurrency(), r.beyond});
+            addTake(takes, target, n.FieldByName("Dj").AsCurrency(), r.beyond);
             r.lastCost = !n.FieldByName("Dj").IsNull() ? n.FieldByName("Dj").AsCurrency() : LastKnownCost(pId, wName);
         }
         r.cost += CostOf(r.beyond, r.lastCost, unitFactor);
     }
 
-    if (takes.empty()) return r;
-    QStringList ids, qtys;
-    for (const Take& t : takes) {
-        ids << QString::number(t.autoId);
-        qtys << t.qty.ToSqlText();
-        r.lots.push_back({t.autoId, t.qty});
-    }
-    TMyADOQuery u(m_db);
-    prepare(u, QStringLiteral("update StockChange s set T_SL = s.T_SL - v.take"
-                              "  from unnest(cast(:ids as integer[]), cast(:takes as numeric[])) as v(id, take)"
-                              " where s.Auto_ID = v.id"));
-    u.Param(QStringLiteral("ids"), QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')));
-    u.Param(QStringLiteral("takes"), QString(QLatin1Char('{') + qtys.join(QLatin1Char(',')) + QLatin1Char('}')));
-    u.ExecSQL();
+    writeTakes(m_db, takes, r);
     return r;
 }
 
@@ -494,13 +505,7 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
             for (const Take& t : takes)
                 if (t.autoId == target) targetLeft -= t.qty;
             r.beyond = m.Give(targetLeft, rest);
-            bool merged = false;
-            for (Take& t : takes)
-                if (t.autoId == target) {
-                    t.qty += r.beyond;
-                    merged = true;
-                }
-            if (!merged) takes.push_back({target, targetPrice, r.beyond});
+            addTake(takes, target, targetPrice, r.beyond);
         } else {
             r.beyond = m.Base(rest);
             r.unplaced = r.beyond;
@@ -509,20 +514,7 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
         r.cost += CostOf(r.beyond, r.lastCost, unitFactor);
     }
 
-    if (takes.empty()) return r;
-    QStringList ids, qtys;
-    for (const Take& t : takes) {
-        ids << QString::number(t.autoId);
-        qtys << t.qty.ToSqlText();
-        r.lots.push_back({t.autoId, t.qty});
-    }
-    TMyADOQuery u(m_db);
-    prepare(u, QStringLiteral("update StockChange s set T_SL = s.T_SL - v.take"
-                              "  from unnest(cast(:ids as integer[]), cast(:takes as numeric[])) as v(id, take)"
-                              " where s.Auto_ID = v.id"));
-    u.Param(QStringLiteral("ids"), QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')));
-    u.Param(QStringLiteral("takes"), QString(QLatin1Char('{') + qtys.join(QLatin1Char(',')) + QLatin1Char('}')));
-    u.ExecSQL();
+    writeTakes(m_db, takes, r);
     return r;
 }
 

@@ -9,6 +9,7 @@
 //
 // Without YY_PICTURES_DIR the windows are opened and checked, and nothing is written.
 
+#include "app/AllWindows.h"
 #include "appkit/DocumentWindow.h"
 #include "appkit/PrintDispatch.h"
 #include "appkit/auth/CheckRight.h"
@@ -151,14 +152,7 @@ protected:
         }
         ASSERT_EQ(CurrentUserName, QStringLiteral("admin"));
         buildShop();
-        Nav::RegisterShellWindows();
-        Nav::RegisterMasterdataWindows();
-        Nav::RegisterPurchasingWindows();
-        Nav::RegisterSalesWindows();
-        Nav::RegisterInventoryWindows();
-        Nav::RegisterMembersWindows();
-        Nav::RegisterFinanceWindows();
-        Nav::RegisterRepairWindows();
+        RegisterAllWindows();
         Nav::AttachToMainWindow(form.get());
         ASSERT_TRUE(form->AfterLogin());
         form->show();
