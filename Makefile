@@ -3,9 +3,6 @@
 #   make test  the same set-up, then the whole test suite
 BUILD ?= build
 JOBS ?= $(shell nproc)
-# Tests spend about half their time waiting (for the database server, for processes they start), so
-# twice as many run at once as there are compile jobs.
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 HOME_DIR ?= $(CURDIR)/run-home
 
 .PHONY: deps configure build test bench run format clean
@@ -20,7 +17,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	@cd $(BUILD) && ctest -j $(TEST_JOBS) --output-on-failure --timeout 600
+	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
 
 bench: build
 	@cmake --build $(BUILD) --target benches -j $(JOBS)
