@@ -1,5 +1,7 @@
 #include "core/stock/StockLots.h"
 
+#include "core/db/SqlArray.h"
+
 #include "core/Kinds.h"
 #include "core/stock/SplitUnits.h"
 
@@ -116,8 +118,8 @@ void writeTakes(const QSqlDatabase& db, const std::vector<Take>& takes, LotConsu
     prepare(u, QStringLiteral("update StockChange s set T_SL = s.T_SL - v.take"
                               "  from unnest(cast(:ids as integer[]), cast(:takes as numeric[])) as v(id, take)"
                               " where s.Auto_ID = v.id"));
-    u.Param(QStringLiteral("ids"), QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')));
-    u.Param(QStringLiteral("takes"), QString(QLatin1Char('{') + qtys.join(QLatin1Char(',')) + QLatin1Char('}')));
+    u.Param(QStringLiteral("ids"), SqlArrayOf(ids));
+    u.Param(QStringLiteral("takes"), SqlArrayOf(qtys));
     u.ExecSQL();
 }
 
@@ -619,8 +621,8 @@ LotGiveBack StockLots::GiveBack(const QString& documentId)
         prepare(u, QStringLiteral("update StockChange s set T_SL = v.t"
                                   "  from unnest(cast(:ids as integer[]), cast(:ts as numeric[])) as v(id, t)"
                                   " where s.Auto_ID = v.id"));
-        u.Param(QStringLiteral("ids"), QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')));
-        u.Param(QStringLiteral("ts"), QString(QLatin1Char('{') + values.join(QLatin1Char(',')) + QLatin1Char('}')));
+        u.Param(QStringLiteral("ids"), SqlArrayOf(ids));
+        u.Param(QStringLiteral("ts"), SqlArrayOf(values));
         u.ExecSQL();
     }
     r.rows += int(splitGave.size());
@@ -711,8 +713,8 @@ void StockLots::RecordTaken(int movementAutoId, const LotConsumption& c)
                               "   from unnest(cast(:lots as integer[]), cast(:sls as numeric[])) as v(lot, sl)"));
     q.Param(QStringLiteral("q"), c.Placed());
     q.Param(QStringLiteral("id"), movementAutoId);
-    q.Param(QStringLiteral("lots"), QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')));
-    q.Param(QStringLiteral("sls"), QString(QLatin1Char('{') + qtys.join(QLatin1Char(',')) + QLatin1Char('}')));
+    q.Param(QStringLiteral("lots"), SqlArrayOf(ids));
+    q.Param(QStringLiteral("sls"), SqlArrayOf(qtys));
     q.ExecSQL();
 }
 
