@@ -51,7 +51,31 @@ set(YY_UNITY_ALONE
     repair/RepairSheetWindow.cpp
     repair/TF_SetItemsAdd.cpp
     repair/TF_wx_Quotations.cpp
-    repair/TF_wx_wxd.cpp)
+    repair/TF_wx_wxd.cpp
+    # test sources
+    tests/core/backup/packed_file_test.cpp
+    tests/core/proc_lookup/split_bundle_test.cpp
+    tests/core/proc_lookup/stock_query_test.cpp
+    tests/core/stock/stock_lots_test.cpp
+    tests/core/util/shortcode_test.cpp
+    tests/inventory/lossoverflow/overflow_posting_test.cpp
+    tests/inventory/lossoverflow/windows_test.cpp
+    tests/inventory/split/split_window_test.cpp
+    tests/inventory/transfer/transfer_posting_test.cpp
+    tests/inventory/transfer/transfer_rules_test.cpp
+    tests/inventory/transfer/transfer_window_test.cpp
+    tests/purchasing/posting/return_posting_test.cpp
+    tests/sales/exchange/exchange_rules_test.cpp
+    tests/sales/exchange/exchange_window_test.cpp
+    tests/sales/promo/scheme_test.cpp
+    tests/sales/query/sales_query_window_test.cpp
+    tests/sales/sale/sale_posting_test.cpp
+    tests/sales/sale/sale_rules_test.cpp
+    tests/sales/sale/sale_typed_input_test.cpp
+    tests/sales/sale/sale_window_test.cpp
+    tests/sales/sale/split_off_units_test.cpp
+    tests/sales/salesreturn/return_window_test.cpp
+    tests/shell/nav/commands_test.cpp)
 function(yy_unity target)
   if(NOT YY_UNITY)
     return()

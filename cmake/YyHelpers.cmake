@@ -55,6 +55,12 @@ function(yy_add_test_dir_flat dir)
     endif()
   endif()
   yy_autogen_follows_sources(${name} "${srcs}")
+  # Test programs of several sources compile them in batches, as the folder libraries do.
+  list(FILTER srcs INCLUDE REGEX "\\.cpp$")
+  list(LENGTH srcs n_srcs)
+  if(n_srcs GREATER 1)
+    yy_unity(${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
