@@ -1,10 +1,10 @@
 // The posting of a back-office sale (sales/sale/SalePosting) at shop scale.
 //
 // RunSalePosting: a 20-line sale posted through the sale's posting against the bare statements the
-// same sale needs (per line: the stock row read and updated, the movement row; then the header,
-// the customer's balance, the money received, the staged lines deleted, the log row), each in its
-// own transaction, on an empty account set. Reported: milliseconds per sale of both ways and
-// ours_over_bare (the target is at most 2).
+// same sale needs (per line: the stock row read and updated, the movement row with the customer's
+// last price of the goods; then the header with its balance triggers, the money received, the
+// staged lines deleted, the log row), each in its own transaction, on an empty account set.
+// Reported: milliseconds per sale of both ways and ours_over_bare (the target is at most 2).
 //
 // RunSalesInARow: 1,000 sales one after another on the shop-scale set (1,000,000 movement rows,
 // 200,000 sales), each numbered, staged and posted as the window does. Reported: milliseconds per
@@ -145,11 +145,14 @@ void postBare(const QString& id, int n)
         upd.SQL.Add(QStringLiteral("update Stock set Part_SL = Part_SL - 1 where P_ID = :p and W_Name = :w"));
         upd.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kW);
         run(upd);
+        // The movement, and the customer's last price of the goods that a sale keeps, in one statement.
         TMyADOQuery mv;
-        mv.SQL.Add(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Cb, Unit_SL, KC_sl, T_SL,"
-                                  " dzl, Date_Time, U_Name, DW_Name, DW_ID, Settlement, Personnel_Name, tcje)"
+        mv.SQL.Add(QStringLiteral("with m as (insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Cb, Unit_SL,"
+                                  " KC_sl, T_SL, dzl, Date_Time, U_Name, DW_Name, DW_ID, Settlement, Personnel_Name, tcje)"
                                   " values (:id, 4, '商品销售', :p, :w, 12, 1, 3, 1, 0, 1, 1, :t, 'admin', '基准客户',"
-                                  " 'KB01', '现金', '李娜', 0)"));
+                                  " 'KB01', '现金', '李娜', 0) returning P_ID)"
+                                  " insert into khxsje (C_id, P_id, je, dzl) select 'KB01', P_ID, 12, 1 from m"
+                                  " on conflict (C_id, P_id) do update set je = excluded.je, dzl = excluded.dzl"));
         mv.Param(QStringLiteral("id"), id).Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kW);
         mv.Param(QStringLiteral("t"), at);
         run(mv);

@@ -9,7 +9,8 @@
 //   2. Precheck(): refusals outside any transaction (nothing written, no lock held).
 //   3. Manual costs: for every line NeedsManualCost() names, the manual-cost callback is asked,
 //      once per goods and warehouse, BEFORE the transaction begins, so that no lock is held while
-//      the operator types. Cancel: nothing is written, the outcome is Cancelled with
+//      the operator types. The stock rows of the lines that name a ManualCostWarehouse() are read
+//      in one statement, without a lock, before the first question. Cancel: nothing is written, the outcome is Cancelled with
 //      "用户取消操作！". Inside the transaction ManualCost() hands the answer to the line handler.
 //   4. RmoHelper->BeginTrans(); the posting time is taken once ("hh:mm:ss"), DateTime() is the
 //      document date "yyyy-MM-dd" + " " + that time for every row of the posting.

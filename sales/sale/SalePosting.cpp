@@ -123,8 +123,10 @@ bool SalePosting::NeedsManualCost(const docs::PostingLine& line, const docs::Sto
     return GoodsOf(line.P_ID).keptInStock && line.P_Costing == kManualCost && !row.exists;
 }
 
-QString SalePosting::ManualCostWarehouse(const docs::PostingLine&) const
+QString SalePosting::ManualCostWarehouse(const docs::PostingLine& line) const
 {
+    // Only goods costed by hand and kept in stock may need a cost; the others' stock is not read.
+    if (line.P_Costing != kManualCost || !GoodsOf(line.P_ID).keptInStock) return QString();
     return m_sheet.warehouse;
 }
 

@@ -291,6 +291,28 @@ TEST_F(SalePostingTest, ACancelledManualCostWritesNothing)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_Table")).toInt(), 1);
 }
 
+// Only goods costed by hand without a stock row in the sale's warehouse are asked, each once; a row
+// of the same goods in another warehouse does not count.
+TEST_F(SalePostingTest, ManualCostIsAskedOnlyForHandCostedGoodsWithoutARowInTheWarehouse)
+{
+    goods(QString::fromUtf8(kManual), true, false, 0, "0", "0", QStringLiteral("M1"));  // row here: not asked
+    goods(QString::fromUtf8(kManual), true, false, 0, "0", "0", QStringLiteral("M2"));  // row elsewhere: asked
+    goods(QString::fromUtf8(kManual), false, false, 0, "0", "0", QStringLiteral("M3")); // not kept: not asked
+    goods(kAvg, true, false, 0, "0", "0", QStringLiteral("A"));                          // no row, averaged
+    stock("10", "4", QStringLiteral("M1"));
+    exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('分店', 'M2', 10, 4)"));
+    for (const char* g : {"M2", "M1", "M3", "A", "M2"})
+        stage("1", "12", QStringLiteral("盒"), 0, QString(), QString::fromUtf8(g));
+    sale::SaleSettings s;
+    s.allowNegativeStock = true;
+    ASSERT_TRUE(post(s, {}, M("6.5")).Ok());
+    EXPECT_EQ(m_costAsked, QStringList{QStringLiteral("M2")});
+    EXPECT_EQ(value(QStringLiteral("select Part_CB from Stock where P_ID = 'M2' and W_Name = :v0"), {kW}), M("6.5"));
+    EXPECT_EQ(value(QStringLiteral("select Part_CB from Stock where P_ID = 'M1' and W_Name = :v0"), {kW}), M("4"));
+    EXPECT_EQ(value(QStringLiteral("select Part_SL from Stock where P_ID = 'M2' and W_Name = :v0"), {kW}), M("-2"));
+    EXPECT_EQ(value(QStringLiteral("select Part_CB from Stock where P_ID = 'A' and W_Name = :v0"), {kW}), M("12"));
+}
+
 // ---- the questions before the posting ----------------------------------------------------------
 
 TEST_F(SalePostingTest, MinimumPriceAndCostAreCheckedOnTheNetPrice)
