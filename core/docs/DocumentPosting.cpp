@@ -112,45 +112,54 @@ QString PlainNumber(Currency value)
     return s;
 }
 
+QString StagedLineColumns()
+{
+    return QStringLiteral(
+        "t.Auto_ID, t.P_ID, t.sl, t.dj, coalesce(t.dzl, 1) as dzl, round(t.dj * t.sl * coalesce(t.dzl, 1), 2) as zje,"
+        " t.bz, t.T_P_Unit, t.T_P_Tm, t.Useful_Life, t.SC_Date, t.ph, coalesce(t.t_id, 0) as t_id,"
+        " g.P_Name, g.P_Unit, g.P_A_Unit, coalesce(g.Unit_Connec, 0) as Unit_Connec, g.P_Type, g.P_Costing,"
+        " coalesce(g.PH_YN, 0) as PH_YN, g.P_ID as goods");
+}
+
+PostingLine StagedLineOf(const TMyADOQuery& q)
+{
+    PostingLine l;
+    l.Auto_ID = q.FieldByName("Auto_ID").AsInteger();
+    l.P_ID = q.FieldByName("P_ID").AsString();
+    if (q.FieldByName("goods").IsNull())
+        throw EDatabaseError(QStringLiteral("商品[%1]不存在，单据不能过账！").arg(l.P_ID));
+    l.sl = q.FieldByName("sl").AsCurrency();
+    l.dj = q.FieldByName("dj").AsCurrency();
+    l.dzl = q.FieldByName("dzl").AsCurrency();
+    l.zje = q.FieldByName("zje").AsCurrency();
+    l.bz = Text(q.FieldByName("bz").AsString());
+    l.T_P_Unit = Text(q.FieldByName("T_P_Unit").AsString());
+    l.T_P_Tm = Text(q.FieldByName("T_P_Tm").AsString());
+    l.Useful_Life = Text(q.FieldByName("Useful_Life").AsString());
+    l.SC_Date = Text(q.FieldByName("SC_Date").AsString());
+    l.ph = Text(q.FieldByName("ph").AsString());
+    l.t_id = q.FieldByName("t_id").AsInteger();
+    l.P_Name = Text(q.FieldByName("P_Name").AsString());
+    l.P_Unit = Text(q.FieldByName("P_Unit").AsString());
+    l.P_A_Unit = Text(q.FieldByName("P_A_Unit").AsString());
+    l.Unit_Connec = q.FieldByName("Unit_Connec").AsInteger();
+    l.P_Type = Text(q.FieldByName("P_Type").AsString());
+    l.P_Costing = Text(q.FieldByName("P_Costing").AsString());
+    l.PH_YN = q.FieldByName("PH_YN").AsInteger() != 0;
+    return l;
+}
+
 QList<PostingLine> StagedPostingLines(const QString& docId)
 {
     TMyADOQuery q;
-    q.SQL.Add(QStringLiteral(
-        "select t.Auto_ID, t.P_ID, t.sl, t.dj, coalesce(t.dzl, 1) as dzl, round(t.dj * t.sl * coalesce(t.dzl, 1), 2) as zje,"
-        " t.bz, t.T_P_Unit, t.T_P_Tm, t.Useful_Life, t.SC_Date, t.ph, coalesce(t.t_id, 0) as t_id,"
-        " g.P_Name, g.P_Unit, g.P_A_Unit, coalesce(g.Unit_Connec, 0) as Unit_Connec, g.P_Type, g.P_Costing,"
-        " coalesce(g.PH_YN, 0) as PH_YN, g.P_ID as goods"
-        " from T_Table t left join PartBasic g on g.P_ID = t.P_ID"
-        " where t.id = :id order by t.Auto_ID"));
+    q.SQL.Add(QStringLiteral("select ") + StagedLineColumns() +
+              QStringLiteral(" from T_Table t left join PartBasic g on g.P_ID = t.P_ID"
+                             " where t.id = :id order by t.Auto_ID"));
     q.Param(QStringLiteral("id"), docId);
     q.Open();
     QList<PostingLine> out;
-    for (q.First(); !q.Eof(); q.Next()) {
-        PostingLine l;
-        l.Auto_ID = q.FieldByName("Auto_ID").AsInteger();
-        l.P_ID = q.FieldByName("P_ID").AsString();
-        if (q.FieldByName("goods").IsNull())
-            throw EDatabaseError(QStringLiteral("商品[%1]不存在，单据不能过账！").arg(l.P_ID));
-        l.sl = q.FieldByName("sl").AsCurrency();
-        l.dj = q.FieldByName("dj").AsCurrency();
-        l.dzl = q.FieldByName("dzl").AsCurrency();
-        l.zje = q.FieldByName("zje").AsCurrency();
-        l.bz = Text(q.FieldByName("bz").AsString());
-        l.T_P_Unit = Text(q.FieldByName("T_P_Unit").AsString());
-        l.T_P_Tm = Text(q.FieldByName("T_P_Tm").AsString());
-        l.Useful_Life = Text(q.FieldByName("Useful_Life").AsString());
-        l.SC_Date = Text(q.FieldByName("SC_Date").AsString());
-        l.ph = Text(q.FieldByName("ph").AsString());
-        l.t_id = q.FieldByName("t_id").AsInteger();
-        l.P_Name = Text(q.FieldByName("P_Name").AsString());
-        l.P_Unit = Text(q.FieldByName("P_Unit").AsString());
-        l.P_A_Unit = Text(q.FieldByName("P_A_Unit").AsString());
-        l.Unit_Connec = q.FieldByName("Unit_Connec").AsInteger();
-        l.P_Type = Text(q.FieldByName("P_Type").AsString());
-        l.P_Costing = Text(q.FieldByName("P_Costing").AsString());
-        l.PH_YN = q.FieldByName("PH_YN").AsInteger() != 0;
-        out << l;
-    }
+    for (q.First(); !q.Eof(); q.Next())
+        out << StagedLineOf(q);
     return out;
 }
 

@@ -48,6 +48,8 @@
 #include <memory>
 #include <optional>
 
+class TMyADOQuery;
+
 namespace docs {
 
 // A line's quantity and price in the goods' base unit.
@@ -259,6 +261,11 @@ private:
 // The staged lines of a document (T_Table under docId) with their goods, in staging order, base
 // units not yet computed.
 QList<PostingLine> StagedPostingLines(const QString& docId);
+// For a posting that reads more beside its staged lines in the same statement: the columns of a
+// line (T_Table as t, PartBasic as g, joined on P_ID), and a line read from the current row of such
+// a statement (throws when the line's goods does not exist).
+QString StagedLineColumns();
+PostingLine StagedLineOf(const TMyADOQuery& q);
 
 // A quantity as the log shows it: no trailing zeros ("20", "2.5").
 QString PlainNumber(Currency value);
