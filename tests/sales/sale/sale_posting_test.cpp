@@ -313,6 +313,26 @@ TEST_F(SalePostingTest, ManualCostIsAskedOnlyForHandCostedGoodsWithoutARowInTheW
     EXPECT_EQ(value(QStringLiteral("select Part_CB from Stock where P_ID = 'A' and W_Name = :v0"), {kW}), M("12"));
 }
 
+// The checks count the stock of the sale's warehouse only; a line whose goods is gone refuses the
+// sale before anything is written.
+TEST_F(SalePostingTest, ChecksReadTheSalesWarehouseAndAMissingGoodsRefuses)
+{
+    goods(kAvg);
+    exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('分店', 'G', 10, 3)"));
+    stage("1");
+    docs::PostingOutcome o = post();
+    EXPECT_EQ(o.kind, K::Refused);
+    EXPECT_EQ(o.message, QStringLiteral("下列药品库存数量小于销售数量。\r药品编码：G  库存数量：0  销售数量：1\r"));
+
+    stock("10", "3");
+    stage("1", "12", QStringLiteral("盒"), 0, QString(), QStringLiteral("GONE"));
+    o = post();
+    EXPECT_EQ(o.kind, K::Refused);
+    EXPECT_EQ(o.message, QStringLiteral("商品[GONE]不存在，单据不能过账！"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockChange")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_Table")).toInt(), 2);
+}
+
 // ---- the questions before the posting ----------------------------------------------------------
 
 TEST_F(SalePostingTest, MinimumPriceAndCostAreCheckedOnTheNetPrice)
