@@ -21,6 +21,7 @@
 #include "sales/exchange/ExchangePosting.h"
 #include "tests/harness/TestCluster.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -152,7 +153,10 @@ void postBare(const QString& id)
 void RunExchange(benchmark::State& state)
 {
     shop();
-    yybench::RunPairedDocuments(state, QStringLiteral("HHB"), stageExchange, postOurs, postBare);
+    // The set is the template itself, kept between runs: the numbers carry the run's start so that a
+    // second run does not meet the first one's documents.
+    const QString prefix = QStringLiteral("HHB") + QString::number(QDateTime::currentSecsSinceEpoch(), 36);
+    yybench::RunPairedDocuments(state, prefix, stageExchange, postOurs, postBare);
     state.SetLabel("exchange posting against bare statements, 10 lines taken back and 10 given out");
 }
 

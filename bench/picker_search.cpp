@@ -1,12 +1,15 @@
 // The goods pickers' search at shop scale (100,000 goods, each with a Stock row in 总仓, two years of
 // movements): for each picker's list, a full barcode, a code, a short code and name fragments of 1 to
 // 4 characters, timed as the picker runs it: the query, the dataset read into memory and the grid's
-// model over it (rows mapped, footers computed): the first page of the list and, when there are
-// more rows, the count the footer shows. Beside each, the bare SELECT with the same predicates,
-// read and counted the same way. And the list opened without a filter: its first page and the count.
+// model over it (rows mapped, footers computed): the first page of the list, which is what the
+// user waits for. When the list holds more rows, the picker counts them for its footers a moment
+// later, once the page is on the screen: that count is timed on its own (Count/...). Beside each,
+// the bare SELECT with the same predicates, read and counted the same way. And the list opened
+// without a filter: its first page, and the later count.
 //
-// Target: under 50 ms for codes, barcodes and texts of 3 or more characters (an answer per
-// keystroke), each procedure within 1.5 times its bare SELECT.
+// Target: the first page under 50 ms for every text, 1 and 2 characters too (an answer per
+// keystroke), each procedure within 1.5 times its bare SELECT. The later count of a 1-2 character
+// text reads every goods row (a trigram index needs 3 characters) and has no such target.
 //
 // The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep the cluster between runs).
 
@@ -151,64 +154,78 @@ int BareCount(const TMyADOQuery& list)
     return q.FieldByName("n").AsInteger();
 }
 
-void Search(benchmark::State& state, List list, bool bare)
+// Search/...: the first page as the grid shows it. Count/...: the footers' later count of a list
+// that holds more than its first page (the page is read outside the timing).
+void Search(benchmark::State& state, List list, bool bare, bool count)
 {
     const Text& t = TextAt(int(state.range(0)));
     int rows = 0;
     int total = 0;
+    GoodsPicking::GoodsFilter f;
+    f.text = t.text;
+    f.warehouse = kWarehouse;
+    f.pageSize = GoodsPicking::kFirstPage;
     for (auto _ : state) {
         TMyADOQuery q(shop());
-        if (bare) {
+        if (count) state.PauseTiming();
+        if (bare)
             OpenBare(list, q, t.text);
-            if (q.CanFetchMore()) total = BareCount(q);
-        } else {
-            GoodsPicking::GoodsFilter f;
-            f.text = t.text;
-            f.warehouse = kWarehouse;
-            f.pageSize = GoodsPicking::kFirstPage;
+        else
             GoodsPicking::OpenGoods(list, q, f);
-            // The footers' figures when the list holds more than its first page.
-            if (q.CanFetchMore()) total = GoodsPicking::CountGoods(list, f, shop()).rows;
+        if (count) {
+            rows = q.RecordCount();
+            state.ResumeTiming();
+            if (q.CanFetchMore()) total = bare ? BareCount(q) : GoodsPicking::CountGoods(list, f, shop()).rows;
+        } else {
+            rows = ShowInGrid(q);
         }
-        rows = ShowInGrid(q);
     }
     if (rows == 0) state.SkipWithError("nothing found");
     state.counters["rows"] = rows;
     if (total > 0) state.counters["counted"] = total;
-    state.SetLabel(std::string(ListName(list)) + (bare ? " bare: " : ": ") + t.what);
+    state.SetLabel(std::string(ListName(list)) + (bare ? " bare: " : ": ") + t.what + (count ? ", later count" : ""));
 }
 
-// The list opened with no filter: the first page read, the footer's count of every row.
-void Unfiltered(benchmark::State& state, List list)
+// The list opened with no filter: the first page read, then (Unfiltered/.../count) the footers'
+// later count of every row.
+void Unfiltered(benchmark::State& state, List list, bool count)
 {
     int rows = 0;
     int total = 0;
+    GoodsPicking::GoodsFilter f;
+    f.warehouse = kWarehouse;
+    f.pageSize = GoodsPicking::kFirstPage;
     for (auto _ : state) {
+        if (count) {
+            total = GoodsPicking::CountGoods(list, f, shop()).rows;
+            continue;
+        }
         TMyADOQuery q(shop());
-        GoodsPicking::GoodsFilter f;
-        f.warehouse = kWarehouse;
-        f.pageSize = GoodsPicking::kFirstPage;
         GoodsPicking::OpenGoods(list, q, f);
         rows = ShowInGrid(q);
-        total = GoodsPicking::CountGoods(list, f, shop()).rows;
     }
-    state.counters["rows"] = rows;
-    state.counters["counted"] = total;
-    state.SetLabel(std::string(ListName(list)) + ": no filter, first page and count");
+    if (rows > 0) state.counters["rows"] = rows;
+    if (total > 0) state.counters["counted"] = total;
+    state.SetLabel(std::string(ListName(list)) + (count ? ": no filter, later count" : ": no filter, first page"));
 }
 
 void Register()
 {
     for (List list : {List::Outgoing, List::Sale, List::Return, List::Incoming}) {
-        for (bool bare : {false, true})
+        for (bool count : {false, true})
+            for (bool bare : {false, true})
+                benchmark::RegisterBenchmark(
+                    (std::string(count ? "Count/" : "Search/") + ListName(list) + (bare ? "/bare" : "")).c_str(),
+                    [list, bare, count](benchmark::State& s) { Search(s, list, bare, count); })
+                    ->DenseRange(count ? 3 : 0, 6)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+        for (bool count : {false, true})
             benchmark::RegisterBenchmark(
-                (std::string("Search/") + ListName(list) + (bare ? "/bare" : "")).c_str(),
-                [list, bare](benchmark::State& s) { Search(s, list, bare); })
-                ->DenseRange(0, 6)
-                ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("Unfiltered/") + ListName(list)).c_str(),
-                                     [list](benchmark::State& s) { Unfiltered(s, list); })
-            ->Unit(benchmark::kMillisecond);
+                (std::string("Unfiltered/") + ListName(list) + (count ? "/count" : "")).c_str(),
+                [list, count](benchmark::State& s) { Unfiltered(s, list, count); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     }
 }
 

@@ -1,10 +1,11 @@
 // The posting of a back-office sale (sales/sale/SalePosting) at shop scale.
 //
 // RunSalePosting: a 20-line sale posted through the sale's posting against the bare statements the
-// same sale needs (per line: the stock row read and updated, the movement row; then the header,
-// the customer's balance, the money received, the staged lines deleted, the log row), each in its
-// own transaction, on an empty account set. Reported: milliseconds per sale of both ways and
-// ours_over_bare (the target is at most 2).
+// same sale needs (per line: the stock row read and updated, the movement row with the customer's
+// last price of the goods; then the header with its balance triggers, the money received, the
+// staged lines deleted, the log row), each in its own transaction, on the shop-scale set, timed in
+// pairs. Reported: milliseconds per sale of both ways, their ratio and the median of the per-pair
+// ratios (the target is at most 2).
 //
 // RunSalesInARow: 1,000 sales one after another on the shop-scale set (1,000,000 movement rows,
 // 200,000 sales), each numbered, staged and posted as the window does. Reported: milliseconds per
@@ -14,6 +15,7 @@
 // The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep the cluster between
 // runs).
 
+#include "bench/common/PairedTiming.h"
 #include "bench/common/PostingSeries.h"
 #include "bench/common/ShopScale.h"
 #include "core/db/TMyADOQuery.h"
@@ -145,11 +147,14 @@ void postBare(const QString& id, int n)
         upd.SQL.Add(QStringLiteral("update Stock set Part_SL = Part_SL - 1 where P_ID = :p and W_Name = :w"));
         upd.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kW);
         run(upd);
+        // The movement, and the customer's last price of the goods that a sale keeps, in one statement.
         TMyADOQuery mv;
-        mv.SQL.Add(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Cb, Unit_SL, KC_sl, T_SL,"
-                                  " dzl, Date_Time, U_Name, DW_Name, DW_ID, Settlement, Personnel_Name, tcje)"
+        mv.SQL.Add(QStringLiteral("with m as (insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Cb, Unit_SL,"
+                                  " KC_sl, T_SL, dzl, Date_Time, U_Name, DW_Name, DW_ID, Settlement, Personnel_Name, tcje)"
                                   " values (:id, 4, '商品销售', :p, :w, 12, 1, 3, 1, 0, 1, 1, :t, 'admin', '基准客户',"
-                                  " 'KB01', '现金', '李娜', 0)"));
+                                  " 'KB01', '现金', '李娜', 0) returning P_ID)"
+                                  " insert into khxsje (C_id, P_id, je, dzl) select 'KB01', P_ID, 12, 1 from m"
+                                  " on conflict (C_id, P_id) do update set je = excluded.je, dzl = excluded.dzl"));
         mv.Param(QStringLiteral("id"), id).Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kW);
         mv.Param(QStringLiteral("t"), at);
         run(mv);
@@ -180,35 +185,28 @@ void postBare(const QString& id, int n)
 
 void RunSalePosting(benchmark::State& state)
 {
-    Bench b = open(Set::Empty);
-    const int kSales = 200;
-    double ours = 0, bare = 0;
-    int n = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kSales + 10; ++i) {
-            // Alternate, so both ways see the same tables.
-            const QString a = DailyDocumentNumber(QStringLiteral("CK"), kDay, 4, CurrentUserName, CurrentUserCode);
-            stage(a);
-            QElapsedTimer t;
-            t.start();
-            postOurs(a);
-            const double oursMs = t.nsecsElapsed() / 1e6;
-            const QString c = DailyDocumentNumber(QStringLiteral("CK"), kDay, 4, CurrentUserName, CurrentUserCode);
-            stage(c);
-            t.restart();
-            postBare(c, ++n);
-            const double bareMs = t.nsecsElapsed() / 1e6;
-            if (i >= 10) { // the first ones prepare the statements
-                ours += oursMs;
-                bare += bareMs;
-            }
-        }
-        state.SetIterationTime((ours + bare) / 1000.0);
+    Bench b = open(Set::Full);
+    for (int i = 0; i < 10; ++i) { // the first ones prepare the statements
+        const QString a = DailyDocumentNumber(QStringLiteral("CK"), kDay, 4, CurrentUserName, CurrentUserCode);
+        stage(a);
+        postOurs(a);
+        const QString c = DailyDocumentNumber(QStringLiteral("CK"), kDay, 4, CurrentUserName, CurrentUserCode);
+        stage(c);
+        postBare(c, i);
     }
-    state.counters["ours_ms_per_sale"] = ours / kSales;
-    state.counters["bare_ms_per_sale"] = bare / kSales;
-    state.counters["ours_over_bare"] = bare > 0 ? ours / bare : 0;
-    state.SetLabel("20-line sale: SalePosting against the bare statements");
+    // Both sales numbered and staged outside the clock, then timed in pairs.
+    QString oursId, bareId;
+    int n = 10;
+    RunPaired(
+        state,
+        [&](int) {
+            oursId = DailyDocumentNumber(QStringLiteral("CK"), kDay, 4, CurrentUserName, CurrentUserCode);
+            stage(oursId);
+            bareId = DailyDocumentNumber(QStringLiteral("CK"), kDay, 4, CurrentUserName, CurrentUserCode);
+            stage(bareId);
+        },
+        [&](int) { postOurs(oursId); }, [&](int) { postBare(bareId, ++n); });
+    state.SetLabel("20-line sale: SalePosting against the bare statements, shop-scale set");
     close(b);
 }
 
@@ -236,5 +234,5 @@ void RunSalesInARow(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(RunSalePosting)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunSalePosting)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RunSalesInARow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -21,6 +21,7 @@
 #include "sales/salesreturn/SalesReturnPosting.h"
 #include "tests/harness/TestCluster.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -135,7 +136,10 @@ void postBare(const QString& id)
 void RunReturn(benchmark::State& state)
 {
     shop();
-    yybench::RunPairedDocuments(state, QStringLiteral("XTB"), stageReturn, postOurs, postBare);
+    // The set is the template itself, kept between runs: the numbers carry the run's start so that a
+    // second run does not meet the first one's documents.
+    const QString prefix = QStringLiteral("XTB") + QString::number(QDateTime::currentSecsSinceEpoch(), 36);
+    yybench::RunPairedDocuments(state, prefix, stageReturn, postOurs, postBare);
     state.SetLabel("sales return posting against bare statements, 20 lines");
 }
 

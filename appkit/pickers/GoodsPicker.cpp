@@ -80,6 +80,10 @@ TGoodsPicker::TGoodsPicker(const Options& options, QWidget* parent)
 {
     setObjectName(options.formName);
     setWindowTitle(QStringLiteral("选择药品"));
+    m_countTimer = new QTimer(this);
+    m_countTimer->setSingleShot(true);
+    m_countTimer->setInterval(0);
+    connect(m_countTimer, &QTimer::timeout, this, &TGoodsPicker::CountListTotals);
 
     // Search bar.
     auto* searchLabel = new QLabel(QStringLiteral("药品编码或名称："), this);
@@ -351,19 +355,46 @@ void TGoodsPicker::SearchAllGoods(const GoodsPicking::GoodsFilter& filter)
     GoodsPicking::OpenGoods(ListKind(), *DM->ADOspxx, filter);
 }
 
+const QString TGoodsPicker::CountingText = QStringLiteral("计数中…");
+
 void TGoodsPicker::ShowListTotals(bool paged, const GoodsPicking::GoodsFilter& filter)
 {
+    m_countTimer->stop();
     if (!paged && !m_paged) return;
     m_paged = paged;
-    const GoodsPicking::ListTotals totals = paged ? GoodsPicking::CountGoods(ListKind(), filter) : GoodsPicking::ListTotals();
     for (int c : m_countColumns) {
         DataGrid::ColumnRef col(DBGridEh1, c);
-        paged ? col.FooterText(QString::number(totals.rows)) : col.FooterCount();
+        paged ? col.FooterText(CountingText) : col.FooterCount();
     }
     for (int c : m_sumColumns) {
         DataGrid::ColumnRef col(DBGridEh1, c);
-        paged ? col.FooterText(totals.stock.ToString(std::max(0, DBGridEh1->Column(c).ShownDecimals()))) : col.FooterSum();
+        paged ? col.FooterText(QString()) : col.FooterSum();
     }
+    if (!paged) return;
+    // Counting a long list reads every row it holds: the first page goes on the screen first.
+    m_countList = ListKind();
+    m_countFilter = filter;
+    m_countTimer->start();
+}
+
+void TGoodsPicker::CountListTotals()
+{
+    if (!m_paged || m_closing) return;
+    GoodsPicking::ListTotals totals;
+    try {
+        WaitCursor wait;
+        totals = GoodsPicking::CountGoods(m_countList, m_countFilter);
+    } catch (const EDatabaseError& e) {
+        for (int c : m_countColumns)
+            DataGrid::ColumnRef(DBGridEh1, c).FooterText(QString());
+        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+        return;
+    }
+    for (int c : m_countColumns)
+        DataGrid::ColumnRef(DBGridEh1, c).FooterText(QString::number(totals.rows));
+    for (int c : m_sumColumns)
+        DataGrid::ColumnRef(DBGridEh1, c)
+            .FooterText(totals.stock.ToString(std::max(0, DBGridEh1->Column(c).ShownDecimals())));
 }
 
 GoodsPicking::GoodsFilter TGoodsPicker::Filter() const
@@ -673,6 +704,7 @@ void TGoodsPicker::CloseQueries()
 {
     if (m_closing) return;
     m_closing = true;
+    m_countTimer->stop();
     SaveGridLayouts(this, GridIni());
     for (DataGrid* g : {DBGridEh1, DBGridEh2, DBGridEh4, DBGridEh5}) {
         g->blockSignals(true);

@@ -36,6 +36,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+class QTimer;
 class QTreeWidget;
 class QWidget;
 class TDataSetModel;
@@ -52,6 +53,9 @@ class TGoodsPicker : public QDialog {
     Q_OBJECT
 public:
     ~TGoodsPicker() override;
+
+    // What the count footer of a long list shows until its count, read after the first page, comes.
+    static const QString CountingText;
 
     // Caller inputs.
     QString SheetId;
@@ -173,8 +177,11 @@ private:
     void ReopenBasket(int autoId);
     void CloseQueries();
     void SetBasketColumnEditable(const QString& fieldName, bool editable);
-    // A list read page by page shows the totals of the whole list in its footers.
+    // A list read page by page shows the totals of the whole list in its footers. The first page
+    // shows at once; the footers say "计数中…" until the count, read a moment later (once the rows
+    // are on the screen), fills them in. A search before then counts only the newer list.
     void ShowListTotals(bool paged, const GoodsPicking::GoodsFilter& filter);
+    void CountListTotals();
     DataGrid* ActiveGoodsGrid() const;
 
     Options m_options;
@@ -193,4 +200,7 @@ private:
     std::vector<int> m_countColumns; // goods-list columns with a count footer
     std::vector<int> m_sumColumns;   // ... with a sum footer
     bool m_paged = false;
+    QTimer* m_countTimer;                    // the footers' count, after the first page
+    GoodsPicking::GoodsFilter m_countFilter; // ... of this list
+    GoodsPicking::GoodsList m_countList = GoodsPicking::GoodsList::Outgoing;
 };

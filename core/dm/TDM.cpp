@@ -21,6 +21,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -108,6 +109,14 @@ bool TDM::ConnectDatabase(QSqlDatabase& db, const QString& database, QString* er
     const bool administration = database == ServerConnection::MaintenanceDatabase() ||
                                 (!RegistryDBName.isEmpty() && database == RegistryDBName);
     return ServerConnection::Open(db.connectionName(), administration ? Server : SetLoginParams(), database, error);
+}
+
+// Start-up opens the administrator's connection to a database once: one already open there under
+// the same login is kept.
+static bool OpenAs(const QSqlDatabase& db, const ServerParams& p, const QString& database)
+{
+    return db.isOpen() && db.databaseName() == database && db.userName() == p.user && db.hostName() == p.host &&
+           db.port() == (p.port > 0 ? p.port : -1);
 }
 
 bool TDM::PrepareSetOwner(QString* error)
@@ -341,8 +350,14 @@ void TDM::moveSetsToOwner()
     if (q.exec(QStringLiteral("select S_Name from DBSet order by id")))
         while (q.next())
             sets << q.value(0).toString().trimmed();
+    // The owner of each database, from the catalog: a set the owner role has is moved already
+    // (the move gives the database away in the same transaction as its objects).
+    QHash<QString, QString> owners;
+    if (q.exec(QStringLiteral("select datname, pg_get_userbyid(datdba) from pg_database")))
+        while (q.next())
+            owners.insert(q.value(0).toString(), q.value(1).toString());
     for (const QString& set : sets) {
-        if (!ServerConnection::IsValidDatabaseName(set) || ServerConnection::DatabaseExists(ADObasicDB, set) != 1)
+        if (!ServerConnection::IsValidDatabaseName(set) || !owners.contains(set) || owners.value(set) == owner.user)
             continue;
         QString error;
         QStringList done;
@@ -363,7 +378,9 @@ void TDM::openRegistry()
         throw EndProcess{0};
     };
     QString error;
-    if (!ConnectDatabase(ADObasicDB, ServerConnection::MaintenanceDatabase(), &error)) fatal(error);
+    if (!OpenAs(ADObasicDB, Server, ServerConnection::MaintenanceDatabase()) &&
+        !ConnectDatabase(ADObasicDB, ServerConnection::MaintenanceDatabase(), &error))
+        fatal(error);
     if (!PrepareSetOwner(&error)) fatal(error);
     const int exists = ServerConnection::DatabaseExists(ADObasicDB, RegistryDBName, &error);
     if (exists < 0) fatal(error);
@@ -419,7 +436,8 @@ void TDM::chooseAccountSet()
         throw EndProcess{0};
     };
     QString error;
-    if (!ConnectDatabase(ADObasicDB, RegistryDBName, &error)) fatal(error);
+    if (!OpenAs(ADObasicDB, Server, RegistryDBName) && !ConnectDatabase(ADObasicDB, RegistryDBName, &error))
+        fatal(error);
     QSqlQuery q(ADObasicDB);
     if (!q.exec(QStringLiteral("select DB_Name, S_Name from DBSet where DB_ZT=1 order by id")))
         fatal(ServerConnection::ErrorText(q.lastError()));
@@ -455,7 +473,8 @@ bool TDM::DataModuleCreate()
         LocalServer = GetPort(Server, portText);
         RegistryDBName = QStringLiteral("Yy_DBSetStandard");
         QString error;
-        if (!ConnectDatabase(ADOConnection1, ServerConnection::MaintenanceDatabase(), &error)) {
+        // The first contact is the administrator's connection that the registry's opening goes on with.
+        if (!ConnectDatabase(ADObasicDB, ServerConnection::MaintenanceDatabase(), &error)) {
             DebugLog(QStringLiteral("连接数据库服务失败：%1").arg(error));
             if (!Run_MSDE(LocalServer, Server)) selectServer(portText);
         }

@@ -1,12 +1,16 @@
 #include "core/docs/DocumentPosting.h"
 
 #include "core/Kinds.h"
+#include "core/db/SqlArray.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 #include "core/dm/UseLog.h"
 #include "core/stock/SplitUnits.h"
 
+#include <QHash>
+#include <QSet>
+#include <QStringList>
 #include <QTime>
 #include <exception>
 
@@ -108,45 +112,54 @@ QString PlainNumber(Currency value)
     return s;
 }
 
+QString StagedLineColumns()
+{
+    return QStringLiteral(
+        "t.Auto_ID, t.P_ID, t.sl, t.dj, coalesce(t.dzl, 1) as dzl, round(t.dj * t.sl * coalesce(t.dzl, 1), 2) as zje,"
+        " t.bz, t.T_P_Unit, t.T_P_Tm, t.Useful_Life, t.SC_Date, t.ph, coalesce(t.t_id, 0) as t_id,"
+        " g.P_Name, g.P_Unit, g.P_A_Unit, coalesce(g.Unit_Connec, 0) as Unit_Connec, g.P_Type, g.P_Costing,"
+        " coalesce(g.PH_YN, 0) as PH_YN, g.P_ID as goods");
+}
+
+PostingLine StagedLineOf(const TMyADOQuery& q)
+{
+    PostingLine l;
+    l.Auto_ID = q.FieldByName("Auto_ID").AsInteger();
+    l.P_ID = q.FieldByName("P_ID").AsString();
+    if (q.FieldByName("goods").IsNull())
+        throw EDatabaseError(QStringLiteral("商品[%1]不存在，单据不能过账！").arg(l.P_ID));
+    l.sl = q.FieldByName("sl").AsCurrency();
+    l.dj = q.FieldByName("dj").AsCurrency();
+    l.dzl = q.FieldByName("dzl").AsCurrency();
+    l.zje = q.FieldByName("zje").AsCurrency();
+    l.bz = Text(q.FieldByName("bz").AsString());
+    l.T_P_Unit = Text(q.FieldByName("T_P_Unit").AsString());
+    l.T_P_Tm = Text(q.FieldByName("T_P_Tm").AsString());
+    l.Useful_Life = Text(q.FieldByName("Useful_Life").AsString());
+    l.SC_Date = Text(q.FieldByName("SC_Date").AsString());
+    l.ph = Text(q.FieldByName("ph").AsString());
+    l.t_id = q.FieldByName("t_id").AsInteger();
+    l.P_Name = Text(q.FieldByName("P_Name").AsString());
+    l.P_Unit = Text(q.FieldByName("P_Unit").AsString());
+    l.P_A_Unit = Text(q.FieldByName("P_A_Unit").AsString());
+    l.Unit_Connec = q.FieldByName("Unit_Connec").AsInteger();
+    l.P_Type = Text(q.FieldByName("P_Type").AsString());
+    l.P_Costing = Text(q.FieldByName("P_Costing").AsString());
+    l.PH_YN = q.FieldByName("PH_YN").AsInteger() != 0;
+    return l;
+}
+
 QList<PostingLine> StagedPostingLines(const QString& docId)
 {
     TMyADOQuery q;
-    q.SQL.Add(QStringLiteral(
-        "select t.Auto_ID, t.P_ID, t.sl, t.dj, coalesce(t.dzl, 1) as dzl, round(t.dj * t.sl * coalesce(t.dzl, 1), 2) as zje,"
-        " t.bz, t.T_P_Unit, t.T_P_Tm, t.Useful_Life, t.SC_Date, t.ph, coalesce(t.t_id, 0) as t_id,"
-        " g.P_Name, g.P_Unit, g.P_A_Unit, coalesce(g.Unit_Connec, 0) as Unit_Connec, g.P_Type, g.P_Costing,"
-        " coalesce(g.PH_YN, 0) as PH_YN, g.P_ID as goods"
-        " from T_Table t left join PartBasic g on g.P_ID = t.P_ID"
-        " where t.id = :id order by t.Auto_ID"));
+    q.SQL.Add(QStringLiteral("select ") + StagedLineColumns() +
+              QStringLiteral(" from T_Table t left join PartBasic g on g.P_ID = t.P_ID"
+                             " where t.id = :id order by t.Auto_ID"));
     q.Param(QStringLiteral("id"), docId);
     q.Open();
     QList<PostingLine> out;
-    for (q.First(); !q.Eof(); q.Next()) {
-        PostingLine l;
-        l.Auto_ID = q.FieldByName("Auto_ID").AsInteger();
-        l.P_ID = q.FieldByName("P_ID").AsString();
-        if (q.FieldByName("goods").IsNull())
-            throw EDatabaseError(QStringLiteral("商品[%1]不存在，单据不能过账！").arg(l.P_ID));
-        l.sl = q.FieldByName("sl").AsCurrency();
-        l.dj = q.FieldByName("dj").AsCurrency();
-        l.dzl = q.FieldByName("dzl").AsCurrency();
-        l.zje = q.FieldByName("zje").AsCurrency();
-        l.bz = Text(q.FieldByName("bz").AsString());
-        l.T_P_Unit = Text(q.FieldByName("T_P_Unit").AsString());
-        l.T_P_Tm = Text(q.FieldByName("T_P_Tm").AsString());
-        l.Useful_Life = Text(q.FieldByName("Useful_Life").AsString());
-        l.SC_Date = Text(q.FieldByName("SC_Date").AsString());
-        l.ph = Text(q.FieldByName("ph").AsString());
-        l.t_id = q.FieldByName("t_id").AsInteger();
-        l.P_Name = Text(q.FieldByName("P_Name").AsString());
-        l.P_Unit = Text(q.FieldByName("P_Unit").AsString());
-        l.P_A_Unit = Text(q.FieldByName("P_A_Unit").AsString());
-        l.Unit_Connec = q.FieldByName("Unit_Connec").AsInteger();
-        l.P_Type = Text(q.FieldByName("P_Type").AsString());
-        l.P_Costing = Text(q.FieldByName("P_Costing").AsString());
-        l.PH_YN = q.FieldByName("PH_YN").AsInteger() != 0;
-        out << l;
-    }
+    for (q.First(); !q.Eof(); q.Next())
+        out << StagedLineOf(q);
     return out;
 }
 
@@ -298,23 +311,44 @@ std::optional<LotConsumption> DocumentPosting::ConsumeLots(const PostingLine& li
 std::optional<QString> DocumentPosting::AskManualCosts()
 {
     m_manualCosts.clear();
+    // The goods and warehouses whose stock decides whether a cost is asked, each once, in the order
+    // of their first line. A line without a warehouse never needs a manual cost.
+    QStringList goods, warehouses;
+    QList<const PostingLine*> firstLines;
+    QSet<QString> listed;
     for (const PostingLine& line : std::as_const(m_lines)) {
         const QString wName = ManualCostWarehouse(line);
-        // No warehouse: the line never needs a manual cost, and its stock is not read.
         if (wName.isEmpty()) continue;
-        if (m_manualCosts.contains(CostKey(line.P_ID, wName))) continue;
-        // Read without a lock: nothing is held while the operator answers.
-        TMyADOQuery q;
-        q.SQL.Add(QStringLiteral("select Part_SL, Part_CB from Stock where P_ID = :p and W_Name = :w"));
-        q.Param(QStringLiteral("p"), line.P_ID).Param(QStringLiteral("w"), wName);
-        q.Open();
+        const QString key = CostKey(line.P_ID, wName);
+        if (listed.contains(key)) continue;
+        listed.insert(key);
+        goods << line.P_ID;
+        warehouses << wName;
+        firstLines << &line;
+    }
+    if (firstLines.isEmpty()) return std::nullopt;
+
+    // Their stock rows in one read, without a lock: nothing is held while the operator answers.
+    QHash<QString, StockRow> rows;
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select s.P_ID, s.W_Name, s.Part_SL, s.Part_CB from Stock s"
+                             " join unnest(cast(:p as varchar[]), cast(:w as varchar[])) as k(p, w)"
+                             "   on s.P_ID = k.p and s.W_Name = k.w"));
+    q.Param(QStringLiteral("p"), SqlArrayOf(goods)).Param(QStringLiteral("w"), SqlArrayOf(warehouses));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
         StockRow row;
-        if (!q.IsEmpty()) {
-            row.exists = true;
-            row.Part_SL = q.FieldByName("Part_SL").AsCurrency();
-            row.Part_CB = q.FieldByName("Part_CB").AsCurrency();
-        }
-        if (!NeedsManualCost(line, row)) continue;
+        row.exists = true;
+        row.Part_SL = q.FieldByName("Part_SL").AsCurrency();
+        row.Part_CB = q.FieldByName("Part_CB").AsCurrency();
+        rows.insert(CostKey(q.FieldByName("P_ID").AsString(), q.FieldByName("W_Name").AsString()), row);
+    }
+
+    for (int i = 0; i < firstLines.size(); ++i) {
+        const PostingLine& line = *firstLines[i];
+        const QString& wName = warehouses[i];
+        const QString key = CostKey(line.P_ID, wName);
+        if (!NeedsManualCost(line, rows.value(key))) continue;
         ManualCostRequest r;
         r.P_ID = line.P_ID;
         r.P_Name = line.P_Name;
@@ -324,7 +358,7 @@ std::optional<QString> DocumentPosting::AskManualCosts()
         r.preset = line.base.T_DJ;
         const std::optional<Currency> cost = m_askCost ? m_askCost(r) : std::nullopt;
         if (!cost) return kCancelled;
-        m_manualCosts.insert(CostKey(line.P_ID, wName), cost->Rounded(4));
+        m_manualCosts.insert(key, cost->Rounded(4));
     }
     return std::nullopt;
 }

@@ -9,7 +9,8 @@
 //   2. Precheck(): refusals outside any transaction (nothing written, no lock held).
 //   3. Manual costs: for every line NeedsManualCost() names, the manual-cost callback is asked,
 //      once per goods and warehouse, BEFORE the transaction begins, so that no lock is held while
-//      the operator types. Cancel: nothing is written, the outcome is Cancelled with
+//      the operator types. The stock rows of the lines that name a ManualCostWarehouse() are read
+//      in one statement, without a lock, before the first question. Cancel: nothing is written, the outcome is Cancelled with
 //      "用户取消操作！". Inside the transaction ManualCost() hands the answer to the line handler.
 //   4. RmoHelper->BeginTrans(); the posting time is taken once ("hh:mm:ss"), DateTime() is the
 //      document date "yyyy-MM-dd" + " " + that time for every row of the posting.
@@ -46,6 +47,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class TMyADOQuery;
 
 namespace docs {
 
@@ -258,6 +261,11 @@ private:
 // The staged lines of a document (T_Table under docId) with their goods, in staging order, base
 // units not yet computed.
 QList<PostingLine> StagedPostingLines(const QString& docId);
+// For a posting that reads more beside its staged lines in the same statement: the columns of a
+// line (T_Table as t, PartBasic as g, joined on P_ID), and a line read from the current row of such
+// a statement (throws when the line's goods does not exist).
+QString StagedLineColumns();
+PostingLine StagedLineOf(const TMyADOQuery& q);
 
 // A quantity as the log shows it: no trailing zeros ("20", "2.5").
 QString PlainNumber(Currency value);

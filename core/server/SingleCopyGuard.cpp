@@ -8,8 +8,10 @@
 #include <QMessageAuthenticationCode>
 
 #include <QDeadlineTimer>
+#include <QMutex>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
+#include <QThread>
 #include <QUdpSocket>
 #include <poll.h>
 #include <sys/socket.h>
@@ -26,6 +28,44 @@ bool WaitForDatagram(QUdpSocket& s, int timeoutMs)
     if (p.fd < 0 || ::poll(&p, 1, qMax(0, timeoutMs)) <= 0) return false;
     char c;
     return ::recv(p.fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;
+}
+
+// The ports this process's responders are bound to, with the thread each answers on. A responder
+// binds its port for itself alone (every address of the machine), so a probe of that port reaches
+// nobody else.
+struct OwnResponder {
+    const void* responder;
+    quint16 port;
+    QThread* thread;
+};
+QMutex ownMutex;
+QList<OwnResponder>& OwnResponders()
+{
+    static QList<OwnResponder> list;
+    return list;
+}
+
+void ForgetOwnResponder(const void* responder)
+{
+    QMutexLocker lock(&ownMutex);
+    OwnResponders().removeIf([responder](const OwnResponder& r) { return r.responder == responder; });
+}
+
+void RememberOwnResponder(const void* responder, quint16 port, QThread* thread)
+{
+    ForgetOwnResponder(responder);
+    QMutexLocker lock(&ownMutex);
+    OwnResponders().append({responder, port, thread});
+}
+
+// True when the port is held by a responder of this process that answers on the calling thread:
+// the probe would reach that responder only, and it cannot answer while this thread waits.
+bool HeldByThisThread(quint16 port)
+{
+    QMutexLocker lock(&ownMutex);
+    for (const OwnResponder& r : OwnResponders())
+        if (r.port == port && r.thread == QThread::currentThread()) return true;
+    return false;
 }
 
 } // namespace
@@ -51,6 +91,9 @@ bool Probe(quint16 port, int timeoutMs, const QString& keyFile)
     const QByteArray expected = Proof(challenge, keyFile);
     // Without this home's key nothing can be proved: no copy of this home can be running.
     if (challenge.size() != ChallengeBytes || expected.isEmpty()) return false;
+    // This copy's own responder holds the port: no other copy can listen there, and waiting for
+    // an answer only waits out the whole timeout.
+    if (HeldByThisThread(port)) return false;
     // A connected socket: when nobody listens on the port the system's "port unreachable" comes
     // back as an error at once, where an unconnected socket would wait out the whole timeout.
     QUdpSocket s;
@@ -92,12 +135,17 @@ SingleCopyResponder::SingleCopyResponder(QObject* parent, QString keyFile)
     connect(m_socket, &QUdpSocket::readyRead, this, &SingleCopyResponder::readPending);
 }
 
-SingleCopyResponder::~SingleCopyResponder() = default;
+SingleCopyResponder::~SingleCopyResponder()
+{
+    SingleCopy::ForgetOwnResponder(this);
+}
 
 bool SingleCopyResponder::Bind(quint16 port)
 {
     if (m_socket->state() == QAbstractSocket::BoundState) m_socket->close();
+    SingleCopy::ForgetOwnResponder(this);
     if (m_socket->bind(QHostAddress(QHostAddress::AnyIPv4), port)) {
+        SingleCopy::RememberOwnResponder(this, port, thread());
         DebugLog(QStringLiteral("单副本应答端口 UDP %1").arg(port));
         return true;
     }

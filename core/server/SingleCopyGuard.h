@@ -3,7 +3,8 @@
 // that answers each datagram from this machine on the main thread (datagrams from other machines
 // get no answer). A starting copy sends "text" and a random challenge to 127.0.0.1 at that port
 // and waits up to a second, blocking its own main thread, so it never receives its own
-// responder's answer. Only an answer that proves it comes from a copy on this same home folder
+// responder's answer; when its own responder already holds the port (bound on the probing
+// thread), no other copy can listen there and the probe ends at once without waiting. Only an answer that proves it comes from a copy on this same home folder
 // counts: "text" followed by HMAC-SHA256 of the challenge under a key derived from the home's
 // installation key, which only the home's owner can read. Any other process of any user (a
 // program that took the port, a copy of another user or of another home) cannot stop a start.

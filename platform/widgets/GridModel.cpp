@@ -588,19 +588,20 @@ QVariant GridModel::FooterValue(int column) const
 {
     if (column < 0 || size_t(column) >= m_columns.size()) return {};
     if (!m_footerValid || m_footer.size() != m_columns.size()) computeFooter();
-    QVariant& f = m_footer[size_t(column)];
-    if (f.isValid()) return f;
     const GridColumn& c = m_columns[size_t(column)];
+    // Only sums are kept here: a column's footer may be set again after it was shown.
     switch (c.footer) {
     case FooterKind::None:
         return {};
     case FooterKind::Text:
-        return f = c.footerText;
+        return c.footerText;
     case FooterKind::Count:
-        return f = qlonglong(m_rowCount);
+        return qlonglong(m_rowCount);
     case FooterKind::Sum:
         break;
     }
+    QVariant& f = m_footer[size_t(column)];
+    if (f.isValid()) return f;
     const int sc = SourceColumn(column);
     // One look-up a cell: the exact value, or what the cell shows when the source has none.
     auto cell = [&](int r) {

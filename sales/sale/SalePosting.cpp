@@ -28,49 +28,50 @@ SalePosting::SalePosting(SaleSheet sheet, SaleSettings settings, SaleQuestion as
 {
 }
 
-QHash<QString, SaleGoods> ReadSaleGoods(const QString& docId)
+QList<docs::PostingLine> ReadCustomerLines(const QString& docId, QHash<QString, SaleGoods>* goods,
+                                           const QString& warehouse, QHash<QString, docs::StockRow>* stock)
 {
-    QHash<QString, SaleGoods> out;
     TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select g.P_ID, coalesce(g.Kc_SP, 0) as Kc_SP, coalesce(g.tc, 0) as tc,"
-                             " coalesce(g.Tc_Money, 0) as Tc_Money, coalesce(g.P_MinimumPrice, 0) as P_MinimumPrice"
-                             " from PartBasic g where g.P_ID in (select t.P_ID from T_Table t where t.id = :id)"));
-    q.Param(QStringLiteral("id"), docId);
+    q.SQL.Add(QStringLiteral("select ") + docs::StagedLineColumns() +
+              QStringLiteral(", coalesce(g.Kc_SP, 0) as Kc_SP, coalesce(g.tc, 0) as tc, coalesce(g.Tc_Money, 0) as Tc_Money,"
+                             " coalesce(g.P_MinimumPrice, 0) as P_MinimumPrice,"
+                             " s.P_ID as stock_row, s.Part_SL as stock_sl, s.Part_CB as stock_cb"
+                             " from T_Table t left join PartBasic g on g.P_ID = t.P_ID"
+                             " left join Stock s on s.P_ID = t.P_ID and s.W_Name = :w"
+                             " where t.id = :id order by t.Auto_ID"));
+    q.Param(QStringLiteral("w"), stock ? warehouse : QString()).Param(QStringLiteral("id"), docId);
     q.Open();
+    QList<docs::PostingLine> lines;
+    goods->clear();
+    if (stock) stock->clear();
     for (q.First(); !q.Eof(); q.Next()) {
+        const docs::PostingLine l = docs::StagedLineOf(q);
+        lines << l;
         SaleGoods g;
         g.keptInStock = q.FieldByName("Kc_SP").AsInteger() == 0;
         g.tc = q.FieldByName("tc").AsInteger();
         g.tcMoney = q.FieldByName("Tc_Money").AsCurrency();
         g.minimumPrice = q.FieldByName("P_MinimumPrice").AsCurrency();
-        out.insert(q.FieldByName("P_ID").AsString(), g);
+        goods->insert(l.P_ID, g);
+        if (stock && !q.FieldByName("stock_row").IsNull()) {
+            docs::StockRow row;
+            row.exists = true;
+            row.Part_SL = q.FieldByName("stock_sl").AsCurrency();
+            row.Part_CB = q.FieldByName("stock_cb").AsCurrency();
+            stock->insert(l.P_ID, row);
+        }
     }
-    return out;
+    return lines;
 }
 
 QList<docs::PostingLine> SalePosting::ReadLines()
 {
-    QList<docs::PostingLine> lines = DocumentPosting::ReadLines();
-    m_goods = ReadSaleGoods(DocId());
-    return lines;
+    // The lines, their goods and their stock in the sale's warehouse in one read.
+    return ReadCustomerLines(DocId(), &m_goods, m_sheet.warehouse, &m_stock);
 }
 
 QList<CheckLine> SalePosting::CheckLines() const
 {
-    // The stock rows of the sale's goods in the warehouse, read without a lock.
-    struct Row {
-        Currency qty, cost;
-    };
-    QHash<QString, Row> stock;
-    TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select s.P_ID, s.Part_SL, s.Part_CB from Stock s where s.W_Name = :w"
-                             " and s.P_ID in (select t.P_ID from T_Table t where t.id = :id)"));
-    q.Param(QStringLiteral("w"), m_sheet.warehouse).Param(QStringLiteral("id"), DocId());
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next())
-        stock.insert(q.FieldByName("P_ID").AsString(),
-                     {q.FieldByName("Part_SL").AsCurrency(), q.FieldByName("Part_CB").AsCurrency()});
-
     QList<CheckLine> out;
     for (const docs::PostingLine& l : Lines()) {
         const Goods g = GoodsOf(l.P_ID);
@@ -83,11 +84,11 @@ QList<CheckLine> SalePosting::CheckLines() const
         c.sl = l.sl;
         c.netPerBase = l.base.T_DJ;
         c.minimumPrice = g.minimumPrice;
-        const auto row = stock.constFind(l.P_ID);
-        c.hasStock = g.keptInStock && row != stock.cend();
+        const auto row = m_stock.constFind(l.P_ID);
+        c.hasStock = g.keptInStock && row != m_stock.cend();
         if (c.hasStock) {
-            c.stockQty = row->qty;
-            c.stockCost = row->cost;
+            c.stockQty = row->Part_SL;
+            c.stockCost = row->Part_CB;
         }
         out << c;
     }
@@ -123,8 +124,10 @@ bool SalePosting::NeedsManualCost(const docs::PostingLine& line, const docs::Sto
     return GoodsOf(line.P_ID).keptInStock && line.P_Costing == kManualCost && !row.exists;
 }
 
-QString SalePosting::ManualCostWarehouse(const docs::PostingLine&) const
+QString SalePosting::ManualCostWarehouse(const docs::PostingLine& line) const
 {
+    // Only goods costed by hand and kept in stock may need a cost; the others' stock is not read.
+    if (line.P_Costing != kManualCost || !GoodsOf(line.P_ID).keptInStock) return QString();
     return m_sheet.warehouse;
 }
 

@@ -35,8 +35,12 @@ struct SaleGoods {
     Currency tcMoney;
     Currency minimumPrice;
 };
-// The goods of the lines staged under `docId`, by P_ID.
-QHash<QString, SaleGoods> ReadSaleGoods(const QString& docId);
+// The lines staged under `docId` with their goods (as docs::StagedPostingLines), and in the same
+// statement the goods' customer-side columns by P_ID into `goods` and, when `stock` is given, the
+// stock rows of the lines' goods in `warehouse` by P_ID (read without a lock).
+QList<docs::PostingLine> ReadCustomerLines(const QString& docId, QHash<QString, SaleGoods>* goods,
+                                           const QString& warehouse = QString(),
+                                           QHash<QString, docs::StockRow>* stock = nullptr);
 
 // Asks the operator a Yes/No question ("系统提示", No preselected); true for Yes.
 using SaleQuestion = std::function<bool(const QString& text)>;
@@ -78,6 +82,7 @@ private:
     SaleSettings m_settings;
     SaleQuestion m_ask;
     QHash<QString, Goods> m_goods;
+    QHash<QString, docs::StockRow> m_stock; // of the lines' goods in the warehouse, as ReadLines found it
 };
 
 } // namespace sale

@@ -66,9 +66,7 @@ SalesReturnPosting::SalesReturnPosting(ReturnSheet sheet)
 
 QList<docs::PostingLine> SalesReturnPosting::ReadLines()
 {
-    QList<docs::PostingLine> lines = DocumentPosting::ReadLines();
-    m_goods = sale::ReadSaleGoods(DocId());
-    return lines;
+    return sale::ReadCustomerLines(DocId(), &m_goods);
 }
 
 bool SalesReturnPosting::SaleReturned(bool lock) const

@@ -8,7 +8,10 @@
 -- A plain query (no procedural body), so that the server merges it into the caller's statement: a
 -- first page ("limit n") reads the goods in code order from the key and stops there, and a search
 -- reads the trigram indexes of the six columns. The category name comes from one join (category
--- codes are unique).
+-- codes are unique). The conditions are written so that the planner can estimate them from the
+-- statistics (a coalesce() of a column it cannot): a first page of a one- or two-character text,
+-- which no index serves, then reads the key in code order until the page is full instead of
+-- reading and sorting every hit.
 DROP FUNCTION IF EXISTS p_SelectSpxx(integer, varchar, varchar, integer)
 GO
 CREATE OR REPLACE FUNCTION p_SelectSpxx(a_P_StopUse integer, a_P_Specifications varchar, a_P_ID varchar,
@@ -71,9 +74,9 @@ AS $$
            b.P_Useful_Life_zt::integer, b.P_Useful_Life_bz::varchar
       FROM PartBasic b
       LEFT JOIN Part_Class c ON c.Child_Num = b.P_Specifications
-     WHERE coalesce(b.P_ID, '') <> ''
-       AND (coalesce(a_P_StopUse, 0) <> 0 OR coalesce(b.P_StopUse, 0) = 0)
-       AND (coalesce(a_Kc_SP, 0) <> 0 OR coalesce(b.Kc_SP, 0) = 0)
+     WHERE b.P_ID <> ''
+       AND (coalesce(a_P_StopUse, 0) <> 0 OR b.P_StopUse = 0 OR b.P_StopUse IS NULL)
+       AND (coalesce(a_Kc_SP, 0) <> 0 OR b.Kc_SP = 0 OR b.Kc_SP IS NULL)
        AND (coalesce(a_P_Specifications, '') = ''
             OR b.P_Specifications IN (SELECT btrim(btrim(s), '''')
                                         FROM unnest(string_to_array(a_P_Specifications, ',')) AS s

@@ -428,7 +428,14 @@ TEST_F(SalesPicker, ReturnModeOffersTheCatalogueAndEarlierSales)
     EXPECT_EQ(modal.pending(), 0);
 }
 
-// A long list reads its first page; the footers still count every row.
+// The count footer of a long list once its count, read after the first page, has come.
+QString CountedFooter(TGoodsPicker& p, int column)
+{
+    QTest::qWaitFor([&] { return p.DBGridEh1->FooterText(column) != TGoodsPicker::CountingText; });
+    return p.DBGridEh1->FooterText(column);
+}
+
+// A long list reads its first page and shows it at once; the footers count every row a moment later.
 TEST_F(OutgoingPicker, ALongListReadsAPageAndCountsEveryRow)
 {
     exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, Kc_SP, P_StopUse) select 'X' || lpad(g::text, 4, '0'),"
@@ -441,10 +448,21 @@ TEST_F(OutgoingPicker, ALongListReadsAPageAndCountsEveryRow)
     const int name = p->DBGridEh1->ColumnOfField(QStringLiteral("P_Name"));
     EXPECT_EQ(DM->ADOspxx->RecordCount(), GoodsPicking::kFirstPage);
     EXPECT_TRUE(DM->ADOspxx->CanFetchMore());
-    EXPECT_EQ(p->DBGridEh1->FooterText(name), QStringLiteral("251"));
+    EXPECT_EQ(CountedFooter(*p, name), QStringLiteral("251"));
 
     scan(*p, QStringLiteral("长列表"));
-    EXPECT_EQ(p->DBGridEh1->FooterText(name), QStringLiteral("250"));
+    // The page is there before the count: the footers say the count is coming.
+    EXPECT_EQ(DM->ADOspxx->RecordCount(), GoodsPicking::kFirstPage);
+    EXPECT_EQ(p->DBGridEh1->FooterText(name), TGoodsPicker::CountingText);
+    EXPECT_EQ(CountedFooter(*p, name), QStringLiteral("250"));
+    // A search before the count comes: only the newer list is counted.
+    scan(*p, QStringLiteral("长列表"));
+    scan(*p, QStringLiteral("长列表12"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p->DBGridEh1->FooterText(name), QStringLiteral("11"));
+    scan(*p, QStringLiteral("长列表"));
+    scan(*p, QString());
+    EXPECT_EQ(CountedFooter(*p, name), QStringLiteral("251"));
     scan(*p, QStringLiteral("长列表12"));
     EXPECT_EQ(p->DBGridEh1->FooterText(name), QStringLiteral("11")) << "12, 120..129";
     EXPECT_TRUE(p->DBGridEh1->View()->hasFocus()) << "more than one hit: on to the list";

@@ -108,6 +108,9 @@ TEST_F(GoodsSearch, GoodsListFiltersByStateStockKindAndCategoryList)
     // goods with an empty code are never listed
     addGoods("", "no code", "", "");
     EXPECT_EQ(column("select * from p_SelectSpxx(1, '', 'no code', 1)", {}, "P_ID"), QStringList());
+    // goods whose state and stock kind were never set count as in use and kept in stock
+    exec("update PartBasic set P_StopUse = null, Kc_SP = null where P_ID = 'G001'");
+    EXPECT_EQ(column("select * from p_SelectSpxx(0, '', 'vitamin', 0)", {}, "P_ID"), QStringList({"G001"}));
 }
 
 TEST_F(GoodsSearch, SaleSpecialisedPickerListsAGoodsKeptOutOfStockOnce)

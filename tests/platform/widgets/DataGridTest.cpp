@@ -151,6 +151,18 @@ TEST_F(GridTest, FooterCountsAndSumsMoneyExactly)
     model->Reload({});
     EXPECT_EQ(grid->FooterText(4), QStringLiteral("0.00"));
     EXPECT_EQ(grid->FooterText(1), QStringLiteral("0"));
+
+    // A footer set after it was shown shows the new setting, with no re-read in between.
+    DataGrid::ColumnRef(grid, 1).FooterText(QStringLiteral("计数中…"));
+    EXPECT_EQ(grid->FooterText(1), QStringLiteral("计数中…"));
+    DataGrid::ColumnRef(grid, 1).FooterText(QStringLiteral("98000"));
+    EXPECT_EQ(grid->FooterText(1), QStringLiteral("98000"));
+    DataGrid::ColumnRef(grid, 1).FooterCount();
+    EXPECT_EQ(grid->FooterText(1), QStringLiteral("0"));
+    DataGrid::ColumnRef(grid, 4).FooterText(QString());
+    EXPECT_EQ(grid->FooterText(4), QString());
+    DataGrid::ColumnRef(grid, 4).FooterSum();
+    EXPECT_EQ(grid->FooterText(4), QStringLiteral("0.00"));
 }
 
 TEST_F(GridTest, TitleClickSortsAndTheCursorStaysOnItsRow)

@@ -291,6 +291,48 @@ TEST_F(SalePostingTest, ACancelledManualCostWritesNothing)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_Table")).toInt(), 1);
 }
 
+// Only goods costed by hand without a stock row in the sale's warehouse are asked, each once; a row
+// of the same goods in another warehouse does not count.
+TEST_F(SalePostingTest, ManualCostIsAskedOnlyForHandCostedGoodsWithoutARowInTheWarehouse)
+{
+    goods(QString::fromUtf8(kManual), true, false, 0, "0", "0", QStringLiteral("M1"));  // row here: not asked
+    goods(QString::fromUtf8(kManual), true, false, 0, "0", "0", QStringLiteral("M2"));  // row elsewhere: asked
+    goods(QString::fromUtf8(kManual), false, false, 0, "0", "0", QStringLiteral("M3")); // not kept: not asked
+    goods(kAvg, true, false, 0, "0", "0", QStringLiteral("A"));                          // no row, averaged
+    stock("10", "4", QStringLiteral("M1"));
+    exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('分店', 'M2', 10, 4)"));
+    for (const char* g : {"M2", "M1", "M3", "A", "M2"})
+        stage("1", "12", QStringLiteral("盒"), 0, QString(), QString::fromUtf8(g));
+    sale::SaleSettings s;
+    s.allowNegativeStock = true;
+    ASSERT_TRUE(post(s, {}, M("6.5")).Ok());
+    EXPECT_EQ(m_costAsked, QStringList{QStringLiteral("M2")});
+    EXPECT_EQ(value(QStringLiteral("select Part_CB from Stock where P_ID = 'M2' and W_Name = :v0"), {kW}), M("6.5"));
+    EXPECT_EQ(value(QStringLiteral("select Part_CB from Stock where P_ID = 'M1' and W_Name = :v0"), {kW}), M("4"));
+    EXPECT_EQ(value(QStringLiteral("select Part_SL from Stock where P_ID = 'M2' and W_Name = :v0"), {kW}), M("-2"));
+    EXPECT_EQ(value(QStringLiteral("select Part_CB from Stock where P_ID = 'A' and W_Name = :v0"), {kW}), M("12"));
+}
+
+// The checks count the stock of the sale's warehouse only; a line whose goods is gone refuses the
+// sale before anything is written.
+TEST_F(SalePostingTest, ChecksReadTheSalesWarehouseAndAMissingGoodsRefuses)
+{
+    goods(kAvg);
+    exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('分店', 'G', 10, 3)"));
+    stage("1");
+    docs::PostingOutcome o = post();
+    EXPECT_EQ(o.kind, K::Refused);
+    EXPECT_EQ(o.message, QStringLiteral("下列药品库存数量小于销售数量。\r药品编码：G  库存数量：0  销售数量：1\r"));
+
+    stock("10", "3");
+    stage("1", "12", QStringLiteral("盒"), 0, QString(), QStringLiteral("GONE"));
+    o = post();
+    EXPECT_EQ(o.kind, K::Refused);
+    EXPECT_EQ(o.message, QStringLiteral("商品[GONE]不存在，单据不能过账！"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockChange")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_Table")).toInt(), 2);
+}
+
 // ---- the questions before the posting ----------------------------------------------------------
 
 TEST_F(SalePostingTest, MinimumPriceAndCostAreCheckedOnTheNetPrice)
