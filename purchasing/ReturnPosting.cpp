@@ -45,6 +45,7 @@ QList<docs::PostingLine> ReturnPosting::ReadLines()
         l.zje = (l.dj * l.sl).Rounded(2);
     }
     m_keptInStock.clear();
+    m_taken.clear();
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select g.P_ID, coalesce(g.Kc_SP, 0) as Kc_SP from PartBasic g"
                              " where g.P_ID in (select t.P_ID from T_Table t where t.id = :id)"));
@@ -182,11 +183,13 @@ void ReturnPosting::PostLine(const docs::PostingLine& line)
     m.SC_Date = line.SC_Date;
     m.ph = line.ph;
     const int rowId = InsertMovement(m);
-    Lots().RecordTaken(rowId, taken.value_or(LotConsumption()));
+    m_taken.emplace_back(rowId, taken.value_or(LotConsumption()));
 }
 
 void ReturnPosting::WriteHeader()
 {
+    Lots().RecordTaken(m_taken);
+    m_taken.clear();
     docs::RkDoc d;
     d.id = m_h.id;
     d.Date_Time = DateTime();
