@@ -153,7 +153,8 @@ void ReturnPosting::PostLine(const docs::PostingLine& line)
             throw EDatabaseError(QStringLiteral("药品批号[%1]的库存数量小于退货数量").arg(line.ph) + kCr +
                                  QStringLiteral("库存数量：[%1]；退货数量：[%2]")
                                      .arg(lot ? docs::PlainNumber(*lot) : QString(), docs::PlainNumber(q)));
-        taken = ConsumeLots(line, m_h.W_Name, false, docs::UnusableLot::Refuse);
+        // The lot was found a lot of the goods here (and locked) just above: it is not looked up again.
+        taken = ConsumeLots(line, m_h.W_Name, false, docs::UnusableLot::TakeBatchLots);
     } else if (fifo && !q.IsZero()) {
         taken = ConsumeLots(line, m_h.W_Name, m_settings.allowNegativeStock, docs::UnusableLot::Refuse);
         if (taken) costPerBase = taken->cost / q;
