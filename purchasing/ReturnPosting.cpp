@@ -104,8 +104,10 @@ bool ReturnPosting::NeedsManualCost(const docs::PostingLine& line, const docs::S
     return m_settings.allowNegativeStock && line.P_Costing == kManualCost && !row.exists;
 }
 
-QString ReturnPosting::ManualCostWarehouse(const docs::PostingLine&) const
+QString ReturnPosting::ManualCostWarehouse(const docs::PostingLine& line) const
 {
+    // Only a line that can need a cost has its stock row looked at before the transaction.
+    if (!m_settings.allowNegativeStock || line.P_Costing != kManualCost) return QString();
     return m_h.W_Name;
 }
 
