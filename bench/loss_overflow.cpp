@@ -4,7 +4,8 @@
 //     locked stock row and its two checks, the lots of first-in-first-out goods consumed and
 //     recorded, one movement through p_Insert_StockSP, the staged lines deleted), and an overflow by
 //     the overflow posting (the manual-cost look before the transaction, per line the locked stock
-//     row, one lot row), each against the bare statements it needs, typed by hand with the values
+//     row, one lot row), each against the bare statements it needs (for a loss also what the lots gave,
+//     kept for a reversal in one statement), typed by hand with the values
 //     known, timed in pairs; reported: milliseconds per sheet of each and their ratio;
 //   - 1,000 sheets in a row (loss and overflow in turn), each numbered, staged and posted:
 //     milliseconds per sheet over the first 100 and the last 100, and their ratio (flat means a sheet
@@ -14,6 +15,7 @@
 
 #include "bench/common/BenchKit.h"
 #include "bench/common/PostingSeries.h"
+#include "core/db/SqlArray.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
@@ -73,11 +75,43 @@ void postOurs(const QString& id, bool loss)
 
 using yybench::Exec;
 
+// What the lots gave to the out-going rows, kept on them (Lot_SL) and per lot (Lot_Taken) for a
+// reversal, as ours keeps it: one statement for the document. Add(row, lot, quantity) per out-going
+// row; a row with lot 0 gave nothing.
+struct LotRecord {
+    QStringList rows, placed, takeRows, lots, quantities;
+    void Add(int row, int lot, const QString& quantity)
+    {
+        rows << QString::number(row);
+        placed << (lot ? quantity : QStringLiteral("0"));
+        if (!lot) return;
+        takeRows << QString::number(row);
+        lots << QString::number(lot);
+        quantities << quantity;
+    }
+    void Write() const
+    {
+        TMyADOQuery q;
+        q.SQL.Add(QStringLiteral("with total as (update StockChange s set Lot_SL = v.q"
+                                 "   from unnest(cast(:rows as integer[]), cast(:placed as numeric[])) as v(id, q)"
+                                 "  where s.Auto_ID = v.id)"
+                                 " insert into Lot_Taken (Auto_ID, Lot_ID, SL)"
+                                 " select * from unnest(cast(:takeRows as integer[]), cast(:lots as integer[]),"
+                                 "                      cast(:sls as numeric[]))"));
+        q.Param(QStringLiteral("rows"), SqlArrayOf(rows)).Param(QStringLiteral("placed"), SqlArrayOf(placed));
+        q.Param(QStringLiteral("takeRows"), SqlArrayOf(takeRows)).Param(QStringLiteral("lots"), SqlArrayOf(lots));
+        q.Param(QStringLiteral("sls"), SqlArrayOf(quantities));
+        q.ExecSQL();
+    }
+};
+
+
 // The same sheet as bare statements, the values known to the caller.
 void postBare(const QString& id, bool loss)
 {
     const QString now = QStringLiteral("2026-12-14 10:00:00");
     RmoHelper->BeginTrans();
+    LotRecord taken;
     for (int i = 0; i < kLines; ++i) {
         const QString p = yybench::GoodsCode("L", i);
         TMyADOQuery s;
@@ -88,13 +122,15 @@ void postBare(const QString& id, bool loss)
         u.SQL.Add(QStringLiteral("update Stock set Part_SL = Part_SL + :d where W_Name = :w and P_ID = :p"));
         u.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kWare).Param(QStringLiteral("d"), loss ? -1 : 1);
         Exec(u);
+        int lot = 0;
         if (loss && i % 2 == 1) {
             TMyADOQuery l;
             l.SQL.Add(QStringLiteral("update StockChange set T_SL = T_SL - 1 where Auto_ID = (select Auto_ID from StockChange"
                                      " where P_ID = :p and W_Name = :w and T_SL > 0 and Zt in (1, 2, 5, 8, 10, 12)"
-                                     " order by Auto_ID limit 1 for update)"));
+                                     " order by Auto_ID limit 1 for update) returning Auto_ID"));
             l.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kWare);
-            Exec(l);
+            Exec(l, true);
+            lot = l.FieldByName("Auto_ID").AsInteger();
         }
         TMyADOQuery m;
         m.SQL.Add(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, Dj, Sl, Cb, Date_Time, U_Name, W_Name,"
@@ -107,7 +143,9 @@ void postBare(const QString& id, bool loss)
         m.Param(QStringLiteral("p"), p).Param(QStringLiteral("sl"), loss ? -1 : 1).Param(QStringLiteral("t"), now);
         m.Param(QStringLiteral("w"), kWare).Param(QStringLiteral("tsl"), loss ? 0 : 1);
         Exec(m, true);
+        if (lot) taken.Add(m.FieldByName("Auto_ID").AsInteger(), lot, QStringLiteral("1"));
     }
+    if (loss) taken.Write();
     TMyADOQuery d;
     d.SQL.Add(QStringLiteral("delete from T_Table where id = :id"));
     d.Param(QStringLiteral("id"), id);

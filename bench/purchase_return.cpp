@@ -3,7 +3,8 @@
 //   - posted by the return posting (lines read with their goods, stock row locked and written, lots
 //     of first-in-first-out goods taken oldest first, movement through p_Insert_StockSP, header
 //     through p_SaveRK, log row), against the bare statements it needs (the same stock reads and
-//     writes, lot updates, movement inserts, header, balance, staged lines and log row, typed by
+//     writes, lot updates, movement inserts, what the lots gave kept for a reversal in one statement,
+//     header, balance, staged lines and log row, typed by
 //     hand with the values known); reported: milliseconds per return of each and their ratio;
 //   - 1,000 returns in a row, each numbered, staged and posted: milliseconds per return over the
 //     first 100 and the last 100, and their ratio (flat means a return costs the same however many
@@ -12,6 +13,7 @@
 
 #include "bench/common/BenchKit.h"
 #include "bench/common/PostingSeries.h"
+#include "core/db/SqlArray.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
@@ -33,12 +35,13 @@ const int kWindow = 100;
 const QString kWarehouse = QStringLiteral("总仓");
 const yybench::ShopScale kScale{10000, 1000, 30000, 200000, 50000};
 
-// The full set as the main connection, with 20 goods of our own in stock (the even ones costed first
+// A copy of the full set as the main connection (the template stays as generated, so the
+// benchmark runs again on the same cluster), with 20 goods of our own in stock (the even ones costed first
 // in, first out, with a lot each), and a supplier.
 QSqlDatabase shop()
 {
     static QSqlDatabase db = [] {
-        QSqlDatabase d = yybench::OpenShopTemplateWith(kScale, {
+        QSqlDatabase d = yybench::OpenShopCopyWith(kScale, {
             QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Kc_SP, Lately_PurchasePrice)"
                            " select 'T' || lpad(g::text, 2, '0'), '退货药' || g, '盒',"
                            "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 0, 3"
@@ -80,11 +83,43 @@ void postOurs(const QString& id)
 
 using yybench::Exec;
 
+// What the lots gave to the out-going rows, kept on them (Lot_SL) and per lot (Lot_Taken) for a
+// reversal, as ours keeps it: one statement for the document. Add(row, lot, quantity) per out-going
+// row; a row with lot 0 gave nothing.
+struct LotRecord {
+    QStringList rows, placed, takeRows, lots, quantities;
+    void Add(int row, int lot, const QString& quantity)
+    {
+        rows << QString::number(row);
+        placed << (lot ? quantity : QStringLiteral("0"));
+        if (!lot) return;
+        takeRows << QString::number(row);
+        lots << QString::number(lot);
+        quantities << quantity;
+    }
+    void Write() const
+    {
+        TMyADOQuery q;
+        q.SQL.Add(QStringLiteral("with total as (update StockChange s set Lot_SL = v.q"
+                                 "   from unnest(cast(:rows as integer[]), cast(:placed as numeric[])) as v(id, q)"
+                                 "  where s.Auto_ID = v.id)"
+                                 " insert into Lot_Taken (Auto_ID, Lot_ID, SL)"
+                                 " select * from unnest(cast(:takeRows as integer[]), cast(:lots as integer[]),"
+                                 "                      cast(:sls as numeric[]))"));
+        q.Param(QStringLiteral("rows"), SqlArrayOf(rows)).Param(QStringLiteral("placed"), SqlArrayOf(placed));
+        q.Param(QStringLiteral("takeRows"), SqlArrayOf(takeRows)).Param(QStringLiteral("lots"), SqlArrayOf(lots));
+        q.Param(QStringLiteral("sls"), SqlArrayOf(quantities));
+        q.ExecSQL();
+    }
+};
+
+
 // The same return as bare statements, the values known to the caller.
 void postBare(const QString& id)
 {
     const QString now = QStringLiteral("2026-12-14 10:00:00");
     RmoHelper->BeginTrans();
+    LotRecord taken;
     for (int i = 0; i < kLines; ++i) {
         const QString p = yybench::GoodsCode("T", i);
         TMyADOQuery s;
@@ -95,25 +130,29 @@ void postBare(const QString& id)
         u.SQL.Add(QStringLiteral("update Stock set Part_SL = Part_SL - 2 where W_Name = :w and P_ID = :p"));
         u.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kWarehouse);
         Exec(u);
+        int lot = 0;
         if (i % 2 == 1) {
             // The oldest open lot of the goods gives the quantity.
             TMyADOQuery l;
             l.SQL.Add(QStringLiteral("update StockChange set T_SL = T_SL - 2 where Auto_ID = (select Auto_ID from StockChange"
                                      " where P_ID = :p and W_Name = :w and T_SL > 0 and Zt in (1, 2, 5, 8, 10, 12)"
-                                     " order by Auto_ID limit 1 for update)"));
+                                     " order by Auto_ID limit 1 for update) returning Auto_ID"));
             l.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kWarehouse);
-            Exec(l);
+            Exec(l, true);
+            lot = l.FieldByName("Auto_ID").AsInteger();
         }
         TMyADOQuery m;
         m.SQL.Add(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, Dj, Sl, Cb, Date_Time, U_Name, W_Name,"
                                  " DW_Name, bz, Settlement, DW_ID, Personnel_Name, KC_sl, InvoiceNO, T_P_Unit, T_P_Tm,"
                                  " Useful_Life, T_SL, Unit_SL, Chain_ID, tcje, dzl, SC_Date, ph)"
                                  " values (:id, 3, '商品退货', :p, 3, -2, 3, :t, 'admin', :w, '退货供货商', '', '现金',"
-                                 " 'TS1', '李娜', 0, '', '盒', '', '', 2, -2, '', 0, 1, '', '')"));
+                                 " 'TS1', '李娜', 0, '', '盒', '', '', 2, -2, '', 0, 1, '', '') returning Auto_ID"));
         m.Param(QStringLiteral("id"), id).Param(QStringLiteral("p"), p).Param(QStringLiteral("t"), now);
         m.Param(QStringLiteral("w"), kWarehouse);
-        Exec(m);
+        Exec(m, true);
+        taken.Add(m.FieldByName("Auto_ID").AsInteger(), lot, QStringLiteral("2"));
     }
+    taken.Write();
     TMyADOQuery h;
     h.SQL.Add(QStringLiteral("insert into PJ_RK (id, Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, YF_je, SF_je,"
                              " YH_je, Personnel_Name, bz, Dj_zt, Settlement, SF, Sm, YH, U_Name, Chain_ID, yfk_je)"

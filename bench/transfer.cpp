@@ -4,7 +4,8 @@
 //     again inside the transaction on the locked source rows, both stock rows locked and written,
 //     the lots of first-in-first-out goods consumed and recorded, two movements per line through
 //     p_Insert_StockSP, the staged lines deleted), against the bare statements it needs (the same
-//     stock reads and writes, lot update, movement inserts and the delete, typed by hand with the
+//     stock reads and writes, lot update, movement inserts, what the lots gave kept for a reversal in
+//     one statement, and the delete, typed by hand with the
 //     values known); reported: milliseconds per transfer of each and their ratio;
 //   - 1,000 transfers in a row, each numbered, staged and posted: milliseconds per transfer over the
 //     first 100 and the last 100, and their ratio (flat means a transfer costs the same however
@@ -14,6 +15,7 @@
 
 #include "bench/common/BenchKit.h"
 #include "bench/common/PostingSeries.h"
+#include "core/db/SqlArray.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
@@ -75,7 +77,38 @@ void postOurs(const QString& id)
 
 using yybench::Exec;
 
-void move(const QString& id, int zt, const QString& p, const QString& w, const char* sl, const char* tsl,
+// What the lots gave to the out-going rows, kept on them (Lot_SL) and per lot (Lot_Taken) for a
+// reversal, as ours keeps it: one statement for the document. Add(row, lot, quantity) per out-going
+// row; a row with lot 0 gave nothing.
+struct LotRecord {
+    QStringList rows, placed, takeRows, lots, quantities;
+    void Add(int row, int lot, const QString& quantity)
+    {
+        rows << QString::number(row);
+        placed << (lot ? quantity : QStringLiteral("0"));
+        if (!lot) return;
+        takeRows << QString::number(row);
+        lots << QString::number(lot);
+        quantities << quantity;
+    }
+    void Write() const
+    {
+        TMyADOQuery q;
+        q.SQL.Add(QStringLiteral("with total as (update StockChange s set Lot_SL = v.q"
+                                 "   from unnest(cast(:rows as integer[]), cast(:placed as numeric[])) as v(id, q)"
+                                 "  where s.Auto_ID = v.id)"
+                                 " insert into Lot_Taken (Auto_ID, Lot_ID, SL)"
+                                 " select * from unnest(cast(:takeRows as integer[]), cast(:lots as integer[]),"
+                                 "                      cast(:sls as numeric[]))"));
+        q.Param(QStringLiteral("rows"), SqlArrayOf(rows)).Param(QStringLiteral("placed"), SqlArrayOf(placed));
+        q.Param(QStringLiteral("takeRows"), SqlArrayOf(takeRows)).Param(QStringLiteral("lots"), SqlArrayOf(lots));
+        q.Param(QStringLiteral("sls"), SqlArrayOf(quantities));
+        q.ExecSQL();
+    }
+};
+
+
+int move(const QString& id, int zt, const QString& p, const QString& w, const char* sl, const char* tsl,
           const QString& now)
 {
     TMyADOQuery m;
@@ -89,6 +122,7 @@ void move(const QString& id, int zt, const QString& p, const QString& w, const c
     m.Param(QStringLiteral("sl"), QString::fromLatin1(sl)).Param(QStringLiteral("t"), now);
     m.Param(QStringLiteral("w"), w).Param(QStringLiteral("tsl"), QString::fromLatin1(tsl));
     Exec(m, true);
+    return m.FieldByName("Auto_ID").AsInteger();
 }
 
 // The same transfer as bare statements, the values known to the caller.
@@ -96,6 +130,7 @@ void postBare(const QString& id)
 {
     const QString now = QStringLiteral("2026-12-14 10:00:00");
     RmoHelper->BeginTrans();
+    LotRecord taken;
     for (int i = 0; i < kLines; ++i) {
         const QString p = yybench::GoodsCode("T", i);
         for (const QString& w : {kSource, kTarget}) {
@@ -112,18 +147,21 @@ void postBare(const QString& id)
             if (!s.IsEmpty()) u.Param(QStringLiteral("d"), w == kSource ? -1 : 1);
             Exec(u);
         }
+        int lot = 0;
         if (i % 2 == 1) {
             // first in, first out: the oldest open lot gives 1
             TMyADOQuery l;
             l.SQL.Add(QStringLiteral("update StockChange set T_SL = T_SL - 1 where Auto_ID = (select Auto_ID from StockChange"
                                      " where P_ID = :p and W_Name = :w and T_SL > 0 and Zt in (1, 2, 5, 8, 10, 12)"
-                                     " order by Auto_ID limit 1 for update)"));
+                                     " order by Auto_ID limit 1 for update) returning Auto_ID"));
             l.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kSource);
-            Exec(l);
+            Exec(l, true);
+            lot = l.FieldByName("Auto_ID").AsInteger();
         }
-        move(id, 7, p, kSource, "-1", "0", now);
+        taken.Add(move(id, 7, p, kSource, "-1", "0", now), lot, QStringLiteral("1"));
         move(id, 8, p, kTarget, "1", "1", now);
     }
+    taken.Write();
     TMyADOQuery d;
     d.SQL.Add(QStringLiteral("delete from T_Table where id = :id"));
     d.Param(QStringLiteral("id"), id);

@@ -49,6 +49,7 @@ QString LossPosting::LineRefusal(const QList<docs::PostingLine>& lines)
 
 std::optional<QString> LossPosting::Precheck()
 {
+    m_taken.clear();
     if (Lines().isEmpty()) return QStringLiteral("请选择商品信息！");
     if (m_h.warehouse.trimmed().isEmpty()) return QStringLiteral("请选择报损仓库！");
     if (m_h.handler.trimmed().isEmpty()) return QStringLiteral("请选择经办人！");
@@ -103,11 +104,13 @@ void LossPosting::PostLine(const docs::PostingLine& line)
     const int rowId = InsertMovement(m);
     // What the lots gave, for a reversal to give back. A line that no lot rule touched and that
     // names no batch records nothing: its reversal gives nothing back either way.
-    if (taken || !line.ph.isEmpty()) Lots().RecordTaken(rowId, taken.value_or(LotConsumption()));
+    if (taken || !line.ph.isEmpty()) m_taken.emplace_back(rowId, taken.value_or(LotConsumption()));
 }
 
 void LossPosting::WriteHeader()
 {
+    Lots().RecordTaken(m_taken);
+    m_taken.clear();
     // No header row: the posted lines leave the staged sheet.
     docs::ClearStagedLines(DocId());
 }

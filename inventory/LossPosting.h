@@ -19,6 +19,8 @@
 
 #include <QDate>
 #include <QString>
+#include <utility>
+#include <vector>
 
 namespace inventory {
 
@@ -60,6 +62,8 @@ protected:
 
 private:
     LossHeader m_h;
+    // What the lots gave to each out-going row of the posting, recorded in one statement at the end.
+    std::vector<std::pair<int, LotConsumption>> m_taken;
 };
 
 } // namespace inventory

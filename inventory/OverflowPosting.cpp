@@ -40,8 +40,11 @@ bool OverflowPosting::NeedsManualCost(const docs::PostingLine& line, const docs:
     return line.P_Costing == kManualCost && !row.exists;
 }
 
-QString OverflowPosting::ManualCostWarehouse(const docs::PostingLine&) const
+QString OverflowPosting::ManualCostWarehouse(const docs::PostingLine& line) const
 {
+    // Only goods costed by hand can need a cost: the others' stock rows are not looked at before
+    // the transaction.
+    if (line.P_Costing != kManualCost) return QString();
     return m_h.warehouse;
 }
 

@@ -27,6 +27,7 @@ QString TransferPosting::ShortageQuestion(const QString& listText)
 QList<docs::PostingLine> TransferPosting::ReadLines()
 {
     m_checked = false;
+    m_taken.clear();
     return DocumentPosting::ReadLines();
 }
 
@@ -111,7 +112,7 @@ void TransferPosting::PostLine(const docs::PostingLine& line)
     out.ph = line.ph;
     const int outId = InsertMovement(out);
     // Recorded also when nothing was taken, so a reversal gives back nothing.
-    Lots().RecordTaken(outId, taken.value_or(LotConsumption()));
+    m_taken.emplace_back(outId, taken.value_or(LotConsumption()));
 
     docs::Movement in = out;
     in.Zt = int(StockMovementKind::TransferIn);
@@ -127,6 +128,8 @@ void TransferPosting::PostLine(const docs::PostingLine& line)
 
 void TransferPosting::WriteHeader()
 {
+    Lots().RecordTaken(m_taken);
+    m_taken.clear();
     // No header row: the posted lines leave the staged sheet.
     docs::ClearStagedLines(DocId());
 }

@@ -13,6 +13,8 @@
 
 #include <QDate>
 #include <QString>
+#include <utility>
+#include <vector>
 
 namespace inventory {
 
@@ -48,6 +50,8 @@ private:
 
     TransferHeader m_h;
     bool m_checked = false;  // the shortage list was read again inside the transaction
+    // What the lots gave to each out-going row of the posting, recorded in one statement at the end.
+    std::vector<std::pair<int, LotConsumption>> m_taken;
 };
 
 } // namespace inventory

@@ -45,6 +45,7 @@ QList<docs::PostingLine> ReturnPosting::ReadLines()
         l.zje = (l.dj * l.sl).Rounded(2);
     }
     m_keptInStock.clear();
+    m_taken.clear();
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select g.P_ID, coalesce(g.Kc_SP, 0) as Kc_SP from PartBasic g"
                              " where g.P_ID in (select t.P_ID from T_Table t where t.id = :id)"));
@@ -103,8 +104,10 @@ bool ReturnPosting::NeedsManualCost(const docs::PostingLine& line, const docs::S
     return m_settings.allowNegativeStock && line.P_Costing == kManualCost && !row.exists;
 }
 
-QString ReturnPosting::ManualCostWarehouse(const docs::PostingLine&) const
+QString ReturnPosting::ManualCostWarehouse(const docs::PostingLine& line) const
 {
+    // Only a line that can need a cost has its stock row looked at before the transaction.
+    if (!m_settings.allowNegativeStock || line.P_Costing != kManualCost) return QString();
     return m_h.W_Name;
 }
 
@@ -152,7 +155,8 @@ void ReturnPosting::PostLine(const docs::PostingLine& line)
             throw EDatabaseError(QStringLiteral("药品批号[%1]的库存数量小于退货数量").arg(line.ph) + kCr +
                                  QStringLiteral("库存数量：[%1]；退货数量：[%2]")
                                      .arg(lot ? docs::PlainNumber(*lot) : QString(), docs::PlainNumber(q)));
-        taken = ConsumeLots(line, m_h.W_Name, false, docs::UnusableLot::Refuse);
+        // The lot was found a lot of the goods here (and locked) just above: it is not looked up again.
+        taken = ConsumeLots(line, m_h.W_Name, false, docs::UnusableLot::TakeBatchLots);
     } else if (fifo && !q.IsZero()) {
         taken = ConsumeLots(line, m_h.W_Name, m_settings.allowNegativeStock, docs::UnusableLot::Refuse);
         if (taken) costPerBase = taken->cost / q;
@@ -182,11 +186,13 @@ void ReturnPosting::PostLine(const docs::PostingLine& line)
     m.SC_Date = line.SC_Date;
     m.ph = line.ph;
     const int rowId = InsertMovement(m);
-    Lots().RecordTaken(rowId, taken.value_or(LotConsumption()));
+    m_taken.emplace_back(rowId, taken.value_or(LotConsumption()));
 }
 
 void ReturnPosting::WriteHeader()
 {
+    Lots().RecordTaken(m_taken);
+    m_taken.clear();
     docs::RkDoc d;
     d.id = m_h.id;
     d.Date_Time = DateTime();

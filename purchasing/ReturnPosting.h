@@ -18,6 +18,8 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace purchasing {
 
@@ -78,6 +80,8 @@ private:
     ReturnSettings m_settings;
     ReturnQuestion m_ask;
     QHash<QString, bool> m_keptInStock; // by P_ID
+    // What the lots gave to each out-going row of the posting, recorded in one statement at the end.
+    std::vector<std::pair<int, LotConsumption>> m_taken;
 };
 
 } // namespace purchasing

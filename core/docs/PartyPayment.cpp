@@ -5,6 +5,7 @@
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 #include "core/dm/UseLog.h"
+#include "core/db/SqlArray.h"
 #include "core/docs/DocumentNumbers.h"
 
 #include <QStringList>
@@ -58,6 +59,69 @@ void InsertAllocation(const PartySide& side, const QString& fkId, const QString&
         .Param(QStringLiteral("pname"), Text(h.PartyName))
         .Param(QStringLiteral("yh"), discount)
         .Param(QStringLiteral("person"), Text(h.Personnel_Name));
+    q.ExecSQL();
+}
+
+// The shares of a payment, in the order of the sheet: the documents it raises and by how much.
+struct Shares {
+    QStringList ids, paid, discount;
+};
+
+// Raises every document of the shares by its share, in one statement: the documents are locked in
+// the order of the sheet, and each takes its share only while it still fits what is open on it
+// now. Nothing is written when one does not: the first such document (in the sheet's order) is
+// named in the refusal.
+void RaiseDocuments(const PartySide& side, const PaymentHeader& h, const Shares& s)
+{
+    if (s.ids.isEmpty()) return;
+    const QString cashShare =
+        side.cash.isEmpty() ? QString() : QStringLiteral(", %1 = coalesce(d.%1, 0) + v.sf").arg(side.cash);
+    const QString open = QStringLiteral("coalesce(d.%1, 0) - coalesce(d.%2, 0) - coalesce(d.YH_je, 0) - coalesce(d.yfk_je, 0)")
+                             .arg(side.due, side.paid);
+    TMyADOQuery u;
+    u.SQL.Add(QStringLiteral(
+                  "with v as (select * from unnest(cast(:ids as varchar[]), cast(:sf as numeric[]),"
+                  "                                cast(:yh as numeric[])) with ordinality as v(id, sf, yh, n)),"
+                  " locked as (select d.id, v.sf, v.yh from %1 d join v on v.id = d.id"
+                  "             where d.%2 = :pid and d.Dj_zt in (%3) and %4 >= v.sf + v.yh"
+                  "             order by v.n for update of d),"
+                  " raised as (update %1 d set %5 = coalesce(d.%5, 0) + v.sf, YH_je = coalesce(d.YH_je, 0) + v.yh%6"
+                  "             from locked v where d.id = v.id returning d.id)"
+                  " select v.id from v where not exists (select 1 from raised r where r.id = v.id) order by v.n limit 1")
+                  .arg(side.header, side.partyId, side.openKinds, open, side.paid, cashShare));
+    u.Param(QStringLiteral("ids"), SqlArrayOf(s.ids))
+        .Param(QStringLiteral("sf"), SqlArrayOf(s.paid))
+        .Param(QStringLiteral("yh"), SqlArrayOf(s.discount))
+        .Param(QStringLiteral("pid"), h.PartyId);
+    u.Open();
+    if (!u.IsEmpty())
+        throw EDatabaseError(QStringLiteral("单据[%1]的欠款金额已经变化，请重新选择%2后再%3！")
+                                 .arg(u.FieldByName("id").AsString(), side.choosePartyAgain, side.paymentWord));
+}
+
+// One allocation row per document of the shares, in the order of the sheet, in one statement.
+void InsertAllocations(const PartySide& side, const QString& fkId, const QString& dateTime, const Shares& s,
+                       const PaymentHeader& h)
+{
+    if (s.ids.isEmpty()) return;
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("insert into %1 (Fk_ID, Date_Time, Fk_je, Settlement, FkTo_ID, zt, %2, %3, Yh_je,"
+                             " Personnel_Name)"
+                             " select :fk, :dt, v.sf, :st, v.id, :zt, :pid, :pname, v.yh, :person"
+                             "   from unnest(cast(:ids as varchar[]), cast(:sf as numeric[]), cast(:yh as numeric[]))"
+                             "        with ordinality as v(id, sf, yh, n)"
+                             "  order by v.n")
+                  .arg(side.allocations, side.partyId, side.partyName));
+    q.Param(QStringLiteral("fk"), fkId)
+        .Param(QStringLiteral("dt"), dateTime)
+        .Param(QStringLiteral("st"), Text(h.Settlement))
+        .Param(QStringLiteral("zt"), toInt(DocumentKind::Payment))
+        .Param(QStringLiteral("pid"), Text(h.PartyId))
+        .Param(QStringLiteral("pname"), Text(h.PartyName))
+        .Param(QStringLiteral("person"), Text(h.Personnel_Name))
+        .Param(QStringLiteral("ids"), SqlArrayOf(s.ids))
+        .Param(QStringLiteral("sf"), SqlArrayOf(s.paid))
+        .Param(QStringLiteral("yh"), SqlArrayOf(s.discount));
     q.ExecSQL();
 }
 
@@ -137,35 +201,21 @@ QString SavePayment(const PartySide& side, const PaymentHeader& h, const Payment
     const QDateTime at = now.isValid() ? now : QDateTime::currentDateTime();
     const QString dateTime = h.date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
                              at.time().toString(QStringLiteral("hh:mm:ss"));
-    const QString cashShare = side.cash.isEmpty()
-                                  ? QString()
-                                  : QStringLiteral(", %1 = coalesce(%1, 0) + :sf").arg(side.cash);
     QString id;
     InTransaction([&] {
         id = StampDocumentNumber(side.paymentPrefix, at);
         QStringList allocated;
+        Shares shares;
         for (const OpenDocument& d : a.Documents()) {
             if (!d.ticked) continue;
             allocated << d.id;
             if (d.sharePaid.IsZero() && d.shareDiscount.IsZero()) continue;
-            // One atomic update: the document as it is now (locked until the commit) takes the
-            // share only while it still fits what is open on it.
-            TMyADOQuery u;
-            u.SQL.Add(QStringLiteral(
-                          "update %1 set %3 = coalesce(%3, 0) + :sf, YH_je = coalesce(YH_je, 0) + :yh%6"
-                          " where id = :id and %4 = :pid and Dj_zt in (%5)"
-                          " and coalesce(%2, 0) - coalesce(%3, 0) - coalesce(YH_je, 0) - coalesce(yfk_je, 0) >= :share")
-                          .arg(side.header, side.due, side.paid, side.partyId, side.openKinds, cashShare));
-            u.Param(QStringLiteral("sf"), d.sharePaid)
-                .Param(QStringLiteral("yh"), d.shareDiscount)
-                .Param(QStringLiteral("id"), d.id)
-                .Param(QStringLiteral("pid"), h.PartyId)
-                .Param(QStringLiteral("share"), d.sharePaid + d.shareDiscount);
-            if (u.ExecSQL() != 1)
-                throw EDatabaseError(QStringLiteral("单据[%1]的欠款金额已经变化，请重新选择%2后再%3！")
-                                         .arg(d.id, side.choosePartyAgain, side.paymentWord));
-            InsertAllocation(side, id, dateTime, d.sharePaid, d.id, d.shareDiscount, h);
+            shares.ids << d.id;
+            shares.paid << d.sharePaid.ToSqlText();
+            shares.discount << d.shareDiscount.ToSqlText();
         }
+        RaiseDocuments(side, h, shares);
+        InsertAllocations(side, id, dateTime, shares, h);
 
         // The payment document keeps the unallocated rest (the cash part too, on the customer side).
         const bool withCash = !side.cash.isEmpty();

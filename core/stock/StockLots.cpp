@@ -718,6 +718,36 @@ void StockLots::RecordTaken(int movementAutoId, const LotConsumption& c)
     q.ExecSQL();
 }
 
+void StockLots::RecordTaken(const std::vector<std::pair<int, LotConsumption>>& rows)
+{
+    if (rows.empty()) return;
+    QStringList rowIds, placed, takeRows, lotIds, qtys;
+    for (const auto& [rowId, c] : rows) {
+        rowIds << QString::number(rowId);
+        placed << c.Placed().ToSqlText();
+        for (const LotTake& t : c.lots) {
+            takeRows << QString::number(rowId);
+            lotIds << QString::number(t.lotId);
+            qtys << t.quantity.ToSqlText();
+        }
+    }
+    TMyADOQuery q(m_db);
+    prepare(q, QStringLiteral("with total as ("
+                              "  update StockChange s set Lot_SL = v.q"
+                              "    from unnest(cast(:rows as integer[]), cast(:placed as numeric[])) as v(id, q)"
+                              "   where s.Auto_ID = v.id)"
+                              " insert into Lot_Taken (Auto_ID, Lot_ID, SL)"
+                              " select v.id, v.lot, v.sl"
+                              "   from unnest(cast(:takeRows as integer[]), cast(:lots as integer[]),"
+                              "               cast(:sls as numeric[])) as v(id, lot, sl)"));
+    q.Param(QStringLiteral("rows"), SqlArrayOf(rowIds));
+    q.Param(QStringLiteral("placed"), SqlArrayOf(placed));
+    q.Param(QStringLiteral("takeRows"), SqlArrayOf(takeRows));
+    q.Param(QStringLiteral("lots"), SqlArrayOf(lotIds));
+    q.Param(QStringLiteral("sls"), SqlArrayOf(qtys));
+    q.ExecSQL();
+}
+
 Currency StockLots::AccountBalance(const QString& settlement, Currency amount)
 {
     TMyADOQuery q(m_db);

@@ -53,6 +53,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
+#include <utility>
 #include <vector>
 
 
@@ -151,6 +152,9 @@ public:
     // from which lot, for GiveBack. Call it in the posting's transaction, once per row, after
     // inserting the row (also for a row that consumed nothing).
     void RecordTaken(int movementAutoId, const LotConsumption& c);
+    // The same for several rows in one statement: each out-going row's Auto_ID with what its
+    // consumption took. A posting that collects its lines' takes records them all before it ends.
+    void RecordTaken(const std::vector<std::pair<int, LotConsumption>>& rows);
 
     // Gives back to the lots the quantities that document documentId took from them, before the
     // document's movement rows are deleted. Only its out-going rows (kinds 3, 4, 6, 7, 9, 11, 14)

@@ -462,6 +462,36 @@ TEST_F(StockLotsTest, GiveBackRestoresEachLotExactlyWhatItGave)
     EXPECT_EQ(tsl(b), C("6"));
 }
 
+TEST_F(StockLotsTest, TakesRecordedTogetherGiveBackAsWhenRecordedOneByOne)
+{
+    // A sheet of three lines whose takes are recorded in one go at its end: one line over two
+    // lots, one of goods without any lot (nothing placed), one from the newer lot again.
+    goods("P3");
+    StockLots lots;
+    const int a = lot("P1", W1, "1", "5");
+    const int b = lot("P1", W1, "2", "10");
+    const LotConsumption overTwo = lots.ConsumeFifo("P1", W1, C("8"), 0, false);
+    const LotConsumption none = lots.ConsumeFifo("P3", W1, C("3"), 0, true);
+    const LotConsumption fromNewer = lots.ConsumeFifo("P1", W1, C("2"), 0, false);
+    const int r1 = moveOut("DB-1", 7, "P1", W1, "8");
+    const int r2 = moveOut("DB-1", 7, "P3", W1, "3");
+    const int r3 = moveOut("DB-1", 7, "P1", W1, "2");
+    lots.RecordTaken({{r1, overTwo}, {r2, none}, {r3, fromNewer}});
+    lots.RecordTaken(std::vector<std::pair<int, LotConsumption>>{}); // an empty sheet records nothing
+    const QString kept = QStringLiteral("select concat_ws('|', Lot_SL, (select string_agg(concat(l.Lot_ID, ':', l.SL),"
+                                        " ',' order by l.Lot_ID) from Lot_Taken l where l.Auto_ID = s.Auto_ID))"
+                                        " from StockChange s where s.Auto_ID = :v0");
+    EXPECT_EQ(scalar(kept, {r1}).toString(), QStringLiteral("8.0000|%1:5.0000,%2:3.0000").arg(a).arg(b));
+    EXPECT_EQ(scalar(kept, {r2}).toString(), QStringLiteral("0.0000"));
+    EXPECT_EQ(scalar(kept, {r3}).toString(), QStringLiteral("2.0000|%1:2.0000").arg(b));
+    ASSERT_EQ(tsl(a), C("0"));
+    ASSERT_EQ(tsl(b), C("5"));
+    const LotGiveBack g = lots.GiveBack("DB-1");
+    EXPECT_EQ(g.givenBack, C("10"));
+    EXPECT_EQ(tsl(a), C("5"));
+    EXPECT_EQ(tsl(b), C("10"));
+}
+
 TEST_F(StockLotsTest, QuantitiesAreBaseUnitsAndLotPricesPerBaseUnit)
 {
     StockLots lots;

@@ -226,6 +226,24 @@ TEST_F(Payment, TwoPaymentsForOneReceiptCannotBothTakeIt)
     EXPECT_EQ(money("select SF_je from PJ_RK where id = 'RK1'"), C("200")) << "raised once, not overwritten";
 }
 
+TEST_F(Payment, AReceiptChangedBehindALaterOneIsNamedAndNothingIsWritten)
+{
+    // Both sheets were filled while RK1 had 200 and RK2 400 open; the first takes 300 of RK2.
+    const docs::PaymentAllocation first = allocation("300", "0", {1});
+    const docs::PaymentAllocation second = allocation("600", "0", {0, 1});
+    purchasing::SavePayment(header(), first, at);
+    try {
+        purchasing::SavePayment(header(), second, at.addSecs(5));
+        FAIL() << "the second payment took more than RK2 still owes";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("单据[RK2]的欠款金额已经变化，请重新选择供货商后再付款！"));
+    }
+    EXPECT_EQ(money("select SF_je from PJ_RK where id = 'RK1'"), C("50")) << "RK1 fitted, but the payment is void";
+    EXPECT_EQ(money("select SF_je from PJ_RK where id = 'RK2'"), C("300"));
+    EXPECT_EQ(scalar("select count(*) from GhsFk").toInt(), 1);
+    EXPECT_EQ(money("select Provide_Money from ProvideBasic where Provide_id = 'S1'"), C("300"));
+}
+
 TEST_F(Payment, RefusedBeforeAnythingIsWritten)
 {
     struct Case {
