@@ -7,7 +7,9 @@
 -- the totals in (rkz) and out (ckz); the closing stock at rq2 (qm), worked back from the present stock and
 -- the movements after rq2 up to rq3 (empty rq3: up to the last movement), and the opening stock at rq1
 -- (qc), worked back from the closing stock and the movements of the period; both valued at the present
--- average cost. Service lines of repair orders (wx_zt 1) move no stock and are not counted.
+-- average cost. What moved after rq2 is read from the monthly figures of StockChange_Month, with the
+-- movements of the month that rq2 (or rq3) ends in part read one by one, so that an old period costs
+-- the months after it, not every movement since. Service lines of repair orders (wx_zt 1) move no stock and are not counted.
 -- W_Name: the warehouse, empty = all; a_P_ID: search text (code, name, short code, 规格 (P_Type), dosage
 -- form or barcode contains it, without regard to case); Chain_ID: the branch of the movements, empty = all.
 -- The argument a_P_ID carries the prefix a_ because the result has a column of the same name.
@@ -48,6 +50,17 @@ DECLARE
     v_from varchar;  -- the first movement that counts: the period's first day, or the day after it when earlier
     v_end  varchar;  -- the day after the period
     v_last varchar;  -- the day after rq3; null: no end
+    -- What moved from a bound on (v_end, and v_last when given) is the kept months from the bound's
+    -- month on, less the movements of that month before the bound; or, for a bound late in its month,
+    -- the kept months after it, plus the movements of that month from the bound on. Either way at
+    -- most half a month of movements is read one by one.
+    m_end  varchar;  -- the month of v_end ("yyyy-mm")
+    m_last varchar;  -- the month of v_last
+    end_up  boolean; -- v_end is late in its month: its month comes from the movements from v_end on
+    last_up boolean;
+    e_from varchar; e_to varchar; e_sign integer;  -- the movements that set the kept months right at v_end
+    l_from varchar; l_to varchar; l_sign integer;  -- the same at v_last
+    any_after boolean;
 BEGIN
     IF coalesce(a_P_ID, '') <> '' THEN
         pat := '%' || replace(replace(replace(a_P_ID, '\', '\\'), '%', '\%'), '_', '\_') || '%';
@@ -58,6 +71,23 @@ BEGIN
     v_from := least(coalesce(rq1, ''), v_end);
     IF coalesce(rq3, '') <> '' THEN
         v_last := f_NextDay(rq3);
+    END IF;
+    any_after := v_last IS NULL OR v_last > v_end;
+    m_end := left(v_end, 7);
+    end_up := v_end ~ '^[0-9]{4}-[0-9]{2}-(1[6-9]|[23][0-9])$';
+    IF end_up THEN
+        e_from := v_end; e_to := f_NextDay(m_end); e_sign := 1;
+    ELSE
+        e_from := m_end; e_to := v_end; e_sign := -1;
+    END IF;
+    IF v_last IS NOT NULL THEN
+        m_last := left(v_last, 7);
+        last_up := v_last ~ '^[0-9]{4}-[0-9]{2}-(1[6-9]|[23][0-9])$';
+        IF last_up THEN
+            l_from := v_last; l_to := f_NextDay(m_last); l_sign := -1;
+        ELSE
+            l_from := m_last; l_to := v_last; l_sign := 1;
+        END IF;
     END IF;
 
     RETURN QUERY
@@ -70,14 +100,11 @@ BEGIN
                 OR b.P_Type ILIKE pat OR b.P_Brand ILIKE pat OR b.P_Tm ILIKE pat)
     ),
     mv AS (
-        -- each movement from the period's start on, with its place (in the period or after it), its
-        -- stock effect (d, signed) and its quantity and amount
+        -- each movement of the period (from its first day, or the day after it when that is earlier),
+        -- with its stock effect (d, signed) and its quantity and amount
         SELECT c.P_ID, c.Zt,
-               c.Date_Time >= coalesce(rq1, '') AND c.Date_Time < v_end AS inp,
-               c.Date_Time >= v_end AND (v_last IS NULL OR c.Date_Time < v_last) AS aft,
-               CASE WHEN c.Zt IN (1, 2, 5, 8, 10, 12, 13) THEN abs(coalesce(c.Unit_SL, c.Sl, 0))
-                    WHEN c.Zt IN (4, 6) THEN -coalesce(c.Unit_SL, c.Sl, 0)
-                    ELSE -abs(coalesce(c.Unit_SL, c.Sl, 0)) END AS d,
+               c.Date_Time >= coalesce(rq1, '') AS inp,
+               f_StockEffect(c.Zt, c.Unit_SL, c.Sl) AS d,
                CASE WHEN c.Zt IN (4, 6) THEN coalesce(c.Unit_SL, c.Sl, 0)
                     ELSE abs(coalesce(c.Unit_SL, c.Sl, 0)) END AS q,
                CASE WHEN c.Zt IN (4, 6) THEN coalesce(c.Dj, 0) * coalesce(c.Sl, 0) * coalesce(c.dzl, 1)
@@ -85,14 +112,13 @@ BEGIN
                     ELSE coalesce(c.Dj, 0) * abs(coalesce(c.Sl, 0)) END AS a,
                coalesce(c.Cb, 0) * coalesce(c.Sl, 0) AS cost
           FROM StockChange c
-         WHERE c.Date_Time >= v_from
-           AND (v_last IS NULL OR c.Date_Time < greatest(v_last, v_end))
+         WHERE c.Date_Time >= v_from AND c.Date_Time < v_end
            AND coalesce(c.wx_zt, 0) <> 1
            AND (coalesce(p_S_Stock3.W_Name, '') = '' OR c.W_Name = p_S_Stock3.W_Name)
            AND (coalesce(p_S_Stock3.Chain_ID, '') = '' OR c.Chain_ID = p_S_Stock3.Chain_ID)
     ),
     sums AS (
-        -- one pass over the movements: the period per kind, and what moved after it
+        -- one pass over the period's movements per kind
         SELECT mv.P_ID AS pid,
                sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt = 1)  AS qcjzsl, sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt = 1)  AS qcjzje,
                sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt = 2)  AS cgsl,   sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt = 2)  AS cgje,
@@ -114,13 +140,45 @@ BEGIN
                sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt IN (3, 4, 6, 7, 9, 11, 14)) AS ckzsl,
                sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt IN (3, 4, 6, 7, 9, 11, 14)) AS ckzje,
                sum(mv.d) FILTER (WHERE mv.inp) AS net,
-               sum(mv.d) FILTER (WHERE mv.aft) AS net_after,
-               bool_or(mv.inp) AS in_period,
-               bool_or(mv.aft) AS after_period
+               bool_or(mv.inp) AS in_period
           FROM mv
           JOIN goods ON goods.P_ID = mv.P_ID
-         WHERE mv.inp OR mv.aft
+         WHERE mv.inp
          GROUP BY mv.P_ID
+    ),
+    aft_parts AS (
+        -- what moved after the period: the kept months between the two bounds' months, each counted
+        -- with the weight it has (1 between, 0 or -1 at a bound's own month) ...
+        SELECT k.P_ID, k.sl * w.wt AS d, k.n * w.wt AS n
+          FROM StockChange_Month k
+         CROSS JOIN LATERAL (
+               SELECT (CASE WHEN k.ym > m_end OR (k.ym = m_end AND NOT end_up) THEN 1 ELSE 0 END)
+                      - (CASE WHEN v_last IS NULL THEN 0
+                              WHEN k.ym > m_last OR (k.ym = m_last AND NOT last_up) THEN 1 ELSE 0 END) AS wt) w
+         WHERE any_after
+           AND k.ym >= m_end AND (v_last IS NULL OR k.ym <= m_last)
+           AND (coalesce(p_S_Stock3.W_Name, '') = '' OR k.W_Name = p_S_Stock3.W_Name)
+           AND (coalesce(p_S_Stock3.Chain_ID, '') = '' OR k.Chain_ID = p_S_Stock3.Chain_ID)
+        UNION ALL
+        -- ... and the movements of the bounds' own months that set them right
+        SELECT c.P_ID, f_StockEffect(c.Zt, c.Unit_SL, c.Sl) * e_sign, e_sign
+          FROM StockChange c
+         WHERE any_after AND c.Date_Time >= e_from AND c.Date_Time < e_to
+           AND coalesce(c.wx_zt, 0) <> 1
+           AND (coalesce(p_S_Stock3.W_Name, '') = '' OR c.W_Name = p_S_Stock3.W_Name)
+           AND (coalesce(p_S_Stock3.Chain_ID, '') = '' OR c.Chain_ID = p_S_Stock3.Chain_ID)
+        UNION ALL
+        SELECT c.P_ID, f_StockEffect(c.Zt, c.Unit_SL, c.Sl) * l_sign, l_sign
+          FROM StockChange c
+         WHERE any_after AND v_last IS NOT NULL AND c.Date_Time >= l_from AND c.Date_Time < l_to
+           AND coalesce(c.wx_zt, 0) <> 1
+           AND (coalesce(p_S_Stock3.W_Name, '') = '' OR c.W_Name = p_S_Stock3.W_Name)
+           AND (coalesce(p_S_Stock3.Chain_ID, '') = '' OR c.Chain_ID = p_S_Stock3.Chain_ID)
+    ),
+    aft AS (
+        SELECT a.P_ID AS pid, sum(a.d) AS net_after, sum(a.n) AS moved_after
+          FROM aft_parts a
+         GROUP BY a.P_ID
     ),
     cur AS (
         SELECT s.P_ID, sum(coalesce(s.Part_SL, 0)) AS qty,
@@ -132,12 +190,13 @@ BEGIN
     ),
     r AS (
         SELECT goods.*, sums.*,
-               coalesce(cur.qty, 0) - coalesce(sums.net_after, 0) AS qm,
+               coalesce(cur.qty, 0) - coalesce(aft.net_after, 0) AS qm,
                CASE WHEN coalesce(cur.qty, 0) = 0 THEN 0 ELSE cur.val / cur.qty END AS avgcb
           FROM goods
           LEFT JOIN sums ON sums.pid = goods.P_ID
+          LEFT JOIN aft ON aft.pid = goods.P_ID
           LEFT JOIN cur ON cur.P_ID = goods.P_ID
-         WHERE cur.P_ID IS NOT NULL OR sums.in_period OR sums.after_period
+         WHERE cur.P_ID IS NOT NULL OR sums.in_period OR aft.moved_after > 0
     )
     SELECT r.P_ID::varchar, r.P_Name::varchar, r.P_Unit::varchar, r.P_Type::varchar, r.P_Brand::varchar,
            (r.qm - coalesce(r.net, 0))::numeric, round((r.qm - coalesce(r.net, 0)) * r.avgcb, 4)::numeric,
