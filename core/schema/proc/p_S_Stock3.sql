@@ -7,9 +7,8 @@
 -- the totals in (rkz) and out (ckz); the closing stock at rq2 (qm), worked back from the present stock and
 -- the movements after rq2 up to rq3 (empty rq3: up to the last movement), and the opening stock at rq1
 -- (qc), worked back from the closing stock and the movements of the period; both valued at the present
--- average cost. What moved after rq2 is read from the monthly figures of StockChange_Month, with the
--- movements of the month that rq2 (or rq3) ends in part read one by one, so that an old period costs
--- the months after it, not every movement since. Service lines of repair orders (wx_zt 1) move no stock and are not counted.
+-- average cost. What moved after rq2 comes from f_StockNetFrom (the kept monthly figures), so that an
+-- old period costs the months after it, not every movement since. Service lines of repair orders (wx_zt 1) move no stock and are not counted.
 -- W_Name: the warehouse, empty = all; a_P_ID: search text (code, name, short code, 规格 (P_Type), dosage
 -- form or barcode contains it, without regard to case); Chain_ID: the branch of the movements, empty = all.
 -- The argument a_P_ID carries the prefix a_ because the result has a column of the same name.
@@ -43,6 +42,10 @@ RETURNS TABLE (
     qmsl    numeric, qmje   numeric
 )
 LANGUAGE plpgsql STABLE
+-- A plan for the arguments of each call (a search, a warehouse or none change it), and no compiling
+-- of the statement to machine code, which costs seconds against a statement of one.
+SET plan_cache_mode = force_custom_plan
+SET jit = off
 AS $$
 #variable_conflict use_column
 DECLARE
@@ -50,16 +53,7 @@ DECLARE
     v_from varchar;  -- the first movement that counts: the period's first day, or the day after it when earlier
     v_end  varchar;  -- the day after the period
     v_last varchar;  -- the day after rq3; null: no end
-    -- What moved from a bound on (v_end, and v_last when given) is the kept months from the bound's
-    -- month on, less the movements of that month before the bound; or, for a bound late in its month,
-    -- the kept months after it, plus the movements of that month from the bound on. Either way at
-    -- most half a month of movements is read one by one.
-    m_end  varchar;  -- the month of v_end ("yyyy-mm")
-    m_last varchar;  -- the month of v_last
-    end_up  boolean; -- v_end is late in its month: its month comes from the movements from v_end on
-    last_up boolean;
-    e_from varchar; e_to varchar; e_sign integer;  -- the movements that set the kept months right at v_end
-    l_from varchar; l_to varchar; l_sign integer;  -- the same at v_last
+    wares  varchar[]; -- the warehouse as f_StockNetFrom takes it; null: all
     any_after boolean;
 BEGIN
     IF coalesce(a_P_ID, '') <> '' THEN
@@ -73,31 +67,17 @@ BEGIN
         v_last := f_NextDay(rq3);
     END IF;
     any_after := v_last IS NULL OR v_last > v_end;
-    m_end := left(v_end, 7);
-    end_up := v_end ~ '^[0-9]{4}-[0-9]{2}-(1[6-9]|[23][0-9])$';
-    IF end_up THEN
-        e_from := v_end; e_to := f_NextDay(m_end); e_sign := 1;
-    ELSE
-        e_from := m_end; e_to := v_end; e_sign := -1;
-    END IF;
-    IF v_last IS NOT NULL THEN
-        m_last := left(v_last, 7);
-        last_up := v_last ~ '^[0-9]{4}-[0-9]{2}-(1[6-9]|[23][0-9])$';
-        IF last_up THEN
-            l_from := v_last; l_to := f_NextDay(m_last); l_sign := -1;
-        ELSE
-            l_from := m_last; l_to := v_last; l_sign := 1;
-        END IF;
+    IF coalesce(W_Name, '') <> '' THEN
+        wares := ARRAY[W_Name];
     END IF;
 
     RETURN QUERY
     WITH goods AS (
-        SELECT b.P_ID, b.P_Name, b.P_Unit, b.P_Type, b.P_Brand
+        -- the goods the search finds (read only when there is a search)
+        SELECT b.P_ID
           FROM PartBasic b
-         WHERE coalesce(b.P_ID, '') <> ''
-           AND (pat IS NULL
-                OR b.P_ID ILIKE pat OR b.P_Name ILIKE pat OR b.P_NameShort ILIKE pat
-                OR b.P_Type ILIKE pat OR b.P_Brand ILIKE pat OR b.P_Tm ILIKE pat)
+         WHERE b.P_ID ILIKE pat OR b.P_Name ILIKE pat OR b.P_NameShort ILIKE pat
+            OR b.P_Type ILIKE pat OR b.P_Brand ILIKE pat OR b.P_Tm ILIKE pat
     ),
     mv AS (
         -- each movement of the period (from its first day, or the day after it when that is earlier),
@@ -142,61 +122,41 @@ BEGIN
                sum(mv.d) FILTER (WHERE mv.inp) AS net,
                bool_or(mv.inp) AS in_period
           FROM mv
-          JOIN goods ON goods.P_ID = mv.P_ID
-         WHERE mv.inp
+         WHERE mv.inp AND (pat IS NULL OR mv.P_ID IN (SELECT goods.P_ID FROM goods))
          GROUP BY mv.P_ID
     ),
-    aft_parts AS (
-        -- what moved after the period: the kept months between the two bounds' months, each counted
-        -- with the weight it has (1 between, 0 or -1 at a bound's own month) ...
-        SELECT k.P_ID, k.sl * w.wt AS d, k.n * w.wt AS n
-          FROM StockChange_Month k
-         CROSS JOIN LATERAL (
-               SELECT (CASE WHEN k.ym > m_end OR (k.ym = m_end AND NOT end_up) THEN 1 ELSE 0 END)
-                      - (CASE WHEN v_last IS NULL THEN 0
-                              WHEN k.ym > m_last OR (k.ym = m_last AND NOT last_up) THEN 1 ELSE 0 END) AS wt) w
-         WHERE any_after
-           AND k.ym >= m_end AND (v_last IS NULL OR k.ym <= m_last)
-           AND (coalesce(p_S_Stock3.W_Name, '') = '' OR k.W_Name = p_S_Stock3.W_Name)
-           AND (coalesce(p_S_Stock3.Chain_ID, '') = '' OR k.Chain_ID = p_S_Stock3.Chain_ID)
-        UNION ALL
-        -- ... and the movements of the bounds' own months that set them right
-        SELECT c.P_ID, f_StockEffect(c.Zt, c.Unit_SL, c.Sl) * e_sign, e_sign
-          FROM StockChange c
-         WHERE any_after AND c.Date_Time >= e_from AND c.Date_Time < e_to
-           AND coalesce(c.wx_zt, 0) <> 1
-           AND (coalesce(p_S_Stock3.W_Name, '') = '' OR c.W_Name = p_S_Stock3.W_Name)
-           AND (coalesce(p_S_Stock3.Chain_ID, '') = '' OR c.Chain_ID = p_S_Stock3.Chain_ID)
-        UNION ALL
-        SELECT c.P_ID, f_StockEffect(c.Zt, c.Unit_SL, c.Sl) * l_sign, l_sign
-          FROM StockChange c
-         WHERE any_after AND v_last IS NOT NULL AND c.Date_Time >= l_from AND c.Date_Time < l_to
-           AND coalesce(c.wx_zt, 0) <> 1
-           AND (coalesce(p_S_Stock3.W_Name, '') = '' OR c.W_Name = p_S_Stock3.W_Name)
-           AND (coalesce(p_S_Stock3.Chain_ID, '') = '' OR c.Chain_ID = p_S_Stock3.Chain_ID)
-    ),
     aft AS (
-        SELECT a.P_ID AS pid, sum(a.d) AS net_after, sum(a.n) AS moved_after
-          FROM aft_parts a
-         GROUP BY a.P_ID
+        -- what moved after the period, up to rq3 when given
+        SELECT f.P_ID AS pid, sum(f.sl) AS net_after, sum(f.n) AS moved_after
+          FROM (SELECT a.P_ID, a.sl, a.n FROM f_StockNetFrom(v_end, wares, p_S_Stock3.Chain_ID) a
+                 WHERE any_after
+                UNION ALL
+                SELECT a.P_ID, -a.sl, -a.n FROM f_StockNetFrom(v_last, wares, p_S_Stock3.Chain_ID) a
+                 WHERE any_after AND v_last IS NOT NULL) f
+         WHERE pat IS NULL OR f.P_ID IN (SELECT goods.P_ID FROM goods)
+         GROUP BY f.P_ID
     ),
     cur AS (
         SELECT s.P_ID, sum(coalesce(s.Part_SL, 0)) AS qty,
                sum(coalesce(s.Part_SL, 0) * coalesce(s.Part_CB, 0)) AS val
           FROM Stock s
-          JOIN goods ON goods.P_ID = s.P_ID
-         WHERE coalesce(p_S_Stock3.W_Name, '') = '' OR s.W_Name = p_S_Stock3.W_Name
+         WHERE (coalesce(p_S_Stock3.W_Name, '') = '' OR s.W_Name = p_S_Stock3.W_Name)
+           AND (pat IS NULL OR s.P_ID IN (SELECT goods.P_ID FROM goods))
          GROUP BY s.P_ID
     ),
     r AS (
-        SELECT goods.*, sums.*,
+        SELECT b.P_ID, b.P_Name, b.P_Unit, b.P_Type, b.P_Brand, sums.*,
                coalesce(cur.qty, 0) - coalesce(aft.net_after, 0) AS qm,
                CASE WHEN coalesce(cur.qty, 0) = 0 THEN 0 ELSE cur.val / cur.qty END AS avgcb
-          FROM goods
-          LEFT JOIN sums ON sums.pid = goods.P_ID
-          LEFT JOIN aft ON aft.pid = goods.P_ID
-          LEFT JOIN cur ON cur.P_ID = goods.P_ID
-         WHERE cur.P_ID IS NOT NULL OR sums.in_period OR aft.moved_after > 0
+          FROM PartBasic b
+          LEFT JOIN sums ON sums.pid = b.P_ID
+          LEFT JOIN aft ON aft.pid = b.P_ID
+          LEFT JOIN cur ON cur.P_ID = b.P_ID
+         WHERE coalesce(b.P_ID, '') <> ''
+           AND (pat IS NULL
+                OR b.P_ID ILIKE pat OR b.P_Name ILIKE pat OR b.P_NameShort ILIKE pat
+                OR b.P_Type ILIKE pat OR b.P_Brand ILIKE pat OR b.P_Tm ILIKE pat)
+           AND (cur.P_ID IS NOT NULL OR sums.in_period OR aft.moved_after > 0)
     )
     SELECT r.P_ID::varchar, r.P_Name::varchar, r.P_Unit::varchar, r.P_Type::varchar, r.P_Brand::varchar,
            (r.qm - coalesce(r.net, 0))::numeric, round((r.qm - coalesce(r.net, 0)) * r.avgcb, 4)::numeric,
