@@ -39,6 +39,16 @@ DECLARE
   old_counts boolean := false;
   new_counts boolean := false;
 BEGIN
+  IF TG_OP = 'INSERT' THEN
+    -- a posting's movement: one upsert, written out here rather than through the function above
+    IF NEW.Date_Time IS NOT NULL AND coalesce(NEW.wx_zt, 0) <> 1 THEN
+      INSERT INTO StockChange_Month AS m (ym, P_ID, W_Name, Chain_ID, sl, n)
+      VALUES (left(NEW.Date_Time, 7), coalesce(NEW.P_ID, ''), coalesce(NEW.W_Name, ''), coalesce(NEW.Chain_ID, ''),
+              f_StockEffect(NEW.Zt, NEW.Unit_SL, NEW.Sl), 1)
+      ON CONFLICT (ym, P_ID, W_Name, Chain_ID) DO UPDATE SET sl = m.sl + excluded.sl, n = m.n + 1;
+    END IF;
+    RETURN NULL;
+  END IF;
   IF TG_OP IN ('UPDATE', 'DELETE') THEN
     old_counts := OLD.Date_Time IS NOT NULL AND coalesce(OLD.wx_zt, 0) <> 1;
   END IF;
