@@ -9,8 +9,9 @@
 // Beside them, the movement summary p_S_Stock3 over all goods for one month (June 2025, long ago,
 // and June 2026, the half year before today), paired with the bare one pass over that month's own
 // movements: the same sums per kind, joined to the goods and their present stock, one row per goods
-// as the summary has. The bare statement leaves out the closing stock at the month's end (it shows
-// the present stock in its place), which is the part ours has to work out; target ratio 1.5.
+// as the summary has, in the summary's columns (zeros where nothing moved, amounts rounded). The
+// bare statement leaves out the closing and opening stock at the month's ends (it shows the present
+// stock in their place), which is the part ours has to work out; target ratio 1.5.
 // The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep the cluster between runs);
 // YY_BENCH_GOODS and YY_BENCH_SALES set a smaller set.
 
@@ -145,9 +146,12 @@ void RunStockQueries(benchmark::State& state)
 // kind, the sale cost and the totals, beside the goods and their present stock.
 QString BareMonthSummary(const QString& from, const QString& next)
 {
-    QString kinds;
-    for (int zt = 1; zt <= 14; ++zt)
+    QString kinds, columns;
+    for (int zt = 1; zt <= 14; ++zt) {
         kinds += QStringLiteral(" sum(q) filter (where Zt = %1) as s%1, sum(a) filter (where Zt = %1) as a%1,").arg(zt);
+        columns += QStringLiteral(" coalesce(s%1, 0), round(coalesce(a%1, 0), 4),").arg(zt);
+        if (zt == 4) columns += QStringLiteral(" round(coalesce(xscb, 0), 4),");
+    }
     return QStringLiteral(
                "with mv as (select P_ID, Zt,"
                "   case when Zt in (4, 6) then coalesce(Unit_SL, Sl, 0) else abs(coalesce(Unit_SL, Sl, 0)) end as q,"
@@ -163,11 +167,14 @@ QString BareMonthSummary(const QString& from, const QString& next)
                "   from mv group by P_ID),"
                " cur as (select P_ID, sum(coalesce(Part_SL, 0)) as qty, sum(coalesce(Part_SL, 0) * coalesce(Part_CB, 0)) as val"
                "   from Stock group by P_ID)"
-               " select g.P_ID, g.P_Name, g.P_Unit, g.P_Type, g.P_Brand, cur.qty, cur.val, sums.*"
+               " select g.P_ID, g.P_Name, g.P_Unit, g.P_Type, g.P_Brand,"
+               "   coalesce(cur.qty, 0), round(coalesce(cur.val, 0), 4),%4"
+               "   coalesce(rkzsl, 0), round(coalesce(rkzje, 0), 4), coalesce(ckzsl, 0), round(coalesce(ckzje, 0), 4),"
+               "   coalesce(cur.qty, 0), round(coalesce(cur.val, 0), 4)"
                " from PartBasic g left join sums on sums.pid = g.P_ID left join cur on cur.P_ID = g.P_ID"
                " where coalesce(g.P_ID, '') <> '' and (cur.P_ID is not null or sums.pid is not null)"
                " order by g.P_ID")
-        .arg(from, next, kinds);
+        .arg(from, next, kinds, columns);
 }
 
 void RunMonthSummary(benchmark::State& state, const QString& month)
