@@ -107,9 +107,9 @@ void PrepareStockMovementSummary(TMyADOQuery& q, const TStockBD& bd)
     QString wareOfStock = wareOfMovement;
     wareOfStock.replace(QStringLiteral("c.W_Name"), QStringLiteral("s.W_Name"));
 
-    // goods: the goods listed; mv: the movements from the period's start on (those after the period
-    // are rolled back from the present stock); sums: one pass over them per goods; cur: the
-    // present stock and its value.
+    // goods: the goods listed; mv: the movements of the period; sums: one pass over them per goods;
+    // after: what moved after the period (rolled back from the present stock), from the kept monthly
+    // figures (f_StockNetFrom); cur: the present stock and its value.
     QString sql = QStringLiteral(
         "with goods as (\n"
         "  select b.P_ID, b.P_Name, b.P_Unit from PartBasic b\n"
@@ -119,15 +119,14 @@ void PrepareStockMovementSummary(TMyADOQuery& q, const TStockBD& bd)
         "         coalesce(c.Unit_SL, c.Sl, 0) as q, coalesce(c.Sl, 0) as s,\n"
         "         coalesce(c.Dj, 0) as dj, coalesce(c.Cb, 0) as cb\n"
         "    from StockChange c\n"
-        "   where c.Date_Time >= least(:from, :after) and coalesce(c.wx_zt, 0) <> 1%2%11\n"
+        "   where c.Date_Time >= least(:from, :after) and c.Date_Time < :after\n"
+        "     and coalesce(c.wx_zt, 0) <> 1%2%11\n"
         "), sums as (\n"
         "  select P_ID,\n"
-        "       %3,\n"
-        "       coalesce(sum(case when Zt in (1, 2, 5, 8, 10, 12, 13) then abs(q)\n"
-        "                         when Zt in (4, 6) then -q\n"
-        "                         when Zt in (3, 7, 9, 11, 14) then -abs(q) else 0 end)\n"
-        "                filter (where not inp), 0) as net_after\n"
+        "       %3\n"
         "    from mv group by P_ID\n"
+        "), after as (\n"
+        "  select a.P_ID, a.sl as net_after from f_StockNetFrom(:after, %12, '') a\n"
         "), cur as (\n"
         "  select s.P_ID, sum(coalesce(s.Part_SL, 0)) as qty,\n"
         "         sum(coalesce(s.Part_SL, 0) * coalesce(s.Part_CB, 0)) as val\n"
@@ -135,9 +134,10 @@ void PrepareStockMovementSummary(TMyADOQuery& q, const TStockBD& bd)
         "), r as (\n"
         "  select g.P_ID as spid, g.P_Name as spmc, g.P_Unit as dw, %5,\n"
         "         %6 as rkzsl, %7 as rkzje, %8 as ckzsl, %9 as ckzje,\n"
-        "         case when cur.P_ID is null then 0 else cur.qty - coalesce(m.net_after, 0) end as qmsl,\n"
+        "         case when cur.P_ID is null then 0 else cur.qty - coalesce(a.net_after, 0) end as qmsl,\n"
         "         case when coalesce(cur.qty, 0) = 0 then 0 else cur.val / cur.qty end as kccb\n"
-        "    from goods g left join sums m on m.P_ID = g.P_ID left join cur on cur.P_ID = g.P_ID\n"
+        "    from goods g left join sums m on m.P_ID = g.P_ID left join after a on a.P_ID = g.P_ID\n"
+        "         left join cur on cur.P_ID = g.P_ID\n"
         ")\n"
         "select spid, spmc, dw, qmsl + ckzsl - rkzsl as qcsl, round(qmsl * kccb, 4) + ckzje - rkzje as qcje,\n"
         "       cgsl, cgje, xtsl, xtje, bysl, byje, drsl, drje, cfrksl, cfrkje, kbrksl, kbrkje,\n"
@@ -155,7 +155,10 @@ void PrepareStockMovementSummary(TMyADOQuery& q, const TStockBD& bd)
                   wareOfMovement, Sums(), wareOfStock, Fields(), Total("sl", 0), Total("je", 0),
                   Total("sl", kInColumns), Total("je", kInColumns));
     // With a goods filter only the goods listed are summed.
-    sql = sql.arg(filter ? QStringLiteral(" and c.P_ID in (select P_ID from goods)") : QString());
+    sql = sql.arg(filter ? QStringLiteral(" and c.P_ID in (select P_ID from goods)") : QString(),
+                  oneWarehouse      ? QStringLiteral("array[cast(:w as varchar)]")
+                  : someWarehouses ? QStringLiteral("cast(:ws as varchar[])")
+                                   : QStringLiteral("null"));
     q.SQL.Add(sql);
     q.Param(QStringLiteral("from"), bd.DateFrom);
     q.Param(QStringLiteral("after"), DayAfter(bd.DateTo));

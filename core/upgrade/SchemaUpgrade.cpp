@@ -58,7 +58,7 @@ const std::map<int, QStringList>& StepProcedureTable()
         t[58] = {"p_Getid", "f_TakeOverSheet", "p_SaveRK", "p_SaveCK", "p_PurchasePrice"};
         t[68] = {"p_Getid"};
         t[70] = {"p_Getid"};
-        t[75] = {"p_SelectSpxx"};
+        t[75] = {"f_StockEffect", "StockChange_Month_Keep", "f_StockNetFrom", "p_S_Stock3", "p_SelectSpxx"};
         return t;
     }();
     return table;

@@ -7,7 +7,8 @@
 -- the totals in (rkz) and out (ckz); the closing stock at rq2 (qm), worked back from the present stock and
 -- the movements after rq2 up to rq3 (empty rq3: up to the last movement), and the opening stock at rq1
 -- (qc), worked back from the closing stock and the movements of the period; both valued at the present
--- average cost. Service lines of repair orders (wx_zt 1) move no stock and are not counted.
+-- average cost. What moved after rq2 comes from f_StockNetFrom (the kept monthly figures), so that an
+-- old period costs the months after it, not every movement since. Service lines of repair orders (wx_zt 1) move no stock and are not counted.
 -- W_Name: the warehouse, empty = all; a_P_ID: search text (code, name, short code, 规格 (P_Type), dosage
 -- form or barcode contains it, without regard to case); Chain_ID: the branch of the movements, empty = all.
 -- The argument a_P_ID carries the prefix a_ because the result has a column of the same name.
@@ -41,6 +42,10 @@ RETURNS TABLE (
     qmsl    numeric, qmje   numeric
 )
 LANGUAGE plpgsql STABLE
+-- A plan for the arguments of each call (a search, a warehouse or none change it), and no compiling
+-- of the statement to machine code, which costs seconds against a statement of one.
+SET plan_cache_mode = force_custom_plan
+SET jit = off
 AS $$
 #variable_conflict use_column
 DECLARE
@@ -48,6 +53,8 @@ DECLARE
     v_from varchar;  -- the first movement that counts: the period's first day, or the day after it when earlier
     v_end  varchar;  -- the day after the period
     v_last varchar;  -- the day after rq3; null: no end
+    wares  varchar[]; -- the warehouse as f_StockNetFrom takes it; null: all
+    any_after boolean;
 BEGIN
     IF coalesce(a_P_ID, '') <> '' THEN
         pat := '%' || replace(replace(replace(a_P_ID, '\', '\\'), '%', '\%'), '_', '\_') || '%';
@@ -59,25 +66,25 @@ BEGIN
     IF coalesce(rq3, '') <> '' THEN
         v_last := f_NextDay(rq3);
     END IF;
+    any_after := v_last IS NULL OR v_last > v_end;
+    IF coalesce(W_Name, '') <> '' THEN
+        wares := ARRAY[W_Name];
+    END IF;
 
     RETURN QUERY
     WITH goods AS (
-        SELECT b.P_ID, b.P_Name, b.P_Unit, b.P_Type, b.P_Brand
+        -- the goods the search finds (read only when there is a search)
+        SELECT b.P_ID
           FROM PartBasic b
-         WHERE coalesce(b.P_ID, '') <> ''
-           AND (pat IS NULL
-                OR b.P_ID ILIKE pat OR b.P_Name ILIKE pat OR b.P_NameShort ILIKE pat
-                OR b.P_Type ILIKE pat OR b.P_Brand ILIKE pat OR b.P_Tm ILIKE pat)
+         WHERE b.P_ID ILIKE pat OR b.P_Name ILIKE pat OR b.P_NameShort ILIKE pat
+            OR b.P_Type ILIKE pat OR b.P_Brand ILIKE pat OR b.P_Tm ILIKE pat
     ),
     mv AS (
-        -- each movement from the period's start on, with its place (in the period or after it), its
-        -- stock effect (d, signed) and its quantity and amount
+        -- each movement of the period (from its first day, or the day after it when that is earlier),
+        -- with its stock effect (d, signed) and its quantity and amount
         SELECT c.P_ID, c.Zt,
-               c.Date_Time >= coalesce(rq1, '') AND c.Date_Time < v_end AS inp,
-               c.Date_Time >= v_end AND (v_last IS NULL OR c.Date_Time < v_last) AS aft,
-               CASE WHEN c.Zt IN (1, 2, 5, 8, 10, 12, 13) THEN abs(coalesce(c.Unit_SL, c.Sl, 0))
-                    WHEN c.Zt IN (4, 6) THEN -coalesce(c.Unit_SL, c.Sl, 0)
-                    ELSE -abs(coalesce(c.Unit_SL, c.Sl, 0)) END AS d,
+               c.Date_Time >= coalesce(rq1, '') AS inp,
+               f_StockEffect(c.Zt, c.Unit_SL, c.Sl) AS d,
                CASE WHEN c.Zt IN (4, 6) THEN coalesce(c.Unit_SL, c.Sl, 0)
                     ELSE abs(coalesce(c.Unit_SL, c.Sl, 0)) END AS q,
                CASE WHEN c.Zt IN (4, 6) THEN coalesce(c.Dj, 0) * coalesce(c.Sl, 0) * coalesce(c.dzl, 1)
@@ -85,14 +92,13 @@ BEGIN
                     ELSE coalesce(c.Dj, 0) * abs(coalesce(c.Sl, 0)) END AS a,
                coalesce(c.Cb, 0) * coalesce(c.Sl, 0) AS cost
           FROM StockChange c
-         WHERE c.Date_Time >= v_from
-           AND (v_last IS NULL OR c.Date_Time < greatest(v_last, v_end))
+         WHERE c.Date_Time >= v_from AND c.Date_Time < v_end
            AND coalesce(c.wx_zt, 0) <> 1
            AND (coalesce(p_S_Stock3.W_Name, '') = '' OR c.W_Name = p_S_Stock3.W_Name)
            AND (coalesce(p_S_Stock3.Chain_ID, '') = '' OR c.Chain_ID = p_S_Stock3.Chain_ID)
     ),
     sums AS (
-        -- one pass over the movements: the period per kind, and what moved after it
+        -- one pass over the period's movements per kind
         SELECT mv.P_ID AS pid,
                sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt = 1)  AS qcjzsl, sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt = 1)  AS qcjzje,
                sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt = 2)  AS cgsl,   sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt = 2)  AS cgje,
@@ -114,30 +120,43 @@ BEGIN
                sum(mv.q) FILTER (WHERE mv.inp AND mv.Zt IN (3, 4, 6, 7, 9, 11, 14)) AS ckzsl,
                sum(mv.a) FILTER (WHERE mv.inp AND mv.Zt IN (3, 4, 6, 7, 9, 11, 14)) AS ckzje,
                sum(mv.d) FILTER (WHERE mv.inp) AS net,
-               sum(mv.d) FILTER (WHERE mv.aft) AS net_after,
-               bool_or(mv.inp) AS in_period,
-               bool_or(mv.aft) AS after_period
+               bool_or(mv.inp) AS in_period
           FROM mv
-          JOIN goods ON goods.P_ID = mv.P_ID
-         WHERE mv.inp OR mv.aft
+         WHERE mv.inp AND (pat IS NULL OR mv.P_ID IN (SELECT goods.P_ID FROM goods))
          GROUP BY mv.P_ID
+    ),
+    aft AS (
+        -- what moved after the period, up to rq3 when given
+        SELECT f.P_ID AS pid, sum(f.sl) AS net_after, sum(f.n) AS moved_after
+          FROM (SELECT a.P_ID, a.sl, a.n FROM f_StockNetFrom(v_end, wares, p_S_Stock3.Chain_ID) a
+                 WHERE any_after
+                UNION ALL
+                SELECT a.P_ID, -a.sl, -a.n FROM f_StockNetFrom(v_last, wares, p_S_Stock3.Chain_ID) a
+                 WHERE any_after AND v_last IS NOT NULL) f
+         WHERE pat IS NULL OR f.P_ID IN (SELECT goods.P_ID FROM goods)
+         GROUP BY f.P_ID
     ),
     cur AS (
         SELECT s.P_ID, sum(coalesce(s.Part_SL, 0)) AS qty,
                sum(coalesce(s.Part_SL, 0) * coalesce(s.Part_CB, 0)) AS val
           FROM Stock s
-          JOIN goods ON goods.P_ID = s.P_ID
-         WHERE coalesce(p_S_Stock3.W_Name, '') = '' OR s.W_Name = p_S_Stock3.W_Name
+         WHERE (coalesce(p_S_Stock3.W_Name, '') = '' OR s.W_Name = p_S_Stock3.W_Name)
+           AND (pat IS NULL OR s.P_ID IN (SELECT goods.P_ID FROM goods))
          GROUP BY s.P_ID
     ),
     r AS (
-        SELECT goods.*, sums.*,
-               coalesce(cur.qty, 0) - coalesce(sums.net_after, 0) AS qm,
+        SELECT b.P_ID, b.P_Name, b.P_Unit, b.P_Type, b.P_Brand, sums.*,
+               coalesce(cur.qty, 0) - coalesce(aft.net_after, 0) AS qm,
                CASE WHEN coalesce(cur.qty, 0) = 0 THEN 0 ELSE cur.val / cur.qty END AS avgcb
-          FROM goods
-          LEFT JOIN sums ON sums.pid = goods.P_ID
-          LEFT JOIN cur ON cur.P_ID = goods.P_ID
-         WHERE cur.P_ID IS NOT NULL OR sums.in_period OR sums.after_period
+          FROM PartBasic b
+          LEFT JOIN sums ON sums.pid = b.P_ID
+          LEFT JOIN aft ON aft.pid = b.P_ID
+          LEFT JOIN cur ON cur.P_ID = b.P_ID
+         WHERE coalesce(b.P_ID, '') <> ''
+           AND (pat IS NULL
+                OR b.P_ID ILIKE pat OR b.P_Name ILIKE pat OR b.P_NameShort ILIKE pat
+                OR b.P_Type ILIKE pat OR b.P_Brand ILIKE pat OR b.P_Tm ILIKE pat)
+           AND (cur.P_ID IS NOT NULL OR sums.in_period OR aft.moved_after > 0)
     )
     SELECT r.P_ID::varchar, r.P_Name::varchar, r.P_Unit::varchar, r.P_Type::varchar, r.P_Brand::varchar,
            (r.qm - coalesce(r.net, 0))::numeric, round((r.qm - coalesce(r.net, 0)) * r.avgcb, 4)::numeric,

@@ -102,6 +102,9 @@ protected:
     }
 
 public:
+    // The day the postings below are dated.
+    QDate day = kDay;
+
     void goods(const QString& id, const QString& costing, bool batches)
     {
         exec("insert into PartBasic (P_ID, P_Name, P_Unit, P_A_Unit, Unit_Connec, P_Type, P_Costing, PH_YN, Kc_SP,"
@@ -142,7 +145,7 @@ public:
         stageAll(id, lines);
         purchasing::ReceiptHeader h;
         h.id = id;
-        h.date = kDay;
+        h.date = day;
         h.SupplierId = QStringLiteral("S1");
         h.SupplierName = QStringLiteral("供货商甲");
         h.W_Name = w;
@@ -160,7 +163,7 @@ public:
         stageAll(id, lines);
         purchasing::ReturnHeader h;
         h.id = id;
-        h.date = kDay;
+        h.date = day;
         h.SupplierId = QStringLiteral("S1");
         h.SupplierName = QStringLiteral("供货商甲");
         h.W_Name = kW;
@@ -178,7 +181,7 @@ public:
         stageAll(id, lines);
         sale::SaleSheet s;
         s.id = id;
-        s.date = kDay;
+        s.date = day;
         s.customerId = QStringLiteral("K001");
         s.customerName = QStringLiteral("仁和诊所");
         s.warehouse = kW;
@@ -200,7 +203,7 @@ public:
         stageAll(id, lines);
         salesreturn::ReturnSheet s;
         s.id = id;
-        s.date = kDay;
+        s.date = day;
         s.customerId = QStringLiteral("K001");
         s.customerName = QStringLiteral("仁和诊所");
         s.warehouse = kW;
@@ -216,21 +219,21 @@ public:
     void transfer(const QString& id, const QList<Line>& lines, const QString& from = kW, const QString& to = kShop)
     {
         stageAll(id, lines);
-        inventory::TransferPosting p({id, kDay, from, to, QStringLiteral("李四")});
+        inventory::TransferPosting p({id, day, from, to, QStringLiteral("李四")});
         expectPosted(p.Post());
     }
 
     void loss(const QString& id, const QList<Line>& lines)
     {
         stageAll(id, lines);
-        inventory::LossPosting p({id, kDay, kW, QStringLiteral("李四")});
+        inventory::LossPosting p({id, day, kW, QStringLiteral("李四")});
         expectPosted(p.Post());
     }
 
     void overflow(const QString& id, const QList<Line>& lines)
     {
         stageAll(id, lines);
-        inventory::OverflowPosting p({id, kDay, kW, QStringLiteral("李四")});
+        inventory::OverflowPosting p({id, day, kW, QStringLiteral("李四")});
         expectPosted(p.Post());
     }
 
