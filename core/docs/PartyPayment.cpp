@@ -141,7 +141,7 @@ QString SavePayment(const PartySide& side, const PaymentHeader& h, const Payment
                                   ? QString()
                                   : QStringLiteral(", %1 = coalesce(%1, 0) + :sf").arg(side.cash);
     QString id;
-    InTransaction([&] {
+    InRetriedTransaction([&] {
         id = StampDocumentNumber(side.paymentPrefix, at);
         QStringList allocated;
         for (const OpenDocument& d : a.Documents()) {
