@@ -203,7 +203,13 @@ LedgerSnapshot TakeLedgerSnapshot(QSqlDatabase db)
         " union all select 'supplier|' || Provide_id, coalesce(Provide_Money, 0)::text from ProvideBasic"
         " union all select 'account|' || Settlement, je::text from Settlement_Balance"
         " union all select 'member|' || M_ID, coalesce(M_Money, 0)::text || ' / ' || coalesce(M_Integral, 0)::text"
-        "  from Member");
+        "  from Member"
+        " union all select 'rows|StockChange', count(*)::text from StockChange"
+        " union all select 'rows|PJ_CK', count(*)::text from PJ_CK"
+        " union all select 'rows|PJ_RK', count(*)::text from PJ_RK"
+        " union all select 'rows|KhFk', count(*)::text from KhFk"
+        " union all select 'rows|GhsFk', count(*)::text from GhsFk"
+        " union all select 'rows|Lot_Taken', count(*)::text from Lot_Taken");
     if (!q.exec(sql)) {
         s.figures.insert(QStringLiteral("(snapshot failed)"), q.lastError().text());
         return s;

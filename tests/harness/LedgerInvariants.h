@@ -57,8 +57,9 @@ std::vector<InvariantBreak> CheckLedgerBreaks(QSqlDatabase db);
 QString CheckLedger(QSqlDatabase db);
 
 // The figures a document moves, each under a key such as "stock|P1|总仓", "lot|17", "customer|K1",
-// "supplier|S1", "account|现金", "member|M1" (stored value and points). A stock row at 0 counts as no
-// row, as a missing row does.
+// "supplier|S1", "account|现金", "member|M1" (stored value and points), and the number of rows of the
+// ledgers a posting writes ("rows|StockChange", PJ_CK, PJ_RK, KhFk, GhsFk, Lot_Taken). A stock row at
+// 0 counts as no row, as a missing row does.
 struct LedgerSnapshot {
     QMap<QString, QString> figures;
     bool operator==(const LedgerSnapshot& o) const { return figures == o.figures; }

@@ -16,11 +16,16 @@
 #include "inventory/CountSheet.h"
 #include "inventory/LossPosting.h"
 #include "inventory/OverflowPosting.h"
+#include "inventory/SplitBundlePosting.h"
+#include "inventory/SplitBundleRules.h"
 #include "inventory/StocktakePosting.h"
 #include "inventory/TransferPosting.h"
+#include "members/points/Points.h"
 #include "members/stored/StoredValue.h"
 #include "purchasing/ReceiptPosting.h"
 #include "purchasing/ReturnPosting.h"
+#include "repair/RepairOrder.h"
+#include "repair/RepairPosting.h"
 #include "sales/exchange/ExchangePosting.h"
 #include "sales/sale/SalePosting.h"
 #include "sales/salesreturn/SalesReturnPosting.h"
@@ -102,6 +107,12 @@ void Shop::SetUp()
                           g.split ? QStringLiteral("把") : QString(), g.split, g.costing, g.batches ? 1 : 0});
         m_goods << QString::fromLatin1(g.id);
     }
+    Exec("insert into PartBasic (P_ID, P_Name, P_Unit, Unit_Connec, P_Type, P_Costing, PH_YN, Kc_SP,"
+         " Lately_PurchasePrice, P_Specifications, tc, Tc_Money) values ('T1', '组合装T1', '盒', 0, '套装', :v0, 0, 0, 9,"
+         " 'A1', 0, 0)",
+         {kAverage});
+    m_goods << QStringLiteral("T1");
+    Exec("insert into RepairBasic (R_ID, R_Name, Man_Haur, R_Expense, R_FetchMoney) values ('R01', '更换机油', 1, 30, 5)");
     Exec("insert into Member (M_ID, M_Name, M_Type, M_Integral, M_Money, M_Consume, M_State) values"
          " ('M1', '张三', '普通会员', 0, 0, 0, 0), ('M2', '李梅', '普通会员', 0, 0, 0, 0)");
 }
@@ -117,7 +128,7 @@ Shop::Line Shop::InLine()
 {
     Line l;
     l.pId = OneOf(m_goods);
-    l.sl = Quantity(12);
+    l.sl = Quantity(20);
     l.dj = Money(100, 900);
     l.unit = QStringLiteral("盒");
     if ((l.pId == QLatin1String("F1") || l.pId == QLatin1String("A1")) && Chance(25)) {
@@ -136,7 +147,7 @@ Shop::Line Shop::OutLine(const QString& w, Currency priceFrom, Currency priceTo)
 {
     Line l;
     l.pId = OneOf(m_goods);
-    l.sl = Quantity(8);
+    l.sl = Quantity(5);
     l.unit = QStringLiteral("盒");
     if ((l.pId == QLatin1String("F1") || l.pId == QLatin1String("A1")) && Chance(30)) {
         l.unit = QStringLiteral("把");
@@ -201,7 +212,7 @@ StepResult Shop::Receipt()
     h.id = id;
     h.date = m_day;
     h.SupplierId = Chance(50) ? QStringLiteral("S1") : QStringLiteral("S2");
-    h.SupplierName = h.SupplierId == QLatin1String("S1") ? QStringLiteral("供货商甲") : QStringLiteral("供货商乙");
+    h.SupplierName = h.SupplierId == QStringLiteral("S1") ? QStringLiteral("供货商甲") : QStringLiteral("供货商乙");
     h.W_Name = Warehouse();
     h.Personnel_Name = QStringLiteral("李四");
     h.Settlement = Chance(50) ? QStringLiteral("现金") : QStringLiteral("银行");
@@ -447,6 +458,113 @@ StepResult Shop::Stocktake()
     return r;
 }
 
+StepResult Shop::Split()
+{
+    const QString id = inventory::NextSplitNo(m_day);
+    inventory::SplitOrder o;
+    o.id = id;
+    o.date = m_day;
+    o.splitWarehouse = Warehouse();
+    o.storeWarehouse = Chance(50) ? o.splitWarehouse : Warehouse();
+    o.source = Chance(50) ? QStringLiteral("F2") : QStringLiteral("B2");
+    o.quantity = 1 + Pick(3);
+    if (o.source == QLatin1String("B2")) {
+        const Line pick = OutLine(o.splitWarehouse, Currency::FromInt(1), Currency::FromInt(2));
+        if (pick.pId == QLatin1String("B2")) {
+            o.lotId = pick.lot;
+            o.ph = pick.ph;
+        }
+    }
+    inventory::StageSplitLine(id, CurrentUserName, QStringLiteral("A1"), Currency::FromInt(1 + Pick(10)));
+    if (Chance(50)) inventory::StageSplitLine(id, CurrentUserName, QStringLiteral("B1"), Currency::FromInt(2));
+    inventory::SplitPosting post(o);
+    post.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
+    const QString what = QStringLiteral("split %1 of %2 %3 (lot %4) in %5 into %6")
+                             .arg(id)
+                             .arg(o.quantity)
+                             .arg(o.source)
+                             .arg(o.lotId)
+                             .arg(o.splitWarehouse, o.storeWarehouse);
+    StepResult r = Outcome(what, post.Post());
+    // The window discards the staged lines after the commit (they may become the recipe first).
+    docs::ClearStagedLines(id);
+    return r; // splits are neither un-posted nor reversed
+}
+
+StepResult Shop::Bundle()
+{
+    const QString id = inventory::NextBundleNo(m_day);
+    inventory::BundleOrder o;
+    o.id = id;
+    o.date = m_day;
+    o.bundleWarehouse = Warehouse();
+    o.storeWarehouse = Chance(50) ? o.bundleWarehouse : Warehouse();
+    o.product = QStringLiteral("T1");
+    o.quantity = 1 + Pick(3);
+    for (const QString& c : {QStringLiteral("F1"), QStringLiteral("A1"), QStringLiteral("B1")}) {
+        if (c != QLatin1String("F1") && Chance(40)) continue;
+        inventory::ComponentPick p;
+        p.P_ID = c;
+        p.cost = Currency::FromInt(2);
+        if (c == QLatin1String("B1")) {
+            Line l;
+            for (int tries = 0; tries < 5 && l.pId != c; ++tries) l = OutLine(o.bundleWarehouse, Currency::FromInt(1), Currency::FromInt(2));
+            if (l.pId != c) continue;
+            p.lotId = l.lot;
+            p.ph = l.ph;
+        }
+        inventory::StageBundleLine(id, CurrentUserName, p, Currency::FromInt(1 + Pick(2)));
+    }
+    inventory::BundlePosting post(o);
+    post.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
+    const QString what = QStringLiteral("bundle %1 of %2 T1 from %3 into %4").arg(id).arg(o.quantity).arg(o.bundleWarehouse, o.storeWarehouse);
+    StepResult r = Outcome(what, post.Post());
+    docs::ClearStagedLines(id); // as the window does, after the commit or the refusal
+    return r;
+}
+
+StepResult Shop::Repair()
+{
+    repair::RepairOrderHeader h;
+    h.id = repair::NextRepairOrderNumber(m_day, m_now);
+    h.date = m_day;
+    h.customerId = QStringLiteral("K2");
+    h.customerName = QStringLiteral("康宁药房");
+    h.carNo = QStringLiteral("京A12345");
+    h.warehouse = Warehouse();
+    h.employee = QStringLiteral("王芳");
+    h.settlement = QStringLiteral("现金");
+    h.pickUpDate = m_day;
+    h.userName = CurrentUserName;
+    Currency parts;
+    for (int n = 1 + Pick(2); n > 0; --n) {
+        Line l = OutLine(h.warehouse, Currency::FromInt(5), Currency::FromInt(15));
+        if (l.pId.startsWith(QLatin1Char('B'))) continue; // parts are taken first in, first out
+        Exec("insert into T_Table (id, P_ID, sl, dj, T_P_Unit, U_Name) values (:v0, :v1, cast(:v2 as numeric),"
+             " cast(:v3 as numeric), :v4, :v5)",
+             {h.id, l.pId, l.sl.ToSqlText(), l.dj.ToSqlText(), l.unit, CurrentUserName});
+        parts += (l.sl * l.dj).Rounded(2);
+    }
+    const Currency fee = Currency::FromInt(30 * (1 + Pick(2)));
+    Exec("insert into T_Table (id, P_ID, sl, dj, ze, Personnel_Name, wx_zt, U_Name) values (:v0, 'R01', 1, 30,"
+         " cast(:v1 as numeric), '李四', 1, :v2)",
+         {h.id, fee.ToSqlText(), CurrentUserName});
+    repair::RepairAmounts a;
+    a.SetParts(parts);
+    a.SetLabour(fee);
+    if (Chance(50)) a.SetReceived(Currency());
+    if (Chance(20)) a.SetDiscount(Currency::FromInt(1));
+    h.amounts = a.Values();
+    repair::RepairSettings settings;
+    settings.allowNegativeStock = AllowNegativeStock;
+    repair::RepairPosting post(h, settings, [](const QString&) { return true; });
+    const QString what = QStringLiteral("repair order %1 from %2 total %3 received %4")
+                             .arg(h.id, h.warehouse, Num(h.amounts.total), Num(h.amounts.received));
+    StepResult r = Outcome(what, post.Post());
+    if (r.refused) docs::ClearStagedLines(h.id);
+    return Finish(r, {h.id, int(StockMovementKind::Repair), Posted::Repair});
+}
+
 // ---- Money
 
 StepResult Shop::CustomerReceipt()
@@ -565,7 +683,7 @@ StepResult Shop::MoneyEntry()
         default: {
             finance::Transfer t;
             t.from = account;
-            t.to = account == QLatin1String("现金") ? QStringLiteral("银行") : QStringLiteral("现金");
+            t.to = account == QStringLiteral("现金") ? QStringLiteral("银行") : QStringLiteral("现金");
             t.amount = amount;
             t.handler = QStringLiteral("李四");
             t.date = m_day;
@@ -600,6 +718,27 @@ StepResult Shop::TopUp()
     } catch (const EDatabaseError& e) {
         r.refused = true;
         r.message = e.Message();
+    }
+    return r;
+}
+
+StepResult Shop::Points()
+{
+    const QString member = Chance(50) ? QStringLiteral("M1") : QStringLiteral("M2");
+    const int count = Pick(60);
+    StepResult r;
+    std::optional<QString> no;
+    if (Chance(60)) {
+        r.description = QStringLiteral("points +%1 for %2").arg(count).arg(member);
+        no = Points::Increase(member, count, QStringLiteral("赠送"));
+    } else {
+        const QStringList shown = Column(QStringLiteral("select coalesce(M_Integral, 0)::integer from Member where M_ID = :v0"), {member});
+        r.description = QStringLiteral("points -%1 for %2 (holding %3)").arg(count).arg(member, shown.value(0));
+        no = Points::Decrease(member, count, shown.value(0).toInt(), QStringLiteral("兑换"));
+    }
+    if (no) {
+        r.refused = true;
+        r.message = *no;
     }
     return r;
 }
@@ -732,10 +871,14 @@ std::vector<Shop::Kind> Shop::Kinds()
         {"loss", 4, [this] { return Loss(); }},
         {"overflow", 4, [this] { return Overflow(); }},
         {"stocktake", 3, [this] { return Stocktake(); }},
+        {"split", 3, [this] { return Split(); }},
+        {"bundle", 3, [this] { return Bundle(); }},
+        {"repair", 3, [this] { return Repair(); }},
         {"customer_receipt", 5, [this] { return CustomerReceipt(); }},
         {"supplier_payment", 5, [this] { return SupplierPayment(); }},
         {"money", 5, [this] { return MoneyEntry(); }},
         {"top_up", 4, [this] { return TopUp(); }},
+        {"points", 3, [this] { return Points(); }},
         {"unpost", 4, [this] { return Unpost(); }},
         {"delete", 3, [this] { return Delete(); }},
         {"red", 5, [this] { return Red(); }},
@@ -748,6 +891,14 @@ QStringList Shop::StepKinds()
     QStringList out;
     for (const Kind& k : s.Kinds()) out << QString::fromLatin1(k.name);
     return out;
+}
+
+QString Shop::Tally() const
+{
+    QStringList out;
+    for (auto it = m_tally.cbegin(); it != m_tally.cend(); ++it)
+        out << QStringLiteral("%1 %2/%3/%4").arg(it.key()).arg(it.value()[0]).arg(it.value()[1]).arg(it.value()[2]);
+    return QStringLiteral("done/refused/undone: ") + out.join(QStringLiteral(", "));
 }
 
 StepResult Shop::Step()
@@ -764,6 +915,7 @@ StepResult Shop::Step()
     for (const Kind& k : kinds) {
         if (draw < k.weight) {
             StepResult r = k.run();
+            ++m_tally[QString::fromLatin1(k.name)][r.refused ? 1 : r.undone ? 2 : 0];
             r.description = QStringLiteral("[%1%2] ").arg(QString::fromLatin1(k.name),
                                                          AllowNegativeStock ? QStringLiteral(", negative allowed")
                                                                             : QString()) +

@@ -12,6 +12,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
+#include <array>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -49,6 +51,8 @@ public:
 
     // The step kinds that Step draws from, by name (for the report).
     static QStringList StepKinds();
+    // Per step kind: how many steps went through, were refused and were reversed at once.
+    QString Tally() const;
 
 private:
     using Action = std::function<StepResult()>;
@@ -118,6 +122,7 @@ private:
     int m_undoPercent = 15;
     int m_steps = 0;
     QDateTime m_now;
+    QMap<QString, std::array<int, 3>> m_tally;
 };
 
 } // namespace shoprun
