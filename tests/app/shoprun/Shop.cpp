@@ -6,6 +6,7 @@
 #include "core/dm/Globals.h"
 #include "core/docs/DocumentNumbers.h"
 #include "core/docs/DocumentReversal.h"
+#include "core/docs/DocumentSheet.h"
 #include "core/docs/Documents.h"
 #include "core/docs/PartyPayment.h"
 #include "core/docs/PaymentAllocation.h"
@@ -216,14 +217,23 @@ StepResult Shop::Receipt()
     h.W_Name = Warehouse();
     h.Personnel_Name = QStringLiteral("李四");
     h.Settlement = Chance(50) ? QStringLiteral("现金") : QStringLiteral("银行");
-    h.due = Total(lines);
+    // The footer's amounts as the window keeps them, a prepayment to the supplier deducted first.
+    docs::AmountRules a;
+    a.SetPartyBalance(docs::ReadPartyTotals(docs::PartySide::Supplier(), h.SupplierId).Balance());
+    a.SetDue(Total(lines));
+    if (a.Values().deductionAvailable && Chance(30)) a.SetDeductionTicked(false);
+    if (Chance(20)) a.SetDiscount(Currency::FromInt(1));
     const int p = Pick(3);
-    h.paid = p == 0 ? Currency() : p == 1 ? h.due : Currency::FromUnits(h.due.Units() / 200 * 100);
-    if (Chance(20)) h.discount = Currency::FromInt(1);
+    if (p == 0) a.SetPaid(Currency());
+    if (p == 2) a.SetPaid(Currency::FromUnits(a.Values().paid.Units() / 200 * 100));
+    h.due = a.Values().due;
+    h.paid = a.Values().paid;
+    h.discount = a.Values().discount;
+    h.deduction = a.Values().DeductionOn() ? a.Values().deduction : Currency();
     purchasing::ReceiptPosting post(h);
     post.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
-    const QString what = QStringLiteral("receipt %1 %2 lines into %3 due %4 paid %5").arg(id).arg(lines.size())
-                             .arg(h.W_Name, Num(h.due), Num(h.paid));
+    const QString what = QStringLiteral("receipt %1 %2 lines into %3 due %4 paid %5 deducted %6").arg(id).arg(lines.size())
+                             .arg(h.W_Name, Num(h.due), Num(h.paid), Num(h.deduction));
     StepResult r = Outcome(what, post.Post());
     if (r.refused) docs::ClearStagedLines(id);
     return Finish(r, {id, int(StockMovementKind::PurchaseReceipt), Posted::Supplier});
@@ -273,23 +283,30 @@ StepResult Shop::Sale()
     s.warehouse = w;
     s.employee = QStringLiteral("王芳");
     s.settlement = Chance(50) ? QStringLiteral("现金") : QStringLiteral("银行");
-    s.due = Total(lines);
+    // The footer's amounts as the window keeps them, the customer's prepayment deducted first.
+    docs::AmountRules a;
+    a.SetPartyBalance(docs::ReadPartyTotals(docs::PartySide::Customer(), s.customerId).Balance());
+    a.SetDue(Total(lines));
+    if (a.Values().deductionAvailable && Chance(30)) a.SetDeductionTicked(false);
     const bool credit = Chance(40);
-    s.received = credit ? Currency() : s.due;
-    if (!credit && Chance(20)) {
-        s.discount = Currency::FromInt(1);
-        s.received = s.due - s.discount;
-    }
-    s.owed = s.due - s.received - s.discount;
+    if (Chance(20)) a.SetDiscount(Currency::FromInt(1));
+    if (credit) a.SetPaid(Currency());
+    s.due = a.Values().due;
+    s.received = a.Values().paid;
+    s.discount = a.Values().discount;
+    s.owed = a.Values().owed;
+    s.prepaymentDeducted = a.Values().deduction;
+    s.deductionAvailable = a.Values().deductionAvailable;
+    s.deductionTicked = a.Values().deductionTicked;
     s.userName = CurrentUserName;
     sale::SaleSettings settings;
     settings.allowNegativeStock = AllowNegativeStock;
     sale::SalePosting post(s, settings, [](const QString&) { return true; });
     post.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
-    const QString what = QStringLiteral("%1 sale %2 %3 lines from %4 due %5")
+    const QString what = QStringLiteral("%1 sale %2 %3 lines from %4 due %5 received %6 deducted %7")
                              .arg(credit ? QStringLiteral("credit") : QStringLiteral("counter"), id)
                              .arg(lines.size())
-                             .arg(w, Num(s.due));
+                             .arg(w, Num(s.due), Num(s.received), Num(s.prepaymentDeducted));
     StepResult r = Outcome(what, post.Post());
     if (r.refused) docs::ClearStagedLines(id);
     return Finish(r, {id, int(StockMovementKind::Sale), Posted::Customer});
@@ -643,7 +660,51 @@ StepResult Shop::MoneyEntry()
     const QString account = Chance(50) ? QStringLiteral("现金") : QStringLiteral("银行");
     const Currency amount = Money(100, 30000);
     try {
-        switch (Pick(4)) {
+        switch (Pick(6)) {
+        case 4: {
+            // An expense or income changed afterwards: amount and account.
+            const QStringList ids = Column(QStringLiteral("select id::text || '|' || zt::text from Fy_Sr_jl order by id"));
+            if (ids.isEmpty()) return {QStringLiteral("change of an entry: none yet"), true, QString()};
+            const QStringList pick = OneOf(ids).split(QLatin1Char('|'));
+            const finance::MoneyKind kind = pick[1] == QLatin1String("0") ? finance::MoneyKind::Expense : finance::MoneyKind::Income;
+            finance::MoneyEntry e;
+            e.id = pick[0].toInt();
+            e.item = QStringLiteral("改");
+            e.amount = amount;
+            e.date = m_day;
+            e.handler = QStringLiteral("李四");
+            e.account = account;
+            r.description = QStringLiteral("entry %1 changed to %2 on %3").arg(pick[0], Num(amount), account);
+            finance::SaveEntry(kind, e, m_now);
+            break;
+        }
+        case 5: {
+            // A deposit, withdrawal or account transfer changed afterwards.
+            const QStringList ids = Column(QStringLiteral("select distinct T_ID from Xj_Yh_jl where T_ID is not null order by 1"));
+            if (ids.isEmpty()) return {QStringLiteral("change of a movement: none yet"), true, QString()};
+            const QString tId = OneOf(ids);
+            const std::optional<finance::MovementRows> rows = finance::ReadMovement(tId);
+            if (!rows) return {QStringLiteral("change of movement ") + tId + QStringLiteral(": not found"), true, QString()};
+            if (rows->transfer) {
+                finance::Transfer t;
+                t.tId = tId;
+                t.from = rows->to;
+                t.to = rows->from;
+                t.amount = amount;
+                t.handler = QStringLiteral("李四");
+                t.date = m_day;
+                r.description = QStringLiteral("transfer %1 changed to %2 %3 -> %4").arg(tId, Num(amount), t.from, t.to);
+                finance::SaveTransfer(t, m_now);
+            } else {
+                finance::CashMovement m = rows->movement;
+                m.tId = tId;
+                m.account = account;
+                m.amount = amount;
+                r.description = QStringLiteral("movement %1 changed to %2 on %3").arg(tId, Num(amount), account);
+                finance::SaveMovement(m, m_now);
+            }
+            break;
+        }
         case 0:
         case 1: {
             const finance::MoneyKind kind = Chance(50) ? finance::MoneyKind::Expense : finance::MoneyKind::Income;
