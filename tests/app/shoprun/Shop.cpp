@@ -316,15 +316,46 @@ StepResult Shop::SalesReturn()
 {
     const QString id = NextDocumentNumber(DocumentSeries::SalesReturn, m_day);
     QList<Line> lines;
-    for (int n = 1 + Pick(2); n > 0; --n) {
-        Line l = InLine();
-        l.sl = Quantity(4);
-        l.dj = Money(500, 1500);
-        if (l.unit == QLatin1String("把")) l.dj = Money(50, 150);
-        lines << l;
+    QString source;
+    if (Chance(40)) {
+        // Goods taken back from a posted sale of K1 not returned yet: some of its lines, at most what
+        // it sold (now and then one more than that).
+        const QStringList sales = Column(QStringLiteral("select id from PJ_CK where dj_zt = 1 and C_id = 'K1' and id like 'CK%'"
+                                                        " and coalesce(th_zt, 0) = 0 order by id"));
+        if (!sales.isEmpty()) {
+            source = OneOf(sales);
+            TMyADOQuery q;
+            q.SQL.Add(QStringLiteral("select P_ID, T_P_Unit, Dj, abs(Sl) as Sl, ph, Useful_Life from StockChange"
+                                     " where id = :id and Zt = 4 order by Auto_ID"));
+            q.Param(QStringLiteral("id"), source);
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next()) {
+                if (lines.size() > 0 && Chance(40)) continue;
+                Line l;
+                l.pId = q.FieldByName("P_ID").AsString();
+                l.unit = q.FieldByName("T_P_Unit").AsString();
+                l.dj = q.FieldByName("Dj").AsCurrency();
+                const qint64 sold = q.FieldByName("Sl").AsCurrency().Units() / 10000;
+                l.sl = Currency::FromInt(1 + Pick(int(qMax<qint64>(sold, 1))) + (Chance(5) ? 1 : 0));
+                l.ph = q.FieldByName("ph").AsString();
+                l.usefulLife = q.FieldByName("Useful_Life").AsString();
+                lines << l;
+            }
+        }
+    }
+    if (lines.isEmpty()) {
+        source.clear();
+        for (int n = 1 + Pick(2); n > 0; --n) {
+            Line l = InLine();
+            l.sl = Quantity(4);
+            l.dj = Money(500, 1500);
+            if (l.unit == QLatin1String("把")) l.dj = Money(50, 150);
+            lines << l;
+        }
     }
     Stage(id, lines);
     salesreturn::ReturnSheet s;
+    s.sourceSaleId = source;
     s.id = id;
     s.date = m_day;
     s.customerId = QStringLiteral("K1");
@@ -337,8 +368,8 @@ StepResult Shop::SalesReturn()
     s.userName = CurrentUserName;
     salesreturn::SalesReturnPosting post(s);
     post.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
-    const QString what = QStringLiteral("sales return %1 %2 lines into %3 due %4").arg(id).arg(lines.size())
-                             .arg(s.warehouse, Num(s.due));
+    const QString what = QStringLiteral("sales return %1 %2 lines into %3 due %4%5").arg(id).arg(lines.size())
+                             .arg(s.warehouse, Num(s.due), source.isEmpty() ? QString() : QStringLiteral(" of sale ") + source);
     StepResult r = Outcome(what, post.Post());
     if (r.refused) docs::ClearStagedLines(id);
     return Finish(r, {id, int(StockMovementKind::SalesReturn), Posted::Customer});
