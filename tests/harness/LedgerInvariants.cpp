@@ -45,6 +45,23 @@ QString LotReceivedSql()
                           " and coalesce(m.T_SL, 0) > abs(coalesce(m.Unit_SL, 0)) order by m.Auto_ID limit 1");
 }
 
+// What an out-going row took from lots (Lot_SL) is what its takes (Lot_Taken) say, and every take
+// names a row and a lot that exist. Rows without takes count 0 on both sides.
+QString LotTakesSql()
+{
+    return QStringLiteral(
+        "with t as (select Auto_ID, sum(SL) as q from Lot_Taken group by Auto_ID)"
+        " select k, detail from ("
+        "  select m.Auto_ID::text as k, 'row ' || m.id || ' Lot_SL ' || coalesce(m.Lot_SL, 0)::text || ' takes '"
+        "   || coalesce(t.q, 0)::text as detail from StockChange m left join t on t.Auto_ID = m.Auto_ID"
+        "   where m.Zt in (3, 4, 6, 7, 9, 11, 14) and t.Auto_ID is not null and coalesce(m.Lot_SL, 0) <> t.q"
+        "  union all select x.Auto_ID::text, 'take of a missing row, lot ' || x.Lot_ID::text from Lot_Taken x"
+        "   where not exists (select 1 from StockChange m where m.Auto_ID = x.Auto_ID)"
+        "  union all select x.Auto_ID::text, 'take of missing lot ' || x.Lot_ID::text from Lot_Taken x"
+        "   where not exists (select 1 from StockChange m where m.Auto_ID = x.Lot_ID)"
+        " ) b order by 1 limit 1");
+}
+
 // A partner's balance is Σ(due − paid − discount) of its documents.
 QString PartySql(const char* party, const char* key, const char* balance, const char* header, const char* headerKey,
                  const char* due, const char* paid)
@@ -148,6 +165,7 @@ const std::vector<LedgerInvariant>& LedgerInvariants()
         {QStringLiteral("stock_lots"), RuleCheckSql()},
         {QStringLiteral("stock_ledger"), StockLedgerSql()},
         {QStringLiteral("lot_received"), LotReceivedSql()},
+        {QStringLiteral("lot_takes"), LotTakesSql()},
         {QStringLiteral("customers"),
          PartySql("CustomerBasic", "C_ID", "C_Money", "PJ_CK", "C_id", "YS_je", "SS_je")},
         {QStringLiteral("suppliers"),

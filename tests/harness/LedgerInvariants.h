@@ -6,6 +6,8 @@
 //                  ledger documents as not held by any lot (the one rule: StockLotsRuleSql())
 //   stock_ledger   per goods and warehouse, Stock.Part_SL equals the sum of its movements
 //   lot_received   no lot holds more than it received
+//   lot_takes      what an out-going row took from lots (Lot_SL) is the sum of its takes per lot
+//                  (Lot_Taken), and every take names a movement row and a lot that exist
 //   customers      CustomerBasic.C_Money = Σ(due − paid − discount) of the customer's PJ_CK rows
 //   suppliers      ProvideBasic.Provide_Money = Σ(due − paid − discount) of its PJ_RK rows
 //   accounts       the kept balance of every settlement account (Settlement_Balance) = f_dqje

@@ -136,6 +136,8 @@ TEST_F(LedgerInvariantsTest, EachInvariantFindsTheFigureItGuards)
         {QStringLiteral("update Stock set Part_SL = Part_SL + 1 where P_ID = 'A1'"), "stock_ledger@A1|总仓"},
         {QStringLiteral("delete from StockChange where P_ID = 'A1' and Zt = 4"), "stock_ledger@A1|总仓"},
         {QStringLiteral("update StockChange set T_SL = 6 where Auto_ID = %1").arg(lot), QStringLiteral("lot_received@%1").arg(lot)},
+        {QStringLiteral("update Lot_Taken set SL = SL + 1 where Lot_ID = %1").arg(lot), QStringLiteral("lot_takes@")},
+        {QStringLiteral("delete from StockChange where Auto_ID = %1").arg(lot), QStringLiteral("lot_takes@")},
         {QStringLiteral("update CustomerBasic set C_Money = C_Money + 0.01 where C_ID = 'K1'"), "customers@K1"},
         {QStringLiteral("update PJ_CK set SS_je = SS_je + 1 where id = '%1'").arg(saleId), "customers@K1"},
         {QStringLiteral("update ProvideBasic set Provide_Money = 0 where Provide_id = 'S1'"), "suppliers@S1"},
@@ -154,7 +156,9 @@ TEST_F(LedgerInvariantsTest, EachInvariantFindsTheFigureItGuards)
         QSqlQuery q(db());
         ASSERT_TRUE(q.exec(c.tamper)) << c.tamper.toStdString();
         const QStringList found = broken();
-        EXPECT_TRUE(found.contains(c.expected)) << c.tamper.toStdString() << " -> "
+        // A key ending in "@" names the invariant alone (its key is a row number).
+        const bool named = c.expected.endsWith(QLatin1Char('@')) ? !found.filter(c.expected).isEmpty() : found.contains(c.expected);
+        EXPECT_TRUE(named) << c.tamper.toStdString() << " -> "
                                                 << found.join(QStringLiteral(", ")).toStdString();
         ASSERT_TRUE(db().rollback());
     }
