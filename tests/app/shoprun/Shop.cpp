@@ -203,18 +203,28 @@ Currency Shop::Total(const QList<Line>& lines)
 
 // ---- Purchasing
 
-StepResult Shop::Receipt()
+StepResult Shop::Receipt(const QString& pending)
 {
-    const QString id = NextDocumentNumber(DocumentSeries::Receipt, m_day);
+    QString id;
     QList<Line> lines;
-    for (int n = 1 + Pick(3); n > 0; --n) lines << InLine();
-    Stage(id, lines);
     purchasing::ReceiptHeader h;
+    if (pending.isEmpty()) {
+        id = NextDocumentNumber(DocumentSeries::Receipt, m_day);
+        for (int n = 1 + Pick(3); n > 0; --n) lines << InLine();
+        Stage(id, lines);
+        h.SupplierId = Chance(50) ? QStringLiteral("S1") : QStringLiteral("S2");
+        h.W_Name = Warehouse();
+    } else {
+        const TakenOver t = TakeOver(DocPrefix::PurchaseReceipt, 2, int(SheetKind::PendingPurchaseReceipt), pending);
+        id = t.id;
+        lines = t.lines;
+        h.SupplierId = t.party;
+        h.W_Name = t.warehouse;
+        h.TempId = pending;
+    }
     h.id = id;
     h.date = m_day;
-    h.SupplierId = Chance(50) ? QStringLiteral("S1") : QStringLiteral("S2");
     h.SupplierName = h.SupplierId == QStringLiteral("S1") ? QStringLiteral("供货商甲") : QStringLiteral("供货商乙");
-    h.W_Name = Warehouse();
     h.Personnel_Name = QStringLiteral("李四");
     h.Settlement = Chance(50) ? QStringLiteral("现金") : QStringLiteral("银行");
     // The footer's amounts as the window keeps them, a prepayment to the supplier deducted first.
@@ -232,8 +242,9 @@ StepResult Shop::Receipt()
     h.deduction = a.Values().DeductionOn() ? a.Values().deduction : Currency();
     purchasing::ReceiptPosting post(h);
     post.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
-    const QString what = QStringLiteral("receipt %1 %2 lines into %3 due %4 paid %5 deducted %6").arg(id).arg(lines.size())
-                             .arg(h.W_Name, Num(h.due), Num(h.paid), Num(h.deduction));
+    const QString what = QStringLiteral("receipt %1 %2 lines into %3 due %4 paid %5 deducted %6%7").arg(id).arg(lines.size())
+                             .arg(h.W_Name, Num(h.due), Num(h.paid), Num(h.deduction),
+                                  pending.isEmpty() ? QString() : QStringLiteral(" from pending sheet ") + pending);
     StepResult r = Outcome(what, post.Post());
     if (r.refused) docs::ClearStagedLines(id);
     return Finish(r, {id, int(StockMovementKind::PurchaseReceipt), Posted::Supplier});
@@ -268,17 +279,27 @@ StepResult Shop::PurchaseReturn()
 
 // ---- Sales
 
-StepResult Shop::Sale()
+StepResult Shop::Sale(const QString& pending)
 {
-    const QString id = NextDocumentNumber(DocumentSeries::Sale, m_day);
-    const QString w = Warehouse();
+    QString id, w;
     QList<Line> lines;
-    for (int n = 1 + Pick(3); n > 0; --n) lines << OutLine(w, Currency::FromInt(5), Currency::FromInt(15));
-    Stage(id, lines);
     sale::SaleSheet s;
+    if (pending.isEmpty()) {
+        id = NextDocumentNumber(DocumentSeries::Sale, m_day);
+        w = Warehouse();
+        for (int n = 1 + Pick(3); n > 0; --n) lines << OutLine(w, Currency::FromInt(5), Currency::FromInt(15));
+        Stage(id, lines);
+        s.customerId = Chance(50) ? QStringLiteral("K1") : QStringLiteral("K2");
+    } else {
+        const TakenOver t = TakeOver(DocPrefix::Sale, 4, int(SheetKind::PendingSale), pending);
+        id = t.id;
+        w = t.warehouse;
+        lines = t.lines;
+        s.customerId = t.party;
+        s.pendingSheetId = pending;
+    }
     s.id = id;
     s.date = m_day;
-    s.customerId = Chance(50) ? QStringLiteral("K1") : QStringLiteral("K2");
     s.customerName = s.customerId == QLatin1String("K1") ? QStringLiteral("仁和诊所") : QStringLiteral("康宁药房");
     s.warehouse = w;
     s.employee = QStringLiteral("王芳");
@@ -306,7 +327,8 @@ StepResult Shop::Sale()
     const QString what = QStringLiteral("%1 sale %2 %3 lines from %4 due %5 received %6 deducted %7")
                              .arg(credit ? QStringLiteral("credit") : QStringLiteral("counter"), id)
                              .arg(lines.size())
-                             .arg(w, Num(s.due), Num(s.received), Num(s.prepaymentDeducted));
+                             .arg(w, Num(s.due), Num(s.received), Num(s.prepaymentDeducted)) +
+                         (pending.isEmpty() ? QString() : QStringLiteral(" from pending sheet ") + pending);
     StepResult r = Outcome(what, post.Post());
     if (r.refused) docs::ClearStagedLines(id);
     return Finish(r, {id, int(StockMovementKind::Sale), Posted::Customer});
@@ -872,11 +894,7 @@ StepResult Shop::Reverse(const Posted& doc, int mode, bool remove)
                     r.message = QStringLiteral("(an exchange is not un-posted)");
                     return r;
                 }
-                const QString pending = rev->Unpost(doc.id);
-                // The pending sheet stays parked; a later step never takes it over, so discard it as
-                // the operator would.
-                Exec("delete from T_Table where id = :v0", {pending});
-                Exec("delete from T_Table1 where id = :v0", {pending});
+                m_lastPending = rev->Unpost(doc.id);
             } else {
                 rev->Delete(doc.id, QStringLiteral("录入错误"));
             }
@@ -925,13 +943,58 @@ StepResult Shop::Finish(StepResult r, const Posted& doc)
     return r;
 }
 
+Shop::TakenOver Shop::TakeOver(const QString& prefix, int numberKind, int sheetKind, const QString& pending)
+{
+    docs::SheetKind kind;
+    kind.prefix = prefix;
+    kind.numberKind = numberKind;
+    kind.sheetKind = sheetKind;
+    docs::DocumentSheet sheet(kind, CurrentUserName, CurrentUserCode);
+    sheet.Start(m_day);
+    docs::PrepareTakeOver(CurrentUserName, pending, docs::TakeOverSource::PendingSheet);
+    sheet.TakeOverSheet(pending);
+    TakenOver t;
+    t.id = sheet.Number();
+    TMyADOQuery h;
+    h.SQL.Add(QStringLiteral("select Provide_id, W_Name from TempSheet where id = :id limit 1"));
+    h.Param(QStringLiteral("id"), pending);
+    h.Open();
+    t.party = h.FieldByName("Provide_id").AsString();
+    t.warehouse = h.FieldByName("W_Name").AsString();
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select P_ID, sl, dj, dzl from T_Table where id = :id order by Auto_ID"));
+    q.Param(QStringLiteral("id"), t.id);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        Line l;
+        l.pId = q.FieldByName("P_ID").AsString();
+        l.sl = q.FieldByName("sl").AsCurrency();
+        l.dj = q.FieldByName("dj").AsCurrency();
+        t.lines << l;
+    }
+    return t;
+}
+
 StepResult Shop::Unpost()
 {
     QList<Posted> party;
     for (const Posted& p : m_posted)
         if (p.side != Posted::Sheet && !p.exchange) party << p;
     if (party.isEmpty()) return {QStringLiteral("un-post: nothing posted"), true, QString()};
-    return Reverse(OneOf(party), 0, true);
+    const Posted doc = OneOf(party);
+    const bool again = (doc.id.startsWith(DocPrefix::PurchaseReceipt) || doc.id.startsWith(DocPrefix::Sale)) && Chance(60);
+    StepResult r = Reverse(doc, 0, true);
+    if (r.refused || !again) return r;
+    // The operator opens the pending sheet the un-posting wrote and posts it again.
+    StepResult p = doc.id.startsWith(DocPrefix::Sale) ? Sale(m_lastPending) : Receipt(m_lastPending);
+    p.description = r.description + QStringLiteral(", posted again: ") + p.description;
+    p.undone = false; // the figures before this step held the un-posted document
+    if (p.refused) {
+        p.refused = false; // the un-posting stands and the pending sheet stays parked
+        p.description += QStringLiteral(" (refused: ") + p.message + QLatin1Char(')');
+        p.message.clear();
+    }
+    return p;
 }
 
 StepResult Shop::Delete()

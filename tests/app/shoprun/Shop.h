@@ -87,9 +87,10 @@ private:
     static Currency Total(const QList<Line>& lines);
 
     // The steps.
-    StepResult Receipt();
+    // A pending sheet given: its lines taken over into a new number and posted with its header.
+    StepResult Receipt(const QString& pending = QString());
     StepResult PurchaseReturn();
-    StepResult Sale();
+    StepResult Sale(const QString& pending = QString());
     StepResult SalesReturn();
     StepResult Exchange();
     StepResult Transfer();
@@ -111,6 +112,14 @@ private:
     // Runs a posting: with "undo" chance, reverses it at once (un-post or red).
     StepResult Finish(StepResult r, const Posted& doc);
     StepResult Reverse(const Posted& doc, int mode, bool remove);
+    struct TakenOver {
+        QString id;
+        QString party;
+        QString warehouse;
+        QList<Line> lines;
+    };
+    // The operator's take-over of pending sheet `pending` into a new number of the window's kind.
+    TakenOver TakeOver(const QString& prefix, int numberKind, int sheetKind, const QString& pending);
 
     QString Warehouse() { return OneOf(m_warehouses); }
 
@@ -121,6 +130,7 @@ private:
     QList<Posted> m_posted;
     int m_undoPercent = 15;
     int m_steps = 0;
+    QString m_lastPending;  // the pending sheet the last un-posting wrote
     QDateTime m_now;
     QMap<QString, std::array<int, 3>> m_tally;
 };
