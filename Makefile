@@ -55,7 +55,7 @@ STEPS ?= 5000
 .PHONY: soak
 soak: configure
 	@cmake --build $(BUILD) --target test_app_shoprun yy_testcluster -j $(JOBS)
-	@$(BUILD)/tests/yy_testcluster start $(CURDIR)/$(BUILD)/soak-cluster >/dev/null && \
-	    YY_TEST_CLUSTER=$(CURDIR)/$(BUILD)/soak-cluster QT_QPA_PLATFORM=offscreen SHOPRUN_SEED=$(SEED) \
+	@$(BUILD)/tests/yy_testcluster start $(abspath $(BUILD))/soak-cluster >/dev/null && \
+	    YY_TEST_CLUSTER=$(abspath $(BUILD))/soak-cluster QT_QPA_PLATFORM=offscreen SHOPRUN_SEED=$(SEED) \
 	    SHOPRUN_SEEDS=$(SEEDS) SHOPRUN_STEPS=$(STEPS) $(BUILD)/tests/test_app_shoprun --gtest_filter=ShopRun.Replay; \
-	    rc=$$?; $(BUILD)/tests/yy_testcluster stop $(CURDIR)/$(BUILD)/soak-cluster >/dev/null; exit $$rc
+	    rc=$$?; $(BUILD)/tests/yy_testcluster stop $(abspath $(BUILD))/soak-cluster >/dev/null; exit $$rc
