@@ -4,8 +4,16 @@
 //
 // The shop: warehouses 总仓, 门店 and 分店; goods F1 (first in, first out, 1盒=10把), F2 (first in,
 // first out), A1 (averaged, 1盒=10把), B1 (averaged, by batch), B2 (first in, first out, by batch),
-// all paying commission; suppliers S1, S2; customers K1, K2; accounts 现金 and 银行; employees with
+// all paying commission, and T1 (averaged), the bundle made of F1, A1 and B1; the service item R01 of
+// repair orders; suppliers S1, S2; customers K1, K2; accounts 现金 and 银行; employees with
 // commission; members M1, M2 with stored value and points.
+//
+// Steps: purchase receipt and return; sale (paid, on credit, with the prepayment deducted); sales
+// return (free, or of a posted sale); exchange; transfer; loss; overflow; stocktaking in both modes;
+// split; bundle; repair order; customer receipt; supplier payment; expense, income, deposit,
+// withdrawal and account transfer (some changed or deleted afterwards); member top-up and
+// withdrawal; points added and taken; un-posting (the pending sheet sometimes posted again),
+// deletion and red reversal of earlier documents. A posting is now and then reversed at once.
 
 #include "core/db/Currency.h"
 
