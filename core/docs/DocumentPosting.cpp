@@ -46,6 +46,14 @@ private:
 
 const QString kCancelled = QStringLiteral("用户取消操作！");
 
+// A posting that found no stock row for a goods in a warehouse and made one, while another posting
+// made the same row first: the other one's row is there now, and run again this posting adds to it.
+bool LostTheNewStockRow(const QString& message)
+{
+    return message.contains(QLatin1String("stock_pkey")) &&
+           (message.trimmed().endsWith(QLatin1String("(23505)")) || message.contains(QLatin1String("duplicate key")));
+}
+
 } // namespace
 
 Currency BaseUnitValues::PerLineUnit(Currency perBase) const
@@ -407,7 +415,7 @@ PostingOutcome DocumentPosting::Post()
         try {
             RunInTransaction();
         } catch (const EDatabaseError& e) {
-            if (!outermost || !IsTransactionConflict(e.Message())) throw;
+            if (!outermost || !(IsTransactionConflict(e.Message()) || LostTheNewStockRow(e.Message()))) throw;
             // Lost a race with another posting: the server rolled this one back and let the other go
             // on. Once more from the lines as they are now (waiting for the other one's locks), with
             // what this posting kept from its first run dropped.

@@ -24,7 +24,8 @@
 // platform/ServerMessage.h), to be shown under "保存失败"; the staged lines stay in T_Table
 // because the statement that deletes them (p_SaveRK / p_SaveCK) is rolled back with the rest.
 // A transaction that lost a race with another posting (a deadlock or serialization failure, see
-// IsTransactionConflict) is posted once more from step 1, with the manual costs already asked.
+// IsTransactionConflict, or a new stock row that the other posting made first) is posted once more
+// from step 1, with the manual costs already asked.
 //
 // Lock order. Two postings that hold stock rows of the same goods must take them in one order, or
 // each can end up waiting for the other. The first ReadStock of a warehouse therefore locks the

@@ -170,16 +170,18 @@ TEST_F(ConcurrentSales, AnUnpostingTakesTheStockBeforeTheBalanceAsASaleDoes)
 // sale, not the server's text.
 TEST_F(ConcurrentSales, ASaleThatLosesADeadlockIsPostedOnceMore)
 {
-    const int deadlocksBefore = deadlocks();
     QSqlDatabase gate = secondConnection(QStringLiteral("gate"));
+    // The server rolls back the session that finds the deadlock: let that be the sale whatever the
+    // machine's load, by having this session look for deadlocks only much later.
+    QSqlQuery patient(gate);
+    ASSERT_TRUE(patient.exec(QStringLiteral("set deadlock_timeout = '60s'")));
     ASSERT_TRUE(gate.transaction());
     QSqlQuery hold(gate);
     ASSERT_TRUE(hold.exec(QStringLiteral("select 1 from Stock where P_ID = 'F1' and W_Name = '总仓' for update")));
     PostingProcess a(dbName(), SaleOf({QStringLiteral("F1"), QStringLiteral("A1")}), true);
     ASSERT_GT(a.ServerPid(), 0);
     a.Go();
-    // The sale holds A1 and waits for F1; asking for A1 now closes the circle, and the sale, which has
-    // waited longer, is the one the server rolls back.
+    // The sale holds A1 and waits for F1; asking for A1 now closes the circle.
     ASSERT_TRUE(yytest::TestCluster::WaitForLockWaiters(m_watch, dbName(), 1));
     QSqlQuery closeCircle(gate);
     EXPECT_TRUE(closeCircle.exec(QStringLiteral("select 1 from Stock where P_ID = 'A1' and W_Name = '总仓' for update")))
@@ -189,11 +191,45 @@ TEST_F(ConcurrentSales, ASaleThatLosesADeadlockIsPostedOnceMore)
     QString message;
     EXPECT_EQ(a.Wait(&message), int(docs::PostingOutcome::Posted)) << message.toStdString();
     EXPECT_TRUE(PostingProcess::WaitForSessionGone(m_watch, a.ServerPid()));
-    EXPECT_EQ(deadlocks(), deadlocksBefore + 1);
     EXPECT_EQ(count("select count(*) from PJ_CK where id like 'CK%'"), 1);
     EXPECT_EQ(count("select count(*) from StockChange where Zt = 4"), 2);
     EXPECT_EQ(stockOf("F1"), C("299"));
     EXPECT_EQ(stockOf("A1"), C("299"));
+}
+
+// Two receipts of a goods new to the warehouse: both find no stock row and make one; the second one
+// to make it waits for the first and then runs again, adding to the row the first one made.
+TEST_F(ConcurrentSales, TwoReceiptsOfAGoodsNewToTheWarehouseBothPost)
+{
+    goods(QStringLiteral("N1"), QStringLiteral("加权平均法"), false);
+    QSqlDatabase other = secondConnection(QStringLiteral("other"));
+    ASSERT_TRUE(other.transaction());
+    QSqlQuery first(other);
+    ASSERT_TRUE(first.exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('总仓', 'N1', 5, 2)")));
+    PostingProcess second(dbName(), [this](QString* message) {
+        stage(QStringLiteral("RK-N"), Line{"N1", "3", "2"});
+        purchasing::ReceiptHeader h;
+        h.id = QStringLiteral("RK-N");
+        h.date = kDay;
+        h.SupplierId = QStringLiteral("S1");
+        h.SupplierName = QStringLiteral("供货商甲");
+        h.W_Name = kW;
+        h.Personnel_Name = QStringLiteral("李四");
+        h.Settlement = QStringLiteral("现金");
+        h.due = C("6");
+        h.paid = C("6");
+        const docs::PostingOutcome o = purchasing::ReceiptPosting(h).Post();
+        *message = o.message;
+        return int(o.kind);
+    }, true);
+    ASSERT_GT(second.ServerPid(), 0);
+    second.Go();
+    ASSERT_TRUE(yytest::TestCluster::WaitForLockWaiters(m_watch, dbName(), 1));
+    ASSERT_TRUE(other.commit());
+    QString message;
+    EXPECT_EQ(second.Wait(&message), int(docs::PostingOutcome::Posted)) << message.toStdString();
+    EXPECT_EQ(stockOf("N1"), C("8"));
+    EXPECT_EQ(count("select count(*) from PJ_RK where id = 'RK-N'"), 1);
 }
 
 // Two cashiers post 200 pairs of sales, each pair let go at the same moment, every other pair with

@@ -22,15 +22,21 @@ namespace {
 using namespace redtest;
 using yytest::PostingProcess;
 
-// The first line where two states differ, for the failure message.
-QString FirstDifference(const QStringList& a, const QStringList& b)
+// Where two states differ: the first figure of one that the other does not have, both ways.
+QString FirstDifference(const QStringList& now, const QStringList& expected)
 {
-    for (int i = 0; i < qMax(a.size(), b.size()); ++i) {
-        const QString x = i < a.size() ? a[i] : QStringLiteral("(none)");
-        const QString y = i < b.size() ? b[i] : QStringLiteral("(none)");
-        if (x != y) return x + QStringLiteral("  <>  ") + y;
-    }
-    return QString();
+    QString out;
+    for (const QString& x : now)
+        if (!expected.contains(x)) {
+            out += QStringLiteral("has ") + x;
+            break;
+        }
+    for (const QString& y : expected)
+        if (!now.contains(y)) {
+            out += QStringLiteral("; lacks ") + y;
+            break;
+        }
+    return out;
 }
 
 // One kind of posting: what to set up before each try (in the test's own session), the posting
@@ -341,7 +347,8 @@ protected:
                 held += hold ? 1 : 0;
                 // Not posted: the staged lines wait for the next try (a reversal's document stays).
             } else if (now != whole) {
-                ADD_FAILURE() << "half done: " << FirstDifference(now, whole).toStdString() << "\n  before: "
+                ADD_FAILURE() << "half done, against the whole posting: " << FirstDifference(now, whole).toStdString()
+                              << "\n  against the books before it: "
                               << FirstDifference(now, untouched).toStdString();
             }
             expectLedger(where);
