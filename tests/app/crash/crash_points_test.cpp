@@ -7,6 +7,7 @@
 // ledger invariant holds (stock and lots, stock and movements, balances and documents, accounts).
 
 #include "core/docs/DocumentReversal.h"
+#include "sales/exchange/ExchangePosting.h"
 #include "tests/app/reversal/RedFixture.h"
 #include "tests/harness/LedgerInvariants.h"
 #include "tests/harness/PostingProcess.h"
@@ -113,6 +114,31 @@ QList<Kind> Kinds()
                   s.refunded = C("10");
                   s.userName = CurrentUserName;
                   salesreturn::SalesReturnPosting p(s);
+                  Expect(p.Post());
+              },
+              {kHoldF1, kHoldA1, kHoldCustomer, kHoldCash}};
+    k << Kind{"exchange",
+              [](RedTest& t, int n) {
+                  const QString id = Number("HH", n);
+                  t.stageAll(id, {{"F1", "-1", "5"}, {"A1", "2", "6"}});
+                  return id;
+              },
+              [](RedTest&, const QString& id) {
+                  exchange::ExchangeSheet s;
+                  s.id = id;
+                  s.date = kDay;
+                  s.customerId = QStringLiteral("K001");
+                  s.customerName = QStringLiteral("仁和诊所");
+                  s.returnWarehouse = kW;
+                  s.outWarehouse = kW;
+                  s.employee = QStringLiteral("王芳");
+                  s.settlement = QStringLiteral("现金");
+                  s.returnedTotal = C("5");
+                  s.givenTotal = C("12");
+                  s.due = C("7");
+                  s.received = C("7");
+                  s.userName = CurrentUserName;
+                  exchange::ExchangePosting p(s, sale::SaleSettings{}, [](const QString&) { return true; });
                   Expect(p.Post());
               },
               {kHoldF1, kHoldA1, kHoldCustomer, kHoldCash}};
