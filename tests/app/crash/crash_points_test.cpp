@@ -7,6 +7,7 @@
 // ledger invariant holds (stock and lots, stock and movements, balances and documents, accounts).
 
 #include "core/docs/DocumentReversal.h"
+#include "repair/RepairPosting.h"
 #include "sales/exchange/ExchangePosting.h"
 #include "tests/app/reversal/RedFixture.h"
 #include "tests/harness/LedgerInvariants.h"
@@ -65,6 +66,16 @@ void Expect(const docs::PostingOutcome& o)
 QString Number(const char* prefix, int n)
 {
     return QString::fromLatin1(prefix) + QStringLiteral("-%1").arg(n, 4, 10, QLatin1Char('0'));
+}
+
+// A statement with values :v0, :v1, ... on the test's session.
+void Run(const char* sql, const QVariantList& values = {})
+{
+    TMyADOQuery q;
+    q.SQL.Add(QString::fromUtf8(sql));
+    for (int i = 0; i < values.size(); ++i)
+        q.Param(QStringLiteral("v%1").arg(i), values[i]);
+    q.ExecSQL();
 }
 
 const QList<Line> kOut{{"F1", "2", "5"}, {"A1", "1", "6"}, {"F1", "1", "5"}};
@@ -217,6 +228,41 @@ QList<Kind> Kinds()
                   Expect(p.Post());
               },
               {kHoldF1, kHoldA1}};
+    k << Kind{"repair order",
+              [](RedTest&, int n) {
+                  const QString id = Number("WX", n);
+                  if (n == 1)
+                      Run("insert into RepairBasic (R_ID, R_Name, Man_Haur, R_Expense, R_FetchMoney)"
+                          " values ('R01', '更换机油', 1, 30, 5)");
+                  Run("insert into T_Table (id, P_ID, sl, dj, T_P_Unit, U_Name) values (:v0, 'F1', 2, 15, '盒', :v1),"
+                      " (:v0, 'A1', 1, 15, '盒', :v1)",
+                      {id, CurrentUserName});
+                  Run("insert into T_Table (id, P_ID, sl, dj, ze, Personnel_Name, wx_zt, U_Name)"
+                      " values (:v0, 'R01', 1, 30, 30, '李四', 1, :v1)",
+                      {id, CurrentUserName});
+                  return id;
+              },
+              [](RedTest&, const QString& id) {
+                  repair::RepairOrderHeader h;
+                  h.id = id;
+                  h.date = kDay;
+                  h.customerId = QStringLiteral("K001");
+                  h.customerName = QStringLiteral("仁和诊所");
+                  h.carNo = QStringLiteral("京A12345");
+                  h.warehouse = kW;
+                  h.employee = QStringLiteral("王芳");
+                  h.settlement = QStringLiteral("现金");
+                  h.pickUpDate = kDay;
+                  h.userName = CurrentUserName;
+                  repair::RepairAmounts a;
+                  a.SetParts(C("45"));
+                  a.SetLabour(C("30"));
+                  a.SetReceived(C("50"));
+                  h.amounts = a.Values();
+                  repair::RepairPosting p(h, repair::RepairSettings{}, [](const QString&) { return true; });
+                  Expect(p.Post());
+              },
+              {kHoldF1, kHoldA1, kHoldCustomer, kHoldCash}};
     // The reversals work on a document the test posts before each try.
     k << Kind{"un-posting of a sale",
               [](RedTest& t, int n) {
