@@ -45,3 +45,17 @@ pictures: configure
 	@cd $(BUILD) && YY_PICTURES_DIR=$(CURDIR)/docs/pictures QT_QPA_PLATFORM=offscreen \
 	    ctest -R '^DemoShopPictures\.' --output-on-failure
 	@ls -1 docs/pictures/*.png
+
+# A long shop run: SEED (default 1) and the SEEDS - 1 seeds after it, STEPS steps each (default 5000),
+# every ledger invariant checked after every step; a failure names the seed and the step to replay.
+# The program runs outside ctest (no time limit) on its own test cluster.
+SEED ?= 1
+SEEDS ?= 1
+STEPS ?= 5000
+.PHONY: soak
+soak: configure
+	@cmake --build $(BUILD) --target test_app_shoprun yy_testcluster -j $(JOBS)
+	@$(BUILD)/tests/yy_testcluster start $(abspath $(BUILD))/soak-cluster >/dev/null && \
+	    YY_TEST_CLUSTER=$(abspath $(BUILD))/soak-cluster QT_QPA_PLATFORM=offscreen SHOPRUN_SEED=$(SEED) \
+	    SHOPRUN_SEEDS=$(SEEDS) SHOPRUN_STEPS=$(STEPS) $(BUILD)/tests/test_app_shoprun --gtest_filter=ShopRun.Replay; \
+	    rc=$$?; $(BUILD)/tests/yy_testcluster stop $(abspath $(BUILD))/soak-cluster >/dev/null; exit $$rc

@@ -35,7 +35,10 @@ RepairPosting::RepairPosting(RepairOrderHeader header, RepairSettings settings, 
 
 QList<docs::PostingLine> RepairPosting::ReadLines()
 {
+    // A posting run again after losing a race with another one starts here: nothing of the first run.
     m_extra.clear();
+    m_serviceRows.clear();
+    m_costOfSales = Currency();
     QList<docs::PostingLine> out;
     // Part lines first, in staging order; a code without goods is not posted.
     TMyADOQuery q;

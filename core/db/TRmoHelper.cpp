@@ -159,3 +159,21 @@ bool TRmoHelper::Connect(const QString& host, int port)
 {
     return m_client && m_client->RmoConnect(host, port);
 }
+
+bool IsTransactionConflict(const QString& message)
+{
+    const QString m = message.trimmed();
+    return m.endsWith(QLatin1String("(40P01)")) || m.endsWith(QLatin1String("(40001)")) ||
+           m.contains(QLatin1String("deadlock detected")) || m.contains(QLatin1String("could not serialize access"));
+}
+
+void InRetriedTransaction(const std::function<void()>& body)
+{
+    const bool outermost = !RmoHelper || !RmoHelper->InTransaction();
+    try {
+        InTransaction(body);
+    } catch (const EDatabaseError& e) {
+        if (!outermost || !IsTransactionConflict(e.Message())) throw;
+        InTransaction(body);
+    }
+}

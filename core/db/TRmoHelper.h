@@ -9,6 +9,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -93,3 +94,13 @@ std::optional<QString> InRefusableTransaction(F&& body)
         throw;
     }
 }
+
+// True for the error of a transaction that lost a race with another one and that the server rolled
+// back whole: a deadlock (SQLSTATE 40P01) or a serialization failure (40001). Run again from its
+// start, such a transaction sees the other one's result and goes through.
+bool IsTransactionConflict(const QString& message);
+
+// InTransaction, run once more from the start when it lost such a race and the transaction was the
+// outermost one (a nested one cannot: the race rolled its outer transaction back too). The body must
+// be safe to run twice: everything it wrote in the first run was rolled back.
+void InRetriedTransaction(const std::function<void()>& body);

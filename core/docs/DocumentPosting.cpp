@@ -3,10 +3,12 @@
 #include "core/Kinds.h"
 #include "core/db/SqlArray.h"
 #include "core/db/TMyADOQuery.h"
+#include "core/db/SqlArray.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 #include "core/dm/UseLog.h"
 #include "core/stock/SplitUnits.h"
+#include "platform/ServerMessage.h"
 
 #include <QHash>
 #include <QSet>
@@ -47,6 +49,14 @@ private:
 };
 
 const QString kCancelled = QStringLiteral("用户取消操作！");
+
+// A posting that found no stock row for a goods in a warehouse and made one, while another posting
+// made the same row first: the other one's row is there now, and run again this posting adds to it.
+bool LostTheNewStockRow(const QString& message)
+{
+    return message.contains(QLatin1String("stock_pkey")) &&
+           (message.trimmed().endsWith(QLatin1String("(23505)")) || message.contains(QLatin1String("duplicate key")));
+}
 
 } // namespace
 
@@ -204,8 +214,25 @@ Currency DocumentPosting::NewStockRowCost(const PostingLine& line, const QString
     return *asked;
 }
 
+void DocumentPosting::LockStockRows(const QString& wName)
+{
+    if (m_lockedWarehouses.contains(wName)) return;
+    m_lockedWarehouses << wName;
+    QStringList goods;
+    for (const PostingLine& line : std::as_const(m_lines))
+        if (!goods.contains(line.P_ID)) goods << line.P_ID;
+    // One goods: its row is locked by the read itself, there is no order to keep.
+    if (goods.size() < 2) return;
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select 1 from Stock where W_Name = :w and P_ID = any(cast(:p as varchar[]))"
+                             " order by P_ID for update"));
+    q.Param(QStringLiteral("w"), wName).Param(QStringLiteral("p"), SqlArrayOf(goods));
+    q.Open();
+}
+
 StockRow DocumentPosting::ReadStock(const QString& pId, const QString& wName)
 {
+    LockStockRows(wName);
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select Part_SL, Part_CB from p_S_Stock(:P_ID,:W_Name)"));
     q.Param(QStringLiteral("P_ID"), pId).Param(QStringLiteral("W_Name"), wName);
@@ -365,6 +392,7 @@ std::optional<QString> DocumentPosting::AskManualCosts()
 
 void DocumentPosting::RunInTransaction()
 {
+    m_lockedWarehouses.clear();
     RmoHelper->BeginTrans();
     try {
         m_dateTime = m_date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
@@ -388,37 +416,54 @@ void DocumentPosting::RunInTransaction()
     }
 }
 
-PostingOutcome DocumentPosting::Post()
+std::optional<PostingOutcome> DocumentPosting::PrepareLines()
 {
     PostingOutcome out;
+    out.kind = PostingOutcome::Refused;
     try {
         m_lines = ReadLines();
         for (PostingLine& l : m_lines)
             l.base = ToBaseUnits(l.sl, l.dj, l.dzl, l.T_P_Unit, l.P_Unit, l.P_A_Unit, l.Unit_Connec, l.P_Name);
         if (std::optional<QString> refusal = Precheck()) {
-            out.kind = PostingOutcome::Refused;
             out.message = *refusal;
             return out;
         }
     } catch (const EDatabaseError& e) {
-        out.kind = PostingOutcome::Refused;
-        out.message = e.Message();
+        out.message = ServerMessage::Readable(e.Message());
         return out;
     }
+    return std::nullopt;
+}
+
+PostingOutcome DocumentPosting::Post()
+{
+    if (std::optional<PostingOutcome> ended = PrepareLines()) return *ended;
+    PostingOutcome out;
     try {
         if (std::optional<QString> cancelled = AskManualCosts()) {
             out.kind = PostingOutcome::Cancelled;
             out.message = *cancelled;
             return out;
         }
-        RunInTransaction();
+        const bool outermost = !RmoHelper->InTransaction();
+        try {
+            RunInTransaction();
+        } catch (const EDatabaseError& e) {
+            if (!outermost || !(IsTransactionConflict(e.Message()) || LostTheNewStockRow(e.Message()))) throw;
+            // Lost a race with another posting: the server rolled this one back and let the other go
+            // on. Once more from the lines as they are now (waiting for the other one's locks), with
+            // what this posting kept from its first run dropped.
+            m_lots.reset();
+            if (std::optional<PostingOutcome> ended = PrepareLines()) return *ended;
+            RunInTransaction();
+        }
     } catch (const EDatabaseError& e) {
         out.kind = PostingOutcome::Failed;
-        out.message = e.Message();
+        out.message = ServerMessage::Readable(e.Message());
         return out;
     } catch (const std::exception& e) {
         out.kind = PostingOutcome::Failed;
-        out.message = QString::fromUtf8(e.what());
+        out.message = ServerMessage::Readable(QString::fromUtf8(e.what()));
         return out;
     }
     out.kind = PostingOutcome::Posted;

@@ -21,8 +21,19 @@
 //   8. UseLogText(): written with WriteUseLog when not empty (postings that log nothing return "").
 //   9. CommitTrans(); AfterCommit().
 // Any error from 4 to 9 (EDatabaseError, a refusal thrown by a hook): RollbackTrans, the outcome
-// is Failed with the error's text, to be shown under "保存失败"; the staged lines stay in T_Table
+// is Failed with the error's text in the program's words (a server's text becomes its reason, see
+// platform/ServerMessage.h), to be shown under "保存失败"; the staged lines stay in T_Table
 // because the statement that deletes them (p_SaveRK / p_SaveCK) is rolled back with the rest.
+// A transaction that lost a race with another posting (a deadlock or serialization failure, see
+// IsTransactionConflict, or a new stock row that the other posting made first) is posted once more
+// from step 1, with the manual costs already asked.
+//
+// Lock order. Two postings that hold stock rows of the same goods must take them in one order, or
+// each can end up waiting for the other. The first ReadStock of a warehouse therefore locks the
+// stock rows of every goods of the lines in that warehouse at once, in goods order (P_ID), before
+// the lines are posted in their own order (the order the ledger rows and the posted document keep).
+// The lots of a goods and warehouse are only taken under its stock row, and the party, settlement
+// and member rows only after the lines, so every posting locks stock, then lots, then the rest.
 //
 // Base units. Stock rows (Stock.Part_SL, Part_CB), lots (StockChange.T_SL) and StockChange.Unit_SL
 // are in the goods' base unit PartBasic.P_Unit. A line is either in P_Unit (T_P_Unit equal to it,
@@ -44,6 +55,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -223,7 +235,8 @@ protected:
     virtual void AfterCommit() {}
 
     // ---- Helpers for the hooks (inside the transaction, on the main connection).
-    // p_S_Stock: the row stays locked until the posting ends.
+    // p_S_Stock: the row stays locked until the posting ends. The first read of a warehouse locks
+    // the rows of all the lines' goods in it, in goods order (see "Lock order" above).
     StockRow ReadStock(const QString& pId, const QString& wName);
     void InsertStock(const QString& wName, const QString& pId, Currency qty, Currency cost);
     void UpdateStock(const QString& wName, const QString& pId, Currency addQty, Currency cost);
@@ -246,7 +259,10 @@ protected:
 
 private:
     std::optional<QString> AskManualCosts();
+    // Steps 1 and 2: the lines and their base units, then the refusals; an outcome when it ends here.
+    std::optional<PostingOutcome> PrepareLines();
     void RunInTransaction();
+    void LockStockRows(const QString& wName);
 
     QString m_docId;
     QDate m_date;
@@ -256,6 +272,7 @@ private:
     LineListHandler* m_handler = nullptr;
     QMap<QString, Currency> m_manualCosts;   // by P_ID + "\n" + W_Name
     std::unique_ptr<StockLots> m_lots;
+    QStringList m_lockedWarehouses;          // warehouses whose stock rows this transaction locked
 };
 
 // The staged lines of a document (T_Table under docId) with their goods, in staging order, base

@@ -87,12 +87,24 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
 {
     const bool red = mode == ReversalMode::Red;
     QString sheet;
-    InTransaction([&] {
+    // A reversal that lost a race with a posting (a deadlock) runs once more from its start.
+    InRetriedTransaction([&] {
         const Document doc = ReadDocument(id);
         if (doc.kind == 0)
             throw EDatabaseError(QStringLiteral("单据[%1]已经不存在，可能已被反结账或删除！").arg(id));
         const QString refusal = Refuse(doc, mode);
         if (!refusal.isEmpty()) throw EDatabaseError(refusal);
+
+        // The stock rows of the document's goods first, in goods order, as every posting takes them
+        // (core/docs/DocumentPosting.h, "Lock order"), and only then its lots and the party's
+        // balance: a posting holding the stock of these goods and waiting for the balance, and this
+        // reversal holding the balance and waiting for the stock, would wait for each other.
+        TMyADOQuery stock;
+        stock.SQL.Add(QStringLiteral("select 1 from Stock where (P_ID, W_Name) in"
+                                     " (select P_ID, W_Name from StockChange where id = :id)"
+                                     " order by P_ID, W_Name for update"));
+        stock.Param(QStringLiteral("id"), id);
+        stock.Open();
 
         // The document's rows stay as they are until the reversal ends: a posting that would take
         // from its lots now waits. Read under that lock, they tell whether a lot was used since

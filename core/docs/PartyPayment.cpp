@@ -202,7 +202,7 @@ QString SavePayment(const PartySide& side, const PaymentHeader& h, const Payment
     const QString dateTime = h.date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
                              at.time().toString(QStringLiteral("hh:mm:ss"));
     QString id;
-    InTransaction([&] {
+    InRetriedTransaction([&] {
         id = StampDocumentNumber(side.paymentPrefix, at);
         QStringList allocated;
         Shares shares;

@@ -1,0 +1,146 @@
+#pragma once
+// A small shop that a seeded generator runs: every step posts or reverses one document through the
+// same headless classes the windows call, with negative stock allowed or refused at random.
+//
+// The shop: warehouses 总仓, 门店 and 分店; goods F1 (first in, first out, 1盒=10把), F2 (first in,
+// first out), A1 (averaged, 1盒=10把), B1 (averaged, by batch), B2 (first in, first out, by batch),
+// all paying commission, and T1 (averaged), the bundle made of F1, A1 and B1; the service item R01 of
+// repair orders; suppliers S1, S2; customers K1, K2; accounts 现金 and 银行; employees with
+// commission; members M1, M2 with stored value and points.
+//
+// Steps: purchase receipt and return; sale (paid, on credit, with the prepayment deducted); sales
+// return (free, or of a posted sale); exchange; transfer; loss; overflow; stocktaking in both modes;
+// split; bundle; repair order; customer receipt; supplier payment; expense, income, deposit,
+// withdrawal and account transfer (some changed or deleted afterwards); member top-up and
+// withdrawal; points added and taken; un-posting (the pending sheet sometimes posted again),
+// deletion and red reversal of earlier documents. A posting is now and then reversed at once.
+
+#include "core/db/Currency.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <array>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <random>
+
+namespace shoprun {
+
+// What a step did.
+struct StepResult {
+    QString description;  // what was tried, enough to find it again in the code
+    bool refused = false; // refused or failed: nothing may have changed
+    QString message;      // the refusal or failure text
+    bool undone = false;  // a posting reversed at once: every figure must be back as before it
+    bool shortage = false; // a red reversal refused for the stock it would leave below zero
+};
+
+// A posted document a later step may reverse.
+struct Posted {
+    QString id;
+    int zt = 0;         // the movement kind the business history lists it under
+    enum Side { Supplier, Customer, Repair, Sheet } side = Sheet;
+    bool exchange = false;
+};
+
+class Shop {
+public:
+    explicit Shop(quint64 seed);
+
+    // The master data, written once before the first step.
+    void SetUp();
+
+    // One step drawn at random: a posting (sometimes reversed at once) or a reversal of an earlier
+    // document. The step runs to its end whatever happens; a failure is reported in the result.
+    StepResult Step();
+
+    // The step kinds that Step draws from, by name (for the report).
+    static QStringList StepKinds();
+    // Per step kind: how many steps went through, were refused and were reversed at once.
+    QString Tally() const;
+
+private:
+    using Action = std::function<StepResult()>;
+    struct Kind {
+        const char* name;
+        int weight;
+        Action run;
+    };
+    std::vector<Kind> Kinds();
+
+    // Random draws.
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
+    bool Chance(int percent) { return Pick(100) < percent; }
+    template <class T>
+    const T& OneOf(const QList<T>& l) { return l.at(Pick(int(l.size()))); }
+    Currency Money(int minCents, int maxCents);
+    Currency Quantity(int max);
+
+    // A line of goods for a document going out of (or coming into) a warehouse.
+    struct Line {
+        QString pId;
+        Currency sl;
+        Currency dj;
+        QString unit;
+        QString ph;
+        QString usefulLife;
+        int lot = 0;
+    };
+    Line OutLine(const QString& w, Currency priceFrom, Currency priceTo);
+    Line InLine();
+    void Stage(const QString& id, const QList<Line>& lines);
+    static Currency Total(const QList<Line>& lines);
+
+    // The steps.
+    // A pending sheet given: its lines taken over into a new number and posted with its header.
+    StepResult Receipt(const QString& pending = QString());
+    StepResult PurchaseReturn();
+    StepResult Sale(const QString& pending = QString());
+    StepResult SalesReturn();
+    StepResult Exchange();
+    StepResult Transfer();
+    StepResult Loss();
+    StepResult Overflow();
+    StepResult Stocktake();
+    StepResult Split();
+    StepResult Bundle();
+    StepResult Repair();
+    StepResult CustomerReceipt();
+    StepResult SupplierPayment();
+    StepResult MoneyEntry();
+    StepResult TopUp();
+    StepResult Points();
+    StepResult Unpost();
+    StepResult Delete();
+    StepResult Red();
+
+    // Runs a posting: with "undo" chance, reverses it at once (un-post or red).
+    StepResult Finish(StepResult r, const Posted& doc);
+    StepResult Reverse(const Posted& doc, int mode, bool remove);
+    struct TakenOver {
+        QString id;
+        QString party;
+        QString warehouse;
+        QList<Line> lines;
+    };
+    // The operator's take-over of pending sheet `pending` into a new number of the window's kind.
+    TakenOver TakeOver(const QString& prefix, int numberKind, int sheetKind, const QString& pending);
+
+    QString Warehouse() { return OneOf(m_warehouses); }
+
+    std::mt19937_64 m_rng;
+    QDate m_day;
+    QStringList m_warehouses;
+    QStringList m_goods;
+    QList<Posted> m_posted;
+    int m_undoPercent = 15;
+    int m_steps = 0;
+    QString m_lastPending;  // the pending sheet the last un-posting wrote
+    QDateTime m_now;
+    QMap<QString, std::array<int, 3>> m_tally;
+};
+
+} // namespace shoprun

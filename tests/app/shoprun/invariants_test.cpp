@@ -1,0 +1,203 @@
+// The ledger invariants themselves: each finds the figure it guards when that figure alone is
+// wrong, and the stock = lots rule explains stock that no lot carries.
+
+#include "core/Kinds.h"
+#include "core/db/TRmoHelper.h"
+#include "core/dm/Globals.h"
+#include "core/docs/DocumentNumbers.h"
+#include "core/docs/DocumentReversal.h"
+#include "core/docs/Documents.h"
+#include "purchasing/ReceiptPosting.h"
+#include "sales/sale/SalePosting.h"
+#include "tests/app/shoprun/Shop.h"
+#include "tests/harness/DbTest.h"
+#include "tests/harness/LedgerInvariants.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+Currency C(const char* text) { return Currency::FromString(QString::fromLatin1(text)); }
+const QDate kDay(2026, 3, 2);
+
+class LedgerInvariantsTest : public yytest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        ResetSessionState();
+        shoprun::Shop(0).SetUp();
+    }
+    void TearDown() override
+    {
+        ResetSessionState();
+        DbTest::TearDown();
+    }
+
+    struct L {
+        const char* pId;
+        const char* sl;
+        const char* dj;
+        const char* ph = "";
+        int lot = 0;
+    };
+    void stage(const QString& id, const QList<L>& lines)
+    {
+        for (const L& l : lines) {
+            docs::DocLine d;
+            d.P_ID = QString::fromLatin1(l.pId);
+            d.sl = C(l.sl);
+            d.dj = C(l.dj);
+            d.T_P_Unit = QStringLiteral("盒");
+            d.ph = QString::fromLatin1(l.ph);
+            d.t_id = l.lot;
+            if (!d.ph.isEmpty()) d.Useful_Life = QStringLiteral("2028-06-30");
+            docs::StageLine(id, CurrentUserName, d);
+        }
+    }
+    QString receipt(const QString& w, const QList<L>& lines, const char* due)
+    {
+        const QString id = NextDocumentNumber(DocumentSeries::Receipt, kDay);
+        stage(id, lines);
+        purchasing::ReceiptHeader h;
+        h.id = id;
+        h.date = kDay;
+        h.SupplierId = QStringLiteral("S1");
+        h.SupplierName = QStringLiteral("供货商甲");
+        h.W_Name = w;
+        h.Personnel_Name = QStringLiteral("李四");
+        h.Settlement = QStringLiteral("现金");
+        h.due = C(due);
+        purchasing::ReceiptPosting p(h);
+        p.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
+        const docs::PostingOutcome o = p.Post();
+        EXPECT_TRUE(o.Ok()) << o.message.toStdString();
+        return id;
+    }
+    QString sale(const QString& w, const QList<L>& lines, const char* due, const char* received)
+    {
+        const QString id = NextDocumentNumber(DocumentSeries::Sale, kDay);
+        stage(id, lines);
+        sale::SaleSheet s;
+        s.id = id;
+        s.date = kDay;
+        s.customerId = QStringLiteral("K1");
+        s.customerName = QStringLiteral("仁和诊所");
+        s.warehouse = w;
+        s.employee = QStringLiteral("王芳");
+        s.settlement = QStringLiteral("现金");
+        s.due = C(due);
+        s.received = C(received);
+        s.owed = s.due - s.received;
+        s.userName = CurrentUserName;
+        sale::SaleSettings settings;
+        settings.allowNegativeStock = AllowNegativeStock;
+        sale::SalePosting p(s, settings, [](const QString&) { return true; });
+        p.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
+        const docs::PostingOutcome o = p.Post();
+        EXPECT_TRUE(o.Ok()) << o.message.toStdString();
+        return id;
+    }
+    // Which invariants break, with their keys.
+    QStringList broken()
+    {
+        QStringList out;
+        for (const yytest::InvariantBreak& b : yytest::CheckLedgerBreaks(db())) out << b.name + QLatin1Char('@') + b.key;
+        return out;
+    }
+    // A small shop with every figure in use: stock in two warehouses, lots used, a customer and a
+    // supplier owing, an account moved, a member's stored value and points.
+    void smallShop()
+    {
+        AllowNegativeStock = true;
+        receipt(QStringLiteral("总仓"), {{"F2", "5", "2"}, {"A1", "4", "3"}}, "22");
+        sale(QStringLiteral("总仓"), {{"F2", "2", "6"}, {"A1", "1", "7"}}, "19", "5");
+        exec("insert into M_Money (M_ID, M_DataTime, M_M_Money, M_Yh_Money, Settlement) values"
+             " ('M1', '2026-03-02 10:00:00', 50, 5, '现金')");
+        exec("update Member set M_Money = 55, M_Integral = 12 where M_ID = 'M1'");
+        exec("insert into M_Integral (M_id, Date_Time, Integral) values ('M1', '2026-03-02 10:00:00', 12)");
+    }
+};
+
+TEST_F(LedgerInvariantsTest, EachInvariantFindsTheFigureItGuards)
+{
+    smallShop();
+    ASSERT_EQ(yytest::CheckLedger(db()).toStdString(), "");
+    const QString receiptId = scalar("select id from PJ_RK").toString();
+    const QString saleId = scalar("select id from PJ_CK").toString();
+    const int lot = scalar("select Auto_ID from StockChange where P_ID = 'F2' and Zt = 2").toInt();
+    struct Case {
+        QString tamper;
+        QString expected; // invariant@key
+    };
+    const QList<Case> cases{
+        {QStringLiteral("update StockChange set T_SL = T_SL - 1 where Auto_ID = %1").arg(lot), "stock_lots@F2|总仓"},
+        {QStringLiteral("update Stock set Part_SL = Part_SL + 1 where P_ID = 'A1'"), "stock_ledger@A1|总仓"},
+        {QStringLiteral("delete from StockChange where P_ID = 'A1' and Zt = 4"), "stock_ledger@A1|总仓"},
+        {QStringLiteral("update StockChange set T_SL = 6 where Auto_ID = %1").arg(lot), QStringLiteral("lot_received@%1").arg(lot)},
+        {QStringLiteral("update Lot_Taken set SL = SL + 1 where Lot_ID = %1").arg(lot), QStringLiteral("lot_takes@")},
+        {QStringLiteral("delete from StockChange where Auto_ID = %1").arg(lot), QStringLiteral("lot_takes@")},
+        {QStringLiteral("update CustomerBasic set C_Money = C_Money + 0.01 where C_ID = 'K1'"), "customers@K1"},
+        {QStringLiteral("update PJ_CK set SS_je = SS_je + 1 where id = '%1'").arg(saleId), "customers@K1"},
+        {QStringLiteral("update ProvideBasic set Provide_Money = 0 where Provide_id = 'S1'"), "suppliers@S1"},
+        {QStringLiteral("update Settlement_Balance set je = je + 1 where Settlement = '银行'"), "accounts@银行"},
+        {QStringLiteral("update Member set M_Money = 50 where M_ID = 'M1'"), "member_value@M1"},
+        {QStringLiteral("update Member set M_Integral = 13 where M_ID = 'M1'"), "member_points@M1"},
+        {QStringLiteral("insert into PJ_RK (id, Provide_id, YF_je, SF_je, YH_je) values ('%1', 'S2', 0, 0, 0)").arg(saleId),
+         QStringLiteral("numbers@") + saleId},
+        {QStringLiteral("update StockChange set id = '%1' where id = '%2' and Zt = 4").arg(receiptId, saleId),
+         QStringLiteral("numbers@") + receiptId},
+        {QStringLiteral("insert into T_Table (id, P_ID, sl, dj, U_Name) values ('%1', 'F2', 1, 1, 'admin')").arg(saleId),
+         QStringLiteral("staging@") + saleId},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(db().transaction());
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec(c.tamper)) << c.tamper.toStdString();
+        const QStringList found = broken();
+        // A key ending in "@" names the invariant alone (its key is a row number).
+        const bool named = c.expected.endsWith(QLatin1Char('@')) ? !found.filter(c.expected).isEmpty() : found.contains(c.expected);
+        EXPECT_TRUE(named) << c.tamper.toStdString() << " -> "
+                                                << found.join(QStringLiteral(", ")).toStdString();
+        ASSERT_TRUE(db().rollback());
+    }
+    EXPECT_EQ(yytest::CheckLedger(db()).toStdString(), "");
+}
+
+// Stock that no lot carries: batch goods sold with negative stock allowed from a warehouse where the
+// batch never had a lot (the row's base quantity beyond Lot_SL: unplaced), goods costed by average
+// without batches (no lot taken), and batch goods taken from their chosen lot.
+TEST_F(LedgerInvariantsTest, StockBeyondTheLotsIsExplainedByWhatTheRowsDocument)
+{
+    AllowNegativeStock = true;
+    receipt(QStringLiteral("总仓"), {{"B1", "5", "2", "P1"}, {"A1", "5", "3"}}, "25");
+    const int lot = scalar("select Auto_ID from StockChange where P_ID = 'B1'").toInt();
+    const QString unplaced = sale(QStringLiteral("门店"), {{"B1", "3", "6", "P1"}}, "18", "18");
+    sale(QStringLiteral("总仓"), {{"B1", "2", "6", "P1", lot}, {"A1", "2", "7"}}, "26", "0");
+    EXPECT_EQ(yytest::CheckLedger(db()).toStdString(), "");
+
+    auto rule = open(QStringLiteral("select P_ID || '|' || W_Name as k, stock, explained from (%1) r order by 1")
+                         .arg(yytest::StockLotsRuleSql()));
+    QStringList rows;
+    for (rule->First(); !rule->Eof(); rule->Next())
+        rows << rule->FieldByName("k").AsString() + QLatin1Char(' ') + rule->FieldByName("stock").AsCurrency().ToString() +
+                    QLatin1Char('=') + rule->FieldByName("explained").AsCurrency().ToString();
+    EXPECT_EQ(rows.join(QStringLiteral(", ")).toStdString(), "A1|总仓 3.0000=3.0000, B1|总仓 3.0000=3.0000, B1|门店 -3.0000=-3.0000");
+    EXPECT_EQ(Currency::FromVariant(scalar("select T_SL from StockChange where Auto_ID = :v0", {lot})), C("3"));
+    EXPECT_EQ(Currency::FromVariant(scalar("select coalesce(Lot_SL, 0) from StockChange where id = :v0", {unplaced})), C("0"));
+
+    // Un-posting a sale that found no lot gives nothing to any lot, and every figure comes back.
+    const yytest::LedgerSnapshot before = yytest::TakeLedgerSnapshot(db());
+    const QString again = sale(QStringLiteral("门店"), {{"B1", "2", "6", "P1"}}, "12", "12");
+    EXPECT_NE(yytest::TakeLedgerSnapshot(db()).DifferenceFrom(before).toStdString(), "");
+    docs::CustomerDocumentReversal().Unpost(again);
+    EXPECT_EQ(yytest::TakeLedgerSnapshot(db()).DifferenceFrom(before).toStdString(), "");
+    EXPECT_EQ(yytest::CheckLedger(db()).toStdString(), "");
+
+    // A row claiming that lots gave what none did is found.
+    exec("update StockChange set Lot_SL = 3 where id = :v0", {unplaced});
+    EXPECT_EQ(broken().join(QStringLiteral(", ")).toStdString(), "stock_lots@B1|门店");
+}
+
+} // namespace
