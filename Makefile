@@ -19,9 +19,11 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
 
+# Every benchmark on one test cluster, then one table of ours against bare and the targets
+# (bench/targets.tsv); QUICK=1 runs them on smaller sets.
 bench: build
-	@cmake --build $(BUILD) --target benches -j $(JOBS)
-	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+	@cmake --build $(BUILD) --target benches yy_benchtable yy_testcluster -j $(JOBS)
+	@sh scripts/run-benches $(BUILD) $(if $(QUICK),quick)
 
 run: build
 	@mkdir -p $(HOME_DIR)

@@ -1,5 +1,7 @@
 // Backup and restore of an account set with 1,000,000 movement rows (StockChange), beside plain
-// pg_dump -Fc and pg_restore of the same database; the counters give the ratios.
+// pg_dump -Fc and pg_restore of the same database; the counters give the ratios. The dumps are
+// removed when a benchmark ends and their folder when the program ends; the database goes with the
+// run's other databases (bench/common/bench_main.cpp).
 //
 //   cmake --build build --target bench_backup && build/bench/bench_backup
 
@@ -9,6 +11,7 @@
 #include "tests/harness/TestCluster.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlError>
@@ -25,10 +28,18 @@ namespace {
 constexpr int kRows = 1000000;
 const QString kConn = QStringLiteral("bench_main");
 
+// The dumps' folder: inside the shared cluster's folder when there is one (`make bench` deletes it
+// at the end, also when a run is cut short), else in the temporary folder.
+QString dumpFolderTemplate()
+{
+    const QString cluster = qEnvironmentVariable("YY_TEST_CLUSTER");
+    return (cluster.isEmpty() ? QDir::tempPath() : cluster) + QStringLiteral("/bench_backup-XXXXXX");
+}
+
 struct Setup {
     QString database;
     BackupTarget target;
-    QTemporaryDir dir;
+    QTemporaryDir dir{dumpFolderTemplate()};
     QString dumpFile; // a dump made once, for the restores
 };
 
@@ -184,6 +195,9 @@ void BM_BackupBesidePgDump(benchmark::State& state)
     }
     BestOfPairs(state, "plain_s", plainTimes, ourTimes);
     state.counters["progress_calls"] = calls;
+    // The two dumps of the last pair (about 100 MB) are not needed again.
+    QFile::remove(s.dir.filePath(QStringLiteral("plain.Dat")));
+    QFile::remove(s.dir.filePath(QStringLiteral("2024_3_5_9_7.Dat")));
 }
 
 void BM_RestoreBesidePgRestore(benchmark::State& state)

@@ -56,8 +56,7 @@ inline QSqlDatabase OpenShopCopyWith(const ShopScale& scale, std::initializer_li
 // administrator.
 inline QSqlDatabase OpenEmptyWith(std::initializer_list<QString> statements)
 {
-    auto& cluster = yytest::TestCluster::Instance();
-    QSqlDatabase d = cluster.Connect(kMainConnection, cluster.CreateDatabase());
+    QSqlDatabase d = OpenEmptySet(kMainConnection);
     AddRows(d, statements);
     PostAsAdministrator(d);
     return d;
