@@ -8,6 +8,7 @@
 #include "bench/common/PairedTiming.h"
 #include "core/backup/DatabaseBackup.h"
 #include "core/backup/PgTool.h"
+#include "core/server/SetOwnership.h"
 #include "tests/harness/TestCluster.h"
 
 #include <QDir>
@@ -91,6 +92,15 @@ Setup& setup()
         s->target.server.user = info.user;
         s->target.database = s->database;
         s->target.binDir = yytest::TestCluster::BinDir();
+        // The set belongs to the role that owns every set of the program, as which backups are taken.
+        QString ownerError;
+        {
+            QSqlDatabase owner = QSqlDatabase::database(kConn);
+            if (!ServerConnection::EnsureSetOwnerRole(owner, ServerConnection::SetOwnerRole(), &ownerError) ||
+                SetOwnership::MoveToOwner(s->target.server, s->database, ServerConnection::SetOwnerRole(), &ownerError) < 0)
+                std::fprintf(stderr, "bench: the set owner: %s\n", qPrintable(ownerError));
+            owner.close();
+        }
         s->dumpFile = s->dir.filePath(QStringLiteral("restore.Dat"));
         // The set-up lives to the end of the run; its dumps (about 100 MB) go with it.
         std::atexit([] { setup().dir.remove(); });

@@ -183,7 +183,6 @@ void RunSalePosting(benchmark::State& state)
     Bench b = open(Set::Empty);
     const int kSales = 200;
     double ours = 0, bare = 0;
-    std::vector<double> oursEach, bareEach;
     int n = 0;
     for (auto _ : state) {
         for (int i = 0; i < kSales + 10; ++i) {
@@ -202,8 +201,6 @@ void RunSalePosting(benchmark::State& state)
             if (i >= 10) { // the first ones prepare the statements
                 ours += oursMs;
                 bare += bareMs;
-                oursEach.push_back(oursMs);
-                bareEach.push_back(bareMs);
             }
         }
         state.SetIterationTime((ours + bare) / 1000.0);
@@ -211,7 +208,6 @@ void RunSalePosting(benchmark::State& state)
     state.counters["ours_ms_per_sale"] = ours / kSales;
     state.counters["bare_ms_per_sale"] = bare / kSales;
     state.counters["ours_over_bare"] = bare > 0 ? ours / bare : 0;
-    yybench::ReportMedians(state, oursEach, bareEach);
     state.SetLabel("20-line sale: SalePosting against the bare statements");
     close(b);
 }

@@ -16,6 +16,7 @@ bool KindOf(const QString& word, Kind* kind)
     if (word == QLatin1String("ratio")) *kind = Kind::Ratio;
     else if (word == QLatin1String("series")) *kind = Kind::Series;
     else if (word == QLatin1String("ms")) *kind = Kind::Ms;
+    else if (word == QLatin1String("info")) *kind = Kind::Info;
     else return false;
     return true;
 }
@@ -50,9 +51,9 @@ QString Short(double n)
 
 QString Ms(double ms)
 {
-    if (ms < 0) return QStringLiteral("-");
-    if (ms < 10) return QString::number(ms, 'f', 2);
-    if (ms < 100) return QString::number(ms, 'f', 1);
+    if (std::isnan(ms)) return QStringLiteral("-");
+    if (std::abs(ms) < 10) return QString::number(ms, 'f', 2);
+    if (std::abs(ms) < 100) return QString::number(ms, 'f', 1);
     return QString::number(ms, 'f', 0);
 }
 
@@ -63,6 +64,7 @@ QString TargetText(const Row& r)
     case Kind::Ratio: return QStringLiteral("<= %1x").arg(n);
     case Kind::Series: return QStringLiteral("series <= %1").arg(n);
     case Kind::Ms: return QStringLiteral("<= %1 ms").arg(n);
+    case Kind::Info: return QStringLiteral("-");
     }
     return n;
 }
@@ -84,8 +86,11 @@ QVector<Target> ReadTargets(const QString& text, QStringList* errors)
             t.name = f[1].trimmed();
             ok = KindOf(f[2].trimmed(), &t.kind);
         }
-        if (ok) t.target = f[3].trimmed().toDouble(&ok);
-        ok = ok && t.target > 0 && !t.program.isEmpty() && !t.name.isEmpty();
+        if (ok && t.kind != Kind::Info) {
+            t.target = f[3].trimmed().toDouble(&ok);
+            ok = ok && t.target > 0;
+        }
+        ok = ok && !t.program.isEmpty() && !t.name.isEmpty();
         if (!ok) {
             if (errors) errors->append(QStringLiteral("line %1: %2").arg(i + 1).arg(line));
             continue;
@@ -114,7 +119,7 @@ QString BareName(const QString& fullName)
 bool NameMatches(const QString& pattern, const QString& name)
 {
     const QString re = QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(pattern).replace(QStringLiteral("\\*"), QStringLiteral(".*")));
+        QRegularExpression::escape(pattern).replace(QStringLiteral("\\*"), QStringLiteral("[^/]*")));
     return QRegularExpression(re).match(name).hasMatch();
 }
 
@@ -137,6 +142,27 @@ QVector<Result> ReadResults(const QByteArray& json, QString* error)
         if (std::none_of(out.begin(), out.end(), [&](const Result& e) { return e.name == r.name; })) out.append(r);
     }
     return out;
+}
+
+// A counter in milliseconds: the benchmark's own time, a counter (one named "..._s" holds seconds),
+// or "@Name", the own time of the program's benchmark Name; false when there is none.
+static bool ValueMs(const QString& counter, const QJsonObject& fields, const QVector<Result>& program, double* ms)
+{
+    if (counter.startsWith(QLatin1Char('@'))) {
+        for (const Result& other : program)
+            if (other.name == counter.mid(1) && !other.fields.value(QStringLiteral("error_occurred")).toBool()) {
+                *ms = TimeMs(other.fields, QStringLiteral("real_time"));
+                return true;
+            }
+        return false;
+    }
+    if (!fields.contains(counter)) return false;
+    if (counter == QLatin1String("real_time") || counter == QLatin1String("cpu_time")) {
+        *ms = TimeMs(fields, counter);
+        return true;
+    }
+    *ms = fields.value(counter).toDouble() * (counter.endsWith(QLatin1String("_s")) ? 1000 : 1);
+    return true;
 }
 
 QString ScaleOf(const QJsonObject& f)
@@ -181,21 +207,27 @@ QVector<Row> Join(const QVector<Target>& targets, const QMap<QString, QVector<Re
                                  : t.kind == Kind::Ratio  ? QStringLiteral("ours_median_ms")
                                  : t.kind == Kind::Series ? QStringLiteral("last_median_ms")
                                                           : QStringLiteral("real_time");
+            // A bare counter given for an absolute row is shown beside it.
             const QString bare = !t.bareCounter.isEmpty()       ? t.bareCounter
                                  : t.kind == Kind::Ratio  ? QStringLiteral("bare_median_ms")
                                  : t.kind == Kind::Series ? QStringLiteral("first_median_ms")
                                                           : QString();
             QStringList missing;
-            if (!res.fields.contains(ours)) missing << ours;
-            if (!bare.isEmpty() && !res.fields.contains(bare)) missing << bare;
+            const QVector<Result> program = results.value(t.program);
+            if (!ValueMs(ours, res.fields, program, &r.ours)) missing << ours;
+            if (!bare.isEmpty() && !ValueMs(bare, res.fields, program, &r.bare)) missing << bare;
             if (!missing.isEmpty()) {
+                r.ours = r.bare = std::numeric_limits<double>::quiet_NaN();
                 r.why = QStringLiteral("no counter ") + missing.join(QStringLiteral(", "));
                 rows.append(r);
                 continue;
             }
-            r.ours = ours == QLatin1String("real_time") || ours == QLatin1String("cpu_time") ? TimeMs(res.fields, ours)
-                                                                                          : res.fields.value(ours).toDouble();
-            if (!bare.isEmpty()) r.bare = res.fields.value(bare).toDouble();
+            if (t.kind == Kind::Info) {
+                r.value = r.ours;
+                r.outcome = Outcome::Info;
+                rows.append(r);
+                continue;
+            }
             if (t.kind == Kind::Ms) {
                 r.value = r.ours;
             } else if (r.bare > 0) {
@@ -222,16 +254,19 @@ QString Format(const QVector<Row>& rows)
                            QStringLiteral("bare ms"),   QStringLiteral("ratio"),     QStringLiteral("target"),
                            QStringLiteral("result"),    QStringLiteral("scale"),     QStringLiteral("load")};
     QVector<QStringList> cells{head};
-    int pass = 0, fail = 0, missing = 0;
+    int pass = 0, fail = 0, missing = 0, info = 0;
     for (const Row& r : rows) {
         QString ratio = QStringLiteral("-");
-        if (r.outcome != Outcome::Missing && r.kind != Kind::Ms) ratio = QString::number(r.value, 'f', 2);
-        if (r.outcome != Outcome::Missing && r.kind == Kind::Ms && r.bare > 0)
-            ratio = QString::number(r.ours / r.bare, 'f', 2);
-        QString result = r.outcome == Outcome::Pass ? QStringLiteral("pass")
-                         : r.outcome == Outcome::Fail ? QStringLiteral("FAIL")
-                                                      : QStringLiteral("MISSING (") + r.why + QLatin1Char(')');
-        (r.outcome == Outcome::Pass ? pass : r.outcome == Outcome::Fail ? fail : missing)++;
+        const bool absolute = r.kind == Kind::Ms || r.kind == Kind::Info;
+        if (r.outcome != Outcome::Missing && !absolute) ratio = QString::number(r.value, 'f', 2);
+        if (r.outcome != Outcome::Missing && absolute && !std::isnan(r.bare) && r.bare > 0) ratio = QString::number(r.ours / r.bare, 'f', 2);
+        QString result;
+        switch (r.outcome) {
+        case Outcome::Pass: result = QStringLiteral("pass"), ++pass; break;
+        case Outcome::Fail: result = QStringLiteral("FAIL"), ++fail; break;
+        case Outcome::Info: result = QStringLiteral("-"), ++info; break;
+        case Outcome::Missing: result = QStringLiteral("MISSING (") + r.why + QLatin1Char(')'), ++missing; break;
+        }
         cells.append({r.program + QLatin1Char('/') + r.name, r.operation, Ms(r.ours), Ms(r.bare), ratio, TargetText(r),
                       result, r.scale.isEmpty() ? QStringLiteral("-") : r.scale,
                       r.load < 0 ? QStringLiteral("-") : QString::number(r.load, 'f', 2)});
@@ -253,7 +288,12 @@ QString Format(const QVector<Row>& rows)
     for (int w : width) rule << QString(w, QLatin1Char('-'));
     out += QStringLiteral("|-") + rule.join(QStringLiteral("-|-")) + QStringLiteral("-|\n");
     for (int i = 1; i < cells.size(); ++i) line(cells[i]);
-    out += QStringLiteral("%1 rows: %2 pass, %3 fail, %4 missing\n").arg(rows.size()).arg(pass).arg(fail).arg(missing);
+    out += QStringLiteral("%1 rows: %2 pass, %3 fail, %4 missing, %5 without a target\n")
+               .arg(rows.size())
+               .arg(pass)
+               .arg(fail)
+               .arg(missing)
+               .arg(info);
     return out;
 }
 

@@ -5,27 +5,31 @@
 //
 // The targets file has one row per line, fields separated by tabs ('#' starts a comment line):
 //   program   the benchmark program without its "bench_" (sale, transfer, ...)
-//   name      the benchmark's name without its settings ("RunSheet/1"); '*' matches any text, and
-//             every benchmark it matches makes a row of its own
+//   name      the benchmark's name without its settings ("RunSheet/1"); '*' matches any text within
+//             one part between slashes, and every benchmark it matches makes a row of its own
 //   kind      ratio   ours / bare ≤ target (both paired in one run)
 //             series  the last operations of a long row / the first ones ≤ target
 //             ms      ours ≤ target milliseconds
+//             info    shown without a target (the target field is ignored)
 //   target    the number
 //   operation the operation in words
-//   ours      (optional, "-" for the default) the counter holding ours in milliseconds; default
-//             ours_median_ms (ratio), last_median_ms (series), the benchmark's own time (ms)
+//   ours      (optional, "-" for the default) the counter holding ours in milliseconds (a name
+//             ending in "_s" holds seconds); default ours_median_ms (ratio), last_median_ms
+//             (series), the benchmark's own time (ms, info)
 //   bare      (optional) the counter holding bare; default bare_median_ms (ratio),
-//             first_median_ms (series); none for ms
+//             first_median_ms (series); none for ms and info. "@Name" takes the own time of the
+//             program's benchmark Name (not paired: the operation should say so)
 //   scale     (optional) the data it ran on in words, for benchmarks that do not report theirs
 
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
 #include <QVector>
+#include <limits>
 
 namespace benchtable {
 
-enum class Kind { Ratio, Series, Ms };
+enum class Kind { Ratio, Series, Ms, Info };
 
 struct Target {
     QString program;
@@ -54,19 +58,20 @@ QVector<Result> ReadResults(const QByteArray& json, QString* error);
 // A benchmark's name without the settings Google Benchmark adds ("iterations:300", "manual_time", ...).
 QString BareName(const QString& fullName);
 
-// '*' matches any text (also none); everything else matches itself.
+// '*' matches any text within one part between slashes (also none); everything else matches itself.
 bool NameMatches(const QString& pattern, const QString& name);
 
-enum class Outcome { Pass, Fail, Missing };
+enum class Outcome { Pass, Fail, Missing, Info };
 
 struct Row {
     QString program;
     QString name;
     QString operation;
     Kind kind = Kind::Ratio;
-    double ours = -1; // ms; -1 when missing
-    double bare = -1; // ms; -1 when none
-    double value = -1; // the ratio (ratio, series) or ours (ms)
+    // NaN where there is no figure.
+    double ours = std::numeric_limits<double>::quiet_NaN();  // ms
+    double bare = std::numeric_limits<double>::quiet_NaN();  // ms
+    double value = std::numeric_limits<double>::quiet_NaN(); // the ratio (ratio, series) or ours (ms, info)
     double target = 0;
     Outcome outcome = Outcome::Missing;
     QString why;   // for a missing row: what was missing
