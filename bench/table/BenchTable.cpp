@@ -59,7 +59,7 @@ QString Ms(double ms)
 
 QString TargetText(const Row& r)
 {
-    const QString n = QString::number(r.target, 'g', 4);
+    const QString n = QString::number(r.target);
     switch (r.kind) {
     case Kind::Ratio: return QStringLiteral("<= %1x").arg(n);
     case Kind::Series: return QStringLiteral("series <= %1").arg(n);
