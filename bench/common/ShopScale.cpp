@@ -288,6 +288,7 @@ QSqlDatabase OpenShopTemplate(const QString& connectionName, const ShopScale& sc
 
 QSqlDatabase OpenScriptTemplate(const QString& connectionName, const QString& name, const QString& script)
 {
+    LastOpenedScale() = OpenedScale{}; // the script's own scale: the targets file names it
     SmallLog();
     return yytest::TestCluster::Instance().Connect(connectionName, ScriptTemplate(name, script));
 }
