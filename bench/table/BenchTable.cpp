@@ -196,8 +196,9 @@ QVector<Row> Join(const QVector<Target>& targets, const QMap<QString, QVector<Re
             Row r = base;
             r.name = res.name;
             r.load = res.load;
+            // The targets file's words win: they are given for benchmarks that build sets of their own.
             const QString scale = ScaleOf(res.fields);
-            if (!scale.isEmpty()) r.scale = scale;
+            if (r.scale.isEmpty()) r.scale = scale;
             if (res.fields.value(QStringLiteral("error_occurred")).toBool()) {
                 r.why = QStringLiteral("failed: ") + res.fields.value(QStringLiteral("error_message")).toString();
                 rows.append(r);

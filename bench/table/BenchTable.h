@@ -19,7 +19,8 @@
 //   bare      (optional) the counter holding bare; default bare_median_ms (ratio),
 //             first_median_ms (series); none for ms and info. "@Name" takes the own time of the
 //             program's benchmark Name (not paired: the operation should say so)
-//   scale     (optional) the data it ran on in words, for benchmarks that do not report theirs
+//   scale     (optional) the data it ran on in words, for benchmarks that build sets of their own;
+//             else the scale the benchmark reports (bench/common/PairedTiming.h, ReportScale)
 
 #include <QJsonObject>
 #include <QMap>
