@@ -19,9 +19,12 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
 
+# Every benchmark on one test cluster, then one table of ours against bare and the targets
+# (bench/targets.tsv); QUICK=1 runs them on smaller sets; ONLY="transfer sale" runs those programs
+# again and prints the table with their new results.
 bench: build
-	@cmake --build $(BUILD) --target benches -j $(JOBS)
-	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+	@cmake --build $(BUILD) --target benches yy_benchtable yy_testcluster -j $(JOBS)
+	@ONLY="$(ONLY)" sh scripts/run-benches $(BUILD) $(if $(QUICK),quick)
 
 run: build
 	@mkdir -p $(HOME_DIR)

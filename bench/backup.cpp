@@ -1,14 +1,18 @@
 // Backup and restore of an account set with 1,000,000 movement rows (StockChange), beside plain
-// pg_dump -Fc and pg_restore of the same database; the counters give the ratios.
+// pg_dump -Fc and pg_restore of the same database; the counters give the ratios. The dumps are
+// removed when a benchmark ends and their folder when the program ends; the database goes with the
+// run's other databases (bench/common/bench_main.cpp).
 //
 //   cmake --build build --target bench_backup && build/bench/bench_backup
 
 #include "bench/common/PairedTiming.h"
 #include "core/backup/DatabaseBackup.h"
 #include "core/backup/PgTool.h"
+#include "core/server/SetOwnership.h"
 #include "tests/harness/TestCluster.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlError>
@@ -25,10 +29,18 @@ namespace {
 constexpr int kRows = 1000000;
 const QString kConn = QStringLiteral("bench_main");
 
+// The dumps' folder: inside the shared cluster's folder when there is one (`make bench` deletes it
+// at the end, also when a run is cut short), else in the temporary folder.
+QString dumpFolderTemplate()
+{
+    const QString cluster = qEnvironmentVariable("YY_TEST_CLUSTER");
+    return (cluster.isEmpty() ? QDir::tempPath() : cluster) + QStringLiteral("/bench_backup-XXXXXX");
+}
+
 struct Setup {
     QString database;
     BackupTarget target;
-    QTemporaryDir dir;
+    QTemporaryDir dir{dumpFolderTemplate()};
     QString dumpFile; // a dump made once, for the restores
 };
 
@@ -80,6 +92,15 @@ Setup& setup()
         s->target.server.user = info.user;
         s->target.database = s->database;
         s->target.binDir = yytest::TestCluster::BinDir();
+        // The set belongs to the role that owns every set of the program, as which backups are taken.
+        QString ownerError;
+        {
+            QSqlDatabase owner = QSqlDatabase::database(kConn);
+            if (!ServerConnection::EnsureSetOwnerRole(owner, ServerConnection::SetOwnerRole(), &ownerError) ||
+                SetOwnership::MoveToOwner(s->target.server, s->database, ServerConnection::SetOwnerRole(), &ownerError) < 0)
+                std::fprintf(stderr, "bench: the set owner: %s\n", qPrintable(ownerError));
+            owner.close();
+        }
         s->dumpFile = s->dir.filePath(QStringLiteral("restore.Dat"));
         // The set-up lives to the end of the run; its dumps (about 100 MB) go with it.
         std::atexit([] { setup().dir.remove(); });
@@ -184,6 +205,9 @@ void BM_BackupBesidePgDump(benchmark::State& state)
     }
     BestOfPairs(state, "plain_s", plainTimes, ourTimes);
     state.counters["progress_calls"] = calls;
+    // The two dumps of the last pair (about 100 MB) are not needed again.
+    QFile::remove(s.dir.filePath(QStringLiteral("plain.Dat")));
+    QFile::remove(s.dir.filePath(QStringLiteral("2024_3_5_9_7.Dat")));
 }
 
 void BM_RestoreBesidePgRestore(benchmark::State& state)

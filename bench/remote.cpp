@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -44,10 +45,15 @@ struct Setup {
     }
 };
 
-// Kept to the end of the process: the client's thread outlives the benchmark run.
+// Kept to the end of the process: the client's thread outlives the benchmark run. Its folder with
+// the database file goes when the process ends.
 Setup& setup()
 {
-    static Setup* s = new Setup;
+    static Setup* s = [] {
+        auto* made = new Setup;
+        std::atexit([] { setup().dir.remove(); });
+        return made;
+    }();
     return *s;
 }
 

@@ -207,6 +207,7 @@ void RunRepairPosting(benchmark::State& state)
     Bench b = open();
     const int kOrders = 200;
     double ours = 0, bare = 0;
+    std::vector<double> oursEach, bareEach;
     int n = 0;
     for (auto _ : state) {
         for (int i = 0; i < kOrders + 10; ++i) {
@@ -224,6 +225,8 @@ void RunRepairPosting(benchmark::State& state)
             if (i >= 10) {
                 ours += oursMs;
                 bare += bareMs;
+                oursEach.push_back(oursMs);
+                bareEach.push_back(bareMs);
             }
         }
         state.SetIterationTime((ours + bare) / 1000.0);
@@ -231,6 +234,7 @@ void RunRepairPosting(benchmark::State& state)
     state.counters["ours_ms_per_order"] = ours / kOrders;
     state.counters["bare_ms_per_order"] = bare / kOrders;
     state.counters["ours_over_bare"] = bare > 0 ? ours / bare : 0;
+    yybench::ReportMedians(state, std::move(oursEach), std::move(bareEach));
     state.SetLabel("20-line repair order (15 parts, 5 services): RepairPosting against the bare statements");
     close(b);
 }

@@ -1,12 +1,15 @@
-// Lot consumption against a plain update of the same rows.
-//   one line across 1,000 open lots: ConsumeFifo, the plain update, and the lot-by-lot
-//   read-then-update loop (one read and one write per lot);
-//   a posting of 1,000 lines, each taking 2 units across two lots of its goods: ConsumeFifo per line,
-//   the plain update of the two rows per line, and all of them in one statement.
+// Lot consumption (ConsumeFifo) against the bare statement a hand-written consumption needs, in pairs
+// (bench/common/PairedTiming.h):
+//   one line across 1,000 open lots;
+//   a posting of 1,000 lines, each taking 2 units across two lots of its goods;
+// and, for reference, the 2,000 lot rows of that posting written in one statement with their ids
+// known beforehand (the floor).
 // Both sides run their statements through the query class, which keeps a statement prepared per
-// connection and text: each run again costs one round trip on either side.
-// Every iteration runs in a transaction that is rolled back, so each one starts from the same lots.
+// connection and text: each run again costs one round trip on either side, and both read the lots
+// they took and keep them with the cost.
+// Every run is in a transaction that is rolled back, so each one starts from the same lots.
 
+#include "bench/common/PairedTiming.h"
 #include "core/stock/StockLots.h"
 #include "core/Kinds.h"
 #include "tests/harness/TestCluster.h"
@@ -59,64 +62,65 @@ struct Rollback {
     ~Rollback() { benchDb().rollback(); }
 };
 
-void BM_OneLineAcross1000Lots_ConsumeFifo(benchmark::State& state)
+// The statement a hand-written consumption needs: lock the goods' open lots in order, take from each
+// what the running total still needs, write it, and return each lot's id, price and take, which the
+// caller reads and keeps (the lots touched and the cost), as ConsumeFifo does. It leaves out what
+// ConsumeFifo adds: the lots owing below zero counted against the stock, the shortage refused with
+// the quantity on hand, the few-lots-first attempt, and the price of returned lots taken from Cb.
+const QString kBareFifo = QStringLiteral(
+    "with open_lots as ("
+    "  select Auto_ID, Dj, T_SL from StockChange"
+    "   where P_ID = :p and W_Name = :w and T_SL > 0 and Zt in (%1) order by Auto_ID for update),"
+    " running as ("
+    "  select Auto_ID, Dj, T_SL, coalesce(sum(T_SL) over (order by Auto_ID rows between unbounded preceding"
+    "                                                      and 1 preceding), 0) as before_qty from open_lots)"
+    " update StockChange s set T_SL = s.T_SL - least(r.T_SL, cast(:need as numeric) - r.before_qty)"
+    "   from running r where s.Auto_ID = r.Auto_ID and r.before_qty < cast(:need as numeric)"
+    " returning r.Auto_ID, r.Dj, least(r.T_SL, cast(:need as numeric) - r.before_qty) as take");
+
+LotConsumption bareFifo(const QString& goods, Currency need)
+{
+    TMyADOQuery q(benchDb());
+    q.SQL.Add(kBareFifo.arg(LotMovementKindsSql()));
+    q.Param("p", goods).Param("w", kWarehouse).Param("need", need);
+    q.Open();
+    LotConsumption r;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const Currency take = q.FieldByName("take").AsCurrency();
+        r.taken += take;
+        r.cost += StockLots::CostOf(take, q.FieldByName("Dj").AsCurrency(), 0);
+        r.lots.push_back({q.FieldByName("Auto_ID").AsInteger(), take});
+    }
+    return r;
+}
+
+// Ours and bare in pairs, each in a transaction of its own begun before and rolled back after its
+// clock, so that every run starts from the same lots.
+template <typename Ours, typename Bare>
+void pairedOnSameLots(benchmark::State& state, Ours ours, Bare bare)
 {
     vacuum();
+    bool open = false;
+    auto fresh = [&](int) {
+        if (open) benchDb().rollback();
+        open = benchDb().transaction();
+    };
+    RunPairedSides(state, fresh, ours, fresh, bare);
+    if (open) benchDb().rollback();
+}
+
+void BM_OneLineAcross1000Lots(benchmark::State& state)
+{
     StockLots lots(benchDb());
-    for (auto _ : state) {
-        Rollback tx;
-        const LotConsumption r = lots.ConsumeFifo("BIG", kWarehouse, Currency::FromInt(1000), 0, false);
-        if (r.taken != Currency::FromInt(1000)) state.SkipWithError("wrong quantity taken");
-        benchmark::DoNotOptimize(r.cost);
-    }
-}
-
-void BM_OneLineAcross1000Lots_PlainUpdate(benchmark::State& state)
-{
-    vacuum();
-    for (auto _ : state) {
-        Rollback tx;
-        TMyADOQuery q(benchDb());
-        q.SQL.Add(QStringLiteral("update StockChange set T_SL = 0 where P_ID = :p and W_Name = :w and T_SL > 0"
-                                 " and Zt in (%1)")
-                      .arg(LotMovementKindsSql()));
-        q.Param("p", QStringLiteral("BIG"));
-        q.Param("w", kWarehouse);
-        if (q.ExecSQL() != 1000) state.SkipWithError("wrong row count");
-    }
-}
-
-// One lot per step: read the first open lot, write it, go again.
-void BM_OneLineAcross1000Lots_LotByLot(benchmark::State& state)
-{
-    vacuum();
-    for (auto _ : state) {
-        Rollback tx;
-        Currency left = Currency::FromInt(1000), cost;
-        TMyADOQuery q(benchDb()), u(benchDb());
-        while (left > Currency()) {
-            q.Close();
-            q.SQL.Clear();
-            q.SQL.Add(QStringLiteral("select Dj, T_SL, Auto_ID from StockChange where T_SL > 0 and Zt in (%1)"
-                                     " and P_ID = :p and W_Name = :w order by Auto_ID limit 1 for update")
-                          .arg(LotMovementKindsSql()));
-            q.Param("p", QStringLiteral("BIG"));
-            q.Param("w", kWarehouse);
-            q.Open();
-            if (q.IsEmpty()) break;
-            const Currency t = q.FieldByName("T_SL").AsCurrency();
-            const Currency take = t < left ? t : left;
-            u.Close();
-            u.SQL.Clear();
-            u.SQL.Add("update StockChange set T_SL = T_SL - :q where Auto_ID = :id");
-            u.Param("q", take);
-            u.Param("id", q.FieldByName("Auto_ID").AsInteger());
-            u.ExecSQL();
-            cost += StockLots::CostOf(take, q.FieldByName("Dj").AsCurrency(), 0);
-            left -= take;
-        }
-        benchmark::DoNotOptimize(cost);
-    }
+    const Currency need = Currency::FromInt(1000);
+    pairedOnSameLots(
+        state,
+        [&](int) {
+            if (lots.ConsumeFifo("BIG", kWarehouse, need, 0, false).taken != need) state.SkipWithError("ours: wrong quantity");
+        },
+        [&](int) {
+            if (bareFifo(QStringLiteral("BIG"), need).taken != need) state.SkipWithError("bare: wrong quantity");
+        });
 }
 
 QString lineGoods(int i)
@@ -124,47 +128,27 @@ QString lineGoods(int i)
     return QStringLiteral("L%1").arg(i + 1, 4, 10, QLatin1Char('0'));
 }
 
-void BM_Post1000Lines_ConsumeFifo(benchmark::State& state)
+// A posting of 1,000 lines, each taking 2 units across the two oldest lots of its goods.
+void BM_Post1000Lines(benchmark::State& state)
 {
-    vacuum();
     StockLots lots(benchDb());
-    for (auto _ : state) {
-        Rollback tx;
-        Currency cost;
-        for (int i = 0; i < kLines; ++i)
-            cost += lots.ConsumeFifo(lineGoods(i), kWarehouse, Currency::FromInt(2), 0, false).cost;
-        if (cost != Currency::FromInt(5 * kLines)) state.SkipWithError("wrong cost");
-    }
+    const Currency two = Currency::FromInt(2), expected = Currency::FromInt(5 * kLines);
+    pairedOnSameLots(
+        state,
+        [&](int) {
+            Currency cost;
+            for (int i = 0; i < kLines; ++i) cost += lots.ConsumeFifo(lineGoods(i), kWarehouse, two, 0, false).cost;
+            if (cost != expected) state.SkipWithError("ours: wrong cost");
+        },
+        [&](int) {
+            Currency cost;
+            for (int i = 0; i < kLines; ++i) cost += bareFifo(lineGoods(i), two).cost;
+            if (cost != expected) state.SkipWithError("bare: wrong cost");
+        });
 }
 
-void BM_Post1000Lines_PlainUpdate(benchmark::State& state)
-{
-    vacuum();
-    // The two oldest lots of every line's goods: the rows the consumption writes.
-    std::vector<std::pair<int, int>> rows;
-    {
-        TMyADOQuery q(benchDb());
-        q.SQL.Add("select P_ID, min(Auto_ID) as a, (array_agg(Auto_ID order by Auto_ID))[2] as b"
-                  "  from StockChange where Zt = 2 and P_ID like 'L%' group by P_ID order by P_ID");
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            rows.emplace_back(q.FieldByName("a").AsInteger(), q.FieldByName("b").AsInteger());
-    }
-    for (auto _ : state) {
-        Rollback tx;
-        TMyADOQuery u(benchDb());
-        for (const auto& [a, b] : rows) {
-            u.Close();
-            u.SQL.Clear();
-            u.SQL.Add("update StockChange set T_SL = T_SL - 1 where Auto_ID in (:a, :b)");
-            u.Param("a", a);
-            u.Param("b", b);
-            u.ExecSQL();
-        }
-    }
-}
-
-// The same two rows per line, all 1,000 lines in one statement: the floor a posting can reach.
+// The same two rows per line, all 1,000 lines in one statement with the rows known beforehand: the
+// floor a posting can reach (no lot is looked for, nothing is read back).
 void BM_Post1000Lines_OneStatement(benchmark::State& state)
 {
     vacuum();
@@ -186,11 +170,8 @@ void BM_Post1000Lines_OneStatement(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_OneLineAcross1000Lots_ConsumeFifo)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_OneLineAcross1000Lots_PlainUpdate)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_OneLineAcross1000Lots_LotByLot)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_Post1000Lines_ConsumeFifo)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_Post1000Lines_PlainUpdate)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_OneLineAcross1000Lots)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Post1000Lines)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Post1000Lines_OneStatement)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace

@@ -53,11 +53,11 @@ inline QSqlDatabase OpenShopCopyWith(const ShopScale& scale, std::initializer_li
 }
 
 // A new, empty account set as the main connection, with the benchmark's own rows, posting as the
-// administrator.
+// administrator. Its scale is the benchmark's own (the table takes it from the targets file).
 inline QSqlDatabase OpenEmptyWith(std::initializer_list<QString> statements)
 {
-    auto& cluster = yytest::TestCluster::Instance();
-    QSqlDatabase d = cluster.Connect(kMainConnection, cluster.CreateDatabase());
+    QSqlDatabase d = OpenEmptySet(kMainConnection);
+    LastOpenedScale() = OpenedScale{};
     AddRows(d, statements);
     PostAsAdministrator(d);
     return d;

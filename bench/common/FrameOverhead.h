@@ -13,6 +13,7 @@
 //         });
 //     }
 
+#include "bench/common/PairedTiming.h"
 #include "core/db/TMyADOQuery.h"
 #include "finance/analysis/AnalysisFrame.h"
 #include "platform/widgets/DataGrid.h"
@@ -59,6 +60,7 @@ void WindowOverhead(benchmark::State& state, QWidget& w, Run run, Statements sta
     state.counters["run_ms"] = r * 1000;
     state.counters["statement_ms"] = s * 1000;
     state.counters[overhead] = (r - s) * 1000;
+    ReportScale(state);
 }
 
 inline void FrameOverhead(benchmark::State& state, analysis::AnalysisDescriptor descriptor, int page,
@@ -103,6 +105,7 @@ inline void FrameOverhead(benchmark::State& state, analysis::AnalysisDescriptor 
     state.counters["statement_ms"] = statement * 1000;
     state.counters["frame_ms"] = (run - statement) * 1000;
     state.counters["paint_ms"] = median(paints) * 1000;
+    ReportScale(state);
 }
 
 } // namespace yybench

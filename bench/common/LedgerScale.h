@@ -212,7 +212,9 @@ inline QSqlDatabase OpenLedgerTemplate(const QString& connectionName, const Ledg
         name += QStringLiteral("_e%1_h%2").arg(s.employees).arg(s.headers);
     if (s.purchaseDocuments > 0 || s.salesDocuments > 0)
         name += QStringLiteral("_d%1_%2").arg(s.purchaseDocuments).arg(s.salesDocuments);
-    return OpenScriptTemplate(connectionName, name, LedgerScaleScript(s));
+    QSqlDatabase d = OpenScriptTemplate(connectionName, name, LedgerScaleScript(s));
+    LastOpenedScale() = OpenedScale{true, s.goods, 0, s.rows};
+    return d;
 }
 
 } // namespace yybench

@@ -198,8 +198,24 @@ QString ScriptTemplate(const QString& name, const QString& script)
     return name;
 }
 
+OpenedScale& LastOpenedScale()
+{
+    static OpenedScale scale;
+    return scale;
+}
+
+namespace {
+
+void NoteShopScale(const ShopScale& s)
+{
+    LastOpenedScale() = OpenedScale{true, s.goods, s.sales, s.purchases * 5 + s.sales * 4 + s.otherMovements};
+}
+
+} // namespace
+
 QSqlDatabase OpenShopCopy(const QString& connectionName, const ShopScale& scale)
 {
+    NoteShopScale(scale);
     const QString tpl = ShopTemplate(scale);
     static int serial = 0;
     const QString name = QStringLiteral("%1_c%2_%3").arg(tpl).arg(getpid()).arg(++serial);
@@ -212,6 +228,7 @@ QSqlDatabase OpenShopCopy(const QString& connectionName, const ShopScale& scale)
 
 QSqlDatabase OpenEmptySet(const QString& connectionName)
 {
+    LastOpenedScale() = OpenedScale{true, 0, 0, 0};
     auto& cluster = yytest::TestCluster::Instance();
     return cluster.Connect(connectionName, cluster.CreateDatabase());
 }
@@ -246,14 +263,32 @@ void SmallLog()
 
 } // namespace
 
+void DropOwnDatabases()
+{
+    if (qEnvironmentVariableIsEmpty("YY_TEST_CLUSTER")) return;
+    QSqlQuery q(Admin());
+    // t_<pid>_<n>: the harness's empty sets; <template>_c<pid>_<n>: copies of a generated set; and
+    // what a benchmark renamed them to (a restore's "_plain", "_old_").
+    q.prepare(QStringLiteral("select datname from pg_database where datname like ? or datname like ?"));
+    q.addBindValue(QStringLiteral("t\\_%1\\_%").arg(getpid()));
+    q.addBindValue(QStringLiteral("%\\_c%1\\_%").arg(getpid()));
+    QStringList names;
+    if (q.exec())
+        while (q.next()) names << q.value(0).toString();
+    for (const QString& name : names)
+        Exec(Admin(), QStringLiteral("drop database if exists %1 with (force)").arg(name));
+}
+
 QSqlDatabase OpenShopTemplate(const QString& connectionName, const ShopScale& scale)
 {
+    NoteShopScale(scale);
     SmallLog();
     return yytest::TestCluster::Instance().Connect(connectionName, ShopTemplate(scale));
 }
 
 QSqlDatabase OpenScriptTemplate(const QString& connectionName, const QString& name, const QString& script)
 {
+    LastOpenedScale() = OpenedScale{}; // the script's own scale: the targets file names it
     SmallLog();
     return yytest::TestCluster::Instance().Connect(connectionName, ScriptTemplate(name, script));
 }

@@ -19,6 +19,17 @@ struct ShopScale {
     int otherMovements = 50000;
 };
 
+// The data the benchmark opened last, for the table `make bench` prints: goods and either sales
+// documents (shop scale) or movement rows (ledger scale); all 0 for an empty account set. Noted by
+// the Open* functions here and in LedgerScale.h.
+struct OpenedScale {
+    bool known = false;
+    int goods = 0;
+    int sales = 0;
+    int movements = 0;
+};
+OpenedScale& LastOpenedScale();
+
 // The scale with YY_BENCH_GOODS and YY_BENCH_SALES applied, for a quick look on a small disk (the
 // purchases, members and other movements follow the sales).
 ShopScale ScaleFromEnvironment(ShopScale scale = ShopScale());
@@ -45,6 +56,11 @@ QSqlDatabase OpenEmptySet(const QString& connectionName);
 QString ScriptTemplate(const QString& name, const QString& script);
 // That template itself, opened under connectionName (the cluster's log kept small first).
 QSqlDatabase OpenScriptTemplate(const QString& connectionName, const QString& name, const QString& script);
+
+// On a shared cluster ($YY_TEST_CLUSTER): drops the databases this process made (its copies of the
+// generated sets and its own empty sets), so that a run leaves only the templates behind. A cluster
+// of the process's own goes away with it anyway.
+void DropOwnDatabases();
 
 // The statements that fill an account set at the given scale (the generator itself).
 QString ShopScaleScript(const ShopScale& scale);

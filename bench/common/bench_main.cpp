@@ -1,4 +1,7 @@
-// Entry of every benchmark: a QApplication on the offscreen platform, then Google Benchmark.
+// Entry of every benchmark: a QApplication on the offscreen platform, then Google Benchmark; on a
+// shared cluster the databases the run made are dropped at the end.
+#include "bench/common/ShopScale.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -9,5 +12,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    yybench::DropOwnDatabases();
     return 0;
 }
