@@ -71,6 +71,11 @@ void unpostBare(const QString& id, const QString& sheet)
 {
     RmoHelper->BeginTrans();
     Run(QStringLiteral("select YF_je, SF_je, YH_je, Provide_id from PJ_RK where id = :id for update"), {{"id", id}}, true);
+    // The goods' stock rows are locked first, in goods order, as every posting takes them (a
+    // reversal must: without it, it could deadlock with a posting of the same goods).
+    Run(QStringLiteral("select 1 from Stock where (P_ID, W_Name) in (select P_ID, W_Name from StockChange where id = :id)"
+                       " order by P_ID, W_Name for update"),
+        {{"id", id}}, true);
     Run(QStringLiteral("select Auto_ID, T_SL, Unit_SL from StockChange where id = :id for update"), {{"id", id}}, true);
     Run(QStringLiteral("update ProvideBasic set Provide_Money = Provide_Money - 500 where Provide_id = 'BS1'"), {});
     Run(QStringLiteral("delete from GhsFk where Fk_ID = :id"), {{"id", id}});

@@ -93,6 +93,11 @@ void unpostBare(const QString& id, const QString& sheet)
 {
     RmoHelper->BeginTrans();
     Run(QStringLiteral("select YS_je, SS_je, YH_je, C_id from PJ_CK where id = :id for update"), {{"id", id}}, true);
+    // The goods' stock rows are locked first, in goods order, as every posting takes them (a
+    // reversal must: without it, it could deadlock with a posting of the same goods).
+    Run(QStringLiteral("select 1 from Stock where (P_ID, W_Name) in (select P_ID, W_Name from StockChange where id = :id)"
+                       " order by P_ID, W_Name for update"),
+        {{"id", id}}, true);
     Run(QStringLiteral("select Auto_ID, T_SL, Unit_SL from StockChange where id = :id for update"), {{"id", id}}, true);
     Run(QStringLiteral("update CustomerBasic set C_Money = C_Money - 100 where C_ID = 'BK1'"), {});
     Run(QStringLiteral("update PJ_CK set SS_je = coalesce(SS_je, 0) + 30 where id = :s"),

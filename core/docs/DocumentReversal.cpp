@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QPair>
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -23,6 +25,15 @@ const char* const kLotKinds = "1, 2, 5, 8, 10, 12";
 bool isLotKind(int zt)
 {
     return zt == 1 || zt == 2 || zt == 5 || zt == 8 || zt == 10 || zt == 12;
+}
+
+// A movement row `c` moved in its goods' split-off unit (core/stock/SplitUnits.h).
+QString splitRow()
+{
+    return QStringLiteral(
+        "exists (select 1 from PartBasic g where g.P_ID = c.P_ID and coalesce(g.Unit_Connec, 0) > 0"
+        " and trim(coalesce(c.T_P_Unit, '')) <> '' and trim(c.T_P_Unit) <> trim(coalesce(g.P_Unit, ''))"
+        " and trim(c.T_P_Unit) = trim(coalesce(g.P_A_Unit, '')))");
 }
 
 void exec(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> params)
@@ -100,23 +111,33 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
         // balance: a posting holding the stock of these goods and waiting for the balance, and this
         // reversal holding the balance and waiting for the stock, would wait for each other.
         TMyADOQuery stock;
-        stock.SQL.Add(QStringLiteral("select 1 from Stock where (P_ID, W_Name) in"
+        stock.SQL.Add(QStringLiteral("select P_ID, W_Name from Stock where (P_ID, W_Name) in"
                                      " (select P_ID, W_Name from StockChange where id = :id)"
                                      " order by P_ID, W_Name for update"));
         stock.Param(QStringLiteral("id"), id);
         stock.Open();
+        QSet<QPair<QString, QString>> stocked;
+        for (stock.First(); !stock.Eof(); stock.Next())
+            stocked.insert({stock.FieldByName("P_ID").AsString(), stock.FieldByName("W_Name").AsString()});
 
         // The document's rows stay as they are until the reversal ends: a posting that would take
         // from its lots now waits. Read under that lock, they tell whether a lot was used since
         // (as SheetHasBusiness) and whether any row took from lots.
         TMyADOQuery rows;
-        rows.SQL.Add(QStringLiteral("select Zt, coalesce(T_SL, 0) as T_SL, abs(coalesce(Unit_SL, Sl, 0)) as base"
-                                    "  from StockChange where id = :id order by Auto_ID for update"));
+        rows.SQL.Add(QStringLiteral("select c.Zt, coalesce(c.T_SL, 0) as T_SL, abs(coalesce(c.Unit_SL, c.Sl, 0)) as base,"
+                                    "       c.P_ID, c.W_Name, coalesce(c.wx_zt, 0) <> 1 and %1 as split"
+                                    "  from StockChange c where c.id = :id order by c.Auto_ID for update of c")
+                         .arg(splitRow()));
         rows.Param(QStringLiteral("id"), id);
         rows.Open();
         bool used = false;
         bool takesFromLots = false;
+        bool splitRows = false;    // a row moved in the split-off unit
+        bool unstocked = false;    // a goods and warehouse without a Stock row
         for (rows.First(); !rows.Eof(); rows.Next()) {
+            if (rows.FieldByName("split").AsBoolean()) splitRows = true;
+            if (!stocked.contains({rows.FieldByName("P_ID").AsString(), rows.FieldByName("W_Name").AsString()}))
+                unstocked = true;
             const int zt = rows.FieldByName("Zt").AsInteger();
             if (isLotKind(zt)) {
                 if (rows.FieldByName("T_SL").AsCurrency() != rows.FieldByName("base").AsCurrency()) used = true;
@@ -133,11 +154,11 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
 
         ReverseBalance(doc);
         if (mode == ReversalMode::Unpost) sheet = WritePendingSheet(doc);
-        CorrectStock(doc, red);
+        CorrectStock(doc, red, unstocked, splitRows);
 
         if (takesFromLots) {
             StockLots lots;
-            lots.GiveBack(id);
+            lots.GiveBack(id, splitRows);
             exec(QStringLiteral("delete from Lot_Taken where Auto_ID in (select Auto_ID from StockChange where id = :id)"),
                  {{"id", id}});
         }
@@ -172,15 +193,16 @@ QString DocumentReversal::WritePendingSheet(const Document& doc)
     // "T-" and the moment; a second reversal within the same second gets "-2", "-3", ... so two
     // documents never share one pending sheet.
     const QString stamp = DocPrefix::PendingSheet + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
-    QString sheet = stamp;
-    for (int n = 2;; ++n) {
-        TMyADOQuery q;
-        q.SQL.Add(QStringLiteral("select exists (select 1 from TempSheet where id = :id) as taken"));
-        q.Param(QStringLiteral("id"), sheet);
-        q.Open();
-        if (!q.FieldByName("taken").AsBoolean()) break;
-        sheet = stamp + QLatin1Char('-') + QString::number(n);
-    }
+    // The first free number, in one statement however many are taken.
+    TMyADOQuery free;
+    free.SQL.Add(QStringLiteral("with recursive probe (n) as (select 1 union all"
+                                "  select n + 1 from probe where exists (select 1 from TempSheet where id ="
+                                "   case when n = 1 then cast(:stamp as varchar) else cast(:stamp as varchar) || '-' || n end))"
+                                " select max(n) as n from probe"));
+    free.Param(QStringLiteral("stamp"), stamp);
+    free.Open();
+    const int n = free.FieldByName("n").AsInteger();
+    const QString sheet = n == 1 ? stamp : stamp + QLatin1Char('-') + QString::number(n);
     exec(QStringLiteral(
              "insert into TempSheet (id, P_ID, sl, dj, W_Name, Provide_id, Zt, Provide_Name, Date_Time, InvoiceNO, bz,"
              " SaveZT, Personnel_Name, T_P_Unit, T_P_Tm, Useful_Life, sc_date, dzl, Chain_ID, JhRQ, YFJE, Settlement,"
@@ -196,8 +218,9 @@ QString DocumentReversal::WritePendingSheet(const Document& doc)
     return sheet;
 }
 
-void DocumentReversal::CorrectStock(const Document& doc, bool makeMissingRows)
+void DocumentReversal::CorrectStock(const Document& doc, bool red, bool missingRows, bool splitRows)
 {
+    const bool makeMissingRows = red;
     // Rows of a repair order's service items move no stock.
     const QString moved =
         makeMissingRows && StockOnlyForKeptGoods()
@@ -206,7 +229,7 @@ void DocumentReversal::CorrectStock(const Document& doc, bool makeMissingRows)
                              " where c.id = :id and coalesce(c.wx_zt, 0) <> 1 group by c.P_ID, c.W_Name")
             : QStringLiteral("select P_ID, W_Name, sum(coalesce(Unit_SL, Sl, 0)) as q from StockChange"
                              " where id = :id and coalesce(wx_zt, 0) <> 1 group by P_ID, W_Name");
-    if (makeMissingRows) {
+    if (makeMissingRows && missingRows) {
         // A goods and warehouse without a Stock row gets one at the goods' last known cost.
         TMyADOQuery missing;
         missing.SQL.Add(QStringLiteral("select t.P_ID, t.W_Name from (%1) t"
@@ -230,10 +253,7 @@ void DocumentReversal::CorrectStock(const Document& doc, bool makeMissingRows)
     // Rows moved in the goods' split-off unit go back by their count of split-off units (Sl), so
     // that the stock stays on the grid of whole split-off units (core/stock/SplitUnits.h); the
     // others by their base quantity.
-    const QString splitRow = QStringLiteral(
-        "exists (select 1 from PartBasic g where g.P_ID = c.P_ID and coalesce(g.Unit_Connec, 0) > 0"
-        " and trim(coalesce(c.T_P_Unit, '')) <> '' and trim(c.T_P_Unit) <> trim(coalesce(g.P_Unit, ''))"
-        " and trim(c.T_P_Unit) = trim(coalesce(g.P_A_Unit, '')))");
+    const QString splitText = splitRow();
     const QString kept = makeMissingRows && StockOnlyForKeptGoods()
                              ? QStringLiteral(" and exists (select 1 from PartBasic k where k.P_ID = c.P_ID"
                                               " and coalesce(k.Kc_SP, 0) = 0)")
@@ -243,8 +263,9 @@ void DocumentReversal::CorrectStock(const Document& doc, bool makeMissingRows)
                         "         where c.id = :id and coalesce(c.wx_zt, 0) <> 1 and not %1%2"
                         "         group by c.P_ID, c.W_Name) t"
                         " where s.P_ID = t.P_ID and s.W_Name = t.W_Name")
-             .arg(splitRow, kept),
+             .arg(splitText, kept),
          {{"sign", StockSign(doc)}, {"id", doc.id}});
+    if (!splitRows) return;
     TMyADOQuery split;
     split.SQL.Add(QStringLiteral("select s.P_ID, s.W_Name, s.Part_SL, t.n, t.u"
                                  "  from (select c.P_ID, c.W_Name, sum(coalesce(c.Sl, 0)) as n,"
@@ -254,7 +275,7 @@ void DocumentReversal::CorrectStock(const Document& doc, bool makeMissingRows)
                                  "         group by c.P_ID, c.W_Name) t"
                                  "  join Stock s on s.P_ID = t.P_ID and s.W_Name = t.W_Name"
                                  " order by s.W_Name, s.P_ID for update of s")
-                      .arg(splitRow, kept));
+                      .arg(splitText, kept));
     split.Param(QStringLiteral("id"), doc.id);
     split.Open();
     for (split.First(); !split.Eof(); split.Next()) {
@@ -417,24 +438,32 @@ void PartyDocumentReversal::ReverseBalance(const Document& doc)
     const PartySide& s = m_side;
     // What the posting added: due less what was paid and granted with the document then, that is
     // the document's paid and discount amounts less what later payments allocated to it.
-    exec(QStringLiteral(
-             "update %1 p set %2 = coalesce(p.%2, 0)"
-             "       - (coalesce(r.%5, 0) - (coalesce(r.%6, 0) - later.paid) - (coalesce(r.YH_je, 0) - later.granted))"
-             "  from %4 r,"
-             "       (select coalesce(sum(Fk_je), 0) as paid, coalesce(sum(Yh_je), 0) as granted from %7"
-             "         where FkTo_ID = :id and coalesce(Fk_ID, '') <> :id) later"
-             " where r.id = :id and p.%3 = r.%8")
-             .arg(s.partyTable, s.balance, s.partyKey, s.header, s.due, s.paid, s.allocations, s.partyId),
-         {{"id", doc.id}});
+    // It also tells whether later payments allocated to the document at all.
+    TMyADOQuery balance;
+    balance.SQL.Add(QStringLiteral(
+                        "update %1 p set %2 = coalesce(p.%2, 0)"
+                        "       - (coalesce(r.%5, 0) - (coalesce(r.%6, 0) - later.paid) - (coalesce(r.YH_je, 0) - later.granted))"
+                        "  from %4 r,"
+                        "       (select coalesce(sum(Fk_je), 0) as paid, coalesce(sum(Yh_je), 0) as granted,"
+                        "               count(*) as allocations from %7"
+                        "         where FkTo_ID = :id and coalesce(Fk_ID, '') <> :id) later"
+                        " where r.id = :id and p.%3 = r.%8"
+                        " returning later.allocations")
+                        .arg(s.partyTable, s.balance, s.partyKey, s.header, s.due, s.paid, s.allocations, s.partyId));
+    balance.Param(QStringLiteral("id"), doc.id);
+    balance.Open();
+    const bool noLater = balance.RecordCount() == 1 && balance.FieldByName("allocations").AsInteger() == 0;
 
     // Each later allocation goes back to its payment as the payment's unallocated rest.
     TMyADOQuery later;
+    if (!noLater) {
     later.SQL.Add(QStringLiteral("select Fk_ID, sum(coalesce(Fk_je, 0)) as je, sum(coalesce(Yh_je, 0)) as yh from %1"
                                  " where FkTo_ID = :id and coalesce(Fk_ID, '') <> :id group by Fk_ID order by Fk_ID")
                       .arg(s.allocations));
     later.Param(QStringLiteral("id"), doc.id);
     later.Open();
-    for (later.First(); !later.Eof(); later.Next()) {
+    }
+    for (later.First(); !noLater && !later.Eof(); later.Next()) {
         const QString payment = later.FieldByName("Fk_ID").AsString();
         const QString je = later.FieldByName("je").AsCurrency().ToSqlText();
         const QString yh = later.FieldByName("yh").AsCurrency().ToSqlText();

@@ -160,7 +160,9 @@ void RedReversal::Run(const QList<RedShortage>& accepted)
     reversal->Red(m_id, [&] {
         // Allowed below zero without a warning: the operator was never asked, nothing to compare.
         if (allowNegative && !warn) return;
-        const QList<RedShortage> now = ReadShortages(true);
+        // The reversal holds the stock rows of all the document's goods already (taken first, in
+        // goods order): they are read, not locked once more.
+        const QList<RedShortage> now = ReadShortages(false);
         if (now.isEmpty()) return;
         if (!allowNegative) throw ERedShortage(RefusalText(now));
         QHash<QString, Currency> agreed;

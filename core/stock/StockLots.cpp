@@ -520,7 +520,7 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
     return r;
 }
 
-LotGiveBack StockLots::GiveBack(const QString& documentId)
+LotGiveBack StockLots::GiveBack(const QString& documentId, bool splitRows)
 {
     LotGiveBack r;
 
@@ -564,68 +564,70 @@ LotGiveBack StockLots::GiveBack(const QString& documentId)
     // The rows moved in the split-off unit and recorded with their lots: each lot gets back its
     // count of split-off units, so that it stays on their grid; a lot whole again gets back exactly
     // its own quantity.
-    TMyADOQuery lockSplit(m_db);
-    prepare(lockSplit, QStringLiteral("select lot.Auto_ID from StockChange lot"
-                                      " where lot.Auto_ID in (select l.Lot_ID from Lot_Taken l"
-                                      "   join StockChange s on s.Auto_ID = l.Auto_ID"
-                                      "   join PartBasic p on p.P_ID = s.P_ID"
-                                      "  where s.id = :id and s.Zt in (%1) and coalesce(s.wx_zt, 0) <> 1 and %2)"
-                                      " order by lot.Auto_ID for update")
+    if (splitRows) {
+        TMyADOQuery lockSplit(m_db);
+        prepare(lockSplit, QStringLiteral("select lot.Auto_ID from StockChange lot"
+                                          " where lot.Auto_ID in (select l.Lot_ID from Lot_Taken l"
+                                          "   join StockChange s on s.Auto_ID = l.Auto_ID"
+                                          "   join PartBasic p on p.P_ID = s.P_ID"
+                                          "  where s.id = :id and s.Zt in (%1) and coalesce(s.wx_zt, 0) <> 1 and %2)"
+                                          " order by lot.Auto_ID for update")
+                               .arg(kOutgoingKinds, splitRow(QStringLiteral("s"), QStringLiteral("p"))));
+        lockSplit.Param(QStringLiteral("id"), documentId);
+        lockSplit.Open();
+        TMyADOQuery split(m_db);
+        prepare(split, QStringLiteral("select l.Auto_ID as mv, l.Lot_ID, sum(l.SL) as SL, p.Unit_Connec as u,"
+                                      "       lot.Auto_ID is not null as found, coalesce(lot.T_SL, 0) as T_SL,"
+                                      "       abs(coalesce(lot.Unit_SL, lot.Sl, 0)) as cap"
+                                      "  from StockChange s join PartBasic p on p.P_ID = s.P_ID"
+                                      "  join Lot_Taken l on l.Auto_ID = s.Auto_ID"
+                                      "  left join StockChange lot on lot.Auto_ID = l.Lot_ID"
+                                      " where s.id = :id and s.Zt in (%1) and coalesce(s.wx_zt, 0) <> 1 and %2"
+                                      " group by l.Auto_ID, l.Lot_ID, p.Unit_Connec, lot.Auto_ID, lot.T_SL, lot.Unit_SL, lot.Sl"
+                                      " order by l.Lot_ID, l.Auto_ID")
                            .arg(kOutgoingKinds, splitRow(QStringLiteral("s"), QStringLiteral("p"))));
-    lockSplit.Param(QStringLiteral("id"), documentId);
-    lockSplit.Open();
-    TMyADOQuery split(m_db);
-    prepare(split, QStringLiteral("select l.Auto_ID as mv, l.Lot_ID, sum(l.SL) as SL, p.Unit_Connec as u,"
-                                  "       lot.Auto_ID is not null as found, coalesce(lot.T_SL, 0) as T_SL,"
-                                  "       abs(coalesce(lot.Unit_SL, lot.Sl, 0)) as cap"
-                                  "  from StockChange s join PartBasic p on p.P_ID = s.P_ID"
-                                  "  join Lot_Taken l on l.Auto_ID = s.Auto_ID"
-                                  "  left join StockChange lot on lot.Auto_ID = l.Lot_ID"
-                                  " where s.id = :id and s.Zt in (%1) and coalesce(s.wx_zt, 0) <> 1 and %2"
-                                  " group by l.Auto_ID, l.Lot_ID, p.Unit_Connec, lot.Auto_ID, lot.T_SL, lot.Unit_SL, lot.Sl"
-                                  " order by l.Lot_ID, l.Auto_ID")
-                       .arg(kOutgoingKinds, splitRow(QStringLiteral("s"), QStringLiteral("p"))));
-    split.Param(QStringLiteral("id"), documentId);
-    split.Open();
-    struct LotBack {
-        Currency left, cap, count;
-        int u = 0;
-    };
-    std::map<int, LotBack> back;
-    std::set<int> splitGave;
-    for (split.First(); !split.Eof(); split.Next()) {
-        const int mv = split.FieldByName("mv").AsInteger();
-        const Currency g = split.FieldByName("SL").AsCurrency();
-        byLot.insert(mv);
-        if (!split.FieldByName("found").AsBoolean()) {
-            r.notPlaced += g;
-            continue;
+        split.Param(QStringLiteral("id"), documentId);
+        split.Open();
+        struct LotBack {
+            Currency left, cap, count;
+            int u = 0;
+        };
+        std::map<int, LotBack> back;
+        std::set<int> splitGave;
+        for (split.First(); !split.Eof(); split.Next()) {
+            const int mv = split.FieldByName("mv").AsInteger();
+            const Currency g = split.FieldByName("SL").AsCurrency();
+            byLot.insert(mv);
+            if (!split.FieldByName("found").AsBoolean()) {
+                r.notPlaced += g;
+                continue;
+            }
+            LotBack& b = back[split.FieldByName("Lot_ID").AsInteger()];
+            b.left = split.FieldByName("T_SL").AsCurrency();
+            b.cap = split.FieldByName("cap").AsCurrency();
+            b.u = split.FieldByName("u").AsInteger();
+            b.count += splitunits::CountOf(g, b.u);
+            if (!g.IsZero()) splitGave.insert(mv);
         }
-        LotBack& b = back[split.FieldByName("Lot_ID").AsInteger()];
-        b.left = split.FieldByName("T_SL").AsCurrency();
-        b.cap = split.FieldByName("cap").AsCurrency();
-        b.u = split.FieldByName("u").AsInteger();
-        b.count += splitunits::CountOf(g, b.u);
-        if (!g.IsZero()) splitGave.insert(mv);
-    }
-    if (!back.empty()) {
-        QStringList ids, values;
-        for (const auto& [lot, b] : back) {
-            Currency after = splitunits::OnGrid(b.left, b.count, b.u);
-            if (splitunits::CountOf(after, b.u) == splitunits::CountOf(b.cap, b.u)) after = b.cap;
-            r.givenBack += after - b.left;
-            ids << QString::number(lot);
-            values << after.ToSqlText();
+        if (!back.empty()) {
+            QStringList ids, values;
+            for (const auto& [lot, b] : back) {
+                Currency after = splitunits::OnGrid(b.left, b.count, b.u);
+                if (splitunits::CountOf(after, b.u) == splitunits::CountOf(b.cap, b.u)) after = b.cap;
+                r.givenBack += after - b.left;
+                ids << QString::number(lot);
+                values << after.ToSqlText();
+            }
+            TMyADOQuery u(m_db);
+            prepare(u, QStringLiteral("update StockChange s set T_SL = v.t"
+                                      "  from unnest(cast(:ids as integer[]), cast(:ts as numeric[])) as v(id, t)"
+                                      " where s.Auto_ID = v.id"));
+            u.Param(QStringLiteral("ids"), SqlArrayOf(ids));
+            u.Param(QStringLiteral("ts"), SqlArrayOf(values));
+            u.ExecSQL();
         }
-        TMyADOQuery u(m_db);
-        prepare(u, QStringLiteral("update StockChange s set T_SL = v.t"
-                                  "  from unnest(cast(:ids as integer[]), cast(:ts as numeric[])) as v(id, t)"
-                                  " where s.Auto_ID = v.id"));
-        u.Param(QStringLiteral("ids"), SqlArrayOf(ids));
-        u.Param(QStringLiteral("ts"), SqlArrayOf(values));
-        u.ExecSQL();
+        r.rows += int(splitGave.size());
     }
-    r.rows += int(splitGave.size());
 
 
     TMyADOQuery rows(m_db);

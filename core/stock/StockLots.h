@@ -169,7 +169,9 @@ public:
     //     number gives back for goods costed first in, first out only. Those lots are refilled
     //     newest first, each at most up to its own quantity (|Unit_SL|, else |Sl|); what finds no
     //     room is counted in notPlaced.
-    LotGiveBack GiveBack(const QString& documentId);
+    // `splitRows` false: the caller knows no row of the document moved in a split-off unit, and
+    // the reading of such rows is left out.
+    LotGiveBack GiveBack(const QString& documentId, bool splitRows = true);
 
     // Balance of a settlement account plus amount: the kept balance that p_Getdqje and the document
     // triggers read. Locks the account's balance for the rest of the caller's transaction.
