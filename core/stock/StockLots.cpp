@@ -525,21 +525,21 @@ LotGiveBack StockLots::GiveBack(const QString& documentId, bool splitRows)
     LotGiveBack r;
 
     // The rows recorded with their lots: each lot gets back what it gave, in one statement for the
-    // whole document, the lots locked in ascending order.
+    // whole document, the lots locked in ascending order. (Each lot's sum is taken per lot rather
+    // than grouped, so that the statement stays prepared: it reads by the document's number only.)
     TMyADOQuery exact(m_db);
     prepare(exact, QStringLiteral("with mv as ("
                                   "  select s.Auto_ID from StockChange s join PartBasic p on p.P_ID = s.P_ID"
                                   "   where s.id = :id and s.Zt in (%1) and coalesce(s.wx_zt, 0) <> 1 and not %2),"
                                   " t as ("
                                   "  select l.Auto_ID as mv, l.Lot_ID, l.SL from Lot_Taken l join mv on mv.Auto_ID = l.Auto_ID),"
-                                  " per_lot as (select Lot_ID, sum(SL) as g from t group by Lot_ID),"
                                   " locked as ("
-                                  "  select s.Auto_ID from StockChange s join per_lot on per_lot.Lot_ID = s.Auto_ID"
+                                  "  select s.Auto_ID from StockChange s where s.Auto_ID in (select t.Lot_ID from t)"
                                   "   order by s.Auto_ID for update of s),"
                                   " upd as ("
-                                  "  update StockChange s set T_SL = s.T_SL + per_lot.g"
-                                  "    from per_lot, locked"
-                                  "   where s.Auto_ID = per_lot.Lot_ID and locked.Auto_ID = s.Auto_ID"
+                                  "  update StockChange s set T_SL = s.T_SL + (select sum(t.SL) from t where t.Lot_ID = s.Auto_ID)"
+                                  "    from locked"
+                                  "   where locked.Auto_ID = s.Auto_ID"
                                   "  returning s.Auto_ID)"
                                   " select t.mv, t.SL, exists (select 1 from upd where upd.Auto_ID = t.Lot_ID) as placed"
                                   "   from t order by t.mv")
