@@ -75,35 +75,7 @@ void postOurs(const QString& id, bool loss)
 
 using yybench::Exec;
 
-// What the lots gave to the out-going rows, kept on them (Lot_SL) and per lot (Lot_Taken) for a
-// reversal, as ours keeps it: one statement for the document. Add(row, lot, quantity) per out-going
-// row; a row with lot 0 gave nothing.
-struct LotRecord {
-    QStringList rows, placed, takeRows, lots, quantities;
-    void Add(int row, int lot, const QString& quantity)
-    {
-        rows << QString::number(row);
-        placed << (lot ? quantity : QStringLiteral("0"));
-        if (!lot) return;
-        takeRows << QString::number(row);
-        lots << QString::number(lot);
-        quantities << quantity;
-    }
-    void Write() const
-    {
-        TMyADOQuery q;
-        q.SQL.Add(QStringLiteral("with total as (update StockChange s set Lot_SL = v.q"
-                                 "   from unnest(cast(:rows as integer[]), cast(:placed as numeric[])) as v(id, q)"
-                                 "  where s.Auto_ID = v.id)"
-                                 " insert into Lot_Taken (Auto_ID, Lot_ID, SL)"
-                                 " select * from unnest(cast(:takeRows as integer[]), cast(:lots as integer[]),"
-                                 "                      cast(:sls as numeric[]))"));
-        q.Param(QStringLiteral("rows"), SqlArrayOf(rows)).Param(QStringLiteral("placed"), SqlArrayOf(placed));
-        q.Param(QStringLiteral("takeRows"), SqlArrayOf(takeRows)).Param(QStringLiteral("lots"), SqlArrayOf(lots));
-        q.Param(QStringLiteral("sls"), SqlArrayOf(quantities));
-        q.ExecSQL();
-    }
-};
+using yybench::LotRecord;
 
 
 // The same sheet as bare statements, the values known to the caller.

@@ -9,11 +9,6 @@ namespace inventory {
 
 namespace {
 
-QString Text(const QString& s)
-{
-    return s.isNull() ? QStringLiteral("") : s;
-}
-
 // The lead goods of a posting as a line of its own (Auto_ID 0, quantity 1).
 docs::PostingLine GoodsLine(const QString& pId)
 {
@@ -26,13 +21,7 @@ docs::PostingLine GoodsLine(const QString& pId)
     docs::PostingLine l;
     l.P_ID = pId;
     l.sl = Currency::FromInt(1);
-    l.P_Name = Text(q.FieldByName("P_Name").AsString());
-    l.P_Unit = Text(q.FieldByName("P_Unit").AsString());
-    l.P_A_Unit = Text(q.FieldByName("P_A_Unit").AsString());
-    l.Unit_Connec = q.FieldByName("Unit_Connec").AsInteger();
-    l.P_Type = Text(q.FieldByName("P_Type").AsString());
-    l.P_Costing = Text(q.FieldByName("P_Costing").AsString());
-    l.PH_YN = q.FieldByName("PH_YN").AsInteger() != 0;
+    docs::ReadGoodsColumns(q, l);
     return l;
 }
 

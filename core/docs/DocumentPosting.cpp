@@ -149,6 +149,12 @@ PostingLine StagedLineOf(const TMyADOQuery& q)
     l.SC_Date = Text(q.FieldByName("SC_Date").AsString());
     l.ph = Text(q.FieldByName("ph").AsString());
     l.t_id = q.FieldByName("t_id").AsInteger();
+    ReadGoodsColumns(q, l);
+    return l;
+}
+
+void ReadGoodsColumns(const TMyADOQuery& q, PostingLine& l)
+{
     l.P_Name = Text(q.FieldByName("P_Name").AsString());
     l.P_Unit = Text(q.FieldByName("P_Unit").AsString());
     l.P_A_Unit = Text(q.FieldByName("P_A_Unit").AsString());
@@ -156,7 +162,6 @@ PostingLine StagedLineOf(const TMyADOQuery& q)
     l.P_Type = Text(q.FieldByName("P_Type").AsString());
     l.P_Costing = Text(q.FieldByName("P_Costing").AsString());
     l.PH_YN = q.FieldByName("PH_YN").AsInteger() != 0;
-    return l;
 }
 
 QList<PostingLine> StagedPostingLines(const QString& docId)

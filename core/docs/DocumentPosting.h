@@ -283,6 +283,9 @@ QList<PostingLine> StagedPostingLines(const QString& docId);
 // a statement (throws when the line's goods does not exist).
 QString StagedLineColumns();
 PostingLine StagedLineOf(const TMyADOQuery& q);
+// The goods' own columns of a line (P_Name, P_Unit, P_A_Unit, Unit_Connec, P_Type, P_Costing, PH_YN)
+// from the current row of q.
+void ReadGoodsColumns(const TMyADOQuery& q, PostingLine& l);
 
 // A quantity as the log shows it: no trailing zeros ("20", "2.5").
 QString PlainNumber(Currency value);

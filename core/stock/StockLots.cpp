@@ -702,22 +702,7 @@ LotGiveBack StockLots::GiveBack(const QString& documentId, bool splitRows)
 
 void StockLots::RecordTaken(int movementAutoId, const LotConsumption& c)
 {
-    QStringList ids, qtys;
-    for (const LotTake& t : c.lots) {
-        ids << QString::number(t.lotId);
-        qtys << t.quantity.ToSqlText();
-    }
-    TMyADOQuery q(m_db);
-    prepare(q, QStringLiteral("with total as ("
-                              "  update StockChange set Lot_SL = cast(:q as numeric) where Auto_ID = :id)"
-                              " insert into Lot_Taken (Auto_ID, Lot_ID, SL)"
-                              " select :id, v.lot, v.sl"
-                              "   from unnest(cast(:lots as integer[]), cast(:sls as numeric[])) as v(lot, sl)"));
-    q.Param(QStringLiteral("q"), c.Placed());
-    q.Param(QStringLiteral("id"), movementAutoId);
-    q.Param(QStringLiteral("lots"), SqlArrayOf(ids));
-    q.Param(QStringLiteral("sls"), SqlArrayOf(qtys));
-    q.ExecSQL();
+    RecordTaken({{movementAutoId, c}});
 }
 
 void StockLots::RecordTaken(const std::vector<std::pair<int, LotConsumption>>& rows)
