@@ -8,6 +8,8 @@
 #include "core/stock/StockLots.h"
 
 #include <QMap>
+#include <algorithm>
+#include <vector>
 #include <QStringList>
 
 namespace repair {
@@ -37,70 +39,61 @@ QList<docs::PostingLine> RepairPosting::ReadLines()
 {
     // A posting run again after losing a race with another one starts here: nothing of the first run.
     m_extra.clear();
-    m_serviceRows.clear();
+    m_stockHeld = false;
+    m_stock.clear();
+    m_stockOrder.clear();
+    m_rows.clear();
     m_costOfSales = Currency();
     QList<docs::PostingLine> out;
-    // Part lines first, in staging order; a code without goods is not posted.
+    // Part lines first, then the service lines, each in staging order; a part whose code has no
+    // goods and a service whose code has no service item are not posted. A part's stock row in the
+    // warehouse comes along for the shortage list.
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral(
-        "select t.Auto_ID, t.P_ID, t.sl, t.dj, t.bz, t.T_P_Unit, t.T_P_Tm, t.Useful_Life, t.SC_Date, t.ph,"
-        " coalesce(t.t_id, 0) as t_id, g.P_Name, g.P_Unit, g.P_A_Unit, coalesce(g.Unit_Connec, 0) as Unit_Connec,"
-        " g.P_Type, g.P_Costing, coalesce(g.PH_YN, 0) as PH_YN, coalesce(g.Kc_SP, 0) as Kc_SP,"
-        " coalesce(g.P_MinimumPrice, 0) as P_MinimumPrice"
-        " from T_Table t join PartBasic g on g.P_ID = t.P_ID"
-        " where t.id = :id and coalesce(t.wx_zt, 0) = 0 order by t.Auto_ID"));
-    q.Param(QStringLiteral("id"), DocId());
+        "select t.Auto_ID, t.P_ID, t.sl, t.dj, t.ze, t.bz, t.T_P_Unit, t.T_P_Tm, t.Useful_Life, t.SC_Date, t.ph,"
+        " coalesce(t.t_id, 0) as t_id, t.Personnel_Name, r.R_ID is not null as service,"
+        " g.P_Name, g.P_Unit, g.P_A_Unit, coalesce(g.Unit_Connec, 0) as Unit_Connec, g.P_Type, g.P_Costing,"
+        " coalesce(g.PH_YN, 0) as PH_YN, coalesce(g.Kc_SP, 0) as Kc_SP,"
+        " coalesce(g.P_MinimumPrice, 0) as P_MinimumPrice, r.R_Name, coalesce(r.R_FetchMoney, 0) as R_FetchMoney,"
+        " s.P_ID is not null as stock_row, coalesce(s.Part_SL, 0) as Part_SL"
+        " from T_Table t"
+        " left join PartBasic g on coalesce(t.wx_zt, 0) = 0 and g.P_ID = t.P_ID"
+        " left join RepairBasic r on t.wx_zt = 1 and r.R_ID = t.P_ID"
+        " left join Stock s on g.P_ID is not null and s.W_Name = :w and s.P_ID = t.P_ID"
+        " where t.id = :id and (g.P_ID is not null or r.R_ID is not null)"
+        " order by r.R_ID is not null, t.Auto_ID"));
+    q.Param(QStringLiteral("w"), m_h.warehouse).Param(QStringLiteral("id"), DocId());
     q.Open();
     for (q.First(); !q.Eof(); q.Next()) {
         docs::PostingLine l;
+        Extra x;
         l.Auto_ID = q.FieldByName("Auto_ID").AsInteger();
         l.P_ID = q.FieldByName("P_ID").AsString();
         l.sl = q.FieldByName("sl").AsCurrency();
         l.dj = q.FieldByName("dj").AsCurrency();
-        l.zje = (l.dj * l.sl).Rounded(2);
         l.bz = q.FieldByName("bz").AsString();
-        l.T_P_Unit = q.FieldByName("T_P_Unit").AsString();
-        l.T_P_Tm = q.FieldByName("T_P_Tm").AsString();
-        l.Useful_Life = q.FieldByName("Useful_Life").AsString();
-        l.SC_Date = q.FieldByName("SC_Date").AsString();
-        l.ph = q.FieldByName("ph").AsString();
-        l.t_id = q.FieldByName("t_id").AsInteger();
-        l.P_Name = q.FieldByName("P_Name").AsString();
-        l.P_Unit = q.FieldByName("P_Unit").AsString();
-        l.P_A_Unit = q.FieldByName("P_A_Unit").AsString();
-        l.Unit_Connec = q.FieldByName("Unit_Connec").AsInteger();
-        l.P_Type = q.FieldByName("P_Type").AsString();
-        l.P_Costing = q.FieldByName("P_Costing").AsString();
-        l.PH_YN = q.FieldByName("PH_YN").AsInteger() != 0;
-        Extra x;
-        x.keptInStock = q.FieldByName("Kc_SP").AsInteger() == 0;
-        x.minimumPrice = q.FieldByName("P_MinimumPrice").AsCurrency();
-        m_extra.insert(l.Auto_ID, x);
-        out << l;
-    }
-    // Then the service lines; a code without a service item is not posted.
-    TMyADOQuery s;
-    s.SQL.Add(QStringLiteral("select t.Auto_ID, t.P_ID, t.sl, t.dj, t.ze, t.bz, t.Personnel_Name, r.R_Name,"
-                             " coalesce(r.R_FetchMoney, 0) as R_FetchMoney"
-                             " from T_Table t join RepairBasic r on r.R_ID = t.P_ID"
-                             " where t.id = :id and t.wx_zt = 1 order by t.Auto_ID"));
-    s.Param(QStringLiteral("id"), DocId());
-    s.Open();
-    for (s.First(); !s.Eof(); s.Next()) {
-        docs::PostingLine l;
-        l.Auto_ID = s.FieldByName("Auto_ID").AsInteger();
-        l.P_ID = s.FieldByName("P_ID").AsString();
-        l.sl = s.FieldByName("sl").AsCurrency();
-        l.dj = s.FieldByName("dj").AsCurrency();
-        l.bz = s.FieldByName("bz").AsString();
-        l.P_Name = s.FieldByName("R_Name").AsString();
-        Extra x;
-        x.service = true;
-        x.keptInStock = false;
-        x.fee = s.FieldByName("ze").AsCurrency();
-        x.mechanic = s.FieldByName("Personnel_Name").AsString();
-        x.commission = s.FieldByName("R_FetchMoney").AsCurrency();
-        l.zje = x.fee;
+        if (q.FieldByName("service").AsBoolean()) {
+            l.P_Name = q.FieldByName("R_Name").AsString();
+            x.service = true;
+            x.keptInStock = false;
+            x.fee = q.FieldByName("ze").AsCurrency();
+            x.mechanic = q.FieldByName("Personnel_Name").AsString();
+            x.commission = q.FieldByName("R_FetchMoney").AsCurrency();
+            l.zje = x.fee;
+        } else {
+            l.zje = (l.dj * l.sl).Rounded(2);
+            l.T_P_Unit = q.FieldByName("T_P_Unit").AsString();
+            l.T_P_Tm = q.FieldByName("T_P_Tm").AsString();
+            l.Useful_Life = q.FieldByName("Useful_Life").AsString();
+            l.SC_Date = q.FieldByName("SC_Date").AsString();
+            l.ph = q.FieldByName("ph").AsString();
+            l.t_id = q.FieldByName("t_id").AsInteger();
+            docs::ReadGoodsColumns(q, l);
+            x.keptInStock = q.FieldByName("Kc_SP").AsInteger() == 0;
+            x.minimumPrice = q.FieldByName("P_MinimumPrice").AsCurrency();
+            x.stockRow = q.FieldByName("stock_row").AsBoolean();
+            x.stockHeld = q.FieldByName("Part_SL").AsCurrency();
+        }
         m_extra.insert(l.Auto_ID, x);
         out << l;
     }
@@ -112,22 +105,15 @@ QString RepairPosting::ShortageList() const
     // Per goods kept in stock, in the order the goods first appear.
     QStringList order;
     QMap<QString, Currency> total;
+    QHash<QString, Currency> stock; // the goods' stock row in the warehouse, as the lines were read
     for (const docs::PostingLine& l : Lines()) {
         const Extra x = m_extra.value(l.Auto_ID);
         if (x.service || !x.keptInStock) continue;
         if (!total.contains(l.P_ID)) order << l.P_ID;
         total[l.P_ID] += l.base.q;
+        if (x.stockRow) stock.insert(l.P_ID, x.stockHeld);
     }
     if (order.isEmpty()) return QString();
-    TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select P_ID, coalesce(Part_SL, 0) as Part_SL from Stock where W_Name = :w"
-                             " and P_ID = any(cast(:ids as varchar[]))"));
-    q.Param(QStringLiteral("w"), m_h.warehouse)
-        .Param(QStringLiteral("ids"), SqlArrayOf(order));
-    q.Open();
-    QHash<QString, Currency> stock;
-    for (q.First(); !q.Eof(); q.Next())
-        stock.insert(q.FieldByName("P_ID").AsString(), q.FieldByName("Part_SL").AsCurrency());
     QString list;
     for (const QString& id : order) {
         const auto row = stock.constFind(id);
@@ -176,6 +162,31 @@ void RepairPosting::PostLine(const docs::PostingLine& line)
         PostPart(line, x);
 }
 
+void RepairPosting::HoldStockRows()
+{
+    if (m_stockHeld) return;
+    m_stockHeld = true;
+    QStringList goods;
+    for (const docs::PostingLine& l : Lines()) {
+        const Extra x = m_extra.value(l.Auto_ID);
+        if (!x.service && x.keptInStock && !goods.contains(l.P_ID)) goods << l.P_ID;
+    }
+    if (goods.isEmpty()) return;
+    // Locked in goods order, as every posting takes its stock rows, and read in the same statement.
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select P_ID, Part_SL, Part_CB from Stock where W_Name = :w"
+                             " and P_ID = any(cast(:p as varchar[])) order by P_ID for update"));
+    q.Param(QStringLiteral("w"), m_h.warehouse).Param(QStringLiteral("p"), SqlArrayOf(goods));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        HeldStock row;
+        row.exists = true;
+        row.Part_SL = q.FieldByName("Part_SL").AsCurrency();
+        row.Part_CB = q.FieldByName("Part_CB").AsCurrency();
+        m_stock.insert(q.FieldByName("P_ID").AsString(), row);
+    }
+}
+
 void RepairPosting::PostPart(const docs::PostingLine& line, const Extra& x)
 {
     const QString& w = m_h.warehouse;
@@ -185,19 +196,27 @@ void RepairPosting::PostPart(const docs::PostingLine& line, const Extra& x)
     Currency before;
     std::optional<LotConsumption> taken;
     if (x.keptInStock) {
-        const docs::StockRow row = ReadStock(line.P_ID, w);
+        HoldStockRows();
+        HeldStock& row = m_stock[line.P_ID];
+        const bool hadRow = row.exists;
         before = row.exists ? row.Part_SL : Currency();
         if (!row.exists) {
             // No stock row in the warehouse: the stock goes below zero at the goods' last known cost.
             costPerBase = Lots().LastKnownCost(line.P_ID, w);
             InsertStock(w, line.P_ID, -q, costPerBase);
+            row.exists = true;
+            row.Part_SL = -q;
+            row.Part_CB = costPerBase;
         } else {
             costPerBase = row.Part_CB;
-            UpdateStock(w, line.P_ID, -q, costPerBase);
+            row.Part_SL -= q;
+            row.moved -= q;
+            if (!row.changed) m_stockOrder << line.P_ID;
+            row.changed = true;
         }
         // A shortage of a goods with a stock row was refused or agreed to before the posting; a
         // goods without one posts below zero whatever the setting.
-        const bool allowNegative = m_settings.allowNegativeStock || !row.exists;
+        const bool allowNegative = m_settings.allowNegativeStock || !hadRow;
         if (line.PH_YN) {
             taken = ConsumeLots(line, w, allowNegative, docs::UnusableLot::TakeBatchLots);
         } else if (fifo && !q.IsZero()) {
@@ -206,56 +225,48 @@ void RepairPosting::PostPart(const docs::PostingLine& line, const Extra& x)
         }
     }
     const Currency costPerLine = line.base.PerLineUnit(costPerBase);
-    docs::Movement m;
-    m.Zt = int(StockMovementKind::Repair);
+    LedgerRow r;
+    docs::Movement& m = r.m;
     m.Ztsm = Ztsm::RepairGoods;
     m.P_ID = line.P_ID;
     m.Dj = line.dj;
     m.Sl = line.sl;
     m.Cb = costPerLine;
-    m.U_Name = m_h.userName;
-    m.W_Name = w;
-    m.DW_Name = m_h.customerName;
-    m.DW_ID = m_h.customerId;
     m.bz = line.bz;
-    m.Settlement = m_h.settlement;
-    m.Personnel_Name = m_h.employee;
     m.KC_sl = x.keptInStock ? before - q : Currency();
-    m.InvoiceNO = m_h.invoice;
     m.T_P_Unit = line.T_P_Unit;
     m.T_P_Tm = line.T_P_Tm;
     m.Useful_Life = line.Useful_Life;
     m.T_SL = q;
     m.Unit_SL = q;
-    m.T_DJ = line.base.T_DJ;
     m.SC_Date = line.SC_Date;
     m.ph = line.ph;
-    const int rowId = InsertMovement(m);
-    // As a sale: a line that took nothing from lots records nothing (its kind is set with the header).
-    if (taken) Lots().RecordTaken(rowId, *taken);
+    r.x = x;
+    // As a sale: a line that took nothing from lots records nothing.
+    r.taken = std::move(taken);
+    m_rows << r;
     m_costOfSales += (costPerLine * line.sl).Rounded(4);
 }
 
 void RepairPosting::PostService(const docs::PostingLine& line, const Extra& x)
 {
-    docs::Movement m;
-    m.Zt = int(StockMovementKind::Repair);
-    m.Ztsm = Ztsm::RepairService;
-    m.P_ID = line.P_ID;
-    m.Dj = line.dj;
-    m.Sl = line.sl;
-    m.U_Name = m_h.userName;
-    m.W_Name = m_h.warehouse;
-    m.DW_Name = m_h.customerName;
-    m.DW_ID = m_h.customerId;
-    m.bz = line.bz;
-    m.Settlement = m_h.settlement;
-    m.Personnel_Name = m_h.employee;
-    m.InvoiceNO = m_h.invoice;
-    m_serviceRows.append({InsertMovement(m), x});
+    LedgerRow r;
+    r.service = true;
+    r.x = x;
+    r.m.Ztsm = Ztsm::RepairService;
+    r.m.P_ID = line.P_ID;
+    r.m.Dj = line.dj;
+    r.m.Sl = line.sl;
+    r.m.bz = line.bz;
+    m_rows << r;
 }
 
 namespace {
+
+QString Text(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
 
 // A text array literal that keeps null texts as NULL elements, for `cast(:p as varchar[])`.
 QString NullableTextArray(const QStringList& values)
@@ -274,45 +285,134 @@ QString NullableTextArray(const QStringList& values)
     return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
+// A number array literal; an empty text is a NULL element.
 QString NumberArray(const QStringList& values)
 {
-    return QLatin1Char('{') + values.join(QLatin1Char(',')) + QLatin1Char('}');
+    QStringList items = values;
+    for (QString& v : items)
+        if (v.isEmpty()) v = QStringLiteral("NULL");
+    return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
 } // namespace
 
-void RepairPosting::CompleteServiceRows()
+void RepairPosting::WriteStockRows()
 {
-    if (m_serviceRows.isEmpty()) return;
-    // A service line is labour: its fee, mechanic and commission; it takes nothing from the lots,
-    // also when its code equals a goods code (Lot_SL 0, no Lot_Taken rows).
-    QStringList ids, fees, mechanics, commissions;
-    for (const auto& [rowId, x] : m_serviceRows) {
-        ids << QString::number(rowId);
-        fees << x.fee.ToSqlText();
-        mechanics << x.mechanic;
-        commissions << x.commission.ToSqlText();
+    if (m_stockOrder.isEmpty()) return;
+    // Each changed row once: what the lines moved it by, and its cost as they left it.
+    QStringList goods, moved, costs;
+    for (const QString& id : std::as_const(m_stockOrder)) {
+        const HeldStock& row = m_stock[id];
+        goods << id;
+        moved << row.moved.ToSqlText();
+        costs << row.Part_CB.ToSqlText();
     }
-    TMyADOQuery k;
-    k.SQL.Add(QStringLiteral("update StockChange s set wx_zt = 1, ze = v.ze, Personnel_Name_wx = v.m, tc = v.tc, Lot_SL = 0"
-                             "  from unnest(cast(:a as integer[]), cast(:ze as numeric[]), cast(:m as varchar[]),"
-                             "              cast(:tc as numeric[])) as v(a, ze, m, tc)"
-                             " where s.Auto_ID = v.a"));
-    k.Param(QStringLiteral("a"), NumberArray(ids))
-        .Param(QStringLiteral("ze"), NumberArray(fees))
-        .Param(QStringLiteral("m"), NullableTextArray(mechanics))
-        .Param(QStringLiteral("tc"), NumberArray(commissions));
-    k.ExecSQL();
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("update Stock s set Part_SL = coalesce(s.Part_SL, 0) + v.d, Part_CB = v.cb"
+                             "  from unnest(cast(:p as varchar[]), cast(:d as numeric[]), cast(:cb as numeric[]))"
+                             "       as v(p, d, cb)"
+                             " where s.W_Name = :w and s.P_ID = v.p"));
+    q.Param(QStringLiteral("p"), SqlArrayOf(goods))
+        .Param(QStringLiteral("d"), NumberArray(moved))
+        .Param(QStringLiteral("cb"), NumberArray(costs))
+        .Param(QStringLiteral("w"), m_h.warehouse);
+    q.ExecSQL();
+}
+
+void RepairPosting::WriteLedgerRows()
+{
+    if (m_rows.isEmpty()) return;
+    // Every row of the order in one statement, in line order. A part is kind 0 and keeps its lot
+    // figure for the takes recorded below; a service is labour: its fee, mechanic and commission, and
+    // it takes nothing from the lots, also when its code equals a goods code (Lot_SL 0, no takes).
+    QStringList ztsm, goods, dj, sl, cb, bz, kc, unit, tm, life, tsl, usl, sc, ph, wx, ze, mechanic, tc, lot;
+    for (const LedgerRow& r : std::as_const(m_rows)) {
+        const docs::Movement& m = r.m;
+        ztsm << Text(m.Ztsm);
+        goods << Text(m.P_ID);
+        dj << m.Dj.ToSqlText();
+        sl << m.Sl.ToSqlText();
+        cb << m.Cb.ToSqlText();
+        bz << Text(m.bz);
+        kc << m.KC_sl.ToSqlText();
+        unit << Text(m.T_P_Unit);
+        tm << Text(m.T_P_Tm);
+        life << Text(m.Useful_Life);
+        tsl << m.T_SL.ToSqlText();
+        usl << m.Unit_SL.ToSqlText();
+        sc << Text(m.SC_Date);
+        ph << Text(m.ph);
+        wx << QString::number(r.service ? 1 : 0);
+        ze << (r.service ? r.x.fee.ToSqlText() : QString());
+        mechanic << (r.service ? r.x.mechanic : QString());
+        tc << (r.service ? r.x.commission.ToSqlText() : QString());
+        lot << (r.service ? QStringLiteral("0") : QString());
+    }
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral(
+        "insert into StockChange (id, Zt, Ztsm, P_ID, Dj, Sl, Cb, Date_Time, U_Name, W_Name, DW_Name, bz, Settlement,"
+        " DW_ID, Personnel_Name, KC_sl, InvoiceNO, T_P_Unit, T_P_Tm, Useful_Life, T_SL, Unit_SL, Chain_ID, tcje, dzl,"
+        " SC_Date, ph, wx_zt, ze, Personnel_Name_wx, tc, Lot_SL)"
+        " select :id, :zt, v.ztsm, v.p, v.dj, v.sl, v.cb, :t, :u, :w, :dw, v.bz, :st, :dwid, :pn, v.kc, :inv, v.unit,"
+        "        v.tm, v.life, v.tsl, v.usl, :chain, 0, 1, v.sc, v.ph, v.wx, v.ze, v.mech, v.tc, v.lot"
+        "   from unnest(cast(:ztsm as varchar[]), cast(:p as varchar[]), cast(:dj as numeric[]),"
+        "               cast(:sl as numeric[]), cast(:cb as numeric[]), cast(:bz as varchar[]),"
+        "               cast(:kc as numeric[]), cast(:unit as varchar[]), cast(:tm as varchar[]),"
+        "               cast(:life as varchar[]), cast(:tsl as numeric[]), cast(:usl as numeric[]),"
+        "               cast(:sc as varchar[]), cast(:ph as varchar[]), cast(:wx as integer[]),"
+        "               cast(:ze as numeric[]), cast(:mech as varchar[]), cast(:tc as numeric[]),"
+        "               cast(:lot as numeric[]))"
+        "        with ordinality as v(ztsm, p, dj, sl, cb, bz, kc, unit, tm, life, tsl, usl, sc, ph, wx, ze, mech, tc,"
+        "                             lot, n)"
+        "  order by v.n"
+        " returning Auto_ID"));
+    q.Param(QStringLiteral("id"), DocId())
+        .Param(QStringLiteral("zt"), int(StockMovementKind::Repair))
+        .Param(QStringLiteral("t"), DateTime())
+        .Param(QStringLiteral("u"), Text(m_h.userName.isEmpty() ? CurrentUserName : m_h.userName))
+        .Param(QStringLiteral("w"), Text(m_h.warehouse))
+        .Param(QStringLiteral("dw"), Text(m_h.customerName))
+        .Param(QStringLiteral("st"), Text(m_h.settlement))
+        .Param(QStringLiteral("dwid"), Text(m_h.customerId))
+        .Param(QStringLiteral("pn"), Text(m_h.employee))
+        .Param(QStringLiteral("inv"), Text(m_h.invoice))
+        .Param(QStringLiteral("chain"), Text(CurrentChainID))
+        .Param(QStringLiteral("ztsm"), SqlArrayOf(ztsm))
+        .Param(QStringLiteral("p"), SqlArrayOf(goods))
+        .Param(QStringLiteral("dj"), NumberArray(dj))
+        .Param(QStringLiteral("sl"), NumberArray(sl))
+        .Param(QStringLiteral("cb"), NumberArray(cb))
+        .Param(QStringLiteral("bz"), SqlArrayOf(bz))
+        .Param(QStringLiteral("kc"), NumberArray(kc))
+        .Param(QStringLiteral("unit"), SqlArrayOf(unit))
+        .Param(QStringLiteral("tm"), SqlArrayOf(tm))
+        .Param(QStringLiteral("life"), SqlArrayOf(life))
+        .Param(QStringLiteral("tsl"), NumberArray(tsl))
+        .Param(QStringLiteral("usl"), NumberArray(usl))
+        .Param(QStringLiteral("sc"), SqlArrayOf(sc))
+        .Param(QStringLiteral("ph"), SqlArrayOf(ph))
+        .Param(QStringLiteral("wx"), NumberArray(wx))
+        .Param(QStringLiteral("ze"), NumberArray(ze))
+        .Param(QStringLiteral("mech"), NullableTextArray(mechanic))
+        .Param(QStringLiteral("tc"), NumberArray(tc))
+        .Param(QStringLiteral("lot"), NumberArray(lot));
+    q.Open();
+    // The rows were numbered in line order: the n-th smallest number is the n-th row's.
+    std::vector<int> ids;
+    for (q.First(); !q.Eof(); q.Next())
+        ids.push_back(q.FieldByName("Auto_ID").AsInteger());
+    std::sort(ids.begin(), ids.end());
+    if (int(ids.size()) != m_rows.size()) throw EDatabaseError(QStringLiteral("维修单明细没有全部保存！"));
+    std::vector<std::pair<int, LotConsumption>> takes;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].taken) takes.emplace_back(ids[size_t(i)], *m_rows[i].taken);
+    Lots().RecordTaken(takes);
 }
 
 void RepairPosting::WriteHeader()
 {
-    CompleteServiceRows();
-    // The part lines' kind, in one statement (the service lines have theirs by now).
-    TMyADOQuery parts;
-    parts.SQL.Add(QStringLiteral("update StockChange set wx_zt = 0 where id = :id and Zt = 6 and wx_zt is null"));
-    parts.Param(QStringLiteral("id"), DocId());
-    parts.ExecSQL();
+    WriteStockRows();
+    WriteLedgerRows();
     const RepairAmountValues& a = m_h.amounts;
     docs::CkDoc d;
     d.id = DocId();

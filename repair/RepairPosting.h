@@ -11,6 +11,12 @@
 // the transaction), then calls Post(). A Refused outcome with an empty message means the operator
 // said No to a question.
 //
+// Statements: the lines (parts, services, and each part's stock row for the checks) are read in one
+// statement; inside the transaction the stock rows of the part goods are read and locked in one
+// statement in goods order, the lines move them in memory (a part without a stock row makes its row
+// at once, a part costed first in, first out or batch-managed takes its lots as it goes), and with the
+// header the changed stock rows are written in one statement and every ledger row in one more.
+//
 // The checks before the posting count part lines only (a service moves no stock, even when its
 // code equals a goods code): the shortage list (goods whose stock row in the warehouse holds less
 // than the order takes; goods without a stock row there are not listed) refuses the posting while
@@ -64,10 +70,31 @@ private:
         Currency fee;       // ze
         QString mechanic;   // Personnel_Name
         Currency commission; // R_FetchMoney
+        // The goods' stock row in the warehouse as the lines were read (for the shortage list).
+        bool stockRow = false;
+        Currency stockHeld;
+    };
+    // A goods' stock row in the warehouse inside the transaction: read and locked once for all the
+    // part lines, moved by them in memory, written back in one statement with the header.
+    struct HeldStock {
+        bool exists = false;
+        Currency Part_SL;
+        Currency Part_CB;
+        Currency moved;      // what the lines moved an existing row by
+        bool changed = false;
+    };
+    // A ledger row of the order, written with the others in one statement with the header.
+    struct LedgerRow {
+        docs::Movement m;
+        bool service = false;
+        Extra x;
+        std::optional<LotConsumption> taken;
     };
     void PostPart(const docs::PostingLine& line, const Extra& x);
     void PostService(const docs::PostingLine& line, const Extra& x);
-    void CompleteServiceRows();
+    void HoldStockRows();
+    void WriteStockRows();
+    void WriteLedgerRows();
     QString ShortageList() const;
     QString BelowMinimumList() const;
 
@@ -75,8 +102,10 @@ private:
     RepairSettings m_settings;
     RepairQuestion m_ask;
     QHash<int, Extra> m_extra; // by T_Table.Auto_ID
-    // The service rows written, by their StockChange.Auto_ID, completed in one statement with the header.
-    QList<QPair<int, Extra>> m_serviceRows;
+    bool m_stockHeld = false;
+    QHash<QString, HeldStock> m_stock; // by P_ID
+    QStringList m_stockOrder;          // the goods whose rows changed, in the order first moved
+    QList<LedgerRow> m_rows;           // in line order
     Currency m_costOfSales;
 };
 
