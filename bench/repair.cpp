@@ -1,10 +1,12 @@
 // The repair benchmarks.
 //
 // RunRepairPosting: a 20-line repair order (15 parts, 5 service items) posted through the repair
-// posting against the bare statements the same order needs (per part: the stock row read and
-// updated, the movement row; per service: the movement row; then the header, the customer's
-// balance, the money received, the pending order closed, the staged lines deleted), each in its own
-// transaction, on an empty account set. Reported: milliseconds per order of both ways and
+// posting against the bare statements the same order needs (the staged lines read with their goods
+// and service items; per part: the stock row read and updated, the movement row; per service: the
+// movement row; then the header, the money received, the pending order closed, the staged lines
+// deleted), each in its own transaction, on an empty account set. The bare leaves out the cost of
+// sales summed from the rows (it writes the figure it knows), the customer's balance (nothing is owed)
+// and the shortage check before the posting. Reported: milliseconds per order of both ways and
 // ours_over_bare (the target is at most 2).
 //
 // RepairQueries*: the four pages of the repair query window (repair/RepairQueries.h) on the analysis
@@ -147,6 +149,13 @@ void postBare(const QString& id, int n)
 {
     const QString at = QStringLiteral("2026-12-14 10:%1:%2").arg(n / 60 % 60, 2, 10, QLatin1Char('0'))
                            .arg(n % 60, 2, 10, QLatin1Char('0'));
+    // What was staged, with the goods' and service items' columns the rows need: any posting reads it.
+    TMyADOQuery lines;
+    lines.SQL.Add(QStringLiteral("select t.Auto_ID, t.P_ID, t.sl, t.dj, t.ze, t.Personnel_Name, t.wx_zt, g.P_Costing,"
+                                 " g.Kc_SP, r.R_FetchMoney from T_Table t left join PartBasic g on g.P_ID = t.P_ID"
+                                 " left join RepairBasic r on r.R_ID = t.P_ID where t.id = :id order by t.Auto_ID"));
+    lines.Param(QStringLiteral("id"), id);
+    lines.Open();
     RmoHelper->BeginTrans();
     for (int l = 1; l <= kParts; ++l) {
         const QString p = QStringLiteral("PB%1").arg(l, 2, 10, QLatin1Char('0'));

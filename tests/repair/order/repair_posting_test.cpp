@@ -106,6 +106,81 @@ TEST_F(RepairPostingTest, ServiceLinesCarryFeeMechanicAndCommissionAndMoveNoStoc
     EXPECT_EQ(h->FieldByName("YS_je").AsCurrency(), M("75"));
 }
 
+// An order of many lines, some of one goods: every line moves the stock its earlier lines left, the
+// ledger rows keep the staging order (parts, then services), and the lots a line took are recorded
+// on that line's own row.
+TEST_F(RepairPostingTest, ManyLinesKeepTheirOrderTheRunningStockAndTheirOwnLotTakes)
+{
+    goods(QStringLiteral("P1"));
+    stock(QStringLiteral("P1"), "10", "8");
+    goods(QStringLiteral("P2"), QStringLiteral("先进先出法"));
+    stock(QStringLiteral("P2"), "10", "6");
+    const int lot2 = lot(QStringLiteral("P2"), "6", "10");
+    goods(QStringLiteral("P3"), QStringLiteral("移动加权平均"), "0", "7"); // no stock row: at its last cost
+    goods(QStringLiteral("P4"), QStringLiteral("先进先出法"));
+    stock(QStringLiteral("P4"), "5", "9");
+    const int lot4 = lot(QStringLiteral("P4"), "9", "5");
+    part(QStringLiteral("P2"), "2", "15");
+    service(QStringLiteral("R01"), "1", "30", "30");
+    exec(QStringLiteral("update T_Table set Personnel_Name = null where wx_zt = 1")); // no mechanic named
+    part(QStringLiteral("P1"), "3", "15");
+    part(QStringLiteral("P3"), "1", "15");
+    part(QStringLiteral("P1"), "2", "15");
+    part(QStringLiteral("P4"), "1", "15");
+    part(QStringLiteral("P3"), "2", "15");
+    part(QStringLiteral("P2"), "1", "15");
+    amounts();
+    { const docs::PostingOutcome o = post(); ASSERT_TRUE(o.Ok()) << qPrintable(o.message); }
+
+    struct Row {
+        const char* goods;
+        const char* sl;
+        const char* cb;
+        const char* kcSl;
+        const char* lotSl; // "" : NULL
+        int lot;           // the lot its take names; 0 : none
+    };
+    const Row rows[] = {
+        {"P2", "2", "6", "8", "2", lot2},  {"P1", "3", "8", "7", "", 0},  {"P3", "1", "7", "-1", "", 0},
+        {"P1", "2", "8", "5", "", 0},      {"P4", "1", "9", "4", "1", lot4}, {"P3", "2", "7", "-3", "", 0},
+        {"P2", "1", "6", "7", "1", lot2},  {"R01", "1", "0", "0", "0", 0},
+    };
+    auto got = open(QStringLiteral("select s.*, (select string_agg(Lot_ID || ':' || SL, ',') from Lot_Taken t"
+                                   " where t.Auto_ID = s.Auto_ID) as takes"
+                                   " from StockChange s where s.id = :v0 order by s.Auto_ID"),
+                    {m_h.id});
+    ASSERT_EQ(got->RecordCount(), int(std::size(rows)));
+    got->First();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.goods);
+        const bool service = QLatin1String(r.goods) == QLatin1String("R01");
+        EXPECT_EQ(got->FieldByName("P_ID").AsString(), QString::fromLatin1(r.goods));
+        EXPECT_EQ(got->FieldByName("wx_zt").AsInteger(), service ? 1 : 0);
+        EXPECT_EQ(got->FieldByName("Sl").AsCurrency(), M(r.sl));
+        EXPECT_EQ(got->FieldByName("Cb").AsCurrency(), M(r.cb));
+        EXPECT_EQ(got->FieldByName("KC_sl").AsCurrency(), M(r.kcSl));
+        EXPECT_EQ(got->FieldByName("Lot_SL").IsNull(), !*r.lotSl);
+        if (*r.lotSl) EXPECT_EQ(got->FieldByName("Lot_SL").AsCurrency(), M(r.lotSl));
+        EXPECT_EQ(got->FieldByName("takes").AsString(),
+                  r.lot ? QStringLiteral("%1:%2").arg(r.lot).arg(M(r.sl).ToSqlText()) : QString());
+        EXPECT_EQ(got->FieldByName("Personnel_Name_wx").IsNull(), true);
+        EXPECT_EQ(got->FieldByName("Date_Time").AsString().left(11), QStringLiteral("2026-12-14 "));
+        EXPECT_EQ(got->FieldByName("InvoiceNO").AsString(), QStringLiteral("FP01"));
+        got->Next();
+    }
+    for (const auto& [id, left] : {std::pair{"P1", "5"}, {"P2", "7"}, {"P3", "-3"}, {"P4", "4"}})
+        EXPECT_EQ(stockOf(QString::fromLatin1(id)), M(left)) << id;
+    EXPECT_EQ(value(QStringLiteral("select Part_CB from Stock where P_ID = 'P3'")), M("7"));
+    EXPECT_EQ(value(QStringLiteral("select T_SL from StockChange where Auto_ID = :v0"), {lot2}), M("7"));
+    EXPECT_EQ(value(QStringLiteral("select T_SL from StockChange where Auto_ID = :v0"), {lot4}), M("4"));
+    EXPECT_EQ(value(QStringLiteral("select XS_CB from PJ_CK where id = :v0"), {m_h.id}), M("88"));
+    // The kept monthly figure counts the parts and not the service.
+    EXPECT_EQ(value(QStringLiteral("select coalesce(sum(sl), 0) from StockChange_Month where ym = '2026-12'"
+                                   " and P_ID = 'P1'")),
+              M("-5"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockChange_Month where P_ID = 'R01'")).toInt(), 0);
+}
+
 TEST_F(RepairPostingTest, TheHeaderTheMoneyAndTheCustomersDebt)
 {
     struct Case {
