@@ -190,7 +190,7 @@ void RepairPosting::HoldStockRows()
 void RepairPosting::PostPart(const docs::PostingLine& line, const Extra& x)
 {
     const QString& w = m_h.warehouse;
-    const Currency q = line.base.q;
+    Currency q = line.base.q;
     const bool fifo = line.P_Costing == kCostingFifo;
     Currency costPerBase;
     Currency before;
@@ -200,6 +200,8 @@ void RepairPosting::PostPart(const docs::PostingLine& line, const Extra& x)
         HeldStock& row = m_stock[line.P_ID];
         const bool hadRow = row.exists;
         before = row.exists ? row.Part_SL : Currency();
+        // What the stock row moves by (a split-off line: on the grid of its split-off units).
+        q = line.base.MovedOn(before, false);
         if (!row.exists) {
             // No stock row in the warehouse: the stock goes below zero at the goods' last known cost.
             costPerBase = Lots().LastKnownCost(line.P_ID, w);

@@ -2,7 +2,8 @@
 // Posting a repair order: the header goes to PJ_CK as kind 4 (p_SaveCK: the customer's balance
 // rises by what is owed, the money received is booked in KhFk), every part line leaves the
 // warehouse's stock and takes its quantity from the lots its goods keeps, as a sale does (in base
-// units, Unit_SL written), and every line becomes one StockChange row of kind 6: "维修销售" for a
+// units, Unit_SL written; a line in the split-off unit moves the stock row on the grid of its
+// split-off units, so a box taken piece by piece ends at exactly 0), and every line becomes one StockChange row of kind 6: "维修销售" for a
 // part, "维修项目" for a service with its fee, mechanic and the item's commission. The pending
 // repair order of the same number is done. No operation-log row is written. All of it commits
 // together or not at all; on a failure the staged lines stay.

@@ -106,6 +106,33 @@ TEST_F(RepairPostingTest, ServiceLinesCarryFeeMechanicAndCommissionAndMoveNoStoc
     EXPECT_EQ(h->FieldByName("YS_je").AsCurrency(), M("75"));
 }
 
+// A box of three taken piece by piece, as a sale takes it: the stock row and the lot move on the grid
+// of the pieces and end at exactly nothing, not at what three rounded thirds leave.
+TEST_F(RepairPostingTest, ABoxOfThreeTakenPieceByPieceEndsAtExactlyNothing)
+{
+    for (const char* costing : {"移动加权平均", "先进先出法"}) {
+        SCOPED_TRACE(costing);
+        exec(QStringLiteral("delete from PartBasic; delete from Stock; delete from StockChange; delete from T_Table;"
+                            " delete from PJ_CK; delete from KhFk; delete from Lot_Taken"));
+        goods(QStringLiteral("P1"), QString::fromUtf8(costing));
+        exec(QStringLiteral("update PartBasic set Unit_Connec = 3 where P_ID = 'P1'"));
+        stock(QStringLiteral("P1"), "1", "9");
+        const int lotId = lot(QStringLiteral("P1"), "9", "1");
+        for (int i = 0; i < 3; ++i)
+            part(QStringLiteral("P1"), "1", "4", QStringLiteral("只"));
+        amounts();
+        { const docs::PostingOutcome o = post(); ASSERT_TRUE(o.Ok()) << qPrintable(o.message); }
+
+        EXPECT_EQ(stockOf(QStringLiteral("P1")), M("0"));
+        auto rows = open(QStringLiteral("select string_agg(Unit_SL || '/' || KC_sl, ' ' order by Auto_ID) as moved"
+                                        " from StockChange where id = :v0"),
+                         {m_h.id});
+        EXPECT_EQ(rows->FieldByName("moved").AsString().toStdString(), "0.3333/0.6667 0.3334/0.3333 0.3333/0.0000");
+        if (QString::fromUtf8(costing) == kCostingFifo)
+            EXPECT_EQ(value(QStringLiteral("select T_SL from StockChange where Auto_ID = :v0"), {lotId}), M("0"));
+    }
+}
+
 // An order of many lines, some of one goods: every line moves the stock its earlier lines left, the
 // ledger rows keep the staging order (parts, then services), and the lots a line took are recorded
 // on that line's own row.
