@@ -8,9 +8,9 @@
 #include "core/stock/StockLots.h"
 
 #include <QMap>
+#include <QStringList>
 #include <algorithm>
 #include <vector>
-#include <QStringList>
 
 namespace repair {
 
