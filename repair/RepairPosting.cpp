@@ -39,6 +39,7 @@ QList<docs::PostingLine> RepairPosting::ReadLines()
 {
     // A posting run again after losing a race with another one starts here: nothing of the first run.
     m_extra.clear();
+    m_pendingOrder = false;
     m_stockHeld = false;
     m_stock.clear();
     m_stockOrder.clear();
@@ -55,7 +56,8 @@ QList<docs::PostingLine> RepairPosting::ReadLines()
         " g.P_Name, g.P_Unit, g.P_A_Unit, coalesce(g.Unit_Connec, 0) as Unit_Connec, g.P_Type, g.P_Costing,"
         " coalesce(g.PH_YN, 0) as PH_YN, coalesce(g.Kc_SP, 0) as Kc_SP,"
         " coalesce(g.P_MinimumPrice, 0) as P_MinimumPrice, r.R_Name, coalesce(r.R_FetchMoney, 0) as R_FetchMoney,"
-        " s.P_ID is not null as stock_row, coalesce(s.Part_SL, 0) as Part_SL"
+        " s.P_ID is not null as stock_row, coalesce(s.Part_SL, 0) as Part_SL,"
+        " exists (select 1 from TempSheet p where p.id = :id) as pending"
         " from T_Table t"
         " left join PartBasic g on coalesce(t.wx_zt, 0) = 0 and g.P_ID = t.P_ID"
         " left join RepairBasic r on t.wx_zt = 1 and r.R_ID = t.P_ID"
@@ -64,6 +66,7 @@ QList<docs::PostingLine> RepairPosting::ReadLines()
         " order by r.R_ID is not null, t.Auto_ID"));
     q.Param(QStringLiteral("w"), m_h.warehouse).Param(QStringLiteral("id"), DocId());
     q.Open();
+    m_pendingOrder = !q.IsEmpty() && q.FieldByName("pending").AsBoolean();
     for (q.First(); !q.Eof(); q.Next()) {
         docs::PostingLine l;
         Extra x;
@@ -439,7 +442,8 @@ void RepairPosting::WriteHeader()
     d.U_Name = m_h.userName;
     d.Chain_ID = CurrentChainID;
     d.YFK_JE = Currency();
-    d.Temp_ID = DocId(); // a pending order of this number gives up what is posted
+    // A pending order of this number gives up what is posted; without one there is nothing to take.
+    d.Temp_ID = m_pendingOrder ? DocId() : QStringLiteral("");
     docs::SaveCK(d);
 
     TMyADOQuery h;

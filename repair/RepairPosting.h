@@ -103,6 +103,7 @@ private:
     RepairSettings m_settings;
     RepairQuestion m_ask;
     QHash<int, Extra> m_extra; // by T_Table.Auto_ID
+    bool m_pendingOrder = false;       // a pending order of the number was there as the lines were read
     bool m_stockHeld = false;
     QHash<QString, HeldStock> m_stock; // by P_ID
     QStringList m_stockOrder;          // the goods whose rows changed, in the order first moved

@@ -397,6 +397,14 @@ TEST_F(RepairPostingTest, PostingClosesThePendingOrderOfTheNumberAndANumberPosts
     repair::OpenPendingRepairOrder(QStringLiteral("WX-OTHER"), m_h.id, QStringLiteral("admin"));
     { const docs::PostingOutcome o = post(); ASSERT_TRUE(o.Ok()) << qPrintable(o.message); }
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TempSheet where id = :v0 and SaveZT = 1"), {m_h.id}).toInt(), 2);
+    // What the order took off its pending order is kept for a reversal to give back.
+    EXPECT_EQ(value(QStringLiteral("select coalesce(sum(sl), 0) from TempSheet where id = :v0"), {m_h.id}), M("0"));
+    EXPECT_EQ(scalar(QStringLiteral("select string_agg(kind || ':' || coalesce(P_ID, ''), ',' order by kind, P_ID)"
+                                    " from Doc_SourceTaken where doc_id = :v0 and source_id = :v0"),
+                     {m_h.id})
+                  .toString()
+                  .toStdString(),
+              "1:P1,1:R01,3:");
 
     // The same number again: refused by the header, nothing more written.
     part(QStringLiteral("P1"), "1", "15");
