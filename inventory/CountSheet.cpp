@@ -318,51 +318,60 @@ QList<CountLine> BuildCountLines(const CountFilter& f)
         }
     };
 
-    // One statement: the goods lines (lot 0) in goods order, then the lot lines in goods and lot
-    // order. A warehouse has tens of thousands of lines; read as one result they are held once and
-    // the list below is made once at its full size.
-    const QString kinds = LotMovementKindsSql();
-    TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select 0 as lot_line, s.P_ID, s.Part_SL as sl, s.Part_CB as cb, null as ph,"
-                             " null as Useful_Life, 0 as Auto_ID,") +
-              QLatin1String(kGoodsColumns) +
-              QStringLiteral(" from Stock s join PartBasic g on g.P_ID = s.P_ID"
-                             " left join Part_Class c on c.Child_Num = g.P_Specifications"
-                             " where s.W_Name = :w and coalesce(g.PH_YN, 0) <> 1 and coalesce(g.Kc_SP, 0) = 0"
-                             " and coalesce(g.P_Useful_Life, 0) = 0"));
-    filters(q, QStringLiteral("s.Part_SL"), QStringLiteral("s.Part_CB"));
-    // Lots above and below zero: each side is read through its own index of the open lots.
-    q.SQL.Add(QStringLiteral(" union all select 1, m.P_ID, m.T_SL, m.Cb, m.ph, m.Useful_Life, m.Auto_ID,") +
-              QLatin1String(kGoodsColumns) +
-              QStringLiteral(" from StockChange m join PartBasic g on g.P_ID = m.P_ID"
-                             " left join Part_Class c on c.Child_Num = g.P_Specifications"
-                             " where m.W_Name = :w and ((m.T_SL > 0 and m.Zt in (%1)) or (m.T_SL < 0 and m.Zt in (%1)))"
-                             " and (g.PH_YN = 1 or coalesce(g.P_Useful_Life, 0) <> 0) and coalesce(g.Kc_SP, 0) = 0")
-                  .arg(kinds));
-    filters(q, QStringLiteral("m.T_SL"), QStringLiteral("m.Cb"));
-    q.SQL.Add(QStringLiteral(" order by lot_line, P_ID, Auto_ID"));
-    q.Param(QStringLiteral("w"), f.W_Name);
-    q.Open();
-
     QList<CountLine> out;
-    out.reserve(q.RecordCount());
-    // Fields by position, found once.
-    const GoodsColumns gc(q);
-    const int cLot = q.FieldIndex("lot_line"), cId = q.FieldIndex("P_ID"), cSl = q.FieldIndex("sl"),
-              cCb = q.FieldIndex("cb"), cPh = q.FieldIndex("ph"), cLife = q.FieldIndex("Useful_Life"),
-              cAuto = q.FieldIndex("Auto_ID");
-    for (q.First(); !q.Eof(); q.Next()) {
-        // Filled where it stays.
-        CountLine& l = out.emplaceBack();
-        l.spid = q.Fields(cId).AsString();
-        FillGoods(l, q, gc);
-        l.kcsl = q.Fields(cSl).AsCurrency();
-        l.dj = q.Fields(cCb).AsCurrency();
-        if (q.Fields(cLot).AsInteger() != 0) {
-            l.ph = Text(q.Fields(cPh).AsString());
-            l.yxq = Text(q.Fields(cLife).AsString());
-            l.t_id = q.Fields(cAuto).AsInteger();
+    {
+        TMyADOQuery goods;
+        goods.SQL.Add(QStringLiteral("select s.P_ID, s.Part_SL, s.Part_CB,") + QLatin1String(kGoodsColumns) +
+                      QStringLiteral(" from Stock s join PartBasic g on g.P_ID = s.P_ID"
+                                     " left join Part_Class c on c.Child_Num = g.P_Specifications"
+                                     " where s.W_Name = :w and coalesce(g.PH_YN, 0) <> 1 and coalesce(g.Kc_SP, 0) = 0"
+                                     " and coalesce(g.P_Useful_Life, 0) = 0"));
+        goods.Param(QStringLiteral("w"), f.W_Name);
+        filters(goods, QStringLiteral("s.Part_SL"), QStringLiteral("s.Part_CB"));
+        goods.SQL.Add(QStringLiteral(" order by s.P_ID"));
+        goods.Open();
+        out.reserve(goods.RecordCount());
+        // Fields by position, found once: a warehouse has tens of thousands of lines, each filled
+        // where it stays.
+        const GoodsColumns gc(goods);
+        const int gId = goods.FieldIndex("P_ID"), gSl = goods.FieldIndex("Part_SL"), gCb = goods.FieldIndex("Part_CB");
+        for (goods.First(); !goods.Eof(); goods.Next()) {
+            CountLine& l = out.emplaceBack();
+            l.spid = goods.Fields(gId).AsString();
+            FillGoods(l, goods, gc);
+            l.kcsl = goods.Fields(gSl).AsCurrency();
+            l.dj = goods.Fields(gCb).AsCurrency();
+            l.pdsl = f.countAsBook ? l.kcsl : Currency();
+            l.Recompute();
         }
+    } // the goods rows go before the lots are read
+
+    // Lots above and below zero: each side is read through its own index of the open lots. The
+    // list grows in place for them (its lines move as plain memory).
+    const QString kinds = LotMovementKindsSql();
+    TMyADOQuery lots;
+    lots.SQL.Add(QStringLiteral("select m.Auto_ID, m.P_ID, m.T_SL, m.Cb, m.ph, m.Useful_Life,") + QLatin1String(kGoodsColumns) +
+                 QStringLiteral(" from StockChange m join PartBasic g on g.P_ID = m.P_ID"
+                                " left join Part_Class c on c.Child_Num = g.P_Specifications"
+                                " where m.W_Name = :w and ((m.T_SL > 0 and m.Zt in (%1)) or (m.T_SL < 0 and m.Zt in (%1)))"
+                                " and (g.PH_YN = 1 or coalesce(g.P_Useful_Life, 0) <> 0) and coalesce(g.Kc_SP, 0) = 0")
+                     .arg(kinds));
+    lots.Param(QStringLiteral("w"), f.W_Name);
+    filters(lots, QStringLiteral("m.T_SL"), QStringLiteral("m.Cb"));
+    lots.SQL.Add(QStringLiteral(" order by m.P_ID, m.Auto_ID"));
+    lots.Open();
+    const GoodsColumns lc(lots);
+    const int lId = lots.FieldIndex("P_ID"), lSl = lots.FieldIndex("T_SL"), lCb = lots.FieldIndex("Cb"),
+              lPh = lots.FieldIndex("ph"), lLife = lots.FieldIndex("Useful_Life"), lLot = lots.FieldIndex("Auto_ID");
+    for (lots.First(); !lots.Eof(); lots.Next()) {
+        CountLine& l = out.emplaceBack();
+        l.spid = lots.Fields(lId).AsString();
+        FillGoods(l, lots, lc);
+        l.kcsl = lots.Fields(lSl).AsCurrency();
+        l.dj = lots.Fields(lCb).AsCurrency();
+        l.ph = Text(lots.Fields(lPh).AsString());
+        l.yxq = Text(lots.Fields(lLife).AsString());
+        l.t_id = lots.Fields(lLot).AsInteger();
         l.pdsl = f.countAsBook ? l.kcsl : Currency();
         l.Recompute();
     }
