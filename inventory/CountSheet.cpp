@@ -40,14 +40,21 @@ struct GoodsColumns {
     int name, unit, kind, shortName, barcode, maker;
 };
 
+// A text column of the query's current row, read where the query keeps it ("" when NULL).
+QString TextAt(const TMyADOQuery& q, int column)
+{
+    const QVariant& v = q.RawValue(q.CurrentRawRow(), column);
+    return v.isNull() ? QStringLiteral("") : v.toString();
+}
+
 void FillGoods(CountLine& l, const TMyADOQuery& q, const GoodsColumns& c)
 {
-    l.spmc = Text(q.Fields(c.name).AsString());
-    l.dw = Text(q.Fields(c.unit).AsString());
-    l.lx = Text(q.Fields(c.kind).AsString());
-    l.jm = Text(q.Fields(c.shortName).AsString());
-    l.tm = Text(q.Fields(c.barcode).AsString());
-    l.sccs = Text(q.Fields(c.maker).AsString());
+    l.spmc = TextAt(q, c.name);
+    l.dw = TextAt(q, c.unit);
+    l.lx = TextAt(q, c.kind);
+    l.jm = TextAt(q, c.shortName);
+    l.tm = TextAt(q, c.barcode);
+    l.sccs = TextAt(q, c.maker);
 }
 
 } // namespace
@@ -337,7 +344,7 @@ QList<CountLine> BuildCountLines(const CountFilter& f)
         const int gId = goods.FieldIndex("P_ID"), gSl = goods.FieldIndex("Part_SL"), gCb = goods.FieldIndex("Part_CB");
         for (goods.First(); !goods.Eof(); goods.Next()) {
             CountLine& l = out.emplaceBack();
-            l.spid = goods.Fields(gId).AsString();
+            l.spid = TextAt(goods, gId);
             FillGoods(l, goods, gc);
             l.kcsl = goods.Fields(gSl).AsCurrency();
             l.dj = goods.Fields(gCb).AsCurrency();
@@ -365,12 +372,12 @@ QList<CountLine> BuildCountLines(const CountFilter& f)
               lPh = lots.FieldIndex("ph"), lLife = lots.FieldIndex("Useful_Life"), lLot = lots.FieldIndex("Auto_ID");
     for (lots.First(); !lots.Eof(); lots.Next()) {
         CountLine& l = out.emplaceBack();
-        l.spid = lots.Fields(lId).AsString();
+        l.spid = TextAt(lots, lId);
         FillGoods(l, lots, lc);
         l.kcsl = lots.Fields(lSl).AsCurrency();
         l.dj = lots.Fields(lCb).AsCurrency();
-        l.ph = Text(lots.Fields(lPh).AsString());
-        l.yxq = Text(lots.Fields(lLife).AsString());
+        l.ph = TextAt(lots, lPh);
+        l.yxq = TextAt(lots, lLife);
         l.t_id = lots.Fields(lLot).AsInteger();
         l.pdsl = f.countAsBook ? l.kcsl : Currency();
         l.Recompute();
