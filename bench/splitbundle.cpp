@@ -4,7 +4,8 @@
 //     for the bundle, the shortage list again inside the transaction on the locked rows, every stock
 //     row locked and written, the lots of first-in-first-out goods consumed and recorded, one movement
 //     per goods through p_Insert_StockSP), against the bare statements they need (the same stock reads
-//     and writes, lot updates and movement inserts, typed by hand with the values known); reported:
+//     and writes, lot updates and movement inserts, and what the lots gave kept on the out-going rows
+//     for a reversal as ours keeps it, typed by hand with the values known); reported:
 //     milliseconds per posting of each and their ratio;
 //   - 1,000 postings in a row (splits and bundles by turns), each numbered, staged and posted, its
 //     staged lines then deleted: milliseconds per posting over the first 100 and the last 100, and
@@ -89,7 +90,7 @@ void postOurs(const QString& id, bool split)
 
 using yybench::Exec;
 
-void move(const QString& id, int zt, const QString& p, const QString& w, const char* tsl, const QString& now)
+int move(const QString& id, int zt, const QString& p, const QString& w, const char* tsl, const QString& now)
 {
     TMyADOQuery m;
     m.SQL.Add(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, Dj, Sl, Cb, Date_Time, U_Name, W_Name,"
@@ -101,6 +102,7 @@ void move(const QString& id, int zt, const QString& p, const QString& w, const c
     m.Param(QStringLiteral("id"), id).Param(QStringLiteral("zt"), zt).Param(QStringLiteral("p"), p);
     m.Param(QStringLiteral("t"), now).Param(QStringLiteral("w"), w).Param(QStringLiteral("tsl"), QString::fromLatin1(tsl));
     Exec(m, true);
+    return m.FieldByName("Auto_ID").AsInteger();
 }
 
 void stockBy(const QString& p, const QString& w, int d)
@@ -115,25 +117,30 @@ void stockBy(const QString& p, const QString& w, int d)
     Exec(u);
 }
 
-void oldestLotGives(const QString& p)
+// The lot that gave one piece.
+int oldestLotGives(const QString& p)
 {
     TMyADOQuery l;
     l.SQL.Add(QStringLiteral("update StockChange set T_SL = T_SL - 1 where Auto_ID = (select Auto_ID from StockChange"
                              " where P_ID = :p and W_Name = :w and T_SL > 0 and Zt in (1, 2, 5, 8, 10, 12)"
-                             " order by Auto_ID limit 1 for update)"));
+                             " order by Auto_ID limit 1 for update) returning Auto_ID"));
     l.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kMain);
-    Exec(l);
+    Exec(l, true);
+    return l.FieldByName("Auto_ID").AsInteger();
 }
 
-// The same posting as bare statements, the values known to the caller.
+// The same posting as bare statements, the values known to the caller. What the lots gave to the
+// out-going rows of first-in-first-out goods is kept on them for a reversal, as ours keeps it (one
+// statement for the posting).
 void postBare(const QString& id, bool split)
 {
     const QString now = QStringLiteral("2026-12-14 10:00:00");
     RmoHelper->BeginTrans();
+    yybench::LotRecord taken;
     if (split) {
         stockBy(QStringLiteral("QSRC"), kMain, -1);
-        oldestLotGives(QStringLiteral("QSRC"));
-        move(id, 11, QStringLiteral("QSRC"), kMain, "0", now);
+        const int lot = oldestLotGives(QStringLiteral("QSRC"));
+        taken.Add(move(id, 11, QStringLiteral("QSRC"), kMain, "0", now), lot, QStringLiteral("1"));
     } else {
         stockBy(QStringLiteral("QKIT"), kShop, 1);
         move(id, 13, QStringLiteral("QKIT"), kShop, "0", now);
@@ -145,10 +152,12 @@ void postBare(const QString& id, bool split)
             move(id, 12, p, kShop, "1", now);
         } else {
             stockBy(p, kMain, -1);
-            if (i % 2 == 1) oldestLotGives(p);
-            move(id, 14, p, kMain, "0", now);
+            const int lot = i % 2 == 1 ? oldestLotGives(p) : 0;
+            const int row = move(id, 14, p, kMain, "0", now);
+            if (lot) taken.Add(row, lot, QStringLiteral("1"));
         }
     }
+    taken.Write();
     RmoHelper->CommitTrans();
 }
 

@@ -40,14 +40,21 @@ struct GoodsColumns {
     int name, unit, kind, shortName, barcode, maker;
 };
 
+// A text column of the query's current row, read where the query keeps it ("" when NULL).
+QString TextAt(const TMyADOQuery& q, int column)
+{
+    const QVariant& v = q.RawValue(q.CurrentRawRow(), column);
+    return v.isNull() ? QStringLiteral("") : v.toString();
+}
+
 void FillGoods(CountLine& l, const TMyADOQuery& q, const GoodsColumns& c)
 {
-    l.spmc = Text(q.Fields(c.name).AsString());
-    l.dw = Text(q.Fields(c.unit).AsString());
-    l.lx = Text(q.Fields(c.kind).AsString());
-    l.jm = Text(q.Fields(c.shortName).AsString());
-    l.tm = Text(q.Fields(c.barcode).AsString());
-    l.sccs = Text(q.Fields(c.maker).AsString());
+    l.spmc = TextAt(q, c.name);
+    l.dw = TextAt(q, c.unit);
+    l.lx = TextAt(q, c.kind);
+    l.jm = TextAt(q, c.shortName);
+    l.tm = TextAt(q, c.barcode);
+    l.sccs = TextAt(q, c.maker);
 }
 
 } // namespace
@@ -319,32 +326,35 @@ QList<CountLine> BuildCountLines(const CountFilter& f)
     };
 
     QList<CountLine> out;
-    TMyADOQuery goods;
-    goods.SQL.Add(QStringLiteral("select s.P_ID, s.Part_SL, s.Part_CB,") + QLatin1String(kGoodsColumns) +
-                  QStringLiteral(" from Stock s join PartBasic g on g.P_ID = s.P_ID"
-                                 " left join Part_Class c on c.Child_Num = g.P_Specifications"
-                                 " where s.W_Name = :w and coalesce(g.PH_YN, 0) <> 1 and coalesce(g.Kc_SP, 0) = 0"
-                                 " and coalesce(g.P_Useful_Life, 0) = 0"));
-    goods.Param(QStringLiteral("w"), f.W_Name);
-    filters(goods, QStringLiteral("s.Part_SL"), QStringLiteral("s.Part_CB"));
-    goods.SQL.Add(QStringLiteral(" order by s.P_ID"));
-    goods.Open();
-    out.reserve(goods.RecordCount());
-    // Fields by position, found once: a warehouse has tens of thousands of lines.
-    const GoodsColumns gc(goods);
-    const int gId = goods.FieldIndex("P_ID"), gSl = goods.FieldIndex("Part_SL"), gCb = goods.FieldIndex("Part_CB");
-    for (goods.First(); !goods.Eof(); goods.Next()) {
-        CountLine l;
-        l.spid = goods.Fields(gId).AsString();
-        FillGoods(l, goods, gc);
-        l.kcsl = goods.Fields(gSl).AsCurrency();
-        l.dj = goods.Fields(gCb).AsCurrency();
-        l.pdsl = f.countAsBook ? l.kcsl : Currency();
-        l.Recompute();
-        out << std::move(l);
-    }
+    {
+        TMyADOQuery goods;
+        goods.SQL.Add(QStringLiteral("select s.P_ID, s.Part_SL, s.Part_CB,") + QLatin1String(kGoodsColumns) +
+                      QStringLiteral(" from Stock s join PartBasic g on g.P_ID = s.P_ID"
+                                     " left join Part_Class c on c.Child_Num = g.P_Specifications"
+                                     " where s.W_Name = :w and coalesce(g.PH_YN, 0) <> 1 and coalesce(g.Kc_SP, 0) = 0"
+                                     " and coalesce(g.P_Useful_Life, 0) = 0"));
+        goods.Param(QStringLiteral("w"), f.W_Name);
+        filters(goods, QStringLiteral("s.Part_SL"), QStringLiteral("s.Part_CB"));
+        goods.SQL.Add(QStringLiteral(" order by s.P_ID"));
+        goods.Open();
+        out.reserve(goods.RecordCount());
+        // Fields by position, found once: a warehouse has tens of thousands of lines, each filled
+        // where it stays.
+        const GoodsColumns gc(goods);
+        const int gId = goods.FieldIndex("P_ID"), gSl = goods.FieldIndex("Part_SL"), gCb = goods.FieldIndex("Part_CB");
+        for (goods.First(); !goods.Eof(); goods.Next()) {
+            CountLine& l = out.emplaceBack();
+            l.spid = TextAt(goods, gId);
+            FillGoods(l, goods, gc);
+            l.kcsl = goods.Fields(gSl).AsCurrency();
+            l.dj = goods.Fields(gCb).AsCurrency();
+            l.pdsl = f.countAsBook ? l.kcsl : Currency();
+            l.Recompute();
+        }
+    } // the goods rows go before the lots are read
 
-    // Lots above and below zero: each side is read through its own index of the open lots.
+    // Lots above and below zero: each side is read through its own index of the open lots. The
+    // list grows in place for them (its lines move as plain memory).
     const QString kinds = LotMovementKindsSql();
     TMyADOQuery lots;
     lots.SQL.Add(QStringLiteral("select m.Auto_ID, m.P_ID, m.T_SL, m.Cb, m.ph, m.Useful_Life,") + QLatin1String(kGoodsColumns) +
@@ -357,22 +367,20 @@ QList<CountLine> BuildCountLines(const CountFilter& f)
     filters(lots, QStringLiteral("m.T_SL"), QStringLiteral("m.Cb"));
     lots.SQL.Add(QStringLiteral(" order by m.P_ID, m.Auto_ID"));
     lots.Open();
-    out.reserve(out.size() + lots.RecordCount());
     const GoodsColumns lc(lots);
     const int lId = lots.FieldIndex("P_ID"), lSl = lots.FieldIndex("T_SL"), lCb = lots.FieldIndex("Cb"),
               lPh = lots.FieldIndex("ph"), lLife = lots.FieldIndex("Useful_Life"), lLot = lots.FieldIndex("Auto_ID");
     for (lots.First(); !lots.Eof(); lots.Next()) {
-        CountLine l;
-        l.spid = lots.Fields(lId).AsString();
+        CountLine& l = out.emplaceBack();
+        l.spid = TextAt(lots, lId);
         FillGoods(l, lots, lc);
         l.kcsl = lots.Fields(lSl).AsCurrency();
         l.dj = lots.Fields(lCb).AsCurrency();
-        l.ph = Text(lots.Fields(lPh).AsString());
-        l.yxq = Text(lots.Fields(lLife).AsString());
+        l.ph = TextAt(lots, lPh);
+        l.yxq = TextAt(lots, lLife);
         l.t_id = lots.Fields(lLot).AsInteger();
         l.pdsl = f.countAsBook ? l.kcsl : Currency();
         l.Recompute();
-        out << std::move(l);
     }
     return out;
 }

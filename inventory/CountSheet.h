@@ -50,6 +50,10 @@ struct CountLine {
     void Recompute();
 };
 
+} // namespace inventory
+Q_DECLARE_TYPEINFO(inventory::CountLine, Q_RELOCATABLE_TYPE);
+namespace inventory {
+
 struct CountHeader {
     QString W_Name;
     QString date;     // "yyyy-MM-dd" of the build, or the saved Date_Time text

@@ -136,12 +136,25 @@ ConversionPosting::Departure ConversionPosting::Depart(const docs::PostingLine& 
     return d;
 }
 
+void ConversionPosting::KeepTaken(int rowId, const Departure& d)
+{
+    // A row that took from no lot records nothing, which a reversal reads as nothing taken.
+    if (d.fromLots) m_taken.emplace_back(rowId, d.taken);
+}
+
+void ConversionPosting::WriteHeader()
+{
+    Lots().RecordTaken(m_taken);
+    m_taken.clear();
+}
+
 // ---- Split ----------------------------------------------------------------------------------
 
 SplitPosting::SplitPosting(SplitOrder order) : ConversionPosting(order.id, order.date), m_o(std::move(order)) {}
 
 QList<docs::PostingLine> SplitPosting::ReadLines()
 {
+    m_taken.clear();
     return LeadAndStagedLines(m_o.source);
 }
 
@@ -206,8 +219,7 @@ void SplitPosting::PostSource(const docs::PostingLine& line)
     m.T_P_Unit = line.P_Unit;
     m.Useful_Life = m_o.usefulLife;
     m.ph = m_o.ph;
-    const int id = InsertMovement(m);
-    if (d.fromLots) Lots().RecordTaken(id, d.taken);
+    KeepTaken(InsertMovement(m), d);
 }
 
 void SplitPosting::PostLine(const docs::PostingLine& line)
@@ -243,6 +255,7 @@ BundlePosting::BundlePosting(BundleOrder order) : ConversionPosting(order.id, or
 QList<docs::PostingLine> BundlePosting::ReadLines()
 {
     m_checked = false;
+    m_taken.clear();
     return LeadAndStagedLines(m_o.product);
 }
 
@@ -334,8 +347,7 @@ void BundlePosting::PostComponent(const docs::PostingLine& line)
     m.KC_sl = d.before - zsl;
     m.W_Name = m_o.bundleWarehouse;
     m.T_P_Unit = line.P_Unit;
-    const int id = InsertMovement(m);
-    if (d.fromLots) Lots().RecordTaken(id, d.taken);
+    KeepTaken(InsertMovement(m), d);
 }
 
 } // namespace inventory

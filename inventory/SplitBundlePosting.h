@@ -37,6 +37,8 @@
 
 #include <QDate>
 #include <QString>
+#include <utility>
+#include <vector>
 
 namespace inventory {
 
@@ -73,6 +75,12 @@ protected:
     // known cost), taken from lot `lotId` when not 0 (with batch `ph`), else first in, first out
     // for goods so costed, else from no lot.
     Departure Depart(const docs::PostingLine& line, const QString& wName, Currency qty, int lotId, const QString& ph);
+
+    // What the lots gave to an out-going row (Auto_ID), kept until the lines are posted and then
+    // recorded in one statement (WriteHeader); ReadLines starts the list anew.
+    void KeepTaken(int rowId, const Departure& d);
+    void WriteHeader() override;
+    std::vector<std::pair<int, LotConsumption>> m_taken;
 };
 
 struct SplitOrder {

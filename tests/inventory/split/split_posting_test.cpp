@@ -475,6 +475,15 @@ TEST_F(SplitBundlePostingTest, ComponentCostingTable)
     EXPECT_EQ(partCb("NONE", kMain), C("3.5"));
     EXPECT_EQ(openLots("FIFO", kMain), partSl("FIFO", kMain));
     EXPECT_EQ(openLots("BATCH", kMain), partSl("BATCH", kMain));
+    // Each out-going row keeps what its own lots gave, for a reversal; rows of goods that take from
+    // no lot keep nothing.
+    EXPECT_EQ(scalar("select string_agg(concat_ws(':', s.P_ID, trim_scale(coalesce(s.Lot_SL, 0)),"
+                     "   (select string_agg(concat(t.Lot_ID, '=', trim_scale(t.SL)), ',' order by t.Lot_ID)"
+                     "      from Lot_Taken t where t.Auto_ID = s.Auto_ID)), ' ' order by s.P_ID)"
+                     " from StockChange s where s.id = :v0 and s.Zt = 14",
+                     {doc})
+                  .toString(),
+              QStringLiteral("AVG:0 BATCH:2:%1=2 FIFO:3:%2=2,%3=1 NONE:0").arg(b2).arg(f1).arg(f2));
 
     // The product: in by 2 at its own cost, no lot.
     auto kit = row(doc, 13, "KIT");

@@ -6,6 +6,7 @@
 #include "tests/inventory/stocktake/StocktakeFixture.h"
 
 #include <QSet>
+#include <tuple>
 
 using namespace inventory;
 using namespace stocktaketest;
@@ -86,11 +87,12 @@ TEST_F(CountSheetTest, BuildTable)
         f.cost = C(k.cost);
         const QList<CountLine> lines = BuildCountLines(f);
         EXPECT_EQ(keys(lines), k.expected);
-        // Goods lines first, then lot lines.
-        bool lotSeen = false;
-        for (const CountLine& l : lines) {
-            if (l.t_id) lotSeen = true;
-            EXPECT_FALSE(lotSeen && !l.t_id) << qPrintable(l.spid);
+        // Goods lines first in goods order, then lot lines in goods and lot order.
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const CountLine& a = lines[i - 1];
+            const CountLine& b = lines[i];
+            EXPECT_TRUE(std::make_tuple(a.t_id != 0, a.spid, a.t_id) < std::make_tuple(b.t_id != 0, b.spid, b.t_id))
+                << qPrintable(a.spid) << " before " << qPrintable(b.spid);
         }
     }
 
