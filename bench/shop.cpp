@@ -116,7 +116,7 @@ void RunSales(benchmark::State& state)
     const Way way = Way(state.range(1));
     QSqlDatabase db = openSet(set, way);
     int n = 0;
-    RunPostingSeries(state, kSales, kWindow, "sale", [&] { postSale(db, way, n++); }, kWarmUp);
+    RunPostingSeries(state, kSales, kWindow, "sale", [&] { postSale(db, way, n++); }, kWarmUp, db);
     state.SetLabel(QStringLiteral("%1, %2").arg(set == Set::Full ? "full set" : "empty set",
                                                way == Way::Ours ? "p_Getid + lines + p_SaveCK" : "bare statements")
                        .toStdString());
