@@ -9,11 +9,18 @@
 // QuietCheckpoints; a server that does not allow it runs the series as it is). Reported for the
 // first and the last `window` of the timed runs:
 //   first_median_ms, last_median_ms   the median milliseconds of one run in each window, and
-//   last_over_first                   their ratio: what the table compares with the target, so that a
-//                                     posting that slows down as the ledger grows shows as > 1 while
-//                                     a few runs slowed by a busy machine do not move it;
+//   last_over_first                   their ratio;
 //   first<window>_ms_per_<unit>, last<window>_ms_per_<unit>, last_over_first_mean
 //                                     the means, for comparison with the figures of earlier runs;
+//   first_p10_ms, last_p10_ms, p10_last_over_first
+//                                     the tenth percentile of the wall times of each window, and
+//                                     their ratio: what the table compares with the target. On a
+//                                     shared machine other processes only ever add to a run's time,
+//                                     and whole stretches of a series run slower while the machine is
+//                                     busy (medians of a hundred moved 1.3-4x with the load, with no
+//                                     trend in the runs' fastest times); the fast tenth of a window
+//                                     is what the run itself costs, and a cost that grows with the
+//                                     ledger raises it as it raises every run;
 //   first_median_cpu_ms, last_median_cpu_ms, cpu_last_over_first
 //                                     the same for the processor time one run took in this thread
 //                                     and in the server process of `db` (the connection the
@@ -31,6 +38,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -89,6 +97,17 @@ private:
     QSqlDatabase m_db;
     bool m_set = false;
 };
+
+// The value below which the fraction p of v lies (linear between neighbours).
+inline double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const double k = (v.size() - 1) * p;
+    const size_t f = size_t(k);
+    const size_t c = std::min(f + 1, v.size() - 1);
+    return v[f] + (v[c] - v[f]) * (k - f);
+}
 
 // The server process of db's session.
 inline int ServerPid(QSqlDatabase db)
@@ -149,6 +168,11 @@ void RunPostingSeries(benchmark::State& state, int count, int window, const std:
     state.counters["first_median_ms"] = firstMedian;
     state.counters["last_median_ms"] = lastMedian;
     state.counters["last_over_first"] = firstMedian > 0 ? lastMedian / firstMedian : 0;
+    const double firstP10 = yybench::Percentile(firstEach, 0.1);
+    const double lastP10 = yybench::Percentile(lastEach, 0.1);
+    state.counters["first_p10_ms"] = firstP10;
+    state.counters["last_p10_ms"] = lastP10;
+    state.counters["p10_last_over_first"] = firstP10 > 0 ? lastP10 / firstP10 : 0;
     state.counters["warm_up"] = warmUp;
     state.counters["quiet_checkpoints"] = quiet.Set() ? 1 : 0;
     if (cpuKnown) {
