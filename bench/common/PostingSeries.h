@@ -9,18 +9,17 @@
 // QuietCheckpoints; a server that does not allow it runs the series as it is). Reported for the
 // first and the last `window` of the timed runs:
 //   first_median_ms, last_median_ms   the median milliseconds of one run in each window, and
-//   last_over_first                   their ratio;
+//   last_over_first                   their ratio: what the table compares with the target;
 //   first<window>_ms_per_<unit>, last<window>_ms_per_<unit>, last_over_first_mean
 //                                     the means, for comparison with the figures of earlier runs;
 //   first_p10_ms, last_p10_ms, p10_last_over_first
 //                                     the tenth percentile of the wall times of each window, and
-//                                     their ratio: what the table compares with the target. On a
-//                                     shared machine other processes only ever add to a run's time,
-//                                     and whole stretches of a series run slower while the machine is
-//                                     busy (medians of a hundred moved 1.3-4x with the load, with no
-//                                     trend in the runs' fastest times); the fast tenth of a window
-//                                     is what the run itself costs, and a cost that grows with the
-//                                     ledger raises it as it raises every run;
+//                                     their ratio: other processes only ever add to a run's time, so
+//                                     the fast tenth is nearer what a run itself costs (on the shared
+//                                     machine whole stretches of a hundred runs still ran up to twice
+//                                     as long, in processor time too, with no trend over the series;
+//                                     compare YY_SERIES_TIMES hundred by hundred before believing a
+//                                     failing row);
 //   first_median_cpu_ms, last_median_cpu_ms, cpu_last_over_first
 //                                     the same for the processor time one run took in this thread
 //                                     and in the server process of `db` (the connection the
