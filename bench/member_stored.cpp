@@ -1,9 +1,9 @@
 // Member stored value and points.
 //   TopUp/1 and TopUp/0: one top-up (StoredValue::Post: the guarded relative update of the card, the
 //     account's kept balance read under its lock, the journal row) against its bare statements typed
-//     by hand (the plain relative update, the balance read, the insert). 1,000 top-ups each; the
-//     counters give ms per top-up over the first and the last hundred, so a cost that grows with the
-//     journal shows.
+//     by hand (the plain relative update, the balance read, the insert). 1,000 top-ups each after 100
+//     not timed (bench/common/PostingSeries.h); the counters give the median ms of one top-up over the
+//     first and the last hundred, so a cost that grows with the journal shows.
 //   TopUpOnLongLedger: the same top-up with 100,000 journal rows on the account, and the account's
 //     proof f_dqje (which sums the account's rows) beside it.
 //   PointsJournal: the points journal of one month over 100,000 counter sales that earned or
@@ -11,6 +11,7 @@
 //     timed in pairs.
 
 #include "bench/common/BenchKit.h"
+#include "bench/common/PostingSeries.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
@@ -82,26 +83,12 @@ void TopUp(benchmark::State& state)
     const bool ours = state.range(0) == 1;
     const QString account = QStringLiteral("现金");
     static int serial = 0;
-    for (auto _ : state) {
-        double first = 0, last = 0, total = 0;
-        const int n = 1000;
-        for (int k = 0; k < n; ++k) {
-            QElapsedTimer t;
-            t.start();
-            if (ours)
-                StoredValue::Post(input(++serial, account));
-            else
-                topUpBare(++serial, account);
-            const double s = t.nsecsElapsed() / 1e9;
-            total += s;
-            if (k < 100) first += s;
-            if (k >= n - 100) last += s;
-        }
-        state.SetIterationTime(total);
-        state.counters["ms_per_topup"] = total * 1000 / n;
-        state.counters["ms_first_100"] = first * 1000 / 100;
-        state.counters["ms_last_100"] = last * 1000 / 100;
-    }
+    RunPostingSeries(state, 1000, 100, "topup", [&] {
+        if (ours)
+            StoredValue::Post(input(++serial, account));
+        else
+            topUpBare(++serial, account);
+    });
     state.SetLabel(ours ? "top-up, 1000" : "bare statements, 1000");
 }
 

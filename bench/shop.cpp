@@ -4,12 +4,14 @@
 // 1,000,000 movements, 200,000 sales). Beside it the bare statements: the same header inserted
 // plainly into a table without triggers, the same lines and updates, a number made up by the caller.
 //
-// Reported: milliseconds per sale over the first 100 and the last 100 of the 1,000, and their ratio
-// (flat means a sale costs the same however many came before). Compare the full set with the empty
+// Reported (bench/common/PostingSeries.h): the median milliseconds of one sale over the first 100 and
+// the last 100 of the 1,000 (after 100 not timed), and their ratio (flat means a sale costs the same
+// however many came before). Compare the full set with the empty
 // one, and ours with the bare statements, for what the history and our own work cost.
 //
 // The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep the cluster between runs).
 
+#include "bench/common/PostingSeries.h"
 #include "bench/common/ShopScale.h"
 #include "core/db/TMyADOQuery.h"
 #include "tests/harness/TestCluster.h"
@@ -24,7 +26,9 @@ namespace {
 
 const int kSales = 1000;
 const int kWindow = 100;
-const int kWarmUp = 20;
+// Sales before the clock runs, so the first hundred do not pay for preparing the statements and
+// reading a freshly copied set into the server's cache.
+const int kWarmUp = yybench::kSeriesWarmUp;
 
 enum class Set { Empty, Full };
 enum class Way { Ours, Bare };
@@ -111,24 +115,8 @@ void RunSales(benchmark::State& state)
     const Set set = Set(state.range(0));
     const Way way = Way(state.range(1));
     QSqlDatabase db = openSet(set, way);
-    double first = 0, last = 0, total = 0;
-    // A few sales before the clock runs, so the first hundred do not pay for preparing the statements.
-    for (int n = 0; n < kWarmUp; ++n) postSale(db, way, kSales + n);
-    for (auto _ : state) {
-        for (int n = 0; n < kSales; ++n) {
-            QElapsedTimer t;
-            t.start();
-            postSale(db, way, n);
-            const double ms = t.nsecsElapsed() / 1e6;
-            total += ms;
-            if (n < kWindow) first += ms;
-            if (n >= kSales - kWindow) last += ms;
-        }
-        state.SetIterationTime(total / 1000.0);
-    }
-    state.counters["first100_ms_per_sale"] = first / kWindow;
-    state.counters["last100_ms_per_sale"] = last / kWindow;
-    state.counters["last_over_first"] = first > 0 ? last / first : 0;
+    int n = 0;
+    RunPostingSeries(state, kSales, kWindow, "sale", [&] { postSale(db, way, n++); }, kWarmUp, db);
     state.SetLabel(QStringLiteral("%1, %2").arg(set == Set::Full ? "full set" : "empty set",
                                                way == Way::Ours ? "p_Getid + lines + p_SaveCK" : "bare statements")
                        .toStdString());

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QTime>
 #include <libpq-fe.h>
@@ -284,9 +285,32 @@ ExecStatusType ReadRowByRow(PGconn* conn, const QByteArray& name, const QByteArr
 // plan looks cheaper, and for a period it guesses a handful of rows, so a year's report would run
 // on a plan made for a day (a month pivot took twice as long from its sixth run on). Planning such
 // a statement costs little beside running it; the statements of a posting stay kept, planned once.
-bool PlannedPerRun(const QString& text)
+bool Groups(const QString& text)
 {
     return text.contains(QLatin1String("group by"), Qt::CaseInsensitive);
+}
+
+// A statement on a staging table (T_Table, T_Table1, T_Table_POS: the lines of documents not yet
+// posted) is planned for its values on every run too, whether it reads or writes. Lines are staged
+// and deleted with every document, so the deleted lines pile up between two vacuums of the table;
+// a plan kept from a moment the table was one page scans the whole table, reading the lines of
+// every document posted since, where the plan made for the values reads the document's few lines
+// through the index on its number, however many were deleted. Writing new lines (an insert of
+// values) reads nothing of the table and stays kept.
+bool OnStagingTable(const QString& text)
+{
+    if (!text.contains(QLatin1String("t_table"), Qt::CaseInsensitive)) return false;
+    if (text.trimmed().startsWith(QLatin1String("insert"), Qt::CaseInsensitive) &&
+        !text.contains(QLatin1String("select"), Qt::CaseInsensitive))
+        return false;
+    static const QRegularExpression table(QStringLiteral("(^|[^A-Za-z0-9_])t_table(1|_pos)?($|[^A-Za-z0-9_])"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return table.match(text).hasMatch();
+}
+
+bool PlannedPerRun(const QString& text, bool wantRows)
+{
+    return (wantRows && Groups(text)) || OnStagingTable(text);
 }
 
 } // namespace
@@ -312,7 +336,7 @@ KeptRun RunKeptStatement(QSqlDatabase db, const QString& text, const QVector<QVa
         lengths[i] = int(texts[i].size());
     }
 
-    if (wantRows && PlannedPerRun(text)) {
+    if (PlannedPerRun(text, wantRows)) {
         QString failure;
         QByteArray state;
         const ExecStatusType st =

@@ -59,6 +59,8 @@ const std::map<int, QStringList>& StepProcedureTable()
         t[68] = {"p_Getid"};
         t[70] = {"p_Getid"};
         t[75] = {"f_StockEffect", "StockChange_Month_Keep", "f_StockNetFrom", "p_S_Stock3", "p_SelectSpxx"};
+        // The postings' statements on the staged lines planned for the document's number on every call.
+        t[76] = {"p_Delete_T_Table", "p_SaveCK", "p_SaveRK", "p_SavePOSCK", "p_PurchasePrice"};
         return t;
     }();
     return table;

@@ -79,7 +79,9 @@ BEGIN
         UPDATE PJ_CK k SET th_zt = 1 WHERE k.id = p_SavePOSCK.th_id;
     END IF;
 
-    DELETE FROM T_Table_POS t WHERE t.id = p_SavePOSCK.id;
+    -- Planned for the number on every call (not kept): the lines of the sales posted since the
+    -- table's last vacuum are still in it, and a plan kept from when it was small reads them all.
+    EXECUTE 'DELETE FROM T_Table_POS WHERE id = $1' USING p_SavePOSCK.id;
 END
 $$
 GO

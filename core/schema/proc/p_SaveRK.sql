@@ -78,8 +78,10 @@ BEGIN
     UPDATE PJ_RK SET th_zt = 1 WHERE id = p_SaveRK.TH_id;
   END IF;
 
-  -- 6. The staged lines are posted.
-  DELETE FROM T_Table WHERE id = doc_id;
+  -- 6. The staged lines are posted. Planned for the number on every call (not kept): the lines of
+  -- the documents posted since the table's last vacuum are still in it, and a plan kept from when
+  -- it was small would read them all instead of this document's lines through the index.
+  EXECUTE 'DELETE FROM T_Table WHERE id = $1' USING doc_id;
 END
 $$
 GO

@@ -3,6 +3,7 @@
 
 #include "core/db/DataSetModel.h"
 #include "core/db/KeptStatements.h"
+#include "core/db/TMyADOQuery.h"
 #include "tests/harness/DbTest.h"
 
 #include <QApplication>
@@ -188,6 +189,88 @@ TEST_F(Kept, AGroupingStatementIsPlannedForItsValuesEachRun)
     kept.Open();
     EXPECT_EQ(kept.FieldByName("c").AsInteger(), 10);
     EXPECT_EQ(KeptStatementCount(db()), before + 1);
+}
+
+// Every document's lines are staged and deleted again when it is posted, so between two vacuums of
+// the staging table the lines of every document posted since are still in it. A plan kept from a
+// moment the table was one page would read all of them (a whole-table scan) to find one document's
+// lines; statements on the staging table, the client's and the routines', are planned for the
+// document's number each time and read its lines through the index on the number.
+TEST_F(Kept, StagedLinesAreReadThroughTheIndexHoweverManyDeletedLinesTheTableHolds)
+{
+    const int before = KeptStatementCount(db());
+    auto stage = [&](const QString& id) {
+        exec("insert into T_Table (id, P_ID, sl, dj) select :v0, 'P' || g, g, 2 from generate_series(1, 20) g",
+             {id});
+    };
+    // The statements a posting runs on its lines: read, change, delete (in SQL and through the routine).
+    auto read = [](const QString& id) {
+        TMyADOQuery q;
+        q.SQL.Add("select t.P_ID, t.sl from T_Table t where t.id = :id order by t.Auto_ID");
+        q.Param("id", id);
+        q.Open();
+        return q.RecordCount();
+    };
+    auto change = [](const QString& id) {
+        TMyADOQuery q;
+        q.SQL.Add("update T_Table set dzl = 1 where id = :id");
+        q.Param("id", id);
+        return q.ExecSQL();
+    };
+    auto remove = [](const QString& id) {
+        TMyADOQuery q;
+        q.SQL.Add("delete from T_Table where id = :id");
+        q.Param("id", id);
+        return q.ExecSQL();
+    };
+    auto removeByRoutine = [](const QString& id) {
+        TMyADOQuery q;
+        q.SQL.Add("select * from p_Delete_T_Table(:id)");
+        q.Param("id", id);
+        q.ExecSQL();
+    };
+    // A small table, vacuumed: the moment a plan for every value would scan it whole.
+    stage(QStringLiteral("D0"));
+    exec("vacuum analyze T_Table");
+    for (int i = 1; i <= 8; ++i) {
+        const QString id = QStringLiteral("S%1").arg(i);
+        stage(id);
+        EXPECT_EQ(read(id), 20);
+        EXPECT_EQ(change(id), 20);
+        EXPECT_EQ(remove(id), 20);
+        stage(id);
+        removeByRoutine(id);
+    }
+    // A thousand documents of 20 lines staged and posted since.
+    exec("insert into T_Table (id, P_ID, sl) select 'X' || (g / 20), 'P', 1 from generate_series(0, 19999) g");
+    exec("delete from T_Table where id like 'X%'");
+    stage(QStringLiteral("D1"));
+    stage(QStringLiteral("D2"));
+
+    // The server's counts of this session's scans (not reported on before the transaction ends).
+    auto scans = [&](const char* kind) {
+        return scalar(QStringLiteral("select %1 from pg_stat_xact_user_tables where relname = 't_table'")
+                          .arg(QLatin1String(kind)))
+            .toInt();
+    };
+    ASSERT_TRUE(db().transaction());
+    const int wholeBefore = scans("seq_scan"), indexBefore = scans("idx_scan");
+    EXPECT_EQ(read(QStringLiteral("D1")), 20);
+    EXPECT_EQ(change(QStringLiteral("D1")), 20);
+    EXPECT_EQ(remove(QStringLiteral("D1")), 20);
+    removeByRoutine(QStringLiteral("D2"));
+    EXPECT_EQ(scans("seq_scan") - wholeBefore, 0);
+    EXPECT_EQ(scans("idx_scan") - indexBefore, 4);
+    ASSERT_TRUE(db().commit());
+    EXPECT_EQ(scalar("select count(*)::int from T_Table where id in ('D1', 'D2')").toInt(), 0);
+    EXPECT_EQ(scalar("select count(*)::int from T_Table where id = 'D0'").toInt(), 20);
+
+    // None of them is kept on the server; the call of the routine is (it plans its own statement).
+    EXPECT_EQ(KeptStatementCount(db()), before + 1);
+    EXPECT_EQ(scalar("select count(*)::int from pg_prepared_statements where statement ilike '%t_table%'"
+                     " and statement not ilike '%p_Delete_T_Table%'")
+                  .toInt(),
+              0);
 }
 
 TEST_F(Kept, PagedOpenReadsAPageAndFetchesTheRestInOrder)
