@@ -1,6 +1,7 @@
-// Program entry: the debug log window, the single running copy, the main window with the
-// single-copy responder, the data module's start-up (database server, registry, account set),
-// the login, the settings of the account set, then the main window until the program ends.
+// Program entry: the debug log, the single running copy, the single-copy responder, the data
+// module's start-up (database server, registry, account set), the main window (it takes the
+// responder over), the login, the settings of the account set, then the main window until the
+// program ends.
 
 #include "app/AllWindows.h"
 #include "appkit/auth/CheckRight.h"
@@ -10,6 +11,7 @@
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "core/server/ProgramEntry.h"
+#include "core/server/SingleCopyGuard.h"
 #include "platform/AppHome.h"
 #include "platform/MsgBox.h"
 #include "platform/QtTranslations.h"
@@ -27,10 +29,21 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
-    TApplication app(argc, argv);
+    auto application = std::make_unique<TApplication>(argc, argv);
+    TApplication& app = *application;
+    // A run that ends before the main window is made leaves the application object to the end of
+    // the process: taking it down would make its platform's font database read the whole font
+    // configuration only to drop it again. Everything declared after it ends as usual.
+    auto endEarly = [&application](int code) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        (void)application.release();
+        return code;
+    };
     QApplication::setApplicationName(QStringLiteral("yy"));
     QApplication::setApplicationDisplayName(TForm1::ApplicationTitle);
     // Chinese on every machine: the calendars and file dialogs too, whatever the system's locale.
@@ -40,7 +53,7 @@ int main(int argc, char** argv)
     QString error;
     if (!AppHome::Init(args, &error)) {
         std::fprintf(stderr, "yy: %s\n", qPrintable(error));
-        return 1;
+        return endEarly(1);
     }
     // The shipped report and label templates, where the home folder has none of its own yet.
     Printing::InstallDefaultTemplates();
@@ -59,7 +72,7 @@ int main(int argc, char** argv)
     const bool headless =
         checkOnly || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
     SingleInstanceLock lock;
-    if (!ProgramEntry::CheckSingleCopy(lock, headless)) return headless ? 1 : 0;
+    if (!ProgramEntry::CheckSingleCopy(lock, headless)) return endEarly(headless ? 1 : 0);
 
     // The chooser's "新增" and "删除", the hub's account-set tiles.
     AccountSetWindows::Install();
@@ -68,15 +81,19 @@ int main(int argc, char** argv)
     TDM dm;
     StartupDialogs startupDialogs;
     dm.Prompts = &startupDialogs;
-    // The main window binds the single-copy responder before the data module's start-up probes.
-    TForm1 form;
-    debugWindow.SetMainWindow(&form);
-    if (!RunGuarded([&] { return dm.DataModuleCreate(); })) return dm.ExitCode;
+    // The single-copy responder is bound before the data module's start-up probes; the main
+    // window, built once an account set is open, takes it over.
+    auto responder = std::make_unique<SingleCopyResponder>();
+    responder->Bind(SingleCopy::Port());
+    if (!RunGuarded([&] { return dm.DataModuleCreate(); })) return endEarly(dm.ExitCode);
 
     const QString opened = QStringLiteral("当前账套：%1（%2）").arg(CurrentAccountSetName, CurrentDBName);
     std::printf("yy: %s\n", qPrintable(opened));
     std::fflush(stdout);
-    if (checkOnly) return 0;
+    if (checkOnly) return endEarly(0);
+
+    TForm1 form(responder.release());
+    debugWindow.SetMainWindow(&form);
 
     // Rights refused inside the data module's services show the permission-denied box.
     dm.RightCheck = [&form](int group, int position) { return CheckRight(group, position, &form); };

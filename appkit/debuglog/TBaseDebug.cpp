@@ -48,6 +48,32 @@ void TDebuglog::Write(const QString& line)
 
 TBaseDebug::TBaseDebug() : m_log(nullptr)
 {
+    // The window itself is built when it is first needed (Alt+O): a run that never shows it
+    // builds no widget for it.
+    m_log = TDebuglog(nullptr, 10000, true, false);
+    g_instance = this;
+    SetDebugLogSink([this](const QString& line) { Log(line); });
+    qApp->installEventFilter(this);
+
+    m_log.Write(QStringLiteral("程序启动..."));
+    m_log.Write(QStringLiteral("程序标题(%1)").arg(QGuiApplication::applicationDisplayName()));
+    m_log.Write(QStringLiteral("程序名(%1)").arg(QCoreApplication::applicationFilePath()));
+}
+
+TBaseDebug::~TBaseDebug()
+{
+    Finish();
+    if (qApp) qApp->removeEventFilter(this);
+    if (g_instance == this) {
+        g_instance = nullptr;
+        SetDebugLogSink({});
+    }
+    delete m_form;
+}
+
+QWidget* TBaseDebug::Form()
+{
+    if (m_form) return m_form;
     m_form = new QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
     m_form->setObjectName(QStringLiteral("TBaseDebug"));
     m_form->setWindowTitle(QStringLiteral("Debug模块"));
@@ -77,25 +103,11 @@ TBaseDebug::TBaseDebug() : m_log(nullptr)
     if (const QScreen* s = QGuiApplication::primaryScreen())
         m_form->move(s->availableGeometry().center() - m_form->rect().center());
 
-    m_log = TDebuglog(m_memo, 10000, true, false);
-    g_instance = this;
-    SetDebugLogSink([this](const QString& line) { Log(line); });
-    qApp->installEventFilter(this);
-
-    m_log.Write(QStringLiteral("程序启动..."));
-    m_log.Write(QStringLiteral("程序标题(%1)").arg(QGuiApplication::applicationDisplayName()));
-    m_log.Write(QStringLiteral("程序名(%1)").arg(QCoreApplication::applicationFilePath()));
-}
-
-TBaseDebug::~TBaseDebug()
-{
-    Finish();
-    if (qApp) qApp->removeEventFilter(this);
-    if (g_instance == this) {
-        g_instance = nullptr;
-        SetDebugLogSink({});
-    }
-    delete m_form;
+    // The lines so far, then every new one.
+    for (const QString& line : m_log.Lines())
+        m_memo->appendPlainText(line);
+    m_log.SetMemo(m_memo);
+    return m_form;
 }
 
 TBaseDebug* TBaseDebug::Instance()
@@ -110,7 +122,8 @@ void TBaseDebug::Log(const QString& line)
 
 void TBaseDebug::ToggleVisible()
 {
-    m_form->setVisible(!m_form->isVisible());
+    QWidget* form = Form();
+    form->setVisible(!form->isVisible());
     if (m_mainWindow) {
         m_mainWindow->activateWindow();
         m_mainWindow->setFocus();

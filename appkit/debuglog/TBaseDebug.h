@@ -23,6 +23,8 @@ public:
 
     void Write(const QString& line);
     QStringList Lines() const { return m_lines; }
+    // Lines from now on go to the memo too (it shows the lines so far already).
+    void SetMemo(QPlainTextEdit* memo) { m_memo = memo; }
 
     int Limit = 10000;
     bool TimeStamp = true;
@@ -53,7 +55,8 @@ public:
     bool AutoSave() const { return m_autoSave; }
     QStringList Lines() const { return m_log.Lines(); }
     TDebuglog& Writer() { return m_log; }
-    QWidget* Form() const { return m_form; }
+    // The window, built on first use.
+    QWidget* Form();
     void SetMainWindow(QWidget* w) { m_mainWindow = w; }
 
     // End of the program: writes the end line and, when saving is on, saves the lines to

@@ -119,36 +119,53 @@ static bool OpenAs(const QSqlDatabase& db, const ServerParams& p, const QString&
            db.port() == (p.port > 0 ? p.port : -1);
 }
 
-bool TDM::PrepareSetOwner(QString* error)
+bool TDM::prepareOwnerRole(QString* error)
 {
     // The login follows the server in use (its address may have been chosen in the dialog).
     ServerParams login = Server;
     login.user = SetLogin.user.isEmpty() ? serverStartup(*this).OwnerRole() : SetLogin.user;
     login.password = SetLogin.password;
+    if (!ServerConnection::EnsureSetOwnerRole(ADObasicDB, login.user, error)) return false;
+    SetLogin = login;
+    m_ownerChecked = false;
+    return true;
+}
+
+bool TDM::checkOwnerLogin(QSqlDatabase login, QString* error)
+{
+    if (!ServerConnection::IsPrivileged(login)) {
+        m_ownerChecked = true;
+        return true;
+    }
+    if (error) *error = QStringLiteral("账套所有者角色 %1 有超级用户或其它不应有的权限").arg(SetLogin.user);
+    return false;
+}
+
+bool TDM::openAsOwner(const QString& connectionName, const QString& database, QString* error)
+{
+    if (ServerConnection::Open(connectionName, SetLogin, database, error)) return true;
+    if (m_ownerChecked) return false;
+    // A new role, or a password the server does not know (another cluster): it is given.
+    DebugLog(QStringLiteral("账套所有者 %1 不能登录，重新设置其密码").arg(SetLogin.user));
+    return ServerConnection::SetRolePassword(ADObasicDB, SetLogin.user, SetLogin.password, error) &&
+           ServerConnection::Open(connectionName, SetLogin, database, error);
+}
+
+bool TDM::ensureOwnerLogin(QString* error)
+{
+    if (m_ownerChecked || SetLogin.user.isEmpty()) return true;
     const QString conn = QStringLiteral("yy_owner_check");
     QString why;
-    if (!ServerConnection::EnsureSetOwnerRole(ADObasicDB, login.user, &why)) {
-        if (error) *error = why;
-        return false;
-    }
-    bool ok = ServerConnection::Open(conn, login, ServerConnection::MaintenanceDatabase(), &why);
-    if (!ok) {
-        // A new role, or a password the server does not know (another cluster): it is given.
-        DebugLog(QStringLiteral("账套所有者 %1 不能登录，重新设置其密码").arg(login.user));
-        ok = ServerConnection::SetRolePassword(ADObasicDB, login.user, login.password, &why) &&
-             ServerConnection::Open(conn, login, ServerConnection::MaintenanceDatabase(), &why);
-    }
-    if (ok && ServerConnection::IsPrivileged(QSqlDatabase::database(conn, false))) {
-        ok = false;
-        why = QStringLiteral("账套所有者角色 %1 有超级用户或其它不应有的权限").arg(login.user);
-    }
+    const bool ok = openAsOwner(conn, ServerConnection::MaintenanceDatabase(), &why) &&
+                    checkOwnerLogin(QSqlDatabase::database(conn, false), &why);
     ServerConnection::Remove(conn);
-    if (!ok) {
-        if (error) *error = why;
-        return false;
-    }
-    SetLogin = login;
-    return true;
+    if (!ok && error) *error = why;
+    return ok;
+}
+
+bool TDM::PrepareSetOwner(QString* error)
+{
+    return prepareOwnerRole(error) && ensureOwnerLogin(error);
 }
 
 bool TDM::FindProcess(const QString& exeName) const
@@ -207,6 +224,11 @@ bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerPar
     // A dump file is loaded like a restored backup: logged in as the set owner, checked before
     // and after.
     const QString name = nameIn.trimmed();
+    QString error;
+    if (!ensureOwnerLogin(&error)) {
+        DebugLog(QStringLiteral("附加数据库 %1 失败：%2").arg(name, error));
+        return false;
+    }
     BackupTarget target;
     target.server = params;
     target.database = name;
@@ -237,7 +259,6 @@ bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerPar
             return true;
         };
     }
-    QString error;
     bool ok = DatabaseBackup::Attach(target, pathIn.trimmed(), &error, options);
     if (ok && registry) {
         // The registry belongs to the administrator, who alone uses it.
@@ -259,6 +280,7 @@ bool TDM::CreateDemoAccountSet(QString* errorOut)
         DebugLog(QStringLiteral("创建演示账套失败：%1").arg(e));
         return false;
     };
+    if (!ensureOwnerLogin(&error)) return fail(error);
     const QString quoted = ServerConnection::QuoteIdentifier(DemoDBName);
     const int exists = ServerConnection::DatabaseExists(ADObasicDB, DemoDBName, &error);
     if (exists < 0) return fail(error);
@@ -328,28 +350,19 @@ bool TDM::RecoverLostConnection()
     return true;
 }
 
-void TDM::recoverInterruptedWork()
+void TDM::recoverInterruptedWork(const QStringList& sets)
 {
     // A restore or a new set stopped by a crash is finished or undone before any set is opened.
-    QSqlQuery q(ADObasicDB);
-    QStringList sets;
-    if (q.exec(QStringLiteral("select S_Name from DBSet")))
-        while (q.next())
-            sets << q.value(0).toString().trimmed();
     for (const QString& line : InterruptedWork::Recover(ADObasicDB, sets))
         DebugLog(line);
 }
 
-void TDM::moveSetsToOwner()
+void TDM::moveSetsToOwner(const QStringList& sets)
 {
     // Sets of older versions belong to the administrator: moved to the set owner, once.
     const ServerParams owner = SetLoginParams();
     if (owner.user == Server.user) return;
     QSqlQuery q(ADObasicDB);
-    QStringList sets;
-    if (q.exec(QStringLiteral("select S_Name from DBSet order by id")))
-        while (q.next())
-            sets << q.value(0).toString().trimmed();
     // The owner of each database, from the catalog: a set the owner role has is moved already
     // (the move gives the database away in the same transaction as its objects).
     QHash<QString, QString> owners;
@@ -371,36 +384,67 @@ void TDM::moveSetsToOwner()
     }
 }
 
+void TDM::ensureRegistryTable()
+{
+    auto fatal = [](const QString& e) {
+        Notice::Info(QStringLiteral("连接数据库错误：") + e, QStringLiteral("系统信息"));
+        throw EndProcess{0};
+    };
+    QSqlQuery q(ADObasicDB);
+    if (!q.exec(QStringLiteral("select to_regclass('dbset') is not null, exists (select 1 from pg_attribute "
+                               "where attrelid = to_regclass('dbset') and attname = 'db_zt' and not attisdropped)")) ||
+        !q.next())
+        fatal(ServerConnection::ErrorText(q.lastError()));
+    const bool table = q.value(0).toBool();
+    const bool mark = q.value(1).toBool();
+    QStringList scriptErrors;
+    if (!table && !RunScriptMemo(ADObasicDB, SchemaFileText(QStringLiteral("registry/DBSet.sql")), &scriptErrors))
+        fatal(scriptErrors.join(QLatin1Char('\n')));
+    // Registries of older versions lack the default-set mark: add it, and nothing is current.
+    if (table && !mark && RunScriptMemo(ADObasicDB, SchemaFileText(QStringLiteral("registry/DBSet_DB_ZT.sql"))))
+        exec(ADObasicDB, QStringLiteral("update DBSet set DB_ZT=0"));
+}
+
 void TDM::openRegistry()
 {
     auto fatal = [](const QString& e) {
         Notice::Info(QStringLiteral("连接数据库错误：") + e, QStringLiteral("系统信息"));
         throw EndProcess{0};
     };
+    m_registryRowsRead = false;
     QString error;
-    if (!OpenAs(ADObasicDB, Server, ServerConnection::MaintenanceDatabase()) &&
+    // The first contact went to the registry itself when it is there; else to the maintenance database.
+    const bool onRegistry = OpenAs(ADObasicDB, Server, RegistryDBName);
+    if (!onRegistry && !OpenAs(ADObasicDB, Server, ServerConnection::MaintenanceDatabase()) &&
         !ConnectDatabase(ADObasicDB, ServerConnection::MaintenanceDatabase(), &error))
         fatal(error);
-    if (!PrepareSetOwner(&error)) fatal(error);
-    const int exists = ServerConnection::DatabaseExists(ADObasicDB, RegistryDBName, &error);
+    if (!prepareOwnerRole(&error)) fatal(error);
+    const int exists = onRegistry ? 1 : ServerConnection::DatabaseExists(ADObasicDB, RegistryDBName, &error);
     if (exists < 0) fatal(error);
     QStringList scriptErrors;
     const QString registryFile = AppHome::SubFolder(QLatin1String(AppHome::SQLData), false) + QLatin1Char('/') +
                                  RegistryDBName + QStringLiteral(".mdf");
     if (exists == 1) {
-        if (!ConnectDatabase(ADObasicDB, RegistryDBName, &error)) fatal(error);
-        if (!RunScriptMemo(ADObasicDB, SchemaFileText(QStringLiteral("registry/DBSet.sql")), &scriptErrors))
-            fatal(scriptErrors.join(QLatin1Char('\n')));
-        // Registries of older versions lack the default-set mark: add it, and nothing is current.
-        if (RunScriptMemo(ADObasicDB, SchemaFileText(QStringLiteral("registry/DBSet_DB_ZT.sql"))))
-            exec(ADObasicDB, QStringLiteral("update DBSet set DB_ZT=0"));
-        recoverInterruptedWork();
-        moveSetsToOwner();
+        if (!onRegistry && !ConnectDatabase(ADObasicDB, RegistryDBName, &error)) fatal(error);
+        ensureRegistryTable();
+        // The sets once: the crash clean-up, the move to the owner and the choice use them.
         QSqlQuery q(ADObasicDB);
-        if (!q.exec(QStringLiteral("select count(*) from DBSet")) || !q.next())
+        if (!q.exec(QStringLiteral("select DB_Name, S_Name, DB_ZT from DBSet order by id")))
             fatal(ServerConnection::ErrorText(q.lastError()));
+        m_registryRows.clear();
+        QStringList sets;
+        while (q.next()) {
+            m_registryRows.append({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toInt() == 1});
+            sets << m_registryRows.last().database;
+        }
+        m_registryRowsRead = true;
+        recoverInterruptedWork(sets);
+        moveSetsToOwner(sets);
         // A demo set whose creation failed last time is tried again.
-        if (q.value(0).toInt() == 0) CreateDemoAccountSet();
+        if (m_registryRows.isEmpty()) {
+            m_registryRowsRead = false;
+            CreateDemoAccountSet();
+        }
     } else if (QFileInfo(registryFile).isFile()) {
         if (AttachDB(RegistryDBName, registryFile, Server)) {
             DebugLog(QStringLiteral("已附加注册数据库"));
@@ -438,13 +482,24 @@ void TDM::chooseAccountSet()
     QString error;
     if (!OpenAs(ADObasicDB, Server, RegistryDBName) && !ConnectDatabase(ADObasicDB, RegistryDBName, &error))
         fatal(error);
+    // The sets as the registry's opening read them, when nothing changed them since.
+    if (m_registryRowsRead) {
+        for (const RegistryRow& row : std::as_const(m_registryRows))
+            if (row.current) {
+                CurrentDBName = row.database;
+                CurrentAccountSetName = row.name;
+                return;
+            }
+    }
     QSqlQuery q(ADObasicDB);
-    if (!q.exec(QStringLiteral("select DB_Name, S_Name from DBSet where DB_ZT=1 order by id")))
-        fatal(ServerConnection::ErrorText(q.lastError()));
-    if (q.next()) {
-        CurrentDBName = q.value(1).toString().trimmed();
-        CurrentAccountSetName = q.value(0).toString();
-        return;
+    if (!m_registryRowsRead) {
+        if (!q.exec(QStringLiteral("select DB_Name, S_Name from DBSet where DB_ZT=1 order by id")))
+            fatal(ServerConnection::ErrorText(q.lastError()));
+        if (q.next()) {
+            CurrentDBName = q.value(1).toString().trimmed();
+            CurrentAccountSetName = q.value(0).toString();
+            return;
+        }
     }
     if (!q.exec(QStringLiteral("select DB_Name, S_Name, DB_Bz from DBSet order by id")))
         fatal(ServerConnection::ErrorText(q.lastError()));
@@ -473,8 +528,12 @@ bool TDM::DataModuleCreate()
         LocalServer = GetPort(Server, portText);
         RegistryDBName = QStringLiteral("Yy_DBSetStandard");
         QString error;
-        // The first contact is the administrator's connection that the registry's opening goes on with.
-        if (!ConnectDatabase(ADObasicDB, ServerConnection::MaintenanceDatabase(), &error)) {
+        // The first contact is the administrator's connection that the registry's opening goes on
+        // with: to the registry itself, and to the server's maintenance database where the registry
+        // is not there (yet).
+        if (!ConnectDatabase(ADObasicDB, RegistryDBName, &error) &&
+            (!error.contains(RegistryDBName, Qt::CaseInsensitive) ||
+             !ConnectDatabase(ADObasicDB, ServerConnection::MaintenanceDatabase(), &error))) {
             DebugLog(QStringLiteral("连接数据库服务失败：%1").arg(error));
             if (!Run_MSDE(LocalServer, Server)) selectServer(portText);
         }
@@ -483,8 +542,17 @@ bool TDM::DataModuleCreate()
         openRegistry();
         chooseAccountSet();
 
-        if (!ConnectDatabase(ADOConnection1, CurrentDBName, &error)) {
+        // The everyday connection is the owner's first login of this start (unless the first start
+        // or an attach needed it already): the login is made to work and the role checked on it.
+        const bool ownerChecked = m_ownerChecked;
+        if (!(ownerChecked ? ConnectDatabase(ADOConnection1, CurrentDBName, &error)
+                           : openAsOwner(MainConnectionName, CurrentDBName, &error))) {
             Notice::Info(QStringLiteral("连接数据库失败：") + error, QStringLiteral("系统信息"));
+            throw EndProcess{0};
+        }
+        if (!ownerChecked && !checkOwnerLogin(ADOConnection1, &error)) {
+            ADOConnection1.close();
+            Notice::Info(QStringLiteral("连接数据库错误：") + error, QStringLiteral("系统信息"));
             throw EndProcess{0};
         }
         DebugLog(QStringLiteral("打开账套：%1（%2）").arg(CurrentAccountSetName, CurrentDBName));

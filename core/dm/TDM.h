@@ -81,8 +81,10 @@ public:
     // registry and the server's maintenance database as the administrator, an account set as the
     // set owner (SetLoginParams).
     bool ConnectDatabase(QSqlDatabase& db, const QString& database, QString* error = nullptr);
-    // Start-up: makes the set owner role (or takes back rights it must not have), gives it its
-    // password when its login does not work, and fills SetLogin. False with the reason.
+    // Makes the set owner role (or takes back rights it must not have), gives it its password
+    // when its login does not work, and fills SetLogin. False with the reason. (The start-up does
+    // the same in two halves: the role before the registry opens, the login on the everyday
+    // connection, or earlier where the first start or an attach logs in as the owner.)
     bool PrepareSetOwner(QString* error = nullptr);
     // Creates the demo account set and registers it as the current set. On failure nothing is
     // left behind (no database, no row) and the next start tries again.
@@ -99,12 +101,31 @@ public:
 private:
     QString m_loginMarkOf; // the operator whose login mark this connection holds
     bool m_ownMain = false;
+    bool m_ownerChecked = false; // the set owner's login has worked and was found without rights
+    // The account sets of the registry as the start-up read them (id order), while nothing changed them.
+    struct RegistryRow {
+        QString name, database;
+        bool current = false;
+    };
+    QList<RegistryRow> m_registryRows;
+    bool m_registryRowsRead = false;
     bool m_ownBasic = false;
     TRmoHelper* m_rmo = nullptr; // created here (the program's); tests may bring their own
     void selectServer(const QString& portText);
+    // The owner role made or kept in order on the administrator's connection (no login yet).
+    bool prepareOwnerRole(QString* error);
+    // The owner's login tried once on a connection of its own, when it has not worked yet.
+    bool ensureOwnerLogin(QString* error);
+    // Opens a connection as the set owner; while the login has not worked yet, a refused login
+    // gives the role its password and tries once more.
+    bool openAsOwner(const QString& connectionName, const QString& database, QString* error);
+    // The first connection logged in as the owner: true when the role has no right it must not have.
+    bool checkOwnerLogin(QSqlDatabase login, QString* error);
+    // The registry's table as this version needs it: one catalog look, the scripts only for what lacks.
+    void ensureRegistryTable();
     void openRegistry();
-    void recoverInterruptedWork();
-    void moveSetsToOwner();
+    void recoverInterruptedWork(const QStringList& sets);
+    void moveSetsToOwner(const QStringList& sets);
     void chooseAccountSet();
     bool exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {}, QString* error = nullptr);
 

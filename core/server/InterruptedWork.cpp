@@ -40,22 +40,22 @@ QStringList Recover(QSqlDatabase admin, const QStringList& accountSets)
         QString database, mark, name;
     };
     QList<Marked> marked;
-    QStringList existing;
+    QStringList existing, closed;
     {
-        QSqlQuery all(admin);
-        all.exec(QStringLiteral("select datname from pg_database"));
-        while (all.next())
-            existing << all.value(0).toString();
-    }
-    {
+        // Every database once, with its mark, whether somebody else is connected to it (work under
+        // way by another program on a shared server, not a leftover) and whether it accepts
+        // connections.
         QSqlQuery q(admin);
-        // A database somebody is connected to is work under way (another program on a shared
-        // server), not a leftover.
-        q.exec(QStringLiteral("select d.datname, coalesce(shobj_description(d.oid, 'pg_database'), '') "
-                              "from pg_database d where not exists (select 1 from pg_stat_activity a "
-                              "where a.datid = d.oid and a.pid <> pg_backend_pid()) order by d.datname"));
+        q.exec(QStringLiteral("select d.datname, coalesce(c.description, ''), "
+                              "d.oid in (select a.datid from pg_stat_get_activity(null) a where a.datid is not null "
+                              "and a.pid <> pg_backend_pid()), d.datallowconn from pg_database d "
+                              "left join pg_shdescription c on c.objoid = d.oid and c.classoid = 'pg_database'::regclass "
+                              "order by d.datname"));
         while (q.next()) {
             const QString db = q.value(0).toString();
+            existing << db;
+            if (!q.value(3).toBool()) closed << db;
+            if (q.value(2).toBool()) continue;
             const QString comment = q.value(1).toString();
             bool isMarked = false;
             for (const QString& mark : {RestoreMark, CreatingMark, ReplacedMark})
@@ -80,17 +80,14 @@ QStringList Recover(QSqlDatabase admin, const QStringList& accountSets)
                     QStringLiteral(" is null"),
                 QStringLiteral("清除数据库 %1 的标记").arg(m.name));
             existing << m.name;
+            if (closed.removeAll(m.database) > 0) closed << m.name;
             continue;
         }
         run(QStringLiteral("drop database if exists ") + quoted + QStringLiteral(" with (force)"),
             QStringLiteral("删除中断后残留的数据库 %1").arg(m.database));
+        closed.removeAll(m.database);
     }
     // A set left not accepting connections by a swap that did not happen.
-    QSqlQuery q(admin);
-    q.exec(QStringLiteral("select datname from pg_database where not datallowconn"));
-    QStringList closed;
-    while (q.next())
-        closed << q.value(0).toString();
     for (const QString& db : closed)
         if (accountSets.contains(db, Qt::CaseSensitive))
             run(QStringLiteral("alter database ") + ServerConnection::QuoteIdentifier(db) +

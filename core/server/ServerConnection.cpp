@@ -1,5 +1,7 @@
 #include "core/server/ServerConnection.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -103,36 +105,47 @@ bool EnsureSetOwnerRole(QSqlDatabase admin, const QString& role, QString* error)
         return false;
     };
     if (!IsValidDatabaseName(role)) return fail(QStringLiteral("账套所有者角色名称不正确：%1").arg(role));
-    auto exists = [&] {
+    // The role's rights and memberships in one look: no row while the role is not there.
+    struct Found {
+        bool ok = false, exists = false, rights = false;
+        QStringList groups;
+        QString error;
+    };
+    auto look = [&] {
+        Found f;
         QSqlQuery q(admin);
-        q.prepare(QStringLiteral("select count(*) from pg_roles where rolname = :v0"));
+        q.prepare(QStringLiteral(
+            "select r.rolsuper or r.rolcreaterole or r.rolcreatedb or r.rolreplication or r.rolbypassrls "
+            "or not r.rolcanlogin, (select json_agg(g.rolname order by g.rolname) from pg_auth_members m "
+            "join pg_roles g on g.oid = m.roleid where m.member = r.oid) from pg_roles r where r.rolname = :v0"));
         q.bindValue(QStringLiteral(":v0"), role);
-        return q.exec() && q.next() && q.value(0).toInt() > 0;
+        if (!q.exec()) {
+            f.error = ErrorText(q.lastError());
+            return f;
+        }
+        f.ok = true;
+        if (!q.next()) return f;
+        f.exists = true;
+        f.rights = q.value(0).toBool();
+        for (const QJsonValue& g : QJsonDocument::fromJson(q.value(1).toString().toUtf8()).array())
+            f.groups << g.toString();
+        return f;
     };
     const QString quoted = QuoteIdentifier(role);
     const QString rights = QStringLiteral(" login nosuperuser nocreatedb nocreaterole noreplication nobypassrls");
-    if (!exists()) {
+    Found found = look();
+    if (!found.ok) return fail(found.error);
+    if (!found.exists) {
         QSqlQuery q(admin);
         // Another program on the same server may make it at the same moment: looked at again.
-        if (!q.exec(QStringLiteral("create role ") + quoted + rights) && !exists())
-            return fail(ErrorText(q.lastError()));
+        const bool made = q.exec(QStringLiteral("create role ") + quoted + rights);
+        found = look();
+        if (!found.ok || !found.exists) return fail(made ? found.error : ErrorText(q.lastError()));
     }
     // Rights somebody gave the role since are taken back, and so is every membership.
-    QSqlQuery q(admin);
-    q.prepare(QStringLiteral("select rolsuper or rolcreaterole or rolcreatedb or rolreplication or rolbypassrls "
-                             "or not rolcanlogin from pg_roles where rolname = :v0"));
-    q.bindValue(QStringLiteral(":v0"), role);
-    if (!q.exec() || !q.next()) return fail(ErrorText(q.lastError()));
-    if (q.value(0).toBool() && !QSqlQuery(admin).exec(QStringLiteral("alter role ") + quoted + rights))
+    if (found.rights && !QSqlQuery(admin).exec(QStringLiteral("alter role ") + quoted + rights))
         return fail(QStringLiteral("账套所有者角色 %1 有不应有的权限，无法收回").arg(role));
-    q.prepare(QStringLiteral("select g.rolname from pg_auth_members m join pg_roles g on g.oid = m.roleid "
-                             "join pg_roles r on r.oid = m.member where r.rolname = :v0"));
-    q.bindValue(QStringLiteral(":v0"), role);
-    if (!q.exec()) return fail(ErrorText(q.lastError()));
-    QStringList groups;
-    while (q.next())
-        groups << q.value(0).toString();
-    for (const QString& g : groups) {
+    for (const QString& g : std::as_const(found.groups)) {
         QSqlQuery r(admin);
         if (!r.exec(QStringLiteral("revoke ") + QuoteIdentifier(g) + QStringLiteral(" from ") + quoted))
             return fail(QStringLiteral("账套所有者角色 %1 属于角色 %2，无法收回：%3").arg(role, g, ErrorText(r.lastError())));

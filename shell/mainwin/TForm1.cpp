@@ -214,6 +214,15 @@ TForm1::TForm1(QWidget* parent, bool bindResponder) : QMainWindow(parent)
     resize(1280, 800);
 }
 
+TForm1::TForm1(SingleCopyResponder* responder, QWidget* parent) : TForm1(parent, false)
+{
+    if (!responder) return;
+    delete IdUDPServer1;
+    IdUDPServer1 = responder;
+    responder->setParent(this);
+    responder->setObjectName(QStringLiteral("IdUDPServer1"));
+}
+
 TForm1::~TForm1()
 {
     m_destroying = true;

@@ -45,6 +45,8 @@ public:
 
     // bindResponder: bind the single-copy responder (off in tests that make several windows).
     explicit TForm1(QWidget* parent = nullptr, bool bindResponder = true);
+    // The window with the responder the program bound before it (taken over; its own unmade).
+    TForm1(SingleCopyResponder* responder, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // After the data module and the login: the status bar, the settings of the account set and

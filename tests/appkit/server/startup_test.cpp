@@ -551,6 +551,52 @@ TEST_F(PrivateServerStartup, FailedDemoCreationLeavesNothingCurrentAndIsTriedAga
     EXPECT_EQ(dbsetRows(), QStringList{"演示数据库|" + QDate::currentDate().toString("yyyy-MM-dd") + "||MhYy|1"});
 }
 
+// The everyday connection is the set owner's first login of a later start: a password the server
+// no longer knows is given again, and rights or memberships somebody gave the role are taken back
+// before it logs in; the program opens the set as before.
+TEST_F(PrivateServerStartup, TheOwnersLoginIsPutRightOnTheEverydayConnection)
+{
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+    }
+    const QString role = ServerConnection::SetOwnerRole();
+    struct Case {
+        const char* name;
+        QStringList tamper;
+        bool passwordGiven;
+    };
+    const Case cases[] = {
+        {"a password the server does not know", {"alter role yy_owner password 'not-the-stored-one'"}, true},
+        {"rights and memberships given since",
+         {"alter role yy_owner createdb createrole", "grant pg_read_server_files, pg_execute_server_program to yy_owner"},
+         false},
+        {"both at once", {"alter role yy_owner password null", "grant pg_write_server_files to yy_owner"}, true},
+    };
+    const QString passwordLine = "账套所有者 " + role + " 不能登录，重新设置其密码";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dm.reset();
+        for (const QString& sql : c.tamper)
+            run(admin("postgres"), sql);
+        const int linesBefore = m_debug->Lines().join('\n').count(passwordLine);
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+        EXPECT_EQ(m_debug->Lines().join('\n').count(passwordLine) - linesBefore, c.passwordGiven ? 1 : 0);
+        EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.join(',').toStdString();
+        EXPECT_EQ(CurrentDBName, "MhYy");
+        ASSERT_TRUE(m_dm->ADOConnection1.isOpen());
+        EXPECT_EQ(m_dm->ADOConnection1.userName(), role);
+        EXPECT_FALSE(ServerConnection::IsPrivileged(m_dm->ADOConnection1));
+        QSqlQuery q(m_dm->ADOConnection1);
+        EXPECT_TRUE(q.exec("select count(*) from Sys_Setup")) << q.lastError().text().toStdString();
+        EXPECT_EQ(scalar(admin("postgres"), "select count(*) from pg_auth_members m join pg_roles r on r.oid = m.member "
+                                            "where r.rolname = 'yy_owner'")
+                      .toInt(),
+                  0);
+    }
+}
+
 // What a kill -9 at a chosen moment leaves behind, and that the next start puts it right: the
 // start works, exactly one set is there and open, and no secret or leftover stays.
 TEST_F(PrivateServerStartup, KilledAtAnyMomentTheNextStartWorks)
