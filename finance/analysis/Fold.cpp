@@ -21,6 +21,7 @@ std::vector<FoldRow> Fold(const std::vector<FoldGroup>& groups, FoldKinds kinds)
     QHash<QString, size_t> at;
     at.reserve(qsizetype(groups.size()));
     std::vector<FoldRow> rows;
+    rows.reserve(groups.size());
     for (const FoldGroup& g : groups) {
         if (g.kind != kinds.sale && g.kind != kinds.ret) continue;
         // One look-up: a new key takes the next row.

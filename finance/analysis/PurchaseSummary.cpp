@@ -92,7 +92,7 @@ void foldInto(TMyADOQuery& result, ResultTable& t, const char* key, const char* 
     const int n = result.FieldIndex(nameField);
     const QString name = QString::fromLatin1(tableName);
     for (const FoldRow& r : rows) {
-        const int row = t.Row(r.key);
+        const int row = t.AppendRow(r.key);
         t.Set(row, name, result.RawValue(r.row, n).toString());
         putFigures(t, row, r, withAmounts);
     }
@@ -137,7 +137,7 @@ AnalysisDescriptor PurchaseSummary()
         const int n = result.FieldIndex("P_Name"), u = result.FieldIndex("P_Unit"), s = result.FieldIndex("P_Type"),
                   c = result.FieldIndex("NoteName");
         for (const FoldRow& r : rows) {
-            const int row = t.Row(r.key);
+            const int row = t.AppendRow(r.key);
             t.Set(row, QStringLiteral("spmc"), result.RawValue(r.row, n).toString());
             t.Set(row, QStringLiteral("dw"), result.RawValue(r.row, u).toString());
             t.Set(row, QStringLiteral("gg"), result.RawValue(r.row, s).toString());

@@ -44,7 +44,7 @@ void foldInto(TMyADOQuery& result, ResultTable& t, const char* key, const QStrin
     QList<int> columns;
     for (const QString& f : texts) columns << result.FieldIndex(f);
     for (const FoldRow& r : rows) {
-        const int row = t.Row(r.key);
+        const int row = t.AppendRow(r.key);
         for (int i = 0; i < texts.size(); ++i)
             t.Set(row, texts[i], columns[i] < 0 ? QString() : result.RawValue(r.row, columns[i]).toString());
         PutSalesFigures(t, row, r, !goods);

@@ -144,7 +144,9 @@ TEST(AnalysisResultTable, TheAmountSortKeepsRowsWholeAndKeysFoundAndTextsAndFigu
     // Amounts 5, 9, 5, 1, 9, 7: equal amounts keep the order they came in.
     const char* amounts[] = {"5", "9", "5", "1", "9", "7"};
     for (int i = 0; i < 6; ++i) {
-        const int r = t.Row(QStringLiteral("K%1").arg(i));
+        // Every other key is appended as known to be new; either way the key's row is found again.
+        const int r = i % 2 ? t.AppendRow(QStringLiteral("K%1").arg(i)) : t.Row(QStringLiteral("K%1").arg(i));
+        EXPECT_EQ(r, i);
         EXPECT_EQ(t.Row(QStringLiteral("K%1").arg(i)), r);
         t.Set(r, QStringLiteral("mc"), QStringLiteral("名称%1号码").arg(i)); // cut to 4 characters
         t.Set(r, QStringLiteral("ZJE"), Currency::FromString(QString::fromLatin1(amounts[i])));
@@ -174,6 +176,47 @@ TEST(AnalysisResultTable, TheAmountSortKeepsRowsWholeAndKeysFoundAndTextsAndFigu
     ASSERT_EQ(q.RecordCount(), 7);
     EXPECT_EQ(q.FieldByName("mc").AsString(), QStringLiteral("名称1号"));
     EXPECT_EQ(q.FieldByName("zje").AsCurrency(), Currency::FromInt(9));
+}
+
+// A chart of more bars than pixels: stretches of neighbouring rows, each from its lowest to its
+// highest bar (0 included), the outer edges at the first and last bar's own edge.
+TEST(AnalysisChart, ManyBarsAreDrawnAsStretchesFromTheirLowestToTheirHighestBar)
+{
+    struct Case {
+        const char* name;
+        QList<qreal> values;
+        int stretches;
+        QList<QPointF> upper, lower;
+    } cases[] = {
+        {"three of three rows, the last stretch shorter",
+         {3, -1, 5, 2, 0, 4, 1},
+         3,
+         {{-0.4, 5}, {2.5, 5}, {2.5, 4}, {5.5, 4}, {5.5, 1}, {6.4, 1}},
+         {{-0.4, -1}, {2.5, -1}, {2.5, 0}, {5.5, 0}, {5.5, 0}, {6.4, 0}}},
+        {"all below the axis", {-2, -7, -1, -3}, 2, {{-0.4, 0}, {1.5, 0}, {1.5, 0}, {3.4, 0}},
+         {{-0.4, -7}, {1.5, -7}, {1.5, -3}, {3.4, -3}}},
+        {"a stretch a row", {2, 1}, 5, {{-0.4, 2}, {0.5, 2}, {0.5, 1}, {1.4, 1}}, {{-0.4, 0}, {0.5, 0}, {0.5, 0}, {1.4, 0}}},
+        {"no rows", {}, 3, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const ChartOutline o = BarOutline(c.values, c.stretches);
+        EXPECT_EQ(o.upper, c.upper) << c.name;
+        EXPECT_EQ(o.lower, c.lower) << c.name;
+    }
+    // The rows of a large chart: every row within one of at most that many stretches, and its
+    // value between the stretch's edges.
+    QList<qreal> many;
+    for (int r = 0; r < 88597; ++r) many << qreal((r * 7919) % 1000 - 300);
+    const ChartOutline o = BarOutline(many, kChartBarItems);
+    ASSERT_LE(o.upper.size(), 2 * kChartBarItems);
+    ASSERT_EQ(o.upper.size(), o.lower.size());
+    EXPECT_EQ(o.upper.first().x(), -0.4);
+    EXPECT_EQ(o.upper.last().x(), 88596.4);
+    for (int r = 0, s = 0; r < many.size(); ++r) {
+        while (o.upper[2 * s + 1].x() < r) ++s;
+        ASSERT_LE(many[r], o.upper[2 * s].y()) << r;
+        ASSERT_GE(many[r], o.lower[2 * s].y()) << r;
+    }
 }
 
 TEST(AnalysisTrendWindow, PointsInOrderEqualLabelsApartAndEscCloses)
