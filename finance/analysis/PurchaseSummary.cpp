@@ -87,7 +87,7 @@ std::vector<Column> sideColumns(const char* nameField, const char* nameTitle, in
 void foldInto(TMyADOQuery& result, ResultTable& t, const char* key, const char* nameField, const char* tableName,
               bool withAmounts)
 {
-    const std::vector<FoldRow> rows = Fold(ReadGroups(result, key, "Zt", "sl", "je"), kPurchase);
+    const std::vector<FoldRow> rows = FoldResult(result, kPurchase, key, "Zt", "sl", "je");
     t.Reserve(int(rows.size()));
     const int n = result.FieldIndex(nameField);
     const QString name = QString::fromLatin1(tableName);
@@ -131,7 +131,7 @@ AnalysisDescriptor PurchaseSummary()
                     {QStringLiteral("dj"), FieldType::Money},      {QStringLiteral("zje"), FieldType::Money}};
     goods.key = QStringLiteral("spid");
     goods.copy = [](const Filters&, TMyADOQuery& result, ResultTable& t) {
-        const std::vector<FoldRow> rows = Fold(ReadGroups(result, "spid", "Zt", "sl", "je"), kPurchase);
+        const std::vector<FoldRow> rows = FoldResult(result, kPurchase, "spid", "Zt", "sl", "je");
         t.Reserve(int(rows.size()));
         // The goods' own texts, the same on each of its groups.
         const int n = result.FieldIndex("P_Name"), u = result.FieldIndex("P_Unit"), s = result.FieldIndex("P_Type"),

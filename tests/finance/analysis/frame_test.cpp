@@ -117,11 +117,10 @@ TEST(AnalysisFold, OneRowPerKeyWhateverTheOrderOfItsGroups)
         {"other kinds and keys", {{"G2", 4, C("1"), C("5"), C("0")}, {"G1", 9, C("7"), C("7"), C("7")}, {"G0", 5, C("1"), C("2"), C("0")}},
          {"G0 0 1 -1 0 2 -2 0 -2 2", "G2 1 0 1 5 0 5 0 5 5"}},
     };
-    for (const Case& c : cases) {
-        const std::vector<FoldRow> rows = Fold(c.groups, FoldKinds{4, 5});
+    const auto shown = [](const std::vector<FoldRow>& rows) {
         QStringList got;
         for (const FoldRow& r : rows) {
-            QStringList f{r.key};
+            QStringList f{r.key + QLatin1Char('@') + QString::number(r.row)};
             for (Currency v : {r.xssl, r.thsl, r.zsl, r.xsje, r.thje, r.zje, r.cb, r.lr, r.dj}) {
                 QString t = v.ToString(4);
                 while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.'))))
@@ -130,10 +129,36 @@ TEST(AnalysisFold, OneRowPerKeyWhateverTheOrderOfItsGroups)
             }
             got << f.join(QLatin1Char(' '));
         }
+        return got;
+    };
+    for (Case& c : cases) {
+        // The groups as a result's rows (numbers as the server sends them), the row each came from.
+        QVector<QVariant> cells;
+        for (size_t i = 0; i < c.groups.size(); ++i) {
+            FoldGroup& g = c.groups[i];
+            g.row = int(i);
+            cells << g.key << g.kind << g.quantity.ToSqlText() << g.amount.ToSqlText() << g.cost.ToSqlText();
+        }
+        TMyADOQuery result;
+        result.LoadResult({"k", "zt", "sl", "je", "cb"}, cells, int(c.groups.size()));
         QStringList expected;
-        for (const char* e : c.expected) expected << QString::fromLatin1(e);
-        EXPECT_EQ(got, expected) << c.name;
+        for (const char* e : c.expected) {
+            // The row of a key is that of its first group of a folded kind.
+            const QString key = QString::fromLatin1(e).section(QLatin1Char(' '), 0, 0);
+            int first = -1;
+            for (const FoldGroup& g : c.groups)
+                if (first < 0 && g.key == key && (g.kind == 4 || g.kind == 5)) first = g.row;
+            expected << QString::fromLatin1(e).replace(0, key.size(), key + QLatin1Char('@') + QString::number(first));
+        }
+        EXPECT_EQ(shown(Fold(c.groups, FoldKinds{4, 5})), expected) << c.name;
+        // Read straight from the result: the same rows.
+        EXPECT_EQ(shown(FoldResult(result, FoldKinds{4, 5}, "k", "zt", "sl", "je", "cb")), expected) << c.name;
+        EXPECT_EQ(shown(Fold(ReadGroups(result, "k", "zt", "sl", "je", "cb"), FoldKinds{4, 5})), expected) << c.name;
     }
+    TMyADOQuery noCost;
+    noCost.LoadResult({"k", "zt", "sl", "je"}, {QStringLiteral("G1"), 4, QStringLiteral("1"), QStringLiteral("2")}, 1);
+    EXPECT_THROW(FoldResult(noCost, FoldKinds{4, 5}, "k", "zt", "sl", "je", "cb"), EDatabaseError);
+    EXPECT_EQ(shown(FoldResult(noCost, FoldKinds{4, 5}, "k", "zt", "sl", "je")), QStringList{"G1@0 1 0 1 2 0 2 0 2 2"});
 }
 
 TEST(AnalysisResultTable, TheAmountSortKeepsRowsWholeAndKeysFoundAndTextsAndFiguresKeepTheirTypes)
