@@ -104,6 +104,27 @@ int ChartLabelStep(int points)
     return points <= kChartLabels ? 1 : (points + kChartLabels - 1) / kChartLabels;
 }
 
+ChartOutline BarOutline(const QList<qreal>& values, int stretches)
+{
+    ChartOutline o;
+    const int n = int(values.size());
+    if (n == 0 || stretches < 1) return o;
+    const int per = (n + stretches - 1) / stretches;
+    for (int a = 0; a < n; a += per) {
+        const int b = std::min(n, a + per) - 1;
+        qreal lo = 0, hi = 0;
+        for (int r = a; r <= b; ++r) {
+            lo = std::min(lo, values[r]);
+            hi = std::max(hi, values[r]);
+        }
+        // Neighbouring stretches meet half way between their rows; the outer bars keep their edge.
+        const qreal x0 = a == 0 ? -0.4 : a - 0.5, x1 = b == n - 1 ? b + 0.4 : b + 0.5;
+        o.upper << QPointF(x0, hi) << QPointF(x1, hi);
+        o.lower << QPointF(x0, lo) << QPointF(x1, lo);
+    }
+    return o;
+}
+
 QColor ChartPointColor(int i)
 {
     const QColor c = ChartColors[size_t(i % int(ChartColors.size()))];
@@ -644,13 +665,14 @@ void AnalysisFrame::RefillChart(int page)
     // Every row in the grid's order (its sort) is one point; only the labels are thinned.
     const int n = grid->RowCount();
     const int step = ChartLabelStep(n);
-    QStringList labels;
+    // Only the labels shown are read: every one for a pie or a fully labelled axis.
+    const bool everyLabel = p.chart.kind == ChartKind::Pie || step == 1;
+    QStringList labels(n);
     QList<qreal> values;
-    labels.reserve(n);
     values.reserve(n);
     for (int r = 0; r < n; ++r) {
         const int src = grid->Model()->SourceRow(r);
-        labels << rows.RawValue(src, labelAt).toString();
+        if (everyLabel || r % step == 0) labels[r] = rows.RawValue(src, labelAt).toString();
         values << Currency::FromVariant(rows.RawValue(src, valueAt)).ToDouble();
     }
 
@@ -705,17 +727,16 @@ void AnalysisFrame::RefillChart(int page)
         return;
     }
     if (n > kChartBarItems) {
-        // So many bars that each is a line of pixels: drawn as one outline of all of them (every
-        // row a bar of its own value), which a screen draws at once where single bars would take
-        // seconds.
-        auto* outline = new QLineSeries;
-        QList<QPointF> points;
-        points.reserve(4 * n);
-        for (int r = 0; r < n; ++r)
-            points << QPointF(r - 0.4, 0) << QPointF(r - 0.4, values[r]) << QPointF(r + 0.4, values[r])
-                   << QPointF(r + 0.4, 0);
-        outline->replace(points);
-        auto* area = new QAreaSeries(outline);
+        // So many bars that each is narrower than a pixel: the rows are drawn in kChartBarItems
+        // stretches of neighbours, each stretch filled from the lowest to the highest of its bars,
+        // which is what the bars drawn one by one look like on a screen (a bar per row would take
+        // the painter seconds).
+        const ChartOutline outline = BarOutline(values, kChartBarItems);
+        auto* upper = new QLineSeries;
+        auto* lower = new QLineSeries;
+        upper->replace(outline.upper);
+        lower->replace(outline.lower);
+        auto* area = new QAreaSeries(upper, lower);
         area->setColor(ChartPointColor(0));
         area->setBorderColor(ChartPointColor(0));
         pp.chart->addSeries(area);

@@ -65,7 +65,9 @@
 //     one point per row in the grid's order, every row, colours from ChartColors in turn
 //     (ChartPointColor). Beyond kChartLabels points only every ChartLabelStep-th point is labelled
 //     on the axis and the values are not written beside the points: the labels are thinned, never
-//     the data (beyond kChartBarItems rows a bar chart draws its bars as one outline). A chart is filled when it is shown (and again on every query while shown).
+//     the data (beyond kChartBarItems rows a bar chart draws its rows as kChartBarItems stretches of
+//     neighbours, each from its lowest to its highest bar: BarOutline). A chart is filled when it is
+//     shown (and again on every query while shown).
 //   - Line detail: under the grid, re-read on every change of the current row with the page's
 //     condition, the period, kind, partner, warehouse and employee (not search text or type unless
 //     the detail's build adds them).
@@ -85,6 +87,7 @@
 #include <QColor>
 #include <QDate>
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -265,10 +268,19 @@ DetailSpec LedgerDetail(const QString& caption, const QString& keyLabel, const Q
 
 // The most labels a chart's axis carries; a chart of more points labels every ChartLabelStep-th.
 inline constexpr int kChartLabels = 40;
-// The most rows a bar chart draws as bars of their own colours; a chart of more rows draws every
-// row's bar in one outline of the first colour.
+// The most rows a bar chart draws as bars of their own colours; a chart of more rows draws them in
+// one outline of the first colour (BarOutline with this many stretches).
 inline constexpr int kChartBarItems = 2000;
 int ChartLabelStep(int points);
+
+// A bar chart of many rows drawn as stretches of neighbouring rows: the rows cut into at most
+// `stretches` runs of the same length (the last may be shorter), each the block from the lowest to
+// the highest of its bars (a bar stands on 0), bar r spanning r - 0.4 .. r + 0.4. `upper` and
+// `lower` are the block's top and bottom edges, two points per stretch, left to right.
+struct ChartOutline {
+    QList<QPointF> upper, lower;
+};
+ChartOutline BarOutline(const QList<qreal>& values, int stretches);
 
 // The colour of the chart's point i (ChartColors in turn).
 QColor ChartPointColor(int i);

@@ -16,47 +16,100 @@ Currency Abs(Currency c)
 
 } // namespace
 
+namespace {
+
+// The rows of the fold as the groups come in: one per key, in the order the keys first came.
+class Folder {
+public:
+    Folder(FoldKinds kinds, size_t groups) : m_kinds(kinds)
+    {
+        m_at.reserve(qsizetype(groups));
+        m_rows.reserve(groups);
+    }
+    bool Takes(int kind) const { return kind == m_kinds.sale || kind == m_kinds.ret; }
+    void Add(const QString& key, int kind, Currency quantity, Currency amount, Currency cost, int row)
+    {
+        if (!Takes(kind)) return;
+        // One look-up: a new key takes the next row.
+        const qsizetype before = m_at.size();
+        size_t& slot = m_at[key];
+        if (m_at.size() != before) {
+            slot = m_rows.size();
+            m_rows.push_back(FoldRow{});
+            m_rows.back().key = key;
+            m_rows.back().row = row;
+        }
+        FoldRow& r = m_rows[slot];
+        if (kind == m_kinds.sale) {
+            r.xssl += quantity;
+            r.xsje += amount;
+            r.cb += cost;
+        } else {
+            r.thsl += Abs(quantity);
+            r.thje += Abs(amount);
+            r.cb -= Abs(cost);
+        }
+    }
+    std::vector<FoldRow> Finish()
+    {
+        for (FoldRow& r : m_rows) {
+            r.zsl = r.xssl - r.thsl;
+            r.zje = r.xsje - r.thje;
+            r.lr = r.zje - r.cb;
+            r.dj = r.zsl.IsZero() ? Currency() : r.zje / r.zsl;
+        }
+        // Ordered by key: the order sorted as indices, then the rows moved once into it.
+        std::vector<size_t> order(m_rows.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return m_rows[a].key < m_rows[b].key; });
+        std::vector<FoldRow> sorted;
+        sorted.reserve(m_rows.size());
+        for (size_t i : order) sorted.push_back(std::move(m_rows[i]));
+        return sorted;
+    }
+
+private:
+    FoldKinds m_kinds;
+    QHash<QString, size_t> m_at;
+    std::vector<FoldRow> m_rows;
+};
+
+struct GroupColumns {
+    int key, kind, quantity, amount, cost;
+};
+
+GroupColumns FindGroupColumns(TMyADOQuery& rows, const char* key, const char* kind, const char* quantity,
+                              const char* amount, const char* cost)
+{
+    const GroupColumns c{rows.FieldIndex(key), rows.FieldIndex(kind), rows.FieldIndex(quantity), rows.FieldIndex(amount),
+                         *cost ? rows.FieldIndex(cost) : -1};
+    if (c.key < 0 || c.kind < 0 || c.quantity < 0 || c.amount < 0 || (*cost && c.cost < 0))
+        throw EDatabaseError(QStringLiteral("汇总结果缺少字段"));
+    return c;
+}
+
+} // namespace
+
 std::vector<FoldRow> Fold(const std::vector<FoldGroup>& groups, FoldKinds kinds)
 {
-    QHash<QString, size_t> at;
-    at.reserve(qsizetype(groups.size()));
-    std::vector<FoldRow> rows;
-    for (const FoldGroup& g : groups) {
-        if (g.kind != kinds.sale && g.kind != kinds.ret) continue;
-        // One look-up: a new key takes the next row.
-        const qsizetype before = at.size();
-        size_t& slot = at[g.key];
-        if (at.size() != before) {
-            slot = rows.size();
-            rows.push_back(FoldRow{});
-            rows.back().key = g.key;
-            rows.back().row = g.row;
-        }
-        FoldRow& r = rows[slot];
-        if (g.kind == kinds.sale) {
-            r.xssl += g.quantity;
-            r.xsje += g.amount;
-            r.cb += g.cost;
-        } else {
-            r.thsl += Abs(g.quantity);
-            r.thje += Abs(g.amount);
-            r.cb -= Abs(g.cost);
-        }
+    Folder f(kinds, groups.size());
+    for (const FoldGroup& g : groups) f.Add(g.key, g.kind, g.quantity, g.amount, g.cost, g.row);
+    return f.Finish();
+}
+
+std::vector<FoldRow> FoldResult(TMyADOQuery& rows, FoldKinds kinds, const char* key, const char* kind,
+                                const char* quantity, const char* amount, const char* cost)
+{
+    const GroupColumns c = FindGroupColumns(rows, key, kind, quantity, amount, cost);
+    Folder f(kinds, size_t(rows.RawRowCount()));
+    for (int r = 0; r < rows.RawRowCount(); ++r) {
+        const int z = rows.RawValue(r, c.kind).toInt();
+        if (!f.Takes(z)) continue;
+        f.Add(rows.RawValue(r, c.key).toString(), z, Currency::FromVariant(rows.RawValue(r, c.quantity)),
+              Currency::FromVariant(rows.RawValue(r, c.amount)),
+              c.cost >= 0 ? Currency::FromVariant(rows.RawValue(r, c.cost)) : Currency(), r);
     }
-    for (FoldRow& r : rows) {
-        r.zsl = r.xssl - r.thsl;
-        r.zje = r.xsje - r.thje;
-        r.lr = r.zje - r.cb;
-        r.dj = r.zsl.IsZero() ? Currency() : r.zje / r.zsl;
-    }
-    // Ordered by key: the order sorted as indices, then the rows moved once into it.
-    std::vector<size_t> order(rows.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rows[a].key < rows[b].key; });
-    std::vector<FoldRow> sorted;
-    sorted.reserve(rows.size());
-    for (size_t i : order) sorted.push_back(std::move(rows[i]));
-    return sorted;
+    return f.Finish();
 }
 
 std::vector<FoldGroup> ReadGroups(TMyADOQuery& rows, const char* key, const char* kind, const char* quantity,
@@ -64,10 +117,8 @@ std::vector<FoldGroup> ReadGroups(TMyADOQuery& rows, const char* key, const char
 {
     std::vector<FoldGroup> out;
     out.reserve(size_t(rows.RecordCount()));
-    const int k = rows.FieldIndex(key), z = rows.FieldIndex(kind), s = rows.FieldIndex(quantity),
-              a = rows.FieldIndex(amount), c = *cost ? rows.FieldIndex(cost) : -1;
-    if (k < 0 || z < 0 || s < 0 || a < 0 || (*cost && c < 0))
-        throw EDatabaseError(QStringLiteral("汇总结果缺少字段"));
+    const GroupColumns g = FindGroupColumns(rows, key, kind, quantity, amount, cost);
+    const int k = g.key, z = g.kind, s = g.quantity, a = g.amount, c = g.cost;
     for (int r = 0; r < rows.RawRowCount(); ++r) {
         FoldGroup g;
         g.row = r;

@@ -56,4 +56,9 @@ std::vector<FoldRow> Fold(const std::vector<FoldGroup>& groups, FoldKinds kinds)
 std::vector<FoldGroup> ReadGroups(TMyADOQuery& rows, const char* key, const char* kind, const char* quantity,
                                   const char* amount, const char* cost = "");
 
+// Fold(ReadGroups(rows, key, kind, quantity, amount, cost), kinds) read straight from the result,
+// without the groups in between.
+std::vector<FoldRow> FoldResult(TMyADOQuery& rows, FoldKinds kinds, const char* key, const char* kind,
+                                const char* quantity, const char* amount, const char* cost = "");
+
 } // namespace analysis

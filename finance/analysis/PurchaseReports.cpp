@@ -255,21 +255,35 @@ QStringList ScopeOf(const Filters& f)
     return DistributionScope(f.warehouse, f.warehouses);
 }
 
-// The detail's columns for the scope: the goods, five per warehouse, the totals.
+// The detail's columns for the scope: the goods, five per warehouse, the totals (set at once: one
+// reset of the rows shown, not one a column).
 void DistributionColumns(DataGrid* grid, const QStringList& scope)
 {
-    grid->ClearColumns();
-    grid->AddColumn(QStringLiteral("P_ID"), QStringLiteral("商品信息|商品编码"), 90).FooterText(QStringLiteral("记录数："));
-    grid->AddColumn(QStringLiteral("P_Name"), QStringLiteral("商品信息|商品名称"), 150).FooterCount();
-    grid->AddColumn(QStringLiteral("P_Unit"), QStringLiteral("商品信息|单位"), 50);
+    std::vector<GridColumn> cols;
+    const auto add = [&cols](const QString& field, const QString& caption, int width, ColumnKind kind,
+                             FooterKind footer = FooterKind::None, const QString& footerText = QString()) {
+        GridColumn c;
+        c.fieldName = field;
+        c.caption = caption;
+        c.width = width;
+        c.kind = kind;
+        c.footer = footer;
+        c.footerText = footerText;
+        cols.push_back(std::move(c));
+    };
+    add(QStringLiteral("P_ID"), QStringLiteral("商品信息|商品编码"), 90, ColumnKind::Text, FooterKind::Text, QStringLiteral("记录数："));
+    add(QStringLiteral("P_Name"), QStringLiteral("商品信息|商品名称"), 150, ColumnKind::Text, FooterKind::Count);
+    add(QStringLiteral("P_Unit"), QStringLiteral("商品信息|单位"), 50, ColumnKind::Text);
     for (int i = 0; i < scope.size(); ++i)
         for (const DistributionColumn& c : kDistributionColumns)
-            grid->AddColumn(StockViews::DistributionField(i + 1, c.suffix),
-                            scope[i] + QLatin1Char('|') + QString::fromUtf8(c.title), 60,
-                            QLatin1String(c.suffix) == QLatin1String("sl") ? kNumber : kMoney);
-    grid->AddColumn(QStringLiteral("sl"), QStringLiteral("合计|总数量"), 70, kNumber).FooterSum();
-    grid->AddColumn(QStringLiteral("cbzj"), QStringLiteral("合计|成本总额"), 80, kMoney).FooterSum();
-    grid->AddColumn(QStringLiteral("xszj"), QStringLiteral("合计|销售总值"), 80, kMoney).FooterSum();
+            add(StockViews::DistributionField(i + 1, c.suffix), scope[i] + QLatin1Char('|') + QString::fromUtf8(c.title), 60,
+                QLatin1String(c.suffix) == QLatin1String("sl") ? kNumber : kMoney);
+    add(QStringLiteral("sl"), QStringLiteral("合计|总数量"), 70, kNumber, FooterKind::Sum);
+    add(QStringLiteral("cbzj"), QStringLiteral("合计|成本总额"), 80, kMoney, FooterKind::Sum);
+    add(QStringLiteral("xszj"), QStringLiteral("合计|销售总值"), 80, kMoney, FooterKind::Sum);
+    // Cleared first, so that every column takes its declared width and place.
+    grid->ClearColumns();
+    grid->SetColumns(cols);
 }
 
 } // namespace

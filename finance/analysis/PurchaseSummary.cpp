@@ -87,12 +87,12 @@ std::vector<Column> sideColumns(const char* nameField, const char* nameTitle, in
 void foldInto(TMyADOQuery& result, ResultTable& t, const char* key, const char* nameField, const char* tableName,
               bool withAmounts)
 {
-    const std::vector<FoldRow> rows = Fold(ReadGroups(result, key, "Zt", "sl", "je"), kPurchase);
+    const std::vector<FoldRow> rows = FoldResult(result, kPurchase, key, "Zt", "sl", "je");
     t.Reserve(int(rows.size()));
     const int n = result.FieldIndex(nameField);
     const QString name = QString::fromLatin1(tableName);
     for (const FoldRow& r : rows) {
-        const int row = t.Row(r.key);
+        const int row = t.AppendRow(r.key);
         t.Set(row, name, result.RawValue(r.row, n).toString());
         putFigures(t, row, r, withAmounts);
     }
@@ -131,13 +131,13 @@ AnalysisDescriptor PurchaseSummary()
                     {QStringLiteral("dj"), FieldType::Money},      {QStringLiteral("zje"), FieldType::Money}};
     goods.key = QStringLiteral("spid");
     goods.copy = [](const Filters&, TMyADOQuery& result, ResultTable& t) {
-        const std::vector<FoldRow> rows = Fold(ReadGroups(result, "spid", "Zt", "sl", "je"), kPurchase);
+        const std::vector<FoldRow> rows = FoldResult(result, kPurchase, "spid", "Zt", "sl", "je");
         t.Reserve(int(rows.size()));
         // The goods' own texts, the same on each of its groups.
         const int n = result.FieldIndex("P_Name"), u = result.FieldIndex("P_Unit"), s = result.FieldIndex("P_Type"),
                   c = result.FieldIndex("NoteName");
         for (const FoldRow& r : rows) {
-            const int row = t.Row(r.key);
+            const int row = t.AppendRow(r.key);
             t.Set(row, QStringLiteral("spmc"), result.RawValue(r.row, n).toString());
             t.Set(row, QStringLiteral("dw"), result.RawValue(r.row, u).toString());
             t.Set(row, QStringLiteral("gg"), result.RawValue(r.row, s).toString());

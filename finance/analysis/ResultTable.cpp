@@ -50,7 +50,19 @@ int ResultTable::Row(const QString& key)
     const qsizetype before = m_index.size();
     int& slot = m_index[key];
     if (m_index.size() == before) return slot;
-    const int row = slot = m_rows++;
+    slot = m_rows;
+    return appendCells(key);
+}
+
+int ResultTable::AppendRow(const QString& key)
+{
+    m_indexStale = true;
+    return appendCells(key);
+}
+
+int ResultTable::appendCells(const QString& key)
+{
+    const int row = m_rows++;
     for (int c = 0; c < int(m_fields.size()); ++c) {
         const FieldDef& f = m_fields[size_t(c)];
         if (c == m_key)

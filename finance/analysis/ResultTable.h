@@ -45,6 +45,9 @@ public:
     // The row of the key (made when new) and the row of the key if there is one (-1).
     int Row(const QString& key);
     int Find(const QString& key) const;
+    // A new row for a key the caller knows the table does not hold (the keys of a fold are
+    // distinct): no look-up, the key index is made again when next needed.
+    int AppendRow(const QString& key);
 
     void Set(int row, const QString& field, const QVariant& value);
     void Set(int row, const QString& field, const QString& text);
@@ -62,6 +65,7 @@ private:
     QVariant& cell(int row, int column) { return m_cells[qsizetype(row) * int(m_fields.size()) + column]; }
     const QVariant& cell(int row, int column) const { return m_cells[qsizetype(row) * int(m_fields.size()) + column]; }
     void rebuildIndex() const;
+    int appendCells(const QString& key);
 
     std::vector<FieldDef> m_fields;
     int m_key = 0;

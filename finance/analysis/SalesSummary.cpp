@@ -39,12 +39,12 @@ void lines(TMyADOQuery& q, const Filters& f, bool category)
 // (the same on each of them).
 void foldInto(TMyADOQuery& result, ResultTable& t, const char* key, const QStringList& texts, bool goods)
 {
-    const std::vector<FoldRow> rows = Fold(ReadGroups(result, key, "zt", "sl", "je", "cb"), kSales);
+    const std::vector<FoldRow> rows = FoldResult(result, kSales, key, "zt", "sl", "je", "cb");
     t.Reserve(int(rows.size()));
     QList<int> columns;
     for (const QString& f : texts) columns << result.FieldIndex(f);
     for (const FoldRow& r : rows) {
-        const int row = t.Row(r.key);
+        const int row = t.AppendRow(r.key);
         for (int i = 0; i < texts.size(); ++i)
             t.Set(row, texts[i], columns[i] < 0 ? QString() : result.RawValue(r.row, columns[i]).toString());
         PutSalesFigures(t, row, r, !goods);

@@ -117,11 +117,10 @@ TEST(AnalysisFold, OneRowPerKeyWhateverTheOrderOfItsGroups)
         {"other kinds and keys", {{"G2", 4, C("1"), C("5"), C("0")}, {"G1", 9, C("7"), C("7"), C("7")}, {"G0", 5, C("1"), C("2"), C("0")}},
          {"G0 0 1 -1 0 2 -2 0 -2 2", "G2 1 0 1 5 0 5 0 5 5"}},
     };
-    for (const Case& c : cases) {
-        const std::vector<FoldRow> rows = Fold(c.groups, FoldKinds{4, 5});
+    const auto shown = [](const std::vector<FoldRow>& rows) {
         QStringList got;
         for (const FoldRow& r : rows) {
-            QStringList f{r.key};
+            QStringList f{r.key + QLatin1Char('@') + QString::number(r.row)};
             for (Currency v : {r.xssl, r.thsl, r.zsl, r.xsje, r.thje, r.zje, r.cb, r.lr, r.dj}) {
                 QString t = v.ToString(4);
                 while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.'))))
@@ -130,10 +129,36 @@ TEST(AnalysisFold, OneRowPerKeyWhateverTheOrderOfItsGroups)
             }
             got << f.join(QLatin1Char(' '));
         }
+        return got;
+    };
+    for (Case& c : cases) {
+        // The groups as a result's rows (numbers as the server sends them), the row each came from.
+        QVector<QVariant> cells;
+        for (size_t i = 0; i < c.groups.size(); ++i) {
+            FoldGroup& g = c.groups[i];
+            g.row = int(i);
+            cells << g.key << g.kind << g.quantity.ToSqlText() << g.amount.ToSqlText() << g.cost.ToSqlText();
+        }
+        TMyADOQuery result;
+        result.LoadResult({"k", "zt", "sl", "je", "cb"}, cells, int(c.groups.size()));
         QStringList expected;
-        for (const char* e : c.expected) expected << QString::fromLatin1(e);
-        EXPECT_EQ(got, expected) << c.name;
+        for (const char* e : c.expected) {
+            // The row of a key is that of its first group of a folded kind.
+            const QString key = QString::fromLatin1(e).section(QLatin1Char(' '), 0, 0);
+            int first = -1;
+            for (const FoldGroup& g : c.groups)
+                if (first < 0 && g.key == key && (g.kind == 4 || g.kind == 5)) first = g.row;
+            expected << QString::fromLatin1(e).replace(0, key.size(), key + QLatin1Char('@') + QString::number(first));
+        }
+        EXPECT_EQ(shown(Fold(c.groups, FoldKinds{4, 5})), expected) << c.name;
+        // Read straight from the result: the same rows.
+        EXPECT_EQ(shown(FoldResult(result, FoldKinds{4, 5}, "k", "zt", "sl", "je", "cb")), expected) << c.name;
+        EXPECT_EQ(shown(Fold(ReadGroups(result, "k", "zt", "sl", "je", "cb"), FoldKinds{4, 5})), expected) << c.name;
     }
+    TMyADOQuery noCost;
+    noCost.LoadResult({"k", "zt", "sl", "je"}, {QStringLiteral("G1"), 4, QStringLiteral("1"), QStringLiteral("2")}, 1);
+    EXPECT_THROW(FoldResult(noCost, FoldKinds{4, 5}, "k", "zt", "sl", "je", "cb"), EDatabaseError);
+    EXPECT_EQ(shown(FoldResult(noCost, FoldKinds{4, 5}, "k", "zt", "sl", "je")), QStringList{"G1@0 1 0 1 2 0 2 0 2 2"});
 }
 
 TEST(AnalysisResultTable, TheAmountSortKeepsRowsWholeAndKeysFoundAndTextsAndFiguresKeepTheirTypes)
@@ -144,7 +169,9 @@ TEST(AnalysisResultTable, TheAmountSortKeepsRowsWholeAndKeysFoundAndTextsAndFigu
     // Amounts 5, 9, 5, 1, 9, 7: equal amounts keep the order they came in.
     const char* amounts[] = {"5", "9", "5", "1", "9", "7"};
     for (int i = 0; i < 6; ++i) {
-        const int r = t.Row(QStringLiteral("K%1").arg(i));
+        // Every other key is appended as known to be new; either way the key's row is found again.
+        const int r = i % 2 ? t.AppendRow(QStringLiteral("K%1").arg(i)) : t.Row(QStringLiteral("K%1").arg(i));
+        EXPECT_EQ(r, i);
         EXPECT_EQ(t.Row(QStringLiteral("K%1").arg(i)), r);
         t.Set(r, QStringLiteral("mc"), QStringLiteral("名称%1号码").arg(i)); // cut to 4 characters
         t.Set(r, QStringLiteral("ZJE"), Currency::FromString(QString::fromLatin1(amounts[i])));
@@ -174,6 +201,47 @@ TEST(AnalysisResultTable, TheAmountSortKeepsRowsWholeAndKeysFoundAndTextsAndFigu
     ASSERT_EQ(q.RecordCount(), 7);
     EXPECT_EQ(q.FieldByName("mc").AsString(), QStringLiteral("名称1号"));
     EXPECT_EQ(q.FieldByName("zje").AsCurrency(), Currency::FromInt(9));
+}
+
+// A chart of more bars than pixels: stretches of neighbouring rows, each from its lowest to its
+// highest bar (0 included), the outer edges at the first and last bar's own edge.
+TEST(AnalysisChart, ManyBarsAreDrawnAsStretchesFromTheirLowestToTheirHighestBar)
+{
+    struct Case {
+        const char* name;
+        QList<qreal> values;
+        int stretches;
+        QList<QPointF> upper, lower;
+    } cases[] = {
+        {"three of three rows, the last stretch shorter",
+         {3, -1, 5, 2, 0, 4, 1},
+         3,
+         {{-0.4, 5}, {2.5, 5}, {2.5, 4}, {5.5, 4}, {5.5, 1}, {6.4, 1}},
+         {{-0.4, -1}, {2.5, -1}, {2.5, 0}, {5.5, 0}, {5.5, 0}, {6.4, 0}}},
+        {"all below the axis", {-2, -7, -1, -3}, 2, {{-0.4, 0}, {1.5, 0}, {1.5, 0}, {3.4, 0}},
+         {{-0.4, -7}, {1.5, -7}, {1.5, -3}, {3.4, -3}}},
+        {"a stretch a row", {2, 1}, 5, {{-0.4, 2}, {0.5, 2}, {0.5, 1}, {1.4, 1}}, {{-0.4, 0}, {0.5, 0}, {0.5, 0}, {1.4, 0}}},
+        {"no rows", {}, 3, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const ChartOutline o = BarOutline(c.values, c.stretches);
+        EXPECT_EQ(o.upper, c.upper) << c.name;
+        EXPECT_EQ(o.lower, c.lower) << c.name;
+    }
+    // The rows of a large chart: every row within one of at most that many stretches, and its
+    // value between the stretch's edges.
+    QList<qreal> many;
+    for (int r = 0; r < 88597; ++r) many << qreal((r * 7919) % 1000 - 300);
+    const ChartOutline o = BarOutline(many, kChartBarItems);
+    ASSERT_LE(o.upper.size(), 2 * kChartBarItems);
+    ASSERT_EQ(o.upper.size(), o.lower.size());
+    EXPECT_EQ(o.upper.first().x(), -0.4);
+    EXPECT_EQ(o.upper.last().x(), 88596.4);
+    for (int r = 0, s = 0; r < many.size(); ++r) {
+        while (o.upper[2 * s + 1].x() < r) ++s;
+        ASSERT_LE(many[r], o.upper[2 * s].y()) << r;
+        ASSERT_GE(many[r], o.lower[2 * s].y()) << r;
+    }
 }
 
 TEST(AnalysisTrendWindow, PointsInOrderEqualLabelsApartAndEscCloses)

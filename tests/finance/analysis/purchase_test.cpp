@@ -10,12 +10,14 @@
 #include "tests/harness/Typing.h"
 
 #include <QApplication>
+#include <QAreaSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QRadioButton>
 #include <QStackedBarSeries>
 #include <QStackedWidget>
@@ -201,6 +203,46 @@ TEST_F(PurchaseSummaryWindow, KindsSearchTypeAndSupplierNarrowEveryPage)
     EXPECT_EQ(w->RunsOfPage(Goods), runs + 1);
     EXPECT_EQ(keys(*w, Goods, "spid"), QStringList({"G1", "G4"}));
     EXPECT_EQ(value(w->PageRows(Goods), "spid", "G1", "zje"), QStringLiteral("13.50"));
+}
+
+// More goods than a bar chart draws bar by bar: the chart is the outline of every row in the
+// grid's order, from the largest amount (first) to the returns-only goods (last, below the axis).
+TEST_F(PurchaseSummaryWindow, AChartOfMoreRowsThanBarsOutlinesEveryRow)
+{
+    const int extra = kChartBarItems + 1;
+    exec("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, P_NameShort)"
+         " select 'M' || g, '多' || g, '盒', '加权平均法', 'M' || g from generate_series(1, :v0) g",
+         {extra});
+    exec("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, dzl, Sl, Unit_SL, Cb, Date_Time, DW_ID, DW_Name,"
+         " Personnel_Name, T_P_Unit, U_Name, Chain_ID)"
+         " select 'RKM', 2, 'x', 'M' || g, :v1, g, 1, 1, 1, 1, :v2, 'S1',"
+         " (select Provide_Name from ProvideBasic where Provide_id = 'S1'), '李娜', '盒', 'admin', 'C1'"
+         " from generate_series(1, :v0) g",
+         {extra, kMain, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 09:00:00"))});
+    auto w = window();
+    query(*w);
+    const int rows = w->PageGrid(Goods)->RowCount();
+    ASSERT_EQ(rows, extra + 4);
+    w->ShowCharts(true);
+    QChart* chart = w->Chart(Goods);
+    ASSERT_EQ(chart->series().size(), 1);
+    auto* area = qobject_cast<QAreaSeries*>(chart->series().first());
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(area->lowerSeries(), nullptr);
+    const QList<QPointF> upper = area->upperSeries()->points(), lower = area->lowerSeries()->points();
+    EXPECT_LE(upper.size(), 2 * kChartBarItems);
+    EXPECT_EQ(upper.first(), QPointF(-0.4, extra)) << "the largest amount first";
+    EXPECT_EQ(upper.last().x(), rows - 1 + 0.4);
+    EXPECT_EQ(lower.last().y(), -12.0) << "G4's returns, last";
+    // By quantity: every new goods 1, G1 18 at most, G4 -3 at least.
+    yytest::child<QRadioButton>(w.get(), "ValueRadio1_2")->click();
+    area = qobject_cast<QAreaSeries*>(chart->series().first());
+    ASSERT_NE(area, nullptr);
+    qreal hi = 0, lo = 0;
+    for (const QPointF& p : area->upperSeries()->points()) hi = std::max(hi, p.y());
+    for (const QPointF& p : area->lowerSeries()->points()) lo = std::min(lo, p.y());
+    EXPECT_EQ(hi, 18.0);
+    EXPECT_EQ(lo, -3.0);
 }
 
 TEST_F(PurchaseSummaryWindow, ChartsTakeTheColoursInTurnAndExportKeepsTheName)
