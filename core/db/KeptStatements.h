@@ -8,6 +8,8 @@
 // that reads grouped rows (a report) is not kept: it runs in the same single round trip, planned
 // for its values each time.
 
+#include "core/db/CellStore.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -16,7 +18,7 @@
 
 struct KeptResult {
     QStringList fieldNames;
-    QVector<QVariant> cells; // row by row
+    CellStore cells; // row by row
     int rowCount = 0;
     int rowsAffected = 0;
 };
