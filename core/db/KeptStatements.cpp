@@ -248,7 +248,6 @@ ExecStatusType ReadRowByRow(PGconn* conn, const QByteArray& name, const QByteArr
                 }
             }
             const int rows = PQntuples(r);
-            if (rows > 1) out->cells.reserve(out->cells.size() + qsizetype(rows) * cols);
             for (int row = 0; row < rows; ++row)
                 for (int c = 0; c < cols; ++c) out->cells.emplaceBack(CellValue(r, row, c, types[c]));
             out->rowCount += rows;
@@ -274,7 +273,7 @@ ExecStatusType ReadRowByRow(PGconn* conn, const QByteArray& name, const QByteArr
     }
     if (failed) {
         out->fieldNames.clear();
-        out->cells = {};
+        out->cells.clear();
         out->rowCount = 0;
     }
     return status;

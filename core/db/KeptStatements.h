@@ -9,6 +9,8 @@
 // posting, staged and deleted all day), is not kept: it runs in the same single round trip, planned
 // for its values each time.
 
+#include "core/db/CellStore.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -17,7 +19,7 @@
 
 struct KeptResult {
     QStringList fieldNames;
-    QVector<QVariant> cells; // row by row
+    CellStore cells; // row by row
     int rowCount = 0;
     int rowsAffected = 0;
 };

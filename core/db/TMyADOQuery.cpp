@@ -427,7 +427,6 @@ void TMyADOQuery::Open()
     const int cols = rec.count();
     for (int c = 0; c < cols; ++c) m_fieldNames.append(rec.fieldName(c));
     IndexFields();
-    if (query.size() > 0) m_cells.reserve(qsizetype(query.size()) * cols);
     while (query.next()) {
         for (int c = 0; c < cols; ++c) m_cells.append(query.value(c));
         ++m_rowCount;
@@ -466,7 +465,7 @@ void TMyADOQuery::ReadPage(int offset)
         m_fieldNames = r.fieldNames;
         IndexFields();
     }
-    m_cells.append(r.cells.mid(0, qsizetype(take) * cols));
+    m_cells.appendFrom(r.cells, qsizetype(take) * cols);
     m_rowCount += take;
     m_morePending = r.rowCount > PageSize;
     m_active = true;
@@ -492,7 +491,7 @@ void TMyADOQuery::LoadResult(QStringList fieldNames, QVector<QVariant> cells, in
     m_visible.clear();
     m_fieldNames = std::move(fieldNames);
     IndexFields();
-    m_cells = std::move(cells);
+    m_cells.adopt(std::move(cells));
     m_rowCount = rows;
     m_active = true;
     m_pos = 0;

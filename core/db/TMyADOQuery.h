@@ -3,6 +3,7 @@
 // pattern: Close, SQL.Clear, SQL.Add, parameters, Open or ExecSQL. Open reads the
 // whole result into memory; the dataset is a snapshot, writes are statements.
 
+#include "core/db/CellStore.h"
 #include "core/db/Currency.h"
 
 #include <QDateTime>
@@ -214,7 +215,7 @@ private:
     bool m_active = false;
     QStringList m_fieldNames;
     QMultiHash<size_t, int> m_fieldHash;  // case-folded hash of a name -> column
-    QVector<QVariant> m_cells;
+    CellStore m_cells;                  // row by row
     int m_rowCount = 0;
     int m_pos = 0;                      // index into visible rows; == count means Eof
     bool m_bof = true;

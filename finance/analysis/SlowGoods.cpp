@@ -23,24 +23,27 @@ void PrepareSlowGoods(TMyADOQuery& q, const QString& warehouse, const QString& s
         place = QStringLiteral(" and W_Name = :%1").arg(w);
         q.Param(w, warehouse);
     }
-    // The movements in one pass (kinds 1-3 in, 4-5 sold), then the stock rows.
+    // Every goods with its movements summed in one pass (kinds 1-3 in, 4-5 sold) and its stock
+    // rows summed, each side joined by the goods code in code order (no second grouping of the two).
     q.SQL.Add(QStringLiteral(
                   "select p.P_ID as p_id, coalesce(p.P_Name,'') as p_name, coalesce(p.P_Unit,'') as P_Unit,"
-                  " sum(x.jhsl) as jhsl, sum(x.xssl) as xssl, sum(x.kcsl) as kcsl,"
-                  " case when sum(x.jhsl) = 0 then 0 else round(sum(x.xssl) * 100 / sum(x.jhsl), 2) end as bl"
-                  " from (select s.P_ID,"
+                  " coalesce(m.jhsl, 0) as jhsl, coalesce(m.xssl, 0) as xssl, coalesce(k.kcsl, 0) as kcsl,"
+                  " case when coalesce(m.jhsl, 0) = 0 then 0 else round(coalesce(m.xssl, 0) * 100 / m.jhsl, 2) end as bl"
+                  " from PartBasic p"
+                  " left join (select s.P_ID,"
                   "  sum(case when s.Zt <= :lastIn then %1 else 0 end) as jhsl,"
-                  "  sum(case when s.Zt > :lastIn then %1 else 0 end) as xssl, 0 as kcsl"
-                  "  from StockChange s where s.Zt between :firstIn and :lastSold%2 group by s.P_ID"
-                  "  union all select P_ID, 0, 0, sum(coalesce(Part_SL,0)) from Stock where true%2 group by P_ID) x"
-                  " join PartBasic p on p.P_ID = x.P_ID where 1 = 1")
+                  "  sum(case when s.Zt > :lastIn then %1 else 0 end) as xssl"
+                  "  from StockChange s where s.Zt between :firstIn and :lastSold%2 group by s.P_ID) m on m.P_ID = p.P_ID"
+                  " left join (select P_ID, sum(coalesce(Part_SL,0)) as kcsl from Stock where true%2 group by P_ID) k"
+                  "  on k.P_ID = p.P_ID"
+                  " where (m.P_ID is not null or k.P_ID is not null)")
                   .arg(StockQuantity(QStringLiteral("s")), place));
     q.Param(QStringLiteral("firstIn"), int(StockMovementKind::OpeningStock));
     q.Param(QStringLiteral("lastIn"), int(StockMovementKind::PurchaseReturn));
     q.Param(QStringLiteral("lastSold"), int(StockMovementKind::SalesReturn));
     AddContains(q, {QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_Tm"), QStringLiteral("p.P_NameShort")},
                 search.trimmed().isEmpty() ? QString() : search);
-    q.SQL.Add(QStringLiteral(" group by p.P_ID, p.P_Name, p.P_Unit order by p.P_ID"));
+    q.SQL.Add(QStringLiteral(" order by p.P_ID"));
 }
 
 QString TurnoverText(const QVariant& value)

@@ -53,6 +53,72 @@ TEST_F(Query, NavigatesLikeADataset)
     EXPECT_EQ(empty->RecNo(), 0);
 }
 
+// A result many times longer than the blocks its values are held in reads every value in its place,
+// whichever way it was read: plain, with a value bound, grouped, a page at a time, or handed over
+// whole; a filter and Locate see every row too.
+TEST_F(Query, LongResultsHoldEveryValueInItsPlaceWhicheverWayTheyAreRead)
+{
+    const int rows = 23457; // three columns: more than four blocks of values, the last one partly filled
+    const QString plain = QStringLiteral("select g as n, 'c' || g as code, g * 2 as twice from generate_series(1, %1) g");
+    struct Route {
+        const char* name;
+        QString text;
+        int pageSize;
+    };
+    const Route routes[] = {
+        {"plain", plain.arg(rows) + QStringLiteral(" order by g"), 0},
+        {"bound", plain.arg(QStringLiteral(":v0")) + QStringLiteral(" order by g"), 0},
+        {"grouped", QStringLiteral("select n, code, sum(twice) as twice from (%1) x group by n, code order by n")
+                        .arg(plain.arg(QStringLiteral(":v0"))), 0},
+        {"paged", plain.arg(QStringLiteral(":v0")) + QStringLiteral(" order by g"), 7001},
+    };
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.name);
+        TMyADOQuery q;
+        q.PageSize = r.pageSize;
+        q.SQL.Add(r.text);
+        if (r.text.contains(QLatin1String(":v0"))) q.Param("v0", rows);
+        q.Open();
+        while (q.CanFetchMore()) q.FetchMore();
+        ASSERT_EQ(q.RecordCount(), rows);
+        qint64 sum = 0;
+        int wrong = 0;
+        for (q.First(); !q.Eof(); q.Next()) {
+            const int n = q.FieldByName("n").AsInteger();
+            if (n != q.RecNo() || q.FieldByName("code").AsString() != QStringLiteral("c%1").arg(n) ||
+                q.FieldByName("TWICE").AsInt64() != 2 * n)
+                ++wrong;
+            sum += n;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(sum, qint64(rows) * (rows + 1) / 2);
+        EXPECT_EQ(q.RawValue(16384 / 3, 0).toInt(), 16384 / 3 + 1);
+        q.Last();
+        EXPECT_EQ(q.FieldByName("code").AsString(), QStringLiteral("c%1").arg(rows));
+        ASSERT_TRUE(q.Locate("code", QStringLiteral("c20000")));
+        EXPECT_EQ(q.RecNo(), 20000);
+        q.SetFilter([](const TMyADOQuery& d) { return d.FieldByName("n").AsInteger() % 5000 == 0; });
+        q.SetFiltered(true);
+        QStringList kept;
+        for (q.First(); !q.Eof(); q.Next()) kept << q.FieldByName("code").AsString();
+        EXPECT_EQ(kept, QStringList({"c5000", "c10000", "c15000", "c20000"}));
+    }
+
+    // Values handed over whole are read as given, and a later Open reads afresh.
+    QVector<QVariant> cells;
+    for (int n = 1; n <= rows; ++n) cells << n << QStringLiteral("c%1").arg(n) << 2 * n;
+    TMyADOQuery given;
+    given.LoadResult({"n", "code", "twice"}, cells, rows);
+    given.Last();
+    EXPECT_EQ(given.FieldByName("twice").AsInteger(), 2 * rows);
+    EXPECT_EQ(given.RawValue(20000, 1).toString(), QStringLiteral("c20001"));
+    given.SQL.Add("select code from goods order by code");
+    given.Open();
+    ASSERT_EQ(given.RecordCount(), 3);
+    given.Last();
+    EXPECT_EQ(given.FieldByName("code").AsString(), "C3");
+}
+
 TEST_F(Query, BoundValuesAreStoredAsGiven)
 {
     const QString nasty = QStringLiteral("O'Brien\"; drop table goods; -- 药 :v1 $$");
