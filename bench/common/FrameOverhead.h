@@ -1,9 +1,11 @@
 #pragma once
 // The analysis frame's own work on a page: the whole "查询" in the shown window (statement, reading,
 // fold and copy, px sort, model, footers, detail, chart when shown, first paint) against the
-// statement alone, both timed on every iteration. Counters (medians): rows shown, run_ms and
-// statement_ms, frame_ms = run - statement, and paint_ms, the part of the run after the rows were
-// shown (footers, first paint).
+// statement alone, both timed on every iteration, after one run of both that is not timed (the first
+// run of a page fills the server's cache and the grid's memory for both). Counters (medians): rows
+// shown, run_ms and statement_ms, frame_ms = the median of each iteration's run - statement (the two
+// taken one after the other, so a stretch of load on the shared machine falls on both), and paint_ms,
+// the part of the run after the rows were shown (footers, first paint).
 //
 //     void BM_FrameX(benchmark::State& state)
 //     {
@@ -29,8 +31,8 @@ namespace yybench {
 
 // A window's own work on one run: the whole run in the shown window (`run`: statement, reading,
 // model, footers, first paint) against its statements alone (`statements`, opened as the window
-// opens them), both timed on every iteration. Counters (medians): rows of `grid`, run_ms,
-// statement_ms and the difference under `overhead`.
+// opens them), both timed on every iteration after one untimed run of both. Counters (medians): rows
+// of `grid`, run_ms, statement_ms and, under `overhead`, the median of each iteration's difference.
 template <typename Run, typename Statements>
 void WindowOverhead(benchmark::State& state, QWidget& w, Run run, Statements statements, const DataGrid* grid,
                     const char* overhead = "frame_ms")
@@ -38,7 +40,11 @@ void WindowOverhead(benchmark::State& state, QWidget& w, Run run, Statements sta
     w.resize(1200, 800);
     w.show();
     QApplication::processEvents();
-    std::vector<double> runs, alone;
+    statements();
+    run();
+    w.repaint();
+    QApplication::processEvents();
+    std::vector<double> runs, alone, differences;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -51,15 +57,13 @@ void WindowOverhead(benchmark::State& state, QWidget& w, Run run, Statements sta
         const double r = t.nsecsElapsed() / 1e9;
         alone.push_back(s);
         runs.push_back(r);
+        differences.push_back(r - s);
         state.SetIterationTime(s + r);
     }
-    std::sort(runs.begin(), runs.end());
-    std::sort(alone.begin(), alone.end());
-    const double r = runs[runs.size() / 2], s = alone[alone.size() / 2];
     state.counters["rows"] = grid->RowCount();
-    state.counters["run_ms"] = r * 1000;
-    state.counters["statement_ms"] = s * 1000;
-    state.counters[overhead] = (r - s) * 1000;
+    state.counters["run_ms"] = Median(runs) * 1000;
+    state.counters["statement_ms"] = Median(alone) * 1000;
+    state.counters[overhead] = Median(differences) * 1000;
     ReportScale(state);
 }
 
@@ -74,15 +78,20 @@ inline void FrameOverhead(benchmark::State& state, analysis::AnalysisDescriptor 
     w.ShowPage(page);
     QApplication::processEvents();
     const analysis::AnalysisPage& p = w.Descriptor().pages[size_t(page)];
-    std::vector<double> runs, statements, paints;
+    auto statementAlone = [&] {
+        TMyADOQuery q;
+        p.build(w.CurrentFilters(), q);
+        q.Open();
+    };
+    statementAlone();
+    w.RunPage(page);
+    w.repaint();
+    QApplication::processEvents();
+    std::vector<double> runs, statements, paints, differences;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        {
-            TMyADOQuery q;
-            p.build(w.CurrentFilters(), q);
-            q.Open();
-        }
+        statementAlone();
         const double s = t.nsecsElapsed() / 1e9;
         t.restart();
         w.RunPage(page);
@@ -93,18 +102,14 @@ inline void FrameOverhead(benchmark::State& state, analysis::AnalysisDescriptor 
         statements.push_back(s);
         runs.push_back(r);
         paints.push_back(r - shown);
+        differences.push_back(r - s);
         state.SetIterationTime(s + r);
     }
-    auto median = [](std::vector<double>& v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const double run = median(runs), statement = median(statements);
     state.counters["rows"] = w.PageGrid(page)->RowCount();
-    state.counters["run_ms"] = run * 1000;
-    state.counters["statement_ms"] = statement * 1000;
-    state.counters["frame_ms"] = (run - statement) * 1000;
-    state.counters["paint_ms"] = median(paints) * 1000;
+    state.counters["run_ms"] = Median(runs) * 1000;
+    state.counters["statement_ms"] = Median(statements) * 1000;
+    state.counters["frame_ms"] = Median(differences) * 1000;
+    state.counters["paint_ms"] = Median(paints) * 1000;
     ReportScale(state);
 }
 
