@@ -61,6 +61,9 @@ const std::map<int, QStringList>& StepProcedureTable()
         t[75] = {"f_StockEffect", "StockChange_Month_Keep", "f_StockNetFrom", "p_S_Stock3", "p_SelectSpxx"};
         // The postings' statements on the staged lines planned for the document's number on every call.
         t[76] = {"p_Delete_T_Table", "p_SaveCK", "p_SaveRK", "p_SavePOSCK", "p_PurchasePrice"};
+        // The postings' statements on one document header planned for the document's number on every call.
+        t[77] = {"p_SaveCK", "p_SaveRK", "p_SavePOSCK", "insert_CK_dqje", "update_CK_dqje", "insert_RK_dqje",
+                 "update_RK_dqje"};
         return t;
     }();
     return table;

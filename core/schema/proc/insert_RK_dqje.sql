@@ -10,7 +10,9 @@ DECLARE
   balance numeric(19,4);
 BEGIN
   SELECT je INTO balance FROM p_Getdqje(NEW.Settlement);
-  UPDATE PJ_RK SET dqje = balance WHERE id = NEW.id;
+  -- Planned for the number on every run (not kept): a plan kept from when the table was a page
+  -- would read the whole table to find the one row.
+  EXECUTE 'UPDATE PJ_RK SET dqje = $1 WHERE id = $2' USING balance, NEW.id;
   RETURN NULL;
 END
 $$

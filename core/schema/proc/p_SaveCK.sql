@@ -40,12 +40,16 @@ LANGUAGE plpgsql VOLATILE AS $$
 #variable_conflict use_column
 DECLARE
   doc_id   varchar := p_SaveCK.id;
+  taken    boolean;
   due      numeric := coalesce(p_SaveCK.YS_je, 0);
   received numeric := coalesce(p_SaveCK.SS_je, 0);
   discount numeric := coalesce(p_SaveCK.YH_je, 0);
 BEGIN
   -- 1. The header. dqje is stamped by the insert trigger.
-  IF EXISTS (SELECT 1 FROM PJ_CK WHERE id = doc_id) THEN
+  -- The statements below on one document of PJ_CK (by its number) are planned for the number on every
+  -- call (not kept): a plan kept from when the table was a page would read the whole table each time.
+  EXECUTE 'SELECT EXISTS (SELECT 1 FROM PJ_CK WHERE id = $1)' INTO taken USING doc_id;
+  IF taken THEN
     RAISE EXCEPTION '单据号[%]已经存在，单据没有保存！', doc_id USING ERRCODE = 'unique_violation';
   END IF;
   INSERT INTO PJ_CK (id, Date_Time, C_id, C_Name, W_Name, InvoiceNO, YS_je, SS_je, YH_je, Personnel_Name,
@@ -72,10 +76,10 @@ BEGIN
   END IF;
 
   -- 4. Cost of sales from the document's movement rows.
-  UPDATE PJ_CK
-     SET XS_CB = (SELECT coalesce(sum(round(coalesce(Cb, 0) * coalesce(Sl, 0), 4)), 0)
-                    FROM StockChange WHERE id = doc_id)
-   WHERE id = doc_id;
+  EXECUTE 'UPDATE PJ_CK
+              SET XS_CB = (SELECT coalesce(sum(round(coalesce(Cb, 0) * coalesce(Sl, 0), 4)), 0)
+                             FROM StockChange WHERE id = $1)
+            WHERE id = $1' USING doc_id;
 
   -- 5. and 6. Take the posted quantities off the pending sheet and the sales order the lines came from.
   PERFORM f_TakeOverSheet(p_SaveCK.Temp_ID, doc_id);
@@ -84,11 +88,11 @@ BEGIN
   -- 7. A return marks the sale it refers to.
   IF coalesce(p_SaveCK.th_id, '') <> '' THEN
     -- Doc_SourceTaken keeps the mark and whether this document set it (sl 1) or found it set (0).
-    INSERT INTO Doc_SourceTaken (doc_id, source_id, kind, sl, Date_Time)
-    SELECT doc_id, p_SaveCK.th_id, 2, CASE WHEN coalesce(r.th_zt, 0) = 1 THEN 0 ELSE 1 END,
-           to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')
-      FROM PJ_CK r WHERE r.id = p_SaveCK.th_id;
-    UPDATE PJ_CK SET th_zt = 1 WHERE id = p_SaveCK.th_id;
+    EXECUTE 'INSERT INTO Doc_SourceTaken (doc_id, source_id, kind, sl, Date_Time)
+             SELECT $1, $2, 2, CASE WHEN coalesce(r.th_zt, 0) = 1 THEN 0 ELSE 1 END,
+                    to_char(localtimestamp, ''YYYY-MM-DD HH24:MI:SS'')
+               FROM PJ_CK r WHERE r.id = $2' USING doc_id, p_SaveCK.th_id;
+    EXECUTE 'UPDATE PJ_CK SET th_zt = 1 WHERE id = $1' USING p_SaveCK.th_id;
   END IF;
 
   -- 8. The staged lines are posted. Planned for the number on every call (not kept): the lines of

@@ -67,16 +67,18 @@ BEGIN
         END IF;
     END IF;
 
-    UPDATE PJ_CK k
-       SET XS_CB = (SELECT coalesce(sum(c.Cb * c.Sl), 0) FROM StockChange c WHERE c.id = p_SavePOSCK.id)
-     WHERE k.id = p_SavePOSCK.id;
+    -- The statements on one sale of PJ_CK (by its number) are planned for the number on every call
+    -- (not kept): a plan kept from when the table was a page would read the whole table each time.
+    EXECUTE 'UPDATE PJ_CK k
+                SET XS_CB = (SELECT coalesce(sum(c.Cb * c.Sl), 0) FROM StockChange c WHERE c.id = $1)
+              WHERE k.id = $1' USING p_SavePOSCK.id;
 
     IF coalesce(p_SavePOSCK.Temp_id, '') <> '' THEN
         DELETE FROM TempSheet s WHERE s.id = p_SavePOSCK.Temp_id;
     END IF;
 
     IF coalesce(p_SavePOSCK.th_id, '') <> '' THEN
-        UPDATE PJ_CK k SET th_zt = 1 WHERE k.id = p_SavePOSCK.th_id;
+        EXECUTE 'UPDATE PJ_CK SET th_zt = 1 WHERE id = $1' USING p_SavePOSCK.th_id;
     END IF;
 
     -- Planned for the number on every call (not kept): the lines of the sales posted since the

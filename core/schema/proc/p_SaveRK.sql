@@ -34,12 +34,16 @@ LANGUAGE plpgsql VOLATILE AS $$
 #variable_conflict use_column
 DECLARE
   doc_id   varchar := p_SaveRK.id;
+  taken    boolean;
   due      numeric := coalesce(p_SaveRK.YF_je, 0);
   paid     numeric := coalesce(p_SaveRK.SF_je, 0);
   discount numeric := coalesce(p_SaveRK.YH_je, 0);
 BEGIN
   -- 1. The header. dqje is stamped by the insert trigger.
-  IF EXISTS (SELECT 1 FROM PJ_RK WHERE id = doc_id) THEN
+  -- The statements below on one document of PJ_RK (by its number) are planned for the number on every
+  -- call (not kept): a plan kept from when the table was a page would read the whole table each time.
+  EXECUTE 'SELECT EXISTS (SELECT 1 FROM PJ_RK WHERE id = $1)' INTO taken USING doc_id;
+  IF taken THEN
     RAISE EXCEPTION '单据号[%]已经存在，单据没有保存！', doc_id USING ERRCODE = 'unique_violation';
   END IF;
   INSERT INTO PJ_RK (id, Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, YF_je, SF_je, YH_je,
@@ -71,11 +75,11 @@ BEGIN
   -- 5. A purchase return marks the receipt it refers to.
   IF coalesce(p_SaveRK.TH_id, '') <> '' THEN
     -- Doc_SourceTaken keeps the mark and whether this document set it (sl 1) or found it set (0).
-    INSERT INTO Doc_SourceTaken (doc_id, source_id, kind, sl, Date_Time)
-    SELECT doc_id, p_SaveRK.TH_id, 2, CASE WHEN coalesce(r.th_zt, 0) = 1 THEN 0 ELSE 1 END,
-           to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')
-      FROM PJ_RK r WHERE r.id = p_SaveRK.TH_id;
-    UPDATE PJ_RK SET th_zt = 1 WHERE id = p_SaveRK.TH_id;
+    EXECUTE 'INSERT INTO Doc_SourceTaken (doc_id, source_id, kind, sl, Date_Time)
+             SELECT $1, $2, 2, CASE WHEN coalesce(r.th_zt, 0) = 1 THEN 0 ELSE 1 END,
+                    to_char(localtimestamp, ''YYYY-MM-DD HH24:MI:SS'')
+               FROM PJ_RK r WHERE r.id = $2' USING doc_id, p_SaveRK.TH_id;
+    EXECUTE 'UPDATE PJ_RK SET th_zt = 1 WHERE id = $1' USING p_SaveRK.TH_id;
   END IF;
 
   -- 6. The staged lines are posted. Planned for the number on every call (not kept): the lines of

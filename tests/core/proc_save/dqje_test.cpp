@@ -181,5 +181,84 @@ TEST_F(Dqje, PostingsIntoOneAccountAreSerialised)
     EXPECT_EQ(stamped("PJ_CK", "CK20240105BB-0002"), "5010.0000");
 }
 
+// Every posting looks its header up by number (is the number taken, the cost of sales, the stamped
+// balance, the sale a return refers to). Plans kept from a moment the header tables were one page
+// would read every header for each of those; they are planned for the number each time and read
+// the one row through the index however many headers came after.
+TEST_F(Dqje, APostingFindsItsHeadersThroughTheIndexHoweverManyHeadersCameAfterItsPlans)
+{
+    auto sale = [](int n) {
+        CkDoc d;
+        d.id = QStringLiteral("CK20240105AA-%1").arg(n, 4, 10, QLatin1Char('0'));
+        d.YS_je = Amount("10");
+        d.Received(Amount("10"));
+        return d;
+    };
+    auto receipt = [](int n) {
+        RkDoc d;
+        d.id = QStringLiteral("RK20240105AA-%1").arg(n, 4, 10, QLatin1Char('0'));
+        d.YF_je = Amount("4");
+        d.Paid(Amount("4"));
+        return d;
+    };
+    // Tables of one page, vacuumed: the moment a plan for every number would scan them whole.
+    postCK(sale(1));
+    postRK(receipt(1));
+    exec("vacuum analyze PJ_CK");
+    exec("vacuum analyze PJ_RK");
+    for (int n = 2; n <= 9; ++n) {
+        postCK(sale(n));
+        postRK(receipt(n));
+    }
+    // Two years of headers written since.
+    exec("insert into PJ_CK (id, Date_Time, C_id, dj_zt, Settlement, SS) select 'CK2023' || g,"
+         " '2023-06-01 10:00:00', 'K001', 1, '银行', 1 from generate_series(1, 4000) g");
+    exec("insert into PJ_RK (id, Date_Time, Provide_id, dj_zt, Settlement, SF) select 'RK2023' || g,"
+         " '2023-06-01 09:00:00', 'G001', 1, '银行', 1 from generate_series(1, 4000) g");
+    exec("insert into StockChange (id, Zt, P_ID, W_Name, Sl, Cb, Date_Time) values"
+         " ('CK20240105AA-0010', 4, 'A', '总仓', 2, 3.5, '2024-01-05 10:00:00')");
+
+    auto scans = [&](const char* table, const char* kind) {
+        return scalar(QStringLiteral("select coalesce(sum(%1), 0)::int from pg_stat_xact_user_tables where relname = :v0")
+                          .arg(QLatin1String(kind)),
+                      {QString::fromLatin1(table)})
+            .toInt();
+    };
+    CkDoc back = sale(11);
+    back.th_id = sale(1).id;
+    back.dj_zt = 2;
+    back.YS_je = Amount("0");
+    back.Received(Amount("0"));
+    RkDoc returned = receipt(11);
+    returned.th_id = receipt(1).id;
+    returned.dj_zt = 2;
+    returned.YF_je = Amount("0");
+    returned.Paid(Amount("0"));
+
+    ASSERT_TRUE(db().transaction());
+    const int ckWhole = scans("pj_ck", "seq_scan"), rkWhole = scans("pj_rk", "seq_scan");
+    const int ckIndex = scans("pj_ck", "idx_scan");
+    postCK(sale(10));
+    postCK(back);
+    postRK(receipt(10));
+    postRK(returned);
+    EXPECT_EQ(scans("pj_ck", "seq_scan") - ckWhole, 0);
+    EXPECT_EQ(scans("pj_rk", "seq_scan") - rkWhole, 0);
+    EXPECT_GT(scans("pj_ck", "idx_scan") - ckIndex, 0);
+    ASSERT_TRUE(db().commit());
+
+    // What the postings wrote is as before: the stamps, the cost of sales, the marks on the originals.
+    EXPECT_EQ(stamped("PJ_CK", sale(10).id), "1064.0000"); // 1000 + 9 sales of 10 - 9 receipts of 4 + 10
+    EXPECT_EQ(stamped("PJ_RK", receipt(10).id), "1060.0000"); // and - 4
+    EXPECT_EQ(money("select XS_CB from PJ_CK where id = :v0", {sale(10).id}), "7.0000");
+    EXPECT_EQ(scalar("select th_zt from PJ_CK where id = :v0", {sale(1).id}).toInt(), 1);
+    EXPECT_EQ(scalar("select th_zt from PJ_RK where id = :v0", {receipt(1).id}).toInt(), 1);
+    EXPECT_EQ(scalar("select count(*)::int from Doc_SourceTaken where source_id in (:v0, :v1) and sl = 1",
+                     {sale(1).id, receipt(1).id})
+                  .toInt(),
+              2);
+    EXPECT_EQ(balance("银行"), "5000.0000");
+}
+
 } // namespace
 } // namespace proc_save
