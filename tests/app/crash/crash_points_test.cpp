@@ -89,22 +89,7 @@ QList<Kind> Kinds()
                   t.stageAll(id, kOut);
                   return id;
               },
-              [](RedTest&, const QString& id) {
-                  sale::SaleSheet s;
-                  s.id = id;
-                  s.date = kDay;
-                  s.customerId = QStringLiteral("K001");
-                  s.customerName = QStringLiteral("仁和诊所");
-                  s.warehouse = kW;
-                  s.employee = QStringLiteral("王芳");
-                  s.settlement = QStringLiteral("现金");
-                  s.due = C("21");
-                  s.received = C("15");
-                  s.owed = C("6");
-                  s.userName = CurrentUserName;
-                  sale::SalePosting p(s, sale::SaleSettings{}, [](const QString&) { return true; });
-                  Expect(p.Post());
-              },
+              [](RedTest& t, const QString& id) { Expect(t.postSale(id, "21", "15")); },
               {kHoldF1, kHoldA1, kHoldCustomer, kHoldCash}};
     k << Kind{"sales return",
               [](RedTest& t, int n) {
@@ -159,20 +144,7 @@ QList<Kind> Kinds()
                   t.stageAll(id, {{"A1", "3", "3"}, {"F1", "4", "2"}});
                   return id;
               },
-              [](RedTest&, const QString& id) {
-                  purchasing::ReceiptHeader h;
-                  h.id = id;
-                  h.date = kDay;
-                  h.SupplierId = QStringLiteral("S1");
-                  h.SupplierName = QStringLiteral("供货商甲");
-                  h.W_Name = kW;
-                  h.Personnel_Name = QStringLiteral("李四");
-                  h.Settlement = QStringLiteral("现金");
-                  h.due = C("17");
-                  h.paid = C("10");
-                  purchasing::ReceiptPosting p(h);
-                  Expect(p.Post());
-              },
+              [](RedTest& t, const QString& id) { Expect(t.postReceipt(id, "17", "10")); },
               {kHoldF1, kHoldA1, kHoldSupplier, kHoldCash}};
     k << Kind{"purchase return",
               [](RedTest& t, int n) {
@@ -180,20 +152,7 @@ QList<Kind> Kinds()
                   t.stageAll(id, {{"F1", "1", "2"}, {"A1", "1", "3"}});
                   return id;
               },
-              [](RedTest&, const QString& id) {
-                  purchasing::ReturnHeader h;
-                  h.id = id;
-                  h.date = kDay;
-                  h.SupplierId = QStringLiteral("S1");
-                  h.SupplierName = QStringLiteral("供货商甲");
-                  h.W_Name = kW;
-                  h.Personnel_Name = QStringLiteral("李四");
-                  h.Settlement = QStringLiteral("现金");
-                  h.total = C("5");
-                  h.received = C("5");
-                  purchasing::ReturnPosting p(h, purchasing::ReturnSettings{}, [](const QString&) { return true; });
-                  Expect(p.Post());
-              },
+              [](RedTest& t, const QString& id) { Expect(t.postPurchaseReturn(id, "5", "5")); },
               {kHoldF1, kHoldA1, kHoldSupplier, kHoldCash}};
     k << Kind{"transfer",
               [](RedTest& t, int n) {

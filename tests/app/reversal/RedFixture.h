@@ -143,6 +143,13 @@ public:
                  const char* discount = "0", const QString& w = kW)
     {
         stageAll(id, lines);
+        expectPosted(postReceipt(id, due, paid, discount, w));
+    }
+
+    // The receipt of staged lines posted, its outcome returned.
+    docs::PostingOutcome postReceipt(const QString& id, const char* due, const char* paid = "0",
+                                     const char* discount = "0", const QString& w = kW)
+    {
         purchasing::ReceiptHeader h;
         h.id = id;
         h.date = day;
@@ -155,12 +162,18 @@ public:
         h.paid = C(paid);
         h.discount = C(discount);
         purchasing::ReceiptPosting p(h);
-        expectPosted(p.Post());
+        return p.Post();
     }
 
     void purchaseReturn(const QString& id, const QList<Line>& lines, const char* total, const char* received = "0")
     {
         stageAll(id, lines);
+        expectPosted(postPurchaseReturn(id, total, received));
+    }
+
+    // The purchase return of staged lines posted, its outcome returned.
+    docs::PostingOutcome postPurchaseReturn(const QString& id, const char* total, const char* received = "0")
+    {
         purchasing::ReturnHeader h;
         h.id = id;
         h.date = day;
@@ -172,13 +185,19 @@ public:
         h.total = C(total);
         h.received = C(received);
         purchasing::ReturnPosting p(h, purchasing::ReturnSettings{}, [](const QString&) { return true; });
-        expectPosted(p.Post());
+        return p.Post();
     }
 
     void sale(const QString& id, const QList<Line>& lines, const char* due, const char* received,
               const char* discount = "0")
     {
         stageAll(id, lines);
+        expectPosted(postSale(id, due, received, discount));
+    }
+
+    // The sale of staged lines posted, its outcome returned.
+    docs::PostingOutcome postSale(const QString& id, const char* due, const char* received, const char* discount = "0")
+    {
         sale::SaleSheet s;
         s.id = id;
         s.date = day;
@@ -195,7 +214,7 @@ public:
         sale::SaleSettings settings;
         settings.allowNegativeStock = AllowNegativeStock;
         sale::SalePosting p(s, settings, [](const QString&) { return true; });
-        expectPosted(p.Post());
+        return p.Post();
     }
 
     void salesReturn(const QString& id, const QList<Line>& lines, const char* due, const char* refunded)
