@@ -208,6 +208,11 @@ bool loadChecked(const BackupTarget& target, const QString& file, const RestoreO
         return fail(error, why);
     }
 
+    if (options.failAt && options.failAt(QStringLiteral("load"))) {
+        dropDatabase(admin, name);
+        return fail(error, QStringLiteral("恢复在载入数据时中断"));
+    }
+
     // Load the dump into the new database, logged in as the owner.
     const qint64 fileSize = qMax<qint64>(QFileInfo(file).size(), 1);
     const QString canonical = QFileInfo(file).canonicalFilePath();

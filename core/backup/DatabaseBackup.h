@@ -57,8 +57,9 @@ struct RestoreHooks {
 struct RestoreOptions {
     // Tables that every account set has; a dump without them is refused as foreign.
     QStringList requiredTables{QStringLiteral("sys_setup")};
-    // Tests: called at "swap" (connections switched off, before the renames); true makes the
-    // restore fail there, as an error of the server would.
+    // Tests: called at "load" (the new database made and marked, before pg_restore loads it) and
+    // at "swap" (connections switched off, before the renames); true makes the restore fail
+    // there, as an error of the server would. A test may also hold the restore up there.
     std::function<bool(const QString& moment)> failAt;
     // The check a restored database passes before it takes the set's name: the one the upgrade
     // makes (its schema version readable and not newer than this program's). False with why.

@@ -333,15 +333,40 @@ TEST_F(BackupDbTest, InterruptedRestoreLeavesTheSetAsItWasAndOpen)
     exec("delete from bk_goods where id > 1500");
     const QString current = checksum();
 
-    // pg_restore killed while it loads.
+    // pg_restore killed while it loads. The new database's catalog of tables is locked before
+    // pg_restore starts, so that it waits at its first table until it is killed, however quick
+    // the machine is.
     int killed = 0;
-    auto killRestore = [&](int, const QString&) {
-        for (qint64 pid : childrenNamed(QStringLiteral("pg_restore")))
-            if (::kill(pid_t(pid), SIGKILL) == 0) ++killed;
-    };
-    closed = reconnected = 0;
-    EXPECT_FALSE(DatabaseBackup::Restore(target(), file, hooks(), killRestore, &error));
-    EXPECT_GT(killed, 0);
+    {
+        QString fresh;
+        QSqlDatabase holder;
+        RestoreOptions holdAtLoad;
+        holdAtLoad.failAt = [&](const QString& moment) {
+            if (moment != QStringLiteral("load")) return false;
+            const QStringList made = strayDatabases();
+            EXPECT_EQ(made.size(), 1) << qPrintable(made.join(','));
+            fresh = made.value(0);
+            holder = TestCluster::Instance().Connect(QStringLiteral("bk_hold"), fresh);
+            QSqlQuery q(holder);
+            EXPECT_TRUE(q.exec(QStringLiteral("begin")));
+            EXPECT_TRUE(q.exec(QStringLiteral("lock table pg_catalog.pg_class in share mode")))
+                << qPrintable(q.lastError().text());
+            return false;
+        };
+        auto killRestore = [&](int, const QString&) {
+            const QList<qint64> running = childrenNamed(QStringLiteral("pg_restore"));
+            if (!holder.isOpen() || running.isEmpty() || killed > 0) return;
+            // Killed only once it waits for the lock: part of the dump is loaded, the rest not.
+            ASSERT_TRUE(TestCluster::WaitForLockWaiters(holder, fresh, 1));
+            for (qint64 pid : running)
+                if (::kill(pid_t(pid), SIGKILL) == 0) ++killed;
+        };
+        closed = reconnected = 0;
+        EXPECT_FALSE(DatabaseBackup::Restore(target(), file, hooks(), killRestore, &error, holdAtLoad));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bk_hold"));
+    EXPECT_EQ(killed, 1);
+    EXPECT_FALSE(error.contains(QStringLiteral("中断"))) << qPrintable(error);
     EXPECT_EQ(closed, 0);
     EXPECT_EQ(checksum(), current);
     EXPECT_TRUE(strayDatabases().isEmpty()) << qPrintable(strayDatabases().join(','));
