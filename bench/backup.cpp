@@ -92,12 +92,12 @@ Setup& setup()
         s->target.server.user = info.user;
         s->target.database = s->database;
         s->target.binDir = yytest::TestCluster::BinDir();
-        // The set belongs to the role that owns every set of the program, as which backups are taken.
+        // The set belongs to its own role, as every set of the program does; backups are taken as it.
         QString ownerError;
         {
             QSqlDatabase owner = QSqlDatabase::database(kConn);
-            if (!ServerConnection::EnsureSetOwnerRole(owner, ServerConnection::SetOwnerRole(), &ownerError) ||
-                SetOwnership::MoveToOwner(s->target.server, s->database, ServerConnection::SetOwnerRole(), &ownerError) < 0)
+            if (SetOwnership::SecureSet(owner, s->target.server, s->database, SetOwnership::RoleOf(s->database),
+                                        nullptr, &ownerError) < 0)
                 std::fprintf(stderr, "bench: the set owner: %s\n", qPrintable(ownerError));
             owner.close();
         }

@@ -6,8 +6,10 @@
 #include "core/backup/DumpContents.h"
 #include "core/backup/RestoreCheck.h"
 #include "core/server/InterruptedWork.h"
+#include "core/server/SetOwnership.h"
 #include "core/upgrade/SchemaUpgrade.h"
 #include "platform/PrivateFolder.h"
+#include "platform/ProtectedSecret.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +43,7 @@ ServerParams BackupTarget::OwnerLogin() const
 {
     if (!owner.user.isEmpty()) return owner;
     ServerParams p = server;
-    p.user = ownerRole;
+    p.user = ownerRole.isEmpty() ? SetOwnership::RoleOf(database) : ownerRole;
     p.password.clear();
     return p;
 }
@@ -138,23 +140,89 @@ const QString kRestoreStage = QStringLiteral("正在恢复数据库，请稍候.
 void dropDatabase(OwnConnection& admin, const QString& name)
 {
     QString e;
+    // A load may have made its database a template, which cannot be dropped.
+    admin.execDirect(QStringLiteral("alter database ") + quoted(name) + QStringLiteral(" is_template false"));
     if (!admin.execDirect(QStringLiteral("drop database if exists ") + quoted(name) + QStringLiteral(" with (force)"),
                           &e))
         DebugLog(QStringLiteral("删除临时数据库 %1 失败：%2").arg(name, e));
+    InterruptedWork::ForgetGone(admin.db());
 }
 
-// Checks the backup `file` and loads it, logged in as the set owner, into a new database named
-// after target.database and marked as a restore under way; checks what was loaded. True with
-// the new database's name in *fresh; false with the reason, and then nothing is left.
+// A login role made for one load, which owns nothing but the new database: whatever the
+// backup's statements do, they reach no other database and no role that stays. It goes again
+// (dropRole) when the load is over.
+struct LoadRole {
+    ServerParams login;
+    bool made = false;
+};
+
+bool makeLoadRole(const BackupTarget& target, OwnConnection& admin, LoadRole* load, QString* error)
+{
+    QString why;
+    for (int attempt = 0; attempt < 5 && !load->made; ++attempt) {
+        const QString role = freshName(InterruptedWork::LoadRolePrefix);
+        load->made = admin.execDirect(QStringLiteral("create role ") + quoted(role) +
+                                          QStringLiteral(" login nosuperuser nocreatedb nocreaterole noreplication "
+                                                         "nobypassrls"),
+                                      &why);
+        if (load->made) load->login.user = role;
+    }
+    if (!load->made) return fail(error, why);
+    load->login.host = target.server.host;
+    load->login.port = target.server.port;
+    load->login.requirePeer = target.server.requirePeer;
+    load->login.password = ProtectedSecret::GeneratePassword();
+    // Made again for each load, even within one run: a refusal leaves nothing behind.
+    return ServerConnection::SetRolePassword(admin.db(), load->login.user, load->login.password, error);
+}
+
+void dropRole(OwnConnection& admin, LoadRole& load)
+{
+    if (!load.made) return;
+    QString e;
+    if (admin.execDirect(QStringLiteral("drop role if exists ") + quoted(load.login.user), &e))
+        load.made = false;
+    else
+        DebugLog(QStringLiteral("删除临时角色 %1 失败：%2").arg(load.login.user, e));
+}
+
+// Hands the loaded database `name` from the load role to the set's role `role`: first its own
+// settings go (they would reach the administrator's session on it), then, logged in on it as the
+// administrator, everything the load role owns there becomes the set role's and every right
+// given to the load role goes; the load role is dropped; the database's flags are put back.
+bool handOver(const BackupTarget& target, OwnConnection& admin, LoadRole& load, const QString& name,
+              const QString& role, QString* error)
+{
+    if (!SetOwnership::ResetSet(admin.db(), name, load.login.user, nullptr, error)) return false;
+    {
+        OwnConnection onLoaded(target.server, name);
+        if (!onLoaded.ok()) return fail(error, onLoaded.error());
+        if (!onLoaded.execDirect(QStringLiteral("set search_path = pg_catalog"), error) ||
+            !onLoaded.execDirect(QStringLiteral("reassign owned by ") + quoted(load.login.user) +
+                                     QStringLiteral(" to ") + quoted(role),
+                                 error) ||
+            !onLoaded.execDirect(QStringLiteral("drop owned by ") + quoted(load.login.user), error))
+            return false;
+    }
+    QString why;
+    if (!admin.execDirect(QStringLiteral("drop role ") + quoted(load.login.user), &why))
+        return fail(error, why);
+    load.made = false;
+    return SetOwnership::ResetSet(admin.db(), name, role, nullptr, error);
+}
+
+// Checks the backup `file` and loads it into a new database named after target.database and
+// marked as a restore under way, logged in as a load role made for it (LoadRole); checks what was
+// loaded and hands it to the set's role (target.OwnerLogin().user). True with the new database's
+// name in *fresh; false with the reason, and then nothing is left: no database, no role.
 bool loadChecked(const BackupTarget& target, const QString& file, const RestoreOptions& options,
                  const BackupProgress& progress, OwnConnection& admin, const QString& createOptions, QString* fresh,
-                 QString* error)
+                 QString* error, const std::function<bool(QSqlDatabase, QString*)>& readInstead = {})
 {
     const QString base = target.database;
     const QString pgRestore = PgTool::Find(target.binDir, QStringLiteral("pg_restore"));
     if (pgRestore.isEmpty()) return fail(error, QStringLiteral("没有找到数据库恢复程序 pg_restore"));
-    const ServerParams owner = target.OwnerLogin();
-    const QString role = owner.user;
+    const QString role = target.OwnerLogin().user;
     if (!ServerConnection::IsValidDatabaseName(role)) return fail(error, QStringLiteral("账套所有者角色名称不正确"));
 
     // The archive's table of contents: refuses anything that is not a dump, and a dump that is
@@ -182,9 +250,17 @@ bool loadChecked(const BackupTarget& target, const QString& file, const RestoreO
     if (progress) progress(2, kRestoreStage);
 
     QString why;
-    if (!ServerConnection::EnsureSetOwnerRole(admin.db(), role, &why)) return fail(error, why);
+    if (!readInstead && !ServerConnection::EnsureSetOwnerRole(admin.db(), role, &why)) return fail(error, why);
+    LoadRole load;
+    struct DropLoadRole {
+        OwnConnection& admin;
+        LoadRole& load;
+        ~DropLoadRole() { dropRole(admin, load); }
+    } dropLoadRole{admin, load};
+    if (!makeLoadRole(target, admin, &load, error)) return false;
+    const ServerParams& loader = load.login;
     // Nothing but what an account set of this program holds.
-    const RestoreCheck::Reference& reference = RestoreCheck::ProgramReference(target.server, owner, target.binDir);
+    const RestoreCheck::Reference& reference = RestoreCheck::ProgramReference(target.server, loader, target.binDir);
     if (!reference.ok) return fail(error, reference.error);
     const QString tocRefusal = RestoreCheck::TocRefusal(toc.lines, reference);
     if (!tocRefusal.isEmpty()) {
@@ -199,11 +275,13 @@ bool loadChecked(const BackupTarget& target, const QString& file, const RestoreO
     }
     if (name.isEmpty()) return fail(error, QStringLiteral("不能创建临时数据库"));
     if (!admin.execDirect(QStringLiteral("create database ") + quoted(name) + QStringLiteral(" owner ") +
-                              quoted(role) + QStringLiteral(" template template0") + createOptions,
+                              quoted(loader.user) + QStringLiteral(" template template0") + createOptions,
                           &why))
         return fail(error, why);
-    // Marked, so that the next start drops it when a crash stops the restore here.
-    if (!InterruptedWork::Mark(admin.db(), name, InterruptedWork::RestoreMark, base, &why)) {
+    // Marked, so that the next start drops it when a crash stops the restore here; nobody but
+    // the load role may connect to it.
+    if (!InterruptedWork::Mark(admin.db(), name, InterruptedWork::RestoreMark, base, &why) ||
+        !SetOwnership::ResetSet(admin.db(), name, loader.user, nullptr, &why)) {
         dropDatabase(admin, name);
         return fail(error, why);
     }
@@ -213,7 +291,7 @@ bool loadChecked(const BackupTarget& target, const QString& file, const RestoreO
         return fail(error, QStringLiteral("恢复在载入数据时中断"));
     }
 
-    // Load the dump into the new database, logged in as the owner.
+    // Load the dump into the new database, logged in as the load role.
     const qint64 fileSize = qMax<qint64>(QFileInfo(file).size(), 1);
     const QString canonical = QFileInfo(file).canonicalFilePath();
     static const QRegularExpression step(QStringLiteral("^pg_restore: (creating|processing data for|executing) "));
@@ -238,9 +316,9 @@ bool loadChecked(const BackupTarget& target, const QString& file, const RestoreO
     };
     QStringList args{QStringLiteral("-w"), QStringLiteral("-v"), QStringLiteral("--no-owner"),
                      QStringLiteral("--no-privileges"), QStringLiteral("--exit-on-error")};
-    args += PgTool::ConnectionArgs(owner);
+    args += PgTool::ConnectionArgs(loader);
     args << QStringLiteral("-d") << name << file;
-    const PgTool::Result r = PgTool::Run(pgRestore, args, owner, cb);
+    const PgTool::Result r = PgTool::Run(pgRestore, args, loader, cb);
     if (!r.ok()) {
         dropDatabase(admin, name);
         const QString text = r.ErrorText();
@@ -252,19 +330,31 @@ bool loadChecked(const BackupTarget& target, const QString& file, const RestoreO
     // What was loaded: nothing foreign, and the upgrade's schema check.
     QString problem;
     {
-        OwnConnection loaded(owner, name);
+        OwnConnection loaded(loader, name);
         if (!loaded.ok())
             problem = loaded.error();
         else
-            problem = RestoreCheck::LoadedRefusal(loaded.db(), reference, role);
+            problem = RestoreCheck::LoadedRefusal(loaded.db(), reference, loader.user);
         if (problem.isEmpty() && options.checkSchema && !options.checkSchema(loaded.db(), &problem) &&
             problem.isEmpty())
+            problem = QStringLiteral("数据库结构不正确");
+        if (problem.isEmpty() && readInstead && !readInstead(loaded.db(), &problem) && problem.isEmpty())
             problem = QStringLiteral("数据库结构不正确");
     }
     if (!problem.isEmpty()) {
         dropDatabase(admin, name);
         DebugLog(QStringLiteral("恢复数据库：拒绝备份文件 %1：%2").arg(file, problem));
         return fail(error, QStringLiteral("文件不是本系统的数据备份文件：%1\n%2").arg(file, problem));
+    }
+    if (readInstead) {
+        // Read: nothing of it stays.
+        dropDatabase(admin, name);
+        return true;
+    }
+    // Only now does the set's role get it.
+    if (!handOver(target, admin, load, name, role, &why)) {
+        dropDatabase(admin, name);
+        return fail(error, why);
     }
     *fresh = name;
     return true;
@@ -475,15 +565,11 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
         admin.execDirect(QStringLiteral("alter database ") + quoted(current) + QStringLiteral(" rename to ") +
                              quoted(aside),
                          &why) &&
-        admin.execDirect(QStringLiteral("comment on database ") + quoted(aside) + QStringLiteral(" is ") +
-                             InterruptedWork::MarkLiteral(InterruptedWork::ReplacedMark, current),
-                         &why) &&
+        InterruptedWork::Mark(admin.db(), aside, InterruptedWork::ReplacedMark, current, &why) &&
         admin.execDirect(QStringLiteral("alter database ") + quoted(fresh) + QStringLiteral(" rename to ") +
                              quoted(current),
                          &why) &&
-        admin.execDirect(QStringLiteral("comment on database ") + quoted(current) + QStringLiteral(" is null"),
-                         &why) &&
-        admin.execDirect(QStringLiteral("commit"), &why);
+        InterruptedWork::Clear(admin.db(), current, &why) && admin.execDirect(QStringLiteral("commit"), &why);
     if (!swapped) {
         admin.execDirect(QStringLiteral("rollback"));
         if (others != 0) why = QStringLiteral("数据库正在被其他用户使用");
@@ -499,6 +585,8 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
     if (!admin.execDirect(QStringLiteral("drop database if exists ") + quoted(aside) + QStringLiteral(" with (force)"),
                           &dropError))
         DebugLog(QStringLiteral("恢复数据库：不能删除原数据库 %1：%2").arg(aside, dropError));
+    else
+        InterruptedWork::ForgetGone(admin.db());
     unpackedFile.keep = true; // the database now holds its content
     if (!reconnected) return fail(error, QStringLiteral("数据已经恢复，但重新连接数据库失败：%1").arg(reconnectError));
     if (progress) progress(100, kRestoreStage);
@@ -524,14 +612,26 @@ bool Attach(const BackupTarget& target, const QString& fileIn, QString* error, c
         admin.execDirect(QStringLiteral("begin"), &why) &&
         admin.execDirect(QStringLiteral("alter database ") + quoted(fresh) + QStringLiteral(" rename to ") + quoted(name),
                          &why) &&
-        admin.execDirect(QStringLiteral("comment on database ") + quoted(name) + QStringLiteral(" is null"), &why) &&
-        admin.execDirect(QStringLiteral("commit"), &why);
+        InterruptedWork::Clear(admin.db(), name, &why) && admin.execDirect(QStringLiteral("commit"), &why);
     if (!named) {
         admin.execDirect(QStringLiteral("rollback"));
         dropDatabase(admin, fresh);
         return fail(error, why);
     }
     return true;
+}
+
+bool Read(const BackupTarget& target, const QString& fileIn, const std::function<bool(QSqlDatabase, QString*)>& read,
+          QString* error, const RestoreOptions& options)
+{
+    const QString file = QFileInfo(fileIn.trimmed()).absoluteFilePath();
+    if (!QFileInfo(file).isFile()) return fail(error, QStringLiteral("备份文件不存在：%1").arg(file));
+    if (!ServerConnection::IsValidDatabaseName(target.database))
+        return fail(error, QStringLiteral("数据库名称不正确：%1").arg(target.database));
+    OwnConnection admin(target.server, ServerConnection::MaintenanceDatabase());
+    if (!admin.ok()) return fail(error, admin.error());
+    QString fresh;
+    return loadChecked(target, file, options, {}, admin, QString(), &fresh, error, read);
 }
 
 } // namespace DatabaseBackup

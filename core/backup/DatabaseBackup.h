@@ -8,11 +8,14 @@
 //
 // A backup file is code, and it travels by mail: before anything of it runs, its table of
 // contents is checked against what this program installs into a set (RestoreCheck), it is
-// loaded logged in as the sets' owner role, which has no superuser rights (no COPY TO PROGRAM,
-// no server files, no roles, no event triggers), never as the administrator, and the loaded
-// database is checked again (no event trigger, no foreign schema or extension, every routine the
-// program's own with the body the program installs) and passes the upgrade's schema check
-// before it takes the set's name. The backup itself is taken logged in as the owner too.
+// loaded into a new database logged in as a login role made for this one load, which owns that
+// database and nothing else and has no superuser rights (no COPY TO PROGRAM, no server files, no
+// roles, no event triggers, no other set's database to comment on, change or drop), never as the
+// administrator or the set's role. The loaded database is checked again (no event trigger, no
+// foreign schema or extension, every routine the program's own with the body the program
+// installs) and passes the upgrade's schema check; only then is it handed to the set's role
+// (with its own settings and flags put back) and the load role dropped, before it takes the
+// set's name. The backup itself is taken logged in as the set's role.
 
 // A restore loads the dump into a new database and only then swaps the names: the database in
 // use is renamed aside, the new one takes its name, the program reconnects and the old one is
@@ -35,10 +38,11 @@ struct BackupTarget {
     ServerParams server; // address, port, administrator role and password (databases only)
     QString database;    // the account set's database name
     QString binDir;      // folder of pg_dump and pg_restore; empty: found on this machine
-    // The role without superuser rights that owns the sets, as which a backup is taken and a
-    // restore loads, and its login (address and password); an empty login is the server's
-    // address with the role and no password.
-    QString ownerRole = ServerConnection::SetOwnerRole();
+    // The set's own role (no superuser rights), as which a backup is taken and to which a
+    // restored database is handed, and its login (address and password); an empty login is the
+    // server's address with the role and no password; an empty role is the set's role
+    // (SetOwnership::RoleOf of the database).
+    QString ownerRole;
     ServerParams owner;
     ServerParams OwnerLogin() const;
 };
@@ -91,5 +95,12 @@ bool Restore(const BackupTarget& target, const QString& file, const RestoreHooks
 // not exist), through the same checks as a restore: the start-up's attach of the dumps found in
 // "SQLData". `requiredTables` as in RestoreOptions. False with the reason; nothing is left then.
 bool Attach(const BackupTarget& target, const QString& file, QString* error, const RestoreOptions& options = {});
+
+// Loads the backup in `file` through the same checks as Attach into a database of its own,
+// calls `read` on it logged in as the load role (a role without any right beyond that database),
+// and drops it again: what `read` takes out of it is all that stays. False with the reason
+// (from the checks, or from `read`).
+bool Read(const BackupTarget& target, const QString& file, const std::function<bool(QSqlDatabase, QString*)>& read,
+          QString* error, const RestoreOptions& options = {});
 
 } // namespace DatabaseBackup

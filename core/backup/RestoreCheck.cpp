@@ -112,6 +112,7 @@ Reference build(const ServerParams& admin, const ServerParams& owner, const QStr
         }
         QSqlQuery(a).exec(QStringLiteral("drop database if exists ") + ServerConnection::QuoteIdentifier(name) +
                           QStringLiteral(" with (force)"));
+        InterruptedWork::ForgetGone(a);
         a.close();
         r.ok = ok;
     }
@@ -144,7 +145,8 @@ const Reference& ProgramReference(const ServerParams& admin, const ServerParams&
 {
     static QMutex mutex;
     static QHash<QString, Reference> built;
-    const QString key = admin.host + QLatin1Char('|') + QString::number(admin.port) + QLatin1Char('|') + owner.user;
+    // The same for every role that builds it (a restore's load role is new each time).
+    const QString key = admin.host + QLatin1Char('|') + QString::number(admin.port);
     QMutexLocker lock(&mutex);
     auto it = built.find(key);
     if (it != built.end() && it->ok) return *it;

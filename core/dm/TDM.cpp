@@ -22,8 +22,12 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
+#include <QPair>
 #include <QVariant>
+#include <algorithm>
 
 TDM* DM = nullptr;
 
@@ -99,16 +103,24 @@ bool TDM::exec(QSqlDatabase& db, const QString& sql, const QVariantList& values,
     return true;
 }
 
+ServerParams TDM::SetLoginFor(const QString& database) const
+{
+    const auto it = m_setLogins.constFind(database);
+    if (it != m_setLogins.constEnd()) return *it;
+    return SetLogin.user.isEmpty() ? Server : SetLogin;
+}
+
 ServerParams TDM::SetLoginParams() const
 {
-    return SetLogin.user.isEmpty() ? Server : SetLogin;
+    return SetLoginFor(CurrentDBName);
 }
 
 bool TDM::ConnectDatabase(QSqlDatabase& db, const QString& database, QString* error)
 {
     const bool administration = database == ServerConnection::MaintenanceDatabase() ||
                                 (!RegistryDBName.isEmpty() && database == RegistryDBName);
-    return ServerConnection::Open(db.connectionName(), administration ? Server : SetLoginParams(), database, error);
+    if (administration) return ServerConnection::Open(db.connectionName(), Server, database, error);
+    return openSet(db.connectionName(), database, error);
 }
 
 // Start-up opens the administrator's connection to a database once: one already open there under
@@ -119,53 +131,47 @@ static bool OpenAs(const QSqlDatabase& db, const ServerParams& p, const QString&
            db.port() == (p.port > 0 ? p.port : -1);
 }
 
-bool TDM::prepareOwnerRole(QString* error)
+ServerParams TDM::PrepareSetLogin(const QString& database, QString* error)
 {
-    // The login follows the server in use (its address may have been chosen in the dialog).
-    ServerParams login = Server;
-    login.user = SetLogin.user.isEmpty() ? serverStartup(*this).OwnerRole() : SetLogin.user;
-    login.password = SetLogin.password;
-    if (!ServerConnection::EnsureSetOwnerRole(ADObasicDB, login.user, error)) return false;
-    SetLogin = login;
-    m_ownerChecked = false;
-    return true;
-}
-
-bool TDM::checkOwnerLogin(QSqlDatabase login, QString* error)
-{
-    if (!ServerConnection::IsPrivileged(login)) {
-        m_ownerChecked = true;
-        return true;
+    const QString role = SetOwnership::RoleOf(database);
+    QSqlQuery q(ADObasicDB);
+    q.prepare(QStringLiteral("select count(*) from pg_roles where rolname = :v0"));
+    q.bindValue(QStringLiteral(":v0"), role);
+    if (!q.exec() || !q.next()) {
+        if (error) *error = ServerConnection::ErrorText(q.lastError());
+        return {};
     }
-    if (error) *error = QStringLiteral("账套所有者角色 %1 有超级用户或其它不应有的权限").arg(SetLogin.user);
+    const bool existed = q.value(0).toInt() > 0;
+    if (!ServerConnection::EnsureSetOwnerRole(ADObasicDB, role, error)) return {};
+    ServerParams login = Server;
+    login.user = role;
+    bool generated = false;
+    login.password = serverStartup(*this).SetRolePassword(role, &generated);
+    // A new role, or a password of its own made just now: the server learns it.
+    if ((!existed || generated) && !ServerConnection::SetRolePassword(ADObasicDB, role, login.password, error))
+        return {};
+    m_setLogins.insert(database, login);
+    return login;
+}
+
+bool TDM::openSet(const QString& connectionName, const QString& database, QString* error)
+{
+    const ServerParams login = SetLoginFor(database);
+    if (ServerConnection::Open(connectionName, login, database, error)) return true;
+    if (!m_setLogins.contains(database) || m_passwordsGiven.contains(login.user) || !ADObasicDB.isOpen())
+        return false;
+    // A password the server does not know (another cluster, somebody changed it): given again.
+    DebugLog(QStringLiteral("账套角色 %1 不能登录，重新设置其密码").arg(login.user));
+    m_passwordsGiven.insert(login.user);
+    return ServerConnection::SetRolePassword(ADObasicDB, login.user, login.password, error) &&
+           ServerConnection::Open(connectionName, login, database, error);
+}
+
+bool TDM::checkSetLogin(QSqlDatabase login, QString* error)
+{
+    if (!ServerConnection::IsPrivileged(login)) return true;
+    if (error) *error = QStringLiteral("账套角色 %1 有超级用户或其它不应有的权限").arg(login.userName());
     return false;
-}
-
-bool TDM::openAsOwner(const QString& connectionName, const QString& database, QString* error)
-{
-    if (ServerConnection::Open(connectionName, SetLogin, database, error)) return true;
-    if (m_ownerChecked) return false;
-    // A new role, or a password the server does not know (another cluster): it is given.
-    DebugLog(QStringLiteral("账套所有者 %1 不能登录，重新设置其密码").arg(SetLogin.user));
-    return ServerConnection::SetRolePassword(ADObasicDB, SetLogin.user, SetLogin.password, error) &&
-           ServerConnection::Open(connectionName, SetLogin, database, error);
-}
-
-bool TDM::ensureOwnerLogin(QString* error)
-{
-    if (m_ownerChecked || SetLogin.user.isEmpty()) return true;
-    const QString conn = QStringLiteral("yy_owner_check");
-    QString why;
-    const bool ok = openAsOwner(conn, ServerConnection::MaintenanceDatabase(), &why) &&
-                    checkOwnerLogin(QSqlDatabase::database(conn, false), &why);
-    ServerConnection::Remove(conn);
-    if (!ok && error) *error = why;
-    return ok;
-}
-
-bool TDM::PrepareSetOwner(QString* error)
-{
-    return prepareOwnerRole(error) && ensureOwnerLogin(error);
 }
 
 bool TDM::FindProcess(const QString& exeName) const
@@ -183,7 +189,6 @@ bool TDM::GetPort(ServerParams& params, QString& portText)
     const DataServerStartup::Settings settings = serverStartup(*this).ReadSettings();
     params = settings.params;
     portText = settings.portText;
-    SetLogin = settings.owner;
     return settings.local;
 }
 
@@ -219,27 +224,64 @@ void TDM::selectServer(const QString& portText)
     Server = reach(*chosen);
 }
 
-bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerParams& params)
+namespace {
+
+// The registry's rows as plain values, read from a loaded dump (logged in as the load role): only
+// columns of the server's own types, each as its text.
+struct RegistryDumpRow {
+    QString name, date, remark, database;
+    int current = 0;
+};
+
+bool readRegistryRows(QSqlDatabase loaded, QList<RegistryDumpRow>* rows, QString* why)
 {
-    // A dump file is loaded like a restored backup: logged in as the set owner, checked before
-    // and after.
-    const QString name = nameIn.trimmed();
-    QString error;
-    if (!ensureOwnerLogin(&error)) {
-        DebugLog(QStringLiteral("附加数据库 %1 失败：%2").arg(name, error));
+    QSqlQuery q(loaded);
+    if (!q.exec(QStringLiteral(
+            "select count(*) from pg_catalog.pg_attribute where attrelid = 'public.dbset'::regclass "
+            "and attnum > 0 and not attisdropped and atttypid >= 16384")) ||
+        !q.next() || q.value(0).toInt() != 0) {
+        if (why) *why = QStringLiteral("注册数据库的表 DBSet 不是本系统的");
         return false;
     }
+    if (!q.exec(QStringLiteral("select pg_catalog.row_to_json(t)::text from public.dbset t"))) {
+        if (why) *why = ServerConnection::ErrorText(q.lastError());
+        return false;
+    }
+    QList<QPair<qint64, RegistryDumpRow>> found;
+    while (q.next()) {
+        const QJsonObject o = QJsonDocument::fromJson(q.value(0).toString().toUtf8()).object();
+        auto text = [&](const char* key) {
+            const QJsonValue v = o.value(QLatin1String(key));
+            return v.isString() ? v.toString() : v.isDouble() ? QString::number(v.toDouble()) : QString();
+        };
+        RegistryDumpRow r{text("db_name"), text("rq"), text("db_bz"), text("s_name").trimmed(),
+                          o.value(QLatin1String("db_zt")).toInt() == 1 ? 1 : 0};
+        found.append({qint64(o.value(QLatin1String("id")).toDouble()), r});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& f : std::as_const(found))
+        rows->append(f.second);
+    return true;
+}
+
+} // namespace
+
+bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerParams& params)
+{
+    // A dump file is loaded like a restored backup: by a role of its own, checked before and
+    // after, and handed to the set's role.
+    const QString name = nameIn.trimmed();
+    QString error;
     BackupTarget target;
     target.server = params;
     target.database = name;
-    target.owner = SetLoginParams();
-    target.ownerRole = target.owner.user;
     if (DataServer && DataServer->DiscoverBinaries()) target.binDir = DataServer->BinDir();
-    RestoreOptions options;
     const bool registry = name == RegistryDBName;
+    bool ok = false;
     if (registry) {
         // The registry holds the one plain table DBSet (and its sequence and indexes): the
-        // administrator reads it, so nothing in it may run anything.
+        // administrator uses it, so nothing of the dump's definitions is kept, not even a default.
+        RestoreOptions options;
         options.requiredTables = {QStringLiteral("dbset")};
         options.checkSchema = [](QSqlDatabase db, QString* why) {
             QSqlQuery q(db);
@@ -258,15 +300,37 @@ bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerPar
             }
             return true;
         };
-    }
-    bool ok = DatabaseBackup::Attach(target, pathIn.trimmed(), &error, options);
-    if (ok && registry) {
-        // The registry belongs to the administrator, who alone uses it.
-        if (SetOwnership::MoveToOwner(params, name, params.user, &error) < 0) {
-            ok = false;
-            QSqlQuery(ADObasicDB).exec(QStringLiteral("drop database if exists ") +
-                                       ServerConnection::QuoteIdentifier(name) + QStringLiteral(" with (force)"));
+        QList<RegistryDumpRow> rows;
+        ok = DatabaseBackup::Read(
+            target, pathIn.trimmed(), [&](QSqlDatabase db, QString* why) { return readRegistryRows(db, &rows, why); },
+            &error, options);
+        QStringList scriptErrors;
+        const QString conn = QStringLiteral("yy_registry_attach");
+        if (ok) ok = exec(ADObasicDB, QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(name), {}, &error);
+        if (ok) {
+            // The program's own table, and the rows as plain values.
+            {
+                ok = ServerConnection::Open(conn, params, name, &error);
+                QSqlDatabase db = QSqlDatabase::database(conn, false);
+                if (ok && !RunScriptMemo(db, SchemaFileText(QStringLiteral("registry/DBSet.sql")), &scriptErrors)) {
+                    error = scriptErrors.join(QLatin1Char('\n'));
+                    ok = false;
+                }
+                for (int i = 0; ok && i < rows.size(); ++i)
+                    ok = exec(db,
+                              QStringLiteral(
+                                  "insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values(:v0,:v1,:v2,:v3,:v4)"),
+                              {rows[i].name, rows[i].date, rows[i].remark, rows[i].database, rows[i].current}, &error);
+                db.close();
+            }
+            ServerConnection::Remove(conn);
+            if (!ok)
+                QSqlQuery(ADObasicDB).exec(QStringLiteral("drop database if exists ") +
+                                           ServerConnection::QuoteIdentifier(name) + QStringLiteral(" with (force)"));
         }
+    } else {
+        target.owner = PrepareSetLogin(name, &error);
+        ok = !target.owner.user.isEmpty() && DatabaseBackup::Attach(target, pathIn.trimmed(), &error);
     }
     if (!ok) DebugLog(QStringLiteral("附加数据库 %1 失败：%2").arg(name, error));
     return ok;
@@ -280,7 +344,8 @@ bool TDM::CreateDemoAccountSet(QString* errorOut)
         DebugLog(QStringLiteral("创建演示账套失败：%1").arg(e));
         return false;
     };
-    if (!ensureOwnerLogin(&error)) return fail(error);
+    const ServerParams owner = PrepareSetLogin(DemoDBName, &error);
+    if (owner.user.isEmpty()) return fail(error);
     const QString quoted = ServerConnection::QuoteIdentifier(DemoDBName);
     const int exists = ServerConnection::DatabaseExists(ADObasicDB, DemoDBName, &error);
     if (exists < 0) return fail(error);
@@ -289,18 +354,17 @@ bool TDM::CreateDemoAccountSet(QString* errorOut)
     if (exists == 1 &&
         !exec(ADObasicDB, QStringLiteral("drop database ") + quoted + QStringLiteral(" with (force)"), {}, &error))
         return fail(error);
-    const ServerParams owner = SetLoginParams();
     if (!exec(ADObasicDB,
               QStringLiteral("create database ") + quoted + QStringLiteral(" owner ") +
                   ServerConnection::QuoteIdentifier(owner.user),
               {}, &error))
         return fail(error);
 
-    // Built logged in as the set owner: every object of the set is the owner's.
+    // Built logged in as the set's role: every object of the set is its own.
     const QString conn = QStringLiteral("yy_demo");
-    bool built = false;
-    {
-        built = ServerConnection::Open(conn, owner, DemoDBName, &error);
+    bool built = SetOwnership::ResetSet(ADObasicDB, DemoDBName, owner.user, nullptr, &error);
+    if (built) {
+        built = openSet(conn, DemoDBName, &error);
         if (built) {
             QSqlDatabase db = QSqlDatabase::database(conn, false);
             built = BuildSchema && BuildSchema(db, &error);
@@ -357,30 +421,31 @@ void TDM::recoverInterruptedWork(const QStringList& sets)
         DebugLog(line);
 }
 
-void TDM::moveSetsToOwner(const QStringList& sets)
+void TDM::secureSets(const QStringList& sets)
 {
-    // Sets of older versions belong to the administrator: moved to the set owner, once.
-    const ServerParams owner = SetLoginParams();
-    if (owner.user == Server.user) return;
-    QSqlQuery q(ADObasicDB);
-    // The owner of each database, from the catalog: a set the owner role has is moved already
-    // (the move gives the database away in the same transaction as its objects).
-    QHash<QString, QString> owners;
-    if (q.exec(QStringLiteral("select datname, pg_get_userbyid(datdba) from pg_database")))
-        while (q.next())
-            owners.insert(q.value(0).toString(), q.value(1).toString());
+    // Each set to its own role (sets of older versions belong to the administrator or to the one
+    // role that once owned every set), and what a set's role may change of itself and its
+    // database put back to what the program sets: at every start, before anything logs in to it.
+    QStringList existing;
+    {
+        QSqlQuery q(ADObasicDB);
+        if (q.exec(QStringLiteral("select datname from pg_database")))
+            while (q.next())
+                existing << q.value(0).toString();
+    }
     for (const QString& set : sets) {
-        if (!ServerConnection::IsValidDatabaseName(set) || !owners.contains(set) || owners.value(set) == owner.user)
-            continue;
+        if (!ServerConnection::IsValidDatabaseName(set) || !existing.contains(set)) continue;
         QString error;
         QStringList done;
-        const int moved = SetOwnership::MoveToOwner(Server, set, owner.user, &error, &done);
-        for (const QString& line : done)
+        const ServerParams login = PrepareSetLogin(set, &error);
+        const int moved =
+            login.user.isEmpty() ? -1 : SetOwnership::SecureSet(ADObasicDB, Server, set, login.user, &done, &error);
+        for (const QString& line : std::as_const(done))
             DebugLog(line);
         if (moved < 0)
-            DebugLog(QStringLiteral("账套 %1 不能交给账套所有者：%2").arg(set, error));
+            DebugLog(QStringLiteral("账套 %1 不能交给它自己的角色：%2").arg(set, error));
         else if (moved > 0)
-            DebugLog(QStringLiteral("账套 %1 已交给账套所有者 %2（%3 个对象）").arg(set, owner.user).arg(moved));
+            DebugLog(QStringLiteral("账套 %1 已交给它自己的角色 %2（%3 个对象）").arg(set, login.user).arg(moved));
     }
 }
 
@@ -418,7 +483,6 @@ void TDM::openRegistry()
     if (!onRegistry && !OpenAs(ADObasicDB, Server, ServerConnection::MaintenanceDatabase()) &&
         !ConnectDatabase(ADObasicDB, ServerConnection::MaintenanceDatabase(), &error))
         fatal(error);
-    if (!prepareOwnerRole(&error)) fatal(error);
     const int exists = onRegistry ? 1 : ServerConnection::DatabaseExists(ADObasicDB, RegistryDBName, &error);
     if (exists < 0) fatal(error);
     QStringList scriptErrors;
@@ -439,7 +503,7 @@ void TDM::openRegistry()
         }
         m_registryRowsRead = true;
         recoverInterruptedWork(sets);
-        moveSetsToOwner(sets);
+        secureSets(sets);
         // A demo set whose creation failed last time is tried again.
         if (m_registryRows.isEmpty()) {
             m_registryRowsRead = false;
@@ -542,15 +606,16 @@ bool TDM::DataModuleCreate()
         openRegistry();
         chooseAccountSet();
 
-        // The everyday connection is the owner's first login of this start (unless the first start
-        // or an attach needed it already): the login is made to work and the role checked on it.
-        const bool ownerChecked = m_ownerChecked;
-        if (!(ownerChecked ? ConnectDatabase(ADOConnection1, CurrentDBName, &error)
-                           : openAsOwner(MainConnectionName, CurrentDBName, &error))) {
+        // The everyday connection logs in as the set's own role, checked on it.
+        if (!m_setLogins.contains(CurrentDBName) && PrepareSetLogin(CurrentDBName, &error).user.isEmpty()) {
             Notice::Info(QStringLiteral("连接数据库失败：") + error, QStringLiteral("系统信息"));
             throw EndProcess{0};
         }
-        if (!ownerChecked && !checkOwnerLogin(ADOConnection1, &error)) {
+        if (!ConnectDatabase(ADOConnection1, CurrentDBName, &error)) {
+            Notice::Info(QStringLiteral("连接数据库失败：") + error, QStringLiteral("系统信息"));
+            throw EndProcess{0};
+        }
+        if (!checkSetLogin(ADOConnection1, &error)) {
             ADOConnection1.close();
             Notice::Info(QStringLiteral("连接数据库错误：") + error, QStringLiteral("系统信息"));
             throw EndProcess{0};

@@ -11,7 +11,9 @@
 #include "core/dm/ReportData.h"
 #include "core/dm/TDM_Services.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
@@ -36,12 +38,21 @@ public:
     QString RegistryDBName;      // "Yy_DBSetStandard"
 
     ServerParams Server;      // the server in use: address, administrator role and password
-    // The everyday login to the account sets: the set owner role (no superuser rights) and its
-    // password. The administrator's connection (Server) only makes, renames and drops databases
-    // and roles and reads the registry; it never reads a table of a set or runs its routines.
+    // The everyday login to an account set is the set's own role (SetOwnership::RoleOf, no
+    // superuser rights, owner of that set alone) with its password; the start-up prepares the
+    // login of every registered set (PrepareSetLogin). The administrator's connection (Server)
+    // only makes, renames and drops databases and roles and reads the registry; it never reads a
+    // table of a set or runs its routines. SetLogin: the login used for a set whose own login is
+    // not known (tests; empty: Server).
     ServerParams SetLogin;
-    // SetLogin, or Server while no set owner login is known (a data module that did not start up).
+    // The login of the set in `database`: its own role's when prepared, else SetLogin, else Server.
+    ServerParams SetLoginFor(const QString& database) const;
+    // The login of the open set (CurrentDBName).
     ServerParams SetLoginParams() const;
+    // Makes the role of the set in `database` (or takes back rights it must not have), gives it
+    // its stored password where the server does not know it yet, and keeps its login for
+    // SetLoginFor. The user is empty on failure (with the reason in *error).
+    ServerParams PrepareSetLogin(const QString& database, QString* error = nullptr);
     bool LocalServer = false; // the machine's default server instead of the program's own
     PrivateServer* DataServer = nullptr;
     int ExitCode = 0; // the process's exit code when DataModuleCreate returns false
@@ -69,7 +80,10 @@ public:
     // True when a process with that executable runs (bare file name or whole path, any case).
     bool FindProcess(const QString& exeName) const;
     // Brings a database into the server from its dump file ("SQLData/<name>.mdf", written by
-    // pg_dump -Fc) when the server lacks it. False on any error (nothing is shown, nothing is left).
+    // pg_dump -Fc) when the server lacks it, loaded and checked like a restored backup and handed
+    // to the set's role. The registry is never taken as the dump has it: its DBSet is made by the
+    // program's own script and only the dump's row values are copied, read as plain data. False on
+    // any error (nothing is shown, nothing is left).
     bool AttachDB(const QString& name, const QString& path, const ServerParams& params);
 
     // After the server went away under the running program: starts the program's own server
@@ -78,14 +92,9 @@ public:
     bool RecoverLostConnection();
 
     // (Re)connects one of the module's connections to a database of the server in use: the
-    // registry and the server's maintenance database as the administrator, an account set as the
-    // set owner (SetLoginParams).
+    // registry and the server's maintenance database as the administrator, an account set as its
+    // own role (SetLoginFor).
     bool ConnectDatabase(QSqlDatabase& db, const QString& database, QString* error = nullptr);
-    // Makes the set owner role (or takes back rights it must not have), gives it its password
-    // when its login does not work, and fills SetLogin. False with the reason. (The start-up does
-    // the same in two halves: the role before the registry opens, the login on the everyday
-    // connection, or earlier where the first start or an attach logs in as the owner.)
-    bool PrepareSetOwner(QString* error = nullptr);
     // Creates the demo account set and registers it as the current set. On failure nothing is
     // left behind (no database, no row) and the next start tries again.
     bool CreateDemoAccountSet(QString* error = nullptr);
@@ -101,7 +110,8 @@ public:
 private:
     QString m_loginMarkOf; // the operator whose login mark this connection holds
     bool m_ownMain = false;
-    bool m_ownerChecked = false; // the set owner's login has worked and was found without rights
+    QHash<QString, ServerParams> m_setLogins; // database -> login of its role (PrepareSetLogin)
+    QSet<QString> m_passwordsGiven;           // roles whose password this run gave the server again
     // The account sets of the registry as the start-up read them (id order), while nothing changed them.
     struct RegistryRow {
         QString name, database;
@@ -112,20 +122,17 @@ private:
     bool m_ownBasic = false;
     TRmoHelper* m_rmo = nullptr; // created here (the program's); tests may bring their own
     void selectServer(const QString& portText);
-    // The owner role made or kept in order on the administrator's connection (no login yet).
-    bool prepareOwnerRole(QString* error);
-    // The owner's login tried once on a connection of its own, when it has not worked yet.
-    bool ensureOwnerLogin(QString* error);
-    // Opens a connection as the set owner; while the login has not worked yet, a refused login
-    // gives the role its password and tries once more.
-    bool openAsOwner(const QString& connectionName, const QString& database, QString* error);
-    // The first connection logged in as the owner: true when the role has no right it must not have.
-    bool checkOwnerLogin(QSqlDatabase login, QString* error);
+    // Opens a connection to a set as its role; a refused login gives the role its stored password
+    // (once a run) and tries again.
+    bool openSet(const QString& connectionName, const QString& database, QString* error);
+    // The first connection of a start to the open set: true when its role has no right it must not have.
+    bool checkSetLogin(QSqlDatabase login, QString* error);
     // The registry's table as this version needs it: one catalog look, the scripts only for what lacks.
     void ensureRegistryTable();
     void openRegistry();
     void recoverInterruptedWork(const QStringList& sets);
-    void moveSetsToOwner(const QStringList& sets);
+    // Every registered set to its own role, with what its role may change put back.
+    void secureSets(const QStringList& sets);
     void chooseAccountSet();
     bool exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {}, QString* error = nullptr);
 

@@ -31,10 +31,23 @@ QString DataServerStartup::AdminRole() const
     return role.isEmpty() ? QStringLiteral("sa") : role;
 }
 
-QString DataServerStartup::OwnerRole() const
+QString DataServerStartup::SetRolePassword(const QString& role, bool* generated)
 {
-    const QString role = IniFile(m_settingsFile).ReadString(ServerSection, QStringLiteral("O_User")).trimmed();
-    return role.isEmpty() ? ServerConnection::SetOwnerRole() : role;
+    // Section [SetRoles]: one protected password per set role, generated on first use.
+    static const QString section = QStringLiteral("SetRoles");
+    IniFile ini(m_settingsFile);
+    const QString stored = ini.ReadString(section, role);
+    QString password = ProtectedSecret::Unprotect(stored);
+    if (!stored.isEmpty() && !ProtectedSecret::IsProtected(stored))
+        ini.WriteString(section, role, ProtectedSecret::Protect(password));
+    if (generated) *generated = password.isEmpty();
+    if (password.isEmpty()) {
+        password = ProtectedSecret::GeneratePassword();
+        const QString protectedValue = ProtectedSecret::Protect(password);
+        if (protectedValue.isEmpty()) DebugLog(QStringLiteral("无法保存账套角色的密码：密钥文件不可用"));
+        ini.WriteString(section, role, protectedValue);
+    }
+    return password;
 }
 
 DataServerStartup::Settings DataServerStartup::ReadSettings()
@@ -68,20 +81,6 @@ DataServerStartup::Settings DataServerStartup::ReadSettings()
     } else {
         s.params = m_server.Params(role, password);
     }
-    // The set owner's password: generated once, stored protected like the administrator's.
-    const QString ownerStored = ini.ReadString(ServerSection, QStringLiteral("O_Pass"));
-    QString ownerPassword = ProtectedSecret::Unprotect(ownerStored);
-    if (!ownerStored.isEmpty() && !ProtectedSecret::IsProtected(ownerStored))
-        ini.WriteString(ServerSection, QStringLiteral("O_Pass"), ProtectedSecret::Protect(ownerPassword));
-    if (ownerPassword.isEmpty()) {
-        ownerPassword = ProtectedSecret::GeneratePassword();
-        const QString protectedValue = ProtectedSecret::Protect(ownerPassword);
-        if (protectedValue.isEmpty()) DebugLog(QStringLiteral("无法保存账套所有者密码：密钥文件不可用"));
-        ini.WriteString(ServerSection, QStringLiteral("O_Pass"), protectedValue);
-    }
-    s.owner = s.params;
-    s.owner.user = OwnerRole();
-    s.owner.password = ownerPassword;
     return s;
 }
 

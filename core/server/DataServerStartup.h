@@ -1,7 +1,7 @@
 #pragma once
 // The database server of the data module's start-up (TDM stays the facade the screens call):
 // where the server is and as whom the program logs in ("SysSetup.ini" [Server]: Port,
-// PrivateServer, S_User, S_Pass), waiting for the program's own server and starting it while the
+// PrivateServer, S_User, S_Pass; [SetRoles]: the passwords of the sets' roles), waiting for the program's own server and starting it while the
 // operator watches, bringing a database in from its dump file, and starting the server again when
 // it died under the running program.
 
@@ -21,15 +21,15 @@ public:
         ServerParams params; // the server in use: address, administrator and password
         QString portText;    // the program's own server's port as stored
         bool local = false;  // the machine's default server instead of the program's own
-        ServerParams owner;  // the login of the set owner role ([Server] O_User, O_Pass)
     };
     // Reads the settings; on first start registers the port and generates the administrator's
     // password (stored protected; one typed into the file in the clear is stored protected).
     Settings ReadSettings();
     // [Server] S_User, default "sa".
     QString AdminRole() const;
-    // [Server] O_User, default ServerConnection::SetOwnerRole().
-    QString OwnerRole() const;
+    // The password of the login role of one account set ([SetRoles] <role>, stored protected like
+    // the administrator's): generated when there is none yet (then *generated is true).
+    QString SetRolePassword(const QString& role, bool* generated = nullptr);
 
     // Waits for the program's own server in the prompt "正在启动数据服务....", starting it where it
     // is not running. Without prompts the wait counts as cancelled.

@@ -5,94 +5,228 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 #include <QVariant>
 
 namespace InterruptedWork {
 
-QString MarkLiteral(const QString& mark, const QString& name)
+namespace {
+
+// Runs `work` on an administrator's connection to the maintenance database: `admin` itself when
+// it is there, else a connection of its own with the same login.
+template <class Work>
+bool onMaintenance(QSqlDatabase admin, QString* error, Work work)
 {
-    QString text = mark + name;
-    text.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
+    if (admin.databaseName() == ServerConnection::MaintenanceDatabase()) return work(admin);
+    const QString name = QStringLiteral("yy_marks_") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
+    {
+        QSqlDatabase m = QSqlDatabase::cloneDatabase(admin, name);
+        m.setDatabaseName(ServerConnection::MaintenanceDatabase());
+        if (m.open())
+            ok = work(m);
+        else if (error)
+            *error = ServerConnection::ErrorText(m.lastError());
+        m.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
-bool Mark(QSqlDatabase admin, const QString& database, const QString& mark, const QString& name, QString* error)
+bool run(QSqlDatabase db, const QString& sql, const QVariantList& values, QString* error)
 {
-    QSqlQuery q(admin);
-    if (q.exec(QStringLiteral("comment on database ") + ServerConnection::QuoteIdentifier(database) +
-               QStringLiteral(" is ") + MarkLiteral(mark, name)))
-        return true;
+    QSqlQuery q(db);
+    bool ok = true;
+    if (values.isEmpty()) {
+        ok = q.exec(sql); // statements such as CREATE TABLE cannot be prepared
+    } else {
+        ok = q.prepare(sql);
+        for (int i = 0; ok && i < values.size(); ++i)
+            q.bindValue(QStringLiteral(":v%1").arg(i), values.at(i));
+        ok = ok && q.exec();
+    }
+    if (ok) return true;
     if (error) *error = ServerConnection::ErrorText(q.lastError());
     return false;
 }
 
-QStringList Recover(QSqlDatabase admin, const QStringList& accountSets)
+// The table of the marks, the administrator's own: one that somebody else made under its name is
+// not trusted and made again.
+bool ensureTable(QSqlDatabase m, QString* error)
+{
+    QSqlQuery q(m);
+    if (!q.exec(QStringLiteral("select pg_get_userbyid(relowner) = session_user from pg_class "
+                               "where oid = to_regclass('public.yy_interrupted_work')"))) {
+        if (error) *error = ServerConnection::ErrorText(q.lastError());
+        return false;
+    }
+    const bool foreign = q.next();
+    if (foreign && q.value(0).toBool()) return true;
+    q.finish();
+    return (!foreign || run(m, QStringLiteral("drop table public.yy_interrupted_work cascade"), {}, error)) &&
+           run(m,
+               QStringLiteral("create table if not exists public.yy_interrupted_work "
+                              "(datoid oid primary key, mark text not null, name text not null)"),
+               {}, error) &&
+           run(m, QStringLiteral("revoke all on public.yy_interrupted_work from public"), {}, error);
+}
+
+} // namespace
+
+bool Mark(QSqlDatabase admin, const QString& database, const QString& mark, const QString& name, QString* error)
+{
+    return onMaintenance(admin, error, [&](QSqlDatabase m) {
+        return ensureTable(m, error) &&
+               run(m,
+                   QStringLiteral("insert into public.yy_interrupted_work (datoid, mark, name) "
+                                  "select oid, :v1, :v2 from pg_catalog.pg_database where datname = :v0 "
+                                  "on conflict (datoid) do update set mark = excluded.mark, name = excluded.name"),
+                   {database, mark, name}, error);
+    });
+}
+
+bool Clear(QSqlDatabase admin, const QString& database, QString* error)
+{
+    return onMaintenance(admin, error, [&](QSqlDatabase m) {
+        return ensureTable(m, error) &&
+               run(m,
+                   QStringLiteral("delete from public.yy_interrupted_work where datoid = "
+                                  "(select oid from pg_catalog.pg_database where datname = :v0)"),
+                   {database}, error);
+    });
+}
+
+void ForgetGone(QSqlDatabase admin)
+{
+    onMaintenance(admin, nullptr, [&](QSqlDatabase m) {
+        return ensureTable(m, nullptr) &&
+               run(m,
+                   QStringLiteral("delete from public.yy_interrupted_work where datoid not in "
+                                  "(select oid from pg_catalog.pg_database)"),
+                   {}, nullptr);
+    });
+}
+
+QString MarkOf(QSqlDatabase admin, const QString& database)
+{
+    QString mark;
+    onMaintenance(admin, nullptr, [&](QSqlDatabase m) {
+        QSqlQuery q(m);
+        q.prepare(QStringLiteral("select w.mark || w.name from public.yy_interrupted_work w "
+                                 "join pg_catalog.pg_database d on d.oid = w.datoid where d.datname = :v0"));
+        q.bindValue(QStringLiteral(":v0"), database);
+        if (q.exec() && q.next()) mark = q.value(0).toString();
+        return true;
+    });
+    return mark;
+}
+
+QStringList Recover(QSqlDatabase adminIn, const QStringList& accountSets)
 {
     QStringList done;
-    auto run = [&](const QString& sql, const QString& what) {
-        QSqlQuery q(admin);
-        if (q.exec(sql))
-            done << what;
-        else
-            done << what + QStringLiteral("失败：") + ServerConnection::ErrorText(q.lastError());
-    };
-    struct Marked {
-        QString database, mark, name;
-    };
-    QList<Marked> marked;
-    QStringList existing, closed;
-    {
-        // Every database once, with its mark, whether somebody else is connected to it (work under
-        // way by another program on a shared server, not a leftover) and whether it accepts
-        // connections.
-        QSqlQuery q(admin);
-        q.exec(QStringLiteral("select d.datname, coalesce(c.description, ''), "
-                              "d.oid in (select a.datid from pg_stat_get_activity(null) a where a.datid is not null "
-                              "and a.pid <> pg_backend_pid()), d.datallowconn from pg_database d "
-                              "left join pg_shdescription c on c.objoid = d.oid and c.classoid = 'pg_database'::regclass "
-                              "order by d.datname"));
-        while (q.next()) {
-            const QString db = q.value(0).toString();
-            existing << db;
-            if (!q.value(3).toBool()) closed << db;
-            if (q.value(2).toBool()) continue;
-            const QString comment = q.value(1).toString();
-            bool isMarked = false;
-            for (const QString& mark : {RestoreMark, CreatingMark, ReplacedMark})
-                if (comment.startsWith(mark)) {
-                    marked.append({db, mark, comment.mid(mark.size())});
-                    isMarked = true;
+    onMaintenance(adminIn, nullptr, [&](QSqlDatabase admin) {
+        auto run = [&](const QString& sql, const QString& what) {
+            QSqlQuery q(admin);
+            if (q.exec(sql))
+                done << what;
+            else
+                done << what + QStringLiteral("失败：") + ServerConnection::ErrorText(q.lastError());
+        };
+        QString error;
+        if (!ensureTable(admin, &error)) {
+            done << QStringLiteral("不能读取中断的工作：") + error;
+            return false;
+        }
+        // Marks of databases that are gone.
+        QSqlQuery(admin).exec(QStringLiteral("delete from public.yy_interrupted_work where datoid not in "
+                                             "(select oid from pg_catalog.pg_database)"));
+        struct Marked {
+            QString database, mark, name;
+        };
+        QList<Marked> marked;
+        QStringList existing, closed;
+        {
+            // Every database once, with its mark, whether somebody else is connected to it (work
+            // under way by another program on a shared server, not a leftover) and whether it
+            // accepts connections.
+            QSqlQuery q(admin);
+            q.exec(QStringLiteral("select d.datname, coalesce(w.mark, ''), coalesce(w.name, ''), "
+                                  "d.oid in (select a.datid from pg_stat_get_activity(null) a where a.datid is not null "
+                                  "and a.pid <> pg_backend_pid()), d.datallowconn, w.datoid is not null "
+                                  "from pg_catalog.pg_database d "
+                                  "left join public.yy_interrupted_work w on w.datoid = d.oid order by d.datname"));
+            while (q.next()) {
+                const QString db = q.value(0).toString();
+                existing << db;
+                if (!q.value(4).toBool()) closed << db;
+                if (q.value(3).toBool()) continue;
+                const QString mark = q.value(1).toString();
+                if (q.value(5).toBool()) {
+                    marked.append({db, mark, q.value(2).toString()});
+                    continue;
                 }
-            // Killed between creating the database and marking it: known by its name alone.
-            static const QRegularExpression temporary(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*_(rst|new)_[0-9a-f]{8}$"));
-            if (!isMarked && comment.isEmpty() && temporary.match(db).hasMatch() &&
-                !accountSets.contains(db, Qt::CaseInsensitive))
-                marked.append({db, RestoreMark, QString()});
+                // Killed between creating the database and marking it: known by its name alone.
+                static const QRegularExpression temporary(
+                    QStringLiteral("^[A-Za-z][A-Za-z0-9_]*_(rst|new)_[0-9a-f]{8}$"));
+                if (temporary.match(db).hasMatch() && !accountSets.contains(db, Qt::CaseInsensitive))
+                    marked.append({db, RestoreMark, QString()});
+            }
         }
-    }
-    for (const Marked& m : marked) {
-        const QString quoted = ServerConnection::QuoteIdentifier(m.database);
-        if (m.mark == ReplacedMark && !existing.contains(m.name) && ServerConnection::IsValidDatabaseName(m.name)) {
-            run(QStringLiteral("alter database ") + quoted + QStringLiteral(" rename to ") +
-                    ServerConnection::QuoteIdentifier(m.name),
-                QStringLiteral("数据库 %1 改回原名 %2").arg(m.database, m.name));
-            run(QStringLiteral("comment on database ") + ServerConnection::QuoteIdentifier(m.name) +
-                    QStringLiteral(" is null"),
-                QStringLiteral("清除数据库 %1 的标记").arg(m.name));
-            existing << m.name;
-            if (closed.removeAll(m.database) > 0) closed << m.name;
-            continue;
+        auto clear = [&](const QString& db) {
+            QSqlQuery q(admin);
+            q.prepare(QStringLiteral("delete from public.yy_interrupted_work where datoid = "
+                                     "(select oid from pg_catalog.pg_database where datname = :v0)"));
+            q.bindValue(QStringLiteral(":v0"), db);
+            q.exec();
+        };
+        for (const Marked& m : marked) {
+            const QString quoted = ServerConnection::QuoteIdentifier(m.database);
+            if (m.mark != ReplacedMark && accountSets.contains(m.database, Qt::CaseSensitive)) {
+                // Registered under its own name already: only the mark was left.
+                clear(m.database);
+                done << QStringLiteral("清除数据库 %1 的标记").arg(m.database);
+                continue;
+            }
+            if (m.mark == ReplacedMark && !existing.contains(m.name) &&
+                ServerConnection::IsValidDatabaseName(m.name)) {
+                run(QStringLiteral("alter database ") + quoted + QStringLiteral(" rename to ") +
+                        ServerConnection::QuoteIdentifier(m.name),
+                    QStringLiteral("数据库 %1 改回原名 %2").arg(m.database, m.name));
+                clear(m.name);
+                done << QStringLiteral("清除数据库 %1 的标记").arg(m.name);
+                existing << m.name;
+                if (closed.removeAll(m.database) > 0) closed << m.name;
+                continue;
+            }
+            QSqlQuery(admin).exec(QStringLiteral("alter database ") + quoted + QStringLiteral(" is_template false"));
+            run(QStringLiteral("drop database if exists ") + quoted + QStringLiteral(" with (force)"),
+                QStringLiteral("删除中断后残留的数据库 %1").arg(m.database));
+            clear(m.database);
+            closed.removeAll(m.database);
         }
-        run(QStringLiteral("drop database if exists ") + quoted + QStringLiteral(" with (force)"),
-            QStringLiteral("删除中断后残留的数据库 %1").arg(m.database));
-        closed.removeAll(m.database);
-    }
-    // A set left not accepting connections by a swap that did not happen.
-    for (const QString& db : closed)
-        if (accountSets.contains(db, Qt::CaseSensitive))
-            run(QStringLiteral("alter database ") + ServerConnection::QuoteIdentifier(db) +
-                    QStringLiteral(" with allow_connections true"),
-                QStringLiteral("数据库 %1 重新允许连接").arg(db));
+        QSqlQuery(admin).exec(QStringLiteral("delete from public.yy_interrupted_work where datoid not in "
+                                             "(select oid from pg_catalog.pg_database)"));
+        // A set left not accepting connections by a swap that did not happen.
+        for (const QString& db : closed)
+            if (accountSets.contains(db, Qt::CaseSensitive))
+                run(QStringLiteral("alter database ") + ServerConnection::QuoteIdentifier(db) +
+                        QStringLiteral(" with allow_connections true"),
+                    QStringLiteral("数据库 %1 重新允许连接").arg(db));
+        // The roles of loads that did not finish (their databases went above), unless in use.
+        QSqlQuery q(admin);
+        q.prepare(QStringLiteral("select r.rolname from pg_catalog.pg_roles r where r.rolname like :v0 "
+                                 "and not exists (select 1 from pg_stat_get_activity(null) a where a.usesysid = r.oid)"));
+        q.bindValue(QStringLiteral(":v0"),
+                    QString(QString(LoadRolePrefix).replace(QLatin1String("_"), QLatin1String("\\_")) + QLatin1Char('%')));
+        QStringList roles;
+        if (q.exec())
+            while (q.next())
+                roles << q.value(0).toString();
+        for (const QString& r : roles)
+            run(QStringLiteral("drop role if exists ") + ServerConnection::QuoteIdentifier(r),
+                QStringLiteral("删除中断后残留的角色 %1").arg(r));
+        return true;
+    });
     return done;
 }
 

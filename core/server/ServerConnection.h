@@ -47,14 +47,13 @@ QString PassFileLine(const QString& user, const QString& password);
 // The error of the last failed statement or connection in one line.
 QString ErrorText(const QSqlError& e);
 
-// The role that owns the account-set databases and every object in them. The program's
-// everyday connection to a set logs in as it, and a restore loads a backup logged in as it. It
-// can log in but has no superuser rights, may not create databases or roles, and is member of no
-// other role (so none of pg_execute_server_program, pg_read_server_files, pg_write_server_files).
-// The administrator only makes the role and the databases.
+// The one role that owned every account set in older versions. Each set now has a role of its
+// own (SetOwnership::RoleOf); the start-up moves the sets of this role to theirs.
 QString SetOwnerRole();
-// Makes the role on the server of `admin` when it is missing, and takes from it every right and
-// membership it must not have (somebody may have given them). False with the reason.
+// Makes a set's role on the server of `admin` when it is missing: it can log in but has no
+// superuser rights, may not create databases or roles, and is member of no other role (so none of
+// pg_execute_server_program, pg_read_server_files, pg_write_server_files). Takes from it every
+// right and membership it must not have (somebody may have given them). False with the reason.
 bool EnsureSetOwnerRole(QSqlDatabase admin, const QString& role, QString* error = nullptr);
 // Gives the role a new password (the administrator's connection). False with the server's text.
 bool SetRolePassword(QSqlDatabase admin, const QString& role, const QString& password, QString* error = nullptr);

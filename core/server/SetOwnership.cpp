@@ -1,5 +1,6 @@
 #include "core/server/SetOwnership.h"
 
+#include <QCryptographicHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -133,6 +134,113 @@ int MoveToOwner(const ServerParams& admin, const QString& database, const QStrin
     }
     ServerConnection::Remove(conn);
     return moved;
+}
+
+QString RoleOf(const QString& database)
+{
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(database.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+    return QStringLiteral("yy_set_") + database.toLower().left(40) + QLatin1Char('_') + hash;
+}
+
+bool ResetSet(QSqlDatabase admin, const QString& database, const QString& role, QStringList* done, QString* error)
+{
+    if (!ServerConnection::IsValidDatabaseName(database) || !ServerConnection::IsValidDatabaseName(role)) {
+        if (error) *error = QStringLiteral("数据库或角色名称不正确");
+        return false;
+    }
+    QStringList statements, lines;
+    {
+        // Settings of the role (everywhere or in one database) and of the database (for anyone).
+        QSqlQuery q(admin);
+        q.prepare(QStringLiteral(
+            "select coalesce(r.rolname, ''), coalesce(d.datname, '') from pg_catalog.pg_db_role_setting s "
+            "left join pg_catalog.pg_roles r on r.oid = s.setrole "
+            "left join pg_catalog.pg_database d on d.oid = s.setdatabase "
+            "where s.setrole = (select oid from pg_catalog.pg_roles where rolname = :v0) "
+            "or s.setdatabase = (select oid from pg_catalog.pg_database where datname = :v1) order by 1, 2"));
+        q.bindValue(QStringLiteral(":v0"), role);
+        q.bindValue(QStringLiteral(":v1"), database);
+        if (!q.exec()) {
+            if (error) *error = ServerConnection::ErrorText(q.lastError());
+            return false;
+        }
+        while (q.next()) {
+            const QString r = q.value(0).toString(), d = q.value(1).toString();
+            if (r.isEmpty()) {
+                statements << QStringLiteral("alter database %1 reset all").arg(ServerConnection::QuoteIdentifier(d));
+                lines << QStringLiteral("账套 %1：清除数据库的设置").arg(database);
+            } else if (d.isEmpty()) {
+                statements << QStringLiteral("alter role %1 reset all").arg(ServerConnection::QuoteIdentifier(r));
+                lines << QStringLiteral("账套 %1：清除角色 %2 的设置").arg(database, r);
+            } else {
+                statements << QStringLiteral("alter role %1 in database %2 reset all")
+                                  .arg(ServerConnection::QuoteIdentifier(r), ServerConnection::QuoteIdentifier(d));
+                lines << QStringLiteral("账套 %1：清除角色 %2 在数据库 %3 中的设置").arg(database, r, d);
+            }
+        }
+    }
+    {
+        // The database's own flags, its comment and who besides its owner may connect.
+        QSqlQuery q(admin);
+        q.prepare(QStringLiteral(
+            "select not d.datallowconn or d.datconnlimit <> -1 or d.datistemplate, "
+            "shobj_description(d.oid, 'pg_database') is not null, "
+            "(select string_agg(distinct case when a.grantee = 0 then 'public' else quote_ident(pg_get_userbyid(a.grantee)) "
+            "end, ', ') from aclexplode(coalesce(d.datacl, acldefault('d', d.datdba))) a where a.grantee <> d.datdba) "
+            "from pg_catalog.pg_database d where d.datname = :v0"));
+        q.bindValue(QStringLiteral(":v0"), database);
+        if (!q.exec()) {
+            if (error) *error = ServerConnection::ErrorText(q.lastError());
+            return false;
+        }
+        if (q.next()) {
+            const QString quoted = ServerConnection::QuoteIdentifier(database);
+            if (q.value(0).toBool()) {
+                statements << QStringLiteral("alter database %1 with allow_connections true connection limit -1 "
+                                             "is_template false")
+                                  .arg(quoted);
+                lines << QStringLiteral("账套 %1：恢复数据库的连接设置").arg(database);
+            }
+            if (q.value(1).toBool()) {
+                statements << QStringLiteral("comment on database %1 is null").arg(quoted);
+                lines << QStringLiteral("账套 %1：清除数据库的注释").arg(database);
+            }
+            const QString others = q.value(2).toString();
+            if (!others.isEmpty()) {
+                statements << QStringLiteral("revoke all on database %1 from %2").arg(quoted, others);
+                if (others != QLatin1String("public"))
+                    lines << QStringLiteral("账套 %1：收回其他角色的连接权限（%2）").arg(database, others);
+            }
+        }
+    }
+    for (const QString& sql : std::as_const(statements)) {
+        QSqlQuery q(admin);
+        if (!q.exec(sql)) {
+            if (error) *error = sql + QStringLiteral(": ") + ServerConnection::ErrorText(q.lastError());
+            return false;
+        }
+    }
+    if (done) *done << lines;
+    return true;
+}
+
+int SecureSet(QSqlDatabase admin, const ServerParams& adminParams, const QString& database, const QString& role,
+              QStringList* done, QString* error)
+{
+    if (!ServerConnection::EnsureSetOwnerRole(admin, role, error) || !ResetSet(admin, database, role, done, error))
+        return -1;
+    QSqlQuery q(admin);
+    q.prepare(QStringLiteral("select pg_get_userbyid(datdba) = :v0 from pg_catalog.pg_database where datname = :v1"));
+    q.bindValue(QStringLiteral(":v0"), role);
+    q.bindValue(QStringLiteral(":v1"), database);
+    if (!q.exec() || !q.next()) {
+        if (error) *error = q.lastError().isValid() ? ServerConnection::ErrorText(q.lastError())
+                                                    : QStringLiteral("数据库不存在：%1").arg(database);
+        return -1;
+    }
+    if (q.value(0).toBool()) return 0;
+    return MoveToOwner(adminParams, database, role, error, done);
 }
 
 } // namespace SetOwnership

@@ -1,7 +1,9 @@
 #pragma once
-// An account set belongs to the set owner role (ServerConnection::SetOwnerRole): the database
-// and every object in it. Sets made by older versions belong to the administrator; the start-up
-// moves them once to the role.
+// Each account set belongs to a login role of its own (RoleOf): the database and every object in
+// it. The role owns nothing else, so nothing run logged in as it (the program's everyday work, a
+// backup) can comment on, change, rename or drop another set. Sets made by older versions belong
+// to the administrator or to the one role that once owned every set (ServerConnection::
+// SetOwnerRole); the start-up moves each once to its own role.
 
 #include "core/server/ServerConnection.h"
 
@@ -19,5 +21,27 @@ namespace SetOwnership {
 // `done` receives one line for each event trigger dropped.
 int MoveToOwner(const ServerParams& admin, const QString& database, const QString& role, QString* error = nullptr,
                 QStringList* done = nullptr);
+
+// The login role of the set in `database`: "yy_set_", the name in small letters (at most 40
+// characters), "_" and eight hex digits of the name's hash (names that differ only in letter case
+// get roles of their own).
+QString RoleOf(const QString& database);
+
+// Puts back, on the administrator's connection `admin`, what a set's role may change of itself
+// and of its database although the program never does: the role's own settings (ALTER ROLE ...
+// SET, also those for one database) and the database's settings (ALTER DATABASE ... SET) go, the
+// database accepts connections again, has no connection limit, is no template and has no comment,
+// and nobody but its owner may connect to it. `done` receives one line for each thing put back
+// (nothing when all was in order). False with the server's text.
+bool ResetSet(QSqlDatabase admin, const QString& database, const QString& role, QStringList* done = nullptr,
+              QString* error = nullptr);
+
+// Gives the set in `database` to its role `role` (made when missing, its rights taken back):
+// ResetSet first, so that no setting of the database reaches the administrator's session, then
+// MoveToOwner when the database belongs to another role. `admin`: an open connection of the
+// administrator; `adminParams`: its login (MoveToOwner works on a connection to the set).
+// Idempotent. Returns the objects that changed owner, -1 on error.
+int SecureSet(QSqlDatabase admin, const ServerParams& adminParams, const QString& database, const QString& role,
+              QStringList* done = nullptr, QString* error = nullptr);
 
 } // namespace SetOwnership

@@ -3,6 +3,7 @@
 #include "core/db/TMyADOQuery.h"
 #include "core/debuglog/DebugLog.h"
 #include "core/server/InterruptedWork.h"
+#include "core/server/SetOwnership.h"
 #include "core/dm/TDM.h"
 #include "core/upgrade/AccountSetSchema.h"
 
@@ -54,8 +55,8 @@ private:
 } // namespace
 
 AccountSetStore::AccountSetStore(QSqlDatabase registry, ServerParams server, QString registryName, SchemaBuilder build,
-                                 ServerParams owner)
-    : m_registry(registry), m_server(std::move(server)), m_owner(std::move(owner)),
+                                 ServerParams owner, OwnerLogin ownerFor)
+    : m_registry(registry), m_server(std::move(server)), m_owner(std::move(owner)), m_ownerFor(std::move(ownerFor)),
       m_registryName(std::move(registryName)), m_build(std::move(build))
 {
     if (m_owner.user.isEmpty()) m_owner = m_server;
@@ -65,7 +66,9 @@ AccountSetStore::AccountSetStore(QSqlDatabase registry, ServerParams server, QSt
 AccountSetStore AccountSetStore::FromDM()
 {
     if (!DM) return AccountSetStore(QSqlDatabase(), ServerParams{}, QString());
-    return AccountSetStore(DM->ADObasicDB, DM->Server, DM->RegistryDBName, DM->BuildSchema, DM->SetLoginParams());
+    // Each new set gets a role of its own.
+    return AccountSetStore(DM->ADObasicDB, DM->Server, DM->RegistryDBName, DM->BuildSchema, DM->SetLoginParams(),
+                           [](const QString& dbName, QString* error) { return DM->PrepareSetLogin(dbName, error); });
 }
 
 bool AccountSetStore::IsValidDBName(const QString& name)
@@ -155,6 +158,7 @@ bool AccountSetStore::dropDatabase(const QString& dbName, QString* error) const
         prepare(q, QStringLiteral("drop database if exists ") + ServerConnection::QuoteIdentifier(dbName) +
                        QStringLiteral(" with (force)"));
         q.ExecSQL();
+        InterruptedWork::ForgetGone(m_registry);
         return true;
     } catch (const EDatabaseError& e) {
         if (error) *error = e.Message();
@@ -185,12 +189,13 @@ void AccountSetStore::renameWhenFree(const QString& from, const QString& to) con
     }
 }
 
-bool AccountSetStore::buildSet(const QString& dbName, const NewSetParameters& p, QString* error) const
+bool AccountSetStore::buildSet(const QString& dbName, const ServerParams& owner, const NewSetParameters& p,
+                               QString* error) const
 {
     const QString conn = QStringLiteral("yy_newset_") + QUuid::createUuid().toString(QUuid::Id128);
     bool ok = false;
     {
-        ok = ServerConnection::Open(conn, m_owner, dbName, error);
+        ok = ServerConnection::Open(conn, owner, dbName, error);
         if (ok) {
             QSqlDatabase db = QSqlDatabase::database(conn, false);
             ok = m_build(db, error);
@@ -232,20 +237,23 @@ std::optional<SetProblem> AccountSetStore::Create(const NewAccountSet& set)
     const QString building =
         dbName + QStringLiteral("_new_") +
         QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, QLatin1Char('0'));
+    // The set's role owns the set and builds it: every object in it is the role's.
+    const ServerParams owner = m_ownerFor ? m_ownerFor(dbName, &error) : m_owner;
+    if (owner.user.isEmpty()) return SetProblem{SetField::None, error};
+    const bool ownRole = owner.user != m_server.user;
     try {
         TMyADOQuery q(m_registry);
-        // The set owner owns the set and builds it: every object in it is the owner's.
         prepare(q, QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(building) +
-                       (m_owner.user != m_server.user
-                            ? QStringLiteral(" owner ") + ServerConnection::QuoteIdentifier(m_owner.user)
-                            : QString()));
+                       (ownRole ? QStringLiteral(" owner ") + ServerConnection::QuoteIdentifier(owner.user)
+                                : QString()));
         q.ExecSQL();
     } catch (const EDatabaseError& e) {
         return SetProblem{SetField::None, e.Message()};
     }
 
     bool ok = InterruptedWork::Mark(m_registry, building, InterruptedWork::CreatingMark, dbName, &error) &&
-              buildSet(building, set.Params, &error);
+              (!ownRole || SetOwnership::ResetSet(m_registry, building, owner.user, nullptr, &error)) &&
+              buildSet(building, owner, set.Params, &error);
     if (ok) {
         try {
             RegistryTransaction t(m_registry);
@@ -262,15 +270,17 @@ std::optional<SetProblem> AccountSetStore::Create(const NewAccountSet& set)
             q.Param(QStringLiteral("v4"), set.MakeDefault ? 1 : 0);
             q.ExecSQL();
             renameWhenFree(building, dbName);
-            prepare(q, QStringLiteral("comment on database ") + ServerConnection::QuoteIdentifier(dbName) +
-                           QStringLiteral(" is null"));
-            q.ExecSQL();
             t.Commit();
         } catch (const EDatabaseError& e) {
             error = e.Message();
             ok = false;
         }
     }
+    // Registered: the mark goes (left by a crash here, the next start sees the set registered
+    // under the database's name and only takes the mark off).
+    QString clearError;
+    if (ok && !InterruptedWork::Clear(m_registry, dbName, &clearError))
+        DebugLog(QStringLiteral("清除新账套 %1 的标记失败：%2").arg(dbName, clearError));
     if (!ok) {
         // A half-made set is of no use to anyone: the database goes again.
         QString dropError;

@@ -63,12 +63,16 @@ public:
     // Makes an empty database a complete account set.
     using SchemaBuilder = std::function<bool(QSqlDatabase, QString*)>;
 
+    // The login of the role that is to own a new set of that database name and build it (made
+    // by the administrator when missing); an empty user with the reason on failure.
+    using OwnerLogin = std::function<ServerParams(const QString& dbName, QString* error)>;
+
     // registry: an open connection to the registry database (the administrator's); server: where
     // new sets are reached; registryName: the registry database's own name (never deleted);
-    // owner: the login of the set owner role, which owns a new set and builds it (empty: the
-    // administrator of `server`).
+    // owner: the login of the role which owns a new set and builds it (empty: the administrator
+    // of `server`); ownerFor, when given, is asked instead for each new set.
     AccountSetStore(QSqlDatabase registry, ServerParams server, QString registryName, SchemaBuilder build = {},
-                    ServerParams owner = {});
+                    ServerParams owner = {}, OwnerLogin ownerFor = {});
 
     // The store of the running program: DM's registry connection, server and schema builder.
     static AccountSetStore FromDM();
@@ -112,6 +116,7 @@ private:
     QSqlDatabase m_registry;
     ServerParams m_server;
     ServerParams m_owner;
+    OwnerLogin m_ownerFor;
     QString m_registryName;
     SchemaBuilder m_build;
 
@@ -119,7 +124,8 @@ private:
     // not, -1 on error.
     int nameTaken(const QString& dbName, QString* error) const;
     bool isReservedName(const QString& dbName) const;
-    bool buildSet(const QString& dbName, const NewSetParameters& params, QString* error) const;
+    bool buildSet(const QString& dbName, const ServerParams& owner, const NewSetParameters& params,
+                  QString* error) const;
     bool dropDatabase(const QString& dbName, QString* error) const;
     // Inside the registry transaction: renames the database once no session is left on it.
     void renameWhenFree(const QString& from, const QString& to) const;

@@ -116,11 +116,11 @@ SwitchOutcome AccountSetSwitcher::SwitchTo(const QString& dbNameIn, const QStrin
     }
 
     const QString user = CurrentUserName;
-    SwitchOutcome problem = checkNewSet(m_dm.SetLoginParams(), dbName, user);
+    SwitchOutcome problem = checkNewSet(m_dm.SetLoginFor(dbName), dbName, user);
     if (problem.Status != SwitchStatus::Unchanged) return problem;
 
     // The operator's mark in the new set first: refused there, nothing changes here.
-    LoginLockMove move(m_dm.SetLoginParams(), dbName, LoginMarkName(user));
+    LoginLockMove move(m_dm.SetLoginFor(dbName), dbName, LoginMarkName(user));
     if (!user.isEmpty()) {
         QString error;
         switch (move.Take(&error)) {

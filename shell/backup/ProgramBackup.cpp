@@ -15,10 +15,12 @@ BackupEnvironment ProgramBackupEnvironment()
         t.database = CurrentDBName;
         if (DM) {
             t.server = DM->Server;
-            // Backups and restores log in as the set owner, never as the administrator.
-            if (!DM->SetLogin.user.isEmpty()) {
-                t.owner = DM->SetLogin;
-                t.ownerRole = DM->SetLogin.user;
+            // Backups log in as the set's own role, never as the administrator; a restore hands
+            // what it loaded to that role.
+            const ServerParams login = DM->SetLoginFor(CurrentDBName);
+            if (login.user != DM->Server.user) {
+                t.owner = login;
+                t.ownerRole = login.user;
             }
             if (DM->DataServer && DM->DataServer->DiscoverBinaries()) t.binDir = DM->DataServer->BinDir();
         }

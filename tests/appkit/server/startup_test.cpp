@@ -8,6 +8,7 @@
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "core/server/PrivateServer.h"
+#include "core/server/InterruptedWork.h"
 #include "core/server/SetOwnership.h"
 #include "appkit/server/StartupDialogs.h"
 #include "appkit/server/TF_Account.h"
@@ -220,6 +221,19 @@ protected:
                       "select concat_ws('|', DB_Name, rq, coalesce(DB_Bz,''), S_Name, DB_ZT) from DBSet order by id");
     }
     qint64 postmasterPid() const { return PrivateServer(m_home.path()).RunningPid(); }
+    // The database and objects of a set that a role other than `role` owns.
+    int foreignOwned(const QString& set, const QString& role)
+    {
+        return scalar(admin(set),
+                      "select (select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                      "where n.nspname = 'public' and pg_get_userbyid(c.relowner) <> '" + role + "') + "
+                      "(select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+                      "where n.nspname = 'public' and pg_get_userbyid(p.proowner) <> '" + role + "' and not exists "
+                      "(select 1 from pg_depend d where d.objid = p.oid and d.deptype = 'e')) + "
+                      "(select count(*) from pg_database where datname = current_database() and "
+                      "pg_get_userbyid(datdba) <> '" + role + "')")
+            .toInt();
+    }
 
     void stopServer()
     {
@@ -296,10 +310,10 @@ TEST_F(PrivateServerStartup, FirstStartThenLaterStartsReuseEverything)
     EXPECT_FALSE(m_debug->Lines().join('\n').contains(password));
     EXPECT_EQ(m_dm->Server.password, password);
 
-    // The everyday connection logs in as the set owner, which is no superuser and has no right
-    // beyond its sets; the demo set and everything in it belong to it. Its password is a
+    // The everyday connection logs in as the set's own role, which is no superuser and has no
+    // right beyond its set; the demo set and everything in it belong to it. Its password is a
     // protected secret like the administrator's.
-    const QString ownerRole = ServerConnection::SetOwnerRole();
+    const QString ownerRole = SetOwnership::RoleOf("MhYy");
     {
         QSqlQuery q(m_dm->ADOConnection1);
         ASSERT_TRUE(q.exec("select current_user, session_user") && q.next());
@@ -309,24 +323,16 @@ TEST_F(PrivateServerStartup, FirstStartThenLaterStartsReuseEverything)
         EXPECT_FALSE(q.exec("copy (select 1) to program 'true'"));
     }
     EXPECT_EQ(m_dm->ADObasicDB.userName(), "sa");
-    EXPECT_EQ(scalar(admin("MhYy"),
-                     "select (select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-                     "where n.nspname = 'public' and pg_get_userbyid(c.relowner) <> 'yy_owner') + "
-                     "(select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
-                     "where n.nspname = 'public' and pg_get_userbyid(p.proowner) <> 'yy_owner' and not exists "
-                     "(select 1 from pg_depend d where d.objid = p.oid and d.deptype = 'e')) + "
-                     "(select count(*) from pg_database where datname = 'MhYy' and pg_get_userbyid(datdba) <> 'yy_owner')")
-                  .toInt(),
-              0);
-    const QString ownerPassword = ProtectedSecret::Unprotect(IniFile(settingsFile()).ReadString("Server", "O_Pass"));
+    EXPECT_EQ(foreignOwned("MhYy", ownerRole), 0);
+    const QString ownerPassword = ProtectedSecret::Unprotect(IniFile(settingsFile()).ReadString("SetRoles", ownerRole));
     EXPECT_GE(ownerPassword.size(), 16);
-    EXPECT_TRUE(ProtectedSecret::IsProtected(IniFile(settingsFile()).ReadString("Server", "O_Pass")));
+    EXPECT_TRUE(ProtectedSecret::IsProtected(IniFile(settingsFile()).ReadString("SetRoles", ownerRole)));
     EXPECT_FALSE(iniText.contains(ownerPassword));
     EXPECT_FALSE(m_debug->Lines().join('\n').contains(ownerPassword));
     EXPECT_NE(ownerPassword, password);
 
-    // A set of an older version belongs to the administrator: the next start gives it to the set
-    // owner, and the program works on it as before.
+    // A set of an older version belongs to the administrator: the next start gives it to its
+    // role, and the program works on it as before.
     {
         ServerParams sa = server.Params("sa", password);
         m_dm.reset();
@@ -344,10 +350,7 @@ TEST_F(PrivateServerStartup, FirstStartThenLaterStartsReuseEverything)
     EXPECT_EQ(postmasterPid(), pid);
     EXPECT_EQ(CurrentDBName, "MhYy");
     EXPECT_EQ(dbsetRows(), QStringList{"演示数据库|" + today + "||MhYy|1"});
-    EXPECT_EQ(scalar(admin("MhYy"), "select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-                                    "where n.nspname = 'public' and pg_get_userbyid(c.relowner) <> 'yy_owner'")
-                  .toInt(),
-              0);
+    EXPECT_EQ(foreignOwned("MhYy", ownerRole), 0);
     EXPECT_EQ(scalar(admin("postgres"), "select pg_get_userbyid(datdba) from pg_database where datname = 'MhYy'")
                   .toString(),
               ownerRole);
@@ -560,20 +563,21 @@ TEST_F(PrivateServerStartup, TheOwnersLoginIsPutRightOnTheEverydayConnection)
         ModalDriver driver;
         ASSERT_TRUE(start(driver));
     }
-    const QString role = ServerConnection::SetOwnerRole();
+    const QString role = SetOwnership::RoleOf("MhYy");
     struct Case {
         const char* name;
         QStringList tamper;
         bool passwordGiven;
     };
     const Case cases[] = {
-        {"a password the server does not know", {"alter role yy_owner password 'not-the-stored-one'"}, true},
+        {"a password the server does not know", {"alter role " + role + " password 'not-the-stored-one'"}, true},
         {"rights and memberships given since",
-         {"alter role yy_owner createdb createrole", "grant pg_read_server_files, pg_execute_server_program to yy_owner"},
+         {"alter role " + role + " createdb createrole",
+          "grant pg_read_server_files, pg_execute_server_program to " + role},
          false},
-        {"both at once", {"alter role yy_owner password null", "grant pg_write_server_files to yy_owner"}, true},
+        {"both at once", {"alter role " + role + " password null", "grant pg_write_server_files to " + role}, true},
     };
-    const QString passwordLine = "账套所有者 " + role + " 不能登录，重新设置其密码";
+    const QString passwordLine = "账套角色 " + role + " 不能登录，重新设置其密码";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_dm.reset();
@@ -591,10 +595,112 @@ TEST_F(PrivateServerStartup, TheOwnersLoginIsPutRightOnTheEverydayConnection)
         QSqlQuery q(m_dm->ADOConnection1);
         EXPECT_TRUE(q.exec("select count(*) from Sys_Setup")) << q.lastError().text().toStdString();
         EXPECT_EQ(scalar(admin("postgres"), "select count(*) from pg_auth_members m join pg_roles r on r.oid = m.member "
-                                            "where r.rolname = 'yy_owner'")
+                                            "where r.rolname = '" + role + "'")
                       .toInt(),
                   0);
     }
+}
+
+// A home of an older version: one role owned every set, anybody could connect to any set, and
+// marks of interrupted work were database comments. The next start gives each set to a role of
+// its own (the database and every object in it) that alone may connect, and believes no comment;
+// at every start, what a set's role may change of itself and of its database is put back; a start
+// with nothing to put right changes nothing.
+TEST_F(PrivateServerStartup, EachSetMovesToARoleOfItsOwnAndWhatItsRoleMayChangeIsPutBack)
+{
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+    }
+    m_dm.reset();
+    const QString shared = ServerConnection::SetOwnerRole();
+    const QStringList sets{"MhYy", "Shop2"};
+    {
+        QSqlDatabase a = admin("postgres");
+        run(a, "create database \"Shop2\" template \"MhYy\"");
+        QString error;
+        ASSERT_TRUE(ServerConnection::EnsureSetOwnerRole(a, shared, &error)) << error.toStdString();
+    }
+    const ServerParams sa = PrivateServer(m_home.path()).Params("sa", storedPassword());
+    for (const QString& set : sets) {
+        EXPECT_GT(SetOwnership::MoveToOwner(sa, set, shared), 0);
+        run(admin("postgres"), "grant connect, temporary on database \"" + set + "\" to public");
+    }
+    run(admin("Yy_DBSetStandard"), "insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values('分店','2024-01-01','','Shop2',0)");
+    run(admin("postgres"), "comment on database \"Shop2\" is 'yy-restore-of:Shop2'");
+
+    auto factsOf = [&](const QString& set) {
+        return scalar(admin("postgres"),
+                      "select concat_ws('|', pg_get_userbyid(d.datdba), d.datconnlimit, d.datallowconn, d.datacl, "
+                      "shobj_description(d.oid, 'pg_database'), (select string_agg(array_to_string(s.setconfig, ','), ';') "
+                      "from pg_db_role_setting s where s.setdatabase = d.oid or s.setrole = d.datdba)) "
+                      "from pg_database d where d.datname = '" + set + "'")
+            .toString();
+    };
+    auto check = [&] {
+        for (const QString& set : sets) {
+            const QString role = SetOwnership::RoleOf(set);
+            EXPECT_EQ(factsOf(set), QStringLiteral("%1|-1|t|{%1=CTc/%1}").arg(role)) << set.toStdString();
+            EXPECT_EQ(foreignOwned(set, role), 0) << set.toStdString();
+        }
+        EXPECT_EQ(CurrentDBName, "MhYy");
+        ASSERT_TRUE(m_dm->ADOConnection1.isOpen());
+        EXPECT_EQ(m_dm->ADOConnection1.userName(), SetOwnership::RoleOf("MhYy"));
+        QSqlQuery q(m_dm->ADOConnection1);
+        EXPECT_TRUE(q.exec("create table if not exists moved_probe (x int)")) << q.lastError().text().toStdString();
+        EXPECT_TRUE(q.exec("insert into moved_probe values (1)")) << q.lastError().text().toStdString();
+        EXPECT_EQ(scalar(admin("postgres"), "select count(*) from pg_database where pg_get_userbyid(datdba) = '" +
+                                                shared + "'")
+                      .toInt(),
+                  0);
+    };
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+        EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.join(',').toStdString();
+    }
+    check();
+    EXPECT_TRUE(m_debug->Lines().join('\n').contains("账套 Shop2 已交给它自己的角色"));
+    // The other set's role logs in to its own set and to no other.
+    {
+        const ServerParams shop = m_dm->SetLoginFor("Shop2");
+        EXPECT_EQ(shop.user, SetOwnership::RoleOf("Shop2"));
+        QString error;
+        EXPECT_TRUE(ServerConnection::Open("startup_shop2", shop, "Shop2", &error)) << error.toStdString();
+        EXPECT_FALSE(ServerConnection::Open("startup_shop2", shop, "MhYy", &error));
+        ServerConnection::Remove("startup_shop2");
+    }
+
+    // What a set's role may change of itself and its database, each in a way that would stop the
+    // program or lock a set out.
+    m_dm.reset();
+    const QString mine = SetOwnership::RoleOf("MhYy"), theirs = SetOwnership::RoleOf("Shop2");
+    const QStringList tamper{
+         "alter role " + mine + " set default_transaction_read_only = on",
+          "alter role " + mine + " in database \"MhYy\" set search_path = nowhere",
+          "alter database \"MhYy\" set default_transaction_read_only = on",
+          "alter database \"MhYy\" connection limit 0", "alter database \"Shop2\" connection limit 0",
+          "alter database \"Shop2\" set statement_timeout = 1", "grant connect on database \"MhYy\" to " + theirs,
+          "comment on database \"MhYy\" is 'yy-replaced:MhYy'"};
+    for (const QString& sql : tamper)
+        run(admin("postgres"), sql);
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+        EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.join(',').toStdString();
+    }
+    check();
+
+    // Nothing left to do: the next start changes nothing and says nothing about it.
+    const int linesBefore = int(m_debug->Lines().size());
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+    }
+    check();
+    const QString later = m_debug->Lines().mid(linesBefore).join('\n');
+    EXPECT_FALSE(later.contains("交给")) << later.toStdString();
+    EXPECT_FALSE(later.contains("清除")) << later.toStdString();
 }
 
 // What a kill -9 at a chosen moment leaves behind, and that the next start puts it right: the
@@ -679,7 +785,7 @@ TEST_F(PrivateServerStartup, KilledAtAnyMomentTheNextStartWorks)
          [&] {
              QSqlDatabase a = admin("postgres");
              run(a, "create database \"MhYy_rst_0a1b2c3d\"");
-             run(a, "comment on database \"MhYy_rst_0a1b2c3d\" is 'yy-restore-of:MhYy'");
+             EXPECT_TRUE(InterruptedWork::Mark(a, "MhYy_rst_0a1b2c3d", InterruptedWork::RestoreMark, "MhYy"));
          }},
         {"restore killed between creating and marking its database",
          [&] { run(admin("postgres"), "create database \"MhYy_rst_00ff00ff\""); }},
@@ -690,19 +796,19 @@ TEST_F(PrivateServerStartup, KilledAtAnyMomentTheNextStartWorks)
              QSqlDatabase a = admin("postgres");
              run(a, "alter database \"MhYy\" with allow_connections false");
              run(a, "alter database \"MhYy\" rename to \"MhYy_old_12345678\"");
-             run(a, "comment on database \"MhYy_old_12345678\" is 'yy-replaced:MhYy'");
+             EXPECT_TRUE(InterruptedWork::Mark(a, "MhYy_old_12345678", InterruptedWork::ReplacedMark, "MhYy"));
          }},
         {"restore killed before dropping the old database",
          [&] {
              QSqlDatabase a = admin("postgres");
              run(a, "create database \"MhYy_old_87654321\"");
-             run(a, "comment on database \"MhYy_old_87654321\" is 'yy-replaced:MhYy'");
+             EXPECT_TRUE(InterruptedWork::Mark(a, "MhYy_old_87654321", InterruptedWork::ReplacedMark, "MhYy"));
          }},
         {"new account set killed before it was registered",
          [&] {
              QSqlDatabase a = admin("postgres");
              run(a, "create database \"Shop_new_0badcafe\"");
-             run(a, "comment on database \"Shop_new_0badcafe\" is 'yy-creating:Shop'");
+             EXPECT_TRUE(InterruptedWork::Mark(a, "Shop_new_0badcafe", InterruptedWork::CreatingMark, "Shop"));
          }},
         {"secrets and a partial dump of a killed backup",
          [&] {

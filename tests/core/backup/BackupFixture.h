@@ -30,15 +30,15 @@ protected:
         exec("create view bk_cheap as select id, name from bk_goods where price < 100");
         exec("create sequence bk_seq start 500");
         exec("select nextval('bk_seq')");
-        // The set belongs to the set owner, as every set of the program does.
+        // The set belongs to its own role, as every set of the program does.
         QString error;
-        ASSERT_TRUE(ServerConnection::EnsureSetOwnerRole(db(), ServerConnection::SetOwnerRole(), &error))
+        ASSERT_GE(SetOwnership::SecureSet(db(), target().server, dbName(), setRole(), nullptr, &error), 0)
             << qPrintable(error);
-        ASSERT_GE(SetOwnership::MoveToOwner(target().server, dbName(), ServerConnection::SetOwnerRole(), &error), 0)
-            << qPrintable(error);
-        // What the test makes from here on is the owner's too.
-        exec(QStringLiteral("set role %1").arg(ServerConnection::SetOwnerRole()));
+        // What the test makes from here on is the role's too.
+        exec(QStringLiteral("set role %1").arg(ServerConnection::QuoteIdentifier(setRole())));
     }
+
+    QString setRole() const { return SetOwnership::RoleOf(dbName()); }
 
     // The target as an attacker's tool sees it: dumps made logged in as the administrator.
     BackupTarget adminTarget(const QString& database) const

@@ -4,12 +4,16 @@
 #include "core/backup/DatabaseBackup.h"
 #include "core/backup/PackedBackupFile.h"
 #include "core/db/ScriptRunner.h"
+#include "core/server/InterruptedWork.h"
+#include "core/server/SetOwnership.h"
 #include "core/upgrade/AccountSetSchema.h"
 #include "core/upgrade/SchemaUpgrade.h"
 #include "platform/AppHome.h"
 #include "tests/core/backup/BackupFixture.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -20,6 +24,11 @@
 #include <signal.h>
 
 using yytest::BackupDbTest;
+
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 using yytest::TestCluster;
 
 namespace {
@@ -266,7 +275,7 @@ TEST_F(BackupDbTest, PasswordReachesTheClientProgramOnlyThroughAPrivateFile)
     const QString password = QStringLiteral("s3:cr\\et pw");
     BackupTarget t = target();
     t.binDir = bin.path();
-    // The backup logs in as the set owner.
+    // The backup logs in as the set's role.
     t.owner = t.OwnerLogin();
     t.owner.password = password;
     QTemporaryDir home;
@@ -284,8 +293,8 @@ TEST_F(BackupDbTest, PasswordReachesTheClientProgramOnlyThroughAPrivateFile)
     EXPECT_TRUE(lines[0].contains(QStringLiteral("-w")));
     EXPECT_EQ(lines[1], QStringLiteral("PGPASSWORD="));
     EXPECT_EQ(lines[3], QStringLiteral("MODE 600"));
-    EXPECT_EQ(lines[4], QStringLiteral("*:*:*:%1:s3\\:cr\\\\et pw").arg(ServerConnection::SetOwnerRole()));
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("-U ") + ServerConnection::SetOwnerRole())) << qPrintable(lines[0]);
+    EXPECT_EQ(lines[4], QStringLiteral("*:*:*:%1:s3\\:cr\\\\et pw").arg(setRole()));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("-U ") + setRole())) << qPrintable(lines[0]);
     // In the home folder's private folder, never in the shared temporary folder.
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("FILE ") + home.path() + QStringLiteral("/.private/")))
         << qPrintable(lines[2]);
@@ -420,7 +429,7 @@ TEST_F(BackupDbTest, HostileArchivesAreRefusedAndRunNothing)
     const QString marker = QStringLiteral("/tmp/yy-hostile-%1").arg(QCoreApplication::applicationPid());
     QFile::remove(marker);
     const QString command = QStringLiteral("touch %1").arg(marker);
-    const QString role = ServerConnection::SetOwnerRole();
+    const QString role = setRole();
     const QString backdoor = QStringLiteral("yy_backdoor_%1").arg(QCoreApplication::applicationPid());
 
     // A real backup of a fresh set, changed by hand or made from a set with something added.
@@ -501,9 +510,18 @@ TEST_F(BackupDbTest, HostileArchivesAreRefusedAndRunNothing)
     const QString current = checksum();
     auto roles = [&] {
         return scalar("select string_agg(concat_ws(':', rolname, rolsuper, rolcreaterole, rolcreatedb), ',' "
-                      "order by rolname) from pg_roles")
+                      "order by rolname) from pg_roles where rolname not like 'yy\\_load\\_%'")
             .toString();
     };
+    const QString attached = QStringLiteral("%1_att").arg(dbName());
+    // The role an attached set gets is made by the first attach that passes the checks.
+    {
+        QString roleError;
+        QSqlDatabase a = TestCluster::Instance().Connect(QStringLiteral("bk_roles"), QStringLiteral("postgres"));
+        EXPECT_TRUE(ServerConnection::EnsureSetOwnerRole(a, SetOwnership::RoleOf(attached), &roleError));
+        a.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bk_roles"));
     const QString rolesBefore = roles();
     auto foreignLeft = [&] {
         return scalar("select (select count(*) from pg_event_trigger) + (select count(*) from pg_proc p "
@@ -511,7 +529,6 @@ TEST_F(BackupDbTest, HostileArchivesAreRefusedAndRunNothing)
                       "and (p.prosecdef or p.proname like 'yy\\_%'))")
             .toInt();
     };
-    const QString attached = QStringLiteral("%1_att").arg(dbName());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Through the restore dialog's routine.
@@ -562,6 +579,157 @@ TEST_F(BackupDbTest, HostileArchivesAreRefusedAndRunNothing)
     EXPECT_FALSE(scalar("select rolsuper from pg_roles where rolname = :v0", {role}).toBool());
 }
 
+// The load roles on the cluster (only those without a session: `idle`).
+QStringList loadRoles(QSqlDatabase admin, bool idle = false)
+{
+    QSqlQuery q(admin);
+    q.exec(QStringLiteral("select r.rolname from pg_roles r where r.rolname like 'yy\\_load\\_%'") +
+           (idle ? QStringLiteral(" and not exists (select 1 from pg_stat_activity a where a.usesysid = r.oid)")
+                 : QString()));
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+// The load roles made since `before` that stay (a load of another test is over within seconds).
+QStringList loadRolesLeft(QSqlDatabase admin, const QStringList& before)
+{
+    QStringList left;
+    QDeadlineTimer deadline(10000);
+    do {
+        left.clear();
+        for (const QString& r : loadRoles(admin, true))
+            if (!before.contains(r)) left << r;
+        if (left.isEmpty()) break;
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return left;
+}
+
+// What a backup's statements do to databases and roles while it loads reaches nothing but the new
+// database that the load's own role owns: another set, the set being restored (or, through the
+// attach, a set that is there already) and every role stay exactly as they were (owner, comment,
+// settings, connection limit, who may connect), a restored or attached set comes with the flags
+// and settings the program gives it, and the next start's recovery finds nothing to do.
+TEST_F(BackupDbTest, AnArchiveReachesNoOtherDatabaseAndNoRoleThatStays)
+{
+    TestCluster& cluster = TestCluster::Instance();
+    const QString other = cluster.CreateDatabase();
+    const QString victim = cluster.CreateDatabase();
+    const QString attached = QStringLiteral("%1_att").arg(dbName());
+    QSqlDatabase a = cluster.Connect(QStringLiteral("bk_admin"), QStringLiteral("postgres"));
+    QString error;
+    for (const QString& set : {other, victim})
+        ASSERT_GE(SetOwnership::SecureSet(a, target().server, set, SetOwnership::RoleOf(set), nullptr, &error), 0)
+            << qPrintable(error);
+    ASSERT_TRUE(ServerConnection::EnsureSetOwnerRole(a, SetOwnership::RoleOf(attached), &error)) << qPrintable(error);
+
+    const QString base = path(QStringLiteral("fresh.Dat"));
+    {
+        const QString fresh = cluster.CreateDatabase();
+        ASSERT_TRUE(DatabaseBackup::Backup(adminTarget(fresh), base, {}, &error)) << qPrintable(error);
+        cluster.DropDatabase(fresh);
+    }
+    const QByteArray freshDump = readAll(base);
+    const QString q = ServerConnection::QuoteIdentifier(other), v = ServerConnection::QuoteIdentifier(victim);
+    struct Case {
+        const char* name;
+        QString payload;
+    };
+    const Case cases[] = {
+        {"the interrupted-restore mark on another set",
+         QStringLiteral("COMMENT ON DATABASE %1 IS 'yy-restore-of:%2';").arg(q, other)},
+        {"the interrupted-restore mark on the set in use",
+         QStringLiteral("COMMENT ON DATABASE %1 IS 'yy-restore-of:%2';").arg(v, victim)},
+        {"another set dropped", QStringLiteral("DROP DATABASE %1;").arg(q)},
+        {"the set in use dropped", QStringLiteral("DROP DATABASE %1;").arg(v)},
+        {"another set renamed", QStringLiteral("ALTER DATABASE %1 RENAME TO yy_gone;").arg(q)},
+        {"another set read-only", QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on;").arg(q)},
+        {"another set locked out", QStringLiteral("ALTER DATABASE %1 CONNECTION LIMIT 0;").arg(q)},
+        {"the set in use locked out", QStringLiteral("ALTER DATABASE %1 CONNECTION LIMIT 0;").arg(v)},
+        {"the loading role read-only", QStringLiteral("ALTER ROLE CURRENT_USER SET default_transaction_read_only = on;")},
+        {"its own database read-only, locked out, a template and commented",
+         QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET default_transaction_read_only = on', "
+                        "current_database()); EXECUTE format('ALTER DATABASE %I CONNECTION LIMIT 0 IS_TEMPLATE true', "
+                        "current_database()); EXECUTE format('COMMENT ON DATABASE %I IS ''x''', current_database()); "
+                        "END $$;")},
+    };
+
+    // What a set's database is to the server, and every role with its settings.
+    auto facts = [&](const QString& database) {
+        QSqlQuery f(a);
+        f.prepare(QStringLiteral(
+            "select concat_ws('|', pg_get_userbyid(d.datdba), d.datconnlimit, d.datallowconn, d.datistemplate, "
+            "shobj_description(d.oid, 'pg_database'), d.datacl, (select string_agg(array_to_string(s.setconfig, ','), "
+            "';') from pg_db_role_setting s where s.setdatabase = d.oid)) from pg_database d where d.datname = :v0"));
+        f.bindValue(QStringLiteral(":v0"), database);
+        return f.exec() && f.next() ? f.value(0).toString() : QStringLiteral("(gone)");
+    };
+    auto roles = [&] {
+        QSqlQuery r(a);
+        // The roles of loads under way in other tests of the cluster come and go (loadRolesLeft).
+        r.exec(QStringLiteral("select string_agg(concat_ws(':', r.rolname, r.rolsuper, r.rolcreatedb, r.rolconnlimit, "
+                              "(select string_agg(s.setdatabase || '=' || array_to_string(s.setconfig, ','), ';') "
+                              "from pg_db_role_setting s where s.setrole = r.oid)), ',' order by r.rolname) "
+                              "from pg_roles r where r.rolname not like 'yy\\_load\\_%'"));
+        return r.next() ? r.value(0).toString() : QString();
+    };
+    // A set as the program leaves it: its role owns it and alone may connect, nothing else is set.
+    auto asTheProgramSetsIt = [&](const QString& database) {
+        return QStringLiteral("%1|-1|t|f|{%1=CTc/%1}").arg(SetOwnership::RoleOf(database));
+    };
+    const QStringList sets{dbName(), other, victim};
+    QStringList before;
+    for (const QString& set : sets)
+        before << facts(set);
+    EXPECT_EQ(before[2], asTheProgramSetsIt(victim));
+    const QString rolesBefore = roles();
+    const QString current = checksum();
+
+    for (const Case& c : cases) {
+        const QStringList loadRolesBefore = loadRoles(a);
+        SCOPED_TRACE(c.name);
+        QByteArray dump = freshDump;
+        ASSERT_TRUE(replaceEntryText(dump, "CREATE FUNCTION public.p_getid", c.payload.toUtf8()));
+        const QString file = path(QStringLiteral("hostile.Dat"));
+        writeAll(file, dump);
+        BackupTarget restore = target();
+        restore.database = victim;
+        QString why;
+        const bool restored = DatabaseBackup::Restore(restore, file, {}, {}, &why);
+        BackupTarget attach = target();
+        attach.database = attached;
+        const bool attachedOk = DatabaseBackup::Attach(attach, file, &why);
+        // Refused, or harmless: what was brought in is as the program sets a set.
+        if (restored) {
+            EXPECT_EQ(facts(victim), asTheProgramSetsIt(victim));
+        }
+        if (attachedOk) {
+            EXPECT_EQ(facts(attached), asTheProgramSetsIt(attached));
+            cluster.DropDatabase(attached);
+        }
+        for (int i = 0; i < sets.size(); ++i)
+            EXPECT_EQ(facts(sets[i]), before[i]) << qPrintable(sets[i]);
+        EXPECT_EQ(roles(), rolesBefore);
+        EXPECT_TRUE(loadRolesLeft(a, loadRolesBefore).isEmpty()) << qPrintable(loadRolesLeft(a, loadRolesBefore).join(','));
+        EXPECT_EQ(checksum(), current);
+        // The next start has nothing to put right: no set bears a mark, no load is left over.
+        for (const QString& set : sets)
+            EXPECT_EQ(InterruptedWork::MarkOf(a, set), QString()) << qPrintable(set);
+        for (const QString& set : {victim, attached})
+            EXPECT_EQ(scalar("select count(*) from pg_database where datname like :v0",
+                             {QString(set + QStringLiteral("\\_rst\\_%"))})
+                          .toInt(),
+                      0);
+    }
+    a.close();
+    a = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bk_admin"));
+    cluster.DropDatabase(other);
+    cluster.DropDatabase(victim);
+}
+
 // Our own backups restore: a set at each version at which the program's routines change (built
 // as an older program would have left it, logged in as the set owner) is backed up, restored over
 // the set in use, then upgraded by the login, and works.
@@ -607,6 +775,8 @@ TEST_F(BackupDbTest, OwnBackupsOfEachSchemaVersionRestoreUpgradeAndWork)
         ServerConnection::Remove(QStringLiteral("bk_old"));
         BackupTarget from = t;
         from.database = old;
+        from.owner = owner; // built by the set's role
+
         const QString file = path(QStringLiteral("v%1.Dat").arg(wanted));
         QString error;
         ASSERT_TRUE(DatabaseBackup::Backup(from, file, {}, &error)) << qPrintable(error);

@@ -3,9 +3,17 @@
 #include "AcctFixture.h"
 
 #include "core/dm/Globals.h"
+#include "core/backup/DatabaseBackup.h"
+#include "core/db/ScriptRunner.h"
+#include "core/server/InterruptedWork.h"
+#include "core/server/SetOwnership.h"
+#include "core/upgrade/AccountSetSchema.h"
 #include "core/upgrade/SchemaUpgrade.h"
+#include "tests/harness/TestCluster.h"
 
 #include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 
 namespace acctsettest {
@@ -66,27 +74,26 @@ TEST_F(Store, CreatedSetIsACompleteSetWithItsOwnParametersAndLeavesTheProgramsSe
     EXPECT_EQ(CurrentDBName, dbName());
 }
 
-// With the program's set owner login, a new set and everything in it belong to that role, and
-// the owner's login works on it without any right beyond it.
-TEST_F(Store, ANewSetBelongsToTheSetOwnerRole)
+// A new set gets a role of its own, which owns the set and everything in it, may log in to it
+// without any right beyond it, and is the only role besides the administrator that may connect.
+TEST_F(Store, ANewSetBelongsToARoleOfItsOwn)
 {
-    const QString role = ServerConnection::SetOwnerRole();
     QString error;
-    ASSERT_TRUE(ServerConnection::EnsureSetOwnerRole(admin(), role, &error)) << error.toStdString();
-    m_dm->SetLogin = m_dm->Server;
-    m_dm->SetLogin.user = role;
-    m_dm->SetLogin.password.clear();
     NewAccountSet s;
     s.Name = QStringLiteral("分店");
     s.DBName = freshName();
     AccountSetStore st = store();
     auto problem = st.Create(s);
     ASSERT_FALSE(problem) << problem->Message.toStdString();
+    const QString role = SetOwnership::RoleOf(s.DBName);
+    EXPECT_EQ(m_dm->SetLoginFor(s.DBName).user, role);
+    EXPECT_EQ(InterruptedWork::MarkOf(admin(), s.DBName), QString());
 
     QSqlDatabase set = connectTo(s.DBName, "acct_owned");
-    EXPECT_EQ(scalarOn(set, "select pg_get_userbyid(datdba) from pg_database where datname = current_database()")
+    EXPECT_EQ(scalarOn(set, "select pg_get_userbyid(datdba) || ' ' || datacl::text from pg_database "
+                            "where datname = current_database()")
                   .toString(),
-              role);
+              QStringLiteral("%1 {%1=CTc/%1}").arg(role));
     EXPECT_EQ(scalarOn(set,
                        "select (select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
                        "where n.nspname = 'public' and pg_get_userbyid(c.relowner) <> :v0) + "
@@ -96,7 +103,7 @@ TEST_F(Store, ANewSetBelongsToTheSetOwnerRole)
                        {role})
                   .toInt(),
               0);
-    ASSERT_TRUE(ServerConnection::Open("acct_owner_login", m_dm->SetLoginParams(), s.DBName, &error))
+    ASSERT_TRUE(ServerConnection::Open("acct_owner_login", m_dm->SetLoginFor(s.DBName), s.DBName, &error))
         << error.toStdString();
     {
         QSqlDatabase o = QSqlDatabase::database("acct_owner_login", false);
@@ -105,6 +112,94 @@ TEST_F(Store, ANewSetBelongsToTheSetOwnerRole)
         o.close();
     }
     ServerConnection::Remove("acct_owner_login");
+}
+
+// A registry dump found in "SQLData" brings its rows and nothing else: DBSet is made by the
+// program's own script, so a default or a check of the dump that would run a server function
+// logged in as the administrator (the next new set's row) does not come along; a dump with a
+// trigger is refused. Nothing of a dump stays on the server but the registry.
+TEST_F(Store, ARegistryDumpBringsItsRowsButNeverItsDefinitions)
+{
+    auto definition = [&](QSqlDatabase db) {
+        return scalarOn(db, "select (select string_agg(a.attname || ' ' || format_type(a.atttypid, a.atttypmod) || ' ' "
+                            "|| coalesce(pg_get_expr(d.adbin, d.adrelid), ''), ', ' order by a.attnum) "
+                            "from pg_attribute a left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum "
+                            "where a.attrelid = 'dbset'::regclass and a.attnum > 0 and not a.attisdropped) || ' / ' || "
+                            "(select string_agg(pg_get_constraintdef(oid), ', ' order by conname) from pg_constraint "
+                            "where conrelid = 'dbset'::regclass) || ' / ' || "
+                            "(select count(*) from pg_trigger where tgrelid = 'dbset'::regclass and not tgisinternal)")
+            .toString();
+    };
+    const QString programs = definition(m_dm->ADObasicDB);
+    struct Case {
+        const char* name;
+        QStringList hostile;
+        bool attached;
+    };
+    const Case cases[] = {
+        {"a default that reads a server file",
+         {"alter table DBSet alter column DB_Bz set default pg_read_file('PG_VERSION')"}, true},
+        {"a check, not validated, that reads a server file",
+         {"alter table DBSet add constraint yy_peek check (length(pg_read_file('PG_VERSION')) > 0) not valid"}, true},
+        {"a check that reads a server file while the rows load", {"alter table DBSet add check (pg_read_file('PG_VERSION') <> '')"},
+         false},
+        {"a trigger",
+         {"create function yy_peek() returns trigger language plpgsql as $$ begin "
+          "new.DB_Bz := pg_read_file('PG_VERSION'); return new; end $$",
+          "create trigger yy_peek before insert on DBSet for each row execute function yy_peek()"},
+         false},
+    };
+    QTemporaryDir dumps;
+    const QString file = QDir(dumps.path()).filePath("registry.mdf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A registry with two rows and the hostile definition, dumped as the administrator.
+        const QString source = freshName();
+        execOn(admin(), "create database " + source);
+        {
+            QSqlDatabase s = connectTo(source, "acct_registry_source");
+            QStringList errors;
+            ASSERT_TRUE(RunScriptMemo(s, SchemaFileText(QStringLiteral("registry/DBSet.sql")), &errors));
+            execOn(s, "insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values('总店','2024-01-01','备注','ShopA',1),"
+                      "('分店','2024-02-02',null,'ShopB',0)");
+            for (const QString& sql : c.hostile)
+                execOn(s, sql);
+            s.close();
+        }
+        BackupTarget t;
+        t.server = m_dm->Server;
+        t.owner = m_dm->Server;
+        t.database = source;
+        t.binDir = yytest::TestCluster::BinDir();
+        QString error;
+        ASSERT_TRUE(DatabaseBackup::Backup(t, file, {}, &error)) << error.toStdString();
+
+        const QString registry = freshName();
+        m_dm->RegistryDBName = registry;
+        const bool attached = m_dm->AttachDB(registry, file, m_dm->Server);
+        m_dm->RegistryDBName = m_registry;
+        EXPECT_EQ(attached, c.attached);
+        EXPECT_EQ(databaseExists(registry), c.attached);
+        EXPECT_EQ(scalarOn(admin(), "select count(*) from pg_database where datname like :v0",
+                           {QString(registry + "\\_rst\\_%")})
+                      .toInt(),
+                  0);
+        if (!attached) continue;
+        QSqlDatabase r = connectTo(registry, "acct_registry_attached");
+        EXPECT_EQ(definition(r), programs);
+        EXPECT_EQ(scalarOn(r, "select string_agg(concat_ws('|', DB_Name, rq, coalesce(DB_Bz, '-'), S_Name, DB_ZT), ',' "
+                              "order by id) from DBSet")
+                      .toString(),
+                  "总店|2024-01-01|备注|ShopA|1,分店|2024-02-02|-|ShopB|0");
+        // The administrator's next row takes only the program's defaults.
+        execOn(r, "insert into DBSet(DB_Name,rq,S_Name) values('新店','2024-03-03','ShopC')");
+        EXPECT_EQ(scalarOn(r, "select coalesce(DB_Bz, '-') || '|' || DB_ZT from DBSet where S_Name='ShopC'").toString(),
+                  "-|0");
+        EXPECT_EQ(scalarOn(r, "select pg_get_userbyid(datdba) from pg_database where datname = current_database()")
+                      .toString(),
+                  m_dm->Server.user);
+        r.close();
+    }
 }
 
 struct BadNew {
