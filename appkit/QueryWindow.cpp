@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -345,10 +346,12 @@ void TQueryWindow::BuildQuery(const QueryOptions& options)
             g->setContextMenuPolicy(Qt::CustomContextMenu);
             g->View()->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(g, &QWidget::customContextMenuRequested, this,
-                    [this, g, page](const QPoint& pos) { showPageMenu(g, page->menu, g->mapToGlobal(pos)); });
+                    [this, g, page](const QPoint& pos) {
+                        if (page->contextMenu) showPageMenu(g, page->menu, g->mapToGlobal(pos));
+                    });
         }
         connect(g->View(), &QWidget::customContextMenuRequested, this, [this, g, page](const QPoint& pos) {
-            showPageMenu(g, page->menu, g->View()->viewport()->mapToGlobal(pos));
+            if (page->contextMenu) showPageMenu(g, page->menu, g->View()->viewport()->mapToGlobal(pos));
         });
     }
     connect(Grid, &DataGrid::currentSourceRowChanged, this, [this](int sourceRow) {
@@ -356,7 +359,9 @@ void TQueryWindow::BuildQuery(const QueryOptions& options)
         reloadDetail();
     });
     connect(Grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { showPageMenu(Grid, Page(0).menu, Grid->mapToGlobal(pos)); });
+            [this](const QPoint& pos) {
+                if (Page(0).contextMenu) showPageMenu(Grid, Page(0).menu, Grid->mapToGlobal(pos));
+            });
     connect(Grid, &DataGrid::rowActivated, this, [this] { ViewDocumentClick(); });
     MainLayout->insertWidget(at, PageControl1, 1);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
@@ -504,7 +509,10 @@ void TQueryWindow::ChooseParty(const QString& name)
     AdvEditBtn2->setText(name);
     if (Panel2) Panel2->hide();
     RunQuery();
-    AdvEditBtn2->setFocus();
+    if (m_qo.searchAfterParty && AdvEdit1)
+        AdvEdit1->setFocus();
+    else
+        AdvEditBtn2->setFocus();
 }
 
 void TQueryWindow::partyEnter()
@@ -695,9 +703,26 @@ void TQueryWindow::showPageMenu(DataGrid* grid, const QList<MenuEntry>& entries,
 {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("PopupMenu"));
-    menu.addAction(QStringLiteral("设置显示列"), this, [grid] { SeTtitle(grid); });
+    bool chooser = true;
+    for (const auto& p : m_pages)
+        if (p->grid == grid || p->detail == grid) chooser = p->columnChooser;
+    if (chooser) {
+        menu.addAction(QStringLiteral("设置显示列"), this, [grid] { SeTtitle(grid); });
+        if (!entries.isEmpty()) menu.addSeparator();
+    }
+    QMap<QString, QMenu*> submenus;
     for (const MenuEntry& e : entries) {
-        QAction* a = menu.addAction(e.caption, this, e.action);
+        if (e.caption.isEmpty()) {
+            menu.addSeparator();
+            continue;
+        }
+        QMenu* into = &menu;
+        if (!e.submenu.isEmpty()) {
+            QMenu*& sub = submenus[e.submenu];
+            if (!sub) sub = menu.addMenu(e.submenu);
+            into = sub;
+        }
+        QAction* a = into->addAction(e.caption, this, e.action);
         a->setEnabled(e.enabled);
     }
     menu.exec(globalPos);

@@ -87,11 +87,13 @@ public:
     TQueryWindow(const QString& formName, const QString& caption, QWidget* parent = nullptr);
     ~TQueryWindow() override;
 
-    // An entry of a view's context menu.
+    // An entry of a view's context menu: an empty caption is a separator; entries naming a submenu
+    // go into that submenu (made where its first entry stands).
     struct MenuEntry {
         QString caption;
         std::function<void()> action;
         bool enabled = true;
+        QString submenu;
     };
 
     struct QueryPage {
@@ -103,6 +105,8 @@ public:
         QString printTitle;
         bool computedWhenShown = false; // "查询" runs it only while the page is shown
         QList<MenuEntry> menu;          // after "设置显示列"
+        bool contextMenu = true;        // false: the grid has no context menu at all
+        bool columnChooser = true;      // "设置显示列" (and a separator) before the entries
         // The detail of view 0 (AddDetail).
         DataGrid* detail = nullptr;
         TMyADOQuery* detailQuery = nullptr;
@@ -135,6 +139,7 @@ public:
         bool party = false; // the lookup's columns are added to LookupGrid before BuildQuery
         QString partyLabel;
         QString partyHint;
+        bool searchAfterParty = false; // a picked party moves the focus on to the search text
         QList<ButtonDef> toolbar; // empty: StandardTools(false)
         QString status;
         std::optional<RightId> unpostRight;

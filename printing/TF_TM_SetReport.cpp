@@ -4,6 +4,7 @@
 #include "appkit/SaveAction.h"
 #include "appkit/auth/CheckRight.h"
 #include "core/dm/Globals.h"
+#include "printing/BarcodePicture.h"
 #include "printing/LabelPrint.h"
 #include "printing/LabelSettings.h"
 #include "printing/SaveExitButtons.h"
@@ -52,6 +53,12 @@ TF_TM_SetReport::TF_TM_SetReport(QWidget* parent) : QDialog(parent)
     RadioButton3 = radio("RadioButton3", QStringLiteral("条码为空是打商品编号"));
     (LabelCodeMode == 1 ? RadioButton2 : LabelCodeMode == 2 ? RadioButton3 : RadioButton1)->setChecked(true);
     top->addWidget(modes);
+
+    // An illustration of a goods label's barcode.
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setPixmap(Printing::BarcodePicture(QStringLiteral("6901234567892"), 300, 80));
+    top->addWidget(picture, 0, Qt::AlignHCenter);
 
     auto* note = new QLabel(QStringLiteral("如果用户使用的条码没有在上面列表中，请与软件销售商联系。"), this);
     note->setObjectName(QStringLiteral("Label_Note"));

@@ -6,6 +6,7 @@
 #include "core/db/TMyADOQuery.h"
 #include "platform/MsgBox.h"
 #include "platform/report/ReportEngine.h"
+#include "printing/BarcodePicture.h"
 #include "printing/LabelSettings.h"
 
 #include <QComboBox>
@@ -38,11 +39,7 @@ const ModeTexts kModes[] = {
 // A sample scale barcode: prefix 20, goods 12345, weight 01.500, check digit 5.
 QPixmap scalePicture(int width, int height)
 {
-    QPixmap pix(width, height);
-    pix.fill(Qt::white);
-    QPainter p(&pix);
-    DrawBarcode(p, QRectF(0, 0, width, height), QStringLiteral("ean13"), QStringLiteral("2012345015005"));
-    return pix;
+    return Printing::BarcodePicture(QStringLiteral("2012345015005"), width, height);
 }
 
 } // namespace

@@ -158,7 +158,7 @@ DetailSpec LedgerDetail(const QString& caption, const QString& keyLabel, const Q
         AddPeriod(q, QStringLiteral("sc.Date_Time"), f.from, f.to);
         AddKinds(q, QStringLiteral("sc.Zt"), f.kindCodes);
         AddEquals(q, QStringLiteral("sc.DW_Name"), f.partner);
-        AddEquals(q, QStringLiteral("sc.W_Name"), f.warehouse);
+        AddWarehouseScope(q, QStringLiteral("sc.W_Name"), f.warehouse, f.warehouses);
         AddEquals(q, QStringLiteral("sc.Personnel_Name"), f.employee);
         if (condition) condition(f, row, q);
         q.SQL.Add(QStringLiteral(" order by sc.Auto_ID"));
@@ -231,6 +231,7 @@ AnalysisFrame::AnalysisFrame(AnalysisDescriptor descriptor, QWidget* parent)
     o.party = m_d.partners != Partners::None;
     o.partyLabel = m_d.partnerLabel.isEmpty() ? partnerLabel(m_d.partners) : m_d.partnerLabel;
     o.partyHint = m_d.partnerHint;
+    o.searchAfterParty = m_d.searchAfterPartner;
     o.toolbar.append({"SpeedButton10", u"导出", Qt::Key_F2, [this] { ExportClick(); }});
     o.toolbar.append({"SpeedButton12", u"打印", Qt::Key_F3, [this] { PrintClick(); }});
     if (anyOpen) o.toolbar.append({"SpeedButton3", m_d.openCaption, Qt::Key_F4, [this] { OpenRowClick(); }});
@@ -280,8 +281,11 @@ void AnalysisFrame::buildPages()
         if (page.filterRow) buildFilterRow(i, tl);
         tl->addWidget(qp.grid, 2);
         qp.grid->show();
-        qp.menu = ExportPrintMenu();
-        if (page.open) qp.menu.append({QString::fromUtf16(m_d.openCaption), [this] { OpenRowClick(); }});
+        // The menu's export and print are the toolbar's (the same title and the same empty rule).
+        qp.menu = {{QStringLiteral("导出"), [this] { ExportClick(); }}, {QStringLiteral("打印"), [this] { PrintClick(); }}};
+        qp.contextMenu = m_d.gridMenu;
+        qp.columnChooser = m_d.columnChooser;
+        if (page.open) qp.menu.prepend({QString::fromUtf16(m_d.openCaption), [this] { OpenRowClick(); }});
 
         if (page.detail) {
             const DetailSpec& ds = *page.detail;
@@ -799,7 +803,9 @@ GridPrintOptions AnalysisFrame::PrintOptions() const
 
 void AnalysisFrame::PrintClick()
 {
-    PreviewGrid(Page(CurrentPage()).grid, PrintOptions(), this);
+    DataGrid* grid = Page(CurrentPage()).grid;
+    if (!m_d.printEmpty && grid->RowCount() == 0) return;
+    PreviewGrid(grid, PrintOptions(), this);
 }
 
 void AnalysisFrame::OpenRowClick()

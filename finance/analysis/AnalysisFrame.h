@@ -216,6 +216,7 @@ struct AnalysisDescriptor {
     Partners partners = Partners::None;
     QString partnerLabel; // empty: by `partners`
     QString partnerHint;
+    bool searchAfterPartner = false; // a picked partner moves the focus on to the search text
     // The customers' fourth column a typed partner text is looked for in (beside id, name and short
     // name): the telephone, or the car number (CarNO).
     QString customerMatchColumn = QStringLiteral("C_Tel");
@@ -236,6 +237,12 @@ struct AnalysisDescriptor {
     // ExportClick, PrintClick, ... of the frame shown).
     bool ownTools = true;
     QString errorPrefix;                              // before a failed query's error text ("查询出错：")
+    // The grids' context menu ("设置显示列", a separator, the open command, "导出", "打印"); false:
+    // none. columnChooser false: the menu without "设置显示列".
+    bool gridMenu = true;
+    bool columnChooser = true;
+    // Print of an empty page: the preview of the empty grid, or (false) nothing.
+    bool printEmpty = true;
     // Hooks: after the window is built (own widgets through AddCriteriaWidget, run-time columns);
     // the member's own criteria into Filters::extra; before and after every run of a page.
     std::function<void(AnalysisFrame&)> prepare;

@@ -68,6 +68,26 @@ void AddEquals(TMyADOQuery& q, const QString& column, const QString& value)
     q.SQL.Add(QStringLiteral(" and %1 = :%2").arg(column, p));
 }
 
+QString WarehouseScopeCondition(TMyADOQuery& q, const QString& column, const QString& chosen,
+                                const QStringList& wareList)
+{
+    if (!chosen.isEmpty() && chosen != QStringLiteral("所有仓库")) {
+        const QString p = FreshParam(q, QStringLiteral("w"));
+        q.Param(p, chosen);
+        return QStringLiteral(" and %1 = :%2").arg(column, p);
+    }
+    if (wareList.isEmpty()) return {};
+    const QString p = FreshParam(q, QStringLiteral("wares"));
+    q.Param(p, SqlArrayOf(wareList));
+    return QStringLiteral(" and %1 = any(cast(:%2 as varchar[]))").arg(column, p);
+}
+
+void AddWarehouseScope(TMyADOQuery& q, const QString& column, const QString& chosen, const QStringList& wareList)
+{
+    const QString condition = WarehouseScopeCondition(q, column, chosen, wareList);
+    if (!condition.isEmpty()) q.SQL.Add(condition);
+}
+
 QString LineAmount(const QString& alias)
 {
     return QStringLiteral("%1.Dj * coalesce(%1.dzl, 1) * %1.Sl").arg(alias);

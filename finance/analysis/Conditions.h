@@ -6,7 +6,7 @@
 //     AddPeriod(q, "sc.Date_Time", f.from, f.to);                 // the days from..to, both included
 //     AddContains(q, {"sc.P_ID", "p.P_Name", "p.P_NameShort", "p.P_Tm"}, f.search);
 //     AddTypeCodes(q, "p.P_Specifications", f.typeCodes);         // = any(:types), one array value
-//     AddEquals(q, "sc.W_Name", f.warehouse);                     // nothing for an empty value
+//     AddWarehouseScope(q, "sc.W_Name", f.warehouse, f.warehouses); // the one chosen, or the operator's
 //     AddKinds(q, "sc.Zt", f.kindCodes);                          // = any(:kinds)
 //     q.SQL.Add(" group by ...");
 //
@@ -41,6 +41,14 @@ void AddTypeCodes(TMyADOQuery& q, const QString& column, const QStringList& code
 void AddKinds(TMyADOQuery& q, const QString& column, const QList<int>& kinds);
 // " and col = :value"; nothing for an empty value.
 void AddEquals(TMyADOQuery& q, const QString& column, const QString& value);
+// The warehouse condition of every analysis: the warehouse chosen (" and col = :w"), or for
+// "所有仓库" (an empty choice) the operator's warehouses (" and col = any(:list)", UserWareList);
+// nothing when no list is given.
+void AddWarehouseScope(TMyADOQuery& q, const QString& column, const QString& chosen, const QStringList& wareList);
+// The same condition as text (" and ..."; empty for none), its values bound on q, for a statement
+// that needs it in more than one place.
+QString WarehouseScopeCondition(TMyADOQuery& q, const QString& column, const QString& chosen,
+                                const QStringList& wareList);
 
 // The amount of a ledger line of the alias: price x rate x quantity (no rate: 1).
 QString LineAmount(const QString& alias);

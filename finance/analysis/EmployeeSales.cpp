@@ -90,6 +90,7 @@ AnalysisDescriptor EmployeeSalesReport()
     d.employeeLabel = QStringLiteral("员工名称：");
     d.types = true;
     d.prepare = greyTypesOnCommission;
+    d.gridMenu = false; // no grid menu, no column chooser
 
     AnalysisPage& summary = d.AddPage(QStringLiteral("员工销售汇总"), QStringLiteral("DBGridEh1"));
     summary.build = [](const Filters& f, TMyADOQuery& q) {
@@ -140,6 +141,8 @@ AnalysisDescriptor EmployeeSalesReport()
                       MoneyColumn("zje", "总金额"),
                       MoneyColumn("tcje", "提成金额")};
     commission.detail = lines1;
+    // Each tab prints its grid with the tab's caption as the page header.
+    for (AnalysisPage& p : d.pages) p.printAt = PrintTitleAt::PageHeader;
     return d;
 }
 

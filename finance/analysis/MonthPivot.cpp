@@ -85,7 +85,7 @@ void PrepareMonthPivot(TMyADOQuery& q, const MonthPivotFilter& f)
     q.Param(QStringLiteral("y1"), QStringLiteral("%1").arg(f.year, 4, 10, QLatin1Char('0')));
     q.Param(QStringLiteral("y2"), QStringLiteral("%1").arg(f.year + 1, 4, 10, QLatin1Char('0')));
     AddTypeCodes(q, QStringLiteral("b.P_Specifications"), f.types);
-    AddEquals(q, QStringLiteral("c.W_Name"), f.warehouse);
+    AddWarehouseScope(q, QStringLiteral("c.W_Name"), f.warehouse, f.warehouses);
     AddEquals(q, QStringLiteral("c.DW_Name"), f.partner);
     AddContains(q, {QStringLiteral("b.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"),
                     QStringLiteral("b.P_Tm")},

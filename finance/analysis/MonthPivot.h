@@ -22,7 +22,8 @@ struct MonthPivotFilter {
     QList<int> kinds;  // StockChange.Zt counted
     int year = 0;
     QStringList types; // category codes (empty: every category)
-    QString warehouse; // W_Name equal to it (empty: every warehouse)
+    QString warehouse; // W_Name equal to it (empty: the warehouses below)
+    QStringList warehouses; // "所有仓库": the operator's (empty: every warehouse)
     QString partner;   // DW_Name equal to it when not empty (as typed)
     QString search;    // goods code, name, short code or barcode contains it
 };

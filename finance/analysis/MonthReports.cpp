@@ -36,6 +36,7 @@ AnalysisDescriptor MonthReport(const MonthSide& side)
     d.employees = false;
     d.dates = false;
     d.openCaption = u"图表分析";
+    d.columnChooser = false;
 
     // The statement gives one row per goods with every month already (spid, spmc, dw, gg, zsl, zje,
     // sl1, je1, ..., sl12, je12): the grid shows it as it comes, no copy needed.
@@ -49,6 +50,7 @@ AnalysisDescriptor MonthReport(const MonthSide& side)
         m.year = QDate::currentDate().year();
         m.types = f.typeCodes;
         m.warehouse = f.warehouse;
+        m.warehouses = f.warehouses;
         m.partner = f.partner;
         m.search = f.search;
         PrepareMonthPivot(q, m);
@@ -84,8 +86,12 @@ AnalysisDescriptor MonthReport(const MonthSide& side)
             tool->setMenu(menu);
             tool->setPopupMode(QToolButton::InstantPopup);
         }
-        w.Page(0).menu.append({QStringLiteral("按金额"), [chart] { chart(false); }});
-        w.Page(0).menu.append({QStringLiteral("按数量"), [chart] { chart(true); }});
+        // The grid's menu: 导出, 打印, then 图表分析 with its two choices (no column chooser).
+        w.Page(0).menu = {{QStringLiteral("导出"), [&w] { w.ExportClick(); }},
+                          {QStringLiteral("打印"), [&w] { w.PrintClick(); }},
+                          {QString(), {}},
+                          {QStringLiteral("按金额"), [chart] { chart(false); }, true, QStringLiteral("图表分析")},
+                          {QStringLiteral("按数量"), [chart] { chart(true); }, true, QStringLiteral("图表分析")}};
     };
     return d;
 }
@@ -105,8 +111,10 @@ void ShowMonthChart(QWidget* parent, TMyADOQuery& row, bool quantities)
 AnalysisDescriptor PurchaseMonthReport()
 {
     // What came in: opening stock, purchases, purchase returns (negative).
-    return MonthReport({"TF_p_jhyfx", "商品进货月分析", Right::Purchase_MonthAnalysis, {1, 2, 3}, Partners::Suppliers,
-                        nullptr, nullptr});
+    AnalysisDescriptor d = MonthReport({"TF_p_jhyfx", "商品进货月分析", Right::Purchase_MonthAnalysis, {1, 2, 3},
+                                        Partners::Suppliers, nullptr, "商品类型"});
+    d.searchAfterPartner = true;
+    return d;
 }
 
 AnalysisDescriptor SalesMonthReport()

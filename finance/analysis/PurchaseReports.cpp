@@ -215,6 +215,7 @@ AnalysisDescriptor PurchasePriceReport()
     d.warehouses = false;
     d.employees = false;
     d.openCaption = u"价格走势";
+    d.columnChooser = false;
 
     AnalysisPage& p = d.AddPage(d.caption, QStringLiteral("DBGridEh3"));
     p.result = ResultKind::Bound;
@@ -298,6 +299,7 @@ AnalysisDescriptor StockDistributionReport()
     d.employees = false;
     d.dates = false;
     d.errorPrefix = QStringLiteral("查询出错：");
+    d.gridMenu = false;
 
     AnalysisPage& sum = d.AddPage(QStringLiteral("库存分布情况"), QStringLiteral("DBGridEh4"));
     sum.result = ResultKind::Bound;

@@ -20,7 +20,7 @@ void commonConditions(const Filters& f, TMyADOQuery& q)
     AddContains(q, {QStringLiteral("sc.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")},
                 f.search);
     AddTypeCodes(q, QStringLiteral("p.P_Specifications"), f.typeCodes);
-    AddEquals(q, QStringLiteral("sc.W_Name"), f.warehouse);
+    AddWarehouseScope(q, QStringLiteral("sc.W_Name"), f.warehouse, f.warehouses);
     AddEquals(q, QStringLiteral("sc.Personnel_Name"), f.employee);
 }
 

@@ -42,6 +42,7 @@ RankingFilter rankingFilter(const Filters& f)
     r.to = f.to;
     if (!f.kindCodes.isEmpty()) r.kinds = f.kindCodes;
     r.warehouse = f.warehouse;
+    r.warehouses = f.warehouses;
     r.employee = f.employee;
     r.partner = f.partner;
     r.search = f.search;

@@ -30,7 +30,7 @@ void addGoodsConditions(TMyADOQuery& q, const RankingFilter& f)
                         QStringLiteral("p.P_Tm")},
                     f.search);
     AddTypeCodes(q, QStringLiteral("p.P_Specifications"), f.typeCodes);
-    AddEquals(q, QStringLiteral("sc.W_Name"), f.warehouse);
+    AddWarehouseScope(q, QStringLiteral("sc.W_Name"), f.warehouse, f.warehouses);
     AddEquals(q, QStringLiteral("sc.Personnel_Name"), f.employee);
 }
 

@@ -24,7 +24,8 @@ namespace analysis {
 struct RankingFilter {
     QDate from, to;
     QList<int> kinds{4, 5};   // goods rankings: 所有单据 {4, 5}, 销售单据 {4}, 退货单据 {5}
-    QString warehouse;        // goods rankings; empty: every warehouse
+    QString warehouse;        // goods rankings; empty: the warehouses below
+    QStringList warehouses;   // "所有仓库": the operator's; empty: every warehouse
     QString employee;         // goods rankings; empty: every employee
     QString partner;          // goods rankings: DW_Name (trimmed); empty: none
     QString search;           // goods: code/name/short code/barcode; customers: id/name/phone/short

@@ -31,7 +31,7 @@ void lines(TMyADOQuery& q, const Filters& f, bool category)
     AddContains(q, {QStringLiteral("s.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")},
                 f.search);
     AddTypeCodes(q, QStringLiteral("p.P_Specifications"), f.typeCodes);
-    AddEquals(q, QStringLiteral("s.W_Name"), f.warehouse);
+    AddWarehouseScope(q, QStringLiteral("s.W_Name"), f.warehouse, f.warehouses);
     AddEquals(q, QStringLiteral("s.Personnel_Name"), f.employee);
 }
 

@@ -15,14 +15,9 @@
 
 namespace analysis {
 
-void PrepareSlowGoods(TMyADOQuery& q, const QString& warehouse, const QString& search)
+void PrepareSlowGoods(TMyADOQuery& q, const QString& warehouse, const QString& search, const QStringList& wareList)
 {
-    QString place;
-    if (!warehouse.isEmpty()) {
-        const QString w = FreshParam(q, QStringLiteral("w"));
-        place = QStringLiteral(" and W_Name = :%1").arg(w);
-        q.Param(w, warehouse);
-    }
+    const QString place = WarehouseScopeCondition(q, QStringLiteral("W_Name"), warehouse, wareList);
     // Every goods with its movements summed in one pass (kinds 1-3 in, 4-5 sold) and its stock
     // rows summed, each side joined by the goods code in code order (no second grouping of the two).
     q.SQL.Add(QStringLiteral(
@@ -62,8 +57,10 @@ AnalysisDescriptor SlowGoodsReport()
     d.searchLabel = QStringLiteral("商品编码：");
     d.searchHint = QString();
     d.status = QStringLiteral("  F2-导出 F3-打印 Esc-退出");
+    d.gridMenu = false;
+    d.printEmpty = false;
     AnalysisPage& p = d.AddPage(QStringLiteral("滞销商品查询"), QStringLiteral("DBGridEh1"));
-    p.build = [](const Filters& f, TMyADOQuery& q) { PrepareSlowGoods(q, f.warehouse, f.search); };
+    p.build = [](const Filters& f, TMyADOQuery& q) { PrepareSlowGoods(q, f.warehouse, f.search, f.warehouses); };
     p.result = ResultKind::Bound;
     Column turnover{QStringLiteral("bl"), QStringLiteral("周转比率"), 80, ColumnKind::Number, Footer::None, 2};
     turnover.formatter = TurnoverText;
@@ -149,6 +146,8 @@ AnalysisDescriptor GoodsSalesTracking()
     d.warehouses = false;
     d.employees = false;
     d.status = QStringLiteral("  F2-导出 F3-打印 Esc-退出");
+    d.gridMenu = false;
+    d.printEmpty = false;
     d.prepare = [](AnalysisFrame& w) {
         auto* bar = new SalesTrackingBar(&w);
         w.AddCriteriaWidget(bar);

@@ -20,8 +20,10 @@ class QSpinBox;
 
 namespace analysis {
 
-// Columns p_id, p_name, P_Unit, jhsl, xssl, kcsl, bl; ordered by goods code.
-void PrepareSlowGoods(TMyADOQuery& query, const QString& warehouse, const QString& search);
+// Columns p_id, p_name, P_Unit, jhsl, xssl, kcsl, bl; ordered by goods code. The warehouse chosen,
+// or the operator's (wareList) for "所有仓库" (AddWarehouseScope).
+void PrepareSlowGoods(TMyADOQuery& query, const QString& warehouse, const QString& search,
+                      const QStringList& wareList = {});
 // The turnover as shown: "12.50%".
 QString TurnoverText(const QVariant& value);
 

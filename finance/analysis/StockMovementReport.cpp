@@ -69,6 +69,7 @@ AnalysisDescriptor StockMovementReport()
         bd.DateFrom = f.from.toString(QStringLiteral("yyyy-MM-dd"));
         bd.DateTo = f.to.toString(QStringLiteral("yyyy-MM-dd"));
         bd.W_Name = f.warehouse;
+        bd.Warehouses = f.warehouses;
         bd.GoodsFilter = f.search;
         PrepareStockMovementSummary(q, bd);
     };

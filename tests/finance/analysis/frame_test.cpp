@@ -6,7 +6,12 @@
 #include "finance/FinanceWindows.h"
 #include "finance/analysis/Conditions.h"
 #include "finance/analysis/Fold.h"
+#include "finance/analysis/EmployeeSales.h"
+#include "finance/analysis/MonthReports.h"
+#include "finance/analysis/PurchaseReports.h"
 #include "finance/analysis/Reports.h"
+#include "finance/analysis/SalesSummary.h"
+#include "finance/analysis/SlowGoods.h"
 #include "finance/analysis/TrendWindow.h"
 #include "tests/finance/analysis/AnalysisFixture.h"
 #include "tests/harness/ModalScript.h"
@@ -20,6 +25,9 @@
 #include <QLineSeries>
 #include <QLineEdit>
 #include <QTest>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace analysistest {
@@ -360,6 +368,147 @@ TEST_F(StockMovementWindow, PeriodMenuAndTitleClicks)
     EXPECT_EQ(clickTitle("cgsl").mid(0, 2), QStringList({"G2", "G1"}));
     EXPECT_EQ(clickTitle("cgsl").mid(3), QStringList({"G1", "G2"}));
     EXPECT_EQ(clickTitle("qcsl").first(), QStringLiteral("G2")); // the opening stock of G2 is -7
+}
+
+TEST_F(AnalysisConditions, AllWarehousesCountsTheOperatorsWarehousesInEveryAnalysis)
+{
+    // 分仓 is a warehouse of the shop but not one of the operator's: "所有仓库" leaves it out.
+    UserWareList = {kMain};
+    Line bought{"RK1", 2, "G1", "5", "2", ""};
+    Line boughtAway{"RK2", 2, "G1", "7", "2", ""};
+    boughtAway.ware = kBranch;
+    Line sold{"XS1", 4, "G1", "2", "3", ""};
+    Line soldAway{"XS2", 4, "G1", "3", "3", ""};
+    soldAway.ware = kBranch;
+    for (const Line& l : {bought, boughtAway, sold, soldAway}) line(l);
+    exec("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('主仓', 'G1', 3, 1), ('分仓', 'G1', 4, 1)");
+    struct Case {
+        AnalysisDescriptor (*make)();
+        const char* key;
+        const char* field;
+        const char* expected;
+    } cases[] = {
+        {PurchaseSummary, "spid", "jhsl", "5.00"},     {SalesSummary, "spid", "xssl", "2.00"},
+        {SlowGoodsReport, "p_id", "jhsl", "5.00"},     {SlowGoodsReport, "p_id", "kcsl", "3.00"},
+        {StockMovementReport, "spid", "cgsl", "5.00"}, {PurchaseMonthReport, "spid", "zsl", "5.00"},
+    };
+    for (const Case& c : cases) {
+        AnalysisFrame w(c.make());
+        w.show();
+        ASSERT_TRUE(w.RunQuery()) << c.field;
+        EXPECT_EQ(value(w.PageRows(0), c.key, QStringLiteral("G1"), c.field), QString::fromLatin1(c.expected))
+            << w.windowTitle().toStdString() << " " << c.field;
+    }
+    // The line detail under a summary row alike.
+    AnalysisFrame w(PurchaseSummary());
+    w.show();
+    ASSERT_TRUE(w.RunQuery());
+    w.PageGrid(0)->SetCurrentSourceRow(0);
+    ASSERT_NE(w.DetailRows(0), nullptr);
+    EXPECT_EQ(column(*w.DetailRows(0), "id"), QStringList{"RK1"});
+}
+
+// The grid's context menu as it comes up ("-" a separator, "a>b" the entry b of the submenu a);
+// empty when none comes up.
+QStringList gridMenu(AnalysisFrame& w, int page = 0)
+{
+    QStringList items;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!m) return;
+        shown = true;
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator())
+                items << QStringLiteral("-");
+            else if (a->menu())
+                for (QAction* sub : a->menu()->actions()) items << a->text() + QLatin1Char('>') + sub->text();
+            else
+                items << a->text();
+        }
+        m->close();
+    });
+    Q_EMIT w.PageGrid(page)->View()->customContextMenuRequested(QPoint(4, 4));
+    QApplication::processEvents();
+    EXPECT_EQ(shown, !items.isEmpty());
+    return items;
+}
+
+TEST_F(StockMovementWindow, EachScreenOffersItsOwnGridMenuAndPrintsAnEmptyListAsItsScreenSays)
+{
+    const QStringList full{"设置显示列", "-", "导出", "打印"};
+    struct Case {
+        AnalysisDescriptor (*make)();
+        QStringList menu;
+        bool previewWhenEmpty;
+    } cases[] = {
+        {PurchaseSummary, full, true},
+        {SupplierEventsReport, {"设置显示列", "-", "查看单据", "导出", "打印"}, true},
+        {StockMovementReport, {"设置显示列", "-", "查看明细", "导出", "打印"}, true},
+        {PurchasePriceReport, {"价格走势", "导出", "打印"}, true},
+        {PurchaseMonthReport, {"导出", "打印", "-", "图表分析>按金额", "图表分析>按数量"}, true},
+        {StockDistributionReport, {}, true},
+        {EmployeeSalesReport, {}, true},
+        {SlowGoodsReport, {}, false},
+        {GoodsSalesTracking, {}, false},
+    };
+    const auto previews = [](const std::function<void()>& act) {
+        yytest::ModalScript modals(yytest::ModalScript::CloseAll, 3000);
+        act();
+        QApplication::processEvents();
+        return int(modals.seen().count(QStringLiteral("PrintPreview")));
+    };
+    exec("delete from PartBasic"); // every list empty
+    for (const Case& c : cases) {
+        AnalysisFrame w(c.make());
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(w.RunQuery());
+        ASSERT_EQ(w.PageGrid(0)->RowCount(), 0) << w.windowTitle().toStdString();
+        EXPECT_EQ(gridMenu(w), c.menu) << w.windowTitle().toStdString();
+        const int expected = c.previewWhenEmpty ? 1 : 0;
+        EXPECT_EQ(previews([&] {
+                      QApplication::setActiveWindow(&w);
+                      QTest::keyClick(&w, Qt::Key_F3);
+                  }),
+                  expected)
+            << w.windowTitle().toStdString();
+        EXPECT_EQ(previews([&] { yytest::click(&w, "SpeedButton12"); }), expected) << w.windowTitle().toStdString();
+    }
+    // With rows the slow-selling list prints.
+    goods("G1", "阿莫西林", "A1");
+    exec("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('主仓', 'G1', 3, 1)");
+    AnalysisFrame w(SlowGoodsReport());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(w.RunQuery());
+    ASSERT_EQ(w.PageGrid(0)->RowCount(), 1);
+    EXPECT_EQ(previews([&] { QTest::keyClick(&w, Qt::Key_F3); }), 1);
+}
+
+TEST_F(StockMovementWindow, EmployeeTabsPrintUnderTheirCaptionAndTheMonthlyPurchasesMoveOnToTheSearch)
+{
+    AnalysisFrame staff(EmployeeSalesReport());
+    auto* tabs = yytest::child<QTabWidget>(&staff, "PageControl1");
+    ASSERT_EQ(tabs->count(), 3);
+    for (int page = 0; page < tabs->count(); ++page) {
+        tabs->setCurrentIndex(page);
+        const GridPrintOptions o = staff.PrintOptions();
+        EXPECT_EQ(o.pageHeader, tabs->tabText(page));
+        EXPECT_TRUE(o.title.isEmpty());
+    }
+
+    AnalysisFrame month(PurchaseMonthReport());
+    month.show();
+    QApplication::setActiveWindow(&month);
+    EXPECT_EQ(yytest::child<QLineEdit>(&month, "AdvEditBtn1")->text(), QStringLiteral("商品类型"));
+    auto* partner = yytest::child<QLineEdit>(&month, "AdvEditBtn2");
+    partner->setFocus();
+    yytest::type(&month, "AdvEditBtn2", QStringLiteral("康美"));
+    QTest::keyClick(partner, Qt::Key_Return);
+    EXPECT_EQ(partner->text(), QStringLiteral("康美"));
+    EXPECT_EQ(month.RunsOfPage(0), 1);
+    EXPECT_EQ(QApplication::focusWidget(), yytest::child<QLineEdit>(&month, "AdvEdit1"));
 }
 
 } // namespace
