@@ -1,5 +1,7 @@
 #include "appkit/QueryWindow.h"
 
+#include "appkit/GridFilterRow.h"
+
 #include "appkit/CategoryTreeView.h"
 #include "appkit/FormServices.h"
 #include "appkit/PrintDispatch.h"
@@ -315,6 +317,12 @@ void TQueryWindow::BuildQuery(const QueryOptions& options)
         l->setContentsMargins(0, 0, 0, 0);
         if (p->index > 0) p->grid->SetDataModel(p->model);
         p->grid->setParent(p->widget);
+        if (p->filterRow) {
+            QueryPage* page = p.get();
+            p->filters = new GridFilterRow(p->grid, [page] { return page->query; }, [page] { page->model->Reload(); },
+                                           p->widget);
+            l->addWidget(p->filters);
+        }
         l->addWidget(p->grid, 2);
         p->grid->show();
         if (p->detail) {
@@ -655,11 +663,13 @@ bool TQueryWindow::loadOnePage(QueryPage& p, WaitCursor* wait)
         return false;
     }
     p.model->Reload();
+    if (p.filters) p.filters->Apply();
     return true;
 }
 
 void TQueryWindow::AfterQuery()
 {
+    if (!m_pages.empty() && m_pages[0]->filters) m_pages[0]->filters->Apply();
     if (m_qo.sharedCriteria) runOtherPages();
     reloadDetail();
     AfterViews();
@@ -740,7 +750,7 @@ void TQueryWindow::ExportPageClick()
 void TQueryWindow::PrintPageClick()
 {
     QueryPage& p = Page(CurrentPage());
-    if (p.grid->RowCount() == 0) return;
+    if (p.grid->RowCount() == 0 && !p.printEmpty) return;
     GridPrintOptions o;
     o.title = p.printTitle;
     PreviewGrid(p.grid, o, this);

@@ -32,6 +32,8 @@
 //     (LoadPage, ClassificationTable). View 0 may have a detail grid, re-read (PrepareDetail) on
 //     every change of its current row, under "单据号码：" + DetailNumber(); an empty view 0 clears
 //     both.
+//   - A view may have a filter row above its grid (QueryPage::filterRow): typing narrows the rows
+//     loaded, and the narrowing holds over every new run of the view.
 //   - Export (导出, the page's grid), print (打印, the page's printTitle, the footer
 //     "第N页/共M页     打印时间：..."), "查看单据" (DocumentOfRow, previewed through the kit's print
 //     dispatch), drill-downs (DrillDown: a text into the search field, a page shown, the query run).
@@ -73,6 +75,7 @@
 #include <utility>
 #include <vector>
 
+class GridFilterRow;
 class QLabel;
 class QStandardItemModel;
 class QTabWidget;
@@ -107,6 +110,9 @@ public:
         QList<MenuEntry> menu;          // after "设置显示列"
         bool contextMenu = true;        // false: the grid has no context menu at all
         bool columnChooser = true;      // "设置显示列" (and a separator) before the entries
+        bool filterRow = false;         // a filter row above the grid (GridFilterRow.h)
+        GridFilterRow* filters = nullptr;
+        bool printEmpty = false;        // "打印" previews an empty grid too (else it does nothing)
         // The detail of view 0 (AddDetail).
         DataGrid* detail = nullptr;
         TMyADOQuery* detailQuery = nullptr;

@@ -73,7 +73,10 @@ void FillRemembered(QComboBox* box, const QStringList& names, const QString& sec
     box->clear();
     box->addItems(names);
     ChooseText(box, sysSetup().ReadString(section, key));
-    QObject::connect(box, &QComboBox::currentTextChanged, box, [section, key](const QString& text) {
+    // Only the operator's own choices are kept: a box filled by the program (an entry opened to be
+    // modified) leaves the remembered text as it was.
+    QObject::connect(box, &QComboBox::activated, box, [box, section, key](int index) {
+        const QString text = box->itemText(index);
         if (!text.isEmpty()) sysSetup().WriteString(section, key, text);
     });
 }

@@ -31,7 +31,7 @@ private:
 
 // Fills the box with the names, no choice; then reselects the text remembered under section/key of
 // "SysSetup.ini" (a text no longer in the list leaves the box without a choice), and writes every
-// later choice back there.
+// later choice of the operator back there (not a choice the program makes).
 void FillRemembered(QComboBox* box, const QStringList& names, const QString& section, const QString& key);
 // Refills the box with the names, keeping the chosen text when it is still there.
 void Refill(QComboBox* box, const QStringList& names, const QString& first = QString());

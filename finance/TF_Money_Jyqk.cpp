@@ -149,10 +149,14 @@ TF_Money_Mx::TF_Money_Mx(const QString& month, int line, QWidget* parent)
     o.queryButton = false;
     o.toolbar = {
         {"SpeedButton1", u"导出", Qt::Key_F2, [this] { ExportClick(); }},
-        {"SpeedButton2", u"打印", Qt::Key_F3, [this] { PrintDetailClick(); }},
+        {"SpeedButton2", u"打印", Qt::Key_F3, [this] { PrintClick(); }},
         {"SpeedButton3", u"查看单据", Qt::Key_F4, [this] { ViewDocumentClick(); }},
         {"SpeedButton4", u"退出", Qt::Key_Escape, [this] { close(); }},
     };
+    // The grid's menu prints and shows documents as the toolbar does.
+    o.openCaption = QStringLiteral("查看单据");
+    o.printTitle = windowTitle() + QLatin1Char('\n') + QStringLiteral("查询日期：") + month + QStringLiteral("   科目名称：") +
+                   lineName;
     o.status = QStringLiteral("  F2-导出 F3-打印 F4-查看单据 Esc-退出");
     Build(o);
     auto* labels = new QHBoxLayout;
@@ -188,11 +192,7 @@ void TF_Money_Mx::ViewDocumentClick()
     PrintDocument(prefix, id, PrintMode::Preview, this);
 }
 
-void TF_Money_Mx::PrintDetailClick()
+void TF_Money_Mx::OpenRow()
 {
-    if (Grid->RowCount() == 0) return;
-    GridPrintOptions o;
-    o.title = windowTitle() + QLatin1Char('\n') + QStringLiteral("查询日期：") + m_month + QStringLiteral("   科目名称：") +
-              Label4->text();
-    PreviewGrid(Grid, o, this);
+    ViewDocumentClick();
 }

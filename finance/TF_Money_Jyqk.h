@@ -44,13 +44,13 @@ public:
     TF_Money_Mx(const QString& month, int line, QWidget* parent = nullptr);
 
     void ViewDocumentClick();
-    void PrintDetailClick();
 
     QLabel* Label3 = nullptr; // the month
     QLabel* Label4 = nullptr; // the line's name
 
 protected:
     void PrepareQuery(TMyADOQuery& query) override;
+    void OpenRow() override;
 
 private:
     QString m_month;

@@ -44,6 +44,10 @@ TF_Money_Out::TF_Money_Out(QWidget* parent, MoneyKind kind)
         {"SpeedButton4", u"退出", Qt::Key_Escape, [this] { close(); }},
     };
     o.status = t.status;
+    for (QueryPage* p : {&summary, &entries}) {
+        p->filterRow = true;
+        p->printEmpty = true;
+    }
     summary.menu = {
         {t.addCommand, [this] { AddClick(); }},
         {QStringLiteral("导    出"), [this] { ExportPageClick(); }},

@@ -132,6 +132,8 @@ TF_Money_Yh::TF_Money_Yh(QWidget* parent) : TQueryWindow(QStringLiteral("F_Money
         {QStringLiteral("导    出"), [this] { ExportPageClick(); }},
         {QStringLiteral("打    印"), [this] { PrintPageClick(); }},
     };
+    // An empty period prints an empty grid, as the expense window does.
+    summary.printEmpty = statement.printEmpty = true;
     summary.menu = common;
     summary.menu.append({QStringLiteral("查看账户明细"), [this] { ShowAccountStatement(); }});
     statement.menu = common;

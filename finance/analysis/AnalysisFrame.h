@@ -118,7 +118,7 @@ enum class Partners {
 
 enum class ResultKind { Copied, Bound, Computed };
 enum class ChartKind { None, Bar, Pie, Line };
-enum class Footer { None, Label, Count, Sum }; // Label: "记录数："
+enum class Footer { None, Label, Count, Sum, LabelCount }; // Label: "记录数："; LabelCount: "记录数：" + the count
 enum class PrintTitleAt { AboveGrid, PageHeader };
 
 // The filter state a statement is built from.
@@ -173,6 +173,7 @@ struct DetailSpec {
     QString keyField; // the summary row's field shown beside it
     RowStatementBuilder build;
     std::vector<Column> columns;
+    int frozen = 0; // leading columns that stay in place when the detail scrolls sideways
     // Whether the row has a detail at all; false: the key is cleared and the detail emptied.
     std::function<bool(TMyADOQuery& row)> applies;
 };

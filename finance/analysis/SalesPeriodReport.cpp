@@ -154,7 +154,7 @@ AnalysisDescriptor SalesPeriodReport(bool monthly)
     p.copy = [monthly](const Filters& f, TMyADOQuery& result, ResultTable& t) {
         CopySalesPeriodRows(result, t, f.from, f.to, monthly);
     };
-    p.columns = {{QStringLiteral("rq"), QStringLiteral("日期"), 90, ColumnKind::Text, Footer::Label},
+    p.columns = {{QStringLiteral("rq"), QStringLiteral("日期"), 90, ColumnKind::Text, Footer::LabelCount},
                  {QStringLiteral("xssl"), QStringLiteral("销售数量"), 70, ColumnKind::Number, Footer::Sum, 2},
                  money("xsje", "销售金额"),
                  money("xscb", "销售成本"),
@@ -203,6 +203,7 @@ AnalysisDescriptor SalesPeriodReport(bool monthly)
                   {QStringLiteral("sl"), QStringLiteral("销售数量"), 70, ColumnKind::Number, Footer::Sum, 2},
                   {QStringLiteral("zje"), QStringLiteral("总金额"), 90, ColumnKind::Money, Footer::Sum},
                   {QStringLiteral("bz"), QStringLiteral("备注"), 120}};
+    ds.frozen = 2;
     p.detail = ds;
 
     // A second date before the first is refused (the day counts, in the monthly report too).

@@ -45,13 +45,13 @@ void TF_p_jjfx_tb::SetTitle(const QString& title)
 
 void TF_p_jjfx_tb::AddPoint(const QString& label, double value, const QColor& color)
 {
-    Q_UNUSED(color);
     const int n = BarSeries2->count();
     QString text = label;
     // The category axis keeps one entry per text: equal labels stay apart.
     while (m_axisX->categories().contains(text)) text += QChar(0x200B);
     m_axisX->append(text);
     BarSeries2->append(n, value);
+    if (color.isValid()) BarSeries2->setPointConfiguration(n, QXYSeries::PointConfiguration::Color, color);
     if (n == 0) m_lo = m_hi = value;
     m_lo = std::min(m_lo, value);
     m_hi = std::max(m_hi, value);

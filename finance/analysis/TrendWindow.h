@@ -4,7 +4,8 @@
 //
 //     TF_p_jjfx_tb trend(this);
 //     trend.SetTitle("阿莫西林 进价走势");
-//     for (...) trend.AddPoint(label, value);          // the line is red; each value written beside it
+//     for (...) trend.AddPoint(label, value, colour);  // the line is red, each point in its colour,
+//                                                     // each value written beside it
 //     trend.exec();
 
 #include <QColor>
@@ -26,7 +27,7 @@ public:
     explicit TF_p_jjfx_tb(QWidget* parent = nullptr);
 
     void SetTitle(const QString& title);
-    // A point at the end of the line: its label on the axis, its value (the colour is the line's).
+    // A point at the end of the line: its label on the axis, its value, its colour (none: the line's).
     void AddPoint(const QString& label, double value, const QColor& color = QColor());
 
     QChart* Chart3 = nullptr;

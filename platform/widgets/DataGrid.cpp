@@ -588,9 +588,10 @@ DataGrid::ColumnRef& DataGrid::ColumnRef::FooterText(const QString& text)
     return changed();
 }
 
-DataGrid::ColumnRef& DataGrid::ColumnRef::FooterCount()
+DataGrid::ColumnRef& DataGrid::ColumnRef::FooterCount(const QString& label)
 {
     col().footer = FooterKind::Count;
+    col().footerText = label;
     return changed();
 }
 

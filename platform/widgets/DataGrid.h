@@ -53,7 +53,7 @@ public:
         ColumnRef& Editable(bool editable = true);
         ColumnRef& Sortable(bool sortable);
         ColumnRef& FooterText(const QString& text);
-        ColumnRef& FooterCount();
+        ColumnRef& FooterCount(const QString& label = QString()); // "记录数：" + the count
         ColumnRef& FooterSum();
         ColumnRef& Color(const QColor& background);
         ColumnRef& FontColor(const QColor& text);

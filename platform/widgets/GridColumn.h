@@ -35,7 +35,7 @@ struct GridColumn {
     bool editable = false; // edits (and check-box clicks) go to the grid's edit handler
     bool sortable = true;  // a click on the title sorts
     FooterKind footer = FooterKind::None;
-    QString footerText;                                // the text of a Text footer
+    QString footerText;                                // the text of a Text footer; before a Count
     QColor color;                                      // cell background, when valid
     QColor fontColor;                                  // cell text colour, when valid
     std::function<QString(const QVariant&)> formatter; // own display text from the field's value

@@ -639,5 +639,6 @@ QString GridModel::FooterDisplayText(int column) const
         const int decimals = c.ShownDecimals();
         return decimals < 0 ? trimZeros(sum.ToString(4)) : sum.ToString(std::min(decimals, 4));
     }
+    if (c.footer == FooterKind::Count) return c.footerText + QString::number(v.toLongLong());
     return QString::number(v.toLongLong());
 }

@@ -91,8 +91,11 @@ TEST_F(SalesPeriod, EveryDayHasARowAndBothSidesAreNetOfReturns)
     EXPECT_EQ(value(rows, "rq", "2026-05-02", "yfkje"), QStringLiteral("2.00"));
     EXPECT_EQ(value(rows, "rq", "2026-05-02", "xj"), QStringLiteral("78.40"));
     DataGrid* g = w->PageGrid(0);
-    EXPECT_EQ(g->FooterText(0), QStringLiteral("记录数："));
+    EXPECT_EQ(g->FooterText(0), QStringLiteral("记录数：3")) << "the label and the row count under 日期";
     EXPECT_EQ(footer(g, "xsje"), QStringLiteral("86.40"));
+    // The line detail keeps its number and date in place when it scrolls sideways.
+    ASSERT_NE(w->DetailGrid(0), nullptr);
+    EXPECT_EQ(w->DetailGrid(0)->FrozenColumns(), 2);
     // The chart: one point per day in the grid's order.
     EXPECT_NE(w->Chart(0), nullptr);
 }
@@ -217,6 +220,12 @@ TEST_F(SalesPeriod, TheChartHasAPointForEveryRowAndThinsOnlyItsLabels)
     ASSERT_EQ(line->count(), 150);
     EXPECT_EQ(line->at(0).y(), 10.0);
     EXPECT_EQ(line->at(149), QPointF(149, 70.0)) << "the most recent day is drawn";
+    // Each point in the next chart colour: the colours repeat every nine points.
+    for (int i : {0, 1, 8, 9, 149})
+        EXPECT_EQ(line->pointConfiguration(i).value(QXYSeries::PointConfiguration::Color).value<QColor>(),
+                  ChartPointColor(i % 9))
+            << i;
+    EXPECT_NE(ChartPointColor(0), ChartPointColor(1));
     auto* axis = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
     ASSERT_NE(axis, nullptr);
     EXPECT_LE(axis->count(), kChartLabels);

@@ -9,6 +9,7 @@
 #include "finance/TF_Money_OutAdd.h"
 #include "finance/TF_Money_Yh.h"
 #include "finance/TF_Set_Fy_Sr.h"
+#include "appkit/GridFilterRow.h"
 #include "finance/TF_jb.h"
 #include "finance/money/ShiftFigures.h"
 #include "platform/report/widgets/ReportOutput.h"
@@ -27,7 +28,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QMenu>
+#include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 
 using namespace finance;
@@ -48,11 +52,45 @@ protected:
         ASSERT_NE(b, nullptr) << name;
         b->click();
     }
+    // Chooses as the operator does (the box's activated signal follows).
     static void choose(QWidget* w, const char* name, const QString& text)
     {
         auto* c = w->findChild<QComboBox*>(QLatin1String(name));
         ASSERT_NE(c, nullptr) << name;
-        c->setCurrentIndex(c->findText(text));
+        const int i = c->findText(text);
+        c->setCurrentIndex(i);
+        if (i >= 0) Q_EMIT c->activated(i);
+    }
+    // Enter on the current row of a grid (what a double click does).
+    static void enterOn(DataGrid* grid, int sourceRow)
+    {
+        grid->SetCurrentSourceRow(sourceRow);
+        QTest::keyClick(grid->View(), Qt::Key_Return);
+    }
+    // Runs the entry of the grid's context menu.
+    static bool menuCommand(DataGrid* grid, const QString& caption)
+    {
+        bool found = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions())
+                if (a->text() == caption) {
+                    found = true;
+                    menu->close();
+                    a->trigger();
+                    return;
+                }
+            menu->close();
+        });
+        Q_EMIT grid->View()->customContextMenuRequested(QPoint(5, 5));
+        return found;
+    }
+    static int rowsOf(QLineEdit* filter, DataGrid* grid, const QString& text)
+    {
+        filter->clear();
+        typeText(filter, text);
+        return grid->RowCount();
     }
     MsgBoxScript boxes;
 };
@@ -109,6 +147,202 @@ TEST_F(MoneyWindows, AnExpenseEnteredThroughItsDialog)
     EXPECT_EQ(next.AdvComboBox3->currentText(), QStringLiteral("现金"));
 }
 
+// Both kinds' lists: the filter rows narrow the loaded rows and keep narrowing after a new query,
+// 查看明细 (Enter on a summary row) shows the item's entries, a change of the item queries in the
+// expense list only, and an empty period prints an empty grid while export does nothing.
+TEST_F(MoneyWindows, BothEntryListsFilterDrillDownAndPrintAnEmptyPeriod)
+{
+    exec("insert into fy_sr(mc,zt,bz) values('利息',1,''),('租金收入',1,'')");
+    const QDate today = QDate::currentDate();
+    const struct {
+        MoneyKind kind;
+        const char* first;
+        const char* second;
+        bool itemQueries;
+    } cases[] = {{MoneyKind::Expense, "房租", "水电", true}, {MoneyKind::Income, "利息", "租金收入", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        const QString first = QString::fromUtf8(c.first), second = QString::fromUtf8(c.second);
+        SaveEntry(c.kind, MoneyEntry{0, first, C("5"), today, QStringLiteral("李娜"), QStringLiteral("现金"), QString()});
+        SaveEntry(c.kind, MoneyEntry{0, second, C("8"), today, QStringLiteral("李娜"), QStringLiteral("现金"), QString()});
+        std::unique_ptr<TF_Money_Out> w(c.kind == MoneyKind::Expense ? new TF_Money_Out : new TF_Money_In);
+        w->show();
+        auto& summary = w->Page(TF_Money_Out::Summary);
+        auto& entries = w->Page(TF_Money_Out::Entries);
+        ASSERT_NE(summary.filters, nullptr);
+        ASSERT_NE(entries.filters, nullptr);
+        // A figure is matched as it is shown.
+        EXPECT_EQ(rowsOf(summary.filters->EditOf(QStringLiteral("zje")), summary.grid, QStringLiteral("8.00")), 1);
+        summary.filters->EditOf(QStringLiteral("zje"))->clear();
+        EXPECT_EQ(summary.grid->RowCount(), 2);
+        QLineEdit* byItem = entries.filters->EditOf(QStringLiteral("mc"));
+        ASSERT_NE(byItem, nullptr);
+        EXPECT_EQ(rowsOf(byItem, entries.grid, second.left(1)), 1);
+        EXPECT_EQ(entries.grid->FooterText(entries.grid->ColumnOfField(QStringLiteral("rq"))), QStringLiteral("1"));
+        press(w.get(), "BitBtn1");
+        EXPECT_EQ(entries.grid->RowCount(), 1) << "the filter holds over a new query";
+        EXPECT_EQ(rowsOf(byItem, entries.grid, QString()), 2);
+
+        // 查看明细: Enter on the second item's summary row.
+        ASSERT_TRUE(summary.query->Locate(QStringLiteral("mc"), second));
+        enterOn(summary.grid, summary.query->RecNo() - 1);
+        EXPECT_EQ(w->CurrentPage(), int(TF_Money_Out::Entries));
+        EXPECT_EQ(w->ItemChoice(), second);
+        EXPECT_EQ(entries.query->RecordCount(), 1);
+        // Back to "所有": the expense list queries at once, the income list waits for 查询.
+        choose(w.get(), "AdvComboBox1", QStringLiteral("所有"));
+        EXPECT_EQ(entries.query->RecordCount(), c.itemQueries ? 2 : 1);
+        press(w.get(), "BitBtn1");
+        EXPECT_EQ(entries.query->RecordCount(), 2);
+    }
+}
+
+// The money lists on a period without rows: export does nothing, print previews the empty grid.
+TEST_F(MoneyWindows, AnEmptyPeriodPrintsAnEmptyGridAndExportsNothing)
+{
+    const struct {
+        std::function<TQueryWindow*()> make;
+        const char* exportButton;
+        const char* printButton;
+        const char* titles[2];
+        bool noChoice;
+    } cases[] = {
+        {[] { return new TF_Money_Out; }, "SpeedButton2", "SpeedButton3", {"费用汇总表", "费用明细表"}, false},
+        {[] { return new TF_Money_In; }, "SpeedButton2", "SpeedButton3", {"收入汇总表", "收入明细表"}, false},
+        {[] { return new TF_Money_Yh; }, "SpeedButton4", "SpeedButton5", {"账户情况汇总表", "账户情况明细表"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.titles[0]);
+        std::unique_ptr<TQueryWindow> w(c.make());
+        w->show();
+        w->SetDates(QDate(2001, 1, 1), QDate(2001, 1, 1));
+        // The accounts list every account's opening amount whatever the period: without a chosen
+        // account (a name no longer in the list) they are empty too.
+        w->findChild<QComboBox*>(QStringLiteral("AdvComboBox1"))->setCurrentIndex(c.noChoice ? -1 : 0);
+        press(w.get(), "BitBtn1");
+        for (int page : {0, 1}) {
+            w->ShowPage(page);
+            ASSERT_EQ(w->Page(page).grid->RowCount(), 0);
+            press(w.get(), c.exportButton); // no save dialog comes up (the script would fail it)
+            ModalScript modals;
+            modals.on("PrintPreview", [&](QWidget* d) {
+                EXPECT_EQ(d->windowTitle(), QString::fromUtf8(c.titles[page]));
+                QTest::keyClick(d, Qt::Key_Escape);
+            });
+            press(w.get(), c.printButton);
+        }
+    }
+}
+
+// Modify and delete from the entries list behind each kind's rights; an entry opened to be modified
+// and cancelled leaves the remembered choices of the entry dialog as the operator last made them.
+TEST_F(MoneyWindows, EntriesAreModifiedAndDeletedFromTheListBehindTheirRights)
+{
+    exec("insert into fy_sr(mc,zt,bz) values('利息',1,''),('租金收入',1,'')");
+    exec("insert into PersonnelBasic(Personnel_ID,Personnel_Name,Personnel_Stop) values('002','王五',0)");
+    const QDate today = QDate::currentDate();
+    const struct {
+        MoneyKind kind;
+        const char* dialog;
+        const char* item;
+        const char* other;
+        const char* caption;
+        const char* modifyCommand;
+        const char* deleteCommand;
+        const char* question;
+        const char* deleteLog;
+        int modifyRight, deleteRight;
+    } cases[] = {
+        {MoneyKind::Expense, "F_Money_OutAdd", "房租", "水电", "修改费用支出", "修改支出", "删除支出", "是否要删除该费用支出记录?",
+         "删除费用支出:[费用名称房租];[付款金额7元]", 5, 6},
+        {MoneyKind::Income, "F_Money_InAdd", "利息", "租金收入", "修改其它收入", "修改收入", "删除收入", "是否要删除该其它收入记录?",
+         "删除其它收入:[收入名称利息];[收款金额7元]", 7, 8},
+    };
+    CurrentUserName = QStringLiteral("张三"); // not the administrator, whose rights are all given
+    auto rights = [](int denied) {
+        QString r(10, QLatin1Char('1'));
+        if (denied > 0) r[denied - 1] = QLatin1Char('0');
+        UserRights[5] = r;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        const QString item = QString::fromUtf8(c.item), other = QString::fromUtf8(c.other);
+        exec("delete from UseLog");
+        SaveEntry(c.kind, MoneyEntry{0, item, C("5"), QDate(2026, 3, 1), QStringLiteral("李娜"), QStringLiteral("现金"), QString()});
+        // The operator's last choices in the dialog: another item, handler and account.
+        {
+            std::unique_ptr<TF_Money_OutAdd> d(c.kind == MoneyKind::Expense ? new TF_Money_OutAdd : new TF_Money_InAdd);
+            choose(d.get(), "AdvComboBox1", other);
+            choose(d.get(), "AdvComboBox2", QStringLiteral("王五"));
+            choose(d.get(), "AdvComboBox3", QStringLiteral("银行"));
+        }
+        std::unique_ptr<TF_Money_Out> w(c.kind == MoneyKind::Expense ? new TF_Money_Out : new TF_Money_In);
+        w->show();
+        w->SetDates(QDate(2026, 3, 1), today);
+        press(w.get(), "BitBtn1");
+        w->ShowPage(TF_Money_Out::Entries);
+        DataGrid* grid = w->Page(TF_Money_Out::Entries).grid;
+        ASSERT_EQ(grid->RowCount(), 1);
+
+        rights(c.modifyRight);
+        {
+            ModalScript modals;
+            modals.on("F_Popedom", [](QDialog* d) { d->accept(); });
+            enterOn(grid, 0);
+        }
+        rights(0);
+        {
+            // Opened with the entry's values, then cancelled.
+            ModalScript modals;
+            modals.on(QString::fromUtf8(c.dialog), [&](QDialog* d) {
+                EXPECT_EQ(d->windowTitle(), QString::fromUtf8(c.caption));
+                EXPECT_EQ(d->findChild<QComboBox*>(QStringLiteral("AdvComboBox1"))->currentText(), item);
+                EXPECT_EQ(d->findChild<QComboBox*>(QStringLiteral("AdvComboBox2"))->currentText(), QStringLiteral("李娜"));
+                EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("AdvEdit1"))->text(), QStringLiteral("5.00"));
+                EXPECT_EQ(d->findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->date(), QDate(2026, 3, 1));
+                QTest::keyClick(d, Qt::Key_Escape);
+            });
+            enterOn(grid, 0);
+        }
+        {
+            std::unique_ptr<TF_Money_OutAdd> d(c.kind == MoneyKind::Expense ? new TF_Money_OutAdd : new TF_Money_InAdd);
+            EXPECT_EQ(d->AdvComboBox1->currentText(), other) << "a cancelled modification keeps the remembered item";
+            EXPECT_EQ(d->AdvComboBox2->currentText(), QStringLiteral("王五"));
+            EXPECT_EQ(d->AdvComboBox3->currentText(), QStringLiteral("银行"));
+        }
+        {
+            ModalScript modals;
+            modals.on(QString::fromUtf8(c.dialog), [&](QDialog* d) {
+                auto* amount = d->findChild<QLineEdit*>(QStringLiteral("AdvEdit1"));
+                amount->setText(QStringLiteral("7"));
+                press(d, "Button1");
+            });
+            ASSERT_TRUE(menuCommand(grid, QString::fromUtf8(c.modifyCommand)));
+        }
+        EXPECT_EQ(money("select je from Fy_Sr_jl where mc = :v0", {item}), C("7"));
+        EXPECT_EQ(logTexts(), QStringList{QString::fromUtf8(c.caption)});
+
+        const QString deleteCommand = QString::fromUtf8(c.deleteCommand);
+        rights(c.deleteRight);
+        {
+            ModalScript modals;
+            modals.on("F_Popedom", [](QDialog* d) { d->accept(); });
+            ASSERT_TRUE(menuCommand(grid, deleteCommand));
+        }
+        EXPECT_EQ(count("select count(*) from Fy_Sr_jl where mc = :v0", {item}), 1);
+        rights(0);
+        boxes.answer(QMessageBox::No);
+        ASSERT_TRUE(menuCommand(grid, deleteCommand));
+        EXPECT_EQ(count("select count(*) from Fy_Sr_jl where mc = :v0", {item}), 1);
+        boxes.answer(QMessageBox::Yes);
+        ASSERT_TRUE(menuCommand(grid, deleteCommand));
+        EXPECT_EQ(boxes.texts().value(boxes.texts().size() - 1), QString::fromUtf8(c.question));
+        EXPECT_EQ(count("select count(*) from Fy_Sr_jl where mc = :v0", {item}), 0);
+        EXPECT_EQ(grid->RowCount(), 0);
+        EXPECT_EQ(logTexts().value(1), QString::fromUtf8(c.deleteLog));
+    }
+}
+
 TEST_F(MoneyWindows, RenamingAnItemNeedsTheKindsModifyRight)
 {
     SaveEntry(MoneyKind::Expense, MoneyEntry{0, QStringLiteral("房租"), C("5"), QDate(2026, 3, 1), QStringLiteral("李娜"),
@@ -118,10 +352,13 @@ TEST_F(MoneyWindows, RenamingAnItemNeedsTheKindsModifyRight)
     TF_Set_Fy_Sr names(nullptr, MoneyKind::Expense);
     names.show();
     {
+        // Denied: the permission box and nothing else (an editor would fail the script).
         ModalScript modals;
         modals.on("F_Popedom", [](QDialog* d) { d->accept(); });
         press(&names, "ToolButton2");
+        EXPECT_EQ(modals.pending(), 0) << "the permission box was shown";
     }
+    EXPECT_EQ(text("select mc from Fy_Sr where id = (select min(id) from Fy_Sr)"), QStringLiteral("房租"));
     UserRights[5] = QStringLiteral("1111100000");
     {
         ModalScript modals;
@@ -189,11 +426,33 @@ TEST_F(MoneyWindows, TheOverviewItsDetailAndItsTextExport)
     w.TreeList1->setCurrentItem(expenses);
     {
         ModalScript modals;
+        // The grid's menu prints with the month and the line above the list, as F3 does, and shows
+        // documents.
+        const QString title = QStringLiteral("经营情况明细\n查询日期：") +
+                              QDate::currentDate().toString(QStringLiteral("yyyy-MM")) +
+                              QStringLiteral("   科目名称：费用支出");
+        const auto preview = [title](QWidget* p) {
+            EXPECT_EQ(p->windowTitle(), title);
+            QTest::keyClick(p, Qt::Key_Escape);
+        };
         modals.on("F_Money_Mx", [](QWidget* d) {
             EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("Label4"))->text(), QStringLiteral("费用支出"));
-            EXPECT_EQ(d->findChild<DataGrid*>()->RowCount(), 1);
+            auto* grid = d->findChild<DataGrid*>();
+            EXPECT_EQ(grid->RowCount(), 1);
+            QTest::keyClick(grid->View(), Qt::Key_F3);
+            EXPECT_TRUE(menuCommand(grid, QStringLiteral("打印")));
+            QStringList captions;
+            QTimer::singleShot(0, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu) return;
+                for (QAction* a : menu->actions()) captions << a->text();
+                menu->close();
+            });
+            Q_EMIT grid->View()->customContextMenuRequested(QPoint(5, 5));
+            EXPECT_TRUE(captions.contains(QStringLiteral("查看单据"))) << captions.join(u',').toStdString();
             QTest::keyClick(d, Qt::Key_Escape);
         });
+        modals.on("PrintPreview", preview).on("PrintPreview", preview);
         press(&w, "SpeedButton2");
     }
 
