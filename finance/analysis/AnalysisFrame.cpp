@@ -246,6 +246,8 @@ AnalysisFrame::AnalysisFrame(AnalysisDescriptor descriptor, QWidget* parent)
         o.status = m_d.status;
     }
     BuildQuery(o);
+    if (!m_d.openHint)
+        if (QAbstractButton* b = Toolbar.Button(QStringLiteral("SpeedButton3"))) b->setToolTip(QString());
     if (!m_d.ownTools) {
         for (QAbstractButton* b : Toolbar.buttons) b->hide();
         for (QShortcut* s : findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly)) s->setEnabled(false);

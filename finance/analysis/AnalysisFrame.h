@@ -233,6 +233,7 @@ struct AnalysisDescriptor {
     QList<KindItem> kinds;
     std::vector<AnalysisPage> pages;
     const char16_t* openCaption = u"查看单据";     // the F4 tool, where a page has `open`
+    bool openHint = true;                             // its hint "快捷键是：F4"; false: none
     QString status;                                   // the key line; empty: from the toolbar
     // False: no toolbar, keys or key line of its own (a page of a window that has them and calls
     // ExportClick, PrintClick, ... of the frame shown).

@@ -215,6 +215,7 @@ AnalysisDescriptor PurchasePriceReport()
     d.warehouses = false;
     d.employees = false;
     d.openCaption = u"价格走势";
+    d.openHint = false;
     d.columnChooser = false;
 
     AnalysisPage& p = d.AddPage(d.caption, QStringLiteral("DBGridEh3"));

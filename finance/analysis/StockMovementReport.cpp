@@ -60,6 +60,7 @@ AnalysisDescriptor StockMovementReport()
     d.warehouses = true;
     d.employees = false;
     d.openCaption = u"查看明细";
+    d.openHint = false;
 
     AnalysisPage& p = d.AddPage(d.caption, QStringLiteral("DBGridEh3"));
     p.result = ResultKind::Bound;
