@@ -1,5 +1,6 @@
 #include "finance/analysis/AnalysisFrame.h"
 
+#include "appkit/GridFilterRow.h"
 #include "appkit/WaitCursor.h"
 #include "appkit/WindowRegistry.h"
 #include "core/db/DataSetModel.h"
@@ -59,8 +60,7 @@ struct AnalysisFrame::PageParts {
     std::unique_ptr<TMyADOQuery> rows[2];
     TDataSetModel* models[2] = {nullptr, nullptr};
     int shown = -1; // -1: the (empty) rows of the query window
-    // The filter row: (field, edit) per column.
-    QList<QPair<QString, QLineEdit*>> filters;
+    GridFilterRow* filters = nullptr; // the filter row, when the page has one
 };
 
 namespace {
@@ -374,70 +374,22 @@ void AnalysisFrame::buildFilterRow(int page, QVBoxLayout* layout)
 {
     PageParts& pp = *m_parts[size_t(page)];
     DataGrid* grid = Page(page).grid;
-    auto* row = new QWidget(grid->parentWidget());
-    row->setObjectName(QStringLiteral("FilterRow%1").arg(page + 1));
-    // As wide as the grid lets it be: the edits of columns beyond the grid's width are cut off,
-    // they never widen the window.
-    row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(grid->frameWidth(), 0, 0, 0);
-    h->setSpacing(0);
-    for (int c = 0; c < grid->ColumnCount(); ++c) {
-        auto* edit = new QLineEdit(row);
-        const QString field = grid->Column(c).fieldName;
-        edit->setObjectName(QStringLiteral("Filter_") + field);
-        edit->setFixedWidth(grid->ColumnWidth(c));
-        edit->setClearButtonEnabled(true);
-        h->addWidget(edit);
-        pp.filters.append({field, edit});
-        connect(edit, &QLineEdit::textChanged, this, [this, page] { applyFilterRow(page); });
-    }
-    h->addStretch();
-    // The edits follow the columns' widths.
-    connect(grid->View()->horizontalHeader(), &QHeaderView::sectionResized, this, [this, page](int column, int, int width) {
-        PageParts& p = *m_parts[size_t(page)];
-        if (column >= 0 && column < p.filters.size()) p.filters[column].second->setFixedWidth(width);
-    });
-    layout->addWidget(row);
+    pp.filters = new GridFilterRow(
+        grid, [&pp]() -> TMyADOQuery* { return pp.shown < 0 ? nullptr : pp.rows[pp.shown].get(); },
+        [&pp] { pp.models[pp.shown]->Reload(); }, grid->parentWidget());
+    pp.filters->setObjectName(QStringLiteral("FilterRow%1").arg(page + 1));
+    layout->addWidget(pp.filters);
 }
 
 QList<QLineEdit*> AnalysisFrame::FilterEdits(int page) const
 {
-    QList<QLineEdit*> edits;
-    for (const auto& f : m_parts[size_t(page)]->filters) edits << f.second;
-    return edits;
+    const PageParts& pp = *m_parts[size_t(page)];
+    return pp.filters ? pp.filters->Edits() : QList<QLineEdit*>();
 }
 
 void AnalysisFrame::applyFilterRow(int page)
 {
-    PageParts& pp = *m_parts[size_t(page)];
-    if (pp.filters.isEmpty() || pp.shown < 0) return;
-    TMyADOQuery& rows = *pp.rows[pp.shown];
-    if (!rows.Active()) return;
-    QList<QPair<int, QString>> terms;
-    for (const auto& [field, edit] : pp.filters) {
-        const QString text = edit->text().trimmed();
-        const int at = rows.FieldIndex(field);
-        if (!text.isEmpty() && at >= 0) terms.append({at, text});
-    }
-    if (terms.isEmpty()) {
-        rows.SetFiltered(false);
-    } else {
-        rows.SetFilter([terms](const TMyADOQuery& q) {
-            for (const auto& [at, text] : terms) {
-                const TField f = q.Fields(at);
-                const QString raw = f.AsString();
-                if (raw.contains(text, Qt::CaseInsensitive)) continue;
-                // A figure also as shown (two decimals).
-                const std::optional<Currency> figure = Currency::Parse(raw);
-                if (figure && figure->ToString(2).contains(text)) continue;
-                return false;
-            }
-            return true;
-        });
-        rows.SetFiltered(true);
-    }
-    pp.models[pp.shown]->Reload();
+    if (GridFilterRow* filters = m_parts[size_t(page)]->filters) filters->Apply();
 }
 
 void AnalysisFrame::updateChartChoice()
