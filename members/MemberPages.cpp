@@ -141,7 +141,7 @@ void MemberJournal::showMenu(const QPoint& globalPos)
 {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("GridMenu"));
-    menu.addAction(QStringLiteral("设置显示列"), this, [this] { SeTtitle(Grid); });
+    if (m_setup.columnChooser) menu.addAction(QStringLiteral("设置显示列"), this, [this] { SeTtitle(Grid); });
     menu.addAction(QStringLiteral("导出"), this, [this] { ExportJournal(); });
     menu.addAction(QStringLiteral("打印"), this, [this] { PrintJournal(); });
     if (m_setup.kind == Kind::TopUp && m_setup.reprint)

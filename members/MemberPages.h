@@ -29,6 +29,7 @@ public:
         PeriodRules::Week week = PeriodRules::Week::FromMonday;
         bool periodInPrint = true; // "查询时间：" under the title
         bool reprint = true;       // "补打小票" in the menu (top-up journal)
+        bool columnChooser = true; // "设置显示列" first in the menu
         std::function<void()> close; // "退出"
     };
     MemberJournal(const Setup& setup, QWidget* parent = nullptr);

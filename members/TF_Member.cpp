@@ -70,6 +70,7 @@ TF_Member::TF_Member(QWidget* parent) : ListWindow(QStringLiteral("F_Member"), Q
     o.printTitle = QStringLiteral("会员信息");
     o.exportName = QStringLiteral("会员信息");
     o.rereadOn = {DataKind::Members};
+    o.filterRow = true;
     Build(o);
     Toolbar.Button(QStringLiteral("ToolButton8"))->setToolTip(ShortcutTip(Qt::Key_Escape));
     buildSearchBar();
@@ -105,9 +106,10 @@ TF_Member::TF_Member(QWidget* parent) : ListWindow(QStringLiteral("F_Member"), Q
     }
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->addTab(listPage, QStringLiteral("会员基本信息"));
+    PageControl1->addTab(listPage, QStringLiteral("会员信息"));
     MemberJournal::Setup topUps;
     topUps.kind = MemberJournal::Kind::TopUp;
+    topUps.columnChooser = false; // its menu: 导出, 打印, 补打小票
     topUps.close = [this] { close(); };
     TopUpJournal = new MemberJournal(topUps, PageControl1);
     PageControl1->addTab(TopUpJournal, QStringLiteral("会员交费记录"));

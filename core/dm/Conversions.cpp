@@ -1,5 +1,7 @@
 #include "core/dm/Conversions.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString kDigits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
@@ -67,6 +69,15 @@ QDateTime ChangeDateTime(const QString& text)
         dt = QDateTime::fromString(t, QStringLiteral("yyyy-M-d H:m:s"));
         if (!dt.isValid()) {
             const QDate d = QDate::fromString(t, QStringLiteral("yyyy-M-d"));
+            if (d.isValid()) dt = d.startOfDay();
+        }
+    }
+    if (!dt.isValid()) {
+        // Two numbers alone: month and day of the current year.
+        static const QRegularExpression monthDay(QStringLiteral("^(\\d{1,2})-(\\d{1,2})$"));
+        const QRegularExpressionMatch m = monthDay.match(t);
+        if (m.hasMatch()) {
+            const QDate d(QDate::currentDate().year(), m.captured(1).toInt(), m.captured(2).toInt());
             if (d.isValid()) dt = d.startOfDay();
         }
     }

@@ -637,12 +637,16 @@ QWidget* TF_SMS::buildRecordsPage()
     PeriodButton = named(new QToolButton(page), "PeriodButton");
     PeriodButton->setText(QStringLiteral("更多查询"));
     PeriodButton->setPopupMode(QToolButton::InstantPopup);
-    PeriodButton->setMenu(BuildPeriodMenu(PeriodButton, [this](Period p) {
-        const auto range = PeriodRange(p, QDate::currentDate());
-        DateTimePicker1->setDate(range.first);
-        DateTimePicker2->setDate(range.second);
-        QueryRecords();
-    }));
+    // The record list's menu has no "昨天".
+    PeriodButton->setMenu(BuildPeriodMenu(
+        PeriodButton,
+        [this](Period p) {
+            const auto range = PeriodRange(p, QDate::currentDate());
+            DateTimePicker1->setDate(range.first);
+            DateTimePicker2->setDate(range.second);
+            QueryRecords();
+        },
+        {Period::Today, Period::ThisWeek, Period::ThisMonth, Period::ThisYear, Period::All}));
     Edit2 = named(new QLineEdit(page), "Edit2");
     Edit2->setToolTip(QStringLiteral("可以输入电话号码、短信内容查询"));
     Edit2->setPlaceholderText(Edit2->toolTip());
@@ -697,7 +701,7 @@ void TF_SMS::QueryRecords()
 void TF_SMS::ExportRecords()
 {
     if (DBGridEh2->RowCount() == 0) return;
-    ExportGridWithDialog(DBGridEh2, this, QStringLiteral("短信发送记录"));
+    ExportGridWithDialog(DBGridEh2, this, QStringLiteral("短信发送记录"), QStringLiteral("导出成功！"));
 }
 
 void TF_SMS::ClearRecordsClick()

@@ -1049,7 +1049,7 @@ bool SaveGridLayouts(QWidget* form, const QString& iniFileName)
     IniFile::Batch batch(ini);
     bool ok = true;
     for (DataGrid* g : form->findChildren<DataGrid*>())
-        ok = g->SaveLayout(ini, form->objectName()) && ok;
+        if (g->LayoutKept()) ok = g->SaveLayout(ini, form->objectName()) && ok;
     return batch.Commit() && ok;
 }
 
@@ -1058,5 +1058,5 @@ void RestoreGridLayouts(QWidget* form, const QString& iniFileName)
     if (!form) return;
     IniFile ini(iniFileName);
     for (DataGrid* g : form->findChildren<DataGrid*>())
-        g->RestoreLayout(ini, form->objectName());
+        if (g->LayoutKept()) g->RestoreLayout(ini, form->objectName());
 }

@@ -169,7 +169,7 @@ bool ExportGridToXlsx(const DataGrid* grid, const QString& fileName, QString* er
     return w.Close(error);
 }
 
-bool ExportGridWithDialog(DataGrid* grid, QWidget* parent, const QString& suggestedName)
+bool ExportGridWithDialog(DataGrid* grid, QWidget* parent, const QString& suggestedName, const QString& doneMessage)
 {
     if (!grid || grid->RowCount() == 0) return false;
     QFileDialog dialog(parent ? parent : grid->window(), QStringLiteral("导出到Excel文件"));
@@ -191,6 +191,7 @@ bool ExportGridWithDialog(DataGrid* grid, QWidget* parent, const QString& sugges
         MsgBox::Error(QStringLiteral("导出失败：") + error, QStringLiteral("系统信息"), grid->window());
         return false;
     }
-    MsgBox::Info(QStringLiteral("导出完成！"), QStringLiteral("系统信息"), grid->window());
+    MsgBox::Info(doneMessage.isEmpty() ? QStringLiteral("导出完成！") : doneMessage, QStringLiteral("系统信息"),
+                 grid->window());
     return true;
 }

@@ -13,6 +13,7 @@ class QWidget;
 bool ExportGridToXlsx(const DataGrid* grid, const QString& fileName, QString* error = nullptr);
 
 // The export command of a list window: nothing on an empty grid; otherwise asks for a file
-// name (".xlsx" is added when missing), writes the file and reports "导出完成！". True when
-// a file was written.
-bool ExportGridWithDialog(DataGrid* grid, QWidget* parent = nullptr, const QString& suggestedName = {});
+// name (".xlsx" is added when missing), writes the file and reports doneMessage (empty:
+// "导出完成！"). True when a file was written.
+bool ExportGridWithDialog(DataGrid* grid, QWidget* parent = nullptr, const QString& suggestedName = {},
+                          const QString& doneMessage = {});

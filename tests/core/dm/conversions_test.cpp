@@ -51,6 +51,12 @@ TEST(Conversions, DatesAndVariants)
     EXPECT_EQ(ChangeDateTime("2024-05-07 13:04:05"), QDateTime(QDate(2024, 5, 7), QTime(13, 4, 5)));
     EXPECT_THROW(ChangeDateTime("2024-13-07"), EConvertError);
     EXPECT_THROW(ChangeDateTime("yesterday"), EConvertError);
+    // Month and day alone are read in the current year.
+    const int year = QDate::currentDate().year();
+    EXPECT_EQ(ChangeDateTime("03-15"), QDateTime(QDate(year, 3, 15), QTime(0, 0)));
+    EXPECT_EQ(ChangeDateTime("3-5"), QDateTime(QDate(year, 3, 5), QTime(0, 0)));
+    EXPECT_THROW(ChangeDateTime("13-05"), EConvertError);
+    EXPECT_THROW(ChangeDateTime("03-15-"), EConvertError);
     EXPECT_TRUE(VariantToFloat(QVariant()).IsZero());
     EXPECT_TRUE(VariantToFloat(QString()).IsZero());
     EXPECT_EQ(VariantToFloat(QStringLiteral("12.5")).ToString(), "12.5000");

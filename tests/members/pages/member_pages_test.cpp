@@ -24,6 +24,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QSet>
+#include <QMenu>
+#include <QTimer>
 #include <QTest>
 
 using namespace yytest;
@@ -284,4 +287,59 @@ TEST_F(MemberPagesTest, TheTwoDockedMemberWindowsKeepTheirLayoutsAndPrintUnderTh
     };
     roundTrip([] { return std::make_unique<TF_member_hycz>(); }, QStringLiteral("F_member_hycz"));
     roundTrip([] { return std::make_unique<TF_member_hyjf>(); }, QStringLiteral("F_member_hyjf"));
+}
+
+// What the main window saves in "Grid.ini" when it releases each member tab: the member window its
+// list, top-up journal, types and points journal grids (not the bonus rules or the scheme's types
+// grid); the types and points scheme windows nothing.
+TEST_F(MemberPagesTest, MemberWindowsSaveTheGridLayoutsTheyKeepOnly)
+{
+    const QString file = AppHome::FilePath(QStringLiteral("Grid.ini"));
+    auto savedGrids = [&](QWidget& w) {
+        EXPECT_TRUE(SaveGridLayouts(&w, file));
+        QSet<QString> grids;
+        for (const QString& key : IniFile(file).ReadSection(w.objectName())) grids << key.section(QLatin1Char('.'), 0, 0);
+        return grids;
+    };
+    TF_member_hylx types;
+    EXPECT_TRUE(savedGrids(types).isEmpty());
+    TF_member_jffa scheme;
+    EXPECT_TRUE(savedGrids(scheme).isEmpty());
+    TF_Member members;
+    QSet<QString> expected{members.Grid->objectName(), members.TopUpJournal->Grid->objectName(),
+                           members.TypeGrid->objectName(), members.PointsJournal->Grid->objectName()};
+    EXPECT_EQ(expected.size(), 4);
+    EXPECT_EQ(savedGrids(members), expected);
+}
+
+// The journal menus: the member window's top-up journal offers 导出, 打印, 补打小票; the docked
+// journals 设置显示列, 导出, 打印 (no reprint).
+TEST_F(MemberPagesTest, TheJournalMenusOfferWhatTheirWindowGives)
+{
+    auto menuOf = [](DataGrid* grid) {
+        QStringList texts;
+        QTimer::singleShot(0, [&texts] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions()) texts << a->text();
+            menu->close();
+        });
+        Q_EMIT grid->View()->customContextMenuRequested(QPoint(5, 5));
+        return texts;
+    };
+    TF_Member members;
+    show(members);
+    TF_member_hycz storedValue;
+    show(storedValue);
+    TF_member_hyjf points;
+    show(points);
+    const struct {
+        DataGrid* grid;
+        QStringList items;
+    } cases[] = {
+        {members.TopUpJournal->Grid, {"导出", "打印", "补打小票"}},
+        {storedValue.Journal->Grid, {"设置显示列", "导出", "打印"}},
+        {points.Journal->Grid, {"设置显示列", "导出", "打印"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(menuOf(c.grid), c.items) << c.grid->window()->objectName().toStdString();
 }

@@ -33,6 +33,11 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QToolButton>
+#include <QDateEdit>
 #include <QTest>
 
 using namespace yytest;
@@ -255,6 +260,34 @@ TEST_F(SmsScreenTest, ClearingTheRecordsNeedsTheRightAndTakesEveryRow)
     }
     EXPECT_EQ(records(), 0);
     EXPECT_EQ(w.DBGridEh2->RowCount(), 0);
+}
+
+// The record page's period menu has no "昨天"; its export reports "导出成功！".
+TEST_F(SmsScreenTest, TheRecordPageOffersItsPeriodsAndExportsItsRows)
+{
+    exec(QStringLiteral("insert into SMS_Record(Date_Time,Tel,nr,zt,U_Name,sl,bz) values "
+                        "('2001-01-01 08:00:00','13800000001','旧','发送完成！','admin',1,'自定义发送')"));
+    TF_SMS w;
+    show(w);
+    w.PageControl1->setCurrentIndex(4);
+    QStringList items;
+    for (QAction* a : w.PeriodButton->menu()->actions()) items << a->text();
+    EXPECT_EQ(items, (QStringList{"今天", "本周", "本月", "本年", "所有"}));
+    w.PeriodButton->menu()->actions().last()->trigger(); // 所有
+    EXPECT_EQ(w.DateTimePicker1->date(), QDate(2000, 1, 1));
+    ASSERT_EQ(w.DBGridEh2->RowCount(), 1);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("短信.xlsx"));
+    ModalScript modal;
+    modal.on(QStringLiteral("SaveDialog1"), [&](QWidget* d) {
+        qobject_cast<QFileDialog*>(d)->selectFile(file);
+        static_cast<QDialog*>(d)->accept();
+    });
+    MsgBoxScript boxes;
+    boxes.answer(QMessageBox::Ok);
+    click(&w, "Button14");
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导出成功！")});
 }
 
 TEST_F(SmsScreenTest, TemplateBoxesRefuseCharactersAndSelectThem)

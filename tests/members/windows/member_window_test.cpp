@@ -82,9 +82,14 @@ TEST_F(MemberWindowTest, RegisteredForTheMemberTilesWithEveryPageEnabled)
     auto* pages = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
     ASSERT_TRUE(pages);
     QList<bool> enabled;
-    for (int i = 0; i < pages->count(); ++i)
+    QStringList captions;
+    for (int i = 0; i < pages->count(); ++i) {
         enabled << pages->isTabEnabled(i);
+        captions << pages->tabText(i);
+    }
     EXPECT_EQ(enabled, (QList<bool>{true, true, true, true, true, true}));
+    EXPECT_EQ(captions, (QStringList{"会员信息", "会员交费记录", "会员积分记录", "会员类型及储值优惠", "会员积分方案",
+                                     "会员IC卡设置"}));
     EXPECT_TRUE(child<QAbstractButton>(w.get(), "ToolButton4")->isEnabled()); // 会员交费
     Nav::WindowRegistry::Instance().Clear();
 }
@@ -134,6 +139,17 @@ TEST_F(MemberWindowTest, ListIsOrderedByNumberAndFollowsItsFilters)
         QTest::keyClick(w.Edit1, Qt::Key_Return);
         EXPECT_EQ(listed(w), c.ids) << c.search << " " << c.type;
     }
+
+    // The filter row narrows the rows loaded, and keeps narrowing them after the next query.
+    type(&w, "Edit1", QString());
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    ASSERT_EQ(listed(w).size(), 3);
+    type(&w, "Filter_M_Type", QStringLiteral("金卡"));
+    EXPECT_EQ(listed(w), QStringList{"00003"});
+    click(&w, "BitBtn1");
+    EXPECT_EQ(listed(w), QStringList{"00003"});
+    type(&w, "Filter_M_Type", QString());
+    EXPECT_EQ(listed(w).size(), 3);
 }
 
 TEST_F(MemberWindowTest, AddingWithAnOpeningDepositConfirmsItAndGoesToTheMember)
