@@ -2,10 +2,11 @@
 // What a backup file may bring into the server, checked against what this program itself
 // installs into an account set.
 //
-// A backup travels (it is mailed), so it is untrusted input. It is loaded logged in as the set
-// owner role (no superuser rights: no COPY TO PROGRAM, no server files, no event triggers, no
-// other roles), and before and after the load it is compared with a reference: a set that this
-// program builds from its own scripts, once per run, in a scratch database.
+// A backup travels (it is mailed), so it is untrusted input. It is loaded logged in as a role
+// made for that one load, which owns nothing but the new database (no superuser rights: no COPY
+// TO PROGRAM, no server files, no event triggers, no other roles or sets), and before and after
+// the load it is compared with a reference: a set that this program builds from its own scripts,
+// once per run, in a scratch database.
 //   - Before: its table of contents holds nothing the reference does not have (DumpContents),
 //     no event trigger, no extension and no schema of its own.
 //   - After: the loaded database has no event trigger, no schema or extension the reference

@@ -535,6 +535,9 @@ void TDM::openRegistry()
             fatal(scriptErrors.join(QLatin1Char('\n')));
         CreateDemoAccountSet();
     }
+    // Only the administrator connects to the registry: no set's role has anything to do there.
+    exec(ADObasicDB, QStringLiteral("revoke all on database ") + ServerConnection::QuoteIdentifier(RegistryDBName) +
+                         QStringLiteral(" from public"));
 }
 
 void TDM::chooseAccountSet()

@@ -628,6 +628,8 @@ TEST_F(PrivateServerStartup, EachSetMovesToARoleOfItsOwnAndWhatItsRoleMayChangeI
     }
     run(admin("Yy_DBSetStandard"), "insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values('分店','2024-01-01','','Shop2',0)");
     run(admin("postgres"), "comment on database \"Shop2\" is 'yy-restore-of:Shop2'");
+    // A new set registered by a program killed before it took the mark off: the set stays.
+    EXPECT_TRUE(InterruptedWork::Mark(admin("postgres"), "Shop2", InterruptedWork::CreatingMark, "Shop2"));
 
     auto factsOf = [&](const QString& set) {
         return scalar(admin("postgres"),
@@ -661,6 +663,7 @@ TEST_F(PrivateServerStartup, EachSetMovesToARoleOfItsOwnAndWhatItsRoleMayChangeI
     }
     check();
     EXPECT_TRUE(m_debug->Lines().join('\n').contains("账套 Shop2 已交给它自己的角色"));
+    EXPECT_EQ(InterruptedWork::MarkOf(admin("postgres"), "Shop2"), QString());
     // The other set's role logs in to its own set and to no other.
     {
         const ServerParams shop = m_dm->SetLoginFor("Shop2");
