@@ -1,7 +1,6 @@
 #include "appkit/ListWindow.h"
 
 #include "appkit/FormServices.h"
-#include "appkit/GridFilterRow.h"
 #include "appkit/WaitCursor.h"
 #include "core/db/DataSetModel.h"
 #include "core/dm/Globals.h"
@@ -119,11 +118,6 @@ void ListWindow::Build(const Options& options)
 
     // The grid and its menu.
     Grid->SetDataModel(Model);
-    if (options.filterRow) {
-        FilterRow = new GridFilterRow(Grid, [this] { return &Query; }, [this] { Model->Reload(); }, this);
-        FilterRow->setObjectName(QStringLiteral("FilterRow1"));
-        MainLayout->addWidget(FilterRow);
-    }
     MainLayout->addWidget(Grid, 1);
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Grid, &QWidget::customContextMenuRequested, this,
@@ -205,8 +199,6 @@ bool ListWindow::RunQuery()
     m_hasRun = true;
     ++m_runs;
     Model->Reload();
-    // The filter row narrows the new rows as it did the ones before.
-    if (FilterRow) FilterRow->Apply();
     AfterQuery();
     return true;
 }

@@ -51,7 +51,6 @@ class QDialog;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-class GridFilterRow;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -91,8 +90,6 @@ public:
         QString printTitle;
         // Kinds of data whose change makes the window query again.
         QList<DataKind> rereadOn;
-        // A filter row above the grid (appkit/GridFilterRow.h), kept across runs.
-        bool filterRow = false;
     };
 
     // The window's own query and its grid.
@@ -172,7 +169,6 @@ protected:
     QPushButton* QueryButton = nullptr;
     QLabel* StatusBar1 = nullptr;
     TDataSetModel* Model = nullptr;
-    GridFilterRow* FilterRow = nullptr; // Options::filterRow
 
 private:
     void fillChooser(QComboBox* box, const QString& all, const QStringList& names);

@@ -50,11 +50,11 @@ const QList<Period>& AllPeriods()
     return all;
 }
 
-QMenu* BuildPeriodMenu(QWidget* parent, std::function<void(Period)> chosen, const QList<Period>& periods)
+QMenu* BuildPeriodMenu(QWidget* parent, std::function<void(Period)> chosen)
 {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("PeriodMenu"));
-    for (Period p : periods.isEmpty() ? AllPeriods() : periods) {
+    for (Period p : AllPeriods()) {
         QAction* a = menu->addAction(PeriodCaption(p));
         a->setObjectName(QStringLiteral("Period_%1").arg(int(p)));
         QObject::connect(a, &QAction::triggered, menu, [chosen, p] {

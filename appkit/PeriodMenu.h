@@ -36,6 +36,5 @@ QString PeriodCaption(Period period);
 // Every period, in the menu's order.
 const QList<Period>& AllPeriods();
 
-// The menu: one action per period (objectName "Period_<n>", text its caption) calling chosen;
-// `periods` (empty: every period) names the items of a menu that offers fewer.
-QMenu* BuildPeriodMenu(QWidget* parent, std::function<void(Period)> chosen, const QList<Period>& periods = {});
+// The menu: one action per period (objectName "Period_<n>", text its caption) calling chosen.
+QMenu* BuildPeriodMenu(QWidget* parent, std::function<void(Period)> chosen);

@@ -11,6 +11,7 @@
 
 #include "appkit/ListWindow.h"
 
+class GridFilterRow;
 class BonusRulesPanel;
 class MemberJournal;
 class PointsSchemePage;
@@ -28,6 +29,7 @@ public:
     QLineEdit* Edit1 = nullptr;    // 会员编号或姓名
     QComboBox* ComboBox1 = nullptr; // 会员类型 filter
     QCheckBox* CheckBox1 = nullptr; // 显示禁用会员
+    GridFilterRow* FilterRow = nullptr; // above the list, kept across queries
     QPushButton* BitBtn1 = nullptr; // 查询
 
     // The types page.

@@ -10,6 +10,7 @@
 #include "members/TF_M_TypeBasic.h"
 #include "members/points/PointsSchemePage.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/GridLayoutKeep.h"
 
 #include <QAbstractButton>
 #include <QMenu>
@@ -189,7 +190,7 @@ TF_member_hylx::TF_member_hylx(QWidget* parent) : TDockForm(QStringLiteral("F_me
     TypeGrid = new DataGrid(this);
     TypeGrid->setObjectName(QStringLiteral("DBGridEh1"));
     TypeGrid->SetReadOnly(true);
-    TypeGrid->SetLayoutKept(false); // this window keeps no layout
+    SetGridLayoutKept(TypeGrid, false); // this window keeps no layout
     TypeGrid->AddColumn(QStringLiteral("M_T_Name"), QStringLiteral("会员类型名称"), 100);
     TypeGrid->AddColumn(QStringLiteral("Dzl"), QStringLiteral("折扣率"), 60, ColumnKind::Money);
     TypeGrid->AddColumn(QStringLiteral("M_T_Jf"), QStringLiteral("多少元积一分"), 80, ColumnKind::Money);

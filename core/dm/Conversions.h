@@ -19,8 +19,7 @@ private:
     QString m_message;
 };
 
-// "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss" (or "mm-dd" of the current year) to a date-time,
-// whatever the machine's settings;
+// "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss" to a date-time, whatever the machine's settings;
 // malformed text throws EConvertError.
 QDateTime ChangeDateTime(const QString& text);
 

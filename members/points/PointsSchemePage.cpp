@@ -8,6 +8,7 @@
 #include "members/points/PointsDialogs.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/GridLayoutKeep.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -74,7 +75,7 @@ PointsSchemePage::PointsSchemePage(bool checkRights, std::function<void()> close
     TypeGrid = new DataGrid(earn);
     TypeGrid->setObjectName(QStringLiteral("DBGridEh5"));
     TypeGrid->SetReadOnly(true);
-    TypeGrid->SetLayoutKept(false); // the scheme keeps no grid layout, in either window
+    SetGridLayoutKept(TypeGrid, false); // the scheme keeps no grid layout, in either window
     TypeGrid->AddColumn(QStringLiteral("M_T_Name"), QStringLiteral("会员类型名称"), 100);
     TypeGrid->AddColumn(QStringLiteral("M_T_Jf"), QStringLiteral("多少元积一分"), 80, ColumnKind::Money);
     m_typeModel = new TDataSetModel(&TypeQuery, this);

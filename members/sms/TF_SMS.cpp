@@ -637,16 +637,16 @@ QWidget* TF_SMS::buildRecordsPage()
     PeriodButton = named(new QToolButton(page), "PeriodButton");
     PeriodButton->setText(QStringLiteral("更多查询"));
     PeriodButton->setPopupMode(QToolButton::InstantPopup);
+    QMenu* periods = BuildPeriodMenu(PeriodButton, [this](Period p) {
+        const auto range = PeriodRange(p, QDate::currentDate());
+        DateTimePicker1->setDate(range.first);
+        DateTimePicker2->setDate(range.second);
+        QueryRecords();
+    });
     // The record list's menu has no "昨天".
-    PeriodButton->setMenu(BuildPeriodMenu(
-        PeriodButton,
-        [this](Period p) {
-            const auto range = PeriodRange(p, QDate::currentDate());
-            DateTimePicker1->setDate(range.first);
-            DateTimePicker2->setDate(range.second);
-            QueryRecords();
-        },
-        {Period::Today, Period::ThisWeek, Period::ThisMonth, Period::ThisYear, Period::All}));
+    for (QAction* a : periods->actions())
+        if (a->objectName() == QStringLiteral("Period_%1").arg(int(Period::Yesterday))) periods->removeAction(a);
+    PeriodButton->setMenu(periods);
     Edit2 = named(new QLineEdit(page), "Edit2");
     Edit2->setToolTip(QStringLiteral("可以输入电话号码、短信内容查询"));
     Edit2->setPlaceholderText(Edit2->toolTip());

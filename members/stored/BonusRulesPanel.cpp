@@ -6,6 +6,7 @@
 #include "members/stored/StoredValue.h"
 #include "members/stored/TF_hyczyh.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/GridLayoutKeep.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -23,7 +24,7 @@ BonusRulesPanel::BonusRulesPanel(QWidget* parent) : QGroupBox(QStringLiteral("�
     Grid = new DataGrid(this);
     Grid->setObjectName(QStringLiteral("DBGridEh6"));
     Grid->SetReadOnly(true);
-    Grid->SetLayoutKept(false); // the member window keeps the layouts of its four other grids only
+    SetGridLayoutKept(Grid, false); // the member window keeps the layouts of its four other grids only
     Grid->AddColumn(QStringLiteral("mc"), QStringLiteral("优惠名称"), 100);
     Grid->AddColumn(QStringLiteral("czje"), QStringLiteral("储值金额"), 80, ColumnKind::Money);
     Grid->AddColumn(QStringLiteral("yhje"), QStringLiteral("赠送金额"), 80, ColumnKind::Money);

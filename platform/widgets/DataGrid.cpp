@@ -1,4 +1,5 @@
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/GridLayoutKeep.h"
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
 #include "platform/TypedNumber.h"
@@ -1042,6 +1043,20 @@ void DataGrid::ResetLayout()
     updateFooter();
 }
 
+namespace {
+const char* const kLayoutNotKept = "yyGridLayoutNotKept";
+} // namespace
+
+void SetGridLayoutKept(DataGrid* grid, bool kept)
+{
+    if (grid) grid->setProperty(kLayoutNotKept, !kept);
+}
+
+bool GridLayoutKept(const DataGrid* grid)
+{
+    return grid && !grid->property(kLayoutNotKept).toBool();
+}
+
 bool SaveGridLayouts(QWidget* form, const QString& iniFileName)
 {
     if (!form) return false;
@@ -1049,7 +1064,7 @@ bool SaveGridLayouts(QWidget* form, const QString& iniFileName)
     IniFile::Batch batch(ini);
     bool ok = true;
     for (DataGrid* g : form->findChildren<DataGrid*>())
-        if (g->LayoutKept()) ok = g->SaveLayout(ini, form->objectName()) && ok;
+        if (GridLayoutKept(g)) ok = g->SaveLayout(ini, form->objectName()) && ok;
     return batch.Commit() && ok;
 }
 
@@ -1058,5 +1073,5 @@ void RestoreGridLayouts(QWidget* form, const QString& iniFileName)
     if (!form) return;
     IniFile ini(iniFileName);
     for (DataGrid* g : form->findChildren<DataGrid*>())
-        if (g->LayoutKept()) g->RestoreLayout(ini, form->objectName());
+        if (GridLayoutKept(g)) g->RestoreLayout(ini, form->objectName());
 }

@@ -147,10 +147,6 @@ public:
     bool SaveLayout(IniFile& ini, const QString& section) const;
     void RestoreLayout(const IniFile& ini, const QString& section);
     QString LayoutKeyPrefix() const;
-    // A grid whose window keeps no layout of it: SaveGridLayouts and RestoreGridLayouts pass it
-    // by (its own SaveLayout/RestoreLayout still work when called).
-    void SetLayoutKept(bool kept) { m_layoutKept = kept; }
-    bool LayoutKept() const { return m_layoutKept; }
     // Back to the declared widths, order and visibility.
     void ResetLayout();
 
@@ -187,10 +183,9 @@ private:
     int m_keptColumn = -1;
     int m_keptScroll = 0;
     QHash<int, int> m_lastWidth; // widths of columns while shown
-    bool m_layoutKept = true;
 };
 
-// Every DataGrid of a window that keeps its layout (LayoutKept): layouts saved to / restored
-// from the file ("Grid.ini") under the window's object name.
+// Every DataGrid of a window: layouts saved to / restored from the file ("Grid.ini") under
+// the window's object name.
 bool SaveGridLayouts(QWidget* form, const QString& iniFileName);
 void RestoreGridLayouts(QWidget* form, const QString& iniFileName);
