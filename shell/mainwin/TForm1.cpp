@@ -413,7 +413,8 @@ void TForm1::buildNavigationTab()
     // every open tab, the navigation tab first, in one click.
     OpenTabs = new QToolButton(AdvPageControl1);
     OpenTabs->setObjectName(QStringLiteral("OpenTabs"));
-    OpenTabs->setText(QStringLiteral("窗口列表"));
+    OpenTabs->setText(QStringLiteral("窗口列表 ▾"));
+    OpenTabs->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     OpenTabs->setToolTip(QStringLiteral("已打开的窗口"));
     OpenTabs->setAutoRaise(true);
     OpenTabs->setFocusPolicy(Qt::NoFocus);

@@ -20,6 +20,7 @@
 #include "core/docs/DocumentNumbers.h"
 #include "core/docs/Documents.h"
 #include "finance/FinanceWindows.h"
+#include "finance/TF_yybb.h"
 #include "finance/analysis/AnalysisFrame.h"
 #include "inventory/InventoryWindows.h"
 #include "masterdata/MasterdataWindows.h"
@@ -397,6 +398,12 @@ TEST_F(DemoShopPictures, TheWindowsOfTheReadme)
     ASSERT_NE(query, nullptr);
     query->click();
     QApplication::processEvents();
+    // The day's row in the detail panel, as a click on it shows it.
+    auto* report = active<TF_yybb>();
+    ASSERT_NE(report, nullptr);
+    report->ShowDetail(TF_yybb::Daily);
+    EXPECT_EQ(report->PanelValue(TF_yybb::Daily, QStringLiteral("查询日期：")),
+              QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     save(*form, QStringLiteral("business-report"));
 
     // The print preview of the first sale.
