@@ -18,6 +18,7 @@
 #include "shell/nav/NavPages.h"
 #include "tests/harness/Keys.h"
 #include "tests/harness/ModalScript.h"
+#include "tests/app/ProgramWindow.h"
 #include "tests/harness/SessionTest.h"
 
 #include <QAbstractScrollArea>
@@ -46,24 +47,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         IniFile(AppHome::FilePath(QLatin1String(AppHome::SysSetupIni)))
             .WriteBool(QStringLiteral("F_Remind"), QStringLiteral("CheckBox1"), false);
-        form = std::make_unique<TForm1>(nullptr, false);
-        form->resize(1280, 800);
-        m_dm->RightCheck = [this](int group, int position) { return CheckRight(group, position, form.get()); };
-        InstallSessionHooks(form.get());
-        {
-            yytest::ModalScript modals;
-            modals.on(QStringLiteral("F_Login"), [](QWidget* d) { yytest::trigger(*d, "AdvShapeButton1"); });
-            ASSERT_TRUE(RunLogin(form.get()));
-        }
+        ASSERT_NO_FATAL_FAILURE(yytest::LogInToMainWindow(form, *m_dm));
         exec("insert into WareBasic (id, W_Name) values ('1', '总仓')");
         UserWareList = {QStringLiteral("总仓")};
-        RegisterAllWindows();
-        Nav::AttachToMainWindow(form.get());
-        ASSERT_TRUE(form->AfterLogin());
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        form->Timer2->stop();
-        form->Timer_jrtx->stop();
+        ASSERT_NO_FATAL_FAILURE(yytest::ShowMainWindow(*form));
         settle();
     }
     void TearDown() override
