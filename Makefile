@@ -32,6 +32,16 @@ run: build
 	else echo "make run: no display; starting without windows and checking the start-up only"; \
 	     QT_QPA_PLATFORM=offscreen $(BUILD)/yy --home $(HOME_DIR) --check; fi
 
+# The private database server of run-home/ goes on running after the program ends; this stops it
+# (as the user who owns its files).
+.PHONY: stop
+stop:
+	@d=$(HOME_DIR)/SQLData/pgdata; \
+	if [ ! -f $$d/postmaster.pid ]; then echo "no private database server runs in $$d"; \
+	elif [ "$$(id -u)" = 0 ] && [ "$$(stat -c %U $$d)" != root ]; then \
+	    runuser -u "$$(stat -c %U $$d)" -- /usr/lib/postgresql/15/bin/pg_ctl stop -D $$d; \
+	else /usr/lib/postgresql/15/bin/pg_ctl stop -D $$d; fi
+
 format:
 	@find platform core shell masterdata sales purchasing inventory members printing finance repair tests bench \
 	    -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i

@@ -31,13 +31,14 @@ class QWidget;
 
 namespace Nav {
 
-// Where a docked window goes in its tab.
+// How an opener docks a window, as its table states it. Every docked window fills its tab, its
+// grids taking the room; a window that gave itself a size (its designed size) is never made smaller
+// than that, nor than its parts need: a smaller tab scrolls.
 enum class Placement {
-    Default,  // as the main window docks it (filling the tab)
-    Centred,  // keeps its size, in the middle of its tab
-    Designed, // keeps its size, at the top left of its tab
-    Client,   // fills its tab
-    // (a tab smaller than a window of its own size scrolls)
+    Default,  // as the main window docks it
+    Centred,  // "centred" in the opener's table
+    Designed, // "with the designed position"
+    Client,   // aligned to the client area
 };
 
 // The object name of the form of a window class: "TF_S_XS" -> "F_S_XS", "TFzhcx" -> "Fzhcx".

@@ -25,6 +25,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTableView>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -122,7 +126,7 @@ TF_yybb::TF_yybb(QWidget* parent) : TDockForm(QStringLiteral("F_yybb"), QStringL
     } catch (const EDatabaseError& e) {
         MsgBox::Error(e.Message(), T(u"系统信息"), this);
     }
-    resize(1000, 640);
+    resize(1000, 560);
 }
 
 TF_yybb::~TF_yybb() = default;
@@ -197,6 +201,10 @@ QWidget* TF_yybb::buildPage(int index)
 
     p.splitter = new QSplitter(Qt::Horizontal, page);
     p.splitter->setObjectName(QStringLiteral("Splitter") + n);
+    // Neither side can be pushed out of sight; the summary keeps half the form's width as the
+    // splitter is laid out (the form's own resize comes before its pages are laid out).
+    p.splitter->setChildrenCollapsible(false);
+    p.splitter->installEventFilter(this);
     auto* left = new QWidget(p.splitter);
     auto* ll = new QVBoxLayout(left);
     ll->setContentsMargins(0, 0, 0, 0);
@@ -292,35 +300,57 @@ QWidget* TF_yybb::buildPanel(int index)
         g->addWidget(sideCaption(s.caption, p.panel), top, 0, row - top, 1);
     }
     g->setRowStretch(row, 1);
-    outer->addWidget(p.panel, 1);
+    // A page lower than the panel scrolls the panel alone, down to its last formula.
+    auto* scroll = new QScrollArea(box);
+    scroll->setObjectName(QStringLiteral("PanelScroll") + QString::number(index + 1));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(p.panel);
+    outer->addWidget(scroll, 1);
     return box;
 }
 
 QWidget* TF_yybb::buildFilterRow(int index, QWidget* parent)
 {
     Page& p = m_pages[index];
+    // The edits lie over the grid's columns and follow their widths and the grid's scrolling; the
+    // row asks for no width of its own, so the summary can take half the form's width.
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("FilterRow") + QString::number(index + 1));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(p.grid->frameWidth(), 0, 0, 0);
-    layout->setSpacing(0);
+    p.filterRow = row;
+    int height = 0;
     for (int c = 0; c < p.grid->ColumnCount(); ++c) {
         auto* edit = new QLineEdit(row);
         const QString field = p.grid->Column(c).fieldName;
         edit->setObjectName(QStringLiteral("Filter_") + field);
-        edit->setFixedWidth(p.grid->ColumnWidth(c));
-        layout->addWidget(edit);
+        height = std::max(height, edit->sizeHint().height());
         p.filters.append({field, edit});
         connect(edit, &QLineEdit::textChanged, this, [this, index] { applyFilter(index); });
     }
-    layout->addStretch();
-    // The edits follow the columns' widths.
-    connect(p.grid->View()->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this, index](int column, int, int width) {
-                Page& pg = m_pages[index];
-                if (column >= 0 && column < pg.filters.size()) pg.filters[column].second->setFixedWidth(width);
-            });
+    row->setFixedHeight(height);
+    row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    row->installEventFilter(this);
+    QTableView* view = p.grid->View();
+    auto place = [this, index] { placeFilters(index); };
+    connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, place);
+    connect(view->horizontalHeader(), &QHeaderView::geometriesChanged, this, place);
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, place);
     return row;
+}
+
+void TF_yybb::placeFilters(int page)
+{
+    Page& p = m_pages[size_t(page)];
+    if (!p.filterRow) return;
+    QTableView* view = p.grid->View();
+    const QHeaderView* header = view->horizontalHeader();
+    const int left = p.filterRow->mapFromGlobal(view->viewport()->mapToGlobal(QPoint(0, 0))).x();
+    for (int c = 0; c < p.filters.size(); ++c) {
+        QLineEdit* edit = p.filters[c].second;
+        edit->setVisible(!header->isSectionHidden(c));
+        edit->setGeometry(left + header->sectionViewportPosition(c), 0, header->sectionSize(c), p.filterRow->height());
+    }
 }
 
 void TF_yybb::applyFilter(int page)
@@ -577,11 +607,28 @@ void TF_yybb::FormClose()
 void TF_yybb::resizeEvent(QResizeEvent* event)
 {
     TDockForm::resizeEvent(event);
-    // Each summary takes half of the form's width.
-    for (Page& p : m_pages) {
-        const int total = p.splitter->width() > 0 ? p.splitter->width() : width();
-        p.splitter->setSizes({width() / 2, std::max(0, total - width() / 2)});
-    }
+    for (int i = 0; i < int(m_pages.size()); ++i)
+        halveSplitter(i);
+}
+
+bool TF_yybb::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        for (int i = 0; i < int(m_pages.size()); ++i) {
+            if (watched == m_pages[size_t(i)].splitter && event->type() == QEvent::Resize) halveSplitter(i);
+            if (watched == m_pages[size_t(i)].filterRow) placeFilters(i);
+        }
+    return TDockForm::eventFilter(watched, event);
+}
+
+void TF_yybb::halveSplitter(int page)
+{
+    // Each summary takes half of the form's width, the panel the rest of its page.
+    QSplitter* s = m_pages[size_t(page)].splitter;
+    const int half = width() / 2;
+    const int rest = s->width() - half - s->handleWidth();
+    if (rest <= 0) return; // not laid out yet
+    s->setSizes({half, rest});
 }
 
 TF_yybb_sms::TF_yybb_sms(QWidget* parent) : QDialog(parent)

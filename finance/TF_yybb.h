@@ -77,6 +77,7 @@ protected:
     bool FormKeyDown(QObject* sender, QKeyEvent* event) override;
     void FormClose() override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Page {
@@ -91,6 +92,7 @@ private:
         QWidget* panel = nullptr;
         QHash<QString, QLabel*> values;            // caption -> value label
         QList<QPair<QString, QLineEdit*>> filters; // field -> its edit in the filter row
+        QWidget* filterRow = nullptr;
     };
     QWidget* buildPage(int index);
     QWidget* buildPanel(int index);
@@ -98,6 +100,8 @@ private:
     void showGridMenu(int page, const QPoint& globalPos);
     QWidget* buildFilterRow(int index, QWidget* parent);
     void applyFilter(int page);
+    void halveSplitter(int page);
+    void placeFilters(int page);
 
     std::array<Page, 2> m_pages;
 };

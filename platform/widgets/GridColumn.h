@@ -9,7 +9,8 @@
 enum class ColumnKind {
     Text,    // the field's text, left-aligned
     Integer, // whole numbers, right-aligned
-    Number,  // decimal numbers (quantities): `decimals` digits, or as stored when decimals < 0
+    Number,  // decimal numbers (quantities): at least `decimals` digits and every decimal the value
+             // holds (up to four), or as stored when decimals < 0
     Money,   // fixed-point money: exact, shown with `decimals` digits (2 unless set)
     Date,    // dates and times as text ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss"), centred
     Check,   // a check box from a boolean (or 0/1) field, centred

@@ -91,6 +91,23 @@ QString formatNumber(const QVariant& v, int decimals)
     return decimals < 0 ? QString::number(d, 'g', 15) : QString::number(d, 'f', decimals);
 }
 
+// A quantity with `decimals` digits, or with every decimal it holds (up to the four that are
+// stored) where fewer would change the figure: 0.0001 never shows as "0.000", nor -107.9999 as
+// "-108.000"; 12.5 still shows as "12.500".
+QString widenToStored(const QString& shown, const QString& stored, int decimals)
+{
+    if (decimals < 0) return shown;
+    const qsizetype dot = stored.indexOf(QLatin1Char('.'));
+    const qsizetype held = dot < 0 ? 0 : stored.size() - dot - 1;
+    return held > decimals ? stored : shown;
+}
+
+QString formatQuantity(const QVariant& v, int decimals)
+{
+    const QString shown = formatNumber(v, decimals);
+    return decimals < 0 ? shown : widenToStored(shown, formatNumber(v, -1), decimals);
+}
+
 double sortNumber(const QVariant& v)
 {
     if (v.isNull() || !v.isValid()) return -std::numeric_limits<double>::infinity();
@@ -292,7 +309,8 @@ QString GridModel::DisplayText(int row, int column) const
     case ColumnKind::Money: {
         const int decimals = c.ShownDecimals();
         if (v.metaType().id() == QMetaType::QString && !exactNumber(v)) return v.toString();
-        return formatNumber(v, decimals);
+        // Amounts keep their two decimals; quantities never lose one they hold.
+        return c.kind == ColumnKind::Number ? formatQuantity(v, decimals) : formatNumber(v, decimals);
     }
     case ColumnKind::Date:
         if (v.metaType().id() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -637,7 +655,10 @@ QString GridModel::FooterDisplayText(int column) const
         const Currency sum = v.value<Currency>();
         if (c.formatter) return c.formatter(QVariant(sum.ToSqlText()));
         const int decimals = c.ShownDecimals();
-        return decimals < 0 ? trimZeros(sum.ToString(4)) : sum.ToString(std::min(decimals, 4));
+        const QString stored = trimZeros(sum.ToString(4));
+        if (decimals < 0) return stored;
+        const QString shown = sum.ToString(std::min(decimals, 4));
+        return c.kind == ColumnKind::Number ? widenToStored(shown, stored, decimals) : shown;
     }
     if (c.footer == FooterKind::Count) return c.footerText + QString::number(v.toLongLong());
     return QString::number(v.toLongLong());

@@ -35,9 +35,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -406,6 +408,31 @@ void TForm1::buildNavigationTab()
     AdvPageControl1->addTab(AdvTabSheet1, NavigationTabCaption);
     AdvPageControl1->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
     AdvPageControl1->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
+
+    // With more windows open than the tab row shows, the row scrolls; the list beside it reaches
+    // every open tab, the navigation tab first, in one click.
+    OpenTabs = new QToolButton(AdvPageControl1);
+    OpenTabs->setObjectName(QStringLiteral("OpenTabs"));
+    OpenTabs->setText(QStringLiteral("窗口列表 ▾"));
+    OpenTabs->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    OpenTabs->setToolTip(QStringLiteral("已打开的窗口"));
+    OpenTabs->setAutoRaise(true);
+    OpenTabs->setFocusPolicy(Qt::NoFocus);
+    OpenTabs->setPopupMode(QToolButton::InstantPopup);
+    auto* list = new QMenu(OpenTabs);
+    list->setObjectName(QStringLiteral("OpenTabsMenu"));
+    connect(list, &QMenu::aboutToShow, this, [this, list] {
+        list->clear();
+        for (int i = 0; i < AdvPageControl1->count(); ++i) {
+            QAction* a = list->addAction(AdvPageControl1->tabText(i), this, [this, i] {
+                if (i < AdvPageControl1->count()) AdvPageControl1->setCurrentIndex(i);
+            });
+            a->setCheckable(true);
+            a->setChecked(i == AdvPageControl1->currentIndex());
+        }
+    });
+    OpenTabs->setMenu(list);
+    AdvPageControl1->setCornerWidget(OpenTabs, Qt::TopRightCorner);
     static_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(AdvPageControl1, 1);
 }
 
@@ -567,6 +594,44 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 // --- work windows ----------------------------------------------------------------------------
 
+namespace {
+// What a docked window's tab scrolls: it holds the window, filling it, and asks for no less than the
+// window's minimum. The tab's height never follows the window's preferred height for its width (a
+// wrapped label would otherwise make every tab taller than it is, and scroll).
+class TabFill : public QWidget {
+public:
+    explicit TabFill(QWidget* form) : m_form(form)
+    {
+        setObjectName(QStringLiteral("TabFill"));
+        form->setParent(this, Qt::Widget);
+    }
+    QSize minimumSizeHint() const override
+    {
+        if (!m_form) return {};
+        const QSize set = m_form->minimumSize();
+        const QSize hint = m_form->minimumSizeHint();
+        return {set.width() > 0 ? set.width() : hint.width(), set.height() > 0 ? set.height() : hint.height()};
+    }
+    QSize sizeHint() const override { return m_form ? m_form->sizeHint() : QSize(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (m_form) m_form->setGeometry(rect());
+    }
+    bool event(QEvent* event) override
+    {
+        // The window's parts asked for another size: the tab reads this box's again.
+        if (event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QWidget::event(event);
+    }
+
+private:
+    QPointer<QWidget> m_form;
+};
+} // namespace
+
 TForm1::Docked* TForm1::findDocked(const QWidget* form)
 {
     for (Docked& d : m_docked)
@@ -637,24 +702,15 @@ QWidget* TForm1::OpenDockedForm(const DockRequest& request)
     Docked d;
     d.form = form;
     d.placement = request.placement;
-    if (request.placement == Nav::Placement::Client || request.placement == Nav::Placement::Default) {
-        auto* page = new QWidget;
-        auto* l = new QVBoxLayout(page);
-        l->setContentsMargins(0, 0, 0, 0);
-        form->setParent(page, Qt::Widget);
-        l->addWidget(form);
-        d.page = page;
-    } else {
-        auto* area = new QScrollArea;
-        area->setFrameShape(QFrame::NoFrame);
-        area->setWidgetResizable(false);
-        area->setAlignment(request.placement == Nav::Placement::Centred ? Qt::AlignCenter
-                                                                       : Qt::AlignLeft | Qt::AlignTop);
-        const QSize size = form->size();
-        area->setWidget(form);
-        form->resize(size);
-        d.page = area;
-    }
+    // Every docked window fills its tab, whatever its placement: its grids take the room the tab
+    // has. It is never made smaller than its designed size (the size it gave itself) nor than its
+    // parts need; a smaller tab scrolls.
+    if (form->testAttribute(Qt::WA_Resized)) form->setMinimumSize(form->minimumSize().expandedTo(form->size()));
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(new TabFill(form));
+    d.page = area;
     d.page->setObjectName(form->objectName());
     form->setProperty(kDockedProperty, true);
     form->installEventFilter(this);

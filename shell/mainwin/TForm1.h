@@ -120,6 +120,7 @@ public:
     QToolButton* AdvShapeButton9 = nullptr;
     QToolButton* AdvShapeButton16 = nullptr;
     QTabWidget* AdvPageControl1 = nullptr;
+    QToolButton* OpenTabs = nullptr; // the list of the open tabs, beside the tab row
     QWidget* AdvTabSheet1 = nullptr;
     QStackedWidget* NavigationStack = nullptr;
     QTreeView* RzTreeView1 = nullptr; // goods categories (filled at login)

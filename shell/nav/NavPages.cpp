@@ -200,21 +200,29 @@ TF_Often::TF_Often(Navigator& nav, const PageDef& page, QWidget* parent) : QWidg
     auto* custom = new QVBoxLayout(Panel1);
     auto* customTitle = new QLabel(QStringLiteral("自定义操作"), Panel1);
     customTitle->setObjectName(QStringLiteral("PanelTitle1"));
-    custom->addWidget(customTitle);
+    // Each panel's link stands on its title's line: the page fits a 1280x800 screen with all its
+    // buttons.
+    auto* customHead = new QHBoxLayout;
+    customHead->addWidget(customTitle);
+    customHead->addStretch(1);
+    custom->addLayout(customHead);
     m_area = new QWidget(Panel1);
     m_area->setObjectName(QStringLiteral("ShortcutArea"));
     m_area->setFixedSize(OftenStore::ButtonPosition(6).x() + OftenStore::kButtonSize + 28,
                          OftenStore::ButtonPosition(14).y() + OftenStore::kButtonSize + 24);
     custom->addWidget(m_area);
     Label1 = LinkButton(QStringLiteral("Label1"), QStringLiteral("自定义快捷键..."), Panel1);
-    custom->addWidget(Label1, 0, Qt::AlignRight);
+    customHead->addWidget(Label1);
     connect(Label1, &QPushButton::clicked, this, &TF_Often::Label1Click);
 
     Panel2 = Panel(QStringLiteral("Panel2"), this);
     auto* recent = new QVBoxLayout(Panel2);
     auto* recentTitle = new QLabel(QStringLiteral("最近操作"), Panel2);
     recentTitle->setObjectName(QStringLiteral("PanelTitle2"));
-    recent->addWidget(recentTitle);
+    auto* recentHead = new QHBoxLayout;
+    recentHead->addWidget(recentTitle);
+    recentHead->addStretch(1);
+    recent->addLayout(recentHead);
     m_recentArea = new QWidget(Panel2);
     m_recentArea->setObjectName(QStringLiteral("RecentArea"));
     auto* recentGrid = new QGridLayout(m_recentArea);
@@ -222,7 +230,7 @@ TF_Often::TF_Often(Navigator& nav, const PageDef& page, QWidget* parent) : QWidg
     recentGrid->setHorizontalSpacing(12);
     recent->addWidget(m_recentArea);
     Label2 = LinkButton(QStringLiteral("Label2"), QStringLiteral("清除所有操作"), Panel2);
-    recent->addWidget(Label2, 0, Qt::AlignRight);
+    recentHead->addWidget(Label2);
     connect(Label2, &QPushButton::clicked, this, &TF_Often::Label2Click);
 
     // The recent operations grow with use: the page scrolls inside the main window instead of

@@ -20,6 +20,7 @@
 #include "core/docs/DocumentNumbers.h"
 #include "core/docs/Documents.h"
 #include "finance/FinanceWindows.h"
+#include "finance/TF_yybb.h"
 #include "finance/analysis/AnalysisFrame.h"
 #include "inventory/InventoryWindows.h"
 #include "masterdata/MasterdataWindows.h"
@@ -46,6 +47,7 @@
 #include "tests/harness/Keys.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/SessionTest.h"
+#include "tests/app/ProgramWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -137,30 +139,9 @@ protected:
     // windows, the navigation, the settings of the set.
     void startProgram()
     {
-        form = std::make_unique<TForm1>(nullptr, false);
-        form->resize(1280, 800);
-        m_dm->RightCheck = [this](int group, int position) { return CheckRight(group, position, form.get()); };
-        InstallSessionHooks(form.get());
-        {
-            yytest::ModalScript modals;
-            modals.on(QStringLiteral("F_Login"), [](QWidget* d) {
-                auto* names = yytest::child<QComboBox>(d, "AdvComboBox1");
-                EXPECT_EQ(names->currentText(), QStringLiteral("admin"));
-                yytest::trigger(*d, "AdvShapeButton1");
-            });
-            ASSERT_TRUE(RunLogin(form.get()));
-        }
-        ASSERT_EQ(CurrentUserName, QStringLiteral("admin"));
+        ASSERT_NO_FATAL_FAILURE(yytest::LogInToMainWindow(form, *m_dm));
         buildShop();
-        RegisterAllWindows();
-        Nav::AttachToMainWindow(form.get());
-        ASSERT_TRUE(form->AfterLogin());
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        // The reminders and festival timers stay off: nothing else opens while the pictures are made.
-        form->Timer2->stop();
-        form->Timer_jrtx->stop();
-        QApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(yytest::ShowMainWindow(*form));
     }
 
     // The demo shop, entered as the windows of "基本设置" enter it, and its first day of trade.
@@ -397,6 +378,12 @@ TEST_F(DemoShopPictures, TheWindowsOfTheReadme)
     ASSERT_NE(query, nullptr);
     query->click();
     QApplication::processEvents();
+    // The day's row in the detail panel, as a click on it shows it.
+    auto* report = active<TF_yybb>();
+    ASSERT_NE(report, nullptr);
+    report->ShowDetail(TF_yybb::Daily);
+    EXPECT_EQ(report->PanelValue(TF_yybb::Daily, QStringLiteral("查询日期：")),
+              QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     save(*form, QStringLiteral("business-report"));
 
     // The print preview of the first sale.

@@ -147,3 +147,39 @@ TEST_F(DataSetGrid, EditedCellsAreWrittenAndTheListReopened)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(scalar("select sl from t_basket where id = 6"), before);
 }
+
+// A quantity column set to three decimals shows a stored fourth one where three would change the
+// figure (a count of 0.0001 is not "0.000", a difference of -107.9999 not "-108.000"), and its
+// footer likewise; amounts keep their two decimals.
+TEST_F(DataSetGrid, QuantitiesNeverLoseADecimalTheyHold)
+{
+    exec("create table t_count (id serial primary key, pdsl numeric(19,4), yksl double precision, ykje numeric(19,4))");
+    const struct {
+        const char* stored; // pdsl and yksl
+        const char* shown;
+    } cases[] = {
+        {"0.0001", "0.0001"}, {"-107.9999", "-107.9999"}, {"12.5", "12.500"},
+        {"3", "3.000"},       {"0.25", "0.250"},          {"-0.001", "-0.001"},
+    };
+    for (const auto& c : cases)
+        exec("insert into t_count (pdsl, yksl, ykje) values (:v0, :v0, :v0)", {QString::fromLatin1(c.stored)});
+    TMyADOQuery q;
+    q.SQL.Add("select pdsl, yksl, ykje from t_count order by id");
+    q.Open();
+    TDataSetModel m(&q);
+    DataGrid g;
+    g.AddColumn("pdsl", QStringLiteral("盘点数量"), 70, ColumnKind::Number).Decimals(3).FooterSum();
+    g.AddColumn("yksl", QStringLiteral("盈亏数量"), 70, ColumnKind::Number).Decimals(3).FooterSum();
+    g.AddColumn("ykje", QStringLiteral("盈亏金额"), 80, ColumnKind::Money).FooterSum();
+    g.SetDataModel(&m);
+    ASSERT_EQ(g.RowCount(), int(std::size(cases)));
+    for (int r = 0; r < g.RowCount(); ++r) {
+        SCOPED_TRACE(cases[r].stored);
+        EXPECT_EQ(g.CellText(r, 0), QString::fromLatin1(cases[r].shown));
+        EXPECT_EQ(g.CellText(r, 1), QString::fromLatin1(cases[r].shown));
+    }
+    EXPECT_EQ(g.CellText(1, 2), QStringLiteral("-108.00")) << "amounts as the format has them";
+    // 0.0001 - 107.9999 + 12.5 + 3 + 0.25 - 0.001
+    EXPECT_EQ(g.FooterText(0), QStringLiteral("-92.2508"));
+    EXPECT_EQ(g.FooterText(1), QStringLiteral("-92.2508"));
+}

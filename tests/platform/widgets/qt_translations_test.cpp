@@ -1,20 +1,35 @@
 // Qt's own words (the edit context menu, the standard buttons, the file dialog) are Chinese once
-// the program has loaded Qt's translations, and the program's start-up makes the calendars speak
-// Chinese on a machine whose locale is not Chinese.
+// the program has loaded Qt's translations, and the program's start-up makes the calendars, the
+// file dialogs' type column and dates, and the print, colour and progress dialogs speak Chinese on
+// a machine whose locale is not Chinese.
 
 #include "platform/QtTranslations.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QColorDialog>
 #include <QDateEdit>
-#include <QProcess>
-#include <QToolButton>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <clocale>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -41,12 +56,45 @@ TEST(QtTranslations, QtsOwnWordsAreChinese)
 
 // Run by ChineseWhateverTheSystemLocale in a program of its own under the C locale (a default
 // locale, once set, stays for the rest of a process).
+// The words of a dialog as it shows them (window title, labels, buttons, group and tab titles,
+// actions) that hold Latin letters, but for the names of formats.
+QStringList latinWords(QWidget* dialog)
+{
+    QStringList texts{dialog->windowTitle()};
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(dialog)) continue;
+        if (auto* l = qobject_cast<QLabel*>(w)) texts << l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) texts << b->text();
+        if (auto* g = qobject_cast<QGroupBox*>(w)) texts << g->title();
+        if (auto* t = qobject_cast<QTabWidget*>(w))
+            for (int i = 0; i < t->count(); ++i)
+                texts << t->tabText(i);
+    }
+    for (QAction* a : dialog->findChildren<QAction*>())
+        texts << a->text();
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]+"));
+    static const QRegularExpression mnemonic(QStringLiteral("\\(&[A-Za-z]\\)"));
+    QStringList out;
+    for (const QString& t : texts)
+        for (const QRegularExpressionMatch& m : latin.globalMatch(QString(t).remove(mnemonic)))
+            if (!QStringList{"PDF", "HTML"}.contains(m.captured())) out << t;
+    out.removeDuplicates();
+    return out;
+}
+
 TEST(QtTranslations, StartUpUnderTheCLocale)
 {
     if (qEnvironmentVariable("YY_LOCALE_CHILD") != QLatin1String("1")) GTEST_SKIP() << "run in a program of its own";
-    ASSERT_NE(QLocale::system().language(), QLocale::Chinese) << "the machine's locale is Chinese already";
+    ASSERT_EQ(qEnvironmentVariable("LANG"), QStringLiteral("C.UTF-8"));
 
     ASSERT_TRUE(QtTranslations::UseChinese(*qApp));
+
+    // What Qt reads as the system's locale is Chinese; the environment the programs started from
+    // here inherit, and the C library's locale, are the machine's.
+    EXPECT_EQ(QLocale::system().name(), QStringLiteral("zh_CN"));
+    EXPECT_EQ(qEnvironmentVariable("LC_ALL"), QStringLiteral("C.UTF-8"));
+    EXPECT_EQ(qEnvironmentVariable("LANG"), QStringLiteral("C.UTF-8"));
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C.UTF-8");
 
     EXPECT_EQ(QLocale().language(), QLocale::Chinese);
     EXPECT_EQ(QLocale().territory(), QLocale::China);
@@ -69,6 +117,47 @@ TEST(QtTranslations, StartUpUnderTheCLocale)
 
     // The file dialog's words.
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("File &name:"));
+
+    // The backup's folder dialog over a folder with a folder in it: its type and date in Chinese.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("备份")));
+    {
+        QFileDialog folders(nullptr, QStringLiteral("请选择备份的路径："), dir.path());
+        folders.setOption(QFileDialog::DontUseNativeDialog, true);
+        folders.setFileMode(QFileDialog::Directory);
+        auto* model = folders.findChild<QFileSystemModel*>();
+        ASSERT_TRUE(model);
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+        folders.show();
+        if (loaded.isEmpty()) ASSERT_TRUE(loaded.wait(10000));
+        const QModelIndex folder = model->index(QDir(dir.path()).filePath(QStringLiteral("备份")));
+        ASSERT_TRUE(folder.isValid());
+        EXPECT_EQ(folder.siblingAtColumn(2).data().toString(), QStringLiteral("文件夹"));
+        const QString date = folder.siblingAtColumn(3).data().toString();
+        EXPECT_FALSE(date.isEmpty());
+        EXPECT_FALSE(date.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << qPrintable(date);
+        EXPECT_TRUE(date.startsWith(QString::number(QDate::currentDate().year()))) << qPrintable(date);
+        EXPECT_EQ(latinWords(&folders), QStringList());
+    }
+
+    // The other dialogs Qt provides, as the program shows them.
+    QPrinter printer;
+    QPrintDialog print(&printer);
+    print.show();
+    EXPECT_EQ(latinWords(&print), QStringList());
+    print.hide();
+    QPrintPreviewDialog preview(&printer);
+    preview.show();
+    EXPECT_EQ(latinWords(&preview), QStringList());
+    preview.hide();
+    QColorDialog colour;
+    colour.setOption(QColorDialog::DontUseNativeDialog, true);
+    colour.show();
+    EXPECT_EQ(latinWords(&colour), QStringList());
+    colour.hide();
+    QProgressDialog progress(QStringLiteral("正在备份..."), QStringLiteral("取消"), 0, 10);
+    progress.show();
+    EXPECT_EQ(latinWords(&progress), QStringList());
 }
 
 TEST(QtTranslations, ChineseWhateverTheSystemLocale)

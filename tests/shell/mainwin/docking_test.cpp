@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 
 namespace {
@@ -185,27 +186,59 @@ TEST_F(Docking, AnOpenerRunsItsStepsInOrderAndPreparesOnlyANewWindow)
     EXPECT_EQ(steps, (QStringList{"before", "create", "prepare", "before"}));
 }
 
-TEST_F(Docking, CentredAndDesignedWindowsKeepTheirSize)
+// Whatever its opener's placement, a docked window fills its tab and its grid takes the room; the
+// size it gave itself (500x300) stays its minimum, and a smaller tab scrolls.
+TEST_F(Docking, EveryPlacementFillsTheTabAndKeepsTheDesignedSizeAsItsMinimum)
 {
-    registerKeyWindow(QStringLiteral("F_C"), QStringLiteral("C"));
-    registerKeyWindow(QStringLiteral("F_D"), QStringLiteral("D"));
     form->resize(1280, 800);
-    KeyWindow* c = open(QStringLiteral("F_C"), Nav::Placement::Centred);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(c->size(), QSize(500, 300));
-    auto* area = qobject_cast<QScrollArea*>(tabs()->currentWidget());
-    ASSERT_NE(area, nullptr);
-    const QRect inTab(c->mapTo(area, QPoint(0, 0)), c->size());
-    EXPECT_NEAR(inTab.center().x(), area->rect().center().x(), 2);
-    EXPECT_NEAR(inTab.center().y(), area->rect().center().y(), 2);
+    settle();
+    for (const Nav::Placement placement :
+         {Nav::Placement::Default, Nav::Placement::Client, Nav::Placement::Centred, Nav::Placement::Designed}) {
+        SCOPED_TRACE(int(placement));
+        registerKeyWindow(QStringLiteral("F_W"), QStringLiteral("W"));
+        form->resize(1280, 800);
+        QPointer<KeyWindow> w = open(QStringLiteral("F_W"), placement);
+        ASSERT_NE(w, nullptr);
+        settle();
+        auto* area = qobject_cast<QScrollArea*>(tabs()->currentWidget());
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(w->size(), area->viewport()->size()) << "the window fills its tab";
+        EXPECT_EQ(w->mapTo(area, QPoint(0, 0)), QPoint(0, 0));
+        EXPECT_GT(w->width(), 1000);
+        const QSize grid = w->grid->size();
+        EXPECT_GT(grid.height(), 300);
 
-    KeyWindow* d = open(QStringLiteral("F_D"), Nav::Placement::Designed);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(d->size(), QSize(500, 300));
-    EXPECT_EQ(d->mapTo(tabs()->currentWidget(), QPoint(0, 0)), QPoint(0, 0));
-    EXPECT_EQ(form->FormOfTab(1), c);
-    ASSERT_TRUE(d->close());
-    EXPECT_EQ(form->ActiveForm(), c);
+        form->resize(1600, 1000);
+        settle();
+        EXPECT_EQ(w->size(), area->viewport()->size());
+        EXPECT_EQ(w->grid->width(), grid.width() + 320);
+        EXPECT_EQ(w->grid->height(), grid.height() + 200);
+
+        ASSERT_TRUE(w->close());
+        settle();
+        EXPECT_TRUE(w.isNull());
+
+        // Designed larger than the tab: the window keeps its size and the tab scrolls.
+        DockRequest big;
+        big.formName = QStringLiteral("F_Big");
+        big.placement = placement;
+        big.create = [] {
+            auto* k = new KeyWindow(QStringLiteral("F_Big"), QStringLiteral("Big"));
+            k->resize(1500, 900);
+            return k;
+        };
+        form->resize(1280, 800);
+        QPointer<QWidget> b = form->OpenDockedForm(big);
+        ASSERT_NE(b, nullptr);
+        settle();
+        area = qobject_cast<QScrollArea*>(tabs()->currentWidget());
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(b->size(), QSize(1500, 900));
+        EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+        EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+        ASSERT_TRUE(b->close());
+        settle();
+    }
 }
 
 TEST_F(Docking, GridWidthsSurviveCloseAndReopen)
