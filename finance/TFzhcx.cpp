@@ -83,6 +83,8 @@ TFzhcx::TFzhcx(QWidget* parent) : TQueryWindow(QStringLiteral("Fzhcx"), QStringL
     all.menu = ExportPrintMenu();
     all.menu << MenuEntry{T(u"查看单据"), [this] { ViewDocumentClick(); }}
              << MenuEntry{T(u"红冲单据"), [this] { RedReversalClick(); }};
+    // Both lists narrow their loaded rows through a filter row.
+    all.filterRow = reversed.filterRow = true;
     reversed.menu = ExportPrintMenu();
     reversed.menu << MenuEntry{T(u"查看单据"), [this] { ViewDocumentClick(); }}
                   << MenuEntry{T(u"红冲单据"), [] {}, false};

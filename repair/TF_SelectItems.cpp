@@ -1,6 +1,7 @@
 #include "repair/TF_SelectItems.h"
 
 #include "appkit/ButtonRow.h"
+#include "appkit/FormServices.h"
 #include "appkit/auth/CheckRight.h"
 #include "core/db/DataSetModel.h"
 #include "core/db/TMyADOQuery.h"
@@ -63,6 +64,13 @@ TF_SelectItems::TF_SelectItems(QWidget* parent)
     m_itemModel = new TDataSetModel(m_items.get(), this);
     DBGridEh1->SetDataModel(m_itemModel);
     connect(DBGridEh1, &DataGrid::rowActivated, this, [this](int) { ChooseClick(); });
+    // Each list's menu offers the column chooser.
+    auto* itemMenu = new QMenu(DBGridEh1);
+    itemMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    itemMenu->addAction(QStringLiteral("设置显示列"), this, [this] { SeTtitle(DBGridEh1); });
+    DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridEh1, &QWidget::customContextMenuRequested, itemMenu,
+            [this, itemMenu](const QPoint& p) { itemMenu->popup(DBGridEh1->mapToGlobal(p)); });
     PageControl1->addTab(DBGridEh1, QStringLiteral("维修项目"));
 
     DBGridEh2 = new DataGrid(this);
@@ -77,9 +85,11 @@ TF_SelectItems::TF_SelectItems(QWidget* parent)
     DBGridEh2->SetEditHandler(
         [this](const DataGrid::Edit& e) { return BasketEdited(e.sourceRow, e.fieldName, e.value); });
     auto* menu = new QMenu(DBGridEh2);
+    menu->setObjectName(QStringLiteral("PopupMenu2"));
     QAction* del = menu->addAction(QStringLiteral("删除该项目"));
     del->setObjectName(QStringLiteral("N1"));
     connect(del, &QAction::triggered, this, [this] { DeleteBasketClick(); });
+    menu->addAction(QStringLiteral("设置显示列"), this, [this] { SeTtitle(DBGridEh2); });
     DBGridEh2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridEh2, &QWidget::customContextMenuRequested, menu,
             [this, menu](const QPoint& p) { menu->popup(DBGridEh2->mapToGlobal(p)); });

@@ -156,7 +156,11 @@ bool ExportGridToXlsx(const DataGrid* grid, const QString& fileName, QString* er
                 w.WriteText(row, i, f.toString(), footerText);
                 break;
             case FooterKind::Count:
-                w.WriteNumber(row, i, double(f.toLongLong()), formats[size_t(i)]);
+                // A count with its label ("记录数：12") is written as the text the footer shows.
+                if (!c.footerText.isEmpty())
+                    w.WriteText(row, i, grid->FooterText(cols[i]), footerText);
+                else
+                    w.WriteNumber(row, i, double(f.toLongLong()), formats[size_t(i)]);
                 break;
             case FooterKind::Sum: {
                 double d = 0;

@@ -3,6 +3,7 @@
 // and a reversed document, and the red reversal: right, refusals, confirmation, the shortage
 // refuse/ask/proceed matrix with no box while a transaction is open, a failure under "保存失败".
 
+#include "appkit/GridFilterRow.h"
 #include "appkit/PrintDispatch.h"
 #include "appkit/WindowRegistry.h"
 #include "core/db/TRmoHelper.h"
@@ -175,6 +176,16 @@ TEST_F(HistoryWindow, ListsEachDocumentOnceWithItsAmountsOnItsFirstRow)
     DataGrid* g = w->Page(TFzhcx::AllDocuments).grid;
     EXPECT_EQ(g->FooterText(6), QStringLiteral("92.00"));
     EXPECT_TRUE(rows(*w->Page(TFzhcx::Reversed).query).isEmpty());
+    // Each tab's filter row narrows the rows loaded, its footers with them.
+    ASSERT_NE(w->Page(TFzhcx::Reversed).filters, nullptr);
+    ASSERT_NE(w->Page(TFzhcx::AllDocuments).filters, nullptr);
+    QLineEdit* byPartner = w->Page(TFzhcx::AllDocuments).filters->EditOf(QStringLiteral("DW_Name"));
+    ASSERT_NE(byPartner, nullptr);
+    yytest::typeText(byPartner, QStringLiteral("供货商"));
+    EXPECT_EQ(g->RowCount(), 1);
+    EXPECT_EQ(g->FooterText(6), QStringLiteral("70.00"));
+    byPartner->clear();
+    EXPECT_EQ(g->RowCount(), 7);
 
     // The number (or invoice) contained, the kind, the warehouse, the partner exactly.
     yytest::type(w.get(), "AdvEdit1", QStringLiteral("DB"));

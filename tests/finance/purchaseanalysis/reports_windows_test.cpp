@@ -198,6 +198,14 @@ TEST_F(PurchaseReportsWindow, PriceTrendAndMonthChartShowTheRowsGoods)
             EXPECT_EQ(t->Chart3->title(), QStringLiteral("商品月分析图(商品名称：板蓝根)"));
             EXPECT_EQ(t->PointCount(), 12);
             EXPECT_DOUBLE_EQ(t->BarSeries2->at(month - 1).y(), 8);
+            // January to September in the nine chart colours, October to December in the first three again.
+            const auto colour = [t](int point) {
+                return t->BarSeries2->pointConfiguration(point).value(QXYSeries::PointConfiguration::Color).value<QColor>();
+            };
+            EXPECT_EQ(colour(0), ChartPointColor(0));
+            EXPECT_EQ(colour(8), ChartPointColor(8));
+            EXPECT_EQ(colour(9), ChartPointColor(0));
+            EXPECT_EQ(colour(11), ChartPointColor(2));
             QTest::keyClick(d, Qt::Key_Escape);
         });
         QTest::keyClick(m.get(), Qt::Key_F4);

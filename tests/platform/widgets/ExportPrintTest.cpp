@@ -113,6 +113,21 @@ TEST(GridExport, ReadBackGivesTheSameCells)
     EXPECT_EQ(sheet.Money(5, 1), g.grid.FooterValue("je").value<Currency>());
 }
 
+// A count with its label shows and is written as one text, "记录数：3".
+TEST(GridExport, ACountWithItsLabelIsShownAndWrittenAsOneText)
+{
+    QTemporaryDir dir;
+    Grid g;
+    DataGrid::ColumnRef(&g.grid, 1).FooterCount(QStringLiteral("记录数："));
+    EXPECT_EQ(g.grid.FooterText(1), QStringLiteral("记录数：3"));
+    const QString path = dir.filePath(QStringLiteral("count.xlsx"));
+    QString error;
+    ASSERT_TRUE(ExportGridToXlsx(&g.grid, path, &error)) << error.toStdString();
+    Sheet sheet;
+    ASSERT_TRUE(Sheet::Read(path, sheet, &error)) << error.toStdString();
+    check(sheet, {{5, 2, CT::Text, QStringLiteral("记录数：3")}});
+}
+
 TEST(GridExport, TwoLevelTitlesAndDates)
 {
     QTemporaryDir dir;

@@ -306,6 +306,22 @@ TEST_F(RepairWindowTest, TheItemEditorAddsAnItemThePickerShows)
     picker.AddItemClick();
     EXPECT_EQ(picker.Items().FieldByName("R_ID").AsString(), QStringLiteral("R02"));
     expectBox(QStringLiteral("还没有选择维修项目，请先选择维修项目再保存！"), [&] { EXPECT_FALSE(picker.SaveClick()); });
+    // Both lists of the picker choose their columns; the basket also deletes its line.
+    const struct {
+        DataGrid* grid;
+        QStringList texts;
+    } menus[] = {{picker.DBGridEh1, {QStringLiteral("设置显示列")}},
+                 {picker.DBGridEh2, {QStringLiteral("删除该项目"), QStringLiteral("设置显示列")}}};
+    for (const auto& m : menus) {
+        Q_EMIT m.grid->customContextMenuRequested(QPoint(5, 5));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << m.grid->objectName().toStdString();
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) texts << a->text();
+        menu->close();
+        EXPECT_EQ(texts, m.texts);
+    }
 }
 
 } // namespace
