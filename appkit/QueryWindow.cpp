@@ -70,6 +70,8 @@ TQueryWindow::TQueryWindow(const QString& formName, const QString& caption, QWid
     LookupGrid = new DataGrid(this);
     LookupGrid->setObjectName(QStringLiteral("DBGridEh5"));
     LookupGrid->SetReadOnly(true);
+    // A pick list, not a grid of the window: no layout of it is kept (its name may be a view's too).
+    LookupGrid->SetLayoutKept(false);
 }
 
 TQueryWindow::~TQueryWindow()

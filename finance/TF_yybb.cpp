@@ -2,6 +2,7 @@
 
 #include "appkit/ButtonRow.h"
 #include "appkit/FormServices.h"
+#include "appkit/GridFilterRow.h"
 #include "appkit/WaitCursor.h"
 #include "appkit/auth/CheckRight.h"
 #include "core/db/DataSetModel.h"
@@ -299,58 +300,14 @@ QWidget* TF_yybb::buildPanel(int index)
 QWidget* TF_yybb::buildFilterRow(int index, QWidget* parent)
 {
     Page& p = m_pages[index];
-    auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("FilterRow") + QString::number(index + 1));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(p.grid->frameWidth(), 0, 0, 0);
-    layout->setSpacing(0);
-    for (int c = 0; c < p.grid->ColumnCount(); ++c) {
-        auto* edit = new QLineEdit(row);
-        const QString field = p.grid->Column(c).fieldName;
-        edit->setObjectName(QStringLiteral("Filter_") + field);
-        edit->setFixedWidth(p.grid->ColumnWidth(c));
-        layout->addWidget(edit);
-        p.filters.append({field, edit});
-        connect(edit, &QLineEdit::textChanged, this, [this, index] { applyFilter(index); });
-    }
-    layout->addStretch();
-    // The edits follow the columns' widths.
-    connect(p.grid->View()->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this, index](int column, int, int width) {
-                Page& pg = m_pages[index];
-                if (column >= 0 && column < pg.filters.size()) pg.filters[column].second->setFixedWidth(width);
-            });
-    return row;
-}
-
-void TF_yybb::applyFilter(int page)
-{
-    Page& p = m_pages[page];
-    if (!p.rows.Active()) return;
-    QList<QPair<QString, QString>> terms;
-    for (const auto& [field, edit] : p.filters)
-        if (!edit->text().trimmed().isEmpty()) terms.append({field, edit->text().trimmed()});
-    if (terms.isEmpty()) {
-        p.rows.SetFiltered(false);
-    } else {
-        p.rows.SetFilter([terms](const TMyADOQuery& q) {
-            for (const auto& [field, text] : terms) {
-                const QString shown = field == QLatin1String("rq") ? q.FieldByName(field).AsString()
-                                                                   : q.FieldByName(field).AsCurrency().ToString(2);
-                if (!shown.contains(text, Qt::CaseInsensitive)) return false;
-            }
-            return true;
-        });
-        p.rows.SetFiltered(true);
-    }
-    p.model->Reload();
+    p.filters = new GridFilterRow(p.grid, [&p] { return &p.rows; }, [&p] { p.model->Reload(); }, parent);
+    p.filters->setObjectName(QStringLiteral("FilterRow") + QString::number(index + 1));
+    return p.filters;
 }
 
 QLineEdit* TF_yybb::FilterEdit(int page, const QString& field) const
 {
-    for (const auto& [f, edit] : m_pages[page].filters)
-        if (f == field) return edit;
-    return nullptr;
+    return m_pages[page].filters->EditOf(field);
 }
 
 int TF_yybb::CurrentPage() const
@@ -377,7 +334,7 @@ bool TF_yybb::RunPage(int page)
     f.monthly = p.monthly;
     f.warehouse = p.ware->currentIndex() <= 0 ? QString() : p.ware->currentText();
     // The local filter goes with the rows it narrowed.
-    for (const auto& [field, edit] : p.filters) {
+    for (QLineEdit* edit : p.filters->Edits()) {
         const QSignalBlocker quiet(edit);
         edit->clear();
     }

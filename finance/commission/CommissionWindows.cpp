@@ -68,6 +68,7 @@ TF_ygtctj::TF_ygtctj(QWidget* parent) : ListWindow(QStringLiteral("F_ygtctj"), Q
     }
     Grid->SetSortable(false);
     Grid->SetRowSelect(true);
+    Grid->SetLayoutKept(false); // a report list: no column layout is kept
 
     Options o;
     o.dateLabel = QStringLiteral("统计日期：");
