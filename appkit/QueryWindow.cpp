@@ -14,6 +14,7 @@
 #include "core/dm/Globals.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/GridLayoutKeep.h"
 #include "platform/widgets/GridExport.h"
 #include "platform/widgets/GridPrinter.h"
 
@@ -70,6 +71,8 @@ TQueryWindow::TQueryWindow(const QString& formName, const QString& caption, QWid
     LookupGrid = new DataGrid(this);
     LookupGrid->setObjectName(QStringLiteral("DBGridEh5"));
     LookupGrid->SetReadOnly(true);
+    // A pick list, not a grid of the window: no layout of it is kept (its name may be a view's too).
+    SetGridLayoutKept(LookupGrid, false);
 }
 
 TQueryWindow::~TQueryWindow()

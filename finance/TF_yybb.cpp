@@ -2,6 +2,7 @@
 
 #include "appkit/ButtonRow.h"
 #include "appkit/FormServices.h"
+#include "appkit/GridFilterRow.h"
 #include "appkit/WaitCursor.h"
 #include "appkit/auth/CheckRight.h"
 #include "core/db/DataSetModel.h"
@@ -314,73 +315,14 @@ QWidget* TF_yybb::buildPanel(int index)
 QWidget* TF_yybb::buildFilterRow(int index, QWidget* parent)
 {
     Page& p = m_pages[index];
-    // The edits lie over the grid's columns and follow their widths and the grid's scrolling; the
-    // row asks for no width of its own, so the summary can take half the form's width.
-    auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("FilterRow") + QString::number(index + 1));
-    p.filterRow = row;
-    int height = 0;
-    for (int c = 0; c < p.grid->ColumnCount(); ++c) {
-        auto* edit = new QLineEdit(row);
-        const QString field = p.grid->Column(c).fieldName;
-        edit->setObjectName(QStringLiteral("Filter_") + field);
-        height = std::max(height, edit->sizeHint().height());
-        p.filters.append({field, edit});
-        connect(edit, &QLineEdit::textChanged, this, [this, index] { applyFilter(index); });
-    }
-    row->setFixedHeight(height);
-    row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    row->installEventFilter(this);
-    QTableView* view = p.grid->View();
-    auto place = [this, index] { placeFilters(index); };
-    connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, place);
-    connect(view->horizontalHeader(), &QHeaderView::geometriesChanged, this, place);
-    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, place);
-    return row;
-}
-
-void TF_yybb::placeFilters(int page)
-{
-    Page& p = m_pages[size_t(page)];
-    if (!p.filterRow) return;
-    QTableView* view = p.grid->View();
-    const QHeaderView* header = view->horizontalHeader();
-    const int left = p.filterRow->mapFromGlobal(view->viewport()->mapToGlobal(QPoint(0, 0))).x();
-    for (int c = 0; c < p.filters.size(); ++c) {
-        QLineEdit* edit = p.filters[c].second;
-        edit->setVisible(!header->isSectionHidden(c));
-        edit->setGeometry(left + header->sectionViewportPosition(c), 0, header->sectionSize(c), p.filterRow->height());
-    }
-}
-
-void TF_yybb::applyFilter(int page)
-{
-    Page& p = m_pages[page];
-    if (!p.rows.Active()) return;
-    QList<QPair<QString, QString>> terms;
-    for (const auto& [field, edit] : p.filters)
-        if (!edit->text().trimmed().isEmpty()) terms.append({field, edit->text().trimmed()});
-    if (terms.isEmpty()) {
-        p.rows.SetFiltered(false);
-    } else {
-        p.rows.SetFilter([terms](const TMyADOQuery& q) {
-            for (const auto& [field, text] : terms) {
-                const QString shown = field == QLatin1String("rq") ? q.FieldByName(field).AsString()
-                                                                   : q.FieldByName(field).AsCurrency().ToString(2);
-                if (!shown.contains(text, Qt::CaseInsensitive)) return false;
-            }
-            return true;
-        });
-        p.rows.SetFiltered(true);
-    }
-    p.model->Reload();
+    p.filters = new GridFilterRow(p.grid, [&p] { return &p.rows; }, [&p] { p.model->Reload(); }, parent);
+    p.filters->setObjectName(QStringLiteral("FilterRow") + QString::number(index + 1));
+    return p.filters;
 }
 
 QLineEdit* TF_yybb::FilterEdit(int page, const QString& field) const
 {
-    for (const auto& [f, edit] : m_pages[page].filters)
-        if (f == field) return edit;
-    return nullptr;
+    return m_pages[page].filters->EditOf(field);
 }
 
 int TF_yybb::CurrentPage() const
@@ -407,7 +349,7 @@ bool TF_yybb::RunPage(int page)
     f.monthly = p.monthly;
     f.warehouse = p.ware->currentIndex() <= 0 ? QString() : p.ware->currentText();
     // The local filter goes with the rows it narrowed.
-    for (const auto& [field, edit] : p.filters) {
+    for (QLineEdit* edit : p.filters->Edits()) {
         const QSignalBlocker quiet(edit);
         edit->clear();
     }
@@ -613,11 +555,9 @@ void TF_yybb::resizeEvent(QResizeEvent* event)
 
 bool TF_yybb::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
-        for (int i = 0; i < int(m_pages.size()); ++i) {
-            if (watched == m_pages[size_t(i)].splitter && event->type() == QEvent::Resize) halveSplitter(i);
-            if (watched == m_pages[size_t(i)].filterRow) placeFilters(i);
-        }
+    if (event->type() == QEvent::Resize)
+        for (int i = 0; i < int(m_pages.size()); ++i)
+            if (watched == m_pages[size_t(i)].splitter) halveSplitter(i);
     return TDockForm::eventFilter(watched, event);
 }
 

@@ -17,6 +17,7 @@
 #include <array>
 
 class DataGrid;
+class GridFilterRow;
 class QComboBox;
 class QDateEdit;
 class QFrame;
@@ -91,17 +92,14 @@ private:
         QSplitter* splitter = nullptr;
         QWidget* panel = nullptr;
         QHash<QString, QLabel*> values;            // caption -> value label
-        QList<QPair<QString, QLineEdit*>> filters; // field -> its edit in the filter row
-        QWidget* filterRow = nullptr;
+        GridFilterRow* filters = nullptr; // the filter row above the summary
     };
     QWidget* buildPage(int index);
     QWidget* buildPanel(int index);
     QString warehouseText(int page) const;
     void showGridMenu(int page, const QPoint& globalPos);
     QWidget* buildFilterRow(int index, QWidget* parent);
-    void applyFilter(int page);
     void halveSplitter(int page);
-    void placeFilters(int page);
 
     std::array<Page, 2> m_pages;
 };

@@ -7,6 +7,7 @@
 #include "finance/reversal/RedReversal.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/GridLayoutKeep.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -60,6 +61,7 @@ TFzhcx::TFzhcx(QWidget* parent) : TQueryWindow(QStringLiteral("Fzhcx"), QStringL
     historyColumns(all.grid, false);
     QueryPage& reversed = AddPage(T(u"红冲单据查询"), QStringLiteral("DBGridEh2"), T(u"红冲单据查询"));
     historyColumns(reversed.grid, true);
+    SetGridLayoutKept(reversed.grid, false); // only the first tab's layout is kept
 
     LookupGrid->AddColumn(QStringLiteral("id"), T(u"编号"), 90);
     LookupGrid->AddColumn(QStringLiteral("mc"), T(u"名称"), 160).FooterCount();

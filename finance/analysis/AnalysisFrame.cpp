@@ -11,6 +11,7 @@
 #include "finance/analysis/Conditions.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/GridLayoutKeep.h"
 #include "platform/widgets/GridExport.h"
 
 #include <QAbstractButton>
@@ -21,6 +22,7 @@
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QFont>
 #include <QHeaderView>
 #include <QHBoxLayout>
@@ -62,6 +64,7 @@ struct AnalysisFrame::PageParts {
     TDataSetModel* models[2] = {nullptr, nullptr};
     int shown = -1; // -1: the (empty) rows of the query window
     GridFilterRow* filterRow = nullptr;
+    QComboBox* warehouse = nullptr; // the page's own warehouse combo
 };
 
 namespace {
@@ -189,6 +192,7 @@ AnalysisFrame::AnalysisFrame(AnalysisDescriptor descriptor, QWidget* parent)
         QueryPage& qp = AddPage(page.caption, page.gridName, page.printTitle.isEmpty() ? page.caption : page.printTitle);
         addColumns(qp.grid, page.columns);
         qp.grid->SetFrozenColumns(page.frozen);
+        SetGridLayoutKept(qp.grid, page.layoutKept);
         anyOpen = anyOpen || bool(page.open);
         m_parts.push_back(std::make_unique<PageParts>());
         PageParts& pp = *m_parts.back();
@@ -312,6 +316,7 @@ void AnalysisFrame::buildPages()
             pp.detail->SetReadOnly(true);
             addColumns(pp.detail, ds.columns);
             pp.detail->SetFrozenColumns(ds.frozen);
+            SetGridLayoutKept(pp.detail, false);
             pp.detailRows = std::make_unique<TMyADOQuery>();
             pp.detailModel = new TDataSetModel(pp.detailRows.get(), this);
             pp.detail->SetDataModel(pp.detailModel);
@@ -346,6 +351,19 @@ void AnalysisFrame::buildPages()
             pp.chartView->setRenderHint(QPainter::Antialiasing);
             cl->addWidget(pp.chartView, 1);
             pp.notebook->addWidget(chartPage);
+        }
+        if (!page.warehouseBox.isEmpty()) {
+            auto* bar = new QHBoxLayout;
+            bar->addWidget(label(qp.widget, QStringLiteral("仓库名称：")));
+            pp.warehouse = new QComboBox(qp.widget);
+            pp.warehouse->setObjectName(page.warehouseBox);
+            pp.warehouse->setMinimumWidth(110);
+            pp.warehouse->addItem(QStringLiteral("所有仓库"));
+            pp.warehouse->addItems(WarehouseNames());
+            bar->addWidget(pp.warehouse);
+            bar->addStretch();
+            outer->addLayout(bar);
+            connect(pp.warehouse, &QComboBox::activated, this, [this, i] { RunPage(i); });
         }
         outer->addWidget(pp.notebook, 1);
         if (PageCount() == 1) PageControl1->tabBar()->hide();
@@ -411,7 +429,7 @@ void AnalysisFrame::updateChartChoice()
     m_chartRadio->setVisible(chart);
 }
 
-Filters AnalysisFrame::CurrentFilters() const
+Filters AnalysisFrame::PageFilters(int page) const
 {
     Filters f;
     f.from = DateFrom();
@@ -419,6 +437,9 @@ Filters AnalysisFrame::CurrentFilters() const
     if (AdvEdit1 && !AdvEdit1->text().trimmed().isEmpty()) f.search = AdvEdit1->text();
     f.partner = PartyFilter();
     f.warehouse = WarehouseFilter();
+    if (page >= 0 && page < int(m_parts.size()))
+        if (const QComboBox* own = m_parts[size_t(page)]->warehouse)
+            f.warehouse = own->currentIndex() <= 0 ? QString() : own->currentText();
     f.warehouses = UserWareList;
     f.employee = EmployeeFilter();
     f.typeCodes = TypeCodes();
@@ -433,7 +454,7 @@ Filters AnalysisFrame::CurrentFilters() const
 void AnalysisFrame::PreparePage(int page, TMyADOQuery& query)
 {
     const AnalysisPage& p = m_d.pages[size_t(page)];
-    if (p.build) p.build(CurrentFilters(), query);
+    if (p.build) p.build(PageFilters(page), query);
 }
 
 bool AnalysisFrame::RunQuery()
@@ -445,14 +466,14 @@ bool AnalysisFrame::RunPage(int page)
 {
     if (page < 0 || page >= PageCount()) return false;
     const AnalysisPage& p = m_d.pages[size_t(page)];
-    if (m_d.accept && !m_d.accept(*this, CurrentFilters())) return false;
+    if (m_d.accept && !m_d.accept(*this, PageFilters(page))) return false;
     if (m_d.beforeQuery) m_d.beforeQuery(*this, page);
     WaitCursor wait;
     PageParts& pp = *m_parts[size_t(page)];
     const int buffer = pp.shown == 0 ? 1 : 0;
     TMyADOQuery& target = *pp.rows[buffer];
     try {
-        const Filters f = CurrentFilters();
+        const Filters f = PageFilters(page);
         target.Close();
         target.SQL.Clear();
         target.Parameters.Clear();
@@ -562,7 +583,7 @@ void AnalysisFrame::reloadDetail(int page)
     pp.detailKey->setText(rows.FieldByName(p.detail->keyField).AsString());
     TMyADOQuery fresh;
     try {
-        p.detail->build(CurrentFilters(), rows, fresh);
+        p.detail->build(PageFilters(page), rows, fresh);
         fresh.Open();
     } catch (const EDatabaseError& e) {
         wait.Restore();

@@ -202,6 +202,13 @@ struct AnalysisPage {
     // shown with two decimals), applied to the rows held, again after every run. For pages
     // without a chart.
     bool filterRow = false;
+    // The grid's column layout is kept in "Grid.ini" under the form's name (false: the window keeps
+    // none of it). A line detail's layout is never kept, nor the partner list's.
+    bool layoutKept = true;
+    // Not empty: the page has a warehouse combo of its own by that name ("仓库名称：", "所有仓库" and
+    // the operator's warehouses) above its grid; its choice is the page's warehouse and a change runs
+    // the page. The descriptor's shared combo (warehouses) is then usually off.
+    QString warehouseBox;
 };
 
 struct AnalysisDescriptor {
@@ -301,8 +308,9 @@ public:
     ~AnalysisFrame() override;
 
     const AnalysisDescriptor& Descriptor() const { return m_d; }
-    // The filters as they are now.
-    Filters CurrentFilters() const;
+    // The filters as they are now, for the page shown or for a page (its own warehouse combo).
+    Filters CurrentFilters() const { return PageFilters(CurrentPage()); }
+    Filters PageFilters(int page) const;
 
     // Runs the page shown. False (after the message) when it failed; its rows are then as before.
     bool RunQuery() override;

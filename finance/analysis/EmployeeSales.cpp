@@ -141,8 +141,11 @@ AnalysisDescriptor EmployeeSalesReport()
                       MoneyColumn("zje", "总金额"),
                       MoneyColumn("tcje", "提成金额")};
     commission.detail = lines1;
-    // Each tab prints its grid with the tab's caption as the page header.
-    for (AnalysisPage& p : d.pages) p.printAt = PrintTitleAt::PageHeader;
+    // Each tab prints its grid with the tab's caption as the page header; no grid keeps its layout.
+    for (AnalysisPage& p : d.pages) {
+        p.printAt = PrintTitleAt::PageHeader;
+        p.layoutKept = false;
+    }
     return d;
 }
 

@@ -43,6 +43,7 @@ AnalysisDescriptor MonthReport(const MonthSide& side)
     AnalysisPage& p = d.AddPage(d.caption, QStringLiteral("DBGridEh2"));
     p.result = ResultKind::Bound;
     p.printAt = PrintTitleAt::PageHeader;
+    p.layoutKept = false;
     const QList<int> kinds = side.kinds;
     p.build = [kinds](const Filters& f, TMyADOQuery& q) {
         MonthPivotFilter m;

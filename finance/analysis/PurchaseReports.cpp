@@ -221,6 +221,7 @@ AnalysisDescriptor PurchasePriceReport()
     AnalysisPage& p = d.AddPage(d.caption, QStringLiteral("DBGridEh3"));
     p.result = ResultKind::Bound;
     p.printAt = PrintTitleAt::PageHeader;
+    p.layoutKept = false;
     p.build = [](const Filters& f, TMyADOQuery& q) {
         PreparePurchasePrices(q, {f.from, f.to, f.search, f.typeCodes});
     };
@@ -301,9 +302,13 @@ AnalysisDescriptor StockDistributionReport()
     d.dates = false;
     d.errorPrefix = QStringLiteral("查询出错：");
     d.gridMenu = false;
+    // Each page has its own warehouse combo; the window keeps no grid layout.
+    d.warehouses = false;
 
     AnalysisPage& sum = d.AddPage(QStringLiteral("库存分布情况"), QStringLiteral("DBGridEh4"));
     sum.result = ResultKind::Bound;
+    sum.warehouseBox = QStringLiteral("AdvComboBox2");
+    sum.layoutKept = false;
     sum.build = [](const Filters& f, TMyADOQuery& q) {
         if (!PrepareDistributionSummary(q, ScopeOf(f)))
             q.SQL.Add(QStringLiteral("select cast('' as varchar) as w_name, 0::numeric as zsl, 0::numeric as zcb,"
@@ -323,6 +328,8 @@ AnalysisDescriptor StockDistributionReport()
 
     AnalysisPage& det = d.AddPage(QStringLiteral("库存分布明细"), QStringLiteral("DBGridEh2"));
     det.result = ResultKind::Bound;
+    det.warehouseBox = QStringLiteral("AdvComboBox1");
+    det.layoutKept = false;
     det.frozen = 3;
     det.build = [](const Filters& f, TMyADOQuery& q) {
         if (!PrepareDistributionDetail(q, ScopeOf(f), f.search))
@@ -340,7 +347,7 @@ AnalysisDescriptor StockDistributionReport()
     };
     // The detail's warehouse columns follow the scope of the result shown.
     d.afterQuery = [](AnalysisFrame& w, int page) {
-        if (page == 1) DistributionColumns(w.PageGrid(1), ScopeOf(w.CurrentFilters()));
+        if (page == 1) DistributionColumns(w.PageGrid(1), ScopeOf(w.PageFilters(1)));
     };
     return d;
 }

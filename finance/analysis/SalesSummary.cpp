@@ -233,6 +233,7 @@ AnalysisDescriptor SalesSummary()
         foldInto(result, t, "ygid", {QStringLiteral("ygmc")}, false);
     };
     staff.sortByAmount = true;
+    staff.layoutKept = false; // the employee grid's layout is not stored (the other three are)
     staff.columns = SalesSideColumns("ygmc", "员工名称", 120, true);
     staff.chart = chart;
     staff.chart.title = QStringLiteral("员工汇总图表");

@@ -62,6 +62,7 @@ AnalysisDescriptor SlowGoodsReport()
     AnalysisPage& p = d.AddPage(QStringLiteral("滞销商品查询"), QStringLiteral("DBGridEh1"));
     p.build = [](const Filters& f, TMyADOQuery& q) { PrepareSlowGoods(q, f.warehouse, f.search, f.warehouses); };
     p.result = ResultKind::Bound;
+    p.layoutKept = false;
     Column turnover{QStringLiteral("bl"), QStringLiteral("周转比率"), 80, ColumnKind::Number, Footer::None, 2};
     turnover.formatter = TurnoverText;
     p.columns = {TextColumn("p_id", "商品编号", 90),
@@ -168,6 +169,7 @@ AnalysisDescriptor GoodsSalesTracking()
                                  f.extra.value(QStringLiteral("days")).toInt()});
     };
     p.result = ResultKind::Bound;
+    p.layoutKept = false;
     p.columns = {TextColumn("p_id", "商品编号", 90, Footer::Label),
                  TextColumn("p_name", "商品名称", 150, Footer::Count),
                  TextColumn("dw", "单位", 50),

@@ -7,6 +7,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/widgets/ReportOutput.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/GridLayoutKeep.h"
 #include "platform/widgets/GridExport.h"
 
 #include <QComboBox>
@@ -68,6 +69,7 @@ TF_ygtctj::TF_ygtctj(QWidget* parent) : ListWindow(QStringLiteral("F_ygtctj"), Q
     }
     Grid->SetSortable(false);
     Grid->SetRowSelect(true);
+    SetGridLayoutKept(Grid, false); // a report list: no column layout is kept
 
     Options o;
     o.dateLabel = QStringLiteral("统计日期：");

@@ -240,15 +240,31 @@ TEST_F(PurchaseReportsWindow, StockDistributionBuildsAColumnGroupPerWarehouseAnd
     // Goods without stock are listed with zeros.
     EXPECT_EQ(value(w->PageRows(1), "P_ID", QStringLiteral("G2"), "sl"), QStringLiteral("0.00"));
 
-    choose(yytest::child<QComboBox>(w.get(), "AdvComboBox2"), kBranch);
+    // Each page has its own warehouse combo: the detail's choice runs the detail alone ...
+    auto* summaryBox = yytest::child<QComboBox>(w.get(), "AdvComboBox2");
+    auto* detailBox = yytest::child<QComboBox>(w.get(), "AdvComboBox1");
+    const int summaryRuns = w->RunsOfPage(0);
+    choose(detailBox, kBranch);
     EXPECT_EQ(g->ColumnCount(), 3 + 5 + 3);
     EXPECT_EQ(g->Column(g->ColumnOfField(QStringLiteral("F_1_sl"))).caption, QStringLiteral("分仓|数量"));
     EXPECT_EQ(value(w->PageRows(1), "P_ID", QStringLiteral("G1"), "F_1_sl"), QStringLiteral("4.00"));
+    EXPECT_EQ(w->RunsOfPage(0), summaryRuns);
+    EXPECT_EQ(summaryBox->currentIndex(), 0);
+    // ... and the summary's its own, leaving the detail and its choice alone.
+    w->ShowPage(0);
+    const int detailRuns = w->RunsOfPage(1);
+    choose(summaryBox, QStringLiteral("主仓"));
+    EXPECT_EQ(column(w->PageRows(0), "w_name"), QStringList({"主仓"}));
+    EXPECT_EQ(w->RunsOfPage(1), detailRuns);
+    EXPECT_EQ(detailBox->currentText(), kBranch);
+    w->ShowPage(1);
+    yytest::click(w.get(), "BitBtn1");
+    EXPECT_EQ(g->ColumnCount(), 3 + 5 + 3);
 
     // A failing query: "查询出错：" and the rows and columns as they were.
     exec("alter table Stock rename to Stock_away");
     boxes.answer(QMessageBox::Ok);
-    choose(yytest::child<QComboBox>(w.get(), "AdvComboBox2"), QStringLiteral("所有仓库"));
+    choose(detailBox, QStringLiteral("所有仓库"));
     exec("alter table Stock_away rename to Stock");
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("查询出错："))) << boxes.shown()[0].text.toStdString();

@@ -3,6 +3,7 @@
 // own rows, the business overview with its detail and text export, and the shift handover (its
 // sheet, the print without a dialog, the shift change cancelled, refused by a window and done).
 
+#include "appkit/WindowRegistry.h"
 #include "finance/FinanceWindows.h"
 #include "finance/TF_Money_Jyqk.h"
 #include "finance/TF_Money_Out.h"
@@ -12,6 +13,8 @@
 #include "appkit/GridFilterRow.h"
 #include "finance/TF_jb.h"
 #include "finance/money/ShiftFigures.h"
+#include "platform/AppHome.h"
+#include "platform/IniFile.h"
 #include "platform/report/widgets/ReportOutput.h"
 #include "platform/report/widgets/ReportPreview.h"
 #include "platform/widgets/DataGrid.h"
@@ -112,6 +115,55 @@ TEST_F(MoneyWindows, TheRegisteredNamesOpenTheirWindows)
         EXPECT_EQ(made->objectName(), Nav::DefaultFormName(QString::fromUtf8(w.className)));
         EXPECT_EQ(made->windowTitle(), QString::fromUtf8(w.caption));
         EXPECT_EQ(r->docked, QByteArray(w.className) == "TF_jb");
+    }
+}
+
+// The grids whose column layout each report and money window keeps in "Grid.ini" (what the main
+// window saves when it releases the tab, or the window when it closes): the summary grids of the
+// screens that keep layouts, never a line detail or a pick list, and nothing of the screens (or the
+// grids) that keep none.
+TEST_F(MoneyWindows, EveryWindowKeepsTheGridLayoutsOfItsScreenOnly)
+{
+    Nav::RegisterFinanceWindows();
+    const QString file = AppHome::FilePath(QStringLiteral("Grid.ini"));
+    const QStringList none;
+    const QStringList one = {QStringLiteral("DBGridEh1")};
+    const QStringList two = {QStringLiteral("DBGridEh1"), QStringLiteral("DBGridEh2")};
+    const QStringList three = {QStringLiteral("DBGridEh1"), QStringLiteral("DBGridEh2"), QStringLiteral("DBGridEh3")};
+    const struct {
+        const char* className;
+        QStringList kept;
+    } windows[] = {
+        {"TF_P_cghz", three},     // the three summaries, not their line details
+        {"TF_p_ghsspxs", one},    // not its line detail
+        {"TF_p_ghssjgz", one},    {"TF_s_khsjgz", one},
+        {"TF_p_jjfx", none},      {"TF_p_jhyfx", none},  {"TF_kc_kcfbqk", none},
+        {"TF_kc_jxcbdqk", {QStringLiteral("DBGridEh3")}},
+        {"TF_s_xshz", three},     // goods, types, customers; not the employee grid
+        {"TF_ygtctj", none},      {"TF_tcmx", one},      {"TF_s_ygxsfx", none},
+        {"TF_s_khxsfx", one},     {"TF_s_khxfnl", three},
+        {"TF_s_zxsptj", none},    {"TF_spxsfx", none},
+        {"TF_Money_Out", two},    {"TF_Money_In", two},  {"TF_Money_Yh", two},
+        {"TF_yybb", two},
+        {"TF_s_xsrb", one},       {"TF_s_xsyb", one},    // not the detail
+        {"TF_s_xsyfx", none},
+        {"TF_S_XSPH", {QStringLiteral("DBGridEh1"), QStringLiteral("DBGridEh2"), QStringLiteral("DBGridEh3"),
+                       QStringLiteral("DBGridEh4"), QStringLiteral("DBGridEh6")}},
+        {"TFzhcx", one},          // the first tab only
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.className);
+        const Nav::RegisteredWindow* r = Nav::WindowRegistry::Instance().Find(QString::fromLatin1(w.className));
+        ASSERT_NE(r, nullptr);
+        std::unique_ptr<QWidget> made(r->factory(nullptr));
+        ASSERT_TRUE(SaveGridLayouts(made.get(), file));
+        QStringList grids;
+        for (const QString& key : IniFile(file).ReadSection(made->objectName())) {
+            const QString grid = key.section(QLatin1Char('.'), 0, 0);
+            if (!grids.contains(grid)) grids << grid;
+        }
+        grids.sort();
+        EXPECT_EQ(grids, w.kept);
     }
 }
 
