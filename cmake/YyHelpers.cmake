@@ -61,10 +61,15 @@ function(yy_add_test_dir_flat dir)
   if(n_srcs GREATER 1)
     yy_unity(${name})
   endif()
+  # A test is given 300 s, or YY_TEST_TIMEOUT_<program> where its tests are slow by nature.
+  set(timeout 300)
+  if(DEFINED YY_TEST_TIMEOUT_${name})
+    set(timeout ${YY_TEST_TIMEOUT_${name}})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES FIXTURES_REQUIRED pgcluster
                ENVIRONMENT "YY_TEST_CLUSTER=${YY_TEST_CLUSTER_DIR}"
-               TIMEOUT 300)
+               TIMEOUT ${timeout})
 endfunction()

@@ -3,6 +3,7 @@
 #include "appkit/SaveAction.h"
 #include "core/db/TMyADOQuery.h"
 #include "platform/MsgBox.h"
+#include "platform/TypedNumber.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -37,6 +38,21 @@ bool SaveOrRefuse(QWidget* parent, const std::function<std::optional<QString>()>
         focusOnRefusal->setFocus();
         if (auto* e = qobject_cast<QLineEdit*>(focusOnRefusal)) e->selectAll();
     }
+    return false;
+}
+
+bool TypedAmount(QWidget* parent, QLineEdit* edit, Currency* value, bool whole)
+{
+    TypedNumber::Rule rule;
+    rule.emptyIsZero = true;
+    const std::optional<Currency> typed = TypedNumber::Read(edit->text(), rule);
+    if (typed && (!whole || typed->Units() % Currency::kScale == 0)) {
+        *value = *typed;
+        return true;
+    }
+    MsgBox::Info(TypedNumber::InvalidMessage(), QStringLiteral("系统信息"), parent);
+    edit->setFocus();
+    edit->selectAll();
     return false;
 }
 

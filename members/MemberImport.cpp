@@ -1,4 +1,5 @@
 #include "members/MemberImport.h"
+#include "platform/CodeText.h"
 
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
@@ -53,6 +54,8 @@ struct Types {
 void ImportRow(const Sheet& sheet, const ExcelColumnMapping& m, const Types& types, int row, const QString& id,
                const QString& name)
 {
+    const QString refusal = CodeText::Refusal(id, QStringLiteral("会员编号"));
+    if (!refusal.isEmpty()) throw EDatabaseError(refusal);
     QString type = m.Text(sheet, row, kType).trimmed();
     if (type.isEmpty()) type = types.first;
     if (!types.names.contains(type)) throw EDatabaseError(QStringLiteral("会员类型“%1”不存在").arg(type));

@@ -1,4 +1,5 @@
 #include "members/MemberStore.h"
+#include "platform/CodeText.h"
 
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
@@ -85,6 +86,10 @@ std::optional<MemberProblem> Validate(const MemberInput& in, int year)
 {
     if (in.id.trimmed().isEmpty())
         return MemberProblem{MemberField::Id, QStringLiteral("会员编号不能为空，请重新输入！")};
+    if (in.isNew) {
+        const QString refusal = CodeText::Refusal(in.id.trimmed(), QStringLiteral("会员编号"));
+        if (!refusal.isEmpty()) return MemberProblem{MemberField::Id, refusal};
+    }
     if (in.name.trimmed().isEmpty())
         return MemberProblem{MemberField::Name, QStringLiteral("会员姓名不能为空，请重新输入！")};
     if (in.type.isEmpty())
@@ -194,6 +199,10 @@ std::optional<QString> Save(const MemberInput& in, const std::optional<OpeningDe
         if (auto refusal = ValidateDeposit(*deposit)) return refusal;
     }
     if (in.isNew && in.storedValue < Currency()) return QStringLiteral("卡内金额不能小于0，请重新输入！");
+    if (in.isNew) {
+        const QString refusal = CodeText::Refusal(id, QStringLiteral("会员编号"));
+        if (!refusal.isEmpty()) return refusal;
+    }
     return InRefusableTransaction(
         [&]() -> std::optional<QString> { return in.isNew ? AddMember(in, id, deposit) : UpdateMember(in, id); });
 }
@@ -266,6 +275,8 @@ std::optional<QString> ChangeCard(const QString& oldId, const QString& newIdType
 {
     const QString newId = newIdTyped.trimmed();
     if (newId.isEmpty()) return QStringLiteral("更换的新卡号不能为空！");
+    const QString refusal = CodeText::Refusal(newId, QStringLiteral("新卡号"));
+    if (!refusal.isEmpty()) return refusal;
     return InRefusableTransaction([&]() -> std::optional<QString> {
         if (MemberExists(newId)) return QStringLiteral("该会员卡号已经存在，请重新输入！");
         TMyADOQuery q;

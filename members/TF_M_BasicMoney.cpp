@@ -88,11 +88,12 @@ TF_M_BasicMoney::TF_M_BasicMoney(const MemberInput& m, QWidget* parent) : QDialo
 
 OpeningDeposit TF_M_BasicMoney::Deposit() const
 {
-    return {Currency::Parse(Edit1->text().trimmed()).value_or(Currency()), AdvComboBox1->currentText()};
+    return {m_received, AdvComboBox1->currentText()};
 }
 
 void TF_M_BasicMoney::Button1Click()
 {
+    if (!TypedAmount(this, Edit1, &m_received)) return;
     if (const auto refusal = MemberStore::ValidateDeposit(Deposit())) {
         MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
         (AdvComboBox1->currentText().isEmpty() ? static_cast<QWidget*>(AdvComboBox1) : Edit1)->setFocus();

@@ -33,4 +33,7 @@ public:
 public Q_SLOTS:
     void Button1Click();
     void SpeedButton1Click();
+
+private:
+    Currency m_received; // read when "确定" is pressed
 };

@@ -298,9 +298,6 @@ MemberInput TF_MemberBasic::gather() const
     in.id = Edit1->text();
     in.name = Edit2->text();
     in.type = ComboBox1->currentIndex() >= 0 ? ComboBox1->currentText() : QString();
-    in.points = Edit3->text().trimmed().toInt();
-    in.storedValue = Currency::Parse(Edit4->text().trimmed()).value_or(Currency());
-    in.consume = Currency::Parse(Edit5->text().trimmed()).value_or(Currency());
     in.password = Edit6->text();
     in.confirm = Edit7->text();
     in.keepPassword = !m_new && Edit6->text().isEmpty() && Edit7->text().isEmpty() && !CheckBox4->isChecked();
@@ -333,9 +330,20 @@ QWidget* TF_MemberBasic::fieldWidget(MemberField field) const
     }
 }
 
+bool TF_MemberBasic::readFigures(MemberInput& in)
+{
+    Currency points;
+    if (!TypedAmount(this, Edit3, &points, true) || !TypedAmount(this, Edit4, &in.storedValue) ||
+        !TypedAmount(this, Edit5, &in.consume))
+        return false;
+    in.points = int(points.Units() / Currency::kScale);
+    return true;
+}
+
 void TF_MemberBasic::Button1Click()
 {
-    const MemberInput in = gather();
+    MemberInput in = gather();
+    if (!readFigures(in)) return;
     if (const auto problem = MemberStore::Validate(in)) {
         MsgBox::Info(problem->message, QStringLiteral("系统信息"), this);
         if (QWidget* w = fieldWidget(problem->focus)) w->setFocus();

@@ -78,7 +78,10 @@ private:
     void fillTypes();
     void addTypeItem(const QString& name, Currency rate);
     void clearForNext();
+    // What the dialog shows, but for its typed figures, which readFigures adds (false after
+    // refusing one of them).
     MemberInput gather() const;
+    bool readFigures(MemberInput& in);
     QWidget* fieldWidget(MemberField field) const;
 
     bool m_new = true;

@@ -1,4 +1,5 @@
 #include "masterdata/goods/GoodsRecord.h"
+#include "platform/CodeText.h"
 
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
@@ -264,6 +265,13 @@ bool BarcodeTaken(const QString& barcode, const QString& exceptCode)
 CheckResult CheckGoods(const GoodsInput& in, const std::function<bool()>& acceptDuplicateBarcode)
 {
     if (Trimmed(in.code).isEmpty()) return {GoodsField::Code, QStringLiteral("药品编码不能为空，请重新输入！")};
+    // A code kept from before is not judged again; a new or changed one is.
+    if (Trimmed(in.code) != Trimmed(in.editedCode)) {
+        const QString refusal = CodeText::Refusal(Trimmed(in.code), QStringLiteral("药品编码"));
+        if (!refusal.isEmpty()) return {GoodsField::Code, refusal};
+    }
+    if (const QString refusal = CodeText::Refusal(in.barcode.trimmed(), QStringLiteral("条码")); !refusal.isEmpty())
+        return {GoodsField::Barcode, refusal};
     if (Trimmed(in.name).isEmpty()) return {GoodsField::Name, QStringLiteral("药品名称不能为空，请重新输入！")};
     if (Trimmed(in.categoryCode).isEmpty())
         return {GoodsField::Category, QStringLiteral("药品类别不能为空，请重新输入！")};

@@ -1,8 +1,10 @@
 #include "masterdata/goodsadmin/GoodsImport.h"
+#include "platform/CodeText.h"
 
 #include "core/db/TMyADOQuery.h"
 #include "core/util/ShortCode.h"
 #include "masterdata/goods/GoodsRecord.h"
+#include "masterdata/goodsadmin/OpeningStock.h"
 
 #include <QHash>
 
@@ -90,8 +92,19 @@ void ImportRow(const Sheet& sheet, const ExcelColumnMapping& m, int row, const G
                const QString& warehouse)
 {
     // The goods row and its opening stock in the one transaction of the goods record's save.
+    // An empty quantity cell books no stock; one that holds no number, or a negative number, fails
+    // the row as the opening stock entry refuses it.
+    for (const auto& [text, label] : {std::pair{g.P_ID, kCode}, std::pair{g.P_Tm, kBarcode}}) {
+        const QString refusal = CodeText::Refusal(text, label);
+        if (!refusal.isEmpty()) throw EDatabaseError(refusal);
+    }
     std::optional<Goods::OpeningLot> lot;
-    if (const std::optional<Currency> quantity = m.Money(sheet, row, kQuantity)) {
+    const std::optional<Currency> quantity = m.Money(sheet, row, kQuantity);
+    const QString typed = m.Text(sheet, row, kQuantity).trimmed();
+    if (!quantity && !typed.isEmpty())
+        throw EDatabaseError(QStringLiteral("库存数量[%1]不是有效的数值！").arg(Sheet::Excerpt(typed)));
+    if (quantity && *quantity < Currency()) throw EDatabaseError(OpeningStock::kNegativeQuantity);
+    if (quantity) {
         lot.emplace();
         lot->quantity = *quantity;
         lot->cost = Price(sheet, m, row, kCost);

@@ -1,4 +1,5 @@
 #include "masterdata/partners/PartyStore.h"
+#include "platform/CodeText.h"
 
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
@@ -303,6 +304,10 @@ std::optional<PartyProblem> Validate(const CustomerInput& in)
 {
     if (in.code.trimmed().isEmpty())
         return PartyProblem{PartyField::Code, QStringLiteral("客户编号不能为空，请重新输入！")};
+    if (in.isNew) {
+        const QString refusal = CodeText::Refusal(in.code.trimmed(), QStringLiteral("客户编号"));
+        if (!refusal.isEmpty()) return PartyProblem{PartyField::Code, refusal};
+    }
     if (in.name.trimmed().isEmpty())
         return PartyProblem{PartyField::Name, QStringLiteral("客户名称不能为空，请重新输入！")};
     if (in.typeCode.trimmed().isEmpty() || in.typeName.trimmed().isEmpty())
@@ -394,6 +399,10 @@ std::optional<PartyProblem> Validate(const SupplierInput& in)
 {
     if (in.code.trimmed().isEmpty())
         return PartyProblem{PartyField::Code, QStringLiteral("供货商编号不能为空，请重新输入！")};
+    if (in.isNew) {
+        const QString refusal = CodeText::Refusal(in.code.trimmed(), QStringLiteral("供货商编号"));
+        if (!refusal.isEmpty()) return PartyProblem{PartyField::Code, refusal};
+    }
     if (in.name.trimmed().isEmpty())
         return PartyProblem{PartyField::Name, QStringLiteral("供货商名称不能为空，请重新输入！")};
     return std::nullopt;

@@ -1,4 +1,5 @@
 #include "masterdata/staff/StaffStore.h"
+#include "platform/CodeText.h"
 
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
@@ -54,6 +55,10 @@ std::optional<PartyProblem> Validate(const EmployeeInput& in)
 {
     if (in.code.trimmed().isEmpty())
         return PartyProblem{PartyField::Code, QStringLiteral("员工编号不能为空，请重新输入！")};
+    if (in.isNew) {
+        const QString refusal = CodeText::Refusal(in.code.trimmed(), QStringLiteral("员工编号"));
+        if (!refusal.isEmpty()) return PartyProblem{PartyField::Code, refusal};
+    }
     if (in.name.trimmed().isEmpty())
         return PartyProblem{PartyField::Name, QStringLiteral("员工姓名不能为空，请重新输入！")};
     return std::nullopt;
@@ -411,6 +416,10 @@ std::optional<PartyProblem> Validate(const BranchInput& in)
 {
     if (in.code.trimmed().isEmpty())
         return PartyProblem{PartyField::Code, QStringLiteral("分店编号不能为空，请重新输入！")};
+    if (in.isNew) {
+        const QString refusal = CodeText::Refusal(in.code.trimmed(), QStringLiteral("分店编号"));
+        if (!refusal.isEmpty()) return PartyProblem{PartyField::Code, refusal};
+    }
     if (in.name.trimmed().isEmpty())
         return PartyProblem{PartyField::Name, QStringLiteral("分店名称不能为空，请重新输入！")};
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <cstring>
+#include <memory>
 #include <vector>
 #include <zip.h>
 
@@ -20,6 +21,69 @@ QString damaged(const QString& part, const QString& why)
 {
     return QStringLiteral("Excel文件已损坏或格式不正确（%1：%2）。").arg(part, why);
 }
+
+QString tooLongIn(const QString& part)
+{
+    return QStringLiteral("Excel文件中有单元格的内容太长（超过%1个字符），不能导入（%2）。").arg(Sheet::kMaxCellChars).arg(part);
+}
+
+// One part of the archive, unpacked as the XML reader asks for it, never whole. It stops, saying
+// why, as soon as the part passes kMaxXmlPartBytes or holds a run of more bytes without markup than
+// any cell's text can take (kMaxCellChars characters, even written as character references): a
+// crafted part of millions of digits is refused after its first few hundred kilobytes instead of
+// being unpacked and decoded whole, which costs gigabytes and seconds.
+class PartReader : public QIODevice {
+public:
+    PartReader(zip_file_t* file, const QString& part) : m_file(file), m_part(part) { open(ReadOnly | Unbuffered); }
+    ~PartReader() override
+    {
+        close();
+        zip_fclose(m_file);
+    }
+    const QString& part() const { return m_part; }
+    // Why the part was cut short; empty while it reads well.
+    const QString& problem() const { return m_problem; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (!m_problem.isEmpty()) return -1;
+        const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(maxSize));
+        if (n < 0) {
+            m_problem = damaged(m_part, QString::fromLocal8Bit(zip_file_strerror(m_file)));
+            return -1;
+        }
+        m_total += n;
+        if (m_total > kMaxXmlPartBytes) {
+            m_problem = QStringLiteral("Excel文件太大，不能导入。");
+            return -1;
+        }
+        constexpr qint64 kLongestRun = qint64(Sheet::kMaxCellChars) * 10 + 4096;
+        const char* p = data;
+        const char* const end = data + n;
+        while (p < end) {
+            const char* lt = static_cast<const char*>(memchr(p, '<', size_t(end - p)));
+            m_run += (lt ? lt : end) - p;
+            if (m_run > kLongestRun) {
+                m_problem = tooLongIn(m_part);
+                return -1;
+            }
+            if (!lt) break;
+            m_run = 0;
+            p = lt + 1;
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    zip_file_t* m_file;
+    QString m_part;
+    QString m_problem;
+    qint64 m_total = 0;
+    qint64 m_run = 0; // bytes since the last '<'
+};
 
 class Archive {
 public:
@@ -52,73 +116,64 @@ public:
         return zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
     }
 
-    // Reads one part, unpacked, refusing parts larger than the limit.
-    bool read(const QString& name, QByteArray& out, QString& error) const
+    // One part to be read as it unpacks; null with the reason when it cannot be opened.
+    std::unique_ptr<PartReader> part(const QString& name, QString& error) const
     {
         const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
         if (index < 0) {
             error = damaged(name, QStringLiteral("缺少该部分"));
-            return false;
+            return nullptr;
         }
         zip_file_t* f = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
         if (!f) {
             error = damaged(name, QString::fromLocal8Bit(zip_strerror(m_zip)));
-            return false;
+            return nullptr;
         }
-        out.clear();
-        char buf[65536];
-        bool ok = true;
-        for (;;) {
-            const zip_int64_t n = zip_fread(f, buf, sizeof buf);
-            if (n < 0) {
-                error = damaged(name, QString::fromLocal8Bit(zip_file_strerror(f)));
-                ok = false;
-                break;
-            }
-            if (n == 0) break;
-            if (out.size() + n > kMaxXmlPartBytes) {
-                error = QStringLiteral("Excel文件太大，不能导入。");
-                ok = false;
-                break;
-            }
-            out.append(buf, qsizetype(n));
-        }
-        zip_fclose(f);
-        return ok;
+        return std::make_unique<PartReader>(f, name);
     }
 
 private:
     zip_t* m_zip = nullptr;
 };
 
-// True when the part holds a run of more bytes without markup than any cell's text can take
-// (kMaxCellChars characters, even written as character references): such a run is refused before the
-// XML reader builds it into a string, which for a crafted part of millions of digits costs gigabytes
-// and minutes.
-bool hasOverlongText(const QByteArray& data)
-{
-    constexpr qsizetype kLongestRun = qsizetype(Sheet::kMaxCellChars) * 10 + 4096;
-    const char* p = data.constData();
-    const char* end = p + data.size();
-    while (p < end) {
-        const char* lt = static_cast<const char*>(memchr(p, '<', size_t(end - p)));
-        const char* stop = lt ? lt : end;
-        if (stop - p > kLongestRun) return true;
-        if (!lt) break;
-        p = lt + 1;
-    }
-    return false;
-}
-
-QString tooLongIn(const QString& part)
-{
-    return QStringLiteral("Excel文件中有单元格的内容太长（超过%1个字符），不能导入（%2）。").arg(Sheet::kMaxCellChars).arg(part);
-}
-
 QString xmlError(const QString& part, const QXmlStreamReader& xml)
 {
     return damaged(part, QStringLiteral("第%1行：%2").arg(xml.lineNumber()).arg(xml.errorString()));
 }
+
+// Why the reading of a part failed: the part reader's own reason when it stopped the reading.
+QString partError(const PartReader& part, const QXmlStreamReader& xml)
+{
+    return part.problem().isEmpty() ? xmlError(part.part(), xml) : part.problem();
+}
+
+// The text of the current element and of its child elements (readElementText with
+// IncludeChildElements), built piece by piece and given up as soon as it passes `limit`
+// characters: a cell cut into short runs (by comments, say) never grows past the bound. False
+// then; the reader ends on the element's end tag otherwise.
+bool readBoundedText(QXmlStreamReader& xml, QString& out, qsizetype limit)
+{
+    out.clear();
+    int depth = 1;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            out += xml.text();
+            if (out.size() > limit) return false;
+            break;
+        case QXmlStreamReader::StartElement: ++depth; break;
+        case QXmlStreamReader::EndElement:
+            if (--depth == 0) return true;
+            break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+// A text as the file writes it may spell each character as a "_xHHHH_" escape.
+constexpr qsizetype kLongestEscapedText = qsizetype(Sheet::kMaxCellChars) * 7;
 
 // Attribute by local name, whatever its namespace prefix.
 QString attr(const QXmlStreamReader& xml, QLatin1StringView local, bool wantNamespaced = false)
@@ -154,10 +209,12 @@ QString unescapeXString(const QString& s)
 }
 
 // Text of the <t> elements below the current element (a shared string item or an inline
-// string), leaving out the phonetic runs; the reader ends on the element's end tag.
-QString readRichText(QXmlStreamReader& xml)
+// string), leaving out the phonetic runs; the reader ends on the element's end tag. False as soon
+// as the text passes what a cell can hold, however it is cut into runs.
+bool readRichText(QXmlStreamReader& xml, QString& out)
 {
     QString text;
+    QString run;
     int phonetic = 0;
     const QString endName = xml.name().toString();
     int depth = 1;
@@ -168,9 +225,9 @@ QString readRichText(QXmlStreamReader& xml)
             if (xml.name() == QLatin1String("rPh"))
                 ++phonetic;
             else if (xml.name() == QLatin1String("t")) {
-                const QString t = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                if (!readBoundedText(xml, run, kLongestEscapedText - (phonetic ? 0 : text.size()))) return false;
                 --depth;
-                if (!phonetic) text += t;
+                if (!phonetic) text += run;
             }
         } else if (tok == QXmlStreamReader::EndElement) {
             --depth;
@@ -178,7 +235,8 @@ QString readRichText(QXmlStreamReader& xml)
             if (depth == 0 && xml.name() == endName) break;
         }
     }
-    return unescapeXString(text);
+    out = unescapeXString(text);
+    return out.size() <= Sheet::kMaxCellChars;
 }
 
 struct Relationships {
@@ -203,9 +261,9 @@ QString resolveTarget(const QString& baseDir, QString target)
     return parts.join(QLatin1Char('/'));
 }
 
-bool parseRels(const QByteArray& data, const QString& part, Relationships& rels, QString& error)
+bool parseRels(PartReader& part, Relationships& rels, QString& error)
 {
-    QXmlStreamReader xml(data);
+    QXmlStreamReader xml(&part);
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Relationship")) {
             const QString id = attr(xml, QLatin1StringView("Id"));
@@ -216,8 +274,8 @@ bool parseRels(const QByteArray& data, const QString& part, Relationships& rels,
             if (!rels.targetByTypeSuffix.contains(suffix)) rels.targetByTypeSuffix.insert(suffix, target);
         }
     }
-    if (xml.hasError()) {
-        error = xmlError(part, xml);
+    if (xml.hasError() || !part.problem().isEmpty()) {
+        error = partError(part, xml);
         return false;
     }
     return true;
@@ -270,11 +328,11 @@ int formatKind(int id, const QHash<int, QString>& custom)
     return 0;
 }
 
-bool parseStyles(const QByteArray& data, std::vector<int>& xfKinds, QString& error)
+bool parseStyles(PartReader& part, std::vector<int>& xfKinds, QString& error)
 {
     QHash<int, QString> custom;
     std::vector<int> xfFormats;
-    QXmlStreamReader xml(data);
+    QXmlStreamReader xml(&part);
     bool inCellXfs = false;
     while (!xml.atEnd()) {
         const auto tok = xml.readNext();
@@ -291,8 +349,8 @@ bool parseStyles(const QByteArray& data, std::vector<int>& xfKinds, QString& err
             inCellXfs = false;
         }
     }
-    if (xml.hasError()) {
-        error = xmlError(QStringLiteral("xl/styles.xml"), xml);
+    if (xml.hasError() || !part.problem().isEmpty()) {
+        error = partError(part, xml);
         return false;
     }
     xfKinds.clear();
@@ -301,19 +359,15 @@ bool parseStyles(const QByteArray& data, std::vector<int>& xfKinds, QString& err
     return true;
 }
 
-bool parseSharedStrings(const QByteArray& data, const QString& part, std::vector<QString>& strings, QString& error)
+bool parseSharedStrings(PartReader& part, std::vector<QString>& strings, QString& error)
 {
-    if (hasOverlongText(data)) {
-        error = tooLongIn(part);
-        return false;
-    }
-    QXmlStreamReader xml(data);
+    QXmlStreamReader xml(&part);
     qint64 chars = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si")) {
-            strings.push_back(readRichText(xml));
-            if (strings.back().size() > Sheet::kMaxCellChars) {
-                error = tooLongIn(part);
+            strings.emplace_back();
+            if (!readRichText(xml, strings.back())) {
+                error = part.problem().isEmpty() ? tooLongIn(part.part()) : part.problem();
                 return false;
             }
             chars += strings.back().size();
@@ -323,8 +377,8 @@ bool parseSharedStrings(const QByteArray& data, const QString& part, std::vector
             }
         }
     }
-    if (xml.hasError()) {
-        error = xmlError(part, xml);
+    if (xml.hasError() || !part.problem().isEmpty()) {
+        error = partError(part, xml);
         return false;
     }
     return true;
@@ -367,14 +421,11 @@ bool plainNumberText(const QString& t)
     return digits;
 }
 
-bool parseWorksheet(const QByteArray& data, const QString& part, const std::vector<QString>& shared,
-                    const std::vector<int>& xfKinds, bool date1904, Sheet& sheet, QString& error)
+bool parseWorksheet(PartReader& reader, const std::vector<QString>& shared, const std::vector<int>& xfKinds,
+                    bool date1904, Sheet& sheet, QString& error)
 {
-    if (hasOverlongText(data)) {
-        error = tooLongIn(part);
-        return false;
-    }
-    QXmlStreamReader xml(data);
+    const QString& part = reader.part();
+    QXmlStreamReader xml(&reader);
     int row = 0;
     int col = 0;
     qint64 cellElements = 0;
@@ -432,15 +483,15 @@ bool parseWorksheet(const QByteArray& data, const QString& part, const std::vect
         const int style = attr(xml, QLatin1StringView("s")).toInt();
         QString value;
         QString inlineText;
-        bool hasValue = false, hasInline = false;
-        while (!xml.atEnd()) {
+        bool hasValue = false, hasInline = false, tooLong = false;
+        while (!xml.atEnd() && !tooLong) {
             const auto t = xml.readNext();
             if (t == QXmlStreamReader::StartElement) {
                 if (xml.name() == QLatin1String("v")) {
-                    value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                    tooLong = !readBoundedText(xml, value, Sheet::kMaxCellChars);
                     hasValue = true;
                 } else if (xml.name() == QLatin1String("is")) {
-                    inlineText = readRichText(xml);
+                    tooLong = !readRichText(xml, inlineText);
                     hasInline = true;
                 } else {
                     xml.skipCurrentElement();
@@ -450,8 +501,8 @@ bool parseWorksheet(const QByteArray& data, const QString& part, const std::vect
             }
         }
         if (xml.hasError()) break;
-        if (value.size() > Sheet::kMaxCellChars || inlineText.size() > Sheet::kMaxCellChars) {
-            error = Sheet::CellTooLongMessage(row, col);
+        if (tooLong || value.size() > Sheet::kMaxCellChars || inlineText.size() > Sheet::kMaxCellChars) {
+            error = reader.problem().isEmpty() ? Sheet::CellTooLongMessage(row, col) : reader.problem();
             return false;
         }
 
@@ -522,11 +573,11 @@ bool parseWorksheet(const QByteArray& data, const QString& part, const std::vect
             return false;
         }
     }
-    if (xml.hasError()) {
-        if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+    if (xml.hasError() || !reader.problem().isEmpty()) {
+        if (reader.problem().isEmpty() && xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
             error = damaged(part, QStringLiteral("内容不完整"));
         else
-            error = xmlError(part, xml);
+            error = partError(reader, xml);
         return false;
     }
     return true;
@@ -543,13 +594,13 @@ bool readXlsx(const QString& fileName, Sheet& sheet, QString& error)
         error = QStringLiteral("文件“%1”不是Excel工作簿（缺少workbook.xml）。").arg(QFileInfo(fileName).fileName());
         return false;
     }
-    QByteArray data;
-    if (!zip.read(QStringLiteral("xl/workbook.xml"), data, error)) return false;
+    const auto workbook = zip.part(QStringLiteral("xl/workbook.xml"), error);
+    if (!workbook) return false;
 
     QString sheetName, sheetRelId;
     bool date1904 = false;
     {
-        QXmlStreamReader xml(data);
+        QXmlStreamReader xml(workbook.get());
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement) continue;
             if (xml.name() == QLatin1String("workbookPr")) {
@@ -560,8 +611,8 @@ bool readXlsx(const QString& fileName, Sheet& sheet, QString& error)
                 sheetRelId = attr(xml, QLatin1StringView("id"), true);
             }
         }
-        if (xml.hasError()) {
-            error = xmlError(QStringLiteral("xl/workbook.xml"), xml);
+        if (xml.hasError() || !workbook->problem().isEmpty()) {
+            error = partError(*workbook, xml);
             return false;
         }
     }
@@ -573,7 +624,8 @@ bool readXlsx(const QString& fileName, Sheet& sheet, QString& error)
     Relationships rels;
     const QString relsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
     if (zip.exists(relsPart)) {
-        if (!zip.read(relsPart, data, error) || !parseRels(data, relsPart, rels, error)) return false;
+        const auto part = zip.part(relsPart, error);
+        if (!part || !parseRels(*part, rels, error)) return false;
     }
     QString sheetPart = rels.targetById.value(sheetRelId);
     if (sheetPart.isEmpty()) sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
@@ -586,19 +638,22 @@ bool readXlsx(const QString& fileName, Sheet& sheet, QString& error)
     QString sharedPart = rels.targetByTypeSuffix.value(QStringLiteral("sharedStrings"));
     if (sharedPart.isEmpty()) sharedPart = QStringLiteral("xl/sharedStrings.xml");
     if (zip.exists(sharedPart)) {
-        if (!zip.read(sharedPart, data, error) || !parseSharedStrings(data, sharedPart, shared, error)) return false;
+        const auto part = zip.part(sharedPart, error);
+        if (!part || !parseSharedStrings(*part, shared, error)) return false;
     }
 
     std::vector<int> xfKinds;
     QString stylesPart = rels.targetByTypeSuffix.value(QStringLiteral("styles"));
     if (stylesPart.isEmpty()) stylesPart = QStringLiteral("xl/styles.xml");
     if (zip.exists(stylesPart)) {
-        if (!zip.read(stylesPart, data, error) || !parseStyles(data, xfKinds, error)) return false;
+        const auto part = zip.part(stylesPart, error);
+        if (!part || !parseStyles(*part, xfKinds, error)) return false;
     }
 
-    if (!zip.read(sheetPart, data, error)) return false;
+    const auto part = zip.part(sheetPart, error);
+    if (!part) return false;
     sheet.SetName(sheetName);
-    return parseWorksheet(data, sheetPart, shared, xfKinds, date1904, sheet, error);
+    return parseWorksheet(*part, shared, xfKinds, date1904, sheet, error);
 }
 
 } // namespace sheetio

@@ -715,38 +715,60 @@ TEST_F(PrivateServerStartup, KilledAtAnyMomentTheNextStartWorks)
     PrivateServer server(m_home.path());
 
     // initdb itself killed (kill -9 of the child) while it builds the cluster: the half-made
-    // cluster never takes the cluster's name.
+    // cluster never takes the cluster's name. The programs come from a folder whose initdb stops
+    // itself once the real one is through, so that it is still running when the kill comes,
+    // however quick the machine is.
     {
+        ASSERT_TRUE(server.DiscoverBinaries());
+        const QString realBin = server.BinDir();
+        QTemporaryDir bin;
+        // Readable by the system user the server runs as.
+        QFile::setPermissions(bin.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+        for (const QString& f : QDir(realBin).entryList(QDir::Files))
+            if (f != "initdb") ASSERT_TRUE(QFile::link(realBin + "/" + f, bin.filePath(f)));
+        {
+            QFile initdb(bin.filePath("initdb"));
+            ASSERT_TRUE(initdb.open(QIODevice::WriteOnly));
+            initdb.write("#!/bin/sh\n\"" + QFile::encodeName(realBin) + "/initdb\" \"$@\" || exit $?\nkill -STOP $$\n");
+            initdb.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                  QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+        }
+        IniFile(settingsFile()).WriteString("Server", "PgBinDir", bin.path());
+        PrivateServer held(m_home.path());
         const QString role = "sa";
         QString password = ProtectedSecret::GeneratePassword();
         IniFile(settingsFile()).WriteString("Server", "S_Pass", ProtectedSecret::Protect(password));
         bool finished = false, finishedOk = true;
-        QObject::connect(&server, &PrivateServer::StepFinished, [&](bool ok) {
+        QObject::connect(&held, &PrivateServer::StepFinished, [&](bool ok) {
             finished = true;
             finishedOk = ok;
         });
-        server.Kick(role, password);
+        held.Kick(role, password);
         // The password file lies in the private folder while initdb runs, and nowhere else.
         EXPECT_EQ(QDir(privateDir).entryList({".pw-*"}, QDir::Files | QDir::Hidden).size(), 1);
         EXPECT_TRUE(QDir(sqlData).entryList({".pw-*"}, QDir::Files | QDir::Hidden).isEmpty());
-        // Caught as soon as it has written into the new cluster.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(server.NewClusterDir() + "/PG_VERSION") || finished; },
+        // Caught once it has written into the new cluster.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(held.NewClusterDir() + "/PG_VERSION") || finished; },
                                     60000));
+        ASSERT_FALSE(finished);
         const QList<qint64> initdb = [&] {
             QList<qint64> out;
             for (const QString& e : QDir("/proc").entryList(QDir::Dirs)) {
                 QFile cmd("/proc/" + e + "/cmdline");
-                if (cmd.open(QIODevice::ReadOnly) && cmd.readAll().contains(QFile::encodeName(server.NewClusterDir())))
+                if (cmd.open(QIODevice::ReadOnly) && cmd.readAll().contains(QFile::encodeName(held.NewClusterDir())))
                     out << e.toLongLong();
             }
             return out;
         }();
+        ASSERT_FALSE(initdb.isEmpty());
         for (qint64 pid : initdb)
             ::kill(pid_t(pid), SIGKILL);
         ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000));
-        if (!initdb.isEmpty()) EXPECT_FALSE(finishedOk);
-        EXPECT_FALSE(server.ClusterExists());
+        EXPECT_FALSE(finishedOk);
+        EXPECT_FALSE(held.ClusterExists());
         EXPECT_TRUE(QDir(privateDir).entryList({".pw-*"}, QDir::Files | QDir::Hidden).isEmpty());
+        IniFile(settingsFile()).WriteString("Server", "PgBinDir", realBin);
     }
     // What a program killed during initdb leaves: the half-made cluster and the password file.
     QDir().mkpath(server.NewClusterDir() + "/base");

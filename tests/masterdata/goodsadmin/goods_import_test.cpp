@@ -53,6 +53,10 @@ TEST_F(GoodsImportTest, RowsOfASheet)
         {Txt(" A1 "), Txt("重复药"), none, none, none, Num(3), none, none},
         {Num(1e15), Txt("数字编码"), none, none, Num(8), none, none, none},
         {Txt("A4"), Txt("文字数量"), none, none, none, Txt("很多"), none, none},
+        {Txt("A5"), Txt("负数量"), none, none, none, Num(-5), Num(2), none},
+        {Txt("A6"), Txt("二十位数量"), none, none, none, Txt("12345678901234567890"), none, none},
+        {Txt("A7\tA8"), Txt("粘贴的编码"), none, none, none, Num(1), none, none},
+        {Txt("A8"), Txt("表情条码"), none, Txt("69\U0001F600"), none, none, none, none},
         {Txt("  "), Txt("空编码"), none, none, none, none, none, none},
         {Txt("A9"), Txt("其后的行"), none, none, none, none, none, none},
     });
@@ -60,13 +64,22 @@ TEST_F(GoodsImportTest, RowsOfASheet)
     map.LoadHeaders(sheet);
     const GoodsImport::Result r = GoodsImport::Run(sheet, map, QStringLiteral("总仓"));
 
-    EXPECT_EQ(r.imported, 4);
-    EXPECT_EQ(r.failed, 1);
-    ASSERT_EQ(r.log.size(), 6);
+    EXPECT_EQ(r.imported, 3);
+    EXPECT_EQ(r.failed, 6);
+    ASSERT_EQ(r.log.size(), 10);
     EXPECT_EQ(r.log[0], QStringLiteral("开始导入数据"));
     EXPECT_EQ(r.log[1], QStringLiteral("导入商品：感冒灵成功"));
     EXPECT_TRUE(r.log[3].startsWith(QStringLiteral("导入商品：重复药失败，失败原因："))) << r.log[3].toStdString();
     EXPECT_EQ(r.log[4], QStringLiteral("导入商品：数字编码成功"));
+    // A quantity that is no number, or a negative one, fails its row as the opening stock entry
+    // refuses it; so does a code or barcode holding control characters or emoji.
+    const QString badCode = QStringLiteral("中不能有制表符、换行等控制字符或表情符号，请重新输入！");
+    EXPECT_EQ(r.log[5], QStringLiteral("导入商品：文字数量失败，失败原因：库存数量[很多]不是有效的数值！"));
+    EXPECT_EQ(r.log[6], QStringLiteral("导入商品：负数量失败，失败原因：期初数量不能为负数！"));
+    EXPECT_EQ(r.log[7],
+              QStringLiteral("导入商品：二十位数量失败，失败原因：库存数量[12345678901234567890]不是有效的数值！"));
+    EXPECT_EQ(r.log[8], QStringLiteral("导入商品：粘贴的编码失败，失败原因：药品编码") + badCode);
+    EXPECT_EQ(r.log[9], QStringLiteral("导入商品：表情条码失败，失败原因：条码") + badCode);
 
     struct Case {
         const char* what;
@@ -93,7 +106,10 @@ TEST_F(GoodsImportTest, RowsOfASheet)
         {"quantity 0 gives a lot of 0", "select T_SL::text from StockChange where P_ID='A2' and Zt=1", "0.0000"},
         {"quantity 0 gives a stock row of 0", "select Part_SL::text from Stock where P_ID='A2'", "0.0000"},
         {"empty quantity gives no stock", "select count(*) from Stock where P_ID='1000000000000000'", 0},
-        {"quantity in words gives no stock", "select count(*) from StockChange where P_ID='A4'", 0},
+        {"a failed row leaves no goods", "select count(*) from PartBasic where P_ID in ('A4','A5','A6','A8') "
+                                         "or P_ID like 'A7%'", 0},
+        {"a negative quantity books no stock", "select count(*) from Stock where P_ID='A5'", 0},
+        {"nor a lot", "select count(*) from StockChange where P_ID in ('A4','A5','A6')", 0},
         {"the failed row wrote no stock", "select count(*) from StockChange where P_ID='A1'", 1},
         {"the import stops at the empty code", "select count(*) from PartBasic where P_ID='A9'", 0},
     };

@@ -1,6 +1,8 @@
 // Employees and their tiers, warehouses, settlement accounts and branches without windows.
 
 #include "core/dm/Globals.h"
+#include "masterdata/goods/GoodsRecord.h"
+#include "masterdata/partners/PartyStore.h"
 #include "masterdata/staff/StaffStore.h"
 #include "tests/masterdata/partners/PartyFixture.h"
 
@@ -137,6 +139,68 @@ TEST_F(StaffStoreTest, RenameReachesItsTablesAndNoOtherRecord)
         for (const RenameStep& s : c.steps) exec(QStringLiteral("delete from %1").arg(s.table));
     }
     EXPECT_EQ(WarehouseStore::RenameSteps().size(), 10);
+}
+
+// Every code and card number field of the master data shares the one rule for codes: control
+// characters (a pasted "M1⇥张三↵M2⇥李四") and emoji are refused on their field with the field's
+// name; a code kept from before is not judged again.
+TEST_F(StaffStoreTest, CodesRefuseControlCharactersAndEmojiOnEveryField)
+{
+    const QString pasted = QStringLiteral("M1\t张三\nM2\t李四");
+    const QString emoji = QStringLiteral("M1\U0001F600");
+    auto refusal = [](const char* label) -> QString {
+        return QString::fromUtf8(label) + QStringLiteral("中不能有制表符、换行等控制字符或表情符号，请重新输入！");
+    };
+    struct Case {
+        const char* what;
+        std::function<std::optional<QString>(const QString&)> check; // the refusal of a field holding the text
+        const char* label;
+    };
+    auto valid = [] {
+        Goods::GoodsInput in;
+        in.code = QStringLiteral("00009");
+        in.name = QStringLiteral("感冒灵");
+        in.categoryCode = QStringLiteral("00000001");
+        return in;
+    };
+    auto goods = [valid](std::function<void(Goods::GoodsInput&, const QString&)> put) {
+        return [valid, put](const QString& t) -> std::optional<QString> {
+            Goods::GoodsInput in = valid();
+            put(in, t);
+            const Goods::CheckResult r = Goods::CheckGoods(in, [] { return true; });
+            return r.ok() ? std::nullopt : std::optional<QString>(r.message);
+        };
+    };
+    auto party = [](auto validate, auto input) {
+        return [validate, input](const QString& t) -> std::optional<QString> {
+            auto in = input;
+            in.code = t;
+            in.name = QStringLiteral("名称");
+            const auto p = validate(in);
+            return p ? std::optional<QString>(p->message) : std::nullopt;
+        };
+    };
+    CustomerInput customer;
+    customer.typeCode = QStringLiteral("001");
+    customer.typeName = QStringLiteral("零售");
+    const Case cases[] = {
+        {"goods code", goods([](Goods::GoodsInput& i, const QString& t) { i.code = t; }), "药品编码"},
+        {"barcode", goods([](Goods::GoodsInput& i, const QString& t) { i.barcode = t; }), "条码"},
+        {"employee code", party(&EmployeeStore::Validate, EmployeeInput{}), "员工编号"},
+        {"branch code", party(&BranchStore::Validate, BranchInput{}), "分店编号"},
+        {"customer code", party(&CustomerStore::Validate, customer), "客户编号"},
+        {"supplier code", party(&SupplierStore::Validate, SupplierInput{}), "供货商编号"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.check(pasted), refusal(c.label));
+        EXPECT_EQ(c.check(emoji), refusal(c.label));
+        EXPECT_EQ(c.check(QStringLiteral("M-001_药")), std::nullopt);
+    }
+    // A goods edited under a code it already had is saved as before.
+    Goods::GoodsInput kept = valid();
+    kept.code = kept.editedCode = pasted;
+    EXPECT_TRUE(Goods::CheckGoods(kept, [] { return true; }).ok());
 }
 
 TEST_F(StaffStoreTest, EmployeeCodesSavesAndDeletion)

@@ -629,7 +629,13 @@ TEST_F(StaffWindowsTest, ModalListClosesItsDialog)
             else
                 click(list, "ToolButton4");
         });
-        QTimer::singleShot(3000, &frame, [&] { frame.done(99); }); // left open: ends the test
+        // Left open once the step has acted: ended, and the test fails (the script's own
+        // time-out covers a step that never runs).
+        QTimer leftOpen;
+        QObject::connect(&leftOpen, &QTimer::timeout, &frame, [&] {
+            if (modal.pending() == 0 && frame.isVisible()) frame.done(99);
+        });
+        leftOpen.start(20);
         EXPECT_EQ(frame.exec(), QDialog::Rejected) << how;
         EXPECT_EQ(modal.pending(), 0);
     }

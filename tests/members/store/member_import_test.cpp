@@ -35,7 +35,8 @@ TEST_F(MemberImportTest, RowsImportOneByOneUpToTheFirstEmptyNumber)
     row(4, {Text("00003"), Text("王五"), Text("钻石会员"), Number(1), none, none, none, none, none});
     row(5, {Text("00009"), Text("重号"), none, none, none, none, none, none, none});
     row(6, {Text("00004"), Text("赵六"), none, Number(1.5), none, none, none, none, none});
-    row(8, {Text("00005"), Text("在空行之后"), none, none, none, none, none, none, none});
+    row(7, {Text("M1\t张三\nM2"), Text("粘贴的编号"), none, none, none, none, none, none, none});
+    row(9, {Text("00005"), Text("在空行之后"), none, none, none, none, none, none, none});
 
     ExcelColumnMapping map(MemberImport::FieldCaptions());
     map.LoadHeaders(sheet);
@@ -47,17 +48,18 @@ TEST_F(MemberImportTest, RowsImportOneByOneUpToTheFirstEmptyNumber)
     QStringList streamed;
     const MemberImport::Result r = MemberImport::Run(sheet, map, [&](const QString& l) { streamed << l; });
     EXPECT_EQ(r.imported, 2);
-    EXPECT_EQ(r.failed, 3);
+    EXPECT_EQ(r.failed, 4);
     EXPECT_EQ(streamed, r.log);
-    ASSERT_EQ(r.log.size(), 7);
+    ASSERT_EQ(r.log.size(), 8);
     EXPECT_EQ(r.log[0], "开始导入数据");
     EXPECT_EQ(r.log[1], "导入会员：张三成功");
     EXPECT_EQ(r.log[2], "导入会员：李四成功");
     EXPECT_EQ(r.log[3], "导入会员：王五失败，失败原因：会员类型“钻石会员”不存在");
     EXPECT_EQ(r.log[4], "导入会员：重号失败，失败原因：该会员编号已经存在");
     EXPECT_EQ(r.log[5], "导入会员：赵六失败，失败原因：会员积分必须是整数");
-    EXPECT_EQ(r.log[6], "导入会员完成；导入成功2个，导入失败3个");
-    EXPECT_EQ(text("select Content from UseLog"), "导入会员；导入成功2个，导入失败3个");
+    EXPECT_EQ(r.log[6], "导入会员：粘贴的编号失败，失败原因：会员编号中不能有制表符、换行等控制字符或表情符号，请重新输入！");
+    EXPECT_EQ(r.log[7], "导入会员完成；导入成功2个，导入失败4个");
+    EXPECT_EQ(text("select Content from UseLog"), "导入会员；导入成功2个，导入失败4个");
 
     EXPECT_EQ(text("select string_agg(M_ID || '/' || M_Name || '/' || M_NameShort || '/' || M_Type || '/' ||"
                    " M_Integral::int || '/' || M_Money::numeric(10,2) || '/' || M_Consume::numeric(10,2) || '/' ||"

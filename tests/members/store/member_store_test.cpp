@@ -228,6 +228,8 @@ TEST_F(MemberStoreTest, CardChangeMovesTheMembersRowsAndLogsIt)
     EXPECT_EQ(MemberStore::ChangeCard("00001", " ", ""), QStringLiteral("更换的新卡号不能为空！"));
     EXPECT_EQ(MemberStore::ChangeCard("00001", "00002", ""), QStringLiteral("该会员卡号已经存在，请重新输入！"));
     EXPECT_EQ(MemberStore::ChangeCard("00001", "00001", ""), QStringLiteral("该会员卡号已经存在，请重新输入！"));
+    EXPECT_EQ(MemberStore::ChangeCard("00001", QStringLiteral("A1\tA2"), ""),
+              QStringLiteral("新卡号中不能有制表符、换行等控制字符或表情符号，请重新输入！"));
     EXPECT_EQ(count("select count(*) from UseLog"), 0);
 
     EXPECT_EQ(MemberStore::ChangeCard("00001", " A0009 ", QStringLiteral("卡丢失")), std::nullopt);

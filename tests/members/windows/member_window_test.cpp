@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -231,6 +232,53 @@ TEST_F(MemberWindowTest, CancelledConfirmationAndRefusalsKeepTheDialogAndSaveNot
     EXPECT_EQ(boxes.texts(),
               (QStringList{QStringLiteral("请输入正确的会员生日！"), QStringLiteral("两次输入的密码不相同，请重新输入！")}));
     EXPECT_EQ(count("select count(*) from Member"), 0);
+}
+
+// What a careless operator types or pastes into the add dialog: a figure no field can hold (twenty
+// digits, a lone sign) is refused with the one message of typed numbers instead of being saved as
+// 0, and a member number holding control characters or emoji is refused; the dialog stays on the
+// field and nothing is saved.
+TEST_F(MemberWindowTest, FiguresAndNumbersNoFieldCanHoldAreRefusedOnTheirField)
+{
+    TF_MemberBasic dialog;
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    const QString invalid = QStringLiteral("请输入有效的数值！");
+    const QString badNumber = QStringLiteral("会员编号中不能有制表符、换行等控制字符或表情符号，请重新输入！");
+    struct Case {
+        const char* field;
+        QString pasted;
+        QString message;
+    };
+    const Case cases[] = {
+        {"Edit4", QStringLiteral("12345678901234567890"), invalid}, // 卡内金额
+        {"Edit5", QStringLiteral("12345678901234567890"), invalid}, // 累计消费
+        {"Edit5", QStringLiteral("-"), invalid},
+        {"Edit3", QStringLiteral("-"), invalid},                    // 会员积分
+        {"Edit1", QStringLiteral("M1\t张三\nM2\t李四"), badNumber},
+        {"Edit1", QStringLiteral("M1\U0001F600"), badNumber},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field + (" " + c.pasted.toStdString()));
+        type(&dialog, "Edit1", QStringLiteral("00001"));
+        type(&dialog, "Edit2", QStringLiteral("张三"));
+        for (const char* figure : {"Edit3", "Edit4", "Edit5"})
+            type(&dialog, figure, QStringLiteral("0"));
+        auto* field = child<QLineEdit>(&dialog, c.field);
+        field->setFocus();
+        field->selectAll();
+        QApplication::clipboard()->setText(c.pasted);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(field->text(), c.pasted);
+        MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        click(&dialog, "Button1");
+        EXPECT_EQ(boxes.texts(), QStringList{c.message});
+        EXPECT_EQ(dialog.focusWidget(), field);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(count("select count(*) from Member"), 0);
+        EXPECT_EQ(count("select count(*) from M_Money"), 0);
+    }
 }
 
 TEST_F(MemberWindowTest, EditingNeverShowsThePasswordAndKeepsCounterFiguresReadOnly)

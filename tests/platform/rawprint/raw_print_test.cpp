@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -22,19 +24,24 @@ TEST(RawPrint, DeviceFileGetsTheExactBytes)
     for (int i = 0; i < 256; ++i)
         job += char(i);
     job += QByteArray(100000, 'x'); // more than a pipe holds at once
+    // The read end is open before the job is sent, and a second write end keeps it from seeing
+    // the end of the data until the job is through: nothing waits for the reader thread to start.
+    const int readEnd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(readEnd, 0);
+    ::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) & ~O_NONBLOCK);
+    const int heldOpen = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(heldOpen, 0);
     QByteArray received;
     std::thread reader([&] {
-        QFile f(fifo);
-        if (f.open(QIODevice::ReadOnly)) received = f.readAll();
+        char buf[65536];
+        for (ssize_t n; (n = ::read(readEnd, buf, sizeof buf)) > 0;)
+            received.append(buf, qsizetype(n));
     });
-    // The reader may not have opened its end yet: try until it has.
     QString error;
-    bool sent = false;
-    for (int i = 0; i < 200 && !sent; ++i) {
-        sent = rawprint::SendRaw(fifo, QStringLiteral("POS_Print"), job, &error);
-        if (!sent) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const bool sent = rawprint::SendRaw(fifo, QStringLiteral("POS_Print"), job, &error);
+    ::close(heldOpen);
     reader.join();
+    ::close(readEnd);
     EXPECT_TRUE(sent) << error.toStdString();
     EXPECT_EQ(received, job);
 }

@@ -31,7 +31,10 @@ QByteArray makeZip(const QList<QPair<QString, QByteArray>>& parts)
     return f.readAll();
 }
 
-QByteArray makeXlsx(const XlsxParts& p)
+namespace {
+
+// The parts of makeXlsx, the worksheet last, which ends with its <sheetData> content.
+QList<QPair<QString, QByteArray>> xlsxParts(const XlsxParts& p)
 {
     QList<QPair<QString, QByteArray>> parts;
     parts << qMakePair(QStringLiteral("[Content_Types].xml"),
@@ -69,8 +72,100 @@ QByteArray makeXlsx(const XlsxParts& p)
         QStringLiteral("xl/worksheets/data.xml"),
         QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>)"
                    R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)") +
-            p.sheetData + "</sheetData></worksheet>");
+            p.sheetData);
+    return parts;
+}
+
+const QByteArray kSheetEnd = "</sheetData></worksheet>";
+
+// The worksheet's remaining bytes, made as libzip asks for them.
+struct Repeated {
+    QByteArray head, body, tail;
+    qint64 times = 0;
+    qint64 done = 0;   // whole bodies given
+    int piece = 0;     // 0 head, 1 body, 2 tail, 3 end
+    qsizetype at = 0;  // within the piece
+
+    static zip_int64_t Callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t cmd)
+    {
+        auto* r = static_cast<Repeated*>(self);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            r->done = r->at = 0;
+            r->piece = 0;
+            return 0;
+        case ZIP_SOURCE_READ: return r->Read(static_cast<char*>(data), length);
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE: return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS, -1);
+        default: return -1;
+        }
+    }
+
+    zip_int64_t Read(char* out, zip_uint64_t length)
+    {
+        zip_uint64_t given = 0;
+        while (given < length && piece < 3) {
+            const QByteArray& from = piece == 0 ? head : piece == 1 ? body : tail;
+            if (piece == 1 && done >= times) {
+                piece = 2;
+                at = 0;
+                continue;
+            }
+            const qsizetype n = qsizetype(qMin<zip_uint64_t>(length - given, zip_uint64_t(from.size() - at)));
+            std::memcpy(out + given, from.constData() + at, size_t(n));
+            given += zip_uint64_t(n);
+            at += n;
+            if (at < from.size()) continue;
+            at = 0;
+            if (piece == 1)
+                ++done;
+            else
+                ++piece;
+        }
+        return zip_int64_t(given);
+    }
+};
+
+} // namespace
+
+QByteArray makeXlsx(const XlsxParts& p)
+{
+    QList<QPair<QString, QByteArray>> parts = xlsxParts(p);
+    parts.last().second += kSheetEnd;
     return makeZip(parts);
+}
+
+bool writeRepeatedXlsx(const QString& path, const XlsxParts& p, const QByteArray& body, qint64 times,
+                       const QByteArray& tail)
+{
+    const QList<QPair<QString, QByteArray>> parts = xlsxParts(p);
+    Repeated sheet;
+    sheet.head = parts.last().second;
+    sheet.body = body;
+    sheet.times = times;
+    sheet.tail = tail + kSheetEnd;
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z) return false;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i)
+        zip_file_add(z, parts[i].first.toUtf8().constData(),
+                     zip_source_buffer(z, parts[i].second.constData(), zip_uint64_t(parts[i].second.size()), 0),
+                     ZIP_FL_ENC_UTF_8);
+    zip_file_add(z, parts.last().first.toUtf8().constData(), zip_source_function(z, &Repeated::Callback, &sheet),
+                 ZIP_FL_ENC_UTF_8);
+    if (zip_close(z) != 0) {
+        zip_discard(z);
+        return false;
+    }
+    return true;
 }
 
 namespace {

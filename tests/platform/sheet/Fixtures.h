@@ -26,6 +26,12 @@ struct XlsxParts {
 };
 QByteArray makeXlsx(const XlsxParts& parts);
 
+// The workbook of makeXlsx written to `path`, its <sheetData> being `parts.sheetData`, then `body`
+// `times` times, then `tail`: produced as the archive is written, so that a worksheet of hundreds
+// of megabytes never lies in memory.
+bool writeRepeatedXlsx(const QString& path, const XlsxParts& parts, const QByteArray& body, qint64 times,
+                       const QByteArray& tail);
+
 // An .xls workbook with one worksheet. Cells are (row, col) from 0.
 struct XlsCell {
     int row = 0;

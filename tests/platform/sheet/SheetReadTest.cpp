@@ -601,3 +601,72 @@ TEST_F(SheetFiles, OverlongCellsAreRefusedQuicklyAndQuotedShort)
         EXPECT_TRUE(error.contains(QStringLiteral("第1行第2列的内容太长"))) << qPrintable(error);
     }
 }
+
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
+qint64 statusKb(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(QByteArray(key).append(':')))
+            return line.mid(qstrlen(key) + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// A cell is bounded while it is read, however the file cuts it into short runs: a number of 250
+// million digits split by empty comments every 300,000 digits is refused after its first runs, the
+// reader never holding more than a few hundred megabytes, and every other way of cutting a cell's
+// text is refused as well.
+TEST_F(SheetFiles, ACellIsBoundedWhileItIsRead)
+{
+    {
+        // Written as it is made: the cell never lies whole in this process's memory either.
+        const QString path = m_dir.filePath(QStringLiteral("split.xlsx"));
+        fixtures::XlsxParts p;
+        p.sheetData = R"(<row r="1"><c r="A1"><v>)";
+        ASSERT_TRUE(fixtures::writeRepeatedXlsx(path, p, QByteArray(300'000, '9') + "<!---->", 250'000'000 / 300'000,
+                                                "</v></c></row>"));
+        // The peak of resident memory starts again from the present size.
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        ASSERT_TRUE(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1);
+        clear.close();
+        const qint64 before = statusKb("VmRSS");
+        Sheet sheet;
+        QString error;
+        EXPECT_FALSE(Sheet::Read(path, sheet, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("第1行第1列的内容太长"))) << qPrintable(error);
+        EXPECT_LT(statusKb("VmHWM") - before, 200 * 1024) << "kB more at the peak";
+    }
+    const QByteArray piece(30'000, '7');
+    auto times = [](const QByteArray& b, int n) { return b.repeated(n); };
+    struct Case {
+        const char* name;
+        QByteArray sheetData, sharedStrings;
+    };
+    const Case cases[] = {
+        {"a number split by comments",
+         "<row r=\"1\"><c r=\"A1\"><v>" + times(piece + "<!---->", 40) + "</v></c></row>", {}},
+        {"a number in many CDATA sections",
+         "<row r=\"1\"><c r=\"A1\"><v>" + times("<![CDATA[" + piece + "]]>", 40) + "</v></c></row>", {}},
+        {"an inline text in many runs",
+         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>" + times("<r><t>" + piece + "</t></r>", 40) + "</is></c></row>",
+         {}},
+        {"an inline text split by comments",
+         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + times(piece + "<!---->", 40) + "</t></is></c></row>", {}},
+        {"a shared string in many runs", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>",
+         "<si>" + times("<r><t>" + piece + "</t></r>", 40) + "</si>"},
+        {"a shared string split by comments", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>",
+         "<si><t>" + times(piece + "<!---->", 40) + "</t></si>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::XlsxParts p;
+        p.sheetData = c.sheetData;
+        p.sharedStrings = c.sharedStrings;
+        Sheet sheet;
+        QString error;
+        EXPECT_FALSE(Sheet::Read(file(QStringLiteral("cut.xlsx"), fixtures::makeXlsx(p)), sheet, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("内容太长"))) << qPrintable(error);
+        EXPECT_EQ(sheet.CellCount(), 0);
+    }
+}

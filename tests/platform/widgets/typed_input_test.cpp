@@ -1,5 +1,6 @@
 // The one reading of typed numbers, and what a message box makes of a raw server message.
 
+#include "platform/CodeText.h"
 #include "platform/MsgBox.h"
 #include "platform/ServerMessage.h"
 #include "platform/TypedNumber.h"
@@ -8,6 +9,44 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The one rule for codes and card numbers, character by character.
+TEST(CodeText, RefusesControlCharactersAndEmojiAndTakesTheRest)
+{
+    struct Case {
+        const char* what;
+        QString text;
+        bool acceptable;
+    };
+    const Case cases[] = {
+        {"letters, digits, marks", QStringLiteral("M-001_a.b/c#1"), true},
+        {"Chinese and full-width", QStringLiteral("会员００１Ａ"), true},
+        {"inner blank", QStringLiteral("M 001"), true},
+        {"other symbols a code may hold", QStringLiteral("№1·Ⅸ※"), true},
+        {"a rare character beyond the basic plane", QStringLiteral("\U00020000"), true},
+        {"tab", QStringLiteral("M1\t张三"), false},
+        {"line feed", QStringLiteral("M1\nM2"), false},
+        {"carriage return", QStringLiteral("M1\r"), false},
+        {"escape", QStringLiteral("M\x1b[31m"), false},
+        {"delete", QStringLiteral("M\x7f"), false},
+        {"C1 next line", QStringLiteral("M\u0085"), false},
+        {"zero-width space", QStringLiteral("M\u200b1"), false},
+        {"right-to-left override", QStringLiteral("M\u202e1"), false},
+        {"line separator", QStringLiteral("M\u20281"), false},
+        {"half a character", QString(QChar(0xD83D)), false},
+        {"face", QStringLiteral("M1\U0001F600"), false},
+        {"heart with its emoji selector", QStringLiteral("M\u2764\uFE0F"), false},
+        {"flag", QStringLiteral("\U0001F1E8\U0001F1F3"), false},
+        {"keycap", QStringLiteral("1\uFE0F\u20E3"), false},
+        {"watch", QStringLiteral("\u231A"), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CodeText::Acceptable(c.text), c.acceptable) << c.what;
+        EXPECT_EQ(CodeText::Refusal(c.text, QStringLiteral("会员编号")).isEmpty(), c.acceptable) << c.what;
+    }
+    EXPECT_EQ(CodeText::Refusal(QStringLiteral("\t"), QStringLiteral("会员编号")),
+              QStringLiteral("会员编号中不能有制表符、换行等控制字符或表情符号，请重新输入！"));
+}
 
 struct ReadCase {
     const char* text;

@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <ctime>
 
 using yytest::click;
 using yytest::type;
@@ -537,14 +538,20 @@ TEST_F(LabelsTest, ThousandLabelsRenderToPdf)
         r.P_RetailPrice = QStringLiteral("8.50");
         LabelBuffer[i] = r;
     }
-    QElapsedTimer clock;
-    clock.start();
+    // Measured in the processor time this process spends, which other work on a busy machine does
+    // not lengthen as it lengthens the time on the clock.
+    auto cpuMs = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    };
+    const qint64 start = cpuMs();
     Report report;
     QString error;
     ASSERT_TRUE(Printing::BuildLabelReport(Printing::kMaxLabels, report, &error)) << error.toStdString();
     const ReportDocument doc = report.Render();
     ASSERT_TRUE(doc.WritePdf(m_home.filePath("thousand.pdf"), &error)) << error.toStdString();
-    const qint64 ms = clock.elapsed();
+    const qint64 ms = cpuMs() - start;
     RecordProperty("milliseconds", int(ms));
     std::printf("1000 labels to PDF: %lld ms\n", static_cast<long long>(ms));
     EXPECT_EQ(doc.PageCount(), Printing::kMaxLabels);
