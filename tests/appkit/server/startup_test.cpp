@@ -788,17 +788,8 @@ TEST_F(PrivateServerStartup, ServerThatDiesIsStartedAgainAndTheActionDidNotHappe
         q.ExecSQL();
     }
     // The server dies: every process of it, the postmaster first.
-    QList<qint64> children;
-    for (const QString& e : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile stat("/proc/" + e + "/stat");
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QList<QByteArray> f = stat.readAll().split(')').value(1).trimmed().split(' ');
-        if (f.value(1).toLongLong() == pid) children << e.toLongLong();
-    }
-    ::kill(pid_t(pid), SIGKILL);
-    for (qint64 c : children)
-        ::kill(pid_t(c), SIGKILL);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return postmasterPid() == 0; }, 10000));
+    killServer(pid);
+    if (HasFatalFailure()) return;
 
     QString message;
     try {
@@ -932,7 +923,7 @@ TEST_F(PrivateServerStartup, ConnectionLostMidPostingIsToldInOurWordsAndTheNextP
         if (way.serverDies) {
             killServer(postmaster);
         } else {
-            run(admin("postgres"), QStringLiteral("select pg_terminate_backend(%1)").arg(session));
+            run(admin("postgres"), QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(session));
             closeAdmin();
         }
         QStringList messages;
@@ -998,7 +989,7 @@ TEST_F(PrivateServerStartup, AfterALostConnectionEachActionTriesAgainUntilTheSer
                                                   "and application_name = 'yy'").toInt();
     ASSERT_GT(session, 0);
     run(admin("postgres"), "alter database \"MhYy\" allow_connections false");
-    run(admin("postgres"), QStringLiteral("select pg_terminate_backend(%1)").arg(session));
+    run(admin("postgres"), QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(session));
     closeAdmin();
     for (int attempt = 1; attempt <= 2; ++attempt)
         EXPECT_EQ(posting(attempt), QString::fromUtf8(ReconnectFailedMessage)) << "attempt " << attempt;
