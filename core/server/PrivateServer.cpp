@@ -401,10 +401,7 @@ bool PrivateServer::IsReady()
 
 bool PrivateServer::chownToRunAs(const QString& path) const
 {
-    if (m_runAs.isEmpty()) return true;
-    const struct passwd* pw = ::getpwnam(m_runAs.toLocal8Bit().constData());
-    if (!pw) return false;
-    return ::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid) == 0;
+    return chownTo(path, m_runAs);
 }
 
 bool PrivateServer::prepareFolders()
