@@ -73,6 +73,8 @@ int main(int argc, char** argv)
     const QString platform = QGuiApplication::platformName();
     const bool headless =
         checkOnly || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+    // There every box goes to standard error, and a start that could not finish ends non-zero.
+    if (headless) MsgBox::RouteToStandardError();
     SingleInstanceLock lock;
     if (!ProgramEntry::CheckSingleCopy(lock, headless)) return endEarly(headless ? 1 : 0);
 
@@ -82,12 +84,14 @@ int main(int argc, char** argv)
     // The data module outlives the main window: work windows may use it while they are freed.
     TDM dm;
     StartupDialogs startupDialogs;
+    startupDialogs.Unattended = headless;
     dm.Prompts = &startupDialogs;
     // The single-copy responder is bound before the data module's start-up probes; the main
     // window, built once an account set is open, takes it over.
     auto responder = std::make_unique<SingleCopyResponder>();
     responder->Bind(SingleCopy::Port());
-    if (!RunGuarded([&] { return dm.DataModuleCreate(); })) return endEarly(dm.ExitCode);
+    if (!RunGuarded([&] { return dm.DataModuleCreate(); }))
+        return endEarly(headless && dm.ExitCode == 0 ? 1 : dm.ExitCode);
 
     const QString opened = QStringLiteral("当前账套：%1（%2）").arg(CurrentAccountSetName, CurrentDBName);
     std::printf("yy: %s\n", qPrintable(opened));
@@ -100,7 +104,7 @@ int main(int argc, char** argv)
     // Rights refused inside the data module's services show the permission-denied box.
     dm.RightCheck = [&form](int group, int position) { return CheckRight(group, position, &form); };
     InstallSessionHooks(&form);
-    if (!RunGuarded([&] { return RunLogin(&form); })) return 0;
+    if (!RunGuarded([&] { return RunLogin(&form); })) return headless ? 1 : 0;
     // The windows the menu, the navigation pages and the toolbar open, then the navigation.
     RegisterAllWindows();
     Nav::AttachToMainWindow(&form);

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <cstdio>
 
 namespace MsgBox {
 
@@ -41,6 +42,15 @@ QMessageBox::StandardButton Show(const Request& request)
     if (auto* ok = box.button(QMessageBox::Ok)) ok->setText(QStringLiteral("确定"));
     if (auto* cancel = box.button(QMessageBox::Cancel)) cancel->setText(QStringLiteral("取消"));
     return QMessageBox::StandardButton(box.exec());
+}
+
+void RouteToStandardError()
+{
+    SetHandler([](const Request& r) {
+        std::fprintf(stderr, "yy: %s：%s\n", r.caption.toUtf8().constData(), r.text.toUtf8().constData());
+        std::fflush(stderr);
+        return r.defaultButton;
+    });
 }
 
 void RouteNotices()

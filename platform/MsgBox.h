@@ -38,6 +38,10 @@ QMessageBox::StandardButton YesNoCancel(const QString& text, const QString& capt
 using Handler = std::function<QMessageBox::StandardButton(const Request&)>;
 Handler SetHandler(Handler handler);
 
+// Nobody is there to answer (a check run, no display): every box writes its caption and text to
+// standard error and is answered with its default button at once, never waiting.
+void RouteToStandardError();
+
 // Shows the messages of the code below the windows (platform/Notice.h) as information boxes.
 void RouteNotices();
 

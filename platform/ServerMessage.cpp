@@ -1,6 +1,7 @@
 #include "platform/ServerMessage.h"
 
 #include <QRegularExpression>
+#include <utility>
 
 namespace ServerMessage {
 
@@ -44,6 +45,20 @@ QString ReasonOf(const QString& state, const QString& primary)
 
 QString Readable(const QString& text)
 {
+    // The client library's own words when the connection went or could not be made (they carry no
+    // severity of the server's).
+    static const QRegularExpression lost(QStringLiteral(
+        "server closed the connection unexpectedly|no connection to the server|terminating connection due to|"
+        "could not (?:receive|send) data (?:from|to) server|SSL connection has been closed unexpectedly"));
+    static const QRegularExpression unreachable(QStringLiteral(
+        "connection to server .* failed: (?:No such file or directory|Connection refused)|could not connect to server"));
+    for (const auto& [re, reason] : {std::pair{&lost, QStringLiteral("与数据库服务的连接中断，操作没有完成。请稍后再试。")},
+                                     std::pair{&unreachable, QStringLiteral("不能连接数据库服务，请稍后再试。")}}) {
+        const QRegularExpressionMatch m = re->match(text);
+        if (!m.hasMatch()) continue;
+        const qsizetype colon = text.lastIndexOf(QChar(0xFF1A), m.capturedStart());
+        return (colon >= 0 ? text.left(colon + 1) : QString()) + reason;
+    }
     // The server's part begins with its severity at the start of a line or after the caller's words.
     static const QRegularExpression severity(QStringLiteral("(?:^|(?<=[\\n：:]))\\s*(ERROR|FATAL|PANIC):\\s+"));
     const QRegularExpressionMatch m = severity.match(text);

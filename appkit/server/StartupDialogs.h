@@ -9,6 +9,11 @@
 
 class StartupDialogs : public StartupPrompts {
 public:
+    // Nobody is there to answer (--check, no display): a question ends the start-up at once and
+    // a server that cannot be started ends the wait, each with its message through the message
+    // boxes (which then write to standard error).
+    bool Unattended = false;
+
     WaitResult WaitForServer(const ServerWait& wait) override;
     std::optional<ServerParams> SelectServer(const ServerChoice& choice) override;
     std::optional<AccountSetChoice> ChooseAccountSet(const QList<AccountSetRow>& rows) override;

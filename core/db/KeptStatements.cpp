@@ -412,6 +412,17 @@ void ForgetKeptStatements(QSqlDatabase db)
         s.names.clear(); // a transaction is open: the names stay unused on the server
 }
 
+bool ConnectionBroken(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.isOpen() || !db.driver()) return false;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid()) return false;
+    const char* type = h.typeName();
+    if (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0) return false;
+    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
+    return conn && PQstatus(conn) == CONNECTION_BAD;
+}
+
 int KeptStatementCount(QSqlDatabase db)
 {
     PGconn* conn = Handle(db);

@@ -38,5 +38,9 @@ KeptRun RunKeptStatement(QSqlDatabase db, const QString& text, const QVector<QVa
 // Drops the statements kept for db (on the server too when no transaction is open).
 void ForgetKeptStatements(QSqlDatabase db);
 
+// True when db is a server connection whose link to the server broke (the client library noticed
+// it when a statement failed); no round trip.
+bool ConnectionBroken(const QSqlDatabase& db);
+
 // How many statements are kept for db's session (for tests).
 int KeptStatementCount(QSqlDatabase db);

@@ -3,6 +3,8 @@
 #include "core/db/KeptStatements.h"
 #include "core/db/TRmoHelper.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -297,29 +299,100 @@ bool IsConnectionLost(const QSqlError& error, const QSqlDatabase& db)
 
 namespace {
 
-// Hands a lost connection to the data module's handler (once at a time) and reports it.
-[[noreturn]] void connectionLost(const QSqlDatabase& db, const QString& rawMessage)
+// Connections found lost and not connected again yet (by name): unlike one the program closed on
+// purpose, such a connection is tried again before its next statement.
+QSet<QString>& LostConnections()
+{
+    static QSet<QString> lost;
+    return lost;
+}
+
+int& Reconnects()
+{
+    static int n = 0;
+    return n;
+}
+
+// The transaction object's transaction on db is over (the server rolled it back).
+void TransactionGone(const QSqlDatabase& db)
+{
+    if (RmoHelper && !RmoHelper->Remote() && RmoHelper->Connection.connectionName() == db.connectionName())
+        RmoHelper->ConnectionReset();
+}
+
+// The data module's handler, once at a time: true when db works again.
+bool Reconnect(const QSqlDatabase& db)
 {
     static bool recovering = false;
-    if (OnConnectionLost && !recovering) {
-        recovering = true;
-        bool back = false;
-        try {
-            back = OnConnectionLost(db);
-        } catch (...) {
-        }
-        recovering = false;
-        if (back) throw EDatabaseError(QString::fromUtf8(LostConnectionMessage));
+    if (!OnConnectionLost || recovering) return false;
+    recovering = true;
+    bool back = false;
+    try {
+        back = OnConnectionLost(db);
+    } catch (...) {
     }
-    throw EDatabaseError(rawMessage);
+    recovering = false;
+    back = back && db.isOpen() && !ConnectionBroken(db);
+    if (back) {
+        LostConnections().remove(db.connectionName());
+        ++Reconnects();
+    } else {
+        LostConnections().insert(db.connectionName());
+    }
+    return back;
+}
+
+// A statement on the connection whose transaction was lost: refused until the transaction is
+// rolled back, so that nothing of it runs on the new session outside a transaction.
+void RefuseInLostTransaction(const QSqlDatabase& db)
+{
+    if (RmoHelper && RmoHelper->TransactionLost() && !RmoHelper->Remote() &&
+        RmoHelper->Connection.connectionName() == db.connectionName())
+        throw EDatabaseError(QString::fromUtf8(LostConnectionMessage));
+}
+
+// The error of a kept statement (its text ends in the SQLSTATE) that means the connection is gone.
+bool KeptErrorIsConnectionLost(const QString& error, const QSqlDatabase& db)
+{
+    static const QRegularExpression state(QStringLiteral("\\((08[0-9A-Z]{3}|57P0[1-3])\\)\\s*$"));
+    return ConnectionBroken(db) || state.match(error).hasMatch() ||
+           error.contains(QLatin1String("server closed the connection")) ||
+           error.contains(QLatin1String("no connection to the server"));
 }
 
 } // namespace
 
+void EnsureConnection(const QSqlDatabase& db)
+{
+    RefuseInLostTransaction(db);
+    const bool open = db.isValid() && db.isOpen();
+    if (open && !ConnectionBroken(db)) {
+        // Working again (opened anew by the program): a later close is the program's own.
+        if (!LostConnections().isEmpty()) LostConnections().remove(db.connectionName());
+        return;
+    }
+    // Closed by the program (a restore under way): it stays closed.
+    if (!open && !(db.isValid() && LostConnections().contains(db.connectionName())))
+        throw EDatabaseError(QStringLiteral("数据库没有连接"));
+    TransactionGone(db);
+    if (!Reconnect(db)) throw EDatabaseError(QString::fromUtf8(ReconnectFailedMessage));
+}
+
+void ThrowConnectionLost(const QSqlDatabase& db)
+{
+    TransactionGone(db);
+    if (Reconnect(db)) throw EDatabaseError(QString::fromUtf8(LostConnectionMessage));
+    throw EDatabaseError(QString::fromUtf8(ReconnectFailedMessage));
+}
+
+int ReconnectCount()
+{
+    return Reconnects();
+}
+
 void TMyADOQuery::Exec(QSqlQuery& query) const
 {
-    // A connection the program closed on purpose (a restore under way) stays closed.
-    if (!m_db.isValid() || !m_db.isOpen()) throw EDatabaseError(QStringLiteral("数据库没有连接"));
+    EnsureConnection(m_db);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     QVector<QVariant> values;
     const QString text = PreparedText(&values);
@@ -344,14 +417,15 @@ void TMyADOQuery::Exec(QSqlQuery& query) const
         const QSqlError err = query.lastError();
         QString msg = err.databaseText().trimmed();
         if (msg.isEmpty()) msg = err.text().trimmed();
-        if (IsConnectionLost(err, m_db)) connectionLost(m_db, msg);
+        if (IsConnectionLost(err, m_db)) ThrowConnectionLost(m_db);
         throw EDatabaseError(msg);
     }
 }
 
 bool TMyADOQuery::RunKept(bool wantRows)
 {
-    if (!m_db.isValid() || !m_db.isOpen()) return false;
+    if (!m_db.isValid()) return false;
+    EnsureConnection(m_db);
     QVector<QVariant> values;
     const QString text = PreparedText(&values, true);
     if (values.isEmpty()) return false; // one round trip already
@@ -361,6 +435,7 @@ bool TMyADOQuery::RunKept(bool wantRows)
     case KeptRun::NotKept:
         return false;
     case KeptRun::Failed:
+        if (KeptErrorIsConnectionLost(error.trimmed(), m_db)) ThrowConnectionLost(m_db);
         throw EDatabaseError(error.trimmed());
     case KeptRun::Ok:
         break;
@@ -452,12 +527,14 @@ int TMyADOQuery::ExecSQL()
 
 void TMyADOQuery::ReadPage(int offset)
 {
-    if (!m_db.isValid() || !m_db.isOpen()) throw EDatabaseError(QStringLiteral("数据库没有连接"));
+    EnsureConnection(m_db);
     QVector<QVariant> values = m_pageValues;
     values << PageSize + 1 << offset;
     KeptResult r;
     QString error;
-    if (RunKeptStatement(m_db, m_pageText, values, true, &r, &error) != KeptRun::Ok)
+    const KeptRun run = RunKeptStatement(m_db, m_pageText, values, true, &r, &error);
+    if (run == KeptRun::Failed && KeptErrorIsConnectionLost(error.trimmed(), m_db)) ThrowConnectionLost(m_db);
+    if (run != KeptRun::Ok)
         throw EDatabaseError(error.isEmpty() ? QStringLiteral("分页查询只能用于服务器连接") : error.trimmed());
     const int cols = int(r.fieldNames.size());
     const int take = qMin(r.rowCount, PageSize);

@@ -36,16 +36,32 @@ private:
 // server cannot store one, so such a value never reaches it.
 inline constexpr const char* TextWithNulMessage = "输入的文字中含有不能保存的空字符（NUL），请删除后再保存。";
 
-// When the database server goes away under a running program (it died, or was restarted), a
-// statement fails with a connection error. The data module installs this handler: it brings the
-// server and its connections back; the statement itself did not happen (an open transaction was
-// rolled back by the server) and the caller gets LostConnectionMessage instead of the raw error.
+// When the database server goes away under a running program (it died, was restarted, or ended
+// the program's session), a statement fails with a connection error. The data module installs
+// this handler: it brings the server and its connections back. The statement itself did not
+// happen (an open transaction was rolled back by the server; the transaction object refuses every
+// further statement of it until it is rolled back) and the caller gets LostConnectionMessage
+// instead of the client library's text. When the connection cannot be had back at once, the
+// caller gets ReconnectFailedMessage and the next statement on that connection tries again before
+// it runs: an action after the server came back works as if nothing had happened.
 // Returns true when the connection works again.
 extern std::function<bool(QSqlDatabase db)> OnConnectionLost;
 inline constexpr const char* LostConnectionMessage =
     "与数据库服务的连接中断，已经重新连接。刚才的操作没有完成，请重新操作。";
+inline constexpr const char* ReconnectFailedMessage =
+    "与数据库服务的连接中断，暂时不能重新连接，刚才的操作没有完成。请稍后再试。";
 // True for an error that means the connection to the server is gone.
 bool IsConnectionLost(const QSqlError& error, const QSqlDatabase& db);
+// Before a statement: a connection found lost (now or earlier) is connected again first; throws
+// EDatabaseError when it cannot be ("数据库没有连接" for a connection the program closed itself).
+void EnsureConnection(const QSqlDatabase& db);
+// The connection was found lost in the middle of an action: the transaction on it is over, the
+// connection is brought back, and the action ends with LostConnectionMessage (or
+// ReconnectFailedMessage).
+[[noreturn]] void ThrowConnectionLost(const QSqlDatabase& db);
+// How many times a lost connection has been connected again in this process: what lived only in
+// a session (its temporary tables) is gone when this changed.
+int ReconnectCount();
 
 // The connection name of the open account set.
 inline const QString kMainConnection = QStringLiteral("ADOConnection1");

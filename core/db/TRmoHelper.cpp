@@ -1,5 +1,6 @@
 #include "core/db/TRmoHelper.h"
 
+#include "core/db/KeptStatements.h"
 #include "core/db/ScriptRunner.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/remote/TRmoClient.h"
@@ -19,14 +20,17 @@ TRmoHelper::~TRmoHelper() = default;
 void TRmoHelper::Require() const
 {
     if (Remote()) return;
-    if (!Connection.isValid() || !Connection.isOpen()) throw EDatabaseError(QStringLiteral("数据库没有连接"));
+    if (!Connection.isValid()) throw EDatabaseError(QStringLiteral("数据库没有连接"));
+    EnsureConnection(Connection);
 }
 
 namespace {
 void run(QSqlDatabase db, const QString& sql)
 {
     QSqlQuery q(db);
-    if (!q.exec(sql)) throw EDatabaseError(q.lastError().databaseText().trimmed());
+    if (q.exec(sql)) return;
+    if (IsConnectionLost(q.lastError(), db) || ConnectionBroken(db)) ThrowConnectionLost(db);
+    throw EDatabaseError(q.lastError().databaseText().trimmed());
 }
 
 // Runs the query on its own connection, whatever its NetChain says.
@@ -52,8 +56,18 @@ int TRmoHelper::BeginTrans()
         if (m_level == 0) m_client->RmoBeginTrans();
         else m_client->RmoExec(QStringLiteral("SAVEPOINT yy_sp%1").arg(m_level));
     } else if (m_level == 0) {
-        if (!Connection.transaction())
-            throw EDatabaseError(Connection.lastError().databaseText().trimmed());
+        if (!Connection.transaction()) {
+            if (!IsConnectionLost(Connection.lastError(), Connection) && !ConnectionBroken(Connection))
+                throw EDatabaseError(Connection.lastError().databaseText().trimmed());
+            // The server went away while the program was idle: nothing has begun yet, so once the
+            // connection is back the transaction begins on it.
+            try {
+                ThrowConnectionLost(Connection);
+            } catch (const EDatabaseError& e) {
+                if (e.Message() != QString::fromUtf8(LostConnectionMessage)) throw;
+            }
+            if (!Connection.transaction()) ThrowConnectionLost(Connection);
+        }
     } else {
         run(Connection, QStringLiteral("SAVEPOINT yy_sp%1").arg(m_level));
     }
@@ -62,6 +76,15 @@ int TRmoHelper::BeginTrans()
 
 void TRmoHelper::CommitTrans()
 {
+    if (m_lost) {
+        // Nothing to commit: the server rolled it back with the lost connection. As with any
+        // failed commit, the outermost ends here and a nested one is left to the rollback.
+        if (m_level == 1) {
+            m_level = 0;
+            m_lost = false;
+        }
+        throw EDatabaseError(QString::fromUtf8(LostConnectionMessage));
+    }
     Require();
     if (m_level <= 0) throw EDatabaseError(QStringLiteral("没有进行中的事务"));
     if (Remote()) {
@@ -73,11 +96,12 @@ void TRmoHelper::CommitTrans()
         m_client->RmoExec(QStringLiteral("RELEASE SAVEPOINT yy_sp%1").arg(m_level - 1));
     } else if (m_level == 1) {
         if (!Connection.commit()) {
-            const QString msg = Connection.lastError().databaseText().trimmed();
+            const QSqlError error = Connection.lastError();
             // A failed commit ends the transaction on the server.
-            Connection.rollback();
             m_level = 0;
-            throw EDatabaseError(msg);
+            if (IsConnectionLost(error, Connection) || ConnectionBroken(Connection)) ThrowConnectionLost(Connection);
+            Connection.rollback();
+            throw EDatabaseError(error.databaseText().trimmed());
         }
     } else {
         run(Connection, QStringLiteral("RELEASE SAVEPOINT yy_sp%1").arg(m_level - 1));
@@ -87,8 +111,14 @@ void TRmoHelper::CommitTrans()
 
 void TRmoHelper::RollbackTrans()
 {
-    Require();
     if (m_level <= 0) return;
+    // The server rolled back what went with a lost connection: nothing to send.
+    if (!Remote() && (!Connection.isValid() || !Connection.isOpen() || ConnectionBroken(Connection))) m_lost = true;
+    if (m_lost) {
+        if (--m_level == 0) m_lost = false;
+        return;
+    }
+    Require();
     if (Remote()) {
         const int level = m_level--;
         if (level == 1) m_client->RmoRollback();

@@ -31,8 +31,11 @@ public:
     void RollbackTrans();
     bool InTransaction() const { return m_level > 0; }
     int Level() const { return m_level; }
-    // The connection was lost and opened again: the server rolled the transaction back.
-    void ConnectionReset() { m_level = 0; }
+    // The connection was lost: the server rolled the transaction back. Until the caller rolls it
+    // back too (every level), no statement of it runs and a commit fails; nothing of it can end up
+    // written outside a transaction on the new session.
+    void ConnectionReset() { m_lost = m_level > 0; }
+    bool TransactionLost() const { return m_lost; }
 
     // The remote data client; null for a helper made for port 0.
     TRmoClient* Client() const { return m_client.get(); }
@@ -56,6 +59,7 @@ private:
     void Require() const;
     std::unique_ptr<TRmoClient> m_client;
     int m_level = 0;
+    bool m_lost = false; // the transaction went with a lost connection
 };
 
 // The program's transaction object on the main connection.

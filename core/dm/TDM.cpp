@@ -387,29 +387,40 @@ bool TDM::CreateDemoAccountSet(QString* errorOut)
     return true;
 }
 
-bool TDM::RecoverLostConnection()
+bool TDM::RecoverLostConnection(const QString& connectionName)
 {
     DebugLog(QStringLiteral("与数据库服务的连接中断，重新连接"));
-    // The program's own server is started again when it is down (it died, or was killed).
-    if (!LocalServer && DataServer && !serverStartup(*this).RestartIfDown()) return false;
+    // The remote mode's local connection is a file of its own: nothing of the server's to renew.
+    if (RmoHelper && RmoHelper->Remote()) return false;
+    const bool main = connectionName == MainConnectionName;
+    if (!main && connectionName != BasicConnectionName) return false;
+    // The program's own server is started again when it is down (it died, or was killed); then
+    // both connections went with it. Else only the lost one is renewed: the other keeps its
+    // session (the login mark, a transaction, temporary tables).
+    const bool serverWasDown = !LocalServer && DataServer && !DataServer->IsReady();
+    if (serverWasDown && !serverStartup(*this).RestartIfDown()) return false;
     QString error;
-    if (!ConnectDatabase(ADOConnection1, CurrentDBName, &error)) {
+    if ((main || serverWasDown) && !ConnectDatabase(ADOConnection1, CurrentDBName, &error)) {
         DebugLog(QStringLiteral("重新连接账套失败：%1").arg(error));
-        return false;
+        if (main) return false;
     }
-    if (!RegistryDBName.isEmpty() && !ConnectDatabase(ADObasicDB, RegistryDBName, &error))
+    if ((!main || serverWasDown) && !RegistryDBName.isEmpty() && !ConnectDatabase(ADObasicDB, RegistryDBName, &error)) {
         DebugLog(QStringLiteral("重新连接注册数据库失败：%1").arg(error));
-    // The old session's transaction is gone with it; the login mark is taken again.
+        if (!main) return false;
+    }
+    if (!main && !serverWasDown) return true;
+    // The old session's transaction is gone with it; the login mark is taken again, on the new
+    // session directly (the shared datasets keep what their users read, and the statements of the
+    // lost transaction stay refused until its owner rolls it back).
     if (RmoHelper) RmoHelper->ConnectionReset();
     if (!m_loginMarkOf.isEmpty()) {
-        const QString current = CurrentUserName;
-        CurrentUserName = m_loginMarkOf;
-        try {
-            if (!GetUse()) DebugLog(QStringLiteral("重新连接后，操作员%1已在别处登录").arg(CurrentUserName));
-        } catch (const EDatabaseError& e) {
-            DebugLog(QStringLiteral("重新连接后不能取得登录标记：%1").arg(e.Message()));
-        }
-        CurrentUserName = current;
+        QSqlQuery q(ADOConnection1);
+        q.prepare(QStringLiteral("select LineData from p_LineData(:v0)"));
+        q.bindValue(QStringLiteral(":v0"), QString(LoginMarkPrefix + m_loginMarkOf));
+        if (!q.exec() || !q.next())
+            DebugLog(QStringLiteral("重新连接后不能取得登录标记：%1").arg(ServerConnection::ErrorText(q.lastError())));
+        else if (q.value(0).toInt() == 1)
+            DebugLog(QStringLiteral("重新连接后，操作员%1已在别处登录").arg(m_loginMarkOf));
     }
     return true;
 }
@@ -627,7 +638,7 @@ bool TDM::DataModuleCreate()
 
         if (!RmoHelper) RmoHelper = m_rmo = new TRmoHelper(0);
         RmoHelper->Connection = ADOConnection1;
-        OnConnectionLost = [this](QSqlDatabase) { return RecoverLostConnection(); };
+        OnConnectionLost = [this](QSqlDatabase db) { return RecoverLostConnection(db.connectionName()); };
         return true;
     } catch (const EndProcess& e) {
         ExitCode = e.code;

@@ -86,10 +86,11 @@ public:
     // any error (nothing is shown, nothing is left).
     bool AttachDB(const QString& name, const QString& path, const ServerParams& params);
 
-    // After the server went away under the running program: starts the program's own server
-    // again when it is down, reconnects both connections, forgets the lost transaction and takes
-    // the login mark this connection held again. False when the server stays away.
-    bool RecoverLostConnection();
+    // After the server went away under the running program, or ended one of the module's
+    // sessions: starts the program's own server again when it is down and then reconnects both
+    // connections, else the lost one (ADOConnection1 or ADObasicDB by name); a new main session
+    // forgets the lost transaction and takes the login mark again. False when it stays lost.
+    bool RecoverLostConnection(const QString& connectionName = MainConnectionName);
 
     // (Re)connects one of the module's connections to a database of the server in use: the
     // registry and the server's maintenance database as the administrator, an account set as its

@@ -21,6 +21,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -94,27 +95,84 @@ bool privateFolderOf(const QByteArray& path, uid_t uid)
     return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 077) == 0;
 }
 
+// Hands a folder to `user` (no one: it stays the program's).
+bool chownTo(const QString& path, const QString& user)
+{
+    if (user.isEmpty()) return true;
+    const struct passwd* pw = ::getpwnam(user.toLocal8Bit().constData());
+    return pw && ::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid) == 0;
+}
+
 } // namespace
+
+QString PrivateServer::socketBase() const
+{
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(QFile::encodeName(m_home), QCryptographicHash::Sha256).toHex().left(8));
+    return QStringLiteral("/tmp/.yy-%1-%2").arg(uint(uidOf(m_runAs))).arg(hash);
+}
+
+QStringList PrivateServer::SocketDirCandidates() const
+{
+    const QString base = socketBase();
+    QStringList out{base};
+    for (int n = 1; n < 10; ++n)
+        out << base + QLatin1Char('-') + QString::number(n);
+    return out;
+}
+
+QString PrivateServer::HomeSocketDir() const
+{
+    return QFileInfo(DataDir()).path() + QStringLiteral("/socket");
+}
+
+bool PrivateServer::SocketPathFits(const QString& dir)
+{
+    // The server's socket file in it, with the longest port, within the system's limit.
+    return QFile::encodeName(dir + QStringLiteral("/.s.PGSQL.65535")).size() < qsizetype(sizeof(sockaddr_un::sun_path));
+}
 
 QString PrivateServer::SocketDir() const
 {
     if (!m_socketDir.isEmpty()) return m_socketDir;
+    m_socketError.clear();
     const uid_t uid = uidOf(m_runAs);
-    const QString hash = QString::fromLatin1(
-        QCryptographicHash::hash(QFile::encodeName(m_home), QCryptographicHash::Sha256).toHex().left(8));
-    const QString base = QStringLiteral("/tmp/.yy-%1-%2").arg(uint(uid)).arg(hash);
-    // A name somebody else took first is passed over, the same way at every start.
-    for (int n = 0; n < 10; ++n) {
-        const QString candidate = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
-        const QByteArray path = QFile::encodeName(candidate);
+    auto usable = [&](const QString& dir) {
+        if (m_passedOver.contains(dir)) return false;
+        const QByteArray path = QFile::encodeName(dir);
         struct stat st {};
-        if (::lstat(path.constData(), &st) != 0 || privateFolderOf(path, uid)) {
-            m_socketDir = candidate;
-            return m_socketDir;
-        }
+        return ::lstat(path.constData(), &st) != 0 || privateFolderOf(path, uid);
+    };
+    // A name somebody else took first is passed over, the same way at every start.
+    const QStringList candidates = SocketDirCandidates();
+    for (const QString& c : candidates)
+        if (usable(c)) return m_socketDir = c;
+    // Every predictable name is taken: a folder of the program's own home, where nobody else
+    // can make anything, when the socket's path fits there.
+    const QString own = HomeSocketDir();
+    if (SocketPathFits(own) && usable(own)) return m_socketDir = own;
+    // Else a folder of a name nobody can guess, made here; the next start finds it again (only
+    // this user can own a private folder).
+    const QString base = socketBase();
+    const QDir tmp(QFileInfo(base).path());
+    for (const QString& name : tmp.entryList({QFileInfo(base).fileName() + QStringLiteral("-*")},
+                                             QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString dir = tmp.filePath(name);
+        if (!candidates.contains(dir) && !m_passedOver.contains(dir) &&
+            privateFolderOf(QFile::encodeName(dir), uid))
+            return m_socketDir = dir;
     }
-    m_socketDir = base;
-    return m_socketDir;
+    QByteArray pattern = QFile::encodeName(base + QStringLiteral("-XXXXXX"));
+    if (::mkdtemp(pattern.data())) {
+        const QString made = QFile::decodeName(pattern);
+        if (chownTo(made, m_runAs) && privateFolderOf(pattern, uid)) return m_socketDir = made;
+        ::rmdir(pattern.constData());
+    }
+    m_socketError = QStringLiteral("数据库服务的套接字文件夹都被其他用户占用或不能使用：%1（及其后的 -1 至 -9），"
+                                   "程序文件夹中的 %2 也不能使用（路径太长或不是本程序的私有文件夹）。"
+                                   "请删除这些文件夹，或把程序文件夹移到路径较短的位置。")
+                        .arg(candidates.first(), own);
+    return m_socketDir = candidates.first();
 }
 
 QString PrivateServer::ServerUser() const
@@ -126,21 +184,30 @@ QString PrivateServer::ServerUser() const
 
 bool PrivateServer::prepareSocketDir()
 {
-    const QString dir = SocketDir();
-    const QByteArray path = QFile::encodeName(dir);
     const uid_t uid = uidOf(m_runAs);
-    if (::mkdir(path.constData(), 0700) == 0) {
-        if (!m_runAs.isEmpty() && !chownToRunAs(dir)) {
-            ::rmdir(path.constData());
-            m_lastError = QStringLiteral("无法把文件夹交给用户 %1：%2").arg(m_runAs, dir);
+    // A name taken between the choice and the making is passed over like one taken before.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QString dir = SocketDir();
+        if (!m_socketError.isEmpty()) {
+            m_lastError = m_socketError;
             return false;
         }
+        const QByteArray path = QFile::encodeName(dir);
+        if (::mkdir(path.constData(), 0700) == 0) {
+            if (!m_runAs.isEmpty() && !chownToRunAs(dir)) {
+                ::rmdir(path.constData());
+                m_lastError = QStringLiteral("无法把文件夹交给用户 %1：%2").arg(m_runAs, dir);
+                return false;
+            }
+        }
+        if (privateFolderOf(path, uid)) return true;
+        DebugLog(QStringLiteral("数据库服务的套接字文件夹 %1 已被其他用户占用").arg(dir));
+        m_passedOver << dir;
+        m_socketDir.clear();
     }
-    if (!privateFolderOf(path, uid)) {
-        m_lastError = QStringLiteral("数据库服务的套接字文件夹 %1 不是本程序的私有文件夹（属于其他用户或权限不是 0700）").arg(dir);
-        return false;
-    }
-    return true;
+    m_lastError = QStringLiteral("数据库服务的套接字文件夹 %1 不是本程序的私有文件夹（属于其他用户或权限不是 0700），请删除该文件夹")
+                      .arg(m_passedOver.value(m_passedOver.size() - 1));
+    return false;
 }
 
 QString PrivateServer::runningSocketDir() const
@@ -334,10 +401,7 @@ bool PrivateServer::IsReady()
 
 bool PrivateServer::chownToRunAs(const QString& path) const
 {
-    if (m_runAs.isEmpty()) return true;
-    const struct passwd* pw = ::getpwnam(m_runAs.toLocal8Bit().constData());
-    if (!pw) return false;
-    return ::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid) == 0;
+    return chownTo(path, m_runAs);
 }
 
 bool PrivateServer::prepareFolders()
@@ -681,14 +745,16 @@ void PrivateServer::startAsync(const QString& tool, const QStringList& args)
 void PrivateServer::Kick(const QString& role, const QString& password)
 {
     if (m_proc) return;
-    if (!DiscoverBinaries() || !prepareFolders()) return;
+    // A step that cannot even begin is reported like one that failed (LastError says why).
+    auto failed = [this] {
+        DebugLog(m_lastError);
+        QTimer::singleShot(0, this, [this] { Q_EMIT StepFinished(false); });
+    };
+    if (!DiscoverBinaries() || !prepareFolders()) return failed();
     if (!ClusterExists()) {
-        if (!makeNewClusterDir()) {
-            QTimer::singleShot(0, this, [this] { Q_EMIT StepFinished(false); });
-            return;
-        }
+        if (!makeNewClusterDir()) return failed();
         m_pendingSecret = writeTempSecretFile(password);
-        if (m_pendingSecret.isEmpty()) return;
+        if (m_pendingSecret.isEmpty()) return failed();
         DebugLog(QStringLiteral("创建数据库集群：%1").arg(DataDir()));
         startAsync(QStringLiteral("initdb"), initdbArgs(role, m_pendingSecret));
         return;
@@ -705,7 +771,7 @@ void PrivateServer::Kick(const QString& role, const QString& password)
     }
     if (IsRunning()) return;
     RemoveStalePidFile();
-    if (!writeServerConf()) return;
+    if (!writeServerConf()) return failed();
     DebugLog(QStringLiteral("启动数据库服务，端口 %1").arg(m_port));
     startAsync(QStringLiteral("pg_ctl"), pgCtlStartArgs());
 }

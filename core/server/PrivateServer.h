@@ -12,7 +12,9 @@
 // listens on no network address at all: only on a socket (named after the port of [Server] Port)
 // in a folder of its own in the system's temporary folder, "/tmp/.yy-<uid>-<hash of the home>",
 // mode 0700 and owned by the server's user, so its path is always short enough, nobody else can
-// reach the server or pretend to be it, and no other user can take its port. The program checks
+// reach the server or pretend to be it, and no other user can take its port. Another local user
+// may take those names first: the program then falls back to a folder in its home, or to one of a
+// name nobody can guess (SocketDirCandidates), so nobody can keep the server from starting. The program checks
 // the server's user on the socket (requirepeer) before it sends a password.
 // PostgreSQL refuses to run as root: when the program runs as root the cluster belongs to, and
 // runs as, the unprivileged user of [Server] RunAs (default "postgres").
@@ -39,6 +41,14 @@ public:
     QString HomeDir() const { return m_home; }
     QString DataDir() const;   // <home>/SQLData/pgdata
     QString SocketDir() const; // the private socket folder (see above)
+    // The predictable names of the socket folder in the system's temporary folder, first choice
+    // first. When other users took all of them: HomeSocketDir() when the socket's path fits
+    // there, else a folder of an unpredictable name beside them ("<first>-XXXXXX", found again
+    // at the next start as the one private folder of that prefix).
+    QStringList SocketDirCandidates() const;
+    QString HomeSocketDir() const; // <home>/SQLData/socket
+    // True when the socket file of a server in `dir` fits the system's limit on socket paths.
+    static bool SocketPathFits(const QString& dir);
     QString ServerUser() const; // the system user the server runs as
     int Port() const { return m_port; }
     void SetPort(int port) { m_port = port; }
@@ -106,6 +116,9 @@ private:
     QPointer<QProcess> m_proc;
     QString m_pendingSecret; // temporary file of a running initdb, removed when it ends
     mutable QString m_socketDir;
+    mutable QString m_socketError; // why no socket folder can be had (empty when one can)
+    QStringList m_passedOver;      // names found taken while the folder was being made
+    QString socketBase() const;
     bool prepareSocketDir();
     QString runningSocketDir() const; // of the running server (postmaster.pid), empty when unknown
     QString startFailureCause() const; // the server log's fatal lines of the last start

@@ -36,8 +36,15 @@ QString PriceTable::TableName()
     return QStringLiteral("pg_temp.sptj_prices");
 }
 
+void PriceTable::RequireSameSession() const
+{
+    if (m_session != ReconnectCount())
+        throw EDatabaseError(QStringLiteral("与数据库服务的连接中断过，价格表中没有保存的修改已经丢失。请关闭价格表后重新打开。"));
+}
+
 void PriceTable::Build(const std::function<void(int)>& progress)
 {
+    m_session = ReconnectCount();
     auto run = [this](const QString& sql) {
         TMyADOQuery q(m_db);
         q.SQL.Add(sql);
@@ -63,6 +70,7 @@ void PriceTable::Build(const std::function<void(int)>& progress)
 
 void PriceTable::PrepareRows(TMyADOQuery& q, const QString& where) const
 {
+    RequireSameSession();
     q.Close();
     q.SetConnection(m_db);
     q.SQL.Clear();
@@ -88,6 +96,7 @@ void PriceTable::PrepareCategories(TMyADOQuery& q, const QStringList& names) con
 void PriceTable::SetPrice(const QString& code, const QString& column, const std::optional<Currency>& value)
 {
     if (!EditableColumns().contains(column)) throw EDatabaseError(QStringLiteral("该列不能修改"));
+    RequireSameSession();
     TMyADOQuery q(m_db);
     q.SQL.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set ") + column +
               QStringLiteral("=cast(:v0 as numeric), edited=true where P_id=:v1"));
@@ -98,6 +107,7 @@ void PriceTable::SetPrice(const QString& code, const QString& column, const std:
 
 int PriceTable::EditedRows() const
 {
+    RequireSameSession();
     TMyADOQuery q(m_db);
     q.SQL.Add(QStringLiteral("select count(*) from ") + TableName() + QStringLiteral(" where edited"));
     q.Open();
@@ -106,6 +116,7 @@ int PriceTable::EditedRows() const
 
 int PriceTable::Save()
 {
+    RequireSameSession();
     QStringList sets;
     for (const QString& c : EditableColumns())
         sets << c + QStringLiteral("=t.") + c;

@@ -1,7 +1,8 @@
 #pragma once
 // The goods price table: a private copy of the prices of the active goods, edited freely and written
 // back to the goods in one statement. The copy is a temporary table of the connection, so every
-// connection (every running program) has its own and nothing of it outlives the connection.
+// connection (every running program) has its own and nothing of it outlives the connection (a
+// connection lost and made again has none: the price table says so and is opened again).
 
 #include "core/db/Currency.h"
 #include "core/db/TMyADOQuery.h"
@@ -42,5 +43,8 @@ public:
 private:
     // The statement of the copy's shown columns with the condition, by code.
     void PrepareRows(TMyADOQuery& q, const QString& where) const;
+    // The copy went with a session that was lost since it was built: refused with the reason.
+    void RequireSameSession() const;
     QSqlDatabase m_db;
+    int m_session = -1; // ReconnectCount() when the copy was built
 };

@@ -41,8 +41,10 @@
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 #include <memory>
-#include <unistd.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 
 void PrintTo(const QString& s, std::ostream* os)
@@ -233,6 +235,23 @@ protected:
                       "(select count(*) from pg_database where datname = current_database() and "
                       "pg_get_userbyid(datdba) <> '" + role + "')")
             .toInt();
+    }
+
+    // Every process of the server dies at once, the postmaster first.
+    void killServer(qint64 pid)
+    {
+        ASSERT_GT(pid, 0);
+        QList<qint64> children;
+        for (const QString& e : QDir("/proc").entryList(QDir::Dirs)) {
+            QFile stat("/proc/" + e + "/stat");
+            if (!stat.open(QIODevice::ReadOnly)) continue;
+            const QList<QByteArray> f = stat.readAll().split(')').value(1).trimmed().split(' ');
+            if (f.value(1).toLongLong() == pid) children << e.toLongLong();
+        }
+        ::kill(pid_t(pid), SIGKILL);
+        for (qint64 c : children)
+            ::kill(pid_t(c), SIGKILL);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return postmasterPid() == 0; }, 10000));
     }
 
     void stopServer()
@@ -901,17 +920,8 @@ TEST_F(PrivateServerStartup, ServerThatDiesIsStartedAgainAndTheActionDidNotHappe
         q.ExecSQL();
     }
     // The server dies: every process of it, the postmaster first.
-    QList<qint64> children;
-    for (const QString& e : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile stat("/proc/" + e + "/stat");
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QList<QByteArray> f = stat.readAll().split(')').value(1).trimmed().split(' ');
-        if (f.value(1).toLongLong() == pid) children << e.toLongLong();
-    }
-    ::kill(pid_t(pid), SIGKILL);
-    for (qint64 c : children)
-        ::kill(pid_t(c), SIGKILL);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return postmasterPid() == 0; }, 10000));
+    killServer(pid);
+    if (HasFatalFailure()) return;
 
     QString message;
     try {
@@ -935,6 +945,201 @@ TEST_F(PrivateServerStartup, ServerThatDiesIsStartedAgainAndTheActionDidNotHappe
     EXPECT_EQ(q.FieldByName("n").AsInteger(), 0);
     EXPECT_EQ(q.FieldByName("marks").AsInteger(), 1);
     EXPECT_TRUE(m_dm->ADObasicDB.isOpen());
+    CurrentUserName.clear();
+}
+
+// Another local user took every predictable name of the socket folder before the first start
+// (files, folders of other modes, folders of other users): the program starts all the same, on
+// a private folder of its own home, and leaves the other user's things alone.
+TEST_F(PrivateServerStartup, SquattedSocketFolderNamesDoNotKeepTheServerFromStarting)
+{
+    const PrivateServer probe(m_home.path());
+    const QStringList names = probe.SocketDirCandidates();
+    const passwd* nobody = ::getpwnam("nobody");
+    struct Squats {
+        QStringList paths;
+        ~Squats()
+        {
+            for (const QString& p : paths)
+                if (!QFile::remove(p)) QDir().rmdir(p);
+        }
+    } squats;
+    for (int i = 0; i < names.size(); ++i) {
+        const QByteArray path = QFile::encodeName(names[i]);
+        squats.paths << names[i];
+        if (i % 3 == 0) {
+            QFile f(names[i]);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.constData();
+            continue;
+        }
+        ASSERT_EQ(::mkdir(path.constData(), 0700), 0) << path.constData();
+        ::chmod(path.constData(), i % 3 == 1 ? 0777 : 0700);
+        if (i % 3 == 2) {
+            if (nobody && ::geteuid() == 0) ASSERT_EQ(::chown(path.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+            else ::chmod(path.constData(), 0750);
+        }
+    }
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+    }
+    EXPECT_EQ(CurrentDBName, "MhYy");
+    PrivateServer server(m_home.path());
+    EXPECT_EQ(server.SocketDir(), server.HomeSocketDir());
+    EXPECT_TRUE(QFileInfo::exists(server.HomeSocketDir() + "/.s.PGSQL." + QString::number(m_port)));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(server.HomeSocketDir()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    // The squatter's things are as they were.
+    for (int i = 0; i < names.size(); ++i) {
+        const QFileInfo fi(names[i]);
+        EXPECT_EQ(fi.isFile(), i % 3 == 0) << names[i].toStdString();
+        EXPECT_EQ(fi.isDir(), i % 3 != 0) << names[i].toStdString();
+    }
+    // The next start finds the server where it is.
+    const qint64 pid = postmasterPid();
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+    }
+    EXPECT_EQ(postmasterPid(), pid);
+}
+
+// The main connection's session is lost in the middle of a posting, by the server dying or by the
+// server ending it: the operator reads it in the program's words; nothing of the posting is kept,
+// not even a statement run after the loss by code that goes on; and the next posting just works,
+// on a server started again where it died, with the login mark held again.
+TEST_F(PrivateServerStartup, ConnectionLostMidPostingIsToldInOurWordsAndTheNextPostingWorks)
+{
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+    }
+    CurrentUserName = "admin";
+    ASSERT_TRUE(m_dm->GetUse());
+    auto insert = [&](int x) {
+        TMyADOQuery q(m_dm->ADOConnection1);
+        q.SQL.Add("insert into lost_probe(x, note) values (:v0, :v1)");
+        q.Param("v0", x);
+        q.Param("v1", QStringLiteral("第%1行").arg(x));
+        q.ExecSQL();
+    };
+    auto count = [&] {
+        TMyADOQuery q(m_dm->ADOConnection1);
+        q.SQL.Add("select count(*) as n, (select count(*) from pg_locks where locktype = 'advisory' "
+                  "and pid = pg_backend_pid() and granted) as marks from lost_probe where x > :v0");
+        q.Param("v0", 0);
+        q.Open();
+        return std::pair{q.FieldByName("n").AsInteger(), q.FieldByName("marks").AsInteger()};
+    };
+    {
+        TMyADOQuery q(m_dm->ADOConnection1);
+        q.SQL.Add("create table lost_probe (x int, note varchar(20))");
+        q.ExecSQL();
+    }
+    const struct {
+        const char* name;
+        bool serverDies;
+    } ways[] = {{"the server's administrator ends the session", false}, {"the server dies", true}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const qint64 postmaster = postmasterPid();
+        const int session = [&] {
+            TMyADOQuery q(m_dm->ADOConnection1);
+            q.SQL.Add("select pg_backend_pid() as p");
+            q.Open();
+            return q.FieldByName("p").AsInteger();
+        }();
+        RmoHelper->BeginTrans();
+        insert(1);
+        if (way.serverDies) {
+            killServer(postmaster);
+        } else {
+            run(admin("postgres"), QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(session));
+            closeAdmin();
+        }
+        QStringList messages;
+        try {
+            insert(2);
+        } catch (const EDatabaseError& e) {
+            messages << e.Message();
+            // Code that goes on after an error: nothing of it may run outside the lost transaction.
+            try {
+                insert(3);
+            } catch (const EDatabaseError& e2) {
+                messages << e2.Message();
+            }
+            RmoHelper->RollbackTrans();
+        }
+        EXPECT_EQ(messages, QStringList(2, QString::fromUtf8(LostConnectionMessage)));
+        EXPECT_FALSE(RmoHelper->InTransaction());
+        EXPECT_FALSE(RmoHelper->TransactionLost());
+        if (way.serverDies) EXPECT_NE(postmasterPid(), postmaster);
+        EXPECT_EQ(count(), std::pair(0, 1));
+
+        // The next posting goes through at once.
+        InTransaction([&] { insert(4); });
+        EXPECT_EQ(count(), std::pair(1, 1));
+        TMyADOQuery q(m_dm->ADOConnection1);
+        q.SQL.Add("delete from lost_probe");
+        q.ExecSQL();
+    }
+    CurrentUserName.clear();
+}
+
+// While the server refuses the program's login after it lost its session, every action is told
+// so in the program's words (never "数据库没有连接", never the client library's English) and tries
+// again; the first action after the server takes the login again works as if nothing happened.
+// A server killed while the program is idle is started again by the next posting, which goes on.
+TEST_F(PrivateServerStartup, AfterALostConnectionEachActionTriesAgainUntilTheServerAnswers)
+{
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+    }
+    CurrentUserName = "admin";
+    ASSERT_TRUE(m_dm->GetUse());
+    auto posting = [&](int x) -> QString {
+        try {
+            InTransaction([&] {
+                TMyADOQuery q(m_dm->ADOConnection1);
+                q.SQL.Add("insert into retry_probe values (:v0)");
+                q.Param("v0", x);
+                q.ExecSQL();
+            });
+            return {};
+        } catch (const EDatabaseError& e) {
+            return e.Message();
+        }
+    };
+    {
+        TMyADOQuery q(m_dm->ADOConnection1);
+        q.SQL.Add("create table retry_probe (x int)");
+        q.ExecSQL();
+    }
+    const int session = scalar(admin("postgres"), "select pid from pg_stat_activity where datname = 'MhYy' "
+                                                  "and application_name = 'yy'").toInt();
+    ASSERT_GT(session, 0);
+    run(admin("postgres"), "alter database \"MhYy\" allow_connections false");
+    run(admin("postgres"), QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(session));
+    closeAdmin();
+    for (int attempt = 1; attempt <= 2; ++attempt)
+        EXPECT_EQ(posting(attempt), QString::fromUtf8(ReconnectFailedMessage)) << "attempt " << attempt;
+    run(admin("postgres"), "alter database \"MhYy\" allow_connections true");
+    closeAdmin();
+    EXPECT_EQ(posting(10), QString());
+
+    // Killed while idle: the next posting starts it again and goes through.
+    const qint64 postmaster = postmasterPid();
+    killServer(postmaster);
+    EXPECT_EQ(posting(11), QString());
+    EXPECT_NE(postmasterPid(), postmaster);
+    TMyADOQuery q(m_dm->ADOConnection1);
+    q.SQL.Add("select string_agg(x::text, ',' order by x) as xs, (select count(*) from pg_locks where locktype = "
+              "'advisory' and pid = pg_backend_pid() and granted) as marks from retry_probe");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("xs").AsString(), "10,11");
+    EXPECT_EQ(q.FieldByName("marks").AsInteger(), 1);
     CurrentUserName.clear();
 }
 

@@ -115,6 +115,57 @@ TEST(PrivateSocket, AlwaysAShortPrivateFolderNeverTheNetwork)
     QDir().rmdir(taken);
 }
 
+// Another local user squats every name the socket folder could take: in a home too deep for a
+// socket, the folder is one of a name nobody can guess, found again at the next start.
+TEST(PrivateSocket, EveryPredictableNameTakenGivesAFolderNobodyCouldGuess)
+{
+    QTemporaryDir root;
+    const QString home = root.filePath(QString(150, QLatin1Char('h')));
+    ASSERT_TRUE(QDir().mkpath(home));
+    PrivateServer server(home);
+    const QStringList names = server.SocketDirCandidates();
+    ASSERT_EQ(names.size(), 10);
+    EXPECT_FALSE(PrivateServer::SocketPathFits(server.HomeSocketDir()));
+    const passwd* nobody = ::getpwnam("nobody");
+    struct Squats {
+        QStringList paths;
+        ~Squats()
+        {
+            for (const QString& p : paths)
+                if (!QFile::remove(p)) QDir().rmdir(p);
+        }
+    } squats;
+    for (int i = 0; i < names.size(); ++i) {
+        const QByteArray path = QFile::encodeName(names[i]);
+        squats.paths << names[i];
+        if (i % 2 == 0) {
+            QFile f(names[i]);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.constData();
+        } else {
+            ASSERT_EQ(::mkdir(path.constData(), 0700), 0) << path.constData();
+            ::chmod(path.constData(), i == 1 ? 0755 : 0700);
+            // Somebody else's (when the test may give it away), else ours but open to others.
+            if (i > 1 && nobody && ::geteuid() == 0) ASSERT_EQ(::chown(path.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+            else if (i > 1) ::chmod(path.constData(), 0711);
+        }
+    }
+    const QString chosen = PrivateServer(home).SocketDir();
+    squats.paths << chosen;
+    EXPECT_FALSE(names.contains(chosen)) << chosen.toStdString();
+    EXPECT_TRUE(chosen.startsWith(names.first() + "-")) << chosen.toStdString();
+    EXPECT_TRUE(PrivateServer::SocketPathFits(chosen));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(chosen).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    const passwd* owner = ::getpwnam(server.ServerUser().toLocal8Bit().constData());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(st.st_uid, owner->pw_uid);
+    // The next start takes the same folder; the params point at it.
+    EXPECT_EQ(PrivateServer(home).SocketDir(), chosen);
+    EXPECT_EQ(PrivateServer(home).Params("sa", "x").host, chosen);
+}
+
 // The password goes out only after the system said who runs the server on the socket.
 TEST(PrivateSocket, AServerOfAnotherUserThatAsksForTheClearPasswordGetsNone)
 {

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QLineEdit>
 #include <QStandardItemModel>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTreeView>
 
@@ -61,6 +62,41 @@ TEST_F(PriceTableTest, EachConnectionHasItsOwnCopyAndNoTableIsNamedAfterTheOpera
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from pg_tables where schemaname not like 'pg_temp%' and "
                                     "tablename ilike '%sptj%'")).toInt(),
               0);
+}
+
+// The copy lives in the connection's session: once the session was lost and made again, the
+// table says so in the program's words (its edits are gone) until it is built again.
+TEST_F(PriceTableTest, AfterTheSessionWasLostTheCopyIsToldGoneUntilBuiltAgain)
+{
+    const auto saved = OnConnectionLost;
+    OnConnectionLost = [](QSqlDatabase lost) {
+        lost.close();
+        return lost.open();
+    };
+    PriceTable table(db());
+    table.Build();
+    table.SetPrice(QStringLiteral("G1"), QStringLiteral("P_RetailPrice"), Currency::FromInt(20));
+    const int session = scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    QSqlQuery end(secondConnection());
+    ASSERT_TRUE(end.exec(QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(session)));
+    QStringList messages;
+    for (int i = 0; i < 2; ++i) {
+        try {
+            table.SetPrice(QStringLiteral("G2"), QStringLiteral("P_RetailPrice"), Currency::FromInt(30));
+        } catch (const EDatabaseError& e) {
+            messages << e.Message();
+        }
+    }
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], QString::fromUtf8(LostConnectionMessage));
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("价格表中没有保存的修改已经丢失"))) << messages[1].toStdString();
+    table.Build();
+    table.SetPrice(QStringLiteral("G2"), QStringLiteral("P_RetailPrice"), Currency::FromInt(30));
+    EXPECT_EQ(table.EditedRows(), 1);
+    EXPECT_EQ(table.Save(), 1);
+    EXPECT_EQ(retail(QStringLiteral("G1")), QStringLiteral("10.0000"));
+    EXPECT_EQ(retail(QStringLiteral("G2")), QStringLiteral("30.0000"));
+    OnConnectionLost = saved;
 }
 
 TEST_F(PriceTableTest, SavingWritesOnlyTheEditedRows)

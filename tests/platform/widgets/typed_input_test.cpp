@@ -143,6 +143,16 @@ TEST(ServerMessage, TheReasonWithoutTheServersSqlOrEnglish)
         // The caller's words before the server's part stay.
         {QStringLiteral("发送完成！\n短信记录保存失败：ERROR:  value too long for type character varying(50)\n(22001)"),
          QStringLiteral("发送完成！\n短信记录保存失败：输入的内容太长，超出了能保存的长度，请缩短后再保存。")},
+        // The client library's words for a connection that went, with or without the server's.
+        {QStringLiteral("server closed the connection unexpectedly\n\tThis probably means the server terminated "
+                        "abnormally\n\tbefore or while processing the request.\n(08006)"),
+         QStringLiteral("与数据库服务的连接中断，操作没有完成。请稍后再试。")},
+        {QStringLiteral("FATAL:  terminating connection due to administrator command\nserver closed the connection "
+                        "unexpectedly\n(57P01)"),
+         QStringLiteral("与数据库服务的连接中断，操作没有完成。请稍后再试。")},
+        {QStringLiteral("连接数据库失败：connection to server on socket \"/tmp/.yy-0-1/.s.PGSQL.25432\" failed: "
+                        "No such file or directory"),
+         QStringLiteral("连接数据库失败：不能连接数据库服务，请稍后再试。")},
         // Messages without a server part are the program's own.
         {QStringLiteral("请输入有效的数值！"), QStringLiteral("请输入有效的数值！")},
         {QStringLiteral("保存失败：ERRORS in the file"), QStringLiteral("保存失败：ERRORS in the file")},

@@ -5,8 +5,10 @@
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Conversions.h"
 #include "core/server/ServerConnection.h"
+#include "core/server/PrivateServer.h"
 #include "core/server/SingleCopyGuard.h"
 #include "platform/IniFile.h"
+#include "platform/ProtectedSecret.h"
 #include "platform/SingleInstanceLock.h"
 #include "shell/mainwin/HelperPrograms.h"
 #include "shell/mainwin/TApplication.h"
@@ -19,8 +21,13 @@
 #include <QTemporaryDir>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTest>
 #include <QUdpSocket>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,6 +60,148 @@ TEST(Program, CheckAgainstARunningCopyEndsWithinSeconds)
         EXPECT_EQ(yy.exitStatus(), QProcess::NormalExit);
         EXPECT_NE(yy.exitCode(), 0);
         EXPECT_TRUE(QString::fromUtf8(yy.readAllStandardError()).contains(QStringLiteral("程序已经运行！")));
+    }
+}
+
+QString writeScript(const QString& path, const QString& body);
+
+// An unattended start (--check, or the offscreen platform) never waits on a box or a dialog: what
+// the box says goes to standard error and the exit status says the start failed.
+struct UnattendedRun {
+    int exitCode = -1;
+    bool ended = false;
+    QString out, err;
+};
+
+UnattendedRun runUnattended(const QString& home, const QString& tmp, const QStringList& extra, int timeoutMs)
+{
+    QProcess yy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    yy.setProcessEnvironment(env);
+    yy.start(QStringLiteral(YY_PROGRAM), QStringList{QStringLiteral("--home"), home} + extra);
+    UnattendedRun r;
+    if (!yy.waitForStarted()) return r;
+    // The event loop runs meanwhile (a responder of the test answers on it).
+    r.ended = QTest::qWaitFor([&] { return yy.state() == QProcess::NotRunning; }, timeoutMs);
+    if (!r.ended) {
+        yy.kill();
+        yy.waitForFinished();
+    }
+    r.exitCode = yy.exitStatus() == QProcess::NormalExit ? yy.exitCode() : -1;
+    r.out = QString::fromUtf8(yy.readAllStandardOutput());
+    r.err = QString::fromUtf8(yy.readAllStandardError());
+    return r;
+}
+
+int freeUdpPort()
+{
+    QUdpSocket s;
+    s.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return s.localPort();
+}
+
+int freeTcpPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+// The boxes of a start that cannot go on, before any server is there.
+TEST(Program, UnattendedStartThatMeetsABoxEndsWithItOnStandardError)
+{
+    const struct {
+        const char* name;
+        QStringList args;
+    } modes[] = {{"--check", {QStringLiteral("--check")}}, {"offscreen", {}}};
+    for (const auto& mode : modes) {
+        // Another copy of the same home answers the probe.
+        {
+            SCOPED_TRACE(std::string(mode.name) + ": another copy answers");
+            QTemporaryDir home, tmp;
+            const int udp = freeUdpPort();
+            IniFile(home.filePath("SysSetup.ini")).WriteInteger("Server", "UdpPort", udp);
+            const QString keyFile = home.filePath(".yy_secret.key");
+            ASSERT_FALSE(ProtectedSecret::DerivedKey("single-copy", keyFile).isEmpty());
+            SingleCopyResponder other(nullptr, keyFile);
+            ASSERT_TRUE(other.Bind(quint16(udp)));
+            const UnattendedRun r = runUnattended(home.path(), tmp.path(), mode.args, 30000);
+            ASSERT_TRUE(r.ended) << "still waiting after 30 s";
+            EXPECT_NE(r.exitCode, 0);
+            EXPECT_TRUE(r.err.contains(QStringLiteral("系统中出现非法的连接程序，将退出系统！"))) << r.err.toStdString();
+        }
+        // The database server's programs fail: the wait for the server ends with the reason.
+        {
+            SCOPED_TRACE(std::string(mode.name) + ": the server cannot be made");
+            QTemporaryDir home, tmp, bin;
+            ASSERT_FALSE(writeScript(bin.filePath("pg_ctl"),
+                                     "if [ \"$1\" = --version ]; then echo 'pg_ctl (PostgreSQL) 15.9'; exit 0; fi\n"
+                                     "echo 'pg_ctl: refused' >&2; exit 1\n")
+                             .isEmpty());
+            ASSERT_FALSE(writeScript(bin.filePath("initdb"), "echo 'initdb: no room for a cluster' >&2; exit 1\n").isEmpty());
+            ::chmod(QFile::encodeName(bin.path()).constData(), 0755);
+            IniFile ini(home.filePath("SysSetup.ini"));
+            ini.WriteInteger("Server", "UdpPort", freeUdpPort());
+            ini.WriteInteger("Server", "Port", freeTcpPort());
+            ini.WriteString("Server", "PgBinDir", bin.path());
+            const UnattendedRun r = runUnattended(home.path(), tmp.path(), mode.args, 60000);
+            ASSERT_TRUE(r.ended) << "still waiting after 60 s";
+            EXPECT_NE(r.exitCode, 0);
+            EXPECT_TRUE(r.err.contains(QStringLiteral("正在启动数据服务")) && r.err.contains(QStringLiteral("initdb")))
+                << r.err.toStdString();
+        }
+    }
+}
+
+// The boxes of the registry's account sets: no set to open without asking, a set whose database
+// is gone. A first start makes the server and the demo set; the later starts meet the boxes.
+TEST(Program, UnattendedStartWithoutASetToOpenEndsWithTheReasonOnStandardError)
+{
+    QTemporaryDir home, tmp;
+    IniFile ini(home.filePath("SysSetup.ini"));
+    ini.WriteInteger("Server", "UdpPort", freeUdpPort());
+    ini.WriteInteger("Server", "Port", freeTcpPort());
+    struct StopServer {
+        QString home;
+        ~StopServer() { PrivateServer(home).Stop(true); }
+    } stop{home.path()};
+    const QStringList check{QStringLiteral("--check")};
+    UnattendedRun r = runUnattended(home.path(), tmp.path(), check, 300000);
+    ASSERT_TRUE(r.ended);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("MhYy"))) << r.out.toStdString();
+
+    const QString password = ProtectedSecret::Unprotect(IniFile(home.filePath("SysSetup.ini")).ReadString("Server", "S_Pass"),
+                                                        nullptr, home.filePath(".yy_secret.key"));
+    PrivateServer server(home.path());
+    auto registry = [&](const QString& sql) {
+        ASSERT_TRUE(ServerConnection::Open("unattended_admin", server.Params("sa", password), "Yy_DBSetStandard"));
+        QSqlQuery q(QSqlDatabase::database("unattended_admin", false));
+        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        q.finish();
+        ServerConnection::Remove("unattended_admin");
+    };
+    const struct {
+        const char* name;
+        QString sql;
+        QString said;
+        QStringList args;
+    } cases[] = {
+        {"no set marked to open", "update DBSet set DB_ZT=0", QStringLiteral("选择账套"), check},
+        {"the marked set's database is gone", "update DBSet set DB_ZT=1, S_Name='GoneSet'", QStringLiteral("连接数据库失败"),
+         check},
+        {"the same offscreen without --check", "update DBSet set DB_ZT=1, S_Name='GoneSet'",
+         QStringLiteral("连接数据库失败"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry(c.sql);
+        r = runUnattended(home.path(), tmp.path(), c.args, 120000);
+        ASSERT_TRUE(r.ended) << "still waiting after 120 s";
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
     }
 }
 
