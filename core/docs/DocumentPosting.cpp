@@ -278,6 +278,11 @@ int DocumentPosting::InsertMovement(Movement m)
     if (m.Date_Time.isEmpty()) m.Date_Time = m_dateTime;
     if (m.U_Name.isEmpty()) m.U_Name = CurrentUserName;
     if (m.Chain_ID.isEmpty()) m.Chain_ID = CurrentChainID;
+    // A new lot of a goods counted in split-off units holds its own count of them (its base
+    // quantity rounded once), not the step by which the stock row moved.
+    if (IsLotMovementKind(m.Zt) && !m.T_SL.IsZero()) {
+        if (const int u = SplitUnitsOf(m.P_ID); u > 0) m.T_SL = splitunits::BaseOf(splitunits::CountOf(m.T_SL, u), u);
+    }
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select Auto_ID from p_Insert_StockSP(:id,:Zt,:Ztsm,:P_ID,:Dj,:Sl,:Cb,:Date_Time,:U_Name,"
                              ":W_Name,:DW_Name,:bz,:Settlement,:DW_ID,:Personnel_Name,:KC_sl,:InvoiceNO,:T_P_Unit,"
@@ -314,8 +319,19 @@ int DocumentPosting::InsertMovement(Movement m)
     return q.FieldByName("Auto_ID").AsInteger();
 }
 
+int DocumentPosting::SplitUnitsOf(const QString& pId)
+{
+    for (const PostingLine& l : std::as_const(m_lines))
+        if (l.P_ID == pId)
+            return l.Unit_Connec > 0 && !l.P_A_Unit.trimmed().isEmpty() && l.P_A_Unit.trimmed() != l.P_Unit.trimmed()
+                       ? l.Unit_Connec
+                       : 0;
+    return Lots().SplitUnitsOf(pId);
+}
+
 std::optional<LotConsumption> DocumentPosting::ConsumeLots(const PostingLine& line, const QString& wName,
-                                                           bool allowNegativeStock, UnusableLot unusable)
+                                                           bool allowNegativeStock, UnusableLot unusable,
+                                                           std::optional<Currency> stockBefore)
 {
     // A split-off line takes its count of split-off units, each lot moving by its own count.
     const int split = line.base.SplitFactor();
@@ -334,9 +350,11 @@ std::optional<LotConsumption> DocumentPosting::ConsumeLots(const PostingLine& li
                 throw EDatabaseError(QStringLiteral("药品[%1]批号[%2]没有选择它在仓库[%3]的库存批次，单据不能过账！")
                                          .arg(line.P_Name, line.ph, wName));
         }
-        return Lots().ConsumeFromLot(line.P_ID, wName, q, 0, line.t_id, line.ph, allowNegativeStock, split);
+        return Lots().ConsumeFromLot(line.P_ID, wName, q, 0, line.t_id, line.ph, allowNegativeStock, split,
+                                     stockBefore);
     }
-    if (line.P_Costing == kCostingFifo) return Lots().ConsumeFifo(line.P_ID, wName, q, 0, allowNegativeStock, split);
+    if (line.P_Costing == kCostingFifo)
+        return Lots().ConsumeFifo(line.P_ID, wName, q, 0, allowNegativeStock, split, stockBefore);
     return std::nullopt;
 }
 

@@ -253,9 +253,13 @@ protected:
     // chosen lot (then the lots of its batch), a goods costed first in, first out from its lots
     // oldest first; other goods take nothing (nullopt). The cost returned is per base unit in
     // total (LotConsumption::cost). Record it with Lots().RecordTaken after the movement row.
+    // stockBefore: what the stock row held before the line moved it; the part of the stock no lot
+    // carries then covers what the lots lack (StockLots.h, "Stock beyond the lots").
     std::optional<LotConsumption> ConsumeLots(const PostingLine& line, const QString& wName, bool allowNegativeStock,
-                                              UnusableLot unusable);
+                                              UnusableLot unusable, std::optional<Currency> stockBefore = std::nullopt);
     StockLots& Lots();
+    // The split-off units per base unit of a goods counted in them (StockLots.h); 0 for others.
+    int SplitUnitsOf(const QString& pId);
 
 private:
     std::optional<QString> AskManualCosts();

@@ -76,8 +76,14 @@ private:
     QString AboveSaleList() const;
     // True when the source sale is marked returned (with `lock`, its row stays locked).
     bool SaleReturned(bool lock) const;
+    // What the source sale's rows of the goods cost per base unit (their Cb × Sl over their base
+    // quantity), those of the line's batch when it has rows of it; nullopt without a source sale or
+    // without rows of the goods in it.
+    std::optional<Currency> SourceCost(const docs::PostingLine& line);
 
     ReturnSheet m_sheet;
+    // The source sale's cost and base quantity per goods and per goods and batch ("P_ID\nph").
+    std::optional<QHash<QString, std::pair<Currency, Currency>>> m_sourceCosts;
     QHash<QString, sale::SaleGoods> m_goods;
 };
 
