@@ -263,6 +263,19 @@ void DocumentPosting::InsertStock(const QString& wName, const QString& pId, Curr
 
 void DocumentPosting::UpdateStock(const QString& wName, const QString& pId, Currency addQty, Currency cost)
 {
+    // A goods counted in split-off units: the row moves by the count addQty stands for and stays on
+    // their grid, whatever base quantity the caller worked out (a stocktaking's difference to the
+    // lots of a batch, say).
+    if (const int u = SplitUnitsOf(pId); u > 0 && !addQty.IsZero()) {
+        TMyADOQuery held;
+        held.SQL.Add(QStringLiteral("select Part_SL from Stock where P_ID = :p and W_Name = :w"));
+        held.Param(QStringLiteral("p"), pId).Param(QStringLiteral("w"), wName);
+        held.Open();
+        if (!held.IsEmpty()) {
+            const Currency now = held.FieldByName("Part_SL").AsCurrency();
+            addQty = splitunits::OnGrid(now, splitunits::CountOf(addQty, u), u) - now;
+        }
+    }
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select * from p_Update_Stock(:W_Name,:P_ID,:Part_SL,:Part_CB)"));
     q.Param(QStringLiteral("W_Name"), wName)
@@ -321,11 +334,8 @@ int DocumentPosting::InsertMovement(Movement m)
 
 int DocumentPosting::SplitUnitsOf(const QString& pId)
 {
-    for (const PostingLine& l : std::as_const(m_lines))
-        if (l.P_ID == pId)
-            return l.Unit_Connec > 0 && !l.P_A_Unit.trimmed().isEmpty() && l.P_A_Unit.trimmed() != l.P_Unit.trimmed()
-                       ? l.Unit_Connec
-                       : 0;
+    // From the goods' own record (once per goods and posting): not every posting's lines carry the
+    // goods' units (a stocktaking's count lines do not).
     return Lots().SplitUnitsOf(pId);
 }
 

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMap>
 #include <QPair>
 #include <QSet>
 
@@ -143,20 +144,17 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
         // from its lots now waits. Read under that lock, they tell whether a lot was used since
         // (as SheetHasBusiness) and whether any row took from lots.
         TMyADOQuery rows;
-        rows.SQL.Add(QStringLiteral("select c.Zt, %3 as used,"
-                                    "       c.P_ID, c.W_Name, coalesce(c.wx_zt, 0) <> 1 and %1 as split,"
-                                    "       coalesce(c.wx_zt, 0) <> 1 and %2 as split_goods"
+        rows.SQL.Add(QStringLiteral("select c.Zt, %2 as used,"
+                                    "       c.P_ID, c.W_Name, coalesce(c.wx_zt, 0) <> 1 and %1 as split_goods"
                                     "  from StockChange c where c.id = :id order by c.Auto_ID for update of c")
-                         .arg(splitRow(), splitGoodsRow(), usedOfLot()));
+                         .arg(splitGoodsRow(), usedOfLot()));
         rows.Param(QStringLiteral("id"), id);
         rows.Open();
         bool used = false;
         bool takesFromLots = false;
-        bool splitRows = false;    // a row moved in the split-off unit
         bool splitGoods = false;   // a row of a goods counted in split-off units
         bool unstocked = false;    // a goods and warehouse without a Stock row
         for (rows.First(); !rows.Eof(); rows.Next()) {
-            if (rows.FieldByName("split").AsBoolean()) splitRows = true;
             if (rows.FieldByName("split_goods").AsBoolean()) splitGoods = true;
             if (!stocked.contains({rows.FieldByName("P_ID").AsString(), rows.FieldByName("W_Name").AsString()}))
                 unstocked = true;
@@ -176,7 +174,7 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
 
         ReverseBalance(doc);
         if (mode == ReversalMode::Unpost) sheet = WritePendingSheet(doc);
-        CorrectStock(doc, red, unstocked, splitRows);
+        CorrectStock(doc, red, unstocked, splitGoods);
 
         if (takesFromLots) {
             StockLots lots;
@@ -240,7 +238,7 @@ QString DocumentReversal::WritePendingSheet(const Document& doc)
     return sheet;
 }
 
-void DocumentReversal::CorrectStock(const Document& doc, bool red, bool missingRows, bool splitRows)
+void DocumentReversal::CorrectStock(const Document& doc, bool red, bool missingRows, bool splitGoods)
 {
     const bool makeMissingRows = red;
     // Rows of a repair order's service items move no stock.
@@ -272,10 +270,10 @@ void DocumentReversal::CorrectStock(const Document& doc, bool red, bool missingR
             }
         }
     }
-    // Rows moved in the goods' split-off unit go back by their count of split-off units (Sl), so
-    // that the stock stays on the grid of whole split-off units (core/stock/SplitUnits.h); the
-    // others by their base quantity.
-    const QString splitText = splitRow();
+    // Rows of goods counted in split-off units go back by their count of them (a row in the
+    // split-off unit: its Sl; in the goods' unit: the count its base quantity stands for), so that
+    // the stock stays on their grid (core/stock/SplitUnits.h); the others by their base quantity.
+    const QString splitText = splitGoodsRow();
     const QString kept = makeMissingRows && StockOnlyForKeptGoods()
                              ? QStringLiteral(" and exists (select 1 from PartBasic k where k.P_ID = c.P_ID"
                                               " and coalesce(k.Kc_SP, 0) = 0)")
@@ -287,27 +285,33 @@ void DocumentReversal::CorrectStock(const Document& doc, bool red, bool missingR
                         " where s.P_ID = t.P_ID and s.W_Name = t.W_Name")
              .arg(splitText, kept),
          {{"sign", StockSign(doc)}, {"id", doc.id}});
-    if (!splitRows) return;
+    if (!splitGoods) return;
     TMyADOQuery split;
-    split.SQL.Add(QStringLiteral("select s.P_ID, s.W_Name, s.Part_SL, t.n, t.u"
-                                 "  from (select c.P_ID, c.W_Name, sum(coalesce(c.Sl, 0)) as n,"
-                                 "               max(g.Unit_Connec) as u"
-                                 "          from StockChange c join PartBasic g on g.P_ID = c.P_ID"
-                                 "         where c.id = :id and coalesce(c.wx_zt, 0) <> 1 and %1%2"
-                                 "         group by c.P_ID, c.W_Name) t"
-                                 "  join Stock s on s.P_ID = t.P_ID and s.W_Name = t.W_Name"
+    split.SQL.Add(QStringLiteral("select c.P_ID, c.W_Name, coalesce(c.Sl, 0) as Sl, coalesce(c.Unit_SL, c.Sl, 0) as base,"
+                                 "       %3 as in_split, g.Unit_Connec as u, s.Part_SL"
+                                 "  from StockChange c join PartBasic g on g.P_ID = c.P_ID"
+                                 "  join Stock s on s.P_ID = c.P_ID and s.W_Name = c.W_Name"
+                                 " where c.id = :id and coalesce(c.wx_zt, 0) <> 1 and %1%2"
                                  " order by s.W_Name, s.P_ID for update of s")
-                      .arg(splitText, kept));
+                      .arg(splitText, kept, splitRow()));
     split.Param(QStringLiteral("id"), doc.id);
     split.Open();
+    struct Back {
+        Currency held, count;
+        int u = 0;
+    };
+    QMap<QPair<QString, QString>, Back> back;
     for (split.First(); !split.Eof(); split.Next()) {
-        const Currency count = split.FieldByName("n").AsCurrency() * int64_t(-StockSign(doc));
-        const Currency after = splitunits::OnGrid(split.FieldByName("Part_SL").AsCurrency(), count,
-                                                  split.FieldByName("u").AsInteger());
+        Back& b = back[{split.FieldByName("P_ID").AsString(), split.FieldByName("W_Name").AsString()}];
+        b.u = split.FieldByName("u").AsInteger();
+        b.held = split.FieldByName("Part_SL").AsCurrency();
+        b.count += split.FieldByName("in_split").AsBoolean() ? split.FieldByName("Sl").AsCurrency()
+                                                             : splitunits::CountOf(split.FieldByName("base").AsCurrency(), b.u);
+    }
+    for (auto it = back.cbegin(); it != back.cend(); ++it) {
+        const Currency after = splitunits::OnGrid(it->held, it->count * int64_t(-StockSign(doc)), it->u);
         exec(QStringLiteral("update Stock set Part_SL = cast(:q as numeric) where P_ID = :p and W_Name = :w"),
-             {{"q", after.ToSqlText()},
-              {"p", split.FieldByName("P_ID").AsString()},
-              {"w", split.FieldByName("W_Name").AsString()}});
+             {{"q", after.ToSqlText()}, {"p", it.key().first}, {"w", it.key().second}});
     }
 }
 

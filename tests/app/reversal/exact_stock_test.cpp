@@ -48,19 +48,7 @@ protected:
     QString salesReturnOf(const QList<Line>& lines, const QString& sourceSale = QString())
     {
         const QString id = next("XT");
-        stageAll(id, lines);
-        salesreturn::ReturnSheet s;
-        s.id = id;
-        s.date = day;
-        s.customerId = QStringLiteral("K001");
-        s.customerName = QStringLiteral("仁和诊所");
-        s.warehouse = kW;
-        s.employee = QStringLiteral("王芳");
-        s.settlement = QStringLiteral("现金");
-        s.sourceSaleId = sourceSale;
-        s.userName = CurrentUserName;
-        salesreturn::SalesReturnPosting p(s);
-        expectPosted(p.Post());
+        salesReturn(id, lines, "0", "0", sourceSale);
         return id;
     }
     QString saleOf(const QList<Line>& lines)
