@@ -45,8 +45,11 @@
 // and the stock's cost in the base unit. Lots are consumed in base units (unit factor 0).
 // A split-off line never moves a stored quantity by its rounded q: the stock row and each lot move
 // by their count of split-off units (BaseUnitValues::MovedOn, core/stock/SplitUnits.h), so a box
-// sold piece by piece ends at exactly 0. Its movement row's Unit_SL (and T_SL of a lot it makes) is
-// what the stock row moved, KC_sl what the stock row holds after it.
+// sold piece by piece ends at exactly 0. Its movement row's Unit_SL is what the stock row moved,
+// KC_sl what the stock row holds after it; a lot it makes holds its own count (BaseOf(CountOf)),
+// which may differ from the stock row's step by less than 0.0001. A goods with a split-off unit is
+// counted in it also on lines in its own unit: UpdateStock and the lots move by counts, see
+// core/stock/StockLots.h.
 
 #include "core/db/Currency.h"
 #include "core/stock/StockLots.h"

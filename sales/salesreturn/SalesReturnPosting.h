@@ -9,7 +9,8 @@
 // not at all; on a failure the staged lines stay.
 //
 // A return taken from a posted sale returns at most what that sale moved of each goods, and a sale
-// is returned once.
+// is returned once; its goods come back at what the sale's rows cost per unit (their Cb), where a
+// return without a source sale takes the stock's cost (Part_CB).
 //
 // Headless: the return window hands over its sheet and answers the manual-cost callback (asked
 // before the transaction), then calls Post().
