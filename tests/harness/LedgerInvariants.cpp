@@ -96,14 +96,17 @@ QString LotSkipsSql()
                "                     when mv.Zt in (3, 4, 6, 7, 9, 11, 14) and mv.took is not null then -(mv.n - mv.took)"
                "                     else 0 end)"
                "     over (partition by mv.P_ID, mv.W_Name order by mv.Auto_ID"
-               "           rows between unbounded preceding and 1 preceding), 0) as beyond"
+               "           rows between unbounded preceding and 1 preceding), 0) as beyond,"
+               "   min(case when mv.Zt in (1, 2, 5, 8, 10, 12) then mv.Auto_ID end)"
+               "     over (partition by mv.P_ID, mv.W_Name) as first_lot,"
+               "   min(case when mv.Zt in (1, 2, 5, 8, 10, 12) then mv.Auto_ID end)"
+               "     over (partition by mv.P_ID, mv.W_Name, mv.ph) as first_batch_lot"
                "   from mv)"
                " select r.Auto_ID::text as k, 'row ' || r.id || ' ' || r.P_ID || '|' || r.W_Name || ' moved ' || r.n::text"
                "  || ' took ' || r.took::text || ' from lots with ' || r.beyond::text || ' beyond the lots' as detail"
                " from r where r.Zt in (3, 4, 6, 7, 9, 11, 14) and r.by_lots and r.took is not null and r.skipped <> 0"
-               "  and (r.skipped < 0 or (r.skipped > greatest(r.beyond, 0) and exists (select 1 from StockChange l"
-               "   where l.P_ID = r.P_ID and l.W_Name = r.W_Name and l.Zt in (1, 2, 5, 8, 10, 12)"
-               "     and l.Auto_ID < r.Auto_ID and (r.PH_YN = 0 or coalesce(l.ph, '') = r.ph))))"
+               "  and (r.skipped < 0 or (r.skipped > greatest(r.beyond, 0)"
+               "   and (case when r.PH_YN = 0 then r.first_lot else r.first_batch_lot end) < r.Auto_ID))"
                " order by r.Auto_ID limit 1")
         .arg(MovementCounts());
 }
