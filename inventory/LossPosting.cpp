@@ -82,7 +82,7 @@ void LossPosting::PostLine(const docs::PostingLine& line)
         InsertStock(m_h.warehouse, line.P_ID, -q, p);
 
     const std::optional<LotConsumption> taken =
-        docs::TakeFromSheetLots(Lots(), line, m_h.warehouse, AllowNegativeStock, kQuantityCaption);
+        docs::TakeFromSheetLots(Lots(), line, m_h.warehouse, AllowNegativeStock, kQuantityCaption, s0);
 
     docs::Movement m;
     m.Zt = int(StockMovementKind::Loss);

@@ -126,10 +126,10 @@ ConversionPosting::Departure ConversionPosting::Depart(const docs::PostingLine& 
         InsertStock(wName, line.P_ID, -qty, d.stockCost);
     }
     if (lotId != 0) {
-        d.taken = Lots().ConsumeFromLot(line.P_ID, wName, qty, 0, lotId, ph, AllowNegativeStock);
+        d.taken = Lots().ConsumeFromLot(line.P_ID, wName, qty, 0, lotId, ph, AllowNegativeStock, 0, d.before);
         d.fromLots = true;
     } else if (line.P_Costing == kCostingFifo) {
-        d.taken = Lots().ConsumeFifo(line.P_ID, wName, qty, 0, AllowNegativeStock);
+        d.taken = Lots().ConsumeFifo(line.P_ID, wName, qty, 0, AllowNegativeStock, 0, d.before);
         d.fromLots = true;
         d.firstInFirstOut = true;
     }

@@ -133,8 +133,8 @@ void StocktakePosting::Save_BS(const CountLine& c, Currency stockAfter)
     // they keep summing to the stock.
     const Currency q = -c.yksl;
     const LotConsumption taken = c.IsLotLine()
-                                     ? Lots().ConsumeFromLot(c.spid, m_h.W_Name, q, 0, c.t_id, c.ph, true)
-                                     : Lots().ConsumeFifo(c.spid, m_h.W_Name, q, 0, true);
+                                     ? Lots().ConsumeFromLot(c.spid, m_h.W_Name, q, 0, c.t_id, c.ph, true, 0, stockAfter - c.yksl)
+                                     : Lots().ConsumeFifo(c.spid, m_h.W_Name, q, 0, true, 0, stockAfter - c.yksl);
     docs::Movement m = CountMovement(c, stockAfter);
     m.id = m_bs;
     m.Zt = int(StockMovementKind::Loss);

@@ -47,9 +47,9 @@ std::optional<QString> TransferPosting::Precheck()
     return std::nullopt;
 }
 
-std::optional<LotConsumption> TransferPosting::TakeFromLots(const docs::PostingLine& line)
+std::optional<LotConsumption> TransferPosting::TakeFromLots(const docs::PostingLine& line, Currency stockBefore)
 {
-    return docs::TakeFromSheetLots(Lots(), line, m_h.source, AllowNegativeStock, QStringLiteral("调出数量"));
+    return docs::TakeFromSheetLots(Lots(), line, m_h.source, AllowNegativeStock, QStringLiteral("调出数量"), stockBefore);
 }
 
 void TransferPosting::PostLine(const docs::PostingLine& line)
@@ -89,7 +89,7 @@ void TransferPosting::PostLine(const docs::PostingLine& line)
         InsertStock(m_h.target, line.P_ID, qIn, c1);
     }
 
-    const std::optional<LotConsumption> taken = TakeFromLots(line);
+    const std::optional<LotConsumption> taken = TakeFromLots(line, s0);
     // First-in-first-out goods carry the cost of the lots they took to the target lot.
     if (taken && !line.PH_YN && line.P_Costing == kCostingFifo && !q.IsZero()) c2 = taken->cost / q;
 

@@ -46,7 +46,7 @@ protected:
 private:
     // Takes q of the line out of the source lots by the line's rule; nullopt when its goods
     // consume no lots.
-    std::optional<LotConsumption> TakeFromLots(const docs::PostingLine& line);
+    std::optional<LotConsumption> TakeFromLots(const docs::PostingLine& line, Currency stockBefore);
 
     TransferHeader m_h;
     bool m_checked = false;  // the shortage list was read again inside the transaction

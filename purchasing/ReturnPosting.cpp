@@ -156,9 +156,9 @@ void ReturnPosting::PostLine(const docs::PostingLine& line)
                                  QStringLiteral("库存数量：[%1]；退货数量：[%2]")
                                      .arg(lot ? docs::PlainNumber(*lot) : QString(), docs::PlainNumber(q)));
         // The lot was found a lot of the goods here (and locked) just above: it is not looked up again.
-        taken = ConsumeLots(line, m_h.W_Name, false, docs::UnusableLot::TakeBatchLots);
+        taken = ConsumeLots(line, m_h.W_Name, false, docs::UnusableLot::TakeBatchLots, before);
     } else if (fifo && !q.IsZero()) {
-        taken = ConsumeLots(line, m_h.W_Name, m_settings.allowNegativeStock, docs::UnusableLot::Refuse);
+        taken = ConsumeLots(line, m_h.W_Name, m_settings.allowNegativeStock, docs::UnusableLot::Refuse, before);
         if (taken) costPerBase = taken->cost / q;
     }
 

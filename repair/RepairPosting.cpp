@@ -223,9 +223,9 @@ void RepairPosting::PostPart(const docs::PostingLine& line, const Extra& x)
         // goods without one posts below zero whatever the setting.
         const bool allowNegative = m_settings.allowNegativeStock || !hadRow;
         if (line.PH_YN) {
-            taken = ConsumeLots(line, w, allowNegative, docs::UnusableLot::TakeBatchLots);
+            taken = ConsumeLots(line, w, allowNegative, docs::UnusableLot::TakeBatchLots, before);
         } else if (fifo && !q.IsZero()) {
-            taken = ConsumeLots(line, w, allowNegative, docs::UnusableLot::TakeBatchLots);
+            taken = ConsumeLots(line, w, allowNegative, docs::UnusableLot::TakeBatchLots, before);
             if (taken) costPerBase = taken->cost / q;
         }
     }

@@ -263,6 +263,19 @@ void DocumentPosting::InsertStock(const QString& wName, const QString& pId, Curr
 
 void DocumentPosting::UpdateStock(const QString& wName, const QString& pId, Currency addQty, Currency cost)
 {
+    // A goods counted in split-off units: the row moves by the count addQty stands for and stays on
+    // their grid, whatever base quantity the caller worked out (a stocktaking's difference to the
+    // lots of a batch, say).
+    if (const int u = SplitUnitsOf(pId); u > 0 && !addQty.IsZero()) {
+        TMyADOQuery held;
+        held.SQL.Add(QStringLiteral("select Part_SL from Stock where P_ID = :p and W_Name = :w"));
+        held.Param(QStringLiteral("p"), pId).Param(QStringLiteral("w"), wName);
+        held.Open();
+        if (!held.IsEmpty()) {
+            const Currency now = held.FieldByName("Part_SL").AsCurrency();
+            addQty = splitunits::OnGrid(now, splitunits::CountOf(addQty, u), u) - now;
+        }
+    }
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select * from p_Update_Stock(:W_Name,:P_ID,:Part_SL,:Part_CB)"));
     q.Param(QStringLiteral("W_Name"), wName)
@@ -278,6 +291,11 @@ int DocumentPosting::InsertMovement(Movement m)
     if (m.Date_Time.isEmpty()) m.Date_Time = m_dateTime;
     if (m.U_Name.isEmpty()) m.U_Name = CurrentUserName;
     if (m.Chain_ID.isEmpty()) m.Chain_ID = CurrentChainID;
+    // A new lot of a goods counted in split-off units holds its own count of them (its base
+    // quantity rounded once), not the step by which the stock row moved.
+    if (IsLotMovementKind(m.Zt) && !m.T_SL.IsZero()) {
+        if (const int u = SplitUnitsOf(m.P_ID); u > 0) m.T_SL = splitunits::BaseOf(splitunits::CountOf(m.T_SL, u), u);
+    }
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select Auto_ID from p_Insert_StockSP(:id,:Zt,:Ztsm,:P_ID,:Dj,:Sl,:Cb,:Date_Time,:U_Name,"
                              ":W_Name,:DW_Name,:bz,:Settlement,:DW_ID,:Personnel_Name,:KC_sl,:InvoiceNO,:T_P_Unit,"
@@ -314,8 +332,16 @@ int DocumentPosting::InsertMovement(Movement m)
     return q.FieldByName("Auto_ID").AsInteger();
 }
 
+int DocumentPosting::SplitUnitsOf(const QString& pId)
+{
+    // From the goods' own record (once per goods and posting): not every posting's lines carry the
+    // goods' units (a stocktaking's count lines do not).
+    return Lots().SplitUnitsOf(pId);
+}
+
 std::optional<LotConsumption> DocumentPosting::ConsumeLots(const PostingLine& line, const QString& wName,
-                                                           bool allowNegativeStock, UnusableLot unusable)
+                                                           bool allowNegativeStock, UnusableLot unusable,
+                                                           std::optional<Currency> stockBefore)
 {
     // A split-off line takes its count of split-off units, each lot moving by its own count.
     const int split = line.base.SplitFactor();
@@ -334,9 +360,11 @@ std::optional<LotConsumption> DocumentPosting::ConsumeLots(const PostingLine& li
                 throw EDatabaseError(QStringLiteral("药品[%1]批号[%2]没有选择它在仓库[%3]的库存批次，单据不能过账！")
                                          .arg(line.P_Name, line.ph, wName));
         }
-        return Lots().ConsumeFromLot(line.P_ID, wName, q, 0, line.t_id, line.ph, allowNegativeStock, split);
+        return Lots().ConsumeFromLot(line.P_ID, wName, q, 0, line.t_id, line.ph, allowNegativeStock, split,
+                                     stockBefore);
     }
-    if (line.P_Costing == kCostingFifo) return Lots().ConsumeFifo(line.P_ID, wName, q, 0, allowNegativeStock, split);
+    if (line.P_Costing == kCostingFifo)
+        return Lots().ConsumeFifo(line.P_ID, wName, q, 0, allowNegativeStock, split, stockBefore);
     return std::nullopt;
 }
 

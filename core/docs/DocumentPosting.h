@@ -45,8 +45,11 @@
 // and the stock's cost in the base unit. Lots are consumed in base units (unit factor 0).
 // A split-off line never moves a stored quantity by its rounded q: the stock row and each lot move
 // by their count of split-off units (BaseUnitValues::MovedOn, core/stock/SplitUnits.h), so a box
-// sold piece by piece ends at exactly 0. Its movement row's Unit_SL (and T_SL of a lot it makes) is
-// what the stock row moved, KC_sl what the stock row holds after it.
+// sold piece by piece ends at exactly 0. Its movement row's Unit_SL is what the stock row moved,
+// KC_sl what the stock row holds after it; a lot it makes holds its own count (BaseOf(CountOf)),
+// which may differ from the stock row's step by less than 0.0001. A goods with a split-off unit is
+// counted in it also on lines in its own unit: UpdateStock and the lots move by counts, see
+// core/stock/StockLots.h.
 
 #include "core/db/Currency.h"
 #include "core/stock/StockLots.h"
@@ -253,9 +256,13 @@ protected:
     // chosen lot (then the lots of its batch), a goods costed first in, first out from its lots
     // oldest first; other goods take nothing (nullopt). The cost returned is per base unit in
     // total (LotConsumption::cost). Record it with Lots().RecordTaken after the movement row.
+    // stockBefore: what the stock row held before the line moved it; the part of the stock no lot
+    // carries then covers what the lots lack (StockLots.h, "Stock beyond the lots").
     std::optional<LotConsumption> ConsumeLots(const PostingLine& line, const QString& wName, bool allowNegativeStock,
-                                              UnusableLot unusable);
+                                              UnusableLot unusable, std::optional<Currency> stockBefore = std::nullopt);
     StockLots& Lots();
+    // The split-off units per base unit of a goods counted in them (StockLots.h); 0 for others.
+    int SplitUnitsOf(const QString& pId);
 
 private:
     std::optional<QString> AskManualCosts();

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMap>
 #include <QPair>
 #include <QSet>
 
@@ -25,6 +26,25 @@ const char* const kLotKinds = "1, 2, 5, 8, 10, 12";
 bool isLotKind(int zt)
 {
     return zt == 1 || zt == 2 || zt == 5 || zt == 8 || zt == 10 || zt == 12;
+}
+
+// A movement row `c` of a goods counted in split-off units (core/stock/StockLots.h), in any unit.
+QString splitGoodsRow(const QString& row = QStringLiteral("c"))
+{
+    return QStringLiteral(
+               "exists (select 1 from PartBasic g where g.P_ID = %1.P_ID and coalesce(g.Unit_Connec, 0) > 0"
+               " and trim(coalesce(g.P_A_Unit, '')) <> '' and trim(g.P_A_Unit) <> trim(coalesce(g.P_Unit, '')))")
+        .arg(row);
+}
+
+// What lot row `c` has given since it was made: its base quantity less what it holds. A lot of a
+// goods counted in split-off units holds its own count, which may differ from the step by which
+// the stock row moved by less than 0.0001: that is no use.
+QString usedOfLot(const QString& row = QStringLiteral("c"))
+{
+    return QStringLiteral("(case when abs(abs(coalesce(%1.Unit_SL, %1.Sl, 0)) - coalesce(%1.T_SL, 0)) <= 0.0001 and %2"
+                          " then 0 else abs(coalesce(%1.Unit_SL, %1.Sl, 0)) - coalesce(%1.T_SL, 0) end)")
+        .arg(row, splitGoodsRow(row));
 }
 
 // A movement row `c` moved in its goods' split-off unit (core/stock/SplitUnits.h).
@@ -50,9 +70,9 @@ void exec(const QString& sql, std::initializer_list<std::pair<const char*, QVari
 bool SheetHasBusiness(const QString& id)
 {
     TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select exists (select 1 from StockChange where id = :id and Zt in (%1)"
-                             " and coalesce(T_SL, 0) <> abs(coalesce(Unit_SL, Sl, 0))) as used")
-                  .arg(QLatin1String(kLotKinds)));
+    q.SQL.Add(QStringLiteral("select exists (select 1 from StockChange c where c.id = :id and c.Zt in (%1)"
+                             " and %2 <> 0) as used")
+                  .arg(QLatin1String(kLotKinds), usedOfLot()));
     q.Param(QStringLiteral("id"), id);
     q.Open();
     return q.FieldByName("used").AsBoolean();
@@ -124,23 +144,23 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
         // from its lots now waits. Read under that lock, they tell whether a lot was used since
         // (as SheetHasBusiness) and whether any row took from lots.
         TMyADOQuery rows;
-        rows.SQL.Add(QStringLiteral("select c.Zt, coalesce(c.T_SL, 0) as T_SL, abs(coalesce(c.Unit_SL, c.Sl, 0)) as base,"
-                                    "       c.P_ID, c.W_Name, coalesce(c.wx_zt, 0) <> 1 and %1 as split"
+        rows.SQL.Add(QStringLiteral("select c.Zt, %2 as used,"
+                                    "       c.P_ID, c.W_Name, coalesce(c.wx_zt, 0) <> 1 and %1 as split_goods"
                                     "  from StockChange c where c.id = :id order by c.Auto_ID for update of c")
-                         .arg(splitRow()));
+                         .arg(splitGoodsRow(), usedOfLot()));
         rows.Param(QStringLiteral("id"), id);
         rows.Open();
         bool used = false;
         bool takesFromLots = false;
-        bool splitRows = false;    // a row moved in the split-off unit
+        bool splitGoods = false;   // a row of a goods counted in split-off units
         bool unstocked = false;    // a goods and warehouse without a Stock row
         for (rows.First(); !rows.Eof(); rows.Next()) {
-            if (rows.FieldByName("split").AsBoolean()) splitRows = true;
+            if (rows.FieldByName("split_goods").AsBoolean()) splitGoods = true;
             if (!stocked.contains({rows.FieldByName("P_ID").AsString(), rows.FieldByName("W_Name").AsString()}))
                 unstocked = true;
             const int zt = rows.FieldByName("Zt").AsInteger();
             if (isLotKind(zt)) {
-                if (rows.FieldByName("T_SL").AsCurrency() != rows.FieldByName("base").AsCurrency()) used = true;
+                if (!rows.FieldByName("used").AsCurrency().IsZero()) used = true;
             } else {
                 takesFromLots = true;
             }
@@ -154,11 +174,11 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
 
         ReverseBalance(doc);
         if (mode == ReversalMode::Unpost) sheet = WritePendingSheet(doc);
-        CorrectStock(doc, red, unstocked, splitRows);
+        CorrectStock(doc, red, unstocked, splitGoods);
 
         if (takesFromLots) {
             StockLots lots;
-            lots.GiveBack(id, splitRows);
+            lots.GiveBack(id, splitGoods);
             exec(QStringLiteral("delete from Lot_Taken where Auto_ID in (select Auto_ID from StockChange where id = :id)"),
                  {{"id", id}});
         }
@@ -218,7 +238,7 @@ QString DocumentReversal::WritePendingSheet(const Document& doc)
     return sheet;
 }
 
-void DocumentReversal::CorrectStock(const Document& doc, bool red, bool missingRows, bool splitRows)
+void DocumentReversal::CorrectStock(const Document& doc, bool red, bool missingRows, bool splitGoods)
 {
     const bool makeMissingRows = red;
     // Rows of a repair order's service items move no stock.
@@ -250,10 +270,10 @@ void DocumentReversal::CorrectStock(const Document& doc, bool red, bool missingR
             }
         }
     }
-    // Rows moved in the goods' split-off unit go back by their count of split-off units (Sl), so
-    // that the stock stays on the grid of whole split-off units (core/stock/SplitUnits.h); the
-    // others by their base quantity.
-    const QString splitText = splitRow();
+    // Rows of goods counted in split-off units go back by their count of them (a row in the
+    // split-off unit: its Sl; in the goods' unit: the count its base quantity stands for), so that
+    // the stock stays on their grid (core/stock/SplitUnits.h); the others by their base quantity.
+    const QString splitText = splitGoodsRow();
     const QString kept = makeMissingRows && StockOnlyForKeptGoods()
                              ? QStringLiteral(" and exists (select 1 from PartBasic k where k.P_ID = c.P_ID"
                                               " and coalesce(k.Kc_SP, 0) = 0)")
@@ -265,27 +285,33 @@ void DocumentReversal::CorrectStock(const Document& doc, bool red, bool missingR
                         " where s.P_ID = t.P_ID and s.W_Name = t.W_Name")
              .arg(splitText, kept),
          {{"sign", StockSign(doc)}, {"id", doc.id}});
-    if (!splitRows) return;
+    if (!splitGoods) return;
     TMyADOQuery split;
-    split.SQL.Add(QStringLiteral("select s.P_ID, s.W_Name, s.Part_SL, t.n, t.u"
-                                 "  from (select c.P_ID, c.W_Name, sum(coalesce(c.Sl, 0)) as n,"
-                                 "               max(g.Unit_Connec) as u"
-                                 "          from StockChange c join PartBasic g on g.P_ID = c.P_ID"
-                                 "         where c.id = :id and coalesce(c.wx_zt, 0) <> 1 and %1%2"
-                                 "         group by c.P_ID, c.W_Name) t"
-                                 "  join Stock s on s.P_ID = t.P_ID and s.W_Name = t.W_Name"
+    split.SQL.Add(QStringLiteral("select c.P_ID, c.W_Name, coalesce(c.Sl, 0) as Sl, coalesce(c.Unit_SL, c.Sl, 0) as base,"
+                                 "       %3 as in_split, g.Unit_Connec as u, s.Part_SL"
+                                 "  from StockChange c join PartBasic g on g.P_ID = c.P_ID"
+                                 "  join Stock s on s.P_ID = c.P_ID and s.W_Name = c.W_Name"
+                                 " where c.id = :id and coalesce(c.wx_zt, 0) <> 1 and %1%2"
                                  " order by s.W_Name, s.P_ID for update of s")
-                      .arg(splitText, kept));
+                      .arg(splitText, kept, splitRow()));
     split.Param(QStringLiteral("id"), doc.id);
     split.Open();
+    struct Back {
+        Currency held, count;
+        int u = 0;
+    };
+    QMap<QPair<QString, QString>, Back> back;
     for (split.First(); !split.Eof(); split.Next()) {
-        const Currency count = split.FieldByName("n").AsCurrency() * int64_t(-StockSign(doc));
-        const Currency after = splitunits::OnGrid(split.FieldByName("Part_SL").AsCurrency(), count,
-                                                  split.FieldByName("u").AsInteger());
+        Back& b = back[{split.FieldByName("P_ID").AsString(), split.FieldByName("W_Name").AsString()}];
+        b.u = split.FieldByName("u").AsInteger();
+        b.held = split.FieldByName("Part_SL").AsCurrency();
+        b.count += split.FieldByName("in_split").AsBoolean() ? split.FieldByName("Sl").AsCurrency()
+                                                             : splitunits::CountOf(split.FieldByName("base").AsCurrency(), b.u);
+    }
+    for (auto it = back.cbegin(); it != back.cend(); ++it) {
+        const Currency after = splitunits::OnGrid(it->held, it->count * int64_t(-StockSign(doc)), it->u);
         exec(QStringLiteral("update Stock set Part_SL = cast(:q as numeric) where P_ID = :p and W_Name = :w"),
-             {{"q", after.ToSqlText()},
-              {"p", split.FieldByName("P_ID").AsString()},
-              {"w", split.FieldByName("W_Name").AsString()}});
+             {{"q", after.ToSqlText()}, {"p", it.key().first}, {"w", it.key().second}});
     }
 }
 
@@ -306,13 +332,12 @@ QList<DocumentReversal::LeavingLot> DocumentReversal::UsedLots(const Document& d
 {
     QList<LeavingLot> out;
     TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select s.Auto_ID, s.P_ID, s.W_Name,"
-                             "       abs(coalesce(s.Unit_SL, s.Sl, 0)) - coalesce(s.T_SL, 0) as used"
+    q.SQL.Add(QStringLiteral("select s.Auto_ID, s.P_ID, s.W_Name, %2 as used"
                              "  from StockChange s join PartBasic g on g.P_ID = s.P_ID"
                              " where s.id = :id and s.Zt in (%1) and coalesce(s.wx_zt, 0) <> 1"
-                             "   and abs(coalesce(s.Unit_SL, s.Sl, 0)) - coalesce(s.T_SL, 0) > 0"
+                             "   and %2 > 0"
                              " order by s.Auto_ID")
-                  .arg(QLatin1String(kLotKinds)));
+                  .arg(QLatin1String(kLotKinds), usedOfLot(QStringLiteral("s"))));
     q.Param(QStringLiteral("id"), doc.id);
     q.Open();
     for (q.First(); !q.Eof(); q.Next())
@@ -328,11 +353,18 @@ void DocumentReversal::ReplaceLeavingLots(const QList<LeavingLot>& leaving)
 
     // The lots are gone with the document's rows: the part of each already used comes out of the
     // goods' other lots now.
+    // Goods counted in split-off units are spread in their counts (StockLots.h).
     StockLots lots;
     QHash<int, std::vector<LotTake>> givers;
+    QHash<int, int> units;
     QStringList leavingIds;
     for (const LeavingLot& l : leaving) {
-        givers.insert(l.lotId, lots.ConsumeFifo(l.P_ID, l.W_Name, l.used, 0, AllowNegativeStock).lots);
+        const int u = lots.SplitUnitsOf(l.P_ID);
+        std::vector<LotTake> g = lots.ConsumeFifo(l.P_ID, l.W_Name, l.used, 0, AllowNegativeStock).lots;
+        if (u > 0)
+            for (LotTake& t : g) t.quantity = splitunits::CountOf(t.quantity, u);
+        givers.insert(l.lotId, std::move(g));
+        units.insert(l.lotId, u);
         leavingIds << QString::number(l.lotId);
     }
 
@@ -343,36 +375,39 @@ void DocumentReversal::ReplaceLeavingLots(const QList<LeavingLot>& leaving)
     takes.Param(QStringLiteral("lots"), array(leavingIds));
     takes.Open();
     if (takes.IsEmpty()) return;
-    QStringList movements, lotIds, quantities;
+    QStringList movements, lotIds, quantities, moved;
     QHash<int, size_t> next; // per leaving lot, the giver in use
     for (takes.First(); !takes.Eof(); takes.Next()) {
         const int lot = takes.FieldByName("Lot_ID").AsInteger();
         const int movement = takes.FieldByName("Auto_ID").AsInteger();
+        const int u = units.value(lot);
         std::vector<LotTake>& g = givers[lot];
         size_t& i = next[lot];
         Currency rest = takes.FieldByName("SL").AsCurrency();
+        if (u > 0) rest = splitunits::CountOf(rest, u);
+        moved << QString::number(movement);
         while (rest > Currency() && i < g.size()) {
             const Currency part = std::min(rest, g[i].quantity);
             if (part > Currency()) {
                 movements << QString::number(movement);
                 lotIds << QString::number(g[i].lotId);
-                quantities << part.ToSqlText();
+                quantities << (u > 0 ? splitunits::BaseOf(part, u) : part).ToSqlText();
             }
             rest -= part;
             g[i].quantity -= part;
             if (g[i].quantity <= Currency()) ++i;
         }
-        // What no lot carried now came from no lot: the movement no longer counts it as placed.
-        if (rest > Currency())
-            exec(QStringLiteral("update StockChange set Lot_SL = coalesce(Lot_SL, 0) - cast(:q as numeric)"
-                                " where Auto_ID = :mv"),
-                 {{"q", rest.ToSqlText()}, {"mv", movement}});
     }
+    // What no lot carried now came from no lot: each movement counts as placed what its takes say.
     exec(QStringLiteral("with gone as (delete from Lot_Taken where Lot_ID = any(cast(:leaving as integer[])))"
                         " insert into Lot_Taken (Auto_ID, Lot_ID, SL)"
                         " select v.mv, v.lot, v.sl from unnest(cast(:mv as integer[]), cast(:lot as integer[]),"
                         "                                      cast(:sl as numeric[])) as v(mv, lot, sl)"),
          {{"leaving", array(leavingIds)}, {"mv", array(movements)}, {"lot", array(lotIds)}, {"sl", array(quantities)}});
+    exec(QStringLiteral("update StockChange m set Lot_SL = coalesce((select sum(t.SL) from Lot_Taken t"
+                        "                                          where t.Auto_ID = m.Auto_ID), 0)"
+                        " where m.Auto_ID = any(cast(:moved as integer[]))"),
+         {{"moved", array(moved)}});
 }
 
 void DocumentReversal::ReverseSourceTakes(const Document& doc, ReversalMode mode)

@@ -124,9 +124,9 @@ private:
     QString WritePendingSheet(const Document& doc);
     // Moves Stock back by the document's rows. `red`: goods that keep no stock are left out on
     // the sides that say so, and a goods and warehouse without a Stock row gets one when
-    // `missingRows` says the document has such a pair; `splitRows`: a row moved in the split-off
-    // unit, which goes back by its count.
-    void CorrectStock(const Document& doc, bool red, bool missingRows, bool splitRows);
+    // `missingRows` says the document has such a pair; `splitGoods`: a row of a goods counted in
+    // split-off units, which goes back by its count of them.
+    void CorrectStock(const Document& doc, bool red, bool missingRows, bool splitGoods);
     void ReverseSourceTakes(const Document& doc, ReversalMode mode);
     void ArchiveRows(const Document& doc);
     // Step 8 of the red reversal for the lots read before the rows went.

@@ -99,7 +99,8 @@ SheetLotRule SheetLotRuleOf(const PostingLine& line)
 }
 
 std::optional<LotConsumption> TakeFromSheetLots(StockLots& lots, const PostingLine& line, const QString& warehouse,
-                                                bool allowNegativeStock, const QString& quantityCaption)
+                                                bool allowNegativeStock, const QString& quantityCaption,
+                                                std::optional<Currency> stockBefore)
 {
     const Currency q = line.base.q;
     // A split-off line takes its count of split-off units, each lot moving by its own count.
@@ -109,7 +110,7 @@ std::optional<LotConsumption> TakeFromSheetLots(StockLots& lots, const PostingLi
     case SheetLotRule::None:
         return std::nullopt;
     case SheetLotRule::Fifo:
-        return lots.ConsumeFifo(line.P_ID, warehouse, quantity, 0, allowNegativeStock, split);
+        return lots.ConsumeFifo(line.P_ID, warehouse, quantity, 0, allowNegativeStock, split, stockBefore);
     case SheetLotRule::ChosenLot:
         break;
     }
@@ -129,7 +130,7 @@ std::optional<LotConsumption> TakeFromSheetLots(StockLots& lots, const PostingLi
                              QStringLiteral("\n库存数量：[") + (found ? PlainNumber(left) : QString()) +
                              QStringLiteral("]；") + quantityCaption + QStringLiteral("：[") + PlainNumber(q) +
                              QStringLiteral("]"));
-    return lots.ConsumeFromLot(line.P_ID, warehouse, quantity, 0, line.t_id, line.ph, false, split);
+    return lots.ConsumeFromLot(line.P_ID, warehouse, quantity, 0, line.t_id, line.ph, false, split, stockBefore);
 }
 
 } // namespace docs

@@ -61,7 +61,10 @@ SheetLotRule SheetLotRuleOf(const PostingLine& line);
 // quantity, whatever negative stock allows: otherwise EDatabaseError "药品批号[ph]的库存数量小于" +
 // `quantityCaption` + "\n库存数量：[T_SL]；" + `quantityCaption` + "：[q]" (an empty figure when the
 // line names no usable lot). First-in-first-out goods follow `allowNegativeStock`.
+// stockBefore: what the line's stock row held before the line moved it (StockLots.h, "Stock beyond
+// the lots").
 std::optional<LotConsumption> TakeFromSheetLots(StockLots& lots, const PostingLine& line, const QString& warehouse,
-                                                bool allowNegativeStock, const QString& quantityCaption);
+                                                bool allowNegativeStock, const QString& quantityCaption,
+                                                std::optional<Currency> stockBefore = std::nullopt);
 
 } // namespace docs

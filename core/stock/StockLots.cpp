@@ -22,13 +22,13 @@ QString lotKinds()
     return kinds;
 }
 
-// True for a movement row (alias `row`, its goods `goods`) moved in the goods' split-off unit.
-QString splitRow(const QString& row, const QString& goods)
+// True for a movement row of a goods (alias `goods`) counted in split-off units, whatever the
+// row's own unit.
+QString splitRow(const QString& /*row*/, const QString& goods)
 {
-    return QStringLiteral("(coalesce(%2.Unit_Connec, 0) > 0 and trim(coalesce(%1.T_P_Unit, '')) <> ''"
-                          " and trim(%1.T_P_Unit) <> trim(coalesce(%2.P_Unit, ''))"
-                          " and trim(%1.T_P_Unit) = trim(coalesce(%2.P_A_Unit, '')))")
-        .arg(row, goods);
+    return QStringLiteral("(coalesce(%1.Unit_Connec, 0) > 0 and trim(coalesce(%1.P_A_Unit, '')) <> ''"
+                          " and trim(%1.P_A_Unit) <> trim(coalesce(%1.P_Unit, '')))")
+        .arg(goods);
 }
 
 // The split-off units per base unit of a StockChange row (unaliased) moved in the goods' split-off
@@ -234,10 +234,49 @@ Currency StockLots::LastKnownCost(const QString& pId, const QString& wName)
     return q.FieldByName("cost").AsCurrency();
 }
 
-LotConsumption StockLots::ConsumeFifo(const QString& pId, const QString& wName, Currency quantity, int unitFactor,
-                                      bool allowNegativeStock, int splitOff)
+int StockLots::SplitUnitsOf(const QString& pId)
 {
-    if (splitOff > 0) return ConsumeFifoByCount(pId, wName, quantity, unitFactor, allowNegativeStock, splitOff);
+    const auto known = m_splitUnits.find(pId);
+    if (known != m_splitUnits.end()) return known->second;
+    TMyADOQuery q(m_db);
+    prepare(q, QStringLiteral("select case when coalesce(Unit_Connec, 0) > 0 and trim(coalesce(P_A_Unit, '')) <> ''"
+                              "  and trim(P_A_Unit) <> trim(coalesce(P_Unit, '')) then Unit_Connec else 0 end as u"
+                              " from PartBasic where P_ID = :p"));
+    q.Param(QStringLiteral("p"), pId);
+    q.Open();
+    const int u = q.IsEmpty() ? 0 : q.FieldByName("u").AsInteger();
+    m_splitUnits.emplace(pId, u);
+    return u;
+}
+
+Currency StockLots::StockBeyondLots(const QString& pId, const QString& wName, std::optional<Currency> stockBefore,
+                                    int splitOff, Currency takenAlready)
+{
+    if (!stockBefore) return Currency();
+    const Measure m{splitOff};
+    TMyADOQuery q(m_db);
+    prepare(q, QStringLiteral("select T_SL from StockChange where P_ID = :p and W_Name = :w and T_SL <> 0 and Zt in (%1)")
+                   .arg(lotKinds()));
+    q.Param(QStringLiteral("p"), pId).Param(QStringLiteral("w"), wName);
+    q.Open();
+    Currency lots = m.Count(takenAlready);
+    for (q.First(); !q.Eof(); q.Next()) {
+        const Currency t = q.FieldByName("T_SL").AsCurrency();
+        lots += t < Currency() ? -m.Count(-t) : m.Count(t);
+    }
+    const Currency beyond = m.Count(*stockBefore) - lots;
+    return beyond > Currency() ? beyond : Currency();
+}
+
+LotConsumption StockLots::ConsumeFifo(const QString& pId, const QString& wName, Currency quantity, int unitFactor,
+                                      bool allowNegativeStock, int splitOff, std::optional<Currency> stockBefore)
+{
+    if (splitOff > 0)
+        return ConsumeFifoByCount(pId, wName, quantity, unitFactor, allowNegativeStock, splitOff, stockBefore);
+    // A goods counted in split-off units: the base quantity read as its count.
+    if (const int u = SplitUnitsOf(pId); u > 0)
+        return ConsumeFifoByCount(pId, wName, splitunits::CountOf(abs(quantity), u), unitFactor, allowNegativeStock,
+                                  u, stockBefore);
     LotConsumption r;
     const Currency need = abs(quantity);
     if (need.IsZero()) return r;
@@ -250,19 +289,24 @@ LotConsumption StockLots::ConsumeFifo(const QString& pId, const QString& wName, 
         q.Open();
         if (!q.IsEmpty()) break;
     }
-    for (q.First(); !q.Eof(); q.Next()) {
-        const Currency take = q.FieldByName("take").AsCurrency();
-        r.taken += take;
-        r.cost += CostOf(take, q.FieldByName("Dj").AsCurrency(), unitFactor);
-        r.lots.push_back({q.FieldByName("Auto_ID").AsInteger(), take});
-    }
-    // The statement returns its rows in no particular order: keep the lots in the order taken.
-    std::sort(r.lots.begin(), r.lots.end(), [](const LotTake& a, const LotTake& b) { return a.lotId < b.lotId; });
+    const auto readTakes = [&] {
+        for (q.First(); !q.Eof(); q.Next()) {
+            const Currency take = q.FieldByName("take").AsCurrency();
+            r.taken += take;
+            r.cost += CostOf(take, q.FieldByName("Dj").AsCurrency(), unitFactor);
+            r.lots.push_back({q.FieldByName("Auto_ID").AsInteger(), take});
+        }
+        // The statement returns its rows in no particular order: keep the lots in the order taken.
+        std::sort(r.lots.begin(), r.lots.end(), [](const LotTake& a, const LotTake& b) { return a.lotId < b.lotId; });
+    };
+    readTakes();
     if (r.taken >= need) return r;
 
+    // The stock no lot carries covers what the lots lack before anything is refused or owed.
+    const Currency beyondLots = StockBeyondLots(pId, wName, stockBefore, 0, r.taken);
     if (!allowNegativeStock) {
-        // The statement wrote nothing; r.taken is 0. Say what is on hand: the open lots less what
-        // lots owe below zero.
+        // The statement wrote nothing; r.taken is 0. On hand: the open lots less what lots owe
+        // below zero, and the stock no lot carries.
         TMyADOQuery a(m_db);
         prepare(a, QStringLiteral("select coalesce(sum(T_SL), 0) as available from StockChange"
                                   " where P_ID = :p and W_Name = :w"
@@ -271,35 +315,54 @@ LotConsumption StockLots::ConsumeFifo(const QString& pId, const QString& wName, 
         a.Param(QStringLiteral("p"), pId);
         a.Param(QStringLiteral("w"), wName);
         a.Open();
-        const Currency available = a.FieldByName("available").AsCurrency();
-        throw EStockShortage(shortageText(QStringLiteral("[") + GoodsName(pId) + QStringLiteral("]"), available, need),
-                             available, need);
+        const Currency available = a.FieldByName("available").AsCurrency() + beyondLots;
+        if (available < need)
+            throw EStockShortage(
+                shortageText(QStringLiteral("[") + GoodsName(pId) + QStringLiteral("]"), available, need), available,
+                need);
+        // Covered: the open lots give what they hold, the stock beyond them the rest.
+        prepare(q, FifoStatement(false));
+        q.Param(QStringLiteral("p"), pId).Param(QStringLiteral("w"), wName);
+        q.Param(QStringLiteral("need"), need).Param(QStringLiteral("neg"), true);
+        q.Open();
+        readTakes();
     }
 
-    // Negative stock allowed: the rest goes on the newest lot of the goods in the warehouse.
     r.beyond = need - r.taken;
-    TMyADOQuery n(m_db);
-    prepare(n, QStringLiteral("update StockChange set T_SL = T_SL - cast(:r as numeric)"
-                              " where Auto_ID = (select max(Auto_ID) from StockChange"
-                              "                   where P_ID = :p and W_Name = :w and Zt in (%1))"
-                              " returning Auto_ID, %2 as Dj")
-                   .arg(lotKinds(), kLotPrice));
-    n.Param(QStringLiteral("r"), r.beyond);
-    n.Param(QStringLiteral("p"), pId);
-    n.Param(QStringLiteral("w"), wName);
-    n.Open();
-    if (n.IsEmpty())
-        r.unplaced = r.beyond;
-    else
-        r.lots.push_back({n.FieldByName("Auto_ID").AsInteger(), r.beyond});
-    r.lastCost =
-        (!n.IsEmpty() && !n.FieldByName("Dj").IsNull()) ? n.FieldByName("Dj").AsCurrency() : LastKnownCost(pId, wName);
+    r.unplaced = std::min(r.beyond, beyondLots);
+    const Currency owed = r.beyond - r.unplaced;
+    bool charged = false;
+    if (!owed.IsZero()) {
+        // Negative stock allowed: what the stock does not cover goes on the newest lot of the goods
+        // in the warehouse.
+        TMyADOQuery n(m_db);
+        prepare(n, QStringLiteral("update StockChange set T_SL = T_SL - cast(:r as numeric)"
+                                  " where Auto_ID = (select max(Auto_ID) from StockChange"
+                                  "                   where P_ID = :p and W_Name = :w and Zt in (%1))"
+                                  " returning Auto_ID, %2 as Dj")
+                       .arg(lotKinds(), kLotPrice));
+        n.Param(QStringLiteral("r"), owed);
+        n.Param(QStringLiteral("p"), pId);
+        n.Param(QStringLiteral("w"), wName);
+        n.Open();
+        if (n.IsEmpty()) {
+            r.unplaced += owed;
+        } else {
+            r.lots.push_back({n.FieldByName("Auto_ID").AsInteger(), owed});
+            if (!n.FieldByName("Dj").IsNull()) {
+                r.lastCost = n.FieldByName("Dj").AsCurrency();
+                charged = true;
+            }
+        }
+    }
+    if (!charged) r.lastCost = LastKnownCost(pId, wName);
     r.cost += CostOf(r.beyond, r.lastCost, unitFactor);
     return r;
 }
 
 LotConsumption StockLots::ConsumeFifoByCount(const QString& pId, const QString& wName, Currency quantity,
-                                             int unitFactor, bool allowNegativeStock, int splitOff)
+                                             int unitFactor, bool allowNegativeStock, int splitOff,
+                                             std::optional<Currency> stockBefore)
 {
     LotConsumption r;
     const Measure m{splitOff};
@@ -327,8 +390,14 @@ LotConsumption StockLots::ConsumeFifoByCount(const QString& pId, const QString& 
             owedCount += m.Count(-left);
         }
     }
-    if (heldCount - owedCount < need && !allowNegativeStock) {
-        const Currency available = held - owed;
+    // The stock no lot carries, in split-off units: what the stock row held less every lot's count.
+    Currency beyondLots;
+    if (stockBefore) {
+        beyondLots = m.Count(*stockBefore) - (heldCount - owedCount);
+        if (beyondLots < Currency()) beyondLots = Currency();
+    }
+    if (heldCount - owedCount + beyondLots < need && !allowNegativeStock) {
+        const Currency available = held - owed + m.Base(beyondLots);
         const Currency requested = m.Base(need);
         throw EStockShortage(shortageText(QStringLiteral("[") + GoodsName(pId) + QStringLiteral("]"), available, requested),
                              available, requested);
@@ -348,6 +417,14 @@ LotConsumption StockLots::ConsumeFifoByCount(const QString& pId, const QString& 
         rest -= t;
     }
 
+    // The stock no lot carries gives what the lots lack, as taken from no lot.
+    const Currency fromStock = std::min(rest, beyondLots);
+    if (!fromStock.IsZero()) {
+        r.beyond = r.unplaced = m.Base(fromStock);
+        r.lastCost = LastKnownCost(pId, wName);
+        r.cost += CostOf(r.beyond, r.lastCost, unitFactor);
+        rest -= fromStock;
+    }
     if (!rest.IsZero()) {
         // Negative stock allowed: the rest goes on the newest lot of the goods in the warehouse.
         TMyADOQuery n(m_db);
@@ -357,20 +434,22 @@ LotConsumption StockLots::ConsumeFifoByCount(const QString& pId, const QString& 
                        .arg(lotKinds(), kLotPrice));
         n.Param(QStringLiteral("p"), pId).Param(QStringLiteral("w"), wName);
         n.Open();
+        Currency owed;
         if (n.IsEmpty()) {
-            r.beyond = m.Base(rest);
-            r.unplaced = r.beyond;
+            owed = m.Base(rest);
+            r.unplaced += owed;
             r.lastCost = LastKnownCost(pId, wName);
         } else {
             const int target = n.FieldByName("Auto_ID").AsInteger();
             Currency left = n.FieldByName("T_SL").AsCurrency();
             for (const Take& t : takes)
                 if (t.autoId == target) left -= t.qty;
-            r.beyond = m.Give(left, rest);
-            addTake(takes, target, n.FieldByName("Dj").AsCurrency(), r.beyond);
+            owed = m.Give(left, rest);
+            addTake(takes, target, n.FieldByName("Dj").AsCurrency(), owed);
             r.lastCost = !n.FieldByName("Dj").IsNull() ? n.FieldByName("Dj").AsCurrency() : LastKnownCost(pId, wName);
         }
-        r.cost += CostOf(r.beyond, r.lastCost, unitFactor);
+        r.beyond += owed;
+        r.cost += CostOf(owed, r.lastCost, unitFactor);
     }
 
     writeTakes(m_db, takes, r);
@@ -378,8 +457,16 @@ LotConsumption StockLots::ConsumeFifoByCount(const QString& pId, const QString& 
 }
 
 LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wName, Currency quantity, int unitFactor,
-                                         int lotAutoId, const QString& batch, bool allowNegativeStock, int splitOff)
+                                         int lotAutoId, const QString& batch, bool allowNegativeStock, int splitOff,
+                                         std::optional<Currency> stockBefore)
 {
+    if (splitOff <= 0) {
+        // A goods counted in split-off units: the base quantity read as its count.
+        if (const int u = SplitUnitsOf(pId); u > 0) {
+            quantity = splitunits::CountOf(abs(quantity), u);
+            splitOff = u;
+        }
+    }
     LotConsumption r;
     const Measure m{splitOff};
     const Currency need = abs(quantity); // a count of split-off units when split off
@@ -452,6 +539,9 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
         rest -= t;
     }
 
+    // The stock no lot carries covers what the lots lack before anything is refused or owed.
+    const Currency beyondLots =
+        (!rest.IsZero() || owed > Currency()) ? StockBeyondLots(pId, wName, stockBefore, splitOff) : Currency();
     if ((!rest.IsZero() || owed > Currency()) && !allowNegativeStock) {
         // What the lots hold beyond the quantity covers what they owe only when the lots still hold it.
         Currency held, heldCount;
@@ -463,8 +553,8 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
             held += s.qty;
             heldCount += m.Count(s.qty);
         }
-        const Currency available = held - owed;
-        if (heldCount - owedCount < need) {
+        const Currency available = held - owed + m.Base(beyondLots);
+        if (heldCount - owedCount + beyondLots < need) {
             const Currency requested = m.Base(need);
             throw EStockShortage(
                 shortageText(QStringLiteral("药品批号[") + ph + QStringLiteral("]"), available, requested), available,
@@ -477,6 +567,13 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
         r.cost += CostOf(t.qty, t.price, unitFactor);
     }
 
+    const Currency fromStock = std::min(rest, beyondLots);
+    if (!fromStock.IsZero()) {
+        r.beyond = r.unplaced = m.Base(fromStock);
+        r.lastCost = LastKnownCost(pId, wName);
+        r.cost += CostOf(r.beyond, r.lastCost, unitFactor);
+        rest -= fromStock;
+    }
     if (!rest.IsZero()) {
         // Negative stock allowed: the rest goes on the chosen lot, else on the newest lot of the batch.
         int target = chosenFound ? lotAutoId : 0;
@@ -502,18 +599,20 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
                 targetPriced = !n.FieldByName("Dj").IsNull();
             }
         }
+        Currency charged;
         if (target != 0) {
             // What the lot holds once the planned take is out of it.
             for (const Take& t : takes)
                 if (t.autoId == target) targetLeft -= t.qty;
-            r.beyond = m.Give(targetLeft, rest);
-            addTake(takes, target, targetPrice, r.beyond);
+            charged = m.Give(targetLeft, rest);
+            addTake(takes, target, targetPrice, charged);
         } else {
-            r.beyond = m.Base(rest);
-            r.unplaced = r.beyond;
+            charged = m.Base(rest);
+            r.unplaced += charged;
         }
+        r.beyond += charged;
         r.lastCost = (target != 0 && targetPriced) ? targetPrice : LastKnownCost(pId, wName);
-        r.cost += CostOf(r.beyond, r.lastCost, unitFactor);
+        r.cost += CostOf(charged, r.lastCost, unitFactor);
     }
 
     writeTakes(m_db, takes, r);
@@ -561,7 +660,7 @@ LotGiveBack StockLots::GiveBack(const QString& documentId, bool splitRows)
     }
     r.rows += int(gave.size());
 
-    // The rows moved in the split-off unit and recorded with their lots: each lot gets back its
+    // The rows of goods counted in split-off units, recorded with their lots: each lot gets back its
     // count of split-off units, so that it stays on their grid; a lot whole again gets back exactly
     // its own quantity.
     if (splitRows) {
@@ -612,8 +711,15 @@ LotGiveBack StockLots::GiveBack(const QString& documentId, bool splitRows)
         if (!back.empty()) {
             QStringList ids, values;
             for (const auto& [lot, b] : back) {
-                Currency after = splitunits::OnGrid(b.left, b.count, b.u);
-                if (splitunits::CountOf(after, b.u) == splitunits::CountOf(b.cap, b.u)) after = b.cap;
+                // Never beyond the lot's own count (a lot holds its count of split-off units, see
+                // DocumentPosting::InsertMovement).
+                const Currency full = splitunits::CountOf(b.cap, b.u);
+                Currency count = splitunits::CountOf(b.left, b.u) + b.count;
+                if (count > full) {
+                    r.notPlaced += splitunits::BaseOf(count - full, b.u);
+                    count = full;
+                }
+                const Currency after = splitunits::BaseOf(count, b.u);
                 r.givenBack += after - b.left;
                 ids << QString::number(lot);
                 values << after.ToSqlText();

@@ -34,10 +34,21 @@
 // return, the goods taken back on an exchange: kind 5) are costed the same way at Cb, the cost at
 // which they left, never at their selling price Dj.
 //
-// A line in the goods' split-off unit takes a count of split-off units (the splitOff argument):
-// each lot moves by its own count and stays on the grid of whole split-off units (SplitUnits.h), and
-// a reversal gives a lot back the count it gave (for rows moved in the split-off unit), so that a
-// box taken piece by piece ends at exactly 0.
+// Goods with a split-off unit ("1盒=12片": Unit_Connec above 0 and a P_A_Unit of their own) are
+// counted in split-off units, whatever the unit of the line: every stored quantity of such goods
+// (Stock.Part_SL, a lot's T_SL, a row's Unit_SL, Lot_SL and each Lot_Taken.SL) stands for the
+// count of split-off units SplitUnits::CountOf reads in it, and every change of a stored quantity
+// moves its count (SplitUnits::OnGrid), never its base quantity. A line in the split-off unit passes
+// its count (the splitOff argument); a line in the goods' unit passes its base quantity, which is
+// read as its count here. Each lot moves by its own count, and a reversal gives each lot back the
+// count it gave, so lots, stock and rows agree to the split-off unit whatever mix of 盒 and 片 came
+// in and went out, and a box taken piece by piece ends at exactly 0.
+//
+// Stock beyond the lots. A goods may hold more in Stock than its lots carry: goods that arrived as
+// no lot (a bundle's product, kind 13), or rows that took from no lot. A consumption that is told
+// what the stock row held before the line (stockBefore) takes the part its open lots lack from that
+// stock first, as taken from no lot (`unplaced`), costed as the rest beyond the lots is; only what
+// the stock does not cover either is refused (negative stock refused) or charged below zero.
 //
 // Where a movement keeps what it took: StockChange.Lot_SL of the out-going row is the quantity its
 // posting took from lots (LotConsumption::Placed(): what lots gave plus what a lot was charged
@@ -52,7 +63,9 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -131,8 +144,11 @@ public:
     // make one base unit (a line in the split-off unit); each lot then moves by its own count of
     // them and stays on their grid (SplitUnits.h), so that a lot sold piece by piece ends at exactly
     // 0. What the result reports (taken, beyond, the lots' takes) stays in base units.
+    // stockBefore: what the goods' stock row here held before the line moved it (see "Stock beyond
+    // the lots" above); none: the lots are all the stock there is.
     LotConsumption ConsumeFifo(const QString& pId, const QString& wName, Currency quantity, int unitFactor,
-                               bool allowNegativeStock, int splitOff = 0);
+                               bool allowNegativeStock, int splitOff = 0,
+                               std::optional<Currency> stockBefore = std::nullopt);
 
     // A chosen lot, then the other lots of the same batch: takes |quantity| from lot lotAutoId
     // as far as it holds a positive remainder, then from the open lots of the same goods,
@@ -146,7 +162,8 @@ public:
     //     last known cost as above); `unplaced` when there is no such lot.
     // Never recurses: at most three statements whatever the lots hold. splitOff as for ConsumeFifo.
     LotConsumption ConsumeFromLot(const QString& pId, const QString& wName, Currency quantity, int unitFactor,
-                                  int lotAutoId, const QString& batch, bool allowNegativeStock, int splitOff = 0);
+                                  int lotAutoId, const QString& batch, bool allowNegativeStock, int splitOff = 0,
+                                  std::optional<Currency> stockBefore = std::nullopt);
 
     // Records on the out-going movement row movementAutoId what consumption c took from lots, and
     // from which lot, for GiveBack. Call it in the posting's transaction, once per row, after
@@ -169,8 +186,9 @@ public:
     //     number gives back for goods costed first in, first out only. Those lots are refilled
     //     newest first, each at most up to its own quantity (|Unit_SL|, else |Sl|); what finds no
     //     room is counted in notPlaced.
-    // `splitRows` false: the caller knows no row of the document moved in a split-off unit, and
-    // the reading of such rows is left out.
+    //   a row of a goods counted in split-off units: each lot gets back the count it gave.
+    // `splitRows` false: the caller knows no row of the document is of a goods counted in split-off
+    // units, and the reading of such rows is left out.
     LotGiveBack GiveBack(const QString& documentId, bool splitRows = true);
 
     // Balance of a settlement account plus amount: the kept balance that p_Getdqje and the document
@@ -203,13 +221,22 @@ public:
     // PartBasic.Lately_PurchasePrice; else 0. The price at which stock beyond the lots is charged.
     Currency LastKnownCost(const QString& pId, const QString& wName);
 
+    // The split-off units per base unit of a goods with a split-off unit; 0 for other goods.
+    int SplitUnitsOf(const QString& pId);
+
 private:
     QString GoodsName(const QString& pId);
+    // What the goods' stock row held before the line beyond what all its lots here held (or owed)
+    // before it, `takenAlready` being what the line has taken off them so far: stock no lot
+    // carries; 0 when none or unknown. In split-off units when splitOff is above 0.
+    Currency StockBeyondLots(const QString& pId, const QString& wName, std::optional<Currency> stockBefore,
+                             int splitOff, Currency takenAlready = Currency());
     // ConsumeFifo of a count of split-off units: the lots locked and planned here, each by its count.
     LotConsumption ConsumeFifoByCount(const QString& pId, const QString& wName, Currency count, int unitFactor,
-                                      bool allowNegativeStock, int splitOff);
+                                      bool allowNegativeStock, int splitOff, std::optional<Currency> stockBefore);
     // The first-in-first-out statement over the oldest few open lots or over all of them.
     static QString FifoStatement(bool firstLotsOnly);
 
     QSqlDatabase m_db;
+    std::map<QString, int> m_splitUnits; // SplitUnitsOf, per goods
 };

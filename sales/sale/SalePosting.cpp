@@ -182,10 +182,11 @@ void SalePosting::PostLine(const docs::PostingLine& line)
             // A line without a usable lot takes its batch's lots; what they lack is charged below
             // zero (the stock row above is what refuses a shortage).
             taken = ConsumeLots(line, m_sheet.warehouse, lot ? m_settings.allowNegativeStock : true,
-                                docs::UnusableLot::TakeBatchLots);
+                                docs::UnusableLot::TakeBatchLots, before);
             if (!lot && fifo && !q.IsZero() && taken) costPerBase = taken->cost / q;
         } else if (fifo && !q.IsZero()) {
-            taken = ConsumeLots(line, m_sheet.warehouse, m_settings.allowNegativeStock, docs::UnusableLot::TakeBatchLots);
+            taken = ConsumeLots(line, m_sheet.warehouse, m_settings.allowNegativeStock, docs::UnusableLot::TakeBatchLots,
+                                before);
             if (taken) costPerBase = taken->cost / q;
         }
     }

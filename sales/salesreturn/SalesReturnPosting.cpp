@@ -140,6 +140,35 @@ QString SalesReturnPosting::ManualCostWarehouse(const docs::PostingLine& line) c
     return m_sheet.warehouse;
 }
 
+std::optional<Currency> SalesReturnPosting::SourceCost(const docs::PostingLine& line)
+{
+    if (m_sheet.sourceSaleId.isEmpty()) return std::nullopt;
+    if (!m_sourceCosts) {
+        m_sourceCosts.emplace();
+        TMyADOQuery q;
+        q.SQL.Add(QStringLiteral("select P_ID, coalesce(ph, '') as ph, sum(coalesce(Cb, 0) * abs(coalesce(Sl, 0))) as cost,"
+                                 " sum(abs(coalesce(Unit_SL, 0))) as base from StockChange"
+                                 " where id = :id and Zt = :zt group by P_ID, coalesce(ph, '')"));
+        q.Param(QStringLiteral("id"), m_sheet.sourceSaleId).Param(QStringLiteral("zt"), int(StockMovementKind::Sale));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            const QString p = q.FieldByName("P_ID").AsString();
+            const Currency cost = q.FieldByName("cost").AsCurrency();
+            const Currency base = q.FieldByName("base").AsCurrency();
+            auto& byBatch = (*m_sourceCosts)[p + QLatin1Char('\n') + q.FieldByName("ph").AsString()];
+            byBatch.first += cost;
+            byBatch.second += base;
+            auto& byGoods = (*m_sourceCosts)[p];
+            byGoods.first += cost;
+            byGoods.second += base;
+        }
+    }
+    auto found = m_sourceCosts->constFind(line.P_ID + QLatin1Char('\n') + line.ph);
+    if (found == m_sourceCosts->constEnd() || found->second.IsZero()) found = m_sourceCosts->constFind(line.P_ID);
+    if (found == m_sourceCosts->constEnd() || found->second.IsZero()) return std::nullopt;
+    return (found->first / found->second).Rounded(4);
+}
+
 void SalesReturnPosting::PostLine(const docs::PostingLine& line)
 {
     const sale::SaleGoods goods = GoodsOf(line.P_ID);
@@ -161,6 +190,8 @@ void SalesReturnPosting::PostLine(const docs::PostingLine& line)
         }
     }
 
+    // Goods back from a named sale come back at what they left at; the stock's cost otherwise.
+    if (const std::optional<Currency> source = SourceCost(line)) costPerBase = *source;
     const Currency costPerLine = line.base.PerLineUnit(costPerBase);
     docs::Movement m;
     m.Zt = int(StockMovementKind::SalesReturn);

@@ -9,7 +9,8 @@
 // not at all; on a failure the staged lines stay.
 //
 // A return taken from a posted sale returns at most what that sale moved of each goods, and a sale
-// is returned once.
+// is returned once; its goods come back at what the sale's rows cost per unit (their Cb), where a
+// return without a source sale takes the stock's cost (Part_CB).
 //
 // Headless: the return window hands over its sheet and answers the manual-cost callback (asked
 // before the transaction), then calls Post().
@@ -76,8 +77,14 @@ private:
     QString AboveSaleList() const;
     // True when the source sale is marked returned (with `lock`, its row stays locked).
     bool SaleReturned(bool lock) const;
+    // What the source sale's rows of the goods cost per base unit (their Cb × Sl over their base
+    // quantity), those of the line's batch when it has rows of it; nullopt without a source sale or
+    // without rows of the goods in it.
+    std::optional<Currency> SourceCost(const docs::PostingLine& line);
 
     ReturnSheet m_sheet;
+    // The source sale's cost and base quantity per goods and per goods and batch ("P_ID\nph").
+    std::optional<QHash<QString, std::pair<Currency, Currency>>> m_sourceCosts;
     QHash<QString, sale::SaleGoods> m_goods;
 };
 

@@ -8,24 +8,59 @@ namespace yytest {
 
 namespace {
 
-// A movement row's base quantity, positive, and its direction by kind: kinds 1, 2, 5, 8, 10, 12, 13
-// bring goods in, every other kind takes them out. A repair order's service lines (wx_zt 1) move no
-// goods.
-const char* kMoves =
-    " from StockChange m where coalesce(m.wx_zt, 0) <> 1";
-const char* kSignedQty =
-    "case when m.Zt in (1, 2, 5, 8, 10, 12, 13) then 1 else -1 end * abs(coalesce(m.Unit_SL, 0))";
+// Goods counted in split-off units ("1盒=12片", core/stock/StockLots.h) are checked in whole split-off
+// units: per goods, its split-off units per base unit u (0: checked in base units), whether it is
+// kept by batch and whether its out-going rows take from lots (first in, first out, or by batch).
+const char* kGoods =
+    "g as (select P_ID, coalesce(PH_YN, 0) as PH_YN,"
+    "  (coalesce(PH_YN, 0) <> 0 or coalesce(P_Costing, '') = '先进先出法') as by_lots,"
+    "  case when coalesce(Unit_Connec, 0) > 0 and trim(coalesce(P_A_Unit, '')) <> ''"
+    "   and trim(P_A_Unit) <> trim(coalesce(P_Unit, '')) then Unit_Connec else 0 end as u from PartBasic)";
+
+// The count of split-off units a stored quantity x of a goods with u of them per base unit stands
+// for: the simplest count (whole units first) within 0.0001 of x, as SplitUnits::CountOf reads it;
+// x itself when u is 0.
+QString Count(const QString& x, const QString& u)
+{
+    QString c = QStringLiteral("(case when coalesce(%2, 0) <= 0 then %1").arg(x, u);
+    for (const char* d : {"0", "1", "2", "3"})
+        c += QStringLiteral(" when abs(round((%1) * %2, %3) - (%1) * %2) <= %2 * 0.0001 then round((%1) * %2, %3)")
+                 .arg(x, u, QLatin1String(d));
+    return c + QStringLiteral(" else (%1) * %2 end)").arg(x, u);
+}
+
+// The movement rows with their counts: t what a lot holds, n the base quantity moved (positive),
+// took what an out-going row took from lots (the sum of its takes per lot, else its Lot_SL; null
+// when it recorded nothing: goods that take from no lot).
+QString MovementCounts()
+{
+    return QStringLiteral(
+               "%1,"
+               " tk as (select x.Auto_ID, sum(%2) as took from Lot_Taken x join StockChange m on m.Auto_ID = x.Auto_ID"
+               "   left join g on g.P_ID = m.P_ID group by x.Auto_ID),"
+               " mv as (select m.Auto_ID, m.id, m.P_ID, m.W_Name, coalesce(m.ph, '') as ph, m.Zt,"
+               "   coalesce(g.PH_YN, 0) as PH_YN, coalesce(g.by_lots, false) as by_lots, %3 as t, %4 as n,"
+               "   case when m.Lot_SL is null then null else coalesce(tk.took, %5) end as took"
+               "   from StockChange m left join g on g.P_ID = m.P_ID left join tk on tk.Auto_ID = m.Auto_ID"
+               "   where coalesce(m.wx_zt, 0) <> 1)")
+        .arg(QString::fromUtf8(kGoods), Count(QStringLiteral("x.SL"), QStringLiteral("g.u")),
+             Count(QStringLiteral("coalesce(m.T_SL, 0)"), QStringLiteral("g.u")),
+             Count(QStringLiteral("abs(coalesce(m.Unit_SL, 0))"), QStringLiteral("g.u")),
+             Count(QStringLiteral("abs(m.Lot_SL)"), QStringLiteral("g.u")));
+}
 
 QString StockLedgerSql()
 {
     return QStringLiteral(
-               "with ledger as (select m.P_ID, m.W_Name, sum(%1) as q %2 group by m.P_ID, m.W_Name),"
-               " held as (select P_ID, W_Name, sum(Part_SL) as q from Stock group by P_ID, W_Name)"
+               "with %1, ledger as (select P_ID, W_Name,"
+               "   sum(case when Zt in (1, 2, 5, 8, 10, 12, 13) then n else -n end) as q from mv group by P_ID, W_Name),"
+               " held as (select s.P_ID, s.W_Name, %2 as q from (select P_ID, W_Name, sum(Part_SL) as q from Stock"
+               "   group by P_ID, W_Name) s left join g on g.P_ID = s.P_ID)"
                " select coalesce(h.P_ID, l.P_ID) || '|' || coalesce(h.W_Name, l.W_Name) as k,"
                " 'Part_SL ' || coalesce(h.q, 0)::text || ' movements ' || coalesce(l.q, 0)::text as detail"
                " from held h full join ledger l on l.P_ID = h.P_ID and l.W_Name = h.W_Name"
                " where coalesce(h.q, 0) <> coalesce(l.q, 0) order by 1 limit 1")
-        .arg(QLatin1String(kSignedQty), QLatin1String(kMoves));
+        .arg(MovementCounts(), Count(QStringLiteral("s.q"), QStringLiteral("g.u")));
 }
 
 QString RuleCheckSql()
@@ -38,11 +73,42 @@ QString RuleCheckSql()
 
 QString LotReceivedSql()
 {
-    return QStringLiteral("select m.Auto_ID::text as k,"
-                          " 'lot ' || m.id || ' ' || m.P_ID || '|' || m.W_Name || ' holds ' || m.T_SL::text"
-                          " || ' of ' || abs(coalesce(m.Unit_SL, 0))::text as detail"
-                          " from StockChange m where m.Zt in (1, 2, 5, 8, 10, 12)"
-                          " and coalesce(m.T_SL, 0) > abs(coalesce(m.Unit_SL, 0)) order by m.Auto_ID limit 1");
+    return QStringLiteral("with %1 select mv.Auto_ID::text as k,"
+                          " 'lot ' || mv.id || ' ' || mv.P_ID || '|' || mv.W_Name || ' holds ' || mv.t::text"
+                          " || ' of ' || mv.n::text as detail"
+                          " from mv where mv.Zt in (1, 2, 5, 8, 10, 12) and mv.t > mv.n order by mv.Auto_ID limit 1")
+        .arg(MovementCounts());
+}
+
+// An out-going row of goods that take from lots (first in, first out, or by batch; the others take
+// from none) takes from no lot only what no lot could give: where its goods had no lot in the
+// warehouse at that moment (of its batch, for goods kept by batch), or out of the stock that no lot
+// carried then (StockLots.h, "Stock beyond the lots"). That stock, before a row, is what the rows
+// before it say: what came in as no lot (kind 13) less what earlier rows took from no lot, which is
+// Part_SL less the lots as the stock = lots rule keeps them. A row can also not take more from lots
+// than it moved.
+QString LotSkipsSql()
+{
+    return QStringLiteral(
+               "with %1,"
+               " r as (select mv.*, mv.n - mv.took as skipped,"
+               "   coalesce(sum(case when mv.Zt = 13 then mv.n"
+               "                     when mv.Zt in (3, 4, 6, 7, 9, 11, 14) and mv.took is not null then -(mv.n - mv.took)"
+               "                     else 0 end)"
+               "     over (partition by mv.P_ID, mv.W_Name order by mv.Auto_ID"
+               "           rows between unbounded preceding and 1 preceding), 0) as beyond,"
+               "   min(case when mv.Zt in (1, 2, 5, 8, 10, 12) then mv.Auto_ID end)"
+               "     over (partition by mv.P_ID, mv.W_Name) as first_lot,"
+               "   min(case when mv.Zt in (1, 2, 5, 8, 10, 12) then mv.Auto_ID end)"
+               "     over (partition by mv.P_ID, mv.W_Name, mv.ph) as first_batch_lot"
+               "   from mv)"
+               " select r.Auto_ID::text as k, 'row ' || r.id || ' ' || r.P_ID || '|' || r.W_Name || ' moved ' || r.n::text"
+               "  || ' took ' || r.took::text || ' from lots with ' || r.beyond::text || ' beyond the lots' as detail"
+               " from r where r.Zt in (3, 4, 6, 7, 9, 11, 14) and r.by_lots and r.took is not null and r.skipped <> 0"
+               "  and (r.skipped < 0 or (r.skipped > greatest(r.beyond, 0)"
+               "   and (case when r.PH_YN = 0 then r.first_lot else r.first_batch_lot end) < r.Auto_ID))"
+               " order by r.Auto_ID limit 1")
+        .arg(MovementCounts());
 }
 
 // What an out-going row took from lots (Lot_SL) is what its takes (Lot_Taken) say, and every take
@@ -133,30 +199,30 @@ QString StagingSql()
 
 } // namespace
 
-// The stock = lots rule. Per goods and warehouse:
+// The stock = lots rule. Per goods and warehouse, in whole split-off units for goods counted in them:
 //
 //     Part_SL = Σ T_SL of its lots (kinds 1, 2, 5, 8, 10, 12)
 //             + Σ the base quantity of its bundle-in rows (kind 13: goods that arrive as no lot)
-//             − Σ (base quantity − Lot_SL) of its out-going rows
+//             − Σ (base quantity − what it took from lots) of its out-going rows
 //
-// An out-going row took Lot_SL from lots (what lots gave plus what a lot was charged below zero);
-// the rest of its base quantity is what no lot carried: goods not consumed from lots (costed by
-// average without batches, Lot_SL 0) or the part beyond the lots when no lot of the goods was there
-// (`unplaced`). Every movement that moves Part_SL moves the lots by the same quantity or documents the
-// difference on its own row, so the two sides stay equal after every posting and every reversal.
+// An out-going row took from lots what its takes per lot (Lot_Taken) say, else its Lot_SL (what
+// lots gave plus what a lot was charged below zero); the rest of its base quantity is what no lot
+// carried: goods not consumed from lots (costed by average without batches, nothing recorded) or
+// the part no lot could give (lot_skips says when that may be). Every movement that moves Part_SL
+// moves the lots by the same count or documents the difference on its own row, so the two sides
+// stay equal after every posting and every reversal.
 QString StockLotsRuleSql()
 {
     return QStringLiteral(
-               "with l as (select m.P_ID, m.W_Name,"
-               "   sum(case when m.Zt in (1, 2, 5, 8, 10, 12) then coalesce(m.T_SL, 0)"
-               "            when m.Zt = 13 then abs(coalesce(m.Unit_SL, 0))"
-               "            else -(abs(coalesce(m.Unit_SL, 0)) - abs(coalesce(m.Lot_SL, 0))) end) as q"
-               "   %1 group by m.P_ID, m.W_Name),"
-               " s as (select P_ID, W_Name, sum(Part_SL) as q from Stock group by P_ID, W_Name)"
+               "with %1, l as (select P_ID, W_Name,"
+               "   sum(case when Zt in (1, 2, 5, 8, 10, 12) then t when Zt = 13 then n"
+               "            else -(n - coalesce(took, 0)) end) as q from mv group by P_ID, W_Name),"
+               " s as (select s.P_ID, s.W_Name, %2 as q from (select P_ID, W_Name, sum(Part_SL) as q from Stock"
+               "   group by P_ID, W_Name) s left join g on g.P_ID = s.P_ID)"
                " select coalesce(s.P_ID, l.P_ID) as P_ID, coalesce(s.W_Name, l.W_Name) as W_Name,"
                "  coalesce(s.q, 0) as stock, coalesce(l.q, 0) as explained"
                " from s full join l on l.P_ID = s.P_ID and l.W_Name = s.W_Name")
-        .arg(QLatin1String(kMoves));
+        .arg(MovementCounts(), Count(QStringLiteral("s.q"), QStringLiteral("g.u")));
 }
 
 const std::vector<LedgerInvariant>& LedgerInvariants()
@@ -166,6 +232,7 @@ const std::vector<LedgerInvariant>& LedgerInvariants()
         {QStringLiteral("stock_ledger"), StockLedgerSql()},
         {QStringLiteral("lot_received"), LotReceivedSql()},
         {QStringLiteral("lot_takes"), LotTakesSql()},
+        {QStringLiteral("lot_skips"), LotSkipsSql()},
         {QStringLiteral("customers"),
          PartySql("CustomerBasic", "C_ID", "C_Money", "PJ_CK", "C_id", "YS_je", "SS_je")},
         {QStringLiteral("suppliers"),

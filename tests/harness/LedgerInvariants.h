@@ -8,6 +8,10 @@
 //   lot_received   no lot holds more than it received
 //   lot_takes      what an out-going row took from lots (Lot_SL) is the sum of its takes per lot
 //                  (Lot_Taken), and every take names a movement row and a lot that exist
+//   lot_skips      an out-going row takes from no lot only where its goods had no lot there at that
+//                  moment, or out of the stock no lot carried then; never more from lots than it moved
+// Goods counted in split-off units (core/stock/StockLots.h) are checked in whole split-off units
+// by stock_lots, stock_ledger, lot_received and lot_skips.
 //   customers      CustomerBasic.C_Money = Σ(due − paid − discount) of the customer's PJ_CK rows
 //   suppliers      ProvideBasic.Provide_Money = Σ(due − paid − discount) of its PJ_RK rows
 //   accounts       the kept balance of every settlement account (Settlement_Balance) = f_dqje

@@ -217,7 +217,9 @@ public:
         return p.Post();
     }
 
-    void salesReturn(const QString& id, const QList<Line>& lines, const char* due, const char* refunded)
+    // `sourceSale`: the posted sale the lines come back from (none: a free return).
+    void salesReturn(const QString& id, const QList<Line>& lines, const char* due, const char* refunded,
+                     const QString& sourceSale = QString())
     {
         stageAll(id, lines);
         salesreturn::ReturnSheet s;
@@ -230,6 +232,7 @@ public:
         s.settlement = QStringLiteral("现金");
         s.due = C(due);
         s.refunded = C(refunded);
+        s.sourceSaleId = sourceSale;
         s.userName = CurrentUserName;
         salesreturn::SalesReturnPosting p(s);
         expectPosted(p.Post());

@@ -98,8 +98,10 @@ void Shop::SetUp()
         bool batches;
         int split;
     };
-    const G goods[] = {{"F1", kCostingFifo, false, 10}, {"F2", kCostingFifo, false, 0}, {"A1", kAverage, false, 10},
-                       {"B1", kAverage, true, 0},       {"B2", kCostingFifo, true, 0}};
+    // Split-off units that four decimals cannot hold (1/12, 1/7), so that only counting in them
+    // keeps stock and lots together.
+    const G goods[] = {{"F1", kCostingFifo, false, 12}, {"F2", kCostingFifo, false, 0}, {"A1", kAverage, false, 7},
+                       {"B1", kAverage, true, 0},       {"B2", kCostingFifo, true, 7}};
     for (const G& g : goods) {
         Exec("insert into PartBasic (P_ID, P_Name, P_Unit, P_A_Unit, Unit_Connec, P_Type, P_Costing, PH_YN, Kc_SP,"
              " Lately_PurchasePrice, P_Specifications, tc, Tc_Money) values (:v0, :v1, '盒', :v2, :v3, '10片', :v4,"
@@ -111,7 +113,7 @@ void Shop::SetUp()
     Exec("insert into PartBasic (P_ID, P_Name, P_Unit, Unit_Connec, P_Type, P_Costing, PH_YN, Kc_SP,"
          " Lately_PurchasePrice, P_Specifications, tc, Tc_Money) values ('T1', '组合装T1', '盒', 0, '套装', :v0, 0, 0, 9,"
          " 'A1', 0, 0)",
-         {kAverage});
+         {kCostingFifo}); // a bundle's product arrives as no lot, and is sold first in, first out
     m_goods << QStringLiteral("T1");
     Exec("insert into RepairBasic (R_ID, R_Name, Man_Haur, R_Expense, R_FetchMoney) values ('R01', '更换机油', 1, 30, 5)");
     Exec("insert into Member (M_ID, M_Name, M_Type, M_Integral, M_Money, M_Consume, M_State) values"
@@ -123,6 +125,11 @@ Currency Shop::Money(int minCents, int maxCents)
     return Currency::FromUnits(qint64(std::uniform_int_distribution<int>(minCents, maxCents)(m_rng)) * 100);
 }
 
+bool Shop::SplitOff(const QString& pId)
+{
+    return pId == QLatin1String("F1") || pId == QLatin1String("A1") || pId == QLatin1String("B2");
+}
+
 Currency Shop::Quantity(int max) { return Currency::FromInt(1 + Pick(max)); }
 
 Shop::Line Shop::InLine()
@@ -132,7 +139,7 @@ Shop::Line Shop::InLine()
     l.sl = Quantity(20);
     l.dj = Money(100, 900);
     l.unit = QStringLiteral("盒");
-    if ((l.pId == QLatin1String("F1") || l.pId == QLatin1String("A1")) && Chance(25)) {
+    if (SplitOff(l.pId) && Chance(25)) {
         l.unit = QStringLiteral("把");
         l.sl = Quantity(30);
         l.dj = Money(10, 90);
@@ -150,7 +157,7 @@ Shop::Line Shop::OutLine(const QString& w, Currency priceFrom, Currency priceTo)
     l.pId = OneOf(m_goods);
     l.sl = Quantity(5);
     l.unit = QStringLiteral("盒");
-    if ((l.pId == QLatin1String("F1") || l.pId == QLatin1String("A1")) && Chance(30)) {
+    if (SplitOff(l.pId) && Chance(30)) {
         l.unit = QStringLiteral("把");
         l.sl = Quantity(25);
     }

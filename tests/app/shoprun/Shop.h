@@ -2,9 +2,10 @@
 // A small shop that a seeded generator runs: every step posts or reverses one document through the
 // same headless classes the windows call, with negative stock allowed or refused at random.
 //
-// The shop: warehouses 总仓, 门店 and 分店; goods F1 (first in, first out, 1盒=10把), F2 (first in,
-// first out), A1 (averaged, 1盒=10把), B1 (averaged, by batch), B2 (first in, first out, by batch),
-// all paying commission, and T1 (averaged), the bundle made of F1, A1 and B1; the service item R01 of
+// The shop: warehouses 总仓, 门店 and 分店; goods F1 (first in, first out, 1盒=12把), F2 (first in,
+// first out), A1 (averaged, 1盒=7把), B1 (averaged, by batch), B2 (first in, first out, by batch,
+// 1盒=7把), all paying commission, and T1 (first in, first out), the bundle made of F1, A1 and B1,
+// which arrives as no lot; goods with 把 go in and out in both units; the service item R01 of
 // repair orders; suppliers S1, S2; customers K1, K2; accounts 现金 and 银行; employees with
 // commission; members M1, M2 with stored value and points.
 //
@@ -78,6 +79,8 @@ private:
     const T& OneOf(const QList<T>& l) { return l.at(Pick(int(l.size()))); }
     Currency Money(int minCents, int maxCents);
     Currency Quantity(int max);
+    // Goods with a split-off unit (把), whose lines are now and then in it.
+    static bool SplitOff(const QString& pId);
 
     // A line of goods for a document going out of (or coming into) a warehouse.
     struct Line {

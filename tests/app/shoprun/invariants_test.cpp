@@ -41,6 +41,7 @@ protected:
         const char* dj;
         const char* ph = "";
         int lot = 0;
+        const char* unit = "盒";
     };
     void stage(const QString& id, const QList<L>& lines)
     {
@@ -49,7 +50,7 @@ protected:
             d.P_ID = QString::fromLatin1(l.pId);
             d.sl = C(l.sl);
             d.dj = C(l.dj);
-            d.T_P_Unit = QStringLiteral("盒");
+            d.T_P_Unit = QString::fromUtf8(l.unit);
             d.ph = QString::fromLatin1(l.ph);
             d.t_id = l.lot;
             if (!d.ph.isEmpty()) d.Useful_Life = QStringLiteral("2028-06-30");
@@ -106,13 +107,15 @@ protected:
         for (const yytest::InvariantBreak& b : yytest::CheckLedgerBreaks(db())) out << b.name + QLatin1Char('@') + b.key;
         return out;
     }
-    // A small shop with every figure in use: stock in two warehouses, lots used, a customer and a
-    // supplier owing, an account moved, a member's stored value and points.
+    // A small shop with every figure in use: stock in two warehouses, lots used (also of F1, 1盒=12把,
+    // in both units), a customer and a supplier owing, an account moved, a member's stored value and
+    // points.
     void smallShop()
     {
         AllowNegativeStock = true;
-        receipt(QStringLiteral("总仓"), {{"F2", "5", "2"}, {"A1", "4", "3"}}, "22");
-        sale(QStringLiteral("总仓"), {{"F2", "2", "6"}, {"A1", "1", "7"}}, "19", "5");
+        receipt(QStringLiteral("总仓"), {{"F2", "5", "2"}, {"A1", "4", "3"}, {"F1", "1", "12"}}, "34");
+        receipt(QStringLiteral("总仓"), {{"F1", "5", "1", "", 0, "把"}}, "5");
+        sale(QStringLiteral("总仓"), {{"F2", "2", "6"}, {"A1", "1", "7"}, {"F1", "1", "20"}}, "39", "5");
         exec("insert into M_Money (M_ID, M_DataTime, M_M_Money, M_Yh_Money, Settlement) values"
              " ('M1', '2026-03-02 10:00:00', 50, 5, '现金')");
         exec("update Member set M_Money = 55, M_Integral = 12 where M_ID = 'M1'");
@@ -127,6 +130,17 @@ TEST_F(LedgerInvariantsTest, EachInvariantFindsTheFigureItGuards)
     const QString receiptId = scalar("select id from PJ_RK").toString();
     const QString saleId = scalar("select id from PJ_CK").toString();
     const int lot = scalar("select Auto_ID from StockChange where P_ID = 'F2' and Zt = 2").toInt();
+    const int pieces = scalar("select Auto_ID from StockChange where P_ID = 'F1' and Zt = 2 order by Auto_ID desc limit 1").toInt();
+    // The F2 sale row takes 1 less from its lot (the lot keeps it, the row records it as taken from
+    // no lot): stock and lots still agree, but no lot was missing.
+    const QString tooLittle = QStringLiteral(
+        "update StockChange set T_SL = T_SL + 1 where Auto_ID = %1;"
+        " update Lot_Taken set SL = SL - 1 where Lot_ID = %1;"
+        " update StockChange set Lot_SL = Lot_SL - 1 where P_ID = 'F2' and Zt = 4").arg(lot);
+    const QString tooMuch = QStringLiteral(
+        "update StockChange set T_SL = T_SL - 4 where Auto_ID = %1;"
+        " update Lot_Taken set SL = SL + 4 where Lot_ID = %1;"
+        " update StockChange set Lot_SL = Lot_SL + 4 where P_ID = 'F2' and Zt = 4").arg(lot);
     struct Case {
         QString tamper;
         QString expected; // invariant@key
@@ -137,6 +151,15 @@ TEST_F(LedgerInvariantsTest, EachInvariantFindsTheFigureItGuards)
         {QStringLiteral("delete from StockChange where P_ID = 'A1' and Zt = 4"), "stock_ledger@A1|总仓"},
         {QStringLiteral("update StockChange set T_SL = 6 where Auto_ID = %1").arg(lot), QStringLiteral("lot_received@%1").arg(lot)},
         {QStringLiteral("update Lot_Taken set SL = SL + 1 where Lot_ID = %1").arg(lot), QStringLiteral("lot_takes@")},
+        {tooLittle, QStringLiteral("lot_skips@")},
+        {tooMuch, QStringLiteral("lot_skips@")},
+        // F1 in whole 把: one 把 off a lot, the stock or above what a lot received is found; the
+        // 0.0001 by which four decimals round a 把 (a lot at 0.4166 for 5把, 0.41666…) is no 把.
+        {QStringLiteral("update StockChange set T_SL = T_SL - 0.0833 where Auto_ID = %1").arg(pieces), "stock_lots@F1|总仓"},
+        {QStringLiteral("update Stock set Part_SL = Part_SL + 0.0833 where P_ID = 'F1'"), "stock_ledger@F1|总仓"},
+        {QStringLiteral("update StockChange set T_SL = Unit_SL + 0.0833 where Auto_ID = %1").arg(pieces),
+         QStringLiteral("lot_received@%1").arg(pieces)},
+        {QStringLiteral("update StockChange set T_SL = T_SL - 0.0001 where Auto_ID = %1").arg(pieces), QString()},
         {QStringLiteral("delete from StockChange where Auto_ID = %1").arg(lot), QStringLiteral("lot_takes@")},
         {QStringLiteral("update CustomerBasic set C_Money = C_Money + 0.01 where C_ID = 'K1'"), "customers@K1"},
         {QStringLiteral("update PJ_CK set SS_je = SS_je + 1 where id = '%1'").arg(saleId), "customers@K1"},
@@ -157,7 +180,10 @@ TEST_F(LedgerInvariantsTest, EachInvariantFindsTheFigureItGuards)
         ASSERT_TRUE(q.exec(c.tamper)) << c.tamper.toStdString();
         const QStringList found = broken();
         // A key ending in "@" names the invariant alone (its key is a row number).
-        const bool named = c.expected.endsWith(QLatin1Char('@')) ? !found.filter(c.expected).isEmpty() : found.contains(c.expected);
+        // An empty one names none: nothing may be found.
+        const bool named = c.expected.isEmpty()                   ? found.isEmpty()
+                           : c.expected.endsWith(QLatin1Char('@')) ? !found.filter(c.expected).isEmpty()
+                                                                   : found.contains(c.expected);
         EXPECT_TRUE(named) << c.tamper.toStdString() << " -> "
                                                 << found.join(QStringLiteral(", ")).toStdString();
         ASSERT_TRUE(db().rollback());
@@ -177,13 +203,14 @@ TEST_F(LedgerInvariantsTest, StockBeyondTheLotsIsExplainedByWhatTheRowsDocument)
     sale(QStringLiteral("总仓"), {{"B1", "2", "6", "P1", lot}, {"A1", "2", "7"}}, "26", "0");
     EXPECT_EQ(yytest::CheckLedger(db()).toStdString(), "");
 
+    // A1 (1盒=7把) in 把.
     auto rule = open(QStringLiteral("select P_ID || '|' || W_Name as k, stock, explained from (%1) r order by 1")
                          .arg(yytest::StockLotsRuleSql()));
     QStringList rows;
     for (rule->First(); !rule->Eof(); rule->Next())
         rows << rule->FieldByName("k").AsString() + QLatin1Char(' ') + rule->FieldByName("stock").AsCurrency().ToString() +
                     QLatin1Char('=') + rule->FieldByName("explained").AsCurrency().ToString();
-    EXPECT_EQ(rows.join(QStringLiteral(", ")).toStdString(), "A1|总仓 3.0000=3.0000, B1|总仓 3.0000=3.0000, B1|门店 -3.0000=-3.0000");
+    EXPECT_EQ(rows.join(QStringLiteral(", ")).toStdString(), "A1|总仓 21.0000=21.0000, B1|总仓 3.0000=3.0000, B1|门店 -3.0000=-3.0000");
     EXPECT_EQ(Currency::FromVariant(scalar("select T_SL from StockChange where Auto_ID = :v0", {lot})), C("3"));
     EXPECT_EQ(Currency::FromVariant(scalar("select coalesce(Lot_SL, 0) from StockChange where id = :v0", {unplaced})), C("0"));
 

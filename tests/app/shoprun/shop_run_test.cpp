@@ -1,13 +1,15 @@
 // The shop run: a seeded random sequence of postings and reversals, with every ledger invariant
 // checked after every step. A failure names the seed, the step and the first differing key; the run
 // of one seed is replayed with SHOPRUN_SEED=<seed> (and SHOPRUN_STEPS=<steps>) on the test
-// ShopRun.Replay, which is also what `make soak` runs; SHOPRUN_VERBOSE=1 prints every step.
+// ShopRun.Replay, which is also what `make soak` runs; SHOPRUN_VERBOSE=1 prints every step, and
+// SHOPRUN_DUMP=<goods> that goods' ledger rows (with their takes) when the books disagree.
 
 #include "core/dm/Globals.h"
 #include "tests/app/shoprun/Shop.h"
 #include "tests/harness/DbTest.h"
 #include "tests/harness/LedgerInvariants.h"
 
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -48,6 +50,17 @@ protected:
             }
             ASSERT_TRUE(r.message.isEmpty() || r.refused) << where.toStdString() << ": " << r.message.toStdString();
             const QString report = yytest::CheckLedger(db());
+            if (!report.isEmpty() && !qgetenv("SHOPRUN_DUMP").isEmpty()) {
+                QSqlQuery d(db());
+                d.exec(QStringLiteral("select m.Auto_ID, m.id, m.Zt, m.W_Name, m.Sl, m.Unit_SL, m.T_SL, m.Lot_SL, m.KC_sl,"
+                                      " (select string_agg(t.Lot_ID || ':' || t.SL, ',') from Lot_Taken t where t.Auto_ID = m.Auto_ID)"
+                                      " from StockChange m where m.P_ID = '%1' order by m.Auto_ID").arg(qEnvironmentVariable("SHOPRUN_DUMP")));
+                while (d.next()) {
+                    QStringList f;
+                    for (int i = 0; i < 10; ++i) f << d.value(i).toString();
+                    std::cout << f.join(QLatin1Char(' ')).toStdString() << std::endl;
+                }
+            }
             ASSERT_EQ(report.toStdString(), "") << where.toStdString();
         }
         std::cout << "seed " << seed << ", " << steps << " steps: " << shop.Tally().toStdString() << std::endl;

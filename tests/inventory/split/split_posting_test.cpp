@@ -501,14 +501,19 @@ TEST_F(SplitBundlePostingTest, ComponentCostingTable)
     EXPECT_EQ(count("select count(*) from UseLog"), 0);
 }
 
-// A new product takes the cost asked before the transaction; a component short in its lots fails
-// the bundle after the product was written, and the product's new Stock row goes with the rest.
+// A new product takes the cost asked before the transaction; a component that fails after the
+// product was written fails the bundle, and the product's new Stock row goes with the rest. (A
+// component whose lots hold less than its stock is no failure: the stock covers it.)
 TEST_F(SplitBundlePostingTest, BundleIsAllOrNothing)
 {
     goods("KIT", kManual);
     goods("PART", kFifo);
     stock("PART", kMain, "5", "1");
     lot("PART", kMain, "1", "1"); // the lots hold less than the stock
+    exec("create or replace function yytest_fail() returns trigger language plpgsql as"
+         " $$ begin raise exception 'component refused'; end $$");
+    exec("create trigger yytest_fail before insert on StockChange for each row"
+         " when (new.P_ID = 'PART' and new.Zt = 14) execute function yytest_fail()");
     const QString doc = NextBundleNo(kDay);
     stageComponent(doc, "PART", "1");
     const auto ask = [](const docs::ManualCostRequest& r) -> std::optional<Currency> {
@@ -525,6 +530,7 @@ TEST_F(SplitBundlePostingTest, BundleIsAllOrNothing)
         EXPECT_EQ(out.Title(), QStringLiteral("保存失败"));
         EXPECT_EQ(snapshot(), before);
     }
+    exec("drop trigger yytest_fail on StockChange");
     lot("PART", kMain, "2", "4");
     BundlePosting b({doc, kDay, kShop, kMain, "KIT", 3});
     b.SetManualCostCallback(ask);

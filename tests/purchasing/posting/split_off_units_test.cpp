@@ -63,7 +63,9 @@ TEST_P(SplitOffPurchasing, WholePiecesThroughEveryPostingAndReversal)
         for (int i = 0; i < 12; ++i) receive();
         left = 12;
         EXPECT_EQ(stockQty(), C("1"));
-        EXPECT_EQ(lots(), C("1"));
+        // Each receipt's lot holds its own 1把 (0.0833, not the stock's step 0.0834 now and then):
+        // together the box in 把.
+        EXPECT_EQ(money("select sum(round(T_SL * 12)) from StockChange where P_ID = 'G' and Zt = 2"), C("12"));
         EXPECT_EQ(lastKcSl(), C("1"));
         // The receipts' base quantities add up to the box.
         EXPECT_EQ(money("select sum(Unit_SL) from StockChange where P_ID = 'G'"), C("1"));

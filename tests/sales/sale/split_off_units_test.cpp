@@ -292,7 +292,10 @@ TEST_P(CustomerSidePostings, KeepWholePiecesAndEndAtExactlyZero)
     steps(c.name);
     const Currency left = splitLeft(c.piecesLeft);
     EXPECT_EQ(stockQty(), left);
-    EXPECT_EQ(lotsLeft(), left);
+    // In whole 片: each lot holds its own count (a return's lot 0.0833, not the stock's step).
+    EXPECT_EQ(value(QStringLiteral("select coalesce(sum(round(T_SL * 12)), 0) from StockChange where P_ID = 'G'"
+                                   " and Zt in (1, 2, 5, 8, 10, 12)")),
+              Currency::FromInt(c.piecesLeft));
     EXPECT_EQ(lotsOffTheGrid(12), QStringList());
     for (int i = 0; i < c.piecesLeft; ++i)
         sell();
