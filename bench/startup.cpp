@@ -19,6 +19,7 @@
 #include "core/server/DataServerStartup.h"
 #include "core/server/PrivateServer.h"
 #include "core/server/ServerConnection.h"
+#include "core/server/SetOwnership.h"
 #include "platform/AppHome.h"
 
 #include <QCoreApplication>
@@ -55,8 +56,8 @@ int Run(const QStringList& args, QByteArray* output = nullptr)
 bool BareSteps(const QString& home)
 {
     PrivateServer server(home);
-    const DataServerStartup::Settings s =
-        DataServerStartup(server, home + QStringLiteral("/SysSetup.ini")).ReadSettings();
+    DataServerStartup startup(server, home + QStringLiteral("/SysSetup.ini"));
+    const DataServerStartup::Settings s = startup.ReadSettings();
     const QString registry = QStringLiteral("yy_bench_registry");
     const QString set = QStringLiteral("yy_bench_set");
     bool ok = ServerConnection::Open(registry, s.params, QStringLiteral("Yy_DBSetStandard"));
@@ -67,10 +68,10 @@ bool BareSteps(const QString& home)
         if (ok) dbName = q.value(1).toString().trimmed();
     }
     if (ok) {
-        ServerParams owner = s.owner;
-        owner.host = s.params.host;
-        owner.port = s.params.port;
-        owner.requirePeer = s.params.requirePeer;
+        // The set's own login role, as the everyday connection logs in.
+        ServerParams owner = s.params;
+        owner.user = SetOwnership::RoleOf(dbName);
+        owner.password = startup.SetRolePassword(owner.user);
         ok = ServerConnection::Open(set, owner, dbName) &&
              !ServerConnection::IsPrivileged(QSqlDatabase::database(set, false));
     }
