@@ -508,12 +508,15 @@ TEST_F(BackupDbTest, HostileArchivesAreRefusedAndRunNothing)
 
     exec("delete from bk_goods where id > 2500");
     const QString current = checksum();
+    const QString attached = QStringLiteral("%1_att").arg(dbName());
+    // The roles of loads under way and of sets made by other tests of the cluster come and go.
     auto roles = [&] {
-        return scalar("select string_agg(concat_ws(':', rolname, rolsuper, rolcreaterole, rolcreatedb), ',' "
-                      "order by rolname) from pg_roles where rolname not like 'yy\\_load\\_%'")
+        return scalar(QStringLiteral("select string_agg(concat_ws(':', rolname, rolsuper, rolcreaterole, rolcreatedb), ',' "
+                                     "order by rolname) from pg_roles where rolname not like 'yy\\_load\\_%' and "
+                                     "(rolname not like 'yy\\_set\\_%' or rolname in ('%1', '%2'))")
+                          .arg(SetOwnership::RoleOf(dbName()), SetOwnership::RoleOf(attached)))
             .toString();
     };
-    const QString attached = QStringLiteral("%1_att").arg(dbName());
     // The role an attached set gets is made by the first attach that passes the checks.
     {
         QString roleError;
@@ -668,11 +671,18 @@ TEST_F(BackupDbTest, AnArchiveReachesNoOtherDatabaseAndNoRoleThatStays)
     };
     auto roles = [&] {
         QSqlQuery r(a);
-        // The roles of loads under way in other tests of the cluster come and go (loadRolesLeft).
-        r.exec(QStringLiteral("select string_agg(concat_ws(':', r.rolname, r.rolsuper, r.rolcreatedb, r.rolconnlimit, "
+        // The roles of loads under way (loadRolesLeft) and of sets made by other tests of the cluster
+        // come and go: the roles of this test's sets and every role not of a set or load count.
+        QStringList mine;
+        for (const QString& set : {dbName(), other, victim, attached})
+            mine << SetOwnership::RoleOf(set);
+        r.prepare(QStringLiteral("select string_agg(concat_ws(':', r.rolname, r.rolsuper, r.rolcreatedb, r.rolconnlimit, "
                               "(select string_agg(s.setdatabase || '=' || array_to_string(s.setconfig, ','), ';') "
                               "from pg_db_role_setting s where s.setrole = r.oid)), ',' order by r.rolname) "
-                              "from pg_roles r where r.rolname not like 'yy\\_load\\_%'"));
+                              "from pg_roles r where r.rolname not like 'yy\\_load\\_%' and (r.rolname not like "
+                              "'yy\\_set\\_%' or r.rolname = any(string_to_array(:v0, ',')))"));
+        r.bindValue(QStringLiteral(":v0"), mine.join(QLatin1Char(',')));
+        r.exec();
         return r.next() ? r.value(0).toString() : QString();
     };
     // A set as the program leaves it: its role owns it and alone may connect, nothing else is set.

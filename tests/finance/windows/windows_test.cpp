@@ -491,6 +491,8 @@ TEST_F(MoneyWindows, TheOverviewItsDetailAndItsTextExport)
             EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("Label4"))->text(), QStringLiteral("费用支出"));
             auto* grid = d->findChild<DataGrid*>();
             EXPECT_EQ(grid->RowCount(), 1);
+            // The window's keys act in the active window, as they do for a user.
+            QApplication::setActiveWindow(d);
             QTest::keyClick(grid->View(), Qt::Key_F3);
             EXPECT_TRUE(menuCommand(grid, QStringLiteral("打印")));
             QStringList captions;
