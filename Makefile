@@ -61,14 +61,16 @@ pictures: configure
 
 # A long shop run: SEED (default 1) and the SEEDS - 1 seeds after it, STEPS steps each (default 5000),
 # every ledger invariant checked after every step; a failure names the seed and the step to replay.
-# The program runs outside ctest (no time limit) on its own test cluster.
+# The program runs outside ctest (no time limit) on its own test cluster, SOAK_DIR (give each of
+# several runs side by side a folder of its own).
 SEED ?= 1
 SEEDS ?= 1
 STEPS ?= 5000
+SOAK_DIR ?= $(abspath $(BUILD))/soak-cluster
 .PHONY: soak
 soak: configure
 	@cmake --build $(BUILD) --target test_app_shoprun yy_testcluster -j $(JOBS)
-	@$(BUILD)/tests/yy_testcluster start $(abspath $(BUILD))/soak-cluster >/dev/null && \
-	    YY_TEST_CLUSTER=$(abspath $(BUILD))/soak-cluster QT_QPA_PLATFORM=offscreen SHOPRUN_SEED=$(SEED) \
+	@$(BUILD)/tests/yy_testcluster start $(SOAK_DIR) >/dev/null && \
+	    YY_TEST_CLUSTER=$(SOAK_DIR) QT_QPA_PLATFORM=offscreen SHOPRUN_SEED=$(SEED) \
 	    SHOPRUN_SEEDS=$(SEEDS) SHOPRUN_STEPS=$(STEPS) $(BUILD)/tests/test_app_shoprun --gtest_filter=ShopRun.Replay; \
-	    rc=$$?; $(BUILD)/tests/yy_testcluster stop $(abspath $(BUILD))/soak-cluster >/dev/null; exit $$rc
+	    rc=$$?; $(BUILD)/tests/yy_testcluster stop $(SOAK_DIR) >/dev/null; exit $$rc
