@@ -52,7 +52,23 @@ void ShowStockSheetParts(TDocumentWindow& w)
     if (auto* l = w.findChild<QLabel*>(QStringLiteral("InvoiceLabel"))) l->hide();
     w.AdvEdit7->hide();
     w.SpeedButton6->show();
-    if (auto* a = w.GridMenu->findChild<QAction*>(QStringLiteral("PriceItem"))) a->setVisible(false);
+    SetStockSheetMenu(w, QStringLiteral("药品"), true);
+}
+
+void SetStockSheetMenu(TDocumentWindow& w, const QString& goods, bool design)
+{
+    QMenu* m = w.GridMenu;
+    m->clear();
+    m->addAction(QStringLiteral("设置显示列"), &w, &TDocumentWindow::ColumnsClick);
+    m->addAction(QStringLiteral("添加") + goods, &w, &TDocumentWindow::AddClick);
+    m->addAction(QStringLiteral("修改") + goods, &w, &TDocumentWindow::EditClick);
+    m->addAction(QStringLiteral("删除") + goods, &w, &TDocumentWindow::DeleteClick);
+    m->addAction(QStringLiteral("打印单据"), &w, &TDocumentWindow::PrintClick);
+    if (design) m->addAction(QStringLiteral("单据设置"), &w, &TDocumentWindow::DesignClick);
+    m->addAction(QStringLiteral("保    存"), w.Button1, &QPushButton::click);
+    w.SpeedButton2->setToolTip(QStringLiteral("快捷键F8"));
+    w.SpeedButton3->setToolTip(QStringLiteral("快捷键F9"));
+    w.SpeedButton4->setToolTip(QStringLiteral("快捷键F10"));
 }
 
 bool PostStockSheet(TDocumentWindow& w, docs::DocumentPosting& posting)

@@ -11,6 +11,7 @@
 #include "core/stock/GoodsPicking.h"
 #include "inventory/TransferPosting.h"
 #include "inventory/OutgoingLines.h"
+#include "inventory/StockSheetWindows.h"
 #include "inventory/TransferRules.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace {
@@ -92,6 +94,13 @@ TF_KC_Change::TF_KC_Change(QWidget* parent)
     o.sheetReport = QStringLiteral("dbd");
     o.labels = false;
     Build(o);
+    inventory::SetStockSheetMenu(*this, QStringLiteral("商品"), false);
+    // Every transfer chooses its source anew: the list opens without a choice, whatever a former
+    // window chose.
+    {
+        QSignalBlocker block(AdvComboBox1);
+        AdvComboBox1->setCurrentIndex(-1);
+    }
 }
 
 QString TF_KC_Change::NextTransferNo() const

@@ -111,6 +111,8 @@ TF_KcPd::TF_KcPd(QWidget* parent) : TDockForm(QStringLiteral("F_KcPd"), QStringL
     NewMenu->addAction(QStringLiteral("带商品盘点单"), this, &TF_KcPd::NewSheet)->setObjectName(QStringLiteral("N1"));
     NewMenu->addAction(QStringLiteral("空盘点单"))->setObjectName(QStringLiteral("N2"));  // does nothing
     Tool(bar, "ToolButton2", QStringLiteral("打开"), QStringLiteral("F3"), [this] { OpenSheet(); });
+    // Lines come only from building or opening a sheet: "添加商品" (F5) adds none.
+    Tool(bar, "ToolButton8", QStringLiteral("添加商品"), QStringLiteral("F5"), [] {});
     Tool(bar, "ToolButton3", QStringLiteral("保存"), QStringLiteral("F6"), [this] { SaveSheet(); });
     Tool(bar, "ToolButton4", QStringLiteral("作废"), QStringLiteral("F8"), [this] { VoidSheet(); });
     Tool(bar, "ToolButton5", QStringLiteral("导入商品"), QStringLiteral("F4"), [this] { ImportCounts(); });
@@ -534,6 +536,7 @@ bool TF_KcPd::FormKeyDown(QObject* sender, QKeyEvent* event)
         case Qt::Key_F2: NewMenu->exec(NewButton->mapToGlobal(QPoint(0, NewButton->height()))); return true;
         case Qt::Key_F3: OpenSheet(); return true;
         case Qt::Key_F4: ImportCounts(); return true;
+        case Qt::Key_F5: return true; // "添加商品" adds nothing
         case Qt::Key_F6: SaveSheet(); return true;
         case Qt::Key_F7: PostSheet(); return true;
         case Qt::Key_F8: VoidSheet(); return true;

@@ -14,6 +14,8 @@
 #include "inventory/InventoryWindows.h"
 #include "inventory/TF_Bsd.h"
 #include "inventory/TF_Byd.h"
+#include "inventory/TF_KC_Change.h"
+#include "platform/IniFile.h"
 #include "platform/AppHome.h"
 #include "platform/widgets/DataGrid.h"
 #include "tests/harness/Keys.h"
@@ -374,6 +376,75 @@ TEST_F(StockSheetWindows, OverflowAsksTheCostOnceBeforePostingAndACancelPostsNot
     EXPECT_EQ(prints.calls, QStringList{QStringLiteral("sheet byd print 2")});
     EXPECT_EQ(w->LineCount(), 0);
     EXPECT_EQ(boxes.pending(), 0);
+}
+
+
+// The transfer, loss and overflow sheets share their line commands: the grid menu names them in
+// the sheet's order and each entry runs what its button or key runs; the line buttons hint their
+// keys. The loss and overflow sheets open on the warehouse chosen last, the transfer on no source.
+TEST_F(StockSheetWindows, GridMenusRunTheSheetsCommandsAndOnlyTheTransferForgetsItsWarehouse)
+{
+    {
+        IniFile ini(DM->SettingsFile());
+        for (const char* form : {"F_KC_Change", "F_Bsd", "F_Byd"})
+            ini.WriteString(QString::fromLatin1(form), QStringLiteral("AdvComboBox1"), kWare);
+    }
+    struct Case {
+        const char* cls;
+        QStringList menu;
+        const char* noWarehouse; // what "添加…" says without a warehouse; empty: it opens the picker
+        bool remembersWarehouse;
+    };
+    const Case cases[] = {
+        {"TF_KC_Change",
+         {"设置显示列", "添加商品", "修改商品", "删除商品", "打印单据", "保    存"},
+         "请选择发货仓库！",
+         false},
+        {"TF_Bsd",
+         {"设置显示列", "添加药品", "修改药品", "删除药品", "打印单据", "单据设置", "保    存"},
+         "请选择报损仓库！",
+         true},
+        {"TF_Byd", {"设置显示列", "添加药品", "修改药品", "删除药品", "打印单据", "单据设置", "保    存"}, "", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.cls);
+        std::unique_ptr<TDocumentWindow> w;
+        if (QLatin1String(k.cls) == QLatin1String("TF_KC_Change"))
+            w = window<TF_KC_Change>();
+        else if (QLatin1String(k.cls) == QLatin1String("TF_Bsd"))
+            w = window<TF_Bsd>();
+        else
+            w = window<TF_Byd>();
+        EXPECT_EQ(w->AdvComboBox1->currentText(), k.remembersWarehouse ? kWare : QString());
+        EXPECT_EQ(w->SpeedButton2->toolTip(), QStringLiteral("快捷键F8"));
+        EXPECT_EQ(w->SpeedButton3->toolTip(), QStringLiteral("快捷键F9"));
+        EXPECT_EQ(w->SpeedButton4->toolTip(), QStringLiteral("快捷键F10"));
+
+        QStringList captions;
+        QMap<QString, QAction*> byCaption;
+        for (QAction* a : w->GridMenu->actions())
+            if (!a->isSeparator() && a->isVisible()) {
+                captions << a->text();
+                byCaption.insert(a->text(), a);
+            }
+        EXPECT_EQ(captions, k.menu);
+
+        // "保    存" runs the save's checks; "添加…" the add, which asks for a warehouse first.
+        const int shown = int(boxes.texts().size());
+        boxes.answer(QMessageBox::Ok);
+        byCaption.value(QStringLiteral("保    存"))->trigger();
+        EXPECT_EQ(boxes.texts().value(shown), QStringLiteral("请选择商品信息！"));
+        w->AdvComboBox1->setCurrentIndex(-1);
+        if (*k.noWarehouse) {
+            boxes.answer(QMessageBox::Ok);
+            byCaption.value(k.menu.value(1))->trigger();
+            EXPECT_EQ(boxes.texts().value(shown + 1), QString::fromUtf8(k.noWarehouse));
+        } else {
+            modal.on(QStringLiteral("F_SelectSP"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+            byCaption.value(k.menu.value(1))->trigger();
+            EXPECT_EQ(modal.pending(), 0);
+        }
+    }
 }
 
 } // namespace
