@@ -69,6 +69,7 @@ void SetStockSheetMenu(TDocumentWindow& w, const QString& goods, bool design)
     w.SpeedButton2->setToolTip(QStringLiteral("快捷键F8"));
     w.SpeedButton3->setToolTip(QStringLiteral("快捷键F9"));
     w.SpeedButton4->setToolTip(QStringLiteral("快捷键F10"));
+    w.SpeedButton17->hide(); // the menu is the grid's own; no "更多查询" button drops it down
 }
 
 bool PostStockSheet(TDocumentWindow& w, docs::DocumentPosting& posting)

@@ -26,7 +26,7 @@ void ShowStockSheetParts(TDocumentWindow& window);
 // The line grid's menu of a stock sheet, in this order: "设置显示列", "添加" / "修改" / "删除" +
 // `goods` (the line commands F8, F9, F10), "打印单据", "单据设置" (with `design`), "保    存" (the
 // save button, so that nothing happens while a posting runs); and the hints of the line buttons,
-// "快捷键F8", "快捷键F9", "快捷键F10".
+// "快捷键F8", "快捷键F9", "快捷键F10". The sheet has no "更多查询" button.
 void SetStockSheetMenu(TDocumentWindow& window, const QString& goods, bool design);
 
 // Runs the posting with the save button off and the wait cursor; a failure is shown under its

@@ -419,6 +419,7 @@ TEST_F(StockSheetWindows, GridMenusRunTheSheetsCommandsAndOnlyTheTransferForgets
         EXPECT_EQ(w->SpeedButton2->toolTip(), QStringLiteral("快捷键F8"));
         EXPECT_EQ(w->SpeedButton3->toolTip(), QStringLiteral("快捷键F9"));
         EXPECT_EQ(w->SpeedButton4->toolTip(), QStringLiteral("快捷键F10"));
+        EXPECT_FALSE(w->SpeedButton17->isVisible());
 
         QStringList captions;
         QMap<QString, QAction*> byCaption;
