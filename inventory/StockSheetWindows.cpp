@@ -58,6 +58,7 @@ void ShowStockSheetParts(TDocumentWindow& w)
 void SetStockSheetMenu(TDocumentWindow& w, const QString& goods, bool design)
 {
     QMenu* m = w.GridMenu;
+    m->setObjectName(QStringLiteral("PopupMenu2"));
     m->clear();
     m->addAction(QStringLiteral("设置显示列"), &w, &TDocumentWindow::ColumnsClick);
     m->addAction(QStringLiteral("添加") + goods, &w, &TDocumentWindow::AddClick);

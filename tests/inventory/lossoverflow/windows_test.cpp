@@ -421,6 +421,7 @@ TEST_F(StockSheetWindows, GridMenusRunTheSheetsCommandsAndOnlyTheTransferForgets
         EXPECT_EQ(w->SpeedButton4->toolTip(), QStringLiteral("快捷键F10"));
         EXPECT_FALSE(w->SpeedButton17->isVisible());
 
+        EXPECT_EQ(w->GridMenu->objectName(), QStringLiteral("PopupMenu2"));
         QStringList captions;
         QMap<QString, QAction*> byCaption;
         for (QAction* a : w->GridMenu->actions())
