@@ -1,8 +1,10 @@
 #pragma once
 // The login dialog "用户登录". Its opener sets Tag before showing it modally:
-//   Tag 0 (start-up): a cancel, however the dialog is closed, ends the program (exit code 0);
-//   Tag 1 (shift change): the cancel button returns Rejected and the program goes on as before.
-// Esc ends the program in both modes. After Accepted the opener shows OperatorStatusText().
+//   Tag 0 (start-up): a cancel, however the dialog is closed (the cancel button, Esc, the window's
+//     close), ends the program (exit code 0);
+//   Tag 1 (shift change): the cancel button and Esc both return Rejected and the program goes on as
+//     before, so the open work windows keep what they hold.
+// After Accepted the opener shows OperatorStatusText().
 //
 //   LoginHost host{RzTreeView1, RzTreeView2, this, [this](const QString& t) { RzStatusPane3->setText(t); }};
 //   if (!TF_Login::Run(host, 1, this)) return;   // shift change refused or cancelled

@@ -154,9 +154,9 @@ QVector<Command> MakeCommands()
     // Settings page ------------------------------------------------------------------------------
     Cmd(Se, "AdvShapeButton1", "商品设置").Right(Right::Setup_GoodsView)
         .Recent("AdvShapeButton1", "商品设置").Docks("TF_Part"),
-    // The member window opens without a right here, as it does from the member page: the right
-    // at this position is the suppliers' one.
-    Cmd(Se, "AdvShapeButton2", "会员设置").Closes(Q1to3)
+    // The member window is guarded here by the position the catalogue names "供货商设置"; the
+    // member page's member-data tile opens it without a right.
+    Cmd(Se, "AdvShapeButton2", "会员设置").Right(Right::Setup_Suppliers).Closes(Q1to3)
         .Recent("AdvShapeButton2", "会员设置").Docks("TF_Member"),
     Cmd(Se, "AdvShapeButton3", "供货商设置").Right(Right::Setup_Suppliers)
         .Recent("AdvShapeButton3", "供货商设置").Docks("TF_Set_Provide"),

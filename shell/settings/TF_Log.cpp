@@ -1,5 +1,6 @@
 #include "shell/settings/TF_Log.h"
 
+#include "appkit/GridFilterRow.h"
 #include "appkit/WaitCursor.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
@@ -7,13 +8,7 @@
 #include "shell/settings/UseLogQuery.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLineEdit>
 #include <QVBoxLayout>
-
-namespace {
-const char* const kFields[] = {"Date_Time", "U_Name", "Content"};
-}
 
 TF_Log::TF_Log(QWidget* parent) : ListWindow(QStringLiteral("F_Log"), QStringLiteral("查看日志"), parent)
 {
@@ -36,20 +31,9 @@ TF_Log::TF_Log(QWidget* parent) : ListWindow(QStringLiteral("F_Log"), QStringLit
     Build(o);
     OperatorBox->setObjectName(QStringLiteral("AdvComboBox1"));
 
-    // The filter row under the criteria: one edit per column, matching rows that contain the text.
-    auto* filterRow = new QHBoxLayout;
-    filterRow->setSpacing(0);
-    for (int i = 0; i < 3; ++i) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QStringLiteral("FilterEdit%1").arg(i + 1));
-        e->setPlaceholderText(QStringLiteral("过滤"));
-        e->setClearButtonEnabled(true);
-        connect(e, &QLineEdit::textChanged, this, &TF_Log::applyFilterRow);
-        m_filterEdits.append(e);
-        if (i < 2) e->setFixedWidth(i == 0 ? 140 : 90); // under the grid's first two columns
-        filterRow->addWidget(e, i == 2 ? 1 : 0);
-    }
-    MainLayout->insertLayout(MainLayout->indexOf(Grid), filterRow);
+    // The filter row above the grid: typing narrows the loaded rows, column by column.
+    FilterRow = new GridFilterRow(Grid, [this] { return &Query; }, [this] { ReloadGrid(); }, this);
+    MainLayout->insertWidget(MainLayout->indexOf(Grid), FilterRow);
 
     RunQuery();
 }
@@ -73,39 +57,12 @@ void TF_Log::PrepareQuery(TMyADOQuery& query)
 
 void TF_Log::AfterQuery()
 {
-    applyFilterRow();
+    FilterRow->Apply();
 }
 
 void TF_Log::Button1Click()
 {
     RunQuery();
-}
-
-void TF_Log::applyFilterRow()
-{
-    if (!Query.Active()) {
-        ReloadGrid();
-        return;
-    }
-    QStringList texts;
-    bool any = false;
-    for (QLineEdit* e : m_filterEdits) {
-        texts.append(e->text().trimmed());
-        any = any || !texts.last().isEmpty();
-    }
-    if (any) {
-        Query.SetFilter([texts](const TMyADOQuery& q) {
-            for (int i = 0; i < texts.size(); ++i) {
-                if (texts[i].isEmpty()) continue;
-                if (!q.FieldByName(kFields[i]).AsString().contains(texts[i], Qt::CaseInsensitive)) return false;
-            }
-            return true;
-        });
-        Query.SetFiltered(true);
-    } else {
-        Query.SetFiltered(false);
-    }
-    ReloadGrid();
 }
 
 void TF_Log::ToolButton1Click()

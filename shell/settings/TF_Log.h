@@ -4,9 +4,7 @@
 
 #include "appkit/ListWindow.h"
 
-#include <QList>
-
-class QLineEdit;
+class GridFilterRow;
 class QToolButton;
 
 class TF_Log : public ListWindow {
@@ -28,8 +26,6 @@ protected:
     void AfterQuery() override;
     QStringList OperatorNames() override;
 
-private:
-    void applyFilterRow();
-
-    QList<QLineEdit*> m_filterEdits; // FilterEdit1..3, one per column
+public:
+    GridFilterRow* FilterRow = nullptr; // one edit above each column ("Filter_" + its field)
 };

@@ -110,7 +110,7 @@ QVector<Row> Expected()
     const Row cashBank{"", "", Money_CashBank, "TF_Money_Yh", How::Modal, M("AdvShapeButton3", "现金银行"), Q6_7};
     const Row overview{"", "", Money_Overview, "TF_Money_Jyqk", How::Modal, M("AdvShapeButton4", "经营情况表"), {}};
     const Row goods{"", "", Setup_GoodsView, "TF_Part", How::Docked, U("AdvShapeButton1", "商品设置"), {}};
-    const Row memberSetup{"", "", none, "TF_Member", How::Docked, U("AdvShapeButton2", "会员设置"), Q1_3};
+    const Row memberSetup{"", "", Setup_Suppliers, "TF_Member", How::Docked, U("AdvShapeButton2", "会员设置"), Q1_3};
     const Row suppliers{"", "", Setup_Suppliers, "TF_Set_Provide", How::Docked, U("AdvShapeButton3", "供货商设置"), {}};
     const Row customers{"", "", Setup_Customers, "TF_Set_Customer", How::Docked, U("AdvShapeButton4", "客户设置"), {}};
     const Row warehouses{"", "", Setup_Warehouses, "TF_Set_WareHouse", How::Modal, U("AdvShapeButton5", "仓库设置"),

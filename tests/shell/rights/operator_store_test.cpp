@@ -186,6 +186,15 @@ TEST_F(OperatorStoreTest, EditKeepsOrReplacesThePassword)
     EXPECT_FALSE(stored.contains(QStringLiteral("new")));
 }
 
+// The tables whose rows carry an operator's name and follow a rename, written out here rather
+// than taken from the store's own list, so a table dropped from that list is caught.
+const QStringList kNamedTables = {
+    QStringLiteral("CB_Change"), QStringLiteral("Del_StockChange"), QStringLiteral("Fy_Sr_jl"),
+    QStringLiteral("StockChange"), QStringLiteral("StockPD"), QStringLiteral("T_Table"),
+    QStringLiteral("T_Table1"), QStringLiteral("Users"), QStringLiteral("Xj_Yh_jl"),
+    QStringLiteral("PJ_CK"), QStringLiteral("PJ_RK"),
+};
+
 // Rows of the history tables that carry an operator's name.
 class RenameTest : public yytest::RightsFixture {
 protected:
@@ -197,7 +206,7 @@ protected:
         addOperator(QStringLiteral("03"), QStringLiteral("李四"));
         exec(QStringLiteral("insert into U_Ware(U_Name,w_name) values('张三','总仓')"));
         for (const QString& name : {QStringLiteral("张三"), QStringLiteral("李四")}) {
-            for (const QString& table : OperatorStore::RenameTables()) {
+            for (const QString& table : kNamedTables) {
                 if (table == QLatin1String("Users")) continue;
                 if (table == QLatin1String("PJ_CK") || table == QLatin1String("PJ_RK"))
                     exec(QStringLiteral("insert into %1(id,U_Name) values(:v0,:v1)").arg(table),
@@ -228,7 +237,7 @@ TEST_F(RenameTest, RenameReachesEveryHistoryTable)
 {
     CurrentUserName = QStringLiteral("张三");
     const auto saved = OperatorStore::Save(Rename(QStringLiteral("张三丰")));
-    for (const QString& table : OperatorStore::RenameTables()) {
+    for (const QString& table : kNamedTables) {
         EXPECT_EQ(rowsNamed(table, QStringLiteral("张三")), 0) << table.toStdString();
         EXPECT_EQ(rowsNamed(table, QStringLiteral("张三丰")), 1) << table.toStdString();
         EXPECT_EQ(rowsNamed(table, QStringLiteral("李四")), 1) << table.toStdString();
@@ -254,7 +263,7 @@ TEST_F(RenameTest, FailureRollsEverythingBack)
     EXPECT_THROW(OperatorStore::Save(Rename(QStringLiteral("张三丰"))), EDatabaseError);
 
     EXPECT_FALSE(RmoHelper->InTransaction());
-    for (const QString& table : OperatorStore::RenameTables()) {
+    for (const QString& table : kNamedTables) {
         EXPECT_EQ(rowsNamed(table, QStringLiteral("张三")), 1) << table.toStdString();
         EXPECT_EQ(rowsNamed(table, QStringLiteral("张三丰")), 0) << table.toStdString();
     }

@@ -118,13 +118,13 @@ TEST_F(UseLogViewer, FilterRowNarrowsTheList)
     TF_Log log;
     query(log, {2024, 3, 1}, {2024, 3, 31});
     ASSERT_EQ(gridContents(log).size(), 4);
-    auto* byOperator = log.findChild<QLineEdit*>("FilterEdit2");
+    auto* byOperator = log.findChild<QLineEdit*>("Filter_U_Name");
     QTest::keyClicks(byOperator, "ADM"); // without regard to case
     EXPECT_EQ(gridContents(log), (QSet<QString>{"登录系统", "退出程序"}));
-    log.findChild<QLineEdit*>("FilterEdit1")->setText(QStringLiteral("03-16"));
+    log.findChild<QLineEdit*>("Filter_Date_Time")->setText(QStringLiteral("03-16"));
     EXPECT_EQ(gridContents(log), QSet<QString>{QStringLiteral("退出程序")});
     byOperator->clear();
-    log.findChild<QLineEdit*>("FilterEdit1")->clear();
+    log.findChild<QLineEdit*>("Filter_Date_Time")->clear();
     EXPECT_EQ(gridContents(log).size(), 4);
 }
 
