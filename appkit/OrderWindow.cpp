@@ -163,8 +163,9 @@ void TOrderWindow::BuildQueryPage(const QString& partySearchCaption, const QStri
     listMenu->addAction(QStringLiteral("打印"), this, &TOrderWindow::QueryPrintClick);
     listMenu->addAction(QStringLiteral("设置显示列"), this, [this] { SeTtitle(DBGridEh2); });
     DBGridEh2->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh2, &QWidget::customContextMenuRequested, this,
-            [this, listMenu](const QPoint& p) { listMenu->popup(DBGridEh2->mapToGlobal(p)); });
+    connect(DBGridEh2, &QWidget::customContextMenuRequested, this, [this, listMenu](const QPoint& p) {
+        if (m_orderOptions.listMenu) listMenu->popup(DBGridEh2->mapToGlobal(p));
+    });
 
     QMenu* periods = BuildPeriodMenu(this, [this](Period p) {
         const QPair<QDate, QDate> r = PeriodRange(p, QDate::currentDate());

@@ -57,6 +57,8 @@ public:
         QString stateCaption = QStringLiteral("入库状态");
         // A click on the received-orders box runs the query at once (else it counts from the next run).
         bool receivedBoxRuns = true;
+        // The order list has a context menu repeating the page's commands.
+        bool listMenu = true;
     };
 
     bool FormKeyDown(QObject* sender, QKeyEvent* event) override;

@@ -23,9 +23,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -319,6 +321,13 @@ TEST_F(SalesOrder, SoldBoxAndFilterRowOfTheOrderList)
     EXPECT_EQ(w->DBGridEh2->RowCount(), 1) << "the filter holds over a new query";
     byCustomer->clear();
     EXPECT_EQ(w->DBGridEh2->RowCount(), 2);
+
+    // The list has no context menu.
+    auto* menu = w->findChild<QMenu*>(QStringLiteral("PopupMenu2"));
+    ASSERT_NE(menu, nullptr);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QApplication::sendEvent(w->DBGridEh2, &rightClick);
+    EXPECT_FALSE(menu->isVisible());
 }
 
 // The hand-over needs right 17 ("销售时导入订单") and then right 1; the save right 15.
