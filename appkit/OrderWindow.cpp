@@ -1,6 +1,7 @@
 #include "appkit/OrderWindow.h"
 
 #include "appkit/FormServices.h"
+#include "appkit/GridFilterRow.h"
 #include "appkit/PeriodMenu.h"
 #include "appkit/PrintDispatch.h"
 #include "appkit/WaitCursor.h"
@@ -162,8 +163,9 @@ void TOrderWindow::BuildQueryPage(const QString& partySearchCaption, const QStri
     listMenu->addAction(QStringLiteral("打印"), this, &TOrderWindow::QueryPrintClick);
     listMenu->addAction(QStringLiteral("设置显示列"), this, [this] { SeTtitle(DBGridEh2); });
     DBGridEh2->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh2, &QWidget::customContextMenuRequested, this,
-            [this, listMenu](const QPoint& p) { listMenu->popup(DBGridEh2->mapToGlobal(p)); });
+    connect(DBGridEh2, &QWidget::customContextMenuRequested, this, [this, listMenu](const QPoint& p) {
+        if (m_orderOptions.listMenu) listMenu->popup(DBGridEh2->mapToGlobal(p));
+    });
 
     QMenu* periods = BuildPeriodMenu(this, [this](Period p) {
         const QPair<QDate, QDate> r = PeriodRange(p, QDate::currentDate());
@@ -175,7 +177,9 @@ void TOrderWindow::BuildQueryPage(const QString& partySearchCaption, const QStri
             [this, periods] { periods->popup(SpeedButton9->mapToGlobal(QPoint(0, SpeedButton9->height()))); });
     connect(BitBtn1, &QPushButton::clicked, this, &TOrderWindow::RunQuery);
     connect(AdvEdit17, &QLineEdit::returnPressed, this, &TOrderWindow::RunQuery);
-    connect(CheckBox1, &QCheckBox::clicked, this, &TOrderWindow::RunQuery);
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] {
+        if (m_orderOptions.receivedBoxRuns) RunQuery();
+    });
     connect(BitBtn2, &QPushButton::clicked, this, &TOrderWindow::ViewClick);
     connect(BitBtn3, &QPushButton::clicked, this, &TOrderWindow::ModifyClick);
     connect(BitBtn4, &QPushButton::clicked, this, &TOrderWindow::DeleteOrderClick);
@@ -241,6 +245,13 @@ void TOrderWindow::BuildOrder(const OrderOptions& options)
     DateTimePicker4->setDate(QDate::currentDate());
     m_ordersModel = new TDataSetModel(m_orders.get(), this);
     DBGridEh2->SetDataModel(m_ordersModel);
+    OrderFilter = new GridFilterRow(DBGridEh2, [this] { return m_orders.get(); }, [this] {
+        m_ordersModel->Reload();
+        if (m_orders->RecordCount() > 0) DBGridEh2->SetCurrentSourceRow(0);
+        CurrentOrderChanged();
+    }, QueryPage);
+    OrderFilter->setObjectName(QStringLiteral("OrderFilterRow"));
+    if (auto* l = qobject_cast<QVBoxLayout*>(QueryPage->layout())) l->insertWidget(l->indexOf(DBGridEh2), OrderFilter);
     m_linesModel = new TDataSetModel(m_orderLines.get(), this);
     DBGridEh3->SetDataModel(m_linesModel);
     DetailLabel->setText(options.detailCaption);
@@ -399,8 +410,9 @@ void TOrderWindow::RunQuery()
                                DateTimePicker4->date(), AdvEdit17->text().trimmed(), CheckBox1->isChecked());
         m_orders->Open();
         m_ordersModel->Reload();
+        OrderFilter->Apply();
     }
-    if (m_orders->RawRowCount() > 0) DBGridEh2->SetCurrentSourceRow(0);
+    if (m_orders->RecordCount() > 0) DBGridEh2->SetCurrentSourceRow(0);
     CurrentOrderChanged();
 }
 

@@ -11,7 +11,8 @@
 // never meets another operator's order. Printing after the save, then the next sheet.
 //
 // The query page: dates (DateTimePicker3, DateTimePicker4) with the period menu "更多查询", the
-// party text (AdvEdit17), "show received orders" (CheckBox1), "查询"; the order list (DBGridEh2) and
+// party text (AdvEdit17), "show received orders" (CheckBox1), "查询"; the order list (DBGridEh2,
+// with a filter row over the orders loaded) and
 // the lines of its current order (DBGridEh3); "查看单据" (the order's print), "修改" (the order into
 // the sheet), "删除", the hand-over (OrderHandOver, the subclass's), "导出", "打印", "退出".
 //
@@ -25,6 +26,7 @@
 
 #include <QList>
 
+class GridFilterRow;
 class QDateEdit;
 class QTabWidget;
 
@@ -53,6 +55,10 @@ public:
         // The sheet grid's price decimals (-1: money's two) and the order list's caption of SaveZT.
         int priceDecimals = -1;
         QString stateCaption = QStringLiteral("入库状态");
+        // A click on the received-orders box runs the query at once (else it counts from the next run).
+        bool receivedBoxRuns = true;
+        // The order list has a context menu repeating the page's commands.
+        bool listMenu = true;
     };
 
     bool FormKeyDown(QObject* sender, QKeyEvent* event) override;
@@ -100,6 +106,7 @@ public:
     QPushButton* BitBtn7 = nullptr;       // 打印
     QPushButton* BitBtn8 = nullptr;       // 退出
     DataGrid* DBGridEh2 = nullptr;        // orders
+    GridFilterRow* OrderFilter = nullptr; // the order list's filter row
     DataGrid* DBGridEh3 = nullptr;        // lines of the current order
     QLabel* DetailLabel = nullptr;
 

@@ -355,11 +355,12 @@ void TPaymentSheet::SaveClick()
     h.Personnel_Name = AdvComboBox2->currentText();
     h.bz = AdvEdit6->text();
     h.date = DateTimePicker1->date();
-    // The typed amounts as the allocation holds them (a negative one is held as 0).
-    const Currency payment = Typed(AdvEdit4);
+    // The amounts as typed: the allocation holds a negative one as 0, the check refuses it after
+    // the partner, the account and the employee.
+    h.paymentText = AdvEdit4->text().trimmed();
+    h.discountText = AdvEdit5->text().trimmed();
     const Currency discount = Typed(AdvEdit5);
-    QString refusal = docs::NegativeAmount(payment, discount, side.paymentCaption);
-    if (refusal.isEmpty()) refusal = docs::CheckPayment(side, h, m_allocation);
+    const QString refusal = docs::CheckPayment(side, h, m_allocation);
     if (!refusal.isEmpty()) {
         MsgBox::Info(refusal, QStringLiteral("系统信息"), this);
         if (h.PartyId.isEmpty()) AdvEdit1->setFocus();

@@ -42,6 +42,10 @@ struct PaymentHeader {
     QString Personnel_Name;
     QString bz;  // 附加内容
     QDate date;  // the payment's date
+    // The amount and the discount as the operator typed them: the confirmation, the memo and the
+    // log show them so, and a negative one is refused even though the allocation holds it as 0.
+    // Empty: the allocation's amounts, with two decimals.
+    QString paymentText, discountText;
 };
 
 // The check before the confirmation: the message, or empty when the payment may be saved.

@@ -74,6 +74,8 @@ TF_S_DD::TF_S_DD(QWidget* parent)
     opts.printWarehouse = QStringLiteral("出货仓库");
     opts.printBalance = QStringLiteral("客户欠款");
     opts.stateCaption = QStringLiteral("销售状态");
+    opts.receivedBoxRuns = false; // "显示已销售过订单" counts from the next run of the query
+    opts.listMenu = false;        // the order list has no context menu
     BuildOrder(opts);
 }
 

@@ -170,6 +170,7 @@ QWidget* TF_cxfa::buildPriceTab()
     auto* query = new QPushButton(QStringLiteral("查询"), page);
     query->setObjectName(QStringLiteral("Button1"));
     query->setAutoDefault(false);
+    connect(query, &QPushButton::clicked, this, [this] { RunPriceList(); });
     bar->addWidget(new QLabel(QStringLiteral("药品类型："), page));
     bar->addWidget(Edit2);
     bar->addWidget(treeButton);

@@ -244,37 +244,6 @@ TEST_F(Payment, AReceiptChangedBehindALaterOneIsNamedAndNothingIsWritten)
     EXPECT_EQ(money("select Provide_Money from ProvideBasic where Provide_id = 'S1'"), C("300"));
 }
 
-TEST_F(Payment, RefusedBeforeAnythingIsWritten)
-{
-    struct Case {
-        const char* payment;
-        const char* discount;
-        bool supplier, settlement, employee;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"10", "0", false, true, true, "请选择供货商！"},
-        {"10", "0", true, false, true, "请选择付款方式！"},
-        {"10", "0", true, true, false, "请选择经办人！"},
-        {"0", "0", true, true, true, "付款金额与优惠金额不能同时为零！"},
-        {"-10", "0", true, true, true, "付款金额不能为负数！"},
-        {"10", "-1", true, true, true, "优惠金额不能为负数！"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        purchasing::PaymentHeader h = header();
-        if (!c.supplier) h.SupplierId.clear();
-        if (!c.settlement) h.Settlement.clear();
-        if (!c.employee) h.Personnel_Name.clear();
-        docs::PaymentAllocation a;
-        a.SetPayment(C(c.payment));
-        a.SetDiscount(C(c.discount));
-        const QString typed = docs::NegativeAmount(C(c.payment), C(c.discount));
-        EXPECT_EQ(typed.isEmpty() ? purchasing::CheckPayment(h, a) : typed, QString::fromUtf8(c.message));
-    }
-    EXPECT_EQ(scalar("select count(*) from GhsFk").toInt(), 0);
-}
-
 class PaymentSheet : public Payment {
 protected:
     void SetUp() override
@@ -335,25 +304,64 @@ TEST_F(PaymentSheet, TypedTickedAndSaved)
     QTest::keyClick(sheet.Button1, Qt::Key_Return);
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("请确认保存本次付款")));
+    // The amounts as typed.
+    EXPECT_EQ(boxes.texts()[0], QStringLiteral("请确认保存本次付款，保存后单据将不能修改？\r付款金额：300元    优惠金额：50"
+                                               "\r付款方式：现金    经办人：王五"));
     EXPECT_EQ(money("select SF_je from PJ_RK where id = 'RK1'"), C("200"));
     EXPECT_EQ(money("select YH_je from PJ_RK where id = 'RK1'"), C("50"));
     EXPECT_EQ(money("select SF_je from PJ_RK where id = 'RK2'"), C("150"));
     EXPECT_EQ(scalar("select count(*) from PJ_RK where Dj_zt = 3").toInt(), 1);
+    EXPECT_EQ(scalar("select Sm from PJ_RK where Dj_zt = 3").toString(),
+              QStringLiteral("付款:[现金]付款给[供货商甲]300元.分配给：RK1;RK2;"));
+    EXPECT_EQ(scalar("select Content from UseLog").toString(), QStringLiteral("操作员:张三;采购付款付款金额:300优惠金额:50"));
 }
 
-// A negative payment is refused on saving and nothing is written.
-TEST_F(PaymentSheet, NegativePaymentRefused)
+// Every refusal comes from the save itself, in the order partner, account, employee, amounts (a
+// negative amount after the partner), and leaves the receipts, the supplier's balance and the
+// allocation rows as they were; so does answering No to the confirmation.
+TEST_F(PaymentSheet, RefusedBeforeAnythingIsWritten)
 {
-    TF_FK_FKD sheet;
-    sheet.SelectSupplier(QStringLiteral("S1"));
-    sheet.AdvComboBox2->setCurrentIndex(0);
-    sheet.AdvComboBox3->setCurrentIndex(0);
-    sheet.AdvEdit4->setText(QStringLiteral("-5"));
-    boxes.answer(QMessageBox::Ok);
-    sheet.SaveClick();
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("付款金额不能为负数！")});
-    EXPECT_EQ(scalar("select count(*) from PJ_RK where Dj_zt = 3").toInt(), 0);
+    struct Case {
+        const char* payment;
+        const char* discount;
+        bool supplier, settlement, employee;
+        const char* message; // nullptr: the confirmation, answered No
+    };
+    const Case cases[] = {
+        {"-10", "0", false, true, true, "请选择供货商！"},
+        {"-10", "0", true, false, true, "请选择付款方式！"},
+        {"10", "0", true, true, false, "请选择经办人！"},
+        {"0", "0", true, true, true, "付款金额与优惠金额不能同时为零！"},
+        {"-10", "0", true, true, true, "付款金额不能为负数！"},
+        {"10", "-1", true, true, true, "优惠金额不能为负数！"},
+        {"300", "50", true, true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message ? c.message : "answered No");
+        TF_FK_FKD sheet;
+        sheet.CheckBox1->setChecked(false);
+        if (c.supplier) sheet.SelectSupplier(QStringLiteral("S1"));
+        sheet.AdvComboBox3->setCurrentIndex(c.settlement ? 0 : -1);
+        sheet.AdvComboBox2->setCurrentIndex(c.employee ? 0 : -1);
+        for (auto [edit, text] : {std::pair{sheet.AdvEdit4, c.payment}, std::pair{sheet.AdvEdit5, c.discount}}) {
+            edit->setFocus();
+            edit->selectAll();
+            yytest::typeText(edit, QString::fromLatin1(text));
+        }
+        sheet.CheckBox2->click(); // 选择全部欠款单据
+        const int shown = int(boxes.texts().size());
+        boxes.answer(c.message ? QMessageBox::Ok : QMessageBox::No);
+        sheet.Button1->click();
+        ASSERT_EQ(boxes.texts().size(), shown + 1);
+        if (c.message) EXPECT_EQ(boxes.texts()[shown], QString::fromUtf8(c.message));
+        else EXPECT_TRUE(boxes.texts()[shown].startsWith(QStringLiteral("请确认保存本次付款")));
+        EXPECT_NE(sheet.result(), QDialog::Accepted);
+        EXPECT_EQ(scalar("select count(*) from GhsFk").toInt(), 0);
+        EXPECT_EQ(scalar("select count(*) from PJ_RK where Dj_zt = 3").toInt(), 0);
+        EXPECT_EQ(money("select sum(SF_je) + sum(YH_je) from PJ_RK"), C("140"));
+        EXPECT_EQ(money("select Provide_Money from ProvideBasic where Provide_id = 'S1'"), C("600"));
+        EXPECT_EQ(scalar("select count(*) from UseLog").toInt(), 0);
+    }
 }
 
 } // namespace

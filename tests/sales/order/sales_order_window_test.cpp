@@ -3,6 +3,7 @@
 // barcode line, a sold order refused for "修改" and the hand-over, the hand-over to a sale posted in
 // part (the rest stays open) and then in full, the rights of the hand-over, the registration.
 
+#include "appkit/GridFilterRow.h"
 #include "appkit/WindowRegistry.h"
 #include "appkit/docs/TF_Hint.h"
 #include "appkit/pickers/LineDialogs.h"
@@ -22,9 +23,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -284,6 +287,47 @@ TEST_F(SalesOrder, HandOverInPartThenInFullAndSoldOrders)
     boxes.answer(QMessageBox::Yes);
     click(w->BitBtn4);
     EXPECT_TRUE(orderRows(QStringLiteral("XD9")).isEmpty());
+}
+
+// "显示已销售过订单" counts from the next run of the query; the order list's filter row narrows the
+// orders loaded, the lines below follow the current one, and a new query keeps the filter.
+TEST_F(SalesOrder, SoldBoxAndFilterRowOfTheOrderList)
+{
+    exec(QStringLiteral("insert into TempSheet (id, Zt, SaveZT, P_ID, sl, dj, dzl, W_Name, Provide_id, Provide_Name,"
+                        " Personnel_Name, Date_Time) values"
+                        " ('XD1', 44, 0, 'N1', 2, 12, 1, '总仓', 'K01', '老主顾', '王五', :v0),"
+                        " ('XD2', 44, 0, 'N2', 3, 15, 1, '总仓', 'K02', '诊所', '王五', :v0),"
+                        " ('XD3', 44, 1, 'N1', 0, 12, 1, '总仓', 'K02', '诊所', '王五', :v0)"),
+         {Today("yyyy-MM-dd")});
+    auto w = window();
+    query(*w, false);
+    ASSERT_EQ(w->DBGridEh2->RowCount(), 2);
+    click(w->CheckBox1);
+    EXPECT_EQ(w->DBGridEh2->RowCount(), 2) << "ticking alone does not run the query";
+    click(w->BitBtn1);
+    EXPECT_EQ(w->DBGridEh2->RowCount(), 3);
+    click(w->CheckBox1);
+    click(w->BitBtn1);
+    ASSERT_EQ(w->DBGridEh2->RowCount(), 2);
+    ASSERT_NE(w->OrderFilter, nullptr);
+    QLineEdit* byCustomer = w->OrderFilter->EditOf(QStringLiteral("C_Name"));
+    ASSERT_NE(byCustomer, nullptr);
+    yytest::typeText(byCustomer, QStringLiteral("诊所"));
+    ASSERT_EQ(w->DBGridEh2->RowCount(), 1);
+    EXPECT_EQ(w->Orders().FieldByName("id").AsString(), QStringLiteral("XD2"));
+    EXPECT_EQ(w->DetailLabel->text(), QStringLiteral("该单据的订货明细  单据号：XD2"));
+    EXPECT_EQ(w->OrderLines().FieldByName("P_ID").AsString(), QStringLiteral("N2"));
+    click(w->BitBtn1);
+    EXPECT_EQ(w->DBGridEh2->RowCount(), 1) << "the filter holds over a new query";
+    byCustomer->clear();
+    EXPECT_EQ(w->DBGridEh2->RowCount(), 2);
+
+    // The list has no context menu.
+    auto* menu = w->findChild<QMenu*>(QStringLiteral("PopupMenu2"));
+    ASSERT_NE(menu, nullptr);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QApplication::sendEvent(w->DBGridEh2, &rightClick);
+    EXPECT_FALSE(menu->isVisible());
 }
 
 // The hand-over needs right 17 ("销售时导入订单") and then right 1; the save right 15.

@@ -248,6 +248,21 @@ TEST_F(PromoWindow, ThePreviewHonoursTheSpecialPricesPeriod)
     EXPECT_EQ(previewColumn(12), (QStringList{QStringLiteral("15.00"), QStringLiteral("14.00"), QStringLiteral("14.00")}));
 }
 
+// 查询 and F3 run the price list with the search text as it stands, without opening a dialog.
+TEST_F(PromoWindow, TheQueryButtonAndF3RunThePriceList)
+{
+    window->Edit1->setText(QStringLiteral("头孢"));
+    auto* query = window->findChild<QWidget*>(QStringLiteral("TabSheet1"))->findChild<QPushButton*>(QStringLiteral("Button1"));
+    ASSERT_NE(query, nullptr);
+    ASSERT_EQ(query->text(), QStringLiteral("查询"));
+    QTest::mouseClick(query, Qt::LeftButton);
+    EXPECT_EQ(window->DBGridEh1->RowCount(), 1);
+    EXPECT_EQ(window->PreviewModel->item(0, 1)->text(), QStringLiteral("头孢"));
+    window->Edit1->clear();
+    QTest::keyClick(window->DBGridEh1->View(), Qt::Key_F3);
+    EXPECT_EQ(window->DBGridEh1->RowCount(), 3);
+}
+
 TEST_F(PromoWindow, OneHitOfTheSearchOpensTheSingleDialogAndTheListFollows)
 {
     yytest::ModalScript modal;

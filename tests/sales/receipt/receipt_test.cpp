@@ -291,7 +291,7 @@ TEST_F(ReceiptSheet, OpenedForACustomerTypedTickedAndSaved)
     QTest::keyClick(sheet->Button1, Qt::Key_Return);
     EXPECT_EQ(sheet->result(), QDialog::Accepted);
     ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_EQ(boxes.texts()[0], QStringLiteral("请确认保存本次收款，保存后单据将不能修改？\r收款金额：120.00元    优惠金额：0.00"
+    EXPECT_EQ(boxes.texts()[0], QStringLiteral("请确认保存本次收款，保存后单据将不能修改？\r收款金额：120元    优惠金额：0"
                                                "\r付款方式：现金    经办人：王五"));
     EXPECT_EQ(money(QStringLiteral("select SS_je from PJ_CK where id = 'CK2'")), C("20"));
     EXPECT_TRUE(sheet->SavedId().startsWith(QStringLiteral("SK")));
