@@ -129,6 +129,7 @@ int main(int argc, char** argv)
     form.showMaximized();
     const int rc = app.exec();
     QString saved;
-    if (!debugWindow.Finish(&saved, &error)) std::fprintf(stderr, "yy: %s\n", qPrintable(error));
+    // The operator asked for the log file (Alt+P): a file that could not be written is told.
+    if (!debugWindow.Finish(&saved, &error)) MsgBox::Info(error, QStringLiteral("系统信息"));
     return rc;
 }

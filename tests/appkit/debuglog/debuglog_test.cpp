@@ -107,6 +107,22 @@ TEST_F(DebugWindow, AltPSavesTheLinesAtTheEnd)
     EXPECT_TRUE(stripStamp(lines.last()).startsWith("程序结束时间("));
 }
 
+TEST_F(DebugWindow, ALogFileThatCannotBeWrittenIsToldOnce)
+{
+    {
+        // A file where the folder "DebugLog" should be: no log file can be made there.
+        QFile blocker(m_home.filePath("DebugLog"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    TBaseDebug dbg;
+    QTest::keyClick(m_other, Qt::Key_P, Qt::AltModifier);
+    QString saved, error;
+    EXPECT_FALSE(dbg.Finish(&saved, &error));
+    EXPECT_EQ(error, "保存Debug日志失败");
+    EXPECT_TRUE(saved.isEmpty());
+    EXPECT_TRUE(dbg.Finish(&saved, &error)) << "the end runs once";
+}
+
 TEST_F(DebugWindow, AltPTwiceSwitchesSavingOffAgain)
 {
     {
