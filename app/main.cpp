@@ -128,8 +128,7 @@ int main(int argc, char** argv)
     }
     form.showMaximized();
     const int rc = app.exec();
-    QString saved;
-    // The operator asked for the log file (Alt+P): a file that could not be written is told.
-    if (!debugWindow.Finish(&saved, &error)) MsgBox::Info(error, QStringLiteral("系统信息"));
+    // A log file asked for (Alt+P) that could not be written is told in a box.
+    debugWindow.Finish();
     return rc;
 }
