@@ -128,7 +128,7 @@ int main(int argc, char** argv)
     }
     form.showMaximized();
     const int rc = app.exec();
-    QString saved;
-    if (!debugWindow.Finish(&saved, &error)) std::fprintf(stderr, "yy: %s\n", qPrintable(error));
+    // A log file asked for (Alt+P) that could not be written is told in a box.
+    debugWindow.Finish();
     return rc;
 }

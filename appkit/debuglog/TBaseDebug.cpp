@@ -2,6 +2,7 @@
 
 #include "core/debuglog/DebugLog.h"
 #include "platform/AppHome.h"
+#include "platform/MsgBox.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -155,7 +156,10 @@ bool TBaseDebug::Finish(QString* savedFile, QString* error)
         ok = f.commit();
     }
     if (!ok) {
-        if (error) *error = QStringLiteral("保存Debug日志失败");
+        const QString text = QStringLiteral("保存Debug日志失败");
+        // The operator asked for the file (Alt+P): unless the caller reports it, it is told here.
+        if (error) *error = text;
+        else MsgBox::Info(text, QStringLiteral("系统信息"));
         return false;
     }
     if (savedFile) *savedFile = name;

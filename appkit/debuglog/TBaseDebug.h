@@ -60,8 +60,8 @@ public:
     void SetMainWindow(QWidget* w) { m_mainWindow = w; }
 
     // End of the program: writes the end line and, when saving is on, saves the lines to
-    // "<home>/DebugLog/<yyyyMMddHHmmss>LogFile.log". Runs once; false with `error` set
-    // ("保存Debug日志失败") when the file could not be written.
+    // "<home>/DebugLog/<yyyyMMddHHmmss>LogFile.log". Runs once; false when the file could not be
+    // written, with `error` set to "保存Debug日志失败", or, without `error`, that text in a box.
     bool Finish(QString* savedFile = nullptr, QString* error = nullptr);
 
 protected:

@@ -65,6 +65,11 @@ void TF_SelectSQL::Setup(bool local, const QString& port, const QString& role)
     if (local) {
         Label3->hide();
         Edit2->hide();
+        // Without the port the server box takes the whole row, as wide as the password edit.
+        if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+            grid->removeWidget(ComboBox1);
+            grid->addWidget(ComboBox1, 0, 1, 1, 3);
+        }
         ComboBox1->setEditText(QStringLiteral("(LOCAL)"));
     } else {
         ComboBox1->setEditText(QStringLiteral("127.0.0.1"));

@@ -75,7 +75,7 @@ bool LoadNet(QSqlDatabase& localConnection, const QString& address, const QStrin
 
     // 2. The local connection on the local file.
     if (!openLocalFile(localConnection)) {
-        Notice::Error(QStringLiteral("程序缺少系统文件，请重新安装！"), QStringLiteral("系统信息"));
+        Notice::Info(QStringLiteral("程序缺少系统文件，请重新安装！"), QStringLiteral("系统信息"));
         RemoteMode::EndProgram(1);
         return false;
     }

@@ -3,6 +3,7 @@
 #include "core/debuglog/DebugLog.h"
 #include "appkit/debuglog/TBaseDebug.h"
 #include "platform/AppHome.h"
+#include "tests/harness/MsgBoxScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +106,36 @@ TEST_F(DebugWindow, AltPSavesTheLinesAtTheEnd)
     ASSERT_GE(lines.size(), 6);
     EXPECT_EQ(stripStamp(lines.first()), "程序启动...");
     EXPECT_TRUE(stripStamp(lines.last()).startsWith("程序结束时间("));
+}
+
+TEST_F(DebugWindow, ALogFileThatCannotBeWrittenIsToldOnce)
+{
+    {
+        // A file where the folder "DebugLog" should be: no log file can be made there.
+        QFile blocker(m_home.filePath("DebugLog"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    {
+        TBaseDebug dbg;
+        QTest::keyClick(m_other, Qt::Key_P, Qt::AltModifier);
+        QString saved, error;
+        EXPECT_FALSE(dbg.Finish(&saved, &error));
+        EXPECT_EQ(error, "保存Debug日志失败");
+        EXPECT_TRUE(saved.isEmpty());
+        EXPECT_TRUE(dbg.Finish(&saved, &error)) << "the end runs once";
+    }
+    // The program's own end reports nothing itself: the box tells the operator.
+    yytest::MsgBoxScript boxes;
+    boxes.answer(QMessageBox::Ok);
+    {
+        TBaseDebug dbg;
+        QTest::keyClick(m_other, Qt::Key_P, Qt::AltModifier);
+        EXPECT_FALSE(dbg.Finish());
+    }
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, "保存Debug日志失败");
+    EXPECT_EQ(boxes.shown()[0].caption, "系统信息");
+    EXPECT_EQ(boxes.shown()[0].icon, QMessageBox::Information);
 }
 
 TEST_F(DebugWindow, AltPTwiceSwitchesSavingOffAgain)

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -1144,3 +1145,31 @@ TEST_F(PrivateServerStartup, AfterALostConnectionEachActionTriesAgainUntilTheSer
 }
 
 } // namespace
+
+// The server dialog as the start-up shows it: the address is fixed; the machine's own server has no
+// port, and its server box then takes the port's room, as wide as the password edit.
+TEST(SelectServerDialog, TheLocalServerHasNoPortAndAServerBoxAsWideAsThePassword)
+{
+    TF_SelectSQL local;
+    local.Setup(true, QStringLiteral("5432"), QStringLiteral("sa"));
+    local.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&local));
+    EXPECT_EQ(local.ComboBox1->currentText(), QStringLiteral("(LOCAL)"));
+    EXPECT_FALSE(local.ComboBox1->isEnabled());
+    EXPECT_FALSE(local.Edit2->isVisible());
+    EXPECT_FALSE(local.Label3->isVisible());
+    EXPECT_EQ(local.ComboBox1->geometry().left(), local.Edit1->geometry().left());
+    EXPECT_EQ(local.ComboBox1->width(), local.Edit1->width());
+    QTest::keyClick(local.Edit1, Qt::Key_Escape);
+    EXPECT_EQ(local.result(), QDialog::Rejected);
+
+    TF_SelectSQL remote;
+    remote.Setup(false, QStringLiteral("5432"), QStringLiteral("sa"));
+    remote.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&remote));
+    EXPECT_EQ(remote.ComboBox1->currentText(), QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE(remote.ComboBox1->isEnabled());
+    EXPECT_TRUE(remote.Edit2->isVisible());
+    EXPECT_EQ(remote.Edit2->text(), QStringLiteral("5432"));
+    EXPECT_LT(remote.ComboBox1->width(), remote.Edit1->width());
+}

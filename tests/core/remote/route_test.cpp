@@ -214,6 +214,7 @@ TEST_F(RemoteMode_LoadNet, AMissingOrUnusableLocalFileEndsTheProgram)
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("程序缺少系统文件，请重新安装！")}) << c.what;
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统信息"));
+        EXPECT_EQ(boxes.shown()[0].icon, QMessageBox::Information) << c.what;
         EXPECT_EQ(ended, 1) << c.what;
         EXPECT_EQ(server->Connections(), 0) << c.what;
     }
