@@ -14,6 +14,7 @@
 #include "shell/mainwin/TApplication.h"
 #include "tests/shell/mainwin/MainWinFixture.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -352,6 +353,55 @@ TEST_F(HelperProgramsTest, AMissingCompanionDoesNotStart)
     EXPECT_FALSE(companion.IsRunning());
 }
 
+// Catches what the program asks the desktop to open, scheme by scheme.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrls()
+    {
+        for (const char* scheme : kSchemes)
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "Open");
+    }
+    ~OpenedUrls() override
+    {
+        for (const char* scheme : kSchemes)
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void Open(const QUrl& url) { opened.append(url); }
+
+private:
+    static constexpr const char* kSchemes[] = {"http", "https", "file", "ftp"};
+};
+
+TEST_F(HelperProgramsTest, TheWebButtonOpensTheVendorsAddressAndNothingButAWebPage)
+{
+    IniFile ini(home() + QStringLiteral("/SysSetup.ini"));
+    EXPECT_FALSE(form->AdvShapeButton8->isEnabled()) << "no address set";
+    const struct {
+        const char* setting;
+        const char* opened; // "" nothing
+    } cases[] = {
+        {"www.example.com", "http://www.example.com"},
+        {"https://shop.example.com/help", "https://shop.example.com/help"},
+        {"file:///etc/passwd", ""},
+        {"ftp://example.com/x", ""},
+        {"/home/user/readme.txt", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        ini.WriteString(QStringLiteral("Vendor"), QStringLiteral("Web"), QString::fromUtf8(c.setting));
+        form->UpdateToolbar();
+        ASSERT_TRUE(form->AdvShapeButton8->isEnabled());
+        OpenedUrls urls;
+        form->AdvShapeButton8->click();
+        const QList<QUrl> expected =
+            *c.opened ? QList<QUrl>{QUrl(QString::fromUtf8(c.opened))} : QList<QUrl>{};
+        EXPECT_EQ(urls.opened, expected);
+    }
+}
+
 TEST(Skin, TheSkinFileBecomesTheProgramsStyleSheet)
 {
     QTemporaryDir dir;
@@ -374,3 +424,5 @@ TEST(Skin, TheSkinFileBecomesTheProgramsStyleSheet)
 }
 
 } // namespace
+
+#include "program_test.moc"
