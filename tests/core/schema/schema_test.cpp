@@ -200,18 +200,45 @@ TEST(AccountSetTemplate, TwoAccountSetsFromTheTemplateAreIndependent)
     EXPECT_EQ(Scalar(b.db(), QStringLiteral("select Auto_ID from StockChange")).toInt(), 1);
 }
 
-TEST(Kinds, LotKindsAreInboundAndTheBundleProductIsNoLot)
+// The movement kinds of the ledger: the text a posting stores beside each, its direction, and which
+// inbound rows are lots that later sales consume. The stock reports' own reading of a kind
+// (f_StockEffect) goes the same way as the program's.
+struct MovementKindRow {
+    int zt;
+    const char* ztsm;
+    int direction;
+    bool lot;
+};
+const MovementKindRow kMovementKinds[] = {
+    {1, "期初建账", 1, true},  {2, "商品进货", 1, true},  {3, "商品退货", -1, false}, {4, "商品销售", -1, false},
+    {5, "销售退货", 1, true},  {6, "维修销售", -1, false}, {7, "调拔出库", -1, false}, {8, "调拔入库", 1, true},
+    {9, "商品报损", -1, false}, {10, "商品报溢", 1, true}, {11, "拆分减少", -1, false}, {12, "拆分增加", 1, true},
+    {13, "捆绑增加", 1, false}, {14, "捆绑减少", -1, false},
+};
+
+TEST(Kinds, EachMovementKindHasItsTextDirectionAndLotRole)
 {
-    for (int zt = 1; zt <= 14; ++zt) {
-        SCOPED_TRACE(zt);
-        if (IsLotMovementKind(zt)) {
-            EXPECT_EQ(MovementDirection(static_cast<StockMovementKind>(zt)), 1);
-        }
-        EXPECT_FALSE(ZtsmText(static_cast<StockMovementKind>(zt)).isEmpty());
+    for (const MovementKindRow& k : kMovementKinds) {
+        SCOPED_TRACE(k.zt);
+        const auto kind = static_cast<StockMovementKind>(k.zt);
+        EXPECT_EQ(ZtsmText(kind), QString::fromUtf8(k.ztsm));
+        EXPECT_EQ(MovementDirection(kind), k.direction);
+        EXPECT_EQ(IsLotMovementKind(k.zt), k.lot);
     }
-    EXPECT_FALSE(IsLotMovementKind(toInt(StockMovementKind::BundleIn)));
-    EXPECT_EQ(MovementDirection(StockMovementKind::BundleIn), 1);
     EXPECT_EQ(LotMovementKindsSql(), QStringLiteral("1,2,5,8,10,12"));
+    // The second texts of kinds 6, 9 and 10.
+    EXPECT_EQ(Ztsm::RepairService, QStringLiteral("维修项目"));
+    EXPECT_EQ(Ztsm::StocktakeLoss, QStringLiteral("盘点报损"));
+    EXPECT_EQ(Ztsm::StocktakeOverflow, QStringLiteral("盘点报溢"));
+}
+
+TEST_F(AccountSet, TheStockReportsReadEachMovementKindInItsDirection)
+{
+    for (const MovementKindRow& k : kMovementKinds) {
+        SCOPED_TRACE(k.zt);
+        // A row of 3 units: in adds 3, out takes 3.
+        EXPECT_EQ(scalar("select f_StockEffect(:v0, 3, 3)::int", {k.zt}).toInt(), 3 * k.direction);
+    }
 }
 
 TEST_F(AccountSet, SwitchColumnsTakeAndCompareBooleans)

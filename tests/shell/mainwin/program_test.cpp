@@ -4,6 +4,7 @@
 
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Conversions.h"
+#include "core/dm/Globals.h"
 #include "core/server/ServerConnection.h"
 #include "core/server/PrivateServer.h"
 #include "core/server/SingleCopyGuard.h"
@@ -14,6 +15,7 @@
 #include "shell/mainwin/TApplication.h"
 #include "tests/shell/mainwin/MainWinFixture.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,6 +28,9 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QUdpSocket>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -352,6 +357,96 @@ TEST_F(HelperProgramsTest, AMissingCompanionDoesNotStart)
     EXPECT_FALSE(companion.IsRunning());
 }
 
+// Catches what the program asks the desktop to open, scheme by scheme.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrls()
+    {
+        for (const char* scheme : kSchemes)
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "Open");
+    }
+    ~OpenedUrls() override
+    {
+        for (const char* scheme : kSchemes)
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void Open(const QUrl& url) { opened.append(url); }
+
+private:
+    static constexpr const char* kSchemes[] = {"http", "https", "file", "ftp"};
+};
+
+TEST_F(HelperProgramsTest, TheWebButtonOpensTheVendorsAddressAndNothingButAWebPage)
+{
+    IniFile ini(home() + QStringLiteral("/SysSetup.ini"));
+    EXPECT_FALSE(form->AdvShapeButton8->isEnabled()) << "no address set";
+    const struct {
+        const char* setting;
+        const char* opened; // "" nothing
+    } cases[] = {
+        {"www.example.com", "http://www.example.com"},
+        {"https://shop.example.com/help", "https://shop.example.com/help"},
+        {"file:///etc/passwd", ""},
+        {"ftp://example.com/x", ""},
+        {"/home/user/readme.txt", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        ini.WriteString(QStringLiteral("Vendor"), QStringLiteral("Web"), QString::fromUtf8(c.setting));
+        form->UpdateToolbar();
+        ASSERT_TRUE(form->AdvShapeButton8->isEnabled());
+        OpenedUrls urls;
+        form->AdvShapeButton8->click();
+        const QList<QUrl> expected =
+            *c.opened ? QList<QUrl>{QUrl(QString::fromUtf8(c.opened))} : QList<QUrl>{};
+        EXPECT_EQ(urls.opened, expected);
+    }
+}
+
+using MainWindowFace = yytest::MainWinTest;
+
+TEST_F(MainWindowFace, CaptionsHintsStatusPanesAndChartColours)
+{
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("[沐禾]dizara系统v6.3"));
+    EXPECT_EQ(form->AdvPageControl1->tabText(0), QStringLiteral("功能导航窗口"));
+    EXPECT_EQ(form->RzStatusPane3->text(),
+              QStringLiteral("F2-客户管理 F3-库存状况 F4-营业报表 F6-提醒查询 F7-换班操作"));
+    EXPECT_TRUE(form->Label1->text().contains(QStringLiteral("点击更换账套")));
+
+    // The toolbar: every button is a Tag 98 control whose hint is its help text.
+    const struct {
+        QToolButton* button;
+        const char* hint;
+    } toolbar[] = {
+        {form->AdvShapeButton2, "快捷键是F2"}, {form->AdvShapeButton3, "快捷键是F3"},
+        {form->AdvShapeButton4, "快捷键是F4"}, {form->Advpos, "打开前台POS端。"},
+        {form->AdvShapeButton6, "快捷键是F6"}, {form->AdvShapeButton7, "快捷键是F7"},
+        {form->AdvShapeButton8, ""},           {form->AdvShapeButton9, ""},
+        {form->AdvShapeButton16, "快捷键是Esc"},
+    };
+    for (const auto& t : toolbar) {
+        SCOPED_TRACE(t.button->objectName().toStdString());
+        EXPECT_EQ(t.button->property("Tag").toInt(), 98);
+        EXPECT_EQ(t.button->property("Hint").toString(), QString::fromUtf8(t.hint));
+        if (*t.hint)
+            EXPECT_TRUE(t.button->toolTip().startsWith(QString::fromUtf8(t.hint)));
+        else
+            EXPECT_TRUE(t.button->toolTip().isEmpty());
+    }
+    EXPECT_TRUE(form->AdvShapeButton7->toolTip().contains(QStringLiteral("更换其它的操作员。")));
+    EXPECT_TRUE(form->AdvShapeButton16->toolTip().contains(QStringLiteral("退出本系统。")));
+
+    // The analysis charts take their series colours in this order.
+    const QColor colours[] = {QColor(0xff, 0, 0),    QColor(0x80, 0, 0), QColor(0, 0x80, 0),
+                              QColor(0xff, 0, 0xff), QColor(0x80, 0, 0x80), QColor(0, 0, 0xff),
+                              QColor(0, 0xff, 0),    QColor(0xff, 0xff, 0), QColor(0, 0xff, 0xff)};
+    for (size_t i = 0; i < ChartColors.size(); ++i)
+        EXPECT_EQ(ChartColors[i], colours[i]) << "colour " << i;
+}
+
 TEST(Skin, TheSkinFileBecomesTheProgramsStyleSheet)
 {
     QTemporaryDir dir;
@@ -374,3 +469,5 @@ TEST(Skin, TheSkinFileBecomesTheProgramsStyleSheet)
 }
 
 } // namespace
+
+#include "program_test.moc"

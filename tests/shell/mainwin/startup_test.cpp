@@ -310,4 +310,40 @@ TEST_F(StartUp, ExitOffersTheBackupWhenTheSettingsSaySo)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseLog where Content='退出程序'")).toInt(), 1);
 }
 
+TEST_F(StartUp, TheCompanionStartsWithTheFirstShowWhenSetAndEndsWithTheProgram)
+{
+    // A stand-in for the mobile-upload companion that runs until it is ended.
+    QFile program(home() + QStringLiteral("/Zuzedi_Devevi"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\nexec sleep 60\n");
+    program.close();
+    program.setPermissions(program.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+
+    // Not set: the first show starts nothing.
+    makeForm();
+    ASSERT_TRUE(form->AfterLogin());
+    form->show();
+    EXPECT_FALSE(form->Companion->IsRunning());
+
+    IniFile(home() + QStringLiteral("/SysSetup.ini")).WriteBool(QStringLiteral("Android"), QStringLiteral("Run"), true);
+    makeForm();
+    ASSERT_TRUE(form->AfterLogin());
+    form->show();
+    ASSERT_TRUE(form->Companion->IsRunning());
+    const qint64 pid = form->Companion->ProcessId();
+    {
+        yytest::MsgBoxScript script;
+        script.answer(QMessageBox::No);
+        EXPECT_FALSE(form->close());
+    }
+    EXPECT_TRUE(form->Companion->IsRunning()) << "staying in the program leaves the companion running";
+    {
+        yytest::MsgBoxScript script;
+        script.answer(QMessageBox::Yes);
+        EXPECT_TRUE(form->close());
+    }
+    EXPECT_FALSE(form->Companion->IsRunning());
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1/cmdline").arg(pid)));
+}
+
 } // namespace
