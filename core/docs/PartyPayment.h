@@ -42,6 +42,10 @@ struct PaymentHeader {
     QString Personnel_Name;
     QString bz;  // 附加内容
     QDate date;  // the payment's date
+    // The amount and the discount as the operator typed them ("120", "120.5"): the confirmation, the
+    // memo and the log show them so. Empty (or a text that is not the allocation's amount): two decimals.
+    QString paymentText;
+    QString discountText;
 };
 
 // The check before the confirmation: the message, or empty when the payment may be saved.

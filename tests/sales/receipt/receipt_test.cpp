@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -269,6 +270,10 @@ TEST_F(ReceiptSheet, OpenedForACustomerTypedTickedAndSaved)
     sheet->show();
     QApplication::setActiveWindow(sheet);
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("收款单"));
+    QStringList groups;
+    for (const QGroupBox* g : sheet->findChildren<QGroupBox*>())
+        groups << g->title();
+    EXPECT_EQ(groups, (QStringList{QStringLiteral("客户信息"), QStringLiteral("收款单内容")}));
     EXPECT_EQ(sheet->AdvEdit1->text(), QStringLiteral("仁和诊所"));
     EXPECT_EQ(sheet->AdvEdit2->text(), QStringLiteral("5551"));
     EXPECT_EQ(sheet->BalanceLabel->text(), QStringLiteral("客户欠款："));
@@ -290,12 +295,51 @@ TEST_F(ReceiptSheet, OpenedForACustomerTypedTickedAndSaved)
     boxes.answer(QMessageBox::Yes);
     QTest::keyClick(sheet->Button1, Qt::Key_Return);
     EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    // The amounts as typed, in the question, the receipt's memo and the log.
     ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_EQ(boxes.texts()[0], QStringLiteral("请确认保存本次收款，保存后单据将不能修改？\r收款金额：120.00元    优惠金额：0.00"
+    EXPECT_EQ(boxes.texts()[0], QStringLiteral("请确认保存本次收款，保存后单据将不能修改？\r收款金额：120元    优惠金额：0"
                                                "\r付款方式：现金    经办人：王五"));
     EXPECT_EQ(money(QStringLiteral("select SS_je from PJ_CK where id = 'CK2'")), C("20"));
     EXPECT_TRUE(sheet->SavedId().startsWith(QStringLiteral("SK")));
+    EXPECT_EQ(text(QStringLiteral("select sm from PJ_CK where Dj_zt = 3")),
+              QStringLiteral("收款:[现金]收款于[仁和诊所]120元.分配给：CK1;CK2;"));
+    EXPECT_EQ(text(QStringLiteral("select Content from UseLog order by ctid desc limit 1")),
+              QStringLiteral("操作员:admin;销售收款收款金额:120优惠金额:0"));
     EXPECT_EQ(money(QStringLiteral("select C_Money from CustomerBasic where C_ID = 'K1'")), C("60"));
+}
+
+// A save that fails (the sale was settled meanwhile) shows its reason under "保存失败" with the
+// information icon, writes nothing and keeps the sheet open with its allocation.
+TEST_F(ReceiptSheet, AFailedSaveKeepsTheSheetOpen)
+{
+    TF_SK_SKD sheet;
+    sheet.SelectCustomer(QStringLiteral("K1"));
+    sheet.CheckBox1->setChecked(false);
+    sheet.AdvComboBox2->setCurrentIndex(0);
+    sheet.AdvComboBox3->setCurrentIndex(0);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    sheet.AdvEdit4->setFocus();
+    sheet.AdvEdit4->selectAll();
+    yytest::typeText(sheet.AdvEdit4, QStringLiteral("100.5"));
+    sheet.DBGridEh1->SetCurrentSourceRow(0);
+    sheet.AllocateToDocument(true);
+    exec(QStringLiteral("update PJ_CK set SS_je = 60 where id = 'CK1'"));
+
+    boxes.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+    sheet.SaveClick();
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("收款金额：100.5元")));
+    EXPECT_EQ(boxes.shown()[1].caption, QStringLiteral("保存失败"));
+    EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("单据[CK1]的欠款金额已经变化，请重新选择客户后再收款！"));
+    EXPECT_EQ(boxes.shown()[1].icon, QMessageBox::Information);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_TRUE(sheet.SavedId().isEmpty());
+    EXPECT_TRUE(sheet.Allocation().Documents()[0].ticked);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_CK where Dj_zt = 3")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from KhFk")).toInt(), 0);
+    EXPECT_EQ(money(QStringLiteral("select C_Money from CustomerBasic where C_ID = 'K1'")), C("180"));
+    sheet.reject();
 }
 
 } // namespace
