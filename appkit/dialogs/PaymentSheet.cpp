@@ -372,10 +372,12 @@ void TPaymentSheet::SaveClick()
     h.date = DateTimePicker1->date();
     h.paymentText = AdvEdit4->text();
     h.discountText = AdvEdit5->text();
-    // The typed amounts as the allocation holds them (a negative one is held as 0).
+    // The amounts as typed.
     const Currency payment = Typed(AdvEdit4);
     const Currency discount = Typed(AdvEdit5);
-    QString refusal = docs::NegativeAmount(payment, discount, side.paymentCaption);
+    // The choices first, then the amounts as typed (the allocation holds a negative one as 0).
+    QString refusal = docs::CheckPaymentHeader(side, h);
+    if (refusal.isEmpty()) refusal = docs::NegativeAmount(payment, discount, side.paymentCaption);
     if (refusal.isEmpty()) refusal = docs::CheckPayment(side, h, m_allocation);
     if (!refusal.isEmpty()) {
         MsgBox::Info(refusal, QStringLiteral("系统信息"), this);

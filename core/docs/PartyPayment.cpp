@@ -183,11 +183,18 @@ QList<OpenDocument> OpenDocuments(const PartySide& side, const QString& partyId)
     return out;
 }
 
-QString CheckPayment(const PartySide& side, const PaymentHeader& h, const PaymentAllocation& a)
+QString CheckPaymentHeader(const PartySide& side, const PaymentHeader& h)
 {
     if (h.PartyId.isEmpty()) return side.choosePartyText;
     if (h.Settlement.isEmpty()) return QStringLiteral("请选择付款方式！");
     if (h.Personnel_Name.isEmpty()) return QStringLiteral("请选择经办人！");
+    return QString();
+}
+
+QString CheckPayment(const PartySide& side, const PaymentHeader& h, const PaymentAllocation& a)
+{
+    const QString header = CheckPaymentHeader(side, h);
+    if (!header.isEmpty()) return header;
     const QString negative = NegativeAmount(a.Payment(), a.Discount(), side.paymentCaption);
     if (!negative.isEmpty()) return negative;
     if (a.Payment().IsZero() && a.Discount().IsZero()) return QStringLiteral("付款金额与优惠金额不能同时为零！");

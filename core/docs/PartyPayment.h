@@ -48,6 +48,8 @@ struct PaymentHeader {
     QString discountText;
 };
 
+// The checks of the sheet's choices, in order: partner, settlement account, employee; the message or empty.
+QString CheckPaymentHeader(const PartySide& side, const PaymentHeader& h);
 // The check before the confirmation: the message, or empty when the payment may be saved.
 QString CheckPayment(const PartySide& side, const PaymentHeader& h, const PaymentAllocation& a);
 // The confirmation question.

@@ -187,35 +187,6 @@ TEST_F(Receipt, TwoReceiptsForOneSaleCannotBothTakeIt)
     EXPECT_EQ(money(QStringLiteral("select C_Money from CustomerBasic where C_ID = 'K1'")), C("80"));
 }
 
-TEST_F(Receipt, RefusedBeforeAnythingIsWritten)
-{
-    const struct {
-        const char* amount;
-        const char* discount;
-        bool customer, settlement, employee;
-        const char16_t* message;
-    } cases[] = {
-        {"10", "0", false, true, true, u"请选择客户！"},
-        {"10", "0", true, false, true, u"请选择付款方式！"},
-        {"10", "0", true, true, false, u"请选择经办人！"},
-        {"0", "0", true, true, true, u"付款金额与优惠金额不能同时为零！"},
-        {"-10", "0", true, true, true, u"收款金额不能为负数！"},
-        {"10", "-1", true, true, true, u"优惠金额不能为负数！"},
-    };
-    for (const auto& c : cases) {
-        docs::PaymentHeader h = header();
-        if (!c.customer) h.PartyId.clear();
-        if (!c.settlement) h.Settlement.clear();
-        if (!c.employee) h.Personnel_Name.clear();
-        const QString typed = docs::NegativeAmount(C(c.amount), C(c.discount), customer().paymentCaption);
-        docs::PaymentAllocation a = sheet();
-        a.SetPayment(C(c.amount));
-        a.SetDiscount(C(c.discount));
-        EXPECT_EQ(typed.isEmpty() ? docs::CheckPayment(customer(), h, a) : typed, QString::fromUtf16(c.message));
-    }
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from KhFk")).toInt(), 0);
-}
-
 // A receipt over more documents than its memo holds names the first ones and how many in all.
 TEST_F(Receipt, MemoOfAReceiptOverManyDocuments)
 {
@@ -306,6 +277,56 @@ TEST_F(ReceiptSheet, OpenedForACustomerTypedTickedAndSaved)
     EXPECT_EQ(text(QStringLiteral("select Content from UseLog order by ctid desc limit 1")),
               QStringLiteral("操作员:admin;销售收款收款金额:120优惠金额:0"));
     EXPECT_EQ(money(QStringLiteral("select C_Money from CustomerBasic where C_ID = 'K1'")), C("60"));
+}
+
+// Saving checks, in order, the customer, the account, the employee and then the amounts; each
+// refusal focuses its field and writes nothing.
+TEST_F(ReceiptSheet, RefusedBeforeAnythingIsWritten)
+{
+    const struct {
+        const char* amount;
+        const char* discount;
+        bool customer, settlement, employee;
+        const char16_t* message;
+        const char* focused;
+    } cases[] = {
+        {"-10", "0", false, true, true, u"请选择客户！", "AdvEdit1"},
+        {"-10", "0", true, false, true, u"请选择付款方式！", "AdvComboBox3"},
+        {"10", "-1", true, true, false, u"请选择经办人！", "AdvComboBox2"},
+        {"0", "0", true, true, true, u"付款金额与优惠金额不能同时为零！", "AdvEdit4"},
+        {"-10", "0", true, true, true, u"收款金额不能为负数！", "AdvEdit4"},
+        {"10", "-1", true, true, true, u"优惠金额不能为负数！", "AdvEdit5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.message).toStdString());
+        TF_SK_SKD sheet;
+        sheet.CheckBox1->setChecked(false);
+        if (c.customer) sheet.SelectCustomer(QStringLiteral("K1"));
+        sheet.AdvComboBox3->setCurrentIndex(c.settlement ? 0 : -1);
+        sheet.AdvComboBox2->setCurrentIndex(c.employee ? 0 : -1);
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        for (auto [edit, text] : {std::pair{sheet.AdvEdit4, c.amount}, std::pair{sheet.AdvEdit5, c.discount}}) {
+            edit->setFocus();
+            edit->selectAll();
+            yytest::typeText(edit, QString::fromLatin1(text));
+        }
+        sheet.DBGridEh1->SetCurrentSourceRow(0);
+        if (c.customer) sheet.AllocateToDocument(true);
+        boxes.answer(QMessageBox::Ok);
+        sheet.SaveClick();
+        ASSERT_FALSE(boxes.shown().isEmpty());
+        EXPECT_EQ(boxes.shown().last().text, QString::fromUtf16(c.message));
+        EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("系统信息"));
+        EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                  QLatin1String(c.focused));
+        EXPECT_TRUE(sheet.isVisible());
+        sheet.reject();
+    }
+    EXPECT_EQ(boxes.shown().size(), int(std::size(cases)));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from KhFk")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_CK where Dj_zt = 3")).toInt(), 0);
+    EXPECT_EQ(money(QStringLiteral("select SS_je from PJ_CK where id = 'CK1'")), C("0"));
 }
 
 // A save that fails (the sale was settled meanwhile) shows its reason under "保存失败" with the
