@@ -204,7 +204,6 @@ void TCustomerDocumentWindow::LoadCustomer(const QString& id)
     }
     CustomerLoaded();
     AdvEdit19->setText(Discount.ToString(3));
-    m_rateInForce = AdvEdit19->text();
 }
 
 Currency TCustomerDocumentWindow::ShownBalance() const
@@ -261,8 +260,9 @@ void TCustomerDocumentWindow::ApplyWholeSheetDiscount()
     const QString refusal = TF_bdzk::Refusal(AdvEdit19->text());
     if (!refusal.isEmpty()) {
         MsgBox::Info(refusal, QStringLiteral("系统信息"), this);
-        // A refused rate is not left standing in the edit: it shows the rate in force again.
-        AdvEdit19->setText(m_rateInForce);
+        // A refused rate is not left standing in the edit: it shows the customer's rate again, the
+        // one new lines take.
+        AdvEdit19->setText(Discount.ToString(3));
         AdvEdit19->setFocus();
         AdvEdit19->selectAll();
         return;
@@ -273,10 +273,8 @@ void TCustomerDocumentWindow::ApplyWholeSheetDiscount()
         Sheet().SetAllDiscounts(Currency::FromString(AdvEdit19->text().trimmed()));
     } catch (const EDatabaseError& e) {
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
-        AdvEdit19->setText(m_rateInForce);
         return;
     }
-    m_rateInForce = AdvEdit19->text();
     OpenLines(current);
 }
 

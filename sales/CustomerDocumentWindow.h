@@ -125,7 +125,4 @@ private:
     void PrepareCustomerLineDialog(TF_Temp_Sl_1& dialog, const TMyADOQuery& row, bool lineEdit) const;
 
     RightId m_priceRight;
-    // What "本单折扣(F3)：" showed before the operator typed in it: the customer's rate, or the last
-    // rate set on every line from the edit.
-    QString m_rateInForce = QStringLiteral("1.000");
 };
