@@ -260,6 +260,9 @@ void TCustomerDocumentWindow::ApplyWholeSheetDiscount()
     const QString refusal = TF_bdzk::Refusal(AdvEdit19->text());
     if (!refusal.isEmpty()) {
         MsgBox::Info(refusal, QStringLiteral("系统信息"), this);
+        // A refused rate is not left standing in the edit: it shows the customer's rate again, the
+        // one new lines take.
+        AdvEdit19->setText(Discount.ToString(3));
         AdvEdit19->setFocus();
         AdvEdit19->selectAll();
         return;

@@ -123,7 +123,9 @@ void TF_POS_xscx::AddMovementColumns(DataGrid* g, bool withCashierAndProfit)
     g->AddColumn(QStringLiteral("P_ID"), T(u"商品编码"), 90);
     g->AddColumn(QStringLiteral("P_Name"), T(u"商品名称"), 140);
     g->AddColumn(QStringLiteral("Dj"), T(u"售价"), 70, ColumnKind::Money);
-    g->AddColumn(QStringLiteral("dzl"), T(u"折扣率"), 60, ColumnKind::Number);
+    // The rate of a receipt's goods and of a cashier's rows shows its four decimals.
+    DataGrid::ColumnRef rate = g->AddColumn(QStringLiteral("dzl"), T(u"折扣率"), 60, ColumnKind::Number);
+    if (!withCashierAndProfit) rate.Decimals(4);
     g->AddColumn(QStringLiteral("sl"), T(u"销售数量"), 70, ColumnKind::Number).FooterSum();
     g->AddColumn(QStringLiteral("zje"), T(u"总金额"), 80, ColumnKind::Money).FooterSum();
     if (withCashierAndProfit) g->AddColumn(QStringLiteral("lr"), T(u"利润"), 80, ColumnKind::Money).FooterSum();

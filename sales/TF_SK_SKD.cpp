@@ -12,7 +12,8 @@ TF_SK_SKD::TF_SK_SKD(QWidget* parent)
                      QStringLiteral("实收金额："), QStringLiteral("客户欠款："), QStringLiteral("客户预付："),
                      QStringLiteral("收款金额："), QStringLiteral("收款日期："), QStringLiteral("该客户有欠款的单据"),
                      QStringLiteral("应收金额"), QStringLiteral("实收金额"), QStringLiteral("设计收款单"),
-                     DocPrefix::CustomerReceipt, QStringLiteral("skd"), DataKind::Customers},
+                     DocPrefix::CustomerReceipt, QStringLiteral("skd"), DataKind::Customers,
+                     QStringLiteral("客户信息"), QStringLiteral("收款单内容")},
                     parent)
 {
 }

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -70,6 +71,18 @@ TPaymentSheet::TPaymentSheet(const Setup& setup, QWidget* parent) : QDialog(pare
     setWindowTitle(setup.caption);
     auto* main = new QVBoxLayout(this);
     auto* head = new QGridLayout;
+    // The partner's fields and the sheet's own, each in its group when the side titles them.
+    QGridLayout* content = head;
+    int row = 2;
+    auto group = [this, main](const QString& title, QGridLayout* grid) {
+        auto* box = new QGroupBox(title, this);
+        box->setLayout(grid);
+        main->addWidget(box);
+    };
+    if (!setup.contentGroup.isEmpty()) {
+        content = new QGridLayout;
+        row = 0;
+    }
     auto label = [this](const QString& text) { return new QLabel(text, this); };
     auto edit = [this](const char* name, bool readOnly) {
         auto* e = new QLineEdit(this);
@@ -135,19 +148,21 @@ TPaymentSheet::TPaymentSheet(const Setup& setup, QWidget* parent) : QDialog(pare
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateTimePicker1->setCalendarPopup(true);
-    head->addWidget(label(setup.amountLabel), 2, 0);
-    head->addWidget(AdvEdit4, 2, 1);
-    head->addWidget(label(QStringLiteral("付款方式：")), 2, 2);
-    head->addWidget(AdvComboBox3, 2, 3);
-    head->addWidget(label(QStringLiteral("经办人：")), 2, 4);
-    head->addWidget(AdvComboBox2, 2, 5);
-    head->addWidget(label(QStringLiteral("优惠金额：")), 3, 0);
-    head->addWidget(AdvEdit5, 3, 1);
-    head->addWidget(label(QStringLiteral("附加内容：")), 3, 2);
-    head->addWidget(AdvEdit6, 3, 3);
-    head->addWidget(label(setup.dateLabel), 3, 4);
-    head->addWidget(DateTimePicker1, 3, 5);
-    main->addLayout(head);
+    content->addWidget(label(setup.amountLabel), row, 0);
+    content->addWidget(AdvEdit4, row, 1);
+    content->addWidget(label(QStringLiteral("付款方式：")), row, 2);
+    content->addWidget(AdvComboBox3, row, 3);
+    content->addWidget(label(QStringLiteral("经办人：")), row, 4);
+    content->addWidget(AdvComboBox2, row, 5);
+    content->addWidget(label(QStringLiteral("优惠金额：")), row + 1, 0);
+    content->addWidget(AdvEdit5, row + 1, 1);
+    content->addWidget(label(QStringLiteral("附加内容：")), row + 1, 2);
+    content->addWidget(AdvEdit6, row + 1, 3);
+    content->addWidget(label(setup.dateLabel), row + 1, 4);
+    content->addWidget(DateTimePicker1, row + 1, 5);
+    if (setup.partyGroup.isEmpty()) main->addLayout(head);
+    else group(setup.partyGroup, head);
+    if (content != head) group(setup.contentGroup, content);
 
     auto* ticks = new QHBoxLayout;
     CheckBox2 = new QCheckBox(QStringLiteral("选择全部欠款单据"), this);
@@ -355,12 +370,15 @@ void TPaymentSheet::SaveClick()
     h.Personnel_Name = AdvComboBox2->currentText();
     h.bz = AdvEdit6->text();
     h.date = DateTimePicker1->date();
-    // The amounts as typed: the allocation holds a negative one as 0, the check refuses it after
-    // the partner, the account and the employee.
-    h.paymentText = AdvEdit4->text().trimmed();
-    h.discountText = AdvEdit5->text().trimmed();
+    h.paymentText = AdvEdit4->text();
+    h.discountText = AdvEdit5->text();
+    // The amounts as typed.
+    const Currency payment = Typed(AdvEdit4);
     const Currency discount = Typed(AdvEdit5);
-    const QString refusal = docs::CheckPayment(side, h, m_allocation);
+    // The choices first, then the amounts as typed (the allocation holds a negative one as 0).
+    QString refusal = docs::CheckPaymentHeader(side, h);
+    if (refusal.isEmpty()) refusal = docs::NegativeAmount(payment, discount, side.paymentCaption);
+    if (refusal.isEmpty()) refusal = docs::CheckPayment(side, h, m_allocation);
     if (!refusal.isEmpty()) {
         MsgBox::Info(refusal, QStringLiteral("系统信息"), this);
         if (h.PartyId.isEmpty()) AdvEdit1->setFocus();
@@ -379,7 +397,7 @@ void TPaymentSheet::SaveClick()
         WaitCursor wait;
         m_savedId = docs::SavePayment(side, h, m_allocation);
     } catch (const EDatabaseError& e) {
-        MsgBox::Error(e.Message(), QStringLiteral("保存失败"), this);
+        MsgBox::Info(e.Message(), QStringLiteral("保存失败"), this);
         return;
     }
     AnnounceDataChange(m_setup.partyKind, m_partyId);

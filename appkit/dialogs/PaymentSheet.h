@@ -89,6 +89,10 @@ protected:
         QString printKind;      // DocPrefix of the document
         QString reportName;     // "fkd"
         DataKind partyKind;
+        // Titles of the partner's group and of the sheet's own fields ("客户信息", "收款单内容");
+        // empty: the fields stand without a group.
+        QString partyGroup = QString();
+        QString contentGroup = QString();
     };
     TPaymentSheet(const Setup& setup, QWidget* parent);
 

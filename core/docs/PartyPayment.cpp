@@ -24,17 +24,12 @@ QString Shown(Currency c)
     return c.ToString(2);
 }
 
-// An amount as typed, or as held when nothing (or no number yet, such as "-") was typed.
-QString Shown(const QString& typed, Currency c)
+// An amount as the operator typed it, when the text is that amount; else with two decimals.
+QString AsTyped(const QString& typed, Currency c)
 {
-    const QString t = typed.trimmed();
-    return !t.isEmpty() && Currency::Parse(t) ? t : Shown(c);
-}
-
-Currency TypedOr(const QString& typed, Currency c)
-{
-    const QString t = typed.trimmed();
-    return t.isEmpty() ? c : Currency::Parse(t).value_or(c);
+    const QString text = typed.trimmed();
+    const std::optional<Currency> read = Currency::Parse(text);
+    return read && *read == c ? text : Shown(c);
 }
 
 // The memo of the payment document: what was paid and the documents it went to. The column holds
@@ -188,13 +183,19 @@ QList<OpenDocument> OpenDocuments(const PartySide& side, const QString& partyId)
     return out;
 }
 
-QString CheckPayment(const PartySide& side, const PaymentHeader& h, const PaymentAllocation& a)
+QString CheckPaymentHeader(const PartySide& side, const PaymentHeader& h)
 {
     if (h.PartyId.isEmpty()) return side.choosePartyText;
     if (h.Settlement.isEmpty()) return QStringLiteral("请选择付款方式！");
     if (h.Personnel_Name.isEmpty()) return QStringLiteral("请选择经办人！");
-    const QString negative = NegativeAmount(TypedOr(h.paymentText, a.Payment()), TypedOr(h.discountText, a.Discount()),
-                                            side.paymentCaption);
+    return QString();
+}
+
+QString CheckPayment(const PartySide& side, const PaymentHeader& h, const PaymentAllocation& a)
+{
+    const QString header = CheckPaymentHeader(side, h);
+    if (!header.isEmpty()) return header;
+    const QString negative = NegativeAmount(a.Payment(), a.Discount(), side.paymentCaption);
     if (!negative.isEmpty()) return negative;
     if (a.Payment().IsZero() && a.Discount().IsZero()) return QStringLiteral("付款金额与优惠金额不能同时为零！");
     return QString();
@@ -203,8 +204,8 @@ QString CheckPayment(const PartySide& side, const PaymentHeader& h, const Paymen
 QString ConfirmText(const PartySide& side, const PaymentHeader& h, const PaymentAllocation& a)
 {
     return QStringLiteral("请确认保存本次") + side.paymentWord + QStringLiteral("，保存后单据将不能修改？\r") +
-           side.paymentCaption + QStringLiteral("：") + Shown(h.paymentText, a.Payment()) +
-           QStringLiteral("元    优惠金额：") + Shown(h.discountText, a.Discount()) + QStringLiteral("\r付款方式：") + h.Settlement + QStringLiteral("    经办人：") +
+           side.paymentCaption + QStringLiteral("：") + AsTyped(h.paymentText, a.Payment()) +
+           QStringLiteral("元    优惠金额：") + AsTyped(h.discountText, a.Discount()) + QStringLiteral("\r付款方式：") + h.Settlement + QStringLiteral("    经办人：") +
            h.Personnel_Name;
 }
 
@@ -255,7 +256,7 @@ QString SavePayment(const PartySide& side, const PaymentHeader& h, const Payment
             .Param(QStringLiteral("paid"), a.Payment())
             .Param(QStringLiteral("sm"), Memo(side.paymentWord + QStringLiteral(":[") + h.Settlement +
                                                   QStringLiteral("]") + side.partyPreposition + QStringLiteral("[") +
-                                                  h.PartyName + QStringLiteral("]") + Shown(h.paymentText, a.Payment()) +
+                                                  h.PartyName + QStringLiteral("]") + AsTyped(h.paymentText, a.Payment()) +
                                                   QStringLiteral("元.分配给："),
                                               allocated))
             .Param(QStringLiteral("disc"), a.Discount())
@@ -273,8 +274,8 @@ QString SavePayment(const PartySide& side, const PaymentHeader& h, const Payment
             InsertAllocation(side, id, dateTime, a.RemainingPayment(), id, a.RemainingDiscount(), h);
 
         WriteUseLog(QStringLiteral("操作员:") + CurrentUserName + QLatin1Char(';') + side.logWord + side.paymentCaption +
-                    QLatin1Char(':') + Shown(h.paymentText, a.Payment()) + QStringLiteral("优惠金额:") +
-                    Shown(h.discountText, a.Discount()));
+                    QLatin1Char(':') + AsTyped(h.paymentText, a.Payment()) + QStringLiteral("优惠金额:") +
+                    AsTyped(h.discountText, a.Discount()));
     });
     return id;
 }

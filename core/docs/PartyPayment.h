@@ -42,12 +42,14 @@ struct PaymentHeader {
     QString Personnel_Name;
     QString bz;  // 附加内容
     QDate date;  // the payment's date
-    // The amount and the discount as the operator typed them: the confirmation, the memo and the
-    // log show them so, and a negative one is refused even though the allocation holds it as 0.
-    // Empty: the allocation's amounts, with two decimals.
-    QString paymentText, discountText;
+    // The amount and the discount as the operator typed them ("120", "120.5"): the confirmation, the
+    // memo and the log show them so. Empty (or a text that is not the allocation's amount): two decimals.
+    QString paymentText;
+    QString discountText;
 };
 
+// The checks of the sheet's choices, in order: partner, settlement account, employee; the message or empty.
+QString CheckPaymentHeader(const PartySide& side, const PaymentHeader& h);
 // The check before the confirmation: the message, or empty when the payment may be saved.
 QString CheckPayment(const PartySide& side, const PaymentHeader& h, const PaymentAllocation& a);
 // The confirmation question.

@@ -111,12 +111,16 @@ TEST_F(PosQueryWindow, ListsCounterSalesOnlyAndFollowsTheCurrentReceipt)
     QTest::keyClick(view, Qt::Key_Down);
     EXPECT_EQ(column(goods, "P_ID"), (QStringList{QStringLiteral("F1"), QStringLiteral("B1")}));
     EXPECT_EQ(w->Page(0).detailNumber->text(), QStringLiteral("LS-0001"));
+    DataGrid* lines = w->Page(0).detail;
+    EXPECT_EQ(lines->CellText(0, lines->ColumnOfField(QStringLiteral("dzl"))), QStringLiteral("1.0000"));
 
     // The movements: kind 4 of counter sales only; they wait until shown.
     EXPECT_FALSE(w->Page(TF_POS_xscx::Movements).query->Active());
     w->ShowPage(TF_POS_xscx::Movements);
     query(*w);
     EXPECT_EQ(w->Page(TF_POS_xscx::Movements).query->RecordCount(), 3);
+    DataGrid* flow = w->Page(TF_POS_xscx::Movements).grid;
+    EXPECT_EQ(flow->CellText(0, flow->ColumnOfField(QStringLiteral("dzl"))), QStringLiteral("1"));
 }
 
 // The receipts match member code, number and member name only; the movements also goods code,

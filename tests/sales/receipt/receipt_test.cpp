@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -186,35 +187,6 @@ TEST_F(Receipt, TwoReceiptsForOneSaleCannotBothTakeIt)
     EXPECT_EQ(money(QStringLiteral("select C_Money from CustomerBasic where C_ID = 'K1'")), C("80"));
 }
 
-TEST_F(Receipt, RefusedBeforeAnythingIsWritten)
-{
-    const struct {
-        const char* amount;
-        const char* discount;
-        bool customer, settlement, employee;
-        const char16_t* message;
-    } cases[] = {
-        {"10", "0", false, true, true, u"请选择客户！"},
-        {"10", "0", true, false, true, u"请选择付款方式！"},
-        {"10", "0", true, true, false, u"请选择经办人！"},
-        {"0", "0", true, true, true, u"付款金额与优惠金额不能同时为零！"},
-        {"-10", "0", true, true, true, u"收款金额不能为负数！"},
-        {"10", "-1", true, true, true, u"优惠金额不能为负数！"},
-    };
-    for (const auto& c : cases) {
-        docs::PaymentHeader h = header();
-        if (!c.customer) h.PartyId.clear();
-        if (!c.settlement) h.Settlement.clear();
-        if (!c.employee) h.Personnel_Name.clear();
-        const QString typed = docs::NegativeAmount(C(c.amount), C(c.discount), customer().paymentCaption);
-        docs::PaymentAllocation a = sheet();
-        a.SetPayment(C(c.amount));
-        a.SetDiscount(C(c.discount));
-        EXPECT_EQ(typed.isEmpty() ? docs::CheckPayment(customer(), h, a) : typed, QString::fromUtf16(c.message));
-    }
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from KhFk")).toInt(), 0);
-}
-
 // A receipt over more documents than its memo holds names the first ones and how many in all.
 TEST_F(Receipt, MemoOfAReceiptOverManyDocuments)
 {
@@ -269,6 +241,10 @@ TEST_F(ReceiptSheet, OpenedForACustomerTypedTickedAndSaved)
     sheet->show();
     QApplication::setActiveWindow(sheet);
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("收款单"));
+    QStringList groups;
+    for (const QGroupBox* g : sheet->findChildren<QGroupBox*>())
+        groups << g->title();
+    EXPECT_EQ(groups, (QStringList{QStringLiteral("客户信息"), QStringLiteral("收款单内容")}));
     EXPECT_EQ(sheet->AdvEdit1->text(), QStringLiteral("仁和诊所"));
     EXPECT_EQ(sheet->AdvEdit2->text(), QStringLiteral("5551"));
     EXPECT_EQ(sheet->BalanceLabel->text(), QStringLiteral("客户欠款："));
@@ -290,12 +266,101 @@ TEST_F(ReceiptSheet, OpenedForACustomerTypedTickedAndSaved)
     boxes.answer(QMessageBox::Yes);
     QTest::keyClick(sheet->Button1, Qt::Key_Return);
     EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    // The amounts as typed, in the question, the receipt's memo and the log.
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_EQ(boxes.texts()[0], QStringLiteral("请确认保存本次收款，保存后单据将不能修改？\r收款金额：120元    优惠金额：0"
                                                "\r付款方式：现金    经办人：王五"));
     EXPECT_EQ(money(QStringLiteral("select SS_je from PJ_CK where id = 'CK2'")), C("20"));
     EXPECT_TRUE(sheet->SavedId().startsWith(QStringLiteral("SK")));
+    EXPECT_EQ(text(QStringLiteral("select sm from PJ_CK where Dj_zt = 3")),
+              QStringLiteral("收款:[现金]收款于[仁和诊所]120元.分配给：CK1;CK2;"));
+    EXPECT_EQ(text(QStringLiteral("select Content from UseLog order by ctid desc limit 1")),
+              QStringLiteral("操作员:admin;销售收款收款金额:120优惠金额:0"));
     EXPECT_EQ(money(QStringLiteral("select C_Money from CustomerBasic where C_ID = 'K1'")), C("60"));
+}
+
+// Saving checks, in order, the customer, the account, the employee and then the amounts; each
+// refusal focuses its field and writes nothing.
+TEST_F(ReceiptSheet, RefusedBeforeAnythingIsWritten)
+{
+    const struct {
+        const char* amount;
+        const char* discount;
+        bool customer, settlement, employee;
+        const char16_t* message;
+        const char* focused;
+    } cases[] = {
+        {"-10", "0", false, true, true, u"请选择客户！", "AdvEdit1"},
+        {"-10", "0", true, false, true, u"请选择付款方式！", "AdvComboBox3"},
+        {"10", "-1", true, true, false, u"请选择经办人！", "AdvComboBox2"},
+        {"0", "0", true, true, true, u"付款金额与优惠金额不能同时为零！", "AdvEdit4"},
+        {"-10", "0", true, true, true, u"收款金额不能为负数！", "AdvEdit4"},
+        {"10", "-1", true, true, true, u"优惠金额不能为负数！", "AdvEdit5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.message).toStdString());
+        TF_SK_SKD sheet;
+        sheet.CheckBox1->setChecked(false);
+        if (c.customer) sheet.SelectCustomer(QStringLiteral("K1"));
+        sheet.AdvComboBox3->setCurrentIndex(c.settlement ? 0 : -1);
+        sheet.AdvComboBox2->setCurrentIndex(c.employee ? 0 : -1);
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        for (auto [edit, text] : {std::pair{sheet.AdvEdit4, c.amount}, std::pair{sheet.AdvEdit5, c.discount}}) {
+            edit->setFocus();
+            edit->selectAll();
+            yytest::typeText(edit, QString::fromLatin1(text));
+        }
+        sheet.DBGridEh1->SetCurrentSourceRow(0);
+        if (c.customer) sheet.AllocateToDocument(true);
+        boxes.answer(QMessageBox::Ok);
+        sheet.SaveClick();
+        ASSERT_FALSE(boxes.shown().isEmpty());
+        EXPECT_EQ(boxes.shown().last().text, QString::fromUtf16(c.message));
+        EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("系统信息"));
+        EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                  QLatin1String(c.focused));
+        EXPECT_TRUE(sheet.isVisible());
+        sheet.reject();
+    }
+    EXPECT_EQ(boxes.shown().size(), int(std::size(cases)));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from KhFk")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_CK where Dj_zt = 3")).toInt(), 0);
+    EXPECT_EQ(money(QStringLiteral("select SS_je from PJ_CK where id = 'CK1'")), C("0"));
+}
+
+// A save that fails (the sale was settled meanwhile) shows its reason under "保存失败" with the
+// information icon, writes nothing and keeps the sheet open with its allocation.
+TEST_F(ReceiptSheet, AFailedSaveKeepsTheSheetOpen)
+{
+    TF_SK_SKD sheet;
+    sheet.SelectCustomer(QStringLiteral("K1"));
+    sheet.CheckBox1->setChecked(false);
+    sheet.AdvComboBox2->setCurrentIndex(0);
+    sheet.AdvComboBox3->setCurrentIndex(0);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    sheet.AdvEdit4->setFocus();
+    sheet.AdvEdit4->selectAll();
+    yytest::typeText(sheet.AdvEdit4, QStringLiteral("100.5"));
+    sheet.DBGridEh1->SetCurrentSourceRow(0);
+    sheet.AllocateToDocument(true);
+    exec(QStringLiteral("update PJ_CK set SS_je = 60 where id = 'CK1'"));
+
+    boxes.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+    sheet.SaveClick();
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("收款金额：100.5元")));
+    EXPECT_EQ(boxes.shown()[1].caption, QStringLiteral("保存失败"));
+    EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("单据[CK1]的欠款金额已经变化，请重新选择客户后再收款！"));
+    EXPECT_EQ(boxes.shown()[1].icon, QMessageBox::Information);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_TRUE(sheet.SavedId().isEmpty());
+    EXPECT_TRUE(sheet.Allocation().Documents()[0].ticked);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_CK where Dj_zt = 3")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from KhFk")).toInt(), 0);
+    EXPECT_EQ(money(QStringLiteral("select C_Money from CustomerBasic where C_ID = 'K1'")), C("180"));
+    sheet.reject();
 }
 
 } // namespace

@@ -318,12 +318,17 @@ TEST_F(Sale, BarcodeLinesAndTheWholeSheetDiscount)
     QTest::keyClick(w->AdvEdit19, Qt::Key_Return);
     EXPECT_EQ(rates(sheet), (QList<Currency>{M("0.9"), M("0.9")}));
     EXPECT_EQ(w->AdvEdit8->text(), QStringLiteral("39.60"));
-    boxes.answer(QMessageBox::Ok).answer(QMessageBox::Ok);
-    for (const char* refused : {"1.001", "-0.1"}) {
+    // A refused rate does not stay in the edit: it shows the customer's rate again, which new
+    // lines take.
+    boxes.answer(QMessageBox::Ok).answer(QMessageBox::Ok).answer(QMessageBox::Ok);
+    for (const char* refused : {"1.001", "-0.1", "5"}) {
         yytest::type(w->AdvEdit19, QString::fromLatin1(refused));
         QTest::keyClick(w->AdvEdit19, Qt::Key_Return);
+        EXPECT_EQ(w->AdvEdit19->text(), QStringLiteral("0.950")) << refused;
+        EXPECT_TRUE(w->AdvEdit19->hasFocus());
     }
-    EXPECT_EQ(boxes.texts().mid(1), (QStringList{QStringLiteral("折扣率不能大于1！"), QStringLiteral("折扣率不能小于0！")}));
+    EXPECT_EQ(boxes.texts().mid(1), (QStringList{QStringLiteral("折扣率不能大于1！"), QStringLiteral("折扣率不能小于0！"),
+                                                 QStringLiteral("折扣率不能大于1！")}));
     EXPECT_EQ(rates(sheet), (QList<Currency>{M("0.9"), M("0.9")}));
     yytest::type(w->AdvEdit19, QStringLiteral("1"));
     QTest::keyClick(w->AdvEdit19, Qt::Key_Return);
