@@ -1,6 +1,7 @@
 #include "appkit/ListWindow.h"
 
 #include "appkit/FormServices.h"
+#include "appkit/GridFilterRow.h"
 #include "appkit/WaitCursor.h"
 #include "core/db/DataSetModel.h"
 #include "core/dm/Globals.h"
@@ -118,6 +119,10 @@ void ListWindow::Build(const Options& options)
 
     // The grid and its menu.
     Grid->SetDataModel(Model);
+    if (options.filterRow) {
+        FilterRow = new GridFilterRow(Grid, [this] { return &Query; }, [this] { Model->Reload(); }, this);
+        MainLayout->addWidget(FilterRow);
+    }
     MainLayout->addWidget(Grid, 1);
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Grid, &QWidget::customContextMenuRequested, this,
@@ -199,6 +204,7 @@ bool ListWindow::RunQuery()
     m_hasRun = true;
     ++m_runs;
     Model->Reload();
+    if (FilterRow) FilterRow->Apply(); // the new rows, narrowed as typed
     AfterQuery();
     return true;
 }

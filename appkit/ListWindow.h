@@ -45,6 +45,7 @@
 #include <memory>
 
 class DataGrid;
+class GridFilterRow;
 class QBoxLayout;
 class QComboBox;
 class QDialog;
@@ -90,6 +91,9 @@ public:
         QString printTitle;
         // Kinds of data whose change makes the window query again.
         QList<DataKind> rereadOn;
+        // A filter row above the grid (GridFilterRow.h): typing narrows the rows loaded; a new
+        // run of the query keeps the typed texts applied.
+        bool filterRow = false;
     };
 
     // The window's own query and its grid.
@@ -169,6 +173,7 @@ protected:
     QPushButton* QueryButton = nullptr;
     QLabel* StatusBar1 = nullptr;
     TDataSetModel* Model = nullptr;
+    GridFilterRow* FilterRow = nullptr; // with Options::filterRow
 
 private:
     void fillChooser(QComboBox* box, const QString& all, const QStringList& names);

@@ -71,10 +71,9 @@ TF_Member::TF_Member(QWidget* parent) : ListWindow(QStringLiteral("F_Member"), Q
     o.printTitle = QStringLiteral("会员信息");
     o.exportName = QStringLiteral("会员信息");
     o.rereadOn = {DataKind::Members};
+    o.filterRow = true; // above the list, kept across queries
     Build(o);
-    FilterRow = new GridFilterRow(Grid, [this] { return &Query; }, [this] { Model->Reload(); }, this);
     FilterRow->setObjectName(QStringLiteral("FilterRow1"));
-    MainLayout->insertWidget(MainLayout->indexOf(Grid), FilterRow);
     Toolbar.Button(QStringLiteral("ToolButton8"))->setToolTip(ShortcutTip(Qt::Key_Escape));
     buildSearchBar();
     connect(Grid, &DataGrid::rowActivated, this, &TF_Member::EditClick);
@@ -286,8 +285,6 @@ void TF_Member::PrepareQuery(TMyADOQuery& q)
 
 void TF_Member::AfterQuery()
 {
-    // The filter row narrows the new rows as it did the ones before.
-    if (FilterRow) FilterRow->Apply();
     if (Query.IsEmpty()) return;
     int row = 0;
     // The member asked for, else the one that was current (a re-read after a change elsewhere).

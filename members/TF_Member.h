@@ -11,7 +11,6 @@
 
 #include "appkit/ListWindow.h"
 
-class GridFilterRow;
 class BonusRulesPanel;
 class MemberJournal;
 class PointsSchemePage;
@@ -29,7 +28,6 @@ public:
     QLineEdit* Edit1 = nullptr;    // 会员编号或姓名
     QComboBox* ComboBox1 = nullptr; // 会员类型 filter
     QCheckBox* CheckBox1 = nullptr; // 显示禁用会员
-    GridFilterRow* FilterRow = nullptr; // above the list, kept across queries
     QPushButton* BitBtn1 = nullptr; // 查询
 
     // The types page.

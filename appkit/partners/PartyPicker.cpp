@@ -1,5 +1,6 @@
 #include "appkit/partners/PartyPicker.h"
 
+#include "appkit/GridFilterRow.h"
 #include "appkit/WaitCursor.h"
 #include "appkit/WindowRegistry.h"
 #include "appkit/staff/RegisteredEditor.h"
@@ -67,7 +68,15 @@ void PartyPicker::FinishLayout(QWidget* side)
     bar->addLayout(Buttons.layout);
     auto* body = new QHBoxLayout;
     if (side) body->addWidget(side);
-    body->addWidget(DBGridEh1, 1);
+    if (m_setup.filterRow) {
+        FilterRow = new GridFilterRow(DBGridEh1, [] { return &DM->ADOQuery1.Query(); }, [this] { m_model->Reload(); }, this);
+        auto* gridBox = new QVBoxLayout;
+        gridBox->addWidget(FilterRow);
+        gridBox->addWidget(DBGridEh1, 1);
+        body->addLayout(gridBox, 1);
+    } else {
+        body->addWidget(DBGridEh1, 1);
+    }
     auto* status = new QLabel(QString::fromUtf16(m_setup.status), this);
     status->setObjectName(QStringLiteral("StatusBar1"));
     auto* layout = new QVBoxLayout(this);
@@ -101,6 +110,7 @@ void PartyPicker::ShowList(const Prepare& prepare, const QString& locateCode)
         return;
     }
     m_model->Reload();
+    if (FilterRow) FilterRow->Apply(); // the new rows, narrowed as typed
     if (q.IsEmpty()) return;
     int row = 0;
     if (!locateCode.isEmpty() && q.Locate(QLatin1String(m_setup.codeField), locateCode)) row = q.RecNo() - 1;

@@ -26,6 +26,7 @@
 #include <functional>
 
 class DataGrid;
+class GridFilterRow;
 class QLineEdit;
 class QVBoxLayout;
 class TDataSetModel;
@@ -36,6 +37,7 @@ class PartyPicker : public QDialog {
 public:
     QLineEdit* AdvEdit1 = nullptr; // search text
     DataGrid* DBGridEh1 = nullptr;
+    GridFilterRow* FilterRow = nullptr; // where the picker's grid has one
     ButtonRow Buttons; // SpeedButton6 查询, SpeedButton1 选中, SpeedButton2 新增, SpeedButton3 修改, SpeedButton4 退出
 
     int RecordCount() const;
@@ -56,6 +58,7 @@ protected:
         const char* editorClass; // registered class of the editor
         RightId right;           // guards the editor
         const char* codeField;
+        bool filterRow = false; // a filter row above the grid
     };
     PartyPicker(const Setup& setup, QWidget* parent);
 

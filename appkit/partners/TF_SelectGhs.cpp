@@ -7,7 +7,7 @@ TF_SelectGhs::TF_SelectGhs(QWidget* parent)
     : PartyPicker({"F_SelectGhs", u"选择供货商", u"供货商编号或名称：",
                    u"可以输入供货商编号、名称或名称简拼查询。快捷键是：F2",
                    u"  F2-输入供货商编号 F3-查询 F4-选中 F5-新增 F6-修改 Esc-退出", "TF_Set_ProvideAdd",
-                   Right::Setup_Suppliers, "Provide_id"},
+                   Right::Setup_Suppliers, "Provide_id", false},
                   parent)
 {
     DBGridEh1->AddColumn(QStringLiteral("Provide_id"), QStringLiteral("供货商编号"), 90)

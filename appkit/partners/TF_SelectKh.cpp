@@ -12,7 +12,7 @@ TF_SelectKh::TF_SelectKh(QWidget* parent)
     : PartyPicker({"F_SelectKh", u"选择客户", u"客户编号或名称：",
                    u"可以输入客户编号、名称或名称简拼查询。快捷键是：F2",
                    u"  F2-输入客户编号 F3-查询 F4-选中 F5-新增 F6-修改 Esc-退出", "TF_Set_CustomerAdd",
-                   Right::Setup_Customers, "C_ID"},
+                   Right::Setup_Customers, "C_ID", true},
                   parent)
 {
     DBGridEh1->AddColumn(QStringLiteral("C_ID"), QStringLiteral("客户编号"), 90).FooterText(QStringLiteral("记录数："));

@@ -38,6 +38,7 @@ void PartyList::BuildList(const QList<ButtonDef>& extraTools)
     o.printTitle = QString::fromUtf16(m_setup.printTitle);
     o.exportName = QString::fromUtf16(m_setup.printTitle);
     o.rereadOn = {m_setup.kind};
+    o.filterRow = m_setup.filterRow;
     Build(o);
     Toolbar.Button(QStringLiteral("ToolButton6"))->setToolTip(ShortcutTip(Qt::Key_Escape));
 

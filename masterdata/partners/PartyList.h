@@ -46,6 +46,7 @@ protected:
         PartyEditor* (*newEditor)(QWidget* parent);
         std::optional<QString> (*deleteRefusal)(const QString& code);
         std::optional<QString> (*remove)(const QString& code);
+        bool filterRow = false; // a filter row above the grid
     };
     PartyList(const Setup& setup, QWidget* parent);
 

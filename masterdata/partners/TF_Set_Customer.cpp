@@ -1,6 +1,7 @@
 #include "masterdata/partners/TF_Set_Customer.h"
 
 #include "appkit/CategoryTreeView.h"
+#include "appkit/GridFilterRow.h"
 #include "core/dm/CategoryTreeNodes.h"
 #include "masterdata/goods/CategoryEditing.h"
 #include "masterdata/partners/PartyStore.h"
@@ -23,7 +24,7 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent)
     : PartyList({"F_Set_Customer", u"客户信息", u"客户编号或名称：", u"显示禁用客户", u"客户信息表",
                  u"是否要删除该客户信息吗?", u"客户", "C_ID", DataKind::Customers,
                  [](QWidget* p) -> PartyEditor* { return new TF_Set_CustomerAdd(p); }, &CustomerStore::DeleteRefusal,
-                 &CustomerStore::Delete},
+                 &CustomerStore::Delete, true},
                 parent)
 {
     Grid->AddColumn(QStringLiteral("C_ID"), QStringLiteral("客户编号"), 90).FooterText(QStringLiteral("记录数："));
@@ -87,11 +88,16 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent)
     panelLayout->addWidget(TreeView1, 1);
     panelLayout->addLayout(typeButtons);
 
-    const int gridAt = MainLayout->indexOf(Grid);
+    // The filter row stays above the grid, beside the tree.
+    const int gridAt = MainLayout->indexOf(FilterRow);
+    MainLayout->removeWidget(FilterRow);
     MainLayout->removeWidget(Grid);
+    auto* gridBox = new QVBoxLayout;
+    gridBox->addWidget(FilterRow);
+    gridBox->addWidget(Grid, 1);
     auto* body = new QHBoxLayout;
     body->addWidget(panel);
-    body->addWidget(Grid, 1);
+    body->addLayout(gridBox, 1);
     MainLayout->insertLayout(gridAt, body, 1);
 
     Requery();

@@ -11,7 +11,7 @@ TF_Set_Provide::TF_Set_Provide(QWidget* parent)
     : PartyList({"F_Set_Provide", u"供货商设置", u"供货商编号或名称：", u"显示禁用供货商", u"供货商信息表",
                  u"是否要删除该供货商信息吗?", u"供货商", "Provide_id", DataKind::Suppliers,
                  [](QWidget* p) -> PartyEditor* { return new TF_Set_ProvideAdd(p); }, &SupplierStore::DeleteRefusal,
-                 &SupplierStore::Delete},
+                 &SupplierStore::Delete, false},
                 parent)
 {
     Grid->AddColumn(QStringLiteral("Provide_id"), QStringLiteral("供货商编号"), 90)

@@ -204,6 +204,7 @@ TF_Set_WareHouse::TF_Set_WareHouse(QWidget* parent)
         {"ToolButton4", u"退出", Qt::Key_Escape, [this] { CloseList(); }},
     };
     o.status = QStringLiteral("  F2-添加仓库 F3-修改仓库 F4-删除仓库 Esc-退出");
+    o.filterRow = true;
     Build(o);
     connect(Grid, &DataGrid::rowActivated, this, [this] { ModifyClick(); });
     RunQuery();

@@ -1,11 +1,16 @@
 // The customer and supplier windows driven as an operator drives them: search, the type tree and
 // its editing, deletion with its refusals, and the editors opened from the lists.
 
+#include "appkit/GridFilterRow.h"
 #include "appkit/WindowRegistry.h"
+#include "appkit/partners/TF_SelectGhs.h"
+#include "appkit/partners/TF_SelectKh.h"
 #include "core/dm/CategoryTree.h"
+#include "core/dm/TDM.h"
 #include "masterdata/MasterdataWindows.h"
 #include "masterdata/partners/TF_Set_Customer.h"
 #include "masterdata/partners/TF_Set_Provide.h"
+#include "masterdata/staff/StaffLists.h"
 #include "platform/widgets/DataGrid.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/Typing.h"
@@ -166,6 +171,69 @@ TEST_F(ListWindowsTest, CustomerSearchAndTypeFillTheListEachOnItsOwn)
     w.TreeView1->setCurrentIndex(node(w, QStringLiteral("客户类别")));
     EXPECT_EQ(listed(w, "C_ID"), (QStringList{"00001", "00002", "00003", "00004"}));
     EXPECT_EQ(w.Query.FieldByName("mrsjbz").AsString(), QStringLiteral("批发价格2"));
+}
+
+// The warehouse list, the customer window and the customer picker have a filter row: typing in a
+// column's edit narrows the rows loaded to those containing the text, a new run of the list keeps
+// them narrowed, and the current record is the one seen. The supplier window and picker have none.
+TEST_F(ListWindowsTest, FilterRowNarrowsTheRowsShown)
+{
+    exec(QStringLiteral("insert into WareBasic(id,W_Name) values('f1','甲库'),('f2','乙仓')"));
+    exec(QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_NameShort,C_Type,C_Stop,mrsj,xszk) values"
+                        "('00001','仁和医院','RHYY','00000001',0,0,1),('00002','百草堂','BCT','00000001',0,0,1)"));
+    auto filter = [](QWidget& w, const char* field) {
+        auto* row = w.findChild<GridFilterRow*>();
+        return row ? row->EditOf(QLatin1String(field)) : nullptr;
+    };
+    {
+        SCOPED_TRACE("warehouses");
+        TF_Set_WareHouse w;
+        show(w);
+        QLineEdit* edit = filter(w, "W_Name");
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(listed(w, "W_Name").contains(QStringLiteral("甲库")));
+        yytest::typeText(edit, QStringLiteral("乙"));
+        EXPECT_EQ(listed(w, "W_Name"), QStringList{QStringLiteral("乙仓")});
+        EXPECT_EQ(w.Grid->RowCount(), 1);
+        EXPECT_EQ(w.CurrentValue(QStringLiteral("W_Name")), QStringLiteral("乙仓"));
+        w.Reopen();
+        EXPECT_EQ(listed(w, "W_Name"), QStringList{QStringLiteral("乙仓")});
+        edit->clear();
+        EXPECT_TRUE(listed(w, "W_Name").contains(QStringLiteral("甲库")));
+    }
+    {
+        SCOPED_TRACE("customers");
+        TF_Set_Customer w;
+        show(w);
+        QLineEdit* edit = filter(w, "C_Name");
+        ASSERT_NE(edit, nullptr);
+        yytest::typeText(edit, QStringLiteral("百草"));
+        EXPECT_EQ(listed(w, "C_ID"), QStringList{QStringLiteral("00002")});
+        EXPECT_EQ(w.CurrentCode(), QStringLiteral("00002"));
+        QTest::keyClick(w.Edit1, Qt::Key_Return); // "查询" again
+        EXPECT_EQ(listed(w, "C_ID"), QStringList{QStringLiteral("00002")});
+    }
+    {
+        SCOPED_TRACE("customer picker");
+        DM->ADOQuery1->Close();
+        TF_SelectKh picker;
+        picker.SpeedButton6Click();
+        show(picker);
+        QLineEdit* edit = filter(picker, "C_Name");
+        ASSERT_NE(edit, nullptr);
+        ASSERT_EQ(picker.RecordCount(), 2);
+        yytest::typeText(edit, QStringLiteral("仁和"));
+        EXPECT_EQ(picker.RecordCount(), 1);
+        // Enter in the search edit searches again; the one customer seen is chosen.
+        QTest::keyClick(picker.AdvEdit1, Qt::Key_Return);
+        EXPECT_EQ(picker.result(), int(QDialog::Accepted));
+        EXPECT_EQ(DM->ADOQuery1->FieldByName("C_ID").AsString(), QStringLiteral("00001"));
+        DM->ADOQuery1->Close();
+    }
+    TF_Set_Provide suppliers;
+    EXPECT_EQ(suppliers.findChild<GridFilterRow*>(), nullptr);
+    TF_SelectGhs supplierPicker;
+    EXPECT_EQ(supplierPicker.findChild<GridFilterRow*>(), nullptr);
 }
 
 TEST_F(ListWindowsTest, CustomerTypesAddedRenamedAndDeletedWithTheirRefusals)

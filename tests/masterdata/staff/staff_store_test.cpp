@@ -52,19 +52,45 @@ private:
     int m_serial = 0;
 };
 
-// Each kind's rename reaches every table of its list and nothing of another record: for every
-// (table, column) one row holds the old name, one the name of another record.
+// Each kind's rename reaches every table that holds its name, in the order they are listed here,
+// and nothing of another record: for every (table, column) one row holds the old name, one the
+// name of another record.
 TEST_F(StaffStoreTest, RenameReachesItsTablesAndNoOtherRecord)
 {
+    using Column = QPair<QString, QString>;
+    auto cols = [](std::initializer_list<std::pair<const char*, const char*>> list) {
+        QList<Column> out;
+        for (const auto& [t, c] : list) out.append({QLatin1String(t), QLatin1String(c)});
+        return out;
+    };
     struct Case {
         const char* what;
+        QList<Column> tables; // what holds the name, in update order
         QList<RenameStep> steps;
         std::function<void()> setUp;
         std::function<std::optional<QString>()> rename;
     };
     const QString oldName = QStringLiteral("旧名"), newName = QStringLiteral("新名"), other = QStringLiteral("别名");
     const Case cases[] = {
-        {"employee", EmployeeStore::RenameSteps(),
+        {"employee",
+         cols({{"Del_pj", "Personnel_Name"},
+               {"Del_StockChange", "Personnel_Name"},
+               {"Del_StockChange", "Personnel_Name_wx"},
+               {"Fy_Sr_jl", "Personnel_Name"},
+               {"GhsFk", "Personnel_Name"},
+               {"KhFk", "Personnel_Name"},
+               {"PJ_CK", "Personnel_Name"},
+               {"PJ_RK", "Personnel_Name"},
+               {"Quotations", "Personnel_Name"},
+               {"StockChange", "Personnel_Name"},
+               {"StockChange", "Personnel_Name_wx"},
+               {"StockPD", "Personnel_Name"},
+               {"T_Table", "Personnel_Name"},
+               {"TempSheet", "Personnel_Name"},
+               {"Xj_Yh_jl", "Personnel_Name"},
+               {"Personnel_Tc", "Personnel_Name"},
+               {"CustomerBasic", "C_Personnel_Name"}}),
+         EmployeeStore::RenameSteps(),
          [&] {
              exec(QStringLiteral("insert into PersonnelBasic(Personnel_id,Personnel_Name) values('00001',:v0),"
                                  "('00002',:v1)"),
@@ -78,12 +104,38 @@ TEST_F(StaffStoreTest, RenameReachesItsTablesAndNoOtherRecord)
              in.oldName = oldName;
              return EmployeeStore::Save(in);
          }},
-        {"warehouse", WarehouseStore::RenameSteps(),
+        {"warehouse",
+         cols({{"StockChange", "W_Name"},
+               {"Stock", "W_Name"},
+               {"CB_Change", "W_Name"},
+               {"Del_pj", "W_Name"},
+               {"Del_StockChange", "W_Name"},
+               {"PJ_CK", "W_Name"},
+               {"PJ_RK", "W_Name"},
+               {"StockPD", "W_Name"},
+               {"TempSheet", "W_Name"},
+               {"U_Ware", "W_Name"}}),
+         WarehouseStore::RenameSteps(),
          [&] {
              exec(QStringLiteral("insert into WareBasic(id,W_Name) values('w1',:v0),('w2',:v1)"), {oldName, other});
          },
          [&] { return WarehouseStore::Rename(oldName, newName); }},
-        {"settlement account", SettlementStore::RenameSteps(),
+        // The eight tables of a document's account, then the rows the account's balance is also
+        // summed from (cash and bank movements, member top-ups) and its pending sheets, so that the
+        // balance stays with the account under its new name.
+        {"settlement account",
+         cols({{"StockChange", "Settlement"},
+               {"Del_pj", "Settlement"},
+               {"Del_StockChange", "Settlement"},
+               {"Fy_Sr_jl", "Settlement"},
+               {"GhsFk", "Settlement"},
+               {"KhFk", "Settlement"},
+               {"PJ_CK", "Settlement"},
+               {"PJ_RK", "Settlement"},
+               {"Xj_Yh_jl", "mc"},
+               {"M_Money", "Settlement"},
+               {"TempSheet", "Settlement"}}),
+         SettlementStore::RenameSteps(),
          [&] {
              exec(QStringLiteral("insert into Settlement(Settlement,S_Money) values(:v0,0),(:v1,0)"), {oldName, other});
          },
@@ -94,7 +146,7 @@ TEST_F(StaffStoreTest, RenameReachesItsTablesAndNoOtherRecord)
              in.oldName = oldName;
              return SettlementStore::Save(in);
          }},
-        {"branch", BranchStore::RenameSteps(),
+        {"branch", cols({{"PersonnelBasic", "Chain_Name"}, {"Users", "Chain_Name"}}), BranchStore::RenameSteps(),
          [&] {
              exec(QStringLiteral("insert into Chain(Chain_id,Chain_Name) values('07',:v0),('08',:v1)"),
                   {oldName, other});
@@ -110,35 +162,38 @@ TEST_F(StaffStoreTest, RenameReachesItsTablesAndNoOtherRecord)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The saves update in this order (a table missing, added or moved shows here).
+        QList<Column> run;
+        for (const RenameStep& s : c.steps) run.append({s.table, s.nameColumn});
+        EXPECT_EQ(run, c.tables);
         c.setUp();
-        for (const RenameStep& s : c.steps) {
-            if (s.table == QLatin1String("Personnel_Tc")) {
+        for (const auto& [table, column] : c.tables) {
+            if (table == QLatin1String("Personnel_Tc")) {
                 // Kept by code: a tier of another employee of the same name stays.
-                seed(s.table, s.nameColumn, oldName, {{QStringLiteral("Personnel_id"), QStringLiteral("00001")}});
-                seed(s.table, s.nameColumn, oldName, {{QStringLiteral("Personnel_id"), QStringLiteral("00002")}});
+                seed(table, column, oldName, {{QStringLiteral("Personnel_id"), QStringLiteral("00001")}});
+                seed(table, column, oldName, {{QStringLiteral("Personnel_id"), QStringLiteral("00002")}});
             } else {
-                seed(s.table, s.nameColumn, oldName);
-                seed(s.table, s.nameColumn, other);
+                seed(table, column, oldName);
+                seed(table, column, other);
             }
         }
         ASSERT_EQ(c.rename(), std::nullopt);
-        for (const RenameStep& s : c.steps) {
-            SCOPED_TRACE(QString(s.table + QLatin1Char('.') + s.nameColumn).toStdString());
-            EXPECT_EQ(rows(s.table, s.nameColumn, newName), 1);
-            if (s.table == QLatin1String("Personnel_Tc")) {
+        for (const auto& [table, column] : c.tables) {
+            SCOPED_TRACE(QString(table + QLatin1Char('.') + column).toStdString());
+            EXPECT_EQ(rows(table, column, newName), 1);
+            if (table == QLatin1String("Personnel_Tc")) {
                 EXPECT_EQ(count(QStringLiteral("select count(*) from Personnel_Tc where Personnel_id='00002'"
                                                " and Personnel_Name=:v0"),
                                 {oldName}),
                           1);
             } else {
-                EXPECT_EQ(rows(s.table, s.nameColumn, oldName), 0);
-                EXPECT_EQ(rows(s.table, s.nameColumn, other), 1);
+                EXPECT_EQ(rows(table, column, oldName), 0);
+                EXPECT_EQ(rows(table, column, other), 1);
             }
         }
         // Clean for the next kind (the tables overlap).
-        for (const RenameStep& s : c.steps) exec(QStringLiteral("delete from %1").arg(s.table));
+        for (const auto& [table, column] : c.tables) exec(QStringLiteral("delete from %1").arg(table));
     }
-    EXPECT_EQ(WarehouseStore::RenameSteps().size(), 10);
 }
 
 // Every code and card number field of the master data shares the one rule for codes: control
