@@ -184,7 +184,11 @@ void TF_PartBegin::showEvent(QShowEvent* event)
 
 void TF_PartBegin::AddContextActions(QMenu* menu)
 {
+    // The window's own menu: the entry first, export and print under their menu captions.
+    menu->clear();
     menu->addAction(QStringLiteral("期初建账"), this, [this] { EntryClick(); });
+    menu->addAction(QStringLiteral("导    出"), this, [this] { ExportClick(); });
+    menu->addAction(QStringLiteral("打    印"), this, [this] { PrintClick(); });
 }
 
 void TF_PartBegin::EntryClick()
