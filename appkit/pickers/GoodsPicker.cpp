@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -359,6 +360,11 @@ void TGoodsPicker::RemoveListColumn(const QString& fieldName)
     GoodsColumnsSet();
 }
 
+void TGoodsPicker::SyncGoodsColumns()
+{
+    if (!FilterRow1 || FilterRow1->Edits().size() != DBGridEh1->ColumnCount()) GoodsColumnsSet();
+}
+
 void TGoodsPicker::GoodsColumnsSet()
 {
     m_countColumns.clear();
@@ -436,6 +442,7 @@ GoodsPicking::GoodsFilter TGoodsPicker::Filter() const
 
 void TGoodsPicker::SpeedButton6Click()
 {
+    SyncGoodsColumns();
     WaitCursor wait;
     const GoodsPicking::GoodsFilter f = Filter();
     try {
@@ -720,6 +727,12 @@ void TGoodsPicker::reject()
     // The window's close button: the basket stays for the next picker of the same document.
     CloseQueries();
     QDialog::reject();
+}
+
+void TGoodsPicker::showEvent(QShowEvent* event)
+{
+    SyncGoodsColumns();
+    QDialog::showEvent(event);
 }
 
 void TGoodsPicker::closeEvent(QCloseEvent* event)

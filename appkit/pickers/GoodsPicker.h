@@ -168,6 +168,7 @@ protected:
     TMyADOQuery& PartnerQuery() { return *m_partnerQuery; }
 
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
 
@@ -186,8 +187,10 @@ private:
     void ShowListTotals(bool paged, const GoodsPicking::GoodsFilter& filter);
     void CountListTotals();
     DataGrid* ActiveGoodsGrid() const;
-    // The footer columns of the goods list and its filter row, after its columns are set.
+    // The footer columns of the goods list and its filter row, after its columns are set; the
+    // sync redoes them when a caller removed a column from the grid itself.
     void GoodsColumnsSet();
+    void SyncGoodsColumns();
 
     Options m_options;
     std::unique_ptr<TMyADOQuery> m_partnerQuery;

@@ -537,8 +537,8 @@ TEST_F(OutgoingPicker, TheFilterRowNarrowsTheGoodsLoaded)
     ASSERT_NE(p->FilterRow2, nullptr) << "the partner page has its filter row too";
 }
 
-// A column the caller removes (the stock of the return side) takes its filter edit and its footer
-// with it: the column after it shows no stock sum.
+// A column the caller removes (the stock of the return side), through the picker or from the
+// grid itself, takes its filter edit and its footer with it: the column after it shows no stock sum.
 TEST_F(SalesPicker, ARemovedListColumnTakesItsFilterEditAndFooter)
 {
     exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, Kc_SP, P_StopUse) select 'X' || lpad(g::text, 4, '0'),"
@@ -546,16 +546,26 @@ TEST_F(SalesPicker, ARemovedListColumnTakesItsFilterEditAndFooter)
     exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL) select :v0, 'X' || lpad(g::text, 4, '0'), 1"
                         " from generate_series(1, 250) g"),
          {W1});
-    auto p = picker<TF_SelectSPck>(0, W1);
-    p->RemoveListColumn(QStringLiteral("Part_SL"));
-    show(*p);
-    ASSERT_TRUE(DM->ADOspxx->CanFetchMore());
-    EXPECT_EQ(CountedFooter(*p, p->DBGridEh1->ColumnOfField(QStringLiteral("P_Name"))), QStringLiteral("251"));
-    const int maker = p->DBGridEh1->ColumnOfField(QStringLiteral("P_Address"));
-    ASSERT_GE(maker, 0);
-    EXPECT_TRUE(p->DBGridEh1->FooterText(maker).isEmpty()) << p->DBGridEh1->FooterText(maker).toStdString();
-    ASSERT_NE(p->FilterRow1->EditOf(QStringLiteral("P_Address")), nullptr);
-    EXPECT_EQ(p->FilterRow1->EditOf(QStringLiteral("P_Address"))->objectName(), QStringLiteral("Filter_P_Address"));
+    for (const bool fromTheGrid : {false, true}) {
+        SCOPED_TRACE(fromTheGrid ? "from the grid" : "through the picker");
+        auto p = picker<TF_SelectSPck>(0, W1);
+        if (fromTheGrid)
+            p->DBGridEh1->RemoveColumn(QStringLiteral("Part_SL"));
+        else
+            p->RemoveListColumn(QStringLiteral("Part_SL"));
+        show(*p);
+        ASSERT_TRUE(DM->ADOspxx->CanFetchMore());
+        EXPECT_EQ(CountedFooter(*p, p->DBGridEh1->ColumnOfField(QStringLiteral("P_Name"))), QStringLiteral("251"));
+        const int maker = p->DBGridEh1->ColumnOfField(QStringLiteral("P_Address"));
+        ASSERT_GE(maker, 0);
+        EXPECT_TRUE(p->DBGridEh1->FooterText(maker).isEmpty()) << p->DBGridEh1->FooterText(maker).toStdString();
+        QLineEdit* edit = p->FilterRow1->EditOf(QStringLiteral("P_Address"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->objectName(), QStringLiteral("Filter_P_Address"));
+        yytest::typeText(edit, QStringLiteral("无此厂"));
+        EXPECT_EQ(p->DBGridEh1->RowCount(), 0);
+        p->close();
+    }
 }
 
 } // namespace
