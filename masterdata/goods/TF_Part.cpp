@@ -118,6 +118,7 @@ TF_Part::TF_Part(QWidget* parent) : ListWindow(QStringLiteral("F_Part"), QString
     };
     o.status = QStringLiteral("  F2-隐藏类型 F3-添加 F4-修改 F5-删除 F6-批量调价 F7-导出 F8-导入 F9-打印 Esc-退出");
     o.exportName = QStringLiteral("药品信息");
+    o.printEmpty = true; // an empty list prints an empty grid; export does nothing
     Build(o);
     Button("ToolButton5")->setEnabled(Nav::IsWindowRegistered(kBulkPrices));
     Button("ToolButton7")->setEnabled(Nav::IsWindowRegistered(kImport));

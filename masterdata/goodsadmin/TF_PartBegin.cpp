@@ -157,6 +157,7 @@ TF_PartBegin::TF_PartBegin(QWidget* parent)
         {"ToolButton4", u"退出", Qt::Key_Escape, [this] { close(); }},
     };
     o.status = QStringLiteral("  F2-期初建账 F3-导出 F4-打印 Esc-退出");
+    o.printEmpty = true; // an empty list prints an empty grid; export does nothing
     Build(o);
 
     ComboBox1 = new QComboBox(this);

@@ -56,6 +56,7 @@ TF_Sptj::TF_Sptj(QWidget* parent) : ListWindow(QStringLiteral("F_Sptj"), QString
     o.search = true;
     o.searchLabel = QStringLiteral("商品编号或名称：");
     o.printTitle = QStringLiteral("商品调价表");
+    o.printEmpty = true; // an empty list prints an empty grid; export does nothing
     o.toolbar = {
         {"ToolButton1", u"保存", {}, [this] { SaveClick(); }},
         {"ToolButton2", u"导出", {}, [this] { ExportClick(); }},

@@ -181,6 +181,20 @@ TEST_F(GoodsWindow, TheFilterRowsNarrowTheRowsLoaded)
     EXPECT_FALSE(window->FilterRow2->isVisible()) << "the filter row goes with its grid";
 }
 
+// The list before a category or a search: export does nothing, print previews the empty grid.
+TEST_F(GoodsWindow, AnEmptyListPrintsAnEmptyGridAndExportsNothing)
+{
+    ASSERT_EQ(window->Grid->RowCount(), 0);
+    yytest::ModalScript modals; // a save dialog coming up would fail the script
+    press(Qt::Key_F7);
+    modals.on(QStringLiteral("PrintPreview"), [](QWidget* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("药品信息"));
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    press(Qt::Key_F9);
+    EXPECT_EQ(modals.pending(), 0);
+}
+
 TEST_F(GoodsWindow, DeletionRefusesGoodsWithBusinessAndForcedDeletionTakesThem)
 {
     yytest::MsgBoxScript boxes;
