@@ -280,7 +280,7 @@ void ListWindow::ExportClick()
 
 void ListWindow::PrintClick()
 {
-    if (Grid->RowCount() == 0) return;
+    if (Grid->RowCount() == 0 && !m_options.printEmpty) return;
     GridPrintOptions o;
     o.title = m_options.printTitle.isEmpty() ? windowTitle() : m_options.printTitle;
     PreviewGrid(Grid, o, this);

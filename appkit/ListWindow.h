@@ -89,6 +89,8 @@ public:
         // Export file name offered, print heading (default: the caption).
         QString exportName;
         QString printTitle;
+        // "打印" previews an empty grid too (else it does nothing).
+        bool printEmpty = false;
         // Kinds of data whose change makes the window query again.
         QList<DataKind> rereadOn;
         // A filter row above the grid (GridFilterRow.h): typing narrows the rows loaded; a new

@@ -4,6 +4,7 @@
 
 #include "appkit/CategoryTreeView.h"
 #include "appkit/FormServices.h"
+#include "appkit/GridFilterRow.h"
 #include "appkit/KeyPreview.h"
 #include "appkit/WaitCursor.h"
 #include "appkit/pickers/LineDialogs.h"
@@ -19,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -159,10 +161,19 @@ TGoodsPicker::TGoodsPicker(const Options& options, QWidget* parent)
     // Goods pages.
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    DBGridEh1 = NewGrid(QStringLiteral("DBGridEh1"), PageControl1);
-    DBGridEh2 = NewGrid(QStringLiteral("DBGridEh2"), PageControl1);
-    PageControl1->addTab(DBGridEh1, QStringLiteral("所有药品"));
-    PageControl1->addTab(DBGridEh2, options.partnerPage);
+    // Each goods page: its filter row (made once the columns are known) over its grid.
+    const auto goodsPage = [this](const QString& gridName, const QString& caption) {
+        auto* page = new QWidget(PageControl1);
+        auto* l = new QVBoxLayout(page);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        DataGrid* g = NewGrid(gridName, page);
+        l->addWidget(g, 1);
+        PageControl1->addTab(page, caption);
+        return g;
+    };
+    DBGridEh1 = goodsPage(QStringLiteral("DBGridEh1"), QStringLiteral("所有药品"));
+    DBGridEh2 = goodsPage(QStringLiteral("DBGridEh2"), options.partnerPage);
     PageControl1->setTabVisible(1, false);
     m_goodsModel = new TDataSetModel(&*DM->ADOspxx, this);
     m_partnerModel = new TDataSetModel(m_partnerQuery.get(), this);
@@ -279,10 +290,10 @@ void TGoodsPicker::Finish()
     DBGridEh5->SetDataModel(m_partnerHistoryModel);
     DBGridEh1->SetFrozenColumns(2);
     DBGridEh2->SetFrozenColumns(2);
-    for (int i = 0; i < DBGridEh1->ColumnCount(); ++i) {
-        if (DBGridEh1->Column(i).footer == FooterKind::Count) m_countColumns.push_back(i);
-        if (DBGridEh1->Column(i).footer == FooterKind::Sum) m_sumColumns.push_back(i);
-    }
+    FilterRow2 = new GridFilterRow(DBGridEh2, [this] { return m_partnerQuery.get(); }, [this] { m_partnerModel->Reload(); },
+                                   DBGridEh2->parentWidget());
+    static_cast<QVBoxLayout*>(DBGridEh2->parentWidget()->layout())->insertWidget(0, FilterRow2);
+    GoodsColumnsSet();
     if (DM) LoadTree(TreeView1, QStringLiteral("select * from Part_Class order by ID"));
     RestoreGridLayouts(this, GridIni());
     // Goods saved or categories changed meanwhile (the goods editor opened from here, a list):
@@ -346,6 +357,27 @@ void TGoodsPicker::RemovePriceListButton()
 void TGoodsPicker::RemoveListColumn(const QString& fieldName)
 {
     DBGridEh1->RemoveColumn(fieldName);
+    GoodsColumnsSet();
+}
+
+void TGoodsPicker::SyncGoodsColumns()
+{
+    if (!FilterRow1 || FilterRow1->Edits().size() != DBGridEh1->ColumnCount()) GoodsColumnsSet();
+}
+
+void TGoodsPicker::GoodsColumnsSet()
+{
+    m_countColumns.clear();
+    m_sumColumns.clear();
+    for (int i = 0; i < DBGridEh1->ColumnCount(); ++i) {
+        if (DBGridEh1->Column(i).footer == FooterKind::Count) m_countColumns.push_back(i);
+        if (DBGridEh1->Column(i).footer == FooterKind::Sum) m_sumColumns.push_back(i);
+    }
+    // The filter row has one edit per column: a new one for the new columns.
+    delete FilterRow1;
+    FilterRow1 = new GridFilterRow(DBGridEh1, [] { return &*DM->ADOspxx; }, [this] { m_goodsModel->Reload(); },
+                                   DBGridEh1->parentWidget());
+    static_cast<QVBoxLayout*>(DBGridEh1->parentWidget()->layout())->insertWidget(0, FilterRow1);
 }
 
 // ---- Search -------------------------------------------------------------------------------------
@@ -410,16 +442,19 @@ GoodsPicking::GoodsFilter TGoodsPicker::Filter() const
 
 void TGoodsPicker::SpeedButton6Click()
 {
+    SyncGoodsColumns();
     WaitCursor wait;
     const GoodsPicking::GoodsFilter f = Filter();
     try {
         if (PageControl1->currentIndex() == 1) {
             SearchPartnerGoods(*m_partnerQuery, f);
             m_partnerModel->Reload();
+            FilterRow2->Apply();
         } else {
             SearchAllGoods(f);
             ShowListTotals(DM->ADOspxx->CanFetchMore(), f);
             m_goodsModel->Reload();
+            FilterRow1->Apply();
         }
     } catch (const EDatabaseError& e) {
         wait.Restore();
@@ -692,6 +727,12 @@ void TGoodsPicker::reject()
     // The window's close button: the basket stays for the next picker of the same document.
     CloseQueries();
     QDialog::reject();
+}
+
+void TGoodsPicker::showEvent(QShowEvent* event)
+{
+    SyncGoodsColumns();
+    QDialog::showEvent(event);
 }
 
 void TGoodsPicker::closeEvent(QCloseEvent* event)

@@ -29,6 +29,7 @@
 #include <memory>
 
 class DataGrid;
+class GridFilterRow;
 class KeyPreview;
 class QCheckBox;
 class QLabel;
@@ -75,6 +76,8 @@ public:
     QTabWidget* PageControl1;   // goods pages
     DataGrid* DBGridEh1;        // 所有药品 (DM.ADOspxx)
     DataGrid* DBGridEh2;        // partner page (own query)
+    GridFilterRow* FilterRow1 = nullptr; // the filter rows of the two goods lists (on the rows loaded)
+    GridFilterRow* FilterRow2 = nullptr;
     QTabWidget* PageControl2;   // basket and history pages
     DataGrid* DBGridEh3;        // 已选择的药品 (DM.ADOQuery1)
     DataGrid* DBGridEh4;        // the goods' history (DM.ADOQuery2)
@@ -165,6 +168,7 @@ protected:
     TMyADOQuery& PartnerQuery() { return *m_partnerQuery; }
 
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
 
@@ -183,6 +187,10 @@ private:
     void ShowListTotals(bool paged, const GoodsPicking::GoodsFilter& filter);
     void CountListTotals();
     DataGrid* ActiveGoodsGrid() const;
+    // The footer columns of the goods list and its filter row, after its columns are set; the
+    // sync redoes them when a caller removed a column from the grid itself.
+    void GoodsColumnsSet();
+    void SyncGoodsColumns();
 
     Options m_options;
     std::unique_ptr<TMyADOQuery> m_partnerQuery;

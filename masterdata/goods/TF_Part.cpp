@@ -1,6 +1,7 @@
 #include "masterdata/goods/TF_Part.h"
 
 #include "appkit/FormServices.h"
+#include "appkit/GridFilterRow.h"
 #include "appkit/WaitCursor.h"
 #include "appkit/WindowRegistry.h"
 #include "appkit/auth/CheckRight.h"
@@ -117,6 +118,7 @@ TF_Part::TF_Part(QWidget* parent) : ListWindow(QStringLiteral("F_Part"), QString
     };
     o.status = QStringLiteral("  F2-隐藏类型 F3-添加 F4-修改 F5-删除 F6-批量调价 F7-导出 F8-导入 F9-打印 Esc-退出");
     o.exportName = QStringLiteral("药品信息");
+    o.printEmpty = true; // an empty list prints an empty grid; export does nothing
     Build(o);
     Button("ToolButton5")->setEnabled(Nav::IsWindowRegistered(kBulkPrices));
     Button("ToolButton7")->setEnabled(Nav::IsWindowRegistered(kImport));
@@ -184,6 +186,13 @@ TF_Part::TF_Part(QWidget* parent) : ListWindow(QStringLiteral("F_Part"), QString
         if (sourceRow >= 0 && sourceRow < Query.RecordCount() && !DBGridEh2->isHidden()) ShowStock();
     });
     connect(Grid, &DataGrid::rowActivated, this, [this] { Button("ToolButton3")->click(); });
+    connect(DBGridEh2, &DataGrid::rowActivated, this, [this] { Button("ToolButton3")->click(); });
+    DBGridEh2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridEh2, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("设置显示列"), this, [this] { SeTtitle(DBGridEh2); });
+        menu.exec(DBGridEh2->mapToGlobal(at));
+    });
 
     // The grid's menu (the shared entries are replaced by the window's, each behind its right).
     N_Add = MenuAction("N_Add", QStringLiteral("添加药品"), "ToolButton2");
@@ -204,12 +213,28 @@ TF_Part::TF_Part(QWidget* parent) : ListWindow(QStringLiteral("F_Part"), QString
     N_ShowStock->setCheckable(true);
     connect(N_ShowStock, &QAction::triggered, this, &TF_Part::ToggleStock);
 
-    // Tree | goods over stock detail.
+    // Tree | goods over stock detail, each grid under its filter row.
     const int gridAt = MainLayout->indexOf(Grid);
     MainLayout->removeWidget(Grid);
     auto* lists = new QSplitter(Qt::Vertical, this);
-    lists->addWidget(Grid);
-    lists->addWidget(DBGridEh2);
+    const auto filtered = [lists](DataGrid* grid, GridFilterRow* row) {
+        auto* box = new QWidget(lists);
+        auto* l = new QVBoxLayout(box);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        row->setParent(box);
+        l->addWidget(row);
+        l->addWidget(grid, 1);
+        lists->addWidget(box);
+        return box;
+    };
+    FilterRow1 = new GridFilterRow(Grid, [this] { return &Query; }, [this] { ReloadGrid(); });
+    FilterRow2 = new GridFilterRow(DBGridEh2, [this] { return &ADOSpmx; }, [this] {
+        if (auto* model = qobject_cast<TDataSetModel*>(DBGridEh2->DataModel())) model->Reload();
+    });
+    filtered(Grid, FilterRow1);
+    // The stock detail's box shows and hides with it (ToggleStock).
+    filtered(DBGridEh2, FilterRow2)->hide();
     lists->setStretchFactor(0, 3);
     lists->setStretchFactor(1, 1);
     auto* split = new QSplitter(this);
@@ -283,6 +308,7 @@ void TF_Part::PrepareQuery(TMyADOQuery& query)
 
 void TF_Part::AfterQuery()
 {
+    FilterRow1->Apply();
     if (!Query.IsEmpty()) Grid->SetCurrentSourceRow(Query.RecNo() - 1);
     if (!DBGridEh2->isHidden()) ShowStock();
 }
@@ -290,7 +316,8 @@ void TF_Part::AfterQuery()
 void TF_Part::Reopen(const QString& code)
 {
     if (!HasRun() || !RunQuery()) return;
-    if (!code.isEmpty() && Query.Locate(QStringLiteral("P_ID"), code)) Grid->SetCurrentSourceRow(Query.CurrentRawRow());
+    // The grid counts the rows the filter row leaves.
+    if (!code.isEmpty() && Query.Locate(QStringLiteral("P_ID"), code)) Grid->SetCurrentSourceRow(Query.RecNo() - 1);
 }
 
 void TF_Part::Search()
@@ -368,7 +395,7 @@ void TF_Part::AddGoods()
     m_categories.clear();
     m_text = SearchEdit->text();
     if (RunQuery() && Query.Locate(QStringLiteral("P_ID"), editor.LastCode()))
-        Grid->SetCurrentSourceRow(Query.CurrentRawRow());
+        Grid->SetCurrentSourceRow(Query.RecNo() - 1);
 }
 
 void TF_Part::EditGoods()
@@ -479,6 +506,7 @@ void TF_Part::ToggleStopUse()
 void TF_Part::ToggleStock()
 {
     DBGridEh2->setHidden(!DBGridEh2->isHidden());
+    DBGridEh2->parentWidget()->setHidden(DBGridEh2->isHidden());
     N_ShowStock->setChecked(!DBGridEh2->isHidden());
     if (!DBGridEh2->isHidden()) ShowStock();
 }
@@ -487,6 +515,7 @@ void TF_Part::ShowStock()
 {
     try {
         OpenGoodsStock(ADOSpmx, CurrentCode());
+        FilterRow2->Apply();
     } catch (const EDatabaseError& e) {
         ADOSpmx.Close();
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);

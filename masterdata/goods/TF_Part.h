@@ -18,6 +18,7 @@
 #include <QPointer>
 
 class CategoryEditing;
+class GridFilterRow;
 class QAction;
 class QCheckBox;
 class QStandardItemModel;
@@ -37,6 +38,8 @@ public:
     CategoryEditing* CategoryMenu = nullptr;
     QCheckBox* CheckBox1 = nullptr; // "显示禁用药品"
     DataGrid* DBGridEh2 = nullptr;  // stock detail
+    GridFilterRow* FilterRow1 = nullptr; // the filter rows of the goods and the stock detail (on the rows loaded)
+    GridFilterRow* FilterRow2 = nullptr;
     QAction *N_Add, *N_Edit, *N_Delete, *N_ForceDelete, *N_BulkPrice, *N_Export, *N_Import, *N_Print, *N_StopUse,
         *N_ShowStock;
 

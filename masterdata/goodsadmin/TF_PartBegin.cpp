@@ -157,6 +157,7 @@ TF_PartBegin::TF_PartBegin(QWidget* parent)
         {"ToolButton4", u"退出", Qt::Key_Escape, [this] { close(); }},
     };
     o.status = QStringLiteral("  F2-期初建账 F3-导出 F4-打印 Esc-退出");
+    o.printEmpty = true; // an empty list prints an empty grid; export does nothing
     Build(o);
 
     ComboBox1 = new QComboBox(this);
@@ -184,7 +185,11 @@ void TF_PartBegin::showEvent(QShowEvent* event)
 
 void TF_PartBegin::AddContextActions(QMenu* menu)
 {
+    // The window's own menu: the entry first, export and print under their menu captions.
+    menu->clear();
     menu->addAction(QStringLiteral("期初建账"), this, [this] { EntryClick(); });
+    menu->addAction(QStringLiteral("导    出"), this, [this] { ExportClick(); });
+    menu->addAction(QStringLiteral("打    印"), this, [this] { PrintClick(); });
 }
 
 void TF_PartBegin::EntryClick()

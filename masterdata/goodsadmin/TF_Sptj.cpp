@@ -1,6 +1,7 @@
 #include "masterdata/goodsadmin/TF_Sptj.h"
 
 #include "appkit/CategoryTreeView.h"
+#include "appkit/GridFilterRow.h"
 #include "appkit/SaveAction.h"
 #include "appkit/WaitCursor.h"
 #include "masterdata/goodsadmin/ModalFrame.h"
@@ -55,6 +56,7 @@ TF_Sptj::TF_Sptj(QWidget* parent) : ListWindow(QStringLiteral("F_Sptj"), QString
     o.search = true;
     o.searchLabel = QStringLiteral("商品编号或名称：");
     o.printTitle = QStringLiteral("商品调价表");
+    o.printEmpty = true; // an empty list prints an empty grid; export does nothing
     o.toolbar = {
         {"ToolButton1", u"保存", {}, [this] { SaveClick(); }},
         {"ToolButton2", u"导出", {}, [this] { ExportClick(); }},
@@ -72,9 +74,14 @@ TF_Sptj::TF_Sptj(QWidget* parent) : ListWindow(QStringLiteral("F_Sptj"), QString
     RzTreeView1->setHeaderHidden(true);
     RzTreeView1->setMaximumWidth(200);
     MainLayout->removeWidget(Grid);
+    FilterRow = new GridFilterRow(Grid, [this] { return &Query; }, [this] { ReloadGrid(); }, this);
+    auto* filtered = new QVBoxLayout;
+    filtered->setSpacing(0);
+    filtered->addWidget(FilterRow);
+    filtered->addWidget(Grid, 1);
     auto* body = new QHBoxLayout;
     body->addWidget(RzTreeView1);
-    body->addWidget(Grid, 1);
+    body->addLayout(filtered, 1);
     MainLayout->insertLayout(2, body, 1);
     try {
         LoadTree(RzTreeView1, QStringLiteral("select * from Part_Class order by ID"));
@@ -150,6 +157,11 @@ void TF_Sptj::PrepareQuery(TMyADOQuery& q)
         m_table.PrepareCategories(q, m_categoryNames);
 }
 
+void TF_Sptj::AfterQuery()
+{
+    FilterRow->Apply();
+}
+
 void TF_Sptj::ChooseCategory(const QStandardItem* node)
 {
     if (!m_ready || !node) return;
@@ -172,7 +184,10 @@ bool TF_Sptj::Edit(const DataGrid::Edit& e)
             return false;
         }
     }
-    const QString code = Query.RawValue(e.sourceRow, Query.FieldIndex("P_id")).toString();
+    // The grid's row among those the filter row leaves.
+    const int raw = Query.VisibleToRaw(e.sourceRow);
+    if (raw < 0) return false;
+    const QString code = Query.RawValue(raw, Query.FieldIndex("P_id")).toString();
     try {
         m_table.SetPrice(code, e.fieldName, value);
     } catch (const EDatabaseError& err) {
@@ -183,6 +198,7 @@ bool TF_Sptj::Edit(const DataGrid::Edit& e)
     // The rows shown stay the same: the statement of the last search or category runs again.
     Query.Open();
     ReloadGrid();
+    FilterRow->Apply();
     return true;
 }
 

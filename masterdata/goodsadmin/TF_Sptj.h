@@ -8,6 +8,7 @@
 #include "masterdata/goodsadmin/PriceTable.h"
 #include "platform/widgets/DataGrid.h"
 
+class GridFilterRow;
 class QFrame;
 class QProgressBar;
 class QStandardItem;
@@ -30,9 +31,11 @@ public:
     QTreeView* RzTreeView1 = nullptr;
     QFrame* Panel1 = nullptr;            // "正在更新商品信息......"
     QProgressBar* ProgressBar1 = nullptr;
+    GridFilterRow* FilterRow = nullptr; // over the grid, on the rows loaded
 
 protected:
     void PrepareQuery(TMyADOQuery& q) override;
+    void AfterQuery() override;
     bool FormCloseQuery() override;
     bool HasUnsavedEdits() const override { return m_changed; }
     void showEvent(QShowEvent* event) override;

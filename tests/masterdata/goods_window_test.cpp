@@ -1,6 +1,7 @@
 // The goods window "药品信息" driven like a user: categories and search, the deletions and their
 // refusals, the rights of its commands, disabling, the stock detail, and the editor from the list.
 
+#include "appkit/GridFilterRow.h"
 #include "appkit/QueryWindow.h"
 #include "appkit/WindowRegistry.h"
 #include "core/dm/CategoryTreeNodes.h"
@@ -145,6 +146,53 @@ TEST_F(GoodsWindow, CategoriesSearchDisablingAndTheStockDetail)
     EXPECT_EQ(child<QToolButton>(window.get(), "ToolButton1")->text(), QStringLiteral("显示类型"));
     press(Qt::Key_F2);
     EXPECT_FALSE(window->Panel_Tree->isHidden());
+}
+
+// Both grids narrow the rows loaded by their filter rows; the list keeps the narrowing through a
+// new search and moves to a goods among the rows it leaves.
+TEST_F(GoodsWindow, TheFilterRowsNarrowTheRowsLoaded)
+{
+    search(QString());
+    ASSERT_EQ(listed(), (QStringList{"00001", "00002", "00003"}));
+    QLineEdit* category = window->FilterRow1->EditOf(QStringLiteral("cx"));
+    ASSERT_NE(category, nullptr);
+    yytest::typeText(category, QStringLiteral("药"));
+    EXPECT_EQ(listed(), (QStringList{"00002", "00003"})) << "中药 and 西药, not 饮片";
+    search(QString());
+    EXPECT_EQ(listed(), (QStringList{"00002", "00003"})) << "a new search is narrowed again";
+
+    // Disabling with the disabled goods shown: the list stays on the goods among the narrowed rows.
+    QTest::mouseClick(window->CheckBox1, Qt::LeftButton, {}, QPoint(5, 5));
+    selectCode(QStringLiteral("00002"));
+    window->N_StopUse->trigger();
+    EXPECT_EQ(window->Grid->CurrentSourceRow(), 0);
+    EXPECT_EQ(window->CurrentCode(), QStringLiteral("00002"));
+    category->clear();
+    EXPECT_EQ(listed(), (QStringList{"00001", "00002", "00003"}));
+
+    selectCode(QStringLiteral("00001"));
+    window->N_ShowStock->trigger();
+    ASSERT_EQ(window->DBGridEh2->RowCount(), 2);
+    EXPECT_TRUE(window->FilterRow2->isVisible());
+    yytest::typeText(window->FilterRow2->EditOf(QStringLiteral("W_Name")), QStringLiteral("门"));
+    ASSERT_EQ(window->DBGridEh2->RowCount(), 1);
+    EXPECT_EQ(window->DBGridEh2->CellText(0, 1), QStringLiteral("门店"));
+    window->N_ShowStock->trigger();
+    EXPECT_FALSE(window->FilterRow2->isVisible()) << "the filter row goes with its grid";
+}
+
+// The list before a category or a search: export does nothing, print previews the empty grid.
+TEST_F(GoodsWindow, AnEmptyListPrintsAnEmptyGridAndExportsNothing)
+{
+    ASSERT_EQ(window->Grid->RowCount(), 0);
+    yytest::ModalScript modals; // a save dialog coming up would fail the script
+    press(Qt::Key_F7);
+    modals.on(QStringLiteral("PrintPreview"), [](QWidget* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("药品信息"));
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    press(Qt::Key_F9);
+    EXPECT_EQ(modals.pending(), 0);
 }
 
 TEST_F(GoodsWindow, DeletionRefusesGoodsWithBusinessAndForcedDeletionTakesThem)

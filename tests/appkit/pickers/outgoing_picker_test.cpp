@@ -1,10 +1,12 @@
 // The outgoing pickers and their line dialog, driven as a cashier drives them: a scanned or typed
 // search with Enter, F8, the line dialog's fields and F5, the picker's F5 and Esc.
 
+#include "appkit/GridFilterRow.h"
 #include "appkit/pickers/OutgoingPickers.h"
 #include "tests/appkit/pickers/PickerFixture.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
 #include "platform/widgets/DataGrid.h"
@@ -498,6 +500,72 @@ TEST_F(OutgoingPicker, TheCategoryPanelFiltersByTheNodeAndItsDescendants)
     for (DM->ADOspxx->First(); !DM->ADOspxx->Eof(); DM->ADOspxx->Next())
         ids << DM->ADOspxx->FieldByName("P_ID").AsString();
     EXPECT_EQ(ids, (QStringList{"C1", "C2"}));
+}
+
+} // namespace
+
+namespace {
+
+// The goods list narrows the rows loaded by its filter row, through a new search too; the line
+// dialog opens on the goods of the row shown.
+TEST_F(OutgoingPicker, TheFilterRowNarrowsTheGoodsLoaded)
+{
+    goods({QStringLiteral("G2"), QStringLiteral("青霉素")});
+    stock(W1, QStringLiteral("G2"), "3");
+    goods({QStringLiteral("G3"), QStringLiteral("阿司匹林")});
+    stock(W1, QStringLiteral("G3"), "2");
+    auto p = picker<TF_SelectSP1>(0, W1);
+    show(*p);
+    ASSERT_EQ(p->DBGridEh1->RowCount(), 3);
+    QLineEdit* name = p->FilterRow1->EditOf(QStringLiteral("P_Name"));
+    ASSERT_NE(name, nullptr);
+    yytest::typeText(name, QStringLiteral("阿"));
+    EXPECT_EQ(p->DBGridEh1->RowCount(), 2);
+    scan(*p, QString());
+    EXPECT_EQ(p->DBGridEh1->RowCount(), 2) << "a new search is narrowed again";
+    yytest::typeText(name, QStringLiteral("司"));
+    ASSERT_EQ(p->DBGridEh1->RowCount(), 1);
+    p->DBGridEh1->SetCurrentSourceRow(0);
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Temp_Sl_1"), [](QWidget* d) {
+        auto* dlg = static_cast<TF_Temp_Sl_1*>(d);
+        EXPECT_EQ(dlg->Label5->text(), QStringLiteral("G3"));
+        dlg->Button2->click();
+    });
+    p->SelectClick();
+    EXPECT_EQ(modal.pending(), 0);
+    ASSERT_NE(p->FilterRow2, nullptr) << "the partner page has its filter row too";
+}
+
+// A column the caller removes (the stock of the return side), through the picker or from the
+// grid itself, takes its filter edit and its footer with it: the column after it shows no stock sum.
+TEST_F(SalesPicker, ARemovedListColumnTakesItsFilterEditAndFooter)
+{
+    exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, Kc_SP, P_StopUse) select 'X' || lpad(g::text, 4, '0'),"
+                        " '长列表' || g, 0, 0 from generate_series(1, 250) g"));
+    exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL) select :v0, 'X' || lpad(g::text, 4, '0'), 1"
+                        " from generate_series(1, 250) g"),
+         {W1});
+    for (const bool fromTheGrid : {false, true}) {
+        SCOPED_TRACE(fromTheGrid ? "from the grid" : "through the picker");
+        auto p = picker<TF_SelectSPck>(0, W1);
+        if (fromTheGrid)
+            p->DBGridEh1->RemoveColumn(QStringLiteral("Part_SL"));
+        else
+            p->RemoveListColumn(QStringLiteral("Part_SL"));
+        show(*p);
+        ASSERT_TRUE(DM->ADOspxx->CanFetchMore());
+        EXPECT_EQ(CountedFooter(*p, p->DBGridEh1->ColumnOfField(QStringLiteral("P_Name"))), QStringLiteral("251"));
+        const int maker = p->DBGridEh1->ColumnOfField(QStringLiteral("P_Address"));
+        ASSERT_GE(maker, 0);
+        EXPECT_TRUE(p->DBGridEh1->FooterText(maker).isEmpty()) << p->DBGridEh1->FooterText(maker).toStdString();
+        QLineEdit* edit = p->FilterRow1->EditOf(QStringLiteral("P_Address"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->objectName(), QStringLiteral("Filter_P_Address"));
+        yytest::typeText(edit, QStringLiteral("无此厂"));
+        EXPECT_EQ(p->DBGridEh1->RowCount(), 0);
+        p->close();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "appkit/dialogs/LotDialogs.h"
 #include "masterdata/goodsadmin/OpeningStock.h"
 #include "masterdata/goodsadmin/TF_PartBegin.h"
+#include "masterdata/goodsadmin/TF_Sptj.h"
 #include "platform/widgets/DataGrid.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
@@ -227,6 +228,42 @@ TEST_F(OpeningStockTest, TheWindowEntersWithTheBatchDialog)
     EXPECT_EQ(modals.pending(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select Part_SL::text from Stock where P_ID='G2' and W_Name='门店'")).toString(),
               QStringLiteral("7.0000"));
+}
+
+// The opening-stock and price-table lists without rows: export does nothing, print previews the
+// empty grid under the window's heading.
+TEST_F(OpeningStockTest, AnEmptyListPrintsAnEmptyGridAndExportsNothing)
+{
+    UserWareList = {QStringLiteral("总仓")};
+    const struct {
+        std::function<ListWindow*()> make;
+        const char* heading;
+    } cases[] = {
+        {[] {
+             auto* w = new TF_PartBegin;
+             auto* search = w->findChild<QLineEdit*>(QStringLiteral("SearchEdit"));
+             search->setText(QStringLiteral("无此药"));
+             QTest::keyClick(search, Qt::Key_Return);
+             return w;
+         },
+         "药品期初建账"},
+        {[] { return new TF_Sptj; }, "商品调价表"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heading);
+        std::unique_ptr<ListWindow> w(c.make());
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        ASSERT_EQ(w->Grid->RowCount(), 0);
+        yytest::ModalScript modals; // a save dialog coming up would fail the script
+        QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("ToolButton2")), Qt::LeftButton); // 导出
+        modals.on(QStringLiteral("PrintPreview"), [&](QWidget* d) {
+            EXPECT_EQ(d->windowTitle(), QString::fromUtf8(c.heading));
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("ToolButton3")), Qt::LeftButton); // 打印
+        EXPECT_EQ(modals.pending(), 0);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The goods price table: the private copy, the category filter, the save and the window.
 
+#include "appkit/GridFilterRow.h"
 #include "masterdata/goodsadmin/PriceTable.h"
 #include "masterdata/goodsadmin/TF_Sptj.h"
 #include "platform/widgets/DataGrid.h"
@@ -247,6 +248,49 @@ TEST_F(PriceTableTest, InsideTheDialogOfAModalOpenerClosingAsksAndEndsTheDialog)
         EXPECT_EQ(boxes.pending(), 0);
     }
     QTRY_VERIFY(!frame.isVisible());
+}
+
+// The filter row narrows the rows loaded; a price typed into a narrowed grid goes to the goods of
+// its row, and a new search keeps the narrowing.
+TEST_F(PriceTableTest, ThePriceOfAFilteredRowGoesToItsOwnGoods)
+{
+    auto* w = new TF_Sptj;
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    w->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(w->CopyReady(), 5000);
+    auto* search = w->findChild<QLineEdit*>(QStringLiteral("SearchEdit"));
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_EQ(w->Grid->RowCount(), 3);
+    QLineEdit* name = w->FilterRow->EditOf(QStringLiteral("P_Name"));
+    ASSERT_NE(name, nullptr);
+    yytest::typeText(name, QStringLiteral("乙"));
+    ASSERT_EQ(w->Grid->RowCount(), 1);
+    EXPECT_EQ(w->Grid->CellText(0, 0), QStringLiteral("G2"));
+
+    const int column = w->Grid->ColumnOfField(QStringLiteral("P_RetailPrice"));
+    w->Grid->SetCurrentSourceRow(0, column);
+    w->Grid->View()->setFocus();
+    for (char c : {'3', '3'})
+        QTest::keyClick(QApplication::focusWidget(), c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(w->Grid->RowCount(), 1) << "the edit keeps the narrowing";
+    EXPECT_EQ(Currency::FromVariant(w->Grid->CellValue(0, column)), Currency::FromInt(33));
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+        w->SaveClick();
+    }
+    EXPECT_EQ(retail(QStringLiteral("G2")), QStringLiteral("33.0000"));
+    EXPECT_EQ(retail(QStringLiteral("G1")), QStringLiteral("10.0000")) << "the first goods loaded is not the one edited";
+
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(w->Grid->RowCount(), 1) << "a new search is narrowed again";
+    name->clear();
+    EXPECT_EQ(w->Grid->RowCount(), 3);
+    w->close();
+    delete w;
 }
 
 TEST_F(PriceTableTest, AFailedBuildIsToldAndSavingStaysOff)
