@@ -86,21 +86,7 @@ QString TDM::AdminRole() const
 
 bool TDM::exec(QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error)
 {
-    QSqlQuery q(db);
-    bool ok;
-    if (values.isEmpty()) {
-        ok = q.exec(sql); // statements such as CREATE DATABASE cannot be prepared
-    } else {
-        ok = q.prepare(sql);
-        for (int i = 0; ok && i < values.size(); ++i)
-            q.bindValue(QStringLiteral(":v%1").arg(i), values.at(i));
-        ok = ok && q.exec();
-    }
-    if (!ok) {
-        if (error) *error = ServerConnection::ErrorText(q.lastError());
-        return false;
-    }
-    return true;
+    return ServerConnection::Run(db, sql, values, error);
 }
 
 ServerParams TDM::SetLoginFor(const QString& database) const

@@ -33,23 +33,6 @@ bool onMaintenance(QSqlDatabase admin, QString* error, Work work)
     return ok;
 }
 
-bool run(QSqlDatabase db, const QString& sql, const QVariantList& values, QString* error)
-{
-    QSqlQuery q(db);
-    bool ok = true;
-    if (values.isEmpty()) {
-        ok = q.exec(sql); // statements such as CREATE TABLE cannot be prepared
-    } else {
-        ok = q.prepare(sql);
-        for (int i = 0; ok && i < values.size(); ++i)
-            q.bindValue(QStringLiteral(":v%1").arg(i), values.at(i));
-        ok = ok && q.exec();
-    }
-    if (ok) return true;
-    if (error) *error = ServerConnection::ErrorText(q.lastError());
-    return false;
-}
-
 // The table of the marks, the administrator's own: one that somebody else made under its name is
 // not trusted and made again.
 bool ensureTable(QSqlDatabase m, QString* error)
@@ -63,12 +46,12 @@ bool ensureTable(QSqlDatabase m, QString* error)
     const bool foreign = q.next();
     if (foreign && q.value(0).toBool()) return true;
     q.finish();
-    return (!foreign || run(m, QStringLiteral("drop table public.yy_interrupted_work cascade"), {}, error)) &&
-           run(m,
+    return (!foreign || ServerConnection::Run(m, QStringLiteral("drop table public.yy_interrupted_work cascade"), {}, error)) &&
+           ServerConnection::Run(m,
                QStringLiteral("create table if not exists public.yy_interrupted_work "
                               "(datoid oid primary key, mark text not null, name text not null)"),
                {}, error) &&
-           run(m, QStringLiteral("revoke all on public.yy_interrupted_work from public"), {}, error);
+           ServerConnection::Run(m, QStringLiteral("revoke all on public.yy_interrupted_work from public"), {}, error);
 }
 
 } // namespace
@@ -77,7 +60,7 @@ bool Mark(QSqlDatabase admin, const QString& database, const QString& mark, cons
 {
     return onMaintenance(admin, error, [&](QSqlDatabase m) {
         return ensureTable(m, error) &&
-               run(m,
+               ServerConnection::Run(m,
                    QStringLiteral("insert into public.yy_interrupted_work (datoid, mark, name) "
                                   "select oid, :v1, :v2 from pg_catalog.pg_database where datname = :v0 "
                                   "on conflict (datoid) do update set mark = excluded.mark, name = excluded.name"),
@@ -89,7 +72,7 @@ bool Clear(QSqlDatabase admin, const QString& database, QString* error)
 {
     return onMaintenance(admin, error, [&](QSqlDatabase m) {
         return ensureTable(m, error) &&
-               run(m,
+               ServerConnection::Run(m,
                    QStringLiteral("delete from public.yy_interrupted_work where datoid = "
                                   "(select oid from pg_catalog.pg_database where datname = :v0)"),
                    {database}, error);
@@ -100,7 +83,7 @@ void ForgetGone(QSqlDatabase admin)
 {
     onMaintenance(admin, nullptr, [&](QSqlDatabase m) {
         return ensureTable(m, nullptr) &&
-               run(m,
+               ServerConnection::Run(m,
                    QStringLiteral("delete from public.yy_interrupted_work where datoid not in "
                                   "(select oid from pg_catalog.pg_database)"),
                    {}, nullptr);

@@ -39,6 +39,23 @@ QString ErrorText(const QSqlError& e)
     return t.simplified();
 }
 
+bool Run(QSqlDatabase db, const QString& sql, const QVariantList& values, QString* error)
+{
+    QSqlQuery q(db);
+    bool ok = true;
+    if (values.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        for (int i = 0; ok && i < values.size(); ++i)
+            q.bindValue(QStringLiteral(":v%1").arg(i), values.at(i));
+        ok = ok && q.exec();
+    }
+    if (ok) return true;
+    if (error) *error = ErrorText(q.lastError());
+    return false;
+}
+
 bool Open(const QString& connectionName, const ServerParams& p, const QString& database, QString* error)
 {
     QSqlDatabase db = QSqlDatabase::contains(connectionName)

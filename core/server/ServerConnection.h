@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 
 struct ServerParams {
     QString host;     // a socket folder ("/...") or an address; empty: the machine's default
@@ -46,6 +47,11 @@ QString PassFileLine(const QString& user, const QString& password);
 
 // The error of the last failed statement or connection in one line.
 QString ErrorText(const QSqlError& e);
+
+// Runs one statement on `db`: as it is when `values` is empty (statements such as CREATE DATABASE
+// cannot be prepared), else prepared with `values` bound to :v0, :v1, ... in order. On failure
+// `error` gets the server's words.
+bool Run(QSqlDatabase db, const QString& sql, const QVariantList& values = {}, QString* error = nullptr);
 
 // The one role that owned every account set in older versions. Each set now has a role of its
 // own (SetOwnership::RoleOf); the start-up moves the sets of this role to theirs.

@@ -140,6 +140,20 @@ struct Measure {
     // The base quantity of a count, for messages and what no lot carries.
     Currency Base(Currency count) const { return u > 0 ? splitunits::BaseOf(count, u) : count; }
 };
+
+// Takes up to `rest` (counted as the line counts) from `beyondLots`, the stock no lot carries:
+// recorded in r as taken from no lot and costed at the last known cost; `rest` is what is left.
+void takeBeyondLots(StockLots& lots, LotConsumption& r, Currency& rest, Currency beyondLots, int splitOff,
+                    const QString& pId, const QString& wName, int unitFactor)
+{
+    const Currency fromStock = std::min(rest, beyondLots);
+    if (fromStock.IsZero()) return;
+    r.beyond = r.unplaced = Measure{splitOff}.Base(fromStock);
+    r.lastCost = lots.LastKnownCost(pId, wName);
+    r.cost += StockLots::CostOf(r.beyond, r.lastCost, unitFactor);
+    rest -= fromStock;
+}
+
 } // namespace
 
 StockLots::StockLots(QSqlDatabase db) : m_db(db) {}
@@ -418,13 +432,7 @@ LotConsumption StockLots::ConsumeFifoByCount(const QString& pId, const QString& 
     }
 
     // The stock no lot carries gives what the lots lack, as taken from no lot.
-    const Currency fromStock = std::min(rest, beyondLots);
-    if (!fromStock.IsZero()) {
-        r.beyond = r.unplaced = m.Base(fromStock);
-        r.lastCost = LastKnownCost(pId, wName);
-        r.cost += CostOf(r.beyond, r.lastCost, unitFactor);
-        rest -= fromStock;
-    }
+    takeBeyondLots(*this, r, rest, beyondLots, splitOff, pId, wName, unitFactor);
     if (!rest.IsZero()) {
         // Negative stock allowed: the rest goes on the newest lot of the goods in the warehouse.
         TMyADOQuery n(m_db);
@@ -567,13 +575,7 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
         r.cost += CostOf(t.qty, t.price, unitFactor);
     }
 
-    const Currency fromStock = std::min(rest, beyondLots);
-    if (!fromStock.IsZero()) {
-        r.beyond = r.unplaced = m.Base(fromStock);
-        r.lastCost = LastKnownCost(pId, wName);
-        r.cost += CostOf(r.beyond, r.lastCost, unitFactor);
-        rest -= fromStock;
-    }
+    takeBeyondLots(*this, r, rest, beyondLots, splitOff, pId, wName, unitFactor);
     if (!rest.IsZero()) {
         // Negative stock allowed: the rest goes on the chosen lot, else on the newest lot of the batch.
         int target = chosenFound ? lotAutoId : 0;

@@ -17,6 +17,7 @@
 #include "platform/AppHome.h"
 #include "platform/ProtectedSecret.h"
 #include "platform/IniFile.h"
+#include "tests/harness/SocketSquats.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/TestCluster.h"
 
@@ -956,30 +957,8 @@ TEST_F(PrivateServerStartup, SquattedSocketFolderNamesDoNotKeepTheServerFromStar
 {
     const PrivateServer probe(m_home.path());
     const QStringList names = probe.SocketDirCandidates();
-    const passwd* nobody = ::getpwnam("nobody");
-    struct Squats {
-        QStringList paths;
-        ~Squats()
-        {
-            for (const QString& p : paths)
-                if (!QFile::remove(p)) QDir().rmdir(p);
-        }
-    } squats;
-    for (int i = 0; i < names.size(); ++i) {
-        const QByteArray path = QFile::encodeName(names[i]);
-        squats.paths << names[i];
-        if (i % 3 == 0) {
-            QFile f(names[i]);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.constData();
-            continue;
-        }
-        ASSERT_EQ(::mkdir(path.constData(), 0700), 0) << path.constData();
-        ::chmod(path.constData(), i % 3 == 1 ? 0777 : 0700);
-        if (i % 3 == 2) {
-            if (nobody && ::geteuid() == 0) ASSERT_EQ(::chown(path.constData(), nobody->pw_uid, nobody->pw_gid), 0);
-            else ::chmod(path.constData(), 0750);
-        }
-    }
+    SocketSquats squats;
+    ASSERT_TRUE(squats.Take(names));
     {
         ModalDriver driver;
         ASSERT_TRUE(start(driver));
@@ -994,8 +973,8 @@ TEST_F(PrivateServerStartup, SquattedSocketFolderNamesDoNotKeepTheServerFromStar
     // The squatter's things are as they were.
     for (int i = 0; i < names.size(); ++i) {
         const QFileInfo fi(names[i]);
-        EXPECT_EQ(fi.isFile(), i % 3 == 0) << names[i].toStdString();
-        EXPECT_EQ(fi.isDir(), i % 3 != 0) << names[i].toStdString();
+        EXPECT_EQ(fi.isFile(), SocketSquats::KindOf(i) == SocketSquats::File) << names[i].toStdString();
+        EXPECT_EQ(fi.isDir(), SocketSquats::KindOf(i) != SocketSquats::File) << names[i].toStdString();
     }
     // The next start finds the server where it is.
     const qint64 pid = postmasterPid();

@@ -3,6 +3,7 @@
 
 #include "core/server/PrivateServer.h"
 #include "core/server/ServerConnection.h"
+#include "tests/harness/SocketSquats.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,31 +127,10 @@ TEST(PrivateSocket, EveryPredictableNameTakenGivesAFolderNobodyCouldGuess)
     const QStringList names = server.SocketDirCandidates();
     ASSERT_EQ(names.size(), 10);
     EXPECT_FALSE(PrivateServer::SocketPathFits(server.HomeSocketDir()));
-    const passwd* nobody = ::getpwnam("nobody");
-    struct Squats {
-        QStringList paths;
-        ~Squats()
-        {
-            for (const QString& p : paths)
-                if (!QFile::remove(p)) QDir().rmdir(p);
-        }
-    } squats;
-    for (int i = 0; i < names.size(); ++i) {
-        const QByteArray path = QFile::encodeName(names[i]);
-        squats.paths << names[i];
-        if (i % 2 == 0) {
-            QFile f(names[i]);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.constData();
-        } else {
-            ASSERT_EQ(::mkdir(path.constData(), 0700), 0) << path.constData();
-            ::chmod(path.constData(), i == 1 ? 0755 : 0700);
-            // Somebody else's (when the test may give it away), else ours but open to others.
-            if (i > 1 && nobody && ::geteuid() == 0) ASSERT_EQ(::chown(path.constData(), nobody->pw_uid, nobody->pw_gid), 0);
-            else if (i > 1) ::chmod(path.constData(), 0711);
-        }
-    }
+    SocketSquats squats;
+    ASSERT_TRUE(squats.Take(names));
     const QString chosen = PrivateServer(home).SocketDir();
-    squats.paths << chosen;
+    squats.Forget(chosen);
     EXPECT_FALSE(names.contains(chosen)) << chosen.toStdString();
     EXPECT_TRUE(chosen.startsWith(names.first() + "-")) << chosen.toStdString();
     EXPECT_TRUE(PrivateServer::SocketPathFits(chosen));
