@@ -28,7 +28,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QItemSelectionModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -471,10 +473,17 @@ void TF_KcPd::QuickCount()
 
 void TF_KcPd::MoveInSearch(int step)
 {
+    // To the line shown above or below, in the order the grid shows (sorted by a title or not).
     const int rows = DBGridEh1->RowCount();
     if (rows == 0) return;
-    const int at = DBGridEh1->CurrentSourceRow();
-    DBGridEh1->SetCurrentSourceRow(std::clamp(at + step, 0, rows - 1));
+    QTableView* view = DBGridEh1->View();
+    const QModelIndex at = view->currentIndex();
+    const int row = at.isValid() ? std::clamp(at.row() + step, 0, rows - 1) : 0;
+    const QModelIndex to = view->model()->index(row, at.isValid() ? at.column() : 0);
+    view->selectionModel()->setCurrentIndex(to, DBGridEh1->RowSelect()
+                                                    ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                                    : QItemSelectionModel::ClearAndSelect);
+    view->scrollTo(to);
 }
 
 bool TF_KcPd::eventFilter(QObject* watched, QEvent* event)

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -184,6 +185,20 @@ TEST_F(StocktakeWindow, ANewSheetFromTheStockAndTheQuickCount)
     EXPECT_EQ(w->DBGridEh1->CurrentSourceRow(), 1);
     QTest::keyClick(w->AdvEdit1, Qt::Key_Up);
     EXPECT_EQ(w->DBGridEh1->CurrentSourceRow(), 0);
+    // Sorted by a title, they walk the lines in the order shown.
+    DataGrid* g = w->DBGridEh1;
+    const int idCol = g->ColumnOfField(QStringLiteral("spid"));
+    g->SortByColumn(idCol, Qt::DescendingOrder);
+    ASSERT_EQ(g->CellText(0, idCol), QStringLiteral("N2"));
+    auto shown = [&] { return g->CellText(g->View()->currentIndex().row(), idCol); };
+    g->View()->setCurrentIndex(g->View()->model()->index(0, idCol));
+    QTest::keyClick(w->AdvEdit1, Qt::Key_Down);
+    EXPECT_EQ(shown(), QStringLiteral("N1"));
+    QTest::keyClick(w->AdvEdit1, Qt::Key_Down); // the last line shown stays current
+    EXPECT_EQ(shown(), QStringLiteral("N1"));
+    QTest::keyClick(w->AdvEdit1, Qt::Key_Up);
+    EXPECT_EQ(shown(), QStringLiteral("N2"));
+    g->SortByColumn(idCol, Qt::AscendingOrder);
 
     // A count below zero is refused.
     w->AdvEdit1->clear();
