@@ -188,7 +188,7 @@ TGoodsPicker::TGoodsPicker(const Options& options, QWidget* parent)
             menu.addAction(QStringLiteral("设置显示列"), this, [g] { SeTtitle(g); });
             menu.addAction(QStringLiteral("选    中"), this, &TGoodsPicker::SelectClick);
             menu.addAction(QStringLiteral("新    增"), this, [this] { MenuNew(); });
-            menu.addAction(QStringLiteral("保    存"), this, &TGoodsPicker::SaveClick);
+            if (m_options.listMenuSave) menu.addAction(QStringLiteral("保    存"), this, &TGoodsPicker::SaveClick);
             menu.addAction(QStringLiteral("退    出"), this, [this] { MenuExit(); });
             menu.exec(g->mapToGlobal(at));
         });

@@ -88,6 +88,7 @@ TGoodsPicker::Options OutgoingOptions()
     o.partnerHistory = QStringLiteral("该供货商退货记录");
     o.statusText = kStatus;
     o.searchHint = kHint;
+    o.listMenuSave = false; // its "新    增" saves
     return o;
 }
 
