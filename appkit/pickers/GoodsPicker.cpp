@@ -225,7 +225,7 @@ TGoodsPicker::TGoodsPicker(const Options& options, QWidget* parent)
     DBGridEh3->AddColumn(QStringLiteral("P_Name"), QStringLiteral("药品名称"), 150);
     DBGridEh3->AddColumn(QStringLiteral("T_P_Unit"), QStringLiteral("单位"), 50);
     DBGridEh3->AddColumn(QStringLiteral("P_Type"), QStringLiteral("规格"), 80);
-    DBGridEh3->AddColumn(QStringLiteral("ph"), QStringLiteral("生产批号"), 90);
+    DBGridEh3->AddColumn(QStringLiteral("ph"), options.basketBatchCaption, 90);
     DBGridEh3->AddColumn(QStringLiteral("Useful_Life"), QStringLiteral("有效期"), 90);
     DBGridEh3->AddColumn(QStringLiteral("DJ"), QStringLiteral("单价"), 80, ColumnKind::Money).Editable();
     DBGridEh3->AddColumn(QStringLiteral("SL"), QStringLiteral("数量"), 70, ColumnKind::Number).Decimals(3).Editable().FooterSum();

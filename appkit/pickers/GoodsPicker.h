@@ -134,6 +134,7 @@ public:
         bool basketDiscount = false; // the basket shows and edits dzl
         bool hasNewGoods = false;    // F9
         bool listMenuSave = true;    // the goods lists' menu has its own "保    存"
+        QString basketBatchCaption = QStringLiteral("生产批号");
     };
 
 protected:
