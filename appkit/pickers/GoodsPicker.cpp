@@ -17,6 +17,7 @@
 #include "platform/AppHome.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/GridModel.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -462,7 +463,7 @@ void TGoodsPicker::SpeedButton6Click()
         return;
     }
     DataGrid* g = ActiveGoodsGrid();
-    if (g->RowCount() > 0) g->SetCurrentSourceRow(0);
+    if (g->RowCount() > 0) g->SetCurrentSourceRow(g->Model()->SourceRow(0)); // the top row as shown (sorted)
     GoodsRowChanged();
 }
 
@@ -562,11 +563,13 @@ bool TGoodsPicker::SearchEditKey(QKeyEvent* e)
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down: {
+        // The row above or below as the list shows it, sorted by a header or not.
         const int rows = g->RowCount();
         if (rows == 0) return true;
-        int row = g->CurrentSourceRow();
+        const QModelIndex current = g->View()->currentIndex();
+        int row = current.isValid() ? current.row() : 0;
         row = e->key() == Qt::Key_Up ? std::max(0, row - 1) : std::min(rows - 1, row + 1);
-        g->SetCurrentSourceRow(row);
+        g->SetCurrentSourceRow(g->Model()->SourceRow(row));
         return true;
     }
     default:
