@@ -35,6 +35,17 @@ protected:
         goods({QStringLiteral("G1"), QStringLiteral("阿莫西林"), false, 0, 0, QStringLiteral("6901234567890")});
         stock(W1, QStringLiteral("G1"), "5");
     }
+    // A return picker shown over G1 and two more goods held in W1.
+    std::unique_ptr<TF_SelectSP1> threeGoodsPicker()
+    {
+        goods({QStringLiteral("G2"), QStringLiteral("青霉素")});
+        stock(W1, QStringLiteral("G2"), "3");
+        goods({QStringLiteral("G3"), QStringLiteral("阿司匹林")});
+        stock(W1, QStringLiteral("G3"), "2");
+        auto p = picker<TF_SelectSP1>(0, W1);
+        show(*p);
+        return p;
+    }
 };
 
 // What the line dialog offers for each document kind of the outgoing picker, and what it stages.
@@ -512,12 +523,7 @@ namespace {
 // dialog opens on the goods of the row shown.
 TEST_F(OutgoingPicker, TheFilterRowNarrowsTheGoodsLoaded)
 {
-    goods({QStringLiteral("G2"), QStringLiteral("青霉素")});
-    stock(W1, QStringLiteral("G2"), "3");
-    goods({QStringLiteral("G3"), QStringLiteral("阿司匹林")});
-    stock(W1, QStringLiteral("G3"), "2");
-    auto p = picker<TF_SelectSP1>(0, W1);
-    show(*p);
+    auto p = threeGoodsPicker();
     ASSERT_EQ(p->DBGridEh1->RowCount(), 3);
     QLineEdit* name = p->FilterRow1->EditOf(QStringLiteral("P_Name"));
     ASSERT_NE(name, nullptr);
@@ -543,12 +549,7 @@ TEST_F(OutgoingPicker, TheFilterRowNarrowsTheGoodsLoaded)
 // edit move to the rows above and below as shown, and F8 opens the line dialog on the row shown.
 TEST_F(OutgoingPicker, UpAndDownFollowTheListAsSorted)
 {
-    goods({QStringLiteral("G2"), QStringLiteral("青霉素")});
-    stock(W1, QStringLiteral("G2"), "3");
-    goods({QStringLiteral("G3"), QStringLiteral("阿司匹林")});
-    stock(W1, QStringLiteral("G3"), "2");
-    auto p = picker<TF_SelectSP1>(0, W1);
-    show(*p);
+    auto p = threeGoodsPicker();
     DataGrid* list = p->DBGridEh1;
     QHeaderView* header = list->View()->horizontalHeader();
     for (int i = 0; i < 2; ++i) // the code column, twice: descending
