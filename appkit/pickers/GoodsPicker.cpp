@@ -17,6 +17,7 @@
 #include "platform/AppHome.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/GridModel.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -188,7 +189,7 @@ TGoodsPicker::TGoodsPicker(const Options& options, QWidget* parent)
             menu.addAction(QStringLiteral("设置显示列"), this, [g] { SeTtitle(g); });
             menu.addAction(QStringLiteral("选    中"), this, &TGoodsPicker::SelectClick);
             menu.addAction(QStringLiteral("新    增"), this, [this] { MenuNew(); });
-            menu.addAction(QStringLiteral("保    存"), this, &TGoodsPicker::SaveClick);
+            if (m_options.listMenuSave) menu.addAction(QStringLiteral("保    存"), this, &TGoodsPicker::SaveClick);
             menu.addAction(QStringLiteral("退    出"), this, [this] { MenuExit(); });
             menu.exec(g->mapToGlobal(at));
         });
@@ -225,7 +226,7 @@ TGoodsPicker::TGoodsPicker(const Options& options, QWidget* parent)
     DBGridEh3->AddColumn(QStringLiteral("P_Name"), QStringLiteral("药品名称"), 150);
     DBGridEh3->AddColumn(QStringLiteral("T_P_Unit"), QStringLiteral("单位"), 50);
     DBGridEh3->AddColumn(QStringLiteral("P_Type"), QStringLiteral("规格"), 80);
-    DBGridEh3->AddColumn(QStringLiteral("ph"), QStringLiteral("生产批号"), 90);
+    DBGridEh3->AddColumn(QStringLiteral("ph"), options.basketBatchCaption, 90);
     DBGridEh3->AddColumn(QStringLiteral("Useful_Life"), QStringLiteral("有效期"), 90);
     DBGridEh3->AddColumn(QStringLiteral("DJ"), QStringLiteral("单价"), 80, ColumnKind::Money).Editable();
     DBGridEh3->AddColumn(QStringLiteral("SL"), QStringLiteral("数量"), 70, ColumnKind::Number).Decimals(3).Editable().FooterSum();
@@ -462,7 +463,7 @@ void TGoodsPicker::SpeedButton6Click()
         return;
     }
     DataGrid* g = ActiveGoodsGrid();
-    if (g->RowCount() > 0) g->SetCurrentSourceRow(0);
+    if (g->RowCount() > 0) g->SetCurrentSourceRow(g->Model()->SourceRow(0)); // the top row as shown (sorted)
     GoodsRowChanged();
 }
 
@@ -562,11 +563,13 @@ bool TGoodsPicker::SearchEditKey(QKeyEvent* e)
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down: {
+        // The row above or below as the list shows it, sorted by a header or not.
         const int rows = g->RowCount();
         if (rows == 0) return true;
-        int row = g->CurrentSourceRow();
+        const QModelIndex current = g->View()->currentIndex();
+        int row = current.isValid() ? current.row() : 0;
         row = e->key() == Qt::Key_Up ? std::max(0, row - 1) : std::min(rows - 1, row + 1);
-        g->SetCurrentSourceRow(row);
+        g->SetCurrentSourceRow(g->Model()->SourceRow(row));
         return true;
     }
     default:

@@ -133,6 +133,8 @@ public:
         QString exitQuestion = QStringLiteral("已经选择了商品，是否要退出?");
         bool basketDiscount = false; // the basket shows and edits dzl
         bool hasNewGoods = false;    // F9
+        bool listMenuSave = true;    // the goods lists' menu has its own "保    存"
+        QString basketBatchCaption = QStringLiteral("生产批号");
     };
 
 protected:

@@ -88,6 +88,7 @@ TGoodsPicker::Options OutgoingOptions()
     o.partnerHistory = QStringLiteral("该供货商退货记录");
     o.statusText = kStatus;
     o.searchHint = kHint;
+    o.listMenuSave = false; // its "新    增" saves
     return o;
 }
 
@@ -221,6 +222,7 @@ TGoodsPicker::Options SalesOptions()
     o.emptyBasketText = QStringLiteral("还没有选择商品，请先选择商品再保存！");
     o.exitQuestion = QStringLiteral("已经选择了药品，是否要退出?");
     o.basketDiscount = true;
+    o.basketBatchCaption = QStringLiteral("批号");
     return o;
 }
 

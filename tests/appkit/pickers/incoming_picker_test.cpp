@@ -2,12 +2,17 @@
 // shelf-life goods, and the move of batch data into the document's lines.
 
 #include "appkit/pickers/IncomingPicker.h"
+#include "appkit/pickers/OutgoingPickers.h"
+#include "platform/widgets/DataGrid.h"
 #include "tests/appkit/pickers/PickerFixture.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QTableView>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace pickertest;
@@ -127,6 +132,51 @@ TEST_F(IncomingPicker, ShelfLifeGoodsStageOnlyWithAProductionDate)
     }
     EXPECT_EQ(scalar(QStringLiteral("select SC_Date || ' ' || Useful_Life from T_Table1")).toString(),
               QStringLiteral("2026-01-05 2027-01-05"));
+}
+
+// A right click on a goods list: the entries of its menu; the one captioned `run` is run.
+QStringList ListMenu(DataGrid* grid, const QString& run = QString())
+{
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions()) {
+            texts << a->text();
+            if (a->text() == run) chosen = a;
+        }
+        menu->close();
+        if (chosen) chosen->trigger();
+    });
+    QWidget* at = grid->View()->viewport();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), at->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(at, &click);
+    return texts;
+}
+
+// The goods lists' menus: the incoming picker's "新    增" is a new goods and its "退    出" leaves
+// at once, keeping the basket; the outgoing picker's "新    增" saves, so it has no "保    存".
+TEST_F(IncomingPicker, TheGoodsListMenusOfTheIncomingAndTheOutgoingPicker)
+{
+    const QString basketRow = QStringLiteral("insert into T_Table1 (id, P_ID, dj, sl, dzl) values ('D1', 'N1', 3, 2, 1)");
+    exec(basketRow);
+    auto in = picker<TF_SelectSP>(0, QString());
+    show(*in);
+    EXPECT_EQ(ListMenu(in->DBGridEh1, QStringLiteral("退    出")),
+              (QStringList{"设置显示列", "选    中", "新    增", "保    存", "退    出"}));
+    EXPECT_FALSE(in->isVisible());
+    EXPECT_EQ(in->result(), QDialog::Rejected);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << "no question";
+    EXPECT_EQ(basketRows(), 1);
+
+    auto out = picker<TF_SelectSP1>(0, W1);
+    show(*out);
+    EXPECT_EQ(ListMenu(out->DBGridEh1, QStringLiteral("新    增")),
+              (QStringList{"设置显示列", "选    中", "新    增", "退    出"}));
+    EXPECT_EQ(out->result(), QDialog::Accepted);
+    EXPECT_EQ(basketRows(), 0);
+    EXPECT_EQ(lineRows(), 1);
 }
 
 } // namespace

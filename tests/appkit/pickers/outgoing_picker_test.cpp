@@ -5,7 +5,9 @@
 #include "appkit/pickers/OutgoingPickers.h"
 #include "tests/appkit/pickers/PickerFixture.h"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QTableView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
@@ -32,6 +34,17 @@ protected:
         PickerTest::SetUp();
         goods({QStringLiteral("G1"), QStringLiteral("阿莫西林"), false, 0, 0, QStringLiteral("6901234567890")});
         stock(W1, QStringLiteral("G1"), "5");
+    }
+    // A return picker shown over G1 and two more goods held in W1.
+    std::unique_ptr<TF_SelectSP1> threeGoodsPicker()
+    {
+        goods({QStringLiteral("G2"), QStringLiteral("青霉素")});
+        stock(W1, QStringLiteral("G2"), "3");
+        goods({QStringLiteral("G3"), QStringLiteral("阿司匹林")});
+        stock(W1, QStringLiteral("G3"), "2");
+        auto p = picker<TF_SelectSP1>(0, W1);
+        show(*p);
+        return p;
     }
 };
 
@@ -510,12 +523,7 @@ namespace {
 // dialog opens on the goods of the row shown.
 TEST_F(OutgoingPicker, TheFilterRowNarrowsTheGoodsLoaded)
 {
-    goods({QStringLiteral("G2"), QStringLiteral("青霉素")});
-    stock(W1, QStringLiteral("G2"), "3");
-    goods({QStringLiteral("G3"), QStringLiteral("阿司匹林")});
-    stock(W1, QStringLiteral("G3"), "2");
-    auto p = picker<TF_SelectSP1>(0, W1);
-    show(*p);
+    auto p = threeGoodsPicker();
     ASSERT_EQ(p->DBGridEh1->RowCount(), 3);
     QLineEdit* name = p->FilterRow1->EditOf(QStringLiteral("P_Name"));
     ASSERT_NE(name, nullptr);
@@ -535,6 +543,35 @@ TEST_F(OutgoingPicker, TheFilterRowNarrowsTheGoodsLoaded)
     p->SelectClick();
     EXPECT_EQ(modal.pending(), 0);
     ASSERT_NE(p->FilterRow2, nullptr) << "the partner page has its filter row too";
+}
+
+// A list sorted by a header click: a search makes the top row current, Up and Down in the search
+// edit move to the rows above and below as shown, and F8 opens the line dialog on the row shown.
+TEST_F(OutgoingPicker, UpAndDownFollowTheListAsSorted)
+{
+    auto p = threeGoodsPicker();
+    DataGrid* list = p->DBGridEh1;
+    QHeaderView* header = list->View()->horizontalHeader();
+    for (int i = 0; i < 2; ++i) // the code column, twice: descending
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    const auto current = [&] { return list->CellText(list->View()->currentIndex().row(), 0); };
+    ASSERT_EQ(list->CellText(0, 0), QStringLiteral("G3"));
+    key(*p, Qt::Key_F3);
+    EXPECT_EQ(current(), QStringLiteral("G3")) << "the top row after a search";
+    QStringList seen;
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
+        QTest::keyClick(p->Edit1, k);
+        seen << current();
+    }
+    EXPECT_EQ(seen, (QStringList{"G2", "G1", "G1", "G2"}));
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Temp_Sl_1"), [](QWidget* d) {
+        EXPECT_EQ(static_cast<TF_Temp_Sl_1*>(d)->Label5->text(), QStringLiteral("G2"));
+        static_cast<TF_Temp_Sl_1*>(d)->Button2->click();
+    });
+    key(*p, Qt::Key_F8);
+    EXPECT_EQ(modal.pending(), 0);
 }
 
 // A column the caller removes (the stock of the return side), through the picker or from the
