@@ -336,7 +336,7 @@ TAccountsWindow::TAccountsWindow(const QString& formName, Side side, QWidget* pa
     } else {
         LookupGrid->AddColumn(QStringLiteral("C_ID"), T(u"客户编号"), 90);
         LookupGrid->AddColumn(QStringLiteral("C_Name"), T(u"客户名称"), 160).FooterCount();
-        LookupGrid->AddColumn(QStringLiteral("C_Linkman"), T(u"联系人"), 70);
+        LookupGrid->AddColumn(QStringLiteral("lx"), T(u"类型"), 50);
         LookupGrid->AddColumn(QStringLiteral("C_Tel"), T(u"联系电话"), 90);
         LookupGrid->AddColumn(QStringLiteral("C_Address"), T(u"联系地址"), 150);
     }
@@ -351,6 +351,7 @@ TAccountsWindow::TAccountsWindow(const QString& formName, Side side, QWidget* pa
         o.categories = true;
         o.categoryLabel = T(u"客户类型：");
         o.allCategories = T(u"所有客户");
+        o.partyAfterCategory = true;
     }
     o.status = T(t.status);
     o.toolbar = {

@@ -197,7 +197,7 @@ void TQueryWindow::BuildQuery(const QueryOptions& options)
     if (options.categories) {
         addEditButton(AdvEditBtn1, CategoryButton, "AdvEditBtn1", options.categoryLabel);
         AdvEditBtn1->setReadOnly(true);
-        AdvEditBtn1->setText(options.allCategories);
+        AdvEditBtn1->setText(options.categoryStart.isEmpty() ? options.allCategories : options.categoryStart);
         connect(CategoryButton, &QToolButton::clicked, this, [this] { openCategoryPanel(); });
     }
     if (options.search) {
@@ -469,7 +469,10 @@ void TQueryWindow::takeCategory()
     if (text != m_qo.allCategories) collectCodes(node, m_typeCodes);
     Panel1->hide();
     RunQuery();
-    if (AdvEdit1) AdvEdit1->setFocus();
+    if (m_qo.partyAfterCategory && AdvEditBtn2)
+        AdvEditBtn2->setFocus();
+    else if (AdvEdit1)
+        AdvEdit1->setFocus();
 }
 
 bool TQueryWindow::ChooseCategory(const QString& code)

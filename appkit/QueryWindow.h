@@ -137,6 +137,7 @@ public:
         bool categories = false;
         QString categoryLabel = QStringLiteral("商品类型：");
         QString allCategories = QStringLiteral("所有类型");
+        QString categoryStart; // what the category field reads before a choice; empty: allCategories
         // The tree: the goods categories ("Part_Class") or the customer types ("Customer_Type").
         QString categoryTable = QStringLiteral("Part_Class");
         bool search = true;
@@ -146,6 +147,7 @@ public:
         QString partyLabel;
         QString partyHint;
         bool searchAfterParty = false; // a picked party moves the focus on to the search text
+        bool partyAfterCategory = false; // a picked category moves the focus on to the party field
         QList<ButtonDef> toolbar; // empty: StandardTools(false)
         QString status;
         std::optional<RightId> unpostRight;

@@ -100,6 +100,7 @@ TF_S_XS_TH::TF_S_XS_TH(QWidget* parent) : TQueryWindow(QStringLiteral("F_S_XS_TH
     o.periods.year = PeriodRules::Year::Days365Back;
     o.kinds = QStringList{T(u"所有单据"), T(u"销售单据"), T(u"退货单据")};
     o.categories = true;
+    o.categoryStart = T(u"商品类型");
     o.party = true;
     o.partyLabel = T(u"客户/会员：");
     o.partyHint = T(u"可以输入客户或会员编号、名称、简码查询");

@@ -199,8 +199,8 @@ void PreparePartyLookup(Side side, const QString& text, TMyADOQuery& q)
         PrepareSupplierPicker(q, text);
         return;
     }
-    q.SQL.Add(QStringLiteral("select C_ID, C_Name, C_NameShort, C_Linkman, C_Tel, C_Address, CarNO, C_BZ"
-                             " from CustomerBasic where coalesce(C_Stop, 0) = 0"));
+    q.SQL.Add(QStringLiteral("select C_ID, C_Name, C_NameShort, cast('客户' as varchar(10)) as lx, C_Linkman, C_Tel,"
+                             " C_Address, CarNO, C_BZ from CustomerBasic where coalesce(C_Stop, 0) = 0"));
     if (!text.trimmed().isEmpty()) {
         q.SQL.Add(QStringLiteral(" and (C_ID ilike :pat or C_Name ilike :pat or C_NameShort ilike :pat"
                                  " or CarNO ilike :pat)"));

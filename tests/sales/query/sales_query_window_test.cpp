@@ -152,6 +152,7 @@ TEST_F(SalesQueryWindow, RegisteredAndShowsTodaysDocumentsInFourViews)
     // The category narrows the goods views only and is off on the documents; so are the reversals
     // off on the goods views.
     auto* category = yytest::child<QLineEdit>(w.get(), "AdvEditBtn1");
+    EXPECT_EQ(category->text(), QStringLiteral("商品类型")) << "before a category is chosen";
     auto* unpost = yytest::child<QAbstractButton>(w.get(), "SpeedButton5");
     EXPECT_TRUE(category->isEnabled());
     EXPECT_FALSE(unpost->isEnabled());

@@ -156,12 +156,28 @@ TEST_F(Receivables, WindowBoxesTypesAndLines)
     EXPECT_EQ(yytest::column(w->Query, "C_id"), QStringList{QStringLiteral("K3")});
     EXPECT_TRUE(w->CheckBox1->isChecked());
     w->CheckBox1->click();
-    yytest::child<QLineEdit>(w.get(), "AdvEditBtn2")->clear();
+    auto* party = yytest::child<QLineEdit>(w.get(), "AdvEditBtn2");
+    party->clear();
     yytest::child<QPushButton>(w.get(), "BitBtn1")->click();
 
-    // The customer types come from their own tree; the top node is every customer.
+    // The customer lookup: several hits are listed as code, name, type "客户", telephone, address.
+    party->setFocus();
+    yytest::typeText(party, QStringLiteral("客户"));
+    QTest::keyClick(party, Qt::Key_Return);
+    ASSERT_EQ(w->LookupQuery.RecordCount(), 3);
+    QStringList titles;
+    for (int i = 0; i < w->LookupGrid->ColumnCount(); ++i) titles << w->LookupGrid->Column(i).caption;
+    EXPECT_EQ(titles, (QStringList{"客户编号", "客户名称", "类型", "联系电话", "联系地址"}));
+    EXPECT_EQ(w->LookupGrid->CellText(0, 2), QStringLiteral("客户"));
+    party->clear();
+
+    // The customer types come from their own tree; the top node is every customer. A chosen type
+    // hands the focus on to the customer field.
+    QApplication::setActiveWindow(w.get());
+    pages->setFocus();
     ASSERT_TRUE(w->ChooseCategory(QStringLiteral("T3")));
     EXPECT_EQ(yytest::column(w->Query, "C_id"), QStringList{QStringLiteral("K2")});
+    EXPECT_TRUE(party->hasFocus());
     ASSERT_TRUE(w->ChooseCategory(QStringLiteral("00000001")));
     EXPECT_EQ(w->CategoryText(), QStringLiteral("所有客户"));
     EXPECT_TRUE(w->TypeCodes().isEmpty());
