@@ -45,6 +45,7 @@ TF_P_Purchase::TF_P_Purchase(QWidget* parent)
     o.orderRight = Right::Purchase_OrderImport;
     o.printKind = DocPrefix::PurchaseReceipt;
     o.sheetReport = QStringLiteral("rkd");
+    o.printDirect = true; // after a posting through the print dialog
     Build(o);
 }
 
