@@ -225,10 +225,11 @@ QVariantMap TF_P_TH::PrintValues() const
     v.insert(QStringLiteral("联系电话"), AdvEdit2->text());
     v.insert(QStringLiteral("联系地址"), AdvEdit14->text());
     v.insert(QStringLiteral("出货仓库"), AdvComboBox1->currentText());
-    v.insert(QStringLiteral("应收金额"), AdvEdit8->text());
-    v.insert(QStringLiteral("实收金额"), AdvEdit9->text());
-    v.insert(QStringLiteral("优惠金额"), AdvEdit10->text());
-    v.insert(QStringLiteral("欠款金额"), AdvEdit11->text());
+    // The amounts as their fields show them, two decimals (also while one is still being typed).
+    v.insert(QStringLiteral("应收金额"), a.due.ToString(2));
+    v.insert(QStringLiteral("实收金额"), a.paid.ToString(2));
+    v.insert(QStringLiteral("优惠金额"), a.discount.ToString(2));
+    v.insert(QStringLiteral("欠款金额"), a.owed.ToString(2));
     v.insert(QStringLiteral("发票号"), AdvEdit7->text());
     v.insert(QStringLiteral("结算方式"), AdvComboBox3->currentText());
     // The supplier's balance after this return: what stays owed back comes off it.

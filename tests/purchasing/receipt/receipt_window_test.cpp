@@ -338,6 +338,9 @@ TEST_F(Receipt, ThePrintAndTheLabelsAfterThePosting)
     EXPECT_EQ(labels.sheets[0].mode, PrintMode::Print);
     EXPECT_EQ(labels.sheets[0].values.value(QStringLiteral("供货商欠款")).toString(), QStringLiteral("我方欠款：14.50"))
         << "12.50 before the receipt and 2.00 owed on it";
+    EXPECT_EQ(labels.sheets[0].values.value(QStringLiteral("实付金额")).toString(), QStringLiteral("10.00"))
+        << "the typed 10 prints with two decimals";
+    EXPECT_EQ(labels.sheets[0].values.value(QStringLiteral("欠款金额")).toString(), QStringLiteral("2.00"));
     ASSERT_EQ(labels.runs.size(), 1);
     ASSERT_EQ(labels.runs[0].lines.size(), 1);
     const LabelLine& l = labels.runs[0].lines[0];

@@ -279,6 +279,9 @@ TEST_F(Return, AReceiptTakenBackAndPosted)
     EXPECT_EQ(prints.sheets[0].mode, PrintMode::Print) << "through the print dialog, not a preview";
     EXPECT_EQ(prints.sheets[0].values.value(QStringLiteral("供货商欠款")).toString(), QStringLiteral("我方欠款：200.00"));
     EXPECT_EQ(prints.sheets[0].values.value(QStringLiteral("出货仓库")).toString(), QStringLiteral("分仓"));
+    EXPECT_EQ(prints.sheets[0].values.value(QStringLiteral("实收金额")).toString(), QStringLiteral("0.00"))
+        << "the typed 0 prints with two decimals";
+    EXPECT_EQ(prints.sheets[0].values.value(QStringLiteral("欠款金额")).toString(), QStringLiteral("100.00"));
     EXPECT_NE(w->Sheet().Number(), sheet);
     EXPECT_TRUE(w->ThId().isEmpty());
 }
