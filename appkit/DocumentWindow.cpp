@@ -760,6 +760,7 @@ void TDocumentWindow::BarcodeEntered()
 
 void TDocumentWindow::EnterBarcode(QLineEdit* edit, bool takenBack)
 {
+    if (!BarcodeMayStart(edit)) return;
     const QString text = edit->text();
     if (text.trimmed().isEmpty()) return;
     TMyADOQuery goods;

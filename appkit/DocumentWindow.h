@@ -270,6 +270,9 @@ protected:
     virtual std::optional<docs::DocLine> LineFromBarcode(const TMyADOQuery& goods);
     // Goods a barcode may not add (the base: goods that keep no stock, Kc_SP = 1).
     virtual bool BarcodeRefused(const TMyADOQuery& goods) const;
+    // Before a barcode typed into `edit` is looked up: false stops it (the window has told the
+    // operator). The base lets every barcode through.
+    virtual bool BarcodeMayStart(QLineEdit* edit) { Q_UNUSED(edit); return true; }
     // F9: changes the current line through the line dialog; the base uses the purchase-side
     // dialog (price, quantity, batch and expiry of batch goods, remark). True when changed.
     virtual bool EditLine(const TMyADOQuery& line);

@@ -45,6 +45,7 @@ TF_P_Purchase::TF_P_Purchase(QWidget* parent)
     o.orderRight = Right::Purchase_OrderImport;
     o.printKind = DocPrefix::PurchaseReceipt;
     o.sheetReport = QStringLiteral("rkd");
+    o.printDirect = true; // after a posting through the print dialog
     Build(o);
 }
 
@@ -101,10 +102,11 @@ QVariantMap TF_P_Purchase::PrintValues() const
     v.insert(QStringLiteral("联系电话"), AdvEdit2->text());
     v.insert(QStringLiteral("联系地址"), AdvEdit14->text());
     v.insert(QStringLiteral("收货仓库"), AdvComboBox1->currentText());
-    v.insert(QStringLiteral("应付金额"), AdvEdit8->text());
-    v.insert(QStringLiteral("实付金额"), AdvEdit9->text());
-    v.insert(QStringLiteral("优惠金额"), AdvEdit10->text());
-    v.insert(QStringLiteral("欠款金额"), AdvEdit11->text());
+    // The amounts as their fields show them, two decimals (also while one is still being typed).
+    v.insert(QStringLiteral("应付金额"), a.due.ToString(2));
+    v.insert(QStringLiteral("实付金额"), a.paid.ToString(2));
+    v.insert(QStringLiteral("优惠金额"), a.discount.ToString(2));
+    v.insert(QStringLiteral("欠款金额"), a.owed.ToString(2));
     v.insert(QStringLiteral("发票号"), AdvEdit7->text());
     v.insert(QStringLiteral("预付款扣除"),
              a.deduction != Currency() ? QString(QStringLiteral("预付款扣除：") + AdvEdit13->text()) : QString());

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 
 TF_P_TH::TF_P_TH(QWidget* parent)
@@ -52,9 +53,25 @@ TF_P_TH::TF_P_TH(QWidget* parent)
     o.printKind = DocPrefix::PurchaseReturn;
     o.sheetReport = QStringLiteral("thd");
     o.refusesNegativeOwed = true;
+    o.hintCaptions = true; // the save prompt shows the return's own amount captions
+    o.printDirect = true;  // after a posting through the print dialog
     o.labels = false;
     o.postedPage = 1; // purchase receipts
     Build(o);
+
+    // "更多查询" drops down the return's own menu: the line commands, the print and its template,
+    // the export, open and save.
+    QMenu* m = GridMenu;
+    m->clear();
+    m->addAction(QStringLiteral("设置显示列"), this, &TDocumentWindow::ColumnsClick);
+    m->addAction(QStringLiteral("添加药品"), this, &TDocumentWindow::AddClick);
+    m->addAction(QStringLiteral("修改药品"), this, &TDocumentWindow::EditClick);
+    m->addAction(QStringLiteral("删除药品"), this, &TDocumentWindow::DeleteClick);
+    m->addAction(QStringLiteral("打印单据"), this, &TDocumentWindow::PrintClick);
+    m->addAction(QStringLiteral("单据设置"), this, &TDocumentWindow::DesignClick);
+    m->addAction(QStringLiteral("导出Excel"), this, &TDocumentWindow::ExportClick);
+    m->addAction(QStringLiteral("打    开"), this, &TDocumentWindow::OpenClick);
+    m->addAction(QStringLiteral("保    存"), this, &TDocumentWindow::SaveClick);
 }
 
 QString TF_P_TH::ThId() const
@@ -122,19 +139,27 @@ bool KeepsLots(const TMyADOQuery& row)
 
 } // namespace
 
+bool TF_P_TH::BarcodeMayStart(QLineEdit* edit)
+{
+    // The lots offered are the warehouse's: without one nothing is looked up.
+    if (!AdvComboBox1->currentText().isEmpty()) return true;
+    MsgBox::Info(QStringLiteral("请先选择仓库！"), QStringLiteral("系统信息"), this);
+    edit->clear();
+    AdvComboBox1->setFocus();
+    return false;
+}
+
 std::optional<docs::DocLine> TF_P_TH::LineFromBarcode(const TMyADOQuery& goods)
 {
-    if (AdvComboBox1->currentText().isEmpty()) {
-        MsgBox::Info(QStringLiteral("请先选择仓库！"), QStringLiteral("系统信息"), this);
-        AdvEdit16->clear();
-        AdvComboBox1->setFocus();
-        return std::nullopt;
-    }
     DM->ADOTemp->Close();
     TF_Temp_Sl_1 dialog(this);
     PrepareDialog(dialog, goods, KeepsLots(goods));
     dialog.SetPrice(goods.FieldByName("Lately_PurchasePrice").AsCurrency());
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted) {
+        // Called off: the entry is cleared for the next code.
+        AdvEdit16->clear();
+        return std::nullopt;
+    }
     docs::DocLine l = dialog.LineOf(goods);
     l.dzl = Currency::FromInt(1); // a purchase return has no line discount
     return l;
@@ -200,10 +225,11 @@ QVariantMap TF_P_TH::PrintValues() const
     v.insert(QStringLiteral("联系电话"), AdvEdit2->text());
     v.insert(QStringLiteral("联系地址"), AdvEdit14->text());
     v.insert(QStringLiteral("出货仓库"), AdvComboBox1->currentText());
-    v.insert(QStringLiteral("应收金额"), AdvEdit8->text());
-    v.insert(QStringLiteral("实收金额"), AdvEdit9->text());
-    v.insert(QStringLiteral("优惠金额"), AdvEdit10->text());
-    v.insert(QStringLiteral("欠款金额"), AdvEdit11->text());
+    // The amounts as their fields show them, two decimals (also while one is still being typed).
+    v.insert(QStringLiteral("应收金额"), a.due.ToString(2));
+    v.insert(QStringLiteral("实收金额"), a.paid.ToString(2));
+    v.insert(QStringLiteral("优惠金额"), a.discount.ToString(2));
+    v.insert(QStringLiteral("欠款金额"), a.owed.ToString(2));
     v.insert(QStringLiteral("发票号"), AdvEdit7->text());
     v.insert(QStringLiteral("结算方式"), AdvComboBox3->currentText());
     // The supplier's balance after this return: what stays owed back comes off it.

@@ -32,6 +32,7 @@ public:
 protected:
     void AddGoods() override;
     bool PostSheet() override;
+    bool BarcodeMayStart(QLineEdit* edit) override;
     std::optional<docs::DocLine> LineFromBarcode(const TMyADOQuery& goods) override;
     bool EditLine(const TMyADOQuery& line) override;
     QList<QPair<QString, Currency>> PriceRows(const TMyADOQuery& line) override;

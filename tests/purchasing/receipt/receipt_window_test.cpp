@@ -283,18 +283,29 @@ TEST_F(Receipt, PostingWithTheSavePrompt)
 
 // 保存后打印条码: after the posting, Yes to the question labels every line as many times as its quantity,
 // in the line's unit and without a category.
-TEST_F(Receipt, LabelsAfterThePostingTakeTheLinesUnit)
+// After the posting: the receipt goes out through the print dialog (not a preview) with the supplier's
+// balance after it, then Yes to the question labels every line as many times as its quantity, in the
+// line's unit and without a category.
+TEST_F(Receipt, ThePrintAndTheLabelsAfterThePosting)
 {
     struct Labels : PrintDispatch {
         PrintResult PrintDocument(const QString&, const QString&, PrintMode, QWidget*) override { return PrintResult::Printed; }
-        PrintResult PrintSheet(const SheetPrint&, QWidget*) override { return PrintResult::Printed; }
+        PrintResult PrintSheet(const SheetPrint& s, QWidget*) override
+        {
+            order << QStringLiteral("sheet");
+            sheets << s;
+            return PrintResult::Printed;
+        }
         PrintResult PrintLabels(const LabelRun& run, QWidget*) override
         {
+            order << QStringLiteral("labels");
             runs << run;
             return PrintResult::Printed;
         }
         PrintResult OpenReportDesigner(const QString&, QWidget*) override { return PrintResult::Printed; }
         QList<LabelRun> runs;
+        QList<SheetPrint> sheets;
+        QStringList order;
     } labels;
     exec(QStringLiteral("update PartBasic set P_Specifications = '00000001' where P_ID = 'N1'"));
     auto w = window();
@@ -303,11 +314,12 @@ TEST_F(Receipt, LabelsAfterThePostingTakeTheLinesUnit)
         retype(static_cast<TF_Temp_Sl*>(d)->QuantityEdit, QStringLiteral("4"));
         QTest::keyClick(d, Qt::Key_F5);
     });
-    scan(*w, QStringLiteral("6901"));
+    scan(*w, QStringLiteral("6901")); // 4 @ 3.00
     w->AdvComboBox1->setCurrentIndex(0);
     w->AdvComboBox2->setCurrentIndex(0);
     w->AdvComboBox3->setCurrentIndex(0);
-    w->CheckBox2->setChecked(false);
+    retype(w->AdvEdit9, QStringLiteral("10")); // 2.00 stays owed
+    w->CheckBox2->setChecked(true);
     w->CheckBox4->setChecked(true);
     modal.on(QStringLiteral("F_Hint"), [](QWidget* d) {
         auto* hint = static_cast<TF_Hint*>(d);
@@ -320,6 +332,15 @@ TEST_F(Receipt, LabelsAfterThePostingTakeTheLinesUnit)
     SetPrintDispatch(nullptr);
     EXPECT_EQ(modal.pending(), 0);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("是否要打印条码？打印条码的数量为进货的数量。")});
+    EXPECT_EQ(labels.order, (QStringList{QStringLiteral("sheet"), QStringLiteral("labels")}));
+    ASSERT_EQ(labels.sheets.size(), 1);
+    EXPECT_EQ(labels.sheets[0].report, QStringLiteral("rkd"));
+    EXPECT_EQ(labels.sheets[0].mode, PrintMode::Print);
+    EXPECT_EQ(labels.sheets[0].values.value(QStringLiteral("供货商欠款")).toString(), QStringLiteral("我方欠款：14.50"))
+        << "12.50 before the receipt and 2.00 owed on it";
+    EXPECT_EQ(labels.sheets[0].values.value(QStringLiteral("实付金额")).toString(), QStringLiteral("10.00"))
+        << "the typed 10 prints with two decimals";
+    EXPECT_EQ(labels.sheets[0].values.value(QStringLiteral("欠款金额")).toString(), QStringLiteral("2.00"));
     ASSERT_EQ(labels.runs.size(), 1);
     ASSERT_EQ(labels.runs[0].lines.size(), 1);
     const LabelLine& l = labels.runs[0].lines[0];

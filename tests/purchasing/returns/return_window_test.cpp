@@ -1,7 +1,8 @@
 // The purchase return window driven with keys: its registration and captions, a batch line by
 // barcode with the warehouse's lot, the negative outstanding amount refused before the save prompt,
 // and a posted receipt taken back (its warehouse, its lots, at most what was received) and posted
-// with the supplier's balance on the print.
+// with the supplier's balance on the print through the print dialog; no barcode is looked up
+// without a warehouse.
 
 #include "appkit/PrintDispatch.h"
 #include "appkit/WindowRegistry.h"
@@ -26,6 +27,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -133,6 +135,20 @@ TEST_F(Return, OpensAsThePurchaseReturnAndIsRegistered)
     EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("OwedLabel"))->text(), QStringLiteral("本单欠款金额："));
     EXPECT_FALSE(w->CheckBox4->isVisible()) << "a return prints no labels";
     EXPECT_FALSE(w->CheckBox3->isVisible()) << "nor deducts a prepayment";
+
+    // "更多查询" drops down the return's menu; its 保存 runs the save's checks.
+    QStringList captions;
+    QAction* save = nullptr;
+    for (QAction* a : w->GridMenu->actions()) {
+        captions << a->text();
+        if (a->text() == QStringLiteral("保    存")) save = a;
+    }
+    EXPECT_EQ(captions, (QStringList{"设置显示列", "添加药品", "修改药品", "删除药品", "打印单据", "单据设置", "导出Excel",
+                                     "打    开", "保    存"}));
+    ASSERT_NE(save, nullptr);
+    boxes.answer(QMessageBox::Ok);
+    save->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请选择商品信息！")});
 }
 
 // A batch goods scanned: the line dialog lists the warehouse's lots and the line keeps the chosen
@@ -142,7 +158,27 @@ TEST_F(Return, BarcodeLineTakesItsLotAndANegativeOutstandingIsRefused)
     receipt("10");
     auto w = window();
     const QString sheet = w->Sheet().Number();
+    // Without a warehouse no code is looked up, not even an unknown one.
+    w->AdvComboBox1->setCurrentIndex(-1);
+    boxes.answer(QMessageBox::Ok);
+    yytest::keyToFocus(Qt::Key_F2, w.get());
+    yytest::typeText(w->AdvEdit16, QStringLiteral("0000"));
+    QTest::keyClick(w->AdvEdit16, Qt::Key_Return);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请先选择仓库！")});
+    EXPECT_TRUE(w->AdvEdit16->text().isEmpty());
+    EXPECT_TRUE(w->AdvComboBox1->hasFocus());
     w->AdvComboBox1->setCurrentText(QStringLiteral("分仓"));
+    // A line dialog called off stages nothing and clears the entry.
+    {
+        yytest::ModalScript cancel;
+        cancel.on(QStringLiteral("F_Temp_Sl_1"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        yytest::keyToFocus(Qt::Key_F2, w.get());
+        yytest::typeText(w->AdvEdit16, QStringLiteral("6902"));
+        QTest::keyClick(w->AdvEdit16, Qt::Key_Return);
+        EXPECT_EQ(cancel.pending(), 0);
+        EXPECT_TRUE(w->AdvEdit16->text().isEmpty());
+        EXPECT_EQ(w->LineCount(), 0);
+    }
     const int lot = scalar(QStringLiteral("select Auto_ID from StockChange where id = 'RK20261201-0001'")).toInt();
     yytest::ModalScript modal;
     modal.on(QStringLiteral("F_Temp_Sl_1"), [](QWidget* d) {
@@ -171,7 +207,7 @@ TEST_F(Return, BarcodeLineTakesItsLotAndANegativeOutstandingIsRefused)
     EXPECT_EQ(w->AdvEdit11->text(), QStringLiteral("-1.00"));
     boxes.answer(QMessageBox::Ok);
     yytest::keyToFocus(Qt::Key_F5, w.get());
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("欠款金额不能为负数，请调整后再保存！")});
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("请先选择仓库！"), QStringLiteral("欠款金额不能为负数，请调整后再保存！")}));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_RK where Dj_zt = 2")).toInt(), 0);
     boxes.answer(QMessageBox::Yes);
     w->close();
@@ -218,6 +254,15 @@ TEST_F(Return, AReceiptTakenBackAndPosted)
     w->CheckBox2->setChecked(true);
     modal.on(QStringLiteral("F_Hint"), [](QWidget* d) {
         auto* hint = static_cast<TF_Hint*>(d);
+        // The return's own amounts under its own captions.
+        const QStringList captions{QStringLiteral("本单应收金额："), QStringLiteral("本单实收金额："),
+                                   QStringLiteral("本单优惠金额："), QStringLiteral("本单欠款金额：")};
+        const QStringList amounts{QStringLiteral("100.00"), QStringLiteral("0.00"), QStringLiteral("0.00"),
+                                  QStringLiteral("100.00")};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(hint->Labels[i]->text(), captions[i]);
+            EXPECT_EQ(hint->AdvEdit[i]->text(), amounts[i]);
+        }
         QTest::mouseClick(hint->RadioButton2, Qt::LeftButton, {}, QPoint(6, hint->RadioButton2->height() / 2));
         yytest::press(hint, Qt::Key_F5);
     });
@@ -231,8 +276,12 @@ TEST_F(Return, AReceiptTakenBackAndPosted)
               Currency::FromInt(200));
     ASSERT_EQ(prints.sheets.size(), 1);
     EXPECT_EQ(prints.sheets[0].report, QStringLiteral("thd"));
+    EXPECT_EQ(prints.sheets[0].mode, PrintMode::Print) << "through the print dialog, not a preview";
     EXPECT_EQ(prints.sheets[0].values.value(QStringLiteral("供货商欠款")).toString(), QStringLiteral("我方欠款：200.00"));
     EXPECT_EQ(prints.sheets[0].values.value(QStringLiteral("出货仓库")).toString(), QStringLiteral("分仓"));
+    EXPECT_EQ(prints.sheets[0].values.value(QStringLiteral("实收金额")).toString(), QStringLiteral("0.00"))
+        << "the typed 0 prints with two decimals";
+    EXPECT_EQ(prints.sheets[0].values.value(QStringLiteral("欠款金额")).toString(), QStringLiteral("100.00"));
     EXPECT_NE(w->Sheet().Number(), sheet);
     EXPECT_TRUE(w->ThId().isEmpty());
 }
