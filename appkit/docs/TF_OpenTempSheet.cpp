@@ -96,6 +96,11 @@ TF_OpenTempSheet::TF_OpenTempSheet(QWidget* parent) : QDialog(parent)
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    // The lists' menu: choose and delete, as the buttons do.
+    ListMenu = new QMenu(this);
+    ListMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    ListMenu->addAction(QStringLiteral("选中"), this, &TF_OpenTempSheet::ChooseClick);
+    ListMenu->addAction(QStringLiteral("删除"), this, &TF_OpenTempSheet::DeleteClick);
     for (int i = 0; i < 6; ++i) {
         auto* g = new DataGrid(PageControl1);
         g->setObjectName(QStringLiteral("DBGridEh%1").arg(i + 1));
@@ -105,7 +110,6 @@ TF_OpenTempSheet::TF_OpenTempSheet(QWidget* parent) : QDialog(parent)
         case 0:
             g->AddColumn(QStringLiteral("Date_Time"), QStringLiteral("日期"), 90).FooterCount();
             g->AddColumn(QStringLiteral("Provide_Name"), QStringLiteral("供货商名称"), 160);
-            g->AddColumn(QStringLiteral("W_Name"), QStringLiteral("仓库名称"), 80);
             g->AddColumn(QStringLiteral("Personnel_Name"), QStringLiteral("经办人"), 70);
             g->AddColumn(QStringLiteral("zsl"), QStringLiteral("商品总数"), 70, ColumnKind::Number).FooterSum();
             g->AddColumn(QStringLiteral("zje"), QStringLiteral("单据总额"), 80, ColumnKind::Money).FooterSum();
@@ -148,6 +152,9 @@ TF_OpenTempSheet::TF_OpenTempSheet(QWidget* parent) : QDialog(parent)
         m_models[i]->FollowSelection(g->View()->selectionModel());
         PageControl1->addTab(g, QString::fromUtf8(kPageNames[i]));
         connect(g, &DataGrid::rowActivated, this, [this](int) { ChooseClick(); });
+        g->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(g, &QWidget::customContextMenuRequested, this,
+                [this, g](const QPoint& p) { ListMenu->popup(g->mapToGlobal(p)); });
         connect(g, &DataGrid::currentSourceRowChanged, this, [this](int) { ShowDetail(); });
     }
     top->addWidget(PageControl1, 2);

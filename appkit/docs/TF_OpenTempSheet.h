@@ -28,6 +28,7 @@ class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTabWidget;
 class TDataSetModel;
@@ -58,6 +59,7 @@ public:
     QPushButton* SpeedButton1 = nullptr; // 选中(F3)
     QPushButton* SpeedButton2 = nullptr; // 删除(F4)
     QPushButton* SpeedButton3 = nullptr; // 退出(Esc)
+    QMenu* ListMenu = nullptr;           // the lists' menu: 选中, 删除
 
     // The pages shown (the others are hidden); the first of them becomes active.
     void SetPages(const QList<int>& pages);
@@ -90,7 +92,7 @@ private:
 };
 
 // "选择要打开的商品信息": the working copy of the chosen document's lines (DM->ADOQuery9); ticks and
-// the quantities to take (above 0, at most the line's quantity).
+// the quantities to take (0 leaves a line behind; at most the line's quantity).
 class TF_OpenTempSP : public QDialog {
     Q_OBJECT
 public:

@@ -465,7 +465,9 @@ void TickAllTakeOverLines(const QString& user, const QString& id, bool ticked)
 
 void SetTakeOverQuantity(int autoId, Currency quantity)
 {
-    RefuseQuantity(quantity);
+    // 0 leaves the line behind (only quantities other than 0 are taken); a negative one would turn
+    // the line around.
+    if (quantity < Currency()) throw EDatabaseError(QStringLiteral("数量不能小于0！"));
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select abs(sl) as sl from T_OpenTempSP where Auto_ID = :aid"));
     q.Param(QStringLiteral("aid"), autoId);

@@ -249,8 +249,8 @@ void OpenTakeOverLines(TMyADOQuery& q, const QString& user, const QString& id);
 // Ticks a line; unticking puts its full quantity back.
 void TickTakeOverLine(int autoId, bool ticked);
 void TickAllTakeOverLines(const QString& user, const QString& id, bool ticked);
-// The quantity to take of a line: above 0 and at most the line's open quantity; otherwise
-// EDatabaseError ("数量必须大于0！" / "数量不能大于单据中的数量！") and nothing changes.
+// The quantity to take of a line: 0 (the line is not taken, ticked or not) up to the line's open
+// quantity; otherwise EDatabaseError ("数量不能小于0！" / "数量不能大于单据中的数量！") and nothing changes.
 void SetTakeOverQuantity(int autoId, Currency quantity);
 
 } // namespace docs

@@ -11,6 +11,12 @@ namespace {
 const Currency kHundred = Currency::FromInt(100);
 const QString kCr = QStringLiteral("\r");
 
+// An amount as the window shows it: its field's text, else two decimals.
+QString Shown(const QString& text, Currency value)
+{
+    return text.isEmpty() ? value.ToString(2) : text;
+}
+
 } // namespace
 
 Currency Commission(int mode, Currency tcMoney, Currency q, Currency lineAmount, Currency cost)
@@ -96,7 +102,7 @@ docs::CkDoc SaleHeader(const SaleSheet& s, const QString& dateTime)
     d.dj_zt = 1;
     d.Settlement = s.settlement;
     d.sm = QStringLiteral("销售:[") + s.settlement + QStringLiteral("]收款于[") + s.customerName + QStringLiteral("]")
-         + s.received.ToString(2) + QStringLiteral("元");
+         + Shown(s.receivedText, s.received) + QStringLiteral("元");
     if (s.repaymentTicked && !s.owed.IsZero() && s.repaymentDate.isValid())
         d.HK_Date_Time = s.repaymentDate.toString(QStringLiteral("yyyy-MM-dd"));
     d.U_Name = s.userName;
@@ -111,8 +117,8 @@ QString SaleUseLogText(const SaleSheet& s, int lineCount, Currency quantityTotal
 {
     return QStringLiteral("操作员:") + s.userName + QStringLiteral(";商品销售;单据号:") + s.id
          + QStringLiteral(";商品数:") + QString::number(lineCount) + QStringLiteral("销售数量:") + Plain(quantityTotal)
-         + QStringLiteral("应收金额:") + s.due.ToString(2) + QStringLiteral("实收金额:") + s.received.ToString(2)
-         + QStringLiteral("优惠金额:") + s.discount.ToString(2);
+         + QStringLiteral("应收金额:") + Shown(s.dueText, s.due) + QStringLiteral("实收金额:")
+         + Shown(s.receivedText, s.received) + QStringLiteral("优惠金额:") + Shown(s.discountText, s.discount);
 }
 
 } // namespace sale

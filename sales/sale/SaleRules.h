@@ -70,6 +70,11 @@ struct SaleSheet {
     Currency discount;
     Currency owed;
     Currency prepaymentDeducted;
+    // Due, received and discount as the window's fields show them (an amount typed and not yet
+    // reformatted stays as typed); empty: the amount with two decimals.
+    QString dueText;
+    QString receivedText;
+    QString discountText;
     bool deductionAvailable = false; // "扣除预付款：" enabled (the customer holds a prepayment)
     bool deductionTicked = false;
     bool repaymentTicked = false;    // "还款日期"
@@ -80,13 +85,14 @@ struct SaleSheet {
     QString chainId;
 };
 
-// The document header of the posted sale: kind 1, the money received as received, cash and SS; the
+// The document header of the posted sale: kind 1, the money received as received, cash and SS (the
+// memo names it as the window shows it); the
 // prepayment deducted only while the deduction is available and ticked; the repayment date only
 // when it is ticked and something is owed. dateTime is "yyyy-MM-dd hh:mm:ss" of the posting.
 docs::CkDoc SaleHeader(const SaleSheet& sheet, const QString& dateTime);
 
 // The operation-log text of a posted sale (line count and quantity total as plain numbers, the
-// amounts with 2 decimals as the window shows them).
+// amounts as the window shows them).
 QString SaleUseLogText(const SaleSheet& sheet, int lineCount, Currency quantityTotal);
 
 // A number as a list or the log shows it: no trailing zeros ("20", "2.5").

@@ -202,6 +202,9 @@ sale::SaleSheet TF_S_XS::SheetForPosting() const
     s.discount = a.discount;
     s.owed = a.owed;
     s.prepaymentDeducted = a.deduction;
+    s.dueText = AdvEdit8->text().trimmed();
+    s.receivedText = AdvEdit9->text().trimmed();
+    s.discountText = AdvEdit10->text().trimmed();
     s.deductionAvailable = a.deductionAvailable;
     s.deductionTicked = a.deductionTicked;
     s.repaymentTicked = CheckBox5->isChecked();

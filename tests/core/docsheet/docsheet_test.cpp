@@ -301,7 +301,7 @@ TEST_F(Sheet, ParkingKeepsTheNumberAndTheParkedSheetComesBack)
     copy->Next();
     const int l2 = copy->FieldByName("Auto_ID").AsInteger();
     EXPECT_THROW(docs::SetTakeOverQuantity(l2, M("6")), EDatabaseError);
-    EXPECT_THROW(docs::SetTakeOverQuantity(l2, M("0")), EDatabaseError);
+    EXPECT_THROW(docs::SetTakeOverQuantity(l2, M("-1")), EDatabaseError);
     docs::SetTakeOverQuantity(l2, M("3"));
     docs::TickTakeOverLine(l1, false);
     s.TakeOverSheet(parked);

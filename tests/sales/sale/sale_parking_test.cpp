@@ -1,7 +1,7 @@
 // Parking a sale and the sales pages of the open dialog, driven as the operator drives them: a parked
 // sale comes back and is parked again under its id with the new content (no log row, no number used
-// up); an order taken over in part and parked keeps the rest open; each page checks its right, and a
-// done pending sheet cannot be chosen.
+// up); an order taken over in part and parked keeps the rest open; a line set to 0 is not taken; the
+// lists' menu deletes; each page checks its right, and a done pending sheet cannot be chosen.
 
 #include "appkit/docs/TF_Hint.h"
 #include "appkit/docs/TF_OpenTempSheet.h"
@@ -19,7 +19,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -174,6 +176,53 @@ TEST_F(SaleParking, AnOrderTakenInPartKeepsItsRestAfterParking)
     EXPECT_EQ(m_modal.pending(), 0);
     ASSERT_EQ(w->LineCount(), 1);
     EXPECT_EQ(w->AdvEdit8->text(), QStringLiteral("24.00"));
+}
+
+// A line whose quantity is set to 0 stays behind although it is still ticked; the order keeps it.
+TEST_F(SaleParking, ALineSetToZeroIsNotTaken)
+{
+    auto w = window();
+    take(*w, 5, QStringLiteral("XD1"), "0");
+    EXPECT_EQ(m_modal.pending(), 0);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from T_OpenTempSP where P_ID = 'N1' and Select_zt = 1 and t_sl = 0")),
+              1);
+    ASSERT_EQ(w->LineCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from T_Table where id = :v0 and P_ID = 'N2'"), {w->Sheet().Number()}),
+              1);
+    EXPECT_EQ(w->AdvEdit8->text(), QStringLiteral("30.00"));
+}
+
+// The lists' menu holds "选中" and "删除"; its "删除" asks and deletes the pending sheet.
+TEST_F(SaleParking, TheListsMenuChoosesAndDeletes)
+{
+    exec(QStringLiteral("insert into TempSheet (id, Zt, SaveZT, P_ID, sl, dj, dzl, W_Name, Provide_id, Provide_Name,"
+                        " Date_Time, Personnel_Name) values ('T-1', 4, 0, 'N1', -1, 12, 1, '总仓', 'K01', '老主顾', :v0, '王五')"),
+         {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
+    auto w = window();
+    boxes.answer(QMessageBox::Yes);
+    m_modal.on(QStringLiteral("F_OpenTempSheet"), [](QWidget* d) {
+        auto* open = static_cast<TF_OpenTempSheet*>(d);
+        DataGrid* g = open->Grids[0];
+        ASSERT_EQ(g->RowCount(), 1);
+        auto* menu = open->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+        ASSERT_NE(menu, nullptr);
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5));
+        QApplication::sendEvent(g, &rightClick);
+        EXPECT_TRUE(menu->isVisible());
+        QStringList captions;
+        for (QAction* a : menu->actions())
+            captions << a->text();
+        EXPECT_EQ(captions, (QStringList{QStringLiteral("选中"), QStringLiteral("删除")}));
+        menu->actions().at(1)->trigger();
+        menu->close();
+        EXPECT_EQ(g->RowCount(), 0);
+        yytest::press(open, Qt::Key_Escape);
+    });
+    yytest::keyToFocus(Qt::Key_F4, w.get());
+    EXPECT_EQ(m_modal.pending(), 0);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("是否要删除该单据?")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TempSheet where id = 'T-1'")), 0);
 }
 
 // Choosing on the pending page needs right 10, on the order page right 17; a done pending sheet

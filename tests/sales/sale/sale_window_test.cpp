@@ -449,6 +449,7 @@ TEST_F(Sale, PostingPrintsAndTextsTheCustomerAndTheirFailuresKeepTheSale)
     EXPECT_EQ(w->AdvEdit11->text(), QStringLiteral("14.00"));
     yytest::click(w.get(), "CheckBox5");
     EXPECT_TRUE(w->DateTimePicker1->isEnabled());
+    EXPECT_EQ(w->AdvEdit9->text(), QStringLiteral("100"));
     m_modal.on(QStringLiteral("F_Hint"), [](QWidget* d) {
         auto* hint = static_cast<TF_Hint*>(d);
         EXPECT_EQ(hint->Labels[0]->text(), QStringLiteral("应收金额："));
@@ -461,11 +462,16 @@ TEST_F(Sale, PostingPrintsAndTextsTheCustomerAndTheirFailuresKeepTheSale)
     yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(m_modal.pending(), 0);
 
-    auto h = open(QStringLiteral("select YS_je, SS_je, HK_Date_Time, W_Name, Personnel_Name from PJ_CK where id = :v0"),
+    auto h = open(QStringLiteral("select YS_je, SS_je, HK_Date_Time, W_Name, Personnel_Name, sm from PJ_CK where id = :v0"),
                   {sheet});
     ASSERT_EQ(h->RecordCount(), 1);
     EXPECT_EQ(h->FieldByName("YS_je").AsCurrency(), M("114"));
     EXPECT_EQ(h->FieldByName("SS_je").AsCurrency(), M("100"));
+    // The memo and the log name the amounts as their fields showed them ("100" as typed).
+    EXPECT_EQ(h->FieldByName("sm").AsString(), QStringLiteral("销售:[现金]收款于[老主顾]100元"));
+    EXPECT_EQ(scalar(QStringLiteral("select Content from UseLog order by ctid desc limit 1")).toString(),
+              QStringLiteral("操作员:admin;商品销售;单据号:") + sheet
+                  + QStringLiteral(";商品数:1销售数量:10应收金额:114.00实收金额:100优惠金额:0.00"));
     EXPECT_EQ(h->FieldByName("HK_Date_Time").AsString(),
               QDate::currentDate().addMonths(1).toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_EQ(scalar(QStringLiteral("select C_Money from CustomerBasic where C_ID = 'K01'")).toString(),
