@@ -16,11 +16,6 @@ namespace {
 const QString kManualCost = QStringLiteral("手工指定法");
 const QString kCr = QStringLiteral("\r");
 
-QString Shown(Currency c)
-{
-    return c.ToString(2);
-}
-
 } // namespace
 
 ReturnSettings ReturnSettings::Current()
@@ -208,7 +203,7 @@ void ReturnPosting::WriteHeader()
     d.dj_zt = int(DocumentKind::PurchaseReturn);
     d.Settlement = m_h.Settlement;
     d.Sm = QStringLiteral("退货:[") + m_h.Settlement + QStringLiteral("]收款于[") + m_h.SupplierName +
-           QStringLiteral("]") + Shown(m_h.received) + QStringLiteral("元");
+           QStringLiteral("]") + docs::AsShown(m_h.receivedText, m_h.received) + QStringLiteral("元");
     d.U_Name = CurrentUserName;
     d.Chain_ID = CurrentChainID;
     d.th_id = m_h.ThId;
@@ -225,8 +220,9 @@ QString ReturnPosting::UseLogText() const
         total += l.sl;
     return QStringLiteral("操作员:") + CurrentUserName + QStringLiteral(";商品退货;单据号:") + m_h.id +
            QStringLiteral(";商品数:") + QString::number(Lines().size()) + QStringLiteral("退货数量:") +
-           docs::PlainNumber(total) + QStringLiteral("应收金额:") + Shown(m_h.total) + QStringLiteral("实收金额:") +
-           Shown(m_h.received) + QStringLiteral("优惠金额:") + Shown(m_h.discount);
+           docs::PlainNumber(total) + QStringLiteral("应收金额:") + docs::AsShown(m_h.totalText, m_h.total) +
+           QStringLiteral("实收金额:") + docs::AsShown(m_h.receivedText, m_h.received) + QStringLiteral("优惠金额:") +
+           docs::AsShown(m_h.discountText, m_h.discount);
 }
 
 } // namespace purchasing

@@ -37,6 +37,11 @@ struct ReturnHeader {
     Currency total;          // 本单应收金额
     Currency received;       // 本单实收金额
     Currency discount;       // 本单优惠金额
+    // The three amounts as their fields show them (the memo and the log name them so); empty: with
+    // two decimals.
+    QString totalText;
+    QString receivedText;
+    QString discountText;
     QString TempId;          // the parked return the lines were taken from
     QString ThId;            // the purchase receipt the lines were taken from
 };

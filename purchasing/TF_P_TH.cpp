@@ -209,6 +209,9 @@ bool TF_P_TH::PostSheet()
     r.total = a.due;
     r.received = a.paid;
     r.discount = a.discount;
+    r.totalText = AdvEdit8->text();
+    r.receivedText = AdvEdit9->text();
+    r.discountText = AdvEdit10->text();
     r.TempId = Sheet().TempId();
     r.ThId = Sheet().SourceId();
     purchasing::ReturnPosting posting(r, purchasing::ReturnSettings::Current(),

@@ -111,6 +111,13 @@ QString PostingOutcome::Title() const
     return kind == Refused ? QStringLiteral("系统信息") : QStringLiteral("保存失败");
 }
 
+QString AsShown(const QString& shown, Currency value)
+{
+    const QString text = shown.trimmed();
+    const std::optional<Currency> read = Currency::Parse(text);
+    return read && *read == value ? text : value.ToString(2);
+}
+
 QString PlainNumber(Currency value)
 {
     QString s = value.ToString(4);

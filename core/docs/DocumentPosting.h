@@ -297,4 +297,8 @@ void ReadGoodsColumns(const TMyADOQuery& q, PostingLine& l);
 // A quantity as the log shows it: no trailing zeros ("20", "2.5").
 QString PlainNumber(Currency value);
 
+// An amount as its field shows it ("120", "120.5" as the operator typed it), when that text is the
+// amount; else with two decimals.
+QString AsShown(const QString& shown, Currency value);
+
 } // namespace docs

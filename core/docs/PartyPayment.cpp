@@ -7,6 +7,7 @@
 #include "core/dm/UseLog.h"
 #include "core/db/SqlArray.h"
 #include "core/docs/DocumentNumbers.h"
+#include "core/docs/DocumentPosting.h"
 
 #include <QStringList>
 
@@ -17,19 +18,6 @@ namespace {
 QString Text(const QString& s)
 {
     return s.isNull() ? QStringLiteral("") : s;
-}
-
-QString Shown(Currency c)
-{
-    return c.ToString(2);
-}
-
-// An amount as the operator typed it, when the text is that amount; else with two decimals.
-QString AsTyped(const QString& typed, Currency c)
-{
-    const QString text = typed.trimmed();
-    const std::optional<Currency> read = Currency::Parse(text);
-    return read && *read == c ? text : Shown(c);
 }
 
 // The memo of the payment document: what was paid and the documents it went to. The column holds
@@ -204,8 +192,8 @@ QString CheckPayment(const PartySide& side, const PaymentHeader& h, const Paymen
 QString ConfirmText(const PartySide& side, const PaymentHeader& h, const PaymentAllocation& a)
 {
     return QStringLiteral("请确认保存本次") + side.paymentWord + QStringLiteral("，保存后单据将不能修改？\r") +
-           side.paymentCaption + QStringLiteral("：") + AsTyped(h.paymentText, a.Payment()) +
-           QStringLiteral("元    优惠金额：") + AsTyped(h.discountText, a.Discount()) + QStringLiteral("\r付款方式：") + h.Settlement + QStringLiteral("    经办人：") +
+           side.paymentCaption + QStringLiteral("：") + AsShown(h.paymentText, a.Payment()) +
+           QStringLiteral("元    优惠金额：") + AsShown(h.discountText, a.Discount()) + QStringLiteral("\r付款方式：") + h.Settlement + QStringLiteral("    经办人：") +
            h.Personnel_Name;
 }
 
@@ -256,7 +244,7 @@ QString SavePayment(const PartySide& side, const PaymentHeader& h, const Payment
             .Param(QStringLiteral("paid"), a.Payment())
             .Param(QStringLiteral("sm"), Memo(side.paymentWord + QStringLiteral(":[") + h.Settlement +
                                                   QStringLiteral("]") + side.partyPreposition + QStringLiteral("[") +
-                                                  h.PartyName + QStringLiteral("]") + AsTyped(h.paymentText, a.Payment()) +
+                                                  h.PartyName + QStringLiteral("]") + AsShown(h.paymentText, a.Payment()) +
                                                   QStringLiteral("元.分配给："),
                                               allocated))
             .Param(QStringLiteral("disc"), a.Discount())
@@ -274,8 +262,8 @@ QString SavePayment(const PartySide& side, const PaymentHeader& h, const Payment
             InsertAllocation(side, id, dateTime, a.RemainingPayment(), id, a.RemainingDiscount(), h);
 
         WriteUseLog(QStringLiteral("操作员:") + CurrentUserName + QLatin1Char(';') + side.logWord + side.paymentCaption +
-                    QLatin1Char(':') + AsTyped(h.paymentText, a.Payment()) + QStringLiteral("优惠金额:") +
-                    AsTyped(h.discountText, a.Discount()));
+                    QLatin1Char(':') + AsShown(h.paymentText, a.Payment()) + QStringLiteral("优惠金额:") +
+                    AsShown(h.discountText, a.Discount()));
     });
     return id;
 }

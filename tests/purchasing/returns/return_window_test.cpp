@@ -270,6 +270,17 @@ TEST_F(Return, AReceiptTakenBackAndPosted)
     EXPECT_EQ(modal.pending(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select Dj_zt from PJ_RK where id = :v0"), {sheet}).toInt(), 2);
     EXPECT_EQ(scalar(QStringLiteral("select th_zt from PJ_RK where id = :v0"), {rk}).toInt(), 1);
+    // The memo and the log name the amounts as their fields show them: the received "0" as typed.
+    auto doc = open(QStringLiteral("select Sm, Settlement, Provide_Name from PJ_RK where id = :v0"), {sheet});
+    EXPECT_EQ(doc->FieldByName("Sm").AsString(),
+              QStringLiteral("退货:[") + doc->FieldByName("Settlement").AsString() + QStringLiteral("]收款于[") +
+                  doc->FieldByName("Provide_Name").AsString() + QStringLiteral("]0元"));
+    const QString logged = scalar(QStringLiteral("select Content from UseLog where Content like :v0"),
+                                  {QVariant(QStringLiteral("%单据号:") + sheet + QStringLiteral("%"))})
+                               .toString();
+    EXPECT_EQ(logged,
+              QStringLiteral("操作员:") + CurrentUserName + QStringLiteral(";商品退货;单据号:") + sheet +
+                  QStringLiteral(";商品数:1退货数量:10应收金额:100.00实收金额:0优惠金额:0.00"));
     EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select T_SL from StockChange where Auto_ID = :v0"), {lot})),
               Currency());
     EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select Provide_Money from ProvideBasic where Provide_id = 'S02'"))),
