@@ -17,12 +17,6 @@ Currency Abs(Currency c)
     return c < Currency() ? -c : c;
 }
 
-// An amount as its field shows it.
-QString Shown(Currency c)
-{
-    return c.ToString(2);
-}
-
 } // namespace
 
 ReceiptPosting::ReceiptPosting(ReceiptHeader header) : DocumentPosting(header.id, header.date), m_h(std::move(header))
@@ -117,7 +111,7 @@ void ReceiptPosting::WriteHeader()
     d.dj_zt = 1;
     d.Settlement = m_h.Settlement;
     d.Sm = QStringLiteral("进货:[") + m_h.Settlement + QStringLiteral("]付款给[") + m_h.SupplierName +
-           QStringLiteral("]") + Shown(m_h.paid) + QStringLiteral("元");
+           QStringLiteral("]") + docs::AsShown(m_h.paidText, m_h.paid) + QStringLiteral("元");
     d.U_Name = CurrentUserName;
     d.Chain_ID = CurrentChainID;
     d.th_id = QStringLiteral("");
@@ -134,8 +128,9 @@ QString ReceiptPosting::UseLogText() const
         total += l.sl;
     return QStringLiteral("操作员:") + CurrentUserName + QStringLiteral(";商品入库;单据号:") + m_h.id +
            QStringLiteral(";商品数:") + QString::number(Lines().size()) + QStringLiteral("入库数量:") +
-           docs::PlainNumber(total) + QStringLiteral("应付金额:") + Shown(m_h.due) + QStringLiteral("实付金额:") +
-           Shown(m_h.paid) + QStringLiteral("优惠金额:") + Shown(m_h.discount);
+           docs::PlainNumber(total) + QStringLiteral("应付金额:") + docs::AsShown(m_h.dueText, m_h.due) +
+           QStringLiteral("实付金额:") + docs::AsShown(m_h.paidText, m_h.paid) + QStringLiteral("优惠金额:") +
+           docs::AsShown(m_h.discountText, m_h.discount);
 }
 
 QStringList PriceAlertLines(const QString& docId, Currency tolerance)

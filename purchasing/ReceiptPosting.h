@@ -29,6 +29,11 @@ struct ReceiptHeader {
     Currency due;            // 应付金额
     Currency paid;           // 实付金额
     Currency discount;       // 优惠金额
+    // The three amounts as their fields show them (the memo and the log name them so); empty: with
+    // two decimals.
+    QString dueText;
+    QString paidText;
+    QString discountText;
     Currency deduction;      // the prepayment deducted (0 when the deduction is off)
     QString TempId;          // the pending sheet the lines were taken from
     QString PurchaseOrderId; // the purchase order the lines were taken from

@@ -86,6 +86,9 @@ bool TF_P_Purchase::PostSheet()
     r.due = a.due;
     r.paid = a.paid;
     r.discount = a.discount;
+    r.dueText = AdvEdit8->text();
+    r.paidText = AdvEdit9->text();
+    r.discountText = AdvEdit10->text();
     r.deduction = a.DeductionOn() ? a.deduction : Currency();
     r.TempId = Sheet().TempId();
     r.PurchaseOrderId = Sheet().OrderId();

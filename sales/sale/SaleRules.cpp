@@ -14,7 +14,7 @@ const QString kCr = QStringLiteral("\r");
 // An amount as the window shows it: its field's text, else two decimals.
 QString Shown(const QString& text, Currency value)
 {
-    return text.isEmpty() ? value.ToString(2) : text;
+    return docs::AsShown(text, value);
 }
 
 } // namespace

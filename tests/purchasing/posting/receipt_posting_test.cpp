@@ -122,6 +122,10 @@ TEST_F(ReceiptPostingTest, HeaderBalancePaymentLogAndStagedLines)
     purchasing::ReceiptHeader h = header("RK1", "61", "40", "1");
     h.InvoiceNO = QStringLiteral("FP-9");
     h.bz = QStringLiteral("整单备注");
+    // The memo and the log name the amounts as their fields show them: typed, formatted, or (no
+    // text) with two decimals.
+    h.paidText = QStringLiteral("40");
+    h.dueText = QStringLiteral("61.00");
     const docs::PostingOutcome out = purchasing::ReceiptPosting(h).Post();
     ASSERT_TRUE(out.Ok()) << out.message.toStdString();
 
@@ -140,7 +144,7 @@ TEST_F(ReceiptPostingTest, HeaderBalancePaymentLogAndStagedLines)
     EXPECT_EQ(d->FieldByName("SF_je").AsCurrency(), C("40"));
     EXPECT_EQ(d->FieldByName("YH_je").AsCurrency(), C("1"));
     EXPECT_EQ(d->FieldByName("InvoiceNO").AsString(), QStringLiteral("FP-9"));
-    EXPECT_EQ(d->FieldByName("Sm").AsString(), QStringLiteral("进货:[现金]付款给[供货商甲]40.00元"));
+    EXPECT_EQ(d->FieldByName("Sm").AsString(), QStringLiteral("进货:[现金]付款给[供货商甲]40元"));
     EXPECT_EQ(d->FieldByName("Date_Time").AsString(),
               scalar("select Date_Time from StockChange where id = 'RK1' limit 1").toString());
     EXPECT_TRUE(d->FieldByName("Date_Time").AsString().startsWith(QStringLiteral("2026-12-14 ")));
@@ -149,7 +153,7 @@ TEST_F(ReceiptPostingTest, HeaderBalancePaymentLogAndStagedLines)
     EXPECT_EQ(money("select Fk_je from GhsFk where Fk_ID = 'RK1' and FkTo_ID = 'RK1'"), C("40"));
     EXPECT_EQ(count("select count(*) from T_Table where id = 'RK1'"), 0);
     EXPECT_EQ(scalar("select Content from UseLog").toString(),
-              QStringLiteral("操作员:张三;商品入库;单据号:RK1;商品数:3入库数量:17应付金额:61.00实付金额:40.00优惠金额:1.00"));
+              QStringLiteral("操作员:张三;商品入库;单据号:RK1;商品数:3入库数量:17应付金额:61.00实付金额:40优惠金额:1.00"));
 
     // Paid 0: no payment row; the balance still grows by due - discount.
     stage("RK2", "B", "1", "10");
