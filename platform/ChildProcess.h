@@ -8,7 +8,8 @@ class QProcess;
 
 namespace ChildProcess {
 
-// Call before QProcess::start.
-void EndWithProgram(QProcess& process);
+// Call before QProcess::start. `inheritFd`: a descriptor of this process opened close-on-exec that
+// the child alone receives (open, at the same number); -1 for none.
+void EndWithProgram(QProcess& process, int inheritFd = -1);
 
 } // namespace ChildProcess

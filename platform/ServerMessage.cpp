@@ -1,5 +1,7 @@
 #include "platform/ServerMessage.h"
 
+#include "platform/ErrorClass.h"
+
 #include <QRegularExpression>
 #include <utility>
 
@@ -45,6 +47,15 @@ QString ReasonOf(const QString& state, const QString& primary)
 
 QString Readable(const QString& text)
 {
+    // The machine's troubles (a full disk, memory, connections, rights on files, no server) in
+    // their own words, with what to do; the caller's words before the server's part stay.
+    if (ErrorClass::Classify(text) != ErrorClass::Kind::None) {
+        static const QRegularExpression start(QStringLiteral("(?:ERROR|FATAL|PANIC):|[A-Za-z]"));
+        const QRegularExpressionMatch sm = start.match(text);
+        const qsizetype colon = sm.hasMatch() ? text.lastIndexOf(QChar(0xFF1A), sm.capturedStart()) : -1;
+        const QString before = colon >= 0 ? text.left(colon + 1) : QString();
+        return before + ErrorClass::Explain(text.mid(before.size()));
+    }
     // The client library's own words when the connection went or could not be made (they carry no
     // severity of the server's).
     static const QRegularExpression lost(QStringLiteral(
@@ -78,6 +89,7 @@ QString Readable(const QString& text)
     // A refusal the program's own functions raise (RAISE EXCEPTION: P0001) is its own wording.
     const bool own = state == QLatin1String("P0001") || HasChinese(primary);
     const QString reason = own && !primary.isEmpty() ? primary : ReasonOf(state, primary);
+    ErrorClass::LogRaw(server);
     return before + reason;
 }
 

@@ -14,8 +14,16 @@ public:
                                 const QString& folder = QString()); // empty: the home folder
     ~SingleInstanceLock();
 
-    // True when this object now holds the lock; false when another copy holds it.
-    bool TryLock();
+    enum class State { Held, HeldByOther, Failed };
+    // Takes the lock: Held when this object now holds it; HeldByOther only when another running
+    // copy holds it; Failed when the lock file cannot be made (FailureReason says why). A lock
+    // file that no running copy holds (left by a crash) is taken over.
+    State Take();
+    // True when this object now holds the lock.
+    bool TryLock() { return Take() == State::Held; }
+    // Why the last Take failed, in the program's words (a full disk, no rights), naming the folder
+    // or the file.
+    QString FailureReason() const { return m_failure; }
     void Unlock();
     bool IsLocked() const;
     QString FileName() const { return m_fileName; }
@@ -23,4 +31,6 @@ public:
 private:
     QString m_fileName;
     std::unique_ptr<QLockFile> m_lock;
+    QString m_failure;
+    bool heldByOther() const;
 };

@@ -8,6 +8,7 @@
 #include "core/server/InterruptedWork.h"
 #include "core/server/SetOwnership.h"
 #include "core/upgrade/SchemaUpgrade.h"
+#include "platform/ErrorClass.h"
 #include "platform/PrivateFolder.h"
 #include "platform/ProtectedSecret.h"
 
@@ -22,6 +23,7 @@
 #include <QTemporaryFile>
 #include <QThread>
 #include <QUuid>
+#include <cerrno>
 #include <cstdio>
 
 bool RestoreOptions::DefaultSchemaCheck(QSqlDatabase restored, QString* why)
@@ -325,6 +327,9 @@ bool loadChecked(const BackupTarget& target, const QString& file, const RestoreO
         if (text.contains(QLatin1String("end of file")))
             return fail(error, QStringLiteral("备份文件不完整：%1\n%2").arg(file, text));
         DebugLog(QStringLiteral("恢复数据库：备份文件 %1 不能载入：%2").arg(file, text));
+        // The server's disk full, its memory, its connections: the machine's trouble, not the file's.
+        const QString trouble = ErrorClass::Explain(text, QFileInfo(file).absolutePath());
+        if (!trouble.isEmpty()) return fail(error, trouble);
         return fail(error, QStringLiteral("备份文件中有不允许执行的内容，不能恢复：%1\n%2").arg(file, text));
     }
     // What was loaded: nothing foreign, and the upgrade's schema check.
@@ -417,8 +422,14 @@ bool Backup(const BackupTarget& target, const QString& fileIn, const BackupProgr
         }
     }
 
+    // Why nothing could be written into the target: a full disk, no rights, in our words.
+    auto cannotWrite = [&](const QString& deviceError) {
+        QString why = ErrorClass::Explain(deviceError, folder);
+        if (why.isEmpty()) why = ErrorClass::ForErrno(ErrorClass::ProbeWrite(folder), folder);
+        return why.isEmpty() ? QStringLiteral("不能写入备份文件：%1").arg(file) : why;
+    };
     QTemporaryFile part(folder + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
-    if (!part.open()) return fail(error, QStringLiteral("不能写入备份文件：%1").arg(file));
+    if (!part.open()) return fail(error, cannotWrite(part.errorString()));
     part.close();
     // A dump cut short by a crash is removed at the next start.
     const PrivateFolder::PendingFile pending(part.fileName());
@@ -464,11 +475,20 @@ bool Backup(const BackupTarget& target, const QString& fileIn, const BackupProgr
         report(fraction);
     };
     const PgTool::Result r = PgTool::Run(pgDump, args, owner, cb);
-    if (!r.ok()) return fail(error, r.ErrorText());
+    if (!r.ok()) {
+        // pg_dump's own words go to the debug log; a full target, no rights on it or a server
+        // that does not answer are told in ours, the target named.
+        const QString text = r.ErrorText();
+        DebugLog(QStringLiteral("备份数据库失败：%1").arg(text));
+        const QString why = ErrorClass::Explain(text, folder);
+        return fail(error, why.isEmpty() ? text : why);
+    }
 
     // The complete dump takes the name; an older file of that name is replaced in one step.
-    if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(file).constData()) != 0)
-        return fail(error, QStringLiteral("不能写入备份文件：%1").arg(file));
+    if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(file).constData()) != 0) {
+        const QString why = ErrorClass::ForErrno(errno, file);
+        return fail(error, why.isEmpty() ? QStringLiteral("不能写入备份文件：%1").arg(file) : why);
+    }
     part.setAutoRemove(false);
     if (progress) progress(100, kBackupStage);
     return true;

@@ -1,5 +1,6 @@
 #include "core/backup/PackedBackupFile.h"
 
+#include "platform/ErrorClass.h"
 #include "platform/PrivateFolder.h"
 
 #include <QDir>
@@ -35,6 +36,16 @@ bool fail(QString* error, const QString& text)
     return false;
 }
 
+// Why `outName` could not be written: a full disk or a folder without rights in the program's
+// words (naming the folder), else that it could not be written.
+QString cannotWrite(const QString& outName, const QString& deviceError)
+{
+    const QString folder = QFileInfo(outName).absolutePath();
+    QString why = ErrorClass::Explain(deviceError, folder);
+    if (why.isEmpty()) why = ErrorClass::ForErrno(ErrorClass::ProbeWrite(folder), folder);
+    return why.isEmpty() ? QStringLiteral("不能写入文件：%1").arg(outName) : why;
+}
+
 // A new file of mode 0600 (a backup is private) written beside its final name under a hidden
 // temporary name, registered so that start-up removes it when a crash stops the writing. It
 // takes its final name only when complete; otherwise it goes.
@@ -50,6 +61,7 @@ public:
         }
     }
     bool isOpen() const { return m_file.isOpen(); }
+    QString errorString() const { return m_file.errorString(); }
     qint64 write(const char* data, qint64 n) { return m_file.write(data, n); }
 
     // Takes the name `finalName`, replacing a file of that name.
@@ -108,7 +120,7 @@ bool Pack(const QString& fileName, QString* packedName, QString* error)
 
     const QString outName = fileName + Suffix;
     NewFile out(outName);
-    if (!out.isOpen()) return fail(error, QStringLiteral("不能写入文件：%1").arg(outName));
+    if (!out.isOpen()) return fail(error, cannotWrite(outName, out.errorString()));
     uchar header[4];
     qToLittleEndian<qint32>(qint32(size), header);
     out.write(reinterpret_cast<const char*>(header), 4);
@@ -139,7 +151,7 @@ bool Pack(const QString& fileName, QString* packedName, QString* error)
             deflate(&zs, flush);
             const qint64 produced = kChunk - zs.avail_out;
             if (produced > 0 && out.write(outBuf.data(), produced) != produced) {
-                ok = fail(error, QStringLiteral("不能写入文件：%1").arg(outName));
+                ok = fail(error, cannotWrite(outName, out.errorString()));
                 break;
             }
         } while (zs.avail_out == 0);
@@ -147,7 +159,7 @@ bool Pack(const QString& fileName, QString* packedName, QString* error)
     deflateEnd(&zs);
     if (ok && total != size) ok = fail(error, QStringLiteral("备份文件在压缩时被改动：%1").arg(fileName));
     if (!ok) return false;
-    if (!out.commitReplacing(outName)) return fail(error, QStringLiteral("不能写入文件：%1").arg(outName));
+    if (!out.commitReplacing(outName)) return fail(error, cannotWrite(outName, out.errorString()));
     if (packedName) *packedName = outName;
     return true;
 }
@@ -165,7 +177,7 @@ bool Unpack(const QString& packedName, QString* unpackedName, QString* error)
 
     const QString outName = packedName.left(packedName.size() - Suffix.size());
     NewFile out(outName);
-    if (!out.isOpen()) return fail(error, QStringLiteral("不能写入文件：%1").arg(outName));
+    if (!out.isOpen()) return fail(error, cannotWrite(outName, out.errorString()));
 
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) return fail(error, QStringLiteral("解压失败：%1").arg(packedName));
@@ -200,7 +212,7 @@ bool Unpack(const QString& packedName, QString* unpackedName, QString* error)
                 break;
             }
             if (got > 0 && out.write(outBuf.data(), got) != got) {
-                problem = QStringLiteral("不能写入文件：%1").arg(outName);
+                problem = cannotWrite(outName, out.errorString());
                 break;
             }
             if (rc == Z_STREAM_END) {
@@ -215,7 +227,7 @@ bool Unpack(const QString& packedName, QString* unpackedName, QString* error)
     if (problem.isEmpty() && produced != length) problem = notPacked(packedName);
     if (!problem.isEmpty()) return fail(error, problem);
     const QString taken = out.commitBeside(outName);
-    if (taken.isEmpty()) return fail(error, QStringLiteral("不能写入文件：%1").arg(outName));
+    if (taken.isEmpty()) return fail(error, cannotWrite(outName, out.errorString()));
     if (unpackedName) *unpackedName = taken;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "core/server/PrivateServer.h"
 #include "platform/ChildProcess.h"
+#include "platform/ErrorClass.h"
 #include "platform/PrivateFolder.h"
 
 #include <QDir>
@@ -11,6 +12,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace PgTool {
 
@@ -73,31 +80,55 @@ Result Run(const QString& program, const QStringList& args, const ServerParams& 
     env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
     env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("yy_backup"));
 
-    // In the program's private folder, which start-up empties: a crash leaves no password behind.
+    // The password file lives in memory only (memfd), handed to the child alone as an open
+    // descriptor: it needs no space on any disk (a backup to a folder with space works while the
+    // home's disk is full) and nothing of it is ever on one.
     struct PassFile {
-        QString name;
+        int fd = -1;
+        QString name; // a file of the private folder, where memory files are not to be had
         ~PassFile()
         {
+            if (fd >= 0) ::close(fd);
             if (!name.isEmpty()) QFile::remove(name);
         }
     } passFile;
     if (!login.password.isEmpty()) {
-        passFile.name = PrivateFolder::WriteSecretFile(
-            QStringLiteral("yy-pass-"),
+        const QByteArray line =
             (ServerConnection::PassFileLine(login.user.isEmpty() ? QStringLiteral("*") : login.user, login.password) +
              QLatin1Char('\n'))
-                .toUtf8());
-        if (passFile.name.isEmpty()) {
-            r.lines << QStringLiteral("不能创建临时文件");
-            return r;
+                .toUtf8();
+        passFile.fd = ::memfd_create("yy-pass", MFD_CLOEXEC);
+        if (passFile.fd >= 0) {
+            bool written = ::fchmod(passFile.fd, 0600) == 0;
+            for (qsizetype done = 0; written && done < line.size();) {
+                const ssize_t n = ::write(passFile.fd, line.constData() + done, size_t(line.size() - done));
+                written = n > 0;
+                if (written) done += n;
+            }
+            if (written) {
+                env.insert(QStringLiteral("PGPASSFILE"), QStringLiteral("/proc/self/fd/%1").arg(passFile.fd));
+            } else {
+                ::close(passFile.fd);
+                passFile.fd = -1;
+            }
         }
-        env.insert(QStringLiteral("PGPASSFILE"), passFile.name);
+        if (passFile.fd < 0) {
+            // In the program's private folder, which start-up empties: a crash leaves no password behind.
+            passFile.name = PrivateFolder::WriteSecretFile(QStringLiteral("yy-pass-"), line);
+            if (passFile.name.isEmpty()) {
+                const QString folder = PrivateFolder::Path();
+                const QString why = ErrorClass::ForErrno(ErrorClass::ProbeWrite(folder), folder);
+                r.lines << (why.isEmpty() ? QStringLiteral("不能创建临时文件：%1").arg(folder) : why);
+                return r;
+            }
+            env.insert(QStringLiteral("PGPASSFILE"), passFile.name);
+        }
     } else {
         env.insert(QStringLiteral("PGPASSFILE"), QStringLiteral("/dev/null"));
     }
 
     QProcess p;
-    ChildProcess::EndWithProgram(p);
+    ChildProcess::EndWithProgram(p, passFile.fd);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setWorkingDirectory(QDir::tempPath());

@@ -2,8 +2,10 @@
 // Running the PostgreSQL client programs (pg_dump, pg_restore) for backups.
 //
 // The password reaches the program through a password file of mode 0600 named in the child's
-// environment (PGPASSFILE), never through its command line or this process's environment, and it
-// is removed when the program ends. The programs are told never to prompt (-w).
+// environment (PGPASSFILE), never through its command line or this process's environment. The
+// file lives in memory only and is handed to the child alone as an open descriptor, so a backup
+// needs no space in the home (only where memory files cannot be had is it a file of the private
+// folder, removed when the program ends). The programs are told never to prompt (-w).
 
 #include "core/server/ServerConnection.h"
 

@@ -1,5 +1,7 @@
 #include "core/debuglog/DebugLog.h"
 
+#include "platform/ErrorClass.h"
+
 namespace {
 std::function<void(const QString&)>& sink()
 {
@@ -15,5 +17,7 @@ void DebugLog(const QString& line)
 
 void SetDebugLogSink(std::function<void(const QString&)> s)
 {
+    // The server's and the programs' own texts behind a message the operator read go here too.
+    ErrorClass::SetRawLog(s);
     sink() = std::move(s);
 }

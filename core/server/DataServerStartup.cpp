@@ -2,6 +2,7 @@
 
 #include "core/debuglog/DebugLog.h"
 #include "core/server/PrivateServer.h"
+#include "platform/ErrorClass.h"
 #include "platform/IniFile.h"
 #include "platform/PrivateFolder.h"
 #include "platform/ProtectedSecret.h"
@@ -75,6 +76,12 @@ DataServerStartup::Settings DataServerStartup::ReadSettings()
         if (protectedValue.isEmpty()) DebugLog(QStringLiteral("无法保存数据库密码：密钥文件不可用"));
         ini.WriteString(ServerSection, QStringLiteral("S_Pass"), protectedValue);
     }
+    // The paths in the private server's messages (a full disk) lie in its data folder, shown as
+    // the "SQLData" folder; a server elsewhere keeps its folders to itself.
+    if (s.local)
+        ErrorClass::SetServerFolder(QString(), QString());
+    else
+        ErrorClass::SetServerFolder(m_server.DataDir(), QFileInfo(m_server.DataDir()).path());
     if (s.local) {
         s.params.user = role;
         s.params.password = password;

@@ -3,6 +3,7 @@
 #include "core/debuglog/DebugLog.h"
 #include "platform/AppHome.h"
 #include "platform/ChildProcess.h"
+#include "platform/ErrorClass.h"
 #include "platform/ProcessList.h"
 #include "platform/IniFile.h"
 #include "platform/PrivateFolder.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
+#include <cerrno>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -219,19 +221,71 @@ QString PrivateServer::runningSocketDir() const
     return lines.size() > 4 ? QFile::decodeName(lines.at(4).trimmed()) : QString();
 }
 
+qint64 PrivateServer::logSize() const
+{
+    const QFileInfo log(DataDir() + QStringLiteral("/postmaster.log"));
+    return log.exists() ? log.size() : 0;
+}
+
 QString PrivateServer::startFailureCause() const
 {
+    // Only what this start wrote: the lines of earlier starts are history, not the reason.
+    QStringList lines;
     QFile log(DataDir() + QStringLiteral("/postmaster.log"));
-    if (!log.open(QIODevice::ReadOnly)) return {};
-    if (log.size() > 20000) log.seek(log.size() - 20000);
-    QStringList fatal;
-    for (const QByteArray& line : log.readAll().split('\n')) {
-        const QString l = QString::fromLocal8Bit(line).trimmed();
-        if (l.contains(QLatin1String("FATAL")) || l.contains(QLatin1String("HINT")) ||
-            l.contains(QStringLiteral("致命错误")))
-            fatal << l;
+    if (log.open(QIODevice::ReadOnly)) {
+        qint64 from = m_logStart >= 0 && m_logStart <= log.size() ? m_logStart : 0;
+        if (log.size() - from > 20000) from = log.size() - 20000;
+        log.seek(from);
+        for (const QByteArray& line : log.readAll().split('\n')) {
+            const QString l = QString::fromLocal8Bit(line).trimmed();
+            if (!l.isEmpty()) lines << l;
+        }
     }
-    return fatal.mid(qMax(0, int(fatal.size()) - 3)).join(QLatin1Char('\n'));
+    // The server's own words for the developer.
+    DebugLog(lines.isEmpty() ? QStringLiteral("数据库服务没有写下启动日志（%1）").arg(log.fileName())
+                             : QStringLiteral("数据库服务的启动日志：\n%1").arg(lines.join(QLatin1Char('\n'))));
+    return StartFailureSummary(lines, QFileInfo(DataDir()).path(), m_port, ServerUser());
+}
+
+QString PrivateServer::StartFailureSummary(const QStringList& lines, const QString& sqlData, int port,
+                                           const QString& user)
+{
+    const QString text = lines.join(QLatin1Char('\n'));
+    auto says = [&](std::initializer_list<const char*> words) {
+        for (const char* w : words)
+            if (text.contains(QLatin1String(w), Qt::CaseInsensitive)) return true;
+        return false;
+    };
+    const QString folder = QDir::toNativeSeparators(sqlData);
+    const ErrorClass::Kind kind = ErrorClass::Classify(text);
+    if (kind == ErrorClass::Kind::DiskFull || kind == ErrorClass::Kind::OutOfMemory)
+        return ErrorClass::Message(kind, folder);
+    // The port or the socket: another server (or another copy of this one) has it.
+    if (says({"could not bind", "Address already in use", "could not create any TCP/IP sockets",
+              "could not create any Unix-domain sockets", ".s.PGSQL."}) &&
+        says({"already in use", "already exists", "could not bind", "could not create any"}))
+        return QStringLiteral("数据库服务的端口 %1 或其套接字已被其他程序占用。请关闭占用它的程序，"
+                              "或在 SysSetup.ini 的 [Server] 中把 Port 改为其他端口后重试。")
+            .arg(port);
+    // Rights: the data folder must belong to the server's user and be closed to others.
+    if (kind == ErrorClass::Kind::PermissionDenied || kind == ErrorClass::Kind::ReadOnly ||
+        says({"has invalid permissions", "has wrong ownership", "is not owned by", "has group or world access"}))
+        return QStringLiteral("数据库服务没有权限使用数据文件夹：%1。请检查该文件夹的权限（应属于用户 %2，"
+                              "只有该用户可以读写）后重试。")
+            .arg(folder, user);
+    if (says({"could not map anonymous shared memory", "could not create shared memory"}))
+        return ErrorClass::Message(ErrorClass::Kind::OutOfMemory, QString());
+    // The data folder: missing or damaged files, a control file or checkpoint that cannot be read.
+    if (says({"pg_control", "checkpoint record", "invalid data in file", "incorrect checksum",
+              "database files are incompatible", "is not a valid data directory", "could not find the database system",
+              "invalid primary checkpoint", "could not read file", "could not open file", "invalid magic number",
+              "PANIC"}))
+        return QStringLiteral("数据库文件夹已经损坏：%1。请不要删除该文件夹，并与技术支持联系，准备好最近的备份文件。")
+            .arg(folder);
+    // Nothing written (a full disk takes even the log's lines): the disk is asked.
+    if (!sqlData.isEmpty() && ErrorClass::ProbeWrite(sqlData) == ENOSPC)
+        return ErrorClass::Message(ErrorClass::Kind::DiskFull, folder);
+    return QStringLiteral("原因不明，详细信息已写入调试日志。");
 }
 
 QString PrivateServer::RunAsUser() const
@@ -508,17 +562,32 @@ bool PrivateServer::run(const QString& tool, const QStringList& args, int timeou
         return false;
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        m_lastError = QStringLiteral("%1 失败：%2").arg(tool, QString::fromLocal8Bit(p.readAll()).trimmed());
+        const QString output = QString::fromLocal8Bit(p.readAll()).trimmed();
+        DebugLog(QStringLiteral("%1 失败：%2").arg(tool, output));
+        m_lastError = failureOf(tool, output);
         return false;
     }
     return true;
+}
+
+QString PrivateServer::failureOf(const QString& tool, const QString& output) const
+{
+    // A full disk, no rights, too little memory: in the program's words, the folder named.
+    const QString why = ErrorClass::Explain(output, QFileInfo(DataDir()).path());
+    if (why.isEmpty()) return QStringLiteral("%1 失败：%2").arg(tool, output);
+    if (tool == QLatin1String("initdb")) return QStringLiteral("不能创建数据库：%1").arg(why);
+    return QStringLiteral("%1 失败：%2").arg(tool, why);
 }
 
 QString PrivateServer::writeTempSecretFile(const QString& content)
 {
     // In the program's private folder, which start-up empties: a crash leaves no password behind.
     const QString name = PrivateFolder::WriteSecretFile(QStringLiteral(".pw-"), content.toUtf8() + '\n', m_runAs);
-    if (name.isEmpty()) m_lastError = QStringLiteral("无法写临时文件：%1").arg(PrivateFolder::Path(m_runAs));
+    if (name.isEmpty()) {
+        const QString folder = PrivateFolder::Path(m_runAs);
+        const QString why = ErrorClass::ForErrno(ErrorClass::ProbeWrite(folder), folder);
+        m_lastError = why.isEmpty() ? QStringLiteral("无法写临时文件：%1").arg(folder) : why;
+    }
     return name;
 }
 
@@ -567,20 +636,36 @@ bool PrivateServer::writeServerConf()
         main.write("\n# Settings of the program that owns this cluster.\ninclude_if_exists 'yy_server.conf'\n");
         main.close();
     }
-    QFile f(DataDir() + QStringLiteral("/yy_server.conf"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        m_lastError = QStringLiteral("无法写入 %1").arg(f.fileName());
-        return false;
-    }
     QString text;
     text += QStringLiteral("port = %1\n").arg(m_port);
     text += QStringLiteral("listen_addresses = ''\n");
     text += QStringLiteral("unix_socket_directories = %1\n").arg(quoteConfValue(SocketDir()));
     text += QStringLiteral("unix_socket_permissions = 0700\n");
-    f.write(text.toUtf8());
+    const QByteArray content = text.toUtf8();
+    const QString name = DataDir() + QStringLiteral("/yy_server.conf");
+    // Unchanged: nothing to write (a full disk does not matter then).
+    QFile current(name);
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == content) return true;
+    current.close();
+    // Written beside it and renamed over it only when whole: a file cut short by a full disk
+    // would let the server start on the default port and socket, open to anybody.
+    QFile f(name + QStringLiteral(".new"));
+    const bool written = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size() &&
+                         f.flush() && ::fsync(f.handle()) == 0;
+    const QString deviceError = f.errorString();
     f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                     QFileDevice::ReadOther);
+    if (written)
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                         QFileDevice::ReadOther);
+    if (!written || ::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(name).constData()) != 0) {
+        QFile::remove(f.fileName());
+        const QString sqlData = QFileInfo(DataDir()).path();
+        QString why = ErrorClass::Explain(deviceError, sqlData);
+        if (why.isEmpty()) why = ErrorClass::ForErrno(ErrorClass::ProbeWrite(DataDir()), sqlData);
+        m_lastError = why.isEmpty() ? QStringLiteral("无法写入 %1").arg(name)
+                                    : QStringLiteral("数据库服务不能启动：%1").arg(why);
+        return false;
+    }
     return true;
 }
 
@@ -680,7 +765,11 @@ bool PrivateServer::Start()
     RemoveStalePidFile();
     if (!writeServerConf()) return false;
     DebugLog(QStringLiteral("启动数据库服务，端口 %1").arg(m_port));
-    return run(QStringLiteral("pg_ctl"), pgCtlStartArgs(), 180000);
+    m_logStart = logSize();
+    if (run(QStringLiteral("pg_ctl"), pgCtlStartArgs(), 180000)) return true;
+    DebugLog(m_lastError);
+    m_lastError = QStringLiteral("数据库服务不能启动：%1").arg(startFailureCause());
+    return false;
 }
 
 bool PrivateServer::Stop(bool immediate)
@@ -705,12 +794,14 @@ void PrivateServer::startAsync(const QString& tool, const QStringList& args)
     p->setWorkingDirectory(m_runAs.isEmpty() ? m_home : QStringLiteral("/"));
     connect(p, &QProcess::finished, this, [this, p, tool](int code, QProcess::ExitStatus status) {
         const bool ok = status == QProcess::NormalExit && code == 0;
-        if (!ok) m_lastError = QStringLiteral("%1 失败：%2").arg(tool, QString::fromLocal8Bit(p->readAll()).trimmed());
-        // Why the server did not start is in its log: named where the operator sees it.
-        if (!ok && tool == QLatin1String("pg_ctl")) {
-            const QString cause = startFailureCause();
-            if (!cause.isEmpty()) m_lastError = QStringLiteral("数据库服务不能启动：%1").arg(cause);
+        if (!ok) {
+            const QString output = QString::fromLocal8Bit(p->readAll()).trimmed();
+            DebugLog(QStringLiteral("%1 失败：%2").arg(tool, output));
+            m_lastError = failureOf(tool, output);
         }
+        // Why the server did not start is in its log: told where the operator sees it.
+        if (!ok && tool == QLatin1String("pg_ctl"))
+            m_lastError = QStringLiteral("数据库服务不能启动：%1").arg(startFailureCause());
         if (!m_pendingSecret.isEmpty()) {
             QFile::remove(m_pendingSecret);
             m_pendingSecret.clear();
@@ -722,7 +813,7 @@ void PrivateServer::startAsync(const QString& tool, const QStringList& args)
             Q_EMIT StepFinished(false);
             return;
         }
-        DebugLog(ok ? QStringLiteral("%1 完成").arg(tool) : m_lastError);
+        if (ok) DebugLog(QStringLiteral("%1 完成").arg(tool));
         p->deleteLater();
         m_proc = nullptr;
         Q_EMIT StepFinished(ok);
@@ -773,5 +864,6 @@ void PrivateServer::Kick(const QString& role, const QString& password)
     RemoveStalePidFile();
     if (!writeServerConf()) return failed();
     DebugLog(QStringLiteral("启动数据库服务，端口 %1").arg(m_port));
+    m_logStart = logSize();
     startAsync(QStringLiteral("pg_ctl"), pgCtlStartArgs());
 }

@@ -86,6 +86,14 @@ public:
     // The candidates for the server programs, best first.
     static QStringList CandidateBinDirs();
 
+    // Why the server did not start, in the program's words, from the lines its log got during this
+    // start (`lines`): a full disk (naming `sqlData`), its port or socket taken (`port`), a damaged
+    // data folder, no rights on it (the server runs as `user`), too little memory. When the lines
+    // say nothing of these and the disk of `sqlData` is full, that; else that the reason is in
+    // the debug log.
+    static QString StartFailureSummary(const QStringList& lines, const QString& sqlData, int port,
+                                       const QString& user);
+
 Q_SIGNALS:
     void StepFinished(bool ok);
 
@@ -104,6 +112,7 @@ private:
     QStringList initdbArgs(const QString& role, const QString& pwFile) const;
     QStringList pgCtlStartArgs() const;
     QString writeTempSecretFile(const QString& content);
+    QString failureOf(const QString& tool, const QString& output) const; // m_lastError of a failed tool
     bool chownToRunAs(const QString& path) const;
     static int versionOfBinDir(const QString& dir);
 
@@ -121,5 +130,7 @@ private:
     QString socketBase() const;
     bool prepareSocketDir();
     QString runningSocketDir() const; // of the running server (postmaster.pid), empty when unknown
-    QString startFailureCause() const; // the server log's fatal lines of the last start
+    qint64 logSize() const;            // of postmaster.log now, where this start's lines begin
+    qint64 m_logStart = -1;            // logSize() when the last start began
+    QString startFailureCause() const; // why the last start failed, from the log lines it wrote
 };

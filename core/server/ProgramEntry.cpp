@@ -10,9 +10,20 @@ namespace ProgramEntry {
 
 bool CheckSingleCopy(SingleInstanceLock& lock, bool headless)
 {
-    if (lock.TryLock()) return true;
-    DebugLog(QStringLiteral("程序锁已被占用：%1").arg(lock.FileName()));
-    const QString text = QStringLiteral("程序已经运行！");
+    QString text;
+    switch (lock.Take()) {
+    case SingleInstanceLock::State::Held:
+        return true;
+    case SingleInstanceLock::State::HeldByOther:
+        DebugLog(QStringLiteral("程序锁已被占用：%1").arg(lock.FileName()));
+        text = QStringLiteral("程序已经运行！");
+        break;
+    case SingleInstanceLock::State::Failed:
+        // Not another copy: the lock file cannot be made. Said as it is, with the file and why.
+        text = QStringLiteral("不能创建程序锁文件：%1\n%2").arg(lock.FileName(), lock.FailureReason());
+        DebugLog(text);
+        break;
+    }
     if (headless) {
         std::fprintf(stderr, "yy: %s\n", text.toUtf8().constData());
         std::fflush(stderr);

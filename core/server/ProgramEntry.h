@@ -6,7 +6,8 @@ class SingleInstanceLock;
 
 namespace ProgramEntry {
 
-// Takes the lock "MhSoft_Yy". When another copy holds it, shows "程序已经运行！" and returns false:
+// Takes the lock "MhSoft_Yy". When another copy holds it, shows "程序已经运行！" and returns false;
+// when the lock file cannot be made, shows that with the file and the reason and returns false:
 // the program ends. Without a display (headless) nobody could answer the box: the message goes to
 // standard error instead.
 bool CheckSingleCopy(SingleInstanceLock& lock, bool headless = false);

@@ -1,9 +1,14 @@
 #include "platform/sheet/XlsxWriter.h"
 
+#include "platform/ErrorClass.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <xlsxwriter.h>
+
+#include <cerrno>
 
 namespace {
 constexpr int kMaxCellText = 32767; // Excel's limit for one cell
@@ -135,13 +140,27 @@ bool XlsxWriter::Close(QString* error)
         if (error) *error = QStringLiteral("无法创建文件：%1").arg(m_fileName);
         return false;
     }
+    const QFileInfo before(m_fileName);
+    const bool existed = before.exists();
+    const QDateTime modified = existed ? before.lastModified() : QDateTime();
+    errno = 0;
     const lxw_error rc = workbook_close(m_book);
+    const int err = errno;
     m_book = nullptr;
     m_sheet = nullptr;
     m_formats.clear();
     if (rc != LXW_NO_ERROR) {
+        // Nothing half-written stays. A full disk or a folder without rights is said as such,
+        // the folder named (the library's own words are the developer's).
+        const QFileInfo after(m_fileName);
+        if (after.exists() && (!existed || after.lastModified() != modified)) QFile::remove(m_fileName);
+        const QString folder = QFileInfo(m_fileName).absolutePath();
+        QString why = ErrorClass::ForErrno(err, m_fileName);
+        if (why.isEmpty()) why = ErrorClass::ForErrno(ErrorClass::ProbeWrite(folder), m_fileName);
+        ErrorClass::LogRaw(QStringLiteral("%1: %2").arg(m_fileName, QString::fromLocal8Bit(lxw_strerror(rc))));
         if (error)
-            *error = QStringLiteral("无法写入文件：%1（%2）").arg(m_fileName, QString::fromLocal8Bit(lxw_strerror(rc)));
+            *error = why.isEmpty() ? QStringLiteral("无法写入文件：%1（%2）").arg(m_fileName, QString::fromLocal8Bit(lxw_strerror(rc)))
+                                   : QStringLiteral("无法写入文件：%1\n%2").arg(m_fileName, why);
         return false;
     }
     if (m_firstError != LXW_NO_ERROR) {
