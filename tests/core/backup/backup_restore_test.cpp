@@ -256,7 +256,7 @@ TEST_F(BackupDbTest, FailedBackupLeavesNoFileAndKeepsAnOlderOne)
 
 // The password goes to pg_dump in a password file of mode 0600, never on its command line or in
 // PGPASSWORD, and the file is gone afterwards.
-TEST_F(BackupDbTest, PasswordReachesTheClientProgramOnlyThroughAPrivateFile)
+TEST_F(BackupDbTest, PasswordReachesTheClientProgramOnlyThroughAFileInMemory)
 {
     QTemporaryDir bin;
     const QString record = bin.filePath(QStringLiteral("record.txt"));
@@ -266,7 +266,7 @@ TEST_F(BackupDbTest, PasswordReachesTheClientProgramOnlyThroughAPrivateFile)
                                     "prev=''\n"
                                     "for a in \"$@\"; do [ \"$prev\" = -f ] && out=\"$a\"; prev=\"$a\"; done\n"
                                     "{ echo \"ARGS $*\"; echo \"PGPASSWORD=$PGPASSWORD\"; echo \"FILE $PGPASSFILE\";\n"
-                                    "  echo \"MODE $(stat -c %a \"$PGPASSFILE\")\"; cat \"$PGPASSFILE\"; } > '%1'\n"
+                                    "  echo \"MODE $(stat -L -c %a \"$PGPASSFILE\")\"; cat \"$PGPASSFILE\"; } > '%1'\n"
                                     "echo dump > \"$out\"\n")
                          .arg(record)
                          .toUtf8());
@@ -295,10 +295,10 @@ TEST_F(BackupDbTest, PasswordReachesTheClientProgramOnlyThroughAPrivateFile)
     EXPECT_EQ(lines[3], QStringLiteral("MODE 600"));
     EXPECT_EQ(lines[4], QStringLiteral("*:*:*:%1:s3\\:cr\\\\et pw").arg(setRole()));
     EXPECT_TRUE(lines[0].contains(QStringLiteral("-U ") + setRole())) << qPrintable(lines[0]);
-    // In the home folder's private folder, never in the shared temporary folder.
-    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("FILE ") + home.path() + QStringLiteral("/.private/")))
-        << qPrintable(lines[2]);
-    EXPECT_FALSE(QFile::exists(lines[2].mid(5)));
+    // A file in memory handed to the child alone, never one on a disk (the home's or the shared
+    // temporary folder's): nothing is left, and a full home does not matter.
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("FILE /proc/self/fd/"))) << qPrintable(lines[2]);
+    EXPECT_TRUE(QDir(home.path() + QStringLiteral("/.private")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_EQ(readAll(path(QStringLiteral("p.Dat"))), "dump\n");
 }
 

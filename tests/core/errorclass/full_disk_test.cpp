@@ -411,6 +411,15 @@ TEST(TroubleAtStart, AServerThatCannotStartIsToldFromThisStartOnly)
     home.Free();
     EXPECT_TRUE(server.Start()) << qPrintable(server.LastError());
     EXPECT_TRUE(server.IsRunning());
+    // The database programs log in with the password handed over in memory (the server asks for it).
+    const ServerParams sa = server.Params(QStringLiteral("sa"), QStringLiteral("pw"));
+    const PgTool::Result r = PgTool::Run(PgTool::Find(server.BinDir(), QStringLiteral("psql")),
+                                         PgTool::ConnectionArgs(sa) + QStringList{QStringLiteral("-w"), QStringLiteral("-At"),
+                                                                                  QStringLiteral("-d"), QStringLiteral("postgres"),
+                                                                                  QStringLiteral("-c"), QStringLiteral("select 42")},
+                                         sa);
+    EXPECT_TRUE(r.ok()) << qPrintable(r.lines.join(QLatin1Char('\n')));
+    EXPECT_EQ(r.lines.value(0), QStringLiteral("42"));
     EXPECT_TRUE(server.Stop(true));
     EXPECT_TRUE(server.ClusterExists());
     QDir(server.SocketDir()).removeRecursively();
