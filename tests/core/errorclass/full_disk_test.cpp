@@ -398,7 +398,8 @@ TEST(TroubleAtStart, AServerThatCannotStartIsToldFromThisStartOnly)
         ASSERT_TRUE(f.open(QIODevice::Append));
         f.write("2026-12-01 08:00:00 CST [1] FATAL:  lock file \"/tmp/.s.PGSQL.25432.lock\" already exists\n"
                 "2026-12-01 08:00:00 CST [1] HINT:  Is another postmaster (PID 77) using socket file?\n"
-                "2026-12-01 09:00:00 CST [2] FATAL:  could not create any Unix-domain sockets\n");
+                "2026-12-01 09:00:00 CST [2] FATAL:  could not create any Unix-domain sockets\n"
+                "2026-12-01 10:00:00 CST [3] FATAL:  sorry, too many clients already\n");
         f.close();
         const QString owner = server.RunAsUser();
         if (!owner.isEmpty()) QProcess::execute(QStringLiteral("chown"), {owner, log});
