@@ -9,6 +9,7 @@
 #include "core/util/ShortCode.h"
 #include "members/MemberStore.h"
 #include "members/MemberTypeStore.h"
+#include "platform/ServerMessage.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -33,9 +34,15 @@ const QString kCredentials = QStringLiteral("证件号码");
 const QString kAddress = QStringLiteral("联系地址");
 const QString kRemark = QStringLiteral("备注");
 
-// A date cell as "yyyy-MM-dd" text (or in the given format); empty when it is not a date.
+// A date cell as "yyyy-MM-dd" text (or in the given format); empty when it is not a date. A cell the
+// file itself marks as a date but that holds no day ("########": NaN, a negative or zero serial)
+// fails the row instead of becoming a nearby day or nothing.
 QString DateText(const ExcelColumnMapping& m, const Sheet& sheet, int row, const QString& field, const QString& format)
 {
+    if (m.At(sheet, row, field).type == Sheet::CellType::Error)
+        throw EDatabaseError(QStringLiteral("第%1行：%2[%3]不是有效的日期！")
+                                 .arg(row)
+                                 .arg(field, Sheet::Excerpt(m.Text(sheet, row, field))));
     QString text = m.Text(sheet, row, field).trimmed();
     if (text.isEmpty()) return QString();
     text.replace(QLatin1Char('/'), QLatin1Char('-'));
@@ -59,11 +66,24 @@ void ImportRow(const Sheet& sheet, const ExcelColumnMapping& m, const Types& typ
     QString type = m.Text(sheet, row, kType).trimmed();
     if (type.isEmpty()) type = types.first;
     if (!types.names.contains(type)) throw EDatabaseError(QStringLiteral("会员类型“%1”不存在").arg(type));
-    const std::optional<double> points = m.Number(sheet, row, kPoints);
-    if (points && (std::trunc(*points) != *points || std::fabs(*points) > 2e9))
+    // The figures through the one reading of figures: a word is none (0, no journal row), a figure no
+    // field holds (twenty digits, 1e308, NaN) or an error value fails the row.
+    auto figure = [&](const QString& field) -> std::optional<Currency> {
+        const Sheet::Figure f = m.Figure(sheet, row, field);
+        if (f.kind == Sheet::Figure::Kind::Refused) throw EDatabaseError(Sheet::FigureRefusal(row, field, f));
+        if (f.kind == Sheet::Figure::Kind::Number) return f.value;
+        return std::nullopt;
+    };
+    const std::optional<Currency> pointsFigure = figure(kPoints);
+    if (pointsFigure && (pointsFigure->Units() % Currency::kScale != 0 ||
+                         pointsFigure->Units() / Currency::kScale > 2'000'000'000LL ||
+                         pointsFigure->Units() / Currency::kScale < -2'000'000'000LL))
         throw EDatabaseError(QStringLiteral("会员积分必须是整数"));
-    const std::optional<Currency> money = m.Money(sheet, row, kMoney);
+    const std::optional<qint64> points =
+        pointsFigure ? std::optional<qint64>(pointsFigure->Units() / Currency::kScale) : std::nullopt;
+    const std::optional<Currency> money = figure(kMoney);
     if (money && *money < Currency()) throw EDatabaseError(QStringLiteral("卡内金额不能小于0"));
+    const Currency consume = figure(kConsume).value_or(Currency());
 
     // The member and its opening journal rows in one statement (one round trip a row); a number in
     // use inserts nothing.
@@ -86,7 +106,7 @@ void ImportRow(const Sheet& sheet, const ExcelColumnMapping& m, const Types& typ
     q.Param(QStringLiteral("type"), type);
     q.Param(QStringLiteral("points"), qint64(points.value_or(0)));
     q.Param(QStringLiteral("money"), money.value_or(Currency()));
-    q.Param(QStringLiteral("consume"), m.Money(sheet, row, kConsume).value_or(Currency()));
+    q.Param(QStringLiteral("consume"), consume);
     q.Param(QStringLiteral("joined"), DateText(m, sheet, row, kJoined, dateFormat));
     q.Param(QStringLiteral("expiry"), DateText(m, sheet, row, kExpiry, dateFormat));
     q.Param(QStringLiteral("sex"), m.Text(sheet, row, kSex));
@@ -136,7 +156,11 @@ Result Run(const Sheet& sheet, const ExcelColumnMapping& mapping, const std::fun
             write(QStringLiteral("导入会员：") + name + QStringLiteral("成功"));
         } catch (const EDatabaseError& e) {
             ++r.failed;
-            write(QStringLiteral("导入会员：") + name + QStringLiteral("失败，失败原因：") + e.Message());
+            // The reason in the program's words, naming the row: never the server's own text.
+            QString reason = ServerMessage::Readable(e.Message());
+            const QString rowText = QStringLiteral("第%1行：").arg(row);
+            if (!reason.startsWith(rowText)) reason.prepend(rowText);
+            write(QStringLiteral("导入会员：") + Sheet::Excerpt(name, 100) + QStringLiteral("失败，失败原因：") + reason);
         }
     }
     write(QStringLiteral("导入会员完成；导入成功%1个，导入失败%2个").arg(r.imported).arg(r.failed));

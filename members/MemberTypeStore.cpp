@@ -38,8 +38,8 @@ QString RangeText(Currency lower, Currency upper)
 std::optional<MemberTypeProblem> Validate(const MemberTypeInput& in)
 {
     if (in.name.trimmed().isEmpty()) return MemberTypeProblem{MemberTypeField::Name, QStringLiteral("会员类型不能为空！")};
-    // A rate of 0 would let the counter sell for nothing.
-    if (in.rate <= Currency() || in.rate > Currency::FromInt(1))
+    // 0 and 1 are both rates a type may have (1 = full price).
+    if (in.rate < Currency() || in.rate > Currency::FromInt(1))
         return MemberTypeProblem{MemberTypeField::Rate, QStringLiteral("折扣率应该大于0小于1，请重新输入！")};
     if (in.upper < in.lower)
         return MemberTypeProblem{MemberTypeField::Lower,

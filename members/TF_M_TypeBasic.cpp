@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,13 +19,9 @@ QLineEdit* MoneyEdit(QWidget* parent, const char* name, const QString& text)
 {
     auto* e = new QLineEdit(text, parent);
     e->setObjectName(QLatin1String(name));
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?[0-9]*(\\.[0-9]{0,2})?$")), e));
+    // No key filter: what is typed stays as typed ("1e308" is not made "1308"); the one reading of
+    // typed numbers refuses it on save.
     return e;
-}
-
-Currency Amount(const QLineEdit* e)
-{
-    return Currency::Parse(e->text().trimmed()).value_or(Currency());
 }
 
 } // namespace
@@ -102,10 +97,11 @@ void TF_M_TypeBasic::Button1Click()
 {
     MemberTypeInput in = m_input;
     in.name = Edit1->text();
-    in.rate = Amount(Edit2);
-    in.lower = Amount(Edit3);
-    in.upper = Amount(Edit4);
-    in.perPoint = Amount(Edit5);
+    // Every figure through the one reading of typed numbers, in the order of the fields: a figure no
+    // field holds is refused on its edit, never stored as 0.
+    for (const auto& [edit, value] : {std::pair{Edit2, &in.rate}, std::pair{Edit3, &in.lower},
+                                      std::pair{Edit4, &in.upper}, std::pair{Edit5, &in.perPoint}})
+        if (!TypedAmount(this, edit, value)) return;
     if (const auto problem = MemberTypeStore::Validate(in)) {
         MsgBox::Info(problem->message, QStringLiteral("系统信息"), this);
         QLineEdit* focus = problem->focus == MemberTypeField::Name   ? Edit1

@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,7 +31,9 @@ QLineEdit* NumberEdit(const QString& name, const QString& text, QWidget* parent)
     auto* e = new QLineEdit(text, parent);
     e->setObjectName(name);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*(\\.\\d*)?")), e));
+    // No key filter: a filter would drop the "e" of "1e308" or the "," of "1,5" and leave another
+    // figure than the one typed. What is typed stays as typed, and the shared reading refuses it on
+    // save with its message.
     return e;
 }
 

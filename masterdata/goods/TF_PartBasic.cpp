@@ -838,7 +838,7 @@ void TF_PartBasic::PrepareNext()
     for (QLineEdit* e : {Edit_P_Tm, Edit_P_Name, Edit_P_BZ, Edit_P_Address, Edit_P_Tm1})
         e->clear();
     ComboBox_P_A_Unit->setEditText(QString());
-    Edit_Unit_Connec->setText(QStringLiteral("0"));
+    Edit_Unit_Connec->setText(QStringLiteral("1")); // as a new editor starts it
     ComboBox_P_Costing->setCurrentText(DefaultCosting);
     Edit_P_StockUp->setText(QStringLiteral("0"));
     Edit_P_StockDown->setText(QStringLiteral("0"));

@@ -5,6 +5,7 @@
 #include "core/util/ShortCode.h"
 #include "masterdata/goods/GoodsRecord.h"
 #include "masterdata/goodsadmin/OpeningStock.h"
+#include "platform/ServerMessage.h"
 
 #include <QHash>
 
@@ -45,9 +46,69 @@ private:
     QHash<QString, QString> m_codes;
 };
 
+// A failed row: the reason in the program's words, naming the row.
+[[noreturn]] void Fail(int row, const QString& reason)
+{
+    throw EDatabaseError(QStringLiteral("第%1行：").arg(row) + reason);
+}
+
+// A price cell: its figure; a word ("面议") or an empty cell is 0; a figure no price can hold
+// (1e308, twenty digits, NaN) or an error value fails the row.
 Currency Price(const Sheet& sheet, const ExcelColumnMapping& m, int row, const QString& caption)
 {
-    return m.Money(sheet, row, caption).value_or(Currency());
+    const Sheet::Figure f = m.Figure(sheet, row, caption);
+    if (f.kind == Sheet::Figure::Kind::Refused) throw EDatabaseError(Sheet::FigureRefusal(row, caption, f));
+    return f.kind == Sheet::Figure::Kind::Number ? f.value : Currency();
+}
+
+// The text columns of the goods row (and of its opening lot) with the sizes the database gives
+// them, read once per import: a longer cell fails its row with a message before anything is
+// written, instead of the server's refusal.
+class ColumnSizes {
+public:
+    ColumnSizes()
+    {
+        TMyADOQuery q;
+        q.SQL.Add(QStringLiteral("select lower(table_name) || '.' || lower(column_name) as col, character_maximum_length as size"
+                                 " from information_schema.columns where table_schema = current_schema()"
+                                 " and lower(table_name) in ('partbasic','stockchange') and character_maximum_length is not null"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            m_sizes.insert(q.FieldByName("col").AsString(), q.FieldByName("size").AsInteger());
+    }
+    // Fails the row when `text` is longer than the column holds.
+    void Check(int row, const QString& field, const QString& column, const QString& text) const
+    {
+        const int size = m_sizes.value(column.toLower(), 0);
+        if (size > 0 && text.toUcs4().size() > size)
+            Fail(row, QStringLiteral("%1太长，最多%2个字符！").arg(field).arg(size));
+    }
+
+private:
+    QHash<QString, int> m_sizes;
+};
+
+void CheckLengths(const ColumnSizes& sizes, int row, const Goods::GoodsRecord& g, bool withStock)
+{
+    const std::pair<const QString*, std::pair<QString, const char*>> texts[] = {
+        {&g.P_ID, {kCode, "partbasic.p_id"}},
+        {&g.P_Name, {kName, "partbasic.p_name"}},
+        {&g.P_Unit, {kUnit, "partbasic.p_unit"}},
+        {&g.P_Type, {kSpec, "partbasic.p_type"}},
+        {&g.P_Brand, {kForm, "partbasic.p_brand"}},
+        {&g.P_Tm, {kBarcode, "partbasic.p_tm"}},
+        {&g.P_Costing, {kCosting, "partbasic.p_costing"}},
+        {&g.P_Address, {QStringLiteral("生产厂商"), "partbasic.p_address"}},
+        {&g.P_BZ, {QStringLiteral("备注"), "partbasic.p_bz"}},
+        {&g.TY_Name, {QStringLiteral("通用名"), "partbasic.ty_name"}},
+        {&g.P_Pzyh, {QStringLiteral("批准文号"), "partbasic.p_pzyh"}},
+    };
+    for (const auto& [text, what] : texts)
+        sizes.Check(row, what.first, QLatin1String(what.second), *text);
+    if (withStock) {
+        sizes.Check(row, kUnit, QStringLiteral("stockchange.t_p_unit"), g.P_Unit);
+        sizes.Check(row, kBarcode, QStringLiteral("stockchange.t_p_tm"), g.P_Tm);
+    }
 }
 
 Goods::GoodsRecord RowRecord(const Sheet& sheet, const ExcelColumnMapping& m, int row, const QString& code,
@@ -89,30 +150,30 @@ Goods::GoodsRecord RowRecord(const Sheet& sheet, const ExcelColumnMapping& m, in
 }
 
 void ImportRow(const Sheet& sheet, const ExcelColumnMapping& m, int row, const Goods::GoodsRecord& g,
-               const QString& warehouse)
+               const QString& warehouse, const ColumnSizes& sizes)
 {
     // The goods row and its opening stock in the one transaction of the goods record's save.
-    // An empty quantity cell books no stock; one that holds no number, or a negative number, fails
-    // the row as the opening stock entry refuses it.
+    // An empty quantity cell books no stock; one that holds no figure the program takes (a word,
+    // NaN, 1e308), or a negative figure, fails the row as the opening stock entry refuses it.
     for (const auto& [text, label] : {std::pair{g.P_ID, kCode}, std::pair{g.P_Tm, kBarcode}}) {
         const QString refusal = CodeText::Refusal(text, label);
-        if (!refusal.isEmpty()) throw EDatabaseError(refusal);
+        if (!refusal.isEmpty()) Fail(row, refusal);
     }
     std::optional<Goods::OpeningLot> lot;
-    const std::optional<Currency> quantity = m.Money(sheet, row, kQuantity);
-    const QString typed = m.Text(sheet, row, kQuantity).trimmed();
-    if (!quantity && !typed.isEmpty())
-        throw EDatabaseError(QStringLiteral("库存数量[%1]不是有效的数值！").arg(Sheet::Excerpt(typed)));
-    if (quantity && *quantity < Currency()) throw EDatabaseError(OpeningStock::kNegativeQuantity);
-    if (quantity) {
+    const Sheet::Figure quantity = m.Figure(sheet, row, kQuantity);
+    if (quantity.kind == Sheet::Figure::Kind::Text || quantity.kind == Sheet::Figure::Kind::Refused)
+        throw EDatabaseError(Sheet::FigureRefusal(row, kQuantity, quantity));
+    if (quantity.kind == Sheet::Figure::Kind::Number) {
+        if (quantity.value < Currency()) Fail(row, OpeningStock::kNegativeQuantity);
         lot.emplace();
-        lot->quantity = *quantity;
+        lot->quantity = quantity.value;
         lot->cost = Price(sheet, m, row, kCost);
         lot->warehouse = warehouse;
         lot->evenIfZero = true;
     }
+    CheckLengths(sizes, row, g, lot.has_value());
     if (Goods::SaveGoods(g, true, lot, false) == Goods::SaveOutcome::DuplicateCode)
-        throw EDatabaseError(QStringLiteral("药品编码[") + g.P_ID + QStringLiteral("]已经存在"));
+        Fail(row, QStringLiteral("药品编码[") + g.P_ID + QStringLiteral("]已经存在"));
 }
 
 } // namespace
@@ -139,19 +200,35 @@ Result Run(const Sheet& sheet, const ExcelColumnMapping& mapping, const QString&
     };
     write(QStringLiteral("开始导入数据"));
     Categories categories;
+    const ColumnSizes sizes;
     const int last = mapping.LastDataRow(sheet, kCode);
     for (int row = 2; row <= last; ++row) {
         const QString code = mapping.Text(sheet, row, kCode).trimmed();
         const QString name = mapping.Text(sheet, row, kName);
         try {
-            ImportRow(sheet, mapping, row, RowRecord(sheet, mapping, row, code, categories), warehouse);
+            ImportRow(sheet, mapping, row, RowRecord(sheet, mapping, row, code, categories), warehouse, sizes);
             ++r.imported;
             write(QStringLiteral("导入商品：") + name + QStringLiteral("成功"));
         } catch (const EDatabaseError& e) {
             ++r.failed;
-            write(QStringLiteral("导入商品：") + name + QStringLiteral("失败，失败原因：") + e.Message());
+            // The reason in the program's words, naming the row: never the server's own text.
+            QString reason = ServerMessage::Readable(e.Message());
+            const QString rowText = QStringLiteral("第%1行：").arg(row);
+            if (!reason.startsWith(rowText)) reason.prepend(rowText);
+            write(QStringLiteral("导入商品：") + Sheet::Excerpt(name, 100) + QStringLiteral("失败，失败原因：") + reason);
         }
         if (progress) progress(row, last);
+    }
+    // Rows past the last one an import reads are said, not skipped without a word.
+    if (last == ExcelColumnMapping::kMaxDataRow) {
+        int beyond = 0;
+        for (int row = last + 1; row <= sheet.RowCount() && !mapping.Text(sheet, row, kCode).trimmed().isEmpty(); ++row)
+            ++beyond;
+        if (beyond > 0)
+            write(QStringLiteral("第%1行起的%2行没有导入：一次最多导入到第%3行，请把其余的行放到另一个文件中再导入。")
+                      .arg(last + 1)
+                      .arg(beyond)
+                      .arg(ExcelColumnMapping::kMaxDataRow));
     }
     return r;
 }

@@ -1,4 +1,5 @@
 #include "masterdata/partners/CustomerImport.h"
+#include "platform/ServerMessage.h"
 
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
@@ -32,7 +33,12 @@ QString TypeCode(const QString& typeName)
 
 void ImportRow(const Sheet& sheet, const ExcelColumnMapping& m, int row, const QString& code, const QString& name)
 {
-    const std::optional<Currency> amount = m.Money(sheet, row, kAmount);
+    // The amount through the one reading of figures: a word is none, a figure no amount holds (1e308,
+    // twenty digits, NaN) fails the row instead of becoming 0.
+    const Sheet::Figure figure = m.Figure(sheet, row, kAmount);
+    if (figure.kind == Sheet::Figure::Kind::Refused) throw EDatabaseError(Sheet::FigureRefusal(row, kAmount, figure));
+    const std::optional<Currency> amount =
+        figure.kind == Sheet::Figure::Kind::Number ? std::optional<Currency>(figure.value) : std::nullopt;
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select 1 from CustomerBasic where C_ID = :v0"));
     q.Param(QStringLiteral("v0"), code);
@@ -85,7 +91,8 @@ Result Run(const Sheet& sheet, const ExcelColumnMapping& mapping, const std::fun
             write(QStringLiteral("导入客户：") + name + QStringLiteral("成功"));
         } catch (const EDatabaseError& e) {
             ++r.failed;
-            write(QStringLiteral("导入客户：") + name + QStringLiteral("失败，失败原因：") + e.Message());
+            // The reason in the program's words: never the server's own text.
+            write(QStringLiteral("导入客户：") + name + QStringLiteral("失败，失败原因：") + ServerMessage::Readable(e.Message()));
         }
     }
     write(QStringLiteral("导入客户完成；导入成功%1个，导入失败%2个").arg(r.imported).arg(r.failed));

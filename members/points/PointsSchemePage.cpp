@@ -7,6 +7,7 @@
 #include "members/TF_M_TypeBasic.h"
 #include "members/points/PointsDialogs.h"
 #include "platform/MsgBox.h"
+#include "platform/TypedNumber.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/GridLayoutKeep.h"
 
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -65,8 +65,8 @@ PointsSchemePage::PointsSchemePage(bool checkRights, std::function<void()> close
     Edit11->setObjectName(QStringLiteral("Edit11"));
     Edit12 = new QLineEdit(earn);
     Edit12->setObjectName(QStringLiteral("Edit12"));
-    for (QLineEdit* e : {Edit11, Edit12})
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]*(\\.[0-9]{0,2})?$")), e));
+    // No key filter: what is typed stays as typed; the one reading of typed numbers refuses on save
+    // what no field holds.
     connect(RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
         Edit11->setEnabled(on);
         Edit12->setEnabled(on);
@@ -333,8 +333,20 @@ Points::Scheme PointsSchemePage::gather() const
 void PointsSchemePage::SaveEarningClick()
 {
     if (!allowed()) return;
+    // The two figures through the one reading of typed numbers: a figure no field holds is refused on
+    // its edit, never stored as 0.
+    Points::Scheme scheme = gather();
+    for (const auto& [edit, value] : {std::pair{Edit11, &scheme.perAmount}, std::pair{Edit12, &scheme.pointsPerStep}}) {
+        if (!TypedAmount(this, edit, value)) return;
+        if (*value < Currency()) { // yuan and points of a step are never below 0
+            MsgBox::Info(TypedNumber::InvalidMessage(), QStringLiteral("系统信息"), this);
+            edit->setFocus();
+            edit->selectAll();
+            return;
+        }
+    }
     if (Tried(this, [&] {
-            Points::SaveEarning(gather());
+            Points::SaveEarning(scheme);
             return true;
         }))
         MsgBox::Info(QStringLiteral("保存完成！"), QStringLiteral("系统信息"), this);

@@ -206,12 +206,16 @@ void TF_M_Money::Button1Click()
     }
     for (QLineEdit* e : {Edit1, Edit2})
         if (e->text().trimmed().isEmpty()) e->setText(QStringLiteral("0"));
+    // Both figures through the one reading of typed numbers before anything is asked: a figure no
+    // field holds is refused on its edit, never written as a top-up of 0.00.
+    Currency paid, bonus;
+    if (!TypedAmount(this, Edit1, &paid) || !TypedAmount(this, Edit2, &bonus)) return;
     const QString question = QStringLiteral("会员编号：") + m_in.memberId + QStringLiteral("\r实收金额：") + Edit1->text()
         + QStringLiteral("\r优惠金额：") + Edit2->text() + QStringLiteral("\r收款账户：") + m_in.account
         + QStringLiteral("\r请确定以前的交费信息是否正确？");
     if (!MsgBox::YesNo(question, QStringLiteral("系统提示"), this)) return;
-    m_in.paid = AmountOf(Edit1);
-    m_in.bonus = AmountOf(Edit2);
+    m_in.paid = paid;
+    m_in.bonus = bonus;
     m_in.remark = Edit4->text();
     m_in.printSlip = CheckBox1->isChecked();
     const StoredValue::TopUpOutcome out = StoredValue::Run(m_in, m_followers);

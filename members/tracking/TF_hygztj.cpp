@@ -2,6 +2,8 @@
 
 #include "appkit/SmsHandOff.h"
 #include "members/tracking/MemberTracking.h"
+#include "platform/MsgBox.h"
+#include "platform/TypedNumber.h"
 #include "platform/widgets/DataGrid.h"
 
 #include <QBoxLayout>
@@ -10,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 
 namespace {
@@ -78,7 +79,6 @@ TF_hygztj::TF_hygztj(QWidget* parent) : TQueryWindow(QStringLiteral("F_hygztj"),
     Edit1->setRange(0, 100000);
     Edit2 = new QLineEdit(QStringLiteral("0"), this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?[0-9]*(\\.[0-9]{0,2})?$")), Edit2));
     BitBtn2 = new QPushButton(QStringLiteral("群发短信"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setAutoDefault(false);
@@ -108,11 +108,28 @@ void TF_hygztj::ChoiceChanged()
     Edit2->setVisible(c == 2);
 }
 
+bool TF_hygztj::RunQuery()
+{
+    if (ComboBox1->currentIndex() == 2) {
+        TypedNumber::Rule rule;
+        rule.emptyIsZero = true;
+        const std::optional<Currency> amount = TypedNumber::Read(Edit2->text(), rule);
+        if (!amount) {
+            MsgBox::Info(TypedNumber::InvalidMessage(), QStringLiteral("系统信息"), this);
+            Edit2->setFocus();
+            Edit2->selectAll();
+            return false;
+        }
+        m_amount = amount->ToString(4);
+    }
+    return TQueryWindow::RunQuery();
+}
+
 void TF_hygztj::PreparePage(int, TMyADOQuery& q)
 {
     const int c = ComboBox1->currentIndex();
     const auto mode = c == 0 ? MemberTracking::Mode::NotBought : c == 1 ? MemberTracking::Mode::Expiring : MemberTracking::Mode::LowBalance;
-    MemberTracking::PrepareTracking(q, mode, Edit1->value(), Edit2->text(), Today);
+    MemberTracking::PrepareTracking(q, mode, Edit1->value(), m_amount, Today);
 }
 
 QStringList TF_hygztj::ListedPhones() const

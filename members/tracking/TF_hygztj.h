@@ -29,8 +29,15 @@ public:
     void SendSmsClick();
     QStringList ListedPhones() const;
 
+    // "查询": the amount of "卡内余额少于" through the one reading of typed numbers first (an empty box
+    // is 0); a text that is no amount ("-", twenty digits) is refused on the box and nothing is queried.
+    bool RunQuery() override;
+
 protected:
     void PreparePage(int page, TMyADOQuery& query) override;
+
+private:
+    QString m_amount = QStringLiteral("0"); // the amount as read by the last RunQuery
 };
 
 // "会员消费统计": the goods members bought at the counter in a period, line by line (page 0) and per

@@ -58,12 +58,18 @@ bool encodeGbk(const QString& text, QByteArray& out)
 
 QString serialToText(double serial, bool date1904, int kind, Sheet::CellType* type)
 {
-    if (!std::isfinite(serial) || serial < 0 || serial > 2958466.0) { // beyond 9999-12-31
-        if (type) *type = Sheet::CellType::Number;
-        return Sheet::NumberText(serial);
+    // The last day a sheet can show is 9999-12-31: serial 2958465 (1900 system), 1462 fewer in the
+    // 1904 system. Serial 0 of the 1900 system is "1900-01-00", no day.
+    const qint64 lastDay = date1904 ? 2958465 - 1462 : 2958465;
+    const bool timeOnly = kind == 3 || (kind == 0 && serial >= 0 && serial < 1);
+    const qint64 seconds = std::isfinite(serial) && serial >= 0 && serial < double(lastDay + 2)
+                               ? qint64(std::llround(serial * 86400.0))
+                               : -1;
+    const qint64 days = seconds / 86400;
+    if (seconds < 0 || days > lastDay || (!timeOnly && !date1904 && days < 1)) {
+        if (type) *type = Sheet::CellType::Error;
+        return QString::fromLatin1(kNoDateText);
     }
-    qint64 seconds = qint64(std::llround(serial * 86400.0));
-    qint64 days = seconds / 86400;
     const qint64 secOfDay = seconds % 86400;
     QDate date;
     if (date1904) {
@@ -90,6 +96,22 @@ QString serialToText(double serial, bool date1904, int kind, Sheet::CellType* ty
     }
     if (type) *type = Sheet::CellType::Date;
     return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+Sheet::Cell numberCell(double value, int kind, bool date1904)
+{
+    Sheet::Cell cell;
+    cell.number = value;
+    if (kind != 0) {
+        cell.text = serialToText(value, date1904, kind, &cell.type); // "########" for no day
+    } else if (!std::isfinite(value)) {
+        cell.type = Sheet::CellType::Error;
+        cell.text = QStringLiteral("#NUM!");
+    } else {
+        cell.type = Sheet::CellType::Number;
+        cell.text = Sheet::NumberText(value);
+    }
+    return cell;
 }
 
 bool parseCsv(const QByteArray& bytes, Sheet& sheet, QString& error)

@@ -123,6 +123,12 @@ std::optional<Currency> ExcelColumnMapping::Money(const Sheet& sheet, int row, c
     return sheet.Money(row, col);
 }
 
+Sheet::Figure ExcelColumnMapping::Figure(const Sheet& sheet, int row, const QString& caption) const
+{
+    const int col = Column(caption);
+    return col > 0 ? sheet.ReadFigure(row, col) : Sheet::Figure();
+}
+
 int ExcelColumnMapping::LastDataRow(const Sheet& sheet, const QString& keyCaption) const
 {
     const int col = Column(keyCaption);

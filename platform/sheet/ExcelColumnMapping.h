@@ -57,6 +57,8 @@ public:
     QString Text(const Sheet& sheet, int row, const QString& caption) const;
     std::optional<double> Number(const Sheet& sheet, int row, const QString& caption) const;
     std::optional<Currency> Money(const Sheet& sheet, int row, const QString& caption) const;
+    // The cell read as a figure (Sheet::ReadFigure); an unmapped field is an empty cell.
+    Sheet::Figure Figure(const Sheet& sheet, int row, const QString& caption) const;
     const Sheet::Cell& At(const Sheet& sheet, int row, const QString& caption) const;
 
     // The last data row: rows 2.. up to (not including) the first row whose key cell is empty

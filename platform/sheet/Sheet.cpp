@@ -1,5 +1,6 @@
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/SheetReaders.h"
+#include "platform/TypedNumber.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@ const Sheet::Cell& emptyCell()
 
 void Sheet::Clear()
 {
+    m_merged.clear();
     m_cells.clear();
     m_textChars = 0;
     m_longCell = 0;
@@ -39,6 +41,70 @@ void Sheet::SetCell(int row, int column, const Cell& cell)
     m_textChars += cell.text.size();
     m_rows = std::max(m_rows, row);
     m_columns = std::max(m_columns, column);
+}
+
+void Sheet::AddMerged(int row1, int column1, int row2, int column2)
+{
+    if (row1 > row2) std::swap(row1, row2);
+    if (column1 > column2) std::swap(column1, column2);
+    row1 = std::clamp(row1, 1, kMaxRows);
+    row2 = std::clamp(row2, 1, kMaxRows);
+    column1 = std::clamp(column1, 1, kMaxColumns);
+    column2 = std::clamp(column2, 1, kMaxColumns);
+    if (row1 == row2 && column1 == column2) return; // one cell: nothing merged
+    m_merged.push_back({row1, column1, row2, column2});
+}
+
+bool Sheet::FillMerged(QString& error)
+{
+    // Each range costs the cells it touches: a bounded total, however many ranges a file declares.
+    qint64 budget = qint64(kMaxCells) * 4;
+    const std::vector<Range> ranges = std::move(m_merged);
+    m_merged.clear();
+    for (const Range& m : ranges) {
+        const Cell topLeft = At(m.row1, m.column1);
+        const qint64 area = qint64(m.row2 - m.row1 + 1) * (m.column2 - m.column1 + 1);
+        if (topLeft.type != CellType::Empty) {
+            budget -= area;
+            if (budget < 0 || area > kMaxCells) {
+                error = TooBigMessage();
+                return false;
+            }
+            for (int r = m.row1; r <= m.row2; ++r)
+                for (int c = m.column1; c <= m.column2; ++c) {
+                    SetCell(r, c, topLeft);
+                    if (TooBig()) {
+                        error = LimitMessage();
+                        return false;
+                    }
+                }
+            continue;
+        }
+        // An empty top-left cell: the whole range shows nothing.
+        const Cell empty;
+        if (area <= m_cells.size()) {
+            budget -= area;
+            if (budget < 0) break;
+            for (int r = m.row1; r <= m.row2; ++r)
+                for (int c = m.column1; c <= m.column2; ++c)
+                    SetCell(r, c, empty);
+        } else {
+            budget -= m_cells.size();
+            if (budget < 0) break;
+            QList<quint64> inside;
+            for (auto it = m_cells.constBegin(); it != m_cells.constEnd(); ++it) {
+                const int r = int(it.key() >> 20), c = int(it.key() & 0xFFFFF);
+                if (r >= m.row1 && r <= m.row2 && c >= m.column1 && c <= m.column2) inside << it.key();
+            }
+            for (quint64 k : inside)
+                SetCell(int(k >> 20), int(k & 0xFFFFF), empty);
+        }
+    }
+    if (budget < 0) {
+        error = TooBigMessage();
+        return false;
+    }
+    return true;
 }
 
 QString Sheet::TooBigMessage()
@@ -114,6 +180,55 @@ std::optional<Currency> Sheet::Money(int row, int column) const
     const QString t = c.text.trimmed();
     if (!plainDecimal(t)) return std::nullopt;
     return Currency::Parse(t);
+}
+
+Sheet::Figure Sheet::ReadFigure(int row, int column) const
+{
+    Figure f;
+    const Cell& c = At(row, column);
+    const QString text = c.text.trimmed();
+    switch (c.type) {
+    case CellType::Empty:
+        return f;
+    case CellType::Number: {
+        // A number cell's text is its value in plain decimal notation; a huge one is quoted as the
+        // spreadsheet shows it.
+        f.shown = std::isfinite(c.number) && text.size() > 20 ? QString::number(c.number, 'g', 15) : Excerpt(text);
+        const std::optional<Currency> v = TypedNumber::Read(text);
+        f.kind = v ? Figure::Kind::Number : Figure::Kind::Refused;
+        if (v) f.value = *v;
+        return f;
+    }
+    case CellType::Text: {
+        if (text.isEmpty()) return f;
+        f.shown = Excerpt(text);
+        if (const std::optional<Currency> v = TypedNumber::Read(text)) {
+            f.kind = Figure::Kind::Number;
+            f.value = *v;
+            return f;
+        }
+        // A text that is meant as a figure but is none the program can take ("1,5", "1e308", twenty
+        // digits, "NaN"): refused. Any other text is no figure.
+        static const QRegularExpression figureLike(
+            QStringLiteral("^(?=.*\\d)[0-9+\\-.,eE ]+$|^[+-]?(nan|inf|infinity)$"),
+            QRegularExpression::CaseInsensitiveOption);
+        f.kind = figureLike.match(text).hasMatch() ? Figure::Kind::Refused : Figure::Kind::Text;
+        return f;
+    }
+    case CellType::Error:
+        f.kind = Figure::Kind::Refused;
+        f.shown = Excerpt(text);
+        return f;
+    default:
+        f.kind = Figure::Kind::Text;
+        f.shown = Excerpt(text);
+        return f;
+    }
+}
+
+QString Sheet::FigureRefusal(int row, const QString& field, const Figure& figure)
+{
+    return QStringLiteral("第%1行：%2[%3]不是有效的数值！").arg(row).arg(field, figure.shown);
 }
 
 QString Sheet::NumberText(double value)

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QString>
 #include <optional>
+#include <vector>
 
 class Sheet {
 public:
@@ -59,19 +60,42 @@ public:
     // The same as money: decimal text is read exactly (no double on the way).
     std::optional<Currency> Money(int row, int column) const;
 
+    // A cell as a figure of an import (a price, a quantity, an amount), read through the one reading
+    // of typed numbers (platform/TypedNumber.h): a figure is taken as the cell holds it or not at
+    // all, never as 0 or a nearby figure.
+    struct Figure {
+        enum class Kind {
+            Empty,   // nothing in the cell
+            Text,    // no figure: a word ("面议"), a date, TRUE/FALSE; the import's own rule decides
+            Number,  // the figure, in `value`
+            Refused, // a figure no field can hold (1e308, twenty digits, NaN, "1,5") or an error value
+        } kind = Kind::Empty;
+        Currency value;
+        QString shown; // the cell as a message quotes it
+    };
+    Figure ReadFigure(int row, int column) const;
+    // "第3行：零售价格[1e+308]不是有效的数值！": the message that fails a row for a refused figure.
+    static QString FigureRefusal(int row, const QString& field, const Figure& figure);
+
     // Building (used by the readers and by tests).
     void Clear();
     void SetCell(int row, int column, const Cell& cell);
     void SetName(const QString& name) { m_name = name; }
     void SetSourceFormat(Format f) { m_format = f; }
     int CellCount() const { return int(m_cells.size()); }
+    // A merged range of the file (corners in any order). FillMerged then makes the sheet read as the
+    // spreadsheet shows it: every cell of a range holds the value of its top-left cell (or nothing
+    // when that is empty). False with the limit's message when the ranges would pass the limits.
+    void AddMerged(int row1, int column1, int row2, int column2);
+    bool FillMerged(QString& error);
 
-    // Largest sheet accepted: the limits of an .xlsx worksheet, and what an import can use (a
-    // goods list of 100,000 rows of 20 columns), in cells and in characters of text held, so
-    // that a crafted file cannot make a reader take gigabytes of memory or minutes of time.
+    // Largest sheet accepted: the limits of an .xlsx worksheet, and what an import can use, in
+    // cells and in characters of text held, so that a crafted file cannot make a reader take
+    // gigabytes of memory or minutes of time. The cells: a goods list of 100,000 rows of 20
+    // columns with its header row (2,000,020 cells) passes, with room for a few more columns.
     static constexpr int kMaxRows = 1048576;
     static constexpr int kMaxColumns = 16384;
-    static constexpr int kMaxCells = 2'000'000;
+    static constexpr int kMaxCells = 2'500'000;
     static constexpr qint64 kMaxTextChars = 64LL * 1024 * 1024;
     // The most characters one cell may hold: Excel's own limit. A longer cell (a number of millions
     // of digits in a crafted file) is refused before it is converted or quoted.
@@ -96,6 +120,10 @@ private:
     bool refuseNul(QString& error) const;
     static quint64 key(int row, int column) { return (quint64(quint32(row)) << 20) | quint32(column); }
 
+    struct Range {
+        int row1, column1, row2, column2;
+    };
+    std::vector<Range> m_merged;
     QHash<quint64, Cell> m_cells;
     int m_rows = 0;
     int m_columns = 0;

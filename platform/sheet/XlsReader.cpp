@@ -160,7 +160,14 @@ bool readXlsHere(const QString& fileName, Sheet& sheet, QString& error)
             }
         }
     }
-    return true;
+    // What libfreexl leaves out (formula results, merged ranges) or reads inexactly (dates past
+    // 2100, NaN), from the records themselves.
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("无法打开文件：%1（%2）").arg(fileName, file.errorString());
+        return false;
+    }
+    return readXlsRecords(file.readAll(), sheet, error);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -281,7 +282,8 @@ bool parseRels(PartReader& part, Relationships& rels, QString& error)
     return true;
 }
 
-// Kind of a number format: 0 not a date, 1 date, 2 date and time, 3 time.
+} // namespace
+
 int formatKind(int id, const QHash<int, QString>& custom)
 {
     static const QSet<int> dates{14, 15, 16, 17, 27, 28, 29, 30, 31, 36, 50, 51, 52, 53, 54, 57, 58};
@@ -327,6 +329,8 @@ int formatKind(int id, const QHash<int, QString>& custom)
     if (hasDate || hasMonthOnly) return 1;
     return 0;
 }
+
+namespace {
 
 bool parseStyles(PartReader& part, std::vector<int>& xfKinds, QString& error)
 {
@@ -439,7 +443,20 @@ bool parseWorksheet(PartReader& reader, const std::vector<QString>& shared, cons
             inData = true;
             continue;
         }
-        if (!inData) continue;
+        if (!inData) {
+            if (name == QLatin1String("mergeCell")) {
+                const QString ref = attr(xml, QLatin1StringView("ref"));
+                const qsizetype colon = ref.indexOf(QLatin1Char(':'));
+                int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+                if (colon < 0 || !parseRef(QStringView(ref).left(colon), r1, c1) ||
+                    !parseRef(QStringView(ref).mid(colon + 1), r2, c2)) {
+                    error = damaged(part, QStringLiteral("合并单元格“%1”无效").arg(Sheet::Excerpt(ref)));
+                    return false;
+                }
+                sheet.AddMerged(r1, c1, r2, c2);
+            }
+            continue;
+        }
         if (name == QLatin1String("row")) {
             const QString r = attr(xml, QLatin1StringView("r"));
             bool ok = false;
@@ -544,15 +561,17 @@ bool parseWorksheet(PartReader& reader, const std::vector<QString>& shared, cons
             const QString v = value.trimmed();
             if (v.isEmpty()) continue;
             bool ok = false;
-            const double d = v.toDouble(&ok);
+            double d = v.toDouble(&ok);
+            if (!ok && std::isinf(d)) ok = true; // a number past the double's range ("1e999"): no number
             if (!ok) {
                 error = damaged(part, QStringLiteral("单元格%1的数值“%2”无效").arg(Sheet::Excerpt(ref), Sheet::Excerpt(v)));
                 return false;
             }
             const int kind = (style >= 0 && size_t(style) < xfKinds.size()) ? xfKinds[size_t(style)] : 0;
-            if (kind != 0) {
-                cell.text = serialToText(d, date1904, kind, &cell.type);
-                cell.number = d;
+            if (kind != 0 || !std::isfinite(d)) {
+                // A date by its format (or "########" when it is no day), or "#NUM!" for NaN and
+                // the infinities: never a number cell without a figure.
+                cell = numberCell(d, kind, date1904);
             } else {
                 cell.type = Sheet::CellType::Number;
                 cell.number = d;
@@ -580,7 +599,7 @@ bool parseWorksheet(PartReader& reader, const std::vector<QString>& shared, cons
             error = partError(reader, xml);
         return false;
     }
-    return true;
+    return sheet.FillMerged(error);
 }
 
 } // namespace

@@ -82,6 +82,7 @@ TEST_F(GoodsEditor, ANewGoodsWithOpeningStockAndContinuedAdding)
     EXPECT_EQ(f.windowTitle(), QStringLiteral("添加药品信息"));
     EXPECT_EQ(child<QLineEdit>(&f, "Edit_P_ID")->text(), QStringLiteral("00018"));
     EXPECT_TRUE(child<QCheckBox>(&f, "CheckBox3")->isChecked()) << "continued adding is the default";
+    EXPECT_EQ(child<QLineEdit>(&f, "Edit_Unit_Connec")->text(), QStringLiteral("1")) << "单位关系 starts at 1";
 
     fillNew(f, QStringLiteral("感冒灵"));
     EXPECT_EQ(child<QLineEdit>(&f, "Edit_TY_Name")->text(), QStringLiteral("感冒灵"));
@@ -124,6 +125,7 @@ TEST_F(GoodsEditor, ANewGoodsWithOpeningStockAndContinuedAdding)
     EXPECT_EQ(child<QLineEdit>(&f, "Edit_ShelfNumber")->text(), QStringLiteral("36"));
     EXPECT_EQ(child<QLineEdit>(&f, "Edit_P_Name")->text(), QString());
     EXPECT_EQ(child<QLineEdit>(&f, "Edit_OpeningQty")->text(), QStringLiteral("0.000"));
+    EXPECT_EQ(child<QLineEdit>(&f, "Edit_Unit_Connec")->text(), QStringLiteral("1")) << "as a new editor starts it";
     EXPECT_EQ(child<QLineEdit>(&f, "Edit_Category")->text(), QStringLiteral("感冒药")) << "the category is kept";
 }
 

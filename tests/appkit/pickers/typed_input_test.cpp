@@ -74,6 +74,10 @@ TEST_F(TypedInput, TheLineDialogsRefuseWhatCannotBeAPriceQuantityOrRate)
         {true, {{"PriceEdit", QStringLiteral("999999999999")}, {"QuantityEdit", QStringLiteral("100000")}}, invalid,
          "QuantityEdit"}, // a line amount no number holds
         {true, {{"PriceEdit", QStringLiteral("0")}}, {}},
+        // Typed as written, not filtered into another figure ("1308", "15"): refused.
+        {true, {{"PriceEdit", QStringLiteral("1e308")}}, invalid, "PriceEdit"},
+        {true, {{"QuantityEdit", QStringLiteral("1,5")}}, invalid, "QuantityEdit"},
+        {true, {{"PriceEdit", QStringLiteral("abc")}}, invalid, "PriceEdit"},
         {false, {{"PriceEdit", digits15}}, invalid, "PriceEdit"},
         {false, {{"PriceEdit", digits20}}, invalid, "PriceEdit"},
         {false, {{"PriceEdit", QStringLiteral("-8.50")}}, QStringLiteral("单价不能小于0！"), "PriceEdit"},
@@ -81,6 +85,9 @@ TEST_F(TypedInput, TheLineDialogsRefuseWhatCannotBeAPriceQuantityOrRate)
         {false, {{"DiscountEdit", QStringLiteral("5")}}, QStringLiteral("折扣率不能大于1！"), "DiscountEdit"},
         {false, {{"DiscountEdit", digits20}}, invalid, "DiscountEdit"},
         {false, {{"QuantityEdit", digits15}}, invalid, "QuantityEdit"},
+        {false, {{"PriceEdit", QStringLiteral("1e308")}}, invalid, "PriceEdit"},
+        {false, {{"QuantityEdit", QStringLiteral("1,5")}}, invalid, "QuantityEdit"},
+        {false, {{"DiscountEdit", QStringLiteral("0,9")}}, invalid, "DiscountEdit"},
         {false, {{"PriceEdit", QStringLiteral("0")}, {"DiscountEdit", QStringLiteral("0")}}, {}},
     };
     for (const Case& c : cases) {

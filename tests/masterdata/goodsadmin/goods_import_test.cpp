@@ -3,6 +3,7 @@
 #include "masterdata/goodsadmin/GoodsImport.h"
 #include "masterdata/goodsadmin/TF_M_Input_new.h"
 #include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/SheetFiles.h"
 #include "tests/masterdata/GoodsFixture.h"
 
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 
 namespace {
 
@@ -69,17 +71,17 @@ TEST_F(GoodsImportTest, RowsOfASheet)
     ASSERT_EQ(r.log.size(), 10);
     EXPECT_EQ(r.log[0], QStringLiteral("开始导入数据"));
     EXPECT_EQ(r.log[1], QStringLiteral("导入商品：感冒灵成功"));
-    EXPECT_TRUE(r.log[3].startsWith(QStringLiteral("导入商品：重复药失败，失败原因："))) << r.log[3].toStdString();
+    EXPECT_EQ(r.log[3], QStringLiteral("导入商品：重复药失败，失败原因：第4行：药品编码[A1]已经存在")) << r.log[3].toStdString();
     EXPECT_EQ(r.log[4], QStringLiteral("导入商品：数字编码成功"));
     // A quantity that is no number, or a negative one, fails its row as the opening stock entry
     // refuses it; so does a code or barcode holding control characters or emoji.
     const QString badCode = QStringLiteral("中不能有制表符、换行等控制字符或表情符号，请重新输入！");
-    EXPECT_EQ(r.log[5], QStringLiteral("导入商品：文字数量失败，失败原因：库存数量[很多]不是有效的数值！"));
-    EXPECT_EQ(r.log[6], QStringLiteral("导入商品：负数量失败，失败原因：期初数量不能为负数！"));
+    EXPECT_EQ(r.log[5], QStringLiteral("导入商品：文字数量失败，失败原因：第6行：库存数量[很多]不是有效的数值！"));
+    EXPECT_EQ(r.log[6], QStringLiteral("导入商品：负数量失败，失败原因：第7行：期初数量不能为负数！"));
     EXPECT_EQ(r.log[7],
-              QStringLiteral("导入商品：二十位数量失败，失败原因：库存数量[12345678901234567890]不是有效的数值！"));
-    EXPECT_EQ(r.log[8], QStringLiteral("导入商品：粘贴的编码失败，失败原因：药品编码") + badCode);
-    EXPECT_EQ(r.log[9], QStringLiteral("导入商品：表情条码失败，失败原因：条码") + badCode);
+              QStringLiteral("导入商品：二十位数量失败，失败原因：第8行：库存数量[12345678901234567890]不是有效的数值！"));
+    EXPECT_EQ(r.log[8], QStringLiteral("导入商品：粘贴的编码失败，失败原因：第9行：药品编码") + badCode);
+    EXPECT_EQ(r.log[9], QStringLiteral("导入商品：表情条码失败，失败原因：第10行：条码") + badCode);
 
     struct Case {
         const char* what;
@@ -115,6 +117,178 @@ TEST_F(GoodsImportTest, RowsOfASheet)
     };
     for (const Case& c : cases)
         EXPECT_EQ(scalar(c.sql).toString(), c.expected.toString()) << c.what;
+}
+
+// One cell of the hostile sheet, written alike into an .xlsx and an .xls file.
+struct HCell {
+    enum Kind { None, Txt, Num, FormulaText, FormulaNum, DivByZero } kind = None;
+    QString text;
+    double number = 0;
+};
+
+QByteArray XlsxNumber(double v)
+{
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+    return QByteArray::number(v, 'g', 17);
+}
+
+// The rows (from row 1) and merged ranges (rows and columns from 0) as both files.
+std::pair<QByteArray, QByteArray> HostileFiles(const QList<QList<HCell>>& rows,
+                                               const std::vector<fixtures::XlsMerge>& merges)
+{
+    fixtures::XlsxParts p;
+    std::vector<fixtures::XlsCell> xls;
+    for (int r = 0; r < rows.size(); ++r) {
+        p.sheetData += "<row r=\"" + QByteArray::number(r + 1) + "\">";
+        for (int c = 0; c < rows[r].size(); ++c) {
+            const HCell& h = rows[r][c];
+            if (h.kind == HCell::None) continue;
+            const QByteArray ref = QByteArray(1, char('A' + c)) + QByteArray::number(r + 1);
+            const QByteArray text = h.text.toHtmlEscaped().toUtf8();
+            switch (h.kind) {
+            case HCell::Txt:
+                p.sheetData += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+                xls.push_back({r, c, fixtures::XlsCell::Text, h.text});
+                break;
+            case HCell::Num:
+                p.sheetData += "<c r=\"" + ref + "\"><v>" + XlsxNumber(h.number) + "</v></c>";
+                xls.push_back({r, c, fixtures::XlsCell::Number, {}, h.number});
+                break;
+            case HCell::FormulaText:
+                p.sheetData += "<c r=\"" + ref + "\" t=\"str\"><f>\"" + text + "\"</f><v>" + text + "</v></c>";
+                xls.push_back({r, c, fixtures::XlsCell::FormulaText, h.text});
+                break;
+            case HCell::FormulaNum:
+                p.sheetData += "<c r=\"" + ref + "\"><f>1+1</f><v>" + XlsxNumber(h.number) + "</v></c>";
+                xls.push_back({r, c, fixtures::XlsCell::FormulaNumber, {}, h.number});
+                break;
+            case HCell::DivByZero:
+                p.sheetData += "<c r=\"" + ref + "\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>";
+                xls.push_back({r, c, fixtures::XlsCell::Error, {}, 0x07});
+                break;
+            case HCell::None: break;
+            }
+        }
+        p.sheetData += "</row>";
+    }
+    if (!merges.empty()) {
+        p.afterSheetData = "<mergeCells>";
+        for (const auto& m : merges)
+            p.afterSheetData += "<mergeCell ref=\"" + QByteArray(1, char('A' + m.col1)) + QByteArray::number(m.row1 + 1) +
+                                ":" + QByteArray(1, char('A' + m.col2)) + QByteArray::number(m.row2 + 1) + "\"/>";
+        p.afterSheetData += "</mergeCells>";
+    }
+    return {fixtures::makeXlsx(p), fixtures::makeXls(xls, QStringLiteral("Sheet1"), merges)};
+}
+
+// Hostile cells through the import's reading of a row, from an .xlsx and an .xls file alike: every
+// figure is taken as the file holds it, or its row fails with the reason in the program's words,
+// naming the row; nothing is stored as 0 or as a nearby figure with "成功".
+TEST_F(GoodsImportTest, HostileCellsFromXlsxAndXlsImportExactlyOrFailTheirRow)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    auto T = [](const QString& t) { return HCell{HCell::Txt, t}; };
+    auto N = [](double v) { return HCell{HCell::Num, {}, v}; };
+    const HCell none;
+    const QString name101(101, QChar(0x836F)); // 药 × 101
+    struct Row {
+        QList<HCell> cells; // 药品编码, 药品名称, 零售价格, 库存数量
+        QString log;        // the log line after "导入商品：<name>"
+    };
+    const QString invalid = QStringLiteral("不是有效的数值！");
+    const std::vector<Row> rows{
+        {{T("H1"), T("大价"), N(1e308), none}, QStringLiteral("失败，失败原因：第2行：零售价格[1e+308]") + invalid},
+        {{T("H2"), T("二十位价"), N(12345678901234567890.0), none}, QStringLiteral("失败，失败原因：第3行：零售价格[")},
+        {{T("H3"), T("面议价"), T("面议"), none}, QStringLiteral("成功")},
+        {{T("H4"), T("公式价"), HCell{HCell::FormulaNum, {}, 8.8}, none}, QStringLiteral("成功")},
+        {{T("H5"), T("非数数量"), none, N(nan)}, QStringLiteral("失败，失败原因：第6行：库存数量[#NUM!]") + invalid},
+        {{T("H6"), T("无穷数量"), none, N(inf)}, QStringLiteral("失败，失败原因：第7行：库存数量[#NUM!]") + invalid},
+        {{T("H7"), T("负无穷数量"), none, N(-inf)}, QStringLiteral("失败，失败原因：第8行：库存数量[#NUM!]") + invalid},
+        {{HCell{HCell::FormulaText, QStringLiteral("H8")}, T("公式编码"), none, N(5)}, QStringLiteral("成功")},
+        {{T("H9"), T(name101), none, none}, QStringLiteral("失败，失败原因：第10行：药品名称太长，最多100个字符！")},
+        {{T("H10"), T("错误价"), HCell{HCell::DivByZero}, none},
+         QStringLiteral("失败，失败原因：第11行：零售价格[#DIV/0!]") + invalid},
+        {{T("H11"), T("合并名"), none, none}, QStringLiteral("成功")},
+        {{T("H12"), none, none, none}, QStringLiteral("成功")}, // the name merged from the row above
+        {{T("M1"), T("合并编码一"), none, none}, QStringLiteral("成功")},
+        {{none, T("合并编码二"), none, none}, QStringLiteral("失败，失败原因：第15行：药品编码[M1]已经存在")},
+        {{T("H13"), T("其后"), none, none}, QStringLiteral("成功")},
+        {{T("H14"), T("逗号价"), T("1,5"), none}, QStringLiteral("失败，失败原因：第17行：零售价格[1,5]") + invalid},
+        {{T("H15"), T("指数价"), T("1e308"), none}, QStringLiteral("失败，失败原因：第18行：零售价格[1e308]") + invalid},
+    };
+    QList<QList<HCell>> cells{{T("药品编码"), T("药品名称"), T("零售价格"), T("库存数量")}};
+    for (const Row& r : rows)
+        cells << r.cells;
+    const std::vector<fixtures::XlsMerge> merges{{11, 12, 1, 1}, {13, 14, 0, 0}};
+    const auto [xlsx, xls] = HostileFiles(cells, merges);
+    exec(QStringLiteral("insert into WareBasic(id,W_Name) values('1','总仓')"));
+
+    QTemporaryDir dir;
+    for (const auto& [name, bytes] : {std::pair{QStringLiteral("hostile.xlsx"), xlsx}, std::pair{QStringLiteral("hostile.xls"), xls}}) {
+        SCOPED_TRACE(name.toStdString());
+        for (const char* table : {"StockChange", "Stock", "PartBasic"})
+            exec(QStringLiteral("delete from ") + QLatin1String(table));
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(fixtures::writeFile(path, bytes));
+        Sheet sheet;
+        QString error;
+        ASSERT_TRUE(Sheet::Read(path, sheet, &error)) << error.toStdString();
+        ExcelColumnMapping map(GoodsImport::FieldCaptions());
+        map.LoadHeaders(sheet);
+        const GoodsImport::Result r = GoodsImport::Run(sheet, map, QStringLiteral("总仓"));
+        ASSERT_EQ(r.log.size(), qsizetype(rows.size()) + 1);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(i + 2);
+            const QString line = r.log[qsizetype(i) + 1];
+            EXPECT_TRUE(line.contains(rows[i].log)) << line.toStdString();
+            EXPECT_FALSE(line.contains(QStringLiteral("ERROR"))) << "no server text reaches the operator";
+        }
+        EXPECT_EQ(r.imported, 7);
+        EXPECT_EQ(r.failed, 10);
+        EXPECT_EQ(scalar(QStringLiteral("select string_agg(P_ID || '=' || P_Name || '/' || P_RetailPrice::numeric(10,2), ' ' "
+                                        "order by P_ID) from PartBasic")).toString(),
+                  QStringLiteral("H11=合并名/0.00 H12=合并名/0.00 H13=其后/0.00 H3=面议价/0.00 H4=公式价/8.80 "
+                                 "H8=公式编码/0.00 M1=合并编码一/0.00"));
+        EXPECT_EQ(scalar(QStringLiteral("select P_ID || '/' || Part_SL::numeric(10,2) from Stock")).toString(),
+                  QStringLiteral("H8/5.00"));
+    }
+}
+
+// A name of 32,767 characters (the most a cell holds) fails its row with the program's message, not
+// the server's.
+TEST_F(GoodsImportTest, ALongNameFailsItsRowBeforeAnythingIsWritten)
+{
+    Sheet sheet;
+    sheet.SetCell(1, 1, Txt(QStringLiteral("药品编码")));
+    sheet.SetCell(1, 2, Txt(QStringLiteral("药品名称")));
+    sheet.SetCell(2, 1, Txt(QStringLiteral("L1")));
+    sheet.SetCell(2, 2, Txt(QString(32767, QLatin1Char('x'))));
+    sheet.SetCell(3, 1, Txt(QStringLiteral("L2")));
+    sheet.SetCell(3, 2, Txt(QString(100, QLatin1Char('y'))));
+    ExcelColumnMapping map(GoodsImport::FieldCaptions());
+    map.LoadHeaders(sheet);
+    const GoodsImport::Result r = GoodsImport::Run(sheet, map, QString());
+    ASSERT_EQ(r.log.size(), 3);
+    EXPECT_TRUE(r.log[1].endsWith(QStringLiteral("失败，失败原因：第2行：药品名称太长，最多100个字符！"))) << r.log[1].toStdString();
+    EXPECT_LT(r.log[1].size(), 300) << "the log quotes the name short";
+    EXPECT_EQ(r.log[2], QStringLiteral("导入商品：") + QString(100, QLatin1Char('y')) + QStringLiteral("成功"));
+}
+
+// Rows past the last row the import reads (65535) are said in the log, not skipped without a word.
+TEST_F(GoodsImportTest, RowsPastTheLastReadRowAreSaidInTheLog)
+{
+    Sheet sheet;
+    sheet.SetCell(1, 1, Txt(QStringLiteral("药品编码")));
+    // Codes the import refuses before any database work, so that the long sheet costs little.
+    for (int r = 2; r <= ExcelColumnMapping::kMaxDataRow + 5; ++r)
+        sheet.SetCell(r, 1, Txt(QStringLiteral("X\t%1").arg(r)));
+    ExcelColumnMapping map(GoodsImport::FieldCaptions());
+    map.LoadHeaders(sheet);
+    const GoodsImport::Result r = GoodsImport::Run(sheet, map, QString());
+    EXPECT_EQ(r.failed, ExcelColumnMapping::kMaxDataRow - 1);
+    EXPECT_EQ(r.log.last(), QStringLiteral("第65536行起的5行没有导入：一次最多导入到第65535行，请把其余的行放到另一个文件中再导入。"));
 }
 
 TEST_F(GoodsImportTest, TheDialogImportsWithAWarehouseAndTellsADamagedFile)

@@ -54,10 +54,10 @@ TEST_F(MemberImportTest, RowsImportOneByOneUpToTheFirstEmptyNumber)
     EXPECT_EQ(r.log[0], "开始导入数据");
     EXPECT_EQ(r.log[1], "导入会员：张三成功");
     EXPECT_EQ(r.log[2], "导入会员：李四成功");
-    EXPECT_EQ(r.log[3], "导入会员：王五失败，失败原因：会员类型“钻石会员”不存在");
-    EXPECT_EQ(r.log[4], "导入会员：重号失败，失败原因：该会员编号已经存在");
-    EXPECT_EQ(r.log[5], "导入会员：赵六失败，失败原因：会员积分必须是整数");
-    EXPECT_EQ(r.log[6], "导入会员：粘贴的编号失败，失败原因：会员编号中不能有制表符、换行等控制字符或表情符号，请重新输入！");
+    EXPECT_EQ(r.log[3], "导入会员：王五失败，失败原因：第4行：会员类型“钻石会员”不存在");
+    EXPECT_EQ(r.log[4], "导入会员：重号失败，失败原因：第5行：该会员编号已经存在");
+    EXPECT_EQ(r.log[5], "导入会员：赵六失败，失败原因：第6行：会员积分必须是整数");
+    EXPECT_EQ(r.log[6], "导入会员：粘贴的编号失败，失败原因：第7行：会员编号中不能有制表符、换行等控制字符或表情符号，请重新输入！");
     EXPECT_EQ(r.log[7], "导入会员完成；导入成功2个，导入失败4个");
     EXPECT_EQ(text("select Content from UseLog"), "导入会员；导入成功2个，导入失败4个");
 
@@ -76,4 +76,31 @@ TEST_F(MemberImportTest, RowsImportOneByOneUpToTheFirstEmptyNumber)
     EXPECT_EQ(text("select string_agg(M_id || ':' || Integral::int || ':' || Integral_bz, ',' order by M_id)"
                    " from M_Integral"),
               "00001:10:导入会员时增加积分,2:12:导入会员时增加积分");
+}
+
+// Figures and dates a file holds but no field can take fail their row with the reason, naming the row:
+// never a member with 0.00 or a nearby day and "成功".
+TEST_F(MemberImportTest, FiguresAndDatesNoFieldHoldsFailTheirRow)
+{
+    const Sheet::Cell none;
+    const Sheet::Cell noDay{Sheet::CellType::Error, QStringLiteral("########"), 0};
+    const Sheet::Cell noNumber{Sheet::CellType::Error, QStringLiteral("#NUM!"), 0};
+    row(1, {Text("会员编号"), Text("会员姓名"), Text("会员积分"), Text("卡内金额"), Text("累计消费"), Text("加入日期")});
+    row(2, {Text("H1"), Text("大额"), none, Number(1e308), none, none});
+    row(3, {Text("H2"), Text("二十位"), none, none, Text("12345678901234567890"), none});
+    row(4, {Text("H3"), Text("非数积分"), noNumber, none, none, none});
+    row(5, {Text("H4"), Text("无日"), none, none, none, noDay});
+    row(6, {Text("H5"), Text("正常"), Number(3), Text("12.5"), none, Date("3000-01-01")});
+    ExcelColumnMapping map(MemberImport::FieldCaptions());
+    map.LoadHeaders(sheet);
+    const MemberImport::Result r = MemberImport::Run(sheet, map);
+    ASSERT_EQ(r.log.size(), 7);
+    EXPECT_EQ(r.log[1], "导入会员：大额失败，失败原因：第2行：卡内金额[1e+308]不是有效的数值！");
+    EXPECT_EQ(r.log[2], "导入会员：二十位失败，失败原因：第3行：累计消费[12345678901234567890]不是有效的数值！");
+    EXPECT_EQ(r.log[3], "导入会员：非数积分失败，失败原因：第4行：会员积分[#NUM!]不是有效的数值！");
+    EXPECT_EQ(r.log[4], "导入会员：无日失败，失败原因：第5行：加入日期[########]不是有效的日期！");
+    EXPECT_EQ(r.log[5], "导入会员：正常成功");
+    EXPECT_EQ(text("select string_agg(M_ID || '/' || M_Integral::int || '/' || M_Money::numeric(10,2) || '/' || Add_RQ, ',')"
+                   " from Member"),
+              "H5/3/12.50/3000-01-01");
 }

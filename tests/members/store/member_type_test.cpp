@@ -35,7 +35,7 @@ TEST_F(MemberTypeTest, ChecksRefuseNameRateAndBounds)
         const char* message; // empty: accepted
     } cases[] = {
         {" ", "1", "0", "0", MemberTypeField::Name, "会员类型不能为空！"},
-        {"银卡", "0", "0", "0", MemberTypeField::Rate, "折扣率应该大于0小于1，请重新输入！"},
+        {"银卡", "0", "0", "0", MemberTypeField::None, ""},
         {"银卡", "1", "0", "0", MemberTypeField::None, ""},
         {"银卡", "0.01", "0", "0", MemberTypeField::None, ""},
         {"银卡", "1.01", "0", "0", MemberTypeField::Rate, "折扣率应该大于0小于1，请重新输入！"},

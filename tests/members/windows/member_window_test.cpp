@@ -373,7 +373,7 @@ TEST_F(MemberWindowTest, TypesPageAddsRenamesAndDeletesWithTheTypeFilter)
     script.on(QStringLiteral("F_M_TypeBasic"), [](QWidget* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("添加会员类型"));
         type(d, "Edit1", QStringLiteral("银卡会员"));
-        type(d, "Edit2", QStringLiteral("0"));
+        type(d, "Edit2", QStringLiteral("1.01"));
         click(d, "Button1"); // refused
         type(d, "Edit2", QStringLiteral("0.95"));
         type(d, "Edit3", QStringLiteral("1000"));

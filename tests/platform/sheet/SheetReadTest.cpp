@@ -1,12 +1,13 @@
 // Reading .xlsx, .xls and .csv files through the one Sheet API, and refusing damaged ones.
 
-#include "Fixtures.h"
+#include "tests/harness/SheetFiles.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/SheetReaders.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 using fixtures::XlsCell;
 using CT = Sheet::CellType;
@@ -669,4 +670,133 @@ TEST_F(SheetFiles, ACellIsBoundedWhileItIsRead)
         EXPECT_TRUE(error.contains(QStringLiteral("内容太长"))) << qPrintable(error);
         EXPECT_EQ(sheet.CellCount(), 0);
     }
+}
+
+// Cells a careless or hostile file holds, read the same from .xlsx and .xls: a number that is no
+// number is the error "#NUM!", a date cell holding no day is "########" as the spreadsheet shows
+// it, dates are exact to 9999-12-31, formula cells give their cached result, merged cells read as
+// their top-left cell. Each is then read as a figure of an import.
+TEST_F(SheetFiles, HostileCellsReadAsTheSpreadsheetShowsThemInXlsxAndXls)
+{
+    using FK = Sheet::Figure::Kind;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        QByteArray xlsx; // attributes and content of the <c> element
+        XlsCell xls;     // row and column set below
+        CT type;
+        QString text;
+        FK figure;
+    };
+    const QString noDay = QStringLiteral("########");
+    const std::vector<Case> cases{
+        {"NaN", R"(><v>NaN</v>)", {0, 0, XlsCell::Number, {}, nan}, CT::Error, QStringLiteral("#NUM!"), FK::Refused},
+        {"+infinity", R"(><v>INF</v>)", {0, 0, XlsCell::Number, {}, inf}, CT::Error, QStringLiteral("#NUM!"), FK::Refused},
+        {"-infinity", R"(><v>-INF</v>)", {0, 0, XlsCell::Number, {}, -inf}, CT::Error, QStringLiteral("#NUM!"), FK::Refused},
+        {"1e308", R"(><v>1E+308</v>)", {0, 0, XlsCell::Number, {}, 1e308}, CT::Number, Sheet::NumberText(1e308), FK::Refused},
+        {"12.5", R"(><v>12.5</v>)", {0, 0, XlsCell::Number, {}, 12.5}, CT::Number, QStringLiteral("12.5"), FK::Number},
+        {"date 1", R"( s="1"><v>1</v>)", {0, 0, XlsCell::Date, {}, 1}, CT::Date, QStringLiteral("1900-01-01"), FK::Text},
+        {"date 2100-03-01", R"( s="1"><v>73110</v>)", {0, 0, XlsCell::Date, {}, 73110}, CT::Date,
+         QStringLiteral("2100-03-01"), FK::Text},
+        {"date 3000-01-01", R"( s="1"><v>401769</v>)", {0, 0, XlsCell::Date, {}, 401769}, CT::Date,
+         QStringLiteral("3000-01-01"), FK::Text},
+        {"date 9999-12-31", R"( s="1"><v>2958465</v>)", {0, 0, XlsCell::Date, {}, 2958465}, CT::Date,
+         QStringLiteral("9999-12-31"), FK::Text},
+        {"date past 9999", R"( s="1"><v>2958466</v>)", {0, 0, XlsCell::Date, {}, 2958466}, CT::Error, noDay, FK::Refused},
+        {"date NaN", R"( s="1"><v>NaN</v>)", {0, 0, XlsCell::Date, {}, nan}, CT::Error, noDay, FK::Refused},
+        {"date -1", R"( s="1"><v>-1</v>)", {0, 0, XlsCell::Date, {}, -1}, CT::Error, noDay, FK::Refused},
+        {"date 0", R"( s="1"><v>0</v>)", {0, 0, XlsCell::Date, {}, 0}, CT::Error, noDay, FK::Refused},
+        {"formula number", R"(><f>4.4*2</f><v>8.8</v>)", {0, 0, XlsCell::FormulaNumber, {}, 8.8}, CT::Number,
+         QStringLiteral("8.8"), FK::Number},
+        {"formula text", R"( t="str"><f>"F"&amp;1</f><v>F1</v>)", {0, 0, XlsCell::FormulaText, QStringLiteral("F1")},
+         CT::Text, QStringLiteral("F1"), FK::Text},
+        {"formula date", R"( s="1"><f>A1</f><v>401769</v>)", {0, 0, XlsCell::FormulaDate, {}, 401769}, CT::Date,
+         QStringLiteral("3000-01-01"), FK::Text},
+        {"error value", R"( t="e"><f>1/0</f><v>#DIV/0!</v>)", {0, 0, XlsCell::Error, {}, 0x07}, CT::Error,
+         QStringLiteral("#DIV/0!"), FK::Refused},
+    };
+    // Each case in row i + 1 of column A; B holds a name merged over the first two rows, C a code
+    // merged likewise with an empty top-left cell.
+    fixtures::XlsxParts p;
+    p.cellXfs = R"(<xf numFmtId="0"/><xf numFmtId="14"/>)";
+    std::vector<XlsCell> xls;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QByteArray r = QByteArray::number(qulonglong(i + 1));
+        p.sheetData += "<row r=\"" + r + "\"><c r=\"A" + r + "\"" + cases[i].xlsx + "</c>";
+        if (i == 0) p.sheetData += R"(<c r="B1" t="inlineStr"><is><t>合并名</t></is></c>)";
+        if (i == 1) p.sheetData += R"(<c r="B2" t="inlineStr"><is><t>不显示</t></is></c><c r="C2"><v>7</v></c>)";
+        p.sheetData += "</row>";
+        XlsCell c = cases[i].xls;
+        c.row = int(i);
+        xls.push_back(c);
+    }
+    p.afterSheetData = R"(<mergeCells count="2"><mergeCell ref="B1:B2"/><mergeCell ref="C1:C2"/></mergeCells>)";
+    xls.push_back({0, 1, XlsCell::Text, QStringLiteral("合并名")});
+    xls.push_back({1, 1, XlsCell::Text, QStringLiteral("不显示")});
+    xls.push_back({1, 2, XlsCell::Number, {}, 7});
+    const std::vector<fixtures::XlsMerge> merges{{0, 1, 1, 1}, {0, 1, 2, 2}};
+
+    for (const auto& [name, bytes] : {std::pair{QStringLiteral("hostile.xlsx"), fixtures::makeXlsx(p)},
+                                      std::pair{QStringLiteral("hostile.xls"), fixtures::makeXls(xls, "Sheet1", merges)}}) {
+        SCOPED_TRACE(name.toStdString());
+        Sheet sheet;
+        QString error;
+        ASSERT_TRUE(Sheet::Read(file(name, bytes), sheet, &error)) << error.toStdString();
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(c.what);
+            const int row = int(i) + 1;
+            EXPECT_EQ(int(sheet.Type(row, 1)), int(c.type));
+            EXPECT_EQ(sheet.Text(row, 1).toStdString(), c.text.toStdString());
+            EXPECT_EQ(int(sheet.ReadFigure(row, 1).kind), int(c.figure));
+        }
+        EXPECT_EQ(sheet.Text(2, 2), QStringLiteral("合并名")) << "a merged cell reads as its top-left cell";
+        EXPECT_EQ(sheet.Type(2, 3), CT::Empty) << "a merged range with an empty top-left cell shows nothing";
+        EXPECT_EQ(sheet.ReadFigure(5, 1).value, Currency::FromString(QStringLiteral("12.5")));
+    }
+}
+
+// Figures typed into a worksheet as text: a plain figure is read exactly, a word is no figure, and a
+// text meant as a figure that the program cannot take is refused, never read as 0 or as another figure.
+TEST(SheetFigures, TextCellsReadAsFigures)
+{
+    using FK = Sheet::Figure::Kind;
+    const struct {
+        const char* text;
+        FK kind;
+        const char* value;
+    } cases[] = {
+        {"12.5", FK::Number, "12.5"}, {" -3 ", FK::Number, "-3"}, {"0.00001", FK::Number, "0"},
+        {"面议", FK::Text, ""},        {"12元", FK::Text, ""},      {"1,5", FK::Refused, ""},
+        {"1e308", FK::Refused, ""},    {"12345678901234567890", FK::Refused, ""}, {"NaN", FK::Refused, ""},
+        {"-inf", FK::Refused, ""},     {"1.2.3", FK::Refused, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Sheet s;
+        s.SetCell(1, 1, {CT::Text, QString::fromUtf8(c.text), 0});
+        const Sheet::Figure f = s.ReadFigure(1, 1);
+        EXPECT_EQ(int(f.kind), int(c.kind));
+        if (c.kind == FK::Number) {
+            EXPECT_EQ(f.value, Currency::FromString(QLatin1String(c.value)));
+        }
+        if (c.kind == FK::Refused) {
+            EXPECT_EQ(Sheet::FigureRefusal(3, QStringLiteral("零售价格"), f),
+                      QStringLiteral("第3行：零售价格[%1]不是有效的数值！").arg(QString::fromUtf8(c.text).trimmed()));
+        }
+    }
+}
+
+// The cell bound is sized for a goods list of 100,000 rows of 20 columns with its header row: such a
+// list stays within every limit (the refusal of larger sheets is shown above).
+TEST(SheetLimits, AGoodsListOf100000RowsOf20ColumnsIsWithinTheBound)
+{
+    Sheet sheet;
+    const Sheet::Cell cell{CT::Number, QStringLiteral("1"), 1};
+    for (int r = 1; r <= 100'001; ++r)
+        for (int c = 1; c <= 20; ++c)
+            sheet.SetCell(r, c, cell);
+    EXPECT_EQ(sheet.CellCount(), 2'000'020);
+    EXPECT_FALSE(sheet.TooBig());
 }

@@ -21,6 +21,7 @@ struct XlsxParts {
     QByteArray sharedStrings;                     // the inside of <sst>, or empty for no shared-strings part
     QByteArray numFmts;                           // the inside of <numFmts>
     QByteArray cellXfs = R"(<xf numFmtId="0"/>)"; // the inside of <cellXfs>
+    QByteArray afterSheetData;                    // after </sheetData>, such as <mergeCells>
     bool date1904 = false;
     QString sheetName = QStringLiteral("Sheet1");
 };
@@ -36,11 +37,19 @@ bool writeRepeatedXlsx(const QString& path, const XlsxParts& parts, const QByteA
 struct XlsCell {
     int row = 0;
     int col = 0;
-    enum Kind { Text, Number, Rk, Date, Blank } kind = Text;
+    // FormulaNumber / FormulaText: a formula whose cached result is `number` / `text`;
+    // FormulaDate: a date-formatted formula of result `number`; Error: the error code `number`
+    // (0x07 #DIV/0!, 0x24 #NUM!, ...).
+    enum Kind { Text, Number, Rk, Date, Blank, FormulaNumber, FormulaText, FormulaDate, Error } kind = Text;
     QString text;
     double number = 0;
 };
-QByteArray makeXls(const std::vector<XlsCell>& cells, const QString& sheetName = QStringLiteral("Sheet1"));
+// A merged range (rows and columns from 0, both ends included).
+struct XlsMerge {
+    int row1 = 0, row2 = 0, col1 = 0, col2 = 0;
+};
+QByteArray makeXls(const std::vector<XlsCell>& cells, const QString& sheetName = QStringLiteral("Sheet1"),
+                   const std::vector<XlsMerge>& merges = {});
 
 bool writeFile(const QString& path, const QByteArray& bytes);
 

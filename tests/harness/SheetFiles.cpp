@@ -1,4 +1,4 @@
-#include "Fixtures.h"
+#include "tests/harness/SheetFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -139,7 +139,7 @@ struct Repeated {
 QByteArray makeXlsx(const XlsxParts& p)
 {
     QList<QPair<QString, QByteArray>> parts = xlsxParts(p);
-    parts.last().second += kSheetEnd;
+    parts.last().second += "</sheetData>" + p.afterSheetData + "</worksheet>";
     return makeZip(parts);
 }
 
@@ -209,7 +209,7 @@ void set32(QByteArray& b, int at, quint32 v)
 }
 
 // The BIFF8 workbook stream.
-QByteArray biff(const std::vector<XlsCell>& cells, const QString& sheetName)
+QByteArray biff(const std::vector<XlsCell>& cells, const QString& sheetName, const std::vector<XlsMerge>& merges)
 {
     QStringList sst;
     for (const auto& c : cells)
@@ -327,7 +327,50 @@ QByteArray biff(const std::vector<XlsCell>& cells, const QString& sheetName)
             put16(d, 15);
             record(s, 0x0201, d);
             break;
+        case XlsCell::FormulaNumber:
+        case XlsCell::FormulaDate:
+        case XlsCell::FormulaText: {
+            put16(d, c.kind == XlsCell::FormulaDate ? 16 : 15);
+            if (c.kind == XlsCell::FormulaText) {
+                d.append(char(0)); // a text result, in the STRING record that follows
+                d.append(QByteArray(5, '\0'));
+                put16(d, 0xFFFF);
+            } else {
+                putDouble(d, c.number);
+            }
+            put16(d, 0);      // grbit
+            put32(d, 0);      // chn
+            put16(d, 3);      // cce: one token
+            d.append(char(0x1E)); // ptgInt
+            put16(d, 1);
+            record(s, 0x0006, d);
+            if (c.kind == XlsCell::FormulaText) {
+                QByteArray str;
+                put16(str, quint16(c.text.size()));
+                str.append(char(1));
+                str += utf16(c.text);
+                record(s, 0x0207, str);
+            }
+            break;
         }
+        case XlsCell::Error:
+            put16(d, 15);
+            d.append(char(int(c.number)));
+            d.append(char(1));
+            record(s, 0x0205, d);
+            break;
+        }
+    }
+    if (!merges.empty()) {
+        QByteArray m;
+        put16(m, quint16(merges.size()));
+        for (const XlsMerge& r : merges) {
+            put16(m, quint16(r.row1));
+            put16(m, quint16(r.row2));
+            put16(m, quint16(r.col1));
+            put16(m, quint16(r.col2));
+        }
+        record(s, 0x00E5, m);
     }
     record(s, 0x000A, {});
     return s;
@@ -335,9 +378,9 @@ QByteArray biff(const std::vector<XlsCell>& cells, const QString& sheetName)
 
 } // namespace
 
-QByteArray makeXls(const std::vector<XlsCell>& cells, const QString& sheetName)
+QByteArray makeXls(const std::vector<XlsCell>& cells, const QString& sheetName, const std::vector<XlsMerge>& merges)
 {
-    QByteArray stream = biff(cells, sheetName);
+    QByteArray stream = biff(cells, sheetName, merges);
     const quint32 streamSize = quint32(stream.size());
     // Streams under 4096 bytes would live in the mini stream; keep it in ordinary sectors.
     QByteArray padded = stream;

@@ -1,0 +1,186 @@
+// One table of what a careless operator types or pastes into each member dialog that reads an
+// amount: the top-up, the member type editor, the points scheme and the tracking window's
+// "卡内余额少于". Every text goes through the one reading of typed numbers: taken as typed, or refused
+// on its field with "请输入有效的数值！" and nothing written, never written as 0 or another figure.
+
+#include "members/TF_M_TypeBasic.h"
+#include "members/points/PointsSchemePage.h"
+#include "members/stored/TF_M_Money.h"
+#include "members/tracking/TF_hygztj.h"
+#include "platform/TypedNumber.h"
+#include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/Typing.h"
+#include "tests/members/MemberFixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace yytest;
+
+namespace {
+
+class TypedAmountsTest : public MemberFixture {
+protected:
+    // Pastes `text` over the edit's content, as an operator pastes from another program with the
+    // edit's context menu.
+    static void paste(QLineEdit* e, const QString& text)
+    {
+        e->setFocus();
+        e->selectAll();
+        if (text.isEmpty()) {
+            QTest::keyClick(e, Qt::Key_Delete);
+            return;
+        }
+        QApplication::clipboard()->setText(text);
+        e->paste();
+    }
+};
+
+struct Typed {
+    const char* text;
+    const char* value; // the figure taken; null: refused
+};
+
+const Typed kTexts[] = {
+    {"12.5", "12.5"},
+    {"", "0"},
+    {"0", "0"},
+    {"12345678901234567890", nullptr},
+    {"-", nullptr},
+    {"1e308", nullptr},
+    {"1,5", nullptr},
+    {"abc", nullptr},
+};
+
+} // namespace
+
+TEST_F(TypedAmountsTest, TheSharedReadingTakesOrRefusesEachText)
+{
+    TypedNumber::Rule rule;
+    rule.emptyIsZero = true;
+    for (const Typed& t : kTexts) {
+        const auto v = TypedNumber::Read(QString::fromLatin1(t.text), rule);
+        ASSERT_EQ(v.has_value(), t.value != nullptr) << t.text;
+        if (v) {
+            EXPECT_EQ(*v, Currency::FromString(QLatin1String(t.value))) << t.text;
+        }
+    }
+}
+
+TEST_F(TypedAmountsTest, TheTopUpTakesTheAmountAsTypedOrRefusesIt)
+{
+    saveOk(Member("00001"));
+    for (const Typed& t : kTexts) {
+        SCOPED_TRACE(t.text);
+        exec("delete from M_Money");
+        TF_M_Money d;
+        d.SetMember(QStringLiteral("00001"), QStringLiteral("张三"), QStringLiteral("普通会员"), Currency(), QString());
+        d.show();
+        QApplication::setActiveWindow(&d);
+        paste(d.Edit1, QString::fromLatin1(t.text));
+        ASSERT_EQ(d.Edit1->text(), QString::fromLatin1(t.text));
+        d.Edit2->setText(QStringLiteral("0"));
+        MsgBoxScript boxes;
+        boxes.answer(t.value ? QMessageBox::Yes : QMessageBox::Ok);
+        d.Button1Click();
+        if (!t.value) {
+            EXPECT_EQ(boxes.texts(), QStringList{TypedNumber::InvalidMessage()});
+            EXPECT_EQ(d.focusWidget(), d.Edit1);
+            EXPECT_NE(d.result(), QDialog::Accepted);
+            EXPECT_EQ(count("select count(*) from M_Money"), 0) << "no top-up of 0.00";
+        } else {
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+            EXPECT_EQ(money("select M_M_Money from M_Money"), Currency::FromString(QLatin1String(t.value)));
+        }
+    }
+}
+
+TEST_F(TypedAmountsTest, TheTypeEditorTakesItsFiguresAsTypedOrRefusesThem)
+{
+    for (const Typed& t : kTexts) {
+        SCOPED_TRACE(t.text);
+        exec("delete from Member_Type where M_T_Name = '银卡会员'");
+        TF_M_TypeBasic d;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        type(&d, "Edit1", QStringLiteral("银卡会员"));
+        paste(d.Edit5, QString::fromLatin1(t.text)); // 多少元积一分
+        MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        click(&d, "Button1");
+        if (!t.value) {
+            EXPECT_EQ(boxes.texts(), QStringList{TypedNumber::InvalidMessage()});
+            EXPECT_EQ(d.focusWidget(), d.Edit5);
+            EXPECT_EQ(count("select count(*) from Member_Type where M_T_Name = '银卡会员'"), 0) << "nothing stored as 0";
+        } else {
+            EXPECT_TRUE(boxes.texts().isEmpty());
+            EXPECT_EQ(money("select M_T_Jf from Member_Type where M_T_Name = '银卡会员'"),
+                      Currency::FromString(QLatin1String(t.value)));
+        }
+    }
+    // A discount rate of 0 is a rate a type may have.
+    exec("delete from Member_Type where M_T_Name = '银卡会员'");
+    TF_M_TypeBasic d;
+    d.show();
+    type(&d, "Edit1", QStringLiteral("银卡会员"));
+    type(&d, "Edit2", QStringLiteral("0"));
+    MsgBoxScript boxes;
+    click(&d, "Button1");
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(money("select Dzl from Member_Type where M_T_Name = '银卡会员'"), Currency());
+}
+
+TEST_F(TypedAmountsTest, ThePointsSchemeTakesItsFiguresAsTypedOrRefusesThem)
+{
+    for (const Typed& t : kTexts) {
+        SCOPED_TRACE(t.text);
+        exec("update Member_JF set jf_zt = 1, jf_je = 7");
+        PointsSchemePage page(true, {});
+        page.show();
+        QApplication::setActiveWindow(&page);
+        page.RadioButton1->setChecked(true);
+        paste(page.Edit11, QString::fromLatin1(t.text));
+        page.Edit12->setText(QStringLiteral("1"));
+        MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        page.Button21->click();
+        if (!t.value) {
+            EXPECT_EQ(boxes.texts(), QStringList{TypedNumber::InvalidMessage()});
+            EXPECT_EQ(page.focusWidget(), page.Edit11);
+            EXPECT_EQ(money("select jf_je from Member_JF"), Currency::FromInt(7)) << "nothing saved";
+            EXPECT_EQ(count("select jf_zt from Member_JF"), 1);
+        } else {
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存完成！")});
+            EXPECT_EQ(money("select jf_je from Member_JF"), Currency::FromString(QLatin1String(t.value)));
+        }
+    }
+}
+
+TEST_F(TypedAmountsTest, TheTrackingBalanceIsReadAsTypedOrRefusedBeforeAnyQuery)
+{
+    exec("insert into Member(M_ID,M_Name,M_Money,M_State) values('L1','少',5,0),('L2','多',50,0)");
+    for (const Typed& t : kTexts) {
+        SCOPED_TRACE(t.text);
+        TF_hygztj w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.ComboBox1->setCurrentIndex(2);
+        paste(w.Edit2, QString::fromLatin1(t.text));
+        MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        click(&w, "BitBtn1");
+        if (!t.value) {
+            EXPECT_EQ(boxes.texts(), QStringList{TypedNumber::InvalidMessage()}) << "a message about the figure, not saving";
+            EXPECT_EQ(w.focusWidget(), w.Edit2);
+            EXPECT_FALSE(w.HasRun());
+        } else {
+            EXPECT_TRUE(boxes.texts().isEmpty());
+            EXPECT_EQ(w.Query.RecordCount(), QString::fromLatin1(t.value) == QLatin1String("12.5") ? 1 : 0);
+        }
+    }
+}
