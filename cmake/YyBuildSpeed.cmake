@@ -36,6 +36,7 @@ add_compile_options(-pipe)
 # its own; better still, rename what collides.
 option(YY_UNITY "Unity builds of the folder libraries" ON)
 set(YY_UNITY_ALONE
+    core/db/CommitOutcome.cpp
     core/docs/PartyPayment.cpp
     core/server/PrivateServer.cpp
     appkit/FormServices.cpp

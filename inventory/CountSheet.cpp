@@ -2,6 +2,7 @@
 
 #include "core/Kinds.h"
 #include "core/db/TMyADOQuery.h"
+#include "core/db/CommitOutcome.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 #include "platform/DataRoles.h"
@@ -418,6 +419,7 @@ void SaveCountSheet(const CountHeader& h, const QList<CountLine>& lines, const Q
 {
     const QString dt = (now.isValid() ? now : QDateTime::currentDateTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm"));
     RmoHelper->BeginTrans();
+    if (RmoHelper->Level() == 1) SetCommitSubject(QStringLiteral("盘点单 %1").arg(h.pd_id));
     try {
         TMyADOQuery posted;
         posted.SQL.Add(QStringLiteral("select 1 from StockPD where PD_ID = :id and PDZT <> 0 limit 1"));

@@ -6,6 +6,7 @@
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/DataChange.h"
 #include "core/dm/Globals.h"
+#include "core/docs/SheetClaim.h"
 #include "core/docs/PartyPayment.h"
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
@@ -372,6 +373,8 @@ void TPaymentSheet::SaveClick()
     h.date = DateTimePicker1->date();
     h.paymentText = AdvEdit4->text();
     h.discountText = AdvEdit5->text();
+    if (m_sheet.isEmpty()) m_sheet = docs::NewSheetIdentity();
+    h.sheet = m_sheet;
     // The amounts as typed.
     const Currency payment = Typed(AdvEdit4);
     const Currency discount = Typed(AdvEdit5);

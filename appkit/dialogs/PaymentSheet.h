@@ -118,6 +118,7 @@ private:
     Setup m_setup;
     QString m_partyId;
     QString m_savedId;
+    QString m_sheet; // the sheet's identity: one payment however often it is saved
     docs::PaymentAllocation m_allocation;
     QStandardItemModel* m_model = nullptr;
 };

@@ -5,6 +5,8 @@
 #include "core/debuglog/DebugLog.h"
 #include "core/backup/DumpContents.h"
 #include "core/backup/RestoreCheck.h"
+#include "core/db/CommitOutcome.h"
+#include "core/db/TMyADOQuery.h"
 #include "core/server/InterruptedWork.h"
 #include "core/server/SetOwnership.h"
 #include "core/upgrade/SchemaUpgrade.h"
@@ -94,6 +96,19 @@ public:
         if (q.exec(sql)) return true;
         if (error) *error = ServerConnection::ErrorText(q.lastError());
         return false;
+    }
+
+    // Commits the transaction begun with execDirect("begin"): a commit whose answer is lost is
+    // asked after (CommitOutcome.h); false with the reason in `error`.
+    bool commit(const QString& subject, QString* error)
+    {
+        try {
+            CommitKnowingOutcome(db(), subject);
+            return true;
+        } catch (const EDatabaseError& e) {
+            if (error) *error = e.Message();
+            return false;
+        }
     }
 
 private:
@@ -589,7 +604,8 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
         admin.execDirect(QStringLiteral("alter database ") + quoted(fresh) + QStringLiteral(" rename to ") +
                              quoted(current),
                          &why) &&
-        InterruptedWork::Clear(admin.db(), current, &why) && admin.execDirect(QStringLiteral("commit"), &why);
+        InterruptedWork::Clear(admin.db(), current, &why) &&
+        admin.commit(QStringLiteral("账套数据库 %1 的恢复").arg(current), &why);
     if (!swapped) {
         admin.execDirect(QStringLiteral("rollback"));
         if (others != 0) why = QStringLiteral("数据库正在被其他用户使用");
@@ -632,7 +648,8 @@ bool Attach(const BackupTarget& target, const QString& fileIn, QString* error, c
         admin.execDirect(QStringLiteral("begin"), &why) &&
         admin.execDirect(QStringLiteral("alter database ") + quoted(fresh) + QStringLiteral(" rename to ") + quoted(name),
                          &why) &&
-        InterruptedWork::Clear(admin.db(), name, &why) && admin.execDirect(QStringLiteral("commit"), &why);
+        InterruptedWork::Clear(admin.db(), name, &why) &&
+        admin.commit(QStringLiteral("数据库 %1 的附加").arg(name), &why);
     if (!named) {
         admin.execDirect(QStringLiteral("rollback"));
         dropDatabase(admin, fresh);

@@ -1,5 +1,6 @@
 #include "core/db/TMyADOQuery.h"
 
+#include "core/db/CommitOutcome.h"
 #include "core/db/KeptStatements.h"
 #include "core/db/TRmoHelper.h"
 
@@ -383,6 +384,12 @@ void ThrowConnectionLost(const QSqlDatabase& db)
     TransactionGone(db);
     if (Reconnect(db)) throw EDatabaseError(QString::fromUtf8(LostConnectionMessage));
     throw EDatabaseError(QString::fromUtf8(ReconnectFailedMessage));
+}
+
+bool ReconnectAfterLoss(const QSqlDatabase& db)
+{
+    TransactionGone(db);
+    return Reconnect(db);
 }
 
 int ReconnectCount()

@@ -1,5 +1,6 @@
 #include "core/db/TRmoHelper.h"
 
+#include "core/db/CommitOutcome.h"
 #include "core/db/KeptStatements.h"
 #include "core/db/ScriptRunner.h"
 #include "core/db/TMyADOQuery.h"
@@ -82,6 +83,7 @@ void TRmoHelper::CommitTrans()
         if (m_level == 1) {
             m_level = 0;
             m_lost = false;
+            if (this == RmoHelper) SetCommitSubject(QString());
         }
         throw EDatabaseError(QString::fromUtf8(LostConnectionMessage));
     }
@@ -90,19 +92,22 @@ void TRmoHelper::CommitTrans()
     if (Remote()) {
         if (m_level == 1) {
             m_level = 0; // a failed commit ends the transaction on the server too
+            if (this == RmoHelper) SetCommitSubject(QString());
             m_client->RmoCommit();
             return;
         }
         m_client->RmoExec(QStringLiteral("RELEASE SAVEPOINT yy_sp%1").arg(m_level - 1));
     } else if (m_level == 1) {
-        if (!Connection.commit()) {
-            const QSqlError error = Connection.lastError();
-            // A failed commit ends the transaction on the server.
-            m_level = 0;
-            if (IsConnectionLost(error, Connection) || ConnectionBroken(Connection)) ThrowConnectionLost(Connection);
-            Connection.rollback();
-            throw EDatabaseError(error.databaseText().trimmed());
+        // Whatever its answer, the commit ends the transaction on the server; an answer lost on
+        // the way is made up for by asking the server what became of it.
+        m_level = 0;
+        QString subject;
+        if (this == RmoHelper) {
+            subject = CommitSubject();
+            SetCommitSubject(QString());
         }
+        CommitKnowingOutcome(Connection, subject);
+        return;
     } else {
         run(Connection, QStringLiteral("RELEASE SAVEPOINT yy_sp%1").arg(m_level - 1));
     }
@@ -115,17 +120,22 @@ void TRmoHelper::RollbackTrans()
     // The server rolled back what went with a lost connection: nothing to send.
     if (!Remote() && (!Connection.isValid() || !Connection.isOpen() || ConnectionBroken(Connection))) m_lost = true;
     if (m_lost) {
-        if (--m_level == 0) m_lost = false;
+        if (--m_level == 0) {
+            m_lost = false;
+            if (this == RmoHelper) SetCommitSubject(QString());
+        }
         return;
     }
     Require();
     if (Remote()) {
         const int level = m_level--;
+        if (level == 1 && this == RmoHelper) SetCommitSubject(QString());
         if (level == 1) m_client->RmoRollback();
         else m_client->RmoExec(QStringLiteral("ROLLBACK TO SAVEPOINT yy_sp%1").arg(level - 1));
         return;
     }
     if (m_level == 1) {
+        if (this == RmoHelper) SetCommitSubject(QString());
         Connection.rollback();
     } else {
         QSqlQuery q(Connection);

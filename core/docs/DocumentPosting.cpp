@@ -1,12 +1,13 @@
 #include "core/docs/DocumentPosting.h"
 
 #include "core/Kinds.h"
+#include "core/db/CommitOutcome.h"
 #include "core/db/SqlArray.h"
 #include "core/db/TMyADOQuery.h"
-#include "core/db/SqlArray.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 #include "core/dm/UseLog.h"
+#include "core/docs/SheetClaim.h"
 #include "core/stock/SplitUnits.h"
 #include "platform/ServerMessage.h"
 
@@ -105,6 +106,21 @@ BaseUnitValues ToBaseUnits(Currency sl, Currency dj, Currency dzl, const QString
     throw EDatabaseError(QStringLiteral("商品[%1]的单位[%2]既不是它的单位[%3]，也不是它的拆零单位[%4]，单据不能过账！")
                              .arg(goodsName, unit, baseUnit, splitUnit));
 }
+
+namespace {
+// The refusal of a posting whose document is in the books already (the answer of its commit was
+// lost, and the operator saves the same sheet again); nullopt when the number is free.
+std::optional<QString> BookedAlready(const QString& docId)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select exists (select 1 from PJ_RK where id = :d) or exists (select 1 from PJ_CK where id = :d)"
+                             " or exists (select 1 from StockChange where id = :d) as booked"));
+    q.Param(QStringLiteral("d"), docId);
+    q.Open();
+    if (!q.FieldByName("booked").AsBoolean()) return std::nullopt;
+    return SavedAlreadyMessage(QStringLiteral("单据 %1").arg(docId));
+}
+} // namespace
 
 QString PostingOutcome::Title() const
 {
@@ -434,6 +450,7 @@ void DocumentPosting::RunInTransaction()
 {
     m_lockedWarehouses.clear();
     RmoHelper->BeginTrans();
+    if (RmoHelper->Level() == 1) SetCommitSubject(QStringLiteral("单据 %1").arg(m_docId));
     try {
         m_dateTime = m_date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
                      QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
@@ -461,6 +478,10 @@ std::optional<PostingOutcome> DocumentPosting::PrepareLines()
     PostingOutcome out;
     out.kind = PostingOutcome::Refused;
     try {
+        if (std::optional<QString> booked = BookedAlready(m_docId)) {
+            out.message = *booked;
+            return out;
+        }
         m_lines = ReadLines();
         for (PostingLine& l : m_lines)
             l.base = ToBaseUnits(l.sl, l.dj, l.dzl, l.T_P_Unit, l.P_Unit, l.P_A_Unit, l.Unit_Connec, l.P_Name);
@@ -469,6 +490,8 @@ std::optional<PostingOutcome> DocumentPosting::PrepareLines()
             return out;
         }
     } catch (const EDatabaseError& e) {
+        // A lost connection is told as at any other step of the posting: not a refusal.
+        if (IsConnectionLossMessage(e.Message())) out.kind = PostingOutcome::Failed;
         out.message = ServerMessage::Readable(e.Message());
         return out;
     }

@@ -1,6 +1,7 @@
 #include "core/docs/DocumentReversal.h"
 
 #include "core/Kinds.h"
+#include "core/db/CommitOutcome.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 #include "core/docs/DocumentPosting.h"
@@ -120,6 +121,9 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
     QString sheet;
     // A reversal that lost a race with a posting (a deadlock) runs once more from its start.
     InRetriedTransaction([&] {
+        SetCommitSubject(red ? QStringLiteral("单据 %1 的红冲").arg(id)
+                                        : mode == ReversalMode::Unpost ? QStringLiteral("单据 %1 的反结账").arg(id)
+                                                                       : QStringLiteral("单据 %1 的删除").arg(id));
         const Document doc = ReadDocument(id);
         if (doc.kind == 0)
             throw EDatabaseError(QStringLiteral("单据[%1]已经不存在，可能已被反结账或删除！").arg(id));

@@ -1,6 +1,10 @@
 #include "core/docs/Documents.h"
+#include "core/docs/SheetClaim.h"
 
 #include "core/db/TMyADOQuery.h"
+
+#include <QDateTime>
+#include <QUuid>
 
 namespace docs {
 
@@ -80,6 +84,35 @@ void SaveRK(const RkDoc& d)
         .Param(QStringLiteral("Temp_ID"), d.Temp_ID)
         .Param(QStringLiteral("CGDD_ID"), d.CGDD_ID);
     q.ExecSQL();
+}
+
+QString NewSheetIdentity()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString SavedAlreadyMessage(const QString& booked)
+{
+    const bool spaced = !booked.isEmpty() && booked.back().unicode() < 128;
+    return booked + (spaced ? QStringLiteral(" ") : QString()) + QStringLiteral("已经保存过了，不能再保存一次。");
+}
+
+std::optional<QString> ClaimSheet(const QString& sheet, const QString& booked)
+{
+    if (sheet.isEmpty()) return std::nullopt;
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("insert into Sheet_Saved (Sheet, Booked, Date_Time) values (:s, :b, :t)"
+                             " on conflict (Sheet) do nothing returning Sheet"));
+    q.Param(QStringLiteral("s"), sheet)
+        .Param(QStringLiteral("b"), booked)
+        .Param(QStringLiteral("t"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    q.Open();
+    if (!q.IsEmpty()) return std::nullopt;
+    TMyADOQuery first;
+    first.SQL.Add(QStringLiteral("select Booked from Sheet_Saved where Sheet = :s"));
+    first.Param(QStringLiteral("s"), sheet);
+    first.Open();
+    return SavedAlreadyMessage(first.IsEmpty() ? booked : first.FieldByName("Booked").AsString());
 }
 
 void StageLine(const QString& docId, const QString& user, const DocLine& l)

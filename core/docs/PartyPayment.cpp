@@ -2,12 +2,14 @@
 
 #include "core/Kinds.h"
 #include "core/db/TMyADOQuery.h"
+#include "core/db/CommitOutcome.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 #include "core/dm/UseLog.h"
 #include "core/db/SqlArray.h"
 #include "core/docs/DocumentNumbers.h"
 #include "core/docs/DocumentPosting.h"
+#include "core/docs/SheetClaim.h"
 
 #include <QStringList>
 
@@ -207,6 +209,9 @@ QString SavePayment(const PartySide& side, const PaymentHeader& h, const Payment
     QString id;
     InRetriedTransaction([&] {
         id = StampDocumentNumber(side.paymentPrefix, at);
+        SetCommitSubject(QStringLiteral("单据 %1").arg(id));
+        if (const std::optional<QString> refusal = ClaimSheet(h.sheet, QStringLiteral("单据 %1").arg(id)))
+            throw EDatabaseError(*refusal);
         QStringList allocated;
         Shares shares;
         for (const OpenDocument& d : a.Documents()) {

@@ -46,6 +46,9 @@ struct PaymentHeader {
     // memo and the log show them so. Empty (or a text that is not the allocation's amount): two decimals.
     QString paymentText;
     QString discountText;
+    // The sheet's identity (NewSheetIdentity, Documents.h): saved once, a second save of the same
+    // sheet is refused. Empty: not checked.
+    QString sheet;
 };
 
 // The checks of the sheet's choices, in order: partner, settlement account, employee; the message or empty.

@@ -2,7 +2,9 @@
 
 #include "appkit/dialogs/TF_Send_SMS.h"
 #include "core/db/TMyADOQuery.h"
+#include "core/db/CommitOutcome.h"
 #include "core/db/TRmoHelper.h"
+#include "core/docs/SheetClaim.h"
 #include "core/dm/Globals.h"
 #include "core/sms/AutoSms.h"
 #include "members/MemberStore.h"
@@ -111,6 +113,11 @@ std::optional<QString> Post(const TopUpInput& in, const QDateTime& now)
     if (const auto refusal = Validate(in)) return refusal;
     const Currency amount = in.paid + in.bonus;
     return InRefusableTransaction([&]() -> std::optional<QString> {
+        const QString subject = QStringLiteral("会员 %1 在 %2 的交费")
+                                    .arg(in.memberId, (now.isValid() ? now : QDateTime::currentDateTime())
+                                                          .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        SetCommitSubject(subject);
+        if (std::optional<QString> refusal = docs::ClaimSheet(in.sheet, subject)) return refusal;
         // The relative update; a withdrawal may empty the card but never take it below 0.
         TMyADOQuery q;
         Prepare(q, QStringLiteral("update Member set M_Money = coalesce(M_Money, 0) + cast(:amount as numeric)"

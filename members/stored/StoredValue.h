@@ -55,6 +55,9 @@ struct TopUpInput {
     QString account; // receiving settlement account
     QString remark;
     bool printSlip = false; // "保存后打印小票"
+    // The top-up's identity while its window shows it (docs::NewSheetIdentity): saved once, a second
+    // save of the same top-up is refused. Empty: not checked.
+    QString sheet;
 };
 
 // What follows a committed top-up; the defaults send the member's SMS (the automatic-SMS protocol

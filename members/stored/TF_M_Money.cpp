@@ -3,6 +3,7 @@
 #include "appkit/WindowRegistry.h"
 #include "appkit/staff/RegisteredEditor.h"
 #include "core/db/TMyADOQuery.h"
+#include "core/docs/SheetClaim.h"
 #include "core/dm/DataChange.h"
 #include "members/DialogParts.h"
 #include "members/EnterChain.h"
@@ -52,6 +53,7 @@ TF_M_Money::TF_M_Money(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("F_M_Money"));
     setWindowTitle(QStringLiteral("会员交费"));
     m_followers = StoredValue::DefaultFollowers(this);
+    m_in.sheet = docs::NewSheetIdentity();
     Label1 = Named(this, "Label1");
     Label2 = Named(this, "Label2");
     Label3 = Named(this, "Label3");

@@ -1,5 +1,6 @@
 #include "shell/acctsets/AccountSetStore.h"
 
+#include "core/db/CommitOutcome.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/debuglog/DebugLog.h"
 #include "core/server/InterruptedWork.h"
@@ -39,10 +40,11 @@ public:
     {
         if (m_open) m_db.rollback();
     }
-    void Commit()
+    // A commit whose answer is lost is asked after (core/db/CommitOutcome.h).
+    void Commit(const QString& subject)
     {
-        if (!m_db.commit()) throw EDatabaseError(ServerConnection::ErrorText(m_db.lastError()));
         m_open = false;
+        CommitKnowingOutcome(m_db, subject);
     }
     RegistryTransaction(const RegistryTransaction&) = delete;
     RegistryTransaction& operator=(const RegistryTransaction&) = delete;
@@ -270,7 +272,7 @@ std::optional<SetProblem> AccountSetStore::Create(const NewAccountSet& set)
             q.Param(QStringLiteral("v4"), set.MakeDefault ? 1 : 0);
             q.ExecSQL();
             renameWhenFree(building, dbName);
-            t.Commit();
+            t.Commit(QStringLiteral("账套 %1").arg(set.Name));
         } catch (const EDatabaseError& e) {
             error = e.Message();
             ok = false;
@@ -313,7 +315,7 @@ std::optional<SetProblem> AccountSetStore::Update(const QString& sName, const QS
         q.Param(QStringLiteral("v2"), makeDefault ? 1 : 0);
         q.Param(QStringLiteral("v3"), sName.trimmed());
         q.ExecSQL();
-        t.Commit();
+        t.Commit(QStringLiteral("账套 %1 的修改").arg(name));
     } catch (const EDatabaseError& e) {
         return SetProblem{SetField::None, e.Message()};
     }
