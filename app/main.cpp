@@ -15,6 +15,7 @@
 #include "platform/AppHome.h"
 #include "platform/MsgBox.h"
 #include "platform/QtTranslations.h"
+#include "platform/widgets/FileSizes.h"
 #include "printing/DocumentPrint.h"
 #include "printing/PrintRoutines.h"
 #include "platform/SingleInstanceLock.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(TForm1::ApplicationTitle);
     // Chinese on every machine: the calendars and file dialogs too, whatever the system's locale.
     QtTranslations::UseChinese(app);
+    FileSizes::InstallForAll(app);
 
     const QStringList args = app.arguments();
     QString error;

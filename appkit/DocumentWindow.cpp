@@ -85,6 +85,11 @@ QComboBox* Box(QWidget* owner, const char* name)
     auto* b = new QComboBox(owner);
     b->setObjectName(QLatin1String(name));
     b->setEditable(false);
+    // As wide as its longest entry (at least six characters), and wider with the window, as the
+    // edits beside it are: a list filled after the window shows never stays a stub.
+    b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    b->setMinimumContentsLength(6);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return b;
 }
 

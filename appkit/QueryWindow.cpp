@@ -531,7 +531,7 @@ void TQueryWindow::ChooseParty(const QString& name)
 
 void TQueryWindow::partyEnter()
 {
-    const QString text = AdvEditBtn2->text().trimmed();
+    const QString text = m_qo.partyAsTyped ? AdvEditBtn2->text() : AdvEditBtn2->text().trimmed();
     if (Panel2->isVisible()) {
         if (!fillLookup(text)) return;
         const int n = LookupQuery.RecordCount();
@@ -543,7 +543,7 @@ void TQueryWindow::partyEnter()
         }
         return;
     }
-    if (text.isEmpty()) {
+    if (text.trimmed().isEmpty()) {
         RunQuery();
         return;
     }

@@ -147,6 +147,7 @@ public:
         QString partyLabel;
         QString partyHint;
         bool searchAfterParty = false; // a picked party moves the focus on to the search text
+        bool partyAsTyped = false;     // the lookup gets the party text as typed (else trimmed)
         bool partyAfterCategory = false; // a picked category moves the focus on to the party field
         QList<ButtonDef> toolbar; // empty: StandardTools(false)
         QString status;

@@ -48,6 +48,7 @@ TF_Money_Out::TF_Money_Out(QWidget* parent, MoneyKind kind)
         p->filterRow = true;
         p->printEmpty = true;
     }
+    summary.columnChooser = false; // the column chooser belongs to the entries only
     summary.menu = {
         {t.addCommand, [this] { AddClick(); }},
         {QStringLiteral("导    出"), [this] { ExportPageClick(); }},

@@ -216,10 +216,11 @@ QWidget* TF_yybb::buildPage(int index)
     for (const auto& c : BusinessReport::SummaryColumns()) {
         const QString caption = p.monthly ? c.monthly : c.daily;
         if (first) {
-            p.grid->AddColumn(QLatin1String(c.field), caption, 80).FooterText(T(u"记录数："));
+            // Nine columns in half of a 1280-pixel window: all of them in sight beside the panel.
+            p.grid->AddColumn(QLatin1String(c.field), caption, 72).FooterText(T(u"记录数："));
             first = false;
         } else {
-            p.grid->AddColumn(QLatin1String(c.field), caption, 80, ColumnKind::Money).Decimals(2).FooterSum();
+            p.grid->AddColumn(QLatin1String(c.field), caption, 68, ColumnKind::Money).Decimals(2).FooterSum();
         }
     }
     p.grid->SetReadOnly(true);

@@ -38,15 +38,14 @@ TF_Batch::TF_Batch(const QString& goodsId, const QString& goodsName, const QStri
     Grid->AddColumn(QStringLiteral("W_Name"), T(u"仓库名称"), 80);
     Grid->AddColumn(QStringLiteral("T_P_Unit"), T(u"单位"), 50);
     Grid->AddColumn(QStringLiteral("dj"), T(u"单价"), 70, ColumnKind::Money).Decimals(4);
-    // What each lot brought in, then what of it is on hand: the footer's totals are the stock on
-    // hand (剩余数量) and its value by lots (剩余金额); what came in over time has no total, since
-    // part of it has gone out since.
-    Grid->AddColumn(QStringLiteral("sl"), T(u"数量"), 70, ColumnKind::Number);
-    Grid->AddColumn(QStringLiteral("zje"), T(u"总金额"), 80, ColumnKind::Money);
-    Grid->AddColumn(QStringLiteral("t_sl"), T(u"剩余数量"), 70, ColumnKind::Number).FooterSum();
-    Grid->AddColumn(QStringLiteral("t_je"), T(u"剩余金额"), 80, ColumnKind::Money).FooterSum();
+    // What each lot brought in (summed: all that came in), its batch and expiry, then what of it
+    // is on hand (summed: the stock on hand, and its value by lots).
+    Grid->AddColumn(QStringLiteral("sl"), T(u"数量"), 70, ColumnKind::Number).FooterSum();
+    Grid->AddColumn(QStringLiteral("zje"), T(u"总金额"), 80, ColumnKind::Money).FooterSum();
     Grid->AddColumn(QStringLiteral("ph"), T(u"批号"), 80);
     Grid->AddColumn(QStringLiteral("Useful_Life"), T(u"有效期至"), 90);
+    Grid->AddColumn(QStringLiteral("t_sl"), T(u"剩余数量"), 70, ColumnKind::Number).FooterSum();
+    Grid->AddColumn(QStringLiteral("t_je"), T(u"剩余金额"), 80, ColumnKind::Money).FooterSum();
     if (!HasRight(Right::Kc_StockQueryCost)) {
         Grid->RemoveColumn(QStringLiteral("dj"));
         Grid->RemoveColumn(QStringLiteral("zje"));
@@ -79,6 +78,11 @@ TF_Batch::TF_Batch(const QString& goodsId, const QString& goodsName, const QStri
     add(T(u"药品名称："), goodsName, "Label6");
     head->addStretch();
     MainLayout->insertLayout(0, head);
+    // Wide enough to show every column without scrolling.
+    int columns = 0;
+    for (int c : Grid->VisibleColumns())
+        columns += Grid->ColumnWidth(c);
+    resize(std::max(width(), columns + 60), std::max(height(), 460));
     RunQuery();
 }
 

@@ -56,6 +56,10 @@ TF_KC_Change::TF_KC_Change(QWidget* parent)
     AdvComboBox4 = new QComboBox(this);
     AdvComboBox4->setObjectName(QStringLiteral("AdvComboBox4"));
     AdvComboBox4->setEditable(false);
+    // Sized as the source warehouse beside it.
+    AdvComboBox4->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    AdvComboBox4->setMinimumContentsLength(6);
+    AdvComboBox4->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     HeaderGrid->addWidget(targetLabel, 2, 2);
     HeaderGrid->addWidget(AdvComboBox4, 2, 3);
     {

@@ -131,6 +131,10 @@ TF_KcPd::TF_KcPd(QWidget* parent) : TDockForm(QStringLiteral("F_KcPd"), QStringL
     LabelNumber->setObjectName(QStringLiteral("LabelNumber"));
     AdvComboBox1 = new QComboBox(counting);
     AdvComboBox1->setObjectName(QStringLiteral("AdvComboBox1"));
+    // As wide as the longest name (at least six characters): filled after the first show it would
+    // stay a stub.
+    AdvComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    AdvComboBox1->setMinimumContentsLength(6);
     {
         TMyADOQuery q;
         q.SQL.Add(QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop, 0) = 0"

@@ -10,12 +10,14 @@
 #include "core/dm/TDM.h"
 #include "core/stock/GoodsPicking.h"
 #include "platform/MsgBox.h"
+#include "platform/TypedNumber.h"
 #include "platform/widgets/DataGrid.h"
 #include "repair/RepairEntry.h"
 #include "repair/ServiceItems.h"
 #include "repair/TF_SelectItems.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -56,6 +59,19 @@ Currency Amount(const QLineEdit* e)
     return Currency::Parse(e->text().trimmed()).value_or(Currency());
 }
 
+// The number typed in a box of an edit panel; a text that is no number is refused with the
+// program's message and the box gets the focus back (nothing is written).
+std::optional<Currency> Typed(QLineEdit* e)
+{
+    const std::optional<Currency> v = TypedNumber::Read(e->text());
+    if (!v) {
+        MsgBox::Info(TypedNumber::InvalidMessage(), QStringLiteral("系统信息"), e->window());
+        e->setFocus();
+        e->selectAll();
+    }
+    return v;
+}
+
 bool IsEnter(const QKeyEvent* k)
 {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
@@ -86,7 +102,9 @@ RepairLinesPanel::RepairLinesPanel(Options options, QWidget* parent) : QWidget(p
     DBGridEh1->AddColumn(QStringLiteral("P_ID"), QStringLiteral("配件编码"), 90).FooterText(QStringLiteral("记录数："));
     DBGridEh1->AddColumn(QStringLiteral("P_Name"), QStringLiteral("配件名称"), 150).FooterCount();
     DBGridEh1->AddColumn(QStringLiteral("P_Unit"), QStringLiteral("单位"), 50);
-    DBGridEh1->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money).Editable(m_o.pricesEditable);
+    DBGridEh1->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money)
+        .Editable(m_o.pricesEditable)
+        .Button([this] { ChoosePrice(false); });
     DBGridEh1->AddColumn(QStringLiteral("sl"), QStringLiteral("数量"), 60, ColumnKind::Number).Editable().FooterSum();
     DBGridEh1->AddColumn(QStringLiteral("zje"), QStringLiteral("总金额"), 80, ColumnKind::Money).FooterSum();
     if (m_o.replaceColumn)
@@ -144,7 +162,10 @@ RepairLinesPanel::RepairLinesPanel(Options options, QWidget* parent) : QWidget(p
     DBGridEh2->AddColumn(QStringLiteral("ze"), QStringLiteral("工时费"), 80, ColumnKind::Money)
         .Editable(m_o.feesEditable)
         .FooterSum();
-    if (m_o.mechanicColumn) DBGridEh2->AddColumn(QStringLiteral("Personnel_Name"), QStringLiteral("主修人"), 80).Editable();
+    if (m_o.mechanicColumn)
+        DBGridEh2->AddColumn(QStringLiteral("Personnel_Name"), QStringLiteral("主修人"), 80).Editable().Button([this] {
+            ChooseMechanic();
+        });
     DBGridEh2->AddColumn(QStringLiteral("bz"), QStringLiteral("备注"), 150).Editable();
     m_serviceModel = new TDataSetModel(&DM->ADOWX2.Query(), this);
     DBGridEh2->SetDataModel(m_serviceModel);
@@ -349,9 +370,12 @@ void RepairLinesPanel::EditPart()
 void RepairLinesPanel::ConfirmPart()
 {
     if (!m_partId) return;
-    const bool changed = ChangeLines(false, m_partId, [this] {
-        SetPartLine(m_partId, m_o.pricesEditable ? Amount(PartPrice) : DM->ADOWX1->FieldByName("dj").AsCurrency(),
-                    Amount(PartQuantity));
+    std::optional<Currency> price;
+    if (m_o.pricesEditable && !(price = Typed(PartPrice))) return;
+    const std::optional<Currency> quantity = Typed(PartQuantity);
+    if (!quantity) return;
+    const bool changed = ChangeLines(false, m_partId, [&] {
+        SetPartLine(m_partId, price ? *price : DM->ADOWX1->FieldByName("dj").AsCurrency(), *quantity);
     });
     if (!changed) return;
     PartPanel->hide();
@@ -436,9 +460,11 @@ void RepairLinesPanel::EditService()
 void RepairLinesPanel::ConfirmService()
 {
     if (!m_serviceId) return;
-    if (!ChangeLines(true, m_serviceId,
-                     [this] { SetServiceLine(m_serviceId, Amount(ServiceHours), Amount(ServiceFee)); }))
-        return;
+    const std::optional<Currency> hours = Typed(ServiceHours);
+    if (!hours) return;
+    const std::optional<Currency> fee = Typed(ServiceFee);
+    if (!fee) return;
+    if (!ChangeLines(true, m_serviceId, [&] { SetServiceLine(m_serviceId, *hours, *fee); })) return;
     ServicePanel->hide();
     DBGridEh2->setFocus();
 }
@@ -515,6 +541,14 @@ void RepairLinesPanel::DeleteFocused()
 bool RepairLinesPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
+        // A double click on a cell's button is two clicks of the button.
+        for (DataGrid* g : {DBGridEh1, DBGridEh2}) {
+            const QModelIndex current = g->View()->currentIndex();
+            if (watched == g->View()->viewport() && current.isValid() &&
+                g->CellButtonRect(current.row(), current.column())
+                    .contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+                return false;
+        }
         if (watched == DBGridEh1->View()->viewport()) {
             if (PartCount() == 0) AddParts();
             else EditPart();
@@ -532,7 +566,8 @@ bool RepairLinesPanel::eventFilter(QObject* watched, QEvent* event)
         if ((watched == PartPrice || watched == PartQuantity) && now && !PartPanel->isAncestorOf(now)
             && !qobject_cast<QDialog*>(now->window()))
             PartPanel->hide();
-        if ((watched == ServiceHours || watched == ServiceFee) && now && !ServicePanel->isAncestorOf(now))
+        if ((watched == ServiceHours || watched == ServiceFee) && now && !ServicePanel->isAncestorOf(now)
+            && !qobject_cast<QDialog*>(now->window()))
             ServicePanel->hide();
     }
     if (event->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent*>(event))) {

@@ -17,8 +17,8 @@ QString Part(bool upper, bool search)
     sql += upper ? QStringLiteral("coalesce(g.P_StockUp, 0) <> 0 and s.sl > g.P_StockUp")
                  : QStringLiteral("coalesce(g.P_StockDown, 0) <> 0 and s.sl < g.P_StockDown");
     if (search)
-        sql += QStringLiteral(" and (strpos(g.P_ID, :goods) > 0 or strpos(g.P_Name, :goods) > 0 "
-                              "or strpos(coalesce(g.P_NameShort, ''), :goods) > 0)");
+        sql += QStringLiteral(" and (g.P_ID ilike f_ContainsPattern(:goods) or g.P_Name ilike f_ContainsPattern(:goods) "
+                              "or g.P_NameShort ilike f_ContainsPattern(:goods))");
     return sql;
 }
 

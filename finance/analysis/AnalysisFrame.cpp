@@ -238,6 +238,7 @@ AnalysisFrame::AnalysisFrame(AnalysisDescriptor descriptor, QWidget* parent)
     o.partyLabel = m_d.partnerLabel.isEmpty() ? partnerLabel(m_d.partners) : m_d.partnerLabel;
     o.partyHint = m_d.partnerHint;
     o.searchAfterParty = m_d.searchAfterPartner;
+    o.partyAsTyped = m_d.partners != Partners::Suppliers;
     o.toolbar.append({"SpeedButton10", u"导出", Qt::Key_F2, [this] { ExportClick(); }});
     o.toolbar.append({"SpeedButton12", u"打印", Qt::Key_F3, [this] { PrintClick(); }});
     if (anyOpen) o.toolbar.append({"SpeedButton3", m_d.openCaption, Qt::Key_F4, [this] { OpenRowClick(); }});
@@ -706,11 +707,31 @@ void AnalysisFrame::RefillChart(int page)
         QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>> colours;
         for (int r = 0; r < n; ++r) colours[r][QXYSeries::PointConfiguration::Color] = ChartPointColor(r);
         series->setPointsConfiguration(colours);
+        // The values stand beside the points while every axis label is shown; beyond kChartLabels
+        // points they would run into one band of overlapping figures (the grid holds them).
         series->setPointLabelsVisible(step == 1);
         series->setPointLabelsFormat(QStringLiteral("@yPoint"));
         pp.chart->addSeries(series);
         series->attachAxis(axisX);
         series->attachAxis(axisY);
+        // The markers are hidden, so the colours show on the line: the stretch that ends at a point
+        // is drawn in its colour, over the line. Beyond kChartColouredStretches points a stretch is
+        // narrower than its own pen and the line stays in the first colour.
+        if (n <= kChartColouredStretches) {
+            const int width = series->pen().width();
+            for (int r = 1; r < n; ++r) {
+                auto* stretch = new QLineSeries;
+                stretch->append(r - 1, values[r - 1]);
+                stretch->append(r, values[r]);
+                QPen pen = series->pen();
+                pen.setColor(ChartPointColor(r));
+                pen.setWidth(width);
+                stretch->setPen(pen);
+                pp.chart->addSeries(stretch);
+                stretch->attachAxis(axisX);
+                stretch->attachAxis(axisY);
+            }
+        }
         return;
     }
     if (n > kChartBarItems) {
@@ -804,12 +825,12 @@ void AnalysisFrame::OpenRowClick()
 
 void AnalysisFrame::PrepareLookup(TMyADOQuery& q, const QString& text)
 {
-    const QString t = text.trimmed();
     if (m_d.partners == Partners::Suppliers) {
-        PrepareSupplierPicker(q, t);
+        PrepareSupplierPicker(q, text.trimmed());
         return;
     }
-    // Customers (and members, and suppliers) as id, mc, lx, dh, dz.
+    // Customers (and members, and suppliers) as id, mc, lx, dh, dz; the text is matched as typed.
+    const QString& t = text;
     const bool filtered = !t.isEmpty();
     const auto matching = [filtered](const char* id, const char* name, const char* shortName, const char* tel) {
         return filtered ? QStringLiteral(" and (%1 ilike :pat or %2 ilike :pat or %3 ilike :pat or %4 ilike :pat)")

@@ -287,6 +287,8 @@ inline constexpr int kChartLabels = 40;
 // The most rows a bar chart draws as bars of their own colours; a chart of more rows draws them in
 // one outline of the first colour (BarOutline with this many stretches).
 inline constexpr int kChartBarItems = 2000;
+// A line chart of up to this many points draws each stretch in the colour of the point it ends at.
+inline constexpr int kChartColouredStretches = 400;
 int ChartLabelStep(int points);
 
 // A bar chart of many rows drawn as stretches of neighbouring rows: the rows cut into at most

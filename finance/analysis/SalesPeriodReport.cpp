@@ -191,7 +191,7 @@ AnalysisDescriptor SalesPeriodReport(bool monthly)
         AddPeriod(q, QStringLiteral("sc.Date_Time"), span.first, span.second.addDays(-1));
         q.SQL.Add(QStringLiteral(" order by sc.Auto_ID"));
     };
-    ds.columns = {{QStringLiteral("id"), QStringLiteral("单据号"), 130, ColumnKind::Text, Footer::Label},
+    ds.columns = {{QStringLiteral("id"), QStringLiteral("单据号"), 150, ColumnKind::Text, Footer::Label},
                   {QStringLiteral("Date_Time"), QStringLiteral("日期"), 130, ColumnKind::Date, Footer::Count},
                   {QStringLiteral("DW_Name"), QStringLiteral("客户名称"), 150},
                   {QStringLiteral("W_Name"), QStringLiteral("仓库名称"), 80},

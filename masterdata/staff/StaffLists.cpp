@@ -195,7 +195,8 @@ void TF_Set_Personnel::AddContextActions(QMenu* menu)
 TF_Set_WareHouse::TF_Set_WareHouse(QWidget* parent)
     : StaffList(QStringLiteral("F_Set_WareHouse"), QStringLiteral("仓库设置"), parent)
 {
-    Grid->AddColumn(QStringLiteral("W_Name"), QStringLiteral("仓库名称"), 200).FooterText(QStringLiteral("记录数："));
+    // The only label column: "记录数：" with the count beside it.
+    Grid->AddColumn(QStringLiteral("W_Name"), QStringLiteral("仓库名称"), 200).FooterCount(QStringLiteral("记录数："));
     Options o = ListOptions();
     o.toolbar = {
         {"ToolButton1", u"添加仓库", Qt::Key_F2, [this] { AddClick(); }},
@@ -243,7 +244,8 @@ void TF_Set_WareHouse::FormClose()
 TF_Set_Settlement::TF_Set_Settlement(QWidget* parent)
     : StaffList(QStringLiteral("F_Set_Settlement"), QStringLiteral("付款方式(现金银行)设置"), parent)
 {
-    Grid->AddColumn(QStringLiteral("Settlement"), QStringLiteral("付款方式"), 180).FooterText(QStringLiteral("记录数："));
+    // The only label column: "记录数：" with the count beside it.
+    Grid->AddColumn(QStringLiteral("Settlement"), QStringLiteral("付款方式"), 180).FooterCount(QStringLiteral("记录数："));
     Grid->AddColumn(QStringLiteral("S_Money"), QStringLiteral("期初金额"), 110, ColumnKind::Money).FooterSum();
     Options o = ListOptions();
     o.toolbar = {

@@ -28,7 +28,6 @@ QBoxLayout* RowOf(QBoxLayout* main, QWidget* w)
 
 TF_hygztj::TF_hygztj(QWidget* parent) : TQueryWindow(QStringLiteral("F_hygztj"), QStringLiteral("会员跟踪统计"), parent)
 {
-    Today = QDate::currentDate();
     QueryPage& page = AddPage(QStringLiteral("会员跟踪统计"), QStringLiteral("DBGridEh1"), QStringLiteral("会员跟踪统计"));
     DataGrid* g = page.grid;
     g->AddColumn(QStringLiteral("M_ID"), QStringLiteral("会员编号"), 90).FooterText(QStringLiteral("记录数："));
@@ -57,6 +56,7 @@ TF_hygztj::TF_hygztj(QWidget* parent) : TQueryWindow(QStringLiteral("F_hygztj"),
         {"SpeedButton7", u"退出", Qt::Key_Escape, [this] { close(); }},
     };
     o.status = QStringLiteral("  Esc-退出");
+    page.printEmpty = true; // "打印" previews an empty list too, as every analysis window does
     BuildQuery(o);
     page.menu = {{QStringLiteral("导    出"), [this] { ExportPageClick(); }},
                  {QStringLiteral("打    印"), [this] { PrintPageClick(); }}};
@@ -129,7 +129,7 @@ void TF_hygztj::PreparePage(int, TMyADOQuery& q)
 {
     const int c = ComboBox1->currentIndex();
     const auto mode = c == 0 ? MemberTracking::Mode::NotBought : c == 1 ? MemberTracking::Mode::Expiring : MemberTracking::Mode::LowBalance;
-    MemberTracking::PrepareTracking(q, mode, Edit1->value(), m_amount, Today);
+    MemberTracking::PrepareTracking(q, mode, Edit1->value(), m_amount, Today.isValid() ? Today : QDate::currentDate());
 }
 
 QStringList TF_hygztj::ListedPhones() const
@@ -188,6 +188,7 @@ TF_MemberXF::TF_MemberXF(QWidget* parent) : TQueryWindow(QStringLiteral("F_Membe
         {"SpeedButton7", u"退出", Qt::Key_Escape, [this] { close(); }},
     };
     o.status = QStringLiteral("  F2-导出 F3-打印 Esc-退出");
+    lines.printEmpty = totals.printEmpty = true;
     BuildQuery(o);
     for (int i = 0; i < 2; ++i)
         Page(i).menu = {{QStringLiteral("导    出"), [this] { ExportPageClick(); }},

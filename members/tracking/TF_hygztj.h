@@ -23,7 +23,7 @@ public:
     QLabel* Label2 = nullptr;       // the text before the value
     QLabel* Label3 = nullptr;       // the text after it
     QPushButton* BitBtn2 = nullptr; // 群发短信
-    QDate Today;                    // the day the statements count from (today; tests fix it)
+    QDate Today;                    // the day the statements count from; none: the day of each query
 
     void ChoiceChanged();
     void SendSmsClick();

@@ -13,7 +13,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpressionValidator>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -67,12 +69,59 @@ public:
         model->setData(index, typed, Qt::EditRole);
     }
 
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!hasButton(index) || index != m_grid->View()->currentIndex()) return;
+        QStyleOptionButton b;
+        b.rect = ButtonRect(option.rect);
+        b.text = QStringLiteral("…");
+        b.state = QStyle::State_Enabled | QStyle::State_Raised;
+        QWidget* on = m_grid->View();
+        on->style()->drawControl(QStyle::CE_PushButton, &b, painter, on);
+    }
+
+    // The button's place in a cell: its right end, as wide as it is high (at most half the cell).
+    static QRect ButtonRect(const QRect& cell)
+    {
+        const int w = std::min(cell.height(), cell.width() / 2);
+        return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
+    }
+
+    bool hasButton(const QModelIndex& index) const
+    {
+        return index.isValid() && index.column() < m_grid->ColumnCount() && bool(m_grid->Column(index.column()).button);
+    }
+
 protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        const QEvent::Type t = event->type();
+        if ((t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick) &&
+            hasButton(index) && index == m_grid->View()->currentIndex()) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (ButtonRect(option.rect).contains(mouse->position().toPoint())) {
+                if (t == QEvent::MouseButtonRelease) m_grid->ClickCellButton();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
     bool eventFilter(QObject* object, QEvent* event) override
     {
         auto* editor = qobject_cast<QWidget*>(object);
         if (editor && event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                key->modifiers().testFlag(Qt::ControlModifier) && hasButton(m_grid->View()->currentIndex())) {
+                // The button of the cell being edited: the edit is dropped, the button runs.
+                QPointer<DataGrid> grid(m_grid);
+                Q_EMIT closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                if (grid) grid->ClickCellButton();
+                return true;
+            }
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 QPointer<DataGrid> grid(m_grid);
                 QPointer<QWidget> ed(editor);
@@ -305,6 +354,11 @@ protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         if (state() != EditingState) {
+            if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+                e->modifiers().testFlag(Qt::ControlModifier) && m_grid->ClickCellButton()) {
+                e->accept();
+                return;
+            }
             if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
                 if (m_grid->HasEditableColumns() && !m_grid->IsReadOnly())
                     m_grid->moveToNextCell();
@@ -566,6 +620,11 @@ DataGrid::ColumnRef& DataGrid::ColumnRef::Editable(bool editable)
     col().editable = editable;
     return changed();
 }
+DataGrid::ColumnRef& DataGrid::ColumnRef::Button(std::function<void()> onClick)
+{
+    col().button = std::move(onClick);
+    return *this;
+}
 DataGrid::ColumnRef& DataGrid::ColumnRef::Sortable(bool sortable)
 {
     col().sortable = sortable;
@@ -703,6 +762,22 @@ QAbstractItemModel* DataGrid::DataModel() const
 int DataGrid::ColumnCount() const
 {
     return m_model->columnCount();
+}
+
+bool DataGrid::ClickCellButton()
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid() || current.column() >= ColumnCount()) return false;
+    const std::function<void()> button = Column(current.column()).button;
+    if (!button) return false;
+    button();
+    return true;
+}
+
+QRect DataGrid::CellButtonRect(int row, int column) const
+{
+    if (column < 0 || column >= ColumnCount() || !Column(column).button) return {};
+    return GridDelegate::ButtonRect(m_view->visualRect(m_model->index(row, column)));
 }
 
 const GridColumn& DataGrid::Column(int column) const

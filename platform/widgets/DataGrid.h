@@ -58,6 +58,7 @@ public:
         ColumnRef& Color(const QColor& background);
         ColumnRef& FontColor(const QColor& text);
         ColumnRef& Format(std::function<QString(const QVariant&)> formatter);
+        ColumnRef& Button(std::function<void()> onClick); // "…" on the current cell (GridColumn::button)
         int Index() const { return m_column; }
 
     private:
@@ -127,6 +128,10 @@ public:
     bool IsReadOnly() const { return m_model->ReadOnly(); }
     bool HasEditableColumns() const;
     void EditCurrentCell();
+    // The button of the current cell's column (Ctrl+Enter, a click on it); false when it has none.
+    bool ClickCellButton();
+    // Where the button of a cell is drawn, in the view's viewport (empty: the column has none).
+    QRect CellButtonRect(int row, int column) const;
 
     // Whole rows are selected unless there are editable columns (then single cells).
     void SetRowSelect(bool rowSelect);

@@ -40,6 +40,9 @@ struct GridColumn {
     QColor color;                                      // cell background, when valid
     QColor fontColor;                                  // cell text colour, when valid
     std::function<QString(const QVariant&)> formatter; // own display text from the field's value
+    // A button ("…") on the current cell of the column: a click on it, or Ctrl+Enter on the cell,
+    // runs this for the current row.
+    std::function<void()> button;
 
     QString GroupCaption() const
     {

@@ -1,4 +1,5 @@
 #include "platform/widgets/GridExport.h"
+#include "platform/widgets/FileSizes.h"
 #include "platform/MsgBox.h"
 #include "platform/sheet/XlsxWriter.h"
 #include "platform/widgets/DataGrid.h"
@@ -182,6 +183,7 @@ bool ExportGridWithDialog(DataGrid* grid, QWidget* parent, const QString& sugges
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QStringLiteral("Excel 文件 (*.xlsx)"));
+    FileSizes::Apply(&dialog);
     if (!suggestedName.isEmpty()) dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     QString fileName = dialog.selectedFiles().first();

@@ -45,7 +45,17 @@ void ExchangeAmounts::SetTotals(Currency returned, Currency given)
 void ExchangeAmounts::SetDeductionTicked(bool on)
 {
     if (!m_receiving) return;
+    // Ticked with r = due - discount - received still open: a prepayment that covers no more than r
+    // is deducted and the rest of r stays received; a larger one leaves nothing received, and the
+    // received amount's own rule then deducts what the prepayment covers and leaves the rest owed.
+    // Unticked: nothing deducted, the whole due less the discount received.
+    const docs::SheetAmounts& v = Values();
+    const bool deducts = on && v.deductionAvailable;
+    const Currency open = v.due - v.discount - v.paid;
+    const Currency prepaid = v.prepaid;
     AmountRules::SetDeductionTicked(on);
+    if (!deducts) return;
+    SetPaid(prepaid <= open ? v.due - v.discount - prepaid : Currency());
 }
 
 void ExchangeAmounts::SetCustomerBalance(std::optional<Currency> balance)

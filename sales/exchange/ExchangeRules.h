@@ -10,7 +10,10 @@
 //      first while the deduction is ticked); refunding, the refund follows the due and no
 //      prepayment is deducted (the money goes the other way);
 //   C  received or discount changes: debt := due - received - discount (less the deduction);
-//   D  the deduction is ticked or unticked (receiving only).
+//   D  the deduction is ticked or unticked (receiving only): ticked, what is still open after the
+//      received amount (due - discount - received) takes the prepayment when it covers it, else
+//      nothing is received and C settles the deduction and the debt; unticked, received := due -
+//      discount.
 // A new customer unticks the deduction; it is available while the customer holds a prepayment and
 // the sheet receives.
 //

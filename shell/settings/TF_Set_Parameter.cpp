@@ -10,12 +10,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -112,9 +110,7 @@ TF_Set_Parameter::TF_Set_Parameter(QWidget* parent) : QDialog(parent)
     connect(CheckBox1, &QCheckBox::clicked, this, &TF_Set_Parameter::CheckBox1Click);
     connect(Button1, &QPushButton::clicked, this, &TF_Set_Parameter::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TF_Set_Parameter::Button2Click);
-    // The save button promises F5.
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    connect(f5, &QShortcut::activated, Button1, &QPushButton::click);
+    // Esc (the dialog's reject) is the only key; the "F5" of the save button's caption binds nothing.
 
     FormCreate();
 }
@@ -162,9 +158,10 @@ void TF_Set_Parameter::CheckBox1Click()
 
 bool TF_Set_Parameter::collect(SysSetupRow* row)
 {
+    // The box takes digits with at most one point and two decimals: a lone point is no amount (0).
     const QString amountText = AdvEdit1->text().trimmed();
     Currency amount;
-    if (CheckBox1->isChecked() && !amountText.isEmpty()) {
+    if (CheckBox1->isChecked() && !amountText.isEmpty() && amountText != QLatin1String(".")) {
         const auto parsed = Currency::Parse(amountText);
         if (!parsed || *parsed < Currency()) {
             MsgBox::Info(QStringLiteral("请输入正确的金额！"), QStringLiteral("系统信息"), this);

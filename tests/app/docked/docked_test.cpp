@@ -154,6 +154,11 @@ TEST_F(DockedWindows, TheBusinessReportsSummariesTakeHalfItsWidthBesideTheWholeP
             w->SetCurrentPage(page);
             settle();
             EXPECT_EQ(w->Grid(page)->width(), w->width() / 2);
+            // Every column of the summary in sight, none behind the splitter.
+            int columns = 0;
+            for (int c : w->Grid(page)->VisibleColumns())
+                columns += w->Grid(page)->ColumnWidth(c);
+            EXPECT_LE(columns, w->Grid(page)->View()->viewport()->width());
             auto* panel = w->findChild<QScrollArea*>(QStringLiteral("PanelScroll%1").arg(page + 1));
             ASSERT_NE(panel, nullptr);
             EXPECT_TRUE(panel->isVisible());

@@ -227,11 +227,13 @@ TEST_P(BundledGoodsGoOut, WhenTheStockCoversThem)
     pick.cost = C("3");
     inventory::StageBundleLine(bundleId, CurrentUserName, pick, C("2"));
     inventory::BundlePosting bundle({bundleId, day, kW, kW, QStringLiteral("T1"), 2});
-    bundle.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
+    // A product without a Stock row takes the cost typed (7.50); one with a row keeps its 8.00.
+    bundle.SetManualCostCallback([](const docs::ManualCostRequest&) -> std::optional<Currency> { return C("7.5"); });
     expectPosted(bundle.Post());
     docs::ClearStagedLines(bundleId); // as the window does
     const Currency held = c.lotToo ? C("3") : C("2");
     ASSERT_EQ(stockOf("T1"), held);
+    EXPECT_EQ(money("select Part_CB from Stock where P_ID = 'T1' and W_Name = :v0", {kW}), c.lotToo ? C("8") : C("7.5"));
     expectBooksAgree();
 
     const QString kind = QString::fromLatin1(c.kind);
@@ -255,6 +257,12 @@ TEST_P(BundledGoodsGoOut, WhenTheStockCoversThem)
     // Taken from lots: the lot's 1, nothing beyond it.
     EXPECT_EQ(money("select coalesce(sum(Lot_SL), 0) from StockChange where id = :v0 and P_ID = 'T1'", {id}),
               c.lotToo ? C("1") : C("0"));
+    // A sale, a return to the supplier or a transfer takes them out at the value they were held at:
+    // the lot's 1 at 8.00 and the rest at the stock's cost (a loss is valued by its own lines).
+    if (kind != QLatin1String("loss"))
+        EXPECT_EQ(money("select sum(abs(Cb * Sl)) from StockChange where id = :v0 and P_ID = 'T1' and Zt in (3, 4, 7)",
+                        {id}),
+                  c.lotToo ? C("24") : C("15"));
     expectBooksAgree();
 }
 

@@ -282,13 +282,14 @@ TEST_F(OutgoingPicker, LeavingKeepsOrDropsTheBasketAsTheOperatorSays)
 // The basket's price list is not offered while its price column is read-only.
 TEST_F(OutgoingPicker, ThePriceListFollowsThePriceRight)
 {
-    exec(QStringLiteral("insert into T_Table1 (id, P_ID, dj, sl, dzl) values ('D1', 'G1', 3, 2, 1)"));
+    goods({QStringLiteral("G2"), QStringLiteral("青霉素")});
+    exec(QStringLiteral("insert into T_Table1 (id, P_ID, dj, sl, dzl) values ('D1', 'G1', 3, 2, 1), ('D1', 'G2', 3, 1, 1)"));
     auto p = picker<TF_SelectSP1>(0, W1);
     p->SetPriceReadOnly(true);
     show(*p);
     EXPECT_FALSE(p->PriceButton->isVisible());
     p->PriceListClick();
-    EXPECT_EQ(scalar(QStringLiteral("select dj from T_Table1")).toString(), QStringLiteral("3.0000"));
+    EXPECT_EQ(scalar(QStringLiteral("select dj from T_Table1 where P_ID = 'G1'")).toString(), QStringLiteral("3.0000"));
 
     auto q = picker<TF_SelectSP1>(0, W1);
     show(*q);
@@ -302,10 +303,17 @@ TEST_F(OutgoingPicker, ThePriceListFollowsThePriceRight)
         grid->setCurrentCell(1, 0);
         static_cast<TF_SelectPrice*>(d)->Button1->click();
     });
+    // The second of two lines is priced; it stays the current line, the first keeps its price.
+    ASSERT_EQ(q->DBGridEh3->RowCount(), 2);
+    q->DBGridEh3->SetCurrentSourceRow(1);
     q->PriceButton->click();
-    EXPECT_EQ(scalar(QStringLiteral("select dj from T_Table1")).toString(), QStringLiteral("4.2000"));
-    EXPECT_EQ(DM->ADOQuery1->FieldByName("dj").AsCurrency().ToString(2), QStringLiteral("4.20"))
-        << "the same line stays current with its new price";
+    EXPECT_EQ(scalar(QStringLiteral("select dj from T_Table1 where P_ID = 'G2'")).toString(), QStringLiteral("4.2000"));
+    EXPECT_EQ(scalar(QStringLiteral("select dj from T_Table1 where P_ID = 'G1'")).toString(), QStringLiteral("3.0000"));
+    const int current = q->DBGridEh3->CurrentSourceRow();
+    ASSERT_EQ(current, 1) << "the same line stays current";
+    DM->ADOQuery1->SetRecNo(current + 1);
+    EXPECT_EQ(DM->ADOQuery1->FieldByName("P_ID").AsString(), QStringLiteral("G2"));
+    EXPECT_EQ(DM->ADOQuery1->FieldByName("dj").AsCurrency().ToString(2), QStringLiteral("4.20"));
 }
 
 // ---- The sales picker ---------------------------------------------------------------------------

@@ -153,6 +153,23 @@ TEST_F(PurchaseReportsWindow, PartnerEventsViewTheDocumentsThatHaveAPrint)
     SetPrintDispatch(previous);
 }
 
+// The customer pick matches the text as typed: a trailing blank finds only names that hold it.
+TEST_F(PurchaseReportsWindow, TheCustomerPickMatchesTheTextAsTyped)
+{
+    exec("insert into CustomerBasic (C_ID, C_Name, C_NameShort, C_Stop) values ('C1', '张三', 'zs', 0),"
+         " ('C2', '张三 药店', 'zsyd', 0)");
+    auto w = window(CustomerEventsReport);
+    auto* partner = yytest::child<QLineEdit>(w.get(), "AdvEditBtn2");
+    yytest::type(partner, QStringLiteral("张三 "));
+    QTest::keyClick(partner, Qt::Key_Return);
+    EXPECT_EQ(partner->text(), QStringLiteral("张三 药店"));
+    partner->clear();
+    yytest::type(partner, QStringLiteral("张三"));
+    QTest::keyClick(partner, Qt::Key_Return);
+    EXPECT_EQ(w->LookupQuery.RecordCount(), 2);
+    EXPECT_EQ(partner->text(), QStringLiteral("张三"));
+}
+
 TEST_F(PurchaseReportsWindow, PriceTrendAndMonthChartShowTheRowsGoods)
 {
     line({"RK1", 2, "G1", "5", "10", "2026-03-02 09:00:00"});

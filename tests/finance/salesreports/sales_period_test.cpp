@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QChartView>
+#include <QImage>
 #include <QLineSeries>
 #include <QRadioButton>
 #include <QComboBox>
@@ -47,6 +49,22 @@ protected:
              " cast(:v4 as numeric), cast(:v5 as numeric), cast(:v3 as numeric), 0, 0, 0, 0, :v6, :v7)",
              {QString::fromUtf8(doc), kind, QString::fromUtf8(ys), QString::fromUtf8(ss), QString::fromUtf8(yh),
               QString::fromUtf8(yfk), QString::fromUtf8(when), QString::fromUtf8(op)});
+    }
+    // The pixels of the chart as drawn on screen that have (nearly) the colour c.
+    static int pixelsOf(AnalysisFrame& w, const QColor& c)
+    {
+        auto* view = w.findChild<QChartView*>();
+        if (!view) return 0;
+        view->resize(900, 500);
+        const QImage image = view->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                if (std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) + std::abs(p.blue() - c.blue()) < 24)
+                    ++count;
+            }
+        return count;
     }
     std::unique_ptr<AnalysisFrame> window(bool monthly)
     {
@@ -96,8 +114,22 @@ TEST_F(SalesPeriod, EveryDayHasARowAndBothSidesAreNetOfReturns)
     // The line detail keeps its number and date in place when it scrolls sideways.
     ASSERT_NE(w->DetailGrid(0), nullptr);
     EXPECT_EQ(w->DetailGrid(0)->FrozenColumns(), 2);
-    // The chart: one point per day in the grid's order.
-    EXPECT_NE(w->Chart(0), nullptr);
+    // The chart: one point per day in the grid's order, each value written beside its point, and
+    // the line drawn in the points' colours (the markers are hidden).
+    w->ShowCharts(true);
+    QChart* chart = w->Chart(0);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_FALSE(chart->series().isEmpty());
+    auto* line = qobject_cast<QLineSeries*>(chart->series().first());
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->count(), 3);
+    EXPECT_EQ(line->at(1), QPointF(1, 86.4));
+    EXPECT_TRUE(line->pointLabelsVisible());
+    EXPECT_FALSE(line->pointsVisible());
+    EXPECT_EQ(line->pointLabelsFormat(), QStringLiteral("@yPoint"));
+    QApplication::processEvents();
+    for (int colour : {1, 2})
+        EXPECT_GT(pixelsOf(*w, ChartPointColor(colour)), 20) << "the stretch to point " << colour << " is drawn in its colour";
 }
 
 TEST_F(SalesPeriod, OperatorNarrowsTheSummaryButNotTheDetail)
@@ -207,6 +239,10 @@ TEST_F(SalesPeriod, TheChartHasAPointForEveryRowAndThinsOnlyItsLabels)
     const QDate first(2026, 1, 1), last = first.addDays(149);
     sold("XS1", 4, "1", "10", "1", "5", "2026-01-01 10:00:00");
     sold("XS2", 4, "7", "10", "1", "5", (last.toString(QStringLiteral("yyyy-MM-dd")) + " 10:00:00").toUtf8().constData());
+    // The days between: 10, 20 or 30 each, so that the line goes up and down.
+    exec("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, dzl, Sl, Cb, Date_Time, DW_Name, U_Name)"
+         " select 'XD' || g, 4, 'x', 'G1', '主仓', 10, 1, g % 3 + 1, 5,"
+         " to_char(date '2026-01-01' + g, 'YYYY-MM-DD') || ' 10:00:00', '散客', 'admin' from generate_series(1, 148) g");
     auto w = window(false);
     w->SetDates(first, last);
     ASSERT_TRUE(w->RunQuery());
@@ -214,10 +250,10 @@ TEST_F(SalesPeriod, TheChartHasAPointForEveryRowAndThinsOnlyItsLabels)
     w->ShowCharts(true);
     QChart* chart = w->Chart(0);
     ASSERT_NE(chart, nullptr);
-    ASSERT_EQ(chart->series().size(), 1);
     auto* line = qobject_cast<QLineSeries*>(chart->series().first());
     ASSERT_NE(line, nullptr);
     ASSERT_EQ(line->count(), 150);
+    EXPECT_FALSE(line->pointLabelsVisible()) << "more points than labels: the values stay in the grid";
     EXPECT_EQ(line->at(0).y(), 10.0);
     EXPECT_EQ(line->at(149), QPointF(149, 70.0)) << "the most recent day is drawn";
     // Each point in the next chart colour: the colours repeat every nine points.
@@ -226,6 +262,10 @@ TEST_F(SalesPeriod, TheChartHasAPointForEveryRowAndThinsOnlyItsLabels)
                   ChartPointColor(i % 9))
             << i;
     EXPECT_NE(ChartPointColor(0), ChartPointColor(1));
+    // ... and drawn: every one of the nine colours is on the screen.
+    QApplication::processEvents();
+    for (int colour = 0; colour < 9; ++colour)
+        EXPECT_GT(pixelsOf(*w, ChartPointColor(colour)), 5) << colour;
     auto* axis = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
     ASSERT_NE(axis, nullptr);
     EXPECT_LE(axis->count(), kChartLabels);

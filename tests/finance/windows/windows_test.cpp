@@ -246,6 +246,12 @@ TEST_F(MoneyWindows, BothEntryListsFilterDrillDownAndPrintAnEmptyPeriod)
         EXPECT_EQ(entries.query->RecordCount(), c.itemQueries ? 2 : 1);
         press(w.get(), "BitBtn1");
         EXPECT_EQ(entries.query->RecordCount(), 2);
+
+        // The column chooser is on the entries' menu only.
+        EXPECT_FALSE(menuCommand(summary.grid, QStringLiteral("设置显示列")));
+        w->ShowPage(TF_Money_Out::Entries);
+        ModalScript modals(ModalScript::CloseAll);
+        EXPECT_TRUE(menuCommand(entries.grid, QStringLiteral("设置显示列")));
     }
 }
 
@@ -275,8 +281,10 @@ TEST_F(MoneyWindows, AnEmptyPeriodPrintsAnEmptyGridAndExportsNothing)
         for (int page : {0, 1}) {
             w->ShowPage(page);
             ASSERT_EQ(w->Page(page).grid->RowCount(), 0);
-            press(w.get(), c.exportButton); // no save dialog comes up (the script would fail it)
+            // The script runs before export: a save dialog coming up fails the test (and is closed).
             ModalScript modals;
+            press(w.get(), c.exportButton);
+            EXPECT_EQ(modals.pending(), 0);
             modals.on("PrintPreview", [&](QWidget* d) {
                 EXPECT_EQ(d->windowTitle(), QString::fromUtf8(c.titles[page]));
                 QTest::keyClick(d, Qt::Key_Escape);

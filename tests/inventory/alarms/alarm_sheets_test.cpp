@@ -94,6 +94,12 @@ TEST_F(StockAlarmSheets, AlarmTableOverTheStockOfEveryWarehouse)
     EXPECT_EQ(listed(q), (QStringList{"BO 超出上限", "UP 超出上限"}));
     StockAlarms::Open(q, StockAlarms::Kind::Lower, QStringLiteral(" 药D "));
     EXPECT_EQ(listed(q), QStringList{"DN 超出下限"});
+    // The goods search ignores case, as every other goods search does (code and short code).
+    StockAlarms::Open(q, StockAlarms::Kind::All, QStringLiteral("ydn"));
+    EXPECT_EQ(listed(q), QStringList{"DN 超出下限"});
+    StockAlarms::Open(q, StockAlarms::Kind::All, QStringLiteral("bo"));
+    EXPECT_EQ(listed(q), (QStringList{"BO 超出上限", "BO 超出下限"}));
+    StockAlarms::Open(q, StockAlarms::Kind::Lower, QStringLiteral(" 药D "));
     q.First();
     EXPECT_EQ(q.FieldByName("sl").AsCurrency(), Currency::FromInt(5));
 }

@@ -242,12 +242,16 @@ TEST_F(StockWindow, TheLotsFooterTotalsWhatIsOnHand)
     DataGrid* g = batch.Grid;
     EXPECT_EQ(Currency::FromVariant(g->FooterValue(QStringLiteral("t_sl"))), Currency::FromInt(75));
     EXPECT_EQ(Currency::FromVariant(g->FooterValue(QStringLiteral("t_je"))), Currency::FromString(QStringLiteral("637.50")));
-    // No total of what came in (105, of which 30 went out): every total in the footer is on hand.
-    EXPECT_TRUE(g->FooterText(g->ColumnOfField(QStringLiteral("sl"))).isEmpty());
-    EXPECT_TRUE(g->FooterText(g->ColumnOfField(QStringLiteral("zje"))).isEmpty());
-    EXPECT_EQ(fields(g).mid(g->ColumnOfField(QStringLiteral("sl")), 4),
-              QStringList({"sl", "zje", "t_sl", "t_je"}))
-        << "what is on hand stands beside what came in";
+    // What came in is summed too: 105 worth 892.50, of which 30 went out.
+    EXPECT_EQ(Currency::FromVariant(g->FooterValue(QStringLiteral("sl"))), Currency::FromInt(105));
+    EXPECT_EQ(Currency::FromVariant(g->FooterValue(QStringLiteral("zje"))), Currency::FromString(QStringLiteral("892.50")));
+    EXPECT_EQ(fields(g).mid(g->ColumnOfField(QStringLiteral("sl")), 6),
+              QStringList({"sl", "zje", "ph", "Useful_Life", "t_sl", "t_je"}));
+    // The dialog shows every column without a scroll.
+    int columns = 0;
+    for (int c : g->VisibleColumns())
+        columns += g->ColumnWidth(c);
+    EXPECT_GE(batch.width(), columns + 40);
 }
 
 // Rights 16 (cost) of U_Kc and 4 (export, print) and 5 (average cost) of U_Other, one at a time.

@@ -42,6 +42,7 @@ TEST_F(PriceAdjustCases, Arithmetic)
         int runs;
         QString column;
         QString expected;
+        const char* minimum = nullptr; // G1's minimum price (none: empty)
     };
     const Case cases[] = {
         {"retail = purchase 1 x 120", {{kRetail, kPurchase1, 120}}, 1, "P_RetailPrice", "12.0000"},
@@ -50,11 +51,17 @@ TEST_F(PriceAdjustCases, Arithmetic)
         {"rows read what earlier rows wrote", {{kRetail, kPurchase1, 200}, {kMember, kRetail, 50}}, 1,
          "P_Member_Price", "10.0000"},
         {"a rule without source changes nothing", {{kRetail, -1, 50}}, 1, "P_RetailPrice", "100.0000"},
-        {"no decimals beyond the column's", {{kRetail, kPurchase1, 33}}, 1, "P_RetailPrice", "3.3000"},
+        {"a product within the column's decimals", {{kRetail, kPurchase1, 33}}, 1, "P_RetailPrice", "3.3000"},
+        // 10.0122 x 33% = 3.304026 and 10.0125 x 55% = 5.506875: the column keeps four decimals.
+        {"rounded down to the column's decimals", {{kMember, kMinimum, 33}}, 1, "P_Member_Price", "3.3040", "10.0122"},
+        {"rounded up to the column's decimals", {{kMember, kMinimum, 55}}, 1, "P_Member_Price", "5.5069", "10.0125"},
     };
     for (const Case& c : cases) {
         exec(QStringLiteral("update PartBasic set P_PurchasePrice1=10, P_RetailPrice=100, P_MinimumPrice=null, "
                             "P_Member_Price=null"));
+        if (c.minimum)
+            exec(QStringLiteral("update PartBasic set P_MinimumPrice=cast(:v0 as numeric) where P_ID='G1'"),
+                 {QString::fromLatin1(c.minimum)});
         for (int i = 0; i < c.runs; ++i)
             PriceAdjust::Apply({QStringLiteral("G1")}, c.rules);
         EXPECT_EQ(price(QStringLiteral("G1"), c.column), c.expected) << c.what;

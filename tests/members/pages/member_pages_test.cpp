@@ -187,6 +187,23 @@ TEST_F(MemberPagesTest, TrackingModesAtTheirBounds)
     w.Edit2->setText(QStringLiteral("0"));
     click(&w, "BitBtn1");
     EXPECT_EQ(ids(w.Query), (QStringList{"D30", "E1"}));
+    // An empty list prints an empty grid.
+    w.Edit2->setText(QStringLiteral("-1000"));
+    click(&w, "BitBtn1");
+    ASSERT_EQ(w.Query.RecordCount(), 0);
+    {
+        ModalScript modals;
+        modals.on(QStringLiteral("PrintPreview"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        click(&w, "SpeedButton12");
+    }
+    // Without a day of its own the window counts from the day of the query, not of its opening.
+    w.Today = QDate();
+    exec("insert into Member(M_ID,M_Name,End_Data,M_Money,M_State) values('T1','今天到期',:v0,0,0)",
+         {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
+    w.ComboBox1->setCurrentIndex(1);
+    w.Edit1->setValue(1);
+    click(&w, "BitBtn1");
+    EXPECT_EQ(ids(w.Query), QStringList{"T1"});
 }
 
 TEST_F(MemberPagesTest, TheGoodsFilterNarrowsTheLinesButNotTheTotals)

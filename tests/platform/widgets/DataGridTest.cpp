@@ -113,6 +113,30 @@ TEST_F(GridTest, CellsShowTheColumnFormats)
     EXPECT_EQ(grid->CellValue(0, 3).toString(), QStringLiteral("12.3450")); // the exact value stays available
 }
 
+// A column's button ("…") stands on the current cell: a click on it, or Ctrl+Enter, runs it; a
+// click elsewhere in the cell, or on a column without one, does not.
+TEST_F(GridTest, AColumnButtonRunsFromTheCurrentCell)
+{
+    int clicks = 0;
+    DataGrid::ColumnRef(grid, 3).Button([&] { ++clicks; });
+    grid->View()->setFocus();
+    setCurrent(1, 3);
+    QApplication::processEvents();
+    const QRect r = grid->CellButtonRect(1, 3);
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_TRUE(grid->View()->visualRect(grid->Model()->index(1, 3)).contains(r));
+    EXPECT_TRUE(grid->CellButtonRect(1, 1).isEmpty());
+    QTest::mouseClick(grid->View()->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(clicks, 1);
+    QTest::mouseClick(grid->View()->viewport(), Qt::LeftButton, {}, QPoint(r.left() - 20, r.center().y()));
+    EXPECT_EQ(clicks, 1);
+    key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 2);
+    setCurrent(1, 1);
+    EXPECT_FALSE(grid->ClickCellButton());
+    EXPECT_EQ(clicks, 2);
+}
+
 TEST_F(GridTest, FooterCountsAndSumsMoneyExactly)
 {
     EXPECT_TRUE(grid->FooterVisible());

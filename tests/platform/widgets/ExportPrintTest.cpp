@@ -3,6 +3,7 @@
 #include "TestModel.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/FileSizes.h"
 #include "platform/widgets/GridExport.h"
 #include "platform/widgets/GridPrinter.h"
 #include "tests/harness/MsgBoxScript.h"
@@ -10,6 +11,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QAbstractProxyModel>
+#include <QFileSystemModel>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -167,6 +171,7 @@ TEST(GridExport, CommandAsksForAFileAndReports)
         auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->objectName(), QStringLiteral("SaveDialog1"));
+        EXPECT_NE(d->proxyModel(), nullptr) << "its size column in KB, not KiB";
         auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
         name->setText(dir.filePath(QStringLiteral("客户信息")));
@@ -185,6 +190,33 @@ TEST(GridExport, CommandAsksForAFileAndReports)
     g.model.Reload(rows());
     EXPECT_FALSE(ExportGridToXlsx(&g.grid, dir.filePath(QStringLiteral("no/such/dir/x.xlsx")), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The size column of Qt's file dialog: "2.0 kB" where Qt writes "2.0 KiB"; folders as Qt shows them.
+TEST(FileDialogSizes, TheSizeColumnUsesKB)
+{
+    EXPECT_FALSE(FileSizes::Text(2048).contains(QStringLiteral("KiB")));
+    EXPECT_TRUE(FileSizes::Text(2048).contains(QStringLiteral("KB"), Qt::CaseInsensitive)) << FileSizes::Text(2048).toStdString();
+    EXPECT_TRUE(FileSizes::Text(3 * 1024 * 1024).contains(QStringLiteral("MB")));
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath(QStringLiteral("a.xlsx")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(2048, 'x'));
+    }
+    QFileDialog d(nullptr, QStringLiteral("导出到Excel文件"), dir.path());
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    FileSizes::Apply(&d);
+    auto* files = d.findChild<QFileSystemModel*>();
+    ASSERT_NE(files, nullptr);
+    QSignalSpy loaded(files, &QFileSystemModel::directoryLoaded);
+    const QModelIndex source = files->index(dir.filePath(QStringLiteral("a.xlsx")), 1);
+    if (files->rowCount(files->index(dir.path())) == 0) ASSERT_TRUE(loaded.wait());
+    ASSERT_NE(d.proxyModel(), nullptr);
+    const QModelIndex shown = d.proxyModel()->mapFromSource(files->index(dir.filePath(QStringLiteral("a.xlsx")), 1));
+    ASSERT_TRUE(shown.isValid()) << source.isValid();
+    EXPECT_EQ(shown.data().toString(), FileSizes::Text(2048));
+    EXPECT_FALSE(shown.data().toString().contains(QStringLiteral("KiB")));
 }
 
 TEST(GridPrint, PagesFootersAndPdf)

@@ -6,6 +6,8 @@
 #include "appkit/docs/TF_Hint.h"
 #include "appkit/docs/TF_OpenTempSheet.h"
 #include "appkit/partners/TF_SelectKh.h"
+#include "appkit/pickers/LineDialogs.h"
+#include "appkit/staff/TF_SelectYG.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "platform/widgets/DataGrid.h"
@@ -27,6 +29,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QGroupBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -272,6 +276,58 @@ TEST_F(RepairWindowTest, BothListsKeepTheirLayoutsAndChooseTheirColumns)
         EXPECT_EQ(texts.size(), 4);
         EXPECT_EQ(texts.last(), QStringLiteral("设置显示列"));
     }
+}
+
+// The "单价" and "主修人" columns carry a button on their current cell: the price chooser writes the
+// chosen price into the line at once, the employee picker the mechanic. A mistyped panel price is
+// refused and nothing is written.
+TEST_F(RepairWindowTest, TheColumnButtonsChooseThePriceAndTheMechanicAndThePanelRefusesText)
+{
+    auto w = window();
+    part(*w, "2");
+    addService(*w, "1");
+    DataGrid* parts = w->Lines->DBGridEh1;
+    const int price = parts->ColumnOfField(QStringLiteral("dj"));
+    parts->SetCurrentSourceRow(0, price);
+    const QRect priceButton = parts->CellButtonRect(0, price);
+    ASSERT_FALSE(priceButton.isEmpty());
+    m_modal.on(QStringLiteral("F_SelectPrice"), [](QWidget* d) {
+        auto* p = static_cast<TF_SelectPrice*>(d);
+        p->StringGrid1->setCurrentCell(1, 1); // 批发价格2
+        p->Button1->click();
+    });
+    QTest::mouseClick(parts->View()->viewport(), Qt::LeftButton, {}, priceButton.center());
+    EXPECT_EQ(m_modal.pending(), 0);
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select dj from T_Table where P_ID = 'P1'"))), M("11"));
+
+    DataGrid* services = w->Lines->DBGridEh2;
+    const int mechanic = services->ColumnOfField(QStringLiteral("Personnel_Name"));
+    services->SetCurrentSourceRow(0, mechanic);
+    ASSERT_FALSE(services->CellButtonRect(0, mechanic).isEmpty());
+    m_modal.on(QStringLiteral("F_SelectYG"), [](QWidget* d) { static_cast<TF_SelectYG*>(d)->Choose(); });
+    services->View()->setFocus();
+    QTest::keyClick(services->View(), Qt::Key_Return, Qt::ControlModifier); // the button from the keyboard
+    EXPECT_EQ(m_modal.pending(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select Personnel_Name from T_Table where P_ID = 'R01'")).toString(),
+              QStringLiteral("王五"));
+    // Columns without a button: Ctrl+Enter does nothing of the kind.
+    EXPECT_TRUE(services->CellButtonRect(0, services->ColumnOfField(QStringLiteral("bz"))).isEmpty());
+
+    // The part panel: "1O" (a letter O) is no price.
+    w->Lines->EditPart();
+    ASSERT_TRUE(w->Lines->PartPanel->isVisible());
+    w->Lines->PartPrice->setText(QStringLiteral("1O"));
+    expectBox(QStringLiteral("请输入有效的数值！"), [&] { QTest::keyClick(w->Lines->PartQuantity, Qt::Key_Return); });
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select dj from T_Table where P_ID = 'P1'"))), M("11"));
+    EXPECT_TRUE(w->Lines->PartPanel->isVisible());
+    w->Lines->PartPrice->setText(QStringLiteral("12.5"));
+    QTest::keyClick(w->Lines->PartQuantity, Qt::Key_Return);
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select dj from T_Table where P_ID = 'P1'"))), M("12.5"));
+    // The service panel the same: "abc" hours are refused.
+    w->Lines->EditService();
+    w->Lines->ServiceHours->setText(QStringLiteral("abc"));
+    expectBox(QStringLiteral("请输入有效的数值！"), [&] { w->Lines->ConfirmService(); });
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select sl from T_Table where P_ID = 'R01'"))), M("1"));
 }
 
 TEST_F(RepairWindowTest, PriceAndFeeRightsCloseTheirEdits)

@@ -184,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
         MoneyCase{"Refunds", "80", "50", nullptr, false, "50", "-30", "-30", "0", "-30", "50", "]30.00元"},
         MoneyCase{"Equal", "50", "50", nullptr, false, "50", "0", "0", "0", nullptr, "50", "]0.00元"},
         MoneyCase{"RefundsLess", "80", "50", "20", false, "50", "-30", "-20", "0", "-20", "40", "]20.00元"},
-        MoneyCase{"Prepayment", "0", "300", nullptr, true, "-100", "300", "200", "100", "200", "0", "]200.00元"},
+        // Ticked after the goods nothing is received (the prepayment first); the operator types 200.
+        MoneyCase{"Prepayment", "0", "300", "200", true, "-100", "300", "200", "100", "200", "0", "]200.00元"},
         MoneyCase{"PrepaymentAll", "0", "300", "0", true, "-100", "300", "0", "100", nullptr, "200", "]0.00元"}),
     [](const ::testing::TestParamInfo<MoneyCase>& i) { return std::string(i.param.name); });
 

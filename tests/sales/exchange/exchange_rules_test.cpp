@@ -76,9 +76,19 @@ INSTANTIATE_TEST_SUITE_P(
         CascadeCase{"TickedThenReceived",
                     {{S::Balance, "-100"}, {S::Tick}, {S::Totals, "0", "300"}, {S::Received, "150"}}, "300", "150",
                     "50", "100", true, false, "50"},
-        // Ticked after the goods: the rest is received.
-        CascadeCase{"GoodsThenTicked", {{S::Balance, "-100"}, {S::Totals, "0", "300"}, {S::Tick}}, "300", "200", "0",
-                    "100", true, false, "0"},
+        // Ticked after the goods, with everything received: nothing is open, so nothing is received,
+        // the prepayment is deducted and the rest is owed (as when ticked before the goods).
+        CascadeCase{"GoodsThenTicked", {{S::Balance, "-100"}, {S::Totals, "0", "300"}, {S::Tick}}, "300", "0", "200",
+                    "100", true, false, "200"},
+        CascadeCase{"GoodsThenTickedWithDiscount",
+                    {{S::Balance, "-100"}, {S::Totals, "0", "300"}, {S::Discount, "20"}, {S::Tick}}, "300", "0",
+                    "180", "100", true, false, "180"},
+        // A prepayment larger than the due: the due less the discount is deducted, nothing owed.
+        CascadeCase{"GoodsThenTickedLargePrepayment",
+                    {{S::Balance, "-500"}, {S::Totals, "0", "300"}, {S::Tick}}, "300", "0", "0", "300", true, false,
+                    "-200"},
+        // The received amount lowered by hand first: the prepayment covers part of what is open, the
+        // rest is received.
         CascadeCase{"TickedWithLowReceived",
                     {{S::Balance, "-100"}, {S::Totals, "0", "300"}, {S::Received, "50"}, {S::Tick}}, "300", "200", "0",
                     "100", true, false, "0"},

@@ -122,6 +122,14 @@ TEST_F(Parameters, PurchasePriceAlarmAmountAndItsSwitch)
     }
     EXPECT_EQ(Currency::FromVariant(column("PurchasePrice_TS")), Currency());
     EXPECT_TRUE(PurchasePriceAlert.IsZero());
+    // A lone "." (all the amount box takes of a number) is an amount of 0, saved without a word.
+    {
+        TF_Set_Parameter dialog;
+        dialog.findChild<QCheckBox*>("CheckBox1")->click();
+        dialog.findChild<QLineEdit*>("AdvEdit1")->setText(QStringLiteral("."));
+        save(dialog);
+    }
+    EXPECT_EQ(Currency::FromVariant(column("PurchasePrice_TS")), Currency());
 }
 
 TEST_F(Parameters, CounterRoundingDecimalsAndTheFixedColumns)
@@ -199,7 +207,8 @@ TEST_F(Parameters, SaveOnAnEmptyTableCreatesTheRow)
     EXPECT_EQ(column("Fkc").toInt(), 1);
 }
 
-TEST_F(Parameters, F5SavesAndEscCloses)
+// Esc is the dialog's only key: F5 (which the save button's caption names) saves nothing.
+TEST_F(Parameters, OnlyEscIsAKey)
 {
     TF_Set_Parameter dialog;
     dialog.show();
@@ -208,10 +217,11 @@ TEST_F(Parameters, F5SavesAndEscCloses)
     dialog.findChild<QCheckBox*>("CheckBox3")->click();
     {
         yytest::MsgBoxScript boxes;
-        boxes.answer(QMessageBox::Ok);
         QTest::keyClick(&dialog, Qt::Key_F5);
-        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功！")});
+        EXPECT_TRUE(boxes.texts().isEmpty());
     }
+    EXPECT_EQ(column("Fkc").toInt(), 0);
+    save(dialog);
     EXPECT_TRUE(dialog.isVisible()); // stays open after a save
     EXPECT_EQ(column("Fkc").toInt(), 1);
     QTest::keyClick(&dialog, Qt::Key_Escape);

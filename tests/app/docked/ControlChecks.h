@@ -1,0 +1,192 @@
+#pragma once
+// What an operator finds wrong in a window without reading its code, found by looking at the
+// window's widgets as they stand on the screen:
+//   DeadControls  a button, tool button, menu entry or action that does nothing when used: no
+//                 slot takes its signal and it opens no menu (check boxes and radio buttons are
+//                 read, not run, and are left out);
+//   NarrowBoxes   an input box narrower than what it holds needs: a drop-down list narrower than
+//                 its longest entry (up to eight characters), an edit narrower than its text, a date
+//                 or number box narrower than its widest value;
+//   CutFigures    a grid's footer cell or figure cell (money, number, document number) whose text
+//                 is cut.
+// Each answers one line per finding, naming the control by its object name and caption.
+
+#include "platform/widgets/DataGrid.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionComboBox>
+#include <QToolButton>
+#include <QWidgetAction>
+
+namespace yytest {
+
+// QObject::isSignalConnected is for an object's own use: reached through a derived class.
+struct SignalPeek : QObject {
+    static bool Taken(const QObject* o, const QMetaMethod& signal)
+    {
+        return (o->*(&SignalPeek::isSignalConnected))(signal);
+    }
+};
+
+inline bool SignalTaken(const QObject* o, QMetaMethod signal)
+{
+    return o && SignalPeek::Taken(o, signal);
+}
+
+inline QString ControlName(const QObject* o, const QString& text)
+{
+    QString t = text;
+    t.remove(QLatin1Char('&'));
+    return QStringLiteral("%1 \"%2\"").arg(o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className())
+                                                                     : o->objectName(),
+                                          t);
+}
+
+inline bool ActionTaken(const QAction* a)
+{
+    if (a->menu()) return true;
+    if (SignalTaken(a, QMetaMethod::fromSignal(&QAction::triggered)) ||
+        SignalTaken(a, QMetaMethod::fromSignal(&QAction::toggled)))
+        return true;
+    if (QActionGroup* g = a->actionGroup())
+        return SignalTaken(g, QMetaMethod::fromSignal(&QActionGroup::triggered));
+    return false;
+}
+
+inline QStringList DeadControls(QWidget* window)
+{
+    QStringList out;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) continue;
+        if (b->isCheckable() && b->group()) continue; // one of a choice, read where it is used
+        if (auto* t = qobject_cast<QToolButton*>(b)) {
+            if (t->menu()) continue;
+            if (t->defaultAction() && ActionTaken(t->defaultAction())) continue;
+        }
+        if (auto* p = qobject_cast<QPushButton*>(b); p && p->menu()) continue;
+        if (SignalTaken(b, QMetaMethod::fromSignal(&QAbstractButton::clicked)) ||
+            SignalTaken(b, QMetaMethod::fromSignal(&QAbstractButton::pressed)) ||
+            SignalTaken(b, QMetaMethod::fromSignal(&QAbstractButton::released)) ||
+            SignalTaken(b, QMetaMethod::fromSignal(&QAbstractButton::toggled)))
+            continue;
+        if (auto* box = qobject_cast<QDialogButtonBox*>(b->parent());
+            box && (SignalTaken(box, QMetaMethod::fromSignal(&QDialogButtonBox::accepted)) ||
+                    SignalTaken(box, QMetaMethod::fromSignal(&QDialogButtonBox::rejected)) ||
+                    SignalTaken(box, QMetaMethod::fromSignal(&QDialogButtonBox::clicked))))
+            continue;
+        out << QStringLiteral("button ") + ControlName(b, b->text());
+    }
+    for (QAction* a : window->findChildren<QAction*>()) {
+        if (a->isSeparator() || qobject_cast<QWidgetAction*>(a)) continue;
+        if (a->associatedObjects().isEmpty()) continue; // on no menu, bar or widget: never seen nor used
+        if (ActionTaken(a)) continue;
+        // A tool button's own action: the button is what is checked.
+        bool onButton = false;
+        for (QObject* o : a->associatedObjects())
+            if (auto* t = qobject_cast<QToolButton*>(o); t && t->defaultAction() == a &&
+                                                          (SignalTaken(t, QMetaMethod::fromSignal(&QAbstractButton::clicked))))
+                onButton = true;
+        if (onButton) continue;
+        out << QStringLiteral("action ") + ControlName(a, a->text());
+    }
+    return out;
+}
+
+// Inside a list, a spin box, a drop-down list or a calendar: part of that control, not a box of its own.
+inline bool PartOfAnotherControl(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QAbstractSpinBox*>(p) ||
+            qobject_cast<const QComboBox*>(p) || p->inherits("QCalendarWidget") || p->inherits("QFileDialog"))
+            return true;
+    return false;
+}
+
+// The width a drop-down list needs to show `textWidth` pixels of text.
+inline int ComboWidthFor(const QComboBox* c, int textWidth)
+{
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = c->isEditable();
+    return c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(textWidth, c->fontMetrics().height()), c).width();
+}
+
+inline QStringList NarrowBoxes(QWidget* window)
+{
+    QStringList out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || PartOfAnotherControl(w, window)) continue;
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+            const QFontMetrics fm = c->fontMetrics();
+            const int cap = fm.horizontalAdvance(QString(8, QChar(0x4E2D)));
+            int text = 0;
+            for (int i = 0; i < c->count(); ++i)
+                text = std::max(text, std::min(cap, fm.horizontalAdvance(c->itemText(i))));
+            if (text == 0) continue;
+            const int need = ComboWidthFor(c, text);
+            if (c->width() < need)
+                out << QStringLiteral("drop-down %1: %2 px for %3 px").arg(ControlName(c, c->currentText())).arg(c->width()).arg(need);
+        } else if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) {
+            const int need = s->minimumSizeHint().width();
+            if (s->width() < need)
+                out << QStringLiteral("box %1: %2 px for %3 px").arg(ControlName(s, s->text())).arg(s->width()).arg(need);
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (e->text().isEmpty() || e->echoMode() != QLineEdit::Normal) continue;
+            const QMargins m = e->textMargins();
+            // The frame and Qt's own margin of a line edit (2 + 2 on each side).
+            const int need = e->fontMetrics().horizontalAdvance(e->text()) + m.left() + m.right() + (e->hasFrame() ? 8 : 4);
+            if (e->width() < need)
+                out << QStringLiteral("edit %1: %2 px for %3 px").arg(ControlName(e, e->text())).arg(e->width()).arg(need);
+        }
+    }
+    return out;
+}
+
+inline QStringList CutFigures(QWidget* window, int rowsLooked = 60)
+{
+    QStringList out;
+    for (DataGrid* g : window->findChildren<DataGrid*>()) {
+        if (!g->isVisibleTo(window)) continue;
+        const QWidget* footer = g->findChild<QWidget*>(QStringLiteral("footer"));
+        const QFontMetrics footerFont = footer ? footer->fontMetrics() : g->fontMetrics();
+        const QFontMetrics cellFont = g->View()->fontMetrics();
+        for (int c : g->VisibleColumns()) {
+            const GridColumn& col = g->Column(c);
+            const int room = g->ColumnWidth(c) - 6; // the text margins of a cell
+            const QString caption = g->objectName() + QLatin1Char('.') + col.fieldName + QStringLiteral(" \"") +
+                                    col.TitleCaption() + QLatin1Char('"');
+            if (g->FooterVisible()) {
+                const QString f = g->FooterText(c);
+                if (!f.isEmpty() && footerFont.horizontalAdvance(f) > room)
+                    out << QStringLiteral("footer %1: \"%2\" in %3 px").arg(caption, f).arg(room);
+            }
+            // Figures: amounts, quantities, and the document numbers an operator reads off a list.
+            if (col.kind != ColumnKind::Money && col.kind != ColumnKind::Number && col.kind != ColumnKind::Integer &&
+                col.TitleCaption() != QStringLiteral("单据号"))
+                continue;
+            for (int r = 0; r < std::min(g->RowCount(), rowsLooked); ++r) {
+                const QString t = g->CellText(r, c);
+                if (cellFont.horizontalAdvance(t) > room) {
+                    out << QStringLiteral("cell %1 row %2: \"%3\" in %4 px").arg(caption).arg(r).arg(t).arg(room);
+                    break;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace yytest
