@@ -90,8 +90,13 @@ void TransferPosting::PostLine(const docs::PostingLine& line)
     }
 
     const std::optional<LotConsumption> taken = TakeFromLots(line, s0);
-    // First-in-first-out goods carry the cost of the lots they took to the target lot.
-    if (taken && !line.PH_YN && line.P_Costing == kCostingFifo && !q.IsZero()) c2 = taken->cost / q;
+    // First-in-first-out goods carry the cost of the lots they took to the target lot: both rows
+    // move the stock at that cost (per unit of the line, from the count a split-off line took).
+    std::optional<Currency> lotCostPerLine;
+    if (taken && !line.PH_YN && line.P_Costing == kCostingFifo && !q.IsZero()) {
+        c2 = taken->cost / q;
+        lotCostPerLine = line.base.PerLineOfTotal(taken->cost);
+    }
 
     docs::Movement out;
     out.Zt = int(StockMovementKind::TransferOut);
@@ -99,7 +104,7 @@ void TransferPosting::PostLine(const docs::PostingLine& line)
     out.P_ID = line.P_ID;
     out.Dj = line.dj;
     out.Sl = -line.sl;
-    out.Cb = line.base.PerLineUnit(c1);
+    out.Cb = lotCostPerLine ? *lotCostPerLine : line.base.PerLineOutOf(s0, c1);
     out.W_Name = m_h.source;
     out.Personnel_Name = m_h.handler;
     out.KC_sl = s0 - q;
@@ -118,7 +123,7 @@ void TransferPosting::PostLine(const docs::PostingLine& line)
     in.Zt = int(StockMovementKind::TransferIn);
     in.Ztsm = QStringLiteral("调拔入库");
     in.Sl = line.sl;
-    in.Cb = line.base.PerLineUnit(c2);
+    in.Cb = lotCostPerLine ? *lotCostPerLine : line.base.PerLineUnit(c2);
     in.W_Name = m_h.target;
     in.KC_sl = t0 + qIn;
     in.T_SL = qIn;

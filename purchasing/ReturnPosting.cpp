@@ -156,6 +156,9 @@ void ReturnPosting::PostLine(const docs::PostingLine& line)
         taken = ConsumeLots(line, m_h.W_Name, m_settings.allowNegativeStock, docs::UnusableLot::Refuse, before);
         if (taken) costPerBase = taken->cost / q;
     }
+    // The lots' cost per unit of the line, from the count a split-off line took (not the step).
+    const Currency costPerLine =
+        taken && fifo && !line.PH_YN ? line.base.PerLineOfTotal(taken->cost) : line.base.PerLineOutOf(before, costPerBase);
 
     docs::Movement m;
     m.Zt = int(StockMovementKind::PurchaseReturn);
@@ -163,7 +166,7 @@ void ReturnPosting::PostLine(const docs::PostingLine& line)
     m.P_ID = line.P_ID;
     m.Dj = line.dj;
     m.Sl = -line.sl;
-    m.Cb = line.base.PerLineUnit(costPerBase);
+    m.Cb = costPerLine;
     m.W_Name = m_h.W_Name;
     m.DW_Name = m_h.SupplierName;
     m.bz = line.bz;

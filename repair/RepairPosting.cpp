@@ -198,6 +198,7 @@ void RepairPosting::PostPart(const docs::PostingLine& line, const Extra& x)
     Currency costPerBase;
     Currency before;
     std::optional<LotConsumption> taken;
+    std::optional<Currency> lotCost;
     if (x.keptInStock) {
         HoldStockRows();
         HeldStock& row = m_stock[line.P_ID];
@@ -226,10 +227,14 @@ void RepairPosting::PostPart(const docs::PostingLine& line, const Extra& x)
             taken = ConsumeLots(line, w, allowNegative, docs::UnusableLot::TakeBatchLots, before);
         } else if (fifo && !q.IsZero()) {
             taken = ConsumeLots(line, w, allowNegative, docs::UnusableLot::TakeBatchLots, before);
-            if (taken) costPerBase = taken->cost / q;
+            if (taken) lotCost = taken->cost;
         }
     }
-    const Currency costPerLine = line.base.PerLineUnit(costPerBase);
+    // The lots' cost per unit of the line, from the count a split-off line took (not the step).
+    if (lotCost) costPerBase = *lotCost / q;
+    const Currency costPerLine = lotCost          ? line.base.PerLineOfTotal(*lotCost)
+                                 : x.keptInStock ? line.base.PerLineOutOf(before, costPerBase)
+                                                 : line.base.PerLineUnit(costPerBase);
     LedgerRow r;
     docs::Movement& m = r.m;
     m.Ztsm = Ztsm::RepairGoods;
@@ -246,6 +251,7 @@ void RepairPosting::PostPart(const docs::PostingLine& line, const Extra& x)
     m.Unit_SL = q;
     m.SC_Date = line.SC_Date;
     m.ph = line.ph;
+    PutOnGrid(m);
     r.x = x;
     // As a sale: a line that took nothing from lots records nothing.
     r.taken = std::move(taken);

@@ -68,6 +68,22 @@ Currency BaseUnitValues::PerLineUnit(Currency perBase) const
     return perBase / Currency::FromInt(factor);
 }
 
+Currency BaseUnitValues::PerLineOfTotal(Currency total) const
+{
+    const Currency n = SplitFactor() > 0 ? count : splitOff ? Currency() : q;
+    if (n.IsZero()) return Currency();
+    return total / (n < Currency() ? -n : n);
+}
+
+Currency BaseUnitValues::PerLineOutOf(Currency held, Currency perBase) const
+{
+    const int u = SplitFactor();
+    if (u == 0 || count.IsZero()) return PerLineUnit(perBase);
+    const Currency n = held < Currency() ? -splitunits::CountOf(-held, u) : splitunits::CountOf(held, u);
+    const Currency worth = StockLots::CostOf(n, perBase, u) - StockLots::CostOf(n - count, perBase, u);
+    return worth / count;
+}
+
 Currency BaseUnitValues::MovedOn(Currency current, bool into) const
 {
     const int u = SplitFactor();
@@ -314,11 +330,10 @@ int DocumentPosting::InsertMovement(Movement m)
     if (m.Date_Time.isEmpty()) m.Date_Time = m_dateTime;
     if (m.U_Name.isEmpty()) m.U_Name = CurrentUserName;
     if (m.Chain_ID.isEmpty()) m.Chain_ID = CurrentChainID;
-    // A new lot of a goods counted in split-off units holds its own count of them (its base
-    // quantity rounded once), not the step by which the stock row moved.
-    if (IsLotMovementKind(m.Zt) && !m.T_SL.IsZero()) {
-        if (const int u = SplitUnitsOf(m.P_ID); u > 0) m.T_SL = splitunits::BaseOf(splitunits::CountOf(m.T_SL, u), u);
-    }
+    // Every quantity a row of a goods counted in split-off units stores is its own count of them
+    // (the base quantity rounded once), not the step by which the stock row moved: a new lot holds
+    // its count, Unit_SL is the count the line moved, KC_sl the count the stock holds after it.
+    PutOnGrid(m);
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select Auto_ID from p_Insert_StockSP(:id,:Zt,:Ztsm,:P_ID,:Dj,:Sl,:Cb,:Date_Time,:U_Name,"
                              ":W_Name,:DW_Name,:bz,:Settlement,:DW_ID,:Personnel_Name,:KC_sl,:InvoiceNO,:T_P_Unit,"
@@ -353,6 +368,15 @@ int DocumentPosting::InsertMovement(Movement m)
         .Param(QStringLiteral("ph"), Text(m.ph));
     q.Open();
     return q.FieldByName("Auto_ID").AsInteger();
+}
+
+void DocumentPosting::PutOnGrid(Movement& m)
+{
+    if (const int u = SplitUnitsOf(m.P_ID); u > 0) {
+        m.T_SL = splitunits::OnItsGrid(m.T_SL, u);
+        m.Unit_SL = splitunits::OnItsGrid(m.Unit_SL, u);
+        m.KC_sl = splitunits::OnItsGrid(m.KC_sl, u);
+    }
 }
 
 int DocumentPosting::SplitUnitsOf(const QString& pId)

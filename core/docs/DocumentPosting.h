@@ -77,6 +77,14 @@ struct BaseUnitValues {
 
     // A value per base unit (a cost) expressed per unit of the line.
     Currency PerLineUnit(Currency perBase) const;
+    // A value of the whole line (the cost its lots gave) per unit of the line: ÷ its count for a
+    // split-off line, ÷ q otherwise; 0 for a line that moves nothing.
+    Currency PerLineOfTotal(Currency total) const;
+    // The stock's cost `perBase` per unit of a line that takes goods out of a stock row holding
+    // `held`. A split-off line: what the row's count was worth less what it is worth after the
+    // line, each rounded once, per split-off unit; so a box at 6.00 sold piece by piece costs 6.00
+    // in all, whatever the grid rounds each piece to. Otherwise PerLineUnit.
+    Currency PerLineOutOf(Currency held, Currency perBase) const;
     // How much the line moves a stored base quantity `current` (a stock row, a lot), as a positive
     // number; `into` when the goods come in. A line in the base unit: q. A split-off line: the change
     // that moves `current` by `count` split-off units and keeps it on their grid (see SplitUnits.h).
@@ -263,6 +271,9 @@ protected:
     StockLots& Lots();
     // The split-off units per base unit of a goods counted in them (StockLots.h); 0 for others.
     int SplitUnitsOf(const QString& pId);
+    // The quantities of a movement row of a goods counted in split-off units (T_SL, Unit_SL,
+    // KC_sl) put on the grid of their own counts (SplitUnits::OnItsGrid); InsertMovement does it.
+    void PutOnGrid(Movement& m);
 
 private:
     std::optional<QString> AskManualCosts();

@@ -175,6 +175,7 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
                                      ? QStringLiteral("该单据中的药品已经发生过业务，不能反结账！")
                                      : QStringLiteral("该单据中的药品已经发生过业务，不能删除！"));
         if (checkUnderLock) checkUnderLock();
+        if (!red && !AllowNegativeStock) RefuseStockBelowZero(doc, mode);
 
         ReverseBalance(doc);
         if (mode == ReversalMode::Unpost) sheet = WritePendingSheet(doc);
@@ -240,6 +241,40 @@ QString DocumentReversal::WritePendingSheet(const Document& doc)
           {"remark", QString(QStringLiteral("反结帐单据:") + doc.id)},
           {"id", doc.id}});
     return sheet;
+}
+
+void DocumentReversal::RefuseStockBelowZero(const Document& doc, ReversalMode mode)
+{
+    // What the reversal takes off each stock row (the opposite of what the posting added), in
+    // whole split-off units for goods counted in them, against what the row holds now.
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select c.P_ID, c.W_Name, coalesce(max(g.P_Name), c.P_ID) as P_Name,"
+                             "       coalesce(max(g.Unit_Connec), 0) as u, bool_or(%1) as split,"
+                             "       sum(coalesce(c.Unit_SL, c.Sl, 0)) as q, max(s.Part_SL) as held"
+                             "  from StockChange c join Stock s on s.P_ID = c.P_ID and s.W_Name = c.W_Name"
+                             "  left join PartBasic g on g.P_ID = c.P_ID"
+                             " where c.id = :id and coalesce(c.wx_zt, 0) <> 1%2"
+                             " group by c.P_ID, c.W_Name order by c.W_Name, c.P_ID")
+                  .arg(splitGoodsRow(),
+                       StockOnlyForKeptGoods() ? QStringLiteral(" and coalesce(g.Kc_SP, 0) = 0") : QString()));
+    q.Param(QStringLiteral("id"), doc.id);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        const Currency out = Currency::FromInt(StockSign(doc)) * q.FieldByName("q").AsCurrency();
+        if (out <= Currency()) continue;
+        const Currency held = q.FieldByName("held").AsCurrency();
+        const int u = q.FieldByName("split").AsBoolean() ? q.FieldByName("u").AsInteger() : 0;
+        const Currency heldCount = u <= 0             ? held
+                                   : held < Currency() ? -splitunits::CountOf(-held, u)
+                                                       : splitunits::CountOf(held, u);
+        if (heldCount >= (u > 0 ? splitunits::CountOf(out, u) : out)) continue;
+        throw EStockBelowZero(
+            QStringLiteral("药品[%1]在仓库[%2]的库存数量小于%3要减少的数量，%4\n库存数量：[%5]；减少数量：[%6]")
+                .arg(q.FieldByName("P_Name").AsString(), q.FieldByName("W_Name").AsString(),
+                     mode == ReversalMode::Unpost ? QStringLiteral("反结账") : QStringLiteral("删除单据"),
+                     mode == ReversalMode::Unpost ? QStringLiteral("不能反结账！") : QStringLiteral("不能删除！"),
+                     PlainNumber(held), PlainNumber(out)));
+    }
 }
 
 void DocumentReversal::CorrectStock(const Document& doc, bool red, bool missingRows, bool splitGoods)

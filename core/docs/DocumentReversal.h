@@ -7,6 +7,7 @@
 // One reversal is one transaction (InTransaction on RmoHelper). In it, in this order:
 //   1. the header row is read and locked (ReadDocument); a document that is gone is refused;
 //   2. a document whose lots were used since (SheetHasBusiness) is refused with the side's text;
+//      with negative stock refused, one that would take a stock row below zero is refused too;
 //   3. the partner's balance and the payment rows (ReverseBalance, per side);
 //   4. un-posting only: the pending sheet, one row per movement row with its stored sign, date,
 //      partner, warehouse, employee, invoice, unit, barcode, expiry, production date, discount,
@@ -65,6 +66,13 @@ namespace docs {
 bool SheetHasBusiness(const QString& id);
 
 enum class ReversalMode { Unpost, Delete, Red };
+
+// An un-posting or deletion refused, while negative stock is refused, because it would take a
+// stock row below zero. Message() names the goods, the warehouse and the figures.
+class EStockBelowZero : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
 
 // The titles of the boxes a window shows a reversal's outcome under.
 QString ReversalFailedTitle(ReversalMode mode); // "反结账失败" / "删除单据失败" / "保存失败"
@@ -127,6 +135,10 @@ private:
     // `missingRows` says the document has such a pair; `splitGoods`: a row of a goods counted in
     // split-off units, which goes back by its count of them.
     void CorrectStock(const Document& doc, bool red, bool missingRows, bool splitGoods);
+    // With negative stock refused: refuses an un-posting or deletion that would take a stock row
+    // below zero (a return's goods sold since from other stock), naming the goods, the warehouse,
+    // what the row holds and what the reversal would take off it.
+    void RefuseStockBelowZero(const Document& doc, ReversalMode mode);
     void ReverseSourceTakes(const Document& doc, ReversalMode mode);
     void ArchiveRows(const Document& doc);
     // Step 8 of the red reversal for the lots read before the rows went.

@@ -36,6 +36,14 @@ Currency BaseOf(Currency count, int unitConnec)
     return Currency::FromUnits(RoundDiv(count.Units(), unitConnec));
 }
 
+Currency OnItsGrid(Currency stored, int unitConnec)
+{
+    if (unitConnec <= 0) return stored;
+    const bool negative = stored < Currency();
+    const Currency onGrid = BaseOf(CountOf(negative ? -stored : stored, unitConnec), unitConnec);
+    return negative ? -onGrid : onGrid;
+}
+
 Currency OnGrid(Currency base, Currency countDelta, int unitConnec)
 {
     if (unitConnec <= 0) return base + countDelta;

@@ -24,6 +24,11 @@ Currency CountOf(Currency base, int unitConnec);
 // to four decimals.
 Currency BaseOf(Currency count, int unitConnec);
 
+// The quantity a stored quantity `stored` (of either sign) holds on the grid of whole split-off
+// units: ±BaseOf(CountOf(|stored|)). What a movement row or a take records for a goods counted in
+// split-off units, rather than the step a stock row or a lot moved by.
+Currency OnItsGrid(Currency stored, int unitConnec);
+
 // The stored quantity `base` after `countDelta` split-off units came in (above 0) or went out
 // (below 0): BaseOf(CountOf(base) + countDelta).
 Currency OnGrid(Currency base, Currency countDelta, int unitConnec);

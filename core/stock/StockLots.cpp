@@ -41,13 +41,14 @@ const QString kRowSplitFactor = QStringLiteral(
 
 // A lot's price per base unit, from the columns of its StockChange row. Its price per unit of Sl
 // is Dj, except for goods that came back from a customer (sales return and the goods taken back on
-// an exchange, kind 5): they come back at the cost at which they left, Cb, never at the selling
-// price. A row in the split-off unit: that price × Unit_Connec; else the price × Sl ÷ Unit_SL.
+// an exchange, kind 5) and goods transferred in (kind 8): they come at the cost at which they left,
+// Cb, never at the selling price or at the price a transfer's line shows. A row in the split-off
+// unit: that price × Unit_Connec; else the price × Sl ÷ Unit_SL.
 const QString kLotPrice = QStringLiteral(
-    "(case when %1 is not null then round((case when Zt = 5 then Cb else Dj end) * %1, 4)"
+    "(case when %1 is not null then round((case when Zt in (5, 8) then Cb else Dj end) * %1, 4)"
     " when coalesce(Unit_SL, 0) = 0 or coalesce(Sl, 0) = 0 or abs(Sl) = abs(Unit_SL)"
-    " then (case when Zt = 5 then Cb else Dj end)"
-    " else round((case when Zt = 5 then Cb else Dj end) * abs(Sl) / abs(Unit_SL), 4) end)")
+    " then (case when Zt in (5, 8) then Cb else Dj end)"
+    " else round((case when Zt in (5, 8) then Cb else Dj end) * abs(Sl) / abs(Unit_SL), 4) end)")
                               .arg(kRowSplitFactor);
 
 Currency abs(Currency c)
@@ -93,6 +94,16 @@ struct Take {
     Currency qty;
 };
 
+// The cost of `count` split-off units taken off a lot that held `held` of them, at `price` per base
+// unit, u split-off units to the base unit (and the line's unit factor): what the lot was worth
+// before less what it is worth after, each rounded once. A lot taken piece by piece therefore costs
+// exactly its price times its quantity in all, whatever the grid rounds each piece to.
+Currency countCost(Currency held, Currency count, Currency price, int u, int unitFactor)
+{
+    const int den = u * (unitFactor != 0 ? unitFactor : 1);
+    return StockLots::CostOf(held, price, den) - StockLots::CostOf(held - count, price, den);
+}
+
 // Adds qty to what is taken of lot autoId, or takes it anew at price.
 void addTake(std::vector<Take>& takes, int autoId, Currency price, Currency qty)
 {
@@ -104,15 +115,18 @@ void addTake(std::vector<Take>& takes, int autoId, Currency price, Currency qty)
     takes.push_back({autoId, price, qty});
 }
 
-// Writes what is taken off the lots, in one statement, and lists it in r.
-void writeTakes(const QSqlDatabase& db, const std::vector<Take>& takes, LotConsumption& r)
+// Writes what is taken off the lots, in one statement, and lists it in r. A goods counted in
+// split-off units (u above 0): each lot moves by the step that keeps it on their grid, and what r
+// lists for it is the quantity of its own count (BaseOf(CountOf)), not that step.
+void writeTakes(const QSqlDatabase& db, const std::vector<Take>& takes, LotConsumption& r, int splitOff = 0)
 {
     if (takes.empty()) return;
+    r.splitOff = splitOff;
     QStringList ids, qtys;
     for (const Take& t : takes) {
         ids << QString::number(t.autoId);
         qtys << t.qty.ToSqlText();
-        r.lots.push_back({t.autoId, t.qty});
+        r.lots.push_back({t.autoId, splitOff > 0 ? splitunits::OnItsGrid(t.qty, splitOff) : t.qty});
     }
     TMyADOQuery u(db);
     prepare(u, QStringLiteral("update StockChange s set T_SL = s.T_SL - v.take"
@@ -150,7 +164,8 @@ void takeBeyondLots(StockLots& lots, LotConsumption& r, Currency& rest, Currency
     if (fromStock.IsZero()) return;
     r.beyond = r.unplaced = Measure{splitOff}.Base(fromStock);
     r.lastCost = lots.LastKnownCost(pId, wName);
-    r.cost += StockLots::CostOf(r.beyond, r.lastCost, unitFactor);
+    r.cost += splitOff > 0 ? countCost(fromStock, fromStock, r.lastCost, splitOff, unitFactor)
+                           : StockLots::CostOf(r.beyond, r.lastCost, unitFactor);
     rest -= fromStock;
 }
 
@@ -201,6 +216,11 @@ QString StockLots::FifoStatement(bool firstLotsOnly)
              firstLotsOnly ? QStringLiteral(" limit %1").arg(kFifoFirstLots) : QString(),
              // The few lots must cover the quantity by themselves.
              firstLotsOnly ? QStringLiteral(" and in_lots >= cast(:need as numeric)") : QString());
+}
+
+QString StockLots::LotPriceSql()
+{
+    return kLotPrice;
 }
 
 Currency StockLots::CostOf(Currency quantity, Currency price, int unitFactor)
@@ -427,7 +447,7 @@ LotConsumption StockLots::ConsumeFifoByCount(const QString& pId, const QString& 
         const Currency give = t > Currency() ? m.Give(l.qty, t) : l.qty;
         takes.push_back({l.autoId, l.price, give});
         r.taken += give;
-        r.cost += CostOf(give, l.price, unitFactor);
+        r.cost += t > Currency() ? countCost(c, t, l.price, splitOff, unitFactor) : CostOf(give, l.price, unitFactor);
         rest -= t;
     }
 
@@ -457,10 +477,10 @@ LotConsumption StockLots::ConsumeFifoByCount(const QString& pId, const QString& 
             r.lastCost = !n.FieldByName("Dj").IsNull() ? n.FieldByName("Dj").AsCurrency() : LastKnownCost(pId, wName);
         }
         r.beyond += owed;
-        r.cost += CostOf(owed, r.lastCost, unitFactor);
+        r.cost += countCost(rest, rest, r.lastCost, splitOff, unitFactor);
     }
 
-    writeTakes(m_db, takes, r);
+    writeTakes(m_db, takes, r, splitOff);
     return r;
 }
 
@@ -532,19 +552,21 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
     // the quantity does; each take is the base quantity its lot gives.
     std::vector<Take> takes;
     Currency rest = need;
-    // A lot holding less than the grid can tell (a remainder an older posting left) gives it all.
-    if (chosenFound && chosenLeft > Currency()) {
-        const Currency c = m.Count(chosenLeft);
+    Currency planCost; // what the planned takes cost: by count for a goods counted in split-off units
+    const auto plan = [&](int id, Currency price, Currency left) {
+        const Currency c = m.Count(left);
         const Currency t = c < rest ? c : rest;
-        takes.push_back({lotAutoId, chosenPrice, t > Currency() ? m.Give(chosenLeft, t) : chosenLeft});
+        // A lot holding less than the grid can tell (a remainder an older posting left) gives it all.
+        const Currency give = t > Currency() ? m.Give(left, t) : left;
+        takes.push_back({id, price, give});
+        planCost += splitOff > 0 && t > Currency() ? countCost(c, t, price, splitOff, unitFactor)
+                                                   : CostOf(give, price, unitFactor);
         rest -= t;
-    }
+    };
+    if (chosenFound && chosenLeft > Currency()) plan(lotAutoId, chosenPrice, chosenLeft);
     for (const Take& s : siblings) {
         if (rest.IsZero()) break;
-        const Currency c = m.Count(s.qty);
-        const Currency t = c < rest ? c : rest;
-        takes.push_back({s.autoId, s.price, t > Currency() ? m.Give(s.qty, t) : s.qty});
-        rest -= t;
+        plan(s.autoId, s.price, s.qty);
     }
 
     // The stock no lot carries covers what the lots lack before anything is refused or owed.
@@ -570,10 +592,9 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
         }
     }
 
-    for (const Take& t : takes) {
+    for (const Take& t : takes)
         r.taken += t.qty;
-        r.cost += CostOf(t.qty, t.price, unitFactor);
-    }
+    r.cost += planCost;
 
     takeBeyondLots(*this, r, rest, beyondLots, splitOff, pId, wName, unitFactor);
     if (!rest.IsZero()) {
@@ -614,10 +635,11 @@ LotConsumption StockLots::ConsumeFromLot(const QString& pId, const QString& wNam
         }
         r.beyond += charged;
         r.lastCost = (target != 0 && targetPriced) ? targetPrice : LastKnownCost(pId, wName);
-        r.cost += CostOf(charged, r.lastCost, unitFactor);
+        r.cost += splitOff > 0 ? countCost(rest, rest, r.lastCost, splitOff, unitFactor)
+                               : CostOf(charged, r.lastCost, unitFactor);
     }
 
-    writeTakes(m_db, takes, r);
+    writeTakes(m_db, takes, r, splitOff);
     return r;
 }
 
@@ -806,6 +828,16 @@ LotGiveBack StockLots::GiveBack(const QString& documentId, bool splitRows)
         r.notPlaced += g - placed;
     }
     return r;
+}
+
+Currency LotConsumption::Placed() const
+{
+    if (splitOff <= 0) return taken + beyond - unplaced;
+    // The quantity of the count the lots gave or were charged, on the grid of split-off units.
+    Currency count;
+    for (const LotTake& t : lots)
+        count += splitunits::CountOf(t.quantity, splitOff);
+    return splitunits::BaseOf(count, splitOff);
 }
 
 void StockLots::RecordTaken(int movementAutoId, const LotConsumption& c)

@@ -31,8 +31,9 @@
 // unit, which may be a bigger unit than the base unit): the lots are costed per base unit,
 // Dj × Sl ÷ Unit_SL rounded to four decimals (Dj itself when the two quantities are equal), and
 // Dj × Unit_Connec for a movement in the goods' split-off unit. Goods back from a customer (a sales
-// return, the goods taken back on an exchange: kind 5) are costed the same way at Cb, the cost at
-// which they left, never at their selling price Dj.
+// return, the goods taken back on an exchange: kind 5) and goods transferred in (kind 8) are costed
+// the same way at Cb, the cost at which they left, never at their selling price or the price the
+// transfer's line shows (Dj).
 //
 // Goods with a split-off unit ("1盒=12片": Unit_Connec above 0 and a P_A_Unit of their own) are
 // counted in split-off units, whatever the unit of the line: every stored quantity of such goods
@@ -88,10 +89,14 @@ struct LotConsumption {
     Currency unplaced; // the part of `beyond` that no lot could carry (no lot of the goods there)
     Currency lastCost; // unit price used for `beyond` before the unit factor; 0 when beyond is 0
     std::vector<LotTake> lots; // each lot touched and what it gave or was charged, in the order taken
+                               // (a goods counted in split-off units: the quantity of the count
+                               // each lot gave, BaseOf(CountOf), not the step its T_SL moved by)
+    int splitOff = 0;          // the split-off units per base unit the lots were counted in; 0: none
 
     // What the lots gave or were charged (below zero): the quantity a reversal gives back. The part
-    // that no lot carried (`unplaced`) came from no lot and goes back to none.
-    Currency Placed() const { return taken + beyond - unplaced; }
+    // that no lot carried (`unplaced`) came from no lot and goes back to none. Counted in split-off
+    // units: the quantity of the whole count the lots gave.
+    Currency Placed() const;
 };
 
 // What a reversal gave back.
@@ -215,6 +220,10 @@ public:
     // quantity × price ÷ factor (factor 0: not divided), rounded once, half away from zero, to
     // four decimals.
     static Currency CostOf(Currency quantity, Currency price, int unitFactor);
+
+    // A lot's price per base unit as an SQL expression over the columns of its (unaliased)
+    // StockChange row: what the lots are costed at.
+    static QString LotPriceSql();
 
     // The last known cost of a goods in a warehouse: the newest lot's price there; else
     // Stock.Part_CB there; else the newest lot's price in any warehouse; else

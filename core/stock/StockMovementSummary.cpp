@@ -2,6 +2,7 @@
 
 #include "core/db/SqlArray.h"
 #include "core/db/TMyADOQuery.h"
+#include "core/stock/StockLots.h"
 
 #include <QDate>
 
@@ -15,21 +16,27 @@ struct Column {
     const char* amount;
 };
 
-// In order of the result. Every amount is the stock's value that moved: purchases, transfers,
-// overflows, losses, splits and bundles at the price of their line (the cost they move at); sales
+// Quantities of goods counted in split-off units (core/stock/SplitUnits.h) are summed as counts of
+// them (each row's quantity holds its own count) and shown in base units, so that twelve pieces of
+// 1盒=12片 sum to 1, not to 12 × 0.0833.
+//
+// In order of the result. Every amount is the stock's value that moved: purchases, overflows,
+// losses, splits and bundles at the price of their line (the cost they move at); transfers, sales
 // (and the goods lines of repair orders) and sales returns at the cost at which the goods left or
-// came back (Cb), not at the selling price, so that a row's amounts add up like its quantities.
+// came back (Cb), not at the price the line shows (a transfer's latest purchase price, a sale's
+// selling price), so that a row's amounts add up like its quantities and each warehouse's opening
+// on a new set is nothing. Amounts are in yuan, two decimals.
 const Column kColumns[] = {
     {"cg", "2", "q", "s * dj"},
     {"xt", "5", "abs(q)", "abs(s) * cb"},
     {"by", "10", "q", "s * dj"},
-    {"dr", "8", "q", "s * dj"},
+    {"dr", "8", "q", "s * cb"},
     {"cfrk", "12", "q", "abs(s) * dj"},
     {"kbrk", "13", "q", "abs(s) * dj"},
     {"xs", "4, 6", "q", "s * cb"},
     {"ct", "3", "abs(q)", "abs(s) * dj"},
     {"bs", "9", "abs(q)", "abs(s) * dj"},
-    {"dc", "7", "abs(q)", "abs(s) * dj"},
+    {"dc", "7", "abs(q)", "abs(s) * cb"},
     {"cfck", "11", "abs(q)", "abs(s) * dj"},
     {"kbck", "14", "abs(q)", "abs(s) * dj"},
     {"qcjz", "1", "abs(q)", "abs(s) * dj"},
@@ -41,9 +48,9 @@ QString Sums()
     QStringList parts;
     for (const Column& c : kColumns) {
         const QString n = QLatin1String(c.name);
-        parts << QStringLiteral("coalesce(sum(%1) filter (where inp and Zt in (%2)), 0) as %3sl")
+        parts << QStringLiteral("round(coalesce(sum(%1) filter (where inp and Zt in (%2)), 0) / max(uu), 4) as %3sl")
                      .arg(QLatin1String(c.quantity), QLatin1String(c.kinds), n)
-              << QStringLiteral("round(coalesce(sum(%1) filter (where inp and Zt in (%2)), 0), 4) as %3je")
+              << QStringLiteral("round(coalesce(sum(%1) filter (where inp and Zt in (%2)), 0), 2) as %3je")
                      .arg(QLatin1String(c.amount), QLatin1String(c.kinds), n);
     }
     return parts.join(QStringLiteral(",\n       "));
@@ -116,9 +123,14 @@ void PrepareStockMovementSummary(TMyADOQuery& q, const TStockBD& bd)
         "   where coalesce(b.P_ID, '') <> ''%1\n"
         "), mv as (\n"
         "  select c.P_ID, c.Zt, c.Date_Time >= :from and c.Date_Time < :after as inp,\n"
-        "         coalesce(c.Unit_SL, c.Sl, 0) as q, coalesce(c.Sl, 0) as s,\n"
+        "         case when pb.u > 0 then round(coalesce(c.Unit_SL, c.Sl, 0) * pb.u)\n"
+        "              else coalesce(c.Unit_SL, c.Sl, 0) end as q,\n"
+        "         case when pb.u > 0 then pb.u else 1 end as uu, coalesce(c.Sl, 0) as s,\n"
         "         coalesce(c.Dj, 0) as dj, coalesce(c.Cb, 0) as cb\n"
         "    from StockChange c\n"
+        "    left join (select b.P_ID, case when coalesce(b.Unit_Connec, 0) > 0 and trim(coalesce(b.P_A_Unit, '')) <> ''\n"
+        "                and trim(b.P_A_Unit) <> trim(coalesce(b.P_Unit, '')) then b.Unit_Connec else 0 end as u\n"
+        "                from PartBasic b) pb on pb.P_ID = c.P_ID\n"
         "   where c.Date_Time >= least(:from, :after) and c.Date_Time < :after\n"
         "     and coalesce(c.wx_zt, 0) <> 1%2%11\n"
         "), sums as (\n"
@@ -131,20 +143,28 @@ void PrepareStockMovementSummary(TMyADOQuery& q, const TStockBD& bd)
         "  select s.P_ID, sum(coalesce(s.Part_SL, 0)) as qty,\n"
         "         sum(coalesce(s.Part_SL, 0) * coalesce(s.Part_CB, 0)) as val\n"
         "    from Stock s where coalesce(s.P_ID, '') <> ''%4 group by s.P_ID\n"
+        "), lotv as (\n"
+        "  select StockChange.P_ID, sum(StockChange.T_SL) as qty, sum(StockChange.T_SL * %13) as val\n"
+        "    from StockChange\n"
+        "   where StockChange.T_SL <> 0 and StockChange.Zt in (1, 2, 5, 8, 10, 12)%14\n"
+        "     and StockChange.P_ID in (select f.P_ID from PartBasic f where f.P_Costing = '先进先出法')\n"
+        "   group by StockChange.P_ID\n"
         "), r as (\n"
         "  select g.P_ID as spid, g.P_Name as spmc, g.P_Unit as dw, %5,\n"
         "         %6 as rkzsl, %7 as rkzje, %8 as ckzsl, %9 as ckzje,\n"
         "         case when cur.P_ID is null then 0 else cur.qty - coalesce(a.net_after, 0) end as qmsl,\n"
-        "         case when coalesce(cur.qty, 0) = 0 then 0 else cur.val / cur.qty end as kccb\n"
+        "         case when coalesce(cur.qty, 0) = 0 then 0\n"
+        "              when lv.P_ID is null then cur.val / cur.qty\n"
+        "              else (lv.val + (cur.qty - lv.qty) * cur.val / cur.qty) / cur.qty end as kccb\n"
         "    from goods g left join sums m on m.P_ID = g.P_ID left join after a on a.P_ID = g.P_ID\n"
-        "         left join cur on cur.P_ID = g.P_ID\n"
+        "         left join cur on cur.P_ID = g.P_ID left join lotv lv on lv.P_ID = g.P_ID\n"
         ")\n"
-        "select spid, spmc, dw, qmsl + ckzsl - rkzsl as qcsl, round(qmsl * kccb, 4) + ckzje - rkzje as qcje,\n"
+        "select spid, spmc, dw, qmsl + ckzsl - rkzsl as qcsl, round(qmsl * kccb, 2) + ckzje - rkzje as qcje,\n"
         "       cgsl, cgje, xtsl, xtje, bysl, byje, drsl, drje, cfrksl, cfrkje, kbrksl, kbrkje,\n"
         "       rkzsl, rkzje,\n"
         "       xssl, xsje, ctsl, ctje, bssl, bsje, dcsl, dcje, cfcksl, cfckje, kbcksl, kbckje,\n"
         "       ckzsl, ckzje,\n"
-        "       qmsl, round(qmsl * kccb, 4) as qmje, qcjzsl, qcjzje\n"
+        "       qmsl, round(qmsl * kccb, 2) as qmje, qcjzsl, qcjzje\n"
         "  from r\n"
         " order by spid");
     sql = sql.arg(filter ? QStringLiteral(
@@ -155,10 +175,13 @@ void PrepareStockMovementSummary(TMyADOQuery& q, const TStockBD& bd)
                   wareOfMovement, Sums(), wareOfStock, Fields(), Total("sl", 0), Total("je", 0),
                   Total("sl", kInColumns), Total("je", kInColumns));
     // With a goods filter only the goods listed are summed.
+    QString wareOfLot = wareOfMovement;
+    wareOfLot.replace(QStringLiteral("c.W_Name"), QStringLiteral("StockChange.W_Name"));
     sql = sql.arg(filter ? QStringLiteral(" and c.P_ID in (select P_ID from goods)") : QString(),
                   oneWarehouse      ? QStringLiteral("array[cast(:w as varchar)]")
                   : someWarehouses ? QStringLiteral("cast(:ws as varchar[])")
-                                   : QStringLiteral("null"));
+                                   : QStringLiteral("null"),
+                  StockLots::LotPriceSql(), wareOfLot);
     q.SQL.Add(sql);
     q.Param(QStringLiteral("from"), bd.DateFrom);
     q.Param(QStringLiteral("after"), DayAfter(bd.DateTo));

@@ -1,6 +1,6 @@
 #pragma once
 // The stock movement of a period per goods: opening stock, what came in and went out by movement
-// kind, and closing stock, with quantities (base units) and amounts (exact, four decimals). Used by
+// kind, and closing stock, with quantities (base units) and amounts (yuan, two decimals). Used by
 // the stock query's movement page and by the stock movement analysis of the business reports.
 //
 //     TStockBD bd{"2026-01-01", "2026-01-31", "", ""};
@@ -10,17 +10,22 @@
 // How the figures come about:
 //   - The closing stock qmsl is the present stock (the goods' Stock rows of the warehouses) with
 //     every movement dated after DateTo rolled back; qmje = qmsl x the present average cost
-//     (sum of Part_SL x Part_CB / sum of Part_SL; 0 when the quantity sums to 0). A goods without
+//     (sum of Part_SL x Part_CB / sum of Part_SL; 0 when the quantity sums to 0; goods costed first
+//     in, first out at what their lots are worth, each at its price, and what no lot carries at the
+//     stock cost, so that the stock that moved at its lots' cost closes). A goods without
 //     a Stock row has qmsl, qmje and qcje 0.
 //   - The period's columns count the movements dated DateFrom to DateTo by kind: in cg (2),
 //     xt (5), by (10), dr (8), cfrk (12), kbrk (13); out xs (4, and the goods lines of repair
 //     orders, kind 6, with the sign they were stored with), ct (3), bs (9), dc (7), cfck (11),
-//     kbck (14). Quantities are Unit_SL (base units; Sl where a row has none); sales and returns-in
+//     kbck (14). Quantities are Unit_SL (base units; Sl where a row has none; goods counted in
+//     split-off units summed in whole split-off units, then shown in base units); sales and returns-in
 //     keep their stored sign where the kind says so, the others count by absolute value.
 //   - Amounts are the value of stock that moved: |Sl| x Dj of the line (the price it came in or
-//     went out at: purchases, purchase returns, transfers, losses, overflows, splits, bundles);
-//     sales and sales returns at the cost at which the goods left or came back, Sl x Cb of the line,
-//     never at the selling price (a sale's revenue is the sales reports' figure, not stock).
+//     went out at: purchases, purchase returns, losses, overflows, splits, bundles); transfers,
+//     sales and sales returns at the cost at which the goods left, came in or came back, Sl x Cb of
+//     the line, never at the price the line shows (a transfer's latest purchase price, a sale's
+//     selling price: its revenue is the sales reports' figure, not stock). Each column's sum and the
+//     opening and closing values are rounded to two decimals.
 //   - Opening entries (kind 1) of the period are in qcjzsl/qcjzje and in no total: they are part
 //     of the opening stock qcsl = qmsl + ckzsl - rkzsl, qcje = qmje + ckzje - rkzje.
 //   - Service lines of repair orders (wx_zt 1) move no stock and count nowhere.

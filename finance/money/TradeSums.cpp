@@ -20,8 +20,11 @@ QList<TradeSum> MovementSumList(bool breakdown)
 {
     const auto S = [](const char* e, const char* n) { return TradeSum(QLatin1String(e), QLatin1String(n)); };
     QList<TradeSum> sums = {
-        S("round(coalesce(sum(Dj * Sl) filter (where Zt in (1, 2, 3, 8, 10)), 0), 4)", "rkje"),
-        S("round(coalesce(sum(Dj * dzl * abs(Sl)) filter (where Zt in (4, 7, 9)), 0)"
+        S("round(coalesce(sum(Dj * Sl) filter (where Zt in (1, 2, 3, 10)), 0)"
+          " + coalesce(sum(Cb * Sl) filter (where Zt = 8), 0), 4)",
+          "rkje"),
+        S("round(coalesce(sum(Dj * dzl * abs(Sl)) filter (where Zt in (4, 9)), 0)"
+          " + coalesce(sum(Cb * abs(Sl)) filter (where Zt = 7), 0)"
           " + coalesce(sum(Dj * Sl * dzl) filter (where Zt = 5), 0), 4)",
           "ckje"),
         S("round(coalesce(sum(Dj * Sl) filter (where Zt = 9), 0), 4)", "bsje"),
@@ -32,11 +35,11 @@ QList<TradeSum> MovementSumList(bool breakdown)
             S("round(coalesce(sum(Dj * Sl) filter (where Zt = 1), 0), 4)", "qcjz"),
             S("round(coalesce(sum(Dj * Sl) filter (where Zt = 2), 0), 4)", "jhrk"),
             S("round(coalesce(sum(Dj * Sl) filter (where Zt = 3), 0), 4)", "cgth"),
-            S("round(coalesce(sum(Dj * Sl) filter (where Zt = 8), 0), 4)", "dbrk"),
+            S("round(coalesce(sum(Cb * Sl) filter (where Zt = 8), 0), 4)", "dbrk"),
             S("round(coalesce(sum(Dj * Sl * dzl) filter (where Zt = 4), 0), 4)", "xsck"),
             S("round(coalesce(sum(Dj * Sl * dzl) filter (where Zt = 5), 0), 4)", "xsth"),
             S("round(coalesce(sum(Dj * Sl * dzl) filter (where Zt in (4, 6)), 0), 4)", "spxs"),
-            S("round(coalesce(sum(Dj * abs(Sl)) filter (where Zt = 7), 0), 4)", "dbck"),
+            S("round(coalesce(sum(Cb * abs(Sl)) filter (where Zt = 7), 0), 4)", "dbck"),
             S("round(coalesce(sum(Dj * abs(Sl)) filter (where Zt = 9), 0), 4)", "bsck"),
         };
     return sums;

@@ -5,12 +5,14 @@
 //
 //     select left(Date_Time, 10) as rq, <MovementSums()> from StockChange where ... group by 1
 //
-// Movement sums (StockChange: Zt, Dj, Sl, dzl), every amount rounded to four decimals:
-//   rkje  in-amount, Σ Dj×Sl of kinds 1, 2, 3, 8, 10        ckje  out-amount, Σ Dj×dzl×|Sl| of kinds 4,
-//         (purchase returns are stored negative)                  7, 9 + Σ Dj×Sl×dzl of kind 5
-//   qcjz, jhrk, cgth, dbrk, byje  Σ Dj×Sl of kinds 1, 2, 3, 8, 10 (cgth negative)
+// Movement sums (StockChange: Zt, Dj, Cb, Sl, dzl), every amount rounded to four decimals. A
+// transfer moves stock at its cost, not at the price its line shows: its rows count at Cb.
+//   rkje  in-amount, Σ Dj×Sl of kinds 1, 2, 3, 10         ckje  out-amount, Σ Dj×dzl×|Sl| of kinds 4,
+//         + Σ Cb×Sl of kind 8                                    9 + Σ Cb×|Sl| of kind 7 + Σ Dj×Sl×dzl
+//         (purchase returns are stored negative)                 of kind 5
+//   qcjz, jhrk, cgth, byje  Σ Dj×Sl of kinds 1, 2, 3, 10 (cgth negative); dbrk Σ Cb×Sl of kind 8
 //   xsck, xsth  Σ Dj×Sl×dzl of kinds 4, 5 (xsth negative)     spxs  the same over kinds 4 and 6
-//   dbck, bsck  Σ Dj×|Sl| of kinds 7, 9                       bsje  Σ Dj×Sl of kind 9 (negative)
+//   dbck  Σ Cb×|Sl| of kind 7; bsck Σ Dj×|Sl| of kind 9       bsje  Σ Dj×Sl of kind 9 (negative)
 //
 // Document sums (PJ_CK). The sales figures count every document but a customer's opening balance
 // (OpeningBalanceDocument: a debt brought in, not a day's trade): sales, returns, repair orders and

@@ -154,6 +154,7 @@ void SalePosting::PostLine(const docs::PostingLine& line)
     Currency costPerBase;
     Currency before;
     std::optional<LotConsumption> taken;
+    std::optional<Currency> lotCost; // what the lots the line took gave, in all
 
     if (goods.keptInStock) {
         const docs::StockRow row = ReadStock(line.P_ID, m_sheet.warehouse);
@@ -183,15 +184,20 @@ void SalePosting::PostLine(const docs::PostingLine& line)
             // zero (the stock row above is what refuses a shortage).
             taken = ConsumeLots(line, m_sheet.warehouse, lot ? m_settings.allowNegativeStock : true,
                                 docs::UnusableLot::TakeBatchLots, before);
-            if (!lot && fifo && !q.IsZero() && taken) costPerBase = taken->cost / q;
+            if (!lot && fifo && !q.IsZero() && taken) lotCost = taken->cost;
         } else if (fifo && !q.IsZero()) {
             taken = ConsumeLots(line, m_sheet.warehouse, m_settings.allowNegativeStock, docs::UnusableLot::TakeBatchLots,
                                 before);
-            if (taken) costPerBase = taken->cost / q;
+            if (taken) lotCost = taken->cost;
         }
     }
 
-    const Currency costPerLine = line.base.PerLineUnit(costPerBase);
+    // The cost the lots gave, per unit of the line (a split-off line: per split-off unit, from the
+    // count it took, never from the step the stock moved by); else the stock's cost per line unit.
+    if (lotCost) costPerBase = *lotCost / q;
+    const Currency costPerLine = lotCost               ? line.base.PerLineOfTotal(*lotCost)
+                                 : goods.keptInStock ? line.base.PerLineOutOf(before, costPerBase)
+                                                     : line.base.PerLineUnit(costPerBase);
     docs::Movement m;
     m.Zt = int(StockMovementKind::Sale);
     m.Ztsm = MovementText();

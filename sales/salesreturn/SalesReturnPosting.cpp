@@ -190,8 +190,11 @@ void SalesReturnPosting::PostLine(const docs::PostingLine& line)
         }
     }
 
-    // Goods back from a named sale come back at what they left at; the stock's cost otherwise.
-    if (const std::optional<Currency> source = SourceCost(line)) costPerBase = *source;
+    // Goods costed first in, first out come back from a named sale at what they left at (the lot
+    // they make carries that cost); the others at the stock's cost, which the return leaves as it
+    // is, so that the stock keeps the value its cost says.
+    if (line.P_Costing == kCostingFifo)
+        if (const std::optional<Currency> source = SourceCost(line)) costPerBase = *source;
     const Currency costPerLine = line.base.PerLineUnit(costPerBase);
     docs::Movement m;
     m.Zt = int(StockMovementKind::SalesReturn);

@@ -1,5 +1,7 @@
 #include "tests/harness/LedgerInvariants.h"
 
+#include "core/stock/StockLots.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -112,20 +114,25 @@ QString LotSkipsSql()
 }
 
 // What an out-going row took from lots (Lot_SL) is what its takes (Lot_Taken) say, and every take
-// names a row and a lot that exist. Rows without takes count 0 on both sides.
+// names a row and a lot that exist. Rows without takes count 0 on both sides. Goods counted in
+// split-off units: in whole split-off units (Lot_SL and each take hold their own count).
 QString LotTakesSql()
 {
     return QStringLiteral(
-        "with t as (select Auto_ID, sum(SL) as q from Lot_Taken group by Auto_ID)"
-        " select k, detail from ("
-        "  select m.Auto_ID::text as k, 'row ' || m.id || ' Lot_SL ' || coalesce(m.Lot_SL, 0)::text || ' takes '"
-        "   || coalesce(t.q, 0)::text as detail from StockChange m left join t on t.Auto_ID = m.Auto_ID"
-        "   where m.Zt in (3, 4, 6, 7, 9, 11, 14) and t.Auto_ID is not null and coalesce(m.Lot_SL, 0) <> t.q"
-        "  union all select x.Auto_ID::text, 'take of a missing row, lot ' || x.Lot_ID::text from Lot_Taken x"
-        "   where not exists (select 1 from StockChange m where m.Auto_ID = x.Auto_ID)"
-        "  union all select x.Auto_ID::text, 'take of missing lot ' || x.Lot_ID::text from Lot_Taken x"
-        "   where not exists (select 1 from StockChange m where m.Auto_ID = x.Lot_ID)"
-        " ) b order by 1 limit 1");
+               "with %1, t as (select x.Auto_ID, sum(x.SL) as q, sum(%2) as n from Lot_Taken x"
+               "   join StockChange m on m.Auto_ID = x.Auto_ID left join g on g.P_ID = m.P_ID group by x.Auto_ID)"
+               " select k, detail from ("
+               "  select m.Auto_ID::text as k, 'row ' || m.id || ' Lot_SL ' || coalesce(m.Lot_SL, 0)::text || ' takes '"
+               "   || coalesce(t.q, 0)::text as detail from StockChange m join t on t.Auto_ID = m.Auto_ID"
+               "   left join g on g.P_ID = m.P_ID"
+               "   where m.Zt in (3, 4, 6, 7, 9, 11, 14) and %3 <> t.n"
+               "  union all select x.Auto_ID::text, 'take of a missing row, lot ' || x.Lot_ID::text from Lot_Taken x"
+               "   where not exists (select 1 from StockChange m where m.Auto_ID = x.Auto_ID)"
+               "  union all select x.Auto_ID::text, 'take of missing lot ' || x.Lot_ID::text from Lot_Taken x"
+               "   where not exists (select 1 from StockChange m where m.Auto_ID = x.Lot_ID)"
+               " ) b order by 1 limit 1")
+        .arg(QString::fromUtf8(kGoods), Count(QStringLiteral("x.SL"), QStringLiteral("g.u")),
+             Count(QStringLiteral("coalesce(m.Lot_SL, 0)"), QStringLiteral("g.u")));
 }
 
 // A partner's balance is Σ(due − paid − discount) of its documents.
@@ -244,6 +251,72 @@ const std::vector<LedgerInvariant>& LedgerInvariants()
         {QStringLiteral("staging"), StagingSql()},
     };
     return all;
+}
+
+const std::vector<LedgerInvariant> CostInvariants(qint64 sinceAutoId)
+{
+    const QString since = QString::number(sinceAutoId);
+    const QString goods = QStringLiteral(
+        "g as (select P_ID, coalesce(PH_YN, 0) as PH_YN, coalesce(P_Costing, '') = '先进先出法' as fifo,"
+        "  coalesce(Kc_SP, 0) = 0 as kept, trim(coalesce(P_Unit, '')) as bu, trim(coalesce(P_A_Unit, '')) as su,"
+        "  case when coalesce(Unit_Connec, 0) > 0 and trim(coalesce(P_A_Unit, '')) <> ''"
+        "   and trim(P_A_Unit) <> trim(coalesce(P_Unit, '')) then Unit_Connec else 0 end as u from PartBasic)");
+    const QString fromLots =
+        QStringLiteral(
+            "with %1,"
+            " lotp as (select StockChange.Auto_ID as lot_id, %2 as price from StockChange"
+            "   where StockChange.Auto_ID in (select x.Lot_ID from Lot_Taken x where x.Auto_ID > %3)),"
+            " tk as (select x.Auto_ID, count(*) as n,"
+            "   sum(%4 * lotp.price / (case when g.u > 0 then g.u else 1 end)) as worth"
+            "   from Lot_Taken x join StockChange m on m.Auto_ID = x.Auto_ID join g on g.P_ID = m.P_ID"
+            "   join lotp on lotp.lot_id = x.Lot_ID where x.Auto_ID > %3 group by x.Auto_ID)"
+            " select m.Auto_ID::text as k, 'row ' || m.id || ' ' || m.P_ID || '|' || m.W_Name || ' costs '"
+            "  || (m.Cb * abs(m.Sl))::text || ', its lots gave ' || round(tk.worth, 4)::text as detail"
+            " from StockChange m join g on g.P_ID = m.P_ID join tk on tk.Auto_ID = m.Auto_ID"
+            " where m.Auto_ID > %3 and m.Zt in (3, 4, 6, 7) and g.fifo and g.PH_YN = 0 and coalesce(m.wx_zt, 0) <> 1"
+            "  and %5 = %6"
+            "  and abs(coalesce(m.Cb, 0) * abs(m.Sl) - tk.worth) > 0.00005 * abs(m.Sl) + 0.0001 * tk.n + 0.0001"
+            " order by m.Auto_ID limit 1")
+            .arg(goods, StockLots::LotPriceSql(), since, Count(QStringLiteral("x.SL"), QStringLiteral("g.u")),
+                 Count(QStringLiteral("abs(coalesce(m.Lot_SL, 0))"), QStringLiteral("g.u")),
+                 Count(QStringLiteral("abs(coalesce(m.Unit_SL, 0))"), QStringLiteral("g.u")));
+    const QString atStock =
+        QStringLiteral(
+            "with %1"
+            " select m.Auto_ID::text as k, 'row ' || m.id || ' ' || m.P_ID || '|' || m.W_Name || ' Cb '"
+            "  || m.Cb::text || ', stock cost ' || s.Part_CB::text as detail"
+            " from StockChange m join g on g.P_ID = m.P_ID join Stock s on s.P_ID = m.P_ID and s.W_Name = m.W_Name"
+            " where m.Auto_ID > %2 and m.Zt = 5 and not g.fifo and g.kept"
+            "  and coalesce(m.Cb, 0) <> (case when g.u > 0 and trim(coalesce(m.T_P_Unit, '')) = g.su"
+            "   then round(s.Part_CB / g.u, 4) else s.Part_CB end)"
+            " order by m.Auto_ID limit 1")
+            .arg(goods, since);
+    return {{QStringLiteral("cost_from_lots"), fromLots}, {QStringLiteral("cost_at_stock"), atStock}};
+}
+
+std::vector<InvariantBreak> CheckCostBreaks(QSqlDatabase db, qint64 sinceAutoId)
+{
+    std::vector<InvariantBreak> breaks;
+    for (const LedgerInvariant& inv : CostInvariants(sinceAutoId)) {
+        InvariantBreak b = CheckInvariant(inv, db);
+        if (!b.key.isEmpty()) breaks.push_back(b);
+    }
+    return breaks;
+}
+
+QString CheckCosts(QSqlDatabase db, qint64 sinceAutoId)
+{
+    QStringList lines;
+    for (const InvariantBreak& b : CheckCostBreaks(db, sinceAutoId))
+        lines << QStringLiteral("%1 broken at %2: %3").arg(b.name, b.key, b.detail);
+    return lines.join(QLatin1Char('\n'));
+}
+
+qint64 LastMovementId(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select coalesce(max(Auto_ID), 0) from StockChange")) || !q.next()) return 0;
+    return q.value(0).toLongLong();
 }
 
 InvariantBreak CheckInvariant(const LedgerInvariant& invariant, QSqlDatabase db)

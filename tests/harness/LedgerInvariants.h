@@ -7,7 +7,8 @@
 //   stock_ledger   per goods and warehouse, Stock.Part_SL equals the sum of its movements
 //   lot_received   no lot holds more than it received
 //   lot_takes      what an out-going row took from lots (Lot_SL) is the sum of its takes per lot
-//                  (Lot_Taken), and every take names a movement row and a lot that exist
+//                  (Lot_Taken; in whole split-off units for goods counted in them), and every take
+//                  names a movement row and a lot that exist
 //   lot_skips      an out-going row takes from no lot only where its goods had no lot there at that
 //                  moment, or out of the stock no lot carried then; never more from lots than it moved
 // Goods counted in split-off units (core/stock/StockLots.h) are checked in whole split-off units
@@ -66,6 +67,26 @@ QString CheckLedger(QSqlDatabase db);
 // "supplier|S1", "account|现金", "member|M1" (stored value and points), and the number of rows of the
 // ledgers a posting writes ("rows|StockChange", PJ_CK, PJ_RK, KhFk, GhsFk, Lot_Taken). A stock row at
 // 0 counts as no row, as a missing row does.
+// The money ledger of the rows a step wrote: the stock is worth what came in less what went out
+// only when every row that takes goods out costs what left the stock. Checked on the movement rows
+// after `sinceAutoId` (those a step wrote), each a statement like an invariant:
+//   cost_from_lots   a row taking goods costed first in, first out (no batches) out of the stock
+//                    (purchase return, sale, repair order, transfer) and out of lots alone costs
+//                    what its takes are worth at their lots' prices (a goods counted in split-off
+//                    units: by count), within what rounding the line's cost to four decimals and
+//                    each take to its lot can make
+//   cost_at_stock    goods back from a customer (sales return, exchange) that are not costed first
+//                    in, first out come back at the stock's cost (Part_CB, per split-off unit on a
+//                    line in it), which they leave as it is: the stock keeps the value its cost says
+// (Sold out, goods costed first in, first out have cost what was bought; averaged goods are worth
+// their quantity × their cost.)
+const std::vector<LedgerInvariant> CostInvariants(qint64 sinceAutoId);
+// The breaks of CostInvariants; empty: every cost written since `sinceAutoId` is what moved.
+std::vector<InvariantBreak> CheckCostBreaks(QSqlDatabase db, qint64 sinceAutoId);
+QString CheckCosts(QSqlDatabase db, qint64 sinceAutoId);
+// The newest movement row's Auto_ID (0: none).
+qint64 LastMovementId(QSqlDatabase db);
+
 struct LedgerSnapshot {
     QMap<QString, QString> figures;
     bool operator==(const LedgerSnapshot& o) const { return figures == o.figures; }

@@ -906,6 +906,13 @@ StepResult Shop::Reverse(const Posted& doc, int mode, bool remove)
                 rev->Delete(doc.id, QStringLiteral("录入错误"));
             }
         }
+    } catch (const docs::EStockBelowZero& e) {
+        // Negative stock refused and the stock below what the reversal takes off: refused, as a
+        // posting taking it there would be.
+        r.refused = true;
+        r.shortage = true;
+        r.message = e.Message();
+        return r;
     } catch (const EDatabaseError& e) {
         r.refused = true;
         r.message = e.Message();
@@ -929,7 +936,8 @@ StepResult Shop::Finish(StepResult r, const Posted& doc)
         r.description += QStringLiteral(", then at once ") + u.description;
         if (u.refused && u.shortage) {
             // Stock already below zero and negative stock refused: the red reversal's shortage list
-            // refuses it, as it should; the document stays.
+            // (or the un-posting's and deletion's refusal) refuses it, as it should; the document
+            // stays.
             r.description += QStringLiteral(" (refused for the shortage)");
             m_posted << doc;
             return r;

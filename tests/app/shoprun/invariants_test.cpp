@@ -9,6 +9,7 @@
 #include "core/docs/Documents.h"
 #include "purchasing/ReceiptPosting.h"
 #include "sales/sale/SalePosting.h"
+#include "sales/salesreturn/SalesReturnPosting.h"
 #include "tests/app/shoprun/Shop.h"
 #include "tests/harness/DbTest.h"
 #include "tests/harness/LedgerInvariants.h"
@@ -225,6 +226,61 @@ TEST_F(LedgerInvariantsTest, StockBeyondTheLotsIsExplainedByWhatTheRowsDocument)
     // A row claiming that lots gave what none did is found.
     exec("update StockChange set Lot_SL = 3 where id = :v0", {unplaced});
     EXPECT_EQ(broken().join(QStringLiteral(", ")).toStdString(), "stock_lots@B1|门店");
+}
+
+// The money ledger of the rows written since a point: a row that takes goods costed first in, first
+// out out of lots costs what its lots gave, and goods averaged come back from a customer at the
+// stock's cost. Each finds the cost it guards when that cost alone is wrong; the cent a piece of a
+// box costs by count (not by the step its lot moved) is no fault.
+TEST_F(LedgerInvariantsTest, TheMoneyLedgerFindsACostThatIsNotWhatMoved)
+{
+    smallShop();
+    const QString saleId = scalar("select id from PJ_CK").toString();
+    // A1 (averaged, 1盒=7把) back from the sale at 7 a 盒: at the stock cost 3, in 盒 and in 把.
+    salesreturn::ReturnSheet r;
+    r.id = NextDocumentNumber(DocumentSeries::SalesReturn, kDay);
+    r.date = kDay;
+    r.customerId = QStringLiteral("K1");
+    r.customerName = QStringLiteral("仁和诊所");
+    r.warehouse = QStringLiteral("总仓");
+    r.employee = QStringLiteral("王芳");
+    r.settlement = QStringLiteral("现金");
+    r.sourceSaleId = saleId;
+    stage(r.id, {{"A1", "0.5", "7"}, {"A1", "2", "1", "", 0, "把"}});
+    r.due = r.refunded = C("5.5");
+    ASSERT_TRUE(salesreturn::SalesReturnPosting(r).Post().Ok());
+    ASSERT_EQ(yytest::CheckCosts(db(), 0).toStdString(), "");
+    ASSERT_EQ(yytest::CheckLedger(db()).toStdString(), "");
+
+    const int f2 = scalar("select Auto_ID from StockChange where P_ID = 'F2' and Zt = 4").toInt();
+    const int f1 = scalar("select Auto_ID from StockChange where P_ID = 'F1' and Zt = 4").toInt();
+    const int a1 = scalar("select Auto_ID from StockChange where P_ID = 'A1' and Zt = 5 order by Auto_ID limit 1").toInt();
+    const QList<QPair<QString, QString>> cases{
+        {QStringLiteral("update StockChange set Cb = Cb + 0.01 where Auto_ID = %1").arg(f2),
+         QStringLiteral("cost_from_lots@%1").arg(f2)},
+        // A box of 12把 costed by the step of each 把 came to 0.0006 a 把 less.
+        {QStringLiteral("update StockChange set Cb = Cb - 0.0072 where Auto_ID = %1").arg(f1),
+         QStringLiteral("cost_from_lots@%1").arg(f1)},
+        {QStringLiteral("update StockChange set Dj = Dj + 1 where P_ID = 'F2' and Zt = 2"),
+         QStringLiteral("cost_from_lots@%1").arg(f2)},
+        // Averaged goods back at what the sale took them out at, not at the stock's cost.
+        {QStringLiteral("update StockChange set Cb = 2.5 where Auto_ID = %1").arg(a1), QStringLiteral("cost_at_stock@%1").arg(a1)},
+        {QStringLiteral("update Stock set Part_CB = Part_CB + 0.01 where P_ID = 'A1'"),
+         QStringLiteral("cost_at_stock@%1").arg(a1)},
+        {QStringLiteral("update StockChange set Cb = Cb + 0.0001 where Auto_ID = %1").arg(f1), QString()},
+    };
+    for (const auto& [tamper, expected] : cases) {
+        ASSERT_TRUE(db().transaction());
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec(tamper)) << tamper.toStdString();
+        QStringList found;
+        for (const yytest::InvariantBreak& b : yytest::CheckCostBreaks(db(), 0)) found << b.name + QLatin1Char('@') + b.key;
+        EXPECT_EQ(found.join(QStringLiteral(", ")), expected) << tamper.toStdString();
+        ASSERT_TRUE(db().rollback());
+    }
+    // Only the rows written since the point are read.
+    exec("update StockChange set Cb = Cb + 1 where Auto_ID = :v0", {f2});
+    EXPECT_EQ(yytest::CheckCosts(db(), f2).toStdString(), "");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The shop run: a seeded random sequence of postings and reversals, with every ledger invariant
-// checked after every step. A failure names the seed, the step and the first differing key; the run
+// checked after every step, and the costs of the rows each step wrote (the money ledger). A failure names the seed, the step and the first differing key; the run
 // of one seed is replayed with SHOPRUN_SEED=<seed> (and SHOPRUN_STEPS=<steps>) on the test
 // ShopRun.Replay, which is also what `make soak` runs; SHOPRUN_VERBOSE=1 prints every step, and
 // SHOPRUN_DUMP=<goods> that goods' ledger rows (with their takes) when the books disagree.
@@ -38,6 +38,7 @@ protected:
         const bool verbose = !qgetenv("SHOPRUN_VERBOSE").isEmpty();
         for (int step = 1; step <= steps; ++step) {
             const yytest::LedgerSnapshot before = yytest::TakeLedgerSnapshot(db());
+            const qint64 since = yytest::LastMovementId(db());
             const shoprun::StepResult r = shop.Step();
             const QString where = QStringLiteral("seed %1 step %2: %3").arg(seed).arg(step).arg(r.description);
             if (verbose) std::cout << where.toStdString() << (r.refused ? " -- refused: " + r.message.toStdString() : "") << std::endl;
@@ -62,6 +63,8 @@ protected:
                 }
             }
             ASSERT_EQ(report.toStdString(), "") << where.toStdString();
+            // The money ledger: what the step moved out of the stock costs what left it.
+            ASSERT_EQ(yytest::CheckCosts(db(), since).toStdString(), "") << where.toStdString();
         }
         std::cout << "seed " << seed << ", " << steps << " steps: " << shop.Tally().toStdString() << std::endl;
         RecordProperty("refused", refused);

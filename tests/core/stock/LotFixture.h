@@ -28,8 +28,9 @@ protected:
     int lot(const QString& pId, const QString& wName, const char* dj, const char* qty, const QString& ph = QString(),
             int zt = 2, const QString& docId = QStringLiteral("RK-1"))
     {
-        return scalar("insert into StockChange (id, Zt, P_ID, W_Name, Dj, Sl, Unit_SL, T_SL, ph)"
-                      " values (:v0, :v1, :v2, :v3, cast(:v4 as numeric), cast(:v5 as numeric),"
+        // Received at dj, which is also its cost (Cb, what a transfer's lot is costed at).
+        return scalar("insert into StockChange (id, Zt, P_ID, W_Name, Dj, Cb, Sl, Unit_SL, T_SL, ph)"
+                      " values (:v0, :v1, :v2, :v3, cast(:v4 as numeric), cast(:v4 as numeric), cast(:v5 as numeric),"
                       "         cast(:v5 as numeric), cast(:v5 as numeric), :v6) returning Auto_ID",
                       {docId, zt, pId, wName, QString::fromLatin1(dj), QString::fromLatin1(qty),
                        ph.isNull() ? QVariant() : QVariant(ph)})

@@ -6,6 +6,7 @@
 #include "core/dm/Globals.h"
 #include "core/docs/Documents.h"
 #include "core/stock/StockLots.h"
+#include "core/stock/StockMovementSummary.h"
 #include "inventory/TransferPosting.h"
 #include "inventory/TransferRules.h"
 #include "tests/inventory/StockSheetFixture.h"
@@ -108,7 +109,9 @@ TEST_F(TransferPostingTest, PostingTable)
                         EXPECT_EQ(row->FieldByName("Sl").AsCurrency(), splitOff ? C("-250") : C("-25"));
                         EXPECT_EQ(row->FieldByName("Unit_SL").AsCurrency(), C("-25"));
                         EXPECT_EQ(row->FieldByName("KC_sl").AsCurrency(), present ? C("25") : C("-25"));
-                        EXPECT_EQ(row->FieldByName("Cb").AsCurrency(), perLine(c1));
+                        // The out row costs what left the source: the lots' cost where they gave it.
+                        EXPECT_EQ(row->FieldByName("Cb").AsCurrency(),
+                                  perLine(costing == kFifo && kind != Kind::Batch ? c2 : c1));
                         EXPECT_EQ(row->FieldByName("Personnel_Name").AsString(), QStringLiteral("李四"));
                         EXPECT_TRUE(row->FieldByName("Date_Time").AsString().startsWith("2026-12-14 "));
                         row->Next();
@@ -255,6 +258,62 @@ TEST_F(TransferPostingTest, GiveBackOverAPostedTransferRestoresEverySourceLot)
     EXPECT_EQ(g.notPlaced, C("0"));
     for (size_t i = 0; i < lots.size(); ++i)
         EXPECT_EQ(money("select T_SL from StockChange where Auto_ID = :v0", {lots[i]}), before[i]) << i;
+}
+
+} // namespace
+
+namespace {
+
+// Bought 10 at 5.00 and 10 at 6.00 (stock cost 5.50), 10 moved at the latest purchase price 6.50
+// the line shows. The transfer moves the stock at the cost it moved at, the stock cost 5.50 (weighted
+// average) or the oldest lot's 5.00 (first in, first out; the lot it makes in the target carries
+// it): both rows cost that, the movement summary of each warehouse counts it (not 65.00), and on a
+// set where everything moved in the period each warehouse opens at nothing (it showed 10.00 and
+// -10.00), in two decimals.
+TEST_F(TransferPostingTest, TheSummaryCountsTheTransferAtTheCostItMoved)
+{
+    const struct {
+        QString costing;
+        const char* cb;
+        const char* moved;
+        const char* left;
+    } cases[] = {{kAverage, "5.5", "55.00", "55.00"}, {kFifo, "5", "50.00", "60.00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.costing.toStdString());
+        exec("delete from PartBasic");
+        exec("delete from Stock");
+        exec("delete from StockChange");
+        exec("delete from Lot_Taken");
+        goods(QStringLiteral("G"), c.costing);
+        stock(QStringLiteral("G"), kSource, "20", "5.5");
+        lot(QStringLiteral("G"), kSource, "5", "10");
+        lot(QStringLiteral("G"), kSource, "6", "10");
+        exec("update StockChange set Date_Time = '2026-12-01 09:00:00', Cb = Dj where Date_Time is null");
+        stage(QStringLiteral("G"), "10", "6.5");
+        const docs::PostingOutcome o = post();
+        ASSERT_TRUE(o.Ok()) << qPrintable(o.message);
+        EXPECT_EQ(money("select Dj from StockChange where id = :v0 and Zt = 7", {kSheet}), C("6.5"));
+        EXPECT_EQ(money("select Cb from StockChange where id = :v0 and Zt = 7", {kSheet}), C(c.cb));
+        EXPECT_EQ(money("select Cb from StockChange where id = :v0 and Zt = 8", {kSheet}), C(c.cb));
+
+        const struct {
+            QString w;
+            const char* in;
+            const char* out;
+            const char* closing;
+        } expected[] = {{kSource, "110.00", c.moved, c.left}, {kTarget, c.moved, "0.00", c.moved}};
+        for (const auto& e : expected) {
+            SCOPED_TRACE(e.w.toStdString());
+            TMyADOQuery q;
+            StockMovementSummary(q, {QStringLiteral("2026-12-01"), QStringLiteral("2026-12-31"), e.w, QString(), {}});
+            ASSERT_TRUE(q.Locate(QStringLiteral("spid"), QStringLiteral("G")));
+            EXPECT_EQ(q.FieldByName("qcsl").AsCurrency(), C("0"));
+            EXPECT_EQ(q.FieldByName("qcje").AsString(), QStringLiteral("0.00"));
+            EXPECT_EQ(q.FieldByName("rkzje").AsString(), QString::fromLatin1(e.in));
+            EXPECT_EQ(q.FieldByName("ckzje").AsString(), QString::fromLatin1(e.out));
+            EXPECT_EQ(q.FieldByName("qmje").AsString(), QString::fromLatin1(e.closing));
+        }
+    }
 }
 
 } // namespace

@@ -221,11 +221,17 @@ TEST_P(BoxSoldPieceByPiece, EndsAtExactlyZero)
     // Goods costed otherwise, sold without a chosen lot, take nothing from lots.
     const bool lotsTaken = c.batch || QString::fromUtf8(c.costing) == kFifo;
     expectEverywhere("0", lotsTaken);
-    EXPECT_EQ(value(QStringLiteral("select sum(Unit_SL) from StockChange where Zt = 4")), M("1"));
+    // Each sale's Unit_SL holds its own 1 piece: their counts add up to the box.
+    EXPECT_EQ(value(QStringLiteral("select sum(round(Unit_SL * :v0)) from StockChange where Zt = 4"), {c.per}),
+              Currency::FromInt(c.per));
     if (!lotsTaken) return;
     EXPECT_EQ(value(QStringLiteral("select T_SL from StockChange where Auto_ID = :v0"), {lot}), M("0"));
-    // What the lots gave adds up to the box too.
-    EXPECT_EQ(value(QStringLiteral("select sum(SL) from Lot_Taken where Lot_ID = :v0"), {lot}), M("1"));
+    // What the lots gave adds up to the box too, each take its own piece.
+    EXPECT_EQ(value(QStringLiteral("select sum(round(SL * :v1)) from Lot_Taken where Lot_ID = :v0"), {lot, c.per}),
+              Currency::FromInt(c.per));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Lot_Taken where Lot_ID = :v0 and SL <> :v1"),
+                    {lot, splitLeft(1, c.per).ToSqlText()}),
+              M("0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -237,6 +243,77 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"ThreeBaAverage", 3, "把", "加权平均法", false},
                       BoxCase{"SevenPiecesFifo", 7, "片", "先进先出法", false}),
     [](const ::testing::TestParamInfo<BoxCase>& i) { return std::string(i.param.name); });
+
+// ---- every stored quantity on the grid, costs from counts -----------------------------------------
+
+// Two boxes bought at 6.00 and sold out in both units: over half a box piece by piece, one box, then
+// the rest piece by piece. Every quantity a row stores (T_SL, Unit_SL, KC_sl, Lot_SL) and every take
+// per lot is the quantity of its own whole count of pieces, not the step the stock or a lot moved
+// by (1片 of 1盒=12片 read 0.0834 as well as 0.0833); and the cost of sales is the 12.00 bought,
+// to the cent and below (a box sold piece by piece at a cost divided by the step came to 5.9994).
+struct GridCase {
+    const char* name;
+    int per;
+    const char* costing;
+    bool batch;
+};
+
+class StoredOnTheGrid : public SplitOffUnitsTest, public ::testing::WithParamInterface<GridCase> {
+protected:
+    // The rows whose stored quantity is no whole count: "Auto_ID column value".
+    QStringList offTheGrid(int per)
+    {
+        QStringList out;
+        const QString onGrid = QStringLiteral("round(round(abs(%1) * :v0) / :v0, 4) = abs(%1)");
+        auto q = open(QStringLiteral("select Auto_ID, 'T_SL' as c, T_SL as x from StockChange where P_ID = 'G'"
+                                     " and not %1"
+                                     " union all select Auto_ID, 'Unit_SL', Unit_SL from StockChange where P_ID = 'G'"
+                                     " and not %2"
+                                     " union all select Auto_ID, 'KC_sl', KC_sl from StockChange where P_ID = 'G'"
+                                     " and not %3"
+                                     " union all select Auto_ID, 'Lot_SL', Lot_SL from StockChange where P_ID = 'G'"
+                                     " and Lot_SL is not null and not %4"
+                                     " union all select Auto_ID, 'Lot_Taken', SL from Lot_Taken where not %5"
+                                     " order by 1, 2")
+                          .arg(onGrid.arg(QStringLiteral("coalesce(T_SL, 0)")),
+                               onGrid.arg(QStringLiteral("coalesce(Unit_SL, 0)")),
+                               onGrid.arg(QStringLiteral("coalesce(KC_sl, 0)")), onGrid.arg(QStringLiteral("Lot_SL")),
+                               onGrid.arg(QStringLiteral("SL"))),
+                      {per});
+        for (q->First(); !q->Eof(); q->Next())
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(q->FieldByName("Auto_ID").AsString(), q->FieldByName("c").AsString(),
+                            q->FieldByName("x").AsCurrency().ToString(4));
+        return out;
+    }
+};
+
+TEST_P(StoredOnTheGrid, EveryQuantityIsItsCountAndTheCostOfSalesIsWhatWasBought)
+{
+    const GridCase& c = GetParam();
+    goods(c.per, QStringLiteral("片"), QString::fromUtf8(c.costing), c.batch);
+    const int lot = bought("2", "6");
+    const int l = c.batch ? lot : 0;
+    const int first = c.per / 2 + 1;
+    for (int i = 0; i < first; ++i) sell("1", "1.2", QString(), l);
+    sell("1", "9", QStringLiteral("盒"), l);
+    for (int i = first; i < c.per; ++i) sell("1", "1.2", QString(), l);
+    expectEverywhere("0", c.batch || QString::fromUtf8(c.costing) == kFifo);
+    EXPECT_EQ(offTheGrid(c.per), QStringList());
+    EXPECT_EQ(value(QStringLiteral("select sum(XS_CB) from PJ_CK")), M("12"));
+    EXPECT_EQ(value(QStringLiteral("select sum(round(Cb * Sl, 4)) from StockChange where Zt = 4")), M("12"));
+    // The pieces sold from one count cost what it was worth, each piece within a cent of the rest.
+    EXPECT_LE(value(QStringLiteral("select max(Cb) - min(Cb) from StockChange where Zt = 4 and T_P_Unit = '片'")),
+              M("0.0001"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoredOnTheGrid,
+    ::testing::Values(GridCase{"TwelveFifo", 12, "先进先出法", false}, GridCase{"TwelveAverage", 12, "加权平均法", false},
+                      GridCase{"TwelveChosenLot", 12, "加权平均法", true}, GridCase{"SevenFifo", 7, "先进先出法", false},
+                      GridCase{"SevenAverage", 7, "加权平均法", false}, GridCase{"SevenChosenLot", 7, "先进先出法", true},
+                      GridCase{"ThreeFifo", 3, "先进先出法", false}),
+    [](const ::testing::TestParamInfo<GridCase>& i) { return std::string(i.param.name); });
 
 // ---- every customer-side posting and its reversals ------------------------------------------------
 
@@ -333,6 +410,48 @@ TEST_F(SplitOffUnitsTest, ReturnedGoodsAreCostedAtWhatTheyLeftAt)
     giveBack("5", "1.2"); // half a box back in 片
     const QString fourth = sell("5", "1.2");
     EXPECT_EQ(value(QStringLiteral("select XS_CB from PJ_CK where id = :v0"), {fourth}), M("2.5"));
+}
+
+} // namespace
+
+namespace {
+
+// ---- a reversal that would take the stock below zero ------------------------------------------------
+
+// Goods costed by weighted average take no lots: two pieces returned (a lot of their own, which
+// nothing took from) and every piece sold since from the other stock. Un-posting or deleting the
+// return would take the stock to −2片: refused, with the goods and the figures named, while negative
+// stock is refused; nothing changes. Allowed once negative stock is.
+TEST_F(SplitOffUnitsTest, AReversalBelowZeroIsRefusedWhileNegativeStockIs)
+{
+    goods(12, QStringLiteral("片"), kAverage);
+    bought("1", "6");
+    const QString back = giveBack("2");
+    for (int i = 0; i < 14; ++i) sell();
+    ASSERT_EQ(stockQty(), M("0"));
+
+    AllowNegativeStock = false;
+    docs::CustomerDocumentReversal r;
+    for (const bool unpost : {true, false}) {
+        try {
+            if (unpost)
+                r.Unpost(back);
+            else
+                r.Delete(back, QStringLiteral("开错了"));
+            ADD_FAILURE() << "not refused";
+        } catch (const EDatabaseError& e) {
+            const QString m = e.Message();
+            EXPECT_TRUE(m.contains(QStringLiteral("药品[药品G]在仓库[总仓]"))) << m.toStdString();
+            EXPECT_TRUE(m.contains(unpost ? QStringLiteral("不能反结账") : QStringLiteral("不能删除"))) << m.toStdString();
+            EXPECT_TRUE(m.contains(QStringLiteral("库存数量：[0]；减少数量：[0.1667]"))) << m.toStdString();
+        }
+        EXPECT_EQ(stockQty(), M("0"));
+        EXPECT_EQ(value(QStringLiteral("select count(*) from StockChange where id = :v0"), {back}), M("1"));
+    }
+
+    AllowNegativeStock = true;
+    r.Unpost(back);
+    EXPECT_EQ(stockQty(), M("-0.1667"));
 }
 
 } // namespace

@@ -366,3 +366,33 @@ TEST_F(ReturnPostingTest, APendingReturnSheetIsConsumedByThePosting)
 }
 
 } // namespace
+
+// A return of a named sale: goods costed by weighted average come back at the stock's cost, which
+// stays as it is, so that the stock is worth what its cost says; goods costed first in, first out
+// come back at what the sale took them out at (the lot they make carries it). The sale took 4 at
+// 5.00; a purchase of 10 at 8.00 since made the average 6.875 over 16.
+TEST_F(ReturnPostingTest, AReturnOfANamedSaleIsCostedByTheGoodsCostingMethod)
+{
+    const struct {
+        const char* costing;
+        const char* cb;
+    } cases[] = {{"加权平均法", "6.875"}, {"先进先出法", "5"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        ++n;
+        exec(QStringLiteral("delete from PartBasic"));
+        exec(QStringLiteral("delete from Stock"));
+        goods(QString::fromUtf8(c.costing));
+        const QString saleId = QStringLiteral("CK20261201-01-000%1").arg(n);
+        postedSale(saleId, "4");
+        stock("16", "6.875");
+        m_sheet.id = QStringLiteral("XT20261214-01-000%1").arg(n);
+        m_sheet.sourceSaleId = saleId;
+        stage("2", "12");
+        const docs::PostingOutcome o = post();
+        ASSERT_TRUE(o.Ok()) << c.costing << o.message.toStdString();
+        EXPECT_EQ(returnRow()->FieldByName("Cb").AsCurrency(), M(c.cb)) << c.costing;
+        EXPECT_EQ(value(QStringLiteral("select Part_SL from Stock where P_ID = 'G'")), M("18")) << c.costing;
+        EXPECT_EQ(value(QStringLiteral("select Part_CB from Stock where P_ID = 'G'")), M("6.875")) << c.costing;
+    }
+}
