@@ -61,16 +61,21 @@ pictures: configure
 
 # A long shop run: SEED (default 1) and the SEEDS - 1 seeds after it, STEPS steps each (default 5000),
 # every ledger invariant checked after every step; a failure names the seed and the step to replay.
+# CLIENTS=n runs n clients of one shop side by side instead, each a process and session of its own,
+# STEPS steps each in rounds of ROUND (default 50), every invariant checked after every round.
 # The program runs outside ctest (no time limit) on its own test cluster, SOAK_DIR (give each of
 # several runs side by side a folder of its own).
 SEED ?= 1
 SEEDS ?= 1
 STEPS ?= 5000
+CLIENTS ?=
+ROUND ?= 50
 SOAK_DIR ?= $(abspath $(BUILD))/soak-cluster
 .PHONY: soak
 soak: configure
 	@cmake --build $(BUILD) --target test_app_shoprun yy_testcluster -j $(JOBS)
 	@$(BUILD)/tests/yy_testcluster start $(SOAK_DIR) >/dev/null && \
 	    YY_TEST_CLUSTER=$(SOAK_DIR) QT_QPA_PLATFORM=offscreen SHOPRUN_SEED=$(SEED) \
-	    SHOPRUN_SEEDS=$(SEEDS) SHOPRUN_STEPS=$(STEPS) $(BUILD)/tests/test_app_shoprun --gtest_filter=ShopRun.Replay; \
+	    SHOPRUN_SEEDS=$(SEEDS) SHOPRUN_STEPS=$(STEPS) SHOPRUN_CLIENTS=$(CLIENTS) SHOPRUN_ROUND=$(ROUND) \
+	    $(BUILD)/tests/test_app_shoprun --gtest_filter=$(if $(CLIENTS),ShopRun.Concurrent,ShopRun.Replay); \
 	    rc=$$?; $(BUILD)/tests/yy_testcluster stop $(SOAK_DIR) >/dev/null; exit $$rc

@@ -5,6 +5,7 @@
 #include "core/db/CommitOutcome.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
+#include "core/stock/StockLots.h"
 #include "platform/DataRoles.h"
 #include "platform/TypedNumber.h"
 
@@ -56,6 +57,14 @@ void FillGoods(CountLine& l, const TMyADOQuery& q, const GoodsColumns& c)
     l.jm = TextAt(q, c.shortName);
     l.tm = TextAt(q, c.barcode);
     l.sccs = TextAt(q, c.maker);
+}
+
+// Goods `g` counted lot by lot: goods kept by batch, and goods with a shelf life costed first in,
+// first out, whose lots carry their stock. Every other goods is counted as one line against its
+// stock row, whatever its lots hold (a sale of goods costed otherwise takes no lot). Binds :fifo.
+QString LotsCarryStockSql()
+{
+    return QStringLiteral("coalesce(g.PH_YN, 0) = 1 or (coalesce(g.P_Useful_Life, 0) <> 0 and g.P_Costing = :fifo)");
 }
 
 } // namespace
@@ -332,9 +341,10 @@ QList<CountLine> BuildCountLines(const CountFilter& f)
         goods.SQL.Add(QStringLiteral("select s.P_ID, s.Part_SL, s.Part_CB,") + QLatin1String(kGoodsColumns) +
                       QStringLiteral(" from Stock s join PartBasic g on g.P_ID = s.P_ID"
                                      " left join Part_Class c on c.Child_Num = g.P_Specifications"
-                                     " where s.W_Name = :w and coalesce(g.PH_YN, 0) <> 1 and coalesce(g.Kc_SP, 0) = 0"
-                                     " and coalesce(g.P_Useful_Life, 0) = 0"));
+                                     " where s.W_Name = :w and coalesce(g.Kc_SP, 0) = 0 and not (%1)")
+                          .arg(LotsCarryStockSql()));
         goods.Param(QStringLiteral("w"), f.W_Name);
+        goods.Param(QStringLiteral("fifo"), kCostingFifo);
         filters(goods, QStringLiteral("s.Part_SL"), QStringLiteral("s.Part_CB"));
         goods.SQL.Add(QStringLiteral(" order by s.P_ID"));
         goods.Open();
@@ -362,9 +372,10 @@ QList<CountLine> BuildCountLines(const CountFilter& f)
                  QStringLiteral(" from StockChange m join PartBasic g on g.P_ID = m.P_ID"
                                 " left join Part_Class c on c.Child_Num = g.P_Specifications"
                                 " where m.W_Name = :w and ((m.T_SL > 0 and m.Zt in (%1)) or (m.T_SL < 0 and m.Zt in (%1)))"
-                                " and (g.PH_YN = 1 or coalesce(g.P_Useful_Life, 0) <> 0) and coalesce(g.Kc_SP, 0) = 0")
-                     .arg(kinds));
+                                " and (%2) and coalesce(g.Kc_SP, 0) = 0")
+                     .arg(kinds, LotsCarryStockSql()));
     lots.Param(QStringLiteral("w"), f.W_Name);
+    lots.Param(QStringLiteral("fifo"), kCostingFifo);
     filters(lots, QStringLiteral("m.T_SL"), QStringLiteral("m.Cb"));
     lots.SQL.Add(QStringLiteral(" order by m.P_ID, m.Auto_ID"));
     lots.Open();

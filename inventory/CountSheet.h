@@ -2,9 +2,11 @@
 // Stocktaking: the count sheet of one warehouse, headless.
 //
 // A count sheet is a header (warehouse, date text, number "PD" + stamp, handler) and its count lines.
-// A goods line stands for the whole stock of a goods kept without batch and without shelf life
-// (t_id 0); a lot line stands for one lot (StockChange.Auto_ID in t_id) of a goods kept by batch or
-// with a shelf life. The lines live in CountLinesModel; the wizard pages and the quick-count search
+// A lot line stands for one lot (StockChange.Auto_ID in t_id) of a goods whose lots carry its stock:
+// kept by batch, or with a shelf life and costed first in, first out. A goods line stands for the
+// whole stock of any other goods (t_id 0), its book figure the goods' Stock row in the warehouse
+// whatever its costing method: the lots of goods costed otherwise are not what the stock holds (a
+// sale takes none of them). The lines live in CountLinesModel; the wizard pages and the quick-count search
 // are views of it (CountLinesView), never copies.
 //
 // Book quantities: a line takes its book quantity and cost (kcsl, dj) when its count is entered
@@ -154,8 +156,8 @@ struct CountFilter {
 // The root of the category tree: no category filter.
 inline const QString kRootCategory = QStringLiteral("00000001");
 
-// The lines of a new sheet: goods lines of the warehouse's Stock rows of goods without batch and
-// shelf life, then lot lines of its lots with T_SL ≠ 0 of goods with batch or shelf life; goods
+// The lines of a new sheet: goods lines of the warehouse's Stock rows of goods counted as a whole,
+// then lot lines of its lots with T_SL ≠ 0 of goods counted lot by lot (see above); goods
 // counted by set (Kc_SP ≠ 0) are left out; goods without a category are counted too. Throws
 // EDatabaseError (an operator not in the list included).
 QList<CountLine> BuildCountLines(const CountFilter& filter);

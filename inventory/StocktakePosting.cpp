@@ -52,8 +52,10 @@ std::optional<QString> StocktakePosting::Precheck()
     if (m_h.pd_id.trimmed().isEmpty()) return QStringLiteral("请先新建盘点单！");
     if (m_h.handler.trimmed().isEmpty()) return QStringLiteral("请选择经办人！");
     if (m_count.isEmpty()) return QStringLiteral("请选择要盘点的商品信息！");
+    // Only a count somebody entered can be below zero; an uncounted line posts nothing of its own
+    // (or 0, uncounted as zero).
     for (const CountLine& c : std::as_const(m_count))
-        if (c.pdsl < Currency()) return QStringLiteral("商品[%1]的").arg(c.spid) + NegativeCountMessage();
+        if (c.zt && c.pdsl < Currency()) return QStringLiteral("商品[%1]的").arg(c.spid) + NegativeCountMessage();
     TMyADOQuery posted;
     posted.SQL.Add(QStringLiteral("select 1 from StockPD where PD_ID = :id and PDZT <> 0 limit 1"));
     posted.Param(QStringLiteral("id"), m_h.pd_id);
@@ -73,18 +75,23 @@ void StocktakePosting::TakeNumbers()
 void StocktakePosting::PostLine(const docs::PostingLine& pl)
 {
     CountLine& c = m_count[pl.Auto_ID];
-    if (m_mode == StocktakeMode::CountedOnly) {
-        if (!c.zt || c.yksl.IsZero()) return;
-    } else if (!c.zt) {
+    if (m_mode == StocktakeMode::CountedOnly && (!c.zt || c.yksl.IsZero())) return;
+    // The stock row first (the rows of all the sheet's goods, in goods order): the book read below
+    // and the lots taken are read under it, so no posting moves them in between.
+    const docs::StockRow row = ReadStock(c.spid, m_h.W_Name);
+    if (!c.zt) {
         // An uncounted line counts 0 against its book at this moment.
         ReadBook(c, m_h.W_Name);
         c.pdsl = Currency();
         c.Recompute();
     }
     if (c.yksl.IsZero()) return;
+    // The count stands as it was entered: what moved since then moves the result with it.
+    const Currency before = row.exists ? row.Part_SL : Currency();
+    if (!AllowNegativeStock && c.yksl < Currency() && before + c.yksl < Currency())
+        throw EDatabaseError(LossBeyondStockText(c, before));
     TakeNumbers();
 
-    const docs::StockRow row = ReadStock(c.spid, m_h.W_Name);
     Currency after = c.yksl;
     if (row.exists) {
         after = row.Part_SL + c.yksl;
@@ -97,6 +104,15 @@ void StocktakePosting::PostLine(const docs::PostingLine& pl)
     else
         Save_BS(c, after);
     Save_PD(m_h, c, 1, PostingTime());
+}
+
+QString StocktakePosting::LossBeyondStockText(const CountLine& c, Currency held)
+{
+    const QString subject = c.IsLotLine() ? QStringLiteral("商品[%1]批号[%2]").arg(c.spid, c.ph)
+                                          : QStringLiteral("商品[%1]").arg(c.spid);
+    return subject + QStringLiteral("的库存数量小于盘亏数量，盘点以后库存已经变动，请重新盘点！\n库存数量：[") +
+           docs::PlainNumber(held) + QStringLiteral("]；盘亏数量：[") + docs::PlainNumber(-c.yksl) +
+           QStringLiteral("]");
 }
 
 docs::Movement StocktakePosting::CountMovement(const CountLine& c, Currency stockAfter) const
@@ -129,12 +145,18 @@ void StocktakePosting::Save_BY(const CountLine& c, Currency stockAfter)
 
 void StocktakePosting::Save_BS(const CountLine& c, Currency stockAfter)
 {
-    // The count is a fact: the lots give what they hold and the rest is charged below zero, so
-    // they keep summing to the stock.
+    // The count is a fact: the lots give what they hold and, where negative stock is allowed, the
+    // rest is charged below zero, so they keep summing to the stock. Where it is refused, a lot
+    // line's batch that no longer holds the loss is refused with its figures.
     const Currency q = -c.yksl;
-    const LotConsumption taken = c.IsLotLine()
-                                     ? Lots().ConsumeFromLot(c.spid, m_h.W_Name, q, 0, c.t_id, c.ph, true, 0, stockAfter - c.yksl)
-                                     : Lots().ConsumeFifo(c.spid, m_h.W_Name, q, 0, true, 0, stockAfter - c.yksl);
+    LotConsumption taken;
+    try {
+        taken = c.IsLotLine() ? Lots().ConsumeFromLot(c.spid, m_h.W_Name, q, 0, c.t_id, c.ph, AllowNegativeStock, 0,
+                                                      stockAfter - c.yksl)
+                              : Lots().ConsumeFifo(c.spid, m_h.W_Name, q, 0, AllowNegativeStock, 0, stockAfter - c.yksl);
+    } catch (const EStockShortage& e) {
+        throw EDatabaseError(LossBeyondStockText(c, e.Available()));
+    }
     docs::Movement m = CountMovement(c, stockAfter);
     m.id = m_bs;
     m.Zt = int(StockMovementKind::Loss);

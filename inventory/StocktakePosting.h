@@ -15,6 +15,15 @@
 // refused. BS and BY numbers are stamped with the time once per posting (StampDocumentNumber,
 // which passes over numbers in use). No operation-log row, no header row.
 //
+// A count stands as it was entered: its difference was taken against the book at that moment
+// (CountLinesModel::SetCount), so what moved since then (a sale, a transfer) moves the result with
+// it: stock after = the stock now + the difference = what was counted + what moved since. Where
+// negative stock is refused (AllowNegativeStock false) a loss that would leave the stock row below
+// zero, or a lot line's loss that its batch's lots no longer hold, refuses the whole posting with the
+// goods, the batch and both figures (LossBeyondStockText): the goods must be counted again. Where it
+// is allowed, the rest is charged below zero as before. The stock rows of the sheet's goods are
+// locked before any line's book or lots are read.
+//
 // Modes: CountedOnly posts the counted lines with a difference; UncountedAsZero posts every line
 // with a difference, an uncounted line counting 0 against its book read at the posting. Both add
 // each line's difference, so the lot lines of one goods sum up to the goods.
@@ -52,6 +61,10 @@ protected:
     std::optional<QString> Precheck() override;
     void PostLine(const docs::PostingLine& line) override;
     void WriteHeader() override;
+
+    // The refusal of a loss beyond what the stock (a lot line: its batch's lots) holds now, where
+    // negative stock is refused: goods (and batch) and both figures.
+    static QString LossBeyondStockText(const CountLine& line, Currency held);
 
     // The ledger row of a count line, without its number and kind.
     docs::Movement CountMovement(const CountLine& line, Currency stockAfter) const;

@@ -324,6 +324,43 @@ void DocumentPosting::UpdateStock(const QString& wName, const QString& pId, Curr
     q.ExecSQL();
 }
 
+QStringList DocumentPosting::GoodsMovedAs(int) const
+{
+    QStringList goods;
+    for (const PostingLine& line : std::as_const(m_lines))
+        if (!goods.contains(line.P_ID)) goods << line.P_ID;
+    return goods;
+}
+
+void DocumentPosting::LockKeptFigures(const Movement& m)
+{
+    const bool sale = m.Zt == int(StockMovementKind::Sale);
+    const bool salesReturn = m.Zt == int(StockMovementKind::SalesReturn);
+    const bool receipt = m.Zt == int(StockMovementKind::PurchaseReceipt);
+    if ((!sale && !salesReturn && !receipt) || m_keptFiguresLocked.contains(m.Zt)) return;
+    m_keptFiguresLocked << m.Zt;
+    QStringList goods = GoodsMovedAs(m.Zt);
+    goods.removeDuplicates();
+    if (!goods.contains(m.P_ID)) goods << m.P_ID;
+    // One goods: the movement's own upsert takes it, there is no order to keep.
+    if (goods.size() < 2) return;
+    TMyADOQuery q;
+    if (receipt) {
+        q.SQL.Add(QStringLiteral("select 1 from PartBasic where P_ID = any(cast(:p as varchar[]))"
+                                 " order by P_ID for no key update"));
+    } else {
+        // The placeholder of a new pair is replaced by the movement of its line in this transaction.
+        q.SQL.Add(QStringLiteral("insert into %1 as k (C_id, P_id, je, dzl)"
+                                 " select :c, g.p, 0, 1 from (select distinct unnest(cast(:p as varchar[])) as p) g"
+                                 " order by g.p"
+                                 " on conflict (C_id, P_id) do update set je = k.je")
+                      .arg(sale ? QStringLiteral("khxsje") : QStringLiteral("khxsthje")));
+        q.Param(QStringLiteral("c"), Text(m.DW_ID));
+    }
+    q.Param(QStringLiteral("p"), SqlArrayOf(goods));
+    q.ExecSQL();
+}
+
 int DocumentPosting::InsertMovement(Movement m)
 {
     if (m.id.isEmpty()) m.id = m_docId;
@@ -334,6 +371,7 @@ int DocumentPosting::InsertMovement(Movement m)
     // (the base quantity rounded once), not the step by which the stock row moved: a new lot holds
     // its count, Unit_SL is the count the line moved, KC_sl the count the stock holds after it.
     PutOnGrid(m);
+    LockKeptFigures(m);
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select Auto_ID from p_Insert_StockSP(:id,:Zt,:Ztsm,:P_ID,:Dj,:Sl,:Cb,:Date_Time,:U_Name,"
                              ":W_Name,:DW_Name,:bz,:Settlement,:DW_ID,:Personnel_Name,:KC_sl,:InvoiceNO,:T_P_Unit,"
@@ -473,6 +511,7 @@ std::optional<QString> DocumentPosting::AskManualCosts()
 void DocumentPosting::RunInTransaction()
 {
     m_lockedWarehouses.clear();
+    m_keptFiguresLocked.clear();
     RmoHelper->BeginTrans();
     if (RmoHelper->Level() == 1) SetCommitSubject(QStringLiteral("单据 %1").arg(m_docId));
     try {

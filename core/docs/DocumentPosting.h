@@ -35,6 +35,13 @@
 // The lots of a goods and warehouse are only taken under its stock row, and the party, settlement
 // and member rows only after the lines, so every posting locks stock, then lots, then the rest.
 //
+// Kept figures. A movement row of a sale or a sales return keeps the last price per customer and
+// goods (khxsje, khxsthje), a purchase receipt's the goods' last purchase price (PartBasic); the
+// ledger rows are written in line order, which two postings of the same figures in other warehouses
+// may not share. So the first movement of such a kind (InsertMovement) locks the figures of all the
+// posting's goods of that kind (GoodsMovedAs) in goods order, a pair not there yet made at once (its
+// values are the line's, written by the movement right after).
+//
 // Base units. Stock rows (Stock.Part_SL, Part_CB), lots (StockChange.T_SL) and StockChange.Unit_SL
 // are in the goods' base unit PartBasic.P_Unit. A line is either in P_Unit (T_P_Unit equal to it,
 // or empty) or in the goods' split-off unit P_A_Unit, of which Unit_Connec make one P_Unit
@@ -244,6 +251,9 @@ protected:
     virtual QString UseLogText() const { return QString(); }
     // After the commit. An error here is ignored: the document is posted.
     virtual void AfterCommit() {}
+    // The goods whose lines write movement rows of kind `zt` (see "Kept figures" below). Default:
+    // the goods of every line.
+    virtual QStringList GoodsMovedAs(int zt) const;
 
     // ---- Helpers for the hooks (inside the transaction, on the main connection).
     // p_S_Stock: the row stays locked until the posting ends. The first read of a warehouse locks
@@ -281,6 +291,7 @@ private:
     std::optional<PostingOutcome> PrepareLines();
     void RunInTransaction();
     void LockStockRows(const QString& wName);
+    void LockKeptFigures(const Movement& m);
 
     QString m_docId;
     QDate m_date;
@@ -291,6 +302,7 @@ private:
     QMap<QString, Currency> m_manualCosts;   // by P_ID + "\n" + W_Name
     std::unique_ptr<StockLots> m_lots;
     QStringList m_lockedWarehouses;          // warehouses whose stock rows this transaction locked
+    QList<int> m_keptFiguresLocked;          // movement kinds whose kept figures it locked
 };
 
 // The staged lines of a document (T_Table under docId) with their goods, in staging order, base

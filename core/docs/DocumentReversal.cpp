@@ -38,14 +38,25 @@ QString splitGoodsRow(const QString& row = QStringLiteral("c"))
         .arg(row);
 }
 
-// What lot row `c` has given since it was made: its base quantity less what it holds. A lot of a
-// goods counted in split-off units holds its own count, which may differ from the step by which
-// the stock row moved by less than 0.0001: that is no use.
+// What the out-going rows of lot row `c`'s own document took from that lot (Lot_Taken): an
+// exchange's goods given out may come out of the lot its goods taken back made. Those takes go
+// back with the document; they are no business done since.
+QString ownTakesOfLot(const QString& row)
+{
+    return QStringLiteral("coalesce((select sum(t.SL) from Lot_Taken t join StockChange o on o.Auto_ID = t.Auto_ID"
+                          " where t.Lot_ID = %1.Auto_ID and o.id = %1.id), 0)")
+        .arg(row);
+}
+
+// What lot row `c` has given since it was made to other documents: its base quantity less what it
+// holds, less what its own document took from it. A lot of a goods counted in split-off units holds
+// its own count, which may differ from the step by which the stock row moved by less than 0.0001:
+// that is no use.
 QString usedOfLot(const QString& row = QStringLiteral("c"))
 {
-    return QStringLiteral("(case when abs(abs(coalesce(%1.Unit_SL, %1.Sl, 0)) - coalesce(%1.T_SL, 0)) <= 0.0001 and %2"
-                          " then 0 else abs(coalesce(%1.Unit_SL, %1.Sl, 0)) - coalesce(%1.T_SL, 0) end)")
-        .arg(row, splitGoodsRow(row));
+    const QString used = QStringLiteral("(abs(coalesce(%1.Unit_SL, %1.Sl, 0)) - coalesce(%1.T_SL, 0) - %2)")
+                             .arg(row, ownTakesOfLot(row));
+    return QStringLiteral("(case when abs(%1) <= 0.0001 and %2 then 0 else %1 end)").arg(used, splitGoodsRow(row));
 }
 
 // A movement row `c` moved in its goods' split-off unit (core/stock/SplitUnits.h).

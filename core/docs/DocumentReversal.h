@@ -61,7 +61,9 @@ namespace docs {
 
 // True when goods of document `id` were used since it was posted: one of its lot rows (movement
 // kinds 1, 2, 5, 8, 10, 12) no longer holds its own base quantity (T_SL differs from |Unit_SL|:
-// taken from, or charged below zero). Rows that are no lots never count. A document without
+// taken from, or charged below zero, by another document: what the document's own out-going rows
+// took from it, as an exchange's goods given out from the lot its goods taken back made, goes back
+// with the document and counts as no business). Rows that are no lots never count. A document without
 // movement rows gives false. Runs on the main connection (inside the caller's transaction).
 bool SheetHasBusiness(const QString& id);
 

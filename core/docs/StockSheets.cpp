@@ -127,7 +127,7 @@ std::optional<LotConsumption> TakeFromSheetLots(StockLots& lots, const PostingLi
     const Currency left = found ? lot.FieldByName("T_SL").AsCurrency() : Currency();
     if (!line.base.Covers(left))
         throw EDatabaseError(QStringLiteral("药品批号[") + line.ph + QStringLiteral("]的库存数量小于") + quantityCaption +
-                             QStringLiteral("\n库存数量：[") + (found ? PlainNumber(left) : QString()) +
+                             QStringLiteral("\n库存数量：[") + PlainNumber(left) +
                              QStringLiteral("]；") + quantityCaption + QStringLiteral("：[") + PlainNumber(q) +
                              QStringLiteral("]"));
     return lots.ConsumeFromLot(line.P_ID, warehouse, quantity, 0, line.t_id, line.ph, false, split, stockBefore);

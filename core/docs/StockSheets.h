@@ -59,8 +59,8 @@ SheetLotRule SheetLotRuleOf(const PostingLine& line);
 // Takes a line's base quantity out of the lots of `warehouse` by its rule; nullopt for goods whose
 // lots are not consumed. A chosen lot must be a lot of the goods in the warehouse holding the whole
 // quantity, whatever negative stock allows: otherwise EDatabaseError "药品批号[ph]的库存数量小于" +
-// `quantityCaption` + "\n库存数量：[T_SL]；" + `quantityCaption` + "：[q]" (an empty figure when the
-// line names no usable lot). First-in-first-out goods follow `allowNegativeStock`.
+// `quantityCaption` + "\n库存数量：[T_SL]；" + `quantityCaption` + "：[q]" (0 when the line names
+// no usable lot: it holds nothing). First-in-first-out goods follow `allowNegativeStock`.
 // stockBefore: what the line's stock row held before the line moved it (StockLots.h, "Stock beyond
 // the lots").
 std::optional<LotConsumption> TakeFromSheetLots(StockLots& lots, const PostingLine& line, const QString& warehouse,

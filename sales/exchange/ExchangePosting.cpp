@@ -112,6 +112,16 @@ QString ExchangePosting::MovementText() const
     return Ztsm::ExchangeOut;
 }
 
+QStringList ExchangePosting::GoodsMovedAs(int zt) const
+{
+    // The goods taken back move as a sales return, the goods given out as a sale.
+    const bool back = zt == int(StockMovementKind::SalesReturn);
+    QStringList goods;
+    for (const docs::PostingLine& l : Lines())
+        if (TakenBack(l) == back && !goods.contains(l.P_ID)) goods << l.P_ID;
+    return goods;
+}
+
 void ExchangePosting::PostLine(const docs::PostingLine& line)
 {
     if (TakenBack(line))

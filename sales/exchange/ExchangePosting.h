@@ -41,6 +41,7 @@ protected:
     void WriteHeader() override;
     QString UseLogText() const override { return QString(); }
     QString MovementText() const override;
+    QStringList GoodsMovedAs(int zt) const override;
 
 private:
     bool TakenBack(const docs::PostingLine& line) const { return m_takenBack.contains(line.Auto_ID); }

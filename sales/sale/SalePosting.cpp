@@ -180,9 +180,10 @@ void SalePosting::PostLine(const docs::PostingLine& line)
             if (lot && !line.base.Covers(*lot))
                 throw EDatabaseError(QStringLiteral("药品批号[%1]的库存数量小于销售数量\r库存数量：[%2]；销售数量：[%3]")
                                          .arg(line.ph, Plain(*lot), Plain(q)));
-            // A line without a usable lot takes its batch's lots; what they lack is charged below
-            // zero (the stock row above is what refuses a shortage).
-            taken = ConsumeLots(line, m_sheet.warehouse, lot ? m_settings.allowNegativeStock : true,
+            // A line without a usable lot takes its batch's lots. What they lack is charged below
+            // zero where negative stock is allowed; where it is refused, the batch must hold the line
+            // whatever the stock row holds in other batches (refused with its figures).
+            taken = ConsumeLots(line, m_sheet.warehouse, m_settings.allowNegativeStock,
                                 docs::UnusableLot::TakeBatchLots, before);
             if (!lot && fifo && !q.IsZero() && taken) lotCost = taken->cost;
         } else if (fifo && !q.IsZero()) {

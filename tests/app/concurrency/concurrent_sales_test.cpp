@@ -34,9 +34,9 @@ protected:
     }
 
     // A sale of one of each goods, in the given order, numbered and staged by the child itself.
-    PostingProcess::Body SaleOf(QStringList goods)
+    PostingProcess::Body SaleOf(QStringList goods, const QString& warehouse = kW)
     {
-        return [this, goods](QString* message) {
+        return [this, goods, warehouse](QString* message) {
             const QString id = NextDocumentNumber(DocumentSeries::Sale, kDay);
             for (const QString& g : goods)
                 stage(id, Line{g == QLatin1String("F1") ? "F1" : "A1", "1", "5"});
@@ -45,7 +45,7 @@ protected:
             s.date = kDay;
             s.customerId = QStringLiteral("K001");
             s.customerName = QStringLiteral("仁和诊所");
-            s.warehouse = kW;
+            s.warehouse = warehouse;
             s.employee = QStringLiteral("王芳");
             s.settlement = QStringLiteral("现金");
             s.due = C("10");
@@ -125,6 +125,41 @@ TEST_F(ConcurrentSales, OppositeLineOrdersTakeTheirStockRowsInOneOrder)
     EXPECT_EQ(stockOf("F1"), C("298"));
     EXPECT_EQ(stockOf("A1"), C("298"));
     EXPECT_EQ(count("select count(*) from PJ_CK where id like 'CK%'"), 2);
+}
+
+// Two sales to one customer out of two warehouses, their lines in opposite orders: the stock rows are
+// not shared, but the customer's last prices (khxsje) are. Each sale takes them in goods order, so
+// while the first in goods order is held elsewhere neither sale holds the other.
+TEST_F(ConcurrentSales, TwoSalesToOneCustomerKeepTheirLastPricesInOneOrder)
+{
+    receipt(QStringLiteral("RK-2"), {{"F1", "10", "2"}, {"A1", "10", "3"}}, "50", "50", "0", kShop);
+    exec("insert into khxsje (C_id, P_id, je, dzl) values ('K001', 'A1', 4, 1), ('K001', 'F1', 4, 1)");
+    const int deadlocksBefore = deadlocks();
+    QSqlDatabase gate = secondConnection(QStringLiteral("gate"));
+    ASSERT_TRUE(gate.transaction());
+    QSqlQuery hold(gate);
+    ASSERT_TRUE(hold.exec(QStringLiteral("select 1 from khxsje where C_id = 'K001' and P_id = 'A1' for update")));
+
+    PostingProcess a(dbName(), SaleOf({QStringLiteral("F1"), QStringLiteral("A1")}, kW), true);
+    PostingProcess b(dbName(), SaleOf({QStringLiteral("A1"), QStringLiteral("F1")}, kShop), true);
+    ASSERT_GT(a.ServerPid(), 0);
+    ASSERT_GT(b.ServerPid(), 0);
+    a.Go();
+    b.Go();
+    ASSERT_TRUE(yytest::TestCluster::WaitForLockWaiters(m_watch, dbName(), 2));
+    QSqlQuery free(gate);
+    EXPECT_TRUE(free.exec(QStringLiteral("select 1 from khxsje where C_id = 'K001' and P_id = 'F1' for update nowait")))
+        << "a sale holds the last price of F1 while it waits for A1's";
+    gate.rollback();
+
+    QString ma, mb;
+    int ra = -1, rb = -1;
+    finish(a, b, &ma, &mb, &ra, &rb);
+    EXPECT_EQ(ra, int(docs::PostingOutcome::Posted)) << ma.toStdString();
+    EXPECT_EQ(rb, int(docs::PostingOutcome::Posted)) << mb.toStdString();
+    EXPECT_EQ(deadlocks(), deadlocksBefore);
+    EXPECT_EQ(money("select je from khxsje where C_id = 'K001' and P_id = 'F1'"), C("5"));
+    EXPECT_EQ(money("select je from khxsje where C_id = 'K001' and P_id = 'A1'"), C("5"));
 }
 
 // An un-posting takes the stock rows of its goods before the customer's balance, as a sale does: a

@@ -76,6 +76,33 @@ StepResult Outcome(QString description, const docs::PostingOutcome& o)
 
 Shop::Shop(quint64 seed) : m_rng(seed), m_day(2026, 3, 2) {}
 
+void Shop::JoinAsClient(int client)
+{
+    m_client = client;
+    CurrentUserName = QStringLiteral("收银%1").arg(client);
+    CurrentUserCode = QStringLiteral("%1").arg(client + 10);
+    CurrentChainID = QString();
+    AllowNegativeStock = false;
+    WarnStockShortage = false;
+    m_warehouses = {QStringLiteral("总仓"), QStringLiteral("门店"), QStringLiteral("分店")};
+    m_goods = {QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("A1"), QStringLiteral("B1"),
+               QStringLiteral("B2"), QStringLiteral("T1")};
+}
+
+QStringList Shop::ConcurrentKinds()
+{
+    return {QStringLiteral("receipt"), QStringLiteral("sale"), QStringLiteral("sales_return"),
+            QStringLiteral("exchange"), QStringLiteral("transfer"), QStringLiteral("loss"),
+            QStringLiteral("stocktake"), QStringLiteral("unpost"), QStringLiteral("delete")};
+}
+
+StepResult Shop::StepOf(const QString& kind)
+{
+    for (const Kind& k : Kinds())
+        if (kind == QLatin1String(k.name)) return k.run();
+    return {QStringLiteral("no step ") + kind, true, QString()};
+}
+
 void Shop::SetUp()
 {
     CurrentUserName = QStringLiteral("admin");
@@ -930,10 +957,17 @@ StepResult Shop::Reverse(const Posted& doc, int mode, bool remove)
 StepResult Shop::Finish(StepResult r, const Posted& doc)
 {
     if (r.refused) return r;
-    if (Chance(m_undoPercent)) {
-        const int mode = doc.side == Posted::Sheet ? 2 : (doc.exchange ? 1 + Pick(2) : Pick(3));
+    if (Chance(m_undoPercent) && !(m_client > 0 && doc.side == Posted::Sheet)) {
+        const int mode = m_client > 0 ? (doc.exchange ? 1 : Pick(2))
+                                      : doc.side == Posted::Sheet ? 2 : (doc.exchange ? 1 + Pick(2) : Pick(3));
         StepResult u = Reverse(doc, mode, false);
         r.description += QStringLiteral(", then at once ") + u.description;
+        if (u.refused && m_client > 0) {
+            // Another client used its goods in between: refused as it should be; the document stays.
+            r.description += QStringLiteral(" (refused: ") + u.message + QLatin1Char(')');
+            m_posted << doc;
+            return r;
+        }
         if (u.refused && u.shortage) {
             // Stock already below zero and negative stock refused: the red reversal's shortage list
             // (or the un-posting's and deletion's refusal) refuses it, as it should; the document
@@ -1077,8 +1111,13 @@ StepResult Shop::Step()
     m_now = QDateTime(m_day, QTime(8, 0)).addSecs(60 * (m_steps % 600));
     if (m_steps % 40 == 0) m_day = m_day.addDays(1);
     AllowNegativeStock = Chance(35);
+    if (m_client > 0) AllowNegativeStock = false;
     WarnStockShortage = false;
-    const std::vector<Kind> kinds = Kinds();
+    std::vector<Kind> kinds = Kinds();
+    if (m_client > 0) {
+        const QStringList concurrent = ConcurrentKinds();
+        std::erase_if(kinds, [&](const Kind& k) { return !concurrent.contains(QLatin1String(k.name)); });
+    }
     int total = 0;
     for (const Kind& k : kinds) total += k.weight;
     int draw = Pick(total);

@@ -54,6 +54,16 @@ public:
     // The master data, written once before the first step.
     void SetUp();
 
+    // One of several clients of one shop, each a process and session of its own (the master data
+    // written once by another Shop's SetUp): it knows the shop without writing it, works as operator
+    // "收银<client>", refuses negative stock at every step, draws only the postings and reversals that
+    // concurrent counters do (ConcurrentKinds) and reverses at once by un-posting or deletion only;
+    // a reversal at once refused because another client used the goods meanwhile is a refusal.
+    void JoinAsClient(int client);
+    static QStringList ConcurrentKinds();
+    // One step of the named kind (stocking the shop up before the clients start, say).
+    StepResult StepOf(const QString& kind);
+
     // One step drawn at random: a posting (sometimes reversed at once) or a reversal of an earlier
     // document. The step runs to its end whatever happens; a failure is reported in the result.
     StepResult Step();
@@ -140,6 +150,7 @@ private:
     QStringList m_goods;
     QList<Posted> m_posted;
     int m_undoPercent = 15;
+    int m_client = 0;        // JoinAsClient: the client's number, 0 for a shop of its own
     int m_steps = 0;
     QString m_lastPending;  // the pending sheet the last un-posting wrote
     QDateTime m_now;

@@ -4,14 +4,20 @@
 // ShopRun.Replay, which is also what `make soak` runs; SHOPRUN_VERBOSE=1 prints every step, and
 // SHOPRUN_DUMP=<goods> that goods' ledger rows (with their takes) when the books disagree.
 
+#include "core/Kinds.h"
+#include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 #include "tests/app/shoprun/Shop.h"
 #include "tests/harness/DbTest.h"
 #include "tests/harness/LedgerInvariants.h"
+#include "tests/harness/PostingProcess.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -97,6 +103,104 @@ TEST_F(ShopRun, Replay)
         }
         Run(seed.toULongLong() + quint64(i), steps.isEmpty() ? 1000 : steps.toInt());
     }
+}
+
+// What a client's step may not end in, whatever the other clients do: an error that is no refusal,
+// a refusal that is no message of the program's own (a deadlock or a serialization failure the
+// program did not retry, a server text), or a transaction left open. "" when it ended well.
+QString ClientStepFault(const shoprun::StepResult& r)
+{
+    if (RmoHelper->InTransaction()) return QStringLiteral("a transaction left open");
+    if (!r.message.isEmpty() && !r.refused) return r.message;
+    if (!r.refused || r.message.isEmpty()) return QString();
+    static const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    const bool server = r.message.contains(QLatin1String("deadlock")) || r.message.contains(QLatin1String("40P01")) ||
+                        r.message.contains(QLatin1String("40001")) || r.message.contains(QLatin1String("ERROR"));
+    if (server || !r.message.contains(chinese)) return QStringLiteral("refused in the server's words: ") + r.message;
+    return QString();
+}
+
+// Stock rows and lots below zero: with negative stock refused at every step, there may be none.
+QString BelowZero(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("select 'stock|' || P_ID || '|' || W_Name || ': ' || Part_SL from Stock where Part_SL < 0"
+                          " union all select 'lot|' || Auto_ID || '|' || P_ID || '|' || W_Name || ': ' || T_SL"
+                          "  from StockChange where T_SL < 0 and Zt in (%1) limit 5")
+               .arg(LotMovementKindsSql()));
+    QStringList out;
+    while (q.next()) out << q.value(0).toString();
+    return out.join(QStringLiteral("; "));
+}
+
+// SHOPRUN_CLIENTS=<n> [SHOPRUN_SEED=<seed>, default 1] [SHOPRUN_STEPS=<steps per client>, default 1000]
+// [SHOPRUN_ROUND=<steps per client and round>, default 50]: n clients of one shop, each a process and
+// session of its own, post sales, returns, exchanges, transfers, losses and stocktakes and un-post
+// and delete their documents at the same time, negative stock refused throughout; after every round
+// (all clients idle) every ledger invariant holds and no stock row or lot is below zero.
+TEST_F(ShopRun, Concurrent)
+{
+    const int clients = qEnvironmentVariableIntValue("SHOPRUN_CLIENTS");
+    if (clients < 1) GTEST_SKIP() << "set SHOPRUN_CLIENTS to run clients side by side";
+    const QByteArray seedText = qgetenv("SHOPRUN_SEED");
+    const quint64 seed = seedText.isEmpty() ? 1 : seedText.toULongLong();
+    const int steps = qEnvironmentVariableIsSet("SHOPRUN_STEPS") ? qEnvironmentVariableIntValue("SHOPRUN_STEPS") : 1000;
+    const int round = qMax(1, qEnvironmentVariableIsSet("SHOPRUN_ROUND") ? qEnvironmentVariableIntValue("SHOPRUN_ROUND") : 50);
+
+    // The shop, stocked up by a few receipts before the counters open.
+    shoprun::Shop shop(seed);
+    shop.SetUp();
+    for (int i = 0; i < 12; ++i) {
+        const shoprun::StepResult r = shop.StepOf(QStringLiteral("receipt"));
+        ASSERT_FALSE(r.refused) << r.description.toStdString() << ": " << r.message.toStdString();
+    }
+    ASSERT_EQ(yytest::CheckLedger(db()).toStdString(), "");
+
+    // Each client's shop lives in its own process from the fork on; a run of the body is one round.
+    std::vector<std::unique_ptr<yytest::PostingProcess>> procs;
+    for (int c = 1; c <= clients; ++c) {
+        auto client = std::make_shared<shoprun::Shop>(seed * 1000 + quint64(c));
+        auto posted = std::make_shared<int>(0);
+        auto joined = std::make_shared<bool>(false);
+        procs.push_back(std::make_unique<yytest::PostingProcess>(
+            dbName(),
+            [client, posted, joined, c, round](QString* message) {
+                if (!*joined) client->JoinAsClient(c);
+                *joined = true;
+                int refused = 0;
+                for (int i = 0; i < round; ++i) {
+                    const shoprun::StepResult r = client->Step();
+                    const QString fault = ClientStepFault(r);
+                    if (!fault.isEmpty()) {
+                        *message = QStringLiteral("client %1: %2: %3").arg(c).arg(r.description, fault);
+                        return 1;
+                    }
+                    if (r.refused) ++refused; else ++*posted;
+                }
+                *message = QStringLiteral("%1 %2").arg(*posted).arg(refused);
+                return 0;
+            },
+            true));
+        ASSERT_GT(procs.back()->ServerPid(), 0);
+    }
+
+    std::vector<int> posted(clients, 0), refused(clients, 0);
+    for (int done = 0; done < steps && !HasFailure(); done += round) {
+        for (auto& p : procs) p->Go();
+        for (int c = 0; c < clients; ++c) {
+            QString message;
+            const int result = procs[c]->Result(&message);
+            ASSERT_EQ(result, 0) << "round at step " << done << ": " << message.toStdString();
+            posted[c] = message.section(QLatin1Char(' '), 0, 0).toInt();
+            refused[c] += message.section(QLatin1Char(' '), 1, 1).toInt();
+        }
+        const QString where = QStringLiteral("seed %1, %2 clients, after step %3").arg(seed).arg(clients).arg(done + round);
+        ASSERT_EQ(yytest::CheckLedger(db()).toStdString(), "") << where.toStdString();
+        ASSERT_EQ(BelowZero(db()).toStdString(), "") << where.toStdString();
+    }
+    for (auto& p : procs) p->Wait();
+    for (int c = 0; c < clients; ++c)
+        std::cout << "client " << c + 1 << ": " << posted[c] << " posted, " << refused[c] << " refused" << std::endl;
 }
 
 } // namespace

@@ -101,6 +101,47 @@ TEST_F(CountSheetTest, BuildTable)
     EXPECT_THROW(BuildCountLines(bad), EDatabaseError);
 }
 
+// The book figure of a count sheet is the stock of the goods, for every costing method and kind of
+// goods. A goods whose lots carry its stock (by batch; with a shelf life and first in, first out) is
+// counted lot by lot, its lots summing to the stock; any other goods is one line at its stock row,
+// whatever its lots hold: weighted-average goods with a shelf life, bought 40 + 20, 10 transferred
+// out of the first lot and 5 sold (a sale of them takes no lot), hold 45 in stock and 30 + 20 in lots.
+// Counting what the stock holds posts no difference.
+TEST_F(CountSheetTest, TheBookFigureIsTheStockForEveryCostingMethod)
+{
+    const QString methods[] = {QStringLiteral("先进先出法"), QStringLiteral("加权平均法"), QStringLiteral("手工指定法")};
+    int n = 0;
+    for (const QString& costing : methods)
+        for (Kind kind : {Kind::Plain, Kind::ShelfLife, Kind::Batch}) {
+            const QString g = QStringLiteral("K%1").arg(++n);
+            const bool byLot = kind == Kind::Batch || (kind == Kind::ShelfLife && costing == QStringLiteral("先进先出法"));
+            SCOPED_TRACE(QStringLiteral("%1, kind %2").arg(costing).arg(int(kind)).toStdString());
+            goods(g, kind, QStringLiteral("00000002"), costing);
+            stock(g, "45", "2");
+            // Lots that carry the stock hold it; the others hold what no sale took.
+            const QString ph = kind == Kind::Batch ? QStringLiteral("P1") : QString();
+            lot(g, byLot ? "25" : "30", "2", ph);
+            lot(g, "20", "2", ph);
+
+            CountLinesModel m;
+            m.SetWarehouse(kWare);
+            QList<CountLine> lines;
+            for (const CountLine& l : BuildCountLines(all()))
+                if (l.spid == g) lines << l;
+            m.SetLines(lines);
+            ASSERT_EQ(m.Count(), byLot ? 2 : 1);
+            Currency book;
+            for (int i = 0; i < m.Count(); ++i) {
+                EXPECT_EQ(m.Line(i).IsLotLine(), byLot);
+                book += m.Line(i).kcsl;
+                // The count entered reads the book again: the same figure.
+                ASSERT_EQ(m.SetCount(i, m.Line(i).kcsl), QString());
+                EXPECT_TRUE(m.Line(i).yksl.IsZero());
+            }
+            EXPECT_EQ(book, C("45"));
+        }
+}
+
 TEST_F(CountSheetTest, LinesCarryTheGoodsAndTheirLotAndTheDefaultCount)
 {
     shop();

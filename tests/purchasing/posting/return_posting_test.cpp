@@ -120,9 +120,9 @@ TEST_F(ReturnPostingTest, StockLotsAndRefusalsPerCostingUnitAndBatch)
         {"batch lot short", kAverage, true, true, true, "11", false, "own",
          "药品批号[B1]的库存数量小于退货数量\r库存数量：[10]；退货数量：[11]", false, nullptr, nullptr, nullptr, nullptr},
         {"batch without a lot", kAverage, true, true, false, "1", false, "none",
-         "药品批号[B1]的库存数量小于退货数量\r库存数量：[]；退货数量：[1]", false, nullptr, nullptr, nullptr, nullptr},
+         "药品批号[B1]的库存数量小于退货数量\r库存数量：[0]；退货数量：[1]", false, nullptr, nullptr, nullptr, nullptr},
         {"batch with another warehouse's lot", kAverage, true, true, false, "1", false, "other",
-         "药品批号[B1]的库存数量小于退货数量\r库存数量：[]；退货数量：[1]", false, nullptr, nullptr, nullptr, nullptr},
+         "药品批号[B1]的库存数量小于退货数量\r库存数量：[0]；退货数量：[1]", false, nullptr, nullptr, nullptr, nullptr},
     };
     int n = 0;
     for (const Case& c : cases) {

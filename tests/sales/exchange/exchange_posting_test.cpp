@@ -380,4 +380,50 @@ TEST_F(ExchangePostingTest, DeletionUndoesThePosting)
     EXPECT_EQ(count(QStringLiteral("select count(*) from PJ_CK where id = :v0"), {m_sheet.id}), 1);
 }
 
+// One box of a first-in-first-out goods, negative stock refused: the exchange takes 2 back and gives
+// 3 out, the goods given out coming out of the old lot and then out of the lot the goods taken back
+// made. Those takes are the exchange's own: deleting it gives every lot back and takes its rows away.
+// A take by another document since still refuses it.
+TEST_F(ExchangePostingTest, AnExchangeGivingOutWhatItTookBackIsDeleted)
+{
+    AllowNegativeStock = false;
+    goods(QStringLiteral("F"), QStringLiteral("先进先出法"));
+    stock(QStringLiteral("F"), "1", "3");
+    exec(QStringLiteral("insert into StockChange (id, Zt, P_ID, W_Name, Sl, Unit_SL, T_SL, Dj, Cb, Date_Time)"
+                        " values ('RK-1', 2, 'F', :v0, 1, 1, 1, 3, 3, '2026-12-01 09:00:00')"),
+         {kW});
+    stage(QStringLiteral("F"), "-2", "10");
+    stage(QStringLiteral("F"), "3", "10");
+    ASSERT_TRUE(post().Ok());
+    EXPECT_EQ(stockOf(QStringLiteral("F")), Currency());
+    EXPECT_EQ(value(QStringLiteral("select T_SL from StockChange where id = :v0 and Zt = 5"), {m_sheet.id}), Currency());
+    EXPECT_EQ(value(QStringLiteral("select T_SL from StockChange where id = 'RK-1'")), Currency());
+    EXPECT_FALSE(docs::SheetHasBusiness(m_sheet.id));
+
+    docs::CustomerDocumentReversal r;
+    r.Delete(m_sheet.id, QStringLiteral("换错了"));
+    EXPECT_EQ(stockOf(QStringLiteral("F")), M("1"));
+    EXPECT_EQ(value(QStringLiteral("select T_SL from StockChange where id = 'RK-1'")), M("1"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from StockChange where id = :v0"), {m_sheet.id}), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Lot_Taken")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Stock where Part_SL < 0")), 0);
+
+    // Again, giving out 2 only: one of the goods taken back stays in their lot, and another document
+    // takes it.
+    m_sheet.id = QStringLiteral("HH2026121401-0002");
+    stage(QStringLiteral("F"), "-2", "10");
+    stage(QStringLiteral("F"), "2", "10");
+    ASSERT_TRUE(post().Ok());
+    EXPECT_FALSE(docs::SheetHasBusiness(m_sheet.id));
+    exec(QStringLiteral("update StockChange set T_SL = T_SL - 1 where id = :v0 and Zt = 5"), {m_sheet.id});
+    EXPECT_TRUE(docs::SheetHasBusiness(m_sheet.id));
+    try {
+        r.Delete(m_sheet.id, QStringLiteral("换错了"));
+        ADD_FAILURE() << "deleted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("该单据中的药品已经发生过业务，不能删除！"));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from PJ_CK where id = :v0"), {m_sheet.id}), 1);
+}
+
 } // namespace

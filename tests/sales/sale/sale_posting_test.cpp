@@ -239,6 +239,11 @@ INSTANTIATE_TEST_SUITE_P(
              K::Failed, "药品批号[B1]的库存数量小于销售数量\r库存数量：[4]；销售数量：[5]", "10", "", "", "", "4", "6"},
         Case{"BatchWithoutLotTakesItsBatch", kAvgText, true, "10", true, Case::NoLot, false, false, false, "2", "",
              K::Posted, "", "8", "3", "8", "2", "4", "4"},
+        // Negative stock refused: the batch must hold the line whatever the other batches hold.
+        Case{"BatchWithoutLotShortRefused", kAvgText, true, "10", true, Case::NoLot, false, false, false, "7", "",
+             K::Failed, "药品批号[B2]的库存数量小于出库数量\n库存数量：[6]；出库数量：[7]", "10", "", "", "", "4", "6"},
+        Case{"BatchWithoutLotShortChargedBelowZeroWhenAllowed", kAvgText, true, "10", true, Case::NoLot, false, true,
+             false, "7", "", K::Posted, "", "3", "3", "3", "7", "4", "-1"},
         Case{"BatchWithAForeignLotTakesItsBatch", kAvgText, true, "10", true, Case::ForeignLot, false, false, false,
              "2", "", K::Posted, "", "8", "3", "8", "2", "4", "4"},
         Case{"SplitUnitLineInBaseUnits", kAvgText, true, "10", false, Case::NoLot, true, false, false, "5", "",
