@@ -15,6 +15,7 @@
 #include "platform/ProtectedSecret.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -228,6 +229,33 @@ bool handOver(const BackupTarget& target, OwnConnection& admin, LoadRole& load, 
     return SetOwnership::ResetSet(admin.db(), name, role, nullptr, error);
 }
 
+// Runs the upgrade steps above the loaded set's version on `name`, logged in as the set's role
+// (`owner`), then installs every routine and trigger as this version has it (an earlier version's
+// bodies go). Each statement within `limitMs`. False with the reason.
+bool bringUpToDate(const ServerParams& owner, const QString& name, qint64 limitMs, QString* error)
+{
+    OwnConnection asSet(owner, name);
+    if (!asSet.ok()) return fail(error, asSet.error());
+    if (!asSet.execDirect(QStringLiteral("set statement_timeout = %1").arg(limitMs), error)) return false;
+    const LoginUpgradeResult up = RunLoginUpgrade(asSet.db());
+    if (!up.ok) return fail(error, up.error);
+    if (up.toVersion != SchemaVersion)
+        return fail(error, QStringLiteral("数据库版本为%1").arg(up.toVersion));
+    QSqlDatabase db = asSet.db();
+    if (!db.transaction()) return fail(error, ServerConnection::ErrorText(db.lastError()));
+    UpgradeRun run;
+    run.db = db;
+    QString why;
+    if (!InstallProcedures(CarriedProcedureNames(), run, &why) || !db.commit()) {
+        if (why.isEmpty()) why = ServerConnection::ErrorText(db.lastError());
+        db.rollback();
+        return fail(error, why);
+    }
+    if (!up.stepsRun.isEmpty())
+        DebugLog(QStringLiteral("恢复数据库：数据从版本 %1 升级到 %2").arg(up.fromVersion).arg(up.toVersion));
+    return true;
+}
+
 // Checks the backup `file` and loads it into a new database named after target.database and
 // marked as a restore under way, logged in as a load role made for it (LoadRole); checks what was
 // loaded and hands it to the set's role (target.OwnerLogin().user). True with the new database's
@@ -237,6 +265,11 @@ bool loadChecked(const BackupTarget& target, const QString& file, const RestoreO
                  QString* error, const std::function<bool(QSqlDatabase, QString*)>& readInstead = {})
 {
     const QString base = target.database;
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 limitMs = options.timeLimitSeconds > 0
+                               ? qint64(options.timeLimitSeconds) * 1000
+                               : (120 + 2 * QFileInfo(file).size() / (1024 * 1024)) * 1000;
     const QString pgRestore = PgTool::Find(target.binDir, QStringLiteral("pg_restore"));
     if (pgRestore.isEmpty()) return fail(error, QStringLiteral("没有找到数据库恢复程序 pg_restore"));
     const QString role = target.OwnerLogin().user;
@@ -331,11 +364,26 @@ bool loadChecked(const BackupTarget& target, const QString& file, const RestoreO
         if (pos >= 0) readFraction = qMax(readFraction, double(pos) / double(fileSize));
         report();
     };
+    // The time bound and the operator's "取消": pg_restore is ended, and dropping the database
+    // ends whatever its statements still run on the server.
+    bool timedOut = false, called = false;
+    cb.stop = [&] {
+        if (options.cancelled && options.cancelled()) called = true;
+        if (clock.elapsed() > limitMs) timedOut = true;
+        return called || timedOut;
+    };
     QStringList args{QStringLiteral("-w"), QStringLiteral("-v"), QStringLiteral("--no-owner"),
                      QStringLiteral("--no-privileges"), QStringLiteral("--exit-on-error")};
     args += PgTool::ConnectionArgs(loader);
     args << QStringLiteral("-d") << name << file;
     const PgTool::Result r = PgTool::Run(pgRestore, args, loader, cb);
+    if (!r.ok() && (called || timedOut)) {
+        dropDatabase(admin, name);
+        DebugLog(QStringLiteral("恢复数据库：备份文件 %1 的载入%2").arg(file, called ? QStringLiteral("被取消")
+                                                                                : QStringLiteral("超时")));
+        return fail(error, called ? QStringLiteral("恢复被取消，当前账套没有改变")
+                                  : QStringLiteral("恢复超过了时间限制（%1 秒），已停止：%2").arg(limitMs / 1000).arg(file));
+    }
     if (!r.ok()) {
         dropDatabase(admin, name);
         const QString text = r.ErrorText();
@@ -354,7 +402,7 @@ bool loadChecked(const BackupTarget& target, const QString& file, const RestoreO
         if (!loaded.ok())
             problem = loaded.error();
         else
-            problem = RestoreCheck::LoadedRefusal(loaded.db(), reference, loader.user);
+            problem = RestoreCheck::LoadedRefusal(loaded.db(), reference, loader.user, options.accountSet);
         if (problem.isEmpty() && options.checkSchema && !options.checkSchema(loaded.db(), &problem) &&
             problem.isEmpty())
             problem = QStringLiteral("数据库结构不正确");
@@ -375,6 +423,12 @@ bool loadChecked(const BackupTarget& target, const QString& file, const RestoreO
     if (!handOver(target, admin, load, name, role, &why)) {
         dropDatabase(admin, name);
         return fail(error, why);
+    }
+    // Up to date, logged in as the set's role, before it takes the set's name.
+    if (!bringUpToDate(target.OwnerLogin(), name, qMax<qint64>(limitMs - clock.elapsed(), 1000), &why)) {
+        dropDatabase(admin, name);
+        DebugLog(QStringLiteral("恢复数据库：备份文件 %1 不能升级：%2").arg(file, why));
+        return fail(error, QStringLiteral("备份文件的数据不能升级到本程序的版本：%1\n%2").arg(file, why));
     }
     *fresh = name;
     return true;
@@ -604,7 +658,7 @@ bool Restore(const BackupTarget& target, const QString& fileIn, const RestoreHoo
         admin.execDirect(QStringLiteral("alter database ") + quoted(fresh) + QStringLiteral(" rename to ") +
                              quoted(current),
                          &why) &&
-        InterruptedWork::Clear(admin.db(), current, &why) &&
+        InterruptedWork::Clear(admin.db(), current, &why) && SetOwnership::RecordSet(admin.db(), current, &why) &&
         admin.commit(QStringLiteral("账套数据库 %1 的恢复").arg(current), &why);
     if (!swapped) {
         admin.execDirect(QStringLiteral("rollback"));
@@ -648,7 +702,7 @@ bool Attach(const BackupTarget& target, const QString& fileIn, QString* error, c
         admin.execDirect(QStringLiteral("begin"), &why) &&
         admin.execDirect(QStringLiteral("alter database ") + quoted(fresh) + QStringLiteral(" rename to ") + quoted(name),
                          &why) &&
-        InterruptedWork::Clear(admin.db(), name, &why) &&
+        InterruptedWork::Clear(admin.db(), name, &why) && SetOwnership::RecordSet(admin.db(), name, &why) &&
         admin.commit(QStringLiteral("数据库 %1 的附加").arg(name), &why);
     if (!named) {
         admin.execDirect(QStringLiteral("rollback"));

@@ -15,7 +15,10 @@
 // foreign schema or extension, every routine the program's own with the body the program
 // installs) and passes the upgrade's schema check; only then is it handed to the set's role
 // (with its own settings and flags put back) and the load role dropped, before it takes the
-// set's name. The backup itself is taken logged in as the set's role.
+// set's name. A set of an earlier schema version is brought up to date there by the upgrade
+// steps, logged in as the set's role, and every routine is installed again as this version has
+// it. Every load has a time bound and can be called off (RestoreOptions). The backup itself is
+// taken logged in as the set's role.
 
 // A restore loads the dump into a new database and only then swaps the names: the database in
 // use is renamed aside, the new one takes its name, the program reconnects and the old one is
@@ -69,6 +72,14 @@ struct RestoreOptions {
     // makes (its schema version readable and not newer than this program's). False with why.
     std::function<bool(QSqlDatabase restored, QString* why)> checkSchema = DefaultSchemaCheck;
     static bool DefaultSchemaCheck(QSqlDatabase restored, QString* why);
+    // The longest a load may take (loading, checking, bringing it up to date); 0: two minutes
+    // and two seconds for each megabyte of the file. A load that takes longer is ended and
+    // leaves nothing, as a refused one does.
+    int timeLimitSeconds = 0;
+    // An account set (its version and every object checked); false: the registry's table alone.
+    bool accountSet = true;
+    // Asked while the file loads (the progress window's "取消"): true ends the load the same way.
+    std::function<bool()> cancelled;
 };
 
 namespace DatabaseBackup {

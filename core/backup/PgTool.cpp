@@ -164,6 +164,12 @@ Result Run(const QString& program, const QStringList& args, const ServerParams& 
         if (sinceTick.elapsed() >= 250) {
             if (cb.tick && p.state() != QProcess::NotRunning) cb.tick(p.processId());
             sinceTick.restart();
+            if (cb.stop && p.state() != QProcess::NotRunning && cb.stop()) {
+                p.kill();
+                p.waitForFinished(5000);
+                r.lines << QStringLiteral("%1: stopped").arg(QFileInfo(program).fileName());
+                break;
+            }
         }
     }
     p.waitForFinished(-1);

@@ -34,6 +34,8 @@ struct Result {
 struct Callbacks {
     std::function<void(const QString& line)> line; // each line as it comes
     std::function<void(qint64 pid)> tick;          // about four times a second while it runs
+    // Asked as often: true ends the program at once (killed; the result is then not ok).
+    std::function<bool()> stop;
 };
 
 // Runs the program to its end and collects its output. The password of `login` (for its role)

@@ -5,6 +5,7 @@
 #include "core/debuglog/DebugLog.h"
 #include "core/server/InterruptedWork.h"
 #include "core/upgrade/AccountSetSchema.h"
+#include "core/upgrade/SchemaUpgrade.h"
 #include "platform/PrivateFolder.h"
 
 #include <QMutex>
@@ -14,6 +15,8 @@
 #include <QTemporaryFile>
 #include <QUuid>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace RestoreCheck {
 
@@ -77,6 +80,10 @@ Reference build(const ServerParams& admin, const ServerParams& owner, const QStr
                     r.routines = Routines(db, &e);
                     ok = !r.routines.isEmpty();
                 }
+                QList<SetObject> objects;
+                if (ok) ok = Objects(db, &objects, &e);
+                for (const SetObject& o : std::as_const(objects))
+                    r.objects.insert(o.Key());
                 if (ok) {
                     QSqlQuery q(db);
                     ok = q.exec(QStringLiteral("select extname from pg_extension"));
@@ -141,6 +148,60 @@ QHash<QString, QString> Routines(QSqlDatabase db, QString* error)
     return out;
 }
 
+bool Objects(QSqlDatabase db, QList<SetObject>* objects, QString* error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(SchemaFileText(QStringLiteral("check/objects.sql")))) {
+        if (error) *error = ServerConnection::ErrorText(q.lastError());
+        return false;
+    }
+    while (q.next())
+        objects->append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    return true;
+}
+
+const QHash<QString, int>& History()
+{
+    static const QHash<QString, int> history = [] {
+        QHash<QString, int> h;
+        const QStringList lines = SchemaFileText(QStringLiteral("history/objects.txt")).split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+            const QStringList f = line.split(QLatin1Char('\t'));
+            if (f.size() < 4) continue;
+            const SetObject o{f[1], f[2], f[3]};
+            const int version = f[0].toInt();
+            const auto it = h.constFind(o.Key());
+            if (it == h.constEnd() || *it > version) h.insert(o.Key(), version);
+        }
+        return h;
+    }();
+    return history;
+}
+
+QSet<int> KnownVersions()
+{
+    // The versions on record each have a line of their own ("version", the number).
+    QSet<int> versions{SchemaVersion};
+    const QHash<QString, int>& history = History();
+    for (auto it = history.constBegin(); it != history.constEnd(); ++it)
+        if (it.key().startsWith(QLatin1String("version\t"))) versions.insert(it.value());
+    return versions;
+}
+
+QStringList ForeignObjects(QSqlDatabase db, QString* error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(SchemaFileText(QStringLiteral("check/foreign_objects.sql")))) {
+        if (error) *error = ServerConnection::ErrorText(q.lastError());
+        return {};
+    }
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
 const Reference& ProgramReference(const ServerParams& admin, const ServerParams& owner, const QString& binDir)
 {
     static QMutex mutex;
@@ -166,14 +227,34 @@ QString TocRefusal(const QStringList& tocLines, const Reference& ref)
             return QStringLiteral("备份文件含有本程序不使用的扩展 %1").arg(e.name);
     }
     const DumpContents::AllowList allowed(DumpContents::Parse(ref.toc));
+    // Routines and triggers that earlier versions made (the load's check holds each to the
+    // version the set records), compared without blanks.
+    static const QSet<QString> earlier = [] {
+        QSet<QString> names;
+        const QHash<QString, int>& history = History();
+        for (auto it = history.constBegin(); it != history.constEnd(); ++it) {
+            const QStringList f = it.key().split(QLatin1Char('\t'));
+            if (f.value(0) == QLatin1String("routine"))
+                names.insert(QStringLiteral("FUNCTION ") + QString(f.value(1)).remove(QLatin1Char(' ')));
+            else if (f.value(0) == QLatin1String("trigger"))
+                names.insert(QStringLiteral("TRIGGER ") + QString(f.value(1)).replace(QLatin1Char('.'), QLatin1Char(' ')));
+        }
+        return names;
+    }();
     for (const DumpContents::Entry& e : entries) {
         const QString refusal = allowed.Refusal(e);
-        if (!refusal.isEmpty()) return refusal;
+        if (refusal.isEmpty()) continue;
+        if (e.schema == QLatin1String("public") &&
+            ((e.kind == QLatin1String("FUNCTION") &&
+              earlier.contains(QStringLiteral("FUNCTION public.") + QString(e.name).remove(QLatin1Char(' ')))) ||
+             (e.kind == QLatin1String("TRIGGER") && earlier.contains(QStringLiteral("TRIGGER ") + e.name))))
+            continue;
+        return refusal;
     }
     return {};
 }
 
-QString LoadedRefusal(QSqlDatabase loaded, const Reference& ref, const QString& ownerRole)
+QString LoadedRefusal(QSqlDatabase loaded, const Reference& ref, const QString& ownerRole, bool accountSet)
 {
     QString error;
     if (!catalogOnly(loaded)) return ServerConnection::ErrorText(loaded.lastError());
@@ -215,15 +296,64 @@ QString LoadedRefusal(QSqlDatabase loaded, const Reference& ref, const QString& 
             if (!q.value(2).toBool()) return QStringLiteral("备份文件中的函数 %1 不属于账套所有者").arg(name);
         }
     }
-    const QHash<QString, QString> routines = Routines(loaded, &error);
+    // Nothing of a kind a set never holds.
+    const QStringList foreign = ForeignObjects(loaded, &error);
     if (!error.isEmpty()) return error;
-    QStringList names = routines.keys();
-    std::sort(names.begin(), names.end());
-    for (const QString& name : names) {
-        const auto ours = ref.routines.constFind(name);
-        if (ours == ref.routines.constEnd()) return QStringLiteral("备份文件中的函数 %1 不是本程序安装的").arg(name);
-        if (*ours != routines.value(name))
-            return QStringLiteral("备份文件中的函数 %1 与本程序安装的不同（被改过），不能恢复").arg(name);
+    if (!foreign.isEmpty())
+        return QStringLiteral("备份文件含有账套中不允许有的内容：%1").arg(foreign.mid(0, 5).join(QStringLiteral("，")));
+    if (!accountSet) return {};
+    // The version the set records decides what it may hold.
+    int version = -1;
+    {
+        QSqlQuery q(loaded);
+        if (q.exec(QStringLiteral("select coalesce(max(d_ver), 0) from public.data_ver")) && q.next())
+            version = q.value(0).toInt();
+        else
+            return QStringLiteral("没有版本信息（%1）").arg(ServerConnection::ErrorText(q.lastError()));
+    }
+    if (version > SchemaVersion)
+        return QStringLiteral("备份文件的数据版本（%1）比本程序（%2）新，请先升级程序").arg(version).arg(SchemaVersion);
+    if (!KnownVersions().contains(version))
+        return QStringLiteral("备份文件的数据版本（%1）不是本程序的任何版本，不能恢复").arg(version);
+    // Every object one the program makes at that version.
+    QList<SetObject> objects;
+    if (!Objects(loaded, &objects, &error)) return error;
+    const QHash<QString, int>& history = History();
+    auto allowed = [&](const SetObject& o) {
+        // The reference's routines are this version's; a set of an earlier version has those of its own.
+        if (ref.objects.contains(o.Key()) && (o.kind != QLatin1String("routine") || version == SchemaVersion))
+            return true;
+        const auto it = history.constFind(o.Key());
+        return it != history.constEnd() && *it <= version;
+    };
+    auto knownName = [&](const SetObject& o) {
+        const QString prefix = o.kind + QLatin1Char('\t') + o.name + QLatin1Char('\t');
+        for (const QString& k : ref.objects)
+            if (k.startsWith(prefix)) return true;
+        for (auto it = history.constBegin(); it != history.constEnd(); ++it)
+            if (it.key().startsWith(prefix)) return true;
+        return false;
+    };
+    static const QHash<QString, QString> kindNames{
+        {QStringLiteral("table"), QStringLiteral("表")},       {QStringLiteral("column"), QStringLiteral("列")},
+        {QStringLiteral("index"), QStringLiteral("索引")},     {QStringLiteral("sequence"), QStringLiteral("序列")},
+        {QStringLiteral("view"), QStringLiteral("视图")},      {QStringLiteral("trigger"), QStringLiteral("触发器")},
+        {QStringLiteral("routine"), QStringLiteral("函数")}};
+    // A foreign table or view is named rather than its columns.
+    static const QStringList order{QStringLiteral("table"),   QStringLiteral("view"),    QStringLiteral("sequence"),
+                                   QStringLiteral("routine"), QStringLiteral("trigger"), QStringLiteral("index"),
+                                   QStringLiteral("column")};
+    std::stable_sort(objects.begin(), objects.end(), [](const SetObject& a, const SetObject& b) {
+        return order.indexOf(a.kind) < order.indexOf(b.kind);
+    });
+    for (const SetObject& o : std::as_const(objects)) {
+        if (allowed(o)) continue;
+        const QString kind = kindNames.value(o.kind, o.kind);
+        if (o.kind == QLatin1String("routine") && knownName(o))
+            return QStringLiteral("备份文件中的函数 %1 与本程序安装的不同（被改过），不能恢复").arg(o.name);
+        if (o.kind == QLatin1String("trigger") && knownName(o))
+            return QStringLiteral("备份文件中的触发器 %1 调用的函数（%2）不是本程序安装的").arg(o.name, o.digest);
+        return QStringLiteral("备份文件中的%1 %2 不是本程序建立的").arg(kind, o.name);
     }
     return {};
 }

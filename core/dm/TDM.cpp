@@ -14,6 +14,7 @@
 #include "core/dm/StartupPrompts.h"
 #include "core/upgrade/AccountSetSchema.h"
 #include "platform/AppHome.h"
+#include "platform/IniFile.h"
 #include "platform/Notice.h"
 #include "platform/ProcessList.h"
 #include "platform/PrivateFolder.h"
@@ -117,7 +118,7 @@ static bool OpenAs(const QSqlDatabase& db, const ServerParams& p, const QString&
            db.port() == (p.port > 0 ? p.port : -1);
 }
 
-ServerParams TDM::PrepareSetLogin(const QString& database, QString* error)
+ServerParams TDM::PrepareSetLogin(const QString& database, QString* error, bool* made)
 {
     const QString role = SetOwnership::RoleOf(database);
     QSqlQuery q(ADObasicDB);
@@ -128,6 +129,7 @@ ServerParams TDM::PrepareSetLogin(const QString& database, QString* error)
         return {};
     }
     const bool existed = q.value(0).toInt() > 0;
+    if (made) *made = !existed;
     if (!ServerConnection::EnsureSetOwnerRole(ADObasicDB, role, error)) return {};
     ServerParams login = Server;
     login.user = role;
@@ -267,7 +269,8 @@ bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerPar
     if (registry) {
         // The registry holds the one plain table DBSet (and its sequence and indexes): the
         // administrator uses it, so nothing of the dump's definitions is kept, not even a default.
-        RestoreOptions options;
+        RestoreOptions options = AttachOptions;
+        options.accountSet = false;
         options.requiredTables = {QStringLiteral("dbset")};
         options.checkSchema = [](QSqlDatabase db, QString* why) {
             QSqlQuery q(db);
@@ -292,7 +295,11 @@ bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerPar
             &error, options);
         QStringList scriptErrors;
         const QString conn = QStringLiteral("yy_registry_attach");
-        if (ok) ok = exec(ADObasicDB, QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(name), {}, &error);
+        if (ok)
+            ok = exec(ADObasicDB,
+                      QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(name) +
+                          QStringLiteral(" template template0"),
+                      {}, &error);
         if (ok) {
             // The program's own table, and the rows as plain values.
             {
@@ -315,8 +322,27 @@ bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerPar
                                            ServerConnection::QuoteIdentifier(name) + QStringLiteral(" with (force)"));
         }
     } else {
-        target.owner = PrepareSetLogin(name, &error);
-        ok = !target.owner.user.isEmpty() && DatabaseBackup::Attach(target, pathIn.trimmed(), &error);
+        // Never the server's own databases, the registry or a template.
+        bool madeRole = false;
+        const bool reserved = !ServerConnection::IsValidDatabaseName(name) ||
+                              name.compare(ServerConnection::MaintenanceDatabase(), Qt::CaseInsensitive) == 0 ||
+                              name.compare(RegistryDBName, Qt::CaseInsensitive) == 0 ||
+                              name.compare(QStringLiteral("template0"), Qt::CaseInsensitive) == 0 ||
+                              name.compare(QStringLiteral("template1"), Qt::CaseInsensitive) == 0;
+        if (reserved) error = QStringLiteral("%1 不能作为账套").arg(name);
+        if (!reserved) target.owner = PrepareSetLogin(name, &error, &madeRole);
+        ok = !target.owner.user.isEmpty() && DatabaseBackup::Attach(target, pathIn.trimmed(), &error, AttachOptions);
+        if (!ok && madeRole) {
+            // A refused attach leaves nothing: the role made for it and its password go again.
+            const QString role = target.owner.user;
+            QString dropError;
+            if (!exec(ADObasicDB, QStringLiteral("drop role if exists ") + ServerConnection::QuoteIdentifier(role), {},
+                      &dropError))
+                DebugLog(QStringLiteral("删除角色 %1 失败：%2").arg(role, dropError));
+            IniFile(SettingsFile()).DeleteKey(QStringLiteral("SetRoles"), role);
+            m_setLogins.remove(name);
+            m_passwordsGiven.remove(role);
+        }
     }
     if (!ok) DebugLog(QStringLiteral("附加数据库 %1 失败：%2").arg(name, error));
     return ok;
@@ -342,9 +368,15 @@ bool TDM::CreateDemoAccountSet(QString* errorOut)
         return fail(error);
     if (!exec(ADObasicDB,
               QStringLiteral("create database ") + quoted + QStringLiteral(" owner ") +
-                  ServerConnection::QuoteIdentifier(owner.user),
+                  ServerConnection::QuoteIdentifier(owner.user) + QStringLiteral(" template template0"),
               {}, &error))
         return fail(error);
+    if (!SetOwnership::RecordSet(ADObasicDB, DemoDBName, &error)) {
+        QString dropError;
+        exec(ADObasicDB, QStringLiteral("drop database if exists ") + quoted + QStringLiteral(" with (force)"), {},
+             &dropError);
+        return fail(error);
+    }
 
     // Built logged in as the set's role: every object of the set is its own.
     const QString conn = QStringLiteral("yy_demo");
@@ -493,13 +525,24 @@ void TDM::openRegistry()
         if (!q.exec(QStringLiteral("select DB_Name, S_Name, DB_ZT from DBSet order by id")))
             fatal(ServerConnection::ErrorText(q.lastError()));
         m_registryRows.clear();
-        QStringList sets;
+        QList<RegistryRow> rows;
+        QStringList registered;
         while (q.next()) {
-            m_registryRows.append({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toInt() == 1});
-            sets << m_registryRows.last().database;
+            rows.append({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toInt() == 1});
+            registered << rows.last().database;
+        }
+        // Sets of older versions, which did not record their sets, are recorded once.
+        for (const QString& set : SetOwnership::RecordEarlierSets(ADObasicDB, registered, RegistryDBName))
+            DebugLog(QStringLiteral("账套 %1 记入本程序的账套").arg(set));
+        recoverInterruptedWork(registered);
+        // Only rows that name a set the program made count; the others are kept out of everything.
+        QStringList sets;
+        for (const RegistryRow& row : std::as_const(rows)) {
+            if (!admitted(row.database)) continue;
+            m_registryRows.append(row);
+            sets << row.database;
         }
         m_registryRowsRead = true;
-        recoverInterruptedWork(sets);
         secureSets(sets);
         // A demo set whose creation failed last time is tried again.
         if (m_registryRows.isEmpty()) {
@@ -524,7 +567,9 @@ void TDM::openRegistry()
         }
     } else {
         AppHome::SubFolder(QLatin1String(AppHome::SQLData));
-        if (!exec(ADObasicDB, QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(RegistryDBName),
+        if (!exec(ADObasicDB,
+                  QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(RegistryDBName) +
+                      QStringLiteral(" template template0"),
                   {}, &error))
             fatal(error);
         if (!ConnectDatabase(ADObasicDB, RegistryDBName, &error)) fatal(error);
@@ -532,9 +577,21 @@ void TDM::openRegistry()
             fatal(scriptErrors.join(QLatin1Char('\n')));
         CreateDemoAccountSet();
     }
-    // Only the administrator connects to the registry: no set's role has anything to do there.
-    exec(ADObasicDB, QStringLiteral("revoke all on database ") + ServerConnection::QuoteIdentifier(RegistryDBName) +
-                         QStringLiteral(" from public"));
+    // Only the administrator connects to the registry and to the server's own databases; a set's
+    // role connects to its own set alone (on the program's own server to no other database at all).
+    QStringList closed;
+    if (!SetOwnership::CloseServerDatabases(ADObasicDB, RegistryDBName, !LocalServer, &closed, &error))
+        DebugLog(QStringLiteral("不能收回连接数据库的权限：%1").arg(error));
+    for (const QString& line : std::as_const(closed))
+        DebugLog(line);
+}
+
+bool TDM::admitted(const QString& database)
+{
+    const QString refusal = SetOwnership::SetRefusal(ADObasicDB, database, RegistryDBName);
+    if (refusal.isEmpty()) return true;
+    DebugLog(QStringLiteral("注册数据库中的账套 %1 不能使用：%2").arg(database, refusal));
+    return false;
 }
 
 void TDM::chooseAccountSet()
@@ -559,7 +616,8 @@ void TDM::chooseAccountSet()
     if (!m_registryRowsRead) {
         if (!q.exec(QStringLiteral("select DB_Name, S_Name from DBSet where DB_ZT=1 order by id")))
             fatal(ServerConnection::ErrorText(q.lastError()));
-        if (q.next()) {
+        while (q.next()) {
+            if (!admitted(q.value(1).toString().trimmed())) continue;
             CurrentDBName = q.value(1).toString().trimmed();
             CurrentAccountSetName = q.value(0).toString();
             return;
@@ -570,6 +628,9 @@ void TDM::chooseAccountSet()
     QList<StartupPrompts::AccountSetRow> rows;
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString()});
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [this](const StartupPrompts::AccountSetRow& r) { return !admitted(r.dbName); }),
+               rows.end());
     const auto chosen = Prompts ? Prompts->ChooseAccountSet(rows) : std::nullopt;
     if (!chosen) throw EndProcess{0};
     CurrentDBName = chosen->dbName;

@@ -7,6 +7,7 @@
 //
 // The shared services of the data module live in other files beside this one.
 
+#include "core/backup/DatabaseBackup.h"
 #include "core/server/ServerConnection.h"
 #include "core/dm/ReportData.h"
 #include "core/dm/TDM_Services.h"
@@ -52,7 +53,8 @@ public:
     // Makes the role of the set in `database` (or takes back rights it must not have), gives it
     // its stored password where the server does not know it yet, and keeps its login for
     // SetLoginFor. The user is empty on failure (with the reason in *error).
-    ServerParams PrepareSetLogin(const QString& database, QString* error = nullptr);
+    // `made`: true when the role was made just now.
+    ServerParams PrepareSetLogin(const QString& database, QString* error = nullptr, bool* made = nullptr);
     bool LocalServer = false; // the machine's default server instead of the program's own
     PrivateServer* DataServer = nullptr;
     int ExitCode = 0; // the process's exit code when DataModuleCreate returns false
@@ -84,7 +86,10 @@ public:
     // to the set's role. The registry is never taken as the dump has it: its DBSet is made by the
     // program's own script and only the dump's row values are copied, read as plain data. False on
     // any error (nothing is shown, nothing is left).
+    // A refused attach leaves no database, no role and no password of the set.
     bool AttachDB(const QString& name, const QString& path, const ServerParams& params);
+    // The checks and the time bound of the start-up's attach of a set (tests shorten the bound).
+    RestoreOptions AttachOptions;
 
     // After the server went away under the running program, or ended one of the module's
     // sessions: starts the program's own server again when it is down and then reconnects both
@@ -131,6 +136,8 @@ private:
     // The registry's table as this version needs it: one catalog look, the scripts only for what lacks.
     void ensureRegistryTable();
     void openRegistry();
+    // True when the registry row's database is a set the program made (else logged, and false).
+    bool admitted(const QString& database);
     void recoverInterruptedWork(const QStringList& sets);
     // Every registered set to its own role, with what its role may change put back.
     void secureSets(const QStringList& sets);

@@ -7,6 +7,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <functional>
+
 namespace SetOwnership {
 
 namespace {
@@ -241,6 +243,175 @@ int SecureSet(QSqlDatabase admin, const ServerParams& adminParams, const QString
     }
     if (q.value(0).toBool()) return 0;
     return MoveToOwner(adminParams, database, role, error, done);
+}
+
+namespace {
+
+// Runs `work` on an administrator's connection to the maintenance database: `admin` itself when
+// it is there, else a connection of its own with the same login.
+bool onMaintenance(QSqlDatabase admin, QString* error, const std::function<bool(QSqlDatabase)>& work)
+{
+    if (admin.databaseName() == ServerConnection::MaintenanceDatabase()) return work(admin);
+    const QString name = QStringLiteral("yy_sets_") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
+    {
+        QSqlDatabase m = QSqlDatabase::cloneDatabase(admin, name);
+        m.setDatabaseName(ServerConnection::MaintenanceDatabase());
+        if (m.open())
+            ok = work(m);
+        else if (error)
+            *error = ServerConnection::ErrorText(m.lastError());
+        m.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+// 1 when the record's table is there and the administrator's own, 0 when not (one that somebody
+// else made under its name is dropped: it is not trusted), -1 on error.
+int recordTable(QSqlDatabase m, QString* error)
+{
+    QSqlQuery q(m);
+    if (!q.exec(QStringLiteral("select pg_get_userbyid(relowner) = session_user from pg_catalog.pg_class "
+                               "where oid = pg_catalog.to_regclass('public.yy_account_sets')"))) {
+        if (error) *error = ServerConnection::ErrorText(q.lastError());
+        return -1;
+    }
+    if (!q.next()) return 0;
+    if (q.value(0).toBool()) return 1;
+    q.finish();
+    return ServerConnection::Run(m, QStringLiteral("drop table public.yy_account_sets cascade"), {}, error) ? 0 : -1;
+}
+
+bool makeRecordTable(QSqlDatabase m, QString* error)
+{
+    return ServerConnection::Run(m,
+                                 QStringLiteral("create table if not exists public.yy_account_sets "
+                                                "(datoid oid primary key, name text not null)"),
+                                 {}, error) &&
+           ServerConnection::Run(m, QStringLiteral("revoke all on public.yy_account_sets from public"), {}, error);
+}
+
+bool insertRecord(QSqlDatabase m, const QString& database, QString* error)
+{
+    // Records of databases that are gone go first (a new database may get the oid of one of them).
+    return ServerConnection::Run(m,
+                                 QStringLiteral("delete from public.yy_account_sets where datoid not in "
+                                                "(select oid from pg_catalog.pg_database)"),
+                                 {}, error) &&
+           ServerConnection::Run(m,
+                                 QStringLiteral("insert into public.yy_account_sets (datoid, name) "
+                                                "select oid, datname from pg_catalog.pg_database where datname = :v0 "
+                                                "on conflict (datoid) do update set name = excluded.name"),
+                                 {database}, error);
+}
+
+bool reservedName(const QString& database, const QString& registryName)
+{
+    const QStringList reserved{registryName, ServerConnection::MaintenanceDatabase(), QStringLiteral("template0"),
+                               QStringLiteral("template1")};
+    for (const QString& r : reserved)
+        if (!r.isEmpty() && r.compare(database, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+bool RecordSet(QSqlDatabase admin, const QString& database, QString* error)
+{
+    return onMaintenance(admin, error, [&](QSqlDatabase m) {
+        const int table = recordTable(m, error);
+        return table >= 0 && (table == 1 || makeRecordTable(m, error)) && insertRecord(m, database, error);
+    });
+}
+
+QString SetRefusal(QSqlDatabase admin, const QString& database, const QString& registryName)
+{
+    if (!ServerConnection::IsValidDatabaseName(database))
+        return QStringLiteral("数据库名称不正确：%1").arg(database);
+    if (reservedName(database, registryName))
+        return QStringLiteral("%1 是数据库服务器自己的数据库或注册数据库，不是账套").arg(database);
+    QString refusal, error;
+    const bool looked = onMaintenance(admin, &error, [&](QSqlDatabase m) {
+        const int table = recordTable(m, &error);
+        if (table < 0) return false;
+        QSqlQuery q(m);
+        q.prepare(table == 1 ? QStringLiteral("select d.datistemplate, exists (select 1 from public.yy_account_sets s "
+                                              "where s.datoid = d.oid) from pg_catalog.pg_database d where d.datname = :v0")
+                             : QStringLiteral("select d.datistemplate, false from pg_catalog.pg_database d "
+                                              "where d.datname = :v0"));
+        q.bindValue(QStringLiteral(":v0"), database);
+        if (!q.exec()) {
+            error = ServerConnection::ErrorText(q.lastError());
+            return false;
+        }
+        if (!q.next())
+            refusal = QStringLiteral("数据库 %1 不存在").arg(database);
+        else if (q.value(0).toBool())
+            refusal = QStringLiteral("%1 是模板数据库，不是账套").arg(database);
+        else if (!q.value(1).toBool())
+            refusal = QStringLiteral("数据库 %1 不是本程序建立的账套").arg(database);
+        return true;
+    });
+    if (!looked) return QStringLiteral("不能确认数据库 %1 是账套：%2").arg(database, error);
+    return refusal;
+}
+
+QStringList RecordEarlierSets(QSqlDatabase admin, const QStringList& registered, const QString& registryName)
+{
+    QStringList recorded;
+    onMaintenance(admin, nullptr, [&](QSqlDatabase m) {
+        if (recordTable(m, nullptr) != 0 || !makeRecordTable(m, nullptr)) return false;
+        for (const QString& database : registered) {
+            if (!ServerConnection::IsValidDatabaseName(database) || reservedName(database, registryName)) continue;
+            QSqlQuery q(m);
+            q.prepare(QStringLiteral("select datistemplate from pg_catalog.pg_database where datname = :v0"));
+            q.bindValue(QStringLiteral(":v0"), database);
+            if (!q.exec() || !q.next() || q.value(0).toBool()) continue;
+            if (insertRecord(m, database, nullptr)) recorded << database;
+        }
+        return true;
+    });
+    return recorded;
+}
+
+bool CloseServerDatabases(QSqlDatabase admin, const QString& registryName, bool everyDatabase, QStringList* done,
+                          QString* error)
+{
+    QStringList open;
+    const bool looked = onMaintenance(admin, error, [&](QSqlDatabase m) {
+        const int table = recordTable(m, error);
+        if (table < 0) return false;
+        QSqlQuery q(m);
+        q.prepare(QStringLiteral(
+                      "select d.datname from pg_catalog.pg_database d where exists (select 1 from "
+                      "pg_catalog.aclexplode(coalesce(d.datacl, pg_catalog.acldefault('d', d.datdba))) a "
+                      "where a.grantee = 0 and a.privilege_type = 'CONNECT') and (d.datname in (:v0, :v1, "
+                      "'template0', 'template1') or (:v2 %1)) order by 1")
+                      .arg(table == 1 ? QStringLiteral("and not exists (select 1 from public.yy_account_sets s "
+                                                       "where s.datoid = d.oid)")
+                                      : QString()));
+        q.bindValue(QStringLiteral(":v0"), ServerConnection::MaintenanceDatabase());
+        q.bindValue(QStringLiteral(":v1"), registryName);
+        q.bindValue(QStringLiteral(":v2"), everyDatabase);
+        if (!q.exec()) {
+            if (error) *error = ServerConnection::ErrorText(q.lastError());
+            return false;
+        }
+        while (q.next())
+            open << q.value(0).toString();
+        return true;
+    });
+    if (!looked) return false;
+    for (const QString& database : std::as_const(open)) {
+        if (!ServerConnection::Run(admin,
+                                   QStringLiteral("revoke connect, temporary on database ") +
+                                       ServerConnection::QuoteIdentifier(database) + QStringLiteral(" from public"),
+                                   {}, error))
+            return false;
+        if (done) *done << QStringLiteral("收回所有人连接数据库 %1 的权限").arg(database);
+    }
+    return true;
 }
 
 } // namespace SetOwnership

@@ -44,4 +44,32 @@ bool ResetSet(QSqlDatabase admin, const QString& database, const QString& role, 
 int SecureSet(QSqlDatabase admin, const ServerParams& adminParams, const QString& database, const QString& role,
               QStringList* done = nullptr, QString* error = nullptr);
 
+// Which databases are account sets. A set is a database the program made for a set (a new set,
+// the demo set, a restore, an attach): it records each in the table yy_account_sets of the
+// server's maintenance database, keyed by the database's oid, which only the administrator
+// makes and writes. A registry row names a set only when its database is recorded there; the
+// server's own databases, the registry and the templates never are. Rows of any other database
+// are kept out of everything (no role is given it, nobody logs in to it through the program).
+
+// Records `database` as an account set (an administrator's connection to any database of the
+// server; on the maintenance database the record joins the connection's transaction).
+bool RecordSet(QSqlDatabase admin, const QString& database, QString* error = nullptr);
+
+// Empty when `database` is an account set the program made, else why not (in the operator's
+// words). `registryName`: the registry database's name.
+QString SetRefusal(QSqlDatabase admin, const QString& database, const QString& registryName);
+
+// The registry's rows of a server whose sets were made before the program recorded them: the
+// first time the record is looked at on that server (its table is not there yet), every
+// registered database that exists and is no server database, registry or template is recorded.
+// Returns the databases recorded (empty when the server had its record already).
+QStringList RecordEarlierSets(QSqlDatabase admin, const QStringList& registered, const QString& registryName);
+
+// Takes back the right to connect from everybody (PUBLIC) on the server's own databases (the
+// maintenance database, the templates) and the registry, and, with `everyDatabase`, on every
+// other database of the server that is no set (a set's own grants are its owner's alone, see
+// ResetSet). `done`: one line for each database changed.
+bool CloseServerDatabases(QSqlDatabase admin, const QString& registryName, bool everyDatabase,
+                          QStringList* done = nullptr, QString* error = nullptr);
+
 } // namespace SetOwnership

@@ -245,15 +245,19 @@ std::optional<SetProblem> AccountSetStore::Create(const NewAccountSet& set)
     const bool ownRole = owner.user != m_server.user;
     try {
         TMyADOQuery q(m_registry);
+        // From template0, which nobody can connect to: a session sitting in template1 does not
+        // stop a new set.
         prepare(q, QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(building) +
                        (ownRole ? QStringLiteral(" owner ") + ServerConnection::QuoteIdentifier(owner.user)
-                                : QString()));
+                                : QString()) +
+                       QStringLiteral(" template template0"));
         q.ExecSQL();
     } catch (const EDatabaseError& e) {
         return SetProblem{SetField::None, e.Message()};
     }
 
     bool ok = InterruptedWork::Mark(m_registry, building, InterruptedWork::CreatingMark, dbName, &error) &&
+              SetOwnership::RecordSet(m_registry, building, &error) &&
               (!ownRole || SetOwnership::ResetSet(m_registry, building, owner.user, nullptr, &error)) &&
               buildSet(building, owner, set.Params, &error);
     if (ok) {
@@ -347,7 +351,14 @@ std::optional<SetProblem> AccountSetStore::Delete(const QString& sNameIn, const 
     const QString sName = sNameIn.trimmed();
     if (auto refusal = DeleteRefusal(sName, openDBName)) return refusal;
     QString error;
-    if (!dropDatabase(sName, &error)) return SetProblem{SetField::None, DeleteFailed + error};
+    // Only a database the program made as a set is dropped; a row whose database is gone goes alone.
+    const int exists = ServerConnection::DatabaseExists(m_registry, sName, &error);
+    if (exists < 0) return SetProblem{SetField::None, DeleteFailed + error};
+    if (exists > 0) {
+        const QString notASet = SetOwnership::SetRefusal(m_registry, sName, m_registryName);
+        if (!notASet.isEmpty()) return SetProblem{SetField::None, DeleteFailed + notASet};
+        if (!dropDatabase(sName, &error)) return SetProblem{SetField::None, DeleteFailed + error};
+    }
     try {
         TMyADOQuery q(m_registry);
         prepare(q, QStringLiteral("delete from DBSet where trim(S_Name)=:v0"));

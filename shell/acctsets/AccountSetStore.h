@@ -104,7 +104,8 @@ public:
 
     // Deletes the set of database sName: its database (sessions still on it are ended) and its
     // row. Refused for the last set, for the set the program has open (openDBName), and for a
-    // name that is not an account-set database. The problem's message is complete
+    // database that is not a set the program made (SetOwnership::SetRefusal: the row and the
+    // database stay); a row whose database is gone goes alone. The problem's message is complete
     // ("删除账套失败：..." or the last-set text).
     std::optional<SetProblem> Delete(const QString& sName, const QString& openDBName);
     // The refusals of Delete alone (asked before the operator confirms).

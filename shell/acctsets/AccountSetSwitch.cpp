@@ -7,6 +7,7 @@
 #include "core/debuglog/DebugLog.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
+#include "core/server/SetOwnership.h"
 #include "appkit/server/TF_Account.h"
 #include "core/upgrade/SchemaUpgrade.h"
 #include "platform/AppHome.h"
@@ -111,6 +112,12 @@ SwitchOutcome AccountSetSwitcher::SwitchTo(const QString& dbNameIn, const QStrin
         q.Open();
         if (q.FieldByName("n").AsInteger() == 0)
             return {SwitchStatus::Refused, OpenError + QStringLiteral("所选账套不存在！")};
+        // ... and only a database that the program made as a set.
+        const QString refusal = SetOwnership::SetRefusal(m_dm.ADObasicDB, dbName, m_dm.RegistryDBName);
+        if (!refusal.isEmpty()) {
+            DebugLog(QStringLiteral("更换账套：%1").arg(refusal));
+            return {SwitchStatus::Refused, OpenError + refusal};
+        }
     } catch (const EDatabaseError& e) {
         return {SwitchStatus::Failed, OpenError + e.Message()};
     }

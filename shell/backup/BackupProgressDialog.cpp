@@ -4,15 +4,22 @@
 
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QWidget>
 
-BackupProgressDialog::BackupProgressDialog(QWidget* parent, const QString& title)
-    : m_dialog(std::make_unique<QProgressDialog>(parent))
+BackupProgressDialog::BackupProgressDialog(QWidget* parent, const QString& title, bool cancellable)
+    : m_dialog(std::make_unique<QProgressDialog>(parent)), m_cancellable(cancellable)
 {
     m_dialog->setObjectName(QStringLiteral("BackupProgress"));
     m_dialog->setWindowTitle(title);
     m_dialog->setWindowModality(Qt::ApplicationModal);
-    m_dialog->setCancelButton(nullptr);
+    if (cancellable) {
+        auto* cancel = new QPushButton(QStringLiteral("取消"), m_dialog.get());
+        cancel->setObjectName(QStringLiteral("CancelButton"));
+        m_dialog->setCancelButton(cancel);
+    } else {
+        m_dialog->setCancelButton(nullptr);
+    }
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
     m_dialog->setMinimumDuration(0);
@@ -28,12 +35,21 @@ BackupProgressDialog::~BackupProgressDialog()
 BackupProgress BackupProgressDialog::Callback()
 {
     QProgressDialog* d = m_dialog.get();
-    return [d](int percent, const QString& stage) {
+    // The window is modal: with a "取消" its own button is the only input that reaches anything.
+    const QEventLoop::ProcessEventsFlags flags =
+        m_cancellable ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+    return [d, flags](int percent, const QString& stage) {
+        if (d->wasCanceled()) return;
         if (!d->isVisible()) d->show();
         if (d->labelText() != stage) d->setLabelText(stage);
         if (d->value() != percent) d->setValue(percent);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents(flags);
     };
+}
+
+bool BackupProgressDialog::Cancelled() const
+{
+    return m_dialog->wasCanceled();
 }
 
 void BackupProgressDialog::ShowBusy(const QString& text)

@@ -1,7 +1,7 @@
 #pragma once
-// The progress window of a backup, a restore or a mail being sent: modal, without a cancel button
-// (a dump or a restore cannot be stopped half-way without leaving a mess), kept painted while the
-// work runs on the main thread.
+// The progress window of a backup, a restore or a mail being sent: modal, kept painted while the
+// work runs on the main thread. A restore's window has the button "取消" (a restore called off
+// leaves the set as it was); the others have none.
 
 #include "core/backup/BackupSettings.h"
 #include "core/backup/DatabaseBackup.h"
@@ -14,16 +14,19 @@ class QWidget;
 
 class BackupProgressDialog {
 public:
-    BackupProgressDialog(QWidget* parent, const QString& title);
+    BackupProgressDialog(QWidget* parent, const QString& title, bool cancellable = false);
     ~BackupProgressDialog();
 
     // For a run whose progress is known.
     BackupProgress Callback();
+    // True once the operator pressed "取消".
+    bool Cancelled() const;
     // For a wait of unknown length.
     void ShowBusy(const QString& text);
 
 private:
     std::unique_ptr<QProgressDialog> m_dialog;
+    bool m_cancellable = false;
 };
 
 // Backs the open account set up to file with the progress window, then says how it went

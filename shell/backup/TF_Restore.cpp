@@ -78,9 +78,11 @@ void TF_Restore::Button1Click()
     QString error;
     bool ok;
     {
-        BackupProgressDialog progress(this, windowTitle());
+        BackupProgressDialog progress(this, windowTitle(), true);
+        RestoreOptions options;
+        options.cancelled = [&progress] { return progress.Cancelled(); };
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        ok = DatabaseBackup::Restore(m_env.target(), text, m_env.hooks, progress.Callback(), &error);
+        ok = DatabaseBackup::Restore(m_env.target(), text, m_env.hooks, progress.Callback(), &error, options);
         QApplication::restoreOverrideCursor();
     }
     if (ok) {

@@ -1,5 +1,6 @@
 #include "tests/harness/TestCluster.h"
 
+#include "core/server/SetOwnership.h"
 #include "core/upgrade/AccountSetSchema.h"
 
 #include <QAtomicInt>
@@ -83,6 +84,8 @@ bool buildTemplate(const ClusterInfo& info, QString* error)
             *error = q.lastError().text();
             return false;
         }
+        // The record of the sets, made once here so that the tests' copies only add to it.
+        SetOwnership::RecordEarlierSets(admin, {}, QString());
     }
     QSqlDatabase::removeDatabase(adminName);
     const QString tplName = QStringLiteral("yytest_tpl_build");
@@ -253,6 +256,10 @@ QString TestCluster::CreateDatabase()
         QSqlQuery q(admin);
         if (!q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, m_info.templateDb)))
             fprintf(stderr, "test cluster: cannot create %s: %s\n", qPrintable(name), qPrintable(q.lastError().text()));
+        // A copy of the program's template is an account set as the program makes one.
+        QString error;
+        if (!SetOwnership::RecordSet(admin, name, &error))
+            fprintf(stderr, "test cluster: cannot record %s: %s\n", qPrintable(name), qPrintable(error));
     }
     return name;
 }

@@ -648,6 +648,8 @@ TEST_F(PrivateServerStartup, EachSetMovesToARoleOfItsOwnAndWhatItsRoleMayChangeI
         run(admin("postgres"), "grant connect, temporary on database \"" + set + "\" to public");
     }
     run(admin("Yy_DBSetStandard"), "insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values('分店','2024-01-01','','Shop2',0)");
+    // Older versions kept no record of their sets: the first start of this one records those registered.
+    run(admin("postgres"), "drop table public.yy_account_sets");
     run(admin("postgres"), "comment on database \"Shop2\" is 'yy-restore-of:Shop2'");
     // A new set registered by a program killed before it took the mark off: the set stays.
     EXPECT_TRUE(InterruptedWork::Mark(admin("postgres"), "Shop2", InterruptedWork::CreatingMark, "Shop2"));
@@ -725,6 +727,106 @@ TEST_F(PrivateServerStartup, EachSetMovesToARoleOfItsOwnAndWhatItsRoleMayChangeI
     const QString later = m_debug->Lines().mid(linesBefore).join('\n');
     EXPECT_FALSE(later.contains("交给")) << later.toStdString();
     EXPECT_FALSE(later.contains("清除")) << later.toStdString();
+}
+
+// A registry names account sets only: rows that name the server's own databases, the registry, a
+// template or a database the program did not make are kept out (logged) at the start, from the
+// registry as it is and from a registry dump found in "SQLData"; none of those databases changes
+// owner, flags or rights and no role is made for it. A set's role connects to its own set and to
+// no other database of the server, and an attach that is refused leaves no role and no password.
+TEST_F(PrivateServerStartup, RegistryRowsNamingNoSetAreKeptOutAndASetsRoleReachesOnlyItsSet)
+{
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+    }
+    m_dm.reset();
+    const QStringList notSets{"postgres", "template1", "Yy_DBSetStandard", "Foreign1"};
+    run(admin("postgres"), "create database \"Foreign1\"");
+    // The rows come first, each marked as the set to open.
+    run(admin("Yy_DBSetStandard"), "update DBSet set id = 1000 where S_Name = 'MhYy'");
+    for (const QString& name : notSets)
+        run(admin("Yy_DBSetStandard"),
+            "insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values('x','2024-01-01','','" + name + "',1)");
+    auto facts = [&] {
+        return column(admin("postgres"),
+                      "select concat_ws('|', datname, pg_get_userbyid(datdba), datistemplate, datallowconn, datconnlimit) "
+                      "from pg_database where datname in ('postgres', 'template0', 'template1', 'Yy_DBSetStandard', "
+                      "'Foreign1') order by 1") +
+               column(admin("Yy_DBSetStandard"),
+                      "select 'dbset owner ' || pg_get_userbyid(relowner) from pg_class where relname = 'dbset'");
+    };
+    auto rolesOfNotSets = [&] {
+        QStringList roles;
+        for (const QString& name : notSets)
+            roles << SetOwnership::RoleOf(name);
+        return scalar(admin("postgres"), "select count(*) from pg_roles where rolname in ('" + roles.join("','") + "')")
+            .toInt();
+    };
+    const QStringList before = facts();
+    ASSERT_EQ(rolesOfNotSets(), 0);
+    auto check = [&] {
+        EXPECT_EQ(CurrentDBName, "MhYy");
+        EXPECT_EQ(facts(), before);
+        EXPECT_EQ(rolesOfNotSets(), 0);
+        const QString log = m_debug->Lines().join('\n');
+        for (const QString& name : notSets)
+            EXPECT_TRUE(log.contains("注册数据库中的账套 " + name + " 不能使用")) << name.toStdString();
+        // The set's role: its own set, nothing else (not even the server's maintenance database or a template).
+        const ServerParams mine = m_dm->SetLoginFor("MhYy");
+        EXPECT_EQ(mine.user, SetOwnership::RoleOf("MhYy"));
+        QString error;
+        EXPECT_TRUE(ServerConnection::Open("startup_role", mine, "MhYy", &error)) << error.toStdString();
+        for (const QString& name : notSets) {
+            EXPECT_FALSE(ServerConnection::Open("startup_role", mine, name, &error)) << name.toStdString();
+            EXPECT_TRUE(error.contains("permission denied")) << error.toStdString();
+        }
+        ServerConnection::Remove("startup_role");
+    };
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+        EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.join(',').toStdString();
+    }
+    check();
+
+    // The same rows from a registry dump found in "SQLData".
+    {
+        const QString password = storedPassword();
+        const ServerParams p = PrivateServer(m_home.path()).Params("sa", password);
+        QProcess dump;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PGPASSWORD", password);
+        dump.setProcessEnvironment(env);
+        dump.start(PrivateServer::CandidateBinDirs().value(0) + "/pg_dump",
+                   {"-Fc", "-h", p.host, "-p", QString::number(p.port), "-U", "sa", "-f",
+                    m_home.filePath("SQLData/Yy_DBSetStandard.mdf"), "Yy_DBSetStandard"});
+        ASSERT_TRUE(dump.waitForFinished(60000));
+        ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
+    }
+    m_dm.reset();
+    run(admin("postgres"), "drop database \"Yy_DBSetStandard\" with (force)");
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+        EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.join(',').toStdString();
+    }
+    EXPECT_EQ(dbsetRows().size(), notSets.size() + 1);
+    check();
+
+    // An attach that is refused (a file that is no backup) leaves no database, role or password.
+    QFile junk(m_home.filePath("SQLData/Shop9.mdf"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("这不是备份文件");
+    junk.close();
+    EXPECT_FALSE(m_dm->AttachDB("Shop9", junk.fileName(), m_dm->Server));
+    EXPECT_EQ(scalar(admin("postgres"), "select count(*) from pg_database where datname = 'Shop9'").toInt(), 0);
+    EXPECT_EQ(scalar(admin("postgres"), "select count(*) from pg_roles where rolname = '" +
+                                            SetOwnership::RoleOf("Shop9") + "'")
+                  .toInt(),
+              0);
+    EXPECT_FALSE(IniFile(settingsFile()).ValueExists("SetRoles", SetOwnership::RoleOf("Shop9")));
+    EXPECT_TRUE(IniFile(settingsFile()).ValueExists("SetRoles", SetOwnership::RoleOf("MhYy")));
 }
 
 // What a kill -9 at a chosen moment leaves behind, and that the next start puts it right: the

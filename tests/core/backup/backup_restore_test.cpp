@@ -3,6 +3,7 @@
 
 #include "core/backup/DatabaseBackup.h"
 #include "core/backup/PackedBackupFile.h"
+#include "core/backup/RestoreCheck.h"
 #include "core/db/ScriptRunner.h"
 #include "core/server/InterruptedWork.h"
 #include "core/server/SetOwnership.h"
@@ -13,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 #include <QDir>
 #include <QFile>
@@ -30,6 +33,7 @@ void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 using yytest::TestCluster;
+using yytest::replaceEntryText;
 
 namespace {
 
@@ -96,10 +100,10 @@ TEST_F(BackupDbTest, BackupThenRestoreGivesBackTheRows)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("2024_3_5_9_7.Dat")});
 
-    exec("delete from bk_goods where id % 3 = 0");
-    exec("update bk_goods set name = 'changed', price = 0 where id < 100");
-    exec("drop view bk_cheap");
-    exec("select setval('bk_seq', 9000)");
+    exec("delete from hyczyh where id % 3 = 0");
+    exec("update hyczyh set mc = 'changed', czje = 0 where id < 100");
+    exec("drop index UseLog_Date_Time");
+    exec("select setval('hyczyh_id_seq', 9000)");
     ASSERT_NE(checksum(), before);
 
     // Another session on the database is ended, as a restore has to.
@@ -116,7 +120,7 @@ TEST_F(BackupDbTest, BackupThenRestoreGivesBackTheRows)
     EXPECT_EQ(reconnected, 1);
     EXPECT_TRUE(db().isOpen());
     EXPECT_EQ(checksum(), before);
-    EXPECT_EQ(scalar("select count(*) from pg_indexes where indexname = 'bk_goods_name'").toInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from pg_indexes where indexname = 'uselog_date_time'").toInt(), 1);
     EXPECT_TRUE(strayDatabases().isEmpty()) << qPrintable(strayDatabases().join(','));
     QSqlQuery q(other);
     EXPECT_FALSE(q.exec("select 1"));
@@ -136,7 +140,7 @@ TEST_F(BackupDbTest, PackedBackupRoundTrip)
     ASSERT_TRUE(QFile::rename(packed, upper));
     ASSERT_TRUE(QFile::remove(file));
 
-    exec("delete from bk_goods");
+    exec("delete from hyczyh");
     QString used;
     ASSERT_TRUE(DatabaseBackup::Restore(target(), upper, hooks(), {}, &error, {}, &used)) << qPrintable(error);
     EXPECT_EQ(used, file);
@@ -182,7 +186,7 @@ TEST_F(BackupDbTest, TruncatedOrForeignFilesAreRefusedAndTheDatabaseStays)
         return readAll(p);
     }();
 
-    exec("delete from bk_goods where id > 2000");
+    exec("delete from hyczyh where id > 2000");
     const QString current = checksum();
 
     struct Case {
@@ -248,7 +252,7 @@ TEST_F(BackupDbTest, FailedBackupLeavesNoFileAndKeepsAnOlderOne)
               QStringList{QStringLiteral("2024_3_5_9_7.Dat")});
 
     BackupTarget bad = target();
-    bad.database = QStringLiteral("x; drop table bk_goods");
+    bad.database = QStringLiteral("x; drop table hyczyh");
     EXPECT_FALSE(DatabaseBackup::Backup(bad, file, {}, &error));
     EXPECT_FALSE(DatabaseBackup::Restore(bad, file, hooks(), {}, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("数据库名称不正确")));
@@ -335,11 +339,12 @@ QList<qint64> childrenNamed(const QString& name)
 TEST_F(BackupDbTest, InterruptedRestoreLeavesTheSetAsItWasAndOpen)
 {
     // Enough data for pg_restore to be caught while it works.
-    exec("create table bk_bulk as select g as id, repeat(md5(g::text), 10) as txt from generate_series(1, 150000) g");
+    exec("insert into UseLog (Date_Time, U_Name, Content) select '2024-01-01', 'x', repeat(md5(g::text), 10) "
+         "from generate_series(1, 150000) g");
     const QString file = path(QStringLiteral("r.Dat"));
     QString error;
     ASSERT_TRUE(DatabaseBackup::Backup(target(), file, {}, &error)) << qPrintable(error);
-    exec("delete from bk_goods where id > 1500");
+    exec("delete from hyczyh where id > 1500");
     const QString current = checksum();
 
     // pg_restore killed while it loads. The new database's catalog of tables is locked before
@@ -396,28 +401,6 @@ TEST_F(BackupDbTest, InterruptedRestoreLeavesTheSetAsItWasAndOpen)
         EXPECT_TRUE(other.isOpen());
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bk_other"));
-}
-
-// Overwrites, in a dump's table of contents, the text of the entry that begins with `anchor` with
-// `payload` (padded with blanks to the same length, so that nothing after it moves): a hostile
-// archive as one would craft it by hand. The longest such entry when there are several.
-bool replaceEntryText(QByteArray& dump, const QByteArray& anchor, const QByteArray& payload)
-{
-    qsizetype best = -1, bestLength = 0;
-    for (qsizetype at = dump.indexOf(anchor); at >= 5; at = dump.indexOf(anchor, at + 1)) {
-        // A text is stored as a sign byte and a 4-byte little-endian length before its bytes.
-        if (dump[at - 5] != 0) continue;
-        const quint32 length = quint8(dump[at - 4]) | quint8(dump[at - 3]) << 8 | quint8(dump[at - 2]) << 16 |
-                               quint32(quint8(dump[at - 1])) << 24;
-        if (length < quint32(anchor.size()) || at + qsizetype(length) > dump.size()) continue;
-        if (qsizetype(length) > bestLength) {
-            best = at;
-            bestLength = length;
-        }
-    }
-    if (best < 0 || payload.size() > bestLength) return false;
-    dump.replace(best, bestLength, QByteArray(payload + QByteArray(bestLength - payload.size(), ' ')));
-    return true;
 }
 
 // A backup file is code, and it travels by mail. Hostile archives, made from a real backup of a
@@ -506,7 +489,7 @@ TEST_F(BackupDbTest, HostileArchivesAreRefusedAndRunNothing)
     };
     ASSERT_FALSE(QFile::exists(marker)) << "the fixture itself ran the code";
 
-    exec("delete from bk_goods where id > 2500");
+    exec("delete from hyczyh where id > 2500");
     const QString current = checksum();
     const QString attached = QStringLiteral("%1_att").arg(dbName());
     // The roles of loads under way and of sets made by other tests of the cluster come and go.
@@ -740,74 +723,250 @@ TEST_F(BackupDbTest, AnArchiveReachesNoOtherDatabaseAndNoRoleThatStays)
     cluster.DropDatabase(victim);
 }
 
-// Our own backups restore: a set at each version at which the program's routines change (built
-// as an older program would have left it, logged in as the set owner) is backed up, restored over
-// the set in use, then upgraded by the login, and works.
-TEST_F(BackupDbTest, OwnBackupsOfEachSchemaVersionRestoreUpgradeAndWork)
+// What a set is to the server, and the server's own databases: owner, flags, comment, who may
+// connect, settings. The sets' roles and every role that is no set's or load's, with its rights,
+// settings and memberships.
+QString serverFacts(QSqlDatabase admin, const QStringList& databases, const QStringList& setRoles)
 {
-    const BackupTarget t = target();
-    const ServerParams owner = t.OwnerLogin();
-    const QList<int> versions{0, 12, 24, 39, 54, 58, 70, SchemaVersion};
-    for (const int wanted : versions) {
-        SCOPED_TRACE(wanted);
-        const QString old = QStringLiteral("%1_v%2").arg(dbName()).arg(wanted);
-        {
-            QSqlDatabase admin = TestCluster::Instance().Connect(QStringLiteral("bk_admin"), QStringLiteral("postgres"));
-            QSqlQuery q(admin);
-            ASSERT_TRUE(q.exec(QStringLiteral("create database %1 owner %2 template template0").arg(old, owner.user)))
-                << qPrintable(q.lastError().text());
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bk_admin"));
-        int version = -1;
-        {
-            QString error;
-            ASSERT_TRUE(ServerConnection::Open(QStringLiteral("bk_old"), owner, old, &error)) << qPrintable(error);
-            QSqlDatabase o = QSqlDatabase::database(QStringLiteral("bk_old"), false);
-            ASSERT_TRUE(o.transaction());
-            UpgradeRun base;
-            base.db = o;
-            QStringList errors;
-            ASSERT_TRUE(RunScriptMemo(o, BaseTemplateScript(), &errors)) << qPrintable(errors.join('\n'));
-            ASSERT_TRUE(InstallProcedures(BaseProcedureNames(), base, &error)) << qPrintable(error);
-            ASSERT_TRUE(o.commit());
-            version = ReadSchemaVersion(o);
-            for (int n = version + 1; n <= wanted; ++n) {
-                UpgradeRun run;
-                run.db = o;
-                run.lastStep = wanted;
-                ASSERT_TRUE(UpgradeDatabaseStep(n, run)) << qPrintable(run.errors.join('\n'));
-                QSqlQuery q(o);
-                ASSERT_TRUE(q.exec(QStringLiteral("insert into Data_ver(D_VER) values(%1)").arg(n)));
-                version = n;
-            }
-            o.close();
-        }
-        ServerConnection::Remove(QStringLiteral("bk_old"));
-        BackupTarget from = t;
-        from.database = old;
-        from.owner = owner; // built by the set's role
+    QSqlQuery f(admin);
+    f.prepare(QStringLiteral(
+        "select string_agg(concat_ws('|', d.datname, pg_get_userbyid(d.datdba), d.datconnlimit, d.datallowconn, "
+        "d.datistemplate, shobj_description(d.oid, 'pg_database'), d.datacl, (select string_agg(array_to_string("
+        "s.setconfig, ','), ';') from pg_db_role_setting s where s.setdatabase = d.oid)), E'\\n' order by d.datname) "
+        "from pg_database d where d.datname = any(string_to_array(:v0, ',')) or d.datname in ('postgres', "
+        "'template0', 'template1')"));
+    f.bindValue(QStringLiteral(":v0"), databases.join(QLatin1Char(',')));
+    QString facts = f.exec() && f.next() ? f.value(0).toString() : QStringLiteral("(unreadable)");
+    QSqlQuery r(admin);
+    r.prepare(QStringLiteral(
+        "select string_agg(concat_ws(':', r.rolname, r.rolsuper, r.rolcreatedb, r.rolcreaterole, r.rolconnlimit, "
+        "(select string_agg(s.setdatabase || '=' || array_to_string(s.setconfig, ','), ';') from pg_db_role_setting s "
+        "where s.setrole = r.oid), (select string_agg(g.rolname, ',') from pg_auth_members m join pg_roles g on "
+        "g.oid = m.roleid where m.member = r.oid)), E'\\n' order by r.rolname) from pg_roles r where r.rolname not like "
+        "'yy\\_load\\_%' and (r.rolname not like 'yy\\_set\\_%' or r.rolname = any(string_to_array(:v0, ',')))"));
+    r.bindValue(QStringLiteral(":v0"), setRoles.join(QLatin1Char(',')));
+    facts += QLatin1Char('\n') + (r.exec() && r.next() ? r.value(0).toString() : QStringLiteral("(unreadable)"));
+    return facts;
+}
 
-        const QString file = path(QStringLiteral("v%1.Dat").arg(wanted));
+// A set holds only what the program makes in one: statements slipped into an archive entry that
+// make anything else are refused after the load, naming what they made, through the restore and
+// the start-up's attach; the set, the server's databases and roles stay as they were, and nothing
+// of the load is left.
+TEST_F(BackupDbTest, WhatASetNeverHoldsIsRefusedWithItsName)
+{
+    TestCluster& cluster = TestCluster::Instance();
+    QString error;
+    const QString base = path(QStringLiteral("fresh.Dat"));
+    {
+        const QString fresh = cluster.CreateDatabase();
+        ASSERT_TRUE(DatabaseBackup::Backup(adminTarget(fresh), base, {}, &error)) << qPrintable(error);
+        cluster.DropDatabase(fresh);
+    }
+    const QByteArray freshDump = readAll(base);
+    const QString attached = QStringLiteral("%1_att").arg(dbName());
+    struct Case {
+        const char* name;
+        const char* payload;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a rule", "CREATE TABLE public.yy_t (x int); CREATE RULE yy_rule AS ON INSERT TO public.yy_t DO ALSO "
+                   "NOTIFY yy;", "规则 yy_rule"},
+        {"a publication", "CREATE PUBLICATION yy_pub;", "发布 yy_pub"},
+        {"row security and a policy", "CREATE TABLE public.yy_p (x int); ALTER TABLE public.yy_p ENABLE ROW LEVEL "
+                                       "SECURITY; CREATE POLICY yy_pol ON public.yy_p USING (true);", "策略 yy_pol"},
+        {"a cast", "CREATE TABLE public.yy_c (x int); CREATE CAST (public.yy_c AS text) WITH INOUT;", "类型转换"},
+        {"an operator", "CREATE OPERATOR public.=== (FUNCTION = texteq, LEFTARG = text, RIGHTARG = text);",
+         "操作符 public.==="},
+        {"a type", "CREATE TYPE public.yy_e AS ENUM ('a');", "类型 yy_e"},
+        {"a materialized view", "CREATE MATERIALIZED VIEW public.yy_mv AS SELECT 1 AS x;", "物化视图 yy_mv"},
+        {"an extension", "CREATE EXTENSION IF NOT EXISTS hstore SCHEMA public;", "扩展 hstore"},
+        {"a table of its own", "CREATE TABLE public.yy_extra (x int);", "表 yy_extra"},
+        {"a routine of its own", "CREATE FUNCTION public.yy_fn() RETURNS int LANGUAGE sql AS 'select 1';",
+         "函数 public.yy_fn()"},
+        {"a view of its own", "CREATE VIEW public.yy_v AS SELECT 1 AS x;", "视图 yy_v"},
+    };
+    QSqlDatabase a = cluster.Connect(QStringLiteral("bk_facts"), QStringLiteral("postgres"));
+    ASSERT_TRUE(ServerConnection::EnsureSetOwnerRole(a, SetOwnership::RoleOf(attached), &error)) << qPrintable(error);
+    const QStringList mine{setRole(), SetOwnership::RoleOf(attached)};
+    const QString before = serverFacts(a, {dbName(), attached}, mine);
+    const QString current = checksum();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList loadsBefore = loadRoles(a);
+        QByteArray dump = freshDump;
+        ASSERT_TRUE(replaceEntryText(dump, "CREATE FUNCTION public.p_getid", QByteArray(c.payload)));
+        const QString file = path(QStringLiteral("crafted.Dat"));
+        writeAll(file, dump);
+        QString why;
+        EXPECT_FALSE(DatabaseBackup::Restore(target(), file, hooks(), {}, &why));
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.message))) << qPrintable(why);
+        BackupTarget attach = target();
+        attach.database = attached;
+        why.clear();
+        EXPECT_FALSE(DatabaseBackup::Attach(attach, file, &why));
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.message))) << qPrintable(why);
+        EXPECT_EQ(checksum(), current);
+        EXPECT_EQ(serverFacts(a, {dbName(), attached}, mine), before);
+        EXPECT_TRUE(loadRolesLeft(a, loadsBefore).isEmpty());
+        EXPECT_TRUE(strayDatabases().isEmpty()) << qPrintable(strayDatabases().join(','));
+    }
+    a.close();
+    a = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bk_facts"));
+}
+
+// A load that does not end (an entry that sleeps for a day) is ended by the time bound, and by the
+// operator's "取消": the restore and the attach say so, and everything the load made goes (its
+// database, its role, its statement on the server).
+TEST_F(BackupDbTest, ALoadThatDoesNotEndIsStoppedByTheTimeBoundOrTheCancel)
+{
+    TestCluster& cluster = TestCluster::Instance();
+    QString error;
+    const QString base = path(QStringLiteral("fresh.Dat"));
+    {
+        const QString fresh = cluster.CreateDatabase();
+        ASSERT_TRUE(DatabaseBackup::Backup(adminTarget(fresh), base, {}, &error)) << qPrintable(error);
+        cluster.DropDatabase(fresh);
+    }
+    QByteArray dump = readAll(base);
+    ASSERT_TRUE(replaceEntryText(dump, "CREATE FUNCTION public.p_getid", "SELECT pg_sleep(86400);"));
+    const QString file = path(QStringLiteral("sleep.Dat"));
+    writeAll(file, dump);
+    QSqlDatabase a = cluster.Connect(QStringLiteral("bk_sleep"), QStringLiteral("postgres"));
+    const QString attached = QStringLiteral("%1_att").arg(dbName());
+    ASSERT_TRUE(ServerConnection::EnsureSetOwnerRole(a, SetOwnership::RoleOf(attached), &error)) << qPrintable(error);
+    const QStringList mine{setRole(), SetOwnership::RoleOf(attached)};
+    const QString before = serverFacts(a, {dbName(), attached}, mine);
+    const QString current = checksum();
+    const QString statement = QStringLiteral("SELECT pg_sleep(86400)");
+    auto sleeping = [&] {
+        QSqlQuery q(a);
+        q.prepare(QStringLiteral("select count(*) from pg_stat_activity where strpos(query, :v0) > 0 "
+                                 "and pid <> pg_backend_pid()"));
+        q.bindValue(QStringLiteral(":v0"), statement);
+        return q.exec() && q.next() ? q.value(0).toInt() : -1;
+    };
+    struct Case {
+        const char* name;
+        bool attach;
+        bool cancel;
+        const char* message;
+    };
+    for (const Case& c : {Case{"restore, time bound", false, false, "时间限制"}, Case{"restore, cancel", false, true, "取消"},
+                          Case{"attach, time bound", true, false, "时间限制"}, Case{"attach, cancel", true, true, "取消"}}) {
+        SCOPED_TRACE(c.name);
+        const QStringList loadsBefore = loadRoles(a);
+        RestoreOptions options;
+        bool sawSleep = false;
+        if (c.cancel) {
+            // The operator presses "取消" once the archive's statement runs.
+            options.cancelled = [&] {
+                sawSleep = sawSleep || sleeping() > 0;
+                return sawSleep;
+            };
+        } else {
+            options.timeLimitSeconds = 3;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        QString why;
+        BackupTarget t = target();
+        if (c.attach) t.database = attached;
+        const bool ok = c.attach ? DatabaseBackup::Attach(t, file, &why, options)
+                                 : DatabaseBackup::Restore(t, file, hooks(), {}, &why, options);
+        EXPECT_FALSE(ok);
+        EXPECT_LT(clock.elapsed(), 60000);
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.message))) << qPrintable(why);
+        if (c.cancel) {
+            EXPECT_TRUE(sawSleep);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sleeping() == 0; }, 10000));
+        EXPECT_EQ(checksum(), current);
+        EXPECT_EQ(serverFacts(a, {dbName(), attached}, mine), before);
+        EXPECT_TRUE(loadRolesLeft(a, loadsBefore).isEmpty());
+        EXPECT_TRUE(strayDatabases().isEmpty()) << qPrintable(strayDatabases().join(','));
+        EXPECT_EQ(scalar("select count(*) from pg_database where datname like :v0", {QString(attached + "%")}).toInt(), 0);
+    }
+    a.close();
+    a = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bk_sleep"));
+}
+
+// The objects of a set as the check lists them, in one text.
+QString objectsOf(QSqlDatabase db)
+{
+    QSqlQuery(db).exec(QStringLiteral("set search_path = pg_catalog"));
+    QList<RestoreCheck::SetObject> objects;
+    QString error;
+    EXPECT_TRUE(RestoreCheck::Objects(db, &objects, &error)) << qPrintable(error);
+    QSqlQuery(db).exec(QStringLiteral("reset search_path"));
+    QStringList keys;
+    for (const RestoreCheck::SetObject& o : objects)
+        keys << o.Key();
+    return keys.join(QLatin1Char('\n'));
+}
+
+// A genuine backup of every earlier schema version on record (a fresh set as that version built
+// it, tests/core/backup/versions, written by tools/schema-history) restores: it is brought up to
+// date while it loads, logged in as the set's role, and then holds exactly what a set of this
+// version holds, every routine as this version has it.
+TEST_F(BackupDbTest, AGenuineBackupOfEveryEarlierVersionRestoresAndIsBroughtUpToDate)
+{
+    const QString fresh = objectsOf(db());
+    const QDir versions(QString::fromUtf8(YY_SOURCE_DIR) + QStringLiteral("/tests/core/backup/versions"));
+    QList<int> onRecord = RestoreCheck::KnownVersions().values();
+    std::sort(onRecord.begin(), onRecord.end());
+    ASSERT_GT(onRecord.size(), 10);
+    int restored = 0;
+    for (const int version : std::as_const(onRecord)) {
+        if (version == SchemaVersion) continue;
+        SCOPED_TRACE(version);
+        const QString file = versions.filePath(QStringLiteral("v%1.Dat").arg(version));
+        ASSERT_TRUE(QFile::exists(file)) << "no backup on record of version " << version;
         QString error;
-        ASSERT_TRUE(DatabaseBackup::Backup(from, file, {}, &error)) << qPrintable(error);
-        TestCluster::Instance().DropDatabase(old);
+        ASSERT_TRUE(DatabaseBackup::Restore(target(), file, hooks(), {}, &error)) << qPrintable(error);
+        ++restored;
+        EXPECT_EQ(ReadSchemaVersion(db()), SchemaVersion);
+        EXPECT_EQ(objectsOf(db()), fresh);
+        EXPECT_EQ(scalar("select pg_get_userbyid(datdba) from pg_database where datname = current_database()")
+                      .toString(),
+                  setRole());
+        EXPECT_EQ(scalar("select f_NextDay('2024-02-28')").toString(), QStringLiteral("2024-02-29"));
+    }
+    EXPECT_GT(restored, 10);
+}
 
-        ASSERT_TRUE(DatabaseBackup::Restore(t, file, hooks(), {}, &error)) << qPrintable(error);
-        // The everyday connection: the set owner.
-        ASSERT_TRUE(ServerConnection::Open(QStringLiteral("bk_set"), owner, dbName(), &error)) << qPrintable(error);
+// A set records its schema version; one newer than the program's, or one the program never had,
+// is refused, and the set in use stays.
+TEST_F(BackupDbTest, AVersionTheProgramNeverHadIsRefused)
+{
+    exec("delete from hyczyh where id > 2000");
+    const QString current = checksum();
+    struct Case {
+        int version;
+        const char* message;
+    };
+    for (const Case& c : {Case{SchemaVersion + 1, "比本程序"}, Case{55, "不是本程序的任何版本"}}) {
+        SCOPED_TRACE(c.version);
+        // A backup of a set whose version row says so.
+        const QString source = TestCluster::Instance().CreateDatabase();
         {
-            QSqlDatabase set = QSqlDatabase::database(QStringLiteral("bk_set"), false);
-            EXPECT_EQ(ReadSchemaVersion(set), version);
-            const LoginUpgradeResult up = RunLoginUpgrade(set);
-            EXPECT_TRUE(up.ok) << qPrintable(up.error);
-            EXPECT_EQ(up.toVersion, SchemaVersion);
-            QSqlQuery q(set);
-            ASSERT_TRUE(q.exec(QStringLiteral("select f_NextDay('2024-02-28')")) && q.next())
-                << qPrintable(q.lastError().text());
-            EXPECT_EQ(q.value(0).toString(), QStringLiteral("2024-02-29"));
-            EXPECT_FALSE(ServerConnection::IsPrivileged(set));
-            set.close();
+            QSqlDatabase h = TestCluster::Instance().Connect(QStringLiteral("bk_version"), source);
+            QSqlQuery q(h);
+            EXPECT_TRUE(q.exec(QStringLiteral("delete from data_ver where d_ver > 53")));
+            EXPECT_TRUE(q.exec(QStringLiteral("insert into data_ver values (%1)").arg(c.version)));
         }
-        ServerConnection::Remove(QStringLiteral("bk_set"));
+        QSqlDatabase::removeDatabase(QStringLiteral("bk_version"));
+        QString error;
+        const QString file = path(QStringLiteral("v%1.Dat").arg(c.version));
+        ASSERT_TRUE(DatabaseBackup::Backup(adminTarget(source), file, {}, &error)) << qPrintable(error);
+        TestCluster::Instance().DropDatabase(source);
+        QString why;
+        EXPECT_FALSE(DatabaseBackup::Restore(target(), file, hooks(), {}, &why));
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.message))) << qPrintable(why);
+        EXPECT_EQ(checksum(), current);
+        EXPECT_TRUE(strayDatabases().isEmpty()) << qPrintable(strayDatabases().join(','));
     }
 }

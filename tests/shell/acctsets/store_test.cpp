@@ -363,5 +363,26 @@ TEST_F(Store, DeleteDropsTheDatabaseEvenWithSessionsOnItAndForgetsRowsWhoseDatab
     EXPECT_EQ(scalar("select 1").toInt(), 1); // the open set is untouched
 }
 
+// A new set is made from a template nobody can sit in: a session in template1 does not stop it.
+// A row naming a database the program did not make is refused: that database is not the program's.
+TEST_F(Store, ANewSetIsMadeWhileSomebodySitsInTemplate1AndAForeignDatabaseIsNeverDropped)
+{
+    QSqlDatabase inTemplate = connectTo("template1", "acct_template");
+    ASSERT_TRUE(inTemplate.isOpen());
+    const QString b = createSet("乙");
+    EXPECT_TRUE(databaseExists(b));
+    EXPECT_EQ(registryNames(), (QStringList{dbName(), b}));
+
+    const QString foreign = freshName();
+    execOn(admin(), "create database " + foreign + " template template0");
+    registryExec("insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values('外来','','',:v0,0)", {foreign});
+    AccountSetStore st = store();
+    const auto problem = st.Delete(foreign, CurrentDBName);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->Message, "删除账套失败：数据库 " + foreign + " 不是本程序建立的账套");
+    EXPECT_TRUE(databaseExists(foreign));
+    EXPECT_EQ(registryNames(), (QStringList{dbName(), b, foreign}));
+}
+
 } // namespace
 } // namespace acctsettest

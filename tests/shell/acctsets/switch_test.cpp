@@ -285,6 +285,11 @@ TEST_F(Switch, UnregisteredMissingAndMalformedSetsAreRefusedAndNothingChanges)
     registryExec("insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values('丢失','','',:v0,0)", {gone});
     const QString unregistered = createSet("乙");
     registryExec("delete from DBSet where S_Name=:v0", {unregistered});
+    // Registered rows naming the server's own databases or a database the program did not make.
+    const QString foreign = freshName();
+    execOn(admin(), "create database " + foreign + " template template0");
+    for (const QString& name : {QString("postgres"), QString("template1"), foreign})
+        registryExec("insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values('外来','','',:v0,0)", {name});
     const QStringList before = state();
     const QString pid = mainPid();
 
@@ -297,7 +302,10 @@ TEST_F(Switch, UnregisteredMissingAndMalformedSetsAreRefusedAndNothingChanges)
         {unregistered, SwitchStatus::Refused, "打开系统错误：所选账套不存在！"},
         {"x\"; drop database postgres; --", SwitchStatus::Refused, "打开系统错误：数据库名称不正确！"},
         {"", SwitchStatus::Refused, "打开系统错误：数据库名称不正确！"},
-        {gone, SwitchStatus::Failed, "连接数据库失败："},
+        {gone, SwitchStatus::Refused, "打开系统错误：数据库 " + gone + " 不存在"},
+        {"postgres", SwitchStatus::Refused, "打开系统错误：postgres 是数据库服务器自己的数据库"},
+        {"template1", SwitchStatus::Refused, "打开系统错误：template1 是数据库服务器自己的数据库"},
+        {foreign, SwitchStatus::Refused, "打开系统错误：数据库 " + foreign + " 不是本程序建立的账套"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dbName.toStdString());

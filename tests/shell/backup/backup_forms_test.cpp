@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -355,7 +357,7 @@ TEST_F(BackupForms, RestoreDialogPutsTheBackupBack)
         EXPECT_EQ(script.texts(), QStringList{QStringLiteral("请选择恢复的文件！")});
         EXPECT_TRUE(dlg.isVisible());
     }
-    exec("delete from bk_goods where id > 10");
+    exec("delete from hyczyh where id > 10");
     const QString changed = checksum();
     {
         TF_Restore dlg(env());
@@ -386,7 +388,7 @@ TEST_F(BackupForms, RestoreDialogPutsTheBackupBack)
     }
     for (const QString& name : {file, upper}) {
         SCOPED_TRACE(qPrintable(name));
-        exec("delete from bk_goods where id > 10");
+        exec("delete from hyczyh where id > 10");
         TF_Restore dlg(env());
         dlg.show();
         type(dlg, "AdvEdit1", name);
@@ -402,6 +404,79 @@ TEST_F(BackupForms, RestoreDialogPutsTheBackupBack)
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("manual/copy.Dat"))));
 }
 
+// The progress window of a restore has "取消": pressed while an archive's statement would run for
+// a day, the restore ends at once and says so, the set stays as it was and nothing of the load is left.
+TEST_F(BackupForms, TheRestoresCancelButtonCallsItOff)
+{
+    QString error;
+    QByteArray dump;
+    {
+        const QString fresh = yytest::TestCluster::Instance().CreateDatabase();
+        BackupTarget t = target();
+        t.database = fresh;
+        t.owner = t.server;
+        ASSERT_TRUE(DatabaseBackup::Backup(t, path(QStringLiteral("manual/fresh.Dat")), {}, &error)) << qPrintable(error);
+        yytest::TestCluster::Instance().DropDatabase(fresh);
+        QFile f(path(QStringLiteral("manual/fresh.Dat")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        dump = f.readAll();
+    }
+    ASSERT_TRUE(yytest::replaceEntryText(dump, "CREATE FUNCTION public.p_getid", "SELECT pg_sleep(86400);"));
+    const QString file = path(QStringLiteral("manual/sleep.Dat"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dump);
+    }
+    exec("delete from hyczyh where id > 10");
+    const QString current = checksum();
+    QSqlDatabase admin = yytest::TestCluster::Instance().Connect(QStringLiteral("forms_admin"), QStringLiteral("postgres"));
+    auto sleeping = [&] {
+        QSqlQuery q(admin);
+        q.prepare(QStringLiteral("select count(*) from pg_stat_activity where strpos(query, :v0) > 0 "
+                                 "and pid <> pg_backend_pid()"));
+        q.bindValue(QStringLiteral(":v0"), QStringLiteral("SELECT pg_sleep(86400)"));
+        return q.exec() && q.next() ? q.value(0).toInt() : -1;
+    };
+    {
+        TF_Restore dlg(env());
+        dlg.show();
+        type(dlg, "AdvEdit1", file);
+        MsgBoxScript script;
+        script.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+        // The operator presses "取消" in the progress window once the archive's statement runs.
+        bool pressed = false;
+        QTimer operatorHand;
+        operatorHand.setInterval(100);
+        QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (pressed || w->objectName() != QStringLiteral("BackupProgress") || !w->isVisible()) continue;
+                auto* cancel = w->findChild<QPushButton*>(QStringLiteral("CancelButton"));
+                if (!cancel || sleeping() <= 0) continue;
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                pressed = true;
+            }
+        });
+        operatorHand.start();
+        QElapsedTimer clock;
+        clock.start();
+        click(dlg, "Button1");
+        operatorHand.stop();
+        EXPECT_TRUE(pressed);
+        EXPECT_LT(clock.elapsed(), 60000);
+        ASSERT_EQ(script.texts().size(), 2);
+        EXPECT_TRUE(script.texts()[1].startsWith(QStringLiteral("恢复数据库失败：恢复被取消"))) << qPrintable(script.texts()[1]);
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sleeping() == 0; }, 10000));
+    EXPECT_EQ(checksum(), current);
+    EXPECT_TRUE(strayDatabases().isEmpty()) << qPrintable(strayDatabases().join(','));
+    EXPECT_TRUE(log.isEmpty());
+    admin.close();
+    admin = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("forms_admin"));
+}
+
 } // namespace
 
 namespace {
@@ -413,7 +488,7 @@ TEST_F(BackupForms, ProgramEnvironmentRestoresThroughTheDataModule)
     const QString file = path(QStringLiteral("manual/p.Dat"));
     QString error;
     ASSERT_TRUE(DatabaseBackup::Backup(target(), file, {}, &error)) << qPrintable(error);
-    exec("delete from bk_goods");
+    exec("delete from hyczyh");
 
     TDM dm;
     ASSERT_EQ(DM, &dm);
