@@ -82,6 +82,16 @@ QString serverPath(const QString& path, bool forDisk)
     return forDisk ? serverShown() : QDir::cleanPath(f.dataDir + QLatin1Char('/') + path);
 }
 
+// The path a program names without quotes before the system's words ("failed to execute
+// /x/initdb: Permission denied").
+QString pathBeforeReason(const QString& text)
+{
+    static const QRegularExpression named(QStringLiteral(
+        "(/[^\\s\"':]+):\\s*(?:Permission denied|Operation not permitted|Read-only file system)"));
+    const QRegularExpressionMatch m = named.match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
 } // namespace
 
 Kind Classify(const QString& text)
@@ -156,6 +166,8 @@ QString Explain(const QString& text, const QString& folder)
     case Kind::ReadOnly:
         if (!quoted.isEmpty())
             where = fromServer ? serverPath(quoted, false) : quoted;
+        else if (!fromServer)
+            where = pathBeforeReason(text);
         if (where.isEmpty()) where = !folder.isEmpty() ? folder : (fromServer ? serverShown() : QString());
         break;
     default:

@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include "platform/ErrorClass.h"
 #include "platform/ProtectedSecret.h"
 
 #include <QDateTime>
@@ -205,16 +206,29 @@ bool IniFile::flush()
     QDir().mkpath(QFileInfo(m_fileName).absolutePath());
     QSaveFile f(m_fileName);
     bool ok = f.open(QIODevice::WriteOnly);
+    QString deviceError = ok ? QString() : f.errorString();
     if (ok) {
         const QByteArray text = doc->serialize();
         // A file that holds a secret (even protected) is for its owner's eyes only.
         if (holdsSecret(text)) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        f.write(text);
-        ok = f.commit();
+        // Written out before the commit: a write refused by a full disk would otherwise be lost
+        // at the commit, which then puts an empty file in place of the settings.
+        ok = f.write(text) == text.size() && f.flush();
+        if (!ok) {
+            deviceError = f.errorString();
+            f.cancelWriting();
+        } else if (!f.commit()) {
+            ok = false;
+            deviceError = f.errorString();
+        }
     }
     QMutexLocker lock(&cacheMutex());
     if (!ok) {
-        m_lastError = f.errorString();
+        // A full disk or a folder without rights in the program's words, the folder named.
+        const QString folder = QFileInfo(m_fileName).absolutePath();
+        QString why = ErrorClass::Explain(deviceError, folder);
+        if (why.isEmpty()) why = ErrorClass::ForErrno(ErrorClass::ProbeWrite(folder), folder);
+        m_lastError = why.isEmpty() ? deviceError : why;
         cache().remove(m_fileName);
         return false;
     }

@@ -47,6 +47,9 @@ TEST(ErrorClassText, EachClassIsToldInOurWordsWithTheFolderAndTheRawTextGoesToTh
          QString(), QStringLiteral("磁盘空间不足：/home/shop/SQLData/pgdata.new，请清理磁盘后重试。")},
         {QStringLiteral("pg_dump: error: could not open output file \"/mnt/x/a.Dat\": Permission denied"),
          QStringLiteral("/mnt/x"), QStringLiteral("没有权限使用：/mnt/x/a.Dat，请检查该文件或文件夹的权限后重试。")},
+        {QStringLiteral("runuser: failed to execute /opt/pg/bin/initdb: Permission denied"),
+         QStringLiteral("/home/shop/SQLData"),
+         QStringLiteral("没有权限使用：/opt/pg/bin/initdb，请检查该文件或文件夹的权限后重试。")},
         {QStringLiteral("pg_dump: error: connection to server at \"127.0.0.1\", port 5432 failed: Connection refused"),
          QString(), QStringLiteral("不能连接数据库服务，请稍后再试。")},
     };

@@ -17,6 +17,7 @@
 #include "core/server/ServerConnection.h"
 #include "platform/AppHome.h"
 #include "platform/ErrorClass.h"
+#include "platform/IniFile.h"
 #include "platform/Notice.h"
 #include "platform/ServerMessage.h"
 #include "platform/SingleInstanceLock.h"
@@ -330,6 +331,18 @@ TEST(TroubleAtExport, AnExportToAFullDiskNamesTheFolderAndLeavesNoFile)
     EXPECT_FALSE(w.Close(&error));
     EXPECT_EQ(error, QStringLiteral("无法写入文件：%1\n%2").arg(file, diskFull(disk.path())));
     EXPECT_EQ(leftIn(disk.path()), QStringList());
+    // A setting saved there (the backup dialog's "保存"), the disk full again (the export's
+    // removed file gave some space back): refused, and the file as it was (not emptied).
+    disk.Free();
+    ASSERT_TRUE(IniFile(disk.filePath(QStringLiteral("SysSetup.ini")))
+                    .WriteString(QStringLiteral("F_Bf"), QStringLiteral("AdvEdit2"), QStringLiteral("/旧")));
+    disk.Fill();
+    IniFile ini(disk.filePath(QStringLiteral("SysSetup.ini")));
+    EXPECT_FALSE(ini.WriteString(QStringLiteral("F_Bf"), QStringLiteral("AdvEdit2"), QStringLiteral("/备份")));
+    EXPECT_EQ(ini.LastError(), diskFull(disk.path()));
+    EXPECT_EQ(leftIn(disk.path()), QStringList{QStringLiteral("SysSetup.ini")});
+    EXPECT_EQ(IniFile(disk.filePath(QStringLiteral("SysSetup.ini"))).ReadString(QStringLiteral("F_Bf"), QStringLiteral("AdvEdit2")),
+              QStringLiteral("/旧"));
 }
 
 // The single-copy check says "程序已经运行！" only when a running copy holds the lock.
