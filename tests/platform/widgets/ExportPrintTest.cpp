@@ -149,9 +149,11 @@ TEST(GridExport, TwoLevelTitlesAndDates)
     check(sheet, {
                      {1, 1, CT::Text, QStringLiteral("编码")},
                      {1, 2, CT::Text, QStringLiteral("库存")},
-                     {1, 3, CT::Empty, QString()},
+                     // The titles are merged cells; read back, each cell of a merge shows its title.
+                     {1, 3, CT::Text, QStringLiteral("库存")},
                      {1, 4, CT::Text, QStringLiteral("日期")},
-                     {2, 1, CT::Empty, QString()},
+                     {2, 1, CT::Text, QStringLiteral("编码")},
+                     {2, 4, CT::Text, QStringLiteral("日期")},
                      {2, 2, CT::Text, QStringLiteral("数量")},
                      {2, 3, CT::Text, QStringLiteral("金额")},
                      {3, 1, CT::Text, QStringLiteral("00017")},
