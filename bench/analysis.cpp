@@ -11,7 +11,7 @@
 //     against the same text with the values written in (only the reading differs);
 //   - the frame's own work on the largest results: reading the rows, folding and copying them,
 //     sorting, the model, the chart and the first paint of the window, i.e. the whole "查询" less
-//     the statement itself (frame_ms = the run - the statement alone, both measured).
+//     the statement itself (frame_ms = the run - its statement, clocked within the run).
 // The set is generated once per cluster (YY_TEST_CLUSTER keeps it); YY_BENCH_LEDGER_ROWS and
 // YY_BENCH_GOODS make it smaller.
 

@@ -7,7 +7,7 @@
 //   - the business report's daily summary over the year 2026 (the set's member top-ups made up to
 //     50,000 first) as the window runs it (statement, then every row read into its figures) against
 //     the three bare group statements of its sources, and the window's own work on it (statement,
-//     model, footers, first paint) less the statement alone.
+//     model, footers, first paint) less its statements, clocked within it.
 // Reported per report: milliseconds of each (pairs timed in turn) and the ratio; the target is at
 // most 1.5. YY_BENCH_GOODS and YY_BENCH_SALES set a smaller set.
 //
@@ -18,8 +18,8 @@
 //   - the month pivot of 2026's sales and returns, and the goods ranking (and its category
 //     ranking) of 2026, as the windows build them, against bare statements typed by hand grouping
 //     the same rows the plain way (goods and month; goods; category), timed in pairs;
-//   - the window's own work: the whole "查询" with reading, model and first paint, less the
-//     statements alone (frame_ms), for the month analysis and for the rankings window's goods page
+//   - the window's own work: the whole "查询" with reading, model and first paint, less its
+//     statements, clocked within it (frame_ms), for the month analysis and for the rankings window's goods page
 //     (which runs both goods rankings).
 
 #include "bench/common/FrameOverhead.h"
@@ -244,15 +244,7 @@ void GoodsMonthWindow(benchmark::State& state)
     ledger();
     // The window asks for this year; the ledger holds 2025 and 2026.
     AnalysisFrame w(SalesMonthReport());
-    const AnalysisPage& page = w.Descriptor().pages[0];
-    WindowOverhead(
-        state, w, [&] { w.RunPage(0); },
-        [&] {
-            TMyADOQuery q;
-            page.build(w.CurrentFilters(), q);
-            q.Open();
-        },
-        w.PageGrid(0));
+    WindowOverhead(state, w, [&] { w.RunPage(0); }, w.PageGrid(0));
     state.SetLabel("monthly goods sales window, this year");
 }
 
@@ -263,16 +255,7 @@ void RankingsWindowGoods(benchmark::State& state)
     AnalysisFrame* goods = w.Frame(TF_S_XSPH::Goods);
     goods->SetDates(QDate(2026, 1, 1), QDate(2026, 12, 31));
     goods->ShowPage(1);
-    WindowOverhead(
-        state, w, [&] { goods->RunQuery(); },
-        [&] {
-            for (int p = 0; p < 2; ++p) {
-                TMyADOQuery q;
-                goods->Descriptor().pages[size_t(p)].build(goods->CurrentFilters(), q);
-                q.Open();
-            }
-        },
-        goods->PageGrid(1));
+    WindowOverhead(state, w, [&] { goods->RunQuery(); }, goods->PageGrid(1));
     state.SetLabel("sales rankings window, goods page, 2026");
 }
 
@@ -315,38 +298,11 @@ void RunBusinessReport(benchmark::State& state, bool window)
         return n;
     };
     if (window) {
-        // The whole "查询" in the window less the statement alone.
+        // The whole "查询" in the window less its statements, clocked within it.
         TF_yybb w;
-        w.resize(1200, 800);
-        w.show();
-        QApplication::processEvents();
         w.DateFrom(TF_yybb::Daily)->setDate(from);
         w.DateTo(TF_yybb::Daily)->setDate(to);
-        // The statement alone on the window's own connection, so both run it the same way.
-        const QSqlDatabase main = QSqlDatabase::database(kMainConnection);
-        w.RunPage(TF_yybb::Daily);
-        std::vector<double> runs, statements;
-        for (auto _ : state) {
-            QElapsedTimer t;
-            t.start();
-            ours(main);
-            const double s = t.nsecsElapsed() / 1e9;
-            t.restart();
-            w.RunPage(TF_yybb::Daily);
-            w.repaint();
-            QApplication::processEvents();
-            const double r = t.nsecsElapsed() / 1e9;
-            statements.push_back(s);
-            runs.push_back(r);
-            state.SetIterationTime(s + r);
-        }
-        std::sort(runs.begin(), runs.end());
-        std::sort(statements.begin(), statements.end());
-        const double run = runs[runs.size() / 2], statement = statements[statements.size() / 2];
-        state.counters["rows"] = w.Grid(TF_yybb::Daily)->RowCount();
-        state.counters["run_ms"] = run * 1000;
-        state.counters["statement_ms"] = statement * 1000;
-        state.counters["frame_ms"] = (run - statement) * 1000;
+        WindowOverhead(state, w, [&] { w.RunPage(TF_yybb::Daily); }, w.Grid(TF_yybb::Daily));
         return;
     }
     const QString a = from.toString(QStringLiteral("yyyy-MM-dd"));

@@ -16,7 +16,8 @@
 // statement typed by hand with its values in the text, timed in pairs (ratio ours / bare, target at
 // most 1.5); the owing orders and a number typed alone as the narrow cases of the order page.
 // RepairQueryWindow*: the window's own work on the largest results: opening it to its first paint,
-// and a page's "查询" with the grid painted, less the statement alone (window_ms; target under 1 s).
+// and a page's "查询" with the grid painted, less its statements, clocked within it (window_ms;
+// target under 1 s).
 
 #include "bench/common/FrameOverhead.h"
 #include "bench/common/LedgerScale.h"
@@ -458,46 +459,26 @@ void RepairQueriesStaff(benchmark::State& state)
 }
 
 // The window opened to its first paint (its lists filled, the order page run for today), less the
-// statements it runs.
+// statements it runs, clocked within the opening.
 void RepairQueryWindowOpen(benchmark::State& state)
 {
     repairLedger();
-    std::vector<double> opens, statements;
+    yybench::ActionTimes times;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        {
-            repair::OrderFilter f;
-            f.from = f.to = QDate::currentDate();
-            TMyADOQuery q;
-            repair::PrepareOrders(q, f);
-            openRows(q);
-            repair::HandlerNames();
-            repair::MechanicNames();
-            repair::CustomerNames();
-            repair::CarTypes();
-        }
-        const double s = t.nsecsElapsed() / 1e9;
-        t.restart();
-        TF_wx_cx w;
-        w.resize(1200, 800);
-        w.show();
-        w.repaint();
-        QApplication::processEvents();
-        const double o = t.nsecsElapsed() / 1e9;
-        statements.push_back(s);
-        opens.push_back(o);
-        state.SetIterationTime(s + o);
+        const yybench::ActionTime a = yybench::TimeAction([] {
+            TF_wx_cx w;
+            w.resize(1200, 800);
+            w.show();
+            w.repaint();
+            QApplication::processEvents();
+        });
+        times.Add(a);
+        state.SetIterationTime(a.whole / 1e9);
     }
-    std::sort(opens.begin(), opens.end());
-    std::sort(statements.begin(), statements.end());
-    const double open = opens[opens.size() / 2], statement = statements[statements.size() / 2];
-    state.counters["open_ms"] = open * 1000;
-    state.counters["statements_ms"] = statement * 1000;
-    state.counters["window_ms"] = (open - statement) * 1000;
+    times.Report(state, "open_ms", "statements_ms", "window_ms");
 }
 
-// A page's "查询" over the year, the grid painted, less its statement alone.
+// A page's "查询" over the year, the grid painted, less its statements, clocked within the run.
 void PageWindowOverhead(benchmark::State& state, int page)
 {
     repairLedger();
@@ -507,24 +488,7 @@ void PageWindowOverhead(benchmark::State& state, int page)
     QApplication::processEvents();
     w.SetPageDates(page, kQueryFrom, kQueryTo);
     w.ShowPage(page);
-    yybench::WindowOverhead(
-        state, w, [&] { w.RunPage(page); },
-        [&] {
-            TMyADOQuery q;
-            if (page == TF_wx_cx::Orders) {
-                repair::OrderFilter f;
-                f.from = kQueryFrom;
-                f.to = kQueryTo;
-                repair::PrepareOrders(q, f);
-            } else {
-                repair::PartLineFilter f;
-                f.from = kQueryFrom;
-                f.to = kQueryTo;
-                repair::PrepareParts(q, f);
-            }
-            openRows(q);
-        },
-        w.Page(page).grid, "window_ms");
+    yybench::WindowOverhead(state, w, [&] { w.RunPage(page); }, w.Page(page).grid, "window_ms");
 }
 
 void RepairQueryWindowOrdersYear(benchmark::State& state)

@@ -1,11 +1,13 @@
 #pragma once
-// The analysis frame's own work on a page: the whole "查询" in the shown window (statement, reading,
-// fold and copy, px sort, model, footers, detail, chart when shown, first paint) against the
-// statement alone, both timed on every iteration, after one run of both that is not timed (the first
-// run of a page fills the server's cache and the grid's memory for both). Counters (medians): rows
-// shown, run_ms and statement_ms, frame_ms = the median of each iteration's run - statement (the two
-// taken one after the other, so a stretch of load on the shared machine falls on both), and paint_ms,
-// the part of the run after the rows were shown (footers, first paint).
+// A window's own work on an action: the whole action in the shown window (statements, reading, fold
+// and copy, px sort, model, footers, detail, chart when shown, first paint) less the time spent in
+// its statements, which the query class clocks as they run (core/db/StatementClock.h). The
+// statements are timed inside the action, on the same clock, so the own work can never come out
+// below zero, and it is the work of the same run, whatever the load does to the next one. Every
+// figure is the median over the iterations, after one run that is not timed (the first run of a page
+// fills the server's cache and the grid's memory). Counters: rows shown, run_ms, statement_ms (the
+// statements within the run), frame_ms (each run less its own statements), and for an analysis
+// page paint_ms, the part of the run after the rows were shown (footers, first paint).
 //
 //     void BM_FrameX(benchmark::State& state)
 //     {
@@ -16,54 +18,80 @@
 //     }
 
 #include "bench/common/PairedTiming.h"
-#include "core/db/TMyADOQuery.h"
+#include "core/db/StatementClock.h"
 #include "finance/analysis/AnalysisFrame.h"
 #include "platform/widgets/DataGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <vector>
 
 namespace yybench {
 
-// A window's own work on one run: the whole run in the shown window (`run`: statement, reading,
-// model, footers, first paint) against its statements alone (`statements`, opened as the window
-// opens them), both timed on every iteration after one untimed run of both. Counters (medians): rows
-// of `grid`, run_ms, statement_ms and, under `overhead`, the median of each iteration's difference.
-template <typename Run, typename Statements>
-void WindowOverhead(benchmark::State& state, QWidget& w, Run run, Statements statements, const DataGrid* grid,
+// One action timed whole, and the part of it its statements took (nanoseconds).
+struct ActionTime {
+    qint64 whole = 0;
+    qint64 statements = 0;
+    qint64 own() const { return whole - statements; }
+};
+
+template <typename Action>
+ActionTime TimeAction(Action&& action)
+{
+    const qint64 before = StatementClock::Nanoseconds();
+    QElapsedTimer t;
+    t.start();
+    action();
+    ActionTime a;
+    a.whole = t.nsecsElapsed();
+    a.statements = StatementClock::Nanoseconds() - before;
+    return a;
+}
+
+// The medians of timed actions as counters, in milliseconds: the whole (`whole`), its statements
+// (`statements`) and its own work (`own`).
+struct ActionTimes {
+    std::vector<double> whole, statements, own;
+    void Add(const ActionTime& a)
+    {
+        whole.push_back(a.whole / 1e6);
+        statements.push_back(a.statements / 1e6);
+        own.push_back(a.own() / 1e6);
+    }
+    void Report(benchmark::State& state, const char* wholeName, const char* statementsName, const char* ownName)
+    {
+        state.counters[wholeName] = Median(whole);
+        state.counters[statementsName] = Median(statements);
+        state.counters[ownName] = Median(own);
+    }
+};
+
+// A window's own work on one run (`run`: statements, reading, model, footers, first paint), timed on
+// every iteration after one untimed run. Counters (medians): rows of `grid`, run_ms, statement_ms
+// and, under `overhead`, the run less its statements.
+template <typename Run>
+void WindowOverhead(benchmark::State& state, QWidget& w, Run run, const DataGrid* grid,
                     const char* overhead = "frame_ms")
 {
     w.resize(1200, 800);
     w.show();
     QApplication::processEvents();
-    statements();
-    run();
-    w.repaint();
-    QApplication::processEvents();
-    std::vector<double> runs, alone, differences;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        statements();
-        const double s = t.nsecsElapsed() / 1e9;
-        t.restart();
+    auto shown = [&] {
         run();
         w.repaint();
         QApplication::processEvents();
-        const double r = t.nsecsElapsed() / 1e9;
-        alone.push_back(s);
-        runs.push_back(r);
-        differences.push_back(r - s);
-        state.SetIterationTime(s + r);
+    };
+    shown();
+    ActionTimes times;
+    for (auto _ : state) {
+        const ActionTime a = TimeAction(shown);
+        times.Add(a);
+        state.SetIterationTime(a.whole / 1e9);
     }
     state.counters["rows"] = grid->RowCount();
-    state.counters["run_ms"] = Median(runs) * 1000;
-    state.counters["statement_ms"] = Median(alone) * 1000;
-    state.counters[overhead] = Median(differences) * 1000;
+    times.Report(state, "run_ms", "statement_ms", overhead);
     ReportScale(state);
 }
 
@@ -77,39 +105,29 @@ inline void FrameOverhead(benchmark::State& state, analysis::AnalysisDescriptor 
     if (setUp) setUp(w);
     w.ShowPage(page);
     QApplication::processEvents();
-    const analysis::AnalysisPage& p = w.Descriptor().pages[size_t(page)];
-    auto statementAlone = [&] {
-        TMyADOQuery q;
-        p.build(w.CurrentFilters(), q);
-        q.Open();
-    };
-    statementAlone();
     w.RunPage(page);
     w.repaint();
     QApplication::processEvents();
-    std::vector<double> runs, statements, paints, differences;
+    ActionTimes times;
+    std::vector<double> paints;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        statementAlone();
-        const double s = t.nsecsElapsed() / 1e9;
-        t.restart();
-        w.RunPage(page);
-        const double shown = t.nsecsElapsed() / 1e9;
-        w.repaint();
-        QApplication::processEvents();
-        const double r = t.nsecsElapsed() / 1e9;
-        statements.push_back(s);
-        runs.push_back(r);
-        paints.push_back(r - shown);
-        differences.push_back(r - s);
-        state.SetIterationTime(s + r);
+        qint64 paint = 0;
+        const ActionTime a = TimeAction([&] {
+            QElapsedTimer t;
+            t.start();
+            w.RunPage(page);
+            const qint64 shown = t.nsecsElapsed();
+            w.repaint();
+            QApplication::processEvents();
+            paint = t.nsecsElapsed() - shown;
+        });
+        times.Add(a);
+        paints.push_back(paint / 1e6);
+        state.SetIterationTime(a.whole / 1e9);
     }
     state.counters["rows"] = w.PageGrid(page)->RowCount();
-    state.counters["run_ms"] = Median(runs) * 1000;
-    state.counters["statement_ms"] = Median(statements) * 1000;
-    state.counters["frame_ms"] = Median(differences) * 1000;
-    state.counters["paint_ms"] = Median(paints) * 1000;
+    times.Report(state, "run_ms", "statement_ms", "frame_ms");
+    state.counters["paint_ms"] = Median(paints);
     ReportScale(state);
 }
 

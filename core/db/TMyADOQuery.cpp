@@ -2,14 +2,51 @@
 
 #include "core/db/CommitOutcome.h"
 #include "core/db/KeptStatements.h"
+#include "core/db/StatementClock.h"
 #include "core/db/TRmoHelper.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
+
+// ---------------------------------------------------------------- StatementClock
+
+namespace {
+
+struct ThreadStatementClock {
+    int depth = 0;
+    qint64 total = 0;
+    QElapsedTimer running;
+};
+
+ThreadStatementClock& ThisThreadsStatementClock()
+{
+    thread_local ThreadStatementClock clock;
+    return clock;
+}
+
+} // namespace
+
+qint64 StatementClock::Nanoseconds()
+{
+    return ThisThreadsStatementClock().total;
+}
+
+StatementClock::Timed::Timed()
+{
+    ThreadStatementClock& c = ThisThreadsStatementClock();
+    if (c.depth++ == 0) c.running.start();
+}
+
+StatementClock::Timed::~Timed()
+{
+    ThreadStatementClock& c = ThisThreadsStatementClock();
+    if (--c.depth == 0) c.total += c.running.nsecsElapsed();
+}
 
 // ---------------------------------------------------------------- TStrings
 
@@ -473,6 +510,7 @@ void TMyADOQuery::BindMasterFields()
 
 void TMyADOQuery::Open()
 {
+    const StatementClock::Timed timed;
     if (NetChain) { // remote mode
         RemoteHelper().OpenQuery(*this, QString());
         return;
@@ -520,6 +558,7 @@ void TMyADOQuery::Open()
 
 int TMyADOQuery::ExecSQL()
 {
+    const StatementClock::Timed timed;
     if (NetChain) { // remote mode
         RemoteHelper().ExecQuery(*this);
         return RowsAffected;
@@ -559,7 +598,10 @@ int TMyADOQuery::FetchMore()
 {
     if (!CanFetchMore()) return 0;
     const int before = m_rowCount;
-    ReadPage(m_rowCount);
+    {
+        const StatementClock::Timed timed;
+        ReadPage(m_rowCount);
+    }
     if (m_filtered && m_filter) {
         const int pos = m_pos;
         RebuildVisible();

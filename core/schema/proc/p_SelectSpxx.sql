@@ -11,7 +11,9 @@
 -- codes are unique). The conditions are written so that the planner can estimate them from the
 -- statistics (a coalesce() of a column it cannot): a first page of a one- or two-character text,
 -- which no index serves, then reads the key in code order until the page is full instead of
--- reading and sorting every hit.
+-- reading and sorting every hit. It is marked safe in parallel workers (it only reads): a search
+-- that reads every goods row is then shared among workers as the same select typed by hand is, where
+-- an unmarked function keeps the caller's whole statement in one process.
 DROP FUNCTION IF EXISTS p_SelectSpxx(integer, varchar, varchar, integer)
 GO
 CREATE OR REPLACE FUNCTION p_SelectSpxx(a_P_StopUse integer, a_P_Specifications varchar, a_P_ID varchar,
@@ -58,7 +60,7 @@ RETURNS TABLE (
     P_Useful_Life_zt     integer,
     P_Useful_Life_bz     varchar
 )
-LANGUAGE sql STABLE
+LANGUAGE sql STABLE PARALLEL SAFE
 AS $$
     SELECT c.NoteName::varchar,
            b.P_ID::varchar, b.P_Name::varchar, b.P_NameShort::varchar, b.P_Type::varchar,

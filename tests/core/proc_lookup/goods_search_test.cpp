@@ -113,6 +113,28 @@ TEST_F(GoodsSearch, GoodsListFiltersByStateStockKindAndCategoryList)
     EXPECT_EQ(column("select * from p_SelectSpxx(0, '', 'vitamin', 0)", {}, "P_ID"), QStringList({"G001"}));
 }
 
+// A search through the goods list may be shared among parallel workers wherever the same select typed
+// by hand may (the server is told to plan every statement it can for workers): a function the server
+// must keep in one process would make the search read every goods row alone.
+TEST_F(GoodsSearch, GoodsListSearchCanBeReadByParallelWorkersAsTheBareSelectCan)
+{
+    const bool newer = scalar("select current_setting('server_version_num')::int >= 160000").toBool();
+    exec(newer ? "set debug_parallel_query = on" : "set force_parallel_mode = on");
+    const auto plan = [this](const char* sql) {
+        return column(QStringLiteral("explain ") + QLatin1String(sql), {}, "QUERY PLAN").join(QLatin1Char('\n'));
+    };
+    const char* const statements[] = {
+        "select b.P_ID from PartBasic b where coalesce(b.P_StopUse, 0) = 0 and b.P_Name ilike '%vitamin%'",
+        "select * from p_SelectSpxx(0, '', 'vitamin', 1)",
+        "select * from p_SelectSpxx(0, '', '', 1)",
+    };
+    for (const char* sql : statements) {
+        SCOPED_TRACE(sql);
+        EXPECT_TRUE(plan(sql).contains(QLatin1String("Gather"))) << plan(sql).toStdString();
+    }
+    EXPECT_EQ(column("select * from p_SelectSpxx(0, '', 'vitamin', 1)", {}, "P_ID"), QStringList({"G001"}));
+}
+
 TEST_F(GoodsSearch, SaleSpecialisedPickerListsAGoodsKeptOutOfStockOnce)
 {
     // The goods kept out of stock has stock rows in two other warehouses and none in 主仓.
