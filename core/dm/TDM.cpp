@@ -544,8 +544,9 @@ void TDM::openRegistry()
         }
         m_registryRowsRead = true;
         secureSets(sets);
-        // A demo set whose creation failed last time is tried again.
-        if (m_registryRows.isEmpty()) {
+        // A demo set whose creation failed last time is tried again (never while the registry has
+        // rows, even rows that are kept out: the demo set's name may be taken by a set).
+        if (rows.isEmpty()) {
             m_registryRowsRead = false;
             CreateDemoAccountSet();
         }

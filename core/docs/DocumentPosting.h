@@ -4,8 +4,11 @@
 // stocktaking, split) states only what differs by overriding the hooks below.
 //
 // Post() runs, in this order:
-//   1. ReadLines(): the document's lines with their goods (default: the staged lines of DocId()
-//      in T_Table, in the order they were staged), each with its base-unit values (BaseUnits).
+//   1. A number that is in the books already (a header or ledger rows under DocId(): the answer of
+//      its commit was lost and the same sheet is saved again) is refused, naming the document
+//      (core/docs/SheetClaim.h). ReadLines(): the document's lines with their goods (default: the
+//      staged lines of DocId() in T_Table, in the order they were staged), each with its base-unit
+//      values (BaseUnits).
 //   2. Precheck(): refusals outside any transaction (nothing written, no lock held).
 //   3. Manual costs: for every line NeedsManualCost() names, the manual-cost callback is asked,
 //      once per goods and warehouse, BEFORE the transaction begins, so that no lock is held while
@@ -20,6 +23,8 @@
 //   7. WriteHeader(): the document header (docs::SaveRK / docs::SaveCK) or nothing.
 //   8. UseLogText(): written with WriteUseLog when not empty (postings that log nothing return "").
 //   9. CommitTrans(); AfterCommit().
+// A lost connection in steps 1 and 2 is a failure too, as it is later, never a refusal. The commit
+// of step 9 learns its outcome when its answer is lost (core/db/CommitOutcome.h).
 // Any error from 4 to 9 (EDatabaseError, a refusal thrown by a hook): RollbackTrans, the outcome
 // is Failed with the error's text in the program's words (a server's text becomes its reason, see
 // platform/ServerMessage.h), to be shown under "保存失败"; the staged lines stay in T_Table

@@ -24,10 +24,12 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -468,6 +470,80 @@ TEST_F(CommitLossTest, ACommitTheServerRefusesIsToldAsARefusal)
     EXPECT_FALSE(RmoHelper->InTransaction());
     InTransaction([&] { exec("insert into commit_probe values (2)"); });
     EXPECT_EQ(count("select count(*) from commit_probe"), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A lost connection reaches the operator in one kind of message whatever step of a posting it hits:
+// the posting failed ("保存失败", the lost-connection text), never a refusal of the sheet ("系统信息"),
+// nothing of it is booked, the staged lines wait, and the next try posts the sale once.
+TEST_F(CommitLossTest, ALostConnectionIsToldAlikeAtEveryStepOfAPosting)
+{
+    enum Step { BeforeTheReads, WhileALineWaitsForItsStock, AtTheCommit };
+    const struct {
+        Step step;
+        const char* name;
+    } steps[] = {{BeforeTheReads, "before the posting reads"},
+                 {WhileALineWaitsForItsStock, "while a line waits for its stock row"},
+                 {AtTheCommit, "at the commit"}};
+    int n = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        const QString id = QStringLiteral("CK-L%1").arg(++n);
+        stageAll(id, {{"F1", "2", "5"}, {"A1", "1", "6"}});
+        const int session = scalar("select pg_backend_pid()").toInt();
+        std::thread ender;
+        QSqlDatabase holder = secondConnection(QStringLiteral("yytest_holder"));
+        switch (s.step) {
+        case BeforeTheReads: {
+            QSqlQuery end(secondConnection());
+            ASSERT_TRUE(end.exec(QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(session)));
+            break;
+        }
+        case WhileALineWaitsForItsStock: {
+            // Another session holds the stock row; once the posting waits for it, its session is ended.
+            ASSERT_TRUE(holder.transaction());
+            QSqlQuery hold(holder);
+            ASSERT_TRUE(hold.exec("select 1 from Stock where P_ID = 'F1' and W_Name = '总仓' for update"));
+            const QSqlDatabase params = secondConnection();
+            ender = std::thread([params, session] {
+                const QString name = QStringLiteral("yytest_ender");
+                {
+                    QSqlDatabase own = QSqlDatabase::cloneDatabase(params, name);
+                    if (own.open()) {
+                        QSqlQuery q(own);
+                        // Waits for the event (the posting's lock wait), bounded.
+                        for (int i = 0; i < 3000; ++i) {
+                            q.exec(QStringLiteral("select pg_terminate_backend(pid, 10000) from pg_stat_activity"
+                                                  " where pid = %1 and wait_event_type = 'Lock'")
+                                       .arg(session));
+                            if (q.next()) break;
+                            QThread::msleep(10);
+                        }
+                    }
+                    own.close();
+                }
+                QSqlDatabase::removeDatabase(name);
+            });
+            break;
+        }
+        case AtTheCommit:
+            arm(Fault::SessionEnded);
+            break;
+        }
+        const docs::PostingOutcome o = postSale(id, "16", "16");
+        if (ender.joinable()) ender.join();
+        if (s.step == WhileALineWaitsForItsStock) holder.rollback();
+        EXPECT_EQ(o.kind, docs::PostingOutcome::Failed);
+        EXPECT_EQ(o.Title(), QStringLiteral("保存失败"));
+        EXPECT_EQ(o.message, QString::fromUtf8(LostConnectionMessage));
+        EXPECT_EQ(count("select count(*) from PJ_CK where id = :v0", {id}), 0);
+        EXPECT_EQ(count("select count(*) from T_Table where id = :v0", {id}), 2);
+        expectPosted(postSale(id, "16", "16"));
+        EXPECT_EQ(count("select count(*) from StockChange where id = :v0", {id}), 2);
+    }
 }
 
 } // namespace

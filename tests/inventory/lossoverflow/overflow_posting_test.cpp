@@ -94,7 +94,9 @@ TEST_F(OverflowPostingTest, PostingTable)
                 SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(costing).arg(splitOff ? "把" : "盒").arg(present ? "row" : "no row").toStdString());
                 goods(g, costing);
                 if (present) stock(g, "5", "2.5");
+                // Every row posts the number anew: a number in the books is refused, so the row before goes.
                 exec("delete from T_Table");
+                exec("delete from StockChange where id = :v0", {kSheet});
                 if (splitOff)
                     stage(g, "250", "0.4", QStringLiteral("把")); // 25 盒 at 4 per 盒
                 else

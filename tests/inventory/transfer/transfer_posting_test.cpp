@@ -65,7 +65,10 @@ TEST_F(TransferPostingTest, PostingTable)
                         // Batch goods always take a lot; shelf-life goods take the one chosen.
                         const bool chooses = kind == Kind::Batch || (second != 0 && kind == Kind::ShelfLife);
                         const QString ph = kind == Kind::Batch ? QStringLiteral("B2") : QString();
+                        // Every row posts the number anew: a number in the books is refused, so the
+                        // row before goes.
                         exec("delete from T_Table");
+                        exec("delete from StockChange where id = :v0", {kSheet});
                         if (splitOff)
                             stage(g, "250", "0.4", QStringLiteral("把"), chooses ? second : 0, ph);
                         else

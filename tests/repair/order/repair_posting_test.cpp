@@ -406,11 +406,12 @@ TEST_F(RepairPostingTest, PostingClosesThePendingOrderOfTheNumberAndANumberPosts
                   .toStdString(),
               "1:P1,1:R01,3:");
 
-    // The same number again: refused by the header, nothing more written.
+    // The same number again: refused, naming the document, before anything is written.
     part(QStringLiteral("P1"), "1", "15");
     amounts();
     const docs::PostingOutcome again = post();
-    EXPECT_EQ(again.kind, docs::PostingOutcome::Failed);
+    EXPECT_EQ(again.kind, docs::PostingOutcome::Refused);
+    EXPECT_EQ(again.message, QStringLiteral("单据 %1 已经保存过了，不能再保存一次。").arg(m_h.id));
     EXPECT_EQ(stockOf(QStringLiteral("P1")), M("8"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockChange where id = :v0"), {m_h.id}).toInt(), 2);
 }

@@ -287,7 +287,11 @@ TEST_F(ReturnPostingTest, AFailingHeaderWritesNothing)
 {
     goods(QStringLiteral("加权平均法"));
     stock("10", "5");
-    exec(QStringLiteral("insert into PJ_CK (id, dj_zt) values (:v0, 2)"), {m_sheet.id});
+    // The header's row is refused by the server (as a number taken meanwhile would be).
+    exec(QStringLiteral("create function refuse_header() returns trigger language plpgsql as $$"
+                        " begin raise exception '单据号已经存在'; end $$"));
+    exec(QStringLiteral("create trigger refuse_header before insert on PJ_CK for each row"
+                        " execute function refuse_header()"));
     stage("2");
     const docs::PostingOutcome o = post();
     EXPECT_EQ(o.kind, docs::PostingOutcome::Failed);
