@@ -273,12 +273,12 @@ INSTANTIATE_TEST_SUITE_P(Table, BundledGoodsGoOut,
                                            Bundled{"transfer", true}),
                          [](const auto& i) { return caseName(i.param.kind, i.param.lotToo, "WithALot"); });
 
-// Goods back from a named sale come back at what that sale's rows cost per unit, not at the stock's
-// cost at the time of the return. First in, first out: 10 at 5.00 and 10 at 7.00 bought, 4 sold
+// Goods costed first in, first out come back from a named sale at what that sale's rows cost per
+// unit, not at the stock's cost at the time of the return: 10 at 5.00 and 10 at 7.00 bought, 4 sold
 // (at 5.00), 2 of that sale returned, 16 sold, then 2: they cost 10.00 (they cost 14.00, the
-// returned lot priced at the stock's 7.00). Averaged: the return row carries the sale's 6.00 where
-// the stock stands at 7.1538 after a third receipt. A return without a source sale keeps the
-// stock's cost.
+// returned lot priced at the stock's 7.00). Averaged goods come back at the stock's cost, 7.1538
+// after a third receipt, not at the sale's 6.00: the stock, which the return leaves at that cost,
+// stays worth its quantity times it. A return without a source sale keeps the stock's cost.
 TEST_F(ExactStockTest, ReturnedGoodsComeBackAtTheCostTheyLeftAt)
 {
     for (const QString& costing : {kCostingFifo, QStringLiteral("加权平均法")}) {
@@ -295,7 +295,10 @@ TEST_F(ExactStockTest, ReturnedGoodsComeBackAtTheCostTheyLeftAt)
         EXPECT_EQ(soldAt, fifo ? C("5") : C("6"));
         if (!fifo) receiptOf({{g, "10", "9"}});
         const QString back = salesReturnOf({{g, "2", "9"}}, sold);
-        EXPECT_EQ(money("select Cb from StockChange where id = :v0", {back}), soldAt);
+        EXPECT_EQ(money("select Cb from StockChange where id = :v0", {back}),
+                  fifo ? soldAt
+                       : money("select Part_CB from Stock where P_ID = :v0 and W_Name = :v1",
+                               {QString::fromLatin1(g), kW}));
         const QString free = salesReturnOf({{g, "1", "9"}});
         EXPECT_EQ(money("select Cb from StockChange where id = :v0", {free}),
                   money("select Part_CB from Stock where P_ID = :v0 and W_Name = :v1", {QString::fromLatin1(g), kW}));

@@ -58,8 +58,9 @@ protected:
         move(3, "10", "-10", "1", "主仓", "2026-05-02 08:10:00");  // purchase return 100
         move(9, "10", "-3", "1", "主仓", "2026-05-02 08:20:00");   // loss 30
         move(10, "5", "2", "1", "主仓", "2026-05-02 08:30:00");    // overflow 10
-        move(8, "10", "1", "1", "主仓", "2026-05-02 08:40:00");    // transfer in 10
-        move(7, "10", "-1", "1", "分仓", "2026-05-02 08:40:00");   // transfer out 10
+        // Transfers move the stock at its cost 10, whatever price their line shows (13).
+        move(8, "13", "1", "1", "主仓", "2026-05-02 08:40:00", "10");  // transfer in 10
+        move(7, "13", "-1", "1", "分仓", "2026-05-02 08:40:00", "10"); // transfer out 10
         move(4, "12", "10", "0.9", "主仓", "2026-05-02 10:00:00"); // sale 108
         move(5, "12", "-2", "0.9", "主仓", "2026-05-02 11:00:00"); // return 21.60
         //      id     kind ys       ss       yh   yfk  cost   cash     card  bank  voucher points medical
@@ -80,12 +81,13 @@ protected:
         SessionTest::TearDown();
     }
 
-    void move(int zt, const char* dj, const char* sl, const char* dzl, const char* ware, const char* when)
+    void move(int zt, const char* dj, const char* sl, const char* dzl, const char* ware, const char* when,
+              const char* cb = "1")
     {
         exec("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, dzl, Cb, Date_Time, U_Name)"
              " values ('D' || :v0, :v0, 'x', 'G1', :v1, cast(:v2 as numeric), cast(:v3 as numeric),"
-             " cast(:v4 as numeric), 1, :v5, 'admin')",
-             {zt, U(ware), U(dj), U(sl), U(dzl), U(when)});
+             " cast(:v4 as numeric), cast(:v6 as numeric), :v5, 'admin')",
+             {zt, U(ware), U(dj), U(sl), U(dzl), U(when), U(cb)});
     }
     void doc(const char* id, int kind, const char* ys, const char* ss, const char* yh, const char* yfk, const char* cb,
              const char* xj, const char* czk, const char* xyk, const char* djq, const char* jf, const char* ybk,

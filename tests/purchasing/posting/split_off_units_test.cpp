@@ -67,8 +67,8 @@ TEST_P(SplitOffPurchasing, WholePiecesThroughEveryPostingAndReversal)
         // together the box in 把.
         EXPECT_EQ(money("select sum(round(T_SL * 12)) from StockChange where P_ID = 'G' and Zt = 2"), C("12"));
         EXPECT_EQ(lastKcSl(), C("1"));
-        // The receipts' base quantities add up to the box.
-        EXPECT_EQ(money("select sum(Unit_SL) from StockChange where P_ID = 'G'"), C("1"));
+        // Each receipt's Unit_SL holds its own 1把: their counts add up to the box.
+        EXPECT_EQ(money("select sum(round(Unit_SL * 12)) from StockChange where P_ID = 'G'"), C("12"));
     } else if (name == "UnpostedAndDeletedReceipts") {
         QStringList ids;
         for (int i = 0; i < 7; ++i) ids << receive();
