@@ -201,7 +201,7 @@ TF_OpenPD::TF_OpenPD(QWidget* parent) : QDialog(parent)
 
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->AddColumn(QStringLiteral("PD_ID"), QStringLiteral("单据号"), 130).FooterText(QStringLiteral("记录数："));
+    DBGridEh1->AddColumn(QStringLiteral("PD_ID"), QStringLiteral("单据号"), 140).FooterText(QStringLiteral("记录数："));
     DBGridEh1->AddColumn(QStringLiteral("Date_Time"), QStringLiteral("日期"), 120).FooterCount();
     DBGridEh1->AddColumn(QStringLiteral("W_Name"), QStringLiteral("盘点仓库"), 100);
     DBGridEh1->AddColumn(QStringLiteral("U_Name"), QStringLiteral("操作员"), 80);

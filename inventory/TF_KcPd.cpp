@@ -111,7 +111,9 @@ TF_KcPd::TF_KcPd(QWidget* parent) : TDockForm(QStringLiteral("F_KcPd"), QStringL
     NewMenu = new QMenu(NewButton);
     NewMenu->setObjectName(QStringLiteral("PopupMenu1"));
     NewMenu->addAction(QStringLiteral("带商品盘点单"), this, &TF_KcPd::NewSheet)->setObjectName(QStringLiteral("N1"));
-    NewMenu->addAction(QStringLiteral("空盘点单"))->setObjectName(QStringLiteral("N2"));  // does nothing
+    QAction* empty = NewMenu->addAction(QStringLiteral("空盘点单")); // does nothing
+    empty->setObjectName(QStringLiteral("N2"));
+    empty->setProperty("noAction", true);
     Tool(bar, "ToolButton2", QStringLiteral("打开"), QStringLiteral("F3"), [this] { OpenSheet(); });
     // Lines come only from building or opening a sheet: "添加商品" (F5) adds none.
     Tool(bar, "ToolButton8", QStringLiteral("添加商品"), QStringLiteral("F5"), [] {});
@@ -212,7 +214,8 @@ TF_KcPd::TF_KcPd(QWidget* parent) : TDockForm(QStringLiteral("F_KcPd"), QStringL
     DBGridEh1->SetEditHandler(editHandler(m_all));
     auto* gridMenu = new QMenu(DBGridEh1);
     gridMenu->addAction(QStringLiteral("新建"), this, [this] { NewMenu->exec(QCursor::pos()); });
-    gridMenu->addAction(QStringLiteral("删除商品"));  // lines come only from building or opening a sheet
+    // Lines come only from building or opening a sheet.
+    gridMenu->addAction(QStringLiteral("删除商品"))->setProperty("noAction", true);
     gridMenu->addAction(QStringLiteral("修正库存"), this, &TF_KcPd::PostSheet);
     gridMenu->addAction(QStringLiteral("设置显示列"), this, [this] { SeTtitle(DBGridEh1); });
     DBGridEh1->View()->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -64,9 +64,9 @@ const std::map<int, QStringList>& StepProcedureTable()
         // The postings' statements on one document header planned for the document's number on every call.
         t[77] = {"p_SaveCK", "p_SaveRK", "p_SavePOSCK", "insert_CK_dqje", "update_CK_dqje", "insert_RK_dqje",
                  "update_RK_dqje"};
-        // The goods search and the month summary read in parallel workers where the same select
-        // typed by hand does; the summary takes the later movements once.
-        t[78] = {"f_ContainsPattern", "f_StockNetFrom", "p_S_Stock3", "p_SelectSpxx"};
+        // The goods search reads in parallel workers where the same select typed by hand does; the
+        // month summary takes the later movements as they come.
+        t[78] = {"f_ContainsPattern", "p_S_Stock3", "p_SelectSpxx"};
         return t;
     }();
     return table;

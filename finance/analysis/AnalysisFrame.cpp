@@ -169,7 +169,7 @@ DetailSpec LedgerDetail(const QString& caption, const QString& keyLabel, const Q
         q.SQL.Add(QStringLiteral(" order by sc.Auto_ID"));
     };
     d.columns = {
-        {QStringLiteral("id"), QStringLiteral("单据号"), 130, ColumnKind::Text, Footer::Label},
+        {QStringLiteral("id"), QStringLiteral("单据号"), 140, ColumnKind::Text, Footer::Label},
         {QStringLiteral("Date_Time"), QStringLiteral("日期"), 130, ColumnKind::Date, Footer::Count},
         {QStringLiteral("DW_Name"), partnerTitle, 150},
         {QStringLiteral("W_Name"), QStringLiteral("仓库名称"), 80},

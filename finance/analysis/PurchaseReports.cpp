@@ -104,7 +104,7 @@ AnalysisDescriptor SupplierGoodsSalesReport()
                                             : GoodsDetailKinds::All);
     };
     detail.columns = {
-        col("id", "单据号", 130, kText, Footer::Label),
+        col("id", "单据号", 140, kText, Footer::Label),
         col("Date_Time", "日期", 130, ColumnKind::Date, Footer::Count),
         col("W_Name", "仓库名称", 80),
         col("P_ID", "商品编码", 90),
@@ -172,7 +172,7 @@ AnalysisDescriptor PartnerEventsReport(PartnerSide side)
         PreparePartnerEvents(q, {side, f.from, f.to, f.kind, f.partner});
     };
     p.columns = {
-        col("id", "单据号", 130, kText, Footer::Label),
+        col("id", "单据号", 140, kText, Footer::Label),
         col("sjlx", "事件类型", 80),
         col("Date_Time", "发生日期", 130, ColumnKind::Date, Footer::Count),
         supplier ? col("Provide_Name", "供货商名称", 150) : col("C_Name", "客户名称", 150),
@@ -226,7 +226,7 @@ AnalysisDescriptor PurchasePriceReport()
         PreparePurchasePrices(q, {f.from, f.to, f.search, f.typeCodes});
     };
     p.columns = {
-        col("id", "单据号", 130, kText, Footer::Label),
+        col("id", "单据号", 140, kText, Footer::Label),
         col("Date_Time", "日期", 130, ColumnKind::Date, Footer::Count),
         col("DW_Name", "供货商名称", 150),
         col("W_Name", "仓库名称", 80),

@@ -38,7 +38,7 @@ std::vector<FieldDef> SalesSideFields(const char* nameField, int nameSize, const
 
 std::vector<Column> SaleLineColumns(bool withEmployee)
 {
-    std::vector<Column> c = {TextColumn("id", "单据号", 130, Footer::Label),
+    std::vector<Column> c = {TextColumn("id", "单据号", 140, Footer::Label),
                              {QStringLiteral("Date_Time"), QStringLiteral("日期"), 130, ColumnKind::Date, Footer::Count},
                              TextColumn("DW_Name", "客户名称", 150)};
     if (withEmployee) c.push_back(TextColumn("Personnel_Name", "员工名称", 80));

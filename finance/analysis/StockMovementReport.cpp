@@ -44,7 +44,8 @@ void OpenGoodsMovement(AnalysisFrame& w, TMyADOQuery& row)
 
 Column figure(const char* field, const char* title, ColumnKind kind, int decimals = 2)
 {
-    return {QString::fromLatin1(field), QString::fromUtf8(title), 80, kind, Footer::Sum, decimals};
+    // Four decimals take a wider column than two.
+    return {QString::fromLatin1(field), QString::fromUtf8(title), decimals > 2 ? 96 : 80, kind, Footer::Sum, decimals};
 }
 
 } // namespace

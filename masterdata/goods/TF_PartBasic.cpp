@@ -184,6 +184,8 @@ void TF_PartBasic::Build()
     Edit_P_BZ = NewEdit(QStringLiteral("Edit_P_BZ"), basic);
     Edit_P_NameShort = NewEdit(QStringLiteral("Edit_P_NameShort"), basic);
     Edit_P_Pzyh = NewEdit(QStringLiteral("Edit_P_Pzyh"), basic, QStringLiteral("国药准字"));
+    // Room for a whole approval number ("国药准字H20044546").
+    Edit_P_Pzyh->setMinimumWidth(Edit_P_Pzyh->fontMetrics().horizontalAdvance(QStringLiteral("国药准字H20044546")) + 12);
     Edit_TY_Name = NewEdit(QStringLiteral("Edit_TY_Name"), basic);
     RadioButton_Batch = new QRadioButton(QStringLiteral("有"), basic);
     RadioButton_Batch->setObjectName(QStringLiteral("RadioButton_Batch"));

@@ -222,7 +222,7 @@ QWidget* TF_Remind::buildReceivablesPage()
     bar->addWidget(Button2);
     layout->addLayout(bar);
     DBGridEh1 = PageGridOf(this, page, "DBGridEh1", PageQuery(0), m_models[0], true, true);
-    DBGridEh1->AddColumn(QStringLiteral("id"), QStringLiteral("单据号"), 130).FooterText(QStringLiteral("记录数："));
+    DBGridEh1->AddColumn(QStringLiteral("id"), QStringLiteral("单据号"), 140).FooterText(QStringLiteral("记录数："));
     DBGridEh1->AddColumn(QStringLiteral("Date_Time"), QStringLiteral("日期"), 130).FooterCount();
     DBGridEh1->AddColumn(QStringLiteral("C_Name"), QStringLiteral("客户名称"), 140);
     DBGridEh1->AddColumn(QStringLiteral("C_Tel"), QStringLiteral("联系电话"), 100);
@@ -352,7 +352,7 @@ QWidget* TF_Remind::buildExpiryPage()
     bar->addWidget(Button6);
     layout->addLayout(bar);
     DBGridEh3 = PageGridOf(this, page, "DBGridEh3", PageQuery(3), m_models[3], true, true);
-    DBGridEh3->AddColumn(QStringLiteral("id"), QStringLiteral("单据号"), 130).FooterText(QStringLiteral("记录数："));
+    DBGridEh3->AddColumn(QStringLiteral("id"), QStringLiteral("单据号"), 140).FooterText(QStringLiteral("记录数："));
     DBGridEh3->AddColumn(QStringLiteral("Date_Time"), QStringLiteral("日期"), 130).FooterCount();
     DBGridEh3->AddColumn(QStringLiteral("W_Name"), QStringLiteral("仓库名称"), 80);
     DBGridEh3->AddColumn(QStringLiteral("P_ID"), QStringLiteral("药品编号"), 90);

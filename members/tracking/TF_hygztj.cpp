@@ -154,7 +154,7 @@ TF_MemberXF::TF_MemberXF(QWidget* parent) : TQueryWindow(QStringLiteral("F_Membe
 {
     QueryPage& lines = AddPage(QStringLiteral("会员消费明细"), QStringLiteral("DBGridEh1"), QStringLiteral("会员消费明细"));
     DataGrid* g = lines.grid;
-    g->AddColumn(QStringLiteral("id"), QStringLiteral("单据号"), 130);
+    g->AddColumn(QStringLiteral("id"), QStringLiteral("单据号"), 140);
     g->AddColumn(QStringLiteral("Date_Time"), QStringLiteral("消费日期"), 130);
     g->AddColumn(QStringLiteral("DW_ID"), QStringLiteral("会员编号"), 90);
     g->AddColumn(QStringLiteral("DW_Name"), QStringLiteral("会员姓名"), 80);

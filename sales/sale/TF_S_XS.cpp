@@ -87,7 +87,7 @@ TF_S_XS::TF_S_XS(QWidget* parent)
     // "单据设置" of this window drops the customer's menu down (the templates have their own list).
     for (QAction* a : GridMenu->actions())
         if (a->text() == QStringLiteral("单据设置")) {
-            a->disconnect();
+            disconnect(a, &QAction::triggered, this, nullptr); // the menu keeps its own connection
             connect(a, &QAction::triggered, this, [this] {
                 CustomerMenu->popup(DetailsButton->mapToGlobal(QPoint(0, DetailsButton->height())));
             });

@@ -10,12 +10,10 @@ GO
 -- one, however long ago a_from is.
 CREATE FUNCTION f_StockNetFrom(a_from varchar, a_W_Names varchar[], a_Chain_ID varchar)
 RETURNS TABLE (P_ID varchar, sl numeric, n bigint)
-LANGUAGE plpgsql STABLE PARALLEL RESTRICTED
+LANGUAGE plpgsql STABLE
 -- A plan for the arguments of each call; no JIT compiling; and no parallel workers: every goods
 -- moves in every part of the months read, so each worker's partial sums would be as many as the
--- rows it read, and gathering and sorting them again costs more than summing in one pass. It runs in
--- the process of the statement that calls it (parallel restricted), which leaves the rest of that
--- statement free to be shared among workers (a summary's scan of its period).
+-- rows it read, and gathering and sorting them again costs more than summing in one pass.
 SET plan_cache_mode = force_custom_plan
 SET jit = off
 SET max_parallel_workers_per_gather = 0

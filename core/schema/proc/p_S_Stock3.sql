@@ -9,8 +9,7 @@
 -- (qc), worked back from the closing stock and the movements of the period; both valued at the present
 -- average cost. What moved after rq2 comes from f_StockNetFrom (the kept monthly figures), so that an
 -- old period costs the months after it, not every movement since; without rq3 its rows (one per
--- goods) are taken as they come, not added up again. The period's movements may be read by parallel
--- workers, as the same pass typed by hand is. Service lines of repair orders (wx_zt 1) move no stock and are not counted.
+-- goods) are taken as they come, not added up again. Service lines of repair orders (wx_zt 1) move no stock and are not counted.
 -- W_Name: the warehouse, empty = all; a_P_ID: search text (code, name, short code, 规格 (P_Type), dosage
 -- form or barcode contains it, without regard to case); Chain_ID: the branch of the movements, empty = all.
 -- The argument a_P_ID carries the prefix a_ because the result has a column of the same name.

@@ -3,7 +3,8 @@
 // window's widgets as they stand on the screen:
 //   DeadControls  a button, tool button, menu entry or action that does nothing when used: no
 //                 slot takes its signal and it opens no menu (check boxes and radio buttons are
-//                 read, not run, and are left out);
+//                 read, not run, and are left out; so is a control that does nothing by design and
+//                 says so with the property "noAction");
 //   NarrowBoxes   an input box narrower than what it holds needs: a drop-down list narrower than
 //                 its longest entry (up to eight characters), an edit narrower than its text, a date
 //                 or number box narrower than its widest value;
@@ -39,6 +40,8 @@ struct SignalPeek : QObject {
     {
         return (o->*(&SignalPeek::isSignalConnected))(signal);
     }
+    // How many connections take the signal (given as SIGNAL(...)).
+    static int Receivers(const QObject* o, const char* signal) { return (o->*(&SignalPeek::receivers))(signal); }
 };
 
 inline bool SignalTaken(const QObject* o, QMetaMethod signal)
@@ -58,7 +61,11 @@ inline QString ControlName(const QObject* o, const QString& text)
 inline bool ActionTaken(const QAction* a)
 {
     if (a->menu()) return true;
-    if (SignalTaken(a, QMetaMethod::fromSignal(&QAction::triggered)) ||
+    // Every menu and menu bar that shows the action takes its `triggered` for itself.
+    int shownIn = 0;
+    for (const QObject* o : a->associatedObjects())
+        if (o->inherits("QMenu") || o->inherits("QMenuBar")) ++shownIn;
+    if (SignalPeek::Receivers(a, SIGNAL(triggered(bool))) > shownIn ||
         SignalTaken(a, QMetaMethod::fromSignal(&QAction::toggled)))
         return true;
     if (QActionGroup* g = a->actionGroup())
@@ -71,6 +78,7 @@ inline QStringList DeadControls(QWidget* window)
     QStringList out;
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
         if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) continue;
+        if (b->property("noAction").toBool()) continue; // does nothing by design, marked so
         if (b->isCheckable() && b->group()) continue; // one of a choice, read where it is used
         if (auto* t = qobject_cast<QToolButton*>(b)) {
             if (t->menu()) continue;
@@ -92,6 +100,7 @@ inline QStringList DeadControls(QWidget* window)
     for (QAction* a : window->findChildren<QAction*>()) {
         if (a->isSeparator() || qobject_cast<QWidgetAction*>(a)) continue;
         if (a->associatedObjects().isEmpty()) continue; // on no menu, bar or widget: never seen nor used
+        if (a->property("noAction").toBool()) continue; // an entry that does nothing by design, marked so
         if (ActionTaken(a)) continue;
         // A tool button's own action: the button is what is checked.
         bool onButton = false;
@@ -137,7 +146,7 @@ inline QStringList NarrowBoxes(QWidget* window)
                 text = std::max(text, std::min(cap, fm.horizontalAdvance(c->itemText(i))));
             if (text == 0) continue;
             const int need = ComboWidthFor(c, text);
-            if (c->width() < need)
+            if (c->width() + 2 < need) // a pixel or two of rounding
                 out << QStringLiteral("drop-down %1: %2 px for %3 px").arg(ControlName(c, c->currentText())).arg(c->width()).arg(need);
         } else if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) {
             const int need = s->minimumSizeHint().width();

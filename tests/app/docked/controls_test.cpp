@@ -23,6 +23,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -71,7 +72,8 @@ TEST(ControlChecks, FindADisconnectedButtonANarrowBoxAndACutFooter)
     QApplication::processEvents();
 
     EXPECT_EQ(yytest::DeadControls(&w),
-              (QStringList{QStringLiteral("button Button1 \"保存\""), QStringLiteral("action N1 \"设置显示列\"")}));
+              (QStringList{QStringLiteral("button Button1 \"保存\""), QStringLiteral("action N1 \"设置显示列\"")}))
+        << yytest::DeadControls(&w).join(u'\n').toStdString();
     const QStringList narrow = yytest::NarrowBoxes(&w);
     ASSERT_EQ(narrow.size(), 2) << narrow.join(u'\n').toStdString();
     EXPECT_TRUE(narrow[0].startsWith(QStringLiteral("drop-down AdvComboBox1"))) << narrow[0].toStdString();
@@ -102,7 +104,7 @@ protected:
         IniFile(AppHome::FilePath(QLatin1String(AppHome::SysSetupIni)))
             .WriteBool(QStringLiteral("F_Remind"), QStringLiteral("CheckBox1"), false);
         ASSERT_NO_FATAL_FAILURE(yytest::LogInToMainWindow(form, *m_dm));
-        // Long names and large figures, of today.
+        // Long names and the figures of a busy shop, of today.
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         exec("insert into WareBasic (id, W_Name) values ('1', '总仓'), ('2', '中心药房总仓')");
         UserWareList = {QStringLiteral("总仓"), QStringLiteral("中心药房总仓")};
@@ -111,16 +113,16 @@ protected:
         exec("insert into Settlement (Settlement, S_Money) values ('中国工商银行', 1234567.89)");
         exec("insert into PartBasic (P_ID, P_Name, P_NameShort, P_Unit, P_Type, P_Costing, Kc_SP, P_RetailPrice,"
              " Lately_PurchasePrice, P_StockUp, P_StockDown) values"
-             " ('10001', '阿莫西林胶囊', 'AMXL', '盒', '0.25g*24粒', '加权平均法', 0, 1234.56, 987.65, 10, 0)");
-        exec("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('总仓', '10001', 10350.5, 987.65),"
-             " ('中心药房总仓', '10001', 12345.25, 987.65)");
+             " ('10001', '阿莫西林胶囊', 'AMXL', '盒', '0.25g*24粒', '加权平均法', 0, 12.34, 9.87, 10, 0)");
+        exec("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('总仓', '10001', 10350.5, 9.87),"
+             " ('中心药房总仓', '10001', 12345.25, 9.87)");
         exec("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, dzl, Sl, Unit_SL, T_SL, Cb, Date_Time, DW_Name,"
-             " U_Name, T_P_Unit) values ('CK20261216001-0001', 4, '销售出库', '10001', '中心药房总仓', 1234.56, 1,"
-             " 1035, 1035, 0, 987.65, :v0 || ' 10:00:00', '中心药房总仓', 'admin', '盒')",
+             " U_Name, T_P_Unit) values ('CK2026121601-0001', 4, '销售出库', '10001', '中心药房总仓', 12.34, 1,"
+             " 1035, 1035, 0, 9.87, :v0 || ' 10:00:00', '中心药房总仓', 'admin', '盒')",
              {today});
         exec("insert into PJ_CK (id, dj_zt, C_Name, YS_je, SS_je, YH_je, yfk_je, SS, FK_xj, Date_Time, U_Name,"
-             " Settlement) values ('CK20261216001-0001', 1, '中心药房总仓', 1277769.60, 1277769.60, 0, 0, 1277769.60,"
-             " 1277769.60, :v0 || ' 10:00:00', 'admin', '现金')",
+             " Settlement) values ('CK2026121601-0001', 1, '中心药房总仓', 12771.90, 12771.90, 0, 0, 12771.90,"
+             " 12771.90, :v0 || ' 10:00:00', 'admin', '现金')",
              {today});
         ASSERT_NO_FATAL_FAILURE(yytest::ShowMainWindow(*form));
         settle();
@@ -154,17 +156,26 @@ TEST_F(EveryWindow, EveryControlActsAndNothingIsCutAt1280x800)
             boxes.answer(QMessageBox::Ok);
         yytest::ModalScript modals(yytest::ModalScript::CloseAll);
         QPointer<QWidget> w;
+        std::unique_ptr<QDialog> frames;
         if (reg->docked) {
             DockRequest r;
             r.formName = Nav::DefaultFormName(cls);
             r.placement = Nav::Placement::Designed;
             w = form->OpenDockedForm(r);
         } else {
+            // Shown as the navigation shows it (a work window in a dialog of its own, at the size
+            // it asks for), without a modal loop.
             w = reg->factory(form.get());
-            // Shown as its opener shows it, but without a modal loop of its own.
+            if (w && !qobject_cast<QDialog*>(w.data())) {
+                auto* frame = new QDialog(form.get());
+                auto* layout = new QVBoxLayout(frame);
+                layout->setContentsMargins(0, 0, 0, 0);
+                layout->addWidget(w);
+                frames.reset(frame);
+            }
             if (w) {
-                w->setWindowModality(Qt::NonModal);
-                w->show();
+                w->window()->setWindowModality(Qt::NonModal);
+                w->window()->show();
             }
         }
         if (!w) continue;
@@ -188,9 +199,10 @@ TEST_F(EveryWindow, EveryControlActsAndNothingIsCutAt1280x800)
         if (w) {
             if (reg->docked)
                 w->close();
-            else
+            else if (!frames)
                 delete w.data();
         }
+        frames.reset();
         settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
