@@ -198,13 +198,6 @@ void TQueryWindow::BuildQuery(const QueryOptions& options)
         addEditButton(AdvEditBtn1, CategoryButton, "AdvEditBtn1", options.categoryLabel);
         AdvEditBtn1->setReadOnly(true);
         AdvEditBtn1->setText(options.categoryStart.isEmpty() ? options.allCategories : options.categoryStart);
-        // Never narrower than the category it names (a narrow window squeezes it first).
-        auto fit = [this] {
-            const int text = AdvEditBtn1->fontMetrics().horizontalAdvance(AdvEditBtn1->text()) + 16;
-            if (text > AdvEditBtn1->minimumWidth()) AdvEditBtn1->setMinimumWidth(text);
-        };
-        fit();
-        connect(AdvEditBtn1, &QLineEdit::textChanged, this, fit);
         connect(CategoryButton, &QToolButton::clicked, this, [this] { openCategoryPanel(); });
     }
     if (options.search) {

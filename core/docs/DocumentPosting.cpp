@@ -9,6 +9,7 @@
 #include "core/dm/UseLog.h"
 #include "core/docs/SheetClaim.h"
 #include "core/stock/SplitUnits.h"
+#include "platform/ErrorClass.h"
 #include "platform/ServerMessage.h"
 
 #include <QHash>
@@ -554,7 +555,9 @@ std::optional<PostingOutcome> DocumentPosting::PrepareLines()
         }
     } catch (const EDatabaseError& e) {
         // A lost connection is told as at any other step of the posting: not a refusal.
-        if (IsConnectionLossMessage(e.Message())) out.kind = PostingOutcome::Failed;
+        // So is a trouble of the machine (a full disk, no right on a file, too little memory).
+        if (IsConnectionLossMessage(e.Message()) || ErrorClass::Classify(e.Message()) != ErrorClass::Kind::None)
+            out.kind = PostingOutcome::Failed;
         out.message = ServerMessage::Readable(e.Message());
         return out;
     }

@@ -308,7 +308,7 @@ TEST_F(TroubleAtBackup, ARestoreWhosePackedFileCannotBeUnpackedOnAFullDiskLeaves
     const QString there = disk.filePath(QStringLiteral("x.Dat.zipx"));
     ASSERT_TRUE(QFile::copy(packed, there));
     disk.Fill();
-    exec("update bk_goods set name = 'changed' where id = 1");
+    exec("update hyczyh set mc = 'changed' where id = 1");
     const QString changed = checksum();
     EXPECT_FALSE(DatabaseBackup::Restore(target(), there, hooks(), {}, &error));
     EXPECT_EQ(error, diskFull(disk.path()));

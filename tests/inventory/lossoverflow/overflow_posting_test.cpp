@@ -97,6 +97,8 @@ TEST_F(OverflowPostingTest, PostingTable)
                 // Every row posts the number anew: a number in the books is refused, so the row before goes.
                 exec("delete from T_Table");
                 exec("delete from StockChange where id = :v0", {kSheet});
+                exec("delete from PJ_RK where id = :v0", {kSheet});
+                exec("delete from PJ_CK where id = :v0", {kSheet});
                 if (splitOff)
                     stage(g, "250", "0.4", QStringLiteral("把")); // 25 盒 at 4 per 盒
                 else

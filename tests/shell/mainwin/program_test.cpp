@@ -161,7 +161,8 @@ TEST(Program, UnattendedStartThatMeetsABoxEndsWithItOnStandardError)
 }
 
 // The boxes of the registry's account sets: no set to open without asking, a set whose database
-// is gone. A first start makes the server and the demo set; the later starts meet the boxes.
+// is gone (its row is kept out, so again no set to open). A first start makes the server and the
+// demo set; the later starts meet the boxes.
 TEST(Program, UnattendedStartWithoutASetToOpenEndsWithTheReasonOnStandardError)
 {
     QTemporaryDir home, tmp;
@@ -195,10 +196,12 @@ TEST(Program, UnattendedStartWithoutASetToOpenEndsWithTheReasonOnStandardError)
         QStringList args;
     } cases[] = {
         {"no set marked to open", "update DBSet set DB_ZT=0", QStringLiteral("选择账套"), check},
-        {"the marked set's database is gone", "update DBSet set DB_ZT=1, S_Name='GoneSet'", QStringLiteral("连接数据库失败"),
+        // A row naming a database the program never made as a set is kept out: nothing is left to
+        // open without asking.
+        {"the marked set's database is gone", "update DBSet set DB_ZT=1, S_Name='GoneSet'", QStringLiteral("选择账套"),
          check},
         {"the same offscreen without --check", "update DBSet set DB_ZT=1, S_Name='GoneSet'",
-         QStringLiteral("连接数据库失败"), {}},
+         QStringLiteral("选择账套"), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
