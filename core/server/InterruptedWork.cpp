@@ -12,27 +12,6 @@ namespace InterruptedWork {
 
 namespace {
 
-// Runs `work` on an administrator's connection to the maintenance database: `admin` itself when
-// it is there, else a connection of its own with the same login.
-template <class Work>
-bool onMaintenance(QSqlDatabase admin, QString* error, Work work)
-{
-    if (admin.databaseName() == ServerConnection::MaintenanceDatabase()) return work(admin);
-    const QString name = QStringLiteral("yy_marks_") + QUuid::createUuid().toString(QUuid::Id128);
-    bool ok = false;
-    {
-        QSqlDatabase m = QSqlDatabase::cloneDatabase(admin, name);
-        m.setDatabaseName(ServerConnection::MaintenanceDatabase());
-        if (m.open())
-            ok = work(m);
-        else if (error)
-            *error = ServerConnection::ErrorText(m.lastError());
-        m.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
-}
-
 // The table of the marks, the administrator's own: one that somebody else made under its name is
 // not trusted and made again.
 bool ensureTable(QSqlDatabase m, QString* error)
@@ -58,7 +37,7 @@ bool ensureTable(QSqlDatabase m, QString* error)
 
 bool Mark(QSqlDatabase admin, const QString& database, const QString& mark, const QString& name, QString* error)
 {
-    return onMaintenance(admin, error, [&](QSqlDatabase m) {
+    return ServerConnection::OnMaintenance(admin, error, [&](QSqlDatabase m) {
         return ensureTable(m, error) &&
                ServerConnection::Run(m,
                    QStringLiteral("insert into public.yy_interrupted_work (datoid, mark, name) "
@@ -70,7 +49,7 @@ bool Mark(QSqlDatabase admin, const QString& database, const QString& mark, cons
 
 bool Clear(QSqlDatabase admin, const QString& database, QString* error)
 {
-    return onMaintenance(admin, error, [&](QSqlDatabase m) {
+    return ServerConnection::OnMaintenance(admin, error, [&](QSqlDatabase m) {
         return ensureTable(m, error) &&
                ServerConnection::Run(m,
                    QStringLiteral("delete from public.yy_interrupted_work where datoid = "
@@ -81,7 +60,7 @@ bool Clear(QSqlDatabase admin, const QString& database, QString* error)
 
 void ForgetGone(QSqlDatabase admin)
 {
-    onMaintenance(admin, nullptr, [&](QSqlDatabase m) {
+    ServerConnection::OnMaintenance(admin, nullptr, [&](QSqlDatabase m) {
         return ensureTable(m, nullptr) &&
                ServerConnection::Run(m,
                    QStringLiteral("delete from public.yy_interrupted_work where datoid not in "
@@ -93,7 +72,7 @@ void ForgetGone(QSqlDatabase admin)
 QString MarkOf(QSqlDatabase admin, const QString& database)
 {
     QString mark;
-    onMaintenance(admin, nullptr, [&](QSqlDatabase m) {
+    ServerConnection::OnMaintenance(admin, nullptr, [&](QSqlDatabase m) {
         QSqlQuery q(m);
         q.prepare(QStringLiteral("select w.mark || w.name from public.yy_interrupted_work w "
                                  "join pg_catalog.pg_database d on d.oid = w.datoid where d.datname = :v0"));
@@ -107,7 +86,7 @@ QString MarkOf(QSqlDatabase admin, const QString& database)
 QStringList Recover(QSqlDatabase adminIn, const QStringList& accountSets)
 {
     QStringList done;
-    onMaintenance(adminIn, nullptr, [&](QSqlDatabase admin) {
+    ServerConnection::OnMaintenance(adminIn, nullptr, [&](QSqlDatabase admin) {
         auto run = [&](const QString& sql, const QString& what) {
             QSqlQuery q(admin);
             if (q.exec(sql))

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 #include <QVariant>
 
 QString ServerParams::DataSource() const
@@ -19,6 +20,24 @@ namespace ServerConnection {
 QString MaintenanceDatabase()
 {
     return QStringLiteral("postgres");
+}
+
+bool OnMaintenance(QSqlDatabase admin, QString* error, const std::function<bool(QSqlDatabase)>& work)
+{
+    if (admin.databaseName() == MaintenanceDatabase()) return work(admin);
+    const QString name = QStringLiteral("yy_maint_") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
+    {
+        QSqlDatabase m = QSqlDatabase::cloneDatabase(admin, name);
+        m.setDatabaseName(MaintenanceDatabase());
+        if (m.open())
+            ok = work(m);
+        else if (error)
+            *error = ErrorText(m.lastError());
+        m.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 QString PassFileLine(const QString& user, const QString& password)

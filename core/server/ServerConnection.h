@@ -2,6 +2,7 @@
 // How the program reaches a PostgreSQL server: the address, the administrator role and its
 // password, and the named Qt connections opened with them.
 
+#include <functional>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -23,6 +24,11 @@ namespace ServerConnection {
 
 // The database every server has, used where a connection to no particular database is needed.
 QString MaintenanceDatabase();
+
+// Runs `work` on an administrator's connection to the maintenance database: `admin` itself when
+// it is there, else a connection of its own with the same login, closed again afterwards. False
+// when that connection cannot be opened (`error` says why) or `work` returns false.
+bool OnMaintenance(QSqlDatabase admin, QString* error, const std::function<bool(QSqlDatabase)>& work);
 
 // Closes the named connection (creating it when missing) and opens it on `database` with `p`.
 // On failure `error` receives the server's or driver's text.

@@ -247,26 +247,6 @@ int SecureSet(QSqlDatabase admin, const ServerParams& adminParams, const QString
 
 namespace {
 
-// Runs `work` on an administrator's connection to the maintenance database: `admin` itself when
-// it is there, else a connection of its own with the same login.
-bool onMaintenance(QSqlDatabase admin, QString* error, const std::function<bool(QSqlDatabase)>& work)
-{
-    if (admin.databaseName() == ServerConnection::MaintenanceDatabase()) return work(admin);
-    const QString name = QStringLiteral("yy_sets_") + QUuid::createUuid().toString(QUuid::Id128);
-    bool ok = false;
-    {
-        QSqlDatabase m = QSqlDatabase::cloneDatabase(admin, name);
-        m.setDatabaseName(ServerConnection::MaintenanceDatabase());
-        if (m.open())
-            ok = work(m);
-        else if (error)
-            *error = ServerConnection::ErrorText(m.lastError());
-        m.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
-}
-
 // 1 when the record's table is there and the administrator's own, 0 when not (one that somebody
 // else made under its name is dropped: it is not trusted), -1 on error.
 int recordTable(QSqlDatabase m, QString* error)
@@ -319,7 +299,7 @@ bool reservedName(const QString& database, const QString& registryName)
 
 bool RecordSet(QSqlDatabase admin, const QString& database, QString* error)
 {
-    return onMaintenance(admin, error, [&](QSqlDatabase m) {
+    return ServerConnection::OnMaintenance(admin, error, [&](QSqlDatabase m) {
         const int table = recordTable(m, error);
         return table >= 0 && (table == 1 || makeRecordTable(m, error)) && insertRecord(m, database, error);
     });
@@ -332,7 +312,7 @@ QString SetRefusal(QSqlDatabase admin, const QString& database, const QString& r
     if (reservedName(database, registryName))
         return QStringLiteral("%1 是数据库服务器自己的数据库或注册数据库，不是账套").arg(database);
     QString refusal, error;
-    const bool looked = onMaintenance(admin, &error, [&](QSqlDatabase m) {
+    const bool looked = ServerConnection::OnMaintenance(admin, &error, [&](QSqlDatabase m) {
         const int table = recordTable(m, &error);
         if (table < 0) return false;
         QSqlQuery q(m);
@@ -360,7 +340,7 @@ QString SetRefusal(QSqlDatabase admin, const QString& database, const QString& r
 QStringList RecordEarlierSets(QSqlDatabase admin, const QStringList& registered, const QString& registryName)
 {
     QStringList recorded;
-    onMaintenance(admin, nullptr, [&](QSqlDatabase m) {
+    ServerConnection::OnMaintenance(admin, nullptr, [&](QSqlDatabase m) {
         if (recordTable(m, nullptr) != 0 || !makeRecordTable(m, nullptr)) return false;
         for (const QString& database : registered) {
             if (!ServerConnection::IsValidDatabaseName(database) || reservedName(database, registryName)) continue;
@@ -379,7 +359,7 @@ bool CloseServerDatabases(QSqlDatabase admin, const QString& registryName, bool 
                           QString* error)
 {
     QStringList open;
-    const bool looked = onMaintenance(admin, error, [&](QSqlDatabase m) {
+    const bool looked = ServerConnection::OnMaintenance(admin, error, [&](QSqlDatabase m) {
         const int table = recordTable(m, error);
         if (table < 0) return false;
         QSqlQuery q(m);
