@@ -304,6 +304,9 @@ QString GridModel::DisplayText(int row, int column) const
     }
     case ColumnKind::Integer:
         if (isNumericType(v)) return QString::number(v.toLongLong());
+        // A whole number held in a decimal field (points in a numeric(19,4) column) without its
+        // zero decimals; a fraction it holds is shown, never dropped.
+        if (auto e = exactNumber(v)) return trimZeros(e->ToString(4));
         return v.toString();
     case ColumnKind::Number:
     case ColumnKind::Money: {
@@ -417,7 +420,9 @@ QString GridModel::EditText(int row, int column) const
         if (auto e = exactNumber(v)) return trimZeros(e->ToString(4));
         return v.toString();
     case ColumnKind::Integer:
-        return isNumericType(v) ? QString::number(v.toLongLong()) : v.toString();
+        if (isNumericType(v)) return QString::number(v.toLongLong());
+        if (auto e = exactNumber(v)) return trimZeros(e->ToString(4));
+        return v.toString();
     default:
         return DisplayText(row, column);
     }
@@ -629,12 +634,18 @@ QVariant GridModel::FooterValue(int column) const
         return v;
     };
     if (c.kind == ColumnKind::Integer) {
+        // Whole numbers add up as such; those a decimal field holds (points kept as numeric) add
+        // by their exact value, so that no cell is left out of the sum.
         qlonglong sum = 0;
+        Currency held;
         for (int r = 0; sc >= 0 && r < m_rowCount; ++r) {
             const QVariant v = cell(r);
-            if (!v.isNull()) sum += v.toLongLong();
+            if (v.isNull()) continue;
+            if (isIntegerType(v)) sum += v.toLongLong();
+            else if (auto e = exactNumber(v)) held += *e;
         }
-        return f = sum;
+        if (held.Rounded(0) == held) return f = sum + held.Units() / Currency::kScale;
+        return f = QVariant::fromValue(held + Currency::FromInt(sum));
     }
     Currency sum;
     for (int r = 0; sc >= 0 && r < m_rowCount; ++r) {

@@ -113,6 +113,26 @@ TEST_F(GridTest, CellsShowTheColumnFormats)
     EXPECT_EQ(grid->CellValue(0, 3).toString(), QStringLiteral("12.3450")); // the exact value stays available
 }
 
+// A whole-number column fed by a decimal field (points kept as numeric(19,4)) shows the number as
+// it is, without the field's zero decimals, and its footer adds every cell; a fraction the field
+// holds stays visible.
+TEST_F(GridTest, WholeNumbersFromDecimalFieldsShowNoZeroDecimals)
+{
+    auto* decimals = new TestModel(kFields,
+                                   {{"001", "a", 1.0, "1", "1", true, "10.0000"},
+                                    {"002", "b", 1.0, "1", "1", true, -3},
+                                    {"003", "c", 1.0, "1", "1", true, "2.5000"},
+                                    {"004", "d", 1.0, "1", "1", true, "0.0000"}},
+                                   form.get());
+    grid->SetDataModel(decimals);
+    EXPECT_EQ(grid->CellText(0, 6), QStringLiteral("10"));
+    EXPECT_EQ(grid->CellText(1, 6), QStringLiteral("-3"));
+    EXPECT_EQ(grid->CellText(2, 6), QStringLiteral("2.5"));
+    EXPECT_EQ(grid->CellText(3, 6), QStringLiteral("0"));
+    EXPECT_EQ(grid->Model()->EditText(0, 6), QStringLiteral("10"));
+    EXPECT_EQ(grid->FooterText(6), QStringLiteral("9.5")); // every cell counted, whatever field holds it
+}
+
 // A column's button ("…") stands on the current cell: a click on it, or Ctrl+Enter, runs it; a
 // click elsewhere in the cell, or on a column without one, does not.
 TEST_F(GridTest, AColumnButtonRunsFromTheCurrentCell)
