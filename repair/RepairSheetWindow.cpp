@@ -110,7 +110,8 @@ void RepairSheetWindow::FinishSheet(std::initializer_list<QWidget*> hidden,
         OtherEdit->setFocus();
         OtherEdit->selectAll();
     });
-    for (QWidget* w : std::initializer_list<QWidget*>{AdvEdit3, AdvEdit2, AdvEdit5, AdvComboBox5, AdvComboBox5->lineEdit()})
+    for (QWidget* w : std::initializer_list<QWidget*>{AdvEdit3, AdvEdit2, AdvEdit5, AdvComboBox5, AdvComboBox5->lineEdit(),
+                                                      OtherEdit})
         w->installEventFilter(this);
 }
 
@@ -225,6 +226,13 @@ bool RepairSheetWindow::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (event->type() == QEvent::FocusOut && watched == AdvComboBox5->lineEdit()) CarNumberLeft();
+    // A typed amount is shown with its two decimals once the box is left, as every amount is.
+    if (event->type() == QEvent::FocusOut)
+        for (const auto& [box, value] : AmountBoxes())
+            if (watched == box && !box->isReadOnly()) {
+                ShowAmounts();
+                break;
+            }
     if (event->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent*>(event))) {
         QWidget* next = nullptr;
         if (watched == AdvEdit3) next = AdvEdit2;

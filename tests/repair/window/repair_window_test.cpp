@@ -217,6 +217,25 @@ TEST_F(RepairWindowTest, SaveChecksThenPostsWithThePromptAndPrints)
     EXPECT_TRUE(w->AdvComboBox1->isEnabled());
 }
 
+// Amounts typed as the operator types them: the totals follow each key, and the box shows the
+// amount with its two decimals once it is left.
+TEST_F(RepairWindowTest, TypedAmountsFollowAndShowTwoDecimalsOnceLeft)
+{
+    auto w = window();
+    part(*w, "2");
+    for (QLineEdit* box : {w->OtherEdit, w->DiscountEdit}) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("10"));
+        EXPECT_EQ(box->text(), QStringLiteral("10")) << "the box keeps what is typed while it has the focus";
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_EQ(box->text(), QStringLiteral("10.00"));
+    }
+    EXPECT_EQ(w->TotalEdit->text(), QStringLiteral("40.00"));
+    EXPECT_EQ(w->ReceivedEdit->text(), QStringLiteral("40.00"));
+    EXPECT_EQ(w->OwedEdit->text(), QStringLiteral("-10.00"));
+}
+
 TEST_F(RepairWindowTest, PendingOrderIsParkedAndOpenedAgain)
 {
     auto w = window();
