@@ -60,9 +60,9 @@ TF_wx_QuotationsCX::TF_wx_QuotationsCX(QWidget* parent)
 
     list.menu = {{T(u"查看单据"), [this] { ViewDocumentClick(); }},
                  {T(u"生成维修单"), [this] { MakeRepairOrderClick(); }},
-                 {T(u"删除当前选中的估价单"), [this] { DeleteCurrentClick(); }},
-                 {T(u"删除当前查询到的估价单"), [this] { DeleteListedClick(); }},
-                 {T(u"删除所有的估价单"), [this] { DeleteAllClick(); }}};
+                 {T(u"删除当前选中的估价单"), [this] { DeleteCurrentClick(); }, true, T(u"删除估价单")},
+                 {T(u"删除当前查询到的估价单"), [this] { DeleteListedClick(); }, true, T(u"删除估价单")},
+                 {T(u"删除所有的估价单"), [this] { DeleteAllClick(); }, true, T(u"删除估价单")}};
     list.menu += ExportPrintMenu();
 
     DeleteMenu = new QMenu(this);

@@ -26,6 +26,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QApplication>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -302,6 +304,31 @@ TEST_F(QuotationWindows, TheQueryListsFiltersAndCopiesIntoRepairOrders)
     // "查看单据" previews the quotation's print.
     w->ViewDocumentClick();
     EXPECT_EQ(m_prints.printed.last(), QStringLiteral("GJ:GJ-A:preview"));
+}
+
+// The list's menu as it comes up: the three deletions gathered under "删除估价单".
+TEST_F(QuotationWindows, TheListMenuGathersTheDeletionsUnderOneEntry)
+{
+    auto w = yytest::showWindow<TF_wx_QuotationsCX>();
+    QStringList items;
+    QTimer::singleShot(0, [&] {
+        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!m) return;
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator()) items << QStringLiteral("-");
+            else if (a->menu())
+                for (QAction* sub : a->menu()->actions()) items << a->text() + QLatin1Char('>') + sub->text();
+            else items << a->text();
+        }
+        m->close();
+    });
+    Q_EMIT w->Page(0).grid->View()->customContextMenuRequested(QPoint(4, 4));
+    QApplication::processEvents();
+    const QStringList deletions{QStringLiteral("删除估价单>删除当前选中的估价单"),
+                                QStringLiteral("删除估价单>删除当前查询到的估价单"),
+                                QStringLiteral("删除估价单>删除所有的估价单")};
+    ASSERT_GE(items.size(), 6);
+    EXPECT_EQ(items.mid(items.indexOf(QStringLiteral("生成维修单")) + 1, 3), deletions) << items.join(',').toStdString();
 }
 
 TEST_F(QuotationWindows, DeletingListedOrAllNeedsTheRightAndNamesTheCount)
