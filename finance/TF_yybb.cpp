@@ -14,6 +14,7 @@
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/GridExport.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -213,14 +214,17 @@ QWidget* TF_yybb::buildPage(int index)
     p.grid = new DataGrid(left);
     p.grid->setObjectName(QStringLiteral("DBGridEh") + n);
     bool first = true;
+    // Nine columns in half of a 1280-pixel window: all of them in sight beside the panel, the
+    // day ("yyyy-mm-dd") shown whole; the amounts share what is left of the same 616 pixels.
+    const int dateWidth = std::max(72, p.grid->View()->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 12);
+    const int amountWidth = (616 - dateWidth) / 8;
     for (const auto& c : BusinessReport::SummaryColumns()) {
         const QString caption = p.monthly ? c.monthly : c.daily;
         if (first) {
-            // Nine columns in half of a 1280-pixel window: all of them in sight beside the panel.
-            p.grid->AddColumn(QLatin1String(c.field), caption, 72).FooterText(T(u"记录数："));
+            p.grid->AddColumn(QLatin1String(c.field), caption, dateWidth).FooterText(T(u"记录数："));
             first = false;
         } else {
-            p.grid->AddColumn(QLatin1String(c.field), caption, 68, ColumnKind::Money).Decimals(2).FooterSum();
+            p.grid->AddColumn(QLatin1String(c.field), caption, amountWidth, ColumnKind::Money).Decimals(2).FooterSum();
         }
     }
     p.grid->SetReadOnly(true);

@@ -24,6 +24,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QTabBar>
@@ -159,6 +160,9 @@ TEST_F(DockedWindows, TheBusinessReportsSummariesTakeHalfItsWidthBesideTheWholeP
             for (int c : w->Grid(page)->VisibleColumns())
                 columns += w->Grid(page)->ColumnWidth(c);
             EXPECT_LE(columns, w->Grid(page)->View()->viewport()->width());
+            // The day of the daily summary is shown whole, not cut to "2026-12...".
+            const QFontMetrics fm = w->Grid(page)->View()->fontMetrics();
+            EXPECT_GE(w->Grid(page)->ColumnWidth(0), fm.horizontalAdvance(QStringLiteral("2026-12-16")) + 8);
             auto* panel = w->findChild<QScrollArea*>(QStringLiteral("PanelScroll%1").arg(page + 1));
             ASSERT_NE(panel, nullptr);
             EXPECT_TRUE(panel->isVisible());
