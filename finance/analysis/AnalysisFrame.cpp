@@ -14,6 +14,7 @@
 #include "platform/widgets/GridLayoutKeep.h"
 #include "platform/widgets/GridExport.h"
 
+#include <algorithm>
 #include <QAbstractButton>
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
@@ -71,8 +72,13 @@ namespace {
 
 void addColumns(DataGrid* grid, const std::vector<Column>& columns)
 {
+    // A document's time ("yyyy-mm-dd hh:mm:ss") is shown whole, not cut before its seconds.
+    const int timeWidth = grid->View()->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12;
     for (const Column& c : columns) {
-        DataGrid::ColumnRef ref = grid->AddColumn(c.field, c.title, c.width, c.kind);
+        int width = c.width;
+        if (c.kind == ColumnKind::Date && c.field.compare(QLatin1String("Date_Time"), Qt::CaseInsensitive) == 0)
+            width = std::max(width, timeWidth);
+        DataGrid::ColumnRef ref = grid->AddColumn(c.field, c.title, width, c.kind);
         if (c.decimals >= 0) ref.Decimals(c.decimals);
         if (c.hidden) ref.Hidden();
         if (c.formatter) ref.Format(c.formatter);

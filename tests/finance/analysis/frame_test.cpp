@@ -434,6 +434,25 @@ QStringList gridMenu(AnalysisFrame& w, int page = 0)
     return items;
 }
 
+// A document's time is shown whole in every analysis grid that lists documents (the sales day
+// report's lines, the purchase lists, the event tracking ...), not cut to "2026-12-16 10:00...".
+TEST_F(StockMovementWindow, DocumentTimesAreShownWhole)
+{
+    for (AnalysisDescriptor (*make)() : {SalesDailyReport, PurchaseSummary, SupplierEventsReport, StockMovementReport}) {
+        AnalysisFrame w(make());
+        int times = 0;
+        for (DataGrid* g : w.findChildren<DataGrid*>()) {
+            const int needed = g->View()->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-16 10:00:00")) + 8;
+            for (int c = 0; c < g->ColumnCount(); ++c)
+                if (g->Column(c).fieldName.compare(QLatin1String("Date_Time"), Qt::CaseInsensitive) == 0) {
+                    ++times;
+                    EXPECT_GE(g->ColumnWidth(c), needed) << w.windowTitle().toStdString();
+                }
+        }
+        if (make == SalesDailyReport) EXPECT_GT(times, 0) << "the day's lines list their documents' times";
+    }
+}
+
 TEST_F(StockMovementWindow, EachScreenOffersItsOwnGridMenuAndPrintsAnEmptyListAsItsScreenSays)
 {
     const QStringList full{"设置显示列", "-", "导出", "打印"};
