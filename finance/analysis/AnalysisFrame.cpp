@@ -704,7 +704,10 @@ void AnalysisFrame::RefillChart(int page)
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
-    axisY->setRange(lo, hi > lo ? hi : lo + 1);
+    // A tenth of the span above the highest value (and below the lowest below 0): the values
+    // written beside the outermost points stay inside the chart.
+    const qreal pad = hi > lo ? (hi - lo) / 10 : 1;
+    axisY->setRange(lo < 0 ? lo - pad : lo, hi + pad);
     if (p.chart.kind == ChartKind::Line) {
         auto* series = new QLineSeries;
         for (int r = 0; r < n; ++r) series->append(r, values[r]);

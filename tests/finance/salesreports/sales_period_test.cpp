@@ -10,6 +10,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QValueAxis>
 #include <QImage>
 #include <QLineSeries>
 #include <QRadioButton>
@@ -278,6 +279,27 @@ TEST_F(SalesPeriod, TheChartHasAPointForEveryRowAndThinsOnlyItsLabels)
     line = qobject_cast<QLineSeries*>(chart->series().first());
     ASSERT_EQ(line->count(), 150);
     EXPECT_EQ(line->at(149).y(), 35.0);
+}
+
+// A few days: every value written beside its point, the highest one too, which the value axis
+// leaves room for above it.
+TEST_F(SalesPeriod, TheChartLeavesRoomForTheValueOfItsHighestPoint)
+{
+    sold("XS1", 4, "10", "12", "0.9", "8", "2026-03-03 10:00:00");
+    auto w = window(false);
+    w->SetDates(QDate(2026, 3, 1), QDate(2026, 3, 3));
+    ASSERT_TRUE(w->RunQuery());
+    w->ShowCharts(true);
+    QChart* chart = w->Chart(0);
+    ASSERT_NE(chart, nullptr);
+    auto* line = qobject_cast<QLineSeries*>(chart->series().first());
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->pointLabelsVisible());
+    auto* axis = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(line->at(2).y(), 108.0);
+    EXPECT_GT(axis->max(), 108.0) << "the value 108 is written above its point, inside the chart";
+    EXPECT_EQ(axis->min(), 0.0);
 }
 
 TEST_F(SalesPeriod, AReversedPeriodIsRefusedAndTheRowsStay)
