@@ -207,11 +207,9 @@ TEST_F(EveryWindow, EveryControlActsAndNothingIsCutAt1280x800)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_GT(windows, 100);
-    // Known and not mended yet: the sales ranking keeps its window size of 856 × 525, in which its
-    // category box is squeezed; the repair order's header row squeezes its warehouse and settlement
+    // Known and not mended yet: the repair order's header row squeezes its warehouse and settlement
     // boxes. Each is listed exactly, so that any other finding (or one of these growing) still fails.
     const QStringList known{
-        QStringLiteral("TF_S_XSPH: edit AdvEditBtn1 \"所有类型\": 31 px for 56 px"),
         QStringLiteral("TF_wx_wxd: drop-down AdvComboBox1 \"\": 97 px for 102 px"),
         QStringLiteral("TF_wx_wxd: drop-down AdvComboBox3 \"\": 78 px for 102 px"),
     };
