@@ -71,6 +71,7 @@ AnalysisDescriptor rankingPage(const char* className, const char* caption)
     d.employees = false;
     d.openCaption = u"查看明细";
     d.afterQuery = RunEveryPage;
+    d.queryBesideDates = true; // the window's 856 px leave the filters no room for it
     return d;
 }
 

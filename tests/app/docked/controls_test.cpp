@@ -260,15 +260,6 @@ TEST_F(EveryWindow, EveryControlActsAndNothingIsCutAt1280x800)
     // Every handler of the windows, their parts and the dialogs they open is reached.
     for (const QString& c : index().WithHandlers())
         findings << index().Unreached(c);
-    // Known and not mended yet: the sales ranking keeps its window size of 856 × 525, in which its
-    // category box is squeezed; the repair order's header row squeezes its warehouse and settlement
-    // boxes. Each is listed exactly, so that any other finding (or one of these growing) still fails.
-    const QStringList known{
-        QStringLiteral("TF_S_XSPH: edit AdvEditBtn1 \"所有类型\": 31 px for 56 px"),
-        QStringLiteral("TF_wx_wxd: drop-down AdvComboBox1 \"\": 97 px for 102 px"),
-        QStringLiteral("TF_wx_wxd: drop-down AdvComboBox3 \"\": 78 px for 102 px"),
-    };
-    for (const QString& k : known) findings.removeAll(k);
     EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();
 }
 
