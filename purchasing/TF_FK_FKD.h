@@ -13,7 +13,6 @@ public:
     // The supplier of that Provide_ID with its totals and open receipts; payment and discount 0.
     Q_INVOKABLE void SelectSupplier(const QString& supplierId) { SelectParty(supplierId); }
     QString SupplierId() const { return PartyId(); }
-    void ChooseSupplierClick() { ChoosePartyClick(); } // 查找供货商
 
 protected:
     QString PickParty() override;

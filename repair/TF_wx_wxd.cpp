@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,6 +41,27 @@ QDateEdit* DateBox(QWidget* owner, const char* name, const QDate& day)
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setCalendarPopup(true);
     return d;
+}
+
+// The box stays as wide as its widest entry needs (up to eight characters), whenever its entries
+// change: the header's grid otherwise squeezes a warehouse or settlement name.
+void KeepWideEnough(QComboBox* box)
+{
+    const auto fit = [box] {
+        const QFontMetrics fm = box->fontMetrics();
+        const int cap = fm.horizontalAdvance(QString(8, QChar(0x4E2D)));
+        int text = 0;
+        for (int i = 0; i < box->count(); ++i)
+            text = std::max(text, std::min(cap, fm.horizontalAdvance(box->itemText(i))));
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.editable = box->isEditable();
+        box->setMinimumWidth(
+            box->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, fm.height()), box).width());
+    };
+    fit();
+    QObject::connect(box->model(), &QAbstractItemModel::rowsInserted, box, fit);
+    QObject::connect(box->model(), &QAbstractItemModel::modelReset, box, fit);
 }
 
 } // namespace
@@ -112,6 +134,8 @@ TF_wx_wxd::TF_wx_wxd(QWidget* parent) : RepairSheetWindow(kForm, QStringLiteral(
     o.printDirect = true;
     Build(o);
     FinishSheet({}, {});
+    for (QComboBox* box : {AdvComboBox1, AdvComboBox3})
+        KeepWideEnough(box);
     disconnect(Button3, nullptr, this, nullptr);
     connect(Button3, &QPushButton::clicked, this, &TF_wx_wxd::RepairOpenClick);
 

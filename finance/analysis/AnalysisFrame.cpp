@@ -264,6 +264,14 @@ AnalysisFrame::AnalysisFrame(AnalysisDescriptor descriptor, QWidget* parent)
         for (QShortcut* s : findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly)) s->setEnabled(false);
         if (StatusBar1) StatusBar1->hide();
     }
+    if (m_d.queryBesideDates && BitBtn1 && CriteriaBar) {
+        // Into the dates' row, before its stretch.
+        for (int i = 0; i < MainLayout->count(); ++i)
+            if (auto* l = qobject_cast<QBoxLayout*>(MainLayout->itemAt(i)->layout()); l && l->indexOf(BitBtn1) >= 0)
+                l->removeWidget(BitBtn1);
+        const int last = CriteriaBar->count() - 1;
+        CriteriaBar->insertWidget(last >= 0 && CriteriaBar->itemAt(last)->spacerItem() ? last : CriteriaBar->count(), BitBtn1);
+    }
     buildPages();
     if (m_d.prepare) m_d.prepare(*this);
 }

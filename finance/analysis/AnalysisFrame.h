@@ -245,6 +245,9 @@ struct AnalysisDescriptor {
     // False: no toolbar, keys or key line of its own (a page of a window that has them and calls
     // ExportClick, PrintClick, ... of the frame shown).
     bool ownTools = true;
+    // True: "查询" stands after the dates, leaving the filter row to the filters (a page of a
+    // narrow window with many filters).
+    bool queryBesideDates = false;
     QString errorPrefix;                              // before a failed query's error text ("查询出错：")
     // The grids' context menu ("设置显示列", a separator, the open command, "导出", "打印"); false:
     // none. columnChooser false: the menu without "设置显示列".

@@ -14,8 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QHBoxLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace analysis {
@@ -73,6 +71,7 @@ AnalysisDescriptor rankingPage(const char* className, const char* caption)
     d.employees = false;
     d.openCaption = u"查看明细";
     d.afterQuery = RunEveryPage;
+    d.queryBesideDates = true; // the window's 856 px leave the filters no room for it
     return d;
 }
 
@@ -248,34 +247,6 @@ void OpenSalesLines(const SalesLinesDrill& drill, QWidget* parent)
 
 // ---- The window
 
-namespace {
-
-// Moves the goods-type box (with its caption) up to the customer box's button out of their filter
-// row into a row of their own just below it, the three boxes sharing its width.
-void giveBoxesTheirOwnRow(QWidget* frame)
-{
-    auto* first = frame->findChild<QLineEdit*>(QStringLiteral("AdvEditBtn1"));
-    auto* last = frame->findChild<QToolButton*>(QStringLiteral("AdvEditBtn2Button"));
-    if (!first || !last) return;
-    QBoxLayout* row = nullptr;
-    for (QBoxLayout* l : frame->findChildren<QBoxLayout*>())
-        if (l->indexOf(first) >= 0 && l->indexOf(last) >= 0) row = l;
-    auto* outer = row ? qobject_cast<QBoxLayout*>(row->parent()) : nullptr;
-    if (!outer) return;
-    const int from = row->indexOf(first) - 1; // its caption
-    const int count = row->indexOf(last) - from + 1;
-    if (from < 0) return;
-    auto* own = new QHBoxLayout;
-    for (int i = 0; i < count; ++i) {
-        QLayoutItem* item = row->takeAt(from);
-        own->addItem(item);
-        if (auto* edit = qobject_cast<QLineEdit*>(item->widget())) own->setStretchFactor(edit, 1);
-    }
-    outer->insertLayout(outer->indexOf(row) + 1, own);
-}
-
-} // namespace
-
 TF_S_XSPH::TF_S_XSPH(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_S_XSPH"));
@@ -298,9 +269,6 @@ TF_S_XSPH::TF_S_XSPH(QWidget* parent) : QDialog(parent)
         PageControl1->addTab(m_frames[i], pages[i].caption);
     }
     layout->addWidget(PageControl1, 1);
-    // In this window's width the goods page's second filter row would squeeze its type, code and
-    // customer boxes to a few pixels: those three take a row of their own.
-    giveBoxesTheirOwnRow(m_frames[Goods]);
     auto* status = new QLabel(QStringLiteral("  F2-导出 F3-打印 Esc-退出"), this);
     status->setObjectName(QStringLiteral("StatusBar1"));
     layout->addWidget(status);

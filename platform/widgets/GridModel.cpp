@@ -112,6 +112,7 @@ double sortNumber(const QVariant& v)
 {
     if (v.isNull() || !v.isValid()) return -std::numeric_limits<double>::infinity();
     if (isNumericType(v)) return v.toDouble();
+    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>().ToDouble();
     if (auto c = Currency::Parse(v.toString())) return double(c->Units()) / Currency::kScale;
     bool ok = false;
     const double d = v.toString().toDouble(&ok);

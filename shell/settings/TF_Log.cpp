@@ -60,11 +60,6 @@ void TF_Log::AfterQuery()
     FilterRow->Apply();
 }
 
-void TF_Log::Button1Click()
-{
-    RunQuery();
-}
-
 void TF_Log::ToolButton1Click()
 {
     if (!SettingsRights::Check(SettingsRights::LogDelete, this)) return;

@@ -17,7 +17,6 @@ public:
     TMyADOQuery& ADOQuery1 = Query;
 
 public Q_SLOTS:
-    void Button1Click();     // 查询
     void ToolButton1Click(); // 删除日志 (F2)
     void ToolButton2Click(); // 退出 (Esc)
 

@@ -1,10 +1,12 @@
 // Every registered window as an operator meets it at 1280x800: every button, tool button, menu entry
-// and action does something, no input box is narrower than what it holds, and no footer or figure
-// of a grid is cut. The windows open over a set with long names and large figures; each list is
-// queried once. The checks themselves are shown to find a disconnected button, a 50 px box and a cut
-// footer made on purpose.
+// and action does something, every method that handles an operator's action is reached from a
+// control or key, no input box is narrower than what it holds, and no footer or figure of a grid is
+// cut. The windows open over a set with long names and large figures; each list is queried once.
+// The checks themselves are shown to find a disconnected button, a handler nothing calls, a 50 px
+// box and a cut footer made on purpose.
 
 #include "ControlChecks.h"
+#include "HandlerReach.h"
 
 #include "app/AllWindows.h"
 #include "appkit/WindowRegistry.h"
@@ -94,6 +96,46 @@ TEST(ControlChecks, FindADisconnectedButtonANarrowBoxAndACutFooter)
     EXPECT_EQ(yytest::CutFigures(&w), QStringList());
 }
 
+// The program's sources, read once for the handler checks.
+const QMap<QString, QString>& ProgramSources()
+{
+    static const QMap<QString, QString> sources = yytest::HandlerIndex::ReadSources(QStringLiteral(YY_SOURCE_DIR));
+    return sources;
+}
+
+TEST(ControlChecks, FindAHandlerThatNothingCalls)
+{
+    // The shift-change window as it stands: its three buttons reach its three handlers.
+    QMap<QString, QString> sources = ProgramSources();
+    const QString file = QStringLiteral("finance/TF_jb.cpp");
+    ASSERT_TRUE(sources.contains(file));
+    EXPECT_EQ(yytest::HandlerIndex(sources).Unreached(QStringLiteral("TF_jb")), QStringList());
+
+    // Its "开始交班" button wired to nothing: the handler is found, with where it is declared.
+    const QString wired = QStringLiteral("[this] { ShiftClick(); }");
+    ASSERT_TRUE(sources[file].contains(wired));
+    sources[file].replace(wired, QStringLiteral("[] {}"));
+    const QStringList found = yytest::HandlerIndex(sources).Unreached(QStringLiteral("TF_jb"));
+    ASSERT_EQ(found.size(), 1) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(found[0].startsWith(QStringLiteral("TF_jb::ShiftClick (finance/TF_jb.h:"))) << found[0].toStdString();
+
+    // A call in a comment or a text is no call; a key handler calling it, a member pointer given to
+    // a signal, or a derived window calling its base's handler is.
+    QMap<QString, QString> other = sources;
+    other[file] += QStringLiteral("\n// ShiftClick();\nstatic const char* t = \"ShiftClick()\";\n");
+    EXPECT_EQ(yytest::HandlerIndex(other).Unreached(QStringLiteral("TF_jb")), found);
+    for (const QString& call : {QStringLiteral("void TF_jb::keyPressEvent(QKeyEvent* e) { if (e) ShiftClick(); }"),
+                                QStringLiteral("void TF_jb::Wire() { connect(b, &QPushButton::clicked, this, &TF_jb::ShiftClick); }")}) {
+        other = sources;
+        other[file] += call;
+        EXPECT_EQ(yytest::HandlerIndex(other).Unreached(QStringLiteral("TF_jb")), QStringList()) << call.toStdString();
+    }
+    other = sources;
+    other[QStringLiteral("finance/TF_jb_more.h")] =
+        QStringLiteral("class TF_jb_more : public TF_jb { void Wire() { connect(b, &QPushButton::clicked, this, [this] { ShiftClick(); }); } };");
+    EXPECT_EQ(yytest::HandlerIndex(other).Unreached(QStringLiteral("TF_jb")), QStringList());
+}
+
 // ---- Every registered window
 
 class EveryWindow : public yytest::SessionTest {
@@ -137,6 +179,11 @@ protected:
     {
         for (int i = 0; i < 4; ++i)
             QApplication::processEvents();
+    }
+    static const yytest::HandlerIndex& index()
+    {
+        static const yytest::HandlerIndex i(ProgramSources());
+        return i;
     }
     std::unique_ptr<TForm1> form;
 };
@@ -196,6 +243,9 @@ TEST_F(EveryWindow, EveryControlActsAndNothingIsCutAt1280x800)
         note(yytest::DeadControls(w));
         note(yytest::NarrowBoxes(w));
         note(yytest::CutFigures(w));
+        // The handler check reads the window's class from the sources.
+        if (!index().Knows(yytest::ClassOf(w)))
+            findings << cls + QStringLiteral(": its class ") + yytest::ClassOf(w) + QStringLiteral(" is not found in the sources");
         if (w) {
             if (reg->docked)
                 w->close();
@@ -207,13 +257,9 @@ TEST_F(EveryWindow, EveryControlActsAndNothingIsCutAt1280x800)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_GT(windows, 100);
-    // Known and not mended yet: the repair order's header row squeezes its warehouse and settlement
-    // boxes. Each is listed exactly, so that any other finding (or one of these growing) still fails.
-    const QStringList known{
-        QStringLiteral("TF_wx_wxd: drop-down AdvComboBox1 \"\": 97 px for 102 px"),
-        QStringLiteral("TF_wx_wxd: drop-down AdvComboBox3 \"\": 78 px for 102 px"),
-    };
-    for (const QString& k : known) findings.removeAll(k);
+    // Every handler of the windows, their parts and the dialogs they open is reached.
+    for (const QString& c : index().WithHandlers())
+        findings << index().Unreached(c);
     EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();
 }
 

@@ -2,6 +2,7 @@
 // columns, two-level titles.
 
 #include "platform/widgets/DataGrid.h"
+#include "platform/Currency.h"
 #include "TestModel.h"
 #include "platform/widgets/GridHeaderView.h"
 #include "tests/harness/MsgBoxScript.h"
@@ -236,6 +237,16 @@ TEST_F(GridTest, TitleClickSortsAndTheCursorStaysOnItsRow)
     // The order survives a re-read; a column that refuses sorting is left alone.
     model->Reload();
     EXPECT_EQ(grid->CellText(3, 3), QStringLiteral("12.35"));
+
+    // Figures held as money values (a report's own table) sort by value too.
+    for (int r = 0; r < 4; ++r)
+        model->Write(r, 2, QVariant::fromValue(Currency::FromUnits(QList<int64_t>{80000, 20000, -5000, 120000}[r])));
+    model->Reload();
+    clickTitle(2);
+    QStringList quantities;
+    for (int r = 0; r < grid->RowCount(); ++r)
+        quantities << grid->CellText(r, 2);
+    EXPECT_EQ(quantities, (QStringList{"-0.50", "2.00", "8.00", "12.00"}));
     grid->AddColumn("n", QStringLiteral("件数2"), 40, ColumnKind::Integer).Sortable(false);
     clickTitle(7);
     EXPECT_EQ(grid->SortColumn(), -1);
