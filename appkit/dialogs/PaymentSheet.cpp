@@ -180,7 +180,7 @@ TPaymentSheet::TPaymentSheet(const Setup& setup, QWidget* parent) : QDialog(pare
     DataGrid* g = DBGridEh1;
     g->AddColumn(QStringLiteral("fk_zt"), QStringLiteral("状态"), 40, ColumnKind::Check).Editable();
     g->AddColumn(QStringLiteral("id"), QStringLiteral("单据号"), 150).FooterText(QStringLiteral("记录数："));
-    g->AddColumn(QStringLiteral("Date_Time"), QStringLiteral("日期"), 130).FooterCount();
+    g->AddColumn(QStringLiteral("Date_Time"), QStringLiteral("日期"), 150).FooterCount();
     g->AddColumn(QStringLiteral("due"), setup.dueTitle, 80, ColumnKind::Money).FooterSum();
     g->AddColumn(QStringLiteral("T_paid"), setup.paidTitle, 80, ColumnKind::Money).FooterSum();
     g->AddColumn(QStringLiteral("T_YH_je"), QStringLiteral("优惠金额"), 80, ColumnKind::Money).FooterSum();
@@ -262,7 +262,7 @@ TPaymentSheet::TPaymentSheet(const Setup& setup, QWidget* parent) : QDialog(pare
                        static_cast<QWidget*>(Button1)})
         w->installEventFilter(this);
     ShowSelection();
-    resize(900, 520);
+    resize(980, 520);
 }
 
 void TPaymentSheet::SelectParty(const QString& partyId)

@@ -243,6 +243,8 @@ void TF_PartBasic::Build()
         Edit_ShelfNumber->setParent(shelf);
         Label_ShelfUnit->setParent(shelf);
         h->addWidget(ComboBox_ShelfUnit);
+        // Room for a shelf life in days (1095 for three years).
+        Edit_ShelfNumber->setMinimumWidth(Edit_ShelfNumber->fontMetrics().horizontalAdvance(QStringLiteral("99999")) + 12);
         h->addWidget(Edit_ShelfNumber);
         h->addWidget(Label_ShelfUnit);
     }

@@ -41,14 +41,14 @@ TF_Sptj::TF_Sptj(QWidget* parent) : ListWindow(QStringLiteral("F_Sptj"), QString
     Grid->AddColumn(QStringLiteral("P_Unit"), QStringLiteral("单位"), 40);
     Grid->AddColumn(QStringLiteral("P_A_Unit"), QStringLiteral("辅助单位"), 50);
     Grid->AddColumn(QStringLiteral("P_Specifications"), QStringLiteral("商品类型"), 80);
-    Grid->AddColumn(QStringLiteral("Lately_PurchasePrice"), QStringLiteral("最近进价"), 60, ColumnKind::Money);
+    Grid->AddColumn(QStringLiteral("Lately_PurchasePrice"), QStringLiteral("最近进价"), 70, ColumnKind::Money);
     const QStringList titles = {
         QStringLiteral("进价信息|计划进价1"), QStringLiteral("进价信息|计划进价2"), QStringLiteral("进价信息|计划进价3"),
         QStringLiteral("售价信息|批发价格1"), QStringLiteral("售价信息|批发价格2"), QStringLiteral("售价信息|批发价格3"),
         QStringLiteral("售价信息|零售价"),    QStringLiteral("售价信息|会员价"),    QStringLiteral("售价信息|最低售价"),
         QStringLiteral("售价信息|辅助单位零售价"), QStringLiteral("售价信息|辅助单位会员价")};
     for (int i = 0; i < titles.size(); ++i)
-        Grid->AddColumn(PriceTable::EditableColumns()[i], titles[i], i < 9 ? 51 : 75, ColumnKind::Money).Editable();
+        Grid->AddColumn(PriceTable::EditableColumns()[i], titles[i], i < 9 ? 70 : 95, ColumnKind::Money).Editable();
     Grid->SetFrozenColumns(2);
 
     Options o;

@@ -127,6 +127,11 @@ TEST_F(GoodsEditor, ANewGoodsWithOpeningStockAndContinuedAdding)
     EXPECT_EQ(child<QLineEdit>(&f, "Edit_OpeningQty")->text(), QStringLiteral("0.000"));
     EXPECT_EQ(child<QLineEdit>(&f, "Edit_Unit_Connec")->text(), QStringLiteral("1")) << "as a new editor starts it";
     EXPECT_EQ(child<QLineEdit>(&f, "Edit_Category")->text(), QStringLiteral("感冒药")) << "the category is kept";
+    // Three years in days are read whole in the number box.
+    choose(&f, "ComboBox_ShelfUnit", QStringLiteral("按天"));
+    type(&f, "Edit_ShelfNumber", QStringLiteral("1095"));
+    auto* number = child<QLineEdit>(&f, "Edit_ShelfNumber");
+    EXPECT_GE(number->width() - 8, number->fontMetrics().horizontalAdvance(number->text()));
 }
 
 TEST_F(GoodsEditor, ChecksStopOnTheirFieldAndWriteNothing)

@@ -159,6 +159,14 @@ TEST_F(PriceTableTest, TheWindowEditsSavesAndAsksBeforeLosingEdits)
     QTRY_VERIFY_WITH_TIMEOUT(w->CopyReady(), 5000);
     // The grid is empty until a search.
     EXPECT_EQ(w->Grid->RowCount(), 0);
+    // Each price column's title is read whole, and so is a five-figure price.
+    for (int c : w->Grid->VisibleColumns()) {
+        const GridColumn& col = w->Grid->Column(c);
+        if (col.kind != ColumnKind::Money) continue;
+        const int room = w->Grid->ColumnWidth(c) - 6;
+        EXPECT_LE(w->Grid->View()->fontMetrics().horizontalAdvance(col.TitleCaption()), room) << col.fieldName.toStdString();
+        EXPECT_LE(w->Grid->View()->fontMetrics().horizontalAdvance(QStringLiteral("12345.67")), room) << col.fieldName.toStdString();
+    }
     auto* search = w->findChild<QLineEdit*>(QStringLiteral("SearchEdit"));
     search->setFocus();
     yytest::typeText(search, QStringLiteral("G1"));

@@ -1,5 +1,6 @@
 // The employee, warehouse, settlement-account and branch windows driven as an operator drives them.
 
+#include "appkit/ListWindow.h"
 #include "appkit/WindowRegistry.h"
 #include "appkit/staff/RegisteredEditor.h"
 #include "appkit/staff/TF_SelectYG.h"
@@ -25,6 +26,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -613,6 +615,23 @@ namespace {
 
 // Shown modally as the navigation shows a list (a dialog around it), Esc and "退出" close the
 // dialog itself, not only the list inside it.
+// The settlement accounts and the branches, each in the dialog the navigation shows it in: every
+// column in view, the opening amounts too.
+TEST_F(StaffWindowsTest, ModalListsShowEveryColumn)
+{
+    exec(QStringLiteral("insert into Settlement(Settlement,S_Money,dqje) values('现金',1000,1000)"));
+    QWidget opener; // made by the navigation as a child of the main window
+    for (ListWindow* list : std::initializer_list<ListWindow*>{new TF_Set_Settlement(&opener), new TF_Chain(&opener)}) {
+        std::unique_ptr<QDialog> frame = ListWindow::InDialog(list, &opener);
+        frame->show();
+        QApplication::processEvents();
+        QTableView* view = list->Grid->View();
+        const int last = list->Grid->VisibleColumns().last();
+        EXPECT_LE(view->columnViewportPosition(last) + view->columnWidth(last), view->viewport()->width())
+            << list->objectName().toStdString() << " in " << frame->width() << " px";
+    }
+}
+
 TEST_F(StaffWindowsTest, ModalListClosesItsDialog)
 {
     for (const char* how : {"Esc", "退出"}) {

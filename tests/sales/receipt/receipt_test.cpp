@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -250,6 +252,12 @@ TEST_F(ReceiptSheet, OpenedForACustomerTypedTickedAndSaved)
     EXPECT_EQ(sheet->BalanceLabel->text(), QStringLiteral("客户欠款："));
     EXPECT_EQ(sheet->BalanceValue->text(), QStringLiteral("180.00"));
     EXPECT_EQ(sheet->DBGridEh1->RowCount(), 3);
+    // Every column of the open documents in view as the sheet opens, the date with its time whole.
+    QApplication::processEvents();
+    EXPECT_FALSE(sheet->DBGridEh1->View()->horizontalScrollBar()->isVisible());
+    const int dateColumn = sheet->DBGridEh1->ColumnOfField(QStringLiteral("Date_Time"));
+    EXPECT_GE(sheet->DBGridEh1->ColumnWidth(dateColumn) - 6,
+              sheet->DBGridEh1->View()->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-14 10:00:00")));
     sheet->AdvComboBox2->setCurrentIndex(0);
     sheet->AdvComboBox3->setCurrentIndex(0);
 

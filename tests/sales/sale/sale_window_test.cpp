@@ -176,6 +176,13 @@ TEST_F(Sale, OpensWithTheDefaultCustomerItsDiscountAndBalance)
     EXPECT_EQ(w->AdvEdit2->text(), QStringLiteral("13800000000"));
     EXPECT_EQ(yytest::child<QLineEdit>(w.get(), "AdvEdit15")->text(), QStringLiteral("某路1号"));
     EXPECT_EQ(w->CustomerAddress, QStringLiteral("某路1号"));
+    // Contact, phone and address show the customer's card: typing there changes nothing.
+    for (QLineEdit* e : {w->AdvEdit3, w->AdvEdit2, yytest::child<QLineEdit>(w.get(), "AdvEdit15")}) {
+        const QString before = e->text();
+        e->setFocus();
+        yytest::typeText(e, QStringLiteral("9"));
+        EXPECT_EQ(e->text(), before) << e->objectName().toStdString();
+    }
     EXPECT_EQ(w->BalanceLabel->text(), QStringLiteral("客户欠款："));
     EXPECT_EQ(w->AdvEdit4->text(), QStringLiteral("20.00"));
     EXPECT_EQ(w->Discount, M("0.95"));
