@@ -91,6 +91,7 @@ TF_S_HH::TF_S_HH(QWidget* parent)
     , m_given(std::make_unique<TMyADOQuery>())
 {
     AddLineColumns(DBGridEh1);
+    DataGrid::ColumnRef(DBGridEh1, DBGridEh1->ColumnOfField(QStringLiteral("dj"))).Button([this] { PriceChooserClick(); });
 
     // Names of this form: the address and the customer type are not shown; employee and settlement
     // are the third and fourth lists, the out warehouse the second.
@@ -225,6 +226,10 @@ void TF_S_HH::BuildGivenPart()
     DBGridEh2 = new DataGrid(this);
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
     AddLineColumns(DBGridEh2);
+    DataGrid::ColumnRef(DBGridEh2, DBGridEh2->ColumnOfField(QStringLiteral("dj"))).Button([this] {
+        GivenSide side(m_givenSide);
+        ChoosePriceOf(DBGridEh2, *m_given);
+    });
     // The given grid's unit cell is the line's (read only), the returned grid's expiry likewise.
     DataGrid::ColumnRef(DBGridEh2, DBGridEh2->ColumnOfField(QStringLiteral("T_P_Unit"))).Editable(false);
 
@@ -336,6 +341,13 @@ void TF_S_HH::LinesShown()
         l->setText(m_amounts.Receiving() ? QStringLiteral("实收金额：") : QStringLiteral("实退金额："));
     // The out warehouse stays what the given lines were taken from.
     OutWarehouse->setEnabled(GivenLineCount() == 0);
+}
+
+QList<QPair<QString, Currency>> TF_S_HH::PriceRows(const TMyADOQuery& line)
+{
+    // The goods' own three wholesale prices and its retail price; no price of an earlier sale.
+    QList<QPair<QString, Currency>> rows = TCustomerDocumentWindow::PriceRows(line);
+    return rows.mid(0, 4);
 }
 
 QString TF_S_HH::LineWord() const

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -181,6 +182,30 @@ TEST_F(SalesOrder, NumberChecksSaveAndOverwrite)
 
 // A barcode of goods kept without stock is taken through the sales line dialog (retail price, its
 // discount kept by a later edit); without a warehouse a barcode is refused.
+// The 单价 cell's button: the goods' wholesale and retail prices, the chosen one the line's price.
+TEST_F(SalesOrder, ThePriceButtonChoosesASalePrice)
+{
+    auto w = window();
+    stage(*w, "N1", 2);
+    DataGrid* g = w->DBGridEh1;
+    const int dj = g->ColumnOfField(QStringLiteral("dj"));
+    g->SetCurrentSourceRow(0, dj);
+    const QRect button = g->CellButtonRect(0, dj);
+    ASSERT_FALSE(button.isEmpty()) << "the 单价 cell has its button";
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_SelectPrice"), [](QWidget* d) {
+        auto* p = static_cast<TF_SelectPrice*>(d);
+        EXPECT_EQ(p->StringGrid1->rowCount(), 4);
+        p->StringGrid1->setCurrentCell(0, 1); // 批发价格1
+        p->Button1->click();
+    });
+    QTest::mouseClick(g->View()->viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select dj from T_Table where P_ID = 'N1'"))), Currency::FromInt(10));
+    boxes.answer(QMessageBox::Yes);
+    w->close();
+}
+
 TEST_F(SalesOrder, BarcodeLines)
 {
     auto w = window();
