@@ -63,6 +63,9 @@ TOrderWindow::TOrderWindow(const QString& formName, const QString& caption, cons
     , m_orderLines(std::make_unique<TMyADOQuery>())
 {
     BuildOrderHeader();
+    // The party's contact and phone are shown as stored.
+    AdvEdit3->setReadOnly(true);
+    AdvEdit2->setReadOnly(true);
     BuildQueryPage(partySearchCaption, receivedCaption, handOverCaption);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TOrderWindow::PageChanged);
 }

@@ -20,6 +20,9 @@
 TF_P_Purchase::TF_P_Purchase(QWidget* parent)
     : TSupplierDocumentWindow(QStringLiteral("F_P_Purchase"), QStringLiteral("药品入库单"), parent)
 {
+    // The supplier's contact and phone are shown as stored.
+    AdvEdit3->setReadOnly(true);
+    AdvEdit2->setReadOnly(true);
     DataGrid* g = DBGridEh1;
     g->AddColumn(QStringLiteral("P_ID"), QStringLiteral("药品编码"), 90).FooterText(QStringLiteral("记录数："));
     g->AddColumn(QStringLiteral("P_Name"), QStringLiteral("药品名称"), 150).FooterCount();

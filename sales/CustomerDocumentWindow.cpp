@@ -36,6 +36,9 @@ TCustomerDocumentWindow::TCustomerDocumentWindow(const QString& formName, const 
     // The address is AdvEdit15 in these windows; AdvEdit14 is the customer type of the details.
     AdvEdit14->setObjectName(QStringLiteral("AdvEdit15"));
     SpeedButton1->setToolTip(QStringLiteral("查找客户"));
+    // The customer's contact and phone are shown as stored.
+    AdvEdit3->setReadOnly(true);
+    AdvEdit2->setReadOnly(true);
 
     // The fourth header row: whole-sheet discount and the customer's details.
     auto* discountLabel = new QLabel(QStringLiteral("本单折扣(F3)："), this);

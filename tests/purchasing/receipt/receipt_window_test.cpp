@@ -107,6 +107,7 @@ TEST_F(Receipt, OpensWithTheDefaultSupplierAndTodaysNumber)
     EXPECT_EQ(w->SupplierId(), QStringLiteral("S01"));
     EXPECT_EQ(w->AdvEdit1->text(), QStringLiteral("默认供货商"));
     EXPECT_EQ(w->AdvEdit3->text(), QStringLiteral("赵六"));
+    EXPECT_TRUE(w->AdvEdit3->isReadOnly() && w->AdvEdit2->isReadOnly()) << "contact and phone as stored";
     EXPECT_EQ(w->BalanceLabel->text(), QStringLiteral("我方欠款："));
     EXPECT_EQ(w->AdvEdit4->text(), QStringLiteral("12.50"));
     EXPECT_FALSE(w->CheckBox3->isEnabled());

@@ -131,6 +131,7 @@ TEST_F(Return, OpensAsThePurchaseReturnAndIsRegistered)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("药品采购退货"));
     EXPECT_EQ(w->objectName(), QStringLiteral("F_P_TH"));
     EXPECT_EQ(w->SupplierId(), QStringLiteral("S01"));
+    EXPECT_TRUE(w->AdvEdit3->isReadOnly() && w->AdvEdit2->isReadOnly()) << "contact and phone as stored";
     EXPECT_EQ(w->AdvEdit6->text(),
               QStringLiteral("CT") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("01-0001"));
     EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("DueLabel"))->text(), QStringLiteral("本单应收金额："));

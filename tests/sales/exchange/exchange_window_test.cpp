@@ -171,6 +171,8 @@ TEST_F(Exchange, RegisteredAndOpened)
     EXPECT_EQ(w->AdvEdit6->text(), QStringLiteral("HH") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
                                        + QStringLiteral("01-0001"));
     EXPECT_EQ(w->CustomerId(), QStringLiteral("K01"));
+    EXPECT_EQ(w->AdvEdit3->text(), QStringLiteral("张三"));
+    EXPECT_TRUE(w->AdvEdit3->isReadOnly() && w->AdvEdit2->isReadOnly()) << "contact and phone as stored";
     EXPECT_EQ(w->AdvComboBox2->currentText(), QStringLiteral("王五"));
     EXPECT_EQ(w->AdvComboBox2->objectName(), QStringLiteral("AdvComboBox3"));
     EXPECT_EQ(w->OutWarehouse->objectName(), QStringLiteral("AdvComboBox2"));

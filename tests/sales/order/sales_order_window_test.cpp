@@ -394,6 +394,9 @@ TEST_F(SalesOrder, Registered)
     const Nav::RegisteredWindow* reg = Nav::WindowRegistry::Instance().FindDocked(QStringLiteral("F_S_DD"));
     ASSERT_NE(reg, nullptr);
     EXPECT_EQ(reg->className, QStringLiteral("TF_S_DD"));
+    auto w = window();
+    EXPECT_TRUE(w->AdvEdit3->isReadOnly() && w->AdvEdit2->isReadOnly()) << "contact and phone as stored";
+    EXPECT_FALSE(w->AdvEdit14->isReadOnly()) << "the address may be typed for the print";
 }
 
 } // namespace
