@@ -27,12 +27,14 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -397,6 +399,26 @@ TEST_F(SalesOrder, Registered)
     auto w = window();
     EXPECT_TRUE(w->AdvEdit3->isReadOnly() && w->AdvEdit2->isReadOnly()) << "contact and phone as stored";
     EXPECT_FALSE(w->AdvEdit14->isReadOnly()) << "the address may be typed for the print";
+
+    // The line commands, on their buttons and in the line list's menu with the save.
+    EXPECT_EQ(w->SpeedButton2->text(), QStringLiteral("添加商品"));
+    EXPECT_EQ(w->SpeedButton3->text(), QStringLiteral("修改商品"));
+    EXPECT_EQ(w->SpeedButton4->text(), QStringLiteral("删除商品"));
+    auto* menu = w->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+    ASSERT_NE(menu, nullptr);
+    QMap<QString, QAction*> entries;
+    for (QAction* a : menu->actions())
+        entries.insert(a->text(), a);
+    for (const char* e : {"添加商品", "修改商品", "删除商品", "保    存", "打印单据", "导出Excel", "设置显示列"})
+        EXPECT_TRUE(entries.contains(QString::fromUtf8(e))) << e;
+    stage(*w, "N1", 2);
+    boxes.answer(QMessageBox::Yes);
+    entries.value(QStringLiteral("删除商品"))->trigger();
+    EXPECT_EQ(boxes.texts().value(0), QStringLiteral("是否要删除该商品信息?"));
+    EXPECT_EQ(w->LineCount(), 0);
+    boxes.answer(QMessageBox::Ok);
+    entries.value(QStringLiteral("保    存"))->trigger();
+    EXPECT_EQ(boxes.texts().value(1), QStringLiteral("请选择商品信息！"));
 }
 
 } // namespace
