@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -64,6 +65,16 @@ QToolButton* Tool(QWidget* owner, const char* name, const QString& caption)
     b->setText(caption);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+// After a price edit the grid's cursor comes back to the price of the same line (queued after the
+// sheet kit's own move to the quantity).
+void StayOnPrice(DataGrid* grid, const DataGrid::Edit& e)
+{
+    if (e.fieldName.compare(QLatin1String("dj"), Qt::CaseInsensitive) != 0) return;
+    const int column = grid->ColumnOfField(QStringLiteral("dj"));
+    const int row = e.sourceRow;
+    QTimer::singleShot(0, grid, [grid, row, column] { grid->SetCurrentSourceRow(row, column); });
 }
 
 bool IsEnter(const QKeyEvent* k)
@@ -177,6 +188,13 @@ TF_S_HH::TF_S_HH(QWidget* parent)
     o.parking = false;
     Build(o);
 
+    // A price typed in either grid leaves the cursor on that line's 单价.
+    DBGridEh1->SetEditHandler([this](const DataGrid::Edit& e) {
+        const bool done = EditCell(DBGridEh1, Lines(), e.sourceRow, e.fieldName, e.value);
+        if (done) StayOnPrice(DBGridEh1, e);
+        return done;
+    });
+
     // The due is not shown (the two totals are).
     AdvEdit8->hide();
     if (auto* l = findChild<QLabel*>(QStringLiteral("DueLabel"))) l->hide();
@@ -261,7 +279,9 @@ void TF_S_HH::BuildGivenPart()
     m_givenModel->FollowSelection(DBGridEh2->View()->selectionModel());
     DBGridEh2->SetEditHandler([this](const DataGrid::Edit& e) {
         GivenSide side(m_givenSide);
-        return EditCell(DBGridEh2, *m_given, e.sourceRow, e.fieldName, e.value);
+        const bool done = EditCell(DBGridEh2, *m_given, e.sourceRow, e.fieldName, e.value);
+        if (done) StayOnPrice(DBGridEh2, e);
+        return done;
     });
     connect(DBGridEh2, &DataGrid::rowActivated, this, [this](int) { EditGivenClick(); });
     DBGridEh2->View()->viewport()->installEventFilter(this);

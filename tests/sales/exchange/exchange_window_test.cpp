@@ -120,8 +120,9 @@ protected:
 };
 
 // The 单价 cell of either grid carries the price button: the chooser lists the wholesale and retail
-// prices and the chosen one becomes that line's price, on the grid it was chosen in.
-TEST_F(Exchange, ThePriceButtonOfEitherGridChoosesTheLinesPrice)
+// prices and the chosen one becomes that line's price, on the grid it was chosen in. A price typed
+// in either grid leaves the cursor on that 单价.
+TEST_F(Exchange, PricesOfEitherGridByTheButtonOrTyped)
 {
     auto w = window();
     scan(*w, w->AdvEdit16, "6901", "2", "退货数量：");
@@ -155,6 +156,18 @@ TEST_F(Exchange, ThePriceButtonOfEitherGridChoosesTheLinesPrice)
     EXPECT_EQ(staged(*w, "N1"), M("-2")) << "the returned line stays taken back";
     EXPECT_EQ(w->ReturnedTotal->text(), QStringLiteral("40.00"));
     EXPECT_EQ(w->GivenTotal->text(), QStringLiteral("30.00"));
+
+    for (DataGrid* g : {w->DBGridEh1, w->DBGridEh2}) {
+        SCOPED_TRACE(g->objectName().toStdString());
+        const int dj = g->ColumnOfField(QStringLiteral("dj"));
+        g->SetCurrentSourceRow(0, dj);
+        editCell(g, 0, dj, 22.5);
+        QApplication::processEvents();
+        EXPECT_EQ(g->CurrentColumn(), dj) << "the cursor stays on 单价";
+        EXPECT_EQ(g->CurrentSourceRow(), 0);
+    }
+    EXPECT_EQ(w->ReturnedTotal->text(), QStringLiteral("45.00"));
+    EXPECT_EQ(w->GivenTotal->text(), QStringLiteral("22.50"));
     boxes.answer(QMessageBox::Yes);
     w->close();
 }
