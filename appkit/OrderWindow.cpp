@@ -63,6 +63,30 @@ TOrderWindow::TOrderWindow(const QString& formName, const QString& caption, cons
     , m_orderLines(std::make_unique<TMyADOQuery>())
 {
     BuildOrderHeader();
+    // The party's contact and phone are shown as stored.
+    AdvEdit3->setReadOnly(true);
+    AdvEdit2->setReadOnly(true);
+    // The line commands speak of goods ("商品"); the line list's menu offers them with the save.
+    const struct {
+        QToolButton* button;
+        const char16_t* caption;
+        const char16_t* hint;
+        void (TDocumentWindow::*run)();
+    } commands[] = {{SpeedButton2, u"添加商品", u"快捷键F8", &TDocumentWindow::AddClick},
+                    {SpeedButton3, u"修改商品", u"快捷键F9", &TDocumentWindow::EditClick},
+                    {SpeedButton4, u"删除商品", u"快捷键F10", &TDocumentWindow::DeleteClick}};
+    QAction* first = GridMenu->actions().value(0);
+    for (const auto& c : commands) {
+        c.button->setText(QString::fromUtf16(c.caption));
+        c.button->setToolTip(QString::fromUtf16(c.hint));
+        auto* a = new QAction(QString::fromUtf16(c.caption), GridMenu);
+        connect(a, &QAction::triggered, this, c.run);
+        GridMenu->insertAction(first, a);
+    }
+    auto* save = new QAction(QStringLiteral("保    存"), GridMenu);
+    connect(save, &QAction::triggered, this, [this] { SaveClick(); });
+    GridMenu->insertAction(first, save);
+    GridMenu->insertSeparator(first);
     BuildQueryPage(partySearchCaption, receivedCaption, handOverCaption);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TOrderWindow::PageChanged);
 }
@@ -201,7 +225,10 @@ void TOrderWindow::AddOrderColumns()
     g->AddColumn(QStringLiteral("P_Type"), QStringLiteral("规格"), 80);
     g->AddColumn(QStringLiteral("ph"), QStringLiteral("批号"), 80);
     g->AddColumn(QStringLiteral("Useful_Life"), QStringLiteral("有效期"), 90);
-    g->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money).Decimals(opts.priceDecimals).Editable();
+    g->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money)
+        .Decimals(opts.priceDecimals)
+        .Editable()
+        .Button([this] { PriceChooserClick(); });
     g->AddColumn(QStringLiteral("sl"), QStringLiteral("数量"), 60, ColumnKind::Number).Editable().FooterSum();
     g->AddColumn(QStringLiteral("zje"), QStringLiteral("总金额"), 80, ColumnKind::Money).FooterSum();
     g->AddColumn(QStringLiteral("P_Address"), QStringLiteral("生产厂商"), 150);

@@ -26,7 +26,7 @@ TF_KC_MX::TF_KC_MX(QWidget* parent, bool drillDown)
     QueryPage& page = AddPage(windowTitle(), QStringLiteral("DBGridEh1"), windowTitle());
     DataGrid* g = page.grid;
     g->AddColumn(QStringLiteral("id"), T(u"商品信息|单据号"), 140).FooterText(T(u"记录数："));
-    g->AddColumn(QStringLiteral("Date_Time"), T(u"商品信息|日期"), 130, ColumnKind::Date).FooterCount();
+    g->AddColumn(QStringLiteral("Date_Time"), T(u"商品信息|日期"), 145, ColumnKind::Date).FooterCount();
     g->AddColumn(QStringLiteral("W_Name"), T(u"商品信息|仓库名称"), 80);
     g->AddColumn(QStringLiteral("ztsm"), T(u"商品信息|单据说明"), 80);
     g->AddColumn(QStringLiteral("P_ID"), T(u"商品信息|商品编码"), 90).Hidden();

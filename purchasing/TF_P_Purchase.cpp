@@ -20,6 +20,9 @@
 TF_P_Purchase::TF_P_Purchase(QWidget* parent)
     : TSupplierDocumentWindow(QStringLiteral("F_P_Purchase"), QStringLiteral("药品入库单"), parent)
 {
+    // The supplier's contact and phone are shown as stored.
+    AdvEdit3->setReadOnly(true);
+    AdvEdit2->setReadOnly(true);
     DataGrid* g = DBGridEh1;
     g->AddColumn(QStringLiteral("P_ID"), QStringLiteral("药品编码"), 90).FooterText(QStringLiteral("记录数："));
     g->AddColumn(QStringLiteral("P_Name"), QStringLiteral("药品名称"), 150).FooterCount();
@@ -27,7 +30,9 @@ TF_P_Purchase::TF_P_Purchase(QWidget* parent)
     g->AddColumn(QStringLiteral("P_Unit"), QStringLiteral("单位"), 50);
     g->AddColumn(QStringLiteral("ph"), QStringLiteral("批号"), 80);
     g->AddColumn(QStringLiteral("Useful_Life"), QStringLiteral("有效期"), 90);
-    g->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money).Editable();
+    g->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money).Editable().Button([this] {
+        PriceChooserClick();
+    });
     g->AddColumn(QStringLiteral("sl"), QStringLiteral("数量"), 60, ColumnKind::Number).Editable().FooterSum();
     g->AddColumn(QStringLiteral("zje"), QStringLiteral("总金额"), 80, ColumnKind::Money).FooterSum();
     g->AddColumn(QStringLiteral("P_Address"), QStringLiteral("生产厂商"), 150);

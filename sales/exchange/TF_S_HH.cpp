@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -66,6 +67,16 @@ QToolButton* Tool(QWidget* owner, const char* name, const QString& caption)
     return b;
 }
 
+// After a price edit the grid's cursor comes back to the price of the same line (queued after the
+// sheet kit's own move to the quantity).
+void StayOnPrice(DataGrid* grid, const DataGrid::Edit& e)
+{
+    if (e.fieldName.compare(QLatin1String("dj"), Qt::CaseInsensitive) != 0) return;
+    const int column = grid->ColumnOfField(QStringLiteral("dj"));
+    const int row = e.sourceRow;
+    QTimer::singleShot(0, grid, [grid, row, column] { grid->SetCurrentSourceRow(row, column); });
+}
+
 bool IsEnter(const QKeyEvent* k)
 {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
@@ -91,6 +102,7 @@ TF_S_HH::TF_S_HH(QWidget* parent)
     , m_given(std::make_unique<TMyADOQuery>())
 {
     AddLineColumns(DBGridEh1);
+    DataGrid::ColumnRef(DBGridEh1, DBGridEh1->ColumnOfField(QStringLiteral("dj"))).Button([this] { PriceChooserClick(); });
 
     // Names of this form: the address and the customer type are not shown; employee and settlement
     // are the third and fourth lists, the out warehouse the second.
@@ -176,6 +188,13 @@ TF_S_HH::TF_S_HH(QWidget* parent)
     o.parking = false;
     Build(o);
 
+    // A price typed in either grid leaves the cursor on that line's 单价.
+    DBGridEh1->SetEditHandler([this](const DataGrid::Edit& e) {
+        const bool done = EditCell(DBGridEh1, Lines(), e.sourceRow, e.fieldName, e.value);
+        if (done) StayOnPrice(DBGridEh1, e);
+        return done;
+    });
+
     // The due is not shown (the two totals are).
     AdvEdit8->hide();
     if (auto* l = findChild<QLabel*>(QStringLiteral("DueLabel"))) l->hide();
@@ -225,6 +244,10 @@ void TF_S_HH::BuildGivenPart()
     DBGridEh2 = new DataGrid(this);
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
     AddLineColumns(DBGridEh2);
+    DataGrid::ColumnRef(DBGridEh2, DBGridEh2->ColumnOfField(QStringLiteral("dj"))).Button([this] {
+        GivenSide side(m_givenSide);
+        ChoosePriceOf(DBGridEh2, *m_given);
+    });
     // The given grid's unit cell is the line's (read only), the returned grid's expiry likewise.
     DataGrid::ColumnRef(DBGridEh2, DBGridEh2->ColumnOfField(QStringLiteral("T_P_Unit"))).Editable(false);
 
@@ -256,7 +279,9 @@ void TF_S_HH::BuildGivenPart()
     m_givenModel->FollowSelection(DBGridEh2->View()->selectionModel());
     DBGridEh2->SetEditHandler([this](const DataGrid::Edit& e) {
         GivenSide side(m_givenSide);
-        return EditCell(DBGridEh2, *m_given, e.sourceRow, e.fieldName, e.value);
+        const bool done = EditCell(DBGridEh2, *m_given, e.sourceRow, e.fieldName, e.value);
+        if (done) StayOnPrice(DBGridEh2, e);
+        return done;
     });
     connect(DBGridEh2, &DataGrid::rowActivated, this, [this](int) { EditGivenClick(); });
     DBGridEh2->View()->viewport()->installEventFilter(this);
@@ -336,6 +361,13 @@ void TF_S_HH::LinesShown()
         l->setText(m_amounts.Receiving() ? QStringLiteral("实收金额：") : QStringLiteral("实退金额："));
     // The out warehouse stays what the given lines were taken from.
     OutWarehouse->setEnabled(GivenLineCount() == 0);
+}
+
+QList<QPair<QString, Currency>> TF_S_HH::PriceRows(const TMyADOQuery& line)
+{
+    // The goods' own three wholesale prices and its retail price; no price of an earlier sale.
+    QList<QPair<QString, Currency>> rows = TCustomerDocumentWindow::PriceRows(line);
+    return rows.mid(0, 4);
 }
 
 QString TF_S_HH::LineWord() const

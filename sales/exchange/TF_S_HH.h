@@ -78,6 +78,7 @@ protected:
     void ReadLines(TMyADOQuery& q) override;
     void LinesTotalled() override;
     void LinesShown() override;
+    QList<QPair<QString, Currency>> PriceRows(const TMyADOQuery& line) override;
     void PrepareSheetPrint(SheetPrint& print) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void FormClose() override;

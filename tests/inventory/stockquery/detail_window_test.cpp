@@ -6,6 +6,7 @@
 #include "inventory/MovementReprint.h"
 #include "inventory/TF_KC_MX.h"
 #include "inventory/TF_KC_Stock.h"
+#include "platform/widgets/DataGrid.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -85,6 +87,19 @@ TEST_F(DetailWindow, TheStockQueryOpensTheDetailOfItsRow)
         QTest::keyClick(d, Qt::Key_Escape);
     });
     QTest::keyClick(&s, Qt::Key_F4);
+}
+
+TEST_F(DetailWindow, TheDateAndTimeOfARowShowWhole)
+{
+    TF_KC_MX w;
+    w.resize(1280, 760);
+    w.show();
+    w.SpeedButton6Click();
+    ASSERT_GT(w.Grid->RowCount(), 0);
+    const int c = w.Grid->ColumnOfField(QStringLiteral("Date_Time"));
+    const QString t = w.Grid->CellText(0, c);
+    EXPECT_EQ(t.size(), 19) << t.toStdString();
+    EXPECT_LE(w.Grid->View()->fontMetrics().horizontalAdvance(t), w.Grid->ColumnWidth(c) - 6);
 }
 
 } // namespace

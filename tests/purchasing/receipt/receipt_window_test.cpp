@@ -9,6 +9,7 @@
 #include "appkit/pickers/LineDialogs.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
+#include "core/docs/Documents.h"
 #include "platform/AppHome.h"
 #include "platform/widgets/DataGrid.h"
 #include "purchasing/PurchasingWindows.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -105,6 +107,7 @@ TEST_F(Receipt, OpensWithTheDefaultSupplierAndTodaysNumber)
     EXPECT_EQ(w->SupplierId(), QStringLiteral("S01"));
     EXPECT_EQ(w->AdvEdit1->text(), QStringLiteral("默认供货商"));
     EXPECT_EQ(w->AdvEdit3->text(), QStringLiteral("赵六"));
+    EXPECT_TRUE(w->AdvEdit3->isReadOnly() && w->AdvEdit2->isReadOnly()) << "contact and phone as stored";
     EXPECT_EQ(w->BalanceLabel->text(), QStringLiteral("我方欠款："));
     EXPECT_EQ(w->AdvEdit4->text(), QStringLiteral("12.50"));
     EXPECT_FALSE(w->CheckBox3->isEnabled());
@@ -128,6 +131,39 @@ TEST_F(Receipt, OpensWithTheDefaultSupplierAndTodaysNumber)
     std::unique_ptr<QWidget> made(reg->factory(nullptr));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->objectName(), QStringLiteral("F_P_Purchase"));
+}
+
+// The 单价 cell's button: the four purchase prices of the goods, the chosen one the line's price.
+TEST_F(Receipt, ThePriceButtonChoosesAPurchasePrice)
+{
+    auto w = window();
+    docs::DocLine l;
+    l.P_ID = QStringLiteral("N1");
+    l.sl = Currency::FromInt(2);
+    l.dj = Currency::FromInt(3);
+    l.dzl = Currency::FromInt(1);
+    l.T_P_Unit = QStringLiteral("盒");
+    w->Sheet().AddLine(l);
+    w->OpenLines(-1);
+    DataGrid* g = w->DBGridEh1;
+    const int dj = g->ColumnOfField(QStringLiteral("dj"));
+    g->SetCurrentSourceRow(0, dj);
+    const QRect button = g->CellButtonRect(0, dj);
+    ASSERT_FALSE(button.isEmpty()) << "the 单价 cell has its button";
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_SelectPrice"), [](QWidget* d) {
+        auto* p = static_cast<TF_SelectPrice*>(d);
+        EXPECT_EQ(p->StringGrid1->rowCount(), 4);
+        EXPECT_EQ(p->StringGrid1->item(2, 0)->text(), QStringLiteral("计划进价3"));
+        p->StringGrid1->setCurrentCell(2, 1);
+        p->Button1->click();
+    });
+    QTest::mouseClick(g->View()->viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(line(w->AdvEdit6->text(), "N1")->FieldByName("dj").AsCurrency(), Currency::FromString(QStringLiteral("4.3")));
+    EXPECT_EQ(w->AdvEdit8->text(), QStringLiteral("8.60"));
+    boxes.answer(QMessageBox::Yes);
+    w->close();
 }
 
 TEST_F(Receipt, BarcodesGoThroughTheLineDialog)

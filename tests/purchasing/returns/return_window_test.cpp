@@ -32,6 +32,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPushButton>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,6 +131,7 @@ TEST_F(Return, OpensAsThePurchaseReturnAndIsRegistered)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("药品采购退货"));
     EXPECT_EQ(w->objectName(), QStringLiteral("F_P_TH"));
     EXPECT_EQ(w->SupplierId(), QStringLiteral("S01"));
+    EXPECT_TRUE(w->AdvEdit3->isReadOnly() && w->AdvEdit2->isReadOnly()) << "contact and phone as stored";
     EXPECT_EQ(w->AdvEdit6->text(),
               QStringLiteral("CT") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("01-0001"));
     EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("DueLabel"))->text(), QStringLiteral("本单应收金额："));
@@ -153,6 +156,38 @@ TEST_F(Return, OpensAsThePurchaseReturnAndIsRegistered)
 
 // A batch goods scanned: the line dialog lists the warehouse's lots and the line keeps the chosen
 // one; received plus discount above the total is refused before the save prompt.
+// The 单价 cell's button: the three planned purchase prices, the chosen one the line's price.
+TEST_F(Return, ThePriceButtonChoosesAPlannedPrice)
+{
+    auto w = window();
+    docs::DocLine l;
+    l.P_ID = QStringLiteral("N1");
+    l.sl = Currency::FromInt(2);
+    l.dj = Currency::FromInt(3);
+    l.dzl = Currency::FromInt(1);
+    l.T_P_Unit = QStringLiteral("盒");
+    w->Sheet().AddLine(l);
+    w->OpenLines(-1);
+    DataGrid* g = w->DBGridEh1;
+    const int dj = g->ColumnOfField(QStringLiteral("dj"));
+    g->SetCurrentSourceRow(0, dj);
+    const QRect button = g->CellButtonRect(0, dj);
+    ASSERT_FALSE(button.isEmpty()) << "the 单价 cell has its button";
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_SelectPrice"), [](QWidget* d) {
+        auto* p = static_cast<TF_SelectPrice*>(d);
+        EXPECT_EQ(p->StringGrid1->rowCount(), 3);
+        p->StringGrid1->setCurrentCell(1, 1); // 计划进价2
+        p->Button1->click();
+    });
+    QTest::mouseClick(g->View()->viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select dj from T_Table where P_ID = 'N1'"))),
+              Currency::FromString(QStringLiteral("4.2")));
+    boxes.answer(QMessageBox::Yes);
+    w->close();
+}
+
 TEST_F(Return, BarcodeLineTakesItsLotAndANegativeOutstandingIsRefused)
 {
     receipt("10");

@@ -24,6 +24,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -117,6 +119,59 @@ protected:
     Prints m_prints;
 };
 
+// The 单价 cell of either grid carries the price button: the chooser lists the wholesale and retail
+// prices and the chosen one becomes that line's price, on the grid it was chosen in. A price typed
+// in either grid leaves the cursor on that 单价.
+TEST_F(Exchange, PricesOfEitherGridByTheButtonOrTyped)
+{
+    auto w = window();
+    scan(*w, w->AdvEdit16, "6901", "2", "退货数量：");
+    w->OutWarehouse->setCurrentIndex(0);
+    scan(*w, w->AdvEdit7, "6902", "1", "销售数量：");
+    struct Case {
+        DataGrid* grid;
+        const char* pId;
+        int row;            // 0 批发价格1 ... 3 零售价格
+        const char* price;  // its value
+    };
+    for (const Case& c : {Case{w->DBGridEh1, "N1", 0, "20"}, Case{w->DBGridEh2, "N2", 0, "30"}}) {
+        SCOPED_TRACE(c.pId);
+        const int dj = c.grid->ColumnOfField(QStringLiteral("dj"));
+        c.grid->SetCurrentSourceRow(0, dj);
+        const QRect button = c.grid->CellButtonRect(0, dj);
+        ASSERT_FALSE(button.isEmpty()) << "the 单价 cell has its button";
+        yytest::ModalScript modal;
+        modal.on(QStringLiteral("F_SelectPrice"), [&c](QWidget* d) {
+            auto* p = static_cast<TF_SelectPrice*>(d);
+            EXPECT_EQ(p->StringGrid1->rowCount(), 4);
+            p->StringGrid1->setCurrentCell(c.row, 1);
+            p->Button1->click();
+        });
+        QTest::mouseClick(c.grid->View()->viewport(), Qt::LeftButton, {}, button.center());
+        EXPECT_EQ(modal.pending(), 0);
+        EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select dj from T_Table where P_ID = :v0"),
+                                               {QString::fromLatin1(c.pId)})),
+                  M(c.price));
+    }
+    EXPECT_EQ(staged(*w, "N1"), M("-2")) << "the returned line stays taken back";
+    EXPECT_EQ(w->ReturnedTotal->text(), QStringLiteral("40.00"));
+    EXPECT_EQ(w->GivenTotal->text(), QStringLiteral("30.00"));
+
+    for (DataGrid* g : {w->DBGridEh1, w->DBGridEh2}) {
+        SCOPED_TRACE(g->objectName().toStdString());
+        const int dj = g->ColumnOfField(QStringLiteral("dj"));
+        g->SetCurrentSourceRow(0, dj);
+        editCell(g, 0, dj, 22.5);
+        QApplication::processEvents();
+        EXPECT_EQ(g->CurrentColumn(), dj) << "the cursor stays on 单价";
+        EXPECT_EQ(g->CurrentSourceRow(), 0);
+    }
+    EXPECT_EQ(w->ReturnedTotal->text(), QStringLiteral("45.00"));
+    EXPECT_EQ(w->GivenTotal->text(), QStringLiteral("22.50"));
+    boxes.answer(QMessageBox::Yes);
+    w->close();
+}
+
 // Registered under its class name; the first number of the day; the default customer's salesman.
 TEST_F(Exchange, RegisteredAndOpened)
 {
@@ -129,6 +184,8 @@ TEST_F(Exchange, RegisteredAndOpened)
     EXPECT_EQ(w->AdvEdit6->text(), QStringLiteral("HH") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
                                        + QStringLiteral("01-0001"));
     EXPECT_EQ(w->CustomerId(), QStringLiteral("K01"));
+    EXPECT_EQ(w->AdvEdit3->text(), QStringLiteral("张三"));
+    EXPECT_TRUE(w->AdvEdit3->isReadOnly() && w->AdvEdit2->isReadOnly()) << "contact and phone as stored";
     EXPECT_EQ(w->AdvComboBox2->currentText(), QStringLiteral("王五"));
     EXPECT_EQ(w->AdvComboBox2->objectName(), QStringLiteral("AdvComboBox3"));
     EXPECT_EQ(w->OutWarehouse->objectName(), QStringLiteral("AdvComboBox2"));

@@ -27,11 +27,14 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -181,6 +184,30 @@ TEST_F(SalesOrder, NumberChecksSaveAndOverwrite)
 
 // A barcode of goods kept without stock is taken through the sales line dialog (retail price, its
 // discount kept by a later edit); without a warehouse a barcode is refused.
+// The 单价 cell's button: the goods' wholesale and retail prices, the chosen one the line's price.
+TEST_F(SalesOrder, ThePriceButtonChoosesASalePrice)
+{
+    auto w = window();
+    stage(*w, "N1", 2);
+    DataGrid* g = w->DBGridEh1;
+    const int dj = g->ColumnOfField(QStringLiteral("dj"));
+    g->SetCurrentSourceRow(0, dj);
+    const QRect button = g->CellButtonRect(0, dj);
+    ASSERT_FALSE(button.isEmpty()) << "the 单价 cell has its button";
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_SelectPrice"), [](QWidget* d) {
+        auto* p = static_cast<TF_SelectPrice*>(d);
+        EXPECT_EQ(p->StringGrid1->rowCount(), 4);
+        p->StringGrid1->setCurrentCell(0, 1); // 批发价格1
+        p->Button1->click();
+    });
+    QTest::mouseClick(g->View()->viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select dj from T_Table where P_ID = 'N1'"))), Currency::FromInt(10));
+    boxes.answer(QMessageBox::Yes);
+    w->close();
+}
+
 TEST_F(SalesOrder, BarcodeLines)
 {
     auto w = window();
@@ -369,6 +396,29 @@ TEST_F(SalesOrder, Registered)
     const Nav::RegisteredWindow* reg = Nav::WindowRegistry::Instance().FindDocked(QStringLiteral("F_S_DD"));
     ASSERT_NE(reg, nullptr);
     EXPECT_EQ(reg->className, QStringLiteral("TF_S_DD"));
+    auto w = window();
+    EXPECT_TRUE(w->AdvEdit3->isReadOnly() && w->AdvEdit2->isReadOnly()) << "contact and phone as stored";
+    EXPECT_FALSE(w->AdvEdit14->isReadOnly()) << "the address may be typed for the print";
+
+    // The line commands, on their buttons and in the line list's menu with the save.
+    EXPECT_EQ(w->SpeedButton2->text(), QStringLiteral("添加商品"));
+    EXPECT_EQ(w->SpeedButton3->text(), QStringLiteral("修改商品"));
+    EXPECT_EQ(w->SpeedButton4->text(), QStringLiteral("删除商品"));
+    auto* menu = w->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+    ASSERT_NE(menu, nullptr);
+    QMap<QString, QAction*> entries;
+    for (QAction* a : menu->actions())
+        entries.insert(a->text(), a);
+    for (const char* e : {"添加商品", "修改商品", "删除商品", "保    存", "打印单据", "导出Excel", "设置显示列"})
+        EXPECT_TRUE(entries.contains(QString::fromUtf8(e))) << e;
+    stage(*w, "N1", 2);
+    boxes.answer(QMessageBox::Yes);
+    entries.value(QStringLiteral("删除商品"))->trigger();
+    EXPECT_EQ(boxes.texts().value(0), QStringLiteral("是否要删除该商品信息?"));
+    EXPECT_EQ(w->LineCount(), 0);
+    boxes.answer(QMessageBox::Ok);
+    entries.value(QStringLiteral("保    存"))->trigger();
+    EXPECT_EQ(boxes.texts().value(1), QStringLiteral("请选择商品信息！"));
 }
 
 } // namespace
