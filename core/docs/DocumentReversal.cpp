@@ -6,6 +6,7 @@
 #include "core/dm/Globals.h"
 #include "core/docs/DocumentPosting.h"
 #include "core/dm/UseLog.h"
+#include "core/stock/LotsAhead.h"
 #include "core/stock/SplitUnits.h"
 #include "core/stock/StockLots.h"
 
@@ -207,8 +208,15 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
             ArchiveRows(doc);
         }
         exec(QStringLiteral("delete from StockChange where id = :id"), {{"id", id}});
-        if (!HeaderTable().isEmpty())
-            exec(QStringLiteral("delete from %1 where id = :id").arg(HeaderTable()), {{"id", id}});
+        if (!HeaderTable().isEmpty()) {
+            // The header's row also returns the transaction's id, which its commit needs.
+            TMyADOQuery header;
+            header.SQL.Add(QStringLiteral("delete from %1 where id = :id returning %2 as xid")
+                               .arg(HeaderTable(), TransactionIdColumn()));
+            header.Param(QStringLiteral("id"), id);
+            header.Open();
+            if (!header.IsEmpty()) NoteOpenTransactionId(header.FieldByName("xid").AsString());
+        }
         if (red) {
             ReplaceLeavingLots(leaving);
             return; // no operation-log row
@@ -408,9 +416,14 @@ void DocumentReversal::ReplaceLeavingLots(const QList<LeavingLot>& leaving)
     QHash<int, std::vector<LotTake>> givers;
     QHash<int, int> units;
     QStringList leavingIds;
-    for (const LeavingLot& l : leaving) {
+    std::vector<FifoNeed> needs;
+    needs.reserve(size_t(leaving.size()));
+    for (const LeavingLot& l : leaving) needs.push_back({l.P_ID, l.W_Name, l.used});
+    std::vector<std::vector<LotTake>> taken = TakeFifoForAll(lots, needs, AllowNegativeStock);
+    for (qsizetype k = 0; k < leaving.size(); ++k) {
+        const LeavingLot& l = leaving[k];
         const int u = lots.SplitUnitsOf(l.P_ID);
-        std::vector<LotTake> g = lots.ConsumeFifo(l.P_ID, l.W_Name, l.used, 0, AllowNegativeStock).lots;
+        std::vector<LotTake>& g = taken[size_t(k)];
         if (u > 0)
             for (LotTake& t : g) t.quantity = splitunits::CountOf(t.quantity, u);
         givers.insert(l.lotId, std::move(g));
