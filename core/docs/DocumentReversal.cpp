@@ -160,10 +160,11 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
         // from its lots now waits. Read under that lock, they tell whether a lot was used since
         // (as SheetHasBusiness) and whether any row took from lots.
         TMyADOQuery rows;
-        rows.SQL.Add(QStringLiteral("select c.Zt, %2 as used,"
+        // What a lot gave is worked out for the lots only.
+        rows.SQL.Add(QStringLiteral("select c.Zt, case when c.Zt in (%3) then %2 else 0 end as used,"
                                     "       c.P_ID, c.W_Name, coalesce(c.wx_zt, 0) <> 1 and %1 as split_goods"
                                     "  from StockChange c where c.id = :id order by c.Auto_ID for update of c")
-                         .arg(splitGoodsRow(), usedOfLot()));
+                         .arg(splitGoodsRow(), usedOfLot(), QLatin1String(kLotKinds)));
         rows.Param(QStringLiteral("id"), id);
         rows.Open();
         bool used = false;
