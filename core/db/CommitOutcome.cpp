@@ -8,6 +8,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QHash>
 #include <QUuid>
 #include <libpq-fe.h>
 
@@ -20,6 +21,36 @@ QString& Subject()
     return subject;
 }
 } // namespace
+
+namespace {
+struct NotedId {
+    QString xid;
+    int pid = 0;
+};
+QHash<QString, NotedId>& NotedIds()
+{
+    static QHash<QString, NotedId> noted;
+    return noted;
+}
+int BackendPid(const QSqlDatabase& db);
+} // namespace
+
+void NoteTransactionId(const QSqlDatabase& db, const QString& xid)
+{
+    const int pid = BackendPid(db);
+    if (pid <= 0 || xid.isEmpty()) return;
+    NotedIds().insert(db.connectionName(), NotedId{xid, pid});
+}
+
+void ForgetTransactionId(const QSqlDatabase& db)
+{
+    NotedIds().remove(db.connectionName());
+}
+
+QString TransactionIdColumn()
+{
+    return QStringLiteral("pg_current_xact_id()::text");
+}
 
 void SetCommitSubject(const QString& subject)
 {
@@ -64,6 +95,12 @@ PGconn* PgConn(const QSqlDatabase& db)
     const char* type = h.typeName();
     if (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0) return nullptr;
     return *static_cast<PGconn* const*>(h.constData());
+}
+
+int BackendPid(const QSqlDatabase& db)
+{
+    PGconn* conn = PgConn(db);
+    return conn && PQstatus(conn) == CONNECTION_OK ? PQbackendPID(conn) : 0;
 }
 
 bool LostState(const char* state)
@@ -173,8 +210,11 @@ void CommitKnowingOutcome(QSqlDatabase db, const QString& subject)
         return;
     }
     // The transaction's id; none when it wrote nothing, and then nothing of it can be booked.
+    // A statement of this very transaction in this session may have returned it already.
     QString xid;
-    {
+    const NotedId noted = NotedIds().take(db.connectionName());
+    if (!noted.xid.isEmpty() && noted.pid == PQbackendPID(conn)) xid = noted.xid;
+    if (xid.isEmpty()) {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("select pg_current_xact_id_if_assigned()::text")) || !q.next()) {
             const QSqlError error = q.lastError();

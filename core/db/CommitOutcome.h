@@ -49,6 +49,22 @@ QString CommitDoneNoticeText(const QString& subject);
 // CommitUnknownMessage(subject) when its outcome cannot be learned.
 void CommitKnowingOutcome(QSqlDatabase db, const QString& subject);
 
+// The id of the open transaction on db as one of its own statements returned it
+// (pg_current_xact_id()::text, asked with a statement the transaction sends anyway, once it has
+// written): its commit then uses it instead of asking for it first. Holds for that transaction
+// only: the program's transaction object forgets it when a transaction begins or rolls back, and
+// the commit checks that it was noted by the same server session.
+void NoteTransactionId(const QSqlDatabase& db, const QString& xid);
+void ForgetTransactionId(const QSqlDatabase& db);
+// The expression a writing statement of the transaction returns for NoteTransactionId.
+QString TransactionIdColumn();
+// Whether a statement on the main connection runs in the program's own open transaction on the
+// server (not remote): its writing statements may then return the transaction's id
+// (TransactionIdColumn) for NoteOpenTransactionId.
+bool InOwnLocalTransaction();
+// Notes the id such a statement returned for the commit of the program's open transaction.
+void NoteOpenTransactionId(const QString& xid);
+
 // True for the messages of a lost connection (LostConnectionMessage, ReconnectFailedMessage,
 // CommitUnknownMessage): whatever step of an action it hit, it is told as a failure of the action,
 // never as a refusal of its input.

@@ -57,6 +57,7 @@ int TRmoHelper::BeginTrans()
         if (m_level == 0) m_client->RmoBeginTrans();
         else m_client->RmoExec(QStringLiteral("SAVEPOINT yy_sp%1").arg(m_level));
     } else if (m_level == 0) {
+        ForgetTransactionId(Connection);
         if (!Connection.transaction()) {
             if (!IsConnectionLost(Connection.lastError(), Connection) && !ConnectionBroken(Connection))
                 throw EDatabaseError(Connection.lastError().databaseText().trimmed());
@@ -136,6 +137,7 @@ void TRmoHelper::RollbackTrans()
     }
     if (m_level == 1) {
         if (this == RmoHelper) SetCommitSubject(QString());
+        ForgetTransactionId(Connection);
         Connection.rollback();
     } else {
         QSqlQuery q(Connection);
@@ -216,4 +218,15 @@ void InRetriedTransaction(const std::function<void()>& body)
         if (!outermost || !IsTransactionConflict(e.Message())) throw;
         InTransaction(body);
     }
+}
+
+bool InOwnLocalTransaction()
+{
+    return RmoHelper && RmoHelper->InTransaction() && !RmoHelper->Remote() &&
+           RmoHelper->Connection.connectionName() == kMainConnection;
+}
+
+void NoteOpenTransactionId(const QString& xid)
+{
+    if (InOwnLocalTransaction()) NoteTransactionId(RmoHelper->Connection, xid);
 }

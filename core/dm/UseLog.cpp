@@ -1,16 +1,27 @@
 #include "core/dm/UseLog.h"
 
+#include "core/db/CommitOutcome.h"
 #include "core/db/TMyADOQuery.h"
+#include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 
 #include <QDateTime>
 
 void WriteUseLog(const QString& content)
 {
+    // Written inside the program's own transaction, the row also returns that transaction's id,
+    // which its commit needs and would otherwise ask for.
+    const bool noteId = InOwnLocalTransaction();
     TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:Date_Time,:U_Name,:Content)"));
+    q.SQL.Add(QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:Date_Time,:U_Name,:Content)") +
+              (noteId ? QStringLiteral(" returning ") + TransactionIdColumn() + QStringLiteral(" as xid") : QString()));
     q.Param(QStringLiteral("Date_Time"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
         .Param(QStringLiteral("U_Name"), CurrentUserName)
         .Param(QStringLiteral("Content"), content);
-    q.ExecSQL();
+    if (!noteId) {
+        q.ExecSQL();
+        return;
+    }
+    q.Open();
+    NoteOpenTransactionId(q.FieldByName("xid").AsString());
 }

@@ -8,6 +8,7 @@
 #include "core/dm/Globals.h"
 #include "core/dm/UseLog.h"
 #include "core/docs/SheetClaim.h"
+#include "core/stock/LotsAhead.h"
 #include "core/stock/SplitUnits.h"
 #include "platform/ErrorClass.h"
 #include "platform/ServerMessage.h"
@@ -239,7 +240,15 @@ QString DocumentPosting::ManualCostWarehouse(const PostingLine&) const
 
 StockLots& DocumentPosting::Lots()
 {
-    if (!m_lots) m_lots = std::make_unique<StockLots>();
+    if (!m_lots) {
+        m_lots = std::make_unique<StockLots>();
+        // Every line's goods moves a stock row and asks whether it is counted in split-off units:
+        // their units are read for all the lines' goods at once.
+        QStringList goods;
+        goods.reserve(m_lines.size());
+        for (const PostingLine& line : std::as_const(m_lines)) goods << line.P_ID;
+        LearnSplitUnits(*m_lots, goods);
+    }
     return *m_lots;
 }
 

@@ -6,6 +6,7 @@
 #include "core/dm/Globals.h"
 #include "core/docs/DocumentPosting.h"
 #include "core/dm/UseLog.h"
+#include "core/stock/LotsAhead.h"
 #include "core/stock/SplitUnits.h"
 #include "core/stock/StockLots.h"
 
@@ -159,10 +160,11 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
         // from its lots now waits. Read under that lock, they tell whether a lot was used since
         // (as SheetHasBusiness) and whether any row took from lots.
         TMyADOQuery rows;
-        rows.SQL.Add(QStringLiteral("select c.Zt, %2 as used,"
+        // What a lot gave is worked out for the lots only.
+        rows.SQL.Add(QStringLiteral("select c.Zt, case when c.Zt in (%3) then %2 else 0 end as used,"
                                     "       c.P_ID, c.W_Name, coalesce(c.wx_zt, 0) <> 1 and %1 as split_goods"
                                     "  from StockChange c where c.id = :id order by c.Auto_ID for update of c")
-                         .arg(splitGoodsRow(), usedOfLot()));
+                         .arg(splitGoodsRow(), usedOfLot(), QLatin1String(kLotKinds)));
         rows.Param(QStringLiteral("id"), id);
         rows.Open();
         bool used = false;
@@ -207,8 +209,15 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
             ArchiveRows(doc);
         }
         exec(QStringLiteral("delete from StockChange where id = :id"), {{"id", id}});
-        if (!HeaderTable().isEmpty())
-            exec(QStringLiteral("delete from %1 where id = :id").arg(HeaderTable()), {{"id", id}});
+        if (!HeaderTable().isEmpty()) {
+            // The header's row also returns the transaction's id, which its commit needs.
+            TMyADOQuery header;
+            header.SQL.Add(QStringLiteral("delete from %1 where id = :id returning %2 as xid")
+                               .arg(HeaderTable(), TransactionIdColumn()));
+            header.Param(QStringLiteral("id"), id);
+            header.Open();
+            if (!header.IsEmpty()) NoteOpenTransactionId(header.FieldByName("xid").AsString());
+        }
         if (red) {
             ReplaceLeavingLots(leaving);
             return; // no operation-log row
@@ -408,9 +417,14 @@ void DocumentReversal::ReplaceLeavingLots(const QList<LeavingLot>& leaving)
     QHash<int, std::vector<LotTake>> givers;
     QHash<int, int> units;
     QStringList leavingIds;
-    for (const LeavingLot& l : leaving) {
+    std::vector<FifoNeed> needs;
+    needs.reserve(size_t(leaving.size()));
+    for (const LeavingLot& l : leaving) needs.push_back({l.P_ID, l.W_Name, l.used});
+    std::vector<std::vector<LotTake>> taken = TakeFifoForAll(lots, needs, AllowNegativeStock);
+    for (qsizetype k = 0; k < leaving.size(); ++k) {
+        const LeavingLot& l = leaving[k];
         const int u = lots.SplitUnitsOf(l.P_ID);
-        std::vector<LotTake> g = lots.ConsumeFifo(l.P_ID, l.W_Name, l.used, 0, AllowNegativeStock).lots;
+        std::vector<LotTake>& g = taken[size_t(k)];
         if (u > 0)
             for (LotTake& t : g) t.quantity = splitunits::CountOf(t.quantity, u);
         givers.insert(l.lotId, std::move(g));

@@ -1,6 +1,7 @@
 #include "core/docs/Documents.h"
 #include "core/docs/SheetClaim.h"
 
+#include "core/db/CommitOutcome.h"
 #include "core/db/TMyADOQuery.h"
 
 #include <QDateTime>
@@ -165,6 +166,16 @@ QList<DocLine> StagedLines(const QString& docId)
 
 void ClearStagedLines(const QString& docId)
 {
+    // Inside the program's own transaction (a posting's), the statement also returns the
+    // transaction's id, which its commit needs.
+    if (InOwnLocalTransaction()) {
+        TMyADOQuery q;
+        q.SQL.Add(QStringLiteral("select %1 as xid from p_Delete_T_Table(:id)").arg(TransactionIdColumn()));
+        q.Param(QStringLiteral("id"), docId);
+        q.Open();
+        NoteOpenTransactionId(q.FieldByName("xid").AsString());
+        return;
+    }
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select * from p_Delete_T_Table(:id)"));
     q.Param(QStringLiteral("id"), docId);

@@ -1,4 +1,5 @@
 #include "core/stock/StockLots.h"
+#include "core/stock/LotsAhead.h"
 
 #include "core/db/SqlArray.h"
 
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -66,6 +68,18 @@ QString plain(Currency c)
         if (s.endsWith(QLatin1Char('.'))) s.chop(1);
     }
     return s;
+}
+
+// The split-off units read ahead for an instance (LotsAhead.h), until it ends.
+std::map<const StockLots*, std::map<QString, int>>& learnt()
+{
+    static std::map<const StockLots*, std::map<QString, int>> units;
+    return units;
+}
+std::mutex& learntMutex()
+{
+    static std::mutex m;
+    return m;
 }
 
 void prepare(TMyADOQuery& q, const QString& sql)
@@ -173,7 +187,11 @@ void takeBeyondLots(StockLots& lots, LotConsumption& r, Currency& rest, Currency
 
 StockLots::StockLots(QSqlDatabase db) : m_db(db) {}
 
-StockLots::~StockLots() = default;
+StockLots::~StockLots()
+{
+    std::lock_guard<std::mutex> hold(learntMutex());
+    learnt().erase(this);
+}
 
 // One statement: lock the open lots oldest first, take what is needed from each, write.
 // When what is on hand (the open lots less what lots owe below zero) cannot cover the quantity
@@ -272,6 +290,13 @@ int StockLots::SplitUnitsOf(const QString& pId)
 {
     const auto known = m_splitUnits.find(pId);
     if (known != m_splitUnits.end()) return known->second;
+    {
+        std::lock_guard<std::mutex> hold(learntMutex());
+        const auto ahead = learnt().find(this);
+        if (ahead != learnt().end())
+            if (const auto u = ahead->second.find(pId); u != ahead->second.end())
+                return m_splitUnits.emplace(pId, u->second).first->second;
+    }
     TMyADOQuery q(m_db);
     prepare(q, QStringLiteral("select case when coalesce(Unit_Connec, 0) > 0 and trim(coalesce(P_A_Unit, '')) <> ''"
                               "  and trim(P_A_Unit) <> trim(coalesce(P_Unit, '')) then Unit_Connec else 0 end as u"
@@ -281,6 +306,118 @@ int StockLots::SplitUnitsOf(const QString& pId)
     const int u = q.IsEmpty() ? 0 : q.FieldByName("u").AsInteger();
     m_splitUnits.emplace(pId, u);
     return u;
+}
+
+void LearnSplitUnits(StockLots& lots, const QStringList& goods)
+{
+    QStringList unknown;
+    std::set<QString> listed;
+    {
+        std::lock_guard<std::mutex> hold(learntMutex());
+        const auto known = learnt().find(&lots);
+        for (const QString& p : goods)
+            if ((known == learnt().end() || known->second.find(p) == known->second.end()) && listed.insert(p).second)
+                unknown << p;
+    }
+    if (unknown.isEmpty()) return;
+    TMyADOQuery q;
+    prepare(q, QStringLiteral("select P_ID, case when coalesce(Unit_Connec, 0) > 0 and trim(coalesce(P_A_Unit, '')) <> ''"
+                              "  and trim(P_A_Unit) <> trim(coalesce(P_Unit, '')) then Unit_Connec else 0 end as u"
+                              " from PartBasic where P_ID = any(cast(:p as varchar[]))"));
+    q.Param(QStringLiteral("p"), SqlArrayOf(unknown));
+    q.Open();
+    std::lock_guard<std::mutex> hold(learntMutex());
+    std::map<QString, int>& units = learnt()[&lots];
+    for (q.First(); !q.Eof(); q.Next())
+        units.emplace(q.FieldByName("P_ID").AsString(), q.FieldByName("u").AsInteger());
+    for (const QString& p : unknown)
+        units.emplace(p, 0); // no such goods (emplace keeps a value read above)
+}
+
+std::vector<std::vector<LotTake>> TakeFifoForAll(StockLots& lots, const std::vector<FifoNeed>& needs,
+                                                 bool allowNegativeStock)
+{
+    std::vector<std::vector<LotTake>> out(needs.size());
+    QStringList goods;
+    for (const FifoNeed& n : needs) goods << n.pId;
+    LearnSplitUnits(lots, goods);
+
+    // The needs of goods in their base unit, in one statement: per goods and warehouse, need i
+    // takes the stretch [needs before it, needs before it + its own) of the open lots laid end to
+    // end oldest first, which is what the needs taken one after the other take. A goods and
+    // warehouse whose lots do not cover all of its needs is left as it is, for the needs one by one.
+    QStringList idx, ps, ws, qs;
+    for (size_t i = 0; i < needs.size(); ++i) {
+        if (lots.SplitUnitsOf(needs[i].pId) > 0 || abs(needs[i].quantity).IsZero()) continue;
+        idx << QString::number(i);
+        ps << needs[i].pId;
+        ws << needs[i].wName;
+        qs << abs(needs[i].quantity).ToSqlText();
+    }
+    std::vector<bool> done(needs.size(), false);
+    for (size_t i = 0; i < needs.size(); ++i)
+        if (lots.SplitUnitsOf(needs[i].pId) <= 0 && abs(needs[i].quantity).IsZero()) done[i] = true;
+    if (!idx.isEmpty()) {
+        TMyADOQuery q;
+        prepare(q, QStringLiteral(
+                       "with need as ("
+                       "  select v.i, v.p, v.w, v.q,"
+                       "         coalesce(sum(v.q) over (partition by v.p, v.w order by v.i"
+                       "                                 rows between unbounded preceding and 1 preceding), 0) as before_need,"
+                       "         sum(v.q) over (partition by v.p, v.w) as total"
+                       "    from unnest(cast(:i as integer[]), cast(:p as varchar[]), cast(:w as varchar[]),"
+                       "                cast(:q as numeric[])) as v(i, p, w, q)),"
+                       " wanted as (select distinct p, w, total from need),"
+                       " open_lots as ("
+                       "  select s.Auto_ID, s.P_ID, s.W_Name, s.T_SL from StockChange s"
+                       "   where (s.P_ID, s.W_Name) in (select p, w from wanted) and s.T_SL > 0 and s.Zt in (%1)"
+                       "   order by s.Auto_ID"
+                       "   for update of s),"
+                       " below_zero as ("
+                       "  select s.P_ID, s.W_Name, sum(s.T_SL) as owed from StockChange s"
+                       "   where (s.P_ID, s.W_Name) in (select p, w from wanted) and s.T_SL < 0 and s.Zt in (%1)"
+                       "   group by s.P_ID, s.W_Name),"
+                       " running as ("
+                       "  select Auto_ID, P_ID, W_Name, T_SL,"
+                       "         coalesce(sum(T_SL) over (partition by P_ID, W_Name order by Auto_ID"
+                       "                                  rows between unbounded preceding and 1 preceding), 0) as before_qty"
+                       "    from open_lots),"
+                       " in_lots as (select P_ID, W_Name, sum(T_SL) as held from open_lots group by P_ID, W_Name),"
+                       " covered as ("
+                       "  select g.p, g.w from wanted g join in_lots l on l.P_ID = g.p and l.W_Name = g.w"
+                       "   left join below_zero b on b.P_ID = g.p and b.W_Name = g.w"
+                       "   where l.held >= g.total and (cast(:neg as boolean) or l.held + coalesce(b.owed, 0) >= g.total)),"
+                       " taken as ("
+                       "  select n.i, r.Auto_ID,"
+                       "         least(n.before_need + n.q, r.before_qty + r.T_SL) - greatest(n.before_need, r.before_qty) as take"
+                       "    from need n join covered c on c.p = n.p and c.w = n.w"
+                       "    join running r on r.P_ID = n.p and r.W_Name = n.w"
+                       "   where r.before_qty < n.before_need + n.q and r.before_qty + r.T_SL > n.before_need),"
+                       " upd as ("
+                       "  update StockChange s set T_SL = s.T_SL - t.take"
+                       "    from (select Auto_ID, sum(take) as take from taken group by Auto_ID) t"
+                       "   where s.Auto_ID = t.Auto_ID)"
+                       " select n.i, t.Auto_ID, t.take from need n join covered c on c.p = n.p and c.w = n.w"
+                       "   left join taken t on t.i = n.i"
+                       "  order by n.i, t.Auto_ID")
+                       .arg(lotKinds()));
+        q.Param(QStringLiteral("i"), SqlArrayOf(idx));
+        q.Param(QStringLiteral("p"), SqlArrayOf(ps));
+        q.Param(QStringLiteral("w"), SqlArrayOf(ws));
+        q.Param(QStringLiteral("q"), SqlArrayOf(qs));
+        q.Param(QStringLiteral("neg"), allowNegativeStock);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            const size_t i = size_t(q.FieldByName("i").AsInteger());
+            done[i] = true;
+            if (!q.FieldByName("Auto_ID").IsNull())
+                out[i].push_back({q.FieldByName("Auto_ID").AsInteger(), q.FieldByName("take").AsCurrency()});
+        }
+    }
+    for (size_t i = 0; i < needs.size(); ++i)
+        if (!done[i])
+            out[i] = lots.ConsumeFifo(needs[i].pId, needs[i].wName, needs[i].quantity, 0, allowNegativeStock).lots;
+    return out;
 }
 
 Currency StockLots::StockBeyondLots(const QString& pId, const QString& wName, std::optional<Currency> stockBefore,

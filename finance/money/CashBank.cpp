@@ -1,5 +1,6 @@
 #include "finance/money/CashBank.h"
 
+#include "core/db/CommitOutcome.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
@@ -171,7 +172,10 @@ QString SaveTransfer(const Transfer& t, const QDateTime& now)
         TMyADOQuery q;
         q.SQL.Add(QStringLiteral("insert into Xj_Yh_jl (mc, je, rq, Personnel_Name, bz, U_Name, sm, T_ID, dqje)"
                                  " values (:from, :out, :rq, :p, :bz, :u, :smOut, :t, :dqFrom),"
-                                 " (:to, :in, :rq, :p, :bz, :u, :smIn, :t, :dqTo)"));
+                                 " (:to, :in, :rq, :p, :bz, :u, :smIn, :t, :dqTo)") +
+                  // The rows also return the transaction's id, which its commit needs.
+                  (InOwnLocalTransaction() ? QStringLiteral(" returning ") + TransactionIdColumn() + QStringLiteral(" as xid")
+                                           : QString()));
         q.Param(QStringLiteral("from"), t.from)
             .Param(QStringLiteral("out"), -t.amount)
             .Param(QStringLiteral("to"), t.to)
@@ -185,7 +189,12 @@ QString SaveTransfer(const Transfer& t, const QDateTime& now)
             .Param(QStringLiteral("t"), tId)
             .Param(QStringLiteral("dqFrom"), balance.value(t.from) - t.amount)
             .Param(QStringLiteral("dqTo"), balance.value(t.to) + t.amount);
-        q.ExecSQL();
+        if (!InOwnLocalTransaction()) {
+            q.ExecSQL();
+            return;
+        }
+        q.Open();
+        NoteOpenTransactionId(q.FieldByName("xid").AsString());
     });
     return tId;
 }

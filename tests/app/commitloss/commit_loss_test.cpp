@@ -14,6 +14,7 @@
 // never books it a second time.
 
 #include "core/db/CommitOutcome.h"
+#include "core/dm/UseLog.h"
 #include "core/docs/DocumentReversal.h"
 #include "core/docs/SheetClaim.h"
 #include "inventory/CountSheet.h"
@@ -448,6 +449,19 @@ TEST_F(CommitLossTest, ANormalCommitAndAReadOnlyOneNeedNoQuestion)
     InTransaction([&] { exec("update Member set M_Name = '李四' where M_ID = 'M001'"); });
     EXPECT_EQ(steps, (std::vector<CommitStep>{CommitStep::BeforeSend, CommitStep::Sent}));
     EXPECT_EQ(scalar("select M_Name from Member where M_ID = 'M001'").toString(), QStringLiteral("李四"));
+
+    // A log row returns its transaction's id for the commit; a transaction that rolled back
+    // leaves no id behind for the next one, which wrote nothing and so needs no question.
+    steps.clear();
+    EXPECT_THROW(InTransaction([&] {
+                     WriteUseLog(QStringLiteral("作废的记录"));
+                     throw EDatabaseError(QStringLiteral("放弃"));
+                 }),
+                 EDatabaseError);
+    InTransaction([&] { scalar("select count(*) from PJ_CK"); });
+    EXPECT_TRUE(steps.empty());
+    InTransaction([&] { WriteUseLog(QStringLiteral("记录")); });
+    EXPECT_EQ(steps, (std::vector<CommitStep>{CommitStep::BeforeSend, CommitStep::Sent}));
 }
 
 // A commit the server refuses (a deferred check fails at COMMIT) is told with the server's reason,

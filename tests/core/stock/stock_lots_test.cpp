@@ -1,5 +1,6 @@
 // Lot consumption, give-back and the balance routines against a real account set.
 
+#include "core/stock/LotsAhead.h"
 #include "tests/core/stock/LotFixture.h"
 
 #include <QThread>
@@ -490,6 +491,88 @@ TEST_F(StockLotsTest, TakesRecordedTogetherGiveBackAsWhenRecordedOneByOne)
     EXPECT_EQ(g.givenBack, C("10"));
     EXPECT_EQ(tsl(a), C("5"));
     EXPECT_EQ(tsl(b), C("10"));
+}
+
+// Needs taken all at once take from the lots exactly what they take one after the other: the same
+// lots, in the same amounts, for each need, leaving the same rests; goods and warehouses whose
+// lots cannot cover their needs (negative stock refused, or lots owing below zero) and goods
+// counted in split-off units go need by need, a shortage refused as ConsumeFifo refuses it.
+TEST_F(StockLotsTest, NeedsTakenTogetherTakeWhatTheyTakeOneAfterTheOther)
+{
+    goods("P3");
+    goods("P4");
+    exec("insert into PartBasic (P_ID, P_Name, P_Unit, P_A_Unit, Unit_Connec, P_Costing)"
+         " values ('PS', '拆零药', '盒', '片', 10, :v0)",
+         {kCostingFifo});
+    for (const char* q : {"3", "4", "2.5", "6", "1", "7", "2", "5", "3", "4", "1.25"}) lot("P1", W1, "2", q);
+    lot("P1", W2, "3", "5");
+    lot("P1", W2, "3", "1");
+    lot("P3", W1, "1", "4");
+    const int owing = lot("P3", W1, "1", "3");
+    exec("update StockChange set T_SL = -2 where Auto_ID = :v0", {owing});
+    lot("P4", W1, "1", "2");
+    lot("PS", W1, "1", "1.5");
+    lot("PS", W1, "1", "2");
+    using Needs = std::vector<FifoNeed>;
+    const Needs p1 = {{"P1", W1, C("5")}, {"P1", W2, C("2")}, {"P1", W1, C("0.5")}, {"P1", W1, C("12")},
+                      {"P1", W2, C("4")}, {"P1", W1, C("10.75")}};
+    struct Case {
+        const char* name;
+        Needs needs;
+        bool negative;
+        bool shortage;
+    };
+    const Case cases[] = {
+        {"lots cover every need, across many lots", p1, false, false},
+        {"lots just cover P3 with what they owe", {{"P3", W1, C("1")}, {"P1", W1, C("3")}, {"P3", W1, C("1")}}, false, false},
+        {"P3 short by what its lots owe, refused", {{"P1", W1, C("3")}, {"P3", W1, C("3")}}, false, true},
+        {"P3 short by what its lots owe, allowed", {{"P1", W1, C("3")}, {"P3", W1, C("3")}, {"P3", W1, C("1")}}, true, false},
+        {"P4 beyond its lots, allowed", {{"P4", W1, C("1.5")}, {"P4", W1, C("1")}, {"P1", W2, C("1")}}, true, false},
+        {"goods without lots and split-off goods", {{"P2", W1, C("1")}, {"PS", W1, C("0.3")}, {"PS", W1, C("2")}, {"P1", W1, C("1")}}, true, false},
+    };
+    const QString rests = QStringLiteral("select string_agg(concat(Auto_ID, ':', T_SL), ',' order by Auto_ID) from StockChange");
+    auto describe = [](const std::vector<std::vector<LotTake>>& takes) {
+        QStringList out;
+        for (const auto& need : takes) {
+            QStringList one;
+            for (const LotTake& t : need) one << QStringLiteral("%1:%2").arg(t.lotId).arg(t.quantity.ToSqlText());
+            out << one.join(QLatin1Char(','));
+        }
+        return out.join(QLatin1Char('|'));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString alone, aloneRests, together, togetherRests;
+        bool aloneShort = false, togetherShort = false;
+        ASSERT_TRUE(db().transaction());
+        try {
+            StockLots lots;
+            std::vector<std::vector<LotTake>> takes;
+            for (const FifoNeed& n : c.needs)
+                takes.push_back(lots.ConsumeFifo(n.pId, n.wName, n.quantity, 0, c.negative).lots);
+            alone = describe(takes);
+            aloneRests = scalar(rests).toString();
+        } catch (const EStockShortage&) {
+            aloneShort = true;
+        }
+        ASSERT_TRUE(db().rollback());
+        ASSERT_TRUE(db().transaction());
+        try {
+            StockLots lots;
+            together = describe(TakeFifoForAll(lots, c.needs, c.negative));
+            togetherRests = scalar(rests).toString();
+        } catch (const EStockShortage&) {
+            togetherShort = true;
+        }
+        ASSERT_TRUE(db().rollback());
+        EXPECT_EQ(aloneShort, c.shortage);
+        EXPECT_EQ(togetherShort, c.shortage);
+        EXPECT_EQ(together, alone);
+        EXPECT_EQ(togetherRests, aloneRests);
+        if (!c.shortage) {
+            EXPECT_FALSE(alone.isEmpty());
+        }
+    }
 }
 
 TEST_F(StockLotsTest, QuantitiesAreBaseUnitsAndLotPricesPerBaseUnit)
