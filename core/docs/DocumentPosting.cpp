@@ -8,7 +8,6 @@
 #include "core/dm/Globals.h"
 #include "core/dm/UseLog.h"
 #include "core/docs/SheetClaim.h"
-#include "core/stock/LotsAhead.h"
 #include "core/stock/SplitUnits.h"
 #include "platform/ErrorClass.h"
 #include "platform/ServerMessage.h"
@@ -247,7 +246,7 @@ StockLots& DocumentPosting::Lots()
         QStringList goods;
         goods.reserve(m_lines.size());
         for (const PostingLine& line : std::as_const(m_lines)) goods << line.P_ID;
-        LearnSplitUnits(*m_lots, goods);
+        m_lots->LearnSplitUnits(goods);
     }
     return *m_lots;
 }

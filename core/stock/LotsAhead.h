@@ -7,10 +7,6 @@
 #include <QStringList>
 #include <vector>
 
-// The split-off units per base unit of each of the goods (StockLots::SplitUnitsOf), read at once:
-// lots.SplitUnitsOf then asks no more for them, for as long as `lots` lives.
-void LearnSplitUnits(StockLots& lots, const QStringList& goods);
-
 // One quantity of a goods in a warehouse to take first in, first out (TakeFifoForAll).
 struct FifoNeed {
     QString pId, wName;
@@ -23,6 +19,6 @@ struct FifoNeed {
 // one statement for all of them, exactly as the needs one after the other would take them; the
 // others, and goods counted in split-off units, need by need through ConsumeFifo, in the needs'
 // order (a shortage refused as ConsumeFifo refuses it). The goods' split-off units are learnt
-// (LearnSplitUnits) on the way.
+// (StockLots::LearnSplitUnits) on the way.
 std::vector<std::vector<LotTake>> TakeFifoForAll(StockLots& lots, const std::vector<FifoNeed>& needs,
                                                  bool allowNegativeStock);

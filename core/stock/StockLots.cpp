@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <algorithm>
 #include <map>
-#include <mutex>
 #include <set>
 #include <vector>
 
@@ -68,18 +67,6 @@ QString plain(Currency c)
         if (s.endsWith(QLatin1Char('.'))) s.chop(1);
     }
     return s;
-}
-
-// The split-off units read ahead for an instance (LotsAhead.h), until it ends.
-std::map<const StockLots*, std::map<QString, int>>& learnt()
-{
-    static std::map<const StockLots*, std::map<QString, int>> units;
-    return units;
-}
-std::mutex& learntMutex()
-{
-    static std::mutex m;
-    return m;
 }
 
 void prepare(TMyADOQuery& q, const QString& sql)
@@ -187,11 +174,7 @@ void takeBeyondLots(StockLots& lots, LotConsumption& r, Currency& rest, Currency
 
 StockLots::StockLots(QSqlDatabase db) : m_db(db) {}
 
-StockLots::~StockLots()
-{
-    std::lock_guard<std::mutex> hold(learntMutex());
-    learnt().erase(this);
-}
+StockLots::~StockLots() = default;
 
 // One statement: lock the open lots oldest first, take what is needed from each, write.
 // When what is on hand (the open lots less what lots owe below zero) cannot cover the quantity
@@ -290,13 +273,6 @@ int StockLots::SplitUnitsOf(const QString& pId)
 {
     const auto known = m_splitUnits.find(pId);
     if (known != m_splitUnits.end()) return known->second;
-    {
-        std::lock_guard<std::mutex> hold(learntMutex());
-        const auto ahead = learnt().find(this);
-        if (ahead != learnt().end())
-            if (const auto u = ahead->second.find(pId); u != ahead->second.end())
-                return m_splitUnits.emplace(pId, u->second).first->second;
-    }
     TMyADOQuery q(m_db);
     prepare(q, QStringLiteral("select case when coalesce(Unit_Connec, 0) > 0 and trim(coalesce(P_A_Unit, '')) <> ''"
                               "  and trim(P_A_Unit) <> trim(coalesce(P_Unit, '')) then Unit_Connec else 0 end as u"
@@ -308,30 +284,22 @@ int StockLots::SplitUnitsOf(const QString& pId)
     return u;
 }
 
-void LearnSplitUnits(StockLots& lots, const QStringList& goods)
+void StockLots::LearnSplitUnits(const QStringList& goods)
 {
     QStringList unknown;
-    std::set<QString> listed;
-    {
-        std::lock_guard<std::mutex> hold(learntMutex());
-        const auto known = learnt().find(&lots);
-        for (const QString& p : goods)
-            if ((known == learnt().end() || known->second.find(p) == known->second.end()) && listed.insert(p).second)
-                unknown << p;
-    }
+    for (const QString& p : goods)
+        if (m_splitUnits.find(p) == m_splitUnits.end() && !unknown.contains(p)) unknown << p;
     if (unknown.isEmpty()) return;
-    TMyADOQuery q;
+    TMyADOQuery q(m_db);
     prepare(q, QStringLiteral("select P_ID, case when coalesce(Unit_Connec, 0) > 0 and trim(coalesce(P_A_Unit, '')) <> ''"
                               "  and trim(P_A_Unit) <> trim(coalesce(P_Unit, '')) then Unit_Connec else 0 end as u"
                               " from PartBasic where P_ID = any(cast(:p as varchar[]))"));
     q.Param(QStringLiteral("p"), SqlArrayOf(unknown));
     q.Open();
-    std::lock_guard<std::mutex> hold(learntMutex());
-    std::map<QString, int>& units = learnt()[&lots];
     for (q.First(); !q.Eof(); q.Next())
-        units.emplace(q.FieldByName("P_ID").AsString(), q.FieldByName("u").AsInteger());
-    for (const QString& p : unknown)
-        units.emplace(p, 0); // no such goods (emplace keeps a value read above)
+        m_splitUnits.emplace(q.FieldByName("P_ID").AsString(), q.FieldByName("u").AsInteger());
+    for (const QString& p : std::as_const(unknown))
+        m_splitUnits.emplace(p, 0); // no such goods (emplace keeps a value read above)
 }
 
 std::vector<std::vector<LotTake>> TakeFifoForAll(StockLots& lots, const std::vector<FifoNeed>& needs,
@@ -340,7 +308,7 @@ std::vector<std::vector<LotTake>> TakeFifoForAll(StockLots& lots, const std::vec
     std::vector<std::vector<LotTake>> out(needs.size());
     QStringList goods;
     for (const FifoNeed& n : needs) goods << n.pId;
-    LearnSplitUnits(lots, goods);
+    lots.LearnSplitUnits(goods);
 
     // The needs of goods in their base unit, in one statement: per goods and warehouse, need i
     // takes the stretch [needs before it, needs before it + its own) of the open lots laid end to

@@ -64,6 +64,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <optional>
@@ -232,6 +233,8 @@ public:
 
     // The split-off units per base unit of a goods with a split-off unit; 0 for other goods.
     int SplitUnitsOf(const QString& pId);
+    // SplitUnitsOf of each of the goods read in one statement: it then asks no more for them.
+    void LearnSplitUnits(const QStringList& goods);
 
 private:
     QString GoodsName(const QString& pId);
