@@ -68,6 +68,12 @@ void StocktakePosting::TakeNumbers()
 {
     if (m_numbered) return;
     m_numbered = true;
+    // Stocktakes are numbered one at a time: the lock is held until this posting ends, so a posting
+    // at another counter in the same second waits, then finds these numbers in the ledger and moves
+    // on to the next second. It is taken after the sheet's stock rows, as every stocktake takes them.
+    TMyADOQuery lock;
+    lock.SQL.Add(QStringLiteral("select pg_advisory_xact_lock(hashtext('StockChange.BS/BY'))"));
+    lock.Open();
     m_bs = StampDocumentNumber(QStringLiteral("BS"));
     m_by = StampDocumentNumber(QStringLiteral("BY"));
 }

@@ -13,7 +13,8 @@
 // the warehouse stock after the line. The sheet's saved rows (PDZT 0) are deleted with the
 // posting, so a posted sheet leaves the list of open sheets; a number that was posted already is
 // refused. BS and BY numbers are stamped with the time once per posting (StampDocumentNumber,
-// which passes over numbers in use). No operation-log row, no header row.
+// which passes over numbers in use), one posting at a time: two counters posting in the same
+// second get numbers of their own. No operation-log row, no header row.
 //
 // A count stands as it was entered: its difference was taken against the book at that moment
 // (CountLinesModel::SetCount), so what moved since then (a sale, a transfer) moves the result with

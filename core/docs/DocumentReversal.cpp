@@ -441,6 +441,7 @@ void DocumentReversal::ReplaceLeavingLots(const QList<LeavingLot>& leaving)
     if (takes.IsEmpty()) return;
     QStringList movements, lotIds, quantities, moved;
     QHash<int, size_t> next; // per leaving lot, the giver in use
+    QHash<int, int> movementUnits; // per movement whose takes move, its goods' split-off units
     for (takes.First(); !takes.Eof(); takes.Next()) {
         const int lot = takes.FieldByName("Lot_ID").AsInteger();
         const int movement = takes.FieldByName("Auto_ID").AsInteger();
@@ -450,6 +451,7 @@ void DocumentReversal::ReplaceLeavingLots(const QList<LeavingLot>& leaving)
         Currency rest = takes.FieldByName("SL").AsCurrency();
         if (u > 0) rest = splitunits::CountOf(rest, u);
         moved << QString::number(movement);
+        movementUnits.insert(movement, u);
         while (rest > Currency() && i < g.size()) {
             const Currency part = std::min(rest, g[i].quantity);
             if (part > Currency()) {
@@ -468,10 +470,32 @@ void DocumentReversal::ReplaceLeavingLots(const QList<LeavingLot>& leaving)
                         " select v.mv, v.lot, v.sl from unnest(cast(:mv as integer[]), cast(:lot as integer[]),"
                         "                                      cast(:sl as numeric[])) as v(mv, lot, sl)"),
          {{"leaving", array(leavingIds)}, {"mv", array(movements)}, {"lot", array(lotIds)}, {"sl", array(quantities)}});
-    exec(QStringLiteral("update StockChange m set Lot_SL = coalesce((select sum(t.SL) from Lot_Taken t"
-                        "                                          where t.Auto_ID = m.Auto_ID), 0)"
-                        " where m.Auto_ID = any(cast(:moved as integer[]))"),
-         {{"moved", array(moved)}});
+    // Each movement counts as placed what its takes now hold. For goods counted in split-off units
+    // that is the quantity of their counts, on the grid as a posting records it: a sum of takes
+    // rounded one by one drifts off it.
+    TMyADOQuery now;
+    now.SQL.Add(QStringLiteral("select Auto_ID, SL from Lot_Taken where Auto_ID = any(cast(:moved as integer[]))"));
+    now.Param(QStringLiteral("moved"), array(moved));
+    now.Open();
+    QHash<int, Currency> held;
+    for (const QString& m : std::as_const(moved))
+        held.insert(m.toInt(), Currency());
+    for (now.First(); !now.Eof(); now.Next()) {
+        const int movement = now.FieldByName("Auto_ID").AsInteger();
+        const int u = movementUnits.value(movement);
+        const Currency sl = now.FieldByName("SL").AsCurrency();
+        held[movement] += u > 0 ? splitunits::CountOf(sl, u) : sl;
+    }
+    QStringList ids, placed;
+    for (auto it = held.constBegin(); it != held.constEnd(); ++it) {
+        const int u = movementUnits.value(it.key());
+        ids << QString::number(it.key());
+        placed << (u > 0 ? splitunits::BaseOf(it.value(), u) : it.value()).ToSqlText();
+    }
+    exec(QStringLiteral("update StockChange m set Lot_SL = v.q"
+                        "  from unnest(cast(:mv as integer[]), cast(:q as numeric[])) as v(mv, q)"
+                        " where m.Auto_ID = v.mv"),
+         {{"mv", array(ids)}, {"q", array(placed)}});
 }
 
 void DocumentReversal::ReverseSourceTakes(const Document& doc, ReversalMode mode)

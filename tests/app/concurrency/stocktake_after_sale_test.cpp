@@ -2,7 +2,8 @@
 // session of its own, commits between the count and the posting of the sheet. The count stands as
 // it was entered and what the sale took moves the result with it; where that would leave the stock
 // row, or a counted lot's batch, below zero with negative stock refused, the posting is refused with
-// the goods and both figures, and changes nothing.
+// the goods and both figures, and changes nothing. Two counters posting stocktakes at the same moment
+// get loss and gain numbers of their own.
 
 #include "core/docs/DocumentNumbers.h"
 #include "inventory/CountSheet.h"
@@ -10,6 +11,9 @@
 #include "tests/app/reversal/RedFixture.h"
 #include "tests/harness/PostingProcess.h"
 
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -133,6 +137,88 @@ TEST_F(StocktakeAfterSale, ALotLineIsRefusedWhenItsBatchNoLongerHoldsTheLoss)
     ASSERT_TRUE(allowed.Ok()) << allowed.message.toStdString();
     EXPECT_EQ(stockOf("B1"), C("4"));
     EXPECT_EQ(lotsOf("B1", QStringLiteral("P1")), C("-1"));
+}
+
+// Two counters post stocktakes at once, each a loss and a gain. Every second of the next ten minutes
+// is taken already, so both stamps start from the same free second, as two postings within one
+// second do. The first posting has its numbers and waits for the lots of its loss, which a third
+// session holds; the second must not take the same numbers meanwhile. Each posting's rows stand
+// under its own numbers.
+TEST_F(StocktakeAfterSale, TwoStocktakesAtOnceGetNumbersOfTheirOwn)
+{
+    goods(QStringLiteral("F2"), kCostingFifo, false);
+    goods(QStringLiteral("A2"), QStringLiteral("加权平均法"), false);
+    receipt(QStringLiteral("RK-1"), {{"F1", "5", "2"}, {"A1", "5", "2"}}, "20", "20");
+    receipt(QStringLiteral("RK-2"), {{"F2", "5", "2"}, {"A2", "5", "2"}}, "20", "20", "0", kShop);
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    for (const char* prefix : {"BS", "BY"})
+        exec("insert into StockPD (PD_ID, W_Name, PDZT) select :v0 || to_char(cast(:v1 as timestamp)"
+             " + s * interval '1 second', 'YYYYMMDDHH24MISS'), '其他仓', 0 from generate_series(-60, 600) s",
+             {QString::fromLatin1(prefix), now});
+
+    // Each counter, in a warehouse of its own: a loss of 2 of the first goods, a gain of 1 of the second.
+    struct Sheet {
+        QString w, pd;
+        QList<inventory::CountLine> lines;
+    };
+    auto sheetOf = [](const QString& w, const char* loss, const char* gain, const char* pd) {
+        inventory::CountFilter f;
+        f.W_Name = w;
+        f.category = inventory::kRootCategory;
+        inventory::CountLinesModel m;
+        m.SetWarehouse(w);
+        m.SetLines(inventory::BuildCountLines(f));
+        for (int i = 0; i < m.Count(); ++i) {
+            if (m.Line(i).spid == QLatin1String(loss)) EXPECT_EQ(m.SetCount(i, C("3")), QString());
+            if (m.Line(i).spid == QLatin1String(gain)) EXPECT_EQ(m.SetCount(i, C("6")), QString());
+        }
+        return Sheet{w, QString::fromLatin1(pd), m.Lines()};
+    };
+    const Sheet first = sheetOf(kW, "F1", "A1", "PD20261214100000");
+    const Sheet second = sheetOf(kShop, "F2", "A2", "PD20261214100100");
+    auto postAt = [this](const Sheet& sheet) {
+        return [this, sheet](QString* message) {
+            inventory::StocktakePosting p({sheet.w, kDayText, sheet.pd, QStringLiteral("李四")}, sheet.lines,
+                                          inventory::StocktakeMode::CountedOnly);
+            const docs::PostingOutcome o = p.Post();
+            *message = p.LossNumber() + QLatin1Char('|') + p.OverflowNumber() + QLatin1Char('|') + o.message;
+            return int(o.kind);
+        };
+    };
+
+    QSqlDatabase watch = secondConnection(QStringLiteral("watch"));
+    QSqlDatabase gate = secondConnection(QStringLiteral("gate"));
+    ASSERT_TRUE(gate.transaction());
+    QSqlQuery hold(gate);
+    ASSERT_TRUE(hold.exec(QStringLiteral("select 1 from StockChange where P_ID = 'F1' and T_SL > 0 for update")));
+
+    PostingProcess a(dbName(), postAt(first));
+    ASSERT_TRUE(yytest::TestCluster::WaitForLockWaiters(watch, dbName(), 1));
+    PostingProcess b(dbName(), postAt(second));
+    EXPECT_TRUE(yytest::TestCluster::WaitForLockWaiters(watch, dbName(), 2))
+        << "the second stocktake took its numbers while the first still held its own";
+    gate.rollback();
+
+    QString ma, mb;
+    ASSERT_EQ(a.Wait(&ma), int(docs::PostingOutcome::Posted)) << ma.toStdString();
+    ASSERT_EQ(b.Wait(&mb), int(docs::PostingOutcome::Posted)) << mb.toStdString();
+    const QStringList na = ma.split(QLatin1Char('|'));
+    const QStringList nb = mb.split(QLatin1Char('|'));
+    EXPECT_NE(na[0].toStdString(), nb[0].toStdString());
+    EXPECT_NE(na[1].toStdString(), nb[1].toStdString());
+    for (const QString& n : {na[0], na[1], nb[0], nb[1]})
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^B[SY][0-9]{14}$")).match(n).hasMatch()) << n.toStdString();
+    // Every row under its own number: one goods per number, the one its posting counted.
+    const auto goodsUnder = [this](const QString& id) {
+        return scalar("select string_agg(P_ID, ',' order by P_ID) from StockChange where id = :v0", {id})
+            .toString()
+            .toStdString();
+    };
+    EXPECT_EQ(goodsUnder(na[0]), "F1");
+    EXPECT_EQ(goodsUnder(na[1]), "A1");
+    EXPECT_EQ(goodsUnder(nb[0]), "F2");
+    EXPECT_EQ(goodsUnder(nb[1]), "A2");
+    EXPECT_EQ(belowZero(), 0);
 }
 
 } // namespace

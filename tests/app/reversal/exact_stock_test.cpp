@@ -165,6 +165,28 @@ INSTANTIATE_TEST_SUITE_P(Table, BoxFromPieceLots,
                                            BoxOut{"transfer", false}, BoxOut{"transfer", true}),
                          [](const auto& i) { return caseName(i.param.kind, i.param.negativeAllowed, "NegativeAllowed"); });
 
+// A box whose lot leaves with its receipt now comes out of the lots that stand in, and still counts as
+// placed its own box. 1盒=7片: a box bought, seven returns of 1片 each (a lot of 0.1429 apiece), the
+// box sold from the bought lot, the receipt reversed: the sale's seven takes of 0.1429 add up to
+// 1.0003, but the sale placed 7片, 1.0000 (taken as that sum, it stood for 7.002片).
+TEST_F(ExactStockTest, ABoxWhoseLotLeavesCountsItsOwnPiecesInTheLotsThatStandIn)
+{
+    splitGoods("P7", 7);
+    const QString bought = receiptOf({{"P7", "1", "7"}});
+    for (int i = 0; i < 7; ++i) salesReturnOf({pieces("P7", "1")});
+    const QString box = saleOf({{"P7", "1", "7"}});
+
+    red(bought, 2);
+
+    EXPECT_EQ(count("select count(*) from Lot_Taken t join StockChange m on m.Auto_ID = t.Auto_ID where m.id = :v0",
+                    {box}),
+              7);
+    EXPECT_EQ(money("select Lot_SL from StockChange where id = :v0", {box}), C("1"));
+    EXPECT_EQ(stockOf("P7"), C("0"));
+    EXPECT_EQ(lotsOf("P7"), "0 0 0 0 0 0 0");
+    expectBooksAgree();
+}
+
 // Un-posting a return of split-off pieces. 1盒=3片: 2片 returned into an empty warehouse, 2片
 // received, the return un-posted: the receipt's lot holds its own 2片 (0.6667), as the stock does
 // (it held the stock's step, 0.6666). 1盒=7片: a box bought, 4片 returned without a source sale, 3片
