@@ -4,6 +4,7 @@
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -25,6 +26,12 @@ bool EnterChain::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            // The chain ends on the dialog's save button: Enter there presses it.
+            if (!m_chain.isEmpty() && m_chain.last() == watched)
+                if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+                    button->click();
+                    return true;
+                }
             for (int i = 0; i + 1 < m_chain.size(); ++i) {
                 if (m_chain[i] == watched) {
                     if (auto* box = qobject_cast<QComboBox*>(watched); box && box->view() && box->view()->isVisible())

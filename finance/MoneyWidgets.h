@@ -17,7 +17,8 @@ class QWidget;
 
 namespace finance {
 
-// Enter or Return in one widget of the chain puts the focus on the next one.
+// Enter or Return in one widget of the chain puts the focus on the next one; on a button that
+// ends the chain it presses the button.
 class EnterChain : public QObject {
 public:
     EnterChain(QObject* owner, const QList<QWidget*>& chain);

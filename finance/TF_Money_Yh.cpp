@@ -134,6 +134,7 @@ TF_Money_Yh::TF_Money_Yh(QWidget* parent) : TQueryWindow(QStringLiteral("F_Money
     };
     // An empty period prints an empty grid, as the expense window does.
     summary.printEmpty = statement.printEmpty = true;
+    summary.columnChooser = false; // the column chooser belongs to the statement only
     summary.menu = common;
     summary.menu.append({QStringLiteral("查看账户明细"), [this] { ShowAccountStatement(); }});
     statement.menu = common;

@@ -280,8 +280,9 @@ QVector<Command> MakeCommands()
     // Records itself under its own name: the toolbar's AdvShapeButton2 is the customer list.
     Cmd(F1, "N79", "经营历程").InMenu(mSale).SeparatorBefore().Right(Right::Other_BusinessHistory).Closes(Q1to2)
         .Recent("N79", "经营历程").Docks("TFzhcx", Placement::Designed).FormName("Fzhcx"),
-    // The counter receipts are sales: the sales query's right guards them.
-    Cmd(F1, "POS1", "前台POS销售查询").InMenu(mSale).Right(Right::Sale_Query).Docks("TF_POS_xscx", Placement::Client),
+    // The counter receipts share the right of the goods movements ("商品变动情况").
+    Cmd(F1, "POS1", "前台POS销售查询").InMenu(mSale).Right(Right::Kc_GoodsMovement)
+        .Docks("TF_POS_xscx", Placement::Client),
 
     // Menu "库存管理" -------------------------------------------------------------------------------
     Cmd(F1, "N29", "库存调拨").InMenu(mKc).Runs(Kc, "AdvShapeButton1"),

@@ -58,6 +58,9 @@ QStringList ActiveEmployees()
 QVector<bool> TicksFromString(RightGroup group, const QString& rights)
 {
     const int count = RightCount(group);
+    // A string that denies nothing and grants something shows its group ticked whole: the rights
+    // beyond its end are allowed (as every right test reads them), so they are ticked too.
+    if (!rights.contains(QLatin1Char('0')) && rights.contains(QLatin1Char('1'))) return QVector<bool>(count, true);
     QVector<bool> ticks(count, false);
     for (int i = 0; i < count && i < rights.size(); ++i)
         ticks[i] = rights.at(i) == QLatin1Char('1');

@@ -48,7 +48,8 @@ QVector<OperatorRef> OtherOperators(const QString& id);
 QStringList ActiveEmployees();
 
 // The ticks of a group's rights as the grant dialog shows a saved string: a right is
-// ticked when its character is "1" (also for a short string: missing characters untick).
+// ticked when its character is "1" (also for a short string: missing characters untick),
+// except that a string holding "1" and no "0" ticks the whole group.
 QVector<bool> TicksFromString(RightGroup group, const QString& rights);
 // The string of ticks: "1" for ticked, "0" for unticked, one per right.
 QString StringFromTicks(const QVector<bool>& ticks);

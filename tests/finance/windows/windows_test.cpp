@@ -449,7 +449,15 @@ TEST_F(MoneyWindows, TheCashWindowChangesOnlyItsOwnRows)
             choose(d, "AdvComboBox1", QStringLiteral("银行"));
             choose(d, "AdvComboBox2", QStringLiteral("李娜"));
             d->findChild<QLineEdit*>(QStringLiteral("AdvEdit1"))->setText(QStringLiteral("30"));
-            press(d, "Button1");
+            // Enter from the account through the fields to 保存, and Enter there saves.
+            QApplication::setActiveWindow(d);
+            d->findChild<QComboBox*>(QStringLiteral("AdvComboBox1"))->setFocus();
+            for (const char* next : {"AdvEdit1", "AdvComboBox2", "AdvEdit2", "Button1"}) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                ASSERT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(next));
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_FALSE(d->isVisible());
         });
         press(&w, "SpeedButton1");
     }
@@ -468,6 +476,13 @@ TEST_F(MoneyWindows, TheCashWindowChangesOnlyItsOwnRows)
     w.DeleteClick();
     EXPECT_EQ(count("select count(*) from Xj_Yh_jl"), 0);
     EXPECT_EQ(text("select Content from UseLog"), QStringLiteral("删除出入款:[账户名称银行];[金额30元]"));
+
+    // The column chooser is on the statement's menu only (a chooser that comes up is closed).
+    ModalScript modals(ModalScript::CloseAll);
+    w.ShowPage(TF_Money_Yh::Summary);
+    EXPECT_FALSE(menuCommand(w.Page(TF_Money_Yh::Summary).grid, QStringLiteral("设置显示列")));
+    w.ShowPage(TF_Money_Yh::Statement);
+    EXPECT_TRUE(menuCommand(w.Page(TF_Money_Yh::Statement).grid, QStringLiteral("设置显示列")));
 }
 
 TEST_F(MoneyWindows, TheOverviewItsDetailAndItsTextExport)

@@ -190,7 +190,7 @@ QVector<Row> Expected()
         at(docked(Sale_CustomerTracking, "TF_s_khxsfx"), "Sale", "Label2"),
         at(docked(Sale_CustomerRanking, "TF_s_khxfnl"), "Sale", "Label5"),
         at(docked(Sale_EmployeeSales, "TF_s_ygxsfx"), "Sale", "Label6"),
-        at(docked(Sale_Query, "TF_POS_xscx", How::Client), "Sale", "Label13"),
+        at(docked(Kc_GoodsMovement, "TF_POS_xscx", How::Client), "Sale", "Label13"),
         // Inventory page.
         at(transfer, "KC", "AdvShapeButton1"),
         at(loss, "KC", "AdvShapeButton2"),
@@ -312,7 +312,7 @@ QVector<Row> Expected()
         at(docked(Sale_Monthly, "TF_s_xsyb"), "Form1", "s_xsyb"),
         at(docked(Sale_GoodsMonthAnalysis, "TF_s_xsyfx"), "Form1", "s_xsyfx"),
         at(history, "Form1", "N79"),
-        at(docked(Sale_Query, "TF_POS_xscx", How::Client), "Form1", "POS1"),
+        at(docked(Kc_GoodsMovement, "TF_POS_xscx", How::Client), "Form1", "POS1"),
         // Menu "库存管理".
         at(transfer, "Form1", "N29"),
         at(stocktake, "Form1", "N30"),

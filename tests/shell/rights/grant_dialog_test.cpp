@@ -125,6 +125,21 @@ TEST_F(GrantDialogTest, GroupNodeShowsAndSetsItsRights)
     EXPECT_EQ(column(QStringLiteral("02"), QStringLiteral("U_Other")), QStringLiteral("1101000000000"));
 }
 
+// A string shorter than its group that denies nothing (written when the group had fewer rights)
+// allows every right of the group, and the dialog shows them so: saving it unchanged keeps them.
+TEST_F(GrantDialogTest, AShortStringThatDeniesNothingShowsItsWholeGroupTicked)
+{
+    Strings s = Alternating();
+    s[3] = QStringLiteral("1111"); // U_Sale, 32 rights
+    setRights(QStringLiteral("02"), s);
+
+    TF_Set_Use_qx dialog;
+    ASSERT_TRUE(dialog.LoadOperator(QStringLiteral("02")));
+    EXPECT_EQ(CheckTree::State(dialog.GroupItem(RightGroup::Sale)), Qt::Checked);
+    clickSave(dialog);
+    EXPECT_EQ(column(QStringLiteral("02"), QStringLiteral("U_Sale")), QString(32, QLatin1Char('1')));
+}
+
 TEST_F(GrantDialogTest, EmptyStringsOpenUntickedAndSaveAsDenied)
 {
     TF_Set_Use_qx dialog;
