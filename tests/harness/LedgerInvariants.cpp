@@ -647,6 +647,7 @@ std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
         long double lots = 0, beyond = 0, atStock = 0; // goods by lots: what their lots and the stock beyond them moved
         bool lotsRemoved = false;
         bool transient = false; // rows the step wrote and took away again are in the archive
+        long double average = -1; // the exact average of the step's last receipt row (-1: none to check)
         QStringList named;
     };
     QMap<QString, Flow> flows;
@@ -748,6 +749,9 @@ std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
                        (r.u > 0 ? 0.00005L * (std::fabs(c0) + std::fabs(rounded)) : 0.0L);
             f.named << QStringLiteral("reaverage");
             running[r.key] = rounded;
+            // The stock's cost after the step must be that average to four decimals (a new stock row
+            // takes the line's price instead, see NewStockRowCost).
+            f.average = s0r == 0 ? -1 : exactCost;
             continue;
         }
         const bool atStockCost = r.zt == 9 || r.zt == 10;
@@ -788,6 +792,12 @@ std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
             // A receipt un-posted at once leaves the stock's cost where its averaging put it.
             // (Seen only when its rows are gone without a trace; a red reversal's are in its archive.)
             if (vanished && !f.transient) unposted = a.S * (a.C - b.C);
+            if (f.average >= 0 && !vanished && !f.transient && std::fabs(a.C - f.average) > 0.00005L + 1e-12L) {
+                breaks.push_back({QStringLiteral("money"), key,
+                                  figures + QStringLiteral(", Part_CB is not the average %1 to four decimals")
+                                                .arg(QString::number(double(f.average), 'f', 8))});
+                continue;
+            }
             const long double rest = delta - (f.in - f.out - f.undone) - exact - unposted;
             if (std::fabs(rest) > f.bound + 1e-9L) {
                 breaks.push_back({QStringLiteral("money"), key,
