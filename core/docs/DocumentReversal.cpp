@@ -454,9 +454,16 @@ void DocumentReversal::ReplaceLeavingLots(const QList<LeavingLot>& leaving)
                         " select v.mv, v.lot, v.sl from unnest(cast(:mv as integer[]), cast(:lot as integer[]),"
                         "                                      cast(:sl as numeric[])) as v(mv, lot, sl)"),
          {{"leaving", array(leavingIds)}, {"mv", array(movements)}, {"lot", array(lotIds)}, {"sl", array(quantities)}});
-    exec(QStringLiteral("update StockChange m set Lot_SL = coalesce((select sum(t.SL) from Lot_Taken t"
-                        "                                          where t.Auto_ID = m.Auto_ID), 0)"
-                        " where m.Auto_ID = any(cast(:moved as integer[]))"),
+    // A goods counted in split-off units: Lot_SL is the value of the count its takes add up to, on
+    // their grid, not the sum of each take's rounded value.
+    exec(QStringLiteral("with k as (select m2.Auto_ID, coalesce((select b.Unit_Connec from PartBasic b"
+                        "   where b.P_ID = m2.P_ID and coalesce(b.Unit_Connec, 0) > 0"
+                        "     and trim(coalesce(b.P_A_Unit, '')) <> '' and trim(b.P_A_Unit) <> trim(coalesce(b.P_Unit, ''))),"
+                        "   0) as u from StockChange m2 where m2.Auto_ID = any(cast(:moved as integer[])))"
+                        " update StockChange m set Lot_SL = coalesce((select case when k.u > 0"
+                        "   then round(sum(round(t.SL * k.u)) / k.u, 4) else sum(t.SL) end from Lot_Taken t"
+                        "   where t.Auto_ID = m.Auto_ID), 0)"
+                        " from k where k.Auto_ID = m.Auto_ID"),
          {{"moved", array(moved)}});
 }
 
