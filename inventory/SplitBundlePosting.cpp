@@ -204,14 +204,17 @@ void SplitPosting::PostSource(const docs::PostingLine& line)
         if (!r.isEmpty()) throw EDatabaseError(r);
     }
     const Departure d = Depart(line, m_o.splitWarehouse, q, m_o.lotId, m_o.ph);
+    // First in, first out without a chosen lot: what the lots cost, as a component of a bundle
+    // leaves; else the stock cost.
+    const Currency cost = d.firstInFirstOut && !q.IsZero() ? d.taken.cost / q : d.stockCost;
 
     docs::Movement m;
     m.Zt = int(StockMovementKind::SplitOut);
     m.Ztsm = Ztsm::SplitOut;
     m.bz = QStringLiteral("被拆分的商品");
     m.P_ID = line.P_ID;
-    m.Dj = d.stockCost;
-    m.Cb = d.stockCost;
+    m.Dj = cost;
+    m.Cb = cost;
     m.Sl = q;
     m.Unit_SL = q;
     m.KC_sl = d.before - q;

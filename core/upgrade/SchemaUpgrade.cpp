@@ -67,6 +67,8 @@ const std::map<int, QStringList>& StepProcedureTable()
         // The goods search reads in parallel workers where the same select typed by hand does; the
         // month summary takes the later movements as they come.
         t[78] = {"f_ContainsPattern", "p_S_Stock3", "p_SelectSpxx"};
+        // The monthly stock figures count goods with a split-off unit in it.
+        t[79] = {"f_StockEffectCount", "StockChange_Month_Keep", "f_StockNetFrom"};
         return t;
     }();
     return table;

@@ -4,7 +4,10 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
 #include <QStringList>
+#include <cmath>
+#include <cstdlib>
 
 namespace yytest {
 
@@ -393,6 +396,449 @@ QString LedgerSnapshot::DifferenceFrom(const LedgerSnapshot& before, int limit) 
         out << QStringLiteral("%1: %2 -> %3").arg(k, a, b);
     }
     return out.join(QStringLiteral("; "));
+}
+
+// ---- The money ledger ----------------------------------------------------------------------------
+
+namespace {
+
+// Goods kept in stock, with whether they are worth their lots (first in, first out) and their
+// split-off units per base unit.
+const char* kMoneyGoods =
+    "g as (select P_ID, coalesce(P_Costing, '') = '先进先出法' as by_lots,"
+    "  coalesce(P_Costing, '') = '加权平均法' as averaged, coalesce(PH_YN, 0) as PH_YN,"
+    "  case when coalesce(Unit_Connec, 0) > 0 and trim(coalesce(P_A_Unit, '')) <> ''"
+    "   and trim(P_A_Unit) <> trim(coalesce(P_Unit, '')) then Unit_Connec else 0 end as u from PartBasic"
+    "  where coalesce(Kc_SP, 0) = 0)";
+
+// A stored quantity x in base units, exactly: a goods counted in split-off units by its count.
+QString Exact(const QString& x, const QString& u)
+{
+    return QStringLiteral("(%1 / (case when coalesce(%2, 0) > 0 then %2 else 1 end))").arg(Count(x, u), u);
+}
+
+long double Num(const QVariant& v) { return v.isNull() ? 0.0L : std::strtold(v.toString().toLatin1().constData(), nullptr); }
+
+QString Fig(long double v) { return QString::number(double(v), 'f', 6); }
+
+} // namespace
+
+QString MoneyTotals::Text() const
+{
+    return QStringLiteral("worth %1 = in %2 - out %3 - undone %4 + reaverage %5 + negative_stock %6 + beyond_lots %7"
+                          " + line_rounding %8 + unposted_reaverage %9; batch goods out of a chosen lot recorded at the stock cost %10; lots replaced by red reversals %11")
+        .arg(Fig(worth), Fig(in), Fig(out), Fig(undone), Fig(reaverage), Fig(negativeStock), Fig(beyondLots),
+             Fig(lineRounding), Fig(unpostedReaverage))
+        .arg(Fig(batchAtStockCost), Fig(redReplacedLots));
+}
+
+MoneyLedger::MoneyLedger(QSqlDatabase db) : m_db(db)
+{
+    m_pairs = Figures();
+    m_rows = RowsAfter(0);
+    for (const Pair& p : std::as_const(m_pairs)) m_totals.worth += p.Worth();
+    m_last = LastSeenId();
+    m_count = CountUpTo(m_last);
+    m_numbered = NumberedUpTo();
+    // What the rows there already say is where the run starts from.
+    m_totals.in = m_totals.worth;
+}
+
+qint64 MoneyLedger::LastSeenId() const
+{
+    // Rows a red reversal took away are kept in the archive under their numbers, which can be the
+    // newest ones.
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("select greatest((select coalesce(max(Auto_ID), 0) from StockChange),"
+                          " (select coalesce(max(Auto_ID), 0) from Del_StockChange))"));
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+qint64 MoneyLedger::NumberedUpTo() const
+{
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("select coalesce(s.last_value, 0) from pg_sequences s"
+                          " where s.schemaname || '.' || s.sequencename = pg_get_serial_sequence('stockchange', 'auto_id')"));
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+qint64 MoneyLedger::CountUpTo(qint64 id) const
+{
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("select count(*) from StockChange where Auto_ID <= %1").arg(id));
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+QMap<QString, MoneyLedger::Pair> MoneyLedger::Figures() const
+{
+    QMap<QString, Pair> out;
+    QSqlQuery q(m_db);
+    const QString sql =
+        QStringLiteral(
+            "with %1,"
+            " lp as (select Auto_ID, P_ID, W_Name, T_SL, %2 as price from StockChange"
+            "   where Zt in (1, 2, 5, 8, 10, 12) and coalesce(wx_zt, 0) <> 1),"
+            " lots as (select lp.P_ID, lp.W_Name, sum(%3) as q, sum(%3 * lp.price) as w from lp"
+            "   join g on g.P_ID = lp.P_ID and g.by_lots group by lp.P_ID, lp.W_Name),"
+            " s as (select P_ID, W_Name, sum(Part_SL) as sl, max(Part_CB) as cb from Stock group by P_ID, W_Name)"
+            " select coalesce(s.P_ID, lots.P_ID) || '|' || coalesce(s.W_Name, lots.W_Name), g.by_lots,"
+            "  %4, coalesce(s.cb, 0), coalesce(lots.q, 0), coalesce(lots.w, 0), coalesce(s.sl, 0)"
+            " from s full join lots on lots.P_ID = s.P_ID and lots.W_Name = s.W_Name"
+            " join g on g.P_ID = coalesce(s.P_ID, lots.P_ID)")
+            .arg(QString::fromUtf8(kMoneyGoods), StockLots::LotPriceSql(),
+                 Exact(QStringLiteral("lp.T_SL"), QStringLiteral("g.u")),
+                 Exact(QStringLiteral("coalesce(s.sl, 0)"), QStringLiteral("g.u")));
+    if (!q.exec(sql)) {
+        out.insert(QStringLiteral("(figures failed) ") + q.lastError().text(), Pair());
+        return out;
+    }
+    while (q.next()) {
+        Pair p;
+        p.byLots = q.value(1).toBool();
+        p.S = Num(q.value(2));
+        p.C = Num(q.value(3));
+        p.lots = Num(q.value(4));
+        p.lotWorth = Num(q.value(5));
+        p.stored = Num(q.value(6));
+        out.insert(q.value(0).toString(), p);
+    }
+    return out;
+}
+
+QMap<qint64, MoneyLedger::Row> MoneyLedger::RowsAfter(qint64 since, const QStringList& pairs) const
+{
+    QMap<qint64, Row> out;
+    QSqlQuery q(m_db);
+    const QString s = QString::number(since);
+    const QString sql =
+        QStringLiteral(
+            "with %1,"
+            " lp as (select Auto_ID, %2 as price from StockChange where Zt in (1, 2, 5, 8, 10, 12)"
+            "   and (Auto_ID > %3 or Auto_ID in (select x.Lot_ID from Lot_Taken x where x.Auto_ID > %3))),"
+            " tk as (select x.Auto_ID, sum(%4) as took, sum(%4 * lp.price) as worth, count(*) as takes from Lot_Taken x"
+            "   join StockChange m on m.Auto_ID = x.Auto_ID join g on g.P_ID = m.P_ID"
+            "   join lp on lp.Auto_ID = x.Lot_ID where x.Auto_ID > %3 group by x.Auto_ID)"
+            " select m.Auto_ID, m.P_ID || '|' || m.W_Name, m.Zt, g.by_lots, %5 as n,"
+            "  coalesce(m.Cb, 0) * abs(coalesce(m.Sl, 0)), round(coalesce(m.Dj, 0) * abs(coalesce(m.Sl, 0))"
+            "   * coalesce(m.dzl, 1), 2), %5 * lp.price, tk.worth, tk.took, abs(coalesce(m.Sl, 0)), coalesce(tk.takes, 0), g.PH_YN,"
+            "  case when g.by_lots and m.Zt in (3, 4, 6, 7, 9, 11, 14) then coalesce("
+            "   (select %2 from StockChange where StockChange.P_ID = m.P_ID and StockChange.W_Name = m.W_Name"
+            "     and StockChange.Zt in (1, 2, 5, 8, 10, 12) and StockChange.Dj is not null"
+            "     and StockChange.Auto_ID < m.Auto_ID order by StockChange.Auto_ID desc limit 1),"
+            "   (select s.Part_CB from Stock s where s.P_ID = m.P_ID and s.W_Name = m.W_Name),"
+            "   (select %2 from StockChange where StockChange.P_ID = m.P_ID"
+            "     and StockChange.Zt in (1, 2, 5, 8, 10, 12) and StockChange.Dj is not null"
+            "     and StockChange.Auto_ID < m.Auto_ID order by StockChange.Auto_ID desc limit 1),"
+            "   (select b.Lately_PurchasePrice from PartBasic b where b.P_ID = m.P_ID), 0) end, coalesce(m.KC_sl, 0), g.u"
+            " from StockChange m join g on g.P_ID = m.P_ID left join lp on lp.Auto_ID = m.Auto_ID"
+            " left join tk on tk.Auto_ID = m.Auto_ID"
+            " where m.Auto_ID > %3 and coalesce(m.wx_zt, 0) <> 1%6 order by m.Auto_ID")
+            .arg(QString::fromUtf8(kMoneyGoods), StockLots::LotPriceSql(), s,
+                 Exact(QStringLiteral("x.SL"), QStringLiteral("g.u")),
+                 Exact(QStringLiteral("abs(coalesce(m.Unit_SL, 0))"), QStringLiteral("g.u")),
+                 pairs.isEmpty() ? QString()
+                                 : QStringLiteral(" and m.P_ID || '|' || m.W_Name = any(cast(:pairs as varchar[]))"));
+    q.prepare(sql);
+    if (!pairs.isEmpty()) {
+        QStringList quoted;
+        for (QString p : pairs) quoted << QLatin1Char('"') + p.replace(QLatin1Char('"'), QStringLiteral("\\\"")) + QLatin1Char('"');
+        q.bindValue(QStringLiteral(":pairs"), QString(QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}')));
+    }
+    if (!q.exec()) {
+        Row bad;
+        bad.key = QStringLiteral("(rows failed) ") + q.lastError().text();
+        out.insert(-1, bad);
+        return out;
+    }
+    while (q.next()) {
+        Row r;
+        r.key = q.value(1).toString();
+        r.zt = q.value(2).toInt();
+        r.dir = QList<int>{1, 2, 5, 8, 10, 12, 13}.contains(r.zt) ? 1 : -1;
+        r.byLots = q.value(3).toBool();
+        r.n = Num(q.value(4));
+        r.atCost = Num(q.value(5));
+        r.bought = Num(q.value(6));
+        r.lotWorth = Num(q.value(7));
+        r.takes = Num(q.value(8));
+        r.took = Num(q.value(9));
+        r.sl = Num(q.value(10));
+        r.takeCount = q.value(11).toInt();
+        r.phYn = q.value(12).toInt() != 0;
+        r.lkc = Num(q.value(13));
+        r.kcSl = Num(q.value(14));
+        r.u = q.value(15).toInt();
+        out.insert(q.value(0).toLongLong(), r);
+    }
+    return out;
+}
+
+QMap<qint64, MoneyLedger::Row> MoneyLedger::ArchivedAfter(qint64 since) const
+{
+    // Rows a step wrote and took away again (a posting un-posted at once), as the archive keeps
+    // them; goods by lots are left out: their lots and takes came and went with them.
+    QMap<qint64, Row> out;
+    QSqlQuery q(m_db);
+    const QString sql =
+        QStringLiteral(
+            "with %1 select m.Auto_ID, m.P_ID || '|' || m.W_Name, m.Zt, %2 as n,"
+            "  coalesce(m.Cb, 0) * abs(coalesce(m.Sl, 0)), round(coalesce(m.Dj, 0) * abs(coalesce(m.Sl, 0))"
+            "   * coalesce(m.dzl, 1), 2), abs(coalesce(m.Sl, 0)), coalesce(m.KC_sl, 0), g.u"
+            " from Del_StockChange m join g on g.P_ID = m.P_ID and not g.by_lots"
+            " where m.Auto_ID > %3 and coalesce(m.wx_zt, 0) <> 1"
+            "  and not exists (select 1 from StockChange c where c.Auto_ID = m.Auto_ID) order by m.Auto_ID")
+            .arg(QString::fromUtf8(kMoneyGoods), Exact(QStringLiteral("abs(coalesce(m.Unit_SL, 0))"), QStringLiteral("g.u")),
+                 QString::number(since));
+    if (!q.exec(sql)) {
+        Row bad;
+        bad.key = QStringLiteral("(archive failed) ") + q.lastError().text();
+        out.insert(-1, bad);
+        return out;
+    }
+    while (q.next()) {
+        Row r;
+        r.key = q.value(1).toString();
+        r.zt = q.value(2).toInt();
+        r.dir = QList<int>{1, 2, 5, 8, 10, 12, 13}.contains(r.zt) ? 1 : -1;
+        r.n = Num(q.value(3));
+        r.atCost = Num(q.value(4));
+        r.bought = Num(q.value(5));
+        r.sl = Num(q.value(6));
+        r.kcSl = Num(q.value(7));
+        r.u = q.value(8).toInt();
+        out.insert(q.value(0).toLongLong(), r);
+    }
+    return out;
+}
+
+std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
+{
+    std::vector<InvariantBreak> breaks;
+    const QMap<QString, Pair> after = Figures();
+    // Rows that the step wrote and took away again without a trace (a posting un-posted or deleted
+    // at once) used numbers past every row there is or was archived.
+    const qint64 numbered = NumberedUpTo();
+    const bool vanished = undone || (numbered > m_numbered && numbered > LastSeenId());
+    m_numbered = numbered;
+    const QMap<qint64, Row> written = RowsAfter(m_last);
+    const QMap<qint64, Row> transient = ArchivedAfter(m_last);
+    if (transient.contains(-1)) return {{QStringLiteral("money"), transient.value(-1).key, QString()}};
+    QMap<qint64, Row> added = written;
+    for (auto it = transient.cbegin(); it != transient.cend(); ++it) added.insert(it.key(), it.value());
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (it.key().startsWith(QLatin1Char('('))) return {{QStringLiteral("money"), it.key(), QString()}};
+    if (added.contains(-1)) return {{QStringLiteral("money"), added.value(-1).key, QString()}};
+
+    // Rows an un-posting or a deletion took away.
+    QList<qint64> removed;
+    {
+        QSqlQuery q(m_db);
+        if (CountUpTo(m_last) != m_count) {
+            QSet<qint64> there;
+            q.exec(QStringLiteral("select Auto_ID from StockChange where Auto_ID <= %1").arg(m_last));
+            while (q.next()) there.insert(q.value(0).toLongLong());
+            for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+                if (!there.contains(it.key())) removed << it.key();
+        }
+    }
+
+    struct Flow {
+        long double in = 0, out = 0, undone = 0, exact = 0, bound = 0;
+        long double lots = 0, beyond = 0, atStock = 0; // goods by lots: what their lots and the stock beyond them moved
+        bool lotsRemoved = false;
+        bool transient = false; // rows the step wrote and took away again are in the archive
+        long double average = -1; // the exact average of the step's last receipt row (-1: none to check)
+        QStringList named;
+    };
+    QMap<QString, Flow> flows;
+    QSet<QString> keys;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) keys.insert(it.key());
+    for (auto it = m_pairs.cbegin(); it != m_pairs.cend(); ++it) keys.insert(it.key());
+
+    // Receipts of averaged goods re-average the stock's cost, one row after the other.
+    QMap<QString, long double> running; // the stock's cost before the next receipt row
+    QSet<QString> averaged;
+    {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("select P_ID from PartBasic where coalesce(P_Costing, '') = '加权平均法'"));
+        while (q.next()) averaged.insert(q.value(0).toString());
+    }
+    QList<std::pair<Row, bool>> leaving; // and whether the step wrote it before taking it away
+    for (qint64 id : std::as_const(removed)) leaving << std::make_pair(m_rows.value(id), false);
+    for (const Row& r : transient) leaving << std::make_pair(r, true);
+    for (const auto& [r, ownRow] : std::as_const(leaving)) {
+        Flow& f = flows[r.key];
+        // At the stock's cost when it is taken away: an earlier document's before this step's
+        // posting (an un-posted sheet posted again), the step's own after it.
+        const long double cost = ownRow ? after.value(r.key).C : m_pairs.value(r.key).C;
+        if (ownRow) f.transient = true;
+        // Taken away: what came in leaves, what went out comes back, each as it moved.
+        if (!r.byLots) {
+            f.undone += r.dir * r.n * cost;
+        } else if (r.dir > 0 && r.zt != 13) {
+            f.undone += r.lotWorth;
+            f.lots -= r.lotWorth;
+            f.lotsRemoved = true;
+        } else if (r.dir > 0) {
+            f.undone += r.atCost;
+            f.beyond -= r.atCost;
+        } else {
+            f.undone -= r.takes + (r.n - r.took) * r.lkc;
+            f.lots += r.takes;
+            f.beyond += (r.n - r.took) * r.lkc;
+        }
+    }
+    for (auto it = added.cbegin(); it != added.cend(); ++it) {
+        const Row& r = it.value();
+        const Pair b = m_pairs.value(r.key);
+        Flow& f = flows[r.key];
+        if (r.byLots) {
+            // A lot comes in at its price; an out-going row takes its lots' worth, and what no lot
+            // carried at the last known cost (StockLots::LastKnownCost); a bundle's product comes
+            // in as no lot at its cost.
+            long double v;
+            if (r.dir > 0 && r.zt != 13) {
+                v = r.lotWorth;
+                f.in += v;
+                f.lots += v;
+            } else if (r.dir > 0) {
+                v = r.atCost;
+                f.in += v;
+                f.beyond += v;
+            } else {
+                v = r.takes + (r.n - r.took) * r.lkc;
+                f.out += v;
+                f.lots -= r.takes;
+                f.beyond -= (r.n - r.took) * r.lkc;
+            }
+            // The cost the row records is what moved, but for a loss or an overflow (the entered
+            // price) and a goods by batch taken from the lot chosen for it, which the Part costs
+            // at the stock's cost: recorded, by its own name.
+            const long double slack = 0.00005L * r.sl + 0.0001L * (r.takeCount + 1) + 1e-9L;
+            if (r.zt == 9 || r.zt == 10 || std::fabs(r.atCost - v) <= slack) continue;
+            if (r.phYn && r.dir < 0 && std::fabs(r.atCost - r.n * b.C) <= slack) {
+                f.atStock += r.atCost - v;
+                continue;
+            }
+            breaks.push_back({QStringLiteral("money_cost"), QString::number(it.key()),
+                              QStringLiteral("row of %1 (kind %2) costs %3, moved %4 (%5 taken from lots worth %6,"
+                                             " %7 from none at %8)")
+                                  .arg(r.key).arg(r.zt)
+                                  .arg(Fig(r.atCost), Fig(v), Fig(r.took), Fig(r.takes), Fig(r.n - r.took), Fig(r.lkc))});
+            continue;
+        }
+        if (r.dir > 0 && (r.zt == 1 || r.zt == 2)) {
+            f.in += r.bought;
+            if (!averaged.contains(r.key.section(QLatin1Char('|'), 0, 0))) continue;
+            // The rule works on the stored quantities (four decimals), row after row: the stock
+            // before the row and after it (KC_sl).
+            const long double c0 = running.contains(r.key) ? running[r.key] : b.C;
+            const long double s1 = r.kcSl;
+            const long double s0 = r.u > 0 ? std::round(std::round(s1 * r.u) - std::round(r.n * r.u)) / r.u : s1 - r.n;
+            const long double s0r = std::round(s0 * 10000.0L) / 10000.0L;
+            const long double q = s1 - s0r;
+            // ReceiptPosting: (|S|·C to four decimals + |amount|) / (|S| + q), to four decimals.
+            const long double weighed = std::round(std::fabs(s0r) * c0 * 10000.0L) / 10000.0L;
+            const long double exactCost = (std::fabs(s0r) + std::fabs(q)) == 0 ? 0 : (weighed + r.bought) / (std::fabs(s0r) + std::fabs(q));
+            const long double rounded = std::round(exactCost * 10000.0L) / 10000.0L;
+            // Below zero the rule weighs the stock by |S|: what is below zero is revalued.
+            if (s0r < 0) f.exact += s1 * exactCost - s0r * c0 - r.bought;
+            // The worth counts a goods in split-off units by its count, the rule by the stored
+            // quantity: they differ by less than 0.00005 each.
+            f.bound += std::fabs(s1) * 0.00005L + (s0r < 0 ? 0 : 0.00005L) + (s0r == 0 ? 0.005L : 0.0L) +
+                       (r.u > 0 ? 0.00005L * (std::fabs(c0) + std::fabs(rounded)) : 0.0L);
+            f.named << QStringLiteral("reaverage");
+            running[r.key] = rounded;
+            // The stock's cost after the step must be that average to four decimals (a new stock row
+            // takes the line's price instead, see NewStockRowCost).
+            f.average = s0r == 0 ? -1 : exactCost;
+            continue;
+        }
+        const bool atStockCost = r.zt == 9 || r.zt == 10;
+        const long double v = atStockCost ? r.n * after.value(r.key).C : r.atCost;
+        (r.dir > 0 ? f.in : f.out) += v;
+        if (!atStockCost) f.bound += 0.00005L * r.sl + 0.0001L;
+    }
+
+    for (const QString& key : std::as_const(keys)) {
+        const Pair b = m_pairs.value(key), a = after.value(key);
+        const Flow f = flows.value(key);
+        const long double delta = a.Worth() - b.Worth();
+        const QString figures = QStringLiteral("worth %1 -> %2 (S %3 -> %4, Part_CB %5 -> %6, lots %7 -> %8 worth %9 -> %10),"
+                                               " in %11 out %12 undone %13")
+                                    .arg(Fig(b.Worth()), Fig(a.Worth()), Fig(b.S), Fig(a.S), Fig(b.C), Fig(a.C),
+                                         Fig(b.lots), Fig(a.lots), Fig(b.lotWorth))
+                                    .arg(Fig(a.lotWorth), Fig(f.in), Fig(f.out), Fig(f.undone));
+        if (a.byLots || b.byLots) {
+            // The lots' worth moves by exactly what came into them and what was taken from them; the
+            // stock no lot carries is revalued as its cost changes (beyond_lots).
+            long double lotsRest = (a.lotWorth - b.lotWorth) - f.lots;
+            // A red reversal takes away a lot that out-going rows had taken from: what they took is
+            // charged to the other lots instead (DocumentReversal::ReplaceLeavingLots), at their prices.
+            if (f.lotsRemoved) {
+                m_totals.redReplacedLots += lotsRest;
+                lotsRest = 0;
+            }
+            if (std::fabs(lotsRest) > 1e-7L) {
+                breaks.push_back({QStringLiteral("money"), key,
+                                  figures + QStringLiteral(", the lots moved %1 unexplained").arg(Fig(lotsRest))});
+                continue;
+            }
+            const long double beyond = (delta - (a.lotWorth - b.lotWorth)) - f.beyond;
+            m_totals.beyondLots += beyond;
+            m_totals.batchAtStockCost += f.atStock;
+        } else {
+            long double exact = f.exact, unposted = 0;
+            // A receipt un-posted at once leaves the stock's cost where its averaging put it.
+            // (Seen only when its rows are gone without a trace; a red reversal's are in its archive.)
+            if (vanished && !f.transient) unposted = a.S * (a.C - b.C);
+            if (f.average >= 0 && !vanished && !f.transient && std::fabs(a.C - f.average) > 0.00005L + 1e-12L) {
+                breaks.push_back({QStringLiteral("money"), key,
+                                  figures + QStringLiteral(", Part_CB is not the average %1 to four decimals")
+                                                .arg(QString::number(double(f.average), 'f', 8))});
+                continue;
+            }
+            const long double rest = delta - (f.in - f.out - f.undone) - exact - unposted;
+            if (std::fabs(rest) > f.bound + 1e-9L) {
+                breaks.push_back({QStringLiteral("money"), key,
+                                  figures + QStringLiteral(", negative_stock %1 + unposted_reaverage %2, unexplained %3"
+                                                           " beyond the rounding bound %4")
+                                                .arg(Fig(exact), Fig(unposted), Fig(rest), Fig(f.bound))});
+                continue;
+            }
+            m_totals.unpostedReaverage += unposted;
+            m_totals.negativeStock += exact;
+            (f.named.contains(QStringLiteral("reaverage")) ? m_totals.reaverage : m_totals.lineRounding) += rest;
+        }
+        m_totals.in += f.in;
+        m_totals.out += f.out;
+        m_totals.undone += f.undone;
+        m_totals.worth += delta;
+    }
+    // Moves on, whatever was found: the next step is checked from here.
+    m_pairs = after;
+    for (qint64 id : std::as_const(removed)) m_rows.remove(id);
+    for (auto it = written.cbegin(); it != written.cend(); ++it) m_rows.insert(it.key(), it.value());
+    // A red reversal that took a lot away charged what rows had taken from it to other lots: their
+    // takes are read again.
+    QStringList relotted;
+    for (auto it = flows.cbegin(); it != flows.cend(); ++it)
+        if (it->lotsRemoved) relotted << it.key();
+    if (!relotted.isEmpty()) {
+        const QMap<qint64, Row> again = RowsAfter(0, relotted);
+        for (auto it = again.cbegin(); it != again.cend(); ++it)
+            if (m_rows.contains(it.key())) m_rows.insert(it.key(), it.value());
+    }
+    m_last = LastSeenId();
+    m_count = CountUpTo(m_last);
+    return breaks;
+}
+
+QString MoneyLedger::Step(bool undone)
+{
+    QStringList lines;
+    for (const InvariantBreak& b : StepBreaks(undone)) lines << QStringLiteral("%1 broken at %2: %3").arg(b.name, b.key, b.detail);
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace yytest

@@ -96,3 +96,106 @@ struct LedgerSnapshot {
 LedgerSnapshot TakeLedgerSnapshot(QSqlDatabase db);
 
 } // namespace yytest
+
+namespace yytest {
+
+// The money ledger: what the stock is worth moves, step by step, by what came in at the cost it came
+// in and what went out at the cost it moved, and by nothing else but the effects that the postings'
+// own rules name. Per goods and warehouse:
+//
+//   worth      goods costed first in, first out: Σ lot rest × lot price (their lots' worth), plus the
+//              stock no lot carries (a bundle's product) at the stock's cost (Part_CB); every other
+//              goods kept in stock: its quantity × Part_CB. A goods counted in split-off units by its
+//              count ÷ units.
+//   in         a receipt (or opening stock) of goods not costed by lots at its amount (two decimals:
+//              what the averaging adds); a lot of goods costed first in, first out at its price; an
+//              overflow or a stocktaking's surplus of other goods at the stock's cost; any other
+//              incoming row at its cost (Cb)
+//   out        goods costed first in, first out: what its takes are worth at their lots' prices, and
+//              what no lot carried at the last known cost (StockLots::LastKnownCost); other goods: its
+//              cost (Cb), but a loss or a stocktaking's shortage at the stock's cost (its Cb is the
+//              entered price)
+//   undone     rows an un-posting, a deletion or a red reversal took away leave as they moved: a lot
+//              with its worth, takes back to their lots, other goods at the stock's cost
+//
+// After every step, per goods and warehouse:
+//   - goods by lots: the lots' worth moved by exactly what came into them less what was taken from
+//     them (money), and each out-going row records as its cost what moved (money_cost), within the
+//     rounding of its cost per unit of its line (0.00005 × |Sl|, 0.0001 a take);
+//   - other goods: worth after − worth before − (in − out − undone) is the sum of the named terms,
+//     within the rounding bound (money).
+// The named terms (MoneyTotals, summed over the run so that worth = in − out − undone + Σ terms):
+//   reaverage           a receipt re-averages Part_CB to four decimals: within |S after| × 0.00005
+//                       (+ the amount's two decimals on a new stock row) per receipt row
+//   negative_stock      a receipt into stock below zero: ReceiptPosting weighs the stock's cost by |S|,
+//                       which revalues what is below zero by exactly (S + q)·C* − S·C − amount, C* the
+//                       rule's average before rounding
+//   unposted_reaverage  a receipt un-posted at once leaves Part_CB where its averaging put it:
+//                       exactly S × ΔPart_CB
+//   line_rounding       rows valued at their Cb: within 0.00005 × |Sl| + 0.0001 a row
+//   beyond_lots         the stock no lot carries, valued at Part_CB, leaves at the last known cost
+//   batch_at_stock_cost a goods by batch taken from its chosen lot is costed at the stock's cost,
+//                       not at the lot's price (the sale's own rule): recorded cost − what moved
+//   red_replaced_lots   a red reversal that takes away a lot charges what rows took from it to
+//                       other lots (DocumentReversal::ReplaceLeavingLots) at their prices
+// A break names the goods and warehouse (or the row) with its figures.
+struct MoneyTotals {
+    long double worth = 0, in = 0, out = 0, undone = 0;
+    long double reaverage = 0, negativeStock = 0, beyondLots = 0, lineRounding = 0, unpostedReaverage = 0;
+    long double batchAtStockCost = 0, redReplacedLots = 0;
+    QString Text() const;
+};
+
+class MoneyLedger {
+public:
+    // Takes the worth and the rows of the set as they are now.
+    explicit MoneyLedger(QSqlDatabase db);
+    // Checks what changed since the last call (or the construction): the breaks, each
+    // "money@P_ID|W_Name" with its figures (empty: the worth moved by what the rows say), and moves on.
+    // `undone`: the step posted a document and reversed it at once (its rows came and went).
+    std::vector<InvariantBreak> StepBreaks(bool undone = false);
+    QString Step(bool undone = false);
+    const MoneyTotals& Totals() const { return m_totals; }
+
+    struct Pair {
+        long double S = 0, C = 0, lots = 0, lotWorth = 0; // quantity (in base units), cost, lots held, their worth
+        long double stored = 0; // Part_SL as stored
+        bool byLots = false;
+        long double Worth() const { return byLots ? lotWorth + (S - lots) * C : S * C; }
+    };
+    struct Row {
+        QString key;           // P_ID|W_Name
+        int dir = 0;           // +1 in, -1 out
+        long double n = 0;     // base quantity
+        long double atCost = 0; // its Cb × |Sl|
+        long double bought = 0; // a receipt's amount
+        long double lotWorth = 0; // a lot's worth as it came (goods by lots)
+        long double takes = 0, took = 0; // what its takes are worth, and their base quantity
+        long double sl = 0;    // |Sl|, in the line's unit
+        int takeCount = 0;
+        bool phYn = false;
+        long double kcSl = 0; // the stock after it, stored
+        int u = 0;            // its goods' split-off units per base unit (0: none)
+        long double lkc = 0; // the last known cost of its goods there (what no lot carried leaves at)
+        int zt = 0;
+        bool byLots = false;
+    };
+
+private:
+    QMap<QString, Pair> Figures() const;
+    // The rows after `since`, of the goods and warehouses `pairs` ("P_ID|W_Name") when given.
+    QMap<qint64, Row> RowsAfter(qint64 since, const QStringList& pairs = {}) const;
+    qint64 LastSeenId() const;
+    qint64 NumberedUpTo() const; // the last number the movement rows' sequence gave
+    qint64 CountUpTo(qint64 id) const;
+    QMap<qint64, Row> ArchivedAfter(qint64 since) const;
+    QSqlDatabase m_db;
+    QMap<QString, Pair> m_pairs;
+    QMap<qint64, Row> m_rows;
+    qint64 m_last = 0;
+    qint64 m_count = 0;
+    qint64 m_numbered = 0;
+    MoneyTotals m_totals;
+};
+
+} // namespace yytest

@@ -1,5 +1,6 @@
--- Keeps StockChange_Month (step 75) in step with the movements: a movement written adds its stock
--- effect and one to the row of its month, goods, warehouse and branch; a movement removed takes
+-- Keeps StockChange_Month (steps 75, 79) in step with the movements: a movement written adds its stock
+-- effect, its effect in split-off units (f_StockEffectCount) and one to the row of its month, goods,
+-- warehouse and branch; a movement removed takes
 -- them away again; a change of any column the figure depends on moves them from the old row to the
 -- new one. A row whose movements are all gone is removed. Lot bookkeeping (T_SL, Lot_SL) and the
 -- other columns fire nothing. Emptying StockChange with TRUNCATE empties the kept figure too.
@@ -9,18 +10,21 @@ DROP FUNCTION IF EXISTS StockChange_Month_Keep_Truncate() CASCADE
 GO
 DROP FUNCTION IF EXISTS f_StockChange_Month_Add(varchar, varchar, varchar, varchar, numeric, integer)
 GO
+DROP FUNCTION IF EXISTS f_StockChange_Month_Add(varchar, varchar, varchar, varchar, numeric, integer, numeric)
+GO
 CREATE FUNCTION f_StockChange_Month_Add(a_ym varchar, a_P_ID varchar, a_W_Name varchar, a_Chain_ID varchar,
-                                        a_sl numeric, a_n integer) RETURNS void
+                                        a_sl numeric, a_n integer, a_cnt numeric) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
   left_n integer;
 BEGIN
   IF a_n >= 0 THEN
-    INSERT INTO StockChange_Month AS m (ym, P_ID, W_Name, Chain_ID, sl, n)
-    VALUES (a_ym, coalesce(a_P_ID, ''), coalesce(a_W_Name, ''), coalesce(a_Chain_ID, ''), a_sl, a_n)
-    ON CONFLICT (ym, P_ID, W_Name, Chain_ID) DO UPDATE SET sl = m.sl + excluded.sl, n = m.n + excluded.n;
+    INSERT INTO StockChange_Month AS m (ym, P_ID, W_Name, Chain_ID, sl, n, cnt)
+    VALUES (a_ym, coalesce(a_P_ID, ''), coalesce(a_W_Name, ''), coalesce(a_Chain_ID, ''), a_sl, a_n, a_cnt)
+    ON CONFLICT (ym, P_ID, W_Name, Chain_ID)
+      DO UPDATE SET sl = m.sl + excluded.sl, n = m.n + excluded.n, cnt = m.cnt + excluded.cnt;
   ELSE
-    UPDATE StockChange_Month m SET sl = m.sl + a_sl, n = m.n + a_n
+    UPDATE StockChange_Month m SET sl = m.sl + a_sl, n = m.n + a_n, cnt = m.cnt + a_cnt
      WHERE m.ym = a_ym AND m.P_ID = coalesce(a_P_ID, '') AND m.W_Name = coalesce(a_W_Name, '')
        AND m.Chain_ID = coalesce(a_Chain_ID, '')
     RETURNING m.n INTO left_n;
@@ -42,10 +46,11 @@ BEGIN
   IF TG_OP = 'INSERT' THEN
     -- a posting's movement: one upsert, written out here rather than through the function above
     IF NEW.Date_Time IS NOT NULL AND coalesce(NEW.wx_zt, 0) <> 1 THEN
-      INSERT INTO StockChange_Month AS m (ym, P_ID, W_Name, Chain_ID, sl, n)
+      INSERT INTO StockChange_Month AS m (ym, P_ID, W_Name, Chain_ID, sl, n, cnt)
       VALUES (left(NEW.Date_Time, 7), coalesce(NEW.P_ID, ''), coalesce(NEW.W_Name, ''), coalesce(NEW.Chain_ID, ''),
-              f_StockEffect(NEW.Zt, NEW.Unit_SL, NEW.Sl), 1)
-      ON CONFLICT (ym, P_ID, W_Name, Chain_ID) DO UPDATE SET sl = m.sl + excluded.sl, n = m.n + 1;
+              f_StockEffect(NEW.Zt, NEW.Unit_SL, NEW.Sl), 1, f_StockEffectCount(NEW.Zt, NEW.Unit_SL, NEW.Sl, NEW.P_ID))
+      ON CONFLICT (ym, P_ID, W_Name, Chain_ID)
+        DO UPDATE SET sl = m.sl + excluded.sl, n = m.n + 1, cnt = m.cnt + excluded.cnt;
     END IF;
     RETURN NULL;
   END IF;
@@ -62,17 +67,21 @@ BEGIN
     IF f_StockEffect(NEW.Zt, NEW.Unit_SL, NEW.Sl) IS DISTINCT FROM f_StockEffect(OLD.Zt, OLD.Unit_SL, OLD.Sl) THEN
       PERFORM f_StockChange_Month_Add(left(NEW.Date_Time, 7), NEW.P_ID, NEW.W_Name, NEW.Chain_ID,
                                       f_StockEffect(NEW.Zt, NEW.Unit_SL, NEW.Sl)
-                                        - f_StockEffect(OLD.Zt, OLD.Unit_SL, OLD.Sl), 0);
+                                        - f_StockEffect(OLD.Zt, OLD.Unit_SL, OLD.Sl), 0,
+                                      f_StockEffectCount(NEW.Zt, NEW.Unit_SL, NEW.Sl, NEW.P_ID)
+                                        - f_StockEffectCount(OLD.Zt, OLD.Unit_SL, OLD.Sl, OLD.P_ID));
     END IF;
     RETURN NULL;
   END IF;
   IF old_counts THEN
     PERFORM f_StockChange_Month_Add(left(OLD.Date_Time, 7), OLD.P_ID, OLD.W_Name, OLD.Chain_ID,
-                                    -f_StockEffect(OLD.Zt, OLD.Unit_SL, OLD.Sl), -1);
+                                    -f_StockEffect(OLD.Zt, OLD.Unit_SL, OLD.Sl), -1,
+                                    -f_StockEffectCount(OLD.Zt, OLD.Unit_SL, OLD.Sl, OLD.P_ID));
   END IF;
   IF new_counts THEN
     PERFORM f_StockChange_Month_Add(left(NEW.Date_Time, 7), NEW.P_ID, NEW.W_Name, NEW.Chain_ID,
-                                    f_StockEffect(NEW.Zt, NEW.Unit_SL, NEW.Sl), 1);
+                                    f_StockEffect(NEW.Zt, NEW.Unit_SL, NEW.Sl), 1,
+                                    f_StockEffectCount(NEW.Zt, NEW.Unit_SL, NEW.Sl, NEW.P_ID));
   END IF;
   RETURN NULL;
 END

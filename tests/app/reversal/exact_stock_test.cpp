@@ -333,4 +333,23 @@ TEST_F(ExactStockTest, ReturnedGoodsComeBackAtTheCostTheyLeftAt)
     expectBooksAgree();
 }
 
+// A red reversal of a receipt whose lot gave a piece to a sale: that piece now comes from another
+// lot, and what the sale took from lots (Lot_SL) stays the value of its count of pieces, 2片 of
+// 1盒=7片 = 0.2857, not the sum of its two takes' values (0.1429 + 0.1429).
+TEST_F(ExactStockTest, ARedReversalThatMovesTakesKeepsWhatTheRowTookOnItsGrid)
+{
+    splitGoods("P7", 7);
+    receiptOf({pieces("P7", "1")});
+    const QString second = receiptOf({pieces("P7", "1")});
+    receiptOf({{"P7", "1", "7"}});
+    const QString sold = saleOf({pieces("P7", "2")});
+    docs::RedReversal red(second, 2);
+    red.Run(red.Shortages());
+    EXPECT_EQ(count("select count(*) from Lot_Taken t join StockChange m on m.Auto_ID = t.Auto_ID where m.id = :v0",
+                    {sold}),
+              2);
+    EXPECT_EQ(Currency::FromVariant(scalar("select Lot_SL from StockChange where id = :v0", {sold})), C("0.2857"));
+    expectBooksAgree();
+}
+
 } // namespace

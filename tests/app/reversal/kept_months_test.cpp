@@ -13,16 +13,21 @@ namespace {
 
 using namespace redtest;
 
-// Every (month, goods, warehouse, branch) with its stock effect and count, from the kept figures
-// and recomputed from the movements.
+// Every (month, goods, warehouse, branch) with its stock effect, count and effect in split-off units,
+// from the kept figures and recomputed from the movements.
 const char* kKept = "select ym || '|' || P_ID || '|' || W_Name || '|' || Chain_ID || '|' || cast(sl as text)"
-                    " || '|' || n as r from StockChange_Month order by 1";
+                    " || '|' || n || '|' || cast(cnt as text) as r from StockChange_Month order by 1";
 const char* kFromMovements =
     "select left(Date_Time, 7) || '|' || coalesce(P_ID, '') || '|' || coalesce(W_Name, '') || '|'"
     " || coalesce(Chain_ID, '') || '|' || cast(sum(case when Zt in (1, 2, 5, 8, 10, 12, 13) then abs(coalesce(Unit_SL, Sl, 0))"
     "   when Zt in (4, 6) then -coalesce(Unit_SL, Sl, 0) else -abs(coalesce(Unit_SL, Sl, 0)) end) as text)"
-    " || '|' || count(*) as r"
-    "  from StockChange where Date_Time is not null and coalesce(wx_zt, 0) <> 1"
+    " || '|' || count(*) || '|' || cast(coalesce(sum(round(case when Zt in (1, 2, 5, 8, 10, 12, 13)"
+    "   then abs(coalesce(Unit_SL, Sl, 0)) when Zt in (4, 6) then -coalesce(Unit_SL, Sl, 0)"
+    "   else -abs(coalesce(Unit_SL, Sl, 0)) end * u)), 0) as text) as r"
+    "  from (select c.*, (select b.Unit_Connec from PartBasic b where b.P_ID = c.P_ID and coalesce(b.Unit_Connec, 0) > 0"
+    "          and trim(coalesce(b.P_A_Unit, '')) <> '' and trim(b.P_A_Unit) <> trim(coalesce(b.P_Unit, ''))) as u"
+    "        from StockChange c) StockChange"
+    " where Date_Time is not null and coalesce(wx_zt, 0) <> 1"
     " group by left(Date_Time, 7), coalesce(P_ID, ''), coalesce(W_Name, ''), coalesce(Chain_ID, '') order by 1";
 
 // The closing stock at rq2 per goods as the summary defines it: the present stock (of the warehouse,
@@ -218,6 +223,34 @@ TEST_F(KeptMonths, FollowEveryPostingReversalAndEditOfTheMovements)
     // Emptying the movements empties the kept figures.
     exec("truncate StockChange");
     EXPECT_EQ(count("select count(*) from StockChange_Month"), 0);
+}
+
+// A goods counted in split-off units (1盒=12片: a piece is 0.0833 or 0.0834 of a box on the stock
+// row's grid) bought by the box and sold piece by piece over two months: the closing stock of every
+// past day, for the warehouse and for all, is what the stock row held at the end of that day.
+TEST_F(KeptMonths, ClosingOfAPastDayIsWhatTheStockOfAGoodsInPiecesHeldThatDay)
+{
+    exec("insert into PartBasic (P_ID, P_Name, P_Unit, P_A_Unit, Unit_Connec, P_Type, P_Costing, PH_YN, Kc_SP,"
+         " Lately_PurchasePrice, P_Specifications) values ('P12', '药品P12', '盒', '片', 12, '12片', '加权平均法', 0, 0, 6,"
+         " 'A1')");
+    day = QDate(2026, 3, 2);
+    receipt(QStringLiteral("RK1"), {{"P12", "2", "6"}}, "12");
+    QList<std::pair<QString, QString>> held; // the day, what the stock row held at its end
+    for (int i = 0; i < 20; ++i) {
+        day = QDate(2026, 3, 3).addDays(i * 3);
+        sale(QStringLiteral("CK%1").arg(i), {{"P12", "1", "1", QStringLiteral("片")}}, "1", "1");
+        held << std::make_pair(day.toString(Qt::ISODate),
+                               scalar("select cast(Part_SL as text) from Stock where P_ID = 'P12' and W_Name = :v0", {kW})
+                                   .toString());
+    }
+    ASSERT_EQ(held.back().second.toStdString(), "0.3333");
+    for (const auto& [d, stock] : held) {
+        for (const QString& w : {kW, QString()}) {
+            const QStringList c = closing(w, QStringLiteral("2026-03-01"), d, QString(), QString());
+            EXPECT_TRUE(c.contains(QStringLiteral("P12=") + stock)) << qPrintable(d + QLatin1Char(' ') + w) << " "
+                                                                     << qPrintable(c.join(QLatin1Char(' ')));
+        }
+    }
 }
 
 } // namespace

@@ -283,4 +283,77 @@ TEST_F(LedgerInvariantsTest, TheMoneyLedgerFindsACostThatIsNotWhatMoved)
     EXPECT_EQ(yytest::CheckCosts(db(), f2).toStdString(), "");
 }
 
+// The money ledger over a step: a cost written wrong in the step's own rows, a lot's price or the
+// stock's cost changed between steps, each is found at its goods and warehouse (or its row); the
+// step as posted is not.
+TEST_F(LedgerInvariantsTest, TheMoneyLedgerFindsWorthThatMovedByNoRow)
+{
+    smallShop();
+    const yytest::MoneyLedger before(db());
+    // The step: A1 (averaged) bought at another price and sold, F2 (first in, first out) sold.
+    receipt(QStringLiteral("总仓"), {{"A1", "2", "4.5"}}, "9");
+    sale(QStringLiteral("总仓"), {{"A1", "1", "7"}, {"F2", "2", "6"}}, "19", "19");
+    const int f2Out = scalar("select max(Auto_ID) from StockChange where P_ID = 'F2' and Zt = 4").toInt();
+    const int a1Out = scalar("select max(Auto_ID) from StockChange where P_ID = 'A1' and Zt = 4").toInt();
+    const int f2Lot = scalar("select min(Auto_ID) from StockChange where P_ID = 'F2' and Zt = 2").toInt();
+    const yytest::MoneyLedger after(db());
+
+    struct Case {
+        bool inStep; // checked as part of the step (else between steps, after it)
+        QString tamper;
+        QString expected; // invariant@key, "" for none
+    };
+    const QList<Case> cases{
+        {true, QString(), QString()},
+        {true, QStringLiteral("update StockChange set Cb = Cb + 0.01 where Auto_ID = %1").arg(a1Out), "money@A1|总仓"},
+        {true, QStringLiteral("update StockChange set Cb = Cb + 0.01 where Auto_ID = %1").arg(f2Out),
+         QStringLiteral("money_cost@%1").arg(f2Out)},
+        // The receipt's averaging off by one in the fourth decimal: more than it rounds.
+        {true, QStringLiteral("update Stock set Part_CB = Part_CB + 0.0001 where P_ID = 'A1' and W_Name = '总仓'"),
+         "money@A1|总仓"},
+        // The lots gave more than the lots' worth lost.
+        {true, QStringLiteral("update Lot_Taken set SL = SL - 1 where Auto_ID = %1").arg(f2Out), "money@F2|总仓"},
+        {false, QString(), QString()},
+        {false, QStringLiteral("update StockChange set Dj = Dj + 0.5 where Auto_ID = %1").arg(f2Lot), "money@F2|总仓"},
+        {false, QStringLiteral("update Stock set Part_CB = Part_CB + 0.0001 where P_ID = 'A1' and W_Name = '总仓'"),
+         "money@A1|总仓"},
+        {false, QStringLiteral("update Stock set Part_SL = Part_SL + 1 where P_ID = 'A1' and W_Name = '总仓'"),
+         "money@A1|总仓"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(db().transaction());
+        QSqlQuery q(db());
+        if (!c.tamper.isEmpty()) {
+            ASSERT_TRUE(q.exec(c.tamper)) << c.tamper.toStdString();
+        }
+        yytest::MoneyLedger ledger = c.inStep ? before : after;
+        QStringList found;
+        for (const yytest::InvariantBreak& b : ledger.StepBreaks()) found << b.name + QLatin1Char('@') + b.key;
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(found.join(QStringLiteral(", ")), QString()) << c.tamper.toStdString();
+        } else {
+            EXPECT_TRUE(found.contains(c.expected))
+                << c.tamper.toStdString() << " -> " << found.join(QStringLiteral(", ")).toStdString();
+        }
+        ASSERT_TRUE(db().rollback());
+    }
+}
+
+// A receipt into averaged stock below zero: the rule weighs the stock's cost by |quantity|, which
+// revalues what was below zero. The ledger names that effect with its exact figure.
+TEST_F(LedgerInvariantsTest, TheMoneyLedgerNamesTheRevaluationOfStockBelowZero)
+{
+    AllowNegativeStock = true;
+    receipt(QStringLiteral("总仓"), {{"A1", "4", "3"}}, "12");
+    sale(QStringLiteral("总仓"), {{"A1", "6", "7"}}, "42", "42");
+    yytest::MoneyLedger ledger(db());
+    // −2 at 3.00, then 4 bought for 20.00: (2 × 3 + 20) ÷ 6 = 4.3333…; 2 left worth 8.6667 where
+    // −6 + 20 = 14 came in: −16/3 revalued, and the four decimals of the cost.
+    receipt(QStringLiteral("总仓"), {{"A1", "4", "5"}}, "20");
+    EXPECT_EQ(ledger.Step().toStdString(), "");
+    EXPECT_NEAR(double(ledger.Totals().negativeStock), -16.0 / 3, 1e-9);
+    EXPECT_NEAR(double(ledger.Totals().reaverage), 2 * (4.3333 - 26.0 / 6), 1e-9);
+    EXPECT_EQ(Currency::FromVariant(scalar("select Part_CB from Stock where P_ID = 'A1' and W_Name = '总仓'")), C("4.3333"));
+}
+
 } // namespace

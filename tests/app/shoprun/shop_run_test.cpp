@@ -40,6 +40,7 @@ protected:
         shoprun::Shop shop(seed);
         shop.SetUp();
         ASSERT_EQ(yytest::CheckLedger(db()).toStdString(), "");
+        yytest::MoneyLedger money(db());
         int refused = 0, undone = 0;
         const bool verbose = !qgetenv("SHOPRUN_VERBOSE").isEmpty();
         for (int step = 1; step <= steps; ++step) {
@@ -71,8 +72,12 @@ protected:
             ASSERT_EQ(report.toStdString(), "") << where.toStdString();
             // The money ledger: what the step moved out of the stock costs what left it.
             ASSERT_EQ(yytest::CheckCosts(db(), since).toStdString(), "") << where.toStdString();
+            // And the worth of the stock moved by what came in less what went out, and by the named
+            // terms of the postings' own rules.
+            ASSERT_EQ(money.Step(r.undone).toStdString(), "") << where.toStdString();
         }
         std::cout << "seed " << seed << ", " << steps << " steps: " << shop.Tally().toStdString() << std::endl;
+        std::cout << "seed " << seed << " money: " << money.Totals().Text().toStdString() << std::endl;
         RecordProperty("refused", refused);
         RecordProperty("undone", undone);
     }

@@ -551,4 +551,27 @@ TEST_F(SplitBundlePostingTest, NumbersComeFromTheirOwnCounters)
     EXPECT_EQ(NextSplitNo(kDay.addDays(1)), QStringLiteral("CF2026121503-0001"));
 }
 
+// The whole goods of a split, costed first in, first out and taken from no chosen lot, leaves at what
+// its lots gave, as a component of a bundle does; not at the stock's cost.
+TEST_F(SplitBundlePostingTest, SplitSourceFirstInFirstOutLeavesAtWhatItsLotsGave)
+{
+    goods("BOX", kFifo);
+    stock("BOX", kMain, "6", "1.5");
+    const int older = lot("BOX", kMain, "1", "1");
+    const int newer = lot("BOX", kMain, "2", "5");
+    goods("STRIP", kAverage, false, QStringLiteral("板"));
+    stock("STRIP", kShop, "4", "0.5");
+    const QString doc = NextSplitNo(kDay);
+    stage(doc, "STRIP", "10");
+    SplitPosting p({doc, kDay, kMain, kShop, QStringLiteral("BOX"), 3, 0, QString(), QString()});
+    const docs::PostingOutcome out = p.Post();
+    ASSERT_TRUE(out.Ok()) << out.message.toStdString();
+    auto src = row(doc, 11, "BOX");
+    EXPECT_EQ(src->FieldByName("Cb").AsCurrency(), C("1.6667")); // (1 × 1 + 2 × 2) ÷ 3
+    EXPECT_EQ(src->FieldByName("Dj").AsCurrency(), C("1.6667"));
+    EXPECT_EQ(lotLeft(older), Currency());
+    EXPECT_EQ(lotLeft(newer), C("3"));
+    EXPECT_EQ(partCb("BOX", kMain), C("1.5"));
+}
+
 } // namespace
