@@ -505,6 +505,20 @@ QMap<QString, MoneyLedger::Pair> MoneyLedger::Figures() const
     return out;
 }
 
+// A movement kind's direction for the money ledger: +1 what comes in, -1 what goes out.
+static int DirectionOf(int zt)
+{
+    return QList<int>{1, 2, 5, 8, 10, 12, 13}.contains(zt) ? 1 : -1;
+}
+
+// The row that stands for a read that failed, so the ledger reports it instead of passing.
+static MoneyLedger::Row FailedRow(const QString& what, const QSqlQuery& q)
+{
+    MoneyLedger::Row bad;
+    bad.key = what + q.lastError().text();
+    return bad;
+}
+
 QMap<qint64, MoneyLedger::Row> MoneyLedger::RowsAfter(qint64 since, const QStringList& pairs) const
 {
     QMap<qint64, Row> out;
@@ -545,16 +559,14 @@ QMap<qint64, MoneyLedger::Row> MoneyLedger::RowsAfter(qint64 since, const QStrin
         q.bindValue(QStringLiteral(":pairs"), QString(QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}')));
     }
     if (!q.exec()) {
-        Row bad;
-        bad.key = QStringLiteral("(rows failed) ") + q.lastError().text();
-        out.insert(-1, bad);
+        out.insert(-1, FailedRow(QStringLiteral("(rows failed) "), q));
         return out;
     }
     while (q.next()) {
         Row r;
         r.key = q.value(1).toString();
         r.zt = q.value(2).toInt();
-        r.dir = QList<int>{1, 2, 5, 8, 10, 12, 13}.contains(r.zt) ? 1 : -1;
+        r.dir = DirectionOf(r.zt);
         r.byLots = q.value(3).toBool();
         r.n = Num(q.value(4));
         r.atCost = Num(q.value(5));
@@ -590,16 +602,14 @@ QMap<qint64, MoneyLedger::Row> MoneyLedger::ArchivedAfter(qint64 since) const
             .arg(QString::fromUtf8(kMoneyGoods), Exact(QStringLiteral("abs(coalesce(m.Unit_SL, 0))"), QStringLiteral("g.u")),
                  QString::number(since));
     if (!q.exec(sql)) {
-        Row bad;
-        bad.key = QStringLiteral("(archive failed) ") + q.lastError().text();
-        out.insert(-1, bad);
+        out.insert(-1, FailedRow(QStringLiteral("(archive failed) "), q));
         return out;
     }
     while (q.next()) {
         Row r;
         r.key = q.value(1).toString();
         r.zt = q.value(2).toInt();
-        r.dir = QList<int>{1, 2, 5, 8, 10, 12, 13}.contains(r.zt) ? 1 : -1;
+        r.dir = DirectionOf(r.zt);
         r.n = Num(q.value(3));
         r.atCost = Num(q.value(4));
         r.bought = Num(q.value(5));

@@ -17,6 +17,7 @@
 #include "tests/harness/Keys.h"
 #include "tests/harness/SessionTest.h"
 #include "tests/harness/ModalScript.h"
+#include "tests/harness/PriceButton.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
 
@@ -145,21 +146,9 @@ TEST_F(Receipt, ThePriceButtonChoosesAPurchasePrice)
     l.T_P_Unit = QStringLiteral("盒");
     w->Sheet().AddLine(l);
     w->OpenLines(-1);
-    DataGrid* g = w->DBGridEh1;
-    const int dj = g->ColumnOfField(QStringLiteral("dj"));
-    g->SetCurrentSourceRow(0, dj);
-    const QRect button = g->CellButtonRect(0, dj);
-    ASSERT_FALSE(button.isEmpty()) << "the 单价 cell has its button";
-    yytest::ModalScript modal;
-    modal.on(QStringLiteral("F_SelectPrice"), [](QWidget* d) {
-        auto* p = static_cast<TF_SelectPrice*>(d);
-        EXPECT_EQ(p->StringGrid1->rowCount(), 4);
-        EXPECT_EQ(p->StringGrid1->item(2, 0)->text(), QStringLiteral("计划进价3"));
-        p->StringGrid1->setCurrentCell(2, 1);
-        p->Button1->click();
-    });
-    QTest::mouseClick(g->View()->viewport(), Qt::LeftButton, {}, button.center());
-    EXPECT_EQ(modal.pending(), 0);
+    const QStringList kinds = yytest::ChoosePriceByCellButton(w->DBGridEh1, 0, 2);
+    ASSERT_EQ(kinds.size(), 4);
+    EXPECT_EQ(kinds[2], QStringLiteral("计划进价3"));
     EXPECT_EQ(line(w->AdvEdit6->text(), "N1")->FieldByName("dj").AsCurrency(), Currency::FromString(QStringLiteral("4.3")));
     EXPECT_EQ(w->AdvEdit8->text(), QStringLiteral("8.60"));
     boxes.answer(QMessageBox::Yes);

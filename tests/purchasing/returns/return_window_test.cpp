@@ -19,6 +19,7 @@
 #include "tests/harness/Keys.h"
 #include "tests/harness/SessionTest.h"
 #include "tests/harness/ModalScript.h"
+#include "tests/harness/PriceButton.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
 
@@ -168,20 +169,7 @@ TEST_F(Return, ThePriceButtonChoosesAPlannedPrice)
     l.T_P_Unit = QStringLiteral("盒");
     w->Sheet().AddLine(l);
     w->OpenLines(-1);
-    DataGrid* g = w->DBGridEh1;
-    const int dj = g->ColumnOfField(QStringLiteral("dj"));
-    g->SetCurrentSourceRow(0, dj);
-    const QRect button = g->CellButtonRect(0, dj);
-    ASSERT_FALSE(button.isEmpty()) << "the 单价 cell has its button";
-    yytest::ModalScript modal;
-    modal.on(QStringLiteral("F_SelectPrice"), [](QWidget* d) {
-        auto* p = static_cast<TF_SelectPrice*>(d);
-        EXPECT_EQ(p->StringGrid1->rowCount(), 3);
-        p->StringGrid1->setCurrentCell(1, 1); // 计划进价2
-        p->Button1->click();
-    });
-    QTest::mouseClick(g->View()->viewport(), Qt::LeftButton, {}, button.center());
-    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(yytest::ChoosePriceByCellButton(w->DBGridEh1, 0, 1).size(), 3); // 计划进价2
     EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select dj from T_Table where P_ID = 'N1'"))),
               Currency::FromString(QStringLiteral("4.2")));
     boxes.answer(QMessageBox::Yes);

@@ -15,6 +15,7 @@
 #include "sales/exchange/TF_S_HH.h"
 #include "tests/harness/Keys.h"
 #include "tests/harness/ModalScript.h"
+#include "tests/harness/PriceButton.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/SessionTest.h"
 #include "tests/harness/Typing.h"
@@ -136,19 +137,7 @@ TEST_F(Exchange, PricesOfEitherGridByTheButtonOrTyped)
     };
     for (const Case& c : {Case{w->DBGridEh1, "N1", 0, "20"}, Case{w->DBGridEh2, "N2", 0, "30"}}) {
         SCOPED_TRACE(c.pId);
-        const int dj = c.grid->ColumnOfField(QStringLiteral("dj"));
-        c.grid->SetCurrentSourceRow(0, dj);
-        const QRect button = c.grid->CellButtonRect(0, dj);
-        ASSERT_FALSE(button.isEmpty()) << "the 单价 cell has its button";
-        yytest::ModalScript modal;
-        modal.on(QStringLiteral("F_SelectPrice"), [&c](QWidget* d) {
-            auto* p = static_cast<TF_SelectPrice*>(d);
-            EXPECT_EQ(p->StringGrid1->rowCount(), 4);
-            p->StringGrid1->setCurrentCell(c.row, 1);
-            p->Button1->click();
-        });
-        QTest::mouseClick(c.grid->View()->viewport(), Qt::LeftButton, {}, button.center());
-        EXPECT_EQ(modal.pending(), 0);
+        EXPECT_EQ(yytest::ChoosePriceByCellButton(c.grid, 0, c.row).size(), 4);
         EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select dj from T_Table where P_ID = :v0"),
                                                {QString::fromLatin1(c.pId)})),
                   M(c.price));

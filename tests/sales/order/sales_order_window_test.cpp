@@ -16,6 +16,7 @@
 #include "sales/sale/TF_S_XS.h"
 #include "tests/harness/Keys.h"
 #include "tests/harness/ModalScript.h"
+#include "tests/harness/PriceButton.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/SessionTest.h"
 #include "tests/harness/Typing.h"
@@ -189,20 +190,7 @@ TEST_F(SalesOrder, ThePriceButtonChoosesASalePrice)
 {
     auto w = window();
     stage(*w, "N1", 2);
-    DataGrid* g = w->DBGridEh1;
-    const int dj = g->ColumnOfField(QStringLiteral("dj"));
-    g->SetCurrentSourceRow(0, dj);
-    const QRect button = g->CellButtonRect(0, dj);
-    ASSERT_FALSE(button.isEmpty()) << "the 单价 cell has its button";
-    yytest::ModalScript modal;
-    modal.on(QStringLiteral("F_SelectPrice"), [](QWidget* d) {
-        auto* p = static_cast<TF_SelectPrice*>(d);
-        EXPECT_EQ(p->StringGrid1->rowCount(), 4);
-        p->StringGrid1->setCurrentCell(0, 1); // 批发价格1
-        p->Button1->click();
-    });
-    QTest::mouseClick(g->View()->viewport(), Qt::LeftButton, {}, button.center());
-    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(yytest::ChoosePriceByCellButton(w->DBGridEh1, 0, 0).size(), 4); // 批发价格1
     EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select dj from T_Table where P_ID = 'N1'"))), Currency::FromInt(10));
     boxes.answer(QMessageBox::Yes);
     w->close();
