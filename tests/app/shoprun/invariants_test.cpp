@@ -357,3 +357,17 @@ TEST_F(LedgerInvariantsTest, TheMoneyLedgerNamesTheRevaluationOfStockBelowZero)
 }
 
 } // namespace
+
+// A receipt of one goods on two lines (two batches) into no stock: the first line opens the stock
+// at its own price, the second averages from there; the ledger follows the same chain.
+TEST_F(LedgerInvariantsTest, TheMoneyLedgerFollowsOneGoodsOnTwoLinesIntoNoStock)
+{
+    smallShop();
+    yytest::MoneyLedger ledger(db());
+    receipt(QStringLiteral("总仓"), {{"B1", "7", "3.3333", "P1"}, {"B1", "8", "4.1111", "P2"}}, "56.22");
+    // 7 × 3.3333 (the first line's price, not 23.33 / 7) and 32.89 over 15.
+    EXPECT_EQ(scalar("select Part_CB from Stock where P_ID = 'B1' and W_Name = '总仓'").toString(), QStringLiteral("3.7482"));
+    QStringList found;
+    for (const yytest::InvariantBreak& b : ledger.StepBreaks()) found << b.name + QLatin1Char('@') + b.key + QLatin1Char(' ') + b.detail;
+    EXPECT_EQ(found.join(QLatin1Char('\n')).toStdString(), "");
+}
