@@ -758,9 +758,10 @@ std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
             f.bound += std::fabs(s1) * 0.00005L + (s0r < 0 ? 0 : 0.00005L) + (s0r == 0 ? 0.005L : 0.0L) +
                        (r.u > 0 ? 0.00005L * (std::fabs(c0) + std::fabs(rounded)) : 0.0L);
             f.named << QStringLiteral("reaverage");
-            // Into no stock the row's own cost is the stock's cost: a new stock row takes the line's
-            // price (NewStockRowCost), not what the amount over the quantity gives.
-            running[r.key] = s0r == 0 && r.n != 0 ? std::round(r.atCost / r.n * 10000.0L) / 10000.0L : rounded;
+            // A stock row the receipt makes takes the line's price (NewStockRowCost), which its row
+            // records, not what the amount over the quantity gives; a row there at 0 averages.
+            const bool newRow = s0r == 0 && !running.contains(r.key) && !m_pairs.contains(r.key);
+            running[r.key] = newRow && r.n != 0 ? std::round(r.atCost / r.n * 10000.0L) / 10000.0L : rounded;
             // The stock's cost after the step must be that average to four decimals (a new stock row
             // takes the line's price instead, see NewStockRowCost).
             f.average = s0r == 0 ? -1 : exactCost;
