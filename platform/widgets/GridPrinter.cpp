@@ -44,15 +44,6 @@ Layout makeLayout(const DataGrid* grid, QPrinter* printer, const GridPrintOption
     const QRectF paint = printer->pageLayout().paintRectPixels(printer->resolution());
     L.pageW = paint.width();
     L.pageH = paint.height();
-    L.font = QApplication::font();
-    L.font.setPointSize(o.fontPointSize);
-    L.bold = L.font;
-    L.bold.setBold(true);
-    L.titleFont = L.bold;
-    L.titleFont.setPointSize(o.fontPointSize + 5);
-    const QFontMetricsF fm(L.font, printer);
-    L.rowH = std::ceil(fm.height() * 1.5);
-
     double total = 0;
     for (int c : grid->VisibleColumns()) {
         L.cols.push_back(c);
@@ -60,10 +51,23 @@ Layout makeLayout(const DataGrid* grid, QPrinter* printer, const GridPrintOption
         total += grid->ColumnWidth(c);
         if (!grid->Column(c).GroupCaption().isEmpty()) L.twoLevel = true;
     }
-    double k = printer->logicalDpiX() / 96.0;
+    const double natural = printer->logicalDpiX() / 96.0;
+    double k = natural;
     if (total > 0 && (o.fitToPageWidth && total * k > L.pageW)) k = L.pageW / total;
     for (double& w : L.widths)
         w *= k;
+
+    // A grid narrowed to the page has its text narrowed with it, so that a figure prints whole
+    // where it shows whole on screen.
+    L.font = QApplication::font();
+    L.font.setPointSizeF(o.fontPointSize * std::min(1.0, k / natural));
+    L.bold = L.font;
+    L.bold.setBold(true);
+    L.titleFont = QApplication::font();
+    L.titleFont.setBold(true);
+    L.titleFont.setPointSize(o.fontPointSize + 5);
+    const QFontMetricsF fm(L.font, printer);
+    L.rowH = std::ceil(fm.height() * 1.5);
 
     L.headH = L.rowH * (L.twoLevel ? 2 : 1);
     L.titleH = o.title.isEmpty() ? 0 : std::ceil(QFontMetricsF(L.titleFont, printer).height() * 2);

@@ -7,6 +7,7 @@
 #include "platform/widgets/GridExport.h"
 #include "platform/widgets/GridPrinter.h"
 #include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/PdfText.h"
 
 #include <QApplication>
 #include <QFile>
@@ -262,6 +263,26 @@ TEST(GridPrint, PagesFootersAndPdf)
         g.grid.AddColumn("P_Name", QStringLiteral("名称"), 200);
     ASSERT_TRUE(PrintGridToPdf(&g.grid, o, dir.filePath(QStringLiteral("wide.pdf")), &error));
     EXPECT_FALSE(PrintGridToPdf(&g.grid, o, dir.filePath(QStringLiteral("no/such/dir/x.pdf")), &error));
+}
+
+// A grid wider than the page is printed narrowed, text included: its figures print whole, as the
+// screen shows them, not cut to "10…".
+TEST(GridPrint, AWideGridPrintsItsFiguresWhole)
+{
+    QTemporaryDir dir;
+    Grid g;
+    for (int i = 0; i < 17; ++i)
+        g.grid.AddColumn("P_Name", QStringLiteral("价%1").arg(i), 64);
+    g.model.Reload({{QString(), QStringLiteral("12345.67"), 1.0, "1.0000", false, "", 1}});
+    GridPrintOptions o;
+    o.title = QStringLiteral("商品调价表");
+    const QString pdf = dir.filePath(QStringLiteral("wide.pdf"));
+    QString error;
+    ASSERT_TRUE(PrintGridToPdf(&g.grid, o, pdf, &error)) << error.toStdString();
+    const QString text = yytest::PdfText(pdf);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(text.count(QStringLiteral("12345.67")), 18) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QChar(0x2026))) << qPrintable(text);
 }
 
 TEST(GridPrint, PreviewOpensAndCloses)
