@@ -72,6 +72,8 @@ TF_POS_xscx::TF_POS_xscx(QWidget* parent)
                                 std::pair{"xj", u"现金"}, std::pair{"czk", u"储值卡"}, std::pair{"xyk", u"信用卡"},
                                 std::pair{"djq", u"代金券"}, std::pair{"jf", u"积分付款"}})
         g->AddColumn(QLatin1String(field), T(title), 80, ColumnKind::Money).FooterSum();
+    // "打印" previews a view without rows too (its empty grid under the title); "导出" needs rows.
+    receipts.printEmpty = movements.printEmpty = cashiers.printEmpty = true;
 
     for (QueryPage* p : {&receipts, &movements, &cashiers})
         p->menu = ExportPrintMenu();

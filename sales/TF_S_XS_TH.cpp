@@ -80,6 +80,9 @@ TF_S_XS_TH::TF_S_XS_TH(QWidget* parent) : TQueryWindow(QStringLiteral("F_S_XS_TH
 
     QueryPage& cats = AddPage(T(u"销售分类查询"), QStringLiteral("DBGridEh7"), T(u"销售分类表"));
     cats.computedWhenShown = true;
+    cats.columnChooser = false; // the column chooser belongs to the other views and the document lines
+    // "打印" previews a view without rows too (its empty grid under the title); "导出" needs rows.
+    docsPage.printEmpty = summary.printEmpty = lines.printEmpty = cats.printEmpty = true;
     g = cats.grid;
     g->AddColumn(QStringLiteral("splx"), T(u"商品类型"), 120);
     g->AddColumn(QStringLiteral("xssl"), T(u"销售数量"), 80, ColumnKind::Number).FooterSum();

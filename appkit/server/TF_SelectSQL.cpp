@@ -24,6 +24,9 @@ TF_SelectSQL::TF_SelectSQL(QWidget* parent) : QDialog(parent)
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
+    // Room for a whole address ("127.0.0.1", a name, an IPv4 address) whatever the font.
+    ComboBox1->setMinimumContentsLength(15);
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     Label3 = new QLabel(QStringLiteral("端口："), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Edit2 = new QLineEdit(QStringLiteral("1433"), this);

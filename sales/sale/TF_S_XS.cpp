@@ -48,7 +48,9 @@ TF_S_XS::TF_S_XS(QWidget* parent)
     g->AddColumn(QStringLiteral("P_Type"), QStringLiteral("规格"), 80);
     g->AddColumn(QStringLiteral("ph"), QStringLiteral("批号"), 80);
     g->AddColumn(QStringLiteral("Useful_Life"), QStringLiteral("有效期"), 90);
-    g->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money).Editable();
+    g->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money).Editable().Button([this] {
+        PriceChooserClick();
+    });
     g->AddColumn(QStringLiteral("sl"), QStringLiteral("数量"), 60, ColumnKind::Number).Editable().FooterSum();
     g->AddColumn(QStringLiteral("dzl"), QStringLiteral("折扣率"), 60, ColumnKind::Number).Editable();
     g->AddColumn(QStringLiteral("zje"), QStringLiteral("总金额"), 80, ColumnKind::Money).FooterSum();

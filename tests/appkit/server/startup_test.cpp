@@ -35,6 +35,8 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -1253,4 +1255,15 @@ TEST(SelectServerDialog, TheLocalServerHasNoPortAndAServerBoxAsWideAsThePassword
     EXPECT_TRUE(remote.Edit2->isVisible());
     EXPECT_EQ(remote.Edit2->text(), QStringLiteral("5432"));
     EXPECT_LT(remote.ComboBox1->width(), remote.Edit1->width());
+    // The address is read whole: the server box is as wide as its text needs.
+    QStyleOptionComboBox opt;
+    opt.initFrom(remote.ComboBox1);
+    opt.editable = true;
+    const QFontMetrics fm = remote.ComboBox1->fontMetrics();
+    const int need = remote.ComboBox1->style()
+                         ->sizeFromContents(QStyle::CT_ComboBox, &opt,
+                                            QSize(fm.horizontalAdvance(remote.ComboBox1->currentText()), fm.height()),
+                                            remote.ComboBox1)
+                         .width();
+    EXPECT_GE(remote.ComboBox1->width(), need);
 }

@@ -8,10 +8,12 @@
 #include "sales/SalesWindows.h"
 #include "sales/TF_POS_xscx.h"
 #include "tests/harness/SessionTest.h"
+#include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
 #include "tests/sales/query/SalesFixture.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -175,6 +177,29 @@ TEST_F(PosQueryWindow, CashierTotalsAndTheirRows)
     EXPECT_EQ(column(totals, "u_name"), QStringList{QStringLiteral("收银甲")});
     totals.First();
     EXPECT_EQ(totals.FieldByName("ys").AsCurrency(), C("30"));
+}
+
+// A period without receipts: "打印" previews each view's empty grid under its title; "导出" asks
+// for no file.
+TEST_F(PosQueryWindow, AnEmptyPeriodPrintsEachViewsEmptyGridAndExportsNothing)
+{
+    auto w = window();
+    w->SetDates(QDate(2001, 1, 1), QDate(2001, 1, 1));
+    const char* titles[] = {"销售单据表", "销售流水表", "收银员收款统计"};
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        w->ShowPage(page);
+        query(*w);
+        ASSERT_EQ(w->Page(page).grid->RowCount(), 0);
+        yytest::ModalScript modals; // a save dialog coming up fails the test
+        yytest::child<QAbstractButton>(w.get(), "SpeedButton10")->click();
+        EXPECT_EQ(modals.pending(), 0);
+        modals.on(QStringLiteral("PrintPreview"), [&](QWidget* d) {
+            EXPECT_EQ(d->windowTitle(), QString::fromUtf8(titles[page]));
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        yytest::child<QAbstractButton>(w.get(), "SpeedButton12")->click();
+    }
 }
 
 } // namespace

@@ -25,7 +25,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 namespace salestest {
 namespace {
@@ -270,6 +272,54 @@ TEST_F(SalesQueryWindow, ReversalFlow)
     const int shown = int(boxes.shown().size());
     yytest::trigger(*w, "SpeedButton6");
     EXPECT_EQ(int(boxes.shown().size()), shown);
+}
+
+// The entries of a grid's context menu, as the operator sees them.
+QStringList menuOf(DataGrid* grid)
+{
+    QStringList out;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) out << a->text();
+        menu->close();
+    });
+    Q_EMIT grid->View()->customContextMenuRequested(QPoint(5, 5));
+    return out;
+}
+
+// A period without documents: "打印" previews each view's empty grid under its title; "导出" asks
+// for no file. The column chooser is offered on the documents, their lines, the summary and the
+// flow, not on the classification.
+TEST_F(SalesQueryWindow, AnEmptyPeriodPrintsEachViewsEmptyGridAndExportsNothing)
+{
+    auto w = window();
+    EXPECT_TRUE(menuOf(w->Page(0).detail).contains(QStringLiteral("设置显示列")));
+    w->SetDates(QDate(2001, 1, 1), QDate(2001, 1, 1));
+    const char* titles[] = {"销售单据表", "销售汇总表", "销售流水表", "销售分类表"};
+    for (int page = 0; page < 4; ++page) {
+        SCOPED_TRACE(page);
+        w->ShowPage(page);
+        yytest::child<QAbstractButton>(w.get(), "BitBtn1")->click();
+        ASSERT_EQ(w->Page(page).grid->RowCount(), 0);
+        EXPECT_EQ(menuOf(w->Page(page).grid),
+                  (page == 3 ? QStringList{QStringLiteral("导    出"), QStringLiteral("打    印")}
+                             : QStringList{QStringLiteral("设置显示列"), QStringLiteral("导    出"), QStringLiteral("打    印")}) +
+                      QStringList(page == 0 ? QStringList{QStringLiteral("反 结 账"), QStringLiteral("删除单据"),
+                                                          QStringLiteral("查看单据"), QStringLiteral("查看本单明细")}
+                                  : page == 1 ? QStringList{QStringLiteral("查看该商品明细")}
+                                  : page == 2 ? QStringList{QStringLiteral("查看单据")}
+                                              : QStringList{}));
+        yytest::ModalScript modals; // a save dialog coming up fails the test
+        yytest::child<QAbstractButton>(w.get(), "SpeedButton10")->click();
+        EXPECT_EQ(modals.pending(), 0);
+        modals.on(QStringLiteral("PrintPreview"), [&](QWidget* d) {
+            EXPECT_EQ(d->windowTitle(), QString::fromUtf8(titles[page]));
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        yytest::child<QAbstractButton>(w.get(), "SpeedButton12")->click();
+    }
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/GridTyping.h"
+#include "tests/harness/PriceButton.h"
 #include "tests/harness/Typing.h"
 
 #include <QAction>
@@ -368,6 +369,23 @@ TEST_F(Sale, BarcodeLinesAndTheWholeSheetDiscount)
     EXPECT_EQ(rates(sheet), (QList<Currency>{M("0.5"), M("0.8")}));
     EXPECT_EQ(w->AdvEdit8->text(), QStringLiteral("34.00")); // 18 + 16
 
+    boxes.answer(QMessageBox::Yes);
+    w->close();
+}
+
+// The 单价 cell's button lists the goods' four prices and the last price to the customer; the one
+// chosen becomes the line's price.
+TEST_F(Sale, ThePriceButtonOfALineChoosesItsPrice)
+{
+    auto w = window();
+    header(*w);
+    scanN1(*w, "2");
+    EXPECT_EQ(yytest::ChoosePriceByCellButton(w->DBGridEh1, 0, 2, m_modal),
+              (QStringList{QStringLiteral("批发价格1"), QStringLiteral("批发价格2"), QStringLiteral("批发价格3"),
+                           QStringLiteral("零售价格"), QStringLiteral("最近售价")}));
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select dj from T_Table where id = :v0"), {w->Sheet().Number()})),
+              M("8"));
+    EXPECT_EQ(w->AdvEdit8->text(), QStringLiteral("15.20")); // 2 x 8 x 0.95
     boxes.answer(QMessageBox::Yes);
     w->close();
 }

@@ -17,6 +17,7 @@
 #include "sales/SalesWindows.h"
 #include "sales/salesreturn/TF_S_XSTH.h"
 #include "tests/harness/Keys.h"
+#include "tests/harness/PriceButton.h"
 #include "tests/harness/SessionTest.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
@@ -384,6 +385,28 @@ TEST_F(SalesReturn, ParkReopenAndParkAgainUnderTheSameId)
 }
 
 // "本单折扣(F3)：" sets every line's rate only with right 4.
+// The 单价 cell's button lists the goods' four prices and the last price to the customer; the one
+// chosen becomes the returned line's price.
+TEST_F(SalesReturn, ThePriceButtonOfALineChoosesItsPrice)
+{
+    auto w = window();
+    docs::DocLine l;
+    l.P_ID = QStringLiteral("N2");
+    l.sl = M("2");
+    l.dj = M("15");
+    l.dzl = M("1");
+    l.T_P_Unit = QStringLiteral("盒");
+    w->Sheet().AddLine(l);
+    w->LoadReturnLines();
+    EXPECT_EQ(yytest::ChoosePriceByCellButton(w->DBGridEh1, 0, 0, m_modal),
+              (QStringList{QStringLiteral("批发价格1"), QStringLiteral("批发价格2"), QStringLiteral("批发价格3"),
+                           QStringLiteral("零售价格"), QStringLiteral("最近售价")}));
+    EXPECT_EQ(value(QStringLiteral("select dj from T_Table where id = :v0"), {w->Sheet().Number()}), M("13"));
+    EXPECT_EQ(w->AdvEdit8->text(), QStringLiteral("26.00"));
+    boxes.answer(QMessageBox::Yes);
+    w->close();
+}
+
 TEST_F(SalesReturn, TheWholeSheetRateNeedsThePriceRight)
 {
     auto w = window();
