@@ -68,6 +68,9 @@ void TF_Account::AddRow(const QString& dbName, const QString& sName, const QStri
     StringGrid1->setItem(r, 0, new QTableWidgetItem(dbName));
     StringGrid1->setItem(r, 1, new QTableWidgetItem(sName));
     StringGrid1->setItem(r, 2, new QTableWidgetItem(remark));
+    // The names are shown whole; the remark takes the rest of the row.
+    StringGrid1->resizeColumnToContents(0);
+    StringGrid1->resizeColumnToContents(1);
     if (r == 0) StringGrid1->selectRow(0);
 }
 

@@ -24,6 +24,7 @@
 #include "shell/mainwin/MainWindowHooks.h"
 #include "shell/mainwin/StartSettings.h"
 #include "shell/mainwin/TF_Image_res.h"
+#include "shell/rights/OperatorEvents.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -455,6 +456,9 @@ void TForm1::buildStatusBar()
     RzStatusPane1->setText(QStringLiteral("当前操作员："));
     RzStatusPane2->setText(QStringLiteral("当前账套："));
     RzStatusPane3->setText(QStringLiteral("F2-客户管理 F3-库存状况 F4-营业报表 F6-提醒查询 F7-换班操作"));
+    // The operator list renames the logged-in operator in place.
+    connect(OperatorEvents::Instance(), &OperatorEvents::CurrentOperatorRenamed, this,
+            [this](const QString& name) { RzStatusPane1->setText(QStringLiteral("当前操作员：") + name); });
     Label1 = new QLabel(sb);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setText(QStringLiteral("<a href=\"switch\">点击更换账套</a>"));

@@ -1267,3 +1267,18 @@ TEST(SelectServerDialog, TheLocalServerHasNoPortAndAServerBoxAsWideAsThePassword
                          .width();
     EXPECT_GE(remote.ComboBox1->width(), need);
 }
+
+TEST(AccountChooser, NamesAndDatabaseNamesAreShownWhole)
+{
+    TF_Account chooser;
+    chooser.AddRow(QStringLiteral("账套甲"), QStringLiteral("yy"), QStringLiteral("总店"));
+    chooser.AddRow(QStringLiteral("城东大药房连锁第二分店"), QStringLiteral("yy_pharmacy_2024_east"), QStringLiteral("分店"));
+    chooser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+    const QFontMetrics fm(chooser.StringGrid1->font());
+    for (int column : {0, 1})
+        for (int row = 0; row < chooser.StringGrid1->rowCount(); ++row) {
+            const QString text = chooser.StringGrid1->item(row, column)->text();
+            EXPECT_GT(chooser.StringGrid1->columnWidth(column), fm.horizontalAdvance(text) + 4) << text.toStdString();
+        }
+}

@@ -3,6 +3,7 @@
 #include "core/auth/PasswordHash.h"
 #include "core/auth/Rights.h"
 #include "platform/widgets/DataGrid.h"
+#include "shell/mainwin/TForm1.h"
 #include "shell/rights/OperatorEvents.h"
 #include "shell/rights/TF_Set_Use.h"
 #include "shell/rights/TF_Set_UseAdd.h"
@@ -268,6 +269,8 @@ TEST_F(OperatorWindowsTest, RenamingTheLoggedInOperatorTellsTheMainWindow)
     addOperator(QStringLiteral("02"), QStringLiteral("张三"));
     CurrentUserName = QStringLiteral("张三");
     QSignalSpy renamed(OperatorEvents::Instance(), &OperatorEvents::CurrentOperatorRenamed);
+    TForm1 mainWindow(nullptr, false);
+    mainWindow.RzStatusPane1->setText(QStringLiteral("当前操作员：张三"));
 
     TF_Set_Use list;
     ASSERT_TRUE(list.Locate(QStringLiteral("02")));
@@ -284,6 +287,7 @@ TEST_F(OperatorWindowsTest, RenamingTheLoggedInOperatorTellsTheMainWindow)
     EXPECT_EQ(script.pending(), 0);
     ASSERT_EQ(renamed.count(), 1);
     EXPECT_EQ(renamed.at(0).at(0).toString(), QStringLiteral("张三丰"));
+    EXPECT_EQ(mainWindow.RzStatusPane1->text(), QStringLiteral("当前操作员：张三丰"));
     EXPECT_EQ(CurrentUserName, QStringLiteral("张三丰"));
     EXPECT_EQ(UserWareList, (QStringList{QStringLiteral("总仓"), QStringLiteral("门店")}));
     EXPECT_EQ(list.CurrentName(), QStringLiteral("张三丰"));
