@@ -142,9 +142,13 @@ void PartyList::DeleteClick()
 
 void PartyList::AddContextActions(QMenu* menu)
 {
+    // The list's own menu: add, modify, delete, then export and print under their menu captions
+    // (the column chooser follows).
     const QString party = QString::fromUtf16(m_setup.party);
-    menu->addSeparator();
+    menu->clear();
     menu->addAction(QStringLiteral("添加") + party, this, [this] { AddClick(); });
     menu->addAction(QStringLiteral("修改") + party, this, [this] { EditClick(); });
     menu->addAction(QStringLiteral("删除") + party, this, [this] { DeleteClick(); });
+    menu->addAction(QStringLiteral("导    出"), this, [this] { ExportClick(); });
+    menu->addAction(QStringLiteral("打    印"), this, [this] { PrintClick(); });
 }

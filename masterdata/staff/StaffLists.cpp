@@ -327,9 +327,14 @@ void TF_Chain::PrepareQuery(TMyADOQuery& q)
 
 void TF_Chain::AddContextActions(QMenu* menu)
 {
+    // The list's own menu: add, modify, delete, then export and print under their menu captions
+    // (the column chooser follows).
+    menu->clear();
     menu->addAction(QStringLiteral("添加分店"), this, [this] { AddClick(); });
     menu->addAction(QStringLiteral("修改分店"), this, [this] { ModifyClick(); });
     menu->addAction(QStringLiteral("删除分店"), this, [this] { DeleteClick(); });
+    menu->addAction(QStringLiteral("导    出"), this, [this] { ExportClick(); });
+    menu->addAction(QStringLiteral("打    印"), this, [this] { PrintClick(); });
 }
 
 void TF_Chain::AddClick()

@@ -20,9 +20,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -142,6 +144,65 @@ TEST_F(ListWindowsTest, ExportAndPrintOnTheirKeys)
         QTest::keyClick(w.Grid->View(), c.key);
         EXPECT_EQ(script.pending(), 0) << c.dialog;
         EXPECT_EQ(title, c.title) << c.dialog;
+    }
+}
+
+// The grid menus of the customer, supplier and branch lists: their entries under the menu captions,
+// export and print among them doing what their keys do.
+TEST_F(ListWindowsTest, GridMenusOfferTheirEntriesUnderTheirCaptions)
+{
+    saveOk(Customer(QStringLiteral("00001"), QStringLiteral("甲")));
+    saveOk(Supplier(QStringLiteral("00001"), QStringLiteral("乙")));
+    const auto menu = [](ListWindow& w, const QString& run) {
+        QStringList entries;
+        QTimer::singleShot(0, [&] {
+            auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(m);
+            QAction* chosen = nullptr;
+            for (QAction* a : m->actions()) {
+                if (a->isSeparator()) continue;
+                entries << a->text();
+                if (a->text() == run) chosen = a;
+            }
+            m->close();
+            if (chosen) chosen->trigger();
+        });
+        Q_EMIT w.Grid->View()->customContextMenuRequested(QPoint(5, 5));
+        return entries;
+    };
+    const struct {
+        std::function<ListWindow*()> make;
+        QStringList entries;
+        QString heading;
+    } cases[] = {
+        {[] { return new TF_Set_Customer; },
+         {"添加客户", "修改客户", "删除客户", "导    出", "打    印", "设置显示列"}, QStringLiteral("客户信息表")},
+        {[] { return new TF_Set_Provide; },
+         {"添加供货商", "修改供货商", "删除供货商", "导    出", "打    印", "设置显示列"}, QStringLiteral("供货商信息表")},
+        {[] { return new TF_Chain; },
+         {"添加分店", "修改分店", "删除分店", "导    出", "打    印", "设置显示列"}, QStringLiteral("分店设置")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heading.toStdString());
+        std::unique_ptr<ListWindow> w(c.make());
+        show(*w);
+        w->RunQuery();
+        ASSERT_GT(w->Grid->RowCount(), 0);
+        QString saveTitle, previewTitle;
+        yytest::ModalScript script;
+        script.on(QStringLiteral("SaveDialog1"), [&](QWidget* d) {
+            saveTitle = d->windowTitle();
+            d->close();
+        });
+        script.on(QStringLiteral("PrintPreview"), [&](QWidget* d) {
+            previewTitle = d->windowTitle();
+            d->close();
+        });
+        EXPECT_EQ(menu(*w, QStringLiteral("导    出")), c.entries);
+        menu(*w, QStringLiteral("打    印"));
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(saveTitle, QStringLiteral("导出到Excel文件"));
+        EXPECT_EQ(previewTitle, c.heading);
     }
 }
 
