@@ -87,6 +87,10 @@ TOrderWindow::TOrderWindow(const QString& formName, const QString& caption, cons
     connect(save, &QAction::triggered, this, [this] { SaveClick(); });
     GridMenu->insertAction(first, save);
     GridMenu->insertSeparator(first);
+    // An order has no sheet template of its own to design; its remark is the order's "备    注：".
+    for (QAction* a : GridMenu->actions())
+        if (a->text() == QStringLiteral("单据设置")) a->setVisible(false);
+    if (auto* l = findChild<QLabel*>(QStringLiteral("RemarkLabel"))) l->setText(QStringLiteral("备    注："));
     BuildQueryPage(partySearchCaption, receivedCaption, handOverCaption);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TOrderWindow::PageChanged);
 }

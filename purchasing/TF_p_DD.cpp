@@ -91,6 +91,12 @@ bool TF_p_DD::CheckSheet()
     return true;
 }
 
+void TF_p_DD::LinesShown()
+{
+    TOrderWindow::LinesShown();
+    AdvComboBox1->setEnabled(true);
+}
+
 void TF_p_DD::AddGoods()
 {
     for (TDMDataset* d : {&DM->ADOspxx, &DM->ADOQuery1, &DM->ADOQuery2, &DM->ADOQuery3, &DM->ADOSpmx})

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QMap>
+#include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -487,6 +488,20 @@ TEST_F(Order, Registered)
     std::unique_ptr<QWidget> made(reg->factory(nullptr));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->objectName(), QStringLiteral("F_p_DD"));
+}
+
+// The sheet page as the operator sees it: the remark's caption, the line menu without a template to
+// design, and the receiving warehouse still open to change once goods are staged.
+TEST_F(Order, SheetHeaderAndLineMenu)
+{
+    auto w = window();
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("RemarkLabel"))->text(), QStringLiteral("备    注："));
+    QStringList shown;
+    for (QAction* a : w->findChild<QMenu*>(QStringLiteral("PopupMenu1"))->actions())
+        if (a->isVisible() && !a->isSeparator()) shown << a->text();
+    EXPECT_FALSE(shown.contains(QStringLiteral("单据设置"))) << shown.join(u',').toStdString();
+    stage(*w, "N1", 2);
+    EXPECT_TRUE(w->AdvComboBox1->isEnabled());
 }
 
 } // namespace
