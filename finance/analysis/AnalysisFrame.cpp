@@ -72,12 +72,12 @@ namespace {
 
 void addColumns(DataGrid* grid, const std::vector<Column>& columns)
 {
-    // A document's time ("yyyy-mm-dd hh:mm:ss") is shown whole, not cut before its seconds.
+    // A date column holds a stored time ("yyyy-mm-dd hh:mm:ss": a document's, a last sale's or
+    // purchase's); it is shown whole, not cut before its seconds.
     const int timeWidth = grid->View()->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12;
     for (const Column& c : columns) {
         int width = c.width;
-        if (c.kind == ColumnKind::Date && c.field.compare(QLatin1String("Date_Time"), Qt::CaseInsensitive) == 0)
-            width = std::max(width, timeWidth);
+        if (c.kind == ColumnKind::Date) width = std::max(width, timeWidth);
         DataGrid::ColumnRef ref = grid->AddColumn(c.field, c.title, width, c.kind);
         if (c.decimals >= 0) ref.Decimals(c.decimals);
         if (c.hidden) ref.Hidden();
