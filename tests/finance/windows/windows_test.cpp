@@ -559,7 +559,7 @@ TEST_F(MoneyWindows, TheOverviewItsDetailAndItsTextExport)
             // The window's keys act in the active window, as they do for a user.
             QApplication::setActiveWindow(d);
             QTest::keyClick(grid->View(), Qt::Key_F3);
-            EXPECT_TRUE(menuCommand(grid, QStringLiteral("打印")));
+            EXPECT_TRUE(menuCommand(grid, QStringLiteral("打    印")));
             QStringList captions;
             QTimer::singleShot(0, [&] {
                 auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -568,7 +568,8 @@ TEST_F(MoneyWindows, TheOverviewItsDetailAndItsTextExport)
                 menu->close();
             });
             Q_EMIT grid->View()->customContextMenuRequested(QPoint(5, 5));
-            EXPECT_TRUE(captions.contains(QStringLiteral("查看单据"))) << captions.join(u',').toStdString();
+            EXPECT_EQ(captions, (QStringList{QStringLiteral("导    出"), QStringLiteral("打    印"),
+                                             QStringLiteral("查看单据"), QString(), QStringLiteral("设置显示列")}));
             QTest::keyClick(d, Qt::Key_Escape);
         });
         modals.on("PrintPreview", preview).on("PrintPreview", preview);
