@@ -23,6 +23,7 @@
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QFont>
 #include <QHeaderView>
@@ -703,6 +704,20 @@ void AnalysisFrame::RefillChart(int page)
         sparse->setRange(-0.5, n - 0.5);
         sparse->setGridLineVisible(false);
         axisX = sparse;
+    }
+    // The labels under the chart stand side by side where each fits its share of the chart's
+    // width, else upright, so that none is cut ("2026-12…").
+    {
+        const QFontMetrics metrics(axisX->labelsFont());
+        int shown = 0, widest = 0;
+        for (const QString& l : labels)
+            if (!l.isEmpty()) {
+                ++shown;
+                widest = std::max(widest, metrics.horizontalAdvance(l));
+            }
+        // The chart's page may not be laid out yet (filled before it shows): the window's width then.
+        const int room = std::max(pp.chartView && pp.chartView->isVisible() ? pp.chartView->width() : 0, width() - 40) - 80;
+        if (shown > 0 && widest + 8 > room / shown) axisX->setLabelsAngle(-90);
     }
     auto* axisY = new QValueAxis;
     pp.chart->addAxis(axisX, Qt::AlignBottom);
