@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -190,6 +191,16 @@ void TF_Money_Mx::ViewDocumentClick()
                                    DocPrefix::Overflow};
     if (id.isEmpty() || !shown.contains(prefix)) return;
     PrintDocument(prefix, id, PrintMode::Preview, this);
+}
+
+void TF_Money_Mx::AddContextActions(QMenu* menu)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->text() == QStringLiteral("导出"))
+            a->setText(QStringLiteral("导    出"));
+        else if (a->text() == QStringLiteral("打印"))
+            a->setText(QStringLiteral("打    印"));
+    }
 }
 
 void TF_Money_Mx::OpenRow()

@@ -51,6 +51,8 @@ public:
 protected:
     void PrepareQuery(TMyADOQuery& query) override;
     void OpenRow() override;
+    // The menu names its export and print entries "导    出" and "打    印".
+    void AddContextActions(QMenu* menu) override;
 
 private:
     QString m_month;

@@ -63,6 +63,8 @@ TF_Money_Out::TF_Money_Out(QWidget* parent, MoneyKind kind)
         {t.deleteCommand, [this] { if (CheckRight(KindTexts(m_kind).deleteRight, this)) DeleteClick(); }},
     };
     BuildQuery(o);
+    // The item names added while the window is open (behind its entry dialog) are shown whole.
+    AdvComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // The income window waits for "查询" after a change of the item.
     if (!expense) disconnect(AdvComboBox1, &QComboBox::activated, this, nullptr);
 

@@ -145,6 +145,8 @@ TF_Money_Yh::TF_Money_Yh(QWidget* parent) : TQueryWindow(QStringLiteral("F_Money
                                if (CheckRight(Right::Money_CashBankDelete, this)) DeleteClick();
                            }});
     BuildQuery(o);
+    // The accounts added while the window is open (behind its entry dialog) are shown whole.
+    AdvComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     connect(summary.grid, &DataGrid::rowActivated, this, [this] { ShowAccountStatement(); });
     connect(statement.grid, &DataGrid::rowActivated, this, [this] {

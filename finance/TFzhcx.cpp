@@ -85,8 +85,10 @@ TFzhcx::TFzhcx(QWidget* parent) : TQueryWindow(QStringLiteral("Fzhcx"), QStringL
     all.menu = ExportPrintMenu();
     all.menu << MenuEntry{T(u"查看单据"), [this] { ViewDocumentClick(); }}
              << MenuEntry{T(u"红冲单据"), [this] { RedReversalClick(); }};
-    // Both lists narrow their loaded rows through a filter row.
+    // Both lists narrow their loaded rows through a filter row; an empty list prints an empty grid
+    // under its titles (export and 查看单据 need rows).
     all.filterRow = reversed.filterRow = true;
+    all.printEmpty = reversed.printEmpty = true;
     reversed.menu = ExportPrintMenu();
     reversed.menu << MenuEntry{T(u"查看单据"), [this] { ViewDocumentClick(); }}
                   << MenuEntry{T(u"红冲单据"), [] {}, false};

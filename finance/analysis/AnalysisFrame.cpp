@@ -23,6 +23,7 @@
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QFont>
 #include <QHeaderView>
@@ -72,12 +73,12 @@ namespace {
 
 void addColumns(DataGrid* grid, const std::vector<Column>& columns)
 {
-    // A document's time ("yyyy-mm-dd hh:mm:ss") is shown whole, not cut before its seconds.
+    // A date column holds a stored time ("yyyy-mm-dd hh:mm:ss": a document's, a last sale's or
+    // purchase's); it is shown whole, not cut before its seconds.
     const int timeWidth = grid->View()->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12;
     for (const Column& c : columns) {
         int width = c.width;
-        if (c.kind == ColumnKind::Date && c.field.compare(QLatin1String("Date_Time"), Qt::CaseInsensitive) == 0)
-            width = std::max(width, timeWidth);
+        if (c.kind == ColumnKind::Date) width = std::max(width, timeWidth);
         DataGrid::ColumnRef ref = grid->AddColumn(c.field, c.title, width, c.kind);
         if (c.decimals >= 0) ref.Decimals(c.decimals);
         if (c.hidden) ref.Hidden();
@@ -703,6 +704,20 @@ void AnalysisFrame::RefillChart(int page)
         sparse->setRange(-0.5, n - 0.5);
         sparse->setGridLineVisible(false);
         axisX = sparse;
+    }
+    // The labels under the chart stand side by side where each fits its share of the chart's
+    // width, else upright, so that none is cut ("2026-12…").
+    {
+        const QFontMetrics metrics(axisX->labelsFont());
+        int shown = 0, widest = 0;
+        for (const QString& l : labels)
+            if (!l.isEmpty()) {
+                ++shown;
+                widest = std::max(widest, metrics.horizontalAdvance(l));
+            }
+        // The chart's page may not be laid out yet (filled before it shows): the window's width then.
+        const int room = std::max(pp.chartView && pp.chartView->isVisible() ? pp.chartView->width() : 0, width() - 40) - 80;
+        if (shown > 0 && widest + 8 > room / shown) axisX->setLabelsAngle(-90);
     }
     auto* axisY = new QValueAxis;
     pp.chart->addAxis(axisX, Qt::AlignBottom);

@@ -269,6 +269,24 @@ TF_S_XSPH::TF_S_XSPH(QWidget* parent) : QDialog(parent)
         PageControl1->addTab(m_frames[i], pages[i].caption);
     }
     layout->addWidget(PageControl1, 1);
+    // The grids' menus as this window names them: "导    出", "打    印", then "查看明细" on the
+    // goods and customer details only (the employee ranking drills by F4 and a double click).
+    for (int i = 0; i < 3; ++i)
+        for (int p = 0; p < m_frames[i]->PageCount(); ++p) {
+            QList<TQueryWindow::MenuEntry>& menu = m_frames[i]->Page(p).menu;
+            QList<TQueryWindow::MenuEntry> opens;
+            for (auto e = menu.begin(); e != menu.end();) {
+                if (e->caption == QStringLiteral("导出")) e->caption = QStringLiteral("导    出");
+                if (e->caption == QStringLiteral("打印")) e->caption = QStringLiteral("打    印");
+                if (e->caption == QStringLiteral("查看明细")) {
+                    if (i != Employees) opens.append(*e);
+                    e = menu.erase(e);
+                } else {
+                    ++e;
+                }
+            }
+            menu += opens;
+        }
     auto* status = new QLabel(QStringLiteral("  F2-导出 F3-打印 Esc-退出"), this);
     status->setObjectName(QStringLiteral("StatusBar1"));
     layout->addWidget(status);

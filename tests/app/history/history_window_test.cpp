@@ -148,6 +148,32 @@ TEST_F(HistoryWindow, RegisteredAndEmptyUntilQueried)
     EXPECT_EQ(w->StatusText(), QStringLiteral("  F2-导出 F3-打印 F4-查看单据 F5-红冲单据 Esc-退出"));
 }
 
+// "打印" on either tab previews its grid under the tab's titles, also when the list is empty.
+TEST_F(HistoryWindow, EachTabPrintsUnderItsTitlesAlsoWhenEmpty)
+{
+    receipt(QStringLiteral("RK1"), {{"F1", "10", "2"}}, "20");
+    auto w = window();
+    query(*w);
+    const struct {
+        int page;
+        const char* title;
+        int rows;
+    } tabs[] = {{TFzhcx::AllDocuments, "经营历程查询\n单据类型：所有单据", 1}, {TFzhcx::Reversed, "红冲单据查询", 0}};
+    for (const auto& t : tabs) {
+        w->ShowPage(t.page);
+        ASSERT_EQ(w->Page(t.page).grid->RowCount(), t.rows);
+        QString shown;
+        yytest::ModalScript modals;
+        modals.on(QStringLiteral("PrintPreview"), [&](QWidget* p) {
+            shown = p->windowTitle();
+            QTest::keyClick(p, Qt::Key_Escape);
+        });
+        yytest::press(w.get(), Qt::Key_F3);
+        EXPECT_EQ(modals.pending(), 0) << t.title;
+        EXPECT_EQ(shown, QString::fromUtf8(t.title));
+    }
+}
+
 // Every kind once per document and movement kind; the amounts (and the debt) on the first row of a
 // document only; the stock sheets by Dj × |Sl| with their remarks joined; the filters.
 TEST_F(HistoryWindow, ListsEachDocumentOnceWithItsAmountsOnItsFirstRow)

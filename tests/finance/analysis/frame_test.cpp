@@ -5,6 +5,7 @@
 #include "appkit/WindowRegistry.h"
 #include "finance/FinanceWindows.h"
 #include "finance/analysis/Conditions.h"
+#include "finance/analysis/CustomerAnalysis.h"
 #include "finance/analysis/Fold.h"
 #include "finance/analysis/EmployeeSales.h"
 #include "finance/analysis/MonthReports.h"
@@ -435,21 +436,28 @@ QStringList gridMenu(AnalysisFrame& w, int page = 0)
 }
 
 // A document's time is shown whole in every analysis grid that lists documents (the sales day
-// report's lines, the purchase lists, the event tracking ...), not cut to "2026-12-16 10:00...".
+// report's lines, the purchase lists, the event tracking ...) or the time of a last sale or
+// purchase (customer tracking, goods sales tracking), not cut to "2026-12-16 10:00...".
 TEST_F(StockMovementWindow, DocumentTimesAreShownWhole)
 {
-    for (AnalysisDescriptor (*make)() : {SalesDailyReport, PurchaseSummary, SupplierEventsReport, StockMovementReport}) {
-        AnalysisFrame w(make());
+    const struct {
+        AnalysisDescriptor (*make)();
+        bool listsTimes;
+    } windows[] = {{SalesDailyReport, true},     {PurchaseSummary, false},        {SupplierEventsReport, false},
+                   {StockMovementReport, false}, {CustomerTrackingReport, true}, {GoodsSalesTracking, true}};
+    for (const auto& window : windows) {
+        AnalysisFrame w(window.make());
         int times = 0;
         for (DataGrid* g : w.findChildren<DataGrid*>()) {
             const int needed = g->View()->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-16 10:00:00")) + 8;
             for (int c = 0; c < g->ColumnCount(); ++c)
-                if (g->Column(c).fieldName.compare(QLatin1String("Date_Time"), Qt::CaseInsensitive) == 0) {
+                if (g->Column(c).kind == ColumnKind::Date) {
                     ++times;
-                    EXPECT_GE(g->ColumnWidth(c), needed) << w.windowTitle().toStdString();
+                    EXPECT_GE(g->ColumnWidth(c), needed)
+                        << w.windowTitle().toStdString() << " " << g->Column(c).caption.toStdString();
                 }
         }
-        if (make == SalesDailyReport) EXPECT_GT(times, 0) << "the day's lines list their documents' times";
+        if (window.listsTimes) EXPECT_GT(times, 0) << w.windowTitle().toStdString();
     }
 }
 

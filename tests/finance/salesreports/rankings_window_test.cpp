@@ -17,6 +17,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -284,6 +287,38 @@ TEST_F(RankingsWindow, FilterRowsCarNumbersAndTheCustomerTypeBox)
     type->setFocus();
     QTest::keyClick(type, Qt::Key_Return);
     EXPECT_TRUE(yytest::child<QLineEdit>(customers, "AdvEdit1")->hasFocus());
+}
+
+// Each grid's menu as the operator opens it: the details drill, the category and employee
+// rankings export and print only.
+TEST_F(RankingsWindow, EachGridsMenuNamesItsEntriesAsTheWindowDoes)
+{
+    auto w = window();
+    ASSERT_NE(w, nullptr);
+    const QStringList plain{"设置显示列", "", "导    出", "打    印"};
+    const QStringList drills = plain + QStringList{"查看明细"};
+    const struct {
+        int page, sub;
+        const QStringList& menu;
+    } grids[] = {{TF_S_XSPH::Goods, 0, plain},
+                 {TF_S_XSPH::Goods, 1, drills},
+                 {TF_S_XSPH::Customers, 0, plain},
+                 {TF_S_XSPH::Customers, 1, drills},
+                 {TF_S_XSPH::Employees, 0, plain}};
+    for (const auto& g : grids) {
+        w->ShowPage(g.page);
+        AnalysisFrame* f = w->Frame(g.page);
+        f->ShowPage(g.sub);
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions()) shown << a->text();
+            menu->close();
+        });
+        Q_EMIT f->PageGrid(g.sub)->View()->customContextMenuRequested(QPoint(5, 5));
+        EXPECT_EQ(shown.join(u'|').toStdString(), g.menu.join(u'|').toStdString()) << g.page << "/" << g.sub;
+    }
 }
 
 TEST_F(RankingsWindow, ExportAndPrintTakeTheGridShown)

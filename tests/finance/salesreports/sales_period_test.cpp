@@ -6,6 +6,7 @@
 #include "tests/harness/Typing.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QAction>
 #include <QCategoryAxis>
 #include <QChart>
@@ -279,6 +280,27 @@ TEST_F(SalesPeriod, TheChartHasAPointForEveryRowAndThinsOnlyItsLabels)
     line = qobject_cast<QLineSeries*>(chart->series().first());
     ASSERT_EQ(line->count(), 150);
     EXPECT_EQ(line->at(149).y(), 35.0);
+}
+
+// A month of days at the program's width: each day's label under the chart is written whole,
+// side by side where they fit, else turned upright.
+TEST_F(SalesPeriod, TheDaysUnderTheChartAreWrittenWhole)
+{
+    sold("XS1", 4, "1", "10", "1", "5", "2026-01-01 10:00:00");
+    auto w = window(false);
+    w->resize(1280, 700);
+    w->SetDates(QDate(2026, 1, 1), QDate(2026, 1, 31));
+    ASSERT_TRUE(w->RunQuery());
+    w->ShowCharts(true);
+    QApplication::processEvents();
+    QChart* chart = w->Chart(0);
+    ASSERT_NE(chart, nullptr);
+    QAbstractAxis* axis = chart->axes(Qt::Horizontal).value(0);
+    ASSERT_NE(axis, nullptr);
+    const int labels = 31;
+    const qreal slot = chart->plotArea().width() / labels;
+    const int needed = QFontMetrics(axis->labelsFont()).horizontalAdvance(QStringLiteral("2026-01-01"));
+    EXPECT_TRUE(axis->labelsAngle() != 0 || slot >= needed) << slot << " px for " << needed;
 }
 
 // A few days: every value written beside its point, the highest one too, which the value axis

@@ -199,6 +199,48 @@ TEST_F(MoneyWindows, AnExpenseEnteredThroughItsDialog)
     EXPECT_EQ(next.AdvComboBox3->currentText(), QStringLiteral("现金"));
 }
 
+// An item name added while the list is open (the names dialog behind the entry dialog) is shown
+// whole in the list's item choice, and so is an account added behind a deposit in the cash window.
+TEST_F(MoneyWindows, NamesAddedWhileTheListIsOpenAreShownWhole)
+{
+    const QString longName = QStringLiteral("办公用品及耗材费用");
+    const auto shownWhole = [&](QComboBox* box) {
+        return box->width() >= box->fontMetrics().horizontalAdvance(longName) + 20;
+    };
+    {
+        TF_Money_Out w;
+        w.resize(1000, 600);
+        w.show();
+        auto* items = w.findChild<QComboBox*>(QStringLiteral("AdvComboBox1"));
+        ASSERT_FALSE(shownWhole(items));
+        exec("insert into fy_sr(mc,zt,bz) values(:v0,0,'')", {longName});
+        ModalScript modals;
+        modals.on("F_Money_OutAdd", [&](QDialog* d) {
+            choose(d, "AdvComboBox1", longName);
+            choose(d, "AdvComboBox2", QStringLiteral("李娜"));
+            choose(d, "AdvComboBox3", QStringLiteral("现金"));
+            press(d, "Button1");
+        });
+        press(&w, "SpeedButton1");
+        QApplication::processEvents();
+        ASSERT_GE(items->findText(longName), 0);
+        EXPECT_TRUE(shownWhole(items)) << items->width();
+    }
+    {
+        TF_Money_Yh w;
+        w.resize(1000, 600);
+        w.show();
+        auto* accounts = w.findChild<QComboBox*>(QStringLiteral("AdvComboBox1"));
+        exec("insert into Settlement(Settlement,S_Money) values(:v0,0)", {longName});
+        ModalScript modals;
+        modals.on("F_Money_Yh_Crk", [&](QDialog* d) { d->reject(); });
+        press(&w, "SpeedButton1");
+        QApplication::processEvents();
+        ASSERT_GE(accounts->findText(longName), 0);
+        EXPECT_TRUE(shownWhole(accounts)) << accounts->width();
+    }
+}
+
 // Both kinds' lists: the filter rows narrow the loaded rows and keep narrowing after a new query,
 // 查看明细 (Enter on a summary row) shows the item's entries, a change of the item queries in the
 // expense list only, and an empty period prints an empty grid while export does nothing.
@@ -517,7 +559,7 @@ TEST_F(MoneyWindows, TheOverviewItsDetailAndItsTextExport)
             // The window's keys act in the active window, as they do for a user.
             QApplication::setActiveWindow(d);
             QTest::keyClick(grid->View(), Qt::Key_F3);
-            EXPECT_TRUE(menuCommand(grid, QStringLiteral("打印")));
+            EXPECT_TRUE(menuCommand(grid, QStringLiteral("打    印")));
             QStringList captions;
             QTimer::singleShot(0, [&] {
                 auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -526,7 +568,8 @@ TEST_F(MoneyWindows, TheOverviewItsDetailAndItsTextExport)
                 menu->close();
             });
             Q_EMIT grid->View()->customContextMenuRequested(QPoint(5, 5));
-            EXPECT_TRUE(captions.contains(QStringLiteral("查看单据"))) << captions.join(u',').toStdString();
+            EXPECT_EQ(captions, (QStringList{QStringLiteral("导    出"), QStringLiteral("打    印"),
+                                             QStringLiteral("查看单据"), QString(), QStringLiteral("设置显示列")}));
             QTest::keyClick(d, Qt::Key_Escape);
         });
         modals.on("PrintPreview", preview).on("PrintPreview", preview);
