@@ -322,6 +322,8 @@ TAccountsWindow::TAccountsWindow(const QString& formName, Side side, QWidget* pa
     QueryPage& reconcile = AddPage(T(t.pages[3]), QStringLiteral("DBGridEh7"), T(t.printTitles[3]));
     GoodsColumns(reconcile.grid, side, true);
     reconcile.grid->AddColumn(QStringLiteral("Compare_ZW"), T(u"对账标记"), 60, ColumnKind::Check).Editable();
+    // "打印" previews a page without rows too (its empty grid under the title); "导出" needs rows.
+    statement.printEmpty = ledger.printEmpty = list.printEmpty = reconcile.printEmpty = true;
 
     // The lookup of the partner field.
     if (side == Side::Supplier) {

@@ -591,7 +591,7 @@ void TOrderWindow::QueryExportClick()
 
 void TOrderWindow::QueryPrintClick()
 {
-    if (DBGridEh2->RowCount() == 0) return;
+    // An empty list is previewed too (its empty grid under the title); "导出" needs rows.
     GridPrintOptions o;
     o.title = m_orderOptions.queryTitle;
     PreviewGrid(DBGridEh2, o, this);

@@ -70,9 +70,9 @@ QDateEdit* DateField(QWidget* parent, const char* name)
     return d;
 }
 
+// A list without rows is previewed too: its empty grid under the title.
 void Print(DataGrid* grid, const QString& title, QWidget* parent)
 {
-    if (grid->RowCount() == 0) return;
     GridPrintOptions o;
     o.title = title;
     PreviewGrid(grid, o, parent);
@@ -111,6 +111,7 @@ TF_cxfaLog::TF_cxfaLog(std::function<void()> exit, QWidget* parent)
     o.status = QStringLiteral("  Esc-退出");
     o.exportName = QStringLiteral("商品促销记录");
     o.printTitle = QStringLiteral("商品促销记录表");
+    o.printEmpty = true;
     Build(o);
     // One window holds several grids: each keeps its own name in the saved layouts.
     Grid->setObjectName(QStringLiteral("DBGridEh5"));

@@ -346,6 +346,22 @@ TEST_F(SalesOrder, SoldBoxAndFilterRowOfTheOrderList)
 }
 
 // The hand-over needs right 17 ("销售时导入订单") and then right 1; the save right 15.
+// An empty order list: "打印" previews the empty grid headed "订单查询"; "导出" asks for no file.
+TEST_F(SalesOrder, AnEmptyOrderListPrintsItsEmptyGridAndExportsNothing)
+{
+    auto w = window();
+    query(*w);
+    ASSERT_EQ(w->findChild<DataGrid*>(QStringLiteral("DBGridEh2"))->RowCount(), 0);
+    yytest::ModalScript modals; // a save dialog coming up fails the test
+    click(w->BitBtn6);
+    EXPECT_EQ(modals.pending(), 0);
+    modals.on(QStringLiteral("PrintPreview"), [](QWidget* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("订单查询"));
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    click(w->BitBtn7);
+}
+
 TEST_F(SalesOrder, Rights)
 {
     exec(QStringLiteral("insert into TempSheet (id, Zt, SaveZT, P_ID, sl, dj, dzl, W_Name, Provide_id, Provide_Name,"

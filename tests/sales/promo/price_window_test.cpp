@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -430,6 +431,37 @@ TEST_F(PromoWindow, KeysAndTheChangeLog)
     EXPECT_EQ(window->LogPage->Grid->objectName(), QStringLiteral("DBGridEh5"));
     QTest::keyClick(window->Edit1, Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
+}
+
+// Lists without rows: "打印" of each tab previews the empty grid under its heading.
+TEST_F(PromoWindow, EachTabPrintsItsEmptyListUnderItsHeading)
+{
+    window->Edit1->setText(QStringLiteral("没有这种药"));
+    window->SearchEnter();
+    window->RunSchemeList();
+    window->LogPage->RunQuery();
+    const struct {
+        int tab;
+        const char* button;
+        DataGrid* grid;
+        const char* heading;
+    } cases[] = {
+        {0, "ToolButton2", window->findChild<DataGrid*>(QStringLiteral("DBGridEh1")), "商品促销价格表"},
+        {1, "ToolButton8", window->DBGridEh3, "买一送一设置"},
+        {2, "ToolButton11", window->LogPage->Grid, "商品促销记录表"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heading);
+        window->PageControl1->setCurrentIndex(c.tab);
+        ASSERT_NE(c.grid, nullptr);
+        ASSERT_EQ(c.grid->RowCount(), 0);
+        yytest::ModalScript modals;
+        modals.on(QStringLiteral("PrintPreview"), [&](QWidget* d) {
+            EXPECT_EQ(d->windowTitle(), QString::fromUtf8(c.heading));
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        yytest::child<QAbstractButton>(window.get(), c.button)->click();
+    }
 }
 
 TEST(PromoRegistration, TheSalesPartRegistersTheDockedWindow)

@@ -211,6 +211,31 @@ TEST_F(Receivables, WindowBoxesTypesAndLines)
     w->ProcedureClick();
 }
 
+// A period without documents: "打印" (F4) previews each tab's empty grid under its title; "导出" (F3)
+// asks for no file; "收款" (F2) opens nothing.
+TEST_F(Receivables, AnEmptyPeriodPrintsEachTabsEmptyGridAndExportsNothing)
+{
+    auto w = window();
+    w->SetDates(QDate(2001, 1, 1), QDate(2001, 1, 1));
+    const char* titles[] = {"应收款统计", "应收应付明细", "应收单明细", "应收款对账表"};
+    for (int page = 0; page < 4; ++page) {
+        SCOPED_TRACE(page);
+        w->ShowPage(page);
+        yytest::child<QPushButton>(w.get(), "BitBtn1")->click();
+        ASSERT_EQ(w->Page(page).grid->RowCount(), 0);
+        yytest::ModalScript modals; // a save dialog or a receipt coming up fails the test
+        key(*w, Qt::Key_F3);
+        key(*w, Qt::Key_F2);
+        EXPECT_EQ(modals.pending(), 0);
+        modals.on(QStringLiteral("PrintPreview"), [&](QWidget* d) {
+            EXPECT_EQ(d->windowTitle(), QString::fromUtf8(titles[page]));
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        key(*w, Qt::Key_F4);
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
 // 收款 asks the registry for "TF_SK_SKD", hands it the customer of the current row and queries
 // again only when it saved.
 TEST_F(Receivables, ReceiptDialogThroughTheRegistry)
