@@ -217,6 +217,15 @@ AnalysisFrame::AnalysisFrame(AnalysisDescriptor descriptor, QWidget* parent)
         LookupGrid->AddColumn(QStringLiteral("mr"), QStringLiteral("默认供货商"), 70, ColumnKind::Check);
         LookupGrid->AddColumn(QStringLiteral("Provide_Stop"), QStringLiteral("是否禁用"), 60, ColumnKind::Check);
         LookupGrid->AddColumn(QStringLiteral("Provide_BZ"), QStringLiteral("备注"), 120);
+    } else if (customerRecords()) {
+        LookupGrid->AddColumn(QStringLiteral("c_id"), QStringLiteral("客户编号"), 90);
+        LookupGrid->AddColumn(QStringLiteral("C_Name"), QStringLiteral("客户名称"), 160).FooterCount();
+        LookupGrid->AddColumn(QStringLiteral("C_Linkman"), QStringLiteral("联系人"), 70);
+        LookupGrid->AddColumn(QStringLiteral("C_Tel"), QStringLiteral("联系电话"), 90);
+        LookupGrid->AddColumn(QStringLiteral("C_Address"), QStringLiteral("联系地址"), 150);
+        LookupGrid->AddColumn(QStringLiteral("mr"), QStringLiteral("默认供货商"), 70, ColumnKind::Check);
+        LookupGrid->AddColumn(QStringLiteral("C_Stop"), QStringLiteral("是否禁用"), 60, ColumnKind::Check);
+        LookupGrid->AddColumn(QStringLiteral("C_BZ"), QStringLiteral("备注"), 120);
     } else if (m_d.partners != Partners::None) {
         LookupGrid->AddColumn(QStringLiteral("id"), QStringLiteral("编号"), 90);
         LookupGrid->AddColumn(QStringLiteral("mc"), QStringLiteral("名称"), 180).FooterCount();
@@ -861,8 +870,17 @@ void AnalysisFrame::PrepareLookup(TMyADOQuery& q, const QString& text)
         PrepareSupplierPicker(q, text.trimmed());
         return;
     }
-    // Customers (and members, and suppliers) as id, mc, lx, dh, dz; the text is matched as typed.
     const QString& t = text;
+    if (customerRecords()) {
+        q.SQL.Add(QStringLiteral("select * from CustomerBasic where coalesce(C_Stop, 0) = 0"));
+        if (!t.isEmpty()) {
+            q.SQL.Add(QStringLiteral(" and (C_ID ilike :pat or C_Name ilike :pat or C_NameShort ilike :pat or C_Tel ilike :pat)"));
+            q.Param(QStringLiteral("pat"), analysis::ContainsPattern(t));
+        }
+        q.SQL.Add(QStringLiteral(" order by C_ID"));
+        return;
+    }
+    // Customers (and members, and suppliers) as id, mc, lx, dh, dz; the text is matched as typed.
     const bool filtered = !t.isEmpty();
     const auto matching = [filtered](const char* id, const char* name, const char* shortName, const char* tel) {
         return filtered ? QStringLiteral(" and (%1 ilike :pat or %2 ilike :pat or %3 ilike :pat or %4 ilike :pat)")
@@ -890,7 +908,13 @@ void AnalysisFrame::PrepareLookup(TMyADOQuery& q, const QString& text)
 
 QString AnalysisFrame::LookupName(TMyADOQuery& lookup)
 {
-    return lookup.FieldByName(m_d.partners == Partners::Suppliers ? "Provide_Name" : "mc").AsString();
+    return lookup.FieldByName(m_d.partners == Partners::Suppliers ? "Provide_Name" : customerRecords() ? "C_Name" : "mc")
+        .AsString();
+}
+
+bool AnalysisFrame::customerRecords() const
+{
+    return m_d.partners == Partners::Customers && m_d.customerRecords;
 }
 
 // ---- Registration

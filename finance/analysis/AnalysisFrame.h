@@ -228,6 +228,9 @@ struct AnalysisDescriptor {
     // The customers' fourth column a typed partner text is looked for in (beside id, name and short
     // name): the telephone, or the car number (CarNO).
     QString customerMatchColumn = QStringLiteral("C_Tel");
+    // Customers only: the pick lists the customers' own records (linkman, default mark, stop mark,
+    // remark) rather than the short partner list.
+    bool customerRecords = false;
     bool warehouses = true;
     bool employees = true;
     QString employeeLabel = QStringLiteral("经办人：");
@@ -361,6 +364,7 @@ protected:
 private:
     struct PageParts;
     void buildPages();
+    bool customerRecords() const;
     void buildChart(int page);
     void updateChartChoice();
     void buildFilterRow(int page, QVBoxLayout* layout);

@@ -121,8 +121,10 @@ AnalysisDescriptor PurchaseMonthReport()
 AnalysisDescriptor SalesMonthReport()
 {
     // What went out: sales and sales returns (negative).
-    return MonthReport({"TF_s_xsyfx", "商品销售月分析", Right::Sale_GoodsMonthAnalysis, {4, 5}, Partners::Customers,
-                        "可以输入客户编号、名称、简码查询", "商品类型"});
+    AnalysisDescriptor d = MonthReport({"TF_s_xsyfx", "商品销售月分析", Right::Sale_GoodsMonthAnalysis, {4, 5},
+                                        Partners::Customers, "可以输入客户编号、名称、简码查询", "商品类型"});
+    d.customerRecords = true;
+    return d;
 }
 
 } // namespace analysis

@@ -538,5 +538,34 @@ TEST_F(StockMovementWindow, EmployeeTabsPrintUnderTheirCaptionAndTheMonthlyPurch
     EXPECT_EQ(QApplication::focusWidget(), yytest::child<QLineEdit>(&month, "AdvEdit1"));
 }
 
+// The monthly goods sales pick lists the customers' own records: active ones only, found by code,
+// name, short name or telephone; picking one puts its name into the box.
+TEST_F(StockMovementWindow, TheMonthlySalesCustomerPickListsTheCustomersRecords)
+{
+    exec("insert into CustomerBasic (C_ID, C_Name, C_NameShort, C_Linkman, C_Tel, C_Address, C_Stop, C_BZ, mr) values"
+         " ('K1', '康泰大药房', 'ktdyf', '王', '13900001111', '东街1号', 0, '老客户', 1),"
+         " ('K2', '康泰二店', 'ktED', '张', '13900002222', '西街', 0, '', 0),"
+         " ('K3', '康泰停业店', 'ktty', '', '13900003333', '', 1, '', 0)");
+    AnalysisFrame month(SalesMonthReport());
+    month.show();
+    QApplication::setActiveWindow(&month);
+    auto* pick = yytest::child<DataGrid>(&month, "DBGridEh5");
+    QStringList titles;
+    for (int c : pick->VisibleColumns())
+        titles << pick->Column(c).TitleCaption();
+    EXPECT_EQ(titles.join(QLatin1Char('|')),
+              QStringLiteral("客户编号|客户名称|联系人|联系电话|联系地址|默认供货商|是否禁用|备注"));
+
+    auto* partner = yytest::child<QLineEdit>(&month, "AdvEditBtn2");
+    partner->setFocus();
+    yytest::type(&month, "AdvEditBtn2", QStringLiteral("康泰"));
+    QTest::keyClick(partner, Qt::Key_Return);
+    EXPECT_EQ(pick->RowCount(), 2); // the stopped customer is not offered
+    partner->clear();
+    yytest::type(&month, "AdvEditBtn2", QStringLiteral("2222"));
+    QTest::keyClick(partner, Qt::Key_Return);
+    EXPECT_EQ(partner->text(), QStringLiteral("康泰二店"));
+}
+
 } // namespace
 } // namespace analysistest
