@@ -151,8 +151,11 @@ TF_KC_FB::TF_KC_FB(QWidget* parent) : QDialog(parent)
                                T(u"本月销售数量："), T(u"本月销售总额："), T(u"本月销售利润："),
                                T(u"本年销售数量："), T(u"本年销售总额："), T(u"本年销售利润："),
                                T(u"库存总数量："),   T(u"库存总金额：")};
+    // Bands of three rows: today, the month, the year, then the stock. The year's band is the light
+    // grey of an inactive caption's text on the classic desktop (never the text colour itself, on
+    // which the captions could not be read).
     const QColor bands[] = {palette().color(QPalette::ToolTipBase), QColor(0xFF, 0xEF, 0xDF),
-                            palette().color(QPalette::Inactive, QPalette::WindowText), QColor(0xC0, 0xDC, 0xC0)};
+                            QColor(0xD4, 0xD0, 0xC8), QColor(0xC0, 0xDC, 0xC0)};
     for (int r = 0; r < 11; ++r) {
         for (int c = 0; c < 2; ++c) {
             auto* item = new QTableWidgetItem(c == 0 ? captions[r] : QString());
@@ -160,9 +163,16 @@ TF_KC_FB::TF_KC_FB(QWidget* parent) : QDialog(parent)
             m_stats->setItem(r, c, item);
         }
     }
+    // All eleven rows in sight: the table is as tall as its rows, the distribution takes the rest.
+    m_stats->horizontalHeader()->setStretchLastSection(true);
+    m_stats->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int rowsHeight = 2 * m_stats->frameWidth();
+    for (int r = 0; r < m_stats->rowCount(); ++r)
+        rowsHeight += m_stats->rowHeight(r);
+    m_stats->setMinimumHeight(rowsHeight);
     sl->addWidget(m_stats);
-    l->addWidget(stats, 1);
-    resize(420, 520);
+    l->addWidget(stats);
+    resize(420, 640);
 }
 
 void TF_KC_FB::SetGoodsName(const QString& name)

@@ -1,6 +1,7 @@
 #include "inventory/TF_KC_BJ.h"
 #include "appkit/DialogButtons.h"
 
+#include "core/docs/DocumentPosting.h"
 #include "core/stock/AlarmSheets.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
@@ -181,8 +182,9 @@ void TF_KC_BJ::EditLimitClick()
     if (!Query.Active() || Query.IsEmpty()) return;
     const bool upper = Query.FieldByName("lx").AsString() == StockAlarms::kUpperText;
     const QString goods = Query.FieldByName("p_id").AsString();
-    TF_KC_BJSL dialog(Query.FieldByName("p_name").AsString(), Query.FieldByName("sl").AsString(), upper,
-                      Query.FieldByName(upper ? "P_StockUp" : "P_StockDown").AsInteger(), this);
+    // The stock sum as the list shows it (a plain number, not the column's four decimals).
+    TF_KC_BJSL dialog(Query.FieldByName("p_name").AsString(), docs::PlainNumber(Query.FieldByName("sl").AsCurrency()),
+                      upper, Query.FieldByName(upper ? "P_StockUp" : "P_StockDown").AsInteger(), this);
     dialog.GoodsId = goods;
     if (dialog.exec() != QDialog::Accepted) return;
     if (!RunQuery()) return;

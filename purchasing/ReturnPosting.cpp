@@ -144,12 +144,13 @@ void ReturnPosting::PostLine(const docs::PostingLine& line)
     // Lots, in base units.
     std::optional<LotConsumption> taken;
     if (line.PH_YN) {
-        // Only the lot the line names, when it is a lot of its goods here and holds the quantity.
+        // Only the lot the line names, when it is a lot of its goods here and holds the quantity; a
+        // line naming no such lot shows no stock figure.
         const std::optional<Currency> lot = UsableLot(line);
         if (!lot || !line.base.Covers(*lot))
             throw EDatabaseError(QStringLiteral("药品批号[%1]的库存数量小于退货数量").arg(line.ph) + kCr +
                                  QStringLiteral("库存数量：[%1]；退货数量：[%2]")
-                                     .arg(docs::PlainNumber(lot.value_or(Currency())), docs::PlainNumber(q)));
+                                     .arg(lot ? docs::PlainNumber(*lot) : QString(), docs::PlainNumber(q)));
         // The lot was found a lot of the goods here (and locked) just above: it is not looked up again.
         taken = ConsumeLots(line, m_h.W_Name, false, docs::UnusableLot::TakeBatchLots, before);
     } else if (fifo && !q.IsZero()) {

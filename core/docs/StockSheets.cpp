@@ -115,7 +115,7 @@ std::optional<LotConsumption> TakeFromSheetLots(StockLots& lots, const PostingLi
         break;
     }
     // The chosen lot must hold the whole quantity; a lot that is not a lot of the goods in the
-    // warehouse (or none) holds nothing.
+    // warehouse (or none) holds nothing, and the refusal shows no stock figure for it.
     TMyADOQuery lot;
     lot.SQL.Add(QStringLiteral("select T_SL from StockChange"
                                " where Auto_ID = :id and P_ID = :p and W_Name = :w and Zt in (%1)"
@@ -127,7 +127,7 @@ std::optional<LotConsumption> TakeFromSheetLots(StockLots& lots, const PostingLi
     const Currency left = found ? lot.FieldByName("T_SL").AsCurrency() : Currency();
     if (!line.base.Covers(left))
         throw EDatabaseError(QStringLiteral("药品批号[") + line.ph + QStringLiteral("]的库存数量小于") + quantityCaption +
-                             QStringLiteral("\n库存数量：[") + PlainNumber(left) +
+                             QStringLiteral("\n库存数量：[") + (found ? PlainNumber(left) : QString()) +
                              QStringLiteral("]；") + quantityCaption + QStringLiteral("：[") + PlainNumber(q) +
                              QStringLiteral("]"));
     return lots.ConsumeFromLot(line.P_ID, warehouse, quantity, 0, line.t_id, line.ph, false, split, stockBefore);

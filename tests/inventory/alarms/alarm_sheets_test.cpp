@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintPreviewDialog>
@@ -213,6 +214,7 @@ TEST_F(StockAlarmWindow, LimitDialogAndSheetsFromTheList)
     yytest::ModalScript modals;
     modals.on(QStringLiteral("F_KC_BJSL"), [&](QWidget* d) {
         caption = d->windowTitle();
+        EXPECT_EQ(yytest::child<QLabel>(d, "Label5")->text(), QStringLiteral("5")) << "the stock as the list shows it";
         auto* edit = yytest::child<QLineEdit>(d, "Edit1");
         EXPECT_EQ(edit->text(), QStringLiteral("8"));
         edit->setText(QStringLiteral("-3"));

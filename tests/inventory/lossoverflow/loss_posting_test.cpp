@@ -184,7 +184,8 @@ TEST_F(LossPostingTest, AShortLotOrNoLotRollsBackEverythingAndKeepsTheLines)
     };
     const Case cases[] = {
         {"the chosen lot holds less", b, "药品批号[B1]的库存数量小于报损数量\n库存数量：[4]；报损数量：[5]"},
-        {"no lot chosen", 0, "药品批号[B1]的库存数量小于报损数量\n库存数量：[0]；报损数量：[5]"},
+        {"no lot chosen", 0, "药品批号[B1]的库存数量小于报损数量\n库存数量：[]；报损数量：[5]"},
+        {"the chosen lot is gone", 999999, "药品批号[B1]的库存数量小于报损数量\n库存数量：[]；报损数量：[5]"},
     };
     for (bool allow : {false, true})
         for (const Case& k : cases) {

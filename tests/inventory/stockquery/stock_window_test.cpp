@@ -19,7 +19,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -217,6 +219,13 @@ TEST_F(StockWindow, LotsAndDistributionOfTheCurrentGoods)
             EXPECT_EQ(fb->Statistic(2), QStringLiteral("￥25.80"));
             EXPECT_EQ(fb->Statistic(7), QStringLiteral("￥28.80"));
             EXPECT_EQ(fb->Statistic(9), QStringLiteral("0"));
+            // All eleven statistics rows in sight, each band's captions readable on its colour.
+            auto* stats = yytest::child<QTableWidget>(d, "StringGrid1");
+            EXPECT_EQ(stats->verticalScrollBar()->maximum(), 0);
+            EXPECT_GE(stats->viewport()->height(), stats->rowViewportPosition(10) + stats->rowHeight(10));
+            const int text = stats->palette().color(QPalette::Text).lightness();
+            for (int r = 0; r < stats->rowCount(); ++r)
+                EXPECT_GT(std::abs(stats->item(r, 0)->background().color().lightness() - text), 100) << "row " << r;
             QTest::keyClick(d, Qt::Key_Escape);
         });
         QTest::keyClick(w.get(), Qt::Key_F6);

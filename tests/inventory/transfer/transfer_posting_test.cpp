@@ -155,7 +155,8 @@ TEST_F(TransferPostingTest, AShortLotOrNoLotRollsBackEverythingAndKeepsTheLines)
     };
     const Case cases[] = {
         {"the chosen lot holds less", b, "药品批号[B1]的库存数量小于调出数量\n库存数量：[4]；调出数量：[5]"},
-        {"no lot chosen", 0, "药品批号[B1]的库存数量小于调出数量\n库存数量：[0]；调出数量：[5]"},
+        {"no lot chosen", 0, "药品批号[B1]的库存数量小于调出数量\n库存数量：[]；调出数量：[5]"},
+        {"the chosen lot is gone", 999999, "药品批号[B1]的库存数量小于调出数量\n库存数量：[]；调出数量：[5]"},
     };
     for (bool allow : {false, true})
         for (const Case& k : cases) {

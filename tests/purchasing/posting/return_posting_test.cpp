@@ -119,10 +119,13 @@ TEST_F(ReturnPostingTest, StockLotsAndRefusalsPerCostingUnitAndBatch)
         {"batch from its lot", kAverage, true, true, false, "4", false, "own", "", false, "6", "3", "6", "3"},
         {"batch lot short", kAverage, true, true, true, "11", false, "own",
          "药品批号[B1]的库存数量小于退货数量\r库存数量：[10]；退货数量：[11]", false, nullptr, nullptr, nullptr, nullptr},
+        // A line naming no lot of its goods here shows no stock figure.
         {"batch without a lot", kAverage, true, true, false, "1", false, "none",
-         "药品批号[B1]的库存数量小于退货数量\r库存数量：[0]；退货数量：[1]", false, nullptr, nullptr, nullptr, nullptr},
+         "药品批号[B1]的库存数量小于退货数量\r库存数量：[]；退货数量：[1]", false, nullptr, nullptr, nullptr, nullptr},
+        {"batch with a lot that is gone", kAverage, true, true, true, "1", false, "gone",
+         "药品批号[B1]的库存数量小于退货数量\r库存数量：[]；退货数量：[1]", false, nullptr, nullptr, nullptr, nullptr},
         {"batch with another warehouse's lot", kAverage, true, true, false, "1", false, "other",
-         "药品批号[B1]的库存数量小于退货数量\r库存数量：[0]；退货数量：[1]", false, nullptr, nullptr, nullptr, nullptr},
+         "药品批号[B1]的库存数量小于退货数量\r库存数量：[]；退货数量：[1]", false, nullptr, nullptr, nullptr, nullptr},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -140,6 +143,8 @@ TEST_F(ReturnPostingTest, StockLotsAndRefusalsPerCostingUnitAndBatch)
             lot = scalar("select max(Auto_ID) from StockChange where id = 'RK-X'").toInt();
         } else if (QByteArray(c.lot) == "none") {
             lot = 0;
+        } else if (QByteArray(c.lot) == "gone") {
+            lot = scalar("select max(Auto_ID) + 100 from StockChange").toInt();
         }
         line(doc, g, c.sl, "5", lot, c.splitOff ? QStringLiteral("把") : QStringLiteral("盒"), ph);
         const Currency total = (C(c.sl) * C("5")).Rounded(2);
