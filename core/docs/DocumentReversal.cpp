@@ -590,31 +590,35 @@ void PartyDocumentReversal::ReverseBalance(const Document& doc)
     TMyADOQuery balance;
     // The money paid with the document goes in the same statement: its allocation rows are none of
     // the later ones (their payment is another sheet), which are all the rest of it reads and writes.
+    // It returns the later allocations summed per payment too (none: one row without a payment).
     balance.SQL.Add(QStringLiteral(
-                        "with paid_with as (delete from %7 where Fk_ID = :id)"
-                        " update %1 p set %2 = coalesce(p.%2, 0)"
+                        "with paid_with as (delete from %7 where Fk_ID = :id),"
+                        " moved as ("
+                        "  update %1 p set %2 = coalesce(p.%2, 0)"
                         "       - (coalesce(r.%5, 0) - (coalesce(r.%6, 0) - later.paid) - (coalesce(r.YH_je, 0) - later.granted))"
                         "  from %4 r,"
                         "       (select coalesce(sum(Fk_je), 0) as paid, coalesce(sum(Yh_je), 0) as granted,"
                         "               count(*) as allocations from %7"
                         "         where FkTo_ID = :id and coalesce(Fk_ID, '') <> :id) later"
                         " where r.id = :id and p.%3 = r.%8"
-                        " returning later.allocations")
+                        " returning later.allocations),"
+                        " per_payment as ("
+                        "  select distinct on (Fk_ID) Fk_ID, sum(coalesce(Fk_je, 0)) over (partition by Fk_ID) as je,"
+                        "         sum(coalesce(Yh_je, 0)) over (partition by Fk_ID) as yh from %7"
+                        "   where FkTo_ID = :id and coalesce(Fk_ID, '') <> :id order by Fk_ID)"
+                        " select m.allocations, a.Fk_ID, a.je, a.yh"
+                        "   from (select 1) one left join moved m on true left join per_payment a on true"
+                        "  order by a.Fk_ID")
                         .arg(s.partyTable, s.balance, s.partyKey, s.header, s.due, s.paid, s.allocations, s.partyId));
     balance.Param(QStringLiteral("id"), doc.id);
     balance.Open();
-    const bool noLater = balance.RecordCount() == 1 && balance.FieldByName("allocations").AsInteger() == 0;
+    // The party's row was found and no later payment allocated to the document.
+    const bool noLater = !balance.FieldByName("allocations").IsNull() && balance.FieldByName("allocations").AsInteger() == 0;
 
     // Each later allocation goes back to its payment as the payment's unallocated rest.
-    TMyADOQuery later;
-    if (!noLater) {
-    later.SQL.Add(QStringLiteral("select Fk_ID, sum(coalesce(Fk_je, 0)) as je, sum(coalesce(Yh_je, 0)) as yh from %1"
-                                 " where FkTo_ID = :id and coalesce(Fk_ID, '') <> :id group by Fk_ID order by Fk_ID")
-                      .arg(s.allocations));
-    later.Param(QStringLiteral("id"), doc.id);
-    later.Open();
-    }
+    TMyADOQuery& later = balance;
     for (later.First(); !noLater && !later.Eof(); later.Next()) {
+        if (later.FieldByName("Fk_ID").IsNull()) continue;
         const QString payment = later.FieldByName("Fk_ID").AsString();
         const QString je = later.FieldByName("je").AsCurrency().ToSqlText();
         const QString yh = later.FieldByName("yh").AsCurrency().ToSqlText();
@@ -639,7 +643,6 @@ void PartyDocumentReversal::ReverseBalance(const Document& doc)
             exec(QStringLiteral("update %1 set FkTo_ID = :p where Fk_ID = :p and FkTo_ID = :id").arg(s.allocations),
                  {{"p", payment}, {"id", doc.id}});
     }
-
 }
 
 void PartyDocumentReversal::ArchiveHeader(const Document& doc)
