@@ -26,6 +26,7 @@ QList<docs::PostingLine> StocktakePosting::ReadLines()
     m_numbered = false;
     m_bs.clear();
     m_by.clear();
+    m_taken.clear();
     // One posting line per count line; Auto_ID is its place on the sheet. Counts are in the base unit.
     QList<docs::PostingLine> out;
     out.reserve(m_count.size());
@@ -167,12 +168,13 @@ void StocktakePosting::Save_BS(const CountLine& c, Currency stockAfter)
     m.id = m_bs;
     m.Zt = int(StockMovementKind::Loss);
     m.Ztsm = Ztsm::StocktakeLoss;
-    const int rowId = InsertMovement(m);
-    Lots().RecordTaken(rowId, taken);
+    m_taken.emplace_back(InsertMovement(m), std::move(taken));
 }
 
 void StocktakePosting::WriteHeader()
 {
+    Lots().RecordTaken(m_taken);
+    m_taken.clear();
     // No header: the sheet's saved rows go, the posted rows stay for the history.
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("delete from StockPD where PD_ID = :id and PDZT = 0"));

@@ -34,6 +34,8 @@
 
 #include <QList>
 #include <QString>
+#include <utility>
+#include <vector>
 
 namespace inventory {
 
@@ -80,6 +82,8 @@ private:
     StocktakeMode m_mode;
     QString m_bs, m_by;  // set at the first row written
     bool m_numbered = false;
+    // What the lots gave each loss row, recorded for all of them once the lines are written.
+    std::vector<std::pair<int, LotConsumption>> m_taken;
 };
 
 } // namespace inventory

@@ -277,15 +277,28 @@ void DocumentPosting::LockStockRows(const QString& wName)
     // One goods: its row is locked by the read itself, there is no order to keep.
     if (goods.size() < 2) return;
     TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select 1 from Stock where W_Name = :w and P_ID = any(cast(:p as varchar[]))"
+    q.SQL.Add(QStringLiteral("select P_ID, Part_SL, Part_CB from Stock where W_Name = :w and P_ID = any(cast(:p as varchar[]))"
                              " order by P_ID for update"));
     q.Param(QStringLiteral("w"), wName).Param(QStringLiteral("p"), SqlArrayOf(goods));
     q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        StockRow r;
+        r.exists = true;
+        r.Part_SL = q.FieldByName("Part_SL").AsCurrency();
+        r.Part_CB = q.FieldByName("Part_CB").AsCurrency();
+        m_lockedStock.insert(CostKey(q.FieldByName("P_ID").AsString(), wName), r);
+    }
 }
 
 StockRow DocumentPosting::ReadStock(const QString& pId, const QString& wName)
 {
     LockStockRows(wName);
+    // Read with its lock and not moved since: as the server would answer now.
+    if (const auto it = m_lockedStock.find(CostKey(pId, wName)); it != m_lockedStock.end()) {
+        const StockRow r = *it;
+        m_lockedStock.erase(it);
+        return r;
+    }
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select Part_SL, Part_CB from p_S_Stock(:P_ID,:W_Name)"));
     q.Param(QStringLiteral("P_ID"), pId).Param(QStringLiteral("W_Name"), wName);
@@ -300,6 +313,7 @@ StockRow DocumentPosting::ReadStock(const QString& pId, const QString& wName)
 
 void DocumentPosting::InsertStock(const QString& wName, const QString& pId, Currency qty, Currency cost)
 {
+    m_lockedStock.remove(CostKey(pId, wName));
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select * from p_Insert_Stock(:W_Name,:P_ID,:Part_SL,:Part_CB)"));
     q.Param(QStringLiteral("W_Name"), wName)
@@ -311,6 +325,7 @@ void DocumentPosting::InsertStock(const QString& wName, const QString& pId, Curr
 
 void DocumentPosting::UpdateStock(const QString& wName, const QString& pId, Currency addQty, Currency cost)
 {
+    m_lockedStock.remove(CostKey(pId, wName));
     // A goods counted in split-off units: the row moves by the count addQty stands for and stays on
     // their grid, whatever base quantity the caller worked out (a stocktaking's difference to the
     // lots of a batch, say).
@@ -521,6 +536,7 @@ void DocumentPosting::RunInTransaction()
 {
     m_lockedWarehouses.clear();
     m_keptFiguresLocked.clear();
+    m_lockedStock.clear();
     RmoHelper->BeginTrans();
     if (RmoHelper->Level() == 1) SetCommitSubject(QStringLiteral("单据 %1").arg(m_docId));
     try {

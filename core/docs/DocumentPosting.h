@@ -262,7 +262,9 @@ protected:
 
     // ---- Helpers for the hooks (inside the transaction, on the main connection).
     // p_S_Stock: the row stays locked until the posting ends. The first read of a warehouse locks
-    // the rows of all the lines' goods in it, in goods order (see "Lock order" above).
+    // the rows of all the lines' goods in it, in goods order (see "Lock order" above), and reads
+    // them: the first read of each of those rows is answered from that, as long as the posting
+    // has not moved it (InsertStock, UpdateStock); any later read asks the server.
     StockRow ReadStock(const QString& pId, const QString& wName);
     void InsertStock(const QString& wName, const QString& pId, Currency qty, Currency cost);
     void UpdateStock(const QString& wName, const QString& pId, Currency addQty, Currency cost);
@@ -308,6 +310,7 @@ private:
     std::unique_ptr<StockLots> m_lots;
     QStringList m_lockedWarehouses;          // warehouses whose stock rows this transaction locked
     QList<int> m_keptFiguresLocked;          // movement kinds whose kept figures it locked
+    QMap<QString, StockRow> m_lockedStock;   // rows read with their lock, not read since (CostKey)
 };
 
 // The staged lines of a document (T_Table under docId) with their goods, in staging order, base

@@ -146,10 +146,17 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
         // (core/docs/DocumentPosting.h, "Lock order"), and only then its lots and the party's
         // balance: a posting holding the stock of these goods and waiting for the balance, and this
         // reversal holding the balance and waiting for the stock, would wait for each other.
+        // With negative stock refused, the same statement reads what the reversal would take off
+        // each of those rows (RefuseStockBelowZero), in the order the refusal names them.
+        const bool checkStock = !red && !AllowNegativeStock;
         TMyADOQuery stock;
-        stock.SQL.Add(QStringLiteral("select P_ID, W_Name from Stock where (P_ID, W_Name) in"
-                                     " (select P_ID, W_Name from StockChange where id = :id)"
-                                     " order by P_ID, W_Name for update"));
+        if (checkStock) {
+            stock.SQL.Add(StockBelowZeroSql());
+        } else {
+            stock.SQL.Add(QStringLiteral("select P_ID, W_Name from Stock where (P_ID, W_Name) in"
+                                         " (select P_ID, W_Name from StockChange where id = :id)"
+                                         " order by P_ID, W_Name for update"));
+        }
         stock.Param(QStringLiteral("id"), id);
         stock.Open();
         QSet<QPair<QString, QString>> stocked;
@@ -188,7 +195,7 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
                                      ? QStringLiteral("该单据中的药品已经发生过业务，不能反结账！")
                                      : QStringLiteral("该单据中的药品已经发生过业务，不能删除！"));
         if (checkUnderLock) checkUnderLock();
-        if (!red && !AllowNegativeStock) RefuseStockBelowZero(doc, mode);
+        if (checkStock) RefuseStockBelowZero(doc, mode, stock);
 
         ReverseBalance(doc);
         if (mode == ReversalMode::Unpost) sheet = WritePendingSheet(doc);
@@ -197,27 +204,19 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
         if (takesFromLots) {
             StockLots lots;
             lots.GiveBack(id, splitGoods);
-            exec(QStringLiteral("delete from Lot_Taken where Auto_ID in (select Auto_ID from StockChange where id = :id)"),
-                 {{"id", id}});
+            // A red reversal weighs its lots without its own takes (UsedLots): their record goes
+            // first; the other ways it goes with the rows.
+            if (red)
+                exec(QStringLiteral("delete from Lot_Taken where Auto_ID in (select Auto_ID from StockChange where id = :id)"),
+                     {{"id", id}});
         }
         const QList<LeavingLot> leaving = red ? UsedLots(doc) : QList<LeavingLot>();
-
-        ReverseSourceTakes(doc, mode);
 
         if (red) {
             ArchiveHeader(doc);
             ArchiveRows(doc);
         }
-        exec(QStringLiteral("delete from StockChange where id = :id"), {{"id", id}});
-        if (!HeaderTable().isEmpty()) {
-            // The header's row also returns the transaction's id, which its commit needs.
-            TMyADOQuery header;
-            header.SQL.Add(QStringLiteral("delete from %1 where id = :id returning %2 as xid")
-                               .arg(HeaderTable(), TransactionIdColumn()));
-            header.Param(QStringLiteral("id"), id);
-            header.Open();
-            if (!header.IsEmpty()) NoteOpenTransactionId(header.FieldByName("xid").AsString());
-        }
+        RemoveDocument(doc, mode, takesFromLots && !red);
         if (red) {
             ReplaceLeavingLots(leaving);
             return; // no operation-log row
@@ -238,47 +237,59 @@ QString DocumentReversal::WritePendingSheet(const Document& doc)
     // "T-" and the moment; a second reversal within the same second gets "-2", "-3", ... so two
     // documents never share one pending sheet.
     const QString stamp = DocPrefix::PendingSheet + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
-    // The first free number, in one statement however many are taken.
-    TMyADOQuery free;
-    free.SQL.Add(QStringLiteral("with recursive probe (n) as (select 1 union all"
-                                "  select n + 1 from probe where exists (select 1 from TempSheet where id ="
-                                "   case when n = 1 then cast(:stamp as varchar) else cast(:stamp as varchar) || '-' || n end))"
-                                " select max(n) as n from probe"));
-    free.Param(QStringLiteral("stamp"), stamp);
-    free.Open();
-    const int n = free.FieldByName("n").AsInteger();
-    const QString sheet = n == 1 ? stamp : stamp + QLatin1Char('-') + QString::number(n);
-    exec(QStringLiteral(
-             "insert into TempSheet (id, P_ID, sl, dj, W_Name, Provide_id, Zt, Provide_Name, Date_Time, InvoiceNO, bz,"
-             " SaveZT, Personnel_Name, T_P_Unit, T_P_Tm, Useful_Life, sc_date, dzl, Chain_ID, JhRQ, YFJE, Settlement,"
-             " ph, dj_bz)"
-             " select :sheet, P_ID, Sl, Dj, W_Name, DW_ID, :zt, DW_Name, Date_Time, InvoiceNO, bz,"
-             " 0, Personnel_Name, T_P_Unit, T_P_Tm, Useful_Life, SC_Date, dzl, Chain_ID, '', 0, Settlement,"
-             " ph, :remark"
-             " from StockChange where id = :id order by Auto_ID"),
-         {{"sheet", sheet},
-          {"zt", PendingSheetKind(doc)},
-          {"remark", QString(QStringLiteral("反结帐单据:") + doc.id)},
-          {"id", doc.id}});
+    // The first free number, found however many are taken by the statement that writes the sheet.
+    TMyADOQuery write;
+    write.SQL.Add(QStringLiteral(
+        "with recursive probe (n) as (select 1 union all"
+        "  select n + 1 from probe where exists (select 1 from TempSheet where id ="
+        "   case when n = 1 then cast(:stamp as varchar) else cast(:stamp as varchar) || '-' || n end)),"
+        " free as (select case when max(n) = 1 then cast(:stamp as varchar)"
+        "                      else cast(:stamp as varchar) || '-' || max(n) end as sheet from probe),"
+        " written as ("
+        "  insert into TempSheet (id, P_ID, sl, dj, W_Name, Provide_id, Zt, Provide_Name, Date_Time, InvoiceNO, bz,"
+        "   SaveZT, Personnel_Name, T_P_Unit, T_P_Tm, Useful_Life, sc_date, dzl, Chain_ID, JhRQ, YFJE, Settlement,"
+        "   ph, dj_bz)"
+        "  select f.sheet, P_ID, Sl, Dj, W_Name, DW_ID, :zt, DW_Name, Date_Time, InvoiceNO, bz,"
+        "   0, Personnel_Name, T_P_Unit, T_P_Tm, Useful_Life, SC_Date, dzl, Chain_ID, '', 0, Settlement,"
+        "   ph, :remark"
+        "   from StockChange, free f where StockChange.id = :id order by StockChange.Auto_ID)"
+        " select sheet from free"));
+    write.Param(QStringLiteral("stamp"), stamp);
+    write.Param(QStringLiteral("zt"), PendingSheetKind(doc));
+    write.Param(QStringLiteral("remark"), QString(QStringLiteral("反结帐单据:") + doc.id));
+    write.Param(QStringLiteral("id"), doc.id);
+    write.Open();
+    const QString sheet = write.FieldByName("sheet").AsString();
     return sheet;
 }
 
-void DocumentReversal::RefuseStockBelowZero(const Document& doc, ReversalMode mode)
+QString DocumentReversal::StockBelowZeroSql() const
 {
-    // What the reversal takes off each stock row (the opposite of what the posting added), in
-    // whole split-off units for goods counted in them, against what the row holds now.
-    TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select c.P_ID, c.W_Name, coalesce(max(g.P_Name), c.P_ID) as P_Name,"
-                             "       coalesce(max(g.Unit_Connec), 0) as u, bool_or(%1) as split,"
-                             "       sum(coalesce(c.Unit_SL, c.Sl, 0)) as q, max(s.Part_SL) as held"
-                             "  from StockChange c join Stock s on s.P_ID = c.P_ID and s.W_Name = c.W_Name"
-                             "  left join PartBasic g on g.P_ID = c.P_ID"
-                             " where c.id = :id and coalesce(c.wx_zt, 0) <> 1%2"
-                             " group by c.P_ID, c.W_Name order by c.W_Name, c.P_ID")
-                  .arg(splitGoodsRow(),
-                       StockOnlyForKeptGoods() ? QStringLiteral(" and coalesce(g.Kc_SP, 0) = 0") : QString()));
-    q.Param(QStringLiteral("id"), doc.id);
-    q.Open();
+    // The stock rows of the document's goods, locked in goods order, with what the reversal takes
+    // off each (the opposite of what the posting added: the sum of the rows that moved stock; none:
+    // q null), in the order the refusal names them. The document's rows are read once, by its
+    // number; without grouping, so that the statement stays prepared.
+    return QStringLiteral(
+               "with d as materialized ("
+               "  select P_ID, W_Name, coalesce(Unit_SL, Sl, 0) as q, coalesce(wx_zt, 0) <> 1 as moves"
+               "    from StockChange where id = :id)"
+               " select x.* from ("
+               "select s.P_ID, s.W_Name, s.Part_SL as held, coalesce(g.P_Name, s.P_ID) as P_Name,"
+               "       coalesce(g.Unit_Connec, 0) as u, %1 as split,"
+               "       (select sum(d.q) from d where d.P_ID = s.P_ID and d.W_Name = s.W_Name and d.moves%2) as q"
+               "  from Stock s left join PartBasic g on g.P_ID = s.P_ID"
+               " where (s.P_ID, s.W_Name) in (select P_ID, W_Name from d)"
+               " order by s.P_ID, s.W_Name for update of s) x"
+               " order by x.W_Name, x.P_ID")
+        .arg(splitGoodsRow(QStringLiteral("s")),
+             StockOnlyForKeptGoods() ? QStringLiteral(" and coalesce(g.Kc_SP, 0) = 0") : QString());
+}
+
+void DocumentReversal::RefuseStockBelowZero(const Document& doc, ReversalMode mode, TMyADOQuery& q)
+{
+    // q: the stock rows of the document's goods as StockBelowZeroSql reads them, with what each
+    // holds now (read under its lock), in warehouse and goods order; in whole split-off units for
+    // goods counted in them.
     for (q.First(); !q.Eof(); q.Next()) {
         const Currency out = Currency::FromInt(StockSign(doc)) * q.FieldByName("q").AsCurrency();
         if (out <= Currency()) continue;
@@ -498,15 +509,30 @@ void DocumentReversal::ReplaceLeavingLots(const QList<LeavingLot>& leaving)
          {{"mv", array(ids)}, {"q", array(placed)}});
 }
 
-void DocumentReversal::ReverseSourceTakes(const Document& doc, ReversalMode mode)
+void DocumentReversal::RemoveDocument(const Document& doc, ReversalMode mode, bool lotTakes)
 {
+    // The movement rows (with the record of their lot takes when asked), what the posting took
+    // off other documents and the header go in one statement; it returns those takes, oldest
+    // first, and the transaction's id, which the commit needs, from the header's row.
+    const bool header = !HeaderTable().isEmpty();
     TMyADOQuery taken;
-    taken.SQL.Add(QStringLiteral("select kind, source_id, P_ID, coalesce(ph, '') as ph, coalesce(sl, 0) as sl"
-                                 "  from Doc_SourceTaken where doc_id = :id order by Auto_ID"));
+    taken.SQL.Add(QStringLiteral("with %1rows_gone as (delete from StockChange where id = :id),"
+                                 " taken as (delete from Doc_SourceTaken where doc_id = :id"
+                                 "  returning Auto_ID, kind, source_id, P_ID, coalesce(ph, '') as ph, coalesce(sl, 0) as sl)%2"
+                                 " select %3 as xid, t.kind, t.source_id, t.P_ID, t.ph, t.sl"
+                                 "   from (select 1) one left join taken t on true order by t.Auto_ID")
+                      .arg(lotTakes ? QStringLiteral("takes_gone as (delete from Lot_Taken where Auto_ID in"
+                                                     " (select Auto_ID from StockChange where id = :id)), ")
+                                    : QString(),
+                           header ? QStringLiteral(", header_gone as (delete from %1 where id = :id returning %2 as xid)")
+                                        .arg(HeaderTable(), TransactionIdColumn())
+                                  : QString(),
+                           header ? QStringLiteral("(select xid from header_gone limit 1)") : QStringLiteral("null")));
     taken.Param(QStringLiteral("id"), doc.id);
     taken.Open();
-    if (taken.IsEmpty()) return;
+    if (!taken.FieldByName("xid").IsNull()) NoteOpenTransactionId(taken.FieldByName("xid").AsString());
     for (taken.First(); !taken.Eof(); taken.Next()) {
+        if (taken.FieldByName("kind").IsNull()) continue;
         const int kind = taken.FieldByName("kind").AsInteger();
         const QString source = taken.FieldByName("source_id").AsString();
         if (kind == 2) {
@@ -534,7 +560,6 @@ void DocumentReversal::ReverseSourceTakes(const Document& doc, ReversalMode mode
             exec(QStringLiteral("update TempSheet set SaveZT = 0 where id = :s"), {{"s", source}});
         }
     }
-    exec(QStringLiteral("delete from Doc_SourceTaken where doc_id = :id"), {{"id", doc.id}});
 }
 
 // ---- The two sides
@@ -563,30 +588,37 @@ void PartyDocumentReversal::ReverseBalance(const Document& doc)
     // the document's paid and discount amounts less what later payments allocated to it.
     // It also tells whether later payments allocated to the document at all.
     TMyADOQuery balance;
+    // The money paid with the document goes in the same statement: its allocation rows are none of
+    // the later ones (their payment is another sheet), which are all the rest of it reads and writes.
+    // It returns the later allocations summed per payment too (none: one row without a payment).
     balance.SQL.Add(QStringLiteral(
-                        "update %1 p set %2 = coalesce(p.%2, 0)"
+                        "with paid_with as (delete from %7 where Fk_ID = :id),"
+                        " moved as ("
+                        "  update %1 p set %2 = coalesce(p.%2, 0)"
                         "       - (coalesce(r.%5, 0) - (coalesce(r.%6, 0) - later.paid) - (coalesce(r.YH_je, 0) - later.granted))"
                         "  from %4 r,"
                         "       (select coalesce(sum(Fk_je), 0) as paid, coalesce(sum(Yh_je), 0) as granted,"
                         "               count(*) as allocations from %7"
                         "         where FkTo_ID = :id and coalesce(Fk_ID, '') <> :id) later"
                         " where r.id = :id and p.%3 = r.%8"
-                        " returning later.allocations")
+                        " returning later.allocations),"
+                        " per_payment as ("
+                        "  select distinct on (Fk_ID) Fk_ID, sum(coalesce(Fk_je, 0)) over (partition by Fk_ID) as je,"
+                        "         sum(coalesce(Yh_je, 0)) over (partition by Fk_ID) as yh from %7"
+                        "   where FkTo_ID = :id and coalesce(Fk_ID, '') <> :id order by Fk_ID)"
+                        " select m.allocations, a.Fk_ID, a.je, a.yh"
+                        "   from (select 1) one left join moved m on true left join per_payment a on true"
+                        "  order by a.Fk_ID")
                         .arg(s.partyTable, s.balance, s.partyKey, s.header, s.due, s.paid, s.allocations, s.partyId));
     balance.Param(QStringLiteral("id"), doc.id);
     balance.Open();
-    const bool noLater = balance.RecordCount() == 1 && balance.FieldByName("allocations").AsInteger() == 0;
+    // The party's row was found and no later payment allocated to the document.
+    const bool noLater = !balance.FieldByName("allocations").IsNull() && balance.FieldByName("allocations").AsInteger() == 0;
 
     // Each later allocation goes back to its payment as the payment's unallocated rest.
-    TMyADOQuery later;
-    if (!noLater) {
-    later.SQL.Add(QStringLiteral("select Fk_ID, sum(coalesce(Fk_je, 0)) as je, sum(coalesce(Yh_je, 0)) as yh from %1"
-                                 " where FkTo_ID = :id and coalesce(Fk_ID, '') <> :id group by Fk_ID order by Fk_ID")
-                      .arg(s.allocations));
-    later.Param(QStringLiteral("id"), doc.id);
-    later.Open();
-    }
+    TMyADOQuery& later = balance;
     for (later.First(); !noLater && !later.Eof(); later.Next()) {
+        if (later.FieldByName("Fk_ID").IsNull()) continue;
         const QString payment = later.FieldByName("Fk_ID").AsString();
         const QString je = later.FieldByName("je").AsCurrency().ToSqlText();
         const QString yh = later.FieldByName("yh").AsCurrency().ToSqlText();
@@ -611,9 +643,6 @@ void PartyDocumentReversal::ReverseBalance(const Document& doc)
             exec(QStringLiteral("update %1 set FkTo_ID = :p where Fk_ID = :p and FkTo_ID = :id").arg(s.allocations),
                  {{"p", payment}, {"id", doc.id}});
     }
-
-    // The money paid with the document.
-    exec(QStringLiteral("delete from %1 where Fk_ID = :id").arg(s.allocations), {{"id", doc.id}});
 }
 
 void PartyDocumentReversal::ArchiveHeader(const Document& doc)

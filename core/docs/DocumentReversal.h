@@ -140,8 +140,12 @@ private:
     // With negative stock refused: refuses an un-posting or deletion that would take a stock row
     // below zero (a return's goods sold since from other stock), naming the goods, the warehouse,
     // what the row holds and what the reversal would take off it.
-    void RefuseStockBelowZero(const Document& doc, ReversalMode mode);
-    void ReverseSourceTakes(const Document& doc, ReversalMode mode);
+    void RefuseStockBelowZero(const Document& doc, ReversalMode mode, TMyADOQuery& rows);
+    // The statement of the figures RefuseStockBelowZero weighs (the document's number :id).
+    QString StockBelowZeroSql() const;
+    // Removes the document's movement rows (`lotTakes`: and the record of their lot takes), its
+    // header and its source takes, and undoes what those takes did to their sources.
+    void RemoveDocument(const Document& doc, ReversalMode mode, bool lotTakes);
     void ArchiveRows(const Document& doc);
     // Step 8 of the red reversal for the lots read before the rows went.
     struct LeavingLot {

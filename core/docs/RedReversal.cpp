@@ -80,15 +80,23 @@ QList<RedShortage> RedReversal::ReadShortages(bool lock) const
     const bool customerSide = m_kind == RedKind::Sales || m_kind == RedKind::Repair;
     // What the reversal does to each goods and warehouse: -sign × the rows' stock quantities; rows
     // moved in the goods' split-off unit by their count of split-off units (as the reversal moves
-    // them), the others by their base quantity.
+    // them), the others by their base quantity. The document's rows are read once, by its number,
+    // and summed per goods and warehouse without grouping, so that the statement stays prepared.
     const QString moved =
         QStringLiteral(
-            "select c.P_ID, c.W_Name, min(c.Auto_ID) as first_row,"
-            "       -cast(:sign as integer) * (coalesce(sum(coalesce(c.Unit_SL, c.Sl, 0)) filter (where not (%2)), 0)"
-            "        + coalesce(round(sum(c.Sl) filter (where (%2)) / nullif(max(g.Unit_Connec), 0), 4), 0)) as change"
-            "  from StockChange c left join PartBasic g on g.P_ID = c.P_ID"
-            " where c.id = :id and coalesce(c.wx_zt, 0) <> 1%1"
-            " group by c.P_ID, c.W_Name")
+            "with d as materialized ("
+            "  select c.Auto_ID, c.P_ID, c.W_Name, coalesce(c.Unit_SL, c.Sl, 0) as base, c.Sl, (%2) as split,"
+            "         g.Unit_Connec as u"
+            "    from StockChange c left join PartBasic g on g.P_ID = c.P_ID"
+            "   where c.id = :id and coalesce(c.wx_zt, 0) <> 1%1),"
+            " t as (select distinct on (P_ID, W_Name) P_ID, W_Name, Auto_ID as first_row, u from d"
+            "        order by P_ID, W_Name, Auto_ID)"
+            " select t.P_ID, t.W_Name, t.first_row,"
+            "        -cast(:sign as integer) * (coalesce((select sum(d.base) from d"
+            "                                              where d.P_ID = t.P_ID and d.W_Name = t.W_Name and not d.split), 0)"
+            "        + coalesce(round((select sum(d.Sl) from d where d.P_ID = t.P_ID and d.W_Name = t.W_Name and d.split)"
+            "                         / nullif(t.u, 0), 4), 0)) as change"
+            "   from t")
             .arg(customerSide ? QStringLiteral(" and g.P_ID is not null and coalesce(g.Kc_SP, 0) = 0") : QString(),
                  QStringLiteral("coalesce(g.Unit_Connec, 0) > 0 and trim(coalesce(c.T_P_Unit, '')) <> ''"
                                 " and trim(c.T_P_Unit) <> trim(coalesce(g.P_Unit, ''))"

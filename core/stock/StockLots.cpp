@@ -768,15 +768,25 @@ LotGiveBack StockLots::GiveBack(const QString& documentId, bool splitRows)
                                   "  update StockChange s set T_SL = s.T_SL + (select sum(t.SL) from t where t.Lot_ID = s.Auto_ID)"
                                   "    from locked"
                                   "   where locked.Auto_ID = s.Auto_ID"
-                                  "  returning s.Auto_ID)"
-                                  " select t.mv, t.SL, exists (select 1 from upd where upd.Auto_ID = t.Lot_ID) as placed"
-                                  "   from t order by t.mv")
+                                  "  returning s.Auto_ID),"
+                                  // The out-going rows left to the refill below (none: it is not read).
+                                  " unrecorded as ("
+                                  "  select count(*) as n from StockChange s join PartBasic p on p.P_ID = s.P_ID"
+                                  "   where s.id = :id and s.Zt in (%1) and coalesce(s.wx_zt, 0) <> 1"
+                                  "     and not (exists (select 1 from Lot_Taken l where l.Auto_ID = s.Auto_ID)"
+                                  "              and (cast(:split as boolean) or not %2)))"
+                                  " select u.n as unrecorded, t.mv, t.SL,"
+                                  "        exists (select 1 from upd where upd.Auto_ID = t.Lot_ID) as placed"
+                                  "   from unrecorded u left join t on true order by t.mv")
                        .arg(kOutgoingKinds, splitRow(QStringLiteral("s"), QStringLiteral("p"))));
     exact.Param(QStringLiteral("id"), documentId);
+    exact.Param(QStringLiteral("split"), splitRows);
     exact.Open();
+    const bool refill = exact.FieldByName("unrecorded").AsInteger() > 0;
     std::set<int> byLot;
     std::set<int> gave;
     for (exact.First(); !exact.Eof(); exact.Next()) {
+        if (exact.FieldByName("mv").IsNull()) continue;
         const int mv = exact.FieldByName("mv").AsInteger();
         const Currency g = exact.FieldByName("SL").AsCurrency();
         byLot.insert(mv);
@@ -864,6 +874,7 @@ LotGiveBack StockLots::GiveBack(const QString& documentId, bool splitRows)
         r.rows += int(splitGave.size());
     }
 
+    if (!refill) return r;
 
     TMyADOQuery rows(m_db);
     prepare(rows, QStringLiteral("select s.Auto_ID, s.P_ID, s.W_Name, coalesce(s.Unit_SL, s.Sl) as base_sl, s.Lot_SL,"

@@ -205,6 +205,50 @@ TEST_F(SalesRefusals, EveryRefusalLeavesEverythingAsItWas)
         expectRefused(QString::fromLatin1(c.id), c.mode, QString::fromUtf16(c.message));
 }
 
+// A return whose goods were sold since from other stock would take its stock rows below zero: with
+// negative stock refused, both ways are refused naming the first goods short (in goods order) with
+// its figures, and nothing changes; a goods with stock enough is never named; allowed, it goes.
+TEST_F(SalesRefusals, ReturnTakingStockBelowZero)
+{
+    sale(QStringLiteral("CK1"), {{"F1", "5", "10"}, {"B1", "3", "10", QStringLiteral("P1"), lotB1}}, "80");
+    salesReturn(QStringLiteral("XT1"), {{"F1", "2", "10"}, {"B1", "3", "10", QStringLiteral("P1")}}, "50", "50",
+                QStringLiteral("CK1"));
+    ASSERT_EQ(stockOf(QStringLiteral("F1")), C("7"));
+    ASSERT_EQ(stockOf(QStringLiteral("B1")), C("5"));
+    ASSERT_FALSE(docs::SheetHasBusiness(QStringLiteral("XT1")));
+
+    const struct {
+        const char* f1by;
+        const char* b1by;
+        ReversalMode mode;
+        const char16_t* message;
+    } cases[] = {
+        // Both short: the first in goods order.
+        {"-6", "-4", ReversalMode::Unpost,
+         u"药品[药品B1]在仓库[总仓]的库存数量小于反结账要减少的数量，不能反结账！\n库存数量：[1]；减少数量：[3]"},
+        {"0", "0", ReversalMode::Delete,
+         u"药品[药品B1]在仓库[总仓]的库存数量小于删除单据要减少的数量，不能删除！\n库存数量：[1]；减少数量：[3]"},
+        // B1 back to 3 of 3: only F1 is short.
+        {"0", "2", ReversalMode::Unpost,
+         u"药品[药品F1]在仓库[总仓]的库存数量小于反结账要减少的数量，不能反结账！\n库存数量：[1]；减少数量：[2]"},
+        {"-1.5", "0", ReversalMode::Delete,
+         u"药品[药品F1]在仓库[总仓]的库存数量小于删除单据要减少的数量，不能删除！\n库存数量：[-0.5]；减少数量：[2]"},
+    };
+    AllowNegativeStock = false;
+    for (const auto& c : cases) {
+        moveStock(QStringLiteral("F1"), c.f1by);
+        moveStock(QStringLiteral("B1"), c.b1by);
+        expectRefused(QStringLiteral("XT1"), c.mode, QString::fromUtf16(c.message));
+    }
+
+    AllowNegativeStock = true;
+    run(ReversalMode::Delete, QStringLiteral("XT1"));
+    AllowNegativeStock = false;
+    EXPECT_EQ(stockOf(QStringLiteral("F1")), C("-2.5"));
+    EXPECT_EQ(stockOf(QStringLiteral("B1")), C("0"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from StockChange where id = 'XT1'")), 0);
+}
+
 // An exchange is never un-posted; it is deleted while the goods it took back are untouched, and
 // refused once they were used.
 TEST_F(SalesRefusals, ExchangeIsDeletedButNeverUnposted)
