@@ -108,7 +108,7 @@ void paintPage(QPainter& p, const DataGrid* grid, const Layout& L, int index, co
     double y = 0;
     if (L.pageHeaderH > 0) {
         p.setFont(L.font);
-        p.drawText(QRectF(0, 0, L.pageW, L.pageHeaderH), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRectF(0, 0, L.pageW, L.pageHeaderH), (o.pageHeaderAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
                    ExpandPageText(o.pageHeader, index + 1, pages, when));
         y += L.pageHeaderH;
     }
