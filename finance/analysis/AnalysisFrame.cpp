@@ -839,10 +839,12 @@ GridPrintOptions AnalysisFrame::PrintOptions() const
     const AnalysisPage& p = m_d.pages[size_t(page)];
     const QString title = p.printTitle.isEmpty() ? (m_d.pages.size() > 1 ? p.caption : m_d.caption) : p.printTitle;
     GridPrintOptions o;
-    if (p.printAt == PrintTitleAt::PageHeader)
+    if (p.printAt == PrintTitleAt::PageHeader) {
         o.pageHeader = title;
-    else
+        o.pageHeaderAlignment = Qt::AlignHCenter;
+    } else {
         o.title = title;
+    }
     return o;
 }
 

@@ -119,6 +119,7 @@ enum class Partners {
 enum class ResultKind { Copied, Bound, Computed };
 enum class ChartKind { None, Bar, Pie, Line };
 enum class Footer { None, Label, Count, Sum, LabelCount }; // Label: "记录数："; LabelCount: "记录数：" + the count
+// Where a print puts its title: bold above the grid on the first page, or centred in every page's header.
 enum class PrintTitleAt { AboveGrid, PageHeader };
 
 // The filter state a statement is built from.

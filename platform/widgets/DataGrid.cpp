@@ -430,8 +430,7 @@ protected:
             const QString text = m_grid->FooterText(logical);
             if (text.isEmpty()) return;
             const GridColumn& c = m_grid->Column(logical);
-            Qt::Alignment a = c.EffectiveAlignment();
-            if (c.footer == FooterKind::Text) a = Qt::AlignLeft | Qt::AlignVCenter;
+            const Qt::Alignment a = c.FooterAlignment();
             p.setPen(palette().color(QPalette::ButtonText));
             p.drawText(r.adjusted(3, 0, -3, 0), int(a), fontMetrics().elidedText(text, Qt::ElideRight, w - 6));
         };

@@ -54,4 +54,7 @@ struct GridColumn {
     }
     int ShownDecimals() const { return kind == ColumnKind::Money && decimals < 0 ? 2 : decimals; }
     Qt::Alignment EffectiveAlignment() const;
+    // The footer cell's alignment: a fixed text ("记录数：") stands left, except under a column of
+    // figures, where a figure given as text (a sum the window works out itself) lines up with them.
+    Qt::Alignment FooterAlignment() const;
 };

@@ -10,6 +10,13 @@
 #include <cmath>
 #include <limits>
 
+Qt::Alignment GridColumn::FooterAlignment() const
+{
+    const bool figures = kind == ColumnKind::Integer || kind == ColumnKind::Number || kind == ColumnKind::Money;
+    if (footer == FooterKind::Text && !figures) return Qt::AlignLeft | Qt::AlignVCenter;
+    return EffectiveAlignment();
+}
+
 Qt::Alignment GridColumn::EffectiveAlignment() const
 {
     if (alignment) return alignment;

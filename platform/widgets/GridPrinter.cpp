@@ -112,7 +112,7 @@ void paintPage(QPainter& p, const DataGrid* grid, const Layout& L, int index, co
     double y = 0;
     if (L.pageHeaderH > 0) {
         p.setFont(L.font);
-        p.drawText(QRectF(0, 0, L.pageW, L.pageHeaderH), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRectF(0, 0, L.pageW, L.pageHeaderH), (o.pageHeaderAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
                    ExpandPageText(o.pageHeader, index + 1, pages, when));
         y += L.pageHeaderH;
     }
@@ -169,8 +169,7 @@ void paintPage(QPainter& p, const DataGrid* grid, const Layout& L, int index, co
         x = 0;
         for (size_t i = 0; i < L.cols.size(); ++i) {
             const GridColumn& c = grid->Column(L.cols[i]);
-            const Qt::Alignment a =
-                c.footer == FooterKind::Text ? Qt::AlignLeft | Qt::AlignVCenter : c.EffectiveAlignment();
+            const Qt::Alignment a = c.FooterAlignment();
             drawCell(p, QRectF(x, y, L.widths[i], L.rowH), grid->FooterText(L.cols[i]), a);
             x += L.widths[i];
         }

@@ -18,7 +18,8 @@ class QWidget;
 
 struct GridPrintOptions {
     QString title;      // bold and centred above the grid
-    QString pageHeader; // at the top of every page, left; placeholders as below
+    QString pageHeader; // at the top of every page; placeholders as below
+    Qt::Alignment pageHeaderAlignment = Qt::AlignLeft; // left, or centred (Qt::AlignHCenter)
     // Placeholders: &[Page] page number, &[Pages] page count, &[Date] "yyyy-MM-dd", &[Time] "HH:mm:ss".
     QString pageFooter = QStringLiteral("第&[Page]页/共&[Pages]页     打印时间：&[Date] &[Time] ");
     bool fitToPageWidth = true;

@@ -17,6 +17,7 @@
 #include "tests/finance/analysis/AnalysisFixture.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/PdfText.h"
 #include "tests/harness/Typing.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -511,6 +513,36 @@ TEST_F(StockMovementWindow, EachScreenOffersItsOwnGridMenuAndPrintsAnEmptyListAs
     ASSERT_TRUE(w.RunQuery());
     ASSERT_EQ(w.PageGrid(0)->RowCount(), 1);
     EXPECT_EQ(previews([&] { QTest::keyClick(&w, Qt::Key_F3); }), 1);
+}
+
+// The reports that print their caption in the page header centre it over the page, on paper as
+// the operator sees it (the page read back from the printed file).
+TEST_F(StockMovementWindow, ACaptionInThePageHeaderIsCentredOnThePrintedPage)
+{
+    line({"RK1", 2, "G1", "10", "5", ""});
+    QTemporaryDir dir;
+    for (AnalysisDescriptor (*make)() : {PurchasePriceReport, PurchaseMonthReport, EmployeeSalesReport}) {
+        AnalysisFrame w(make());
+        SCOPED_TRACE(w.windowTitle().toStdString());
+        ASSERT_TRUE(w.RunQuery());
+        const GridPrintOptions o = w.PrintOptions();
+        ASSERT_FALSE(o.pageHeader.isEmpty());
+        const QString pdf = dir.filePath(w.objectName() + QStringLiteral(".pdf"));
+        QString error;
+        ASSERT_TRUE(PrintGridToPdf(w.PageGrid(w.CurrentPage()), o, pdf, &error)) << error.toStdString();
+        const QString text = yytest::PdfText(pdf);
+        ASSERT_FALSE(text.isEmpty());
+        // The header line and the grid's widest line below it: the caption stands about as far
+        // from the left edge as its middle lies from the middle of the page.
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        const auto header = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.trimmed() == o.pageHeader; });
+        ASSERT_NE(header, lines.end()) << text.toStdString();
+        const qsizetype indent = header->indexOf(o.pageHeader);
+        qsizetype width = 0;
+        for (const QString& l : lines) width = std::max(width, l.trimmed().isEmpty() ? 0 : l.size());
+        EXPECT_GT(indent, width / 4) << text.toStdString();
+        EXPECT_LT(indent, width / 2) << text.toStdString();
+    }
 }
 
 TEST_F(StockMovementWindow, EmployeeTabsPrintUnderTheirCaptionAndTheMonthlyPurchasesMoveOnToTheSearch)

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -156,6 +157,46 @@ TEST_F(GridTest, AColumnButtonRunsFromTheCurrentCell)
     setCurrent(1, 1);
     EXPECT_FALSE(grid->ClickCellButton());
     EXPECT_EQ(clicks, 2);
+}
+
+// A figure the window works out itself and sets as the footer's text lines up with the figures
+// of its column (right); a label ("记录数：") under a text column stays left. Read from the footer
+// as drawn: where its ink lies in each cell.
+TEST_F(GridTest, AFigureSetAsFooterTextLinesUpWithItsColumn)
+{
+    DataGrid::ColumnRef(grid, 3).FooterText(QStringLiteral("12.00")); // 单价, money
+    QApplication::processEvents();
+    QWidget* footer = grid->findChild<QWidget*>(QStringLiteral("footer"));
+    ASSERT_NE(footer, nullptr);
+    const QImage shot = footer->grab().toImage();
+    const QHeaderView* header = grid->View()->horizontalHeader();
+    // Where the ink lies inside a cell: its first and last column from the cell's left edge, and
+    // the cell's width.
+    struct Ink {
+        int first = -1, last = -1, width = 0;
+    };
+    auto ink = [&](int column) {
+        Ink i;
+        const int x0 = grid->View()->viewport()->x() + header->sectionViewportPosition(column);
+        i.width = header->sectionSize(column);
+        const QRgb ground = shot.pixel(x0 + 1, shot.height() / 2);
+        for (int x = x0 + 1; x < x0 + i.width - 2; ++x)
+            for (int y = 2; y < shot.height() - 2; ++y)
+                if (shot.pixel(x, y) != ground) {
+                    if (i.first < 0) i.first = x - x0;
+                    i.last = x - x0;
+                    break;
+                }
+        return i;
+    };
+    const Ink label = ink(0);
+    ASSERT_GE(label.first, 0);
+    EXPECT_LT(label.first, 8);
+    EXPECT_LT(label.last, label.width - 8);
+    const Ink figure = ink(3);
+    ASSERT_GE(figure.first, 0);
+    EXPECT_GT(figure.first, 8);
+    EXPECT_GT(figure.last, figure.width - 8);
 }
 
 TEST_F(GridTest, FooterCountsAndSumsMoneyExactly)
