@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace yytest {
 
@@ -421,6 +422,24 @@ long double Num(const QVariant& v) { return v.isNull() ? 0.0L : std::strtold(v.t
 
 QString Fig(long double v) { return QString::number(double(v), 'f', 6); }
 
+// A figure of at most four decimals in ten-thousandths, exactly: what the receipt's averaging
+// works in (a stored quantity, a stock's cost, an amount).
+qint64 Units(long double v) { return std::llround(v * 10000.0L); }
+
+// num / den rounded half away from zero, as the program's decimals round. Binary fractions cannot
+// tell a tie in the fifth decimal (4.97525) from a hair below it, and one cost rounded the other
+// way carries its 0.0001 down every later line of the chain.
+qint64 RoundedQuotient(__int128 num, __int128 den)
+{
+    if (den == 0) return 0;
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    const __int128 whole = num / den, rest = num % den;
+    return qint64(whole + ((rest < 0 ? -rest : rest) * 2 >= den ? (num < 0 ? -1 : 1) : 0));
+}
+
 } // namespace
 
 QString MoneyTotals::Text() const
@@ -657,7 +676,8 @@ std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
         long double lots = 0, beyond = 0, atStock = 0; // goods by lots: what their lots and the stock beyond them moved
         bool lotsRemoved = false;
         bool transient = false; // rows the step wrote and took away again are in the archive
-        long double average = -1; // the exact average of the step's last receipt row (-1: none to check)
+        std::optional<qint64> average; // the step's last receipt row's average, in ten-thousandths (none to check)
+        long double exactAverage = 0;  // and before its rounding
         QStringList named;
     };
     QMap<QString, Flow> flows;
@@ -666,7 +686,7 @@ std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
     for (auto it = m_pairs.cbegin(); it != m_pairs.cend(); ++it) keys.insert(it.key());
 
     // Receipts of averaged goods re-average the stock's cost, one row after the other.
-    QMap<QString, long double> running; // the stock's cost before the next receipt row
+    QMap<QString, qint64> running; // the stock's cost before the next receipt row, in ten-thousandths
     QSet<QString> averaged;
     {
         QSqlQuery q(m_db);
@@ -741,30 +761,34 @@ std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
             f.in += r.bought;
             if (!averaged.contains(r.key.section(QLatin1Char('|'), 0, 0))) continue;
             // The rule works on the stored quantities (four decimals), row after row: the stock
-            // before the row and after it (KC_sl).
-            const long double c0 = running.contains(r.key) ? running[r.key] : b.C;
-            const long double s1 = r.kcSl;
-            const long double s0 = r.u > 0 ? std::round(std::round(s1 * r.u) - std::round(r.n * r.u)) / r.u : s1 - r.n;
-            const long double s0r = std::round(s0 * 10000.0L) / 10000.0L;
-            const long double q = s1 - s0r;
+            // before the row and after it (KC_sl), in the program's decimals (ten-thousandths).
+            const qint64 c0 = running.contains(r.key) ? running[r.key] : Units(b.C);
+            const qint64 s1 = Units(r.kcSl);
+            const qint64 s0 = r.u > 0 ? RoundedQuotient(__int128(std::llround(r.kcSl * r.u) - std::llround(r.n * r.u)) * 10000, r.u)
+                                      : s1 - Units(r.n);
+            const qint64 q = s1 - s0;
             // ReceiptPosting: (|S|·C to four decimals + |amount|) / (|S| + q), to four decimals.
-            const long double weighed = std::round(std::fabs(s0r) * c0 * 10000.0L) / 10000.0L;
-            const long double exactCost = (std::fabs(s0r) + std::fabs(q)) == 0 ? 0 : (weighed + r.bought) / (std::fabs(s0r) + std::fabs(q));
-            const long double rounded = std::round(exactCost * 10000.0L) / 10000.0L;
+            const qint64 weighed = RoundedQuotient(__int128(std::llabs(s0)) * c0, 10000);
+            const qint64 total = std::llabs(s0) + std::llabs(q);
+            const qint64 rounded = RoundedQuotient(__int128(weighed + Units(r.bought)) * 10000, total);
+            const long double exactCost = total == 0 ? 0 : (long double)(weighed + Units(r.bought)) / total;
+            const long double s0r = s0 / 10000.0L, c0v = c0 / 10000.0L, s1v = s1 / 10000.0L;
             // Below zero the rule weighs the stock by |S|: what is below zero is revalued.
-            if (s0r < 0) f.exact += s1 * exactCost - s0r * c0 - r.bought;
+            if (s0 < 0) f.exact += s1v * exactCost - s0r * c0v - r.bought;
             // The worth counts a goods in split-off units by its count, the rule by the stored
             // quantity: they differ by less than 0.00005 each.
-            f.bound += std::fabs(s1) * 0.00005L + (s0r < 0 ? 0 : 0.00005L) + (s0r == 0 ? 0.005L : 0.0L) +
-                       (r.u > 0 ? 0.00005L * (std::fabs(c0) + std::fabs(rounded)) : 0.0L);
+            f.bound += std::fabs(s1v) * 0.00005L + (s0 < 0 ? 0 : 0.00005L) + (s0 == 0 ? 0.005L : 0.0L) +
+                       (r.u > 0 ? 0.00005L * (std::fabs(c0v) + std::fabs(rounded / 10000.0L)) : 0.0L);
             f.named << QStringLiteral("reaverage");
             // A stock row the receipt makes takes the line's price (NewStockRowCost), which its row
             // records, not what the amount over the quantity gives; a row there at 0 averages.
-            const bool newRow = s0r == 0 && !running.contains(r.key) && !m_pairs.contains(r.key);
-            running[r.key] = newRow && r.n != 0 ? std::round(r.atCost / r.n * 10000.0L) / 10000.0L : rounded;
-            // The stock's cost after the step must be that average to four decimals (a new stock row
-            // takes the line's price instead, see NewStockRowCost).
-            f.average = s0r == 0 ? -1 : exactCost;
+            const bool newRow = s0 == 0 && !running.contains(r.key) && !m_pairs.contains(r.key);
+            running[r.key] = newRow && r.n != 0 ? Units(r.atCost / r.n) : rounded;
+            // The stock's cost after the step must be that average to four decimals, as the last
+            // row's line rounded it (a new stock row takes the line's price instead, see
+            // NewStockRowCost).
+            f.average = s0 == 0 ? std::optional<qint64>() : rounded;
+            f.exactAverage = exactCost;
             continue;
         }
         const bool atStockCost = r.zt == 9 || r.zt == 10;
@@ -805,10 +829,11 @@ std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
             // A receipt un-posted at once leaves the stock's cost where its averaging put it.
             // (Seen only when its rows are gone without a trace; a red reversal's are in its archive.)
             if (vanished && !f.transient) unposted = a.S * (a.C - b.C);
-            if (f.average >= 0 && !vanished && !f.transient && std::fabs(a.C - f.average) > 0.00005L + 1e-12L) {
+            if (f.average && !vanished && !f.transient && Units(a.C) != *f.average) {
                 breaks.push_back({QStringLiteral("money"), key,
-                                  figures + QStringLiteral(", Part_CB is not the average %1 to four decimals")
-                                                .arg(QString::number(double(f.average), 'f', 8))});
+                                  figures + QStringLiteral(", Part_CB is not %1, the average %2 to four decimals")
+                                                .arg(QString::number(double(*f.average / 10000.0L), 'f', 4),
+                                                     QString::number(double(f.exactAverage), 'f', 8))});
                 continue;
             }
             const long double rest = delta - (f.in - f.out - f.undone) - exact - unposted;

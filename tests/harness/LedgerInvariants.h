@@ -126,7 +126,10 @@ namespace yytest {
 //     within the rounding bound (money).
 // The named terms (MoneyTotals, summed over the run so that worth = in − out − undone + Σ terms):
 //   reaverage           a receipt re-averages Part_CB to four decimals: within |S after| × 0.00005
-//                       (+ the amount's two decimals on a new stock row) per receipt row
+//                       (+ the amount's two decimals on a new stock row) per receipt row. Each
+//                       line of the receipt averages from the cost the line before it left, in the
+//                       program's decimals (rounded half away from zero), and the stock's cost after
+//                       the step is exactly what the last line's average gives
 //   negative_stock      a receipt into stock below zero: ReceiptPosting weighs the stock's cost by |S|,
 //                       which revalues what is below zero by exactly (S + q)·C* − S·C − amount, C* the
 //                       rule's average before rounding

@@ -371,3 +371,61 @@ TEST_F(LedgerInvariantsTest, TheMoneyLedgerFollowsOneGoodsOnTwoLinesIntoNoStock)
     for (const yytest::InvariantBreak& b : ledger.StepBreaks()) found << b.name + QLatin1Char('@') + b.key + QLatin1Char(' ') + b.detail;
     EXPECT_EQ(found.join(QLatin1Char('\n')).toStdString(), "");
 }
+
+// A receipt of one goods on several lines into stock it has: each line re-averages from the cost
+// the line before left, rounded half away from zero to four decimals, which is not the whole
+// receipt's average. The ledger follows that chain exactly: a cost one ten-thousandth off is found.
+TEST_F(LedgerInvariantsTest, TheMoneyLedgerFollowsOneGoodsOnSeveralLinesIntoItsStock)
+{
+    struct Case {
+        const char* what;
+        const char* w;
+        QList<L> opening;
+        const char* openingDue;
+        QList<L> lines;
+        const char* due;
+        const char* cost; // Part_CB after the lines
+    };
+    const QList<Case> cases{
+        // 72 at 4.8225, then 8 for 50.80: 398.02 / 80 = 4.97525 exactly, which rounds up to
+        // 4.9753; from there (398.024 + 58.17) / 87 = 5.24361.
+        {"a tie in the fifth decimal", "总仓", {{"B1", "72", "4.8225", "P1"}}, "347.22",
+         {{"B1", "8", "6.35", "P2"}, {"B1", "7", "8.31", "P3"}}, "108.97", "5.2436"},
+        // 3.1572, 3.736, then 4.1202, where the whole receipt averages 86.523 / 21 = 4.12014.
+        {"three lines, not the whole average", "门店", {{"B1", "10", "3.3333", "P1"}}, "33.33",
+         {{"B1", "3", "2.57", "P2"}, {"B1", "6", "4.99", "P3"}, {"B1", "2", "7.77", "P4"}}, "53.19", "4.1202"},
+        // 1盒 = 7把: the stock moves by counts (3.7143, 5.7143, 6.2857) and averages 7.175, 7.0787, 7.0525.
+        {"split-off units on its grid", "分店", {{"A1", "3", "7"}}, "21",
+         {{"A1", "5", "1.13", "", 0, "把"}, {"A1", "2", "6.90"}, {"A1", "4", "0.97", "", 0, "把"}}, "23.33", "7.0525"},
+    };
+    for (const Case& c : cases) {
+        const QString w = QString::fromUtf8(c.w);
+        const QString goods = QString::fromLatin1(c.lines.first().pId);
+        const QString key = goods + QLatin1Char('|') + w;
+        receipt(w, c.opening, c.openingDue);
+        const yytest::MoneyLedger before(db());
+        receipt(w, c.lines, c.due);
+        EXPECT_EQ(scalar("select Part_CB from Stock where P_ID = :v0 and W_Name = :v1", {goods, w}).toString(),
+                  QString::fromLatin1(c.cost))
+            << c.what;
+        for (const char* tamper : {"", "+ 0.0001", "- 0.0001"}) {
+            ASSERT_TRUE(db().transaction());
+            if (*tamper) {
+                exec(QStringLiteral("update Stock set Part_CB = Part_CB %1 where P_ID = :v0 and W_Name = :v1")
+                         .arg(QString::fromLatin1(tamper)),
+                     {goods, w});
+            }
+            yytest::MoneyLedger ledger = before;
+            QStringList found;
+            for (const yytest::InvariantBreak& b : ledger.StepBreaks())
+                found << b.name + QLatin1Char('@') + b.key + QLatin1Char(' ') + b.detail;
+            if (*tamper) {
+                EXPECT_TRUE(found.join(QLatin1Char('\n')).startsWith(QStringLiteral("money@") + key))
+                    << c.what << " " << tamper << " -> " << found.join(QLatin1Char('\n')).toStdString();
+            } else {
+                EXPECT_EQ(found.join(QLatin1Char('\n')).toStdString(), "") << c.what;
+            }
+            ASSERT_TRUE(db().rollback());
+        }
+    }
+}
