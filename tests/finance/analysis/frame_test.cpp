@@ -459,7 +459,9 @@ TEST_F(StockMovementWindow, DocumentTimesAreShownWhole)
                         << w.windowTitle().toStdString() << " " << g->Column(c).caption.toStdString();
                 }
         }
-        if (window.listsTimes) EXPECT_GT(times, 0) << w.windowTitle().toStdString();
+        if (window.listsTimes) {
+            EXPECT_GT(times, 0) << w.windowTitle().toStdString();
+        }
     }
 }
 
