@@ -384,7 +384,6 @@ TEST_F(SalesReturn, ParkReopenAndParkAgainUnderTheSameId)
     EXPECT_EQ(count(QStringLiteral("select count(*) from UseLog")), 2);
 }
 
-// "本单折扣(F3)：" sets every line's rate only with right 4.
 // The 单价 cell's button lists the goods' four prices and the last price to the customer; the one
 // chosen becomes the returned line's price.
 TEST_F(SalesReturn, ThePriceButtonOfALineChoosesItsPrice)
@@ -407,6 +406,7 @@ TEST_F(SalesReturn, ThePriceButtonOfALineChoosesItsPrice)
     w->close();
 }
 
+// "本单折扣(F3)：" sets every line's rate only with right 4.
 TEST_F(SalesReturn, TheWholeSheetRateNeedsThePriceRight)
 {
     auto w = window();
