@@ -7,9 +7,10 @@
 -- the totals in (rkz) and out (ckz); the closing stock at rq2 (qm), worked back from the present stock and
 -- the movements after rq2 up to rq3 (empty rq3: up to the last movement), and the opening stock at rq1
 -- (qc), worked back from the closing stock and the movements of the period; both valued at the present
--- average cost. What moved after rq2 comes from f_StockNetFrom (the kept monthly figures), so that an
--- old period costs the months after it, not every movement since; without rq3 its rows (one per
--- goods) are taken as they come, not added up again. Service lines of repair orders (wx_zt 1) move no stock and are not counted.
+-- average cost. What moved after rq2 comes from f_StockNetFromMonths (the kept monthly figures), so
+-- that an old period costs the months after it, not every movement since; its statement is planned
+-- as part of this one; without rq3 its rows (one per goods) are taken as they come, not added up
+-- again. Service lines of repair orders (wx_zt 1) move no stock and are not counted.
 -- W_Name: the warehouse, empty = all; a_P_ID: search text (code, name, short code, 规格 (P_Type), dosage
 -- form or barcode contains it, without regard to case); Chain_ID: the branch of the movements, empty = all.
 -- The argument a_P_ID carries the prefix a_ because the result has a column of the same name.
@@ -127,18 +128,18 @@ BEGIN
          GROUP BY mv.P_ID
     ),
     aft AS (
-        -- what moved after the period: up to the last movement as f_StockNetFrom gives it, one row
+        -- what moved after the period: up to the last movement as f_StockNetFromMonths gives it, one row
         -- per goods already; up to rq3 when given, what moved from the period's end less what moved
         -- after rq3
         SELECT a.P_ID AS pid, a.sl AS net_after, a.n AS moved_after
-          FROM f_StockNetFrom(v_end, wares, p_S_Stock3.Chain_ID) a
+          FROM f_StockNetFromMonths(v_end, wares, p_S_Stock3.Chain_ID) a
          WHERE any_after AND v_last IS NULL
            AND (pat IS NULL OR a.P_ID IN (SELECT goods.P_ID FROM goods))
         UNION ALL
         SELECT f.P_ID, sum(f.sl), sum(f.n)
-          FROM (SELECT a.P_ID, a.sl, a.n FROM f_StockNetFrom(v_end, wares, p_S_Stock3.Chain_ID) a
+          FROM (SELECT a.P_ID, a.sl, a.n FROM f_StockNetFromMonths(v_end, wares, p_S_Stock3.Chain_ID) a
                 UNION ALL
-                SELECT a.P_ID, -a.sl, -a.n FROM f_StockNetFrom(v_last, wares, p_S_Stock3.Chain_ID) a) f
+                SELECT a.P_ID, -a.sl, -a.n FROM f_StockNetFromMonths(v_last, wares, p_S_Stock3.Chain_ID) a) f
          WHERE any_after AND v_last IS NOT NULL
            AND (pat IS NULL OR f.P_ID IN (SELECT goods.P_ID FROM goods))
          GROUP BY f.P_ID
