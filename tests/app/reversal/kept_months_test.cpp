@@ -253,4 +253,43 @@ TEST_F(KeptMonths, ClosingOfAPastDayIsWhatTheStockOfAGoodsInPiecesHeldThatDay)
     }
 }
 
+// The same goods held in two warehouses: pieces sold from the main one and moved piece by piece to
+// the shop over two months. The closing stock of every past day is, per warehouse, what that row
+// held, and for all warehouses what both rows held, each on its own grid.
+TEST_F(KeptMonths, ClosingOfAGoodsInPiecesInTwoWarehousesIsWhatEachRowHeldThatDay)
+{
+    exec("insert into PartBasic (P_ID, P_Name, P_Unit, P_A_Unit, Unit_Connec, P_Type, P_Costing, PH_YN, Kc_SP,"
+         " Lately_PurchasePrice, P_Specifications) values ('P12', '药品P12', '盒', '片', 12, '12片', '加权平均法', 0, 0, 6,"
+         " 'A1')");
+    day = QDate(2026, 3, 2);
+    receipt(QStringLiteral("RK1"), {{"P12", "3", "6"}}, "18");
+    struct Held {
+        QString day, main, shop, all;
+    };
+    QList<Held> held;
+    auto rowOf = [&](const QString& w) {
+        return scalar("select cast(coalesce(sum(Part_SL), cast(0 as numeric(19, 4))) as text) from Stock"
+                      " where P_ID = 'P12' and W_Name = :v0", {w})
+            .toString();
+    };
+    for (int i = 0; i < 24; ++i) {
+        day = QDate(2026, 3, 3).addDays(i * 3);
+        if (i % 3 == 2)
+            transfer(QStringLiteral("DB%1").arg(i), {{"P12", "1", "1", QStringLiteral("片")}});
+        else
+            sale(QStringLiteral("CK%1").arg(i), {{"P12", "1", "1", QStringLiteral("片")}}, "1", "1");
+        held << Held{day.toString(Qt::ISODate), rowOf(kW), rowOf(kShop),
+                     scalar("select cast(sum(Part_SL) as text) from Stock where P_ID = 'P12'").toString()};
+    }
+    ASSERT_NE(held.back().shop.toStdString(), "0");
+    for (const Held& h : held) {
+        for (const auto& [w, stock] : {std::make_pair(kW, h.main), std::make_pair(kShop, h.shop),
+                                       std::make_pair(QString(), h.all)}) {
+            const QStringList c = closing(w, QStringLiteral("2026-03-01"), h.day, QString(), QString());
+            EXPECT_TRUE(c.contains(QStringLiteral("P12=") + stock)) << qPrintable(h.day + QLatin1Char(' ') + w) << " "
+                                                                     << qPrintable(c.join(QLatin1Char(' ')));
+        }
+    }
+}
+
 } // namespace
