@@ -69,8 +69,10 @@ const std::map<int, QStringList>& StepProcedureTable()
         t[78] = {"f_ContainsPattern", "p_S_Stock3", "p_SelectSpxx"};
         // The monthly stock figures count goods with a split-off unit in it.
         t[79] = {"f_StockEffectCount", "StockChange_Month_Keep", "f_StockNetFrom"};
-        // What moved after a period is planned as part of the month summary's statement.
-        t[80] = {"f_StockNetFrom", "p_S_Stock3"};
+        // What moved after a period is planned as part of the month summary's statement; the goods list
+        // folds its arguments before the server merges its rows query into the caller's statement: the
+        // search pattern computed once, the category codes as constants.
+        t[80] = {"f_StockNetFrom", "p_S_Stock3", "f_CodeList", "f_SelectSpxxRows", "p_SelectSpxx"};
         return t;
     }();
     return table;

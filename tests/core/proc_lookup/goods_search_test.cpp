@@ -113,6 +113,29 @@ TEST_F(GoodsSearch, GoodsListFiltersByStateStockKindAndCategoryList)
     EXPECT_EQ(column("select * from p_SelectSpxx(0, '', 'vitamin', 0)", {}, "P_ID"), QStringList({"G001"}));
 }
 
+// The category list is read item by item (spaces, then quotes, around each item dropped; empty items
+// left out), whatever the search text, and the goods come in code order however they were entered.
+TEST_F(GoodsSearch, GoodsListReadsEachCategoryOfTheListAndListsByCode)
+{
+    addGoods("G000", "Vitamin B", "VB", "6900000000000", 0, 0, "00000003");
+    const QList<std::tuple<const char*, const char*, QStringList>> cases = {
+        {"'00000003'", "", {"G000", "G003", "G004"}},
+        {"00000002", "vitamin", {"G001"}},
+        {" '00000002' , '00000003' ", "vitamin", {"G000", "G001"}},
+        {"'00000002',,'',' ' ", "", {"G001", "G002", "G005"}},
+        {"' 00000002'", "", {}},   // a space inside the quotes is part of the code
+        {"''", "", {}},            // names no category
+        {",", "", {}},
+        {"'00000003','00000009'", "100%", {"G003"}},
+    };
+    for (const auto& [cats, text, expected] : cases) {
+        SCOPED_TRACE(QStringLiteral("categories \"%1\", text \"%2\"").arg(cats, text).toStdString());
+        EXPECT_EQ(column("select * from p_SelectSpxx(0, :v0, :v1, 1)",
+                         {QString::fromUtf8(cats), QString::fromUtf8(text)}, "P_ID"),
+                  expected);
+    }
+}
+
 // A search through the goods list may be shared among parallel workers wherever the same select typed
 // by hand may (the server is told to plan every statement it can for workers): a function the server
 // must keep in one process would make the search read every goods row alone.
