@@ -12,7 +12,11 @@ namespace {
 struct Column {
     const char* name;
     const char* kinds;
-    const char* quantity; // over q (base quantity), s (line quantity), dj (line price), cb (line cost)
+    // Which of the sums per goods and kind (the statement's "kinds") it reads, over q (base
+    // quantity), s (line quantity), dj (line price), cb (line cost): q = sum(q), aq = sum(abs(q)),
+    // sdj = sum(s * dj), asdj = sum(abs(s) * dj), scb = sum(s * cb), ascb = sum(abs(s) * cb).
+    // Sums of exact numbers: a column of several kinds adds up its kinds' sums to the same figure.
+    const char* quantity;
     const char* amount;
 };
 
@@ -27,19 +31,19 @@ struct Column {
 // selling price), so that a row's amounts add up like its quantities and each warehouse's opening
 // on a new set is nothing. Amounts are in yuan, two decimals.
 const Column kColumns[] = {
-    {"cg", "2", "q", "s * dj"},
-    {"xt", "5", "abs(q)", "abs(s) * cb"},
-    {"by", "10", "q", "s * dj"},
-    {"dr", "8", "q", "s * cb"},
-    {"cfrk", "12", "q", "abs(s) * dj"},
-    {"kbrk", "13", "q", "abs(s) * dj"},
-    {"xs", "4, 6", "q", "s * cb"},
-    {"ct", "3", "abs(q)", "abs(s) * dj"},
-    {"bs", "9", "abs(q)", "abs(s) * dj"},
-    {"dc", "7", "abs(q)", "abs(s) * cb"},
-    {"cfck", "11", "abs(q)", "abs(s) * dj"},
-    {"kbck", "14", "abs(q)", "abs(s) * dj"},
-    {"qcjz", "1", "abs(q)", "abs(s) * dj"},
+    {"cg", "2", "q", "sdj"},
+    {"xt", "5", "aq", "ascb"},
+    {"by", "10", "q", "sdj"},
+    {"dr", "8", "q", "scb"},
+    {"cfrk", "12", "q", "asdj"},
+    {"kbrk", "13", "q", "asdj"},
+    {"xs", "4, 6", "q", "scb"},
+    {"ct", "3", "aq", "asdj"},
+    {"bs", "9", "aq", "asdj"},
+    {"dc", "7", "aq", "ascb"},
+    {"cfck", "11", "aq", "asdj"},
+    {"kbck", "14", "aq", "asdj"},
+    {"qcjz", "1", "aq", "asdj"},
 };
 constexpr int kInColumns = 6; // the first six come in, the next six go out
 
@@ -48,9 +52,9 @@ QString Sums()
     QStringList parts;
     for (const Column& c : kColumns) {
         const QString n = QLatin1String(c.name);
-        parts << QStringLiteral("round(coalesce(sum(%1) filter (where inp and Zt in (%2)), 0) / max(uu), 4) as %3sl")
+        parts << QStringLiteral("round(coalesce(sum(%1) filter (where Zt in (%2)), 0) / max(uu), 4) as %3sl")
                      .arg(QLatin1String(c.quantity), QLatin1String(c.kinds), n)
-              << QStringLiteral("round(coalesce(sum(%1) filter (where inp and Zt in (%2)), 0), 2) as %3je")
+              << QStringLiteral("round(coalesce(sum(%1) filter (where Zt in (%2)), 0), 2) as %3je")
                      .arg(QLatin1String(c.amount), QLatin1String(c.kinds), n);
     }
     return parts.join(QStringLiteral(",\n       "));
@@ -114,29 +118,35 @@ void PrepareStockMovementSummary(TMyADOQuery& q, const TStockBD& bd)
     QString wareOfStock = wareOfMovement;
     wareOfStock.replace(QStringLiteral("c.W_Name"), QStringLiteral("s.W_Name"));
 
-    // goods: the goods listed; mv: the movements of the period; sums: one pass over them per goods;
-    // after: what moved after the period (rolled back from the present stock), from the kept monthly
-    // figures (f_StockNetFrom); cur: the present stock and its value.
+    // goods: the goods listed; mv: the movements of the period (a period that ends before it begins
+    // has none), with the split-off factor of the few goods that have one; kinds: their sums per
+    // goods and kind; sums: the columns per goods; after: what moved after the period (rolled back
+    // from the present stock), from the kept monthly figures (f_StockNetFrom); cur: the present
+    // stock and its value.
     QString sql = QStringLiteral(
         "with goods as (\n"
         "  select b.P_ID, b.P_Name, b.P_Unit from PartBasic b\n"
         "   where coalesce(b.P_ID, '') <> ''%1\n"
         "), mv as (\n"
-        "  select c.P_ID, c.Zt, c.Date_Time >= :from and c.Date_Time < :after as inp,\n"
+        "  select c.P_ID, c.Zt,\n"
         "         case when pb.u > 0 then round(coalesce(c.Unit_SL, c.Sl, 0) * pb.u)\n"
         "              else coalesce(c.Unit_SL, c.Sl, 0) end as q,\n"
         "         case when pb.u > 0 then pb.u else 1 end as uu, coalesce(c.Sl, 0) as s,\n"
         "         coalesce(c.Dj, 0) as dj, coalesce(c.Cb, 0) as cb\n"
         "    from StockChange c\n"
-        "    left join (select b.P_ID, case when coalesce(b.Unit_Connec, 0) > 0 and trim(coalesce(b.P_A_Unit, '')) <> ''\n"
-        "                and trim(b.P_A_Unit) <> trim(coalesce(b.P_Unit, '')) then b.Unit_Connec else 0 end as u\n"
-        "                from PartBasic b) pb on pb.P_ID = c.P_ID\n"
-        "   where c.Date_Time >= least(:from, :after) and c.Date_Time < :after\n"
+        "    left join (select b.P_ID, b.Unit_Connec as u from PartBasic b\n"
+        "                where coalesce(b.Unit_Connec, 0) > 0 and trim(coalesce(b.P_A_Unit, '')) <> ''\n"
+        "                  and trim(b.P_A_Unit) <> trim(coalesce(b.P_Unit, ''))) pb on pb.P_ID = c.P_ID\n"
+        "   where c.Date_Time >= :from and c.Date_Time < :after\n"
         "     and coalesce(c.wx_zt, 0) <> 1%2%11\n"
+        "), kinds as (\n"
+        "  select P_ID, Zt, max(uu) as uu, sum(q) as q, sum(abs(q)) as aq, sum(s * dj) as sdj,\n"
+        "         sum(abs(s) * dj) as asdj, sum(s * cb) as scb, sum(abs(s) * cb) as ascb\n"
+        "    from mv group by P_ID, Zt\n"
         "), sums as (\n"
         "  select P_ID,\n"
         "       %3\n"
-        "    from mv group by P_ID\n"
+        "    from kinds group by P_ID\n"
         "), after as (\n"
         "  select a.P_ID, a.sl as net_after from f_StockNetFrom(:after, %12, '') a\n"
         "), cur as (\n"

@@ -206,6 +206,43 @@ TEST_F(Summary, BaseUnitsCostsWarehousesAndFilters)
 
 // A new shop's first day: 100 bought at 8.50, 30 sold at 15.00, 5 of them returned. The row adds up
 // in amounts as in quantities: 0 + 850.00 + 42.50 - 255.00 = 637.50, the stock's value.
+// Twelve sales of one 片 each (stored as 0.0833 盒): goods kept in a split-off unit count them as
+// whole 片 and show exactly one 盒; goods that only look like it (no split-off unit, or one named as
+// the base unit) add up the stored quantities. A period that ends before it begins has no movements.
+TEST_F(Summary, SplitOffUnitsCountWholePiecesAndABackwardPeriodHasNoMovements)
+{
+    struct GoodsCase {
+        const char* id;
+        const char* splitUnit; // P_A_Unit
+        const char* sold;      // xssl of the period 2020-03-01 to 2020-03-31
+    };
+    const GoodsCase kGoods[] = {{"S", "片", "1.0000"}, {"N", "", "0.9996"}, {"E", "盒", "0.9996"}};
+    for (const GoodsCase& g : kGoods) {
+        exec("insert into PartBasic (P_ID, P_Name, P_Unit, P_A_Unit, Unit_Connec) values (:v0, :v0, '盒', :v1, 12)",
+             {QString::fromLatin1(g.id), QString::fromUtf8(g.splitUnit)});
+        for (int i = 0; i < 12; ++i)
+            move(QString::fromLatin1(g.id), 4, QStringLiteral("2020-03-%1").arg(1 + i * 2, 2, 10, QLatin1Char('0')), "1", 0,
+                 kMain, "0.0833");
+    }
+    auto q = run({QStringLiteral("2020-03-01"), QStringLiteral("2020-03-31"), QString(), QString(), {}});
+    ASSERT_EQ(q->RecordCount(), 3);
+    for (const GoodsCase& g : kGoods) {
+        ASSERT_TRUE(q->Locate(QStringLiteral("spid"), QString::fromLatin1(g.id)));
+        EXPECT_EQ(v(*q, "xssl"), QLatin1String(g.sold)) << g.id;
+        EXPECT_EQ(v(*q, "ckzsl"), QLatin1String(g.sold)) << g.id;
+        EXPECT_EQ(v(*q, "xsje"), QStringLiteral("24.0000")) << g.id << ": 12 x 1 at the unit cost 2";
+    }
+    expectBalanced(*q);
+
+    q = run({QStringLiteral("2020-03-31"), QStringLiteral("2020-03-01"), QString(), QString(), {}});
+    ASSERT_EQ(q->RecordCount(), 3);
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QStringList periodFigures = nonZero(*q, {QStringLiteral("qcsl"), QStringLiteral("qcje"),
+                                                       QStringLiteral("qmsl"), QStringLiteral("qmje")});
+        EXPECT_TRUE(periodFigures.isEmpty()) << periodFigures.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 TEST_F(Summary, AFirstDaysAmountsAddUpToTheClosingStock)
 {
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
