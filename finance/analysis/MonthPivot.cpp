@@ -59,10 +59,11 @@ void PrepareMonthPivot(TMyADOQuery& q, const MonthPivotFilter& f)
     q.Close();
     q.SQL.Clear();
     q.Parameters.Clear();
-    // The lines are summed per goods and month first (the year as a range on Date_Time: the texts
-    // that begin with it; the month from characters 6 and 7), then the few month rows of a goods
-    // are spread over its twelve pairs: the month conditions then run on the month sums, not on
-    // every line.
+    // One pass over the lines: each line's month is taken once from characters 6 and 7 (the year
+    // as a range on Date_Time: the texts that begin with it), in a part the planner keeps as it is
+    // ("offset 0"; merged into the sums it would cut the month out again for each of the 24), then
+    // the lines are joined to their goods and summed per goods, its key alone (the goods' other
+    // columns follow from it): no sort on the goods' texts, no second grouping of month sums.
     const QString quantity = StockQuantity(QStringLiteral("c"));
     const QString amount = LineAmount(QStringLiteral("c"));
     QStringList months;
@@ -75,23 +76,22 @@ void PrepareMonthPivot(TMyADOQuery& q, const MonthPivotFilter& f)
     for (int k : f.kinds)
         kinds << QString::number(k);
     if (kinds.isEmpty()) kinds << QStringLiteral("null");
-    q.SQL.Add(QStringLiteral("select m.P_ID as spid, m.P_Name as spmc, m.P_Unit as dw, m.P_Type as gg,"
+    q.SQL.Add(QStringLiteral("select b.P_ID as spid, b.P_Name as spmc, b.P_Unit as dw, b.P_Type as gg,"
                              " coalesce(sum(m.sl), 0) as zsl, round(coalesce(sum(m.je), 0), 4) as zje, %1"
-                             " from (select c.P_ID, b.P_Name, b.P_Unit, b.P_Type, substr(c.Date_Time, 6, 2) as mm,"
-                             " sum(%2) as sl, sum(%3) as je"
-                             " from StockChange c join PartBasic b on b.P_ID = c.P_ID"
+                             " from (select c.P_ID, substr(c.Date_Time, 6, 2) as mm, %2 as sl, %3 as je"
+                             " from StockChange c"
                              " where c.Zt in (%4) and c.Date_Time >= :y1 and c.Date_Time < :y2")
                   .arg(months.join(QStringLiteral(", ")), quantity, amount, kinds.join(QStringLiteral(", "))));
     q.Param(QStringLiteral("y1"), QStringLiteral("%1").arg(f.year, 4, 10, QLatin1Char('0')));
     q.Param(QStringLiteral("y2"), QStringLiteral("%1").arg(f.year + 1, 4, 10, QLatin1Char('0')));
-    AddTypeCodes(q, QStringLiteral("b.P_Specifications"), f.types);
     AddWarehouseScope(q, QStringLiteral("c.W_Name"), f.warehouse, f.warehouses);
     AddEquals(q, QStringLiteral("c.DW_Name"), f.partner);
+    q.SQL.Add(QStringLiteral(" offset 0) m join PartBasic b on b.P_ID = m.P_ID where true"));
+    AddTypeCodes(q, QStringLiteral("b.P_Specifications"), f.types);
     AddContains(q, {QStringLiteral("b.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"),
                     QStringLiteral("b.P_Tm")},
                 f.search);
-    q.SQL.Add(QStringLiteral(" group by c.P_ID, b.P_Name, b.P_Unit, b.P_Type, substr(c.Date_Time, 6, 2)) m"
-                             " group by m.P_ID, m.P_Name, m.P_Unit, m.P_Type order by m.P_ID"));
+    q.SQL.Add(QStringLiteral(" group by b.P_ID order by b.P_ID"));
 }
 
 QList<MonthPoint> MonthChartPoints(const TMyADOQuery& pivot, bool quantities)

@@ -52,7 +52,11 @@ void prepare(TMyADOQuery& q, const BusinessFilter& f, bool breakdown)
     // Each source grouped on its own by the key (its ledger read once, through the range on its
     // date), the three groupings put one under the other (each with 0 in the others' columns) and
     // summed per key. A union keeps the planner's estimate of the rows near the truth, where joins
-    // of the groupings made it guess billions and spend seconds compiling the statement.
+    // of the groupings made it guess billions and spend seconds compiling the statement. Each
+    // grouping is a materialized part of its own, planned as the statement it would be alone: left
+    // in the union, the planner split the union over parallel workers (each source's sort to
+    // disk in one of them, the partial sums merged again) and the report ran at twice the time
+    // of its three groupings sent one by one.
     const QString len = f.monthly ? QStringLiteral("7") : QStringLiteral("10");
     const QString ware = f.warehouse.isEmpty() ? QString() : QStringLiteral(" and W_Name = :w");
     struct Part {
@@ -73,7 +77,7 @@ void prepare(TMyADOQuery& q, const BusinessFilter& f, bool breakdown)
     for (const Part& p : parts)
         for (const auto& s : p.sums)
             names << s.second;
-    QStringList selects;
+    QStringList selects, groupings;
     for (const Part& p : parts) {
         QString columns;
         for (const QString& name : names) {
@@ -82,7 +86,10 @@ void prepare(TMyADOQuery& q, const BusinessFilter& f, bool breakdown)
                 if (s.second == name) expression = s.first;
             columns += QStringLiteral(", ") + expression + QStringLiteral(" as ") + name;
         }
-        selects << QStringLiteral("select ") + p.from.arg(len, columns) + QStringLiteral(" group by 1");
+        const QString part = QStringLiteral("p%1").arg(groupings.size());
+        groupings << part + QStringLiteral(" as materialized (select ") + p.from.arg(len, columns) +
+                         QStringLiteral(" group by 1)");
+        selects << QStringLiteral("select * from ") + part;
     }
     QString sums;
     for (const QString& name : names)
@@ -94,7 +101,8 @@ void prepare(TMyADOQuery& q, const BusinessFilter& f, bool breakdown)
     if (breakdown)
         columns += QStringLiteral(", qcjz, jhrk, -cgth as cgth, dbrk, xsck, -xsth as xsth, dbck, bsck,"
                                   " xj, xyk, djq, czk, jf as jfsf, ybk");
-    q.SQL.Add(columns + QStringLiteral(" from (select rq") + sums + QStringLiteral(" from (") +
+    q.SQL.Add(QStringLiteral("with ") + groupings.join(QStringLiteral(", ")) + QLatin1Char(' ') + columns +
+              QStringLiteral(" from (select rq") + sums + QStringLiteral(" from (") +
               selects.join(QStringLiteral(" union all ")) + QStringLiteral(") u group by rq) k order by rq"));
     const auto [a, b] = bounds(f);
     q.Param(QStringLiteral("a"), a).Param(QStringLiteral("b"), b);

@@ -299,6 +299,18 @@ TEST_F(PurchaseQueriesTest, MonthPivotSpreadsTheYearOverItsMonths)
     PrepareMonthPivot(q, f);
     q.Open();
     EXPECT_EQ(rows(q, F("spid zsl")), QStringList{QStringLiteral("G3 1")});
+    // The goods search (code, name, short code, barcode) narrows the goods, with the warehouse too.
+    f.partner.clear();
+    f.types.clear();
+    f.search = QStringLiteral("blf");
+    PrepareMonthPivot(q, f);
+    q.Open();
+    EXPECT_EQ(rows(q, F("spid spmc dw gg zsl")), QStringList{QStringLiteral("G2 布洛芬 盒 0.3g 17")});
+    f.search = QStringLiteral("6901");
+    f.warehouse = QStringLiteral("门店");
+    PrepareMonthPivot(q, f);
+    q.Open();
+    EXPECT_EQ(rows(q, F("spid zsl")), QStringList{QStringLiteral("G1 4")});
     MonthPivotFilter sales;
     sales.kinds = {4, 5};
     sales.year = 2026;
