@@ -69,6 +69,9 @@ const std::map<int, QStringList>& StepProcedureTable()
         t[78] = {"f_ContainsPattern", "p_S_Stock3", "p_SelectSpxx"};
         // The monthly stock figures count goods with a split-off unit in it.
         t[79] = {"f_StockEffectCount", "StockChange_Month_Keep", "f_StockNetFrom"};
+        // A new document's balance stamp is written with its row: the insert trigger books the document
+        // into its account's balance and stamps the result; the header is written once.
+        t[80] = {"Balance_Keep", "insert_CK_dqje", "insert_RK_dqje", "p_SaveCK", "p_SaveRK"};
         return t;
     }();
     return table;

@@ -34,24 +34,23 @@ LANGUAGE plpgsql VOLATILE AS $$
 #variable_conflict use_column
 DECLARE
   doc_id   varchar := p_SaveRK.id;
-  taken    boolean;
   due      numeric := coalesce(p_SaveRK.YF_je, 0);
   paid     numeric := coalesce(p_SaveRK.SF_je, 0);
   discount numeric := coalesce(p_SaveRK.YH_je, 0);
 BEGIN
-  -- 1. The header. dqje is stamped by the insert trigger.
-  -- The statements below on one document of PJ_RK (by its number) are planned for the number on every
-  -- call (not kept): a plan kept from when the table was a page would read the whole table each time.
-  EXECUTE 'SELECT EXISTS (SELECT 1 FROM PJ_RK WHERE id = $1)' INTO taken USING doc_id;
-  IF taken THEN
-    RAISE EXCEPTION '单据号[%]已经存在，单据没有保存！', doc_id USING ERRCODE = 'unique_violation';
-  END IF;
+  -- 1. The header; the balance of its account (dqje) is stamped by the insert trigger as the row is
+  -- written. A number that exists already is found by the key the insert goes through, also when
+  -- its document is being posted at the same time.
   INSERT INTO PJ_RK (id, Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, YF_je, SF_je, YH_je,
                      Personnel_Name, bz, Dj_zt, Settlement, SF, Sm, YH, U_Name, Chain_ID, yfk_je)
   VALUES (doc_id, p_SaveRK.Date_Time, p_SaveRK.Provide_id, p_SaveRK.Provide_Name, p_SaveRK.W_Name,
           p_SaveRK.InvoiceNO, p_SaveRK.YF_je, p_SaveRK.SF_je, p_SaveRK.YH_je, p_SaveRK.Personnel_Name,
           p_SaveRK.bz, p_SaveRK.dj_zt, p_SaveRK.Settlement, p_SaveRK.SF, p_SaveRK.Sm, p_SaveRK.YH,
-          p_SaveRK.U_Name, p_SaveRK.Chain_ID, p_SaveRK.YFK_JE);
+          p_SaveRK.U_Name, p_SaveRK.Chain_ID, p_SaveRK.YFK_JE)
+  ON CONFLICT (id) DO NOTHING;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION '单据号[%]已经存在，单据没有保存！', doc_id USING ERRCODE = 'unique_violation';
+  END IF;
 
   -- 2. Supplier balance: the net change is payable - paid - discount (the part settled from the
   --    prepayment lowered the balance when the prepayment was made).
@@ -69,8 +68,12 @@ BEGIN
   END IF;
 
   -- 4. Take the posted quantities off the pending sheet and the purchase order the lines came from.
-  PERFORM f_TakeOverSheet(p_SaveRK.Temp_ID, doc_id);
-  PERFORM f_TakeOverSheet(p_SaveRK.CGDD_ID, doc_id);
+  IF coalesce(p_SaveRK.Temp_ID, '') <> '' THEN
+    PERFORM f_TakeOverSheet(p_SaveRK.Temp_ID, doc_id);
+  END IF;
+  IF coalesce(p_SaveRK.CGDD_ID, '') <> '' THEN
+    PERFORM f_TakeOverSheet(p_SaveRK.CGDD_ID, doc_id);
+  END IF;
 
   -- 5. A purchase return marks the receipt it refers to.
   IF coalesce(p_SaveRK.TH_id, '') <> '' THEN

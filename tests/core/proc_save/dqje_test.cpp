@@ -80,6 +80,51 @@ TEST_F(Dqje, ReceiptRowIsStampedByTheTrigger)
     EXPECT_EQ(stamped("PJ_CK", "SK20240105101010"), "5300.0000");
 }
 
+// Documents written straight into PJ_CK and PJ_RK, several in one statement among them: each row is
+// stamped with the balance that holds it and every row written before it, a row without an account
+// with 0, and the kept balance ends as the full sum.
+struct StampCase {
+    const char* name;
+    const char* insert;
+    const char* table;
+    const char* stamps;   // id:dqje of every row, in the order of the ids
+    const char* balance;  // balance of "现金" afterwards (opening 1000)
+    friend void PrintTo(const StampCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const StampCase kStamps[] = {
+    {"SalesInOneStatement",
+     "insert into PJ_CK (id, Settlement, SS) values ('C1', '现金', 10), ('C2', '现金', 20.5), ('C3', '银行', 7),"
+     " ('C4', '现金', -3)",
+     "PJ_CK", "C1:1010.0000 C2:1030.5000 C3:5007.0000 C4:1027.5000", "1027.5000"},
+    {"ReceiptsInOneStatement",
+     "insert into PJ_RK (id, Settlement, SF) values ('R1', '现金', 100), ('R2', '现金', 0.25), ('R3', '银行', 7)",
+     "PJ_RK", "R1:900.0000 R2:899.7500 R3:4993.0000", "899.7500"},
+    {"FromASelect",
+     "insert into PJ_CK (id, Settlement, SS) select 'C' || g, '现金', g from generate_series(1, 4) g",
+     "PJ_CK", "C1:1001.0000 C2:1003.0000 C3:1006.0000 C4:1010.0000", "1010.0000"},
+    {"WithoutAccountOrAmount",
+     "insert into PJ_CK (id, Settlement, SS) values ('C1', null, 50), ('C2', '现金', null), ('C3', '新账户', 0)",
+     "PJ_CK", "C1:0.0000 C2:1000.0000 C3:0.0000", "1000.0000"},
+};
+
+class DqjeStamp : public Dqje, public ::testing::WithParamInterface<StampCase> {};
+
+TEST_P(DqjeStamp, EachRowHoldsTheBalanceAfterIt)
+{
+    exec(GetParam().insert);
+    EXPECT_EQ(scalar(QStringLiteral("select string_agg(id || ':' || dqje::text, ' ' order by id) from %1")
+                         .arg(QLatin1String(GetParam().table)))
+                  .toString()
+                  .toStdString(),
+              GetParam().stamps);
+    EXPECT_EQ(balance("现金"), GetParam().balance);
+    EXPECT_EQ(scalar("select count(*) from Settlement_Balance b where b.je <> f_dqje(b.Settlement)").toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DqjeStamp, ::testing::ValuesIn(kStamps),
+                         [](const ::testing::TestParamInfo<StampCase>& info) { return std::string(info.param.name); });
+
 struct PartCase {
     const char* name;
     const char* insert;     // one row of the account "现金" (and one of another account that must not count)
