@@ -70,7 +70,8 @@ const std::map<int, QStringList>& StepProcedureTable()
         // The monthly stock figures count goods with a split-off unit in it.
         t[79] = {"f_StockEffectCount", "StockChange_Month_Keep", "f_StockNetFrom"};
         // A new document's balance stamp is written with its row: the insert trigger books the document
-        // into its account's balance and stamps the result; the header is written once.
+        // into its account's balance and stamps the result; the header is written once, and the saves
+        // keep their plans, which read one document's rows through the indexes.
         t[80] = {"Balance_Keep", "insert_CK_dqje", "insert_RK_dqje", "p_SaveCK", "p_SaveRK"};
         return t;
     }();

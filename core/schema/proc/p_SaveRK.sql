@@ -30,7 +30,11 @@ CREATE FUNCTION p_SaveRK(
   Temp_ID        varchar(20),
   CGDD_ID        varchar(20)
 ) RETURNS void
-LANGUAGE plpgsql VOLATILE AS $$
+LANGUAGE plpgsql VOLATILE
+-- Its statements read one document's rows through the index on its number whatever the size of the
+-- table when their plans were made (a plan made while a table was a page, and kept, would otherwise
+-- read the whole table each time), and are planned once per session, not on every call.
+SET enable_seqscan = off AS $$
 #variable_conflict use_column
 DECLARE
   doc_id   varchar := p_SaveRK.id;
@@ -78,17 +82,16 @@ BEGIN
   -- 5. A purchase return marks the receipt it refers to.
   IF coalesce(p_SaveRK.TH_id, '') <> '' THEN
     -- Doc_SourceTaken keeps the mark and whether this document set it (sl 1) or found it set (0).
-    EXECUTE 'INSERT INTO Doc_SourceTaken (doc_id, source_id, kind, sl, Date_Time)
-             SELECT $1, $2, 2, CASE WHEN coalesce(r.th_zt, 0) = 1 THEN 0 ELSE 1 END,
-                    to_char(localtimestamp, ''YYYY-MM-DD HH24:MI:SS'')
-               FROM PJ_RK r WHERE r.id = $2' USING doc_id, p_SaveRK.TH_id;
-    EXECUTE 'UPDATE PJ_RK SET th_zt = 1 WHERE id = $1' USING p_SaveRK.TH_id;
+    INSERT INTO Doc_SourceTaken (doc_id, source_id, kind, sl, Date_Time)
+    SELECT doc_id, r.id, 2, CASE WHEN coalesce(r.th_zt, 0) = 1 THEN 0 ELSE 1 END,
+           to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')
+      FROM PJ_RK r WHERE r.id = p_SaveRK.TH_id;
+    UPDATE PJ_RK r SET th_zt = 1 WHERE r.id = p_SaveRK.TH_id;
   END IF;
 
-  -- 6. The staged lines are posted. Planned for the number on every call (not kept): the lines of
-  -- the documents posted since the table's last vacuum are still in it, and a plan kept from when
-  -- it was small would read them all instead of this document's lines through the index.
-  EXECUTE 'DELETE FROM T_Table WHERE id = $1' USING doc_id;
+  -- 6. The staged lines are posted (the lines of the documents posted since the table's last
+  -- vacuum are still in it: the index finds this document's).
+  DELETE FROM T_Table t WHERE t.id = doc_id;
 END
 $$
 GO
