@@ -11,35 +11,60 @@ namespace {
 bool NumberTaken(const QString& id)
 {
     TMyADOQuery q;
-    // Documents with a header, the ledger rows of sheets without one (the stocktaking's "BS"/"BY"),
-    // the count sheets ("PD") and the cash-and-bank movements ("CR", "ZZ").
-    q.SQL.Add(QStringLiteral("select 1 from PJ_CK where id=:v0 union all select 1 from PJ_RK where id=:v0"
-                             " union all select 1 from StockChange where id=:v0"
-                             " union all select 1 from StockPD where PD_ID=:v0"
-                             " union all select 1 from Xj_Yh_jl where T_ID=:v0 limit 1"));
+    q.SQL.Add(QStringLiteral("select ") + DocumentNumberTaken(QStringLiteral(":v0")) + QStringLiteral(" as taken"));
     q.Param(QStringLiteral("v0"), id);
     q.Open();
-    return !q.IsEmpty();
+    return q.FieldByName("taken").AsBoolean();
+}
+
+// The numbers stamped from the clock, the last one for each prefix.
+QHash<QString, QDateTime>& LastFromClock()
+{
+    static QHash<QString, QDateTime> last;
+    return last;
 }
 
 } // namespace
 
+QString DocumentNumberTaken(const QString& parameter)
+{
+    // Documents with a header, the ledger rows of sheets without one (the stocktaking's "BS"/"BY"),
+    // the count sheets ("PD") and the cash-and-bank movements ("CR", "ZZ").
+    return QStringLiteral("exists (select 1 from PJ_CK where id=%1 union all select 1 from PJ_RK where id=%1"
+                          " union all select 1 from StockChange where id=%1"
+                          " union all select 1 from StockPD where PD_ID=%1"
+                          " union all select 1 from Xj_Yh_jl where T_ID=%1)")
+        .arg(parameter);
+}
+
+QString FirstDocumentNumber(const QString& prefix, const QDateTime& now)
+{
+    QDateTime at = now;
+    if (!at.isValid()) {
+        // Numbers stamped from the clock start after the last one this program stamped with the
+        // same prefix, so postings in a quick row do not walk again over the seconds they used up.
+        const QDateTime c = QDateTime::currentDateTime();
+        at = QDateTime(c.date(), QTime(c.time().hour(), c.time().minute(), c.time().second()));
+        const auto it = LastFromClock().constFind(prefix);
+        if (it != LastFromClock().constEnd() && *it >= at) at = it->addSecs(1);
+        LastFromClock().insert(prefix, at);
+    }
+    return prefix + at.toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
 QString StampDocumentNumber(const QString& prefix, const QDateTime& now)
 {
-    // Numbers stamped from the clock start after the last one this program stamped with the same
-    // prefix, so postings in a quick row do not walk again over the seconds they used up.
-    static QHash<QString, QDateTime> lastFromClock;
     QDateTime at = now;
     if (!at.isValid()) {
         const QDateTime c = QDateTime::currentDateTime();
         at = QDateTime(c.date(), QTime(c.time().hour(), c.time().minute(), c.time().second()));
-        const auto it = lastFromClock.constFind(prefix);
-        if (it != lastFromClock.constEnd() && *it >= at) at = it->addSecs(1);
+        const auto it = LastFromClock().constFind(prefix);
+        if (it != LastFromClock().constEnd() && *it >= at) at = it->addSecs(1);
     }
     for (;;) {
         const QString id = prefix + at.toString(QStringLiteral("yyyyMMddHHmmss"));
         if (!NumberTaken(id)) {
-            if (!now.isValid()) lastFromClock.insert(prefix, at);
+            if (!now.isValid()) LastFromClock().insert(prefix, at);
             return id;
         }
         at = at.addSecs(1);

@@ -15,6 +15,15 @@
 // last number this program stamped from the clock with that prefix when that is later.
 QString StampDocumentNumber(const QString& prefix, const QDateTime& now = QDateTime());
 
+// The number StampDocumentNumber tries first, noted as stamped (a later stamp from the clock with
+// that prefix starts after it), for a caller that checks it in a statement it sends anyway (with
+// DocumentNumberTaken) and stamps with StampDocumentNumber only when it is in use.
+QString FirstDocumentNumber(const QString& prefix, const QDateTime& now = QDateTime());
+
+// The condition, as SQL, that the number in `parameter` (a parameter name such as ":v0") is in use
+// as StampDocumentNumber counts it.
+QString DocumentNumberTaken(const QString& parameter);
+
 // The code proposed for a new record of a master table (customers, suppliers, employees, and goods
 // or members when their codes are numbered): the largest code read as an integer plus 1, with at
 // least `digits` digits and leading zeros ("00001" for the first). Empty when any non-empty code of

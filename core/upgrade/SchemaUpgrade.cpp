@@ -71,8 +71,12 @@ const std::map<int, QStringList>& StepProcedureTable()
         t[79] = {"f_StockEffectCount", "StockChange_Month_Keep", "f_StockNetFrom"};
         // What moved after a period is planned as part of the month summary's statement; the goods list
         // folds its arguments before the server merges its rows query into the caller's statement: the
-        // search pattern computed once, the category codes as constants.
-        t[80] = {"f_StockNetFrom", "p_S_Stock3", "f_CodeList", "f_SelectSpxxRows", "p_SelectSpxx"};
+        // search pattern computed once, the category codes as constants. A new document's balance stamp
+        // is written with its row: the insert trigger books the document into its account's balance and
+        // stamps the result; the header is written once, and the saves keep their plans, which read one
+        // document's rows through the indexes.
+        t[80] = {"f_StockNetFrom", "p_S_Stock3", "f_CodeList", "f_SelectSpxxRows", "p_SelectSpxx",
+                 "Balance_Keep", "insert_CK_dqje", "insert_RK_dqje", "p_SaveCK", "p_SaveRK"};
         return t;
     }();
     return table;

@@ -33,21 +33,26 @@ QString stampIdentifier(const QString& prefix, const QDateTime& now)
 
 // One statement for a transfer: the identifiers' lock (taken first), then the kept balances of the
 // accounts, locked in the order of their names as the triggers that keep them lock them, so that two
-// saves over the same two accounts wait for each other instead of deadlocking. Returns the balances.
-QMap<QString, Currency> lockForTransfer(QStringList accounts)
+// saves over the same two accounts wait for each other instead of deadlocking, and whether the
+// identifier `number` is in use already (looked up under the lock). Returns the balances.
+QMap<QString, Currency> lockForTransfer(QStringList accounts, const QString& number, bool* taken)
 {
     std::sort(accounts.begin(), accounts.end());
     accounts.removeDuplicates();
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral(
-        "select b.s, b.je from (select pg_advisory_xact_lock(hashtext('Xj_Yh_jl.T_ID'))::text as ok) l"
-        " cross join lateral (select a.s, (select g.je from p_Getdqje(a.s) g) as je, l.ok"
+        "select b.s, b.je, b.taken from (select pg_advisory_xact_lock(hashtext('Xj_Yh_jl.T_ID'))::text as ok) l"
+        " cross join lateral (select a.s, (select g.je from p_Getdqje(a.s) g) as je,"
+        "   (l.ok is not null and ") + DocumentNumberTaken(QStringLiteral(":n")) + QStringLiteral(") as taken, l.ok"
         "   from (select s from unnest(cast(:a as varchar[])) s order by s) a) b"));
-    q.Param(QStringLiteral("a"), SqlArrayOf(accounts));
+    q.Param(QStringLiteral("a"), SqlArrayOf(accounts)).Param(QStringLiteral("n"), number);
     q.Open();
     QMap<QString, Currency> out;
-    for (q.First(); !q.Eof(); q.Next())
+    *taken = false;
+    for (q.First(); !q.Eof(); q.Next()) {
         out.insert(q.FieldByName("s").AsString(), q.FieldByName("je").AsCurrency());
+        *taken = *taken || q.FieldByName("taken").AsBoolean();
+    }
     return out;
 }
 
@@ -157,7 +162,11 @@ QString SaveTransfer(const Transfer& t, const QDateTime& now)
                 removed[mc] += old.FieldByName("je").AsCurrency();
             }
         }
-        QMap<QString, Currency> balance = lockForTransfer(accounts);
+        // The identifier the stamp tries first is checked with the lock; only one in use already
+        // costs a stamp of its own.
+        const QString first = FirstDocumentNumber(QStringLiteral("ZZ"), now);
+        bool taken = false;
+        QMap<QString, Currency> balance = lockForTransfer(accounts, first, &taken);
         if (!t.tId.isEmpty()) {
             TMyADOQuery del;
             del.SQL.Add(QStringLiteral("delete from Xj_Yh_jl where T_ID = :t"));
@@ -166,7 +175,7 @@ QString SaveTransfer(const Transfer& t, const QDateTime& now)
             for (auto it = removed.cbegin(); it != removed.cend(); ++it)
                 balance[it.key()] -= it.value();
         }
-        tId = StampDocumentNumber(QStringLiteral("ZZ"), now);
+        tId = taken ? StampDocumentNumber(QStringLiteral("ZZ"), now) : first;
         // Both rows in one statement; source and target differ, so each row's balance is its own
         // account's balance with its own amount.
         TMyADOQuery q;

@@ -7,9 +7,11 @@
 -- that of its new one, in the same transaction; renaming an account in these tables therefore moves
 -- its balance along. Emptying one of the tables with TRUNCATE sets all balances again from the
 -- ledger.
--- The triggers are named so that they run before the triggers that stamp dqje on PJ_CK and PJ_RK
--- (insert_..., update_...): triggers of one event run in the order of their names, and the stamp
--- reads the balance that already holds its own document.
+-- A new document of PJ_CK or PJ_RK is booked by its own insert trigger (insert_CK_dqje,
+-- insert_RK_dqje), which stamps the balance on the row as it is written; the triggers here keep
+-- the changes and removals of those documents. They are named so that they run before the triggers
+-- that stamp dqje on an update (update_...): triggers of one event run in the order of their names,
+-- and the stamp reads the balance that already holds its own document.
 DROP FUNCTION IF EXISTS Balance_Keep() CASCADE
 GO
 DROP FUNCTION IF EXISTS Balance_Keep_Truncate() CASCADE
@@ -70,10 +72,10 @@ BEGIN
 END
 $$
 GO
-CREATE TRIGGER Balance_Keep AFTER INSERT OR DELETE OR UPDATE OF Settlement, SS ON PJ_CK
+CREATE TRIGGER Balance_Keep AFTER DELETE OR UPDATE OF Settlement, SS ON PJ_CK
   FOR EACH ROW EXECUTE FUNCTION Balance_Keep()
 GO
-CREATE TRIGGER Balance_Keep AFTER INSERT OR DELETE OR UPDATE OF Settlement, SF ON PJ_RK
+CREATE TRIGGER Balance_Keep AFTER DELETE OR UPDATE OF Settlement, SF ON PJ_RK
   FOR EACH ROW EXECUTE FUNCTION Balance_Keep()
 GO
 CREATE TRIGGER Balance_Keep AFTER INSERT OR DELETE OR UPDATE OF mc, je ON Xj_Yh_jl

@@ -2,21 +2,28 @@ DROP TRIGGER IF EXISTS insert_CK_dqje ON PJ_CK
 GO
 DROP FUNCTION IF EXISTS insert_CK_dqje()
 GO
--- Stamps on a new document of PJ_CK the balance of its settlement account (dqje).
--- The new row already counts in the balance.
+-- Books a new document of PJ_CK into the kept balance of its settlement account (Settlement_Balance)
+-- and stamps that balance, which already counts the new row, on it (dqje) as it is written: the
+-- money received (SS) is added under the account's row lock, held until the transaction ends, and
+-- the balance the addition returns is the stamp. One statement, no second version of the row.
+-- An account without a name has no balance: the stamp is 0. The account's row is made on its first
+-- document, also with nothing received. Documents changed or removed later are kept in step by
+-- Balance_Keep (which leaves the inserts to this trigger).
 CREATE FUNCTION insert_CK_dqje() RETURNS trigger
 LANGUAGE plpgsql AS $$
-DECLARE
-  balance numeric(19,4);
 BEGIN
-  SELECT je INTO balance FROM p_Getdqje(NEW.Settlement);
-  -- Planned for the number on every run (not kept): a plan kept from when the table was a page
-  -- would read the whole table to find the one row.
-  EXECUTE 'UPDATE PJ_CK SET dqje = $1 WHERE id = $2' USING balance, NEW.id;
-  RETURN NULL;
+  IF NEW.Settlement IS NULL THEN
+    NEW.dqje := 0;
+  ELSE
+    INSERT INTO Settlement_Balance AS b (Settlement, je)
+    VALUES (NEW.Settlement, coalesce(NEW.SS, 0))
+    ON CONFLICT (Settlement) DO UPDATE SET je = b.je + EXCLUDED.je
+    RETURNING b.je INTO NEW.dqje;
+  END IF;
+  RETURN NEW;
 END
 $$
 GO
-CREATE TRIGGER insert_CK_dqje AFTER INSERT ON PJ_CK
+CREATE TRIGGER insert_CK_dqje BEFORE INSERT ON PJ_CK
   FOR EACH ROW EXECUTE FUNCTION insert_CK_dqje()
 GO

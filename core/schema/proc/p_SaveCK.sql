@@ -36,30 +36,37 @@ CREATE FUNCTION p_SaveCK(
   Temp_ID        varchar(20),
   XSDD_ID        varchar(20)
 ) RETURNS void
-LANGUAGE plpgsql VOLATILE AS $$
+LANGUAGE plpgsql VOLATILE
+-- Its statements read one document's rows through the index on its number whatever the size of the
+-- table when their plans were made (a plan made while a table was a page, and kept, would otherwise
+-- read the whole table each time), and are planned once per session, not on every call.
+SET enable_seqscan = off AS $$
 #variable_conflict use_column
 DECLARE
   doc_id   varchar := p_SaveCK.id;
-  taken    boolean;
+  cost     numeric;
   due      numeric := coalesce(p_SaveCK.YS_je, 0);
   received numeric := coalesce(p_SaveCK.SS_je, 0);
   discount numeric := coalesce(p_SaveCK.YH_je, 0);
 BEGIN
-  -- 1. The header. dqje is stamped by the insert trigger.
-  -- The statements below on one document of PJ_CK (by its number) are planned for the number on every
-  -- call (not kept): a plan kept from when the table was a page would read the whole table each time.
-  EXECUTE 'SELECT EXISTS (SELECT 1 FROM PJ_CK WHERE id = $1)' INTO taken USING doc_id;
-  IF taken THEN
-    RAISE EXCEPTION '单据号[%]已经存在，单据没有保存！', doc_id USING ERRCODE = 'unique_violation';
-  END IF;
+  -- 1. The header, with the cost of sales from the document's movement rows (written before this
+  -- call) and, by the insert trigger, the balance of its account (dqje): the row is written once.
+  -- A number that exists already is found by the key the insert goes through, also when its
+  -- document is being posted at the same time.
+  SELECT coalesce(sum(round(coalesce(m.Cb, 0) * coalesce(m.Sl, 0), 4)), 0) INTO cost
+    FROM StockChange m WHERE m.id = doc_id;
   INSERT INTO PJ_CK (id, Date_Time, C_id, C_Name, W_Name, InvoiceNO, YS_je, SS_je, YH_je, Personnel_Name,
                      bz, dj_zt, Settlement, SS, sm, HK_Date_Time, YH, FK_xj, U_Name, XS_CB, Chain_ID,
                      FK_czk, FK_xyk, FK_djq, yfk_je)
   VALUES (doc_id, p_SaveCK.Date_Time, p_SaveCK.C_id, p_SaveCK.C_Name, p_SaveCK.W_Name, p_SaveCK.InvoiceNO,
           p_SaveCK.YS_je, p_SaveCK.SS_je, p_SaveCK.YH_je, p_SaveCK.Personnel_Name, p_SaveCK.bz, p_SaveCK.dj_zt,
           p_SaveCK.Settlement, p_SaveCK.SS, p_SaveCK.sm, p_SaveCK.HK_Date_Time, p_SaveCK.YH, p_SaveCK.FK_xj,
-          p_SaveCK.U_Name, p_SaveCK.XS_CB, p_SaveCK.Chain_ID, p_SaveCK.FK_czk, p_SaveCK.FK_xyk,
-          p_SaveCK.FK_djq, p_SaveCK.YFK_JE);
+          p_SaveCK.U_Name, cost, p_SaveCK.Chain_ID, p_SaveCK.FK_czk, p_SaveCK.FK_xyk,
+          p_SaveCK.FK_djq, p_SaveCK.YFK_JE)
+  ON CONFLICT (id) DO NOTHING;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION '单据号[%]已经存在，单据没有保存！', doc_id USING ERRCODE = 'unique_violation';
+  END IF;
 
   -- 2. Customer balance. The part settled from the prepayment is owed no more, but the prepayment
   --    already lowered the balance when it was received, so the net change is due - received - discount.
@@ -75,30 +82,27 @@ BEGIN
             p_SaveCK.C_id, p_SaveCK.C_Name, p_SaveCK.YH_je, p_SaveCK.Personnel_Name);
   END IF;
 
-  -- 4. Cost of sales from the document's movement rows.
-  EXECUTE 'UPDATE PJ_CK
-              SET XS_CB = (SELECT coalesce(sum(round(coalesce(Cb, 0) * coalesce(Sl, 0), 4)), 0)
-                             FROM StockChange WHERE id = $1)
-            WHERE id = $1' USING doc_id;
-
-  -- 5. and 6. Take the posted quantities off the pending sheet and the sales order the lines came from.
-  PERFORM f_TakeOverSheet(p_SaveCK.Temp_ID, doc_id);
-  PERFORM f_TakeOverSheet(p_SaveCK.XSDD_ID, doc_id);
-
-  -- 7. A return marks the sale it refers to.
-  IF coalesce(p_SaveCK.th_id, '') <> '' THEN
-    -- Doc_SourceTaken keeps the mark and whether this document set it (sl 1) or found it set (0).
-    EXECUTE 'INSERT INTO Doc_SourceTaken (doc_id, source_id, kind, sl, Date_Time)
-             SELECT $1, $2, 2, CASE WHEN coalesce(r.th_zt, 0) = 1 THEN 0 ELSE 1 END,
-                    to_char(localtimestamp, ''YYYY-MM-DD HH24:MI:SS'')
-               FROM PJ_CK r WHERE r.id = $2' USING doc_id, p_SaveCK.th_id;
-    EXECUTE 'UPDATE PJ_CK SET th_zt = 1 WHERE id = $1' USING p_SaveCK.th_id;
+  -- 4. and 5. Take the posted quantities off the pending sheet and the sales order the lines came from.
+  IF coalesce(p_SaveCK.Temp_ID, '') <> '' THEN
+    PERFORM f_TakeOverSheet(p_SaveCK.Temp_ID, doc_id);
+  END IF;
+  IF coalesce(p_SaveCK.XSDD_ID, '') <> '' THEN
+    PERFORM f_TakeOverSheet(p_SaveCK.XSDD_ID, doc_id);
   END IF;
 
-  -- 8. The staged lines are posted. Planned for the number on every call (not kept): the lines of
-  -- the documents posted since the table's last vacuum are still in it, and a plan kept from when
-  -- it was small would read them all instead of this document's lines through the index.
-  EXECUTE 'DELETE FROM T_Table WHERE id = $1' USING doc_id;
+  -- 6. A return marks the sale it refers to.
+  IF coalesce(p_SaveCK.th_id, '') <> '' THEN
+    -- Doc_SourceTaken keeps the mark and whether this document set it (sl 1) or found it set (0).
+    INSERT INTO Doc_SourceTaken (doc_id, source_id, kind, sl, Date_Time)
+    SELECT doc_id, r.id, 2, CASE WHEN coalesce(r.th_zt, 0) = 1 THEN 0 ELSE 1 END,
+           to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')
+      FROM PJ_CK r WHERE r.id = p_SaveCK.th_id;
+    UPDATE PJ_CK r SET th_zt = 1 WHERE r.id = p_SaveCK.th_id;
+  END IF;
+
+  -- 7. The staged lines are posted (the lines of the documents posted since the table's last
+  -- vacuum are still in it: the index finds this document's).
+  DELETE FROM T_Table t WHERE t.id = doc_id;
 END
 $$
 GO

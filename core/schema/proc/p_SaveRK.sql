@@ -30,28 +30,31 @@ CREATE FUNCTION p_SaveRK(
   Temp_ID        varchar(20),
   CGDD_ID        varchar(20)
 ) RETURNS void
-LANGUAGE plpgsql VOLATILE AS $$
+LANGUAGE plpgsql VOLATILE
+-- Its statements read one document's rows through the index on its number whatever the size of the
+-- table when their plans were made (a plan made while a table was a page, and kept, would otherwise
+-- read the whole table each time), and are planned once per session, not on every call.
+SET enable_seqscan = off AS $$
 #variable_conflict use_column
 DECLARE
   doc_id   varchar := p_SaveRK.id;
-  taken    boolean;
   due      numeric := coalesce(p_SaveRK.YF_je, 0);
   paid     numeric := coalesce(p_SaveRK.SF_je, 0);
   discount numeric := coalesce(p_SaveRK.YH_je, 0);
 BEGIN
-  -- 1. The header. dqje is stamped by the insert trigger.
-  -- The statements below on one document of PJ_RK (by its number) are planned for the number on every
-  -- call (not kept): a plan kept from when the table was a page would read the whole table each time.
-  EXECUTE 'SELECT EXISTS (SELECT 1 FROM PJ_RK WHERE id = $1)' INTO taken USING doc_id;
-  IF taken THEN
-    RAISE EXCEPTION '单据号[%]已经存在，单据没有保存！', doc_id USING ERRCODE = 'unique_violation';
-  END IF;
+  -- 1. The header; the balance of its account (dqje) is stamped by the insert trigger as the row is
+  -- written. A number that exists already is found by the key the insert goes through, also when
+  -- its document is being posted at the same time.
   INSERT INTO PJ_RK (id, Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, YF_je, SF_je, YH_je,
                      Personnel_Name, bz, Dj_zt, Settlement, SF, Sm, YH, U_Name, Chain_ID, yfk_je)
   VALUES (doc_id, p_SaveRK.Date_Time, p_SaveRK.Provide_id, p_SaveRK.Provide_Name, p_SaveRK.W_Name,
           p_SaveRK.InvoiceNO, p_SaveRK.YF_je, p_SaveRK.SF_je, p_SaveRK.YH_je, p_SaveRK.Personnel_Name,
           p_SaveRK.bz, p_SaveRK.dj_zt, p_SaveRK.Settlement, p_SaveRK.SF, p_SaveRK.Sm, p_SaveRK.YH,
-          p_SaveRK.U_Name, p_SaveRK.Chain_ID, p_SaveRK.YFK_JE);
+          p_SaveRK.U_Name, p_SaveRK.Chain_ID, p_SaveRK.YFK_JE)
+  ON CONFLICT (id) DO NOTHING;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION '单据号[%]已经存在，单据没有保存！', doc_id USING ERRCODE = 'unique_violation';
+  END IF;
 
   -- 2. Supplier balance: the net change is payable - paid - discount (the part settled from the
   --    prepayment lowered the balance when the prepayment was made).
@@ -69,23 +72,26 @@ BEGIN
   END IF;
 
   -- 4. Take the posted quantities off the pending sheet and the purchase order the lines came from.
-  PERFORM f_TakeOverSheet(p_SaveRK.Temp_ID, doc_id);
-  PERFORM f_TakeOverSheet(p_SaveRK.CGDD_ID, doc_id);
+  IF coalesce(p_SaveRK.Temp_ID, '') <> '' THEN
+    PERFORM f_TakeOverSheet(p_SaveRK.Temp_ID, doc_id);
+  END IF;
+  IF coalesce(p_SaveRK.CGDD_ID, '') <> '' THEN
+    PERFORM f_TakeOverSheet(p_SaveRK.CGDD_ID, doc_id);
+  END IF;
 
   -- 5. A purchase return marks the receipt it refers to.
   IF coalesce(p_SaveRK.TH_id, '') <> '' THEN
     -- Doc_SourceTaken keeps the mark and whether this document set it (sl 1) or found it set (0).
-    EXECUTE 'INSERT INTO Doc_SourceTaken (doc_id, source_id, kind, sl, Date_Time)
-             SELECT $1, $2, 2, CASE WHEN coalesce(r.th_zt, 0) = 1 THEN 0 ELSE 1 END,
-                    to_char(localtimestamp, ''YYYY-MM-DD HH24:MI:SS'')
-               FROM PJ_RK r WHERE r.id = $2' USING doc_id, p_SaveRK.TH_id;
-    EXECUTE 'UPDATE PJ_RK SET th_zt = 1 WHERE id = $1' USING p_SaveRK.TH_id;
+    INSERT INTO Doc_SourceTaken (doc_id, source_id, kind, sl, Date_Time)
+    SELECT doc_id, r.id, 2, CASE WHEN coalesce(r.th_zt, 0) = 1 THEN 0 ELSE 1 END,
+           to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')
+      FROM PJ_RK r WHERE r.id = p_SaveRK.TH_id;
+    UPDATE PJ_RK r SET th_zt = 1 WHERE r.id = p_SaveRK.TH_id;
   END IF;
 
-  -- 6. The staged lines are posted. Planned for the number on every call (not kept): the lines of
-  -- the documents posted since the table's last vacuum are still in it, and a plan kept from when
-  -- it was small would read them all instead of this document's lines through the index.
-  EXECUTE 'DELETE FROM T_Table WHERE id = $1' USING doc_id;
+  -- 6. The staged lines are posted (the lines of the documents posted since the table's last
+  -- vacuum are still in it: the index finds this document's).
+  DELETE FROM T_Table t WHERE t.id = doc_id;
 END
 $$
 GO

@@ -80,6 +80,51 @@ TEST_F(Dqje, ReceiptRowIsStampedByTheTrigger)
     EXPECT_EQ(stamped("PJ_CK", "SK20240105101010"), "5300.0000");
 }
 
+// Documents written straight into PJ_CK and PJ_RK, several in one statement among them: each row is
+// stamped with the balance that holds it and every row written before it, a row without an account
+// with 0, and the kept balance ends as the full sum.
+struct StampCase {
+    const char* name;
+    const char* insert;
+    const char* table;
+    const char* stamps;   // id:dqje of every row, in the order of the ids
+    const char* balance;  // balance of "现金" afterwards (opening 1000)
+    friend void PrintTo(const StampCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const StampCase kStamps[] = {
+    {"SalesInOneStatement",
+     "insert into PJ_CK (id, Settlement, SS) values ('C1', '现金', 10), ('C2', '现金', 20.5), ('C3', '银行', 7),"
+     " ('C4', '现金', -3)",
+     "PJ_CK", "C1:1010.0000 C2:1030.5000 C3:5007.0000 C4:1027.5000", "1027.5000"},
+    {"ReceiptsInOneStatement",
+     "insert into PJ_RK (id, Settlement, SF) values ('R1', '现金', 100), ('R2', '现金', 0.25), ('R3', '银行', 7)",
+     "PJ_RK", "R1:900.0000 R2:899.7500 R3:4993.0000", "899.7500"},
+    {"FromASelect",
+     "insert into PJ_CK (id, Settlement, SS) select 'C' || g, '现金', g from generate_series(1, 4) g",
+     "PJ_CK", "C1:1001.0000 C2:1003.0000 C3:1006.0000 C4:1010.0000", "1010.0000"},
+    {"WithoutAccountOrAmount",
+     "insert into PJ_CK (id, Settlement, SS) values ('C1', null, 50), ('C2', '现金', null), ('C3', '新账户', 0)",
+     "PJ_CK", "C1:0.0000 C2:1000.0000 C3:0.0000", "1000.0000"},
+};
+
+class DqjeStamp : public Dqje, public ::testing::WithParamInterface<StampCase> {};
+
+TEST_P(DqjeStamp, EachRowHoldsTheBalanceAfterIt)
+{
+    exec(GetParam().insert);
+    EXPECT_EQ(scalar(QStringLiteral("select string_agg(id || ':' || dqje::text, ' ' order by id) from %1")
+                         .arg(QLatin1String(GetParam().table)))
+                  .toString()
+                  .toStdString(),
+              GetParam().stamps);
+    EXPECT_EQ(balance("现金"), GetParam().balance);
+    EXPECT_EQ(scalar("select count(*) from Settlement_Balance b where b.je <> f_dqje(b.Settlement)").toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DqjeStamp, ::testing::ValuesIn(kStamps),
+                         [](const ::testing::TestParamInfo<StampCase>& info) { return std::string(info.param.name); });
+
 struct PartCase {
     const char* name;
     const char* insert;     // one row of the account "现金" (and one of another account that must not count)
@@ -181,10 +226,10 @@ TEST_F(Dqje, PostingsIntoOneAccountAreSerialised)
     EXPECT_EQ(stamped("PJ_CK", "CK20240105BB-0002"), "5010.0000");
 }
 
-// Every posting looks its header up by number (is the number taken, the cost of sales, the stamped
-// balance, the sale a return refers to). Plans kept from a moment the header tables were one page
-// would read every header for each of those; they are planned for the number each time and read
-// the one row through the index however many headers came after.
+// Every posting looks its header, its movement rows and its staged lines up by number (the cost of
+// sales, the sale a return refers to, the lines it posts). Plans kept from a moment those tables
+// were one page would read every row for each of those; the postings read the one document's rows
+// through the index however many rows came after their plans were made.
 TEST_F(Dqje, APostingFindsItsHeadersThroughTheIndexHoweverManyHeadersCameAfterItsPlans)
 {
     auto sale = [](int n) {
@@ -204,8 +249,13 @@ TEST_F(Dqje, APostingFindsItsHeadersThroughTheIndexHoweverManyHeadersCameAfterIt
     // Tables of one page, vacuumed: the moment a plan for every number would scan them whole.
     postCK(sale(1));
     postRK(receipt(1));
+    exec("insert into StockChange (id, Zt, P_ID, W_Name, Sl, Cb, Date_Time) values"
+         " ('CK20240104AA-0001', 4, 'A', '总仓', 1, 1, '2024-01-04 09:00:00')");
+    stage(QStringLiteral("CK20240104AA-0001"), "A", "1");
     exec("vacuum analyze PJ_CK");
     exec("vacuum analyze PJ_RK");
+    exec("vacuum analyze StockChange");
+    exec("vacuum analyze T_Table");
     for (int n = 2; n <= 9; ++n) {
         postCK(sale(n));
         postRK(receipt(n));
@@ -215,6 +265,9 @@ TEST_F(Dqje, APostingFindsItsHeadersThroughTheIndexHoweverManyHeadersCameAfterIt
          " '2023-06-01 10:00:00', 'K001', 1, '银行', 1 from generate_series(1, 4000) g");
     exec("insert into PJ_RK (id, Date_Time, Provide_id, dj_zt, Settlement, SF) select 'RK2023' || g,"
          " '2023-06-01 09:00:00', 'G001', 1, '银行', 1 from generate_series(1, 4000) g");
+    exec("insert into StockChange (id, Zt, P_ID, W_Name, Sl, Cb, Date_Time) select 'CK2023' || g, 4, 'A', '总仓',"
+         " 1, 1, '2023-06-01 10:00:00' from generate_series(1, 4000) g");
+    exec("insert into T_Table (id, P_ID, sl) select 'CK2023' || g, 'A', 1 from generate_series(1, 4000) g");
     exec("insert into StockChange (id, Zt, P_ID, W_Name, Sl, Cb, Date_Time) values"
          " ('CK20240105AA-0010', 4, 'A', '总仓', 2, 3.5, '2024-01-05 10:00:00')");
 
@@ -237,6 +290,7 @@ TEST_F(Dqje, APostingFindsItsHeadersThroughTheIndexHoweverManyHeadersCameAfterIt
 
     ASSERT_TRUE(db().transaction());
     const int ckWhole = scans("pj_ck", "seq_scan"), rkWhole = scans("pj_rk", "seq_scan");
+    const int movesWhole = scans("stockchange", "seq_scan"), stagedWhole = scans("t_table", "seq_scan");
     const int ckIndex = scans("pj_ck", "idx_scan");
     postCK(sale(10));
     postCK(back);
@@ -244,6 +298,8 @@ TEST_F(Dqje, APostingFindsItsHeadersThroughTheIndexHoweverManyHeadersCameAfterIt
     postRK(returned);
     EXPECT_EQ(scans("pj_ck", "seq_scan") - ckWhole, 0);
     EXPECT_EQ(scans("pj_rk", "seq_scan") - rkWhole, 0);
+    EXPECT_EQ(scans("stockchange", "seq_scan") - movesWhole, 0);
+    EXPECT_EQ(scans("t_table", "seq_scan") - stagedWhole, 0);
     EXPECT_GT(scans("pj_ck", "idx_scan") - ckIndex, 0);
     ASSERT_TRUE(db().commit());
 
