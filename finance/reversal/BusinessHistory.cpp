@@ -74,17 +74,22 @@ void PrepareHistory(const HistoryFilter& f, bool archive, TMyADOQuery& q)
                             " from %2 s where s.Zt between 7 and 14 and%3 group by s.id, s.Zt")
                  .arg(common, rows, where);
 
+    // The document's first row is the one of its lowest kind: that kind found per number by hashing,
+    // not by sorting the whole list on the number, so the list is sorted once, for its order.
+    const auto first = QStringLiteral("r.Zt = coalesce(f.Zt, (select min(Zt) from r where id is null))");
     q.SQL.Add(QStringLiteral(
-                  "select id, Zt, ztsm, Date_Time, DW_Name, W_Name, Personnel_Name, Settlement, U_Name, bz,"
-                  " case when first_row then ys else 0 end as ys,"
-                  " case when first_row then ss else 0 end as ss,"
-                  " case when first_row then yh_je else 0 end as yh_je,"
-                  " case when first_row then yfk_je else 0 end as yfk_je,"
-                  " case when first_row and Zt not between 7 and 14 then ys - ss - yh_je - yfk_je else 0 end as qkje"
-                  " from (select r.*, row_number() over (partition by r.id order by r.Zt) = 1 as first_row"
-                  "         from (%1) r) x"
-                  " order by Date_Time, id, Zt")
-                  .arg(parts.join(QStringLiteral(" union all "))));
+                  "with r as materialized (%1)"
+                  " select r.id, r.Zt, r.ztsm, r.Date_Time, r.DW_Name, r.W_Name, r.Personnel_Name, r.Settlement,"
+                  " r.U_Name, r.bz,"
+                  " case when %2 then r.ys else 0 end as ys,"
+                  " case when %2 then r.ss else 0 end as ss,"
+                  " case when %2 then r.yh_je else 0 end as yh_je,"
+                  " case when %2 then r.yfk_je else 0 end as yfk_je,"
+                  " case when %2 and r.Zt not between 7 and 14 then r.ys - r.ss - r.yh_je - r.yfk_je else 0 end"
+                  " as qkje"
+                  " from r left join (select id, min(Zt) as Zt from r group by id) f on f.id = r.id"
+                  " order by r.Date_Time, r.id, r.Zt")
+                  .arg(parts.join(QStringLiteral(" union all ")), first));
     q.Param(QStringLiteral("d1"), ListWindow::DayStart(f.from));
     q.Param(QStringLiteral("d2"), ListWindow::DayAfter(f.to));
     if (!f.party.isEmpty()) q.Param(QStringLiteral("party"), f.party);
