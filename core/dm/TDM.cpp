@@ -665,8 +665,13 @@ bool TDM::DataModuleCreate()
         }
         DebugLog(QStringLiteral("数据库服务：%1").arg(Server.DataSource()));
 
-        openRegistry();
-        chooseAccountSet();
+        {
+            // The registry's opening and the choice look at the server's own database several
+            // times (the sets' record, the crash clean-up, the rights): over one connection.
+            ServerConnection::MaintenanceHold maintenance(ADObasicDB);
+            openRegistry();
+            chooseAccountSet();
+        }
 
         // The everyday connection logs in as the set's own role, checked on it.
         if (!m_setLogins.contains(CurrentDBName) && PrepareSetLogin(CurrentDBName, &error).user.isEmpty()) {

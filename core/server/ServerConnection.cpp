@@ -22,9 +22,71 @@ QString MaintenanceDatabase()
     return QStringLiteral("postgres");
 }
 
+namespace {
+
+// The hold in force: the administrator's connection it serves (its name and login) and the name
+// of the maintenance connection it keeps, empty until the first use.
+struct Held {
+    bool active = false;
+    QString admin, user, host;
+    int port = -1;
+    QString name;
+};
+
+Held& held()
+{
+    static Held h;
+    return h;
+}
+
+bool heldFor(const QSqlDatabase& admin)
+{
+    const Held& h = held();
+    return h.active && admin.connectionName() == h.admin && admin.userName() == h.user &&
+           admin.hostName() == h.host && admin.port() == h.port;
+}
+
+} // namespace
+
+MaintenanceHold::MaintenanceHold(const QSqlDatabase& admin)
+{
+    Held& h = held();
+    if (h.active) return;
+    h.active = true;
+    h.admin = admin.connectionName();
+    h.user = admin.userName();
+    h.host = admin.hostName();
+    h.port = admin.port();
+    h.name.clear();
+}
+
+MaintenanceHold::~MaintenanceHold()
+{
+    Held& h = held();
+    if (!h.name.isEmpty()) {
+        QSqlDatabase::database(h.name, false).close();
+        QSqlDatabase::removeDatabase(h.name);
+    }
+    h = Held();
+}
+
 bool OnMaintenance(QSqlDatabase admin, QString* error, const std::function<bool(QSqlDatabase)>& work)
 {
     if (admin.databaseName() == MaintenanceDatabase()) return work(admin);
+    if (heldFor(admin)) {
+        Held& h = held();
+        if (h.name.isEmpty()) h.name = QStringLiteral("yy_maint_") + QUuid::createUuid().toString(QUuid::Id128);
+        QSqlDatabase m = QSqlDatabase::contains(h.name) ? QSqlDatabase::database(h.name, false)
+                                                         : QSqlDatabase::cloneDatabase(admin, h.name);
+        if (!m.isOpen()) {
+            m.setDatabaseName(MaintenanceDatabase());
+            if (!m.open()) {
+                if (error) *error = ErrorText(m.lastError());
+                return false;
+            }
+        }
+        return work(m);
+    }
     const QString name = QStringLiteral("yy_maint_") + QUuid::createUuid().toString(QUuid::Id128);
     bool ok = false;
     {

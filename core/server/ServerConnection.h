@@ -30,6 +30,19 @@ QString MaintenanceDatabase();
 // when that connection cannot be opened (`error` says why) or `work` returns false.
 bool OnMaintenance(QSqlDatabase admin, QString* error, const std::function<bool(QSqlDatabase)>& work);
 
+// While one lives, OnMaintenance on the administrator's connection `admin` uses one connection to
+// the maintenance database, opened at its first use and closed when the hold ends, in place of a
+// connection for each call (start-up's checks of the sets' record, the marks of interrupted work,
+// the rights on the server's databases). A connection of another login or name opens its own as
+// before. One hold at a time; holds do not nest.
+class MaintenanceHold {
+public:
+    explicit MaintenanceHold(const QSqlDatabase& admin);
+    ~MaintenanceHold();
+    MaintenanceHold(const MaintenanceHold&) = delete;
+    MaintenanceHold& operator=(const MaintenanceHold&) = delete;
+};
+
 // Closes the named connection (creating it when missing) and opens it on `database` with `p`.
 // On failure `error` receives the server's or driver's text.
 bool Open(const QString& connectionName, const ServerParams& p, const QString& database, QString* error = nullptr);

@@ -86,6 +86,17 @@ public:
     }
     bool atEnd() const { return p == end; }
 
+    // A value read as text (text, exact decimal) next: its bytes, and the cursor past it. False,
+    // and the cursor where it was, for any other value (or one cut short, which value() refuses).
+    bool peekText(const char** data, qsizetype* size)
+    {
+        if (p >= end || (ValueTag(*p) != ValueTag::Text && ValueTag(*p) != ValueTag::Decimal)) return false;
+        const uchar* at = p++;
+        if (chunk(data, size)) return true;
+        p = at;
+        return false;
+    }
+
     bool value(QVariant* v)
     {
         quint8 tag = 0;
@@ -391,9 +402,33 @@ bool DecodeRecordset(const QByteArray& data, Recordset* rs)
     quint64 rows = 0;
     if (!c.varint(&rows) || (cols > 0 && rows > quint64(data.size()) / cols) || rows > quint64(INT_MAX)) return false;
     rs->rows = int(rows);
-    rs->cells.resize(qsizetype(rows * cols));
-    for (QVariant& v : rs->cells)
-        if (!c.value(&v)) return false;
+    // Each cell made once in place. A text equal to the one above it in its column (a warehouse,
+    // a unit, a date) shares that one's string instead of making its own.
+    rs->cells.reserve(qsizetype(rows * cols));
+    struct Above {
+        const char* bytes = nullptr;
+        qsizetype size = -1;
+        qsizetype cell = -1;
+    };
+    std::vector<Above> above(static_cast<size_t>(cols));
+    for (quint64 r = 0; r < rows; ++r) {
+        for (quint64 col = 0; col < cols; ++col) {
+            Above& a = above[size_t(col)];
+            if (c.peekText(&d, &n)) {
+                if (n == a.size && std::memcmp(d, a.bytes, size_t(n)) == 0) {
+                    rs->cells.append(rs->cells.at(a.cell));
+                } else {
+                    rs->cells.append(QVariant(QString::fromUtf8(d, n)));
+                    a = {d, n, rs->cells.size() - 1};
+                }
+                continue;
+            }
+            QVariant v;
+            if (!c.value(&v)) return false;
+            rs->cells.append(std::move(v));
+            a.size = -1;
+        }
+    }
     return c.atEnd();
 }
 

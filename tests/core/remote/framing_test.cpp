@@ -187,16 +187,29 @@ TEST(RemoteFraming, RecordsetRoundTrip)
     Recordset rs;
     rs.names = {QStringLiteral("id"), QStringLiteral("名称"), QStringLiteral("price")};
     rs.types = {quint8(ValueTag::Integer), quint8(ValueTag::Text), quint8(ValueTag::Text)};
+    // Texts repeated down a column, after a null, as a longer or an empty text, and an exact
+    // decimal equal to the text above it: each comes back as it went.
     rs.cells = {QVariant(qlonglong(1)), QVariant(QStringLiteral("药")), QVariant(QStringLiteral("12.3400")),
-                QVariant(qlonglong(2)), QVariant(), QVariant()};
-    rs.rows = 2;
+                QVariant(qlonglong(2)), QVariant(), QVariant(),
+                QVariant(qlonglong(3)), QVariant(QStringLiteral("药")), QVariant(QStringLiteral("12.3400")),
+                QVariant(qlonglong(4)), QVariant(QStringLiteral("药")), QVariant::fromValue(Currency::FromUnits(123400)),
+                QVariant(qlonglong(5)), QVariant(QStringLiteral("药品")), QVariant(QString(QLatin1String(""))),
+                QVariant(qlonglong(6)), QVariant(QString(QLatin1String(""))), QVariant(QString(QLatin1String(""))),
+                QVariant(qlonglong(7)), QVariant(), QVariant(QStringLiteral("12.3400"))};
+    rs.rows = 7;
     Recordset back;
     const QByteArray enc = EncodeRecordset(rs);
     ASSERT_TRUE(DecodeRecordset(enc, &back));
     EXPECT_EQ(back.names, rs.names);
     EXPECT_EQ(back.types, rs.types);
-    EXPECT_EQ(back.rows, 2);
-    EXPECT_EQ(back.cells, rs.cells);
+    EXPECT_EQ(back.rows, 7);
+    ASSERT_EQ(back.cells.size(), rs.cells.size());
+    for (qsizetype i = 0; i < rs.cells.size(); ++i) {
+        const QVariant& want = i == 11 ? QVariant(QStringLiteral("12.3400")) : rs.cells[i];
+        EXPECT_EQ(back.cells[i].typeId(), want.typeId()) << i;
+        EXPECT_EQ(back.cells[i].isNull(), want.isNull()) << i;
+        EXPECT_EQ(back.cells[i], want) << i;
+    }
     EXPECT_FALSE(DecodeRecordset(enc.left(enc.size() - 2), &back));
     EXPECT_FALSE(DecodeRecordset("XXXX" + enc.mid(4), &back));
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using yytest::DbTest;
@@ -127,3 +128,43 @@ TEST_F(SetOwnershipTest, RightsAndMembershipsOfTheOwnerRoleAreTakenBack)
 }
 
 } // namespace
+
+// Start-up looks at the server's own database several times; under a hold every look goes over
+// one connection of the administrator's, no other connection gets it, and it ends with the hold.
+TEST_F(SetOwnershipTest, AMaintenanceHoldServesItsConnectionOverOneBackendUntilItEnds)
+{
+    auto backend = [](QSqlDatabase on) {
+        int pid = -1;
+        EXPECT_TRUE(ServerConnection::OnMaintenance(on, nullptr, [&](QSqlDatabase m) {
+            QSqlQuery q(m);
+            if (!q.exec(QStringLiteral("select pg_backend_pid(), current_database()")) || !q.next()) return false;
+            EXPECT_EQ(q.value(1).toString(), ServerConnection::MaintenanceDatabase());
+            pid = q.value(0).toInt();
+            return true;
+        }));
+        return pid;
+    };
+    const QString other = QStringLiteral("yy_hold_other");
+    int held = -1;
+    {
+        QSqlDatabase second = QSqlDatabase::cloneDatabase(db(), other);
+        ASSERT_TRUE(second.open()) << qPrintable(second.lastError().text());
+        ServerConnection::MaintenanceHold hold(db());
+        held = backend(db());
+        ASSERT_GT(held, 0);
+        EXPECT_EQ(backend(db()), held);
+        EXPECT_EQ(backend(db()), held);
+        // Another connection opens its own, as without a hold.
+        EXPECT_NE(backend(second), held);
+        second.close();
+    }
+    QSqlDatabase::removeDatabase(other);
+    // The held connection is closed with the hold: its backend ends, and a look opens a new one.
+    EXPECT_NE(backend(db()), held);
+    int left = 1;
+    for (int i = 0; i < 200 && left > 0; ++i) {
+        left = scalar("select count(*) from pg_stat_activity where pid = :v0", {held}).toInt();
+        if (left > 0) QThread::msleep(20);
+    }
+    EXPECT_EQ(left, 0);
+}
