@@ -641,6 +641,10 @@ bool PrivateServer::writeServerConf()
     text += QStringLiteral("listen_addresses = ''\n");
     text += QStringLiteral("unix_socket_directories = %1\n").arg(quoteConfValue(SocketDir()));
     text += QStringLiteral("unix_socket_permissions = 0700\n");
+    // No statement is compiled to machine code: the lists and reports of a shop run for a second or
+    // less, and compiling a large one costs a good part of that; the server's estimate of when it
+    // pays is made for long analytical queries.
+    text += QStringLiteral("jit = off\n");
     const QByteArray content = text.toUtf8();
     const QString name = DataDir() + QStringLiteral("/yy_server.conf");
     // Unchanged: nothing to write (a full disk does not matter then).

@@ -57,10 +57,11 @@ bool readInfo(const QString& dir, ClusterInfo* info)
     return info->port > 0;
 }
 
+// Durability off for speed; no compiling of statements to machine code, as the program's own server.
 QString pgCtlOptions(const ClusterInfo& info)
 {
     return QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off "
-                          "-c full_page_writes=off -c max_connections=300 -c shared_buffers=64MB")
+                          "-c full_page_writes=off -c max_connections=300 -c shared_buffers=64MB -c jit=off")
         .arg(info.port)
         .arg(info.dir);
 }

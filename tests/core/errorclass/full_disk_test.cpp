@@ -430,10 +430,13 @@ TEST(TroubleAtStart, AServerThatCannotStartIsToldFromThisStartOnly)
     const PgTool::Result r = PgTool::Run(PgTool::Find(server.BinDir(), QStringLiteral("psql")),
                                          PgTool::ConnectionArgs(sa) + QStringList{QStringLiteral("-w"), QStringLiteral("-At"),
                                                                                   QStringLiteral("-d"), QStringLiteral("postgres"),
-                                                                                  QStringLiteral("-c"), QStringLiteral("select 42")},
+                                                                                  QStringLiteral("-c"), QStringLiteral("select 42"),
+                                                                                  QStringLiteral("-c"), QStringLiteral("show jit")},
                                          sa);
     EXPECT_TRUE(r.ok()) << qPrintable(r.lines.join(QLatin1Char('\n')));
     EXPECT_EQ(r.lines.value(0), QStringLiteral("42"));
+    // The server compiles no statement to machine code (its own settings file).
+    EXPECT_EQ(r.lines.value(1), QStringLiteral("off"));
     EXPECT_TRUE(server.Stop(true));
     EXPECT_TRUE(server.ClusterExists());
     QDir(server.SocketDir()).removeRecursively();
