@@ -186,6 +186,21 @@ QVariant CellValue(PGresult* r, int row, int col, Oid type)
     }
 }
 
+// A column whose values are strings made from the text the server sends (numeric as its exact
+// text, and every text type).
+bool AsText(Oid type)
+{
+    return ValueType(type) == QMetaType::QString;
+}
+
+// True when v, a string made for a column of type, holds the text val (len bytes).
+bool SameText(const QVariant& v, Oid type, const char* val, int len)
+{
+    const QString& s = *static_cast<const QString*>(v.constData());
+    if (type == kNumeric) return s.size() == len && QtPrivate::equalStrings(QStringView(s), QLatin1String(val, len));
+    return s.size() <= len && QtPrivate::equalStrings(QStringView(s), QUtf8StringView(val, len));
+}
+
 // The count of rows a statement without rows changed.
 void ReadCount(PGresult* r, KeptResult* out)
 {
@@ -232,6 +247,7 @@ ExecStatusType ReadRowByRow(PGconn* conn, const QByteArray& name, const QByteArr
     ExecStatusType status = PGRES_COMMAND_OK;
     bool failed = false, described = false;
     QVector<Oid> types;
+    QVector<QVariant> last; // per column: the text value made last
     int cols = 0;
     while (PGresult* r = PQgetResult(conn)) {
         const ExecStatusType st = PQresultStatus(r);
@@ -242,6 +258,7 @@ ExecStatusType ReadRowByRow(PGconn* conn, const QByteArray& name, const QByteArr
                 described = true;
                 cols = PQnfields(r);
                 types.resize(cols);
+                last.resize(cols);
                 for (int c = 0; c < cols; ++c) {
                     out->fieldNames.append(QString::fromUtf8(PQfname(r, c)));
                     types[c] = PQftype(r, c);
@@ -249,7 +266,20 @@ ExecStatusType ReadRowByRow(PGconn* conn, const QByteArray& name, const QByteArr
             }
             const int rows = PQntuples(r);
             for (int row = 0; row < rows; ++row)
-                for (int c = 0; c < cols; ++c) out->cells.emplaceBack(CellValue(r, row, c, types[c]));
+                for (int c = 0; c < cols; ++c) {
+                    if (AsText(types[c]) && !PQgetisnull(r, row, c)) {
+                        // A text the column held just before (the zeros of a pivot, a unit, a
+                        // warehouse) shares that value instead of being made again.
+                        const char* val = PQgetvalue(r, row, c);
+                        const int len = PQgetlength(r, row, c);
+                        QVariant& prev = last[c];
+                        if (!prev.isValid() || !SameText(prev, types[c], val, len))
+                            prev = CellValue(r, row, c, types[c]);
+                        out->cells.emplaceBack(prev);
+                    } else {
+                        out->cells.emplaceBack(CellValue(r, row, c, types[c]));
+                    }
+                }
             out->rowCount += rows;
             if (st == PGRES_TUPLES_OK) {
                 status = PGRES_TUPLES_OK;

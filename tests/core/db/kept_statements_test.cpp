@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QSqlQuery>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -120,6 +121,42 @@ TEST_F(Kept, RowsAreReadAsTheyComeAndAStatementFailingHalfWayKeepsTheRowsHeldBef
     EXPECT_EQ(q.FieldByName("n").AsInteger(), 991);
     EXPECT_EQ(q.FieldByName("r").AsInteger(), 1);
     EXPECT_EQ(scalar("select count(*)::int from rows_t where n > :v0", {995}).toInt(), 5);
+}
+
+// Texts and numbers repeated row after row, and near misses of them (same length, a prefix, empty
+// against NULL, another character of the same byte length), read with a bound value equal the
+// query class's own read of the same rows, cell by cell, with their types and NULLs.
+TEST_F(Kept, RepeatedAndNearlyRepeatedValuesReadAsTheQueryClassReadsThem)
+{
+    exec("create table runs_t (n integer primary key, t text, v numeric(19,4), f double precision)");
+    exec("insert into runs_t values"
+         " (1, '盒', 0, 1.5), (2, '盒', 0, 1.5), (3, '瓶', 0.0001, 1.5), (4, '瓶', 0.0001, null),"
+         " (5, '', 10, 2), (6, null, null, 2), (7, '', 10.0000, 2), (8, 'ab', 1, 2), (9, 'abc', 1.5, 2),"
+         " (10, 'ab', -1, 2), (11, 'ab', 1, 2), (12, 'aé', 1, 2), (13, 'ab', 1, 2), (14, null, 1, 2),"
+         " (15, 'ab', 100000.0001, 2), (16, 'ab', 100000.0002, 2)");
+    const QString text = QStringLiteral("select n, t, v, f, v * 2 as w, t || 'x' as u from runs_t where n >= %1 order by n");
+    TMyADOQuery ours;
+    ours.SQL.Add(text.arg(QStringLiteral(":v0")));
+    ours.Param("v0", 1);
+    ours.Open();
+    QSqlQuery bare(db());
+    bare.setForwardOnly(true);
+    bare.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    ASSERT_TRUE(bare.exec(text.arg(1)));
+    int rows = 0;
+    for (ours.First(); !ours.Eof(); ours.Next()) {
+        ASSERT_TRUE(bare.next());
+        ++rows;
+        for (int c = 0; c < ours.FieldCount(); ++c) {
+            const QVariant a = ours.Fields(c).Value(), b = bare.value(c);
+            EXPECT_EQ(a.isNull(), b.isNull()) << "row " << rows << " column " << c;
+            if (b.isNull()) continue; // a NULL number: the query class types it as a double
+            EXPECT_EQ(a.typeId(), b.typeId()) << "row " << rows << " column " << c;
+            EXPECT_EQ(a.toString(), b.toString()) << "row " << rows << " column " << c;
+        }
+    }
+    EXPECT_FALSE(bare.next());
+    EXPECT_EQ(rows, 16);
 }
 
 TEST_F(Kept, ASessionOpenedAgainAndAChangedSchemaPrepareAgain)
