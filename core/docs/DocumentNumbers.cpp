@@ -24,6 +24,18 @@ QHash<QString, QDateTime>& LastFromClock()
     return last;
 }
 
+// The second a number stamped from the clock starts at: the present one, or the one after the last
+// this program stamped with the same prefix, so postings in a quick row do not walk again over the
+// seconds they used up.
+QDateTime ClockStart(const QString& prefix)
+{
+    const QDateTime c = QDateTime::currentDateTime();
+    QDateTime at(c.date(), QTime(c.time().hour(), c.time().minute(), c.time().second()));
+    const auto it = LastFromClock().constFind(prefix);
+    if (it != LastFromClock().constEnd() && *it >= at) at = it->addSecs(1);
+    return at;
+}
+
 } // namespace
 
 QString DocumentNumberTaken(const QString& parameter)
@@ -39,28 +51,14 @@ QString DocumentNumberTaken(const QString& parameter)
 
 QString FirstDocumentNumber(const QString& prefix, const QDateTime& now)
 {
-    QDateTime at = now;
-    if (!at.isValid()) {
-        // Numbers stamped from the clock start after the last one this program stamped with the
-        // same prefix, so postings in a quick row do not walk again over the seconds they used up.
-        const QDateTime c = QDateTime::currentDateTime();
-        at = QDateTime(c.date(), QTime(c.time().hour(), c.time().minute(), c.time().second()));
-        const auto it = LastFromClock().constFind(prefix);
-        if (it != LastFromClock().constEnd() && *it >= at) at = it->addSecs(1);
-        LastFromClock().insert(prefix, at);
-    }
+    const QDateTime at = now.isValid() ? now : ClockStart(prefix);
+    if (!now.isValid()) LastFromClock().insert(prefix, at);
     return prefix + at.toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
 QString StampDocumentNumber(const QString& prefix, const QDateTime& now)
 {
-    QDateTime at = now;
-    if (!at.isValid()) {
-        const QDateTime c = QDateTime::currentDateTime();
-        at = QDateTime(c.date(), QTime(c.time().hour(), c.time().minute(), c.time().second()));
-        const auto it = LastFromClock().constFind(prefix);
-        if (it != LastFromClock().constEnd() && *it >= at) at = it->addSecs(1);
-    }
+    QDateTime at = now.isValid() ? now : ClockStart(prefix);
     for (;;) {
         const QString id = prefix + at.toString(QStringLiteral("yyyyMMddHHmmss"));
         if (!NumberTaken(id)) {
