@@ -3,7 +3,12 @@
 
 #include "tests/core/proc_save/ProcSaveTest.h"
 
+#include "tests/harness/TestCluster.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace proc_save {
 namespace {
@@ -96,6 +101,48 @@ TEST_F(SaveFailure, DuplicateReceiptNumberRollsTheWholePostingBack)
     EXPECT_TRUE(message.contains(first.id)) << qPrintable(message);
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(scalar("select count(*) from T_Table where id = :v0", {again.id}).toInt(), 1);
+}
+
+// Two postings under one number at the same moment: the one that waits for the other is refused
+// in our words when the other commits, not with the server's duplicate key error, and books nothing.
+TEST_F(SaveFailure, ASaleNumberTakenByAPostingInFlightIsRefusedInOurWords)
+{
+    const QString id = QStringLiteral("CK20240105AA-0007");
+    QSqlDatabase watch = secondConnection(QStringLiteral("watch"));
+    QSqlDatabase gate = secondConnection(QStringLiteral("gate"));
+    ASSERT_TRUE(gate.transaction());
+    QSqlQuery other(gate);
+    ASSERT_TRUE(other.exec(QStringLiteral("insert into PJ_CK (id, Date_Time, C_Name, W_Name, dj_zt)"
+                                          " values ('%1', '2024-01-05 10:00:00', '零售客户', '总仓', 1)").arg(id)));
+    QString message;
+    const QString database = dbName();
+    std::thread posting([&] {
+        {
+            QSqlDatabase db = yytest::TestCluster::Instance().Connect(QStringLiteral("posting"), database);
+            db.transaction();
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("select * from p_SaveCK('%1', '2024-01-05 10:00:00', '', '零售客户', '总仓', '',"
+                                      " 25, 25, 0, '李娜', '', 1, '现金', 25, '', '', 0, 25, 0, 0, 0, 'admin', 9,"
+                                      " '', '', 0, '', '')").arg(id)))
+                message = QStringLiteral("saved");
+            else
+                message = q.lastError().databaseText();
+            db.rollback();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("posting"));
+    });
+    const bool waited = yytest::TestCluster::WaitForLockWaiters(watch, database, 1);
+    gate.commit();
+    posting.join();
+    ASSERT_TRUE(waited) << "the posting did not wait for the other one";
+    EXPECT_TRUE(message.contains(QStringLiteral("单据号[%1]已经存在，单据没有保存！").arg(id))) << qPrintable(message);
+    EXPECT_FALSE(message.contains(QStringLiteral("duplicate key"))) << qPrintable(message);
+    // Only the other posting's row came; the account and the customer are as they were.
+    EXPECT_EQ(scalar("select count(*) from PJ_CK where id = :v0", {id}).toInt(), 1);
+    EXPECT_EQ(money("select S_Money from Settlement where Settlement = '现金'"), "1000.0000");
+    EXPECT_EQ(scalar("select string_agg(concat_ws('|', Fk_ID, Fk_je), ';' order by Fk_ID) from KhFk").toString(),
+              QString());
 }
 
 // A text longer than its column fails the save the same way.
