@@ -52,6 +52,7 @@ MaintenanceHold::MaintenanceHold(const QSqlDatabase& admin)
 {
     Held& h = held();
     if (h.active) return;
+    m_started = true;
     h.active = true;
     h.admin = admin.connectionName();
     h.user = admin.userName();
@@ -62,6 +63,7 @@ MaintenanceHold::MaintenanceHold(const QSqlDatabase& admin)
 
 MaintenanceHold::~MaintenanceHold()
 {
+    if (!m_started) return;
     Held& h = held();
     if (!h.name.isEmpty()) {
         QSqlDatabase::database(h.name, false).close();

@@ -34,13 +34,16 @@ bool OnMaintenance(QSqlDatabase admin, QString* error, const std::function<bool(
 // the maintenance database, opened at its first use and closed when the hold ends, in place of a
 // connection for each call (start-up's checks of the sets' record, the marks of interrupted work,
 // the rights on the server's databases). A connection of another login or name opens its own as
-// before. One hold at a time; holds do not nest.
+// before. A second hold while one is in force changes nothing and does not end it.
 class MaintenanceHold {
 public:
     explicit MaintenanceHold(const QSqlDatabase& admin);
     ~MaintenanceHold();
     MaintenanceHold(const MaintenanceHold&) = delete;
     MaintenanceHold& operator=(const MaintenanceHold&) = delete;
+
+private:
+    bool m_started = false; // this hold started the one in force (a second one leaves it alone)
 };
 
 // Closes the named connection (creating it when missing) and opens it on `database` with `p`.
