@@ -8,6 +8,18 @@
 
 namespace {
 
+QString DocumentNumberTaken(const QString& parameter)
+{
+    // Documents with a header, the ledger rows of sheets without one (the stocktaking's "BS"/"BY"),
+    // the count sheets ("PD") and the cash-and-bank movements ("CR", "ZZ"). A transfer's save on the
+    // server (p_SaveTransfer) looks in the same tables.
+    return QStringLiteral("exists (select 1 from PJ_CK where id=%1 union all select 1 from PJ_RK where id=%1"
+                          " union all select 1 from StockChange where id=%1"
+                          " union all select 1 from StockPD where PD_ID=%1"
+                          " union all select 1 from Xj_Yh_jl where T_ID=%1)")
+        .arg(parameter);
+}
+
 bool NumberTaken(const QString& id)
 {
     TMyADOQuery q;
@@ -38,16 +50,6 @@ QDateTime ClockStart(const QString& prefix)
 
 } // namespace
 
-QString DocumentNumberTaken(const QString& parameter)
-{
-    // Documents with a header, the ledger rows of sheets without one (the stocktaking's "BS"/"BY"),
-    // the count sheets ("PD") and the cash-and-bank movements ("CR", "ZZ").
-    return QStringLiteral("exists (select 1 from PJ_CK where id=%1 union all select 1 from PJ_RK where id=%1"
-                          " union all select 1 from StockChange where id=%1"
-                          " union all select 1 from StockPD where PD_ID=%1"
-                          " union all select 1 from Xj_Yh_jl where T_ID=%1)")
-        .arg(parameter);
-}
 
 QString FirstDocumentNumber(const QString& prefix, const QDateTime& now)
 {

@@ -16,13 +16,10 @@
 QString StampDocumentNumber(const QString& prefix, const QDateTime& now = QDateTime());
 
 // The number StampDocumentNumber tries first, noted as stamped (a later stamp from the clock with
-// that prefix starts after it), for a caller that checks it in a statement it sends anyway (with
-// DocumentNumberTaken) and stamps with StampDocumentNumber only when it is in use.
+// that prefix starts after it), for a caller whose save looks it up on the server anyway (a
+// transfer, p_SaveTransfer, which looks in the same tables as StampDocumentNumber) and stamps with
+// StampDocumentNumber only when it is in use.
 QString FirstDocumentNumber(const QString& prefix, const QDateTime& now = QDateTime());
-
-// The condition, as SQL, that the number in `parameter` (a parameter name such as ":v0") is in use
-// as StampDocumentNumber counts it.
-QString DocumentNumberTaken(const QString& parameter);
 
 // The code proposed for a new record of a master table (customers, suppliers, employees, and goods
 // or members when their codes are numbered): the largest code read as an integer plus 1, with at

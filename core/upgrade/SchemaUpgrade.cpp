@@ -77,6 +77,8 @@ const std::map<int, QStringList>& StepProcedureTable()
         // document's rows through the indexes.
         t[80] = {"f_StockNetFrom", "p_S_Stock3", "f_CodeList", "f_SelectSpxxRows", "p_SelectSpxx",
                  "Balance_Keep", "insert_CK_dqje", "insert_RK_dqje", "p_SaveCK", "p_SaveRK"};
+        // A transfer is saved by the server in one call: the identifier is looked up after the lock.
+        t[81] = {"p_SaveTransfer"};
         return t;
     }();
     return table;

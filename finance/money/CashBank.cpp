@@ -6,13 +6,8 @@
 #include "core/dm/Globals.h"
 #include "core/dm/UseLog.h"
 #include "core/docs/DocumentNumbers.h"
-#include "core/db/SqlArray.h"
 #include "core/docs/DocumentPosting.h"
 #include "core/stock/StockLots.h"
-
-#include <QMap>
-#include <QStringList>
-#include <algorithm>
 
 namespace finance {
 
@@ -29,31 +24,6 @@ QString stampIdentifier(const QString& prefix, const QDateTime& now)
     lock.SQL.Add(QStringLiteral("select pg_advisory_xact_lock(hashtext('Xj_Yh_jl.T_ID'))"));
     lock.Open();
     return StampDocumentNumber(prefix, now);
-}
-
-// One statement for a transfer: the identifiers' lock (taken first), then the kept balances of the
-// accounts, locked in the order of their names as the triggers that keep them lock them, so that two
-// saves over the same two accounts wait for each other instead of deadlocking, and whether the
-// identifier `number` is in use already (looked up under the lock). Returns the balances.
-QMap<QString, Currency> lockForTransfer(QStringList accounts, const QString& number, bool* taken)
-{
-    std::sort(accounts.begin(), accounts.end());
-    accounts.removeDuplicates();
-    TMyADOQuery q;
-    q.SQL.Add(QStringLiteral(
-        "select b.s, b.je, b.taken from (select pg_advisory_xact_lock(hashtext('Xj_Yh_jl.T_ID'))::text as ok) l"
-        " cross join lateral (select a.s, (select g.je from p_Getdqje(a.s) g) as je,"
-        "   (l.ok is not null and ") + DocumentNumberTaken(QStringLiteral(":n")) + QStringLiteral(") as taken, l.ok"
-        "   from (select s from unnest(cast(:a as varchar[])) s order by s) a) b"));
-    q.Param(QStringLiteral("a"), SqlArrayOf(accounts)).Param(QStringLiteral("n"), number);
-    q.Open();
-    QMap<QString, Currency> out;
-    *taken = false;
-    for (q.First(); !q.Eof(); q.Next()) {
-        out.insert(q.FieldByName("s").AsString(), q.FieldByName("je").AsCurrency());
-        *taken = *taken || q.FieldByName("taken").AsBoolean();
-    }
-    return out;
 }
 
 void insertRow(const QString& account, Currency je, const QString& rq, const QString& handler, const QString& remark,
@@ -148,62 +118,40 @@ QString SaveTransfer(const Transfer& t, const QDateTime& now)
                        clock.toString(QStringLiteral("HH:mm:ss"));
     QString tId;
     InTransaction([&] {
-        QStringList accounts{t.from, t.to};
-        QMap<QString, Currency> removed; // what the changed transfer's rows take out of each account
         if (!t.tId.isEmpty()) {
             TMyADOQuery old;
-            old.SQL.Add(QStringLiteral("select mc, je from Xj_Yh_jl where T_ID = :t"));
+            old.SQL.Add(QStringLiteral("select 1 from Xj_Yh_jl where T_ID = :t limit 1"));
             old.Param(QStringLiteral("t"), t.tId);
             old.Open();
             if (old.IsEmpty()) throw EDatabaseError(QStringLiteral("该出入款记录已经不存在！"));
-            for (old.First(); !old.Eof(); old.Next()) {
-                const QString mc = old.FieldByName("mc").AsString();
-                accounts << mc;
-                removed[mc] += old.FieldByName("je").AsCurrency();
-            }
         }
-        // The identifier the stamp tries first is checked with the lock; only one in use already
-        // costs a stamp of its own.
-        const QString first = FirstDocumentNumber(QStringLiteral("ZZ"), now);
-        bool taken = false;
-        QMap<QString, Currency> balance = lockForTransfer(accounts, first, &taken);
-        if (!t.tId.isEmpty()) {
-            TMyADOQuery del;
-            del.SQL.Add(QStringLiteral("delete from Xj_Yh_jl where T_ID = :t"));
-            del.Param(QStringLiteral("t"), t.tId);
-            del.ExecSQL();
-            for (auto it = removed.cbegin(); it != removed.cend(); ++it)
-                balance[it.key()] -= it.value();
-        }
-        tId = taken ? StampDocumentNumber(QStringLiteral("ZZ"), now) : first;
-        // Both rows in one statement; source and target differ, so each row's balance is its own
-        // account's balance with its own amount.
-        TMyADOQuery q;
-        q.SQL.Add(QStringLiteral("insert into Xj_Yh_jl (mc, je, rq, Personnel_Name, bz, U_Name, sm, T_ID, dqje)"
-                                 " values (:from, :out, :rq, :p, :bz, :u, :smOut, :t, :dqFrom),"
-                                 " (:to, :in, :rq, :p, :bz, :u, :smIn, :t, :dqTo)") +
-                  // The rows also return the transaction's id, which its commit needs.
-                  (InOwnLocalTransaction() ? QStringLiteral(" returning ") + TransactionIdColumn() + QStringLiteral(" as xid")
-                                           : QString()));
-        q.Param(QStringLiteral("from"), t.from)
-            .Param(QStringLiteral("out"), -t.amount)
-            .Param(QStringLiteral("to"), t.to)
-            .Param(QStringLiteral("in"), t.amount)
-            .Param(QStringLiteral("rq"), rq)
-            .Param(QStringLiteral("p"), t.handler)
-            .Param(QStringLiteral("bz"), t.remark)
-            .Param(QStringLiteral("u"), CurrentUserName)
-            .Param(QStringLiteral("smOut"), kTransferOut)
-            .Param(QStringLiteral("smIn"), kTransferIn)
-            .Param(QStringLiteral("t"), tId)
-            .Param(QStringLiteral("dqFrom"), balance.value(t.from) - t.amount)
-            .Param(QStringLiteral("dqTo"), balance.value(t.to) + t.amount);
-        if (!InOwnLocalTransaction()) {
-            q.ExecSQL();
-            return;
-        }
-        q.Open();
-        NoteOpenTransactionId(q.FieldByName("xid").AsString());
+        // The server takes the identifiers' lock and the accounts' balances, and writes both rows
+        // unless the identifier tried is in use already; then another one is stamped under the lock
+        // the first call left held, and the save is tried again with it.
+        auto save = [&](const QString& id) {
+            TMyADOQuery q;
+            q.SQL.Add(QStringLiteral("select taken, xid from p_SaveTransfer(:t, :old, :from, :to, :je, :rq, :p, :bz, :u,"
+                                     " :smOut, :smIn)"));
+            q.Param(QStringLiteral("t"), id)
+                .Param(QStringLiteral("old"), t.tId)
+                .Param(QStringLiteral("from"), t.from)
+                .Param(QStringLiteral("to"), t.to)
+                .Param(QStringLiteral("je"), t.amount)
+                .Param(QStringLiteral("rq"), rq)
+                .Param(QStringLiteral("p"), t.handler)
+                .Param(QStringLiteral("bz"), t.remark)
+                .Param(QStringLiteral("u"), CurrentUserName)
+                .Param(QStringLiteral("smOut"), kTransferOut)
+                .Param(QStringLiteral("smIn"), kTransferIn);
+            q.Open();
+            if (q.FieldByName("taken").AsBoolean()) return false;
+            if (InOwnLocalTransaction()) NoteOpenTransactionId(q.FieldByName("xid").AsString());
+            return true;
+        };
+        tId = FirstDocumentNumber(QStringLiteral("ZZ"), now);
+        if (save(tId)) return;
+        tId = StampDocumentNumber(QStringLiteral("ZZ"), now);
+        if (!save(tId)) throw EDatabaseError(QStringLiteral("单据号[%1]已经存在，单据没有保存！").arg(tId));
     });
     return tId;
 }

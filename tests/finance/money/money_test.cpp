@@ -1,11 +1,16 @@
 // Expenses and other income, and the cash-and-bank movements: what each save writes (rows, the
 // stored balance and its sign, the log rows), that a failing last statement leaves nothing, item
 // names per kind, the statement and summary, transfers, moves between accounts and identifiers of
-// two saves in one second.
+// two saves in one second, in one program and in two.
 
 #include "finance/money/CashBank.h"
 #include "finance/money/MoneyEntries.h"
 #include "tests/finance/FinanceFixture.h"
+#include "tests/harness/TestCluster.h"
+
+#include <QSqlQuery>
+#include <future>
+#include <thread>
 
 using namespace finance;
 using namespace yytest;
@@ -305,4 +310,47 @@ TEST_F(MoneyTest, TransfersTheirChangeAndDelete)
     EXPECT_EQ(logTexts(), QStringList{QStringLiteral("删除出入款:[账户名称现金];[金额10元]")});
     EXPECT_EQ(balance(QStringLiteral("现金")), C("100"));
     EXPECT_THROW(DeleteMovement(QString(), QStringLiteral("现金"), C("1")), EDatabaseError);
+}
+
+// Two transfers in one second from two programs: the save that waits for the other's lock finds the
+// identifier the other wrote once it commits, and takes the next one; each transfer keeps its own
+// two rows, and the balances count both.
+TEST_F(MoneyTest, ATransferWaitingForAnotherInTheSameSecondTakesTheNextIdentifier)
+{
+    std::promise<void> holding;
+    bool waited = false;
+    const QString database = dbName();
+    std::thread other([&] {
+        {
+            QSqlDatabase db = TestCluster::Instance().Connect(QStringLiteral("other"), database);
+            QSqlDatabase watch = TestCluster::Instance().Connect(QStringLiteral("watch"), database);
+            db.transaction();
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("select pg_advisory_xact_lock(hashtext('Xj_Yh_jl.T_ID'))"));
+            q.exec(QStringLiteral("insert into Xj_Yh_jl (mc, je, rq, Personnel_Name, bz, U_Name, sm, T_ID, dqje)"
+                                  " values ('现金', -5, '2026-03-06 09:30:15', '李娜', '', 'admin', '转账出款',"
+                                  "         'ZZ20261214093015', 95),"
+                                  "        ('银行', 5, '2026-03-06 09:30:15', '李娜', '', 'admin', '转账入款',"
+                                  "         'ZZ20261214093015', 5)"));
+            holding.set_value();
+            waited = TestCluster::WaitForLockWaiters(watch, database, 1);
+            db.commit();
+            db.close();
+            watch.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QSqlDatabase::removeDatabase(QStringLiteral("watch"));
+    });
+    holding.get_future().wait();
+    QString zz;
+    EXPECT_NO_THROW(zz = SaveTransfer(transfer(QStringLiteral("现金"), QStringLiteral("银行"), "30"), at));
+    other.join();
+    ASSERT_TRUE(waited) << "the save did not wait for the other program's";
+    EXPECT_EQ(zz, QStringLiteral("ZZ20261214093016"));
+    EXPECT_EQ(count("select count(*) from Xj_Yh_jl where T_ID='ZZ20261214093015'"), 2);
+    EXPECT_EQ(text("select string_agg(mc || ' ' || je || ' ' || dqje, ',' order by je) from Xj_Yh_jl where T_ID=:v0",
+                   {zz}),
+              QStringLiteral("现金 -30.0000 65.0000,银行 30.0000 35.0000"));
+    EXPECT_EQ(balance(QStringLiteral("现金")), C("65"));
+    EXPECT_EQ(balance(QStringLiteral("银行")), C("35"));
 }
