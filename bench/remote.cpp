@@ -1,5 +1,6 @@
 // Opening 100,000 rows x 10 columns through the remote data client over loopback, beside the same
-// read done locally on the same SQLite file. The result crosses in one packed stream.
+// read done locally on the same SQLite file. The result crosses in one packed stream. The whole trip
+// includes the server's side, which is another program's; the program's own side is timed apart.
 
 #include "core/db/TMyADOQuery.h"
 #include "core/db/remote/RemoteProtocol.h"
@@ -78,6 +79,26 @@ void BM_RemoteOpen(benchmark::State& state)
     }
 }
 
+// The program's side of the same open: the server answers from the reply it packed the first time,
+// so what is timed is the request, the reply crossing loopback, unpacked, decoded and opened as a
+// dataset. The server's own work (the read and the packing, by the other program of the remote
+// mode) is BM_RemoteOpen less this, and its stages are below.
+void BM_RemoteOpenClient(benchmark::State& state)
+{
+    Setup& s = setup();
+    s.server->SetKeepReplies(true);
+    {
+        TMyADOQuery first(QSqlDatabase{});
+        s.client->RmoOpen(first, kSelect);
+    }
+    for (auto _ : state) {
+        TMyADOQuery q(QSqlDatabase{});
+        s.client->RmoOpen(q, kSelect);
+        if (q.RecordCount() != 100000 || q.FieldCount() != 10) state.SkipWithError("wrong result");
+    }
+    s.server->SetKeepReplies(false);
+}
+
 // The stages of the remote open, one by one: the recordset encoded, packed, unpacked, decoded.
 RemoteProtocol::Recordset& sample()
 {
@@ -130,5 +151,6 @@ BENCHMARK(BM_Unpack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnpackDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocalOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RemoteOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RemoteOpenClient)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QUuid>
 #include <QFile>
+#include <QHash>
 #include <atomic>
 #include <list>
 
@@ -34,6 +35,8 @@ struct RemoteDataServer::Shared {
     QStringList statements;
     QString extra;
     int connections = 0;
+    bool keepReplies = false;
+    QHash<QByteArray, QByteArray> replies;
 };
 
 namespace {
@@ -191,9 +194,17 @@ private:
                 QByteArray paramBytes;
                 QVector<QVariant> params;
                 if (!io.ReadText(&sql) || !io.ReadBytes(&paramBytes) || !DecodeParams(paramBytes, &params)) return;
+                const QByteArray replyKey = sql.toUtf8() + '\0' + paramBytes;
+                QByteArray kept;
                 {
                     QMutexLocker lock(&m_shared->mutex);
                     m_shared->statements.append(sql);
+                    if (code == kOpen && m_shared->keepReplies) kept = m_shared->replies.value(replyKey);
+                }
+                if (!kept.isEmpty()) {
+                    io.WriteInt(kSuccess);
+                    io.WriteBytes(kept);
+                    break;
                 }
                 QSqlQuery q(db);
                 q.setForwardOnly(true);
@@ -208,8 +219,11 @@ private:
                 } else if (code == kExecute) {
                     io.WriteInt(qint32(qMax(0, q.numRowsAffected())));
                 } else {
+                    const QByteArray reply = Pack(Result(q));
                     io.WriteInt(kSuccess);
-                    io.WriteBytes(Pack(Result(q)));
+                    io.WriteBytes(reply);
+                    QMutexLocker lock(&m_shared->mutex);
+                    if (m_shared->keepReplies) m_shared->replies.insert(replyKey, reply);
                 }
                 break;
             }
@@ -337,6 +351,13 @@ void RemoteDataServer::SetRefuseHello(bool refuse)
 {
     QMutexLocker lock(&m_shared->mutex);
     m_shared->refuseHello = refuse;
+}
+
+void RemoteDataServer::SetKeepReplies(bool keep)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->keepReplies = keep;
+    if (!keep) m_shared->replies.clear();
 }
 
 void RemoteDataServer::SetTls(const QString& certificateFile, const QString& keyFile)

@@ -31,6 +31,9 @@ public:
     void SetRefuseHello(bool refuse);
     // Serves over TLS with this certificate and key (PEM files).
     void SetTls(const QString& certificateFile, const QString& keyFile);
+    // Keeps the packed reply of each select (with its parameters) and answers the same select again
+    // from it, without reading or packing: a benchmark then times the client's side of an open.
+    void SetKeepReplies(bool keep);
 
     // Every byte that clients sent, in order.
     QByteArray Received() const;
