@@ -60,12 +60,25 @@ void FillGoods(CountLine& l, const TMyADOQuery& q, const GoodsColumns& c)
 }
 
 // Goods `g` counted lot by lot: goods kept by batch, and goods with a shelf life costed first in,
-// first out, whose lots carry their stock. Every other goods is counted as one line against its
-// stock row, whatever its lots hold (a sale of goods costed otherwise takes no lot). Binds :fifo.
+// first out, whose lots carry their stock. Binds :fifo. The conditions are written on the columns
+// themselves, not through coalesce(), so that the server estimates from its statistics how many
+// goods pass: a warehouse's sheet is then read from its stock rows, not by looking every goods of
+// the shop up in the stock.
 QString LotsCarryStockSql()
 {
-    return QStringLiteral("coalesce(g.PH_YN, 0) = 1 or (coalesce(g.P_Useful_Life, 0) <> 0 and g.P_Costing = :fifo)");
+    return QStringLiteral("(g.PH_YN = 1 or (g.P_Useful_Life <> 0 and g.P_Costing = :fifo))");
 }
+
+// Every other goods is counted as one line against its stock row, whatever its lots hold (a sale of
+// goods costed otherwise takes no lot); a goods without a costing method is one of them. Binds :fifo.
+QString CountedByStockRowSql()
+{
+    return QStringLiteral("(g.PH_YN <> 1 or g.PH_YN is null)"
+                          " and (g.P_Useful_Life = 0 or g.P_Useful_Life is null or coalesce(g.P_Costing, '') <> :fifo)");
+}
+
+// Goods kept in stock (the others, services and the like, are not counted).
+const char* const kKeptInStock = "(g.Kc_SP = 0 or g.Kc_SP is null)";
 
 } // namespace
 
@@ -341,8 +354,8 @@ QList<CountLine> BuildCountLines(const CountFilter& f)
         goods.SQL.Add(QStringLiteral("select s.P_ID, s.Part_SL, s.Part_CB,") + QLatin1String(kGoodsColumns) +
                       QStringLiteral(" from Stock s join PartBasic g on g.P_ID = s.P_ID"
                                      " left join Part_Class c on c.Child_Num = g.P_Specifications"
-                                     " where s.W_Name = :w and coalesce(g.Kc_SP, 0) = 0 and not (%1)")
-                          .arg(LotsCarryStockSql()));
+                                     " where s.W_Name = :w and %1 and %2")
+                          .arg(QLatin1String(kKeptInStock), CountedByStockRowSql()));
         goods.Param(QStringLiteral("w"), f.W_Name);
         goods.Param(QStringLiteral("fifo"), kCostingFifo);
         filters(goods, QStringLiteral("s.Part_SL"), QStringLiteral("s.Part_CB"));
@@ -372,8 +385,8 @@ QList<CountLine> BuildCountLines(const CountFilter& f)
                  QStringLiteral(" from StockChange m join PartBasic g on g.P_ID = m.P_ID"
                                 " left join Part_Class c on c.Child_Num = g.P_Specifications"
                                 " where m.W_Name = :w and ((m.T_SL > 0 and m.Zt in (%1)) or (m.T_SL < 0 and m.Zt in (%1)))"
-                                " and (%2) and coalesce(g.Kc_SP, 0) = 0")
-                     .arg(kinds, LotsCarryStockSql()));
+                                " and %2 and %3")
+                     .arg(kinds, LotsCarryStockSql(), QLatin1String(kKeptInStock)));
     lots.Param(QStringLiteral("w"), f.W_Name);
     lots.Param(QStringLiteral("fifo"), kCostingFifo);
     filters(lots, QStringLiteral("m.T_SL"), QStringLiteral("m.Cb"));

@@ -106,10 +106,11 @@ TEST_F(CountSheetTest, BuildTable)
 // counted lot by lot, its lots summing to the stock; any other goods is one line at its stock row,
 // whatever its lots hold: weighted-average goods with a shelf life, bought 40 + 20, 10 transferred
 // out of the first lot and 5 sold (a sale of them takes no lot), hold 45 in stock and 30 + 20 in lots.
-// Counting what the stock holds posts no difference.
+// A goods without a costing method is one of those. Counting what the stock holds posts no difference.
 TEST_F(CountSheetTest, TheBookFigureIsTheStockForEveryCostingMethod)
 {
-    const QString methods[] = {QStringLiteral("先进先出法"), QStringLiteral("加权平均法"), QStringLiteral("手工指定法")};
+    const QString methods[] = {QStringLiteral("先进先出法"), QStringLiteral("加权平均法"), QStringLiteral("手工指定法"),
+                               QString()};
     int n = 0;
     for (const QString& costing : methods)
         for (Kind kind : {Kind::Plain, Kind::ShelfLife, Kind::Batch}) {
@@ -117,6 +118,7 @@ TEST_F(CountSheetTest, TheBookFigureIsTheStockForEveryCostingMethod)
             const bool byLot = kind == Kind::Batch || (kind == Kind::ShelfLife && costing == QStringLiteral("先进先出法"));
             SCOPED_TRACE(QStringLiteral("%1, kind %2").arg(costing).arg(int(kind)).toStdString());
             goods(g, kind, QStringLiteral("00000002"), costing);
+            if (costing.isNull()) exec("update PartBasic set P_Costing = null where P_ID = :v0", {g});
             stock(g, "45", "2");
             // Lots that carry the stock hold it; the others hold what no sale took.
             const QString ph = kind == Kind::Batch ? QStringLiteral("P1") : QString();
