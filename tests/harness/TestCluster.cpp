@@ -159,8 +159,9 @@ bool TestCluster::Start(const QString& dirIn, QString* error)
     QString out;
     if (RunAsOwner({bin + QStringLiteral("/initdb"), QStringLiteral("-D"), dir + QStringLiteral("/data"),
                     QStringLiteral("-U"), info.user, QStringLiteral("-A"), QStringLiteral("trust"),
-                    QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"),
-                    QStringLiteral("--no-sync")},
+                    // As the program's own server: byte-wise sorting and comparison, characters by Unicode.
+                    QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C"),
+                    QStringLiteral("--lc-ctype=C.UTF-8"), QStringLiteral("--no-sync")},
                    &out) != 0) {
         *error = QStringLiteral("initdb failed: ") + out;
         return false;
