@@ -26,9 +26,14 @@ bool ensureTable(QSqlDatabase m, QString* error)
     if (foreign && q.value(0).toBool()) return true;
     q.finish();
     return (!foreign || ServerConnection::Run(m, QStringLiteral("drop table public.yy_interrupted_work cascade"), {}, error)) &&
+           // Made under a lock: two programs making it at the same moment would otherwise both find it
+           // missing, and the second would fail on the first one's table.
            ServerConnection::Run(m,
-               QStringLiteral("create table if not exists public.yy_interrupted_work "
-                              "(datoid oid primary key, mark text not null, name text not null)"),
+               QStringLiteral("do $$ begin"
+                              " perform pg_advisory_xact_lock(hashtext('public.yy_interrupted_work'));"
+                              " create table if not exists public.yy_interrupted_work "
+                              "(datoid oid primary key, mark text not null, name text not null);"
+                              " end $$"),
                {}, error) &&
            ServerConnection::Run(m, QStringLiteral("revoke all on public.yy_interrupted_work from public"), {}, error);
 }
