@@ -17,6 +17,7 @@
 #include "core/dm/UseLog.h"
 #include "core/docs/DocumentReversal.h"
 #include "core/docs/SheetClaim.h"
+#include "finance/money/CashBank.h"
 #include "inventory/CountSheet.h"
 #include "inventory/StocktakePosting.h"
 #include "members/stored/StoredValue.h"
@@ -436,6 +437,55 @@ TEST_F(CommitLossTest, WhatTheOperatorIsToldMatchesTheBooksAndASecondSaveBooksNo
             else if (!committed)
                 EXPECT_EQ(second, QString());
         }
+}
+
+// A transfer between two accounts, saved by one call of the server: whatever breaks at its commit,
+// what the operator is told matches the books (both rows or none), and the kept balances agree with
+// the rows.
+TEST_F(CommitLossTest, AMoneyTransferIsToldAsTheBooksStand)
+{
+    exec("insert into Settlement (Settlement, S_Money) values ('银行', 0)");
+    int n = 0;
+    for (Fault fault : {Fault::AnswerLost, Fault::SessionEnded, Fault::NetworkCut, Fault::AnswerLostNoServer}) {
+        SCOPED_TRACE(FaultName(fault));
+        finance::Transfer t;
+        t.from = QStringLiteral("现金");
+        t.to = QStringLiteral("银行");
+        t.amount = C("1");
+        t.handler = QStringLiteral("王芳");
+        t.remark = QStringLiteral("第%1次").arg(++n);
+        t.date = kDay;
+        const bool committed = fault == Fault::AnswerLost || fault == Fault::AnswerLostNoServer;
+        QString shown;
+        {
+            yytest::MsgBoxScript boxes;
+            if (fault == Fault::AnswerLost) boxes.answer(QMessageBox::Ok);
+            arm(fault);
+            shown = Caught([&] { finance::SaveTransfer(t, QDateTime(kDay, QTime(9, 0, n))); });
+            EXPECT_FALSE(CommitFaultHook) << "the fault point was never reached";
+            if (fault == Fault::AnswerLost) {
+                ASSERT_EQ(boxes.texts().size(), 1);
+                EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("已经完成"))) << boxes.texts()[0].toStdString();
+            } else {
+                EXPECT_TRUE(boxes.texts().isEmpty());
+            }
+        }
+        releaseKeptSocket();
+        allowConnections(true);
+        if (HasFatalFailure()) return;
+        if (fault == Fault::AnswerLost) EXPECT_EQ(shown, QString());
+        else if (committed) EXPECT_FALSE(shown.isEmpty() || shown.contains(QStringLiteral("没有完成"))) << shown.toStdString();
+        else EXPECT_EQ(shown, QString::fromUtf8(LostConnectionMessage));
+        EXPECT_EQ(count("select count(*) from Xj_Yh_jl where bz = :v0", {t.remark}), committed ? 2 : 0);
+        EXPECT_FALSE(RmoHelper->InTransaction());
+        for (const char* a : {"现金", "银行"})
+            EXPECT_EQ(textOf("select (select je from Settlement_Balance where Settlement = :v0) || '/' || f_dqje(:v0)",
+                             {QString::fromUtf8(a)}),
+                      textOf("select f_dqje(:v0) || '/' || f_dqje(:v0)", {QString::fromUtf8(a)}))
+                << a;
+        // The rows' balances run on from each other.
+        EXPECT_EQ(count("select count(*) from Xj_Yh_jl where bz = :v0 and dqje <> f_dqje(mc)", {t.remark}), 0);
+    }
 }
 
 // A commit whose answer comes back as usual asks the server nothing more, and a transaction that
