@@ -55,12 +55,19 @@ void PrepareHistory(const HistoryFilter& f, bool archive, TMyADOQuery& q)
                                           " min(s.DW_Name) as DW_Name, min(s.W_Name) as W_Name,"
                                           " min(s.Personnel_Name) as Personnel_Name, min(s.Settlement) as Settlement,"
                                           " min(s.U_Name) as U_Name");
-    // A header side: its amounts from the header row.
+    // The period's rows grouped once per document and movement kind (the texts of a document's rows
+    // agree as a rule; where they do not, the lowest of each is shown), before any header is looked at.
+    const QString grouped = QStringLiteral("select %1 from %2 s where%3 group by s.id, s.Zt").arg(common, rows, where);
+    // A header side: the groups whose number has a header there, with its amounts. The header is
+    // looked up by its number for each group, not read whole for a month's documents.
     auto side = [&](const QString& header, const char* due, const char* paid) {
-        return QStringLiteral("select %1, '' as bz, max(coalesce(h.%3, 0)) as ys, max(coalesce(h.%4, 0)) as ss,"
-                              " max(coalesce(h.YH_je, 0)) as yh_je, max(coalesce(h.yfk_je, 0)) as yfk_je"
-                              " from %5 s join %2 h on h.id = s.id where%6 group by s.id, s.Zt")
-            .arg(common, header, QLatin1String(due), QLatin1String(paid), rows, where);
+        return QStringLiteral("select g.id, g.Zt, g.ztsm, g.Date_Time, g.DW_Name, g.W_Name, g.Personnel_Name,"
+                              " g.Settlement, g.U_Name, '' as bz, h.ys, h.ss, h.yh_je, h.yfk_je"
+                              " from g cross join lateral (select max(coalesce(h.%2, 0)) as ys,"
+                              " max(coalesce(h.%3, 0)) as ss, max(coalesce(h.YH_je, 0)) as yh_je,"
+                              " max(coalesce(h.yfk_je, 0)) as yfk_je"
+                              " from %1 h where h.id = g.id having count(*) > 0) h")
+            .arg(header, QLatin1String(due), QLatin1String(paid));
     };
     QStringList parts;
     if (archive) {
@@ -78,7 +85,7 @@ void PrepareHistory(const HistoryFilter& f, bool archive, TMyADOQuery& q)
     // not by sorting the whole list on the number, so the list is sorted once, for its order.
     const auto first = QStringLiteral("r.Zt = coalesce(f.Zt, (select min(Zt) from r where id is null))");
     q.SQL.Add(QStringLiteral(
-                  "with r as materialized (%1)"
+                  "with g as materialized (%3), r as materialized (%1)"
                   " select r.id, r.Zt, r.ztsm, r.Date_Time, r.DW_Name, r.W_Name, r.Personnel_Name, r.Settlement,"
                   " r.U_Name, r.bz,"
                   " case when %2 then r.ys else 0 end as ys,"
@@ -89,7 +96,7 @@ void PrepareHistory(const HistoryFilter& f, bool archive, TMyADOQuery& q)
                   " as qkje"
                   " from r left join (select id, min(Zt) as Zt from r group by id) f on f.id = r.id"
                   " order by r.Date_Time, r.id, r.Zt")
-                  .arg(parts.join(QStringLiteral(" union all ")), first));
+                  .arg(parts.join(QStringLiteral(" union all ")), first, grouped));
     q.Param(QStringLiteral("d1"), ListWindow::DayStart(f.from));
     q.Param(QStringLiteral("d2"), ListWindow::DayAfter(f.to));
     if (!f.party.isEmpty()) q.Param(QStringLiteral("party"), f.party);

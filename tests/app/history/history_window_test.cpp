@@ -233,6 +233,22 @@ TEST_F(HistoryWindow, ListsEachDocumentOnceWithItsAmountsOnItsFirstRow)
                                            QStringLiteral("HH1/5/0.00/0.00")}));
 }
 
+// Rows of one document that disagree on a text (one edited by hand): the document is still listed
+// once, with the lowest of each text and its amounts once.
+TEST_F(HistoryWindow, RowsThatDisagreeShowTheLowestOfEachText)
+{
+    receipt(QStringLiteral("RK1"), {{"F1", "20", "2"}, {"A1", "10", "3"}}, "70", "50");
+    exec("update StockChange set Personnel_Name = case when P_ID = 'F1' then 'B' else 'A' end,"
+         " Settlement = case when P_ID = 'F1' then 'A' else 'B' end where id = 'RK1'");
+    auto w = window();
+    query(*w);
+    EXPECT_EQ(rows(w->Query), (QStringList{QStringLiteral("RK1/2/70.00/20.00")}));
+    ASSERT_TRUE(w->Query.Locate(QStringLiteral("id"), QStringLiteral("RK1")));
+    EXPECT_EQ(w->Query.FieldByName("Personnel_Name").AsString(), QStringLiteral("A"));
+    EXPECT_EQ(w->Query.FieldByName("Settlement").AsString(), QStringLiteral("A"));
+    EXPECT_EQ(w->Query.FieldByName("DW_Name").AsString(), QStringLiteral("供货商甲"));
+}
+
 // The pick list: suppliers, customers and usable members; Enter narrows and takes a single hit.
 TEST_F(HistoryWindow, PartnerPickOverSuppliersCustomersAndMembers)
 {
