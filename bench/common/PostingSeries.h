@@ -26,6 +26,23 @@
 //                                     postings run on): work, without the time spent waiting for a
 //                                     processor, so that on a busy machine a cost that grows still
 //                                     shows while the wall times follow the load;
+//   first_pages_per_<unit>, last_pages_per_<unit>, pages_last_over_first
+//                                     the pages of the database the server read or found in its
+//                                     cache for one run of each window (the server's counts of the
+//                                     database, handed in at each edge of a window): the work a run
+//                                     asks of the server, whatever else the machine does. A plan that
+//                                     scans the rows the series adds (a plan kept from a moment a
+//                                     table was empty, a statement reading the day's documents or a
+//                                     goods' lots) raises it with every run, while a busy machine
+//                                     leaves it as it is. The times of a window taken twenty seconds
+//                                     after the other move with the load in between (on the shared
+//                                     machine the medians of one series fell from 24 to 14 ms as the
+//                                     load fell, processor time with them, while in every series
+//                                     measured the pages of a run stayed within 1% when nothing grew
+//                                     and rose 1.6x with a plan that scanned the count sheets): a
+//                                     failing time ratio whose pages stay flat is the machine, one
+//                                     whose pages grow is the program. Other processes working in the
+//                                     same database (an autovacuum) are counted too, which only adds;
 // and the scale of the data it ran on. With YY_SERIES_TIMES set to a file name, every timed run's
 // wall and processor milliseconds are appended to that file, one run a line (for a closer look).
 
@@ -108,6 +125,20 @@ inline double Percentile(std::vector<double> v, double p)
     return v[f] + (v[c] - v[f]) * (k - f);
 }
 
+// Pages of db's database the server has read or found in its cache so far, counting every process
+// working in it, with this session's own counts handed in first; -1 when the server cannot tell.
+inline double DatabasePages(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    // The counts of a session reach the shared ones when it goes idle, at most once a second unless
+    // asked: this asks for the end of this statement.
+    if (!q.exec(QStringLiteral("select pg_stat_force_next_flush()"))) return -1;
+    if (!q.exec(QStringLiteral("select blks_hit + blks_read from pg_stat_database where datname = current_database()")) ||
+        !q.next())
+        return -1;
+    return q.value(0).toDouble();
+}
+
 // The server process of db's session.
 inline int ServerPid(QSqlDatabase db)
 {
@@ -124,6 +155,7 @@ void RunPostingSeries(benchmark::State& state, int count, int window, const std:
 {
     double first = 0, last = 0, total = 0;
     std::vector<double> firstEach, lastEach, firstCpu, lastCpu;
+    double pagesAt[4] = {-1, -1, -1, -1}; // at the start and end of the first window, and of the last
     QFile times(qEnvironmentVariable("YY_SERIES_TIMES"));
     const bool keepTimes = !times.fileName().isEmpty() && times.open(QIODevice::Append | QIODevice::Text);
     const int server = yybench::ServerPid(db);
@@ -132,6 +164,8 @@ void RunPostingSeries(benchmark::State& state, int count, int window, const std:
     for (auto _ : state) {
         for (int n = 0; n < warmUp; ++n) post();
         for (int n = 0; n < count; ++n) {
+            if (n == 0) pagesAt[0] = yybench::DatabasePages(db);
+            if (n == count - window) pagesAt[2] = yybench::DatabasePages(db);
             const qint64 serverBefore = cpuKnown ? yybench::ProcessCpuNs(server) : 0;
             const qint64 clientBefore = yybench::ThreadCpuNs();
             QElapsedTimer t;
@@ -156,6 +190,8 @@ void RunPostingSeries(benchmark::State& state, int count, int window, const std:
                 lastEach.push_back(ms);
                 lastCpu.push_back(cpuMs);
             }
+            if (n == window - 1) pagesAt[1] = yybench::DatabasePages(db);
+            if (n == count - 1) pagesAt[3] = yybench::DatabasePages(db);
         }
         state.SetIterationTime(total / 1000.0);
     }
@@ -180,6 +216,13 @@ void RunPostingSeries(benchmark::State& state, int count, int window, const std:
         state.counters["first_median_cpu_ms"] = firstCpuMedian;
         state.counters["last_median_cpu_ms"] = lastCpuMedian;
         state.counters["cpu_last_over_first"] = firstCpuMedian > 0 ? lastCpuMedian / firstCpuMedian : 0;
+    }
+    if (*std::min_element(std::begin(pagesAt), std::end(pagesAt)) >= 0) {
+        const double firstPages = (pagesAt[1] - pagesAt[0]) / window;
+        const double lastPages = (pagesAt[3] - pagesAt[2]) / window;
+        state.counters["first_pages_per_" + unit] = firstPages;
+        state.counters["last_pages_per_" + unit] = lastPages;
+        state.counters["pages_last_over_first"] = firstPages > 0 ? lastPages / firstPages : 0;
     }
     yybench::ReportScale(state);
 }

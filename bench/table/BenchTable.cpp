@@ -239,6 +239,8 @@ QVector<Row> Join(const QVector<Target>& targets, const QMap<QString, QVector<Re
                 continue;
             }
             r.outcome = r.value <= t.target ? Outcome::Pass : Outcome::Fail;
+            if (t.kind == Kind::Series && res.fields.value(QStringLiteral("pages_last_over_first")).isDouble())
+                r.pages = res.fields.value(QStringLiteral("pages_last_over_first")).toDouble();
             rows.append(r);
         }
         if (!matched) {
@@ -268,6 +270,8 @@ QString Format(const QVector<Row>& rows)
         case Outcome::Info: result = QStringLiteral("-"), ++info; break;
         case Outcome::Missing: result = QStringLiteral("MISSING (") + r.why + QLatin1Char(')'), ++missing; break;
         }
+        if (r.outcome != Outcome::Missing && !std::isnan(r.pages))
+            result += QStringLiteral(" (pages %1)").arg(r.pages, 0, 'f', 2);
         cells.append({r.program + QLatin1Char('/') + r.name, r.operation, Ms(r.ours), Ms(r.bare), ratio, TargetText(r),
                       result, r.scale.isEmpty() ? QStringLiteral("-") : r.scale,
                       r.load < 0 ? QStringLiteral("-") : QString::number(r.load, 'f', 2)});

@@ -1,7 +1,8 @@
 #pragma once
 // The one table `make bench` ends with: every row of the targets file joined with the results the
 // benchmark programs wrote (Google Benchmark's JSON, one file per program, bench_<name>.json), as
-// operation, ours (median), bare (median), ratio, target, pass/fail and the scale it ran on.
+// operation, ours (median), bare (median), ratio, target, pass/fail (a series with the pages the
+// server read per run, last window over first) and the scale it ran on.
 //
 // The targets file has one row per line, fields separated by tabs ('#' starts a comment line):
 //   program   the benchmark program without its "bench_" (sale, transfer, ...)
@@ -74,6 +75,10 @@ struct Row {
     double bare = std::numeric_limits<double>::quiet_NaN();  // ms
     double value = std::numeric_limits<double>::quiet_NaN(); // the ratio (ratio, series) or ours (ms, info)
     double target = 0;
+    // A series: the pages the server read per run in its last window over its first (the work,
+    // which the machine's load does not change: beside a failing time it tells the machine from the
+    // program); NaN when the benchmark did not report them.
+    double pages = std::numeric_limits<double>::quiet_NaN();
     Outcome outcome = Outcome::Missing;
     QString why;   // for a missing row: what was missing
     QString scale; // the data it ran on

@@ -23,7 +23,7 @@ const char* kSale = R"({
     {"name": "RunPosting/0/iterations:400/manual_time_mean", "run_type": "aggregate", "real_time": 5.0,
      "time_unit": "ms", "ours_median_ms": 1.0, "bare_median_ms": 2.0},
     {"name": "RunSeries/iterations:1/manual_time", "run_type": "iteration", "real_time": 900,
-     "time_unit": "ms", "first_median_ms": 2.0, "last_median_ms": 2.6},
+     "time_unit": "ms", "first_median_ms": 2.0, "last_median_ms": 2.6, "pages_last_over_first": 1.004},
     {"name": "RunBroken/iterations:1", "run_type": "iteration", "error_occurred": true,
      "error_message": "a run failed"},
     {"name": "RunImport/iterations:3/manual_time", "run_type": "iteration", "real_time": 3.1,
@@ -103,10 +103,15 @@ TEST(BenchTable, EveryTargetBecomesARowWithItsOutcome)
         EXPECT_EQ(rows[i].scale, QString::fromUtf8(expected[i].scale));
     }
     EXPECT_TRUE(rows[3].why.contains(QStringLiteral("a run failed")));
+    // A series' pages per run, last window over first, beside its times; only on the series row.
+    EXPECT_TRUE(Same(rows[2].pages, 1.004)) << rows[2].pages;
+    EXPECT_TRUE(Same(rows[7].pages, -1)) << rows[7].pages;
 
     const QString table = Format(rows);
     EXPECT_TRUE(table.contains(QStringLiteral("sale/RunPosting/0")));
     EXPECT_TRUE(table.contains(QStringLiteral("series <= 1.2")));
+    EXPECT_TRUE(table.contains(QStringLiteral("| FAIL (pages 1.00) ")));
+    EXPECT_EQ(table.count(QStringLiteral("(pages ")), 1);
     EXPECT_TRUE(table.contains(QStringLiteral("10 rows: 3 pass, 3 fail, 3 missing, 1 without a target")));
 }
 

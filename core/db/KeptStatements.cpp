@@ -320,20 +320,25 @@ bool Groups(const QString& text)
 }
 
 // A statement on a staging table (T_Table, T_Table1, T_Table_POS: the lines of documents not yet
-// posted) is planned for its values on every run too, whether it reads or writes. Lines are staged
-// and deleted with every document, so the deleted lines pile up between two vacuums of the table;
-// a plan kept from a moment the table was one page scans the whole table, reading the lines of
-// every document posted since, where the plan made for the values reads the document's few lines
-// through the index on its number, however many were deleted. Writing new lines (an insert of
-// values) reads nothing of the table and stays kept.
+// posted) or on the count sheets (StockPD: a sheet's lines, saved and deleted again when it is
+// posted, its posted lines kept for the history) is planned for its values on every run too, whether
+// it reads or writes. Lines are staged and deleted with every document, so the deleted lines pile up
+// between two vacuums of the table, and every stocktaking adds its lines to the count sheets; a plan
+// kept from a moment the table was one page (a shop's first count sheets, a table emptied the day
+// before) scans the whole table, reading the lines of every document posted since, where the plan
+// made for the values reads the document's few lines through the index on its number, however many
+// the table holds. Writing new lines (an insert of values) reads nothing of the table and stays kept.
 bool OnStagingTable(const QString& text)
 {
-    if (!text.contains(QLatin1String("t_table"), Qt::CaseInsensitive)) return false;
+    if (!text.contains(QLatin1String("t_table"), Qt::CaseInsensitive) &&
+        !text.contains(QLatin1String("stockpd"), Qt::CaseInsensitive))
+        return false;
     if (text.trimmed().startsWith(QLatin1String("insert"), Qt::CaseInsensitive) &&
         !text.contains(QLatin1String("select"), Qt::CaseInsensitive))
         return false;
-    static const QRegularExpression table(QStringLiteral("(^|[^A-Za-z0-9_])t_table(1|_pos)?($|[^A-Za-z0-9_])"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression table(
+        QStringLiteral("(^|[^A-Za-z0-9_])(t_table(1|_pos)?|stockpd)($|[^A-Za-z0-9_])"),
+        QRegularExpression::CaseInsensitiveOption);
     return table.match(text).hasMatch();
 }
 

@@ -6,8 +6,8 @@
 // a changed schema is prepared again, at once when no transaction is open, else at its next use;
 // ForgetKeptStatements drops them all after the program changes the schema itself. A statement
 // that reads grouped rows (a report), or any statement on a staging table (a document's lines before
-// posting, staged and deleted all day), is not kept: it runs in the same single round trip, planned
-// for its values each time.
+// posting, staged and deleted all day) or on the count sheets, is not kept: it runs in the same single
+// round trip, planned for its values each time.
 
 #include "core/db/CellStore.h"
 

@@ -4,6 +4,7 @@
 #include "core/db/DataSetModel.h"
 #include "core/db/KeptStatements.h"
 #include "core/db/TMyADOQuery.h"
+#include "core/docs/DocumentNumbers.h"
 #include "tests/harness/DbTest.h"
 
 #include <QApplication>
@@ -308,6 +309,67 @@ TEST_F(Kept, StagedLinesAreReadThroughTheIndexHoweverManyDeletedLinesTheTableHol
                      " and statement not ilike '%p_Delete_T_Table%'")
                   .toInt(),
               0);
+}
+
+// The count sheets keep the lines of every stocktaking posted (a shop's first ones go into an empty
+// table), and a stocktaking looks its sheet up by number: whether it was posted already, its saved
+// lines to delete, and the numbers of its loss and overflow sheets. A plan kept from the moment the
+// table was one page would read every sheet posted since; planned for the sheet's number each time,
+// each of them reads through the index on it.
+TEST_F(Kept, CountSheetsAreLookedUpThroughTheIndexHoweverManySheetsWerePosted)
+{
+    const int before = KeptStatementCount(db());
+    auto save = [&](const QString& id, int posted) {
+        exec("insert into StockPD (PD_ID, W_Name, P_ID, PDZT) select :v0, '盘点仓', 'P' || g, :v1"
+             " from generate_series(1, 10) g",
+             {id, posted});
+    };
+    auto postedAlready = [](const QString& id) {
+        TMyADOQuery q;
+        q.SQL.Add("select 1 from StockPD where PD_ID = :id and PDZT <> 0 limit 1");
+        q.Param("id", id);
+        q.Open();
+        return !q.IsEmpty();
+    };
+    auto dropSaved = [](const QString& id) {
+        TMyADOQuery q;
+        q.SQL.Add("delete from StockPD where PD_ID = :id and PDZT = 0");
+        q.Param("id", id);
+        return q.ExecSQL();
+    };
+    // An empty table, vacuumed: the moment a plan for every value would scan it whole.
+    exec("vacuum analyze StockPD");
+    for (int i = 1; i <= 8; ++i) {
+        const QString id = QStringLiteral("S%1").arg(i);
+        save(id, 0);
+        EXPECT_FALSE(postedAlready(id));
+        EXPECT_EQ(dropSaved(id), 10);
+        save(id, 1);
+        EXPECT_TRUE(postedAlready(id));
+        StampDocumentNumber(QStringLiteral("BS"));
+    }
+    // A thousand sheets of 10 lines posted since.
+    exec("insert into StockPD (PD_ID, W_Name, P_ID, PDZT) select 'X' || (g / 10), '盘点仓', 'P', 1"
+         " from generate_series(0, 9999) g");
+    save(QStringLiteral("D1"), 0);
+
+    auto scans = [&](const char* kind) {
+        return scalar(QStringLiteral("select %1 from pg_stat_xact_user_tables where relname = 'stockpd'")
+                          .arg(QLatin1String(kind)))
+            .toInt();
+    };
+    ASSERT_TRUE(db().transaction());
+    const int wholeBefore = scans("seq_scan"), indexBefore = scans("idx_scan");
+    EXPECT_FALSE(postedAlready(QStringLiteral("D1")));
+    const QString number = StampDocumentNumber(QStringLiteral("BS"));
+    EXPECT_EQ(dropSaved(QStringLiteral("D1")), 10);
+    EXPECT_EQ(scans("seq_scan") - wholeBefore, 0);
+    EXPECT_EQ(scans("idx_scan") - indexBefore, 3);
+    ASSERT_TRUE(db().commit());
+    EXPECT_TRUE(number.startsWith(QLatin1String("BS")));
+    EXPECT_EQ(scalar("select count(*)::int from StockPD where PD_ID = 'D1'").toInt(), 0);
+    EXPECT_EQ(scalar("select count(*)::int from StockPD where PDZT = 1").toInt(), 10080);
+    EXPECT_EQ(KeptStatementCount(db()), before);
 }
 
 TEST_F(Kept, PagedOpenReadsAPageAndFetchesTheRestInOrder)
