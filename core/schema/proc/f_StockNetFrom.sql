@@ -65,7 +65,7 @@ LANGUAGE sql STABLE AS $$
   ),
   -- Goods with a split-off unit: each stock row holds the four-decimal value of its whole count;
   -- what moved is what it holds less the value of its count less the units that moved. They are
-  -- few: read once and joined by hash.
+  -- few: read once through their index (PartBasic_Split) and joined by hash.
   split AS (
     SELECT b.P_ID, b.Unit_Connec AS u
       FROM PartBasic b

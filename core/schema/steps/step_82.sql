@@ -28,3 +28,9 @@ having sum(n) <> 0
 GO
 analyze StockChange_Year
 GO
+-- The goods with a split-off unit, which f_StockNetFrom works out warehouse by warehouse: they are
+-- few, and found through this index rather than by reading every goods on each call.
+create index if not exists PartBasic_Split on PartBasic (P_ID) include (Unit_Connec)
+ where coalesce(Unit_Connec, 0) > 0 and trim(coalesce(P_A_Unit, '')) <> ''
+   and trim(P_A_Unit) <> trim(coalesce(P_Unit, ''))
+GO
