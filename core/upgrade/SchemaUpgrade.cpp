@@ -79,6 +79,9 @@ const std::map<int, QStringList>& StepProcedureTable()
                  "Balance_Keep", "insert_CK_dqje", "insert_RK_dqje", "p_SaveCK", "p_SaveRK"};
         // A transfer is saved by the server in one call: the identifier is looked up after the lock.
         t[81] = {"p_SaveTransfer"};
+        // The stock figures kept per year beside the months: what moved after a month long ago reads the
+        // years after it.
+        t[82] = {"StockChange_Month_Keep", "f_StockNetFrom"};
         return t;
     }();
     return table;

@@ -9,10 +9,13 @@ GO
 -- Goods with a split-off unit (for all branches): per warehouse, what its stock row holds less the
 -- four-decimal value of its count less the split-off units that moved (the kept counts), so that
 -- the stock less what moved is what the row held on that day, to the fourth decimal.
--- It reads the monthly figures of StockChange_Month: the months from a_from's month on, less the
--- movements of that month before a_from; or, for a day late in its month (the 16th on), the months
--- after it, plus the movements of that month from a_from on. So at most half a month of movements
--- is read one by one, however long ago a_from is.
+-- It reads the kept figures: the months from a_from's month on, less the movements of that month
+-- before a_from; or, for a day late in its month (the 16th on), the months after it, plus the
+-- movements of that month from a_from on. So at most half a month of movements is read one by one,
+-- however long ago a_from is. The months of a year after a_from's are read as that year's one row
+-- (StockChange_Year), the months of a_from's own year from StockChange_Month: from July on, those
+-- counted; in the first half of the year, its year's row less the months before; so at most six
+-- months per goods and warehouse beside one row per year.
 -- One plain statement, so that the planner takes it into the statement that reads from it (the
 -- movement summary p_S_Stock3), with the arguments as that statement's plan has them: the
 -- choices on a_from are worked out while planning, and no second plan, call or result set is made.
@@ -20,10 +23,29 @@ CREATE FUNCTION f_StockNetFromMonths(a_from varchar, a_W_Names varchar[], a_Chai
 RETURNS TABLE (P_ID varchar, sl numeric, n bigint)
 LANGUAGE sql STABLE AS $$
   WITH x AS (
+    -- the years after a_from's year; in the first half of a year, that year too
     SELECT k.P_ID, k.W_Name, k.sl AS d, k.n AS cnt, k.cnt AS units
+      FROM StockChange_Year k
+     WHERE k.y >= left(a_from, 4)
+       AND (k.y > left(a_from, 4) OR a_from ~ '^[0-9]{4}-0[1-6]')
+       AND (a_W_Names IS NULL OR k.W_Name = any(a_W_Names))
+       AND (coalesce(a_Chain_ID, '') = '' OR k.Chain_ID = a_Chain_ID)
+    UNION ALL
+    -- the months of a_from's year counted in full (from a_from's month on, or after it for a day
+    -- late in it), added; in the first half of the year, those not counted, taken away from the year
+    SELECT k.P_ID, k.W_Name, k.sl, k.n, k.cnt
       FROM StockChange_Month k
-     WHERE k.ym >= left(a_from, 7)
+     WHERE a_from !~ '^[0-9]{4}-0[1-6]'
+       AND k.ym >= left(a_from, 7) AND left(k.ym, 4) = left(a_from, 4)
        AND (k.ym > left(a_from, 7) OR a_from !~ '^[0-9]{4}-[0-9]{2}-(1[6-9]|[23][0-9])$')
+       AND (a_W_Names IS NULL OR k.W_Name = any(a_W_Names))
+       AND (coalesce(a_Chain_ID, '') = '' OR k.Chain_ID = a_Chain_ID)
+    UNION ALL
+    SELECT k.P_ID, k.W_Name, -k.sl, -k.n, -k.cnt
+      FROM StockChange_Month k
+     WHERE a_from ~ '^[0-9]{4}-0[1-6]'
+       AND k.ym >= left(a_from, 4) AND k.ym <= left(a_from, 7) AND left(k.ym, 4) = left(a_from, 4)
+       AND (k.ym < left(a_from, 7) OR a_from ~ '^[0-9]{4}-[0-9]{2}-(1[6-9]|[23][0-9])$')
        AND (a_W_Names IS NULL OR k.W_Name = any(a_W_Names))
        AND (coalesce(a_Chain_ID, '') = '' OR k.Chain_ID = a_Chain_ID)
     UNION ALL
@@ -43,7 +65,7 @@ LANGUAGE sql STABLE AS $$
   ),
   -- Goods with a split-off unit: each stock row holds the four-decimal value of its whole count;
   -- what moved is what it holds less the value of its count less the units that moved. They are
-  -- few: read once and joined by hash.
+  -- few: read once through their index (PartBasic_Split) and joined by hash.
   split AS (
     SELECT b.P_ID, b.Unit_Connec AS u
       FROM PartBasic b
@@ -51,13 +73,15 @@ LANGUAGE sql STABLE AS $$
        AND trim(coalesce(b.P_A_Unit, '')) <> '' AND trim(b.P_A_Unit) <> trim(coalesce(b.P_Unit, ''))
   ),
   -- One sum per goods, per warehouse only for the goods with a split-off unit (whose figure is
-  -- worked out warehouse by warehouse); the units only where there are any.
+  -- worked out warehouse by warehouse); the units only where there are any. Goods whose movements
+  -- of a year were all before a_from did not move.
   g AS MATERIALIZED (
     SELECT x.P_ID, CASE WHEN sp.u IS NOT NULL THEN x.W_Name END AS W_Name, sp.u,
            sum(x.d) AS d, sum(x.cnt) AS cnt, sum(x.units) FILTER (WHERE x.units <> 0) AS units
       FROM x
       LEFT JOIN split sp ON sp.P_ID = x.P_ID
      GROUP BY x.P_ID, 2, sp.u
+    HAVING sum(x.cnt) <> 0
   )
   SELECT g.P_ID::varchar, g.d::numeric, g.cnt::bigint
     FROM g

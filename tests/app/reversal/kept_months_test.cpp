@@ -1,8 +1,9 @@
-// The monthly stock figures kept beside the movements (StockChange_Month) against the movements
-// themselves, through every way a movement is written, changed or removed: the postings of every
-// stock-moving document, un-posting and deletion, red reversal, and the plain edits of a movement's
-// date, quantity and repair mark. And the movement summary's closing stock, which reads those
-// figures, against the stock worked back movement by movement.
+// The monthly and yearly stock figures kept beside the movements (StockChange_Month,
+// StockChange_Year) against the movements themselves, through every way a movement is written,
+// changed or removed: the postings of every stock-moving document, un-posting and deletion, red
+// reversal, and the plain edits of a movement's date, quantity and repair mark. And the movement
+// summary's closing stock, which reads those figures, against the stock worked back movement by
+// movement.
 
 #include "core/docs/DocumentReversal.h"
 #include "tests/app/reversal/RedFixture.h"
@@ -29,6 +30,15 @@ const char* kFromMovements =
     "        from StockChange c) StockChange"
     " where Date_Time is not null and coalesce(wx_zt, 0) <> 1"
     " group by left(Date_Time, 7), coalesce(P_ID, ''), coalesce(W_Name, ''), coalesce(Chain_ID, '') order by 1";
+
+// The same per year: the kept yearly figures, and the kept monthly ones added up per year (which the
+// test above holds to the movements).
+const char* kKeptYears = "select y || '|' || P_ID || '|' || W_Name || '|' || Chain_ID || '|' || cast(sl as text)"
+                         " || '|' || n || '|' || cast(cnt as text) as r from StockChange_Year order by 1";
+const char* kYearsFromMonths =
+    "select left(ym, 4) || '|' || P_ID || '|' || W_Name || '|' || Chain_ID || '|' || cast(sum(sl) as text)"
+    " || '|' || sum(n) || '|' || cast(sum(cnt) as text) as r from StockChange_Month group by left(ym, 4), P_ID, W_Name,"
+    " Chain_ID order by 1";
 
 // The closing stock at rq2 per goods as the summary defines it: the present stock (of the warehouse,
 // or all) less every movement from the day after rq2 up to rq3 (empty: to the end), of the warehouse
@@ -61,6 +71,9 @@ protected:
         ASSERT_EQ(rows(QString::fromLatin1(kKept)).join(QLatin1Char('\n')).toStdString(),
                   rows(QString::fromLatin1(kFromMovements)).join(QLatin1Char('\n')).toStdString())
             << qPrintable(after);
+        ASSERT_EQ(rows(QString::fromLatin1(kKeptYears)).join(QLatin1Char('\n')).toStdString(),
+                  rows(QString::fromLatin1(kYearsFromMonths)).join(QLatin1Char('\n')).toStdString())
+            << qPrintable(after);
     }
     QStringList closing(const QString& w, const QString& rq1, const QString& rq2, const QString& rq3, const QString& chain)
     {
@@ -92,9 +105,9 @@ TEST_F(KeptMonths, FollowEveryPostingReversalAndEditOfTheMovements)
     int reversals = 0, edits = 0;
 
     for (int op = 0; op < 90; ++op) {
-        // Days over a year, the first and last days of the months often.
-        const int month = 1 + pick(12);
-        const QDate first(2026, month, 1);
+        // Days over a year and a half, across the turn of a year, the first and last days of the
+        // months often.
+        const QDate first = QDate(2025, 7, 1).addMonths(pick(18));
         const int roll = pick(4);
         day = roll == 0 ? first : roll == 1 ? first.addMonths(1).addDays(-1) : first.addDays(pick(first.daysInMonth()));
         CurrentChainID = chains[pick(3)];
@@ -173,15 +186,15 @@ TEST_F(KeptMonths, FollowEveryPostingReversalAndEditOfTheMovements)
                 sales.removeAll(id);
                 ++reversals;
             } else {
-                // Plain edits of a movement: its date to another month, its quantity, the repair
-                // mark that takes it out of stock and back.
+                // Plain edits of a movement: its date to another month (of either year), its
+                // quantity, the repair mark that takes it out of stock and back.
                 const int row = scalar("select Auto_ID from StockChange order by random() limit 1").toInt();
                 if (row == 0) continue;
                 did = QStringLiteral("edit of row %1").arg(row);
                 const int kind = pick(3);
                 if (kind == 0)
                     exec("update StockChange set Date_Time = :v1 || substr(Date_Time, 8) where Auto_ID = :v0",
-                         {row, QStringLiteral("2026-%1").arg(1 + pick(12), 2, 10, QLatin1Char('0'))});
+                         {row, QStringLiteral("%1-%2").arg(2025 + pick(2)).arg(1 + pick(12), 2, 10, QLatin1Char('0'))});
                 else if (kind == 1)
                     exec("update StockChange set Sl = Sl * 2, Unit_SL = Unit_SL * 2 where Auto_ID = :v0", {row});
                 else
@@ -200,13 +213,15 @@ TEST_F(KeptMonths, FollowEveryPostingReversalAndEditOfTheMovements)
     EXPECT_GT(reversals, 8);
     EXPECT_GT(edits, 2);
     EXPECT_EQ(count("select count(*) from StockChange_Month where n = 0"), 0);
+    EXPECT_EQ(count("select count(*) from StockChange_Year where n = 0"), 0);
 
-    // The closing stock read from the kept months against the movements one by one, for bounds at
-    // the start, the middle and the end of months, with and without an end of the stretch after the
-    // period, per warehouse and branch.
+    // The closing stock read from the kept months and years against the movements one by one, for
+    // bounds at the start, the middle and the end of months, in either half of either year, with and
+    // without an end of the stretch after the period, per warehouse and branch.
     const QStringList ends{"2026-01-31", "2026-03-10", "2026-03-20", "2026-06-30", "2026-07-01", "2026-02-28",
-                           "2026-09-16", "2026-12-31", "2025-12-31"};
-    for (int i = 0; i < 40; ++i) {
+                           "2026-09-16", "2026-12-31", "2025-12-31", "2025-06-30", "2025-07-20", "2025-09-30",
+                           "2025-11-05", "2026-05-31", "2026-06-15"};
+    for (int i = 0; i < 60; ++i) {
         const QString rq2 = ends.at(pick(int(ends.size())));
         const QString rq1 = QDate::fromString(rq2, Qt::ISODate).addDays(-pick(40)).toString(Qt::ISODate);
         QString rq3;
@@ -223,6 +238,7 @@ TEST_F(KeptMonths, FollowEveryPostingReversalAndEditOfTheMovements)
     // Emptying the movements empties the kept figures.
     exec("truncate StockChange");
     EXPECT_EQ(count("select count(*) from StockChange_Month"), 0);
+    EXPECT_EQ(count("select count(*) from StockChange_Year"), 0);
 }
 
 // A goods counted in split-off units (1盒=12片: a piece is 0.0833 or 0.0834 of a box on the stock
