@@ -181,10 +181,9 @@ QStringList Recover(QSqlDatabase adminIn, const QStringList& accountSets)
                     QStringLiteral("数据库 %1 重新允许连接").arg(db));
         // The roles of loads that did not finish (their databases went above), unless in use.
         QSqlQuery q(admin);
-        q.prepare(QStringLiteral("select r.rolname from pg_catalog.pg_roles r where r.rolname like :v0 "
+        q.prepare(QStringLiteral("select r.rolname from pg_catalog.pg_roles r where starts_with(r.rolname::text, :v0) "
                                  "and not exists (select 1 from pg_stat_get_activity(null) a where a.usesysid = r.oid)"));
-        q.bindValue(QStringLiteral(":v0"),
-                    QString(QString(LoadRolePrefix).replace(QLatin1String("_"), QLatin1String("\\_")) + QLatin1Char('%')));
+        q.bindValue(QStringLiteral(":v0"), QString(LoadRolePrefix));
         QStringList roles;
         if (q.exec())
             while (q.next())

@@ -384,7 +384,7 @@ void OpenMembers(TMyADOQuery& q, const QString& search, const QString& type)
     q.SQL.Add(QStringLiteral("select * from Member where M_State=0"));
     const QString s = search.trimmed();
     if (!s.isEmpty()) {
-        q.SQL.Add(QStringLiteral(" and (M_ID like :v0 or M_Name like :v1 or M_NameShort like :v2 or M_Tel like :v3)"));
+        q.SQL.Add(QStringLiteral(" and (M_ID ilike :v0 or M_Name ilike :v1 or M_NameShort ilike :v2 or M_Tel ilike :v3)"));
     }
     const bool byType = !type.isEmpty() && type != kAllMemberTypes;
     if (byType) q.SQL.Add(QStringLiteral(" and M_Type=:v4"));
@@ -413,8 +413,8 @@ void OpenCustomers(TMyADOQuery& q, const QString& search, const QString& typeCod
                              "where coalesce(c.C_Stop, 0) = 0"));
     const QString s = search.trimmed();
     if (!s.isEmpty()) {
-        q.SQL.Add(QStringLiteral(" and (strpos(c.C_ID, :s) > 0 or strpos(c.C_Name, :s) > 0 "
-                                 "or strpos(c.C_NameShort, :s) > 0 or strpos(c.C_Tel, :s) > 0)"));
+        q.SQL.Add(QStringLiteral(" and (c.C_ID ilike f_ContainsPattern(:s) or c.C_Name ilike f_ContainsPattern(:s) "
+                                 "or c.C_NameShort ilike f_ContainsPattern(:s) or c.C_Tel ilike f_ContainsPattern(:s))"));
         q.Param(QStringLiteral("s"), s);
     }
     if (!code.isEmpty()) {
@@ -439,7 +439,7 @@ void OpenRecords(TMyADOQuery& q, const QDate& from, const QDate& to, const QStri
     q.SQL.Clear();
     q.SQL.Add(QStringLiteral("select * from SMS_Record where Date_Time>=:v0 and Date_Time<f_NextDay(:v1)"));
     const QString s = search.trimmed();
-    if (!s.isEmpty()) q.SQL.Add(QStringLiteral(" and (strpos(Tel, :v2) > 0 or strpos(nr, :v2) > 0)"));
+    if (!s.isEmpty()) q.SQL.Add(QStringLiteral(" and (Tel ilike f_ContainsPattern(:v2) or nr ilike f_ContainsPattern(:v2))"));
     q.SQL.Add(QStringLiteral(" order by id desc"));
     q.Param(QStringLiteral("v0"), from.toString(QStringLiteral("yyyy-MM-dd")));
     q.Param(QStringLiteral("v1"), to.toString(QStringLiteral("yyyy-MM-dd")));

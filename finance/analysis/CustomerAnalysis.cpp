@@ -29,11 +29,6 @@ namespace {
 const QString kCounterSaleMark = QStringLiteral("POS销售");
 const FoldKinds kSales{int(StockMovementKind::Sale), int(StockMovementKind::SalesReturn)};
 
-QString counterNumbers()
-{
-    return DocPrefix::CounterSale + QLatin1Char('%');
-}
-
 // Enter in a number box runs the query.
 class EnterFilter : public QObject {
 public:
@@ -126,14 +121,14 @@ void CustomerTracking::Prepare(TMyADOQuery& q)
         " coalesce(c.C_Address,'') as lxdz"
         " from CustomerBasic c left join Customer_Type t on t.Child_Num = c.C_Type"
         " left join (select DW_ID, max(Date_Time) as xsrq from StockChange"
-        "  where Zt = :sale and coalesce(id,'') not like :ls group by DW_ID) l on l.DW_ID = c.C_ID"
+        "  where Zt = :sale and not starts_with(coalesce(id,''), :ls) group by DW_ID) l on l.DW_ID = c.C_ID"
         " left join (select C_id,"
         "  sum(case when %1 then 0 else coalesce(YS_je,0) end) as xsje,"
         "  sum(coalesce(YS_je,0) - coalesce(SS_je,0) - coalesce(YH_je,0) - coalesce(yfk_je,0)) as qkje"
         "  from PJ_CK where coalesce(bz,'') <> :pos group by C_id) m on m.C_id = c.C_ID"
         " order by c.C_ID").arg(finance::OpeningBalanceDocument()));
     q.Param(QStringLiteral("sale"), int(StockMovementKind::Sale));
-    q.Param(QStringLiteral("ls"), counterNumbers());
+    q.Param(QStringLiteral("ls"), DocPrefix::CounterSale);
     q.Param(QStringLiteral("pos"), kCounterSaleMark);
 }
 
@@ -388,8 +383,8 @@ void PrepareRanking(TMyADOQuery& q, RankingPage page, const Filters& f)
     AddKinds(q, QStringLiteral("s.Zt"), {kSales.sale, kSales.ret});
     AddPeriod(q, QStringLiteral("s.Date_Time"), f.from, f.to);
     const QString ls = FreshParam(q, QStringLiteral("ls"));
-    q.SQL.Add(QStringLiteral(" and coalesce(s.id,'') not like :%1").arg(ls));
-    q.Param(ls, counterNumbers());
+    q.SQL.Add(QStringLiteral(" and not starts_with(coalesce(s.id,''), :%1)").arg(ls));
+    q.Param(ls, DocPrefix::CounterSale);
     AddEquals(q, QStringLiteral("s.DW_Name"), f.partner);
     AddTypeCodes(q, QStringLiteral("k.C_Type"), f.typeCodes);
     switch (page) {

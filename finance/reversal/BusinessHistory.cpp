@@ -44,7 +44,7 @@ void PrepareHistory(const HistoryFilter& f, bool archive, TMyADOQuery& q)
     QString where = QStringLiteral(" s.Date_Time >= :d1 and s.Date_Time < :d2");
     if (!f.party.isEmpty()) where += QStringLiteral(" and s.DW_Name = :party");
     if (!f.number.isEmpty())
-        where += QStringLiteral(" and (strpos(s.id, :number) > 0 or strpos(coalesce(s.InvoiceNO, ''), :number) > 0)");
+        where += QStringLiteral(" and (s.id ilike f_ContainsPattern(:number) or s.InvoiceNO ilike f_ContainsPattern(:number))");
     if (!f.warehouse.isEmpty()) where += QStringLiteral(" and s.W_Name = :warehouse");
     if (!f.employee.isEmpty()) where += QStringLiteral(" and s.Personnel_Name = :employee");
     if (!f.settlement.isEmpty()) where += QStringLiteral(" and s.Settlement = :settlement");

@@ -79,7 +79,7 @@ void PriceTable::PrepareRows(TMyADOQuery& q, const QString& where) const
 
 void PriceTable::PrepareSearch(TMyADOQuery& q, const QString& text) const
 {
-    PrepareRows(q, QStringLiteral(":v0 = '' or P_id like :v1 or P_Name like :v1 or P_NameShort like :v1 or P_Tm like :v1"));
+    PrepareRows(q, QStringLiteral(":v0 = '' or P_id ilike :v1 or P_Name ilike :v1 or P_NameShort ilike :v1 or P_Tm ilike :v1"));
     const QString t = text.trimmed();
     q.Param(QStringLiteral("v0"), t);
     q.Param(QStringLiteral("v1"), QString(QLatin1Char('%') + t + QLatin1Char('%')));

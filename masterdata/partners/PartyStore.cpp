@@ -25,7 +25,7 @@ struct Side {
 // The party's opening-balance document among the rows of its code in the document table.
 QString OpeningRow(const Side& s)
 {
-    return QStringLiteral("coalesce(id like '%1%' and sm = '期初建账' and dj_zt = 3, false)").arg(s.prefix);
+    return QStringLiteral("coalesce(starts_with(id, '%1') and sm = '期初建账' and dj_zt = 3, false)").arg(s.prefix);
 }
 
 const Side& Customers()

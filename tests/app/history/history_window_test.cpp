@@ -213,8 +213,8 @@ TEST_F(HistoryWindow, ListsEachDocumentOnceWithItsAmountsOnItsFirstRow)
     byPartner->clear();
     EXPECT_EQ(g->RowCount(), 7);
 
-    // The number (or invoice) contained, the kind, the warehouse, the partner exactly.
-    yytest::type(w.get(), "AdvEdit1", QStringLiteral("DB"));
+    // The number (or invoice) contained, whatever its case; the kind, the warehouse, the partner exactly.
+    yytest::type(w.get(), "AdvEdit1", QStringLiteral("db"));
     QTest::keyClick(yytest::child<QLineEdit>(w.get(), "AdvEdit1"), Qt::Key_Return);
     EXPECT_EQ(rows(w->Query), (QStringList{QStringLiteral("DB1/7/6.00/0.00"), QStringLiteral("DB1/8/0.00/0.00")}));
     yytest::child<QLineEdit>(w.get(), "AdvEdit1")->clear();
