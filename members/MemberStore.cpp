@@ -307,10 +307,19 @@ QString NewMemberID()
 {
     if (!AutoMemberCode) return QString();
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("select (coalesce(max(trim(M_ID)::numeric), 0) + 1)::text as next from Member"
-                              " where trim(M_ID) ~ '^[0-9]+$'"));
+    // A number reads as a whole number when, trimmed, it is digits (an optional sign first) within
+    // the range of an int; a blank one reads as 0. One number that does not read leaves no proposal:
+    // the operator types the number.
+    Prepare(q, QStringLiteral("select bool_and(n is not null and n between -2147483648 and 2147483647) as readable,"
+                              " coalesce(max(n), 0) + 1 as next"
+                              " from (select case when trim(M_ID) = '' then 0"
+                              " when trim(M_ID) ~ '^[+-]?[0-9]{1,18}$' then trim(M_ID)::bigint end as n"
+                              " from Member where M_ID is not null) m"));
     q.Open();
-    return q.FieldByName("next").AsString().rightJustified(5, QLatin1Char('0'));
+    if (!q.FieldByName("readable").IsNull() && !q.FieldByName("readable").AsBoolean()) return QString();
+    const qint64 next = q.FieldByName("next").AsString().toLongLong();
+    if (next < 0) return QLatin1Char('-') + QString::number(-next).rightJustified(5, QLatin1Char('0'));
+    return QString::number(next).rightJustified(5, QLatin1Char('0'));
 }
 
 QString ListSQL(bool withSearch, bool oneType, bool showDisabled)
@@ -319,7 +328,7 @@ QString ListSQL(bool withSearch, bool oneType, bool showDisabled)
                                  " M_Birthday, End_Data, M_Tel, M_Credentials, M_Address, M_Bz, zdsj"
                                  " from Member where coalesce(M_ID,'') <> ''");
     if (withSearch)
-        sql += QStringLiteral(" and (M_ID like :pat or M_Name like :pat or M_NameShort ilike :pat or M_Tel like :pat)");
+        sql += QStringLiteral(" and (M_ID ilike :pat or M_Name ilike :pat or M_NameShort ilike :pat or M_Tel ilike :pat)");
     if (oneType) sql += QStringLiteral(" and M_Type = :type");
     if (!showDisabled) sql += QStringLiteral(" and coalesce(M_State,0) = 0");
     return sql + QStringLiteral(" order by M_ID");

@@ -100,8 +100,9 @@ std::optional<QString> Delete(const QString& id);
 std::optional<QString> ChangeCard(const QString& oldId, const QString& newId, const QString& remark);
 
 // The number proposed for a new member while members are numbered automatically: the largest
-// numeric member number plus 1, at least five digits ("00001" for the first); numbers holding
-// anything but digits are passed over. Empty while automatic numbering is off.
+// member number read as a whole number, plus 1, at least five digits ("00001" for the first).
+// Empty while automatic numbering is off, and when any member number does not read as a whole
+// number (the operator then types the number).
 QString NewMemberID();
 
 // The member list: members with a number; search in number, name, short code and phone (parameter

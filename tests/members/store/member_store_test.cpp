@@ -244,16 +244,25 @@ TEST_F(MemberStoreTest, CardChangeMovesTheMembersRowsAndLogsIt)
     EXPECT_EQ(text("select Content from UseLog"), "会员换卡：由卡号00001 换成A0009 备注：卡丢失");
 }
 
-TEST_F(MemberStoreTest, ProposedNumberFollowsTheLargestNumericOne)
+TEST_F(MemberStoreTest, ProposedNumberFollowsTheLargestNumberAndNoneWhenOneDoesNotRead)
 {
     AutoMemberCode = false;
     EXPECT_EQ(MemberStore::NewMemberID(), "");
     AutoMemberCode = true;
     EXPECT_EQ(MemberStore::NewMemberID(), "00001");
-    saveOk(Member("00007"));
-    saveOk(Member("A100"));
-    saveOk(Member("8x"));
-    EXPECT_EQ(MemberStore::NewMemberID(), "00008");
-    saveOk(Member("99999"));
-    EXPECT_EQ(MemberStore::NewMemberID(), "100000");
+    // The members' numbers as they stand (each row adds one) and the number proposed then.
+    const struct {
+        const char* number;
+        const char* proposed;
+    } steps[] = {
+        {"00007", "00008"}, {" 12 ", "00013"}, {"99999", "100000"},
+        {"A100", ""}, // a number that is no whole number: the operator types one
+    };
+    for (const auto& s : steps) {
+        exec(QStringLiteral("insert into Member(M_ID,M_Name,M_State) values(:v0,'会员',0)"), {QString::fromUtf8(s.number)});
+        EXPECT_EQ(MemberStore::NewMemberID(), QString::fromUtf8(s.proposed)) << s.number;
+    }
+    exec("delete from Member where M_ID = 'A100'");
+    exec("insert into Member(M_ID,M_Name,M_State) values('99999999999','会员',0)");
+    EXPECT_EQ(MemberStore::NewMemberID(), "") << "beyond a whole number's range";
 }
