@@ -162,12 +162,7 @@ void TF_Set_Use_qx::CopyFrom(const QString& id)
     try {
         const std::optional<OperatorGrantRow> row = OperatorGrant::Load(id);
         if (!row) return;
-        if (IsAdminName(row->name)) {
-            // The administrator holds every right whatever its row says.
-            for (QTreeWidgetItem* group : m_groups)
-                if (group) CheckTree::SetChecked(group, true);
-            return;
-        }
+        // The strings the row holds, the administrator's too.
         LoadStrings(row->strings);
     } catch (const EDatabaseError& e) {
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);

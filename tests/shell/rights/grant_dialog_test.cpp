@@ -235,12 +235,16 @@ TEST_F(GrantDialogTest, CopyRightsFromAnotherOperator)
     EXPECT_EQ(column(QStringLiteral("02"), QStringLiteral("mryg")), QString()) << "defaults are not copied";
     EXPECT_EQ(column(QStringLiteral("02"), QStringLiteral("yhje")), QStringLiteral("1.0000"));
 
-    // Copying from the administrator ticks everything.
+    // Copying from the administrator loads the strings its row holds, as from any operator (the
+    // administrator's own rights do not come from them).
+    setRights(QStringLiteral("01"), Alternating());
     TF_Set_Use_qx again;
     ASSERT_TRUE(again.LoadOperator(QStringLiteral("02")));
     again.findChild<QAction*>(QStringLiteral("CopyFrom_01"))->trigger();
-    for (const RightDef& r : AllRights())
-        EXPECT_TRUE(CheckTree::IsChecked(again.RightItem(r.id)));
+    clickSave(again);
+    for (const RightGroupDef& g : RightGroups())
+        EXPECT_EQ(column(QStringLiteral("02"), g.column), Alternating()[static_cast<int>(g.group)])
+            << g.column.toStdString();
 }
 
 TEST_F(GrantDialogTest, CancelSavesNothing)
