@@ -238,7 +238,7 @@ TF_Cbj::TF_Cbj(QWidget* parent)
     AddRow(notice);
     AdvEdit1 = new QLineEdit(QStringLiteral("0.00"), this);
     AdvEdit1->setObjectName(QStringLiteral("AdvEdit1"));
-    auto* v = new QDoubleValidator(0, 1e12, 4, AdvEdit1);
+    auto* v = new QDoubleValidator(0, 1e12, 2, AdvEdit1); // two decimals: a third is not taken
     v->setNotation(QDoubleValidator::StandardNotation);
     v->setLocale(QLocale::c());
     AdvEdit1->setValidator(v);
@@ -254,7 +254,7 @@ void TF_Cbj::SetCost(Currency cost)
 
 Currency TF_Cbj::Cost() const
 {
-    return Currency::FromString(AdvEdit1->text().trimmed()).Rounded(4);
+    return Currency::FromString(AdvEdit1->text().trimmed()).Rounded(2);
 }
 
 std::optional<Currency> TF_Cbj::Ask(const QString& code, const QString& name, const QString& unit,

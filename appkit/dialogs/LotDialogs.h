@@ -98,7 +98,7 @@ public:
 
     // Presets the cost (shown with two decimals).
     void SetCost(Currency cost);
-    // The typed cost rounded to four decimals.
+    // The typed cost, two decimals (the box takes no more).
     Currency Cost() const;
     // Shows the dialog for a goods; the cost, or nullopt when the operator cancelled.
     static std::optional<Currency> Ask(const QString& code, const QString& name, const QString& unit,

@@ -57,14 +57,16 @@ TEST(LotDialogs, ManualCostAndCancel)
     yytest::ModalScript script;
     script.on(QStringLiteral("F_Cbj"), [](QWidget* d) {
         EXPECT_EQ(child<QLineEdit>(d, "AdvEdit1")->text(), QStringLiteral("3.20"));
-        type(d, "AdvEdit1", QStringLiteral("2.125"));
+        // The box takes two decimals: the third typed is not taken.
+        type(d, "AdvEdit1", QStringLiteral("4.256"));
+        EXPECT_EQ(child<QLineEdit>(d, "AdvEdit1")->text(), QStringLiteral("4.25"));
         QTest::keyClick(child<QLineEdit>(d, "AdvEdit1"), Qt::Key_Return);
     });
     script.on(QStringLiteral("F_Cbj"), [](QWidget* d) { click(d, "Button2"); });
     const auto cost = TF_Cbj::Ask(QStringLiteral("00001"), QStringLiteral("药"), QStringLiteral("盒"), QString(),
                                   Currency::FromString(QStringLiteral("3.2")));
     ASSERT_TRUE(cost);
-    EXPECT_EQ(*cost, Currency::FromString(QStringLiteral("2.125")));
+    EXPECT_EQ(*cost, Currency::FromString(QStringLiteral("4.25")));
     EXPECT_FALSE(TF_Cbj::Ask(QStringLiteral("00001"), QStringLiteral("药"), QStringLiteral("盒"), QString(), Currency()));
     EXPECT_EQ(script.pending(), 0);
 }
