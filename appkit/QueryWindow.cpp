@@ -449,7 +449,11 @@ void TQueryWindow::loadCategoryTree(bool customerTypes)
     TreeModel->removeRows(0, TreeModel->rowCount());
     CategoryTree::LoadTreeLevel(CategoryTree::RootCode, static_cast<QStandardItem*>(nullptr), rows, TreeModel,
                                 CategoryTree::NodeIcon());
-    if (TreeModel->rowCount() > 0) RzTreeView1->expand(TreeModel->index(0, 0));
+    if (TreeModel->rowCount() == 0) return;
+    // The top customer type stands for every customer: it reads as the field does before a choice,
+    // and choosing it takes the condition away.
+    if (customerTypes) TreeModel->item(0)->setText(m_qo.allCategories);
+    RzTreeView1->expand(TreeModel->index(0, 0));
 }
 
 void TQueryWindow::openCategoryPanel()

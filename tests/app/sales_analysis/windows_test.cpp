@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTest>
 
 using namespace analysis;
@@ -235,6 +236,19 @@ TEST_F(SalesWindows, CustomerRankingPicksOverTheCustomerTypes)
     w->ShowPage(1);
     yytest::click(w.get(), "BitBtn1");
     EXPECT_EQ(yytest::column(w->PageRows(1), "khlx"), QStringList({"大客户"}));
+
+    // The pick's top node "所有客户" brings every customer back (a customer of no type too).
+    exec("update CustomerBasic set C_Type = '' where C_ID = 'K2'");
+    yytest::click(w.get(), "AdvEditBtn1Button");
+    auto* tree = yytest::child<QTreeView>(w.get(), "RzTreeView1");
+    const QModelIndex top = tree->model()->index(0, 0);
+    EXPECT_EQ(top.data().toString(), QStringLiteral("所有客户"));
+    tree->setCurrentIndex(top);
+    yytest::click(w.get(), "BitBtn2");
+    EXPECT_EQ(yytest::child<QLineEdit>(w.get(), "AdvEditBtn1")->text(), QStringLiteral("所有客户"));
+    w->ShowPage(0);
+    yytest::click(w.get(), "BitBtn1");
+    EXPECT_EQ(yytest::column(w->PageRows(0), "khmc"), QStringList({"李四", "张三"}));
 
     // "表格显示" / "图表显示" stand over the two rankings only, not over the line list.
     auto* table = yytest::child<QRadioButton>(w.get(), "RadioButton1");
