@@ -1,5 +1,6 @@
 #include "core/db/DataSetModel.h"
 #include "core/db/ScriptRunner.h"
+#include "core/dm/UseLog.h"
 #include "tests/harness/DbTest.h"
 
 #include <QItemSelectionModel>
@@ -206,17 +207,18 @@ TEST_F(Query, MasterFieldsFillMatchingParameters)
 
 TEST_F(Query, FailedSaveLeavesNothingIncludingItsLogRow)
 {
-    exec("create table probe_log (id int generated always as identity, txt text)");
+    // The operation-log row comes from the program's own writer, inside the save: a writer that
+    // wrote outside the transaction (another connection, its own commit) would leave the row.
+    const QString logText = QStringLiteral("添加商品：N1");
     try {
         InTransaction([&] {
             TMyADOQuery q;
             q.SQL.Add("insert into goods(code, name) values (:v0, :v1)");
             q.Param("v0", "N1").Param("v1", "new");
             q.ExecSQL();
-            TMyADOQuery log;
-            log.SQL.Add("insert into probe_log(txt) values (:v0)");
-            log.Param("v0", "saved N1");
-            log.ExecSQL();
+            WriteUseLog(logText);
+            EXPECT_EQ(scalar("select count(*) from UseLog where Content = :v0", {logText}).toInt(), 1)
+                << "the row is written before the failure";
             TMyADOQuery last;
             last.SQL.Add("insert into goods(code) values ('A1')");   // duplicate key
             last.ExecSQL();
@@ -227,7 +229,7 @@ TEST_F(Query, FailedSaveLeavesNothingIncludingItsLogRow)
     }
     EXPECT_FALSE(RmoHelper->InTransaction());
     EXPECT_EQ(scalar("select count(*) from goods where code = 'N1'").toInt(), 0);
-    EXPECT_EQ(scalar("select count(*) from probe_log").toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from UseLog where Content = :v0", {logText}).toInt(), 0);
 }
 
 // A NUL character (pasted, or read from a file) never reaches the server: the save is refused

@@ -253,27 +253,46 @@ TEST_F(RenameTest, FailureRollsEverythingBack)
 {
     CurrentUserName = QStringLiteral("张三");
     UserWareList = {QStringLiteral("总仓")};
-    // The last table of the cascade refuses the update: everything before it must go back.
-    exec(QStringLiteral("create function refuse_update() returns trigger language plpgsql as "
+    exec(QStringLiteral("create function refuse() returns trigger language plpgsql as "
                         "$$ begin raise exception 'refused by test'; end $$"));
-    exec(QStringLiteral("create trigger refuse_update before update on PJ_RK for each row "
-                        "execute function refuse_update()"));
-    const int logRows = useLogRows();
+    const struct {
+        const char* where;
+        const char* trigger;
+        const char* drop;
+    } failures[] = {
+        // The last table of the cascade refuses the update: everything before it must go back.
+        {"in the cascade",
+         "create trigger refuse before update on PJ_RK for each row execute function refuse()",
+         "drop trigger refuse on PJ_RK"},
+        // The commit is refused after the program's log writer wrote its row: the row goes too.
+        {"at the commit, after the log row",
+         "create constraint trigger refuse after insert on UseLog deferrable initially deferred "
+         "for each row execute function refuse()",
+         "drop trigger refuse on UseLog"},
+    };
+    for (const auto& f : failures) {
+        exec(QString::fromUtf8(f.trigger));
+        const int logRows = useLogRows();
 
-    EXPECT_THROW(OperatorStore::Save(Rename(QStringLiteral("张三丰"))), EDatabaseError);
+        EXPECT_THROW(OperatorStore::Save(Rename(QStringLiteral("张三丰"))), EDatabaseError) << f.where;
 
-    EXPECT_FALSE(RmoHelper->InTransaction());
-    for (const QString& table : kNamedTables) {
-        EXPECT_EQ(rowsNamed(table, QStringLiteral("张三")), 1) << table.toStdString();
-        EXPECT_EQ(rowsNamed(table, QStringLiteral("张三丰")), 0) << table.toStdString();
+        EXPECT_FALSE(RmoHelper->InTransaction()) << f.where;
+        for (const QString& table : kNamedTables) {
+            EXPECT_EQ(rowsNamed(table, QStringLiteral("张三")), 1) << f.where << " " << table.toStdString();
+            EXPECT_EQ(rowsNamed(table, QStringLiteral("张三丰")), 0) << f.where << " " << table.toStdString();
+        }
+        EXPECT_EQ(column(QStringLiteral("02"), QStringLiteral("U_Pass")), QStringLiteral("pw")) << f.where;
+        EXPECT_EQ(column(QStringLiteral("02"), QStringLiteral("U_Qt")).toInt(), 0) << f.where;
+        EXPECT_EQ(waresOf(QStringLiteral("张三")), QStringList{QStringLiteral("总仓")}) << f.where;
+        EXPECT_TRUE(waresOf(QStringLiteral("张三丰")).isEmpty()) << f.where;
+        EXPECT_EQ(useLogRows(), logRows) << f.where;
+        EXPECT_EQ(CurrentUserName, QStringLiteral("张三")) << f.where;
+        EXPECT_EQ(UserWareList, QStringList{QStringLiteral("总仓")}) << f.where;
+        exec(QString::fromUtf8(f.drop));
     }
-    EXPECT_EQ(column(QStringLiteral("02"), QStringLiteral("U_Pass")), QStringLiteral("pw"));
-    EXPECT_EQ(column(QStringLiteral("02"), QStringLiteral("U_Qt")).toInt(), 0);
-    EXPECT_EQ(waresOf(QStringLiteral("张三")), QStringList{QStringLiteral("总仓")});
-    EXPECT_TRUE(waresOf(QStringLiteral("张三丰")).isEmpty());
-    EXPECT_EQ(useLogRows(), logRows);
-    EXPECT_EQ(CurrentUserName, QStringLiteral("张三"));
-    EXPECT_EQ(UserWareList, QStringList{QStringLiteral("总仓")});
+    // Without a refusal the same save writes its row through the log writer.
+    OperatorStore::Save(Rename(QStringLiteral("张三丰")));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseLog where Content = '修改操作员：张三 改名为 张三丰'")).toInt(), 1);
 }
 
 TEST_F(RenameTest, DuplicateNameFromAnotherCopyRollsBack)
