@@ -76,10 +76,11 @@ void LossPosting::PostLine(const docs::PostingLine& line)
     if (line.P_Costing == kCostingFifo && q > s0)
         throw EDatabaseError(QStringLiteral("[") + line.P_Name +
                              QStringLiteral("]使用的是先进先出法，库存数量小于报损数量不能继续操作。"));
+    const Currency stockCost = row.exists ? row.Part_CB : p;
     if (row.exists)
-        UpdateStock(m_h.warehouse, line.P_ID, -q, row.Part_CB);
+        UpdateStock(m_h.warehouse, line.P_ID, -q, stockCost);
     else
-        InsertStock(m_h.warehouse, line.P_ID, -q, p);
+        InsertStock(m_h.warehouse, line.P_ID, -q, stockCost);
 
     const std::optional<LotConsumption> taken =
         docs::TakeFromSheetLots(Lots(), line, m_h.warehouse, AllowNegativeStock, kQuantityCaption, s0);
@@ -90,7 +91,9 @@ void LossPosting::PostLine(const docs::PostingLine& line)
     m.P_ID = line.P_ID;
     m.Dj = line.dj;
     m.Sl = -line.sl;
-    m.Cb = line.dj; // the loss is valued at the entered price
+    // The entered price stays the line's (Dj); the row records what the loss took of the stock's
+    // worth, so that the stock's value moves by what its rows say (the movement summary).
+    m.Cb = docs::OutgoingWorthPerLine(line, taken, s0, stockCost);
     m.W_Name = m_h.warehouse;
     m.Personnel_Name = m_h.handler;
     m.KC_sl = s0 - q;

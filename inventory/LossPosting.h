@@ -1,7 +1,9 @@
 #pragma once
 // Posting a loss sheet (报损单): per line the warehouse stock goes down by the line's base quantity
 // q, the lots give q (the chosen lot, or first in, first out), and one ledger row of kind 9
-// "商品报损" is written, valued at the entered price. A loss sheet has no header row and writes no
+// "商品报损" is written at the entered price (Dj) with what it took of the stock's worth as its Cb
+// (docs::OutgoingWorthPerLine: the lots' cost for goods costed first in, first out, else the stock
+// cost; the stock cost stays). A loss sheet has no header row and writes no
 // operation log; its staged lines are deleted with the posting. Headless: the loss window checks
 // the header, shows the shortage list (LossShortages) or asks about it, then calls Post().
 //

@@ -10,6 +10,7 @@
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -102,6 +103,15 @@ bool PickOutgoingGoods(QWidget* parent, const QString& sheetId, const QString& w
     GoodsPicking::OpenBasket(*DM->ADOQuery1, sheetId);
     picker.BasketOpened();
     return picker.exec() == QDialog::Accepted;
+}
+
+bool OutgoingWarehouseChosen(QWidget* parent, QComboBox* warehouse, QLineEdit* barcode)
+{
+    if (!warehouse->currentText().isEmpty()) return true;
+    MsgBox::Info(QStringLiteral("请先选择仓库！"), QStringLiteral("系统信息"), parent);
+    barcode->clear();
+    warehouse->setFocus();
+    return false;
 }
 
 } // namespace inventory

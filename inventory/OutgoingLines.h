@@ -9,6 +9,8 @@
 #include <QString>
 #include <optional>
 
+class QComboBox;
+class QLineEdit;
 class QWidget;
 class TMyADOQuery;
 
@@ -31,5 +33,9 @@ bool EditOutgoingLine(QWidget* parent, docs::DocumentSheet& sheet, const TMyADOQ
 // The goods picker over the stock of `warehouse`, its basket the lines staged under `sheetId`; `tag`
 // tells the picker which sheet asks (1 loss, 3 transfer). True when the operator closed it with OK.
 bool PickOutgoingGoods(QWidget* parent, const QString& sheetId, const QString& warehouse, int tag);
+
+// Before a barcode typed into `barcode` is looked up: without a warehouse to take the goods from,
+// "请先选择仓库！" (the barcode cleared, the warehouse list focused) and false.
+bool OutgoingWarehouseChosen(QWidget* parent, QComboBox* warehouse, QLineEdit* barcode);
 
 } // namespace inventory

@@ -56,13 +56,16 @@ void OverflowPosting::PostLine(const docs::PostingLine& line)
     const Currency s0 = row.exists ? row.Part_SL : Currency();
     // What the stock row moves by (a split-off line: on the grid of its split-off units).
     const Currency q = line.base.MovedOn(s0, true);
+    Currency stockCost;
     if (row.exists) {
-        UpdateStock(m_h.warehouse, line.P_ID, q, row.Part_CB);
+        stockCost = row.Part_CB;
+        UpdateStock(m_h.warehouse, line.P_ID, q, stockCost);
     } else {
         // A manual cost was asked before the transaction; a row that appeared since is used as it is.
         const std::optional<Currency> asked =
             line.P_Costing == kManualCost ? ManualCost(line.P_ID, m_h.warehouse) : std::nullopt;
-        InsertStock(m_h.warehouse, line.P_ID, q, asked.value_or(p));
+        stockCost = asked.value_or(p);
+        InsertStock(m_h.warehouse, line.P_ID, q, stockCost);
     }
 
     docs::Movement m;
@@ -71,7 +74,9 @@ void OverflowPosting::PostLine(const docs::PostingLine& line)
     m.P_ID = line.P_ID;
     m.Dj = line.dj;
     m.Sl = line.sl;
-    m.Cb = line.dj;
+    // What the overflow added to the stock's worth (the stock cost stays): the movement summary
+    // values the row by it; the entered price stays the line's (Dj).
+    m.Cb = docs::IncomingWorthPerLine(line, stockCost);
     m.W_Name = m_h.warehouse;
     m.Personnel_Name = m_h.handler;
     m.KC_sl = s0 + q;

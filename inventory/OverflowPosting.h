@@ -5,8 +5,10 @@
 // stock check runs and no lot is consumed. A missing Stock row is made at the line's price per base
 // unit, or, for goods costed "手工指定法", at the cost the operator gives: asked once per goods
 // before the transaction begins (DocumentPosting's manual-cost callback; cancel posts nothing). An
-// existing row keeps its Part_CB. No header row, no operation log; the staged lines are deleted
-// with the posting.
+// existing row keeps its Part_CB. The row's Cb is what the line added to the stock's worth
+// (docs::IncomingWorthPerLine: the line price for goods costed first in, first out, whose stock is
+// worth its lots; else the stock cost of the row). No header row, no operation log; the staged lines
+// are deleted with the posting.
 
 #include "core/docs/DocumentPosting.h"
 

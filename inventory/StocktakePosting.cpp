@@ -1,6 +1,7 @@
 #include "inventory/StocktakePosting.h"
 
 #include "core/Kinds.h"
+#include "core/db/SqlArray.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
 #include "core/docs/DocumentNumbers.h"
@@ -44,6 +45,18 @@ QList<docs::PostingLine> StocktakePosting::ReadLines()
         l.t_id = c.t_id;
         out << l;
     }
+    // Which of them are costed first in, first out (their worth is their lots').
+    QStringList ids;
+    for (const CountLine& c : std::as_const(m_count))
+        if (!ids.contains(c.spid)) ids << c.spid;
+    m_fifo.clear();
+    TMyADOQuery fifo;
+    fifo.SQL.Add(QStringLiteral("select P_ID from PartBasic where P_ID = any(cast(:ids as varchar[])) and P_Costing = :fifo"));
+    fifo.Param(QStringLiteral("ids"), SqlArrayOf(ids));
+    fifo.Param(QStringLiteral("fifo"), kCostingFifo);
+    fifo.Open();
+    for (fifo.First(); !fifo.Eof(); fifo.Next())
+        m_fifo.insert(fifo.FieldByName("P_ID").AsString());
     return out;
 }
 
@@ -100,16 +113,17 @@ void StocktakePosting::PostLine(const docs::PostingLine& pl)
     TakeNumbers();
 
     Currency after = c.yksl;
+    const Currency stockCost = row.exists ? row.Part_CB : c.dj;
     if (row.exists) {
         after = row.Part_SL + c.yksl;
-        UpdateStock(m_h.W_Name, c.spid, c.yksl, row.Part_CB);
+        UpdateStock(m_h.W_Name, c.spid, c.yksl, stockCost);
     } else {
-        InsertStock(m_h.W_Name, c.spid, c.yksl, c.dj);
+        InsertStock(m_h.W_Name, c.spid, c.yksl, stockCost);
     }
     if (c.yksl > Currency())
-        Save_BY(c, after);
+        Save_BY(c, after, stockCost);
     else
-        Save_BS(c, after);
+        Save_BS(c, after, stockCost);
     Save_PD(m_h, c, 1, PostingTime());
 }
 
@@ -122,12 +136,12 @@ QString StocktakePosting::LossBeyondStockText(const CountLine& c, Currency held)
            QStringLiteral("]");
 }
 
-docs::Movement StocktakePosting::CountMovement(const CountLine& c, Currency stockAfter) const
+docs::Movement StocktakePosting::CountMovement(const CountLine& c, Currency stockAfter, Currency worth) const
 {
     docs::Movement m;
     m.P_ID = c.spid;
     m.Dj = c.dj;
-    m.Cb = c.dj;
+    m.Cb = worth;
     m.Sl = c.yksl;
     m.T_SL = c.yksl;
     m.Unit_SL = c.yksl;
@@ -140,9 +154,9 @@ docs::Movement StocktakePosting::CountMovement(const CountLine& c, Currency stoc
     return m;
 }
 
-void StocktakePosting::Save_BY(const CountLine& c, Currency stockAfter)
+void StocktakePosting::Save_BY(const CountLine& c, Currency stockAfter, Currency stockCost)
 {
-    docs::Movement m = CountMovement(c, stockAfter);
+    docs::Movement m = CountMovement(c, stockAfter, m_fifo.contains(c.spid) ? c.dj : stockCost);
     m.id = m_by;
     m.Zt = int(StockMovementKind::Overflow);
     m.Ztsm = Ztsm::StocktakeOverflow;
@@ -150,7 +164,7 @@ void StocktakePosting::Save_BY(const CountLine& c, Currency stockAfter)
     InsertMovement(m);
 }
 
-void StocktakePosting::Save_BS(const CountLine& c, Currency stockAfter)
+void StocktakePosting::Save_BS(const CountLine& c, Currency stockAfter, Currency stockCost)
 {
     // The count is a fact: the lots give what they hold and, where negative stock is allowed, the
     // rest is charged below zero, so they keep summing to the stock. Where it is refused, a lot
@@ -164,7 +178,8 @@ void StocktakePosting::Save_BS(const CountLine& c, Currency stockAfter)
     } catch (const EStockShortage& e) {
         throw EDatabaseError(LossBeyondStockText(c, e.Available()));
     }
-    docs::Movement m = CountMovement(c, stockAfter);
+    docs::Movement m =
+        CountMovement(c, stockAfter, m_fifo.contains(c.spid) && !q.IsZero() ? taken.cost / q : stockCost);
     m.id = m_bs;
     m.Zt = int(StockMovementKind::Loss);
     m.Ztsm = Ztsm::StocktakeLoss;

@@ -33,6 +33,7 @@
 #include "inventory/CountSheet.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -69,10 +70,14 @@ protected:
     // negative stock is refused: goods (and batch) and both figures.
     static QString LossBeyondStockText(const CountLine& line, Currency held);
 
-    // The ledger row of a count line, without its number and kind.
-    docs::Movement CountMovement(const CountLine& line, Currency stockAfter) const;
-    void Save_BY(const CountLine& line, Currency stockAfter);
-    void Save_BS(const CountLine& line, Currency stockAfter);
+    // The ledger row of a count line, without its number and kind; `worth` is what it moved of the
+    // stock's worth per unit (its Cb).
+    docs::Movement CountMovement(const CountLine& line, Currency stockAfter, Currency worth) const;
+    // `stockCost`: the stock cost of the line's goods in the warehouse (the line's cost for a row
+    // the posting makes). A gain of goods costed first in, first out is worth its new lot (the
+    // line's cost), a loss of them what its lots gave; other goods move at the stock cost.
+    void Save_BY(const CountLine& line, Currency stockAfter, Currency stockCost);
+    void Save_BS(const CountLine& line, Currency stockAfter, Currency stockCost);
 
 private:
     void TakeNumbers();
@@ -84,6 +89,7 @@ private:
     bool m_numbered = false;
     // What the lots gave each loss row, recorded for all of them once the lines are written.
     std::vector<std::pair<int, LotConsumption>> m_taken;
+    QSet<QString> m_fifo; // the sheet's goods costed first in, first out
 };
 
 } // namespace inventory

@@ -61,14 +61,14 @@ bool TF_Bsd::BarcodeRefused(const TMyADOQuery&) const
     return false; // goods that keep no stock are written off like any other
 }
 
+bool TF_Bsd::BarcodeMayStart(QLineEdit* edit)
+{
+    // The warehouse first, before the barcode is looked up (or found blank).
+    return inventory::OutgoingWarehouseChosen(this, AdvComboBox1, edit);
+}
+
 std::optional<docs::DocLine> TF_Bsd::LineFromBarcode(const TMyADOQuery& goods)
 {
-    if (AdvComboBox1->currentText().isEmpty()) {
-        MsgBox::Info(QStringLiteral("请先选择仓库！"), QStringLiteral("系统信息"), this);
-        AdvEdit16->clear();
-        AdvComboBox1->setFocus();
-        return std::nullopt;
-    }
     return inventory::AskOutgoingLine(this, goods, LineDialog());
 }
 

@@ -28,6 +28,7 @@ protected:
     bool CheckSheet() override;
     bool BarcodeRefused(const TMyADOQuery& goods) const override;
     std::optional<docs::DocLine> LineFromBarcode(const TMyADOQuery& goods) override;
+    bool BarcodeMayStart(QLineEdit* edit) override;
     bool EditLine(const TMyADOQuery& line) override;
     QList<QPair<QString, Currency>> PriceRows(const TMyADOQuery& line) override;
     QVariantMap PrintValues() const override;

@@ -1,8 +1,9 @@
 #include "inventory/TF_KC_BJ.h"
-#include "appkit/DialogButtons.h"
 
+#include "appkit/DialogButtons.h"
 #include "core/docs/DocumentPosting.h"
 #include "core/stock/AlarmSheets.h"
+#include "inventory/ListMenus.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/GridPrinter.h"
@@ -158,14 +159,18 @@ void TF_KC_BJ::PrepareQuery(TMyADOQuery& q)
 
 void TF_KC_BJ::AddContextActions(QMenu* menu)
 {
-    // The menu's 打印 prints as the toolbar's does, with the chosen alarm kind under the title.
+    // The menu reads 设置显示列, 导    出, 打    印, 修改数量, 生成单据; its 打印 prints as the
+    // toolbar's does, with the chosen alarm kind under the title.
     for (QAction* a : menu->actions()) {
+        if (a->text() == QStringLiteral("导出")) a->setText(QStringLiteral("导    出"));
         if (a->text() != QStringLiteral("打印")) continue;
+        a->setText(QStringLiteral("打    印"));
         QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
         connect(a, &QAction::triggered, this, [this] { PrintAlarmsClick(); });
     }
     menu->addAction(QStringLiteral("修改数量"), this, [this] { EditLimitClick(); });
     menu->addAction(QStringLiteral("生成单据"), this, [this] { MakeSheetsClick(); });
+    inventory::ColumnChooserFirst(menu);
 }
 
 void TF_KC_BJ::PrintAlarmsClick()

@@ -162,14 +162,14 @@ inventory::OutgoingDialog TF_KC_Change::LineDialog() const
     return {QStringLiteral("调拨"), AdvComboBox1->currentText(), "Lately_PurchasePrice", true};
 }
 
+bool TF_KC_Change::BarcodeMayStart(QLineEdit* edit)
+{
+    // The warehouse first, before the barcode is looked up (or found blank).
+    return inventory::OutgoingWarehouseChosen(this, AdvComboBox1, edit);
+}
+
 std::optional<docs::DocLine> TF_KC_Change::LineFromBarcode(const TMyADOQuery& goods)
 {
-    if (AdvComboBox1->currentText().isEmpty()) {
-        MsgBox::Info(QStringLiteral("请先选择仓库！"), QStringLiteral("系统信息"), this);
-        AdvEdit16->clear();
-        AdvComboBox1->setFocus();
-        return std::nullopt;
-    }
     return inventory::AskOutgoingLine(this, goods, LineDialog());
 }
 

@@ -35,6 +35,7 @@ protected:
     bool PostSheet() override;
     bool BarcodeRefused(const TMyADOQuery& goods) const override;
     std::optional<docs::DocLine> LineFromBarcode(const TMyADOQuery& goods) override;
+    bool BarcodeMayStart(QLineEdit* edit) override;
     bool EditLine(const TMyADOQuery& line) override;
     QVariantMap PrintValues() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;

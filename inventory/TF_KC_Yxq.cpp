@@ -5,6 +5,7 @@
 #include "core/Kinds.h"
 #include "core/dm/Globals.h"
 #include "core/stock/ExpiringLots.h"
+#include "inventory/ListMenus.h"
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/widgets/DataGrid.h"
@@ -125,6 +126,12 @@ bool TF_KC_Yxq::HasIncomingDocument(int zt)
 {
     // Opening stock (kind 1) is shown as the purchase receipt of its number, as kind 2 is.
     return Printing::TargetOf(Printing::KeyKind::MovementKind, zt).has_value();
+}
+
+void TF_KC_Yxq::AddContextActions(QMenu* menu)
+{
+    // 设置显示列, 导出, 打印, 查看单据.
+    inventory::ColumnChooserFirst(menu);
 }
 
 void TF_KC_Yxq::OpenRow()

@@ -26,6 +26,7 @@ public:
 protected:
     void PrepareQuery(TMyADOQuery& query) override;
     void OpenRow() override;
+    void AddContextActions(QMenu* menu) override;
     QStringList WarehouseNames() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

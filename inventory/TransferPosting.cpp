@@ -90,13 +90,12 @@ void TransferPosting::PostLine(const docs::PostingLine& line)
     }
 
     const std::optional<LotConsumption> taken = TakeFromLots(line, s0);
-    // First-in-first-out goods carry the cost of the lots they took to the target lot: both rows
-    // move the stock at that cost (per unit of the line, from the count a split-off line took).
-    std::optional<Currency> lotCostPerLine;
-    if (taken && !line.PH_YN && line.P_Costing == kCostingFifo && !q.IsZero()) {
-        c2 = taken->cost / q;
-        lotCostPerLine = line.base.PerLineOfTotal(taken->cost);
-    }
+    // The source moves by what the line took of its worth (the lots' cost for goods costed first in,
+    // first out, batch goods too). Such goods that are no batch goods carry that cost to the target
+    // lot: both rows move the stock at it (per unit of the line, from the count a split-off line took).
+    const Currency outWorth = docs::OutgoingWorthPerLine(line, taken, s0, c1);
+    const bool carried = taken && !line.PH_YN && line.P_Costing == kCostingFifo && !q.IsZero();
+    if (carried) c2 = taken->cost / q;
 
     docs::Movement out;
     out.Zt = int(StockMovementKind::TransferOut);
@@ -104,7 +103,7 @@ void TransferPosting::PostLine(const docs::PostingLine& line)
     out.P_ID = line.P_ID;
     out.Dj = line.dj;
     out.Sl = -line.sl;
-    out.Cb = lotCostPerLine ? *lotCostPerLine : line.base.PerLineOutOf(s0, c1);
+    out.Cb = outWorth;
     out.W_Name = m_h.source;
     out.Personnel_Name = m_h.handler;
     out.KC_sl = s0 - q;
@@ -123,7 +122,7 @@ void TransferPosting::PostLine(const docs::PostingLine& line)
     in.Zt = int(StockMovementKind::TransferIn);
     in.Ztsm = QStringLiteral("调拔入库");
     in.Sl = line.sl;
-    in.Cb = lotCostPerLine ? *lotCostPerLine : line.base.PerLineUnit(c2);
+    in.Cb = carried ? outWorth : line.base.PerLineUnit(c2);
     in.W_Name = m_h.target;
     in.KC_sl = t0 + qIn;
     in.T_SL = qIn;

@@ -133,4 +133,17 @@ std::optional<LotConsumption> TakeFromSheetLots(StockLots& lots, const PostingLi
     return lots.ConsumeFromLot(line.P_ID, warehouse, quantity, 0, line.t_id, line.ph, false, split, stockBefore);
 }
 
+Currency OutgoingWorthPerLine(const PostingLine& line, const std::optional<LotConsumption>& taken,
+                              Currency stockBefore, Currency stockCost)
+{
+    if (taken && line.P_Costing == kCostingFifo && !line.base.q.IsZero()) return line.base.PerLineOfTotal(taken->cost);
+    return line.base.PerLineOutOf(stockBefore, stockCost);
+}
+
+Currency IncomingWorthPerLine(const PostingLine& line, Currency stockCost)
+{
+    if (line.P_Costing == kCostingFifo) return line.dj;
+    return line.base.PerLineUnit(stockCost);
+}
+
 } // namespace docs

@@ -59,12 +59,25 @@ SheetLotRule SheetLotRuleOf(const PostingLine& line);
 // Takes a line's base quantity out of the lots of `warehouse` by its rule; nullopt for goods whose
 // lots are not consumed. A chosen lot must be a lot of the goods in the warehouse holding the whole
 // quantity, whatever negative stock allows: otherwise EDatabaseError "药品批号[ph]的库存数量小于" +
-// `quantityCaption` + "\n库存数量：[T_SL]；" + `quantityCaption` + "：[q]" (0 when the line names
-// no usable lot: it holds nothing). First-in-first-out goods follow `allowNegativeStock`.
+// `quantityCaption` + "\n库存数量：[T_SL]；" + `quantityCaption` + "：[q]" (T_SL empty when the
+// line names no lot of the goods in the warehouse: there is no lot to show a figure of).
+// First-in-first-out goods follow `allowNegativeStock`.
 // stockBefore: what the line's stock row held before the line moved it (StockLots.h, "Stock beyond
 // the lots").
 std::optional<LotConsumption> TakeFromSheetLots(StockLots& lots, const PostingLine& line, const QString& warehouse,
                                                 bool allowNegativeStock, const QString& quantityCaption,
                                                 std::optional<Currency> stockBefore = std::nullopt);
+
+// What a line that takes goods out of a stock row moved of the stock's worth, per unit of the line
+// (the movement's Cb): goods costed first in, first out at what the lots it took cost (the stock
+// movement summary values their stock by its lots); others at the stock cost `stockCost` (per base
+// unit) of the row, which held `stockBefore` before the line.
+Currency OutgoingWorthPerLine(const PostingLine& line, const std::optional<LotConsumption>& taken,
+                              Currency stockBefore, Currency stockCost);
+
+// The same for a line that brings goods in without changing the stock cost (an overflow): a new
+// lot of first-in-first-out goods is worth its price `dj` (per unit of the line); other goods come
+// in at the stock cost `stockCost` (per base unit).
+Currency IncomingWorthPerLine(const PostingLine& line, Currency stockCost);
 
 } // namespace docs

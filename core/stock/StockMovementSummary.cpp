@@ -24,22 +24,22 @@ struct Column {
 // them (each row's quantity holds its own count) and shown in base units, so that twelve pieces of
 // 1盒=12片 sum to 1, not to 12 × 0.0833.
 //
-// In order of the result. Every amount is the stock's value that moved: purchases, overflows,
-// losses, splits and bundles at the price of their line (the cost they move at); transfers, sales
-// (and the goods lines of repair orders) and sales returns at the cost at which the goods left or
-// came back (Cb), not at the price the line shows (a transfer's latest purchase price, a sale's
-// selling price), so that a row's amounts add up like its quantities and each warehouse's opening
-// on a new set is nothing. Amounts are in yuan, two decimals.
+// In order of the result. Every amount is the stock's value that moved: purchases, splits and
+// bundles at the price of their line (the cost they move at); everything else at the worth the row
+// moved of the stock (Cb: the cost at which the goods left, came back or came in), not at the price
+// the line shows (a transfer's latest purchase price, a sale's selling price, a loss's or overflow's
+// entered price, a purchase return's refund), so that a row's amounts add up like its quantities and
+// each warehouse's opening on a new set is nothing. Amounts are in yuan, two decimals.
 const Column kColumns[] = {
     {"cg", "2", "q", "sdj"},
     {"xt", "5", "aq", "ascb"},
-    {"by", "10", "q", "sdj"},
+    {"by", "10", "q", "scb"},
     {"dr", "8", "q", "scb"},
     {"cfrk", "12", "q", "asdj"},
     {"kbrk", "13", "q", "asdj"},
     {"xs", "4, 6", "q", "scb"},
-    {"ct", "3", "aq", "asdj"},
-    {"bs", "9", "aq", "asdj"},
+    {"ct", "3", "aq", "ascb"},
+    {"bs", "9", "aq", "ascb"},
     {"dc", "7", "aq", "ascb"},
     {"cfck", "11", "aq", "asdj"},
     {"kbck", "14", "aq", "asdj"},

@@ -20,12 +20,14 @@
 //     kbck (14). Quantities are Unit_SL (base units; Sl where a row has none; goods counted in
 //     split-off units summed in whole split-off units, then shown in base units); sales and returns-in
 //     keep their stored sign where the kind says so, the others count by absolute value.
-//   - Amounts are the value of stock that moved: |Sl| x Dj of the line (the price it came in or
-//     went out at: purchases, purchase returns, losses, overflows, splits, bundles); transfers,
-//     sales and sales returns at the cost at which the goods left, came in or came back, Sl x Cb of
-//     the line, never at the price the line shows (a transfer's latest purchase price, a sale's
-//     selling price: its revenue is the sales reports' figure, not stock). Each column's sum and the
-//     opening and closing values are rounded to two decimals.
+//   - Amounts are the value of stock that moved: |Sl| x Dj of the line where the line's price is
+//     what the stock moved at (purchases, splits, bundles); every other movement at the worth it
+//     moved of the stock, Sl x Cb of the line (the cost at which the goods left, came in or came
+//     back: transfers, sales, sales returns, purchase returns, losses, overflows), never at the price
+//     the line shows (a transfer's latest purchase price, a sale's selling price, a loss's or
+//     overflow's entered price, a purchase return's refund: the money is the other reports'
+//     figure, not stock). Each column's sum and the opening and closing values are rounded to two
+//     decimals.
 //   - Opening entries (kind 1) of the period are in qcjzsl/qcjzje and in no total: they are part
 //     of the opening stock qcsl = qmsl + ckzsl - rkzsl, qcje = qmje + ckzje - rkzje.
 //   - Service lines of repair orders (wx_zt 1) move no stock and count nowhere.

@@ -3,6 +3,7 @@
 #include "appkit/FormServices.h"
 #include "appkit/PrintDispatch.h"
 #include "appkit/WaitCursor.h"
+#include "appkit/dialogs/LotDialogs.h"
 #include "appkit/pickers/LineDialogs.h"
 #include "appkit/pickers/OutgoingPickers.h"
 #include "core/Kinds.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -194,6 +196,15 @@ TF_S_HH::TF_S_HH(QWidget* parent)
         if (done) StayOnPrice(DBGridEh1, e);
         return done;
     });
+
+    // The customer is searched by code, name or short name; the returned grid's buttons are the
+    // given grid's (no key in their captions, no 更多查询).
+    AdvEdit1->setToolTip(QStringLiteral("可以输入客户编号、名称或名称简拼查询"));
+    AdvEdit1->setPlaceholderText(AdvEdit1->toolTip());
+    SpeedButton2->setText(GivenAdd->text());
+    SpeedButton3->setText(GivenEdit->text());
+    SpeedButton4->setText(GivenDelete->text());
+    SpeedButton17->hide();
 
     // The due is not shown (the two totals are).
     AdvEdit8->hide();
@@ -570,7 +581,23 @@ bool TF_S_HH::PostSheet()
 {
     exchange::ExchangePosting posting(SheetForPosting(), sale::SaleSettings::Current(),
                                       [this](const QString& text) { return AskDuringPosting(text); });
-    return RunPosting(posting);
+    posting.SetManualCostCallback([this](const docs::ManualCostRequest& q) {
+        QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+        const std::optional<Currency> cost = TF_Cbj::Ask(q.P_ID, q.P_Name, q.P_Unit, q.P_Type, q.preset, this);
+        QApplication::restoreOverrideCursor();
+        return cost;
+    });
+    docs::PostingOutcome outcome;
+    {
+        WaitCursor wait;
+        outcome = posting.Post();
+    }
+    if (outcome.Ok()) return true;
+    // A line's stock found short on its locked row is told as the checks before the posting are,
+    // under "系统信息" (the sheet is rolled back all the same); any other failure under its title.
+    if (!outcome.message.isEmpty())
+        MsgBox::Info(outcome.message, posting.RefusedForStock() ? QStringLiteral("系统信息") : outcome.Title(), this);
+    return false;
 }
 
 void TF_S_HH::NextSheet(bool numberUsed)

@@ -38,7 +38,8 @@ std::optional<QString> CheckScheme(const Scheme& s)
     if (s.buyGoodsId.isEmpty()) return QStringLiteral("请选择要购买的商品！");
     if (s.buyQuantity <= Currency()) return QStringLiteral("请输入正确的购买数量！");
     if (s.gifts.isEmpty()) return QStringLiteral("请选择要赠送的商品！");
-    if (s.limited && s.to < s.from) return kStartAfterEnd;
+    // The validity of a scheme, not a special price: its own words.
+    if (s.limited && s.to < s.from) return QStringLiteral("有效日期的开始日期大于截止日期，请重新设置！");
     return std::nullopt;
 }
 

@@ -67,6 +67,7 @@ QList<docs::PostingLine> ReadCustomerLines(const QString& docId, QHash<QString, 
 QList<docs::PostingLine> SalePosting::ReadLines()
 {
     // The lines, their goods and their stock in the sale's warehouse in one read.
+    m_refusedForStock = false;
     return ReadCustomerLines(DocId(), &m_goods, m_sheet.warehouse, &m_stock);
 }
 
@@ -161,6 +162,7 @@ void SalePosting::PostLine(const docs::PostingLine& line)
         before = row.exists ? row.Part_SL : Currency();
         // What the stock row moves by (a split-off line: on the grid of its split-off units).
         q = line.base.MovedOn(before, false);
+        m_refusedForStock = q > before && (!m_settings.allowNegativeStock || fifo);
         if (!m_settings.allowNegativeStock && q > before)
             throw EDatabaseError(QStringLiteral("[%1]库存数量小于销售数量。").arg(line.P_Name));
         if (fifo && q > before)

@@ -50,6 +50,9 @@ public:
     SalePosting(SaleSheet sheet, SaleSettings settings, SaleQuestion ask);
 
     const SaleSheet& Sheet() const { return m_sheet; }
+    // True when the last Post() stopped because a line's stock row held less than the line takes
+    // (the posting's own stock refusals, read on the locked row): a window may tell it as a check.
+    bool RefusedForStock() const { return m_refusedForStock; }
 
 protected:
     QList<docs::PostingLine> ReadLines() override;
@@ -83,6 +86,7 @@ private:
     SaleQuestion m_ask;
     QHash<QString, Goods> m_goods;
     QHash<QString, docs::StockRow> m_stock; // of the lines' goods in the warehouse, as ReadLines found it
+    bool m_refusedForStock = false;
 };
 
 } // namespace sale

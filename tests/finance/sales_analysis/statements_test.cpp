@@ -3,13 +3,20 @@
 // 无经办人, equal totals on every page, each detail summing to its row), the customer tracking's reads
 // and conditions, the customer ranking, the slow-selling goods and the goods sales tracking.
 
+#include "finance/analysis/AnalysisFrame.h"
 #include "finance/analysis/CustomerAnalysis.h"
 #include "finance/analysis/SalesSummary.h"
 #include "finance/analysis/SlowGoods.h"
 #include "finance/analysis/ResultTable.h"
 #include "tests/finance/FinanceFixture.h"
+#include "tests/harness/SessionTest.h"
+#include "tests/harness/Typing.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMap>
+#include <QPushButton>
+#include <QRadioButton>
 #include <array>
 #include <memory>
 
@@ -474,24 +481,32 @@ TEST_F(CustomerTrackingTest, TheConditionsNarrowTheRowsRead)
     }
 }
 
+// Through the window "客户销售跟踪分析" itself: each 查询 reads the customers again, so a sale made
+// since counts at the next query (and not before it); the numbers handed on skip blank phones.
 TEST_F(CustomerTrackingTest, EveryReadSeesTheSalesMadeSinceAndPhonesSkipBlanks)
 {
-    tracking.Read();
-    TrackingCondition never;
-    never.never = true;
-    EXPECT_EQ(ids(never), QStringList{"K3"});
+    AnalysisFrame w(CustomerTrackingReport());
+    w.show();
+    auto* bar = w.findChild<TrackingBar*>();
+    ASSERT_NE(bar, nullptr);
+    const auto shown = [&w] { return column(w.PageRows(0), "c_id"); };
+    bar->RadioButton2->click(); // 从未消费过的客户
+    click(w, "BitBtn1");
+    EXPECT_EQ(shown(), QStringList{"K3"});
     exec("insert into StockChange(id,Zt,P_ID,Dj,Sl,Unit_SL,Date_Time,DW_ID,DW_Name) values"
          "('CK7',4,'P1',1,1,1,:v0,'K3','王五')",
          {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
-    EXPECT_EQ(ids(never), QStringList{"K3"}); // the rows held until the next read
-    tracking.Read();
-    EXPECT_EQ(ids(never), QStringList());
+    EXPECT_EQ(shown(), QStringList{"K3"}); // the rows shown until the next query
+    click(w, "BitBtn1");
+    EXPECT_EQ(shown(), QStringList());
 
-    QStringList phones;
-    TrackingCondition all;
-    all.days = -1;
-    for (const TrackedCustomer& r : tracking.Filter(all, today)) phones << r.lxdh;
-    EXPECT_EQ(PhonesToSend(phones), (QStringList{"13800000001", "13900000003", "13700000005"}));
+    // Everyone: a total other than -1; the numbers of the rows shown, blank ones left out.
+    bar->ComboBox1->setCurrentIndex(1);
+    bar->ComboBox2->setCurrentIndex(3); // "<>"
+    bar->Edit1->setText(QStringLiteral("-1"));
+    click(w, "BitBtn1");
+    EXPECT_EQ(shown(), (QStringList{"K1", "K2", "K3", "K4", "K5"}));
+    EXPECT_EQ(ShownPhones(w), (QStringList{"13800000001", "13900000003", "13700000005"}));
 }
 
 TEST_F(CustomerTrackingTest, TheRankingLeavesOutCounterSalesAndLinesOfNoCustomer)

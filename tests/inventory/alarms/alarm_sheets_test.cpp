@@ -7,6 +7,7 @@
 #include "core/stock/AlarmSheets.h"
 #include "core/stock/StockAlarms.h"
 #include "inventory/TF_KC_BJ.h"
+#include "inventory/TF_KC_Yxq.h"
 #include "platform/AppHome.h"
 #include "platform/widgets/DataGrid.h"
 #include "tests/harness/DbTest.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -271,7 +273,7 @@ TEST_F(StockAlarmWindow, TheMenusPrintNamesTheAlarmKind)
     });
     QAction* print = nullptr;
     for (QAction* a : menu.actions())
-        if (a->text() == QStringLiteral("打印")) print = a;
+        if (a->text() == QStringLiteral("打    印")) print = a;
     ASSERT_NE(print, nullptr);
     print->trigger();
     EXPECT_EQ(modals.pending(), 0);
@@ -279,6 +281,37 @@ TEST_F(StockAlarmWindow, TheMenusPrintNamesTheAlarmKind)
     EXPECT_TRUE(text.contains(QStringLiteral("库存报警"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("报警类型：上限报警"))) << text.toStdString();
     w.close();
+}
+
+// The entries of a list window's grid menu, as the operator sees them on a right click.
+QStringList menuOf(DataGrid* grid)
+{
+    QStringList out;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) out << a->text();
+        menu->close();
+    });
+    Q_EMIT grid->View()->customContextMenuRequested(QPoint(5, 5));
+    return out;
+}
+
+// Both lists' menus open with the column chooser; the alarm's export and print are spaced out.
+TEST_F(StockAlarmWindow, TheGridMenusOpenWithTheColumnChooser)
+{
+    UserWareList = {QStringLiteral("总仓")};
+    TF_KC_BJ alarms;
+    alarms.show();
+    EXPECT_EQ(menuOf(alarms.Grid),
+              (QStringList{"设置显示列", "导    出", "打    印", "修改数量", "生成单据"}));
+    EXPECT_EQ(menuOf(alarms.Grid).size(), 5) << "the same menu a second time";
+    alarms.close();
+    TF_KC_Yxq expiry;
+    expiry.show();
+    EXPECT_EQ(menuOf(expiry.Grid), (QStringList{"设置显示列", "导出", "打印", "查看单据"}));
+    expiry.close();
 }
 
 } // namespace

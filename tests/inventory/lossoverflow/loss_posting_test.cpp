@@ -119,8 +119,14 @@ TEST_F(LossPostingTest, PostingTable)
                         EXPECT_EQ(row->FieldByName("Sl").AsCurrency(), splitOff ? C("-250") : C("-25"));
                         EXPECT_EQ(row->FieldByName("Unit_SL").AsCurrency(), C("-25"));
                         EXPECT_EQ(row->FieldByName("KC_sl").AsCurrency(), present ? C("25") : C("-25"));
-                        // Valued at the entered price, whatever the stock cost.
-                        EXPECT_EQ(row->FieldByName("Cb").AsCurrency(), splitOff ? C("0.4") : C("4"));
+                        // The worth it took of the stock: the lots' cost for goods costed first
+                        // in, first out (the chosen lot at 3, or 20 at 2 and 5 at 3), else the
+                        // stock cost 2.5 (4, the entered price, for a row it made).
+                        const QString worth = costing == kFifo ? (chooses ? QStringLiteral("3") : QStringLiteral("2.2"))
+                                              : present        ? QStringLiteral("2.5")
+                                                               : QStringLiteral("4");
+                        EXPECT_EQ(row->FieldByName("Cb").AsCurrency(),
+                                  splitOff ? Currency::FromString(worth) / Currency::FromInt(10) : Currency::FromString(worth));
                         EXPECT_EQ(row->FieldByName("Dj").AsCurrency(), splitOff ? C("0.4") : C("4"));
                         EXPECT_EQ(row->FieldByName("dzl").AsCurrency(), C("1"));
                         EXPECT_TRUE(row->FieldByName("T_SL").IsNull() || row->FieldByName("T_SL").AsCurrency().IsZero());

@@ -128,7 +128,10 @@ TEST_F(OverflowPostingTest, PostingTable)
                 EXPECT_EQ(row->FieldByName("T_SL").AsCurrency(), C("25"));
                 EXPECT_EQ(row->FieldByName("KC_sl").AsCurrency(), present ? C("30") : C("25"));
                 EXPECT_EQ(row->FieldByName("Dj").AsCurrency(), splitOff ? C("0.4") : C("4"));
-                EXPECT_EQ(row->FieldByName("Cb").AsCurrency(), splitOff ? C("0.4") : C("4"));
+                // The worth it added to the stock: a new lot at its price for goods costed first
+                // in, first out; else the stock cost of the row (kept, or made).
+                const Currency worth = costing == kFifo ? C("4") : partCb(g);
+                EXPECT_EQ(row->FieldByName("Cb").AsCurrency(), splitOff ? worth / Currency::FromInt(10) : worth);
                 EXPECT_EQ(row->FieldByName("tcje").AsCurrency(), C("0"));
                 EXPECT_EQ(row->FieldByName("T_P_Unit").AsString(), splitOff ? QStringLiteral("把") : QStringLiteral("盒"));
                 EXPECT_EQ(row->FieldByName("Personnel_Name").AsString(), QStringLiteral("李四"));

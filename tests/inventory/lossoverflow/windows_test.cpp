@@ -203,9 +203,12 @@ TEST_F(StockSheetWindows, LossLinesTheShortageListThePostingAndThePrint)
 {
     auto w = window<TF_Bsd>();
     const QString sheet = w->Sheet().Number();
-    boxes.answer(QMessageBox::Ok);
-    scan(*w, QStringLiteral("6901"));
-    EXPECT_EQ(boxes.texts().last(), QStringLiteral("请先选择仓库！"));
+    // Without a warehouse a barcode is refused before it is looked up, known or not.
+    for (const char* code : {"6901", "999"}) {
+        boxes.answer(QMessageBox::Ok);
+        scan(*w, QString::fromLatin1(code));
+        EXPECT_EQ(boxes.texts().last(), QStringLiteral("请先选择仓库！")) << code;
+    }
     choose(w->AdvComboBox1, kWare);
 
     // The barcode's dialog proposes the retail price with loss labels; the batch goods show their lots.
@@ -235,7 +238,7 @@ TEST_F(StockSheetWindows, LossLinesTheShortageListThePostingAndThePrint)
     boxes.answer(QMessageBox::Ok).answer(QMessageBox::Ok);
     typeCell(*w, "dj", QStringLiteral("-1"));
     typeCell(*w, "sl", QStringLiteral("0"));
-    EXPECT_EQ(boxes.texts().mid(1), (QStringList{"单价不能小于0！", "数量必须大于0！"}));
+    EXPECT_EQ(boxes.texts().mid(2), (QStringList{"单价不能小于0！", "数量必须大于0！"}));
     EXPECT_EQ(lineText(sheet, "sl"), QStringLiteral("12.0000"));
     typeCell(*w, "dj", QStringLiteral("7.5"));
     EXPECT_EQ(lineText(sheet, "dj"), QStringLiteral("7.5000"));

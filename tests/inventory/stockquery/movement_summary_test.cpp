@@ -76,16 +76,16 @@ struct KindCase {
     bool inTotal;
 };
 
-// Quantity 2 at price 3 with discount 0.5 and unit cost 2 in every case: sales, repair parts, sales
-// returns and transfers count at cost (a transfer's line shows a price it does not move at), the
-// others at their price.
+// Quantity 2 at price 3 with discount 0.5 and unit cost 2 in every case: purchases, opening entries,
+// splits and bundles count at their price (the cost they move at); the others at the cost the row
+// moved (a transfer's, loss's, overflow's or return's line shows a price it does not move at).
 const KindCase kKinds[] = {
     {1, 0, "2", "qcjz", "6.0000", +2, false},  {2, 0, "2", "cg", "6.0000", +2, true},
-    {3, 0, "-2", "ct", "6.0000", -2, true},    {4, 0, "2", "xs", "4.0000", -2, true},
+    {3, 0, "-2", "ct", "4.0000", -2, true},    {4, 0, "2", "xs", "4.0000", -2, true},
     {5, 0, "-2", "xt", "4.0000", +2, true},    {6, 0, "2", "xs", "4.0000", -2, true},
     {6, 1, "2", "", "", 0, false},             {7, 0, "-2", "dc", "4.0000", -2, true},
-    {8, 0, "2", "dr", "4.0000", +2, true},     {9, 0, "-2", "bs", "6.0000", -2, true},
-    {10, 0, "2", "by", "6.0000", +2, true},    {11, 0, "2", "cfck", "6.0000", -2, true},
+    {8, 0, "2", "dr", "4.0000", +2, true},     {9, 0, "-2", "bs", "4.0000", -2, true},
+    {10, 0, "2", "by", "4.0000", +2, true},    {11, 0, "2", "cfck", "6.0000", -2, true},
     {12, 0, "2", "cfrk", "6.0000", +2, true},  {13, 0, "2", "kbrk", "6.0000", +2, true},
     {14, 0, "-2", "kbck", "6.0000", -2, true},
 };

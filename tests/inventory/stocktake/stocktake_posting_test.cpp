@@ -105,7 +105,9 @@ TEST_F(StocktakePostingTest, PostingTable)
                 EXPECT_EQ(row->FieldByName("Unit_SL").AsCurrency(), diff);
                 EXPECT_EQ(row->FieldByName("KC_sl").AsCurrency(), C("10") + diff);
                 EXPECT_EQ(row->FieldByName("Dj").AsCurrency(), C("2"));
-                EXPECT_EQ(row->FieldByName("Cb").AsCurrency(), C("2"));
+                // The worth it moved: a loss of these goods (costed first in, first out) at what its
+                // lots gave, the whole stock 4 at 2 and 6 at 3; a gain at its new lot's cost.
+                EXPECT_EQ(row->FieldByName("Cb").AsCurrency(), diff == C("-10") && !lotLine ? C("2.6") : C("2"));
                 EXPECT_EQ(row->FieldByName("dzl").AsCurrency(), C("1"));
                 EXPECT_EQ(row->FieldByName("Date_Time").AsString(), m_posting->PostingTime());
                 EXPECT_EQ(row->FieldByName("Date_Time").AsString().size(), 16);
@@ -141,6 +143,33 @@ TEST_F(StocktakePostingTest, PostingTable)
                 EXPECT_EQ(pd->FieldByName("zt").AsInteger(), counted ? 1 : 0);
                 EXPECT_EQ(pd->FieldByName("t_id").AsInteger(), lotLine ? first : 0);
             }
+}
+
+// Weighted-average goods whose cost moved between the count and its posting: the loss and the gain
+// rows keep the count's cost as their price and move the stock at the cost it has when posted, so
+// that the stock's worth moves by what the rows say.
+TEST_F(StocktakePostingTest, AverageGoodsMoveAtTheStockCostOfThePosting)
+{
+    goods("A1", Kind::Plain, QStringLiteral("00000002"), QStringLiteral("加权平均法"));
+    goods("A2", Kind::Plain, QStringLiteral("00000002"), QStringLiteral("加权平均法"));
+    stock("A1", "10", "2");
+    stock("A2", "10", "2");
+    lot("A1", "10", "2");
+    lot("A2", "10", "2");
+    const QList<CountLine> lines = sheet({{"A1", "7"}, {"A2", "12"}});
+    SaveCountSheet(header(), lines);
+    exec("update Stock set Part_CB = 2.5");
+    ASSERT_TRUE(post(lines, StocktakeMode::CountedOnly).Ok());
+    auto rows = open("select P_ID, Zt, Dj, Cb from StockChange where Zt in (9, 10) order by P_ID");
+    ASSERT_EQ(rows->RecordCount(), 2);
+    for (const char* id : {"A1", "A2"}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(rows->FieldByName("P_ID").AsString(), QLatin1String(id));
+        EXPECT_EQ(rows->FieldByName("Dj").AsCurrency(), C("2"));
+        EXPECT_EQ(rows->FieldByName("Cb").AsCurrency(), C("2.5"));
+        rows->Next();
+    }
+    EXPECT_EQ(money("select Part_CB from Stock where P_ID = 'A2'"), C("2.5"));
 }
 
 TEST_F(StocktakePostingTest, LotLinesOfOneGoodsAddTheirDifferences)

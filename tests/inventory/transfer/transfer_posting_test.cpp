@@ -112,9 +112,11 @@ TEST_F(TransferPostingTest, PostingTable)
                         EXPECT_EQ(row->FieldByName("Sl").AsCurrency(), splitOff ? C("-250") : C("-25"));
                         EXPECT_EQ(row->FieldByName("Unit_SL").AsCurrency(), C("-25"));
                         EXPECT_EQ(row->FieldByName("KC_sl").AsCurrency(), present ? C("25") : C("-25"));
-                        // The out row costs what left the source: the lots' cost where they gave it.
+                        // The out row costs what left the source: the lots' cost where they gave it
+                        // (batch goods too: the chosen lot at 3, though their target lot keeps the
+                        // stock cost).
                         EXPECT_EQ(row->FieldByName("Cb").AsCurrency(),
-                                  perLine(costing == kFifo && kind != Kind::Batch ? c2 : c1));
+                                  perLine(costing != kFifo ? c1 : kind == Kind::Batch ? C("3") : c2));
                         EXPECT_EQ(row->FieldByName("Personnel_Name").AsString(), QStringLiteral("李四"));
                         EXPECT_TRUE(row->FieldByName("Date_Time").AsString().startsWith("2026-12-14 "));
                         row->Next();

@@ -135,10 +135,16 @@ TEST_F(TransferWindow, BarcodesOfferTheSourceLotsAndTheSaveChecksInOrder)
 {
     auto w = window();
     const QString sheet = w->Sheet().Number();
-    // Without a source the barcode is refused.
-    boxes.answer(QMessageBox::Ok);
-    scan(*w, QStringLiteral("6901"));
-    EXPECT_EQ(boxes.texts().last(), QStringLiteral("请先选择仓库！"));
+    // Without a source the barcode is refused before it is looked up: a known one, an unknown one
+    // and a blank one alike; the barcode is cleared and the source list focused.
+    for (const char* code : {"6901", "999", " "}) {
+        boxes.answer(QMessageBox::Ok);
+        scan(*w, QString::fromLatin1(code));
+        EXPECT_EQ(boxes.texts().last(), QStringLiteral("请先选择仓库！")) << code;
+        EXPECT_TRUE(w->AdvEdit16->text().isEmpty()) << code;
+        EXPECT_EQ(QApplication::focusWidget(), w->AdvComboBox1) << code;
+    }
+    EXPECT_EQ(boxes.texts().size(), 3);
 
     choose(w->AdvComboBox1, kSource);
     stage(*w, "6901", "4");
@@ -172,7 +178,7 @@ TEST_F(TransferWindow, BarcodesOfferTheSourceLotsAndTheSaveChecksInOrder)
     yytest::keyToFocus(Qt::Key_F5, w.get());
     choose(w->AdvComboBox4, kTarget);
     yytest::keyToFocus(Qt::Key_F5, w.get());
-    EXPECT_EQ(boxes.texts().mid(1), (QStringList{"请选择收货仓库！", "发货仓库与收货仓库不能相同！", "请选择经办人！"}));
+    EXPECT_EQ(boxes.texts().mid(3), (QStringList{"请选择收货仓库！", "发货仓库与收货仓库不能相同！", "请选择经办人！"}));
     EXPECT_EQ(scalar("select count(*) from StockChange where id = :v0", {sheet}).toInt(), 0);
 }
 

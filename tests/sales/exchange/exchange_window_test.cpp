@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -178,6 +179,14 @@ TEST_F(Exchange, RegisteredAndOpened)
     EXPECT_EQ(w->AdvComboBox2->currentText(), QStringLiteral("王五"));
     EXPECT_EQ(w->AdvComboBox2->objectName(), QStringLiteral("AdvComboBox3"));
     EXPECT_EQ(w->OutWarehouse->objectName(), QStringLiteral("AdvComboBox2"));
+    EXPECT_EQ(w->AdvEdit1->toolTip(), QStringLiteral("可以输入客户编号、名称或名称简拼查询"));
+    // Both grids' buttons read the same, without keys; the returned grid has no 更多查询.
+    for (QToolButton* b : {w->SpeedButton2, w->SpeedButton3, w->SpeedButton4, w->SpeedButton17})
+        EXPECT_FALSE(b->text().contains(QLatin1Char('('))) << b->text().toStdString();
+    EXPECT_EQ(w->SpeedButton2->text(), w->GivenAdd->text());
+    EXPECT_EQ(w->SpeedButton3->text(), w->GivenEdit->text());
+    EXPECT_EQ(w->SpeedButton4->text(), QStringLiteral("删除药品"));
+    EXPECT_FALSE(w->SpeedButton17->isVisible());
 }
 
 // Lines of both kinds in their grids, the cascade of the totals in both directions, a quantity typed
@@ -360,6 +369,36 @@ TEST_F(Exchange, SaveChecksPostsAndPrints)
     EXPECT_EQ(m_prints.values.value(QStringLiteral("客户欠款")).toString(), QStringLiteral("客户预付：10.00"));
     EXPECT_NE(w->Sheet().Number(), id);
     EXPECT_EQ(w->LineCount() + w->GivenLineCount(), 0);
+}
+
+// Stock found short on a given line's locked row while posting (goods costed first in, first out,
+// which the shortage list leaves out) is told as the checks are, under "系统信息"; nothing is posted
+// and the lines stay.
+TEST_F(Exchange, StockShortWhilePostingIsToldUnderSystemInformation)
+{
+    exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Type, P_Address, PH_YN, P_Useful_Life,"
+                        " Kc_SP, P_StopUse, P_Tm, P_RetailPrice, P_Costing) values"
+                        " ('F1', '止痛片', '盒', '12片', '某厂', 0, 0, 0, 0, '6904', 10, '先进先出法')"));
+    exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('总仓', 'F1', 2, 4)"));
+    const bool allow = AllowNegativeStock, warn = WarnStockShortage;
+    AllowNegativeStock = true;
+    WarnStockShortage = false;
+    auto w = window();
+    w->AdvComboBox1->setCurrentIndex(0);
+    w->AdvComboBox3->setCurrentIndex(0);
+    w->OutWarehouse->setCurrentIndex(w->OutWarehouse->findText(QStringLiteral("总仓")));
+    scan(*w, w->AdvEdit7, "6904", "3", "销售数量：");
+    boxes.answer(QMessageBox::Ok);
+    QApplication::setActiveWindow(w.get());
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    AllowNegativeStock = allow;
+    WarnStockShortage = warn;
+    ASSERT_FALSE(boxes.shown().isEmpty());
+    EXPECT_EQ(boxes.shown().last().text, QStringLiteral("[止痛片]使用的是先进先出法，库存数量小于销售数量不能继续操作。"));
+    EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("系统信息"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_CK")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select Part_SL from Stock where P_ID = 'F1'")).toString(), QStringLiteral("2.0000"));
+    EXPECT_EQ(w->GivenLineCount(), 1);
 }
 
 // Without right 14 the price and discount cells of both grids are read only.

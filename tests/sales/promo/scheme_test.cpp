@@ -118,7 +118,7 @@ TEST_F(Schemes, RefusalsAndTheSecondSchemeOfOneSecond)
              s.from = QDate(2026, 12, 2);
              s.to = QDate(2026, 12, 1);
          },
-         "特价开始日期大于截止日期，请重新设置！"},
+         "有效日期的开始日期大于截止日期，请重新设置！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
