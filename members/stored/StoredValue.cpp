@@ -108,9 +108,16 @@ std::optional<QString> Validate(const TopUpInput& in)
     return std::nullopt;
 }
 
+std::optional<QString> PaidRefusal(Currency paid)
+{
+    if (paid.IsZero()) return QStringLiteral("实收金额不能为0，请重新输入！");
+    return std::nullopt;
+}
+
 std::optional<QString> Post(const TopUpInput& in, const QDateTime& now)
 {
     if (const auto refusal = Validate(in)) return refusal;
+    if (const auto refusal = PaidRefusal(in.paid)) return refusal;
     const Currency amount = in.paid + in.bonus;
     return InRefusableTransaction([&]() -> std::optional<QString> {
         const QString subject = QStringLiteral("会员 %1 在 %2 的交费")
