@@ -605,4 +605,38 @@ TEST_F(RepairWindowTest, TheLinesRefuseAFigureBelowZero)
     }
 }
 
+// The amounts typed in the repair order are read at each key as every typed figure is: a key that
+// makes the text no amount of 0 or more is refused at once, the box shows the amount it had before
+// that key, and the amounts shown stay one set (total = parts + other, owed = total - received -
+// discount), which is what the order saves.
+TEST_F(RepairWindowTest, TypedAmountsAreRefusedAtTheKeyThatMakesThemNoAmount)
+{
+    auto w = window();
+    part(*w, "2"); // 30.00 of parts
+    QApplication::setActiveWindow(w.get());
+    auto amount = [](QLineEdit* e) { return Currency::FromString(e->text()); };
+    for (QLineEdit* box : {w->OtherEdit, w->ReceivedEdit, w->DiscountEdit, w->OwedEdit}) {
+        for (const char* text : kHostileFigures) {
+            if (!*text) continue; // an empty box is an amount of 0
+            SCOPED_TRACE(box->objectName().toStdString() + " " + text);
+            yytest::type(box, QStringLiteral("5"));
+            box->selectAll();
+            Currency had = Currency::FromInt(5);
+            const int before = boxes.shown().size();
+            for (const char* c = text; *c && boxes.shown().size() == before; ++c) {
+                if (box->selectedText().isEmpty()) had = Currency::FromString(box->text());
+                boxes.answer(QMessageBox::Ok);
+                QTest::keyClick(box, *c);
+            }
+            ASSERT_EQ(boxes.shown().size(), before + 1) << "refused with a word";
+            EXPECT_EQ(boxes.shown().last().text, QStringLiteral("请输入有效的数值！"));
+            EXPECT_EQ(box->text().toStdString(), had.ToString(2).toStdString()) << "the amount it had";
+            EXPECT_EQ(QApplication::focusWidget(), box);
+            QTest::keyClick(box, Qt::Key_Tab);
+            EXPECT_EQ(amount(w->TotalEdit), Currency::FromInt(30) + amount(w->OtherEdit));
+            EXPECT_EQ(amount(w->OwedEdit), amount(w->TotalEdit) - amount(w->ReceivedEdit) - amount(w->DiscountEdit));
+        }
+    }
+}
+
 } // namespace
