@@ -603,6 +603,34 @@ TEST_F(RepairWindowTest, TheLinesRefuseAFigureBelowZero)
         EXPECT_EQ(boxes.shown().last().text, QStringLiteral("请输入有效的数值！"));
         EXPECT_EQ(scalar(sql).toString(), before);
     }
+    // The picker's basket the same: hours and fee of a chosen line.
+    TF_SelectItems picker;
+    picker.SheetId = QStringLiteral("WX9");
+    picker.show();
+    QApplication::setActiveWindow(&picker);
+    picker.SpeedButton6Click();
+    picker.ChooseClick();
+    picker.ConfirmClick();
+    picker.PageControl1->setCurrentIndex(1);
+    for (const char* field : {"sl", "ze"}) {
+        SCOPED_TRACE(field);
+        const QString sql = QStringLiteral("select %1::numeric(10,2) from T_Table1 where id = 'WX9'").arg(QLatin1String(field));
+        const QString before = scalar(sql).toString();
+        picker.DBGridEh2->SetCurrentSourceRow(0, picker.DBGridEh2->ColumnOfField(QLatin1String(field)));
+        picker.DBGridEh2->View()->setFocus();
+        boxes.answer(QMessageBox::Ok);
+        const int shown = boxes.shown().size();
+        picker.DBGridEh2->EditCurrentCell();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("-5"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.shown().size(), shown + 1) << "refused with a word";
+        EXPECT_EQ(boxes.shown().last().text, QStringLiteral("请输入有效的数值！"));
+        EXPECT_EQ(scalar(sql).toString(), before);
+    }
 }
 
 // The amounts typed in the repair order are read at each key as every typed figure is: a key that
