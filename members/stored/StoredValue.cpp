@@ -8,6 +8,7 @@
 #include "core/dm/Globals.h"
 #include "core/sms/AutoSms.h"
 #include "members/MemberStore.h"
+#include "platform/TypedNumber.h"
 
 namespace StoredValue {
 
@@ -20,11 +21,13 @@ void Prepare(TMyADOQuery& q, const QString& sql)
     q.SQL.Add(sql);
 }
 
+// A rule's threshold or bonus through the one reading of typed numbers: empty is 0, never below 0.
 std::optional<Currency> Amount(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return Currency();
-    return Currency::Parse(t);
+    TypedNumber::Rule rule;
+    rule.emptyIsZero = true;
+    rule.lowest = Currency();
+    return TypedNumber::Read(text, rule);
 }
 
 } // namespace

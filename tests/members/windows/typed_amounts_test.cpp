@@ -6,6 +6,7 @@
 #include "members/TF_M_TypeBasic.h"
 #include "members/points/PointsSchemePage.h"
 #include "members/stored/TF_M_Money.h"
+#include "members/stored/TF_hyczyh.h"
 #include "members/tracking/TF_hygztj.h"
 #include "platform/TypedNumber.h"
 #include "tests/harness/MsgBoxScript.h"
@@ -142,6 +143,26 @@ TEST_F(TypedAmountsTest, TheTypeEditorRefusesAFigureBelowZeroOnItsBox)
         EXPECT_EQ(boxes.texts(), QStringList{TypedNumber::InvalidMessage()});
         EXPECT_EQ(d.focusWidget(), d.findChild<QLineEdit*>(QLatin1String(name)));
         EXPECT_EQ(count("select count(*) from Member_Type where M_T_Name = '银卡会员'"), 0);
+    }
+}
+
+// The bonus rule's threshold and bonus: twenty digits (which the box's key filter lets through) are
+// refused on their own box, and no rule is stored.
+TEST_F(TypedAmountsTest, TheBonusRuleRefusesAnAmountNoFieldHoldsOnItsBox)
+{
+    for (const char* name : {"Edit2", "Edit3"}) {
+        SCOPED_TRACE(name);
+        TF_hyczyh d;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        type(&d, "Edit1", QStringLiteral("满百送十"));
+        type(&d, name, QStringLiteral("12345678901234567890"));
+        MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        click(&d, "Button1");
+        EXPECT_EQ(boxes.texts(), QStringList{TypedNumber::InvalidMessage()});
+        EXPECT_EQ(d.focusWidget(), d.findChild<QLineEdit*>(QLatin1String(name)));
+        EXPECT_EQ(count("select count(*) from hyczyh"), 0);
     }
 }
 
