@@ -4,6 +4,7 @@
 #include "core/db/TRmoHelper.h"
 #include "core/dm/RenameCascade.h"
 #include "members/MemberStore.h"
+#include "platform/TypedNumber.h"
 
 namespace {
 
@@ -41,9 +42,14 @@ std::optional<MemberTypeProblem> Validate(const MemberTypeInput& in)
     // 0 and 1 are both rates a type may have (1 = full price).
     if (in.rate < Currency() || in.rate > Currency::FromInt(1))
         return MemberTypeProblem{MemberTypeField::Rate, QStringLiteral("折扣率应该大于0小于1，请重新输入！")};
+    // Spending bounds and yuan per point have no meaning below 0: a negative yuan per point would take
+    // points away with every sale.
+    for (const auto& [field, figure] : {std::pair{MemberTypeField::Lower, in.lower}, std::pair{MemberTypeField::Upper, in.upper}})
+        if (figure < Currency()) return MemberTypeProblem{field, TypedNumber::InvalidMessage()};
     if (in.upper < in.lower)
         return MemberTypeProblem{MemberTypeField::Lower,
                                  QStringLiteral("升级区间的上限不能小于下限，请重新输入！")};
+    if (in.perPoint < Currency()) return MemberTypeProblem{MemberTypeField::PerPoint, TypedNumber::InvalidMessage()};
     return std::nullopt;
 }
 

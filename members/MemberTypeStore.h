@@ -13,7 +13,7 @@
 #include <QString>
 #include <optional>
 
-enum class MemberTypeField { Name, Rate, Lower, None };
+enum class MemberTypeField { Name, Rate, Lower, Upper, PerPoint, None };
 
 struct MemberTypeProblem {
     MemberTypeField focus;
@@ -35,7 +35,8 @@ namespace MemberTypeStore {
 // "升级区间为：1000.00元至5000.00元", or "无" when both bounds are 0.
 QString RangeText(Currency lower, Currency upper);
 
-// The checks before the transaction: the name, a rate above 0 and at most 1, the bounds' order.
+// The checks before the transaction: the name, a rate from 0 to 1, bounds not below 0 and in order,
+// yuan per point not below 0 (a negative figure: "请输入有效的数值！" on its field; 0 earns no points).
 std::optional<MemberTypeProblem> Validate(const MemberTypeInput& input);
 
 // Adds the type, or changes it by id (a new name reaches every member of the old one). Refusals: a

@@ -104,9 +104,11 @@ void TF_M_TypeBasic::Button1Click()
         if (!TypedAmount(this, edit, value)) return;
     if (const auto problem = MemberTypeStore::Validate(in)) {
         MsgBox::Info(problem->message, QStringLiteral("系统信息"), this);
-        QLineEdit* focus = problem->focus == MemberTypeField::Name   ? Edit1
-                           : problem->focus == MemberTypeField::Rate ? Edit2
-                                                                     : Edit3;
+        QLineEdit* focus = problem->focus == MemberTypeField::Name       ? Edit1
+                           : problem->focus == MemberTypeField::Rate     ? Edit2
+                           : problem->focus == MemberTypeField::Upper    ? Edit4
+                           : problem->focus == MemberTypeField::PerPoint ? Edit5
+                                                                         : Edit3;
         focus->setFocus();
         focus->selectAll();
         return;

@@ -1,6 +1,7 @@
 #include "repair/RepairEntry.h"
 
 #include "core/db/TMyADOQuery.h"
+#include "platform/TypedNumber.h"
 
 #include <QPair>
 
@@ -34,6 +35,12 @@ Currency Scalar(const QString& sql, const QString& number)
 }
 
 } // namespace
+
+Currency NotBelowZero(Currency figure)
+{
+    if (figure < Currency()) throw EDatabaseError(TypedNumber::InvalidMessage());
+    return figure;
+}
 
 void OpenPartLines(TMyADOQuery& q, const QString& number)
 {
@@ -87,7 +94,7 @@ int PartLineCount(const QString& number)
 
 void SetPartPrice(int autoId, Currency price)
 {
-    Exec(QStringLiteral("update T_Table set dj = :dj where Auto_ID = :a"), {{"dj", price.ToVariant()}, {"a", autoId}});
+    Exec(QStringLiteral("update T_Table set dj = :dj where Auto_ID = :a"), {{"dj", NotBelowZero(price).ToVariant()}, {"a", autoId}});
 }
 
 void SetPartQuantity(int autoId, Currency quantity)
@@ -99,7 +106,7 @@ void SetPartQuantity(int autoId, Currency quantity)
 void SetPartLine(int autoId, Currency price, Currency quantity)
 {
     Exec(QStringLiteral("update T_Table set dj = :dj, sl = :sl where Auto_ID = :a"),
-         {{"dj", price.ToVariant()}, {"sl", WholeQuantity(quantity).ToVariant()}, {"a", autoId}});
+         {{"dj", NotBelowZero(price).ToVariant()}, {"sl", WholeQuantity(quantity).ToVariant()}, {"a", autoId}});
 }
 
 QList<QPair<QString, Currency>> PartPriceRows(const QString& goodsId)
@@ -119,18 +126,18 @@ QList<QPair<QString, Currency>> PartPriceRows(const QString& goodsId)
 void SetServiceHours(int autoId, Currency hours)
 {
     Exec(QStringLiteral("update T_Table set sl = :sl, ze = round(coalesce(dj, 0) * :sl, 2) where Auto_ID = :a"),
-         {{"sl", hours.ToVariant()}, {"a", autoId}});
+         {{"sl", NotBelowZero(hours).ToVariant()}, {"a", autoId}});
 }
 
 void SetServiceFee(int autoId, Currency fee)
 {
-    Exec(QStringLiteral("update T_Table set ze = :ze where Auto_ID = :a"), {{"ze", fee.ToVariant()}, {"a", autoId}});
+    Exec(QStringLiteral("update T_Table set ze = :ze where Auto_ID = :a"), {{"ze", NotBelowZero(fee).ToVariant()}, {"a", autoId}});
 }
 
 void SetServiceLine(int autoId, Currency hours, Currency fee)
 {
     Exec(QStringLiteral("update T_Table set sl = :sl, ze = :ze where Auto_ID = :a"),
-         {{"sl", hours.ToVariant()}, {"ze", fee.ToVariant()}, {"a", autoId}});
+         {{"sl", NotBelowZero(hours).ToVariant()}, {"ze", NotBelowZero(fee).ToVariant()}, {"a", autoId}});
 }
 
 void SetMechanic(int autoId, const QString& name)

@@ -35,7 +35,12 @@ Currency PartsTotal(const QString& number);
 Currency LabourTotal(const QString& number);
 int PartLineCount(const QString& number);
 
-// A part's price and quantity. The quantity is a whole number of parts above 0 (a fraction is
+// A price, an hour figure, a fee, a rate or a commission of the repair windows: none is below 0, and
+// a negative one is refused with "请输入有效的数值！" (thrown as EDatabaseError) before anything is
+// written. Returns the figure.
+Currency NotBelowZero(Currency figure);
+
+// A part's price (never below 0) and quantity. The quantity is a whole number of parts above 0 (a fraction is
 // rounded), so that the amount shown is what the posting moves; "数量必须大于0！" otherwise.
 void SetPartPrice(int autoId, Currency price);
 void SetPartQuantity(int autoId, Currency quantity);
@@ -43,7 +48,7 @@ void SetPartLine(int autoId, Currency price, Currency quantity);
 // The price rows of the price chooser: 批发价格1..3 and 零售价格 of the goods.
 QList<QPair<QString, Currency>> PartPriceRows(const QString& goodsId);
 
-// A service line's hours: the fee follows at the line's rate (1.5 h at 30.00: 45.00).
+// A service line's hours and fee, never below 0. The hours: the fee follows at the line's rate (1.5 h at 30.00: 45.00).
 void SetServiceHours(int autoId, Currency hours);
 void SetServiceFee(int autoId, Currency fee);
 void SetServiceLine(int autoId, Currency hours, Currency fee);

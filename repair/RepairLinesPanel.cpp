@@ -10,10 +10,10 @@
 #include "core/dm/TDM.h"
 #include "core/stock/GoodsPicking.h"
 #include "platform/MsgBox.h"
-#include "platform/TypedNumber.h"
 #include "platform/widgets/DataGrid.h"
 #include "repair/RepairEntry.h"
 #include "repair/ServiceItems.h"
+#include "repair/SheetParts.h"
 #include "repair/TF_SelectItems.h"
 
 #include <QApplication>
@@ -52,29 +52,6 @@ QLineEdit* Edit(QWidget* owner, const char* name, bool readOnly = false)
     e->setReadOnly(readOnly);
     e->setAlignment(Qt::AlignRight);
     return e;
-}
-
-Currency Amount(const QLineEdit* e)
-{
-    return Currency::Parse(e->text().trimmed()).value_or(Currency());
-}
-
-// The number typed in a box of an edit panel; a text that is no number is refused with the
-// program's message and the box gets the focus back (nothing is written).
-std::optional<Currency> Typed(QLineEdit* e)
-{
-    const std::optional<Currency> v = TypedNumber::Read(e->text());
-    if (!v) {
-        MsgBox::Info(TypedNumber::InvalidMessage(), QStringLiteral("系统信息"), e->window());
-        e->setFocus();
-        e->selectAll();
-    }
-    return v;
-}
-
-bool IsEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
 }
 
 } // namespace
@@ -137,6 +114,7 @@ RepairLinesPanel::RepairLinesPanel(Options options, QWidget* parent) : QWidget(p
     pp->addWidget(partOk);
     pp->addWidget(partCancel);
     PartPanel->hide();
+    HideWhenLeft(PartPanel); // leaving a panel hides it without a change
     parts->addWidget(PartPanel);
     PartPrice->setReadOnly(!m_o.pricesEditable);
     PriceButton->setEnabled(m_o.pricesEditable);
@@ -191,6 +169,7 @@ RepairLinesPanel::RepairLinesPanel(Options options, QWidget* parent) : QWidget(p
     sp->addWidget(serviceOk);
     sp->addWidget(serviceCancel);
     ServicePanel->hide();
+    HideWhenLeft(ServicePanel);
     services->addWidget(ServicePanel);
     top->addWidget(ServicesGroup, 1);
 
@@ -371,8 +350,8 @@ void RepairLinesPanel::ConfirmPart()
 {
     if (!m_partId) return;
     std::optional<Currency> price;
-    if (m_o.pricesEditable && !(price = Typed(PartPrice))) return;
-    const std::optional<Currency> quantity = Typed(PartQuantity);
+    if (m_o.pricesEditable && !(price = TypedFigure(PartPrice))) return;
+    const std::optional<Currency> quantity = TypedFigure(PartQuantity);
     if (!quantity) return;
     const bool changed = ChangeLines(false, m_partId, [&] {
         SetPartLine(m_partId, price ? *price : DM->ADOWX1->FieldByName("dj").AsCurrency(), *quantity);
@@ -460,9 +439,9 @@ void RepairLinesPanel::EditService()
 void RepairLinesPanel::ConfirmService()
 {
     if (!m_serviceId) return;
-    const std::optional<Currency> hours = Typed(ServiceHours);
+    const std::optional<Currency> hours = TypedFigure(ServiceHours);
     if (!hours) return;
-    const std::optional<Currency> fee = Typed(ServiceFee);
+    const std::optional<Currency> fee = TypedFigure(ServiceFee);
     if (!fee) return;
     if (!ChangeLines(true, m_serviceId, [&] { SetServiceLine(m_serviceId, *hours, *fee); })) return;
     ServicePanel->hide();
@@ -490,7 +469,10 @@ void RepairLinesPanel::ChooseMechanic()
     }
     DM->ADOQuery1->Close();
     if (name.isEmpty()) return;
-    ChangeLines(true, id, [&] { SetMechanic(id, name); });
+    if (!ChangeLines(true, id, [&] { SetMechanic(id, name); })) return;
+    // The cursor moves on to the line's remark.
+    DBGridEh2->SetCurrentSourceRow(DBGridEh2->CurrentSourceRow(), DBGridEh2->ColumnOfField(QStringLiteral("bz")));
+    DBGridEh2->View()->setFocus();
 }
 
 bool RepairLinesPanel::ServiceEdited(int sourceRow, const QString& field, const QVariant& value)
@@ -559,16 +541,6 @@ bool RepairLinesPanel::eventFilter(QObject* watched, QEvent* event)
             else EditService();
             return true;
         }
-    }
-    if (event->type() == QEvent::FocusOut) {
-        // Leaving a panel hides it without a change.
-        QWidget* now = QApplication::focusWidget();
-        if ((watched == PartPrice || watched == PartQuantity) && now && !PartPanel->isAncestorOf(now)
-            && !qobject_cast<QDialog*>(now->window()))
-            PartPanel->hide();
-        if ((watched == ServiceHours || watched == ServiceFee) && now && !ServicePanel->isAncestorOf(now)
-            && !qobject_cast<QDialog*>(now->window()))
-            ServicePanel->hide();
     }
     if (event->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent*>(event))) {
         if (watched == PartPrice) {

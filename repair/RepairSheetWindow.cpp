@@ -5,6 +5,7 @@
 #include "core/auth/Rights.h"
 #include "core/dm/TDM.h"
 #include "platform/IniFile.h"
+#include "platform/TypedNumber.h"
 #include "platform/widgets/DataGrid.h"
 #include "repair/RepairCustomerBlock.h"
 #include "repair/SheetParts.h"
@@ -168,6 +169,25 @@ void RepairSheetWindow::ShowAmounts()
     for (const auto& [box, value] : AmountBoxes())
         if (!box->hasFocus() || Amount(box) != value) box->setText(value.ToString(2));
     m_showing = false;
+}
+
+std::optional<Currency> RepairSheetWindow::TypedAmount(QLineEdit* box)
+{
+    const QString text = box->text().trimmed();
+    if (text.isEmpty() || text == QLatin1String(".")) return Currency();
+    TypedNumber::Rule rule;
+    rule.lowest = Currency();
+    if (const std::optional<Currency> v = TypedNumber::Read(text, rule)) return v;
+    for (const auto& [shown, value] : AmountBoxes())
+        if (shown == box) {
+            m_showing = true;
+            box->setText(value.ToString(2));
+            m_showing = false;
+        }
+    MsgBox::Info(TypedNumber::InvalidMessage(), QStringLiteral("系统信息"), this);
+    box->setFocus();
+    box->selectAll();
+    return std::nullopt;
 }
 
 void RepairSheetWindow::SetOther(Currency v)

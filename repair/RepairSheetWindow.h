@@ -82,6 +82,11 @@ protected:
     virtual QList<std::pair<QLineEdit*, Currency>> AmountBoxes() const;
     // Shows the amounts (a box being typed in keeps its text while the amount is the same).
     void ShowAmounts();
+    // The amount typed in one of the amount boxes, read at each key through the one reading of typed
+    // numbers: an empty box (or a lone point on the way to ".5") is 0, no amount is below 0. A text
+    // that is no such amount is refused at once: the box shows the amount it had again, the message
+    // is shown and the box keeps the focus; nothing comes back then.
+    std::optional<Currency> TypedAmount(QLineEdit* box);
     // The lines changed: parts and labour taken from them.
     virtual void LinesChanged();
     // Enter in a box of the sheet's own: the box that follows, or null.

@@ -2,7 +2,10 @@
 
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
+#include "core/dm/PartyQueries.h"
 #include "core/util/ShortCode.h"
+#include "platform/TypedNumber.h"
+#include "repair/RepairEntry.h"
 
 namespace repair {
 
@@ -17,6 +20,7 @@ std::optional<QString> AddServiceItem(const ServiceItem& item)
     const QString name = item.name.trimmed();
     if (code.isEmpty()) return QStringLiteral("维修代码不能为空，请重新输入！");
     if (name.isEmpty()) return QStringLiteral("维修名称不能为空，请重新输入！");
+    if (item.hours < 0 || item.rate < Currency() || item.commission < Currency()) return TypedNumber::InvalidMessage();
     return InRefusableTransaction([&]() -> std::optional<QString> {
         TMyADOQuery q;
         q.SQL.Add(QStringLiteral("select 1 from RepairBasic where trim(R_ID) = :code"));
@@ -48,8 +52,8 @@ void SearchServiceItems(TMyADOQuery& q, const QString& text)
     q.Close();
     q.SQL.Clear();
     q.SQL.Add(QStringLiteral("select R_ID, R_Name, R_NameShort, Man_Haur, R_Expense, R_FetchMoney, R_BZ from RepairBasic"
-                             " where R_ID like :t or R_Name like :t or coalesce(R_NameShort, '') like :t order by R_ID"));
-    q.Param(QStringLiteral("t"), QString(QLatin1Char('%') + text + QLatin1Char('%')));
+                             " where R_ID ilike :t or R_Name ilike :t or coalesce(R_NameShort, '') ilike :t order by R_ID"));
+    q.Param(QStringLiteral("t"), ContainsPattern(text));
     q.Open();
 }
 
@@ -70,8 +74,8 @@ void AddToBasket(const QString& sheetId, const QString& code, Currency hours, Cu
                              " values (:id, :p, :dj, :sl, :u, '', :ze)"));
     q.Param(QStringLiteral("id"), sheetId)
         .Param(QStringLiteral("p"), code)
-        .Param(QStringLiteral("dj"), rate)
-        .Param(QStringLiteral("sl"), hours)
+        .Param(QStringLiteral("dj"), NotBelowZero(rate))
+        .Param(QStringLiteral("sl"), NotBelowZero(hours))
         .Param(QStringLiteral("u"), userName)
         .Param(QStringLiteral("ze"), LabourFee(hours, rate));
     q.ExecSQL();
@@ -81,7 +85,7 @@ void SetBasketHours(int autoId, Currency hours)
 {
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("update T_Table1 set sl = :sl, ze = round(coalesce(dj, 0) * :sl, 2) where Auto_ID = :a"));
-    q.Param(QStringLiteral("sl"), hours).Param(QStringLiteral("a"), autoId);
+    q.Param(QStringLiteral("sl"), NotBelowZero(hours)).Param(QStringLiteral("a"), autoId);
     q.ExecSQL();
 }
 
@@ -89,7 +93,7 @@ void SetBasketFee(int autoId, Currency fee)
 {
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("update T_Table1 set ze = :ze where Auto_ID = :a"));
-    q.Param(QStringLiteral("ze"), fee).Param(QStringLiteral("a"), autoId);
+    q.Param(QStringLiteral("ze"), NotBelowZero(fee)).Param(QStringLiteral("a"), autoId);
     q.ExecSQL();
 }
 

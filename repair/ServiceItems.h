@@ -29,15 +29,17 @@ struct ServiceItem {
 Currency LabourFee(Currency hours, Currency rate);
 
 // Adds a service item; code and name are trimmed first. A refusal (nothing written) is returned
-// as the message the editor shows: an empty code or name, or a code or name (compared trimmed)
-// already in use. Database errors are thrown.
+// as the message the editor shows: an empty code or name, hours, rate or commission below 0
+// ("请输入有效的数值！"), or a code or name (compared trimmed) already in use. Database errors are thrown.
 std::optional<QString> AddServiceItem(const ServiceItem& item);
 
-// The items whose code, name or short code contains `text` (all for an empty text), by code:
+// The items whose code, name or short code contains `text` whatever its case ("gh" finds GHJY; its
+// own %, _ and \ match themselves; all for an empty text), by code:
 // R_ID, R_Name, R_NameShort, Man_Haur, R_Expense, R_FetchMoney, R_BZ.
 void SearchServiceItems(TMyADOQuery& q, const QString& text);
 
-// ---- The picker's basket (T_Table1 under the caller's number).
+// ---- The picker's basket (T_Table1 under the caller's number). Hours, rates and fees are never
+// below 0 (repair::NotBelowZero refuses them).
 // Auto_ID, P_ID, R_Name, dj, sl, ze, bz of the basket lines, in the order chosen.
 void OpenBasket(TMyADOQuery& q, const QString& sheetId);
 // One basket line of the item at `rate` for `hours`; its fee is LabourFee(hours, rate).

@@ -9,6 +9,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <optional>
 
 namespace repair {
 
@@ -18,7 +19,8 @@ inline QString SettingsFile()
     return AppHome::FilePath(QString::fromLatin1(AppHome::SysSetupIni));
 }
 
-// The amount an edit shows (0 for none or not a number).
+// The amount an edit shows (0 for none or not a number): for figures shown while typing only; what
+// is written is read with TypedFigure.
 inline Currency Amount(const QLineEdit* e)
 {
     return Currency::Parse(e->text().trimmed()).value_or(Currency());
@@ -33,6 +35,17 @@ inline QLineEdit* MoneyEdit(QWidget* owner, const char* name, bool readOnly)
     e->setAlignment(Qt::AlignRight);
     return e;
 }
+
+// The figure typed in a box of the repair windows (hours, rates, fees, commissions, prices,
+// quantities: none of them below 0) through the one reading of typed numbers. A text that is no such
+// figure, one with decimals where `whole` or one above `highest`, is refused with "请输入有效的数值！",
+// the box gets the focus back with its text selected, and nothing comes back (the caller writes
+// nothing).
+std::optional<Currency> TypedFigure(QLineEdit* box, bool whole = false, std::optional<Currency> highest = {});
+
+// Hides `panel` once the focus leaves it for another control of its window; a message box or a
+// picker opened from the panel leaves it shown.
+void HideWhenLeft(QWidget* panel);
 
 inline bool IsEnter(const QKeyEvent* k)
 {

@@ -9,6 +9,7 @@
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
 #include "repair/ServiceItems.h"
+#include "repair/SheetParts.h"
 #include "repair/TF_SetItemsAdd.h"
 
 #include <QAction>
@@ -25,12 +26,7 @@
 
 #include <algorithm>
 
-namespace {
-Currency Amount(const QLineEdit* e)
-{
-    return Currency::Parse(e->text().trimmed()).value_or(Currency());
-}
-} // namespace
+using repair::Amount;
 
 TF_SelectItems::TF_SelectItems(QWidget* parent)
     : QDialog(parent), m_items(std::make_unique<TMyADOQuery>()), m_basket(std::make_unique<TMyADOQuery>())
@@ -122,6 +118,7 @@ TF_SelectItems::TF_SelectItems(QWidget* parent)
     panel->addWidget(ok);
     panel->addWidget(cancel);
     Panel1->hide();
+    repair::HideWhenLeft(Panel1);
     top->addWidget(Panel1);
 
     ButtonRow row = BuildButtonRow(this, {{"Button5", u"选中", Qt::Key_F8, [this] { ChooseClick(); }},
@@ -173,9 +170,15 @@ void TF_SelectItems::ConfirmClick()
     const int row = DBGridEh1->CurrentSourceRow();
     if (m_items->IsEmpty() || row < 0) return;
     m_items->SetRecNo(row + 1);
+    // The hours and the rate as typed, or refused on their box: never a line of 0 hours for a text
+    // that is no figure. Without the fee right the rate is the item's own.
+    const std::optional<Currency> hours = repair::TypedFigure(AdvEdit2);
+    if (!hours) return;
+    const std::optional<Currency> rate =
+        AdvEdit3->isEnabled() ? repair::TypedFigure(AdvEdit3) : m_items->FieldByName("R_Expense").AsCurrency();
+    if (!rate) return;
     try {
-        repair::AddToBasket(SheetId, m_items->FieldByName("R_ID").AsString(), Amount(AdvEdit2), Amount(AdvEdit3),
-                            CurrentUserName);
+        repair::AddToBasket(SheetId, m_items->FieldByName("R_ID").AsString(), *hours, *rate, CurrentUserName);
     } catch (const EDatabaseError& e) {
         MsgBox::Info(e.Message(), QStringLiteral("系统信息"), this);
         return;

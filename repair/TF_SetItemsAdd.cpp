@@ -6,10 +6,10 @@
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
 #include "repair/ServiceItems.h"
+#include "repair/SheetParts.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,14 +17,10 @@
 
 namespace {
 const QString kSection = QStringLiteral("F_SetItemsAdd");
-QString SettingsFile()
-{
-    return AppHome::FilePath(QString::fromLatin1(AppHome::SysSetupIni));
-}
-Currency Amount(const QLineEdit* e)
-{
-    return Currency::Parse(e->text().trimmed()).value_or(Currency());
-}
+using repair::Amount;
+using repair::SettingsFile;
+// The most standard hours an item may take.
+constexpr int kMostHours = 100000;
 } // namespace
 
 TF_SetItemsAdd::TF_SetItemsAdd(QWidget* parent) : QDialog(parent)
@@ -43,7 +39,7 @@ TF_SetItemsAdd::TF_SetItemsAdd(QWidget* parent) : QDialog(parent)
     AdvEdit1 = edit("AdvEdit1", u"维修代码：", 0);
     AdvEdit2 = edit("AdvEdit2", u"维修名称：", 1);
     AdvEdit3 = edit("AdvEdit3", u"标准工时：", 2);
-    AdvEdit3->setValidator(new QIntValidator(0, 100000, AdvEdit3));
+    // No key filter: what is typed stays as typed ("1e3" is not made "13"); the save reads it.
     AdvEdit3->setText(QStringLiteral("1"));
     AdvEdit4 = edit("AdvEdit4", u"每工时收费：", 3);
     AdvEdit4->setText(QStringLiteral("0.00"));
@@ -74,8 +70,7 @@ TF_SetItemsAdd::TF_SetItemsAdd(QWidget* parent) : QDialog(parent)
 
 void TF_SetItemsAdd::ShowTotal()
 {
-    const Currency hours = Currency::FromInt(AdvEdit3->text().toLongLong());
-    AdvEdit6->setText(repair::LabourFee(hours, Amount(AdvEdit4)).ToString(2));
+    AdvEdit6->setText(repair::LabourFee(Amount(AdvEdit3), Amount(AdvEdit4)).ToString(2));
 }
 
 bool TF_SetItemsAdd::SaveClick()
@@ -83,9 +78,17 @@ bool TF_SetItemsAdd::SaveClick()
     repair::ServiceItem item;
     item.code = AdvEdit1->text();
     item.name = AdvEdit2->text();
-    item.hours = AdvEdit3->text().toInt();
-    item.rate = Amount(AdvEdit4);
-    item.commission = Amount(AdvEdit5);
+    // The three figures as typed, or refused on their box: never saved as 0 for a text that is no
+    // figure. The hours are whole hours.
+    const std::optional<Currency> hours = repair::TypedFigure(AdvEdit3, true, Currency::FromInt(kMostHours));
+    if (!hours) return false;
+    const std::optional<Currency> rate = repair::TypedFigure(AdvEdit4);
+    if (!rate) return false;
+    const std::optional<Currency> commission = repair::TypedFigure(AdvEdit5);
+    if (!commission) return false;
+    item.hours = int(hours->Units() / Currency::kScale);
+    item.rate = *rate;
+    item.commission = *commission;
     item.remark = Memo1->toPlainText();
     std::optional<QString> refusal;
     try {

@@ -95,7 +95,9 @@ TF_wx_Quotations::TF_wx_Quotations(QWidget* parent) : RepairSheetWindow(kForm, Q
 
     connect(OtherEdit, &QLineEdit::textEdited, this, [this] {
         if (m_showing) return;
-        m_amounts.SetOther(Amount(OtherEdit));
+        const std::optional<Currency> other = TypedAmount(OtherEdit);
+        if (!other) return;
+        m_amounts.SetOther(*other);
         ShowAmounts();
     });
     for (QWidget* w : std::initializer_list<QWidget*>{AdvEdit6, DateTimePicker2})

@@ -194,7 +194,9 @@ QList<std::pair<QLineEdit*, Currency>> TF_wx_wxd::AmountBoxes() const
 void TF_wx_wxd::AmountTyped(QLineEdit* edit)
 {
     if (m_showing) return;
-    const Currency v = Amount(edit);
+    const std::optional<Currency> typed = TypedAmount(edit);
+    if (!typed) return;
+    const Currency v = *typed;
     if (edit == OtherEdit) m_amounts.SetOther(v);
     else if (edit == ReceivedEdit) m_amounts.SetReceived(v);
     else if (edit == DiscountEdit) m_amounts.SetDiscount(v);

@@ -82,6 +82,9 @@ const std::map<int, QStringList>& StepProcedureTable()
         // The stock figures kept per year beside the months: what moved after a month long ago reads the
         // years after it.
         t[82] = {"StockChange_Month_Keep", "f_StockNetFrom"};
+        // The points of a sale: a scheme figure the routine cannot use (a yuan per point of 0 or below)
+        // gives no points instead of taking points away.
+        t[83] = {"p_GetBcjf"};
         return t;
     }();
     return table;

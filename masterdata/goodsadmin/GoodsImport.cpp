@@ -52,6 +52,15 @@ private:
     throw EDatabaseError(QStringLiteral("第%1行：").arg(row) + reason);
 }
 
+// A mapped cell that holds no value the program can read (a formula whose result the file does not
+// hold) fails its row, naming the row and the field, before anything of the row is read.
+void CheckReadable(const Sheet& sheet, const ExcelColumnMapping& m, int row)
+{
+    for (const QString& field : FieldCaptions())
+        if (m.IsMapped(field) && m.At(sheet, row, field).type == Sheet::CellType::NoValue)
+            throw EDatabaseError(Sheet::NoValueRefusal(row, field));
+}
+
 // A price cell: its figure; a word ("面议") or an empty cell is 0; a figure no price can hold
 // (1e308, twenty digits, NaN) or an error value fails the row.
 Currency Price(const Sheet& sheet, const ExcelColumnMapping& m, int row, const QString& caption)
@@ -155,12 +164,18 @@ void ImportRow(const Sheet& sheet, const ExcelColumnMapping& m, int row, const G
     // The goods row and its opening stock in the one transaction of the goods record's save.
     // An empty quantity cell books no stock; one that holds no figure the program takes (a word,
     // NaN, 1e308), or a negative figure, fails the row as the opening stock entry refuses it.
-    for (const auto& [text, label] : {std::pair{g.P_ID, kCode}, std::pair{g.P_Tm, kBarcode}}) {
+    // The name is one line of the goods list, the labels and the counter's receipt: a control
+    // character (a quoted line break of a .csv) fails the row as it does in a code.
+    for (const auto& [text, label] : {std::pair{g.P_ID, kCode}, std::pair{g.P_Tm, kBarcode}, std::pair{g.P_Name, kName}}) {
         const QString refusal = CodeText::Refusal(text, label);
         if (!refusal.isEmpty()) Fail(row, refusal);
     }
     std::optional<Goods::OpeningLot> lot;
-    const Sheet::Figure quantity = m.Figure(sheet, row, kQuantity);
+    // The quantity exactly as the cell holds it: one of more than four decimals (1E-5) is refused,
+    // never booked as a lot of 0.0000.
+    TypedNumber::Rule exact;
+    exact.exact = true;
+    const Sheet::Figure quantity = m.Figure(sheet, row, kQuantity, exact);
     if (quantity.kind == Sheet::Figure::Kind::Text || quantity.kind == Sheet::Figure::Kind::Refused)
         throw EDatabaseError(Sheet::FigureRefusal(row, kQuantity, quantity));
     if (quantity.kind == Sheet::Figure::Kind::Number) {
@@ -206,6 +221,7 @@ Result Run(const Sheet& sheet, const ExcelColumnMapping& mapping, const QString&
         const QString code = mapping.Text(sheet, row, kCode).trimmed();
         const QString name = mapping.Text(sheet, row, kName);
         try {
+            CheckReadable(sheet, mapping, row);
             ImportRow(sheet, mapping, row, RowRecord(sheet, mapping, row, code, categories), warehouse, sizes);
             ++r.imported;
             write(QStringLiteral("导入商品：") + name + QStringLiteral("成功"));

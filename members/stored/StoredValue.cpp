@@ -8,6 +8,7 @@
 #include "core/dm/Globals.h"
 #include "core/sms/AutoSms.h"
 #include "members/MemberStore.h"
+#include "platform/TypedNumber.h"
 
 namespace StoredValue {
 
@@ -20,11 +21,13 @@ void Prepare(TMyADOQuery& q, const QString& sql)
     q.SQL.Add(sql);
 }
 
+// A rule's threshold or bonus through the one reading of typed numbers: empty is 0, never below 0.
 std::optional<Currency> Amount(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return Currency();
-    return Currency::Parse(t);
+    TypedNumber::Rule rule;
+    rule.emptyIsZero = true;
+    rule.lowest = Currency();
+    return TypedNumber::Read(text, rule);
 }
 
 } // namespace
@@ -108,9 +111,16 @@ std::optional<QString> Validate(const TopUpInput& in)
     return std::nullopt;
 }
 
+std::optional<QString> PaidRefusal(Currency paid)
+{
+    if (paid.IsZero()) return QStringLiteral("实收金额不能为0，请重新输入！");
+    return std::nullopt;
+}
+
 std::optional<QString> Post(const TopUpInput& in, const QDateTime& now)
 {
     if (const auto refusal = Validate(in)) return refusal;
+    if (const auto refusal = PaidRefusal(in.paid)) return refusal;
     const Currency amount = in.paid + in.bonus;
     return InRefusableTransaction([&]() -> std::optional<QString> {
         const QString subject = QStringLiteral("会员 %1 在 %2 的交费")

@@ -212,6 +212,12 @@ void TF_M_Money::Button1Click()
     // field holds is refused on its edit, never written as a top-up of 0.00.
     Currency paid, bonus;
     if (!TypedAmount(this, Edit1, &paid) || !TypedAmount(this, Edit2, &bonus)) return;
+    if (const auto refusal = StoredValue::PaidRefusal(paid)) {
+        MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
+        Edit1->setFocus();
+        Edit1->selectAll();
+        return;
+    }
     const QString question = QStringLiteral("会员编号：") + m_in.memberId + QStringLiteral("\r实收金额：") + Edit1->text()
         + QStringLiteral("\r优惠金额：") + Edit2->text() + QStringLiteral("\r收款账户：") + m_in.account
         + QStringLiteral("\r请确定以前的交费信息是否正确？");

@@ -123,10 +123,11 @@ std::optional<Currency> ExcelColumnMapping::Money(const Sheet& sheet, int row, c
     return sheet.Money(row, col);
 }
 
-Sheet::Figure ExcelColumnMapping::Figure(const Sheet& sheet, int row, const QString& caption) const
+Sheet::Figure ExcelColumnMapping::Figure(const Sheet& sheet, int row, const QString& caption,
+                                         const TypedNumber::Rule& rule) const
 {
     const int col = Column(caption);
-    return col > 0 ? sheet.ReadFigure(row, col) : Sheet::Figure();
+    return col > 0 ? sheet.ReadFigure(row, col, rule) : Sheet::Figure();
 }
 
 int ExcelColumnMapping::LastDataRow(const Sheet& sheet, const QString& keyCaption) const
@@ -135,7 +136,7 @@ int ExcelColumnMapping::LastDataRow(const Sheet& sheet, const QString& keyCaptio
     if (col <= 0) return 1;
     int last = 1;
     for (int r = 2; r <= kMaxDataRow; ++r) {
-        if (sheet.Text(r, col).trimmed().isEmpty()) break;
+        if (sheet.Type(r, col) != Sheet::CellType::NoValue && sheet.Text(r, col).trimmed().isEmpty()) break;
         last = r;
     }
     return last;

@@ -57,12 +57,12 @@ public:
     QString Text(const Sheet& sheet, int row, const QString& caption) const;
     std::optional<double> Number(const Sheet& sheet, int row, const QString& caption) const;
     std::optional<Currency> Money(const Sheet& sheet, int row, const QString& caption) const;
-    // The cell read as a figure (Sheet::ReadFigure); an unmapped field is an empty cell.
-    Sheet::Figure Figure(const Sheet& sheet, int row, const QString& caption) const;
+    // The cell read as a figure (Sheet::ReadFigure, with `rule`); an unmapped field is an empty cell.
+    Sheet::Figure Figure(const Sheet& sheet, int row, const QString& caption, const TypedNumber::Rule& rule = {}) const;
     const Sheet::Cell& At(const Sheet& sheet, int row, const QString& caption) const;
 
     // The last data row: rows 2.. up to (not including) the first row whose key cell is empty
-    // after trimming, at most row 65535. 1 when there are no data rows or the key is unmapped.
+    // after trimming (a formula without its result is not empty), at most row 65535. 1 when there are no data rows or the key is unmapped.
     int LastDataRow(const Sheet& sheet, const QString& keyCaption) const;
 
 private:

@@ -182,7 +182,7 @@ std::optional<Currency> Sheet::Money(int row, int column) const
     return Currency::Parse(t);
 }
 
-Sheet::Figure Sheet::ReadFigure(int row, int column) const
+Sheet::Figure Sheet::ReadFigure(int row, int column, const TypedNumber::Rule& rule) const
 {
     Figure f;
     const Cell& c = At(row, column);
@@ -190,11 +190,15 @@ Sheet::Figure Sheet::ReadFigure(int row, int column) const
     switch (c.type) {
     case CellType::Empty:
         return f;
+    case CellType::NoValue:
+        f.kind = Figure::Kind::Refused;
+        f.noValue = true;
+        return f;
     case CellType::Number: {
         // A number cell's text is its value in plain decimal notation; a huge one is quoted as the
         // spreadsheet shows it.
         f.shown = std::isfinite(c.number) && text.size() > 20 ? QString::number(c.number, 'g', 15) : Excerpt(text);
-        const std::optional<Currency> v = TypedNumber::Read(text);
+        const std::optional<Currency> v = TypedNumber::Read(text, rule);
         f.kind = v ? Figure::Kind::Number : Figure::Kind::Refused;
         if (v) f.value = *v;
         return f;
@@ -202,7 +206,7 @@ Sheet::Figure Sheet::ReadFigure(int row, int column) const
     case CellType::Text: {
         if (text.isEmpty()) return f;
         f.shown = Excerpt(text);
-        if (const std::optional<Currency> v = TypedNumber::Read(text)) {
+        if (const std::optional<Currency> v = TypedNumber::Read(text, rule)) {
             f.kind = Figure::Kind::Number;
             f.value = *v;
             return f;
@@ -226,8 +230,14 @@ Sheet::Figure Sheet::ReadFigure(int row, int column) const
     }
 }
 
+QString Sheet::NoValueRefusal(int row, const QString& field)
+{
+    return QStringLiteral("第%1行：%2是没有计算结果的公式，请在Excel中打开、计算并保存后再导入！").arg(row).arg(field);
+}
+
 QString Sheet::FigureRefusal(int row, const QString& field, const Figure& figure)
 {
+    if (figure.noValue) return NoValueRefusal(row, field);
     return QStringLiteral("第%1行：%2[%3]不是有效的数值！").arg(row).arg(field, figure.shown);
 }
 

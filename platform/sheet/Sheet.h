@@ -11,6 +11,7 @@
 //     for (int r = 2; r <= sheet.RowCount(); ++r) { QString code = sheet.Text(r, 1).trimmed(); ... }
 
 #include "platform/Currency.h"
+#include "platform/TypedNumber.h"
 
 #include <QHash>
 #include <QString>
@@ -19,7 +20,9 @@
 
 class Sheet {
 public:
-    enum class CellType { Empty, Text, Number, Date, DateTime, Time, Bool, Error };
+    // NoValue: a formula whose result the file does not hold (a workbook saved by a program that does
+    // not calculate); its text is empty, but it is not an empty cell.
+    enum class CellType { Empty, Text, Number, Date, DateTime, Time, Bool, Error, NoValue };
 
     struct Cell {
         CellType type = CellType::Empty;
@@ -68,14 +71,21 @@ public:
             Empty,   // nothing in the cell
             Text,    // no figure: a word ("面议"), a date, TRUE/FALSE; the import's own rule decides
             Number,  // the figure, in `value`
-            Refused, // a figure no field can hold (1e308, twenty digits, NaN, "1,5") or an error value
+            Refused, // a figure no field can hold (1e308, twenty digits, NaN, "1,5"), an error value,
+                     // one the field's rule refuses, or a formula without its result (NoValue)
         } kind = Kind::Empty;
         Currency value;
         QString shown; // the cell as a message quotes it
+        bool noValue = false; // refused as a formula without its result
     };
-    Figure ReadFigure(int row, int column) const;
-    // "第3行：零售价格[1e+308]不是有效的数值！": the message that fails a row for a refused figure.
+    // The figure through TypedNumber::Read with `rule` (an exact rule refuses a figure of more than
+    // four decimals instead of rounding it: 1E-5 is no quantity of 0).
+    Figure ReadFigure(int row, int column, const TypedNumber::Rule& rule = {}) const;
+    // "第3行：零售价格[1e+308]不是有效的数值！": the message that fails a row for a refused figure (for a
+    // formula without its result, NoValueRefusal).
     static QString FigureRefusal(int row, const QString& field, const Figure& figure);
+    // "第3行：库存数量是没有计算结果的公式，……": the message that fails a row for a NoValue cell.
+    static QString NoValueRefusal(int row, const QString& field);
 
     // Building (used by the readers and by tests).
     void Clear();

@@ -500,13 +500,16 @@ bool parseWorksheet(PartReader& reader, const std::vector<QString>& shared, cons
         const int style = attr(xml, QLatin1StringView("s")).toInt();
         QString value;
         QString inlineText;
-        bool hasValue = false, hasInline = false, tooLong = false;
+        bool hasValue = false, hasInline = false, hasFormula = false, tooLong = false;
         while (!xml.atEnd() && !tooLong) {
             const auto t = xml.readNext();
             if (t == QXmlStreamReader::StartElement) {
                 if (xml.name() == QLatin1String("v")) {
                     tooLong = !readBoundedText(xml, value, Sheet::kMaxCellChars);
                     hasValue = true;
+                } else if (xml.name() == QLatin1String("f")) {
+                    hasFormula = true;
+                    xml.skipCurrentElement();
                 } else if (xml.name() == QLatin1String("is")) {
                     tooLong = !readRichText(xml, inlineText);
                     hasInline = true;
@@ -524,7 +527,11 @@ bool parseWorksheet(PartReader& reader, const std::vector<QString>& shared, cons
         }
 
         Sheet::Cell cell;
-        if (type == QLatin1String("s")) {
+        const bool numeric = type.isEmpty() || type == QLatin1String("n");
+        if (hasFormula && !hasInline && (!hasValue || (numeric && value.trimmed().isEmpty()))) {
+            // A formula whose result the file does not hold: not an empty cell, and no value.
+            cell.type = Sheet::CellType::NoValue;
+        } else if (type == QLatin1String("s")) {
             if (!hasValue) continue;
             bool ok = false;
             const qlonglong idx = value.trimmed().toLongLong(&ok);

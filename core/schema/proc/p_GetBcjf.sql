@@ -11,7 +11,9 @@
 -- line that is special goods and special-price at once is taken out once, with the special goods.
 -- Rule jf_zt 0: floor(floor(amount / jf_je) * jf_jf); rule 1: floor(amount / jfje); rule 2: the sum over
 -- the staged lines of goods without points of their own (and, with jf_tjsp, not special-price) of
--- floor(line amount / jf of the goods' category). A divisor of 0 gives no points.
+-- floor(line amount / jf of the goods' category). A scheme figure the routine cannot use gives no
+-- points, never points taken away: a divisor (jf_je, jfje, a category's jf) of 0 or below, points per
+-- step (jf_jf) below 0; a multiple (jf_Double_sl) below 0 multiplies nothing.
 -- The counter marks a special-price line in the column sptj of its staged line; where its staging table
 -- has no such column, no line is marked.
 -- The special goods' points floor(tssp_jf) are added, and the total is multiplied by jf_Double_sl on a
@@ -45,11 +47,11 @@ BEGIN
         amount := coalesce(p_GetBcjf.ysje, 0) - coalesce(p_GetBcjf.tssp_je, 0) - v_tjje + v_tjts;
 
         IF r.jf_zt = 0 THEN
-            IF coalesce(r.jf_je, 0) <> 0 THEN
+            IF coalesce(r.jf_je, 0) > 0 AND coalesce(r.jf_jf, 0) >= 0 THEN
                 points := floor(floor(amount / r.jf_je) * coalesce(r.jf_jf, 0));
             END IF;
         ELSIF r.jf_zt = 1 THEN
-            IF coalesce(p_GetBcjf.jfje, 0) <> 0 THEN
+            IF coalesce(p_GetBcjf.jfje, 0) > 0 THEN
                 points := floor(amount / p_GetBcjf.jfje);
             END IF;
         ELSIF r.jf_zt = 2 THEN
@@ -61,7 +63,7 @@ BEGIN
              WHERE t.id = p_GetBcjf.id
                AND coalesce(b.P_jf_zt, 0) = 0
                AND (coalesce(r.jf_tjsp, 0) = 0 OR coalesce((to_jsonb(t) ->> 'sptj')::integer, 0) = 0)
-               AND coalesce(c.jf, 0) <> 0;
+               AND coalesce(c.jf, 0) > 0;
         END IF;
 
         IF r.jf_Double_zt = 1 THEN
@@ -76,7 +78,7 @@ BEGIN
 
     points := points + floor(coalesce(p_GetBcjf.tssp_jf, 0));
 
-    IF multiple <> 0 THEN
+    IF multiple > 0 THEN
         points := points * multiple;
     END IF;
 

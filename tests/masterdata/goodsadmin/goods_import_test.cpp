@@ -361,4 +361,89 @@ TEST_F(GoodsImportTest, TheCodeMustBeMapped)
     EXPECT_EQ(d.PageControl1->currentIndex(), 0);
 }
 
+// Cells the import cannot read as they are meant, from an .xlsx and a .csv file: a formula whose
+// result the file does not hold (in the quantity, the price or even the code), a quantity of 1E-5
+// that would be booked as a lot of 0.0000, a name holding a line break (a quoted CR LF of a .csv),
+// and a price of 99999999999999.99 that no price holds. Each fails its row naming the row and the
+// field, quoting the figure as the cell holds it; nothing of a failed row is stored, and the rows
+// around it import.
+TEST_F(GoodsImportTest, CellsWithoutAReadableFigureOrWithAControlCharacterFailTheirRow)
+{
+    exec(QStringLiteral("insert into WareBasic(id,W_Name) values('1','总仓')"));
+    auto s = [](const char* ref, const QString& text) -> QByteArray {
+        return "<c r=\"" + QByteArray(ref) + "\" t=\"inlineStr\"><is><t>" + text.toHtmlEscaped().toUtf8() + "</t></is></c>";
+    };
+    auto v = [](const char* ref, const char* value) -> QByteArray { return "<c r=\"" + QByteArray(ref) + "\"><v>" + value + "</v></c>"; };
+    auto f = [](const char* ref) -> QByteArray { return "<c r=\"" + QByteArray(ref) + "\"><f>B1*2</f></c>"; };
+    auto row = [](int r, const QByteArray& cells) -> QByteArray { return "<row r=\"" + QByteArray::number(r) + "\">" + cells + "</row>"; };
+    fixtures::XlsxParts p;
+    p.sheetData = row(1, s("A1", QStringLiteral("药品编码")) + s("B1", QStringLiteral("药品名称")) +
+                             s("C1", QStringLiteral("零售价格")) + s("D1", QStringLiteral("库存数量"))) +
+                  row(2, s("A2", QStringLiteral("X1")) + s("B2", QStringLiteral("公式数量")) + f("D2")) +
+                  row(3, s("A3", QStringLiteral("X2")) + s("B3", QStringLiteral("微量")) + v("D3", "1E-5")) +
+                  row(4, s("A4", QStringLiteral("X3")) + s("B4", QStringLiteral("大价")) + v("C4", "99999999999999.99")) +
+                  row(5, s("A5", QStringLiteral("X4")) + s("B5", QStringLiteral("公式价")) + f("C5") + v("D5", "1")) +
+                  row(6, s("A6", QStringLiteral("X5")) + s("B6", QStringLiteral("正常")) + v("C6", "12.5") + v("D6", "3")) +
+                  row(7, f("A7") + s("B7", QStringLiteral("公式编码"))) +
+                  row(8, s("A8", QStringLiteral("X7")) + s("B8", QStringLiteral("其后")) + v("D8", "0"));
+    const QString invalid = QStringLiteral("不是有效的数值！");
+    const QString noValue = QStringLiteral("是没有计算结果的公式，请在Excel中打开、计算并保存后再导入！");
+    const QString failed = QStringLiteral("失败，失败原因：");
+    const QStringList xlsxLog{
+        QStringLiteral("导入商品：公式数量") + failed + QStringLiteral("第2行：库存数量") + noValue,
+        QStringLiteral("导入商品：微量") + failed + QStringLiteral("第3行：库存数量[0.00001]") + invalid,
+        QStringLiteral("导入商品：大价") + failed + QStringLiteral("第4行：零售价格[99999999999999.99]") + invalid,
+        QStringLiteral("导入商品：公式价") + failed + QStringLiteral("第5行：零售价格") + noValue,
+        QStringLiteral("导入商品：正常成功"),
+        QStringLiteral("导入商品：公式编码") + failed + QStringLiteral("第7行：药品编码") + noValue,
+        QStringLiteral("导入商品：其后成功"),
+    };
+    const QByteArray csv = QStringLiteral("药品编码,药品名称,零售价格,库存数量\r\n"
+                                          "C1,\"感冒\r\n灵\",1,\r\n"
+                                          "C2,微量,,1E-5\r\n"
+                                          "C3,大价,99999999999999.99,\r\n"
+                                          "C4,细量,2,0.00001\r\n"
+                                          "C5,正常,3,2\r\n")
+                               .toUtf8();
+    const QStringList csvLog{
+        QStringLiteral("导入商品：感冒\r\n灵") + failed +
+            QStringLiteral("第2行：药品名称中不能有制表符、换行等控制字符或表情符号，请重新输入！"),
+        QStringLiteral("导入商品：微量") + failed + QStringLiteral("第3行：库存数量[1E-5]") + invalid,
+        QStringLiteral("导入商品：大价") + failed + QStringLiteral("第4行：零售价格[99999999999999.99]") + invalid,
+        QStringLiteral("导入商品：细量") + failed + QStringLiteral("第5行：库存数量[0.00001]") + invalid,
+        QStringLiteral("导入商品：正常成功"),
+    };
+    const struct {
+        QString file;
+        QByteArray bytes;
+        QStringList log;
+        QString stored; // code/quantity of every goods stored, with its opening stock
+    } files[] = {
+        {QStringLiteral("hostile.xlsx"), fixtures::makeXlsx(p), xlsxLog, QStringLiteral("X5/3.0000 X7/0.0000")},
+        {QStringLiteral("hostile.csv"), csv, csvLog, QStringLiteral("C5/2.0000")},
+    };
+    QTemporaryDir dir;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.file.toStdString());
+        for (const char* table : {"StockChange", "Stock", "PartBasic"})
+            exec(QStringLiteral("delete from ") + QLatin1String(table));
+        const QString path = dir.filePath(file.file);
+        ASSERT_TRUE(fixtures::writeFile(path, file.bytes));
+        Sheet sheet;
+        QString error;
+        ASSERT_TRUE(Sheet::Read(path, sheet, &error)) << error.toStdString();
+        ExcelColumnMapping map(GoodsImport::FieldCaptions());
+        map.LoadHeaders(sheet);
+        const GoodsImport::Result r = GoodsImport::Run(sheet, map, QStringLiteral("总仓"));
+        EXPECT_EQ(r.log.mid(1).join(QLatin1Char('\n')).toStdString(), file.log.join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(scalar(QStringLiteral("select string_agg(p.P_ID || '/' || coalesce(s.Part_SL::text, '-'), ' ' order by p.P_ID)"
+                                        " from PartBasic p left join Stock s on s.P_ID = p.P_ID"))
+                      .toString()
+                      .toStdString(),
+                  file.stored.toStdString());
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockChange")).toInt(), file.stored.count(QLatin1Char(' ')) + 1)
+            << "a lot for each goods stored, none for a failed row";
+    }
+}
+
 } // namespace

@@ -270,3 +270,45 @@ TEST_F(PointsTest, ClearingNeedsTheRightToInitialiseAndLogsWhatItCleared)
     EXPECT_EQ(count("select count(*) from UseLog where Content in ('清除所有会员积分','清除所有会员累计金额')"), 2);
     EXPECT_EQ(journalRows(), 0);
 }
+
+// A scheme the points routine cannot use gives a sale no points, never points taken away: a yuan per
+// point of the member's grade below 0 (by type), an amount per step or a category's yuan per point
+// below 0, points per step below 0, a multiple below 0. The routine runs on the server as the counter
+// calls it.
+TEST_F(PointsTest, ASchemeThePointsRoutineCannotUseGivesNoNegativePoints)
+{
+    exec("insert into Part_Class(ID,Father_Num,Child_Num,NoteName) values(60,'0','00000060','负分类')");
+    exec("insert into PartBasic(P_ID,P_Name,P_Specifications,P_jf_zt) values('J1','负分药','00000060',0)");
+    exec("insert into T_Table_POS(id,P_ID,sl,dj,dzl) values('LS5','J1',1,100,1)");
+    struct {
+        const char* what;
+        int rule;              // jf_zt
+        const char* perAmount; // jf_je
+        const char* points;    // jf_jf
+        const char* byType;    // the grade's yuan per point passed by the counter
+        const char* category;  // Part_Class.jf
+        int multiple;          // every weekday times this
+        int expected;
+    } cases[] = {
+        {"by type, 10 yuan a point", 1, "0", "0", "10", "0", 0, 10},
+        {"by type, -5 yuan a point", 1, "0", "0", "-5", "0", 0, 0},
+        {"by type, 0 yuan a point", 1, "0", "0", "0", "0", 0, 0},
+        {"by amount, -5 yuan a step", 0, "-5", "1", "0", "0", 0, 0},
+        {"by amount, -2 points a step", 0, "10", "-2", "0", "0", 0, 0},
+        {"by amount, 10 yuan for 2 points", 0, "10", "2", "0", "0", 0, 20},
+        {"by category, -5 yuan a point", 2, "0", "0", "0", "-5", 0, 0},
+        {"by category, 20 yuan a point", 2, "0", "0", "0", "20", 0, 5},
+        {"a multiple of -2 multiplies nothing", 1, "0", "0", "10", "0", -2, 10},
+        {"a multiple of 2", 1, "0", "0", "10", "0", 2, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("update Part_Class set jf = cast(:v0 as numeric) where Child_Num = '00000060'", {QString::fromLatin1(c.category)});
+        exec("update Member_JF set jf_zt = :v0, jf_je = cast(:v1 as numeric), jf_jf = cast(:v2 as numeric), jf_tjsp = 0,"
+             " jf_Double_zt = :v3, rq3 = '1111111', jf_Double_sl = :v4",
+             {c.rule, QString::fromLatin1(c.perAmount), QString::fromLatin1(c.points), c.multiple ? 2 : 0, c.multiple});
+        EXPECT_EQ(count("select jf_out::int from p_GetBcjf('LS5', 0, 0, 100, 0, 0, cast(:v0 as numeric))",
+                        {QString::fromLatin1(c.byType)}),
+                  c.expected);
+    }
+}

@@ -43,6 +43,9 @@ TEST_F(MemberTypeTest, ChecksRefuseNameRateAndBounds)
         {"银卡", "0.9", "1000", "5000", MemberTypeField::None, ""},
         {"银卡", "0.9", "5000", "1000", MemberTypeField::Lower, "升级区间的上限不能小于下限，请重新输入！"},
         {"银卡", "0.9", "1000", "1000", MemberTypeField::None, ""},
+        {"银卡", "0.9", "-5", "1000", MemberTypeField::Lower, "请输入有效的数值！"},
+        {"银卡", "0.9", "-5", "-1", MemberTypeField::Lower, "请输入有效的数值！"},
+        {"银卡", "0.9", "0", "-5", MemberTypeField::Upper, "请输入有效的数值！"},
     };
     for (const auto& c : cases) {
         MemberTypeInput t = Type(QString::fromUtf8(c.name), c.lower, c.upper);
@@ -55,6 +58,24 @@ TEST_F(MemberTypeTest, ChecksRefuseNameRateAndBounds)
         ASSERT_TRUE(problem) << c.rate << " " << c.lower << "-" << c.upper;
         EXPECT_EQ(problem->focus, c.focus);
         EXPECT_EQ(problem->message, QString::fromUtf8(c.message));
+    }
+}
+
+// Yuan per point: 0 (no points by type) is a figure a type may have; below 0 it is refused on its box.
+TEST_F(MemberTypeTest, YuanPerPointIsNeverBelowZero)
+{
+    for (const char* perPoint : {"0", "0.5", "10"}) {
+        MemberTypeInput t = Type(QStringLiteral("银卡"));
+        t.perPoint = Currency::FromString(QLatin1String(perPoint));
+        EXPECT_FALSE(MemberTypeStore::Validate(t)) << perPoint;
+    }
+    for (const char* perPoint : {"-5", "-0.01"}) {
+        MemberTypeInput t = Type(QStringLiteral("银卡"));
+        t.perPoint = Currency::FromString(QLatin1String(perPoint));
+        const auto problem = MemberTypeStore::Validate(t);
+        ASSERT_TRUE(problem) << perPoint;
+        EXPECT_EQ(problem->focus, MemberTypeField::PerPoint);
+        EXPECT_EQ(problem->message, QStringLiteral("请输入有效的数值！"));
     }
 }
 

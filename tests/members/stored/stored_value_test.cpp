@@ -89,12 +89,22 @@ TEST_F(StoredValueTest, ATopUpRaisesTheCardByBothAndTheAccountByTheAmountReceive
     EXPECT_TRUE(m_sms.isEmpty());
     EXPECT_TRUE(m_slips.isEmpty());
 
+    // An amount received of 0 is no top-up: refused, nothing written, no ticket.
+    auto zero = topUp("0", "10");
+    zero.printSlip = true;
+    const auto refused = StoredValue::Run(zero, recording());
+    EXPECT_FALSE(refused.saved);
+    EXPECT_EQ(refused.refusal, QStringLiteral("实收金额不能为0，请重新输入！"));
+    EXPECT_EQ(journalRows(), 1);
+    EXPECT_EQ(stored(), M("220"));
+    EXPECT_TRUE(m_slips.isEmpty());
+
     // The ticket, when asked for, shows the balance after the top-up.
-    auto in = topUp("0", "0");
+    auto in = topUp("1", "0");
     in.printSlip = true;
-    ASSERT_TRUE(StoredValue::Run(in, recording()).saved); // zeros are a valid journal row
+    ASSERT_TRUE(StoredValue::Run(in, recording()).saved);
     ASSERT_EQ(m_slips.size(), 1);
-    EXPECT_EQ(m_slips[0].Balance, M("220"));
+    EXPECT_EQ(m_slips[0].Balance, M("221"));
     EXPECT_EQ(m_slips[0].PayAccount, QStringLiteral("现金"));
     EXPECT_EQ(m_slips[0].Operator, QStringLiteral("admin"));
     EXPECT_EQ(journalRows(), 2);

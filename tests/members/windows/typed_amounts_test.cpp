@@ -6,6 +6,7 @@
 #include "members/TF_M_TypeBasic.h"
 #include "members/points/PointsSchemePage.h"
 #include "members/stored/TF_M_Money.h"
+#include "members/stored/TF_hyczyh.h"
 #include "members/tracking/TF_hygztj.h"
 #include "platform/TypedNumber.h"
 #include "tests/harness/MsgBoxScript.h"
@@ -85,11 +86,14 @@ TEST_F(TypedAmountsTest, TheTopUpTakesTheAmountAsTypedOrRefusesIt)
         paste(d.Edit1, QString::fromLatin1(t.text));
         ASSERT_EQ(d.Edit1->text(), QString::fromLatin1(t.text));
         d.Edit2->setText(QStringLiteral("0"));
+        // An amount of 0 (typed, or an empty box) is no top-up: refused, as a text that is no figure.
+        const bool zero = t.value && Currency::FromString(QLatin1String(t.value)).IsZero();
         MsgBoxScript boxes;
-        boxes.answer(t.value ? QMessageBox::Yes : QMessageBox::Ok);
+        boxes.answer(t.value && !zero ? QMessageBox::Yes : QMessageBox::Ok);
         d.Button1Click();
-        if (!t.value) {
-            EXPECT_EQ(boxes.texts(), QStringList{TypedNumber::InvalidMessage()});
+        if (!t.value || zero) {
+            EXPECT_EQ(boxes.texts(), QStringList{zero ? QStringLiteral("实收金额不能为0，请重新输入！")
+                                                      : TypedNumber::InvalidMessage()});
             EXPECT_EQ(d.focusWidget(), d.Edit1);
             EXPECT_NE(d.result(), QDialog::Accepted);
             EXPECT_EQ(count("select count(*) from M_Money"), 0) << "no top-up of 0.00";
@@ -97,6 +101,68 @@ TEST_F(TypedAmountsTest, TheTopUpTakesTheAmountAsTypedOrRefusesIt)
             EXPECT_EQ(d.result(), QDialog::Accepted);
             EXPECT_EQ(money("select M_M_Money from M_Money"), Currency::FromString(QLatin1String(t.value)));
         }
+    }
+}
+
+// "NaN" typed key by key into the amount received: the key filter drops every letter, the box is
+// left empty, and the top-up is refused on it instead of being saved as 0.00.
+TEST_F(TypedAmountsTest, ATopUpOfNothingTypedKeyByKeyIsRefused)
+{
+    saveOk(Member("00001"));
+    TF_M_Money d;
+    d.SetMember(QStringLiteral("00001"), QStringLiteral("张三"), QStringLiteral("普通会员"), Currency(), QString());
+    d.show();
+    QApplication::setActiveWindow(&d);
+    type(d.Edit1, QStringLiteral("NaN"));
+    EXPECT_EQ(d.Edit1->text(), QString()) << "the key filter took no letter";
+    MsgBoxScript boxes;
+    boxes.answer(QMessageBox::Ok);
+    QTest::keyClick(&d, Qt::Key_F5);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("实收金额不能为0，请重新输入！")});
+    EXPECT_EQ(d.focusWidget(), d.Edit1);
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_EQ(count("select count(*) from M_Money"), 0);
+    EXPECT_EQ(money("select coalesce(M_Money, 0) from Member where M_ID = '00001'"), Currency());
+}
+
+// The type editor's bounds and yuan per point have no meaning below 0: "-5" in any of them is
+// refused on its box and no type is stored (a negative yuan per point would take points away with
+// every sale).
+TEST_F(TypedAmountsTest, TheTypeEditorRefusesAFigureBelowZeroOnItsBox)
+{
+    for (const char* name : {"Edit3", "Edit4", "Edit5"}) {
+        SCOPED_TRACE(name);
+        TF_M_TypeBasic d;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        type(&d, "Edit1", QStringLiteral("银卡会员"));
+        type(&d, name, QStringLiteral("-5"));
+        MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        click(&d, "Button1");
+        EXPECT_EQ(boxes.texts(), QStringList{TypedNumber::InvalidMessage()});
+        EXPECT_EQ(d.focusWidget(), d.findChild<QLineEdit*>(QLatin1String(name)));
+        EXPECT_EQ(count("select count(*) from Member_Type where M_T_Name = '银卡会员'"), 0);
+    }
+}
+
+// The bonus rule's threshold and bonus: twenty digits (which the box's key filter lets through) are
+// refused on their own box, and no rule is stored.
+TEST_F(TypedAmountsTest, TheBonusRuleRefusesAnAmountNoFieldHoldsOnItsBox)
+{
+    for (const char* name : {"Edit2", "Edit3"}) {
+        SCOPED_TRACE(name);
+        TF_hyczyh d;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        type(&d, "Edit1", QStringLiteral("满百送十"));
+        type(&d, name, QStringLiteral("12345678901234567890"));
+        MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        click(&d, "Button1");
+        EXPECT_EQ(boxes.texts(), QStringList{TypedNumber::InvalidMessage()});
+        EXPECT_EQ(d.focusWidget(), d.findChild<QLineEdit*>(QLatin1String(name)));
+        EXPECT_EQ(count("select count(*) from hyczyh"), 0);
     }
 }
 

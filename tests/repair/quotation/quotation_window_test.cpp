@@ -462,4 +462,20 @@ TEST_F(QuotationWindows, OpenedModallyTheQuotationClosesWithItsDialog)
     EXPECT_EQ(staged(number), 0);
 }
 
+// The quotation's other charges are read at each key as the repair order's are: "4o" is refused at
+// the "o", the box shows 4.00 again and the total follows what is shown.
+TEST_F(QuotationWindows, OtherChargesAreRefusedAtTheKeyThatMakesThemNoAmount)
+{
+    auto w = yytest::showWindow<TF_wx_Quotations>();
+    QApplication::setActiveWindow(w.get());
+    w->OtherEdit->setFocus();
+    w->OtherEdit->selectAll();
+    QTest::keyClick(w->OtherEdit, '4');
+    expectBox(QStringLiteral("请输入有效的数值！"), [&] { QTest::keyClick(w->OtherEdit, 'o'); });
+    EXPECT_EQ(w->OtherEdit->text(), QStringLiteral("4.00"));
+    EXPECT_EQ(QApplication::focusWidget(), w->OtherEdit);
+    QTest::keyClick(w->OtherEdit, Qt::Key_Tab);
+    EXPECT_EQ(w->TotalEdit->text(), QStringLiteral("4.00"));
+}
+
 } // namespace

@@ -399,4 +399,272 @@ TEST_F(RepairWindowTest, TheItemEditorAddsAnItemThePickerShows)
     }
 }
 
+// What a careless operator types into a figure of the service picker's line panel or the item editor.
+// Each text is taken as typed or refused on its box with "请输入有效的数值！", and then nothing is
+// staged or stored: never a line or an item of 0 for a text that is no figure, nor one below 0.
+const char* const kHostileFigures[] = {"abc", "4o", "1e308", "NaN", "1,5", "12345678901234567890", "-5", ""};
+
+TEST_F(RepairWindowTest, ThePickersLinePanelTakesHoursAndRateAsTypedOrRefusesThem)
+{
+    const QString invalid = QStringLiteral("请输入有效的数值！");
+    for (const bool rateBox : {false, true}) {
+        for (const char* text : kHostileFigures) {
+            SCOPED_TRACE(std::string(rateBox ? "rate " : "hours ") + text);
+            TF_SelectItems picker;
+            picker.SheetId = QStringLiteral("WX9");
+            picker.show();
+            QApplication::setActiveWindow(&picker);
+            picker.SpeedButton6Click();
+            picker.AdvEdit1->setFocus();
+            QTest::keyClick(picker.AdvEdit1, Qt::Key_Space); // choose the item
+            ASSERT_TRUE(picker.Panel1->isVisible());
+            QLineEdit* box = rateBox ? picker.AdvEdit3 : picker.AdvEdit2;
+            yytest::type(box, QString::fromLatin1(text));
+            // Enter, Enter: from the hours to the rate, and from the rate the line is confirmed.
+            if (!rateBox) {
+                QTest::keyClick(picker.AdvEdit2, Qt::Key_Return);
+                ASSERT_EQ(QApplication::focusWidget(), picker.AdvEdit3);
+            }
+            boxes.answer(QMessageBox::Ok);
+            const int before = boxes.shown().size();
+            QTest::keyClick(picker.AdvEdit3, Qt::Key_Return);
+            ASSERT_EQ(boxes.shown().size(), before + 1) << "refused with a word";
+            EXPECT_EQ(boxes.shown().last().text, invalid);
+            EXPECT_EQ(QApplication::focusWidget(), box);
+            EXPECT_TRUE(picker.Panel1->isVisible()) << "the message leaves the panel as it was";
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_Table1 where id = 'WX9'")).toInt(), 0);
+        }
+    }
+    // A figure as typed: 1.5 hours at 25.00 stage 37.50.
+    TF_SelectItems picker;
+    picker.SheetId = QStringLiteral("WX9");
+    picker.show();
+    QApplication::setActiveWindow(&picker);
+    picker.SpeedButton6Click();
+    picker.ChooseClick();
+    yytest::type(picker.AdvEdit2, QStringLiteral("1.5"));
+    QTest::keyClick(picker.AdvEdit2, Qt::Key_Return);
+    yytest::type(picker.AdvEdit3, QStringLiteral("25"));
+    QTest::keyClick(picker.AdvEdit3, Qt::Key_Return);
+    EXPECT_EQ(scalar(QStringLiteral("select sl::numeric(10,2) || '/' || dj::numeric(10,2) || '/' || ze::numeric(10,2)"
+                                    " from T_Table1 where id = 'WX9'"))
+                  .toString(),
+              QStringLiteral("1.50/25.00/37.50"));
+    EXPECT_FALSE(picker.Panel1->isVisible());
+}
+
+TEST_F(RepairWindowTest, TheItemEditorTakesItsFiguresAsTypedOrRefusesThem)
+{
+    const QString invalid = QStringLiteral("请输入有效的数值！");
+    const char* const boxesOf[] = {"AdvEdit3", "AdvEdit4", "AdvEdit5"}; // 标准工时, 每工时收费, 提成金额
+    for (const char* name : boxesOf) {
+        std::vector<const char*> texts(std::begin(kHostileFigures), std::end(kHostileFigures));
+        if (QLatin1String(name) == QLatin1String("AdvEdit3")) texts.push_back("1.5"); // whole hours only
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::string(name) + " " + text);
+            TF_SetItemsAdd editor;
+            editor.show();
+            QApplication::setActiveWindow(&editor);
+            yytest::type(&editor, "AdvEdit1", QStringLiteral("R09"));
+            yytest::type(&editor, "AdvEdit2", QStringLiteral("补胎"));
+            yytest::type(&editor, name, QString::fromLatin1(text));
+            boxes.answer(QMessageBox::Ok);
+            const int before = boxes.shown().size();
+            yytest::press(&editor, Qt::Key_F5);
+            ASSERT_EQ(boxes.shown().size(), before + 1);
+            EXPECT_EQ(boxes.shown().last().text, invalid);
+            EXPECT_EQ(QApplication::focusWidget(), yytest::child<QLineEdit>(&editor, name));
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from RepairBasic where R_ID = 'R09'")).toInt(), 0);
+        }
+    }
+    // The figures as typed.
+    TF_SetItemsAdd editor;
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    editor.CheckBox3->setChecked(false);
+    yytest::type(&editor, "AdvEdit1", QStringLiteral("R09"));
+    yytest::type(&editor, "AdvEdit2", QStringLiteral("补胎"));
+    yytest::type(&editor, "AdvEdit3", QStringLiteral("2"));
+    yytest::type(&editor, "AdvEdit4", QStringLiteral("40.5"));
+    yytest::type(&editor, "AdvEdit5", QStringLiteral("3"));
+    yytest::press(&editor, Qt::Key_F5);
+    EXPECT_EQ(scalar(QStringLiteral("select Man_Haur::numeric(10,0) || '/' || R_Expense::numeric(10,2) || '/' ||"
+                                    " R_FetchMoney::numeric(10,2) from RepairBasic where R_ID = 'R09'"))
+                  .toString(),
+              QStringLiteral("2/40.50/3.00"));
+}
+
+// The picker's search ignores case, as every goods and partner search does: "gh" finds 更换机油 by
+// its short code GHJY; a % or _ typed matches itself only.
+TEST_F(RepairWindowTest, ThePickersSearchIgnoresCase)
+{
+    exec(QStringLiteral("insert into RepairBasic (R_ID, R_Name, R_NameShort, Man_Haur, R_Expense, R_FetchMoney)"
+                        " values ('r02', 'Tire rotation', 'TR', 1, 20, 0)"));
+    TF_SelectItems picker;
+    picker.show();
+    QApplication::setActiveWindow(&picker);
+    const struct {
+        const char* text;
+        QStringList codes;
+    } cases[] = {
+        {"gh", {QStringLiteral("R01")}},         {"GH", {QStringLiteral("R01")}},
+        {"ghjy", {QStringLiteral("R01")}},       {"r0", {QStringLiteral("R01"), QStringLiteral("r02")}},
+        {"TIRE", {QStringLiteral("r02")}},       {"%", {}},
+        {"_", {}},                               {"", {QStringLiteral("R01"), QStringLiteral("r02")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        yytest::type(picker.AdvEdit1, QString::fromLatin1(c.text));
+        QTest::keyClick(picker.AdvEdit1, Qt::Key_Return);
+        QStringList codes;
+        for (picker.Items().First(); !picker.Items().Eof(); picker.Items().Next())
+            codes << picker.Items().FieldByName("R_ID").AsString();
+        codes.sort();
+        EXPECT_EQ(codes, c.codes);
+    }
+}
+
+// Leaving the picker's line panel hides it without a change; a refusal's message leaves it shown.
+TEST_F(RepairWindowTest, LeavingThePickersLinePanelHidesIt)
+{
+    TF_SelectItems picker;
+    picker.SheetId = QStringLiteral("WX9");
+    picker.show();
+    QApplication::setActiveWindow(&picker);
+    picker.SpeedButton6Click();
+    picker.AdvEdit1->setFocus();
+    QTest::keyClick(picker.AdvEdit1, Qt::Key_Space);
+    ASSERT_TRUE(picker.Panel1->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), picker.AdvEdit2);
+    QTest::keyClick(picker.AdvEdit2, Qt::Key_Tab); // within the panel: it stays
+    EXPECT_TRUE(picker.Panel1->isVisible());
+    QTest::mouseClick(picker.AdvEdit1, Qt::LeftButton); // the search box
+    EXPECT_FALSE(picker.Panel1->isVisible());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_Table1 where id = 'WX9'")).toInt(), 0);
+    // The list's own panel of the repair order leaves the same way.
+    auto w = window();
+    addService(*w, "1");
+    QApplication::setActiveWindow(w.get());
+    w->Lines->EditService();
+    ASSERT_TRUE(w->Lines->ServicePanel->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), w->Lines->ServiceHours);
+    w->AdvEdit1->setFocus();
+    EXPECT_FALSE(w->Lines->ServicePanel->isVisible());
+}
+
+// A mechanic chosen with the column's button: the cursor moves on to the line's remark.
+TEST_F(RepairWindowTest, AfterTheMechanicIsChosenTheCursorMovesToTheRemark)
+{
+    auto w = window();
+    addService(*w, "1");
+    QApplication::setActiveWindow(w.get());
+    DataGrid* services = w->Lines->DBGridEh2;
+    services->SetCurrentSourceRow(0, services->ColumnOfField(QStringLiteral("Personnel_Name")));
+    services->View()->setFocus();
+    m_modal.on(QStringLiteral("F_SelectYG"), [](QWidget* d) { static_cast<TF_SelectYG*>(d)->Choose(); });
+    QTest::keyClick(services->View(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(m_modal.pending(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select Personnel_Name from T_Table where P_ID = 'R01'")).toString(),
+              QStringLiteral("王五"));
+    EXPECT_EQ(services->CurrentColumn(), services->ColumnOfField(QStringLiteral("bz")));
+    EXPECT_EQ(w->focusWidget(), services->View()) << "the window's focus is on the list";
+}
+
+// A figure below 0 in the lists' cells is refused by the lines themselves: hours, fee and price.
+TEST_F(RepairWindowTest, TheLinesRefuseAFigureBelowZero)
+{
+    auto w = window();
+    part(*w, "2");
+    addService(*w, "1");
+    QApplication::setActiveWindow(w.get());
+    struct {
+        DataGrid* grid;
+        const char* field;
+        const char* table;
+    } cells[] = {{w->Lines->DBGridEh2, "sl", "R01"}, {w->Lines->DBGridEh2, "ze", "R01"}, {w->Lines->DBGridEh1, "dj", "P1"}};
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.field);
+        const QString sql = QStringLiteral("select %1::numeric(10,2) from T_Table where P_ID = '%2'")
+                                .arg(QLatin1String(c.field), QLatin1String(c.table));
+        const QString before = scalar(sql).toString();
+        const int column = c.grid->ColumnOfField(QLatin1String(c.field));
+        c.grid->SetCurrentSourceRow(0, column);
+        c.grid->View()->setFocus();
+        boxes.answer(QMessageBox::Ok);
+        const int shown = boxes.shown().size();
+        c.grid->EditCurrentCell();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("-5"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // a refusal of the cell's text is told once its editor is closed
+        ASSERT_EQ(boxes.shown().size(), shown + 1) << "refused with a word";
+        EXPECT_EQ(boxes.shown().last().text, QStringLiteral("请输入有效的数值！"));
+        EXPECT_EQ(scalar(sql).toString(), before);
+    }
+    // The picker's basket the same: hours and fee of a chosen line.
+    TF_SelectItems picker;
+    picker.SheetId = QStringLiteral("WX9");
+    picker.show();
+    QApplication::setActiveWindow(&picker);
+    picker.SpeedButton6Click();
+    picker.ChooseClick();
+    picker.ConfirmClick();
+    picker.PageControl1->setCurrentIndex(1);
+    for (const char* field : {"sl", "ze"}) {
+        SCOPED_TRACE(field);
+        const QString sql = QStringLiteral("select %1::numeric(10,2) from T_Table1 where id = 'WX9'").arg(QLatin1String(field));
+        const QString before = scalar(sql).toString();
+        picker.DBGridEh2->SetCurrentSourceRow(0, picker.DBGridEh2->ColumnOfField(QLatin1String(field)));
+        picker.DBGridEh2->View()->setFocus();
+        boxes.answer(QMessageBox::Ok);
+        const int shown = boxes.shown().size();
+        picker.DBGridEh2->EditCurrentCell();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("-5"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.shown().size(), shown + 1) << "refused with a word";
+        EXPECT_EQ(boxes.shown().last().text, QStringLiteral("请输入有效的数值！"));
+        EXPECT_EQ(scalar(sql).toString(), before);
+    }
+}
+
+// The amounts typed in the repair order are read at each key as every typed figure is: a key that
+// makes the text no amount of 0 or more is refused at once, the box shows the amount it had before
+// that key, and the amounts shown stay one set (total = parts + other, owed = total - received -
+// discount), which is what the order saves.
+TEST_F(RepairWindowTest, TypedAmountsAreRefusedAtTheKeyThatMakesThemNoAmount)
+{
+    auto w = window();
+    part(*w, "2"); // 30.00 of parts
+    QApplication::setActiveWindow(w.get());
+    auto amount = [](QLineEdit* e) { return Currency::FromString(e->text()); };
+    for (QLineEdit* box : {w->OtherEdit, w->ReceivedEdit, w->DiscountEdit, w->OwedEdit}) {
+        for (const char* text : kHostileFigures) {
+            if (!*text) continue; // an empty box is an amount of 0
+            SCOPED_TRACE(box->objectName().toStdString() + " " + text);
+            yytest::type(box, QStringLiteral("5"));
+            box->selectAll();
+            Currency had = Currency::FromInt(5);
+            const int before = boxes.shown().size();
+            for (const char* c = text; *c && boxes.shown().size() == before; ++c) {
+                if (box->selectedText().isEmpty()) had = Currency::FromString(box->text());
+                boxes.answer(QMessageBox::Ok);
+                QTest::keyClick(box, *c);
+            }
+            ASSERT_EQ(boxes.shown().size(), before + 1) << "refused with a word";
+            EXPECT_EQ(boxes.shown().last().text, QStringLiteral("请输入有效的数值！"));
+            EXPECT_EQ(box->text().toStdString(), had.ToString(2).toStdString()) << "the amount it had";
+            EXPECT_EQ(QApplication::focusWidget(), box);
+            QTest::keyClick(box, Qt::Key_Tab);
+            EXPECT_EQ(amount(w->TotalEdit), Currency::FromInt(30) + amount(w->OtherEdit));
+            EXPECT_EQ(amount(w->OwedEdit), amount(w->TotalEdit) - amount(w->ReceivedEdit) - amount(w->DiscountEdit));
+        }
+    }
+}
+
 } // namespace
