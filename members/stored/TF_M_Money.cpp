@@ -212,7 +212,7 @@ void TF_M_Money::Button1Click()
     // field holds is refused on its edit, never written as a top-up of 0.00.
     Currency paid, bonus;
     if (!TypedAmount(this, Edit1, &paid) || !TypedAmount(this, Edit2, &bonus)) return;
-    if (const auto refusal = StoredValue::PaidRefusal(paid)) {
+    if (const auto refusal = StoredValue::PaidRefusal(paid, bonus)) {
         MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
         Edit1->setFocus();
         Edit1->selectAll();
