@@ -166,6 +166,8 @@ TEST(Program, UnattendedStartThatMeetsABoxEndsWithItOnStandardError)
             EXPECT_NE(r.exitCode, 0);
             EXPECT_TRUE(r.err.contains(QStringLiteral("正在启动数据服务")) && r.err.contains(QStringLiteral("initdb")))
                 << r.err.toStdString();
+            // The program's own words stay in the debug log.
+            EXPECT_FALSE(r.err.contains(QStringLiteral("no room for a cluster"))) << r.err.toStdString();
         }
     }
 }
