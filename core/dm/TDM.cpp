@@ -261,6 +261,55 @@ bool readRegistryRows(QSqlDatabase loaded, QList<RegistryDumpRow>* rows, QString
     return true;
 }
 
+// Makes the registry database `name` with the program's own table DBSet holding `rows` (plain
+// values), on the server of the administrator's connection `admin` (logged in with `params`).
+// Built under a name of its own and renamed when whole: a start killed part-way leaves no
+// registry short of its rows (the next start drops the marked leftover and makes it again).
+bool makeRegistry(QSqlDatabase admin, const ServerParams& params, const QString& name,
+                  const QList<RegistryDumpRow>& rows, QString* error)
+{
+    const QString building = name + QStringLiteral("_new_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const QString conn = QStringLiteral("yy_registry_build");
+    bool ok = ServerConnection::Run(admin,
+                                    QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(building) +
+                                        QStringLiteral(" template template0"),
+                                    {}, error) &&
+              InterruptedWork::Mark(admin, building, InterruptedWork::CreatingMark, name, error);
+    if (ok) {
+        ok = ServerConnection::Open(conn, params, building, error);
+        QSqlDatabase db = QSqlDatabase::database(conn, false);
+        QStringList scriptErrors;
+        if (ok && !RunScriptMemo(db, SchemaFileText(QStringLiteral("registry/DBSet.sql")), &scriptErrors)) {
+            if (error) *error = scriptErrors.join(QLatin1Char('\n'));
+            ok = false;
+        }
+        ok = ok && db.transaction();
+        for (const RegistryDumpRow& r : rows) {
+            ok = ok && ServerConnection::Run(
+                           db, QStringLiteral("insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values(:v0,:v1,:v2,:v3,:v4)"),
+                           {r.name, r.date, r.remark, r.database, r.current}, error);
+        }
+        if (ok && !db.commit()) {
+            if (error) *error = ServerConnection::ErrorText(db.lastError());
+            ok = false;
+        }
+        db.close();
+    }
+    ServerConnection::Remove(conn);
+    ok = ok &&
+         ServerConnection::Run(admin,
+                               QStringLiteral("alter database ") + ServerConnection::QuoteIdentifier(building) +
+                                   QStringLiteral(" rename to ") + ServerConnection::QuoteIdentifier(name),
+                               {}, error) &&
+         InterruptedWork::Clear(admin, name, error);
+    if (!ok) {
+        ServerConnection::Run(admin, QStringLiteral("drop database if exists ") +
+                                         ServerConnection::QuoteIdentifier(building) + QStringLiteral(" with (force)"));
+        InterruptedWork::ForgetGone(admin);
+    }
+    return ok;
+}
+
 } // namespace
 
 bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerParams& params, QString* errorOut)
@@ -302,34 +351,8 @@ bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerPar
         ok = DatabaseBackup::Read(
             target, pathIn.trimmed(), [&](QSqlDatabase db, QString* why) { return readRegistryRows(db, &rows, why); },
             &error, options);
-        QStringList scriptErrors;
-        const QString conn = QStringLiteral("yy_registry_attach");
-        if (ok)
-            ok = exec(ADObasicDB,
-                      QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(name) +
-                          QStringLiteral(" template template0"),
-                      {}, &error);
-        if (ok) {
-            // The program's own table, and the rows as plain values.
-            {
-                ok = ServerConnection::Open(conn, params, name, &error);
-                QSqlDatabase db = QSqlDatabase::database(conn, false);
-                if (ok && !RunScriptMemo(db, SchemaFileText(QStringLiteral("registry/DBSet.sql")), &scriptErrors)) {
-                    error = scriptErrors.join(QLatin1Char('\n'));
-                    ok = false;
-                }
-                for (int i = 0; ok && i < rows.size(); ++i)
-                    ok = exec(db,
-                              QStringLiteral(
-                                  "insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values(:v0,:v1,:v2,:v3,:v4)"),
-                              {rows[i].name, rows[i].date, rows[i].remark, rows[i].database, rows[i].current}, &error);
-                db.close();
-            }
-            ServerConnection::Remove(conn);
-            if (!ok)
-                QSqlQuery(ADObasicDB).exec(QStringLiteral("drop database if exists ") +
-                                           ServerConnection::QuoteIdentifier(name) + QStringLiteral(" with (force)"));
-        }
+        // The program's own table, and the rows as plain values.
+        if (ok) ok = makeRegistry(ADObasicDB, params, name, rows, &error);
     } else {
         // Never the server's own databases, the registry or a template.
         bool madeRole = false;
@@ -595,56 +618,13 @@ int TDM::rebuildRegistry()
     const QStringList sets = SetOwnership::MadeSets(ADObasicDB, RegistryDBName, &error);
     if (!error.isEmpty()) failed();
     AppHome::SubFolder(QLatin1String(AppHome::SQLData));
-    // Made under a name of its own and renamed when whole: a start killed part-way leaves no
-    // registry short of its sets (the next start drops the marked leftover and makes it again).
-    const QString building =
-        RegistryDBName + QStringLiteral("_new_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-    const QString conn = QStringLiteral("yy_registry_build");
-    bool ok = exec(ADObasicDB,
-                   QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(building) +
-                       QStringLiteral(" template template0"),
-                   {}, &error) &&
-              InterruptedWork::Mark(ADObasicDB, building, InterruptedWork::CreatingMark, RegistryDBName, &error);
-    if (ok) {
-        ok = ServerConnection::Open(conn, Server, building, &error);
-        QSqlDatabase db = QSqlDatabase::database(conn, false);
-        QStringList scriptErrors;
-        if (ok && !RunScriptMemo(db, SchemaFileText(QStringLiteral("registry/DBSet.sql")), &scriptErrors)) {
-            error = scriptErrors.join(QLatin1Char('\n'));
-            ok = false;
-        }
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        ok = ok && db.transaction();
-        for (int i = 0; ok && i < sets.size(); ++i) {
-            const QString& set = sets[i];
-            // The name the operator gave a set was the lost registry's: the database's name stands in.
-            ok = exec(db, QStringLiteral("insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values(:v0,:v1,:v2,:v3,:v4)"),
-                      {set == DemoDBName ? DemoAccountSetName : set, today, QStringLiteral("重建账套注册时找回"), set,
-                       sets.size() == 1 ? 1 : 0},
-                      &error);
-        }
-        if (ok && !db.commit()) {
-            error = ServerConnection::ErrorText(db.lastError());
-            ok = false;
-        }
-        db.close();
-    }
-    ServerConnection::Remove(conn);
-    ok = ok &&
-         exec(ADObasicDB,
-              QStringLiteral("alter database ") + ServerConnection::QuoteIdentifier(building) +
-                  QStringLiteral(" rename to ") + ServerConnection::QuoteIdentifier(RegistryDBName),
-              {}, &error) &&
-         InterruptedWork::Clear(ADObasicDB, RegistryDBName, &error);
-    if (!ok) {
-        QString dropError;
-        exec(ADObasicDB,
-             QStringLiteral("drop database if exists ") + ServerConnection::QuoteIdentifier(building) +
-                 QStringLiteral(" with (force)"),
-             {}, &dropError);
-        InterruptedWork::ForgetGone(ADObasicDB);
-        failed();
-    }
+    // The name the operator gave a set was the lost registry's: the database's name stands in.
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QList<RegistryDumpRow> rows;
+    for (const QString& set : sets)
+        rows.append({set == DemoDBName ? DemoAccountSetName : set, today, QStringLiteral("重建账套注册时找回"), set,
+                     sets.size() == 1 ? 1 : 0});
+    if (!makeRegistry(ADObasicDB, Server, RegistryDBName, rows, &error)) failed();
     if (!ConnectDatabase(ADObasicDB, RegistryDBName, &error)) failed();
     for (const QString& set : sets)
         DebugLog(QStringLiteral("账套 %1 记入重新建立的账套注册").arg(set));

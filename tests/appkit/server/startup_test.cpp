@@ -960,6 +960,13 @@ TEST_F(PrivateServerStartup, KilledAtAnyMomentTheNextStartWorks)
              run(a, "create database \"Shop_new_0badcafe\"");
              EXPECT_TRUE(InterruptedWork::Mark(a, "Shop_new_0badcafe", InterruptedWork::CreatingMark, "Shop"));
          }},
+        {"registry made again, killed before it took its name",
+         [&] {
+             QSqlDatabase a = admin("postgres");
+             run(a, "create database \"Yy_DBSetStandard_new_0badcafe\"");
+             EXPECT_TRUE(InterruptedWork::Mark(a, "Yy_DBSetStandard_new_0badcafe", InterruptedWork::CreatingMark,
+                                               "Yy_DBSetStandard"));
+         }},
         {"secrets and a partial dump of a killed backup",
          [&] {
              QDir().mkpath(privateDir);
