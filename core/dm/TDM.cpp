@@ -36,6 +36,12 @@
 
 TDM* DM = nullptr;
 
+// The start-up's statements (the registry, the server's maintenance database, the sets' roles, a
+// set's first login) run while the data module is being made, on the administrator's connection
+// and on connections of their own: not through the query class, whose statements belong to the
+// open set and whose lost-connection recovery is this module's, installed only once the start-up
+// is through. RecoverLostConnection is that recovery: its statement cannot go through the class
+// that called it. Each reports its error as text for the start-up's messages.
 namespace {
 
 // The server's start-up steps on the module's own server and settings file.

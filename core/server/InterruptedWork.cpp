@@ -9,6 +9,10 @@
 #include <QUuid>
 #include <QVariant>
 
+// The marks and the clean-up work on the administrator's connection to the server's maintenance
+// database (OnMaintenance), at start-up before the data module has its connections and inside
+// the restore and the new set: not through the query class, whose lost-connection recovery
+// belongs to the program's own connections to the open set and the registry.
 namespace InterruptedWork {
 
 namespace {

@@ -18,6 +18,10 @@ QString ServerParams::DataSource() const
     return port > 0 ? host + QLatin1Char(',') + QString::number(port) : host;
 }
 
+// The layer below the query class: it opens the connections the query class then works on, and
+// its statements (a database's existence, a role and its password, the rights of a login) run on
+// the administrator's connections before the data module has its own, in the start-up, the attach
+// and the restore; they report their errors as text.
 namespace ServerConnection {
 
 QString MaintenanceDatabase()

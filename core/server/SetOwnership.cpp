@@ -9,6 +9,11 @@
 
 #include <functional>
 
+// These statements run on the administrator's connections to the server's maintenance database,
+// to the registry and to a set being handed over (MoveToOwner's own), during the start-up before
+// the data module has its connections, and inside the restore and the attach: not through the
+// query class, whose lost-connection recovery would put the program's own connections back in
+// their place, and whose statements are the open set's. Each reports its error as text.
 namespace SetOwnership {
 
 namespace {
