@@ -536,12 +536,12 @@ void TDM::secureSets(const QStringList& sets)
 namespace {
 
 // A failed attach whose reason is the file itself (not a dump, cut short, foreign, holding what a
-// registry or a set may not hold), as the backup's checks word it; any other reason is the
-// server's or the machine's.
+// registry or a set may not hold, or loading beyond the time bound of its size), as the backup's
+// checks word it; any other reason is the server's or the machine's.
 bool IsFileRefusal(const QString& error)
 {
     for (const char* refusal : {"文件不是本系统的数据备份文件", "文件不是有效的数据备份文件", "备份文件不完整",
-                                "备份文件中有不允许执行的内容", "备份文件的数据不能升级"})
+                                "备份文件中有不允许执行的内容", "备份文件的数据不能升级", "恢复超过了时间限制"})
         if (error.startsWith(QString::fromUtf8(refusal))) return true;
     return false;
 }
