@@ -20,7 +20,11 @@
 #include "platform/PrivateFolder.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 #include <QSqlError>
 #include <QHash>
 #include <QJsonDocument>
@@ -32,6 +36,12 @@
 
 TDM* DM = nullptr;
 
+// The start-up's statements (the registry, the server's maintenance database, the sets' roles, a
+// set's first login) run while the data module is being made, on the administrator's connection
+// and on connections of their own: not through the query class, whose statements belong to the
+// open set and whose lost-connection recovery is this module's, installed only once the start-up
+// is through. RecoverLostConnection is that recovery: its statement cannot go through the class
+// that called it. Each reports its error as text for the start-up's messages.
 namespace {
 
 // The server's start-up steps on the module's own server and settings file.
@@ -205,7 +215,12 @@ void TDM::selectServer(const QString& portText)
         return own->Params(p.user, p.password);
     };
     choice.connect = [reach](const ServerParams& p, QString* error) {
-        return ServerConnection::Open(MainConnectionName, reach(p), ServerConnection::MaintenanceDatabase(), error);
+        QString why;
+        if (ServerConnection::Open(MainConnectionName, reach(p), ServerConnection::MaintenanceDatabase(), &why))
+            return true;
+        DebugLog(QStringLiteral("连接数据库服务失败：%1").arg(why));
+        if (error) *error = ServerConnection::ReadableError(why);
+        return false;
     };
     const std::optional<ServerParams> chosen = Prompts ? Prompts->SelectServer(choice) : std::nullopt;
     if (!chosen) throw EndProcess{0};
@@ -252,9 +267,58 @@ bool readRegistryRows(QSqlDatabase loaded, QList<RegistryDumpRow>* rows, QString
     return true;
 }
 
+// Makes the registry database `name` with the program's own table DBSet holding `rows` (plain
+// values), on the server of the administrator's connection `admin` (logged in with `params`).
+// Built under a name of its own and renamed when whole: a start killed part-way leaves no
+// registry short of its rows (the next start drops the marked leftover and makes it again).
+bool makeRegistry(QSqlDatabase admin, const ServerParams& params, const QString& name,
+                  const QList<RegistryDumpRow>& rows, QString* error)
+{
+    const QString building = name + QStringLiteral("_new_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const QString conn = QStringLiteral("yy_registry_build");
+    bool ok = ServerConnection::Run(admin,
+                                    QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(building) +
+                                        QStringLiteral(" template template0"),
+                                    {}, error) &&
+              InterruptedWork::Mark(admin, building, InterruptedWork::CreatingMark, name, error);
+    if (ok) {
+        ok = ServerConnection::Open(conn, params, building, error);
+        QSqlDatabase db = QSqlDatabase::database(conn, false);
+        QStringList scriptErrors;
+        if (ok && !RunScriptMemo(db, SchemaFileText(QStringLiteral("registry/DBSet.sql")), &scriptErrors)) {
+            if (error) *error = scriptErrors.join(QLatin1Char('\n'));
+            ok = false;
+        }
+        ok = ok && db.transaction();
+        for (const RegistryDumpRow& r : rows) {
+            ok = ok && ServerConnection::Run(
+                           db, QStringLiteral("insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values(:v0,:v1,:v2,:v3,:v4)"),
+                           {r.name, r.date, r.remark, r.database, r.current}, error);
+        }
+        if (ok && !db.commit()) {
+            if (error) *error = ServerConnection::ErrorText(db.lastError());
+            ok = false;
+        }
+        db.close();
+    }
+    ServerConnection::Remove(conn);
+    ok = ok &&
+         ServerConnection::Run(admin,
+                               QStringLiteral("alter database ") + ServerConnection::QuoteIdentifier(building) +
+                                   QStringLiteral(" rename to ") + ServerConnection::QuoteIdentifier(name),
+                               {}, error) &&
+         InterruptedWork::Clear(admin, name, error);
+    if (!ok) {
+        ServerConnection::Run(admin, QStringLiteral("drop database if exists ") +
+                                         ServerConnection::QuoteIdentifier(building) + QStringLiteral(" with (force)"));
+        InterruptedWork::ForgetGone(admin);
+    }
+    return ok;
+}
+
 } // namespace
 
-bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerParams& params)
+bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerParams& params, QString* errorOut)
 {
     // A dump file is loaded like a restored backup: by a role of its own, checked before and
     // after, and handed to the set's role.
@@ -293,34 +357,8 @@ bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerPar
         ok = DatabaseBackup::Read(
             target, pathIn.trimmed(), [&](QSqlDatabase db, QString* why) { return readRegistryRows(db, &rows, why); },
             &error, options);
-        QStringList scriptErrors;
-        const QString conn = QStringLiteral("yy_registry_attach");
-        if (ok)
-            ok = exec(ADObasicDB,
-                      QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(name) +
-                          QStringLiteral(" template template0"),
-                      {}, &error);
-        if (ok) {
-            // The program's own table, and the rows as plain values.
-            {
-                ok = ServerConnection::Open(conn, params, name, &error);
-                QSqlDatabase db = QSqlDatabase::database(conn, false);
-                if (ok && !RunScriptMemo(db, SchemaFileText(QStringLiteral("registry/DBSet.sql")), &scriptErrors)) {
-                    error = scriptErrors.join(QLatin1Char('\n'));
-                    ok = false;
-                }
-                for (int i = 0; ok && i < rows.size(); ++i)
-                    ok = exec(db,
-                              QStringLiteral(
-                                  "insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values(:v0,:v1,:v2,:v3,:v4)"),
-                              {rows[i].name, rows[i].date, rows[i].remark, rows[i].database, rows[i].current}, &error);
-                db.close();
-            }
-            ServerConnection::Remove(conn);
-            if (!ok)
-                QSqlQuery(ADObasicDB).exec(QStringLiteral("drop database if exists ") +
-                                           ServerConnection::QuoteIdentifier(name) + QStringLiteral(" with (force)"));
-        }
+        // The program's own table, and the rows as plain values.
+        if (ok) ok = makeRegistry(ADObasicDB, params, name, rows, &error);
     } else {
         // Never the server's own databases, the registry or a template.
         bool madeRole = false;
@@ -345,6 +383,7 @@ bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerPar
         }
     }
     if (!ok) DebugLog(QStringLiteral("附加数据库 %1 失败：%2").arg(name, error));
+    if (!ok && errorOut) *errorOut = error;
     return ok;
 }
 
@@ -361,11 +400,19 @@ bool TDM::CreateDemoAccountSet(QString* errorOut)
     const QString quoted = ServerConnection::QuoteIdentifier(DemoDBName);
     const int exists = ServerConnection::DatabaseExists(ADObasicDB, DemoDBName, &error);
     if (exists < 0) return fail(error);
-    // Only reached while no set is registered: a database of that name is what an interrupted
-    // earlier attempt left.
-    if (exists == 1 &&
-        !exec(ADObasicDB, QStringLiteral("drop database ") + quoted + QStringLiteral(" with (force)"), {}, &error))
-        return fail(error);
+    // Only reached while no set is registered: a database of that name that the program made (it
+    // is recorded, or belongs to the demo set's role) is what an interrupted earlier attempt left.
+    // Any other is not the program's to drop.
+    if (exists == 1) {
+        QSqlQuery q(ADObasicDB);
+        q.prepare(QStringLiteral("select pg_get_userbyid(datdba) from pg_database where datname = :v0"));
+        q.bindValue(QStringLiteral(":v0"), DemoDBName);
+        const bool own = q.exec() && q.next() && q.value(0).toString() == owner.user;
+        if (!own && !SetOwnership::SetRefusal(ADObasicDB, DemoDBName, RegistryDBName).isEmpty())
+            return fail(QStringLiteral("数据库 %1 已经存在，不是本程序建立的账套").arg(DemoDBName));
+        if (!exec(ADObasicDB, QStringLiteral("drop database ") + quoted + QStringLiteral(" with (force)"), {}, &error))
+            return fail(error);
+    }
     if (!exec(ADObasicDB,
               QStringLiteral("create database ") + quoted + QStringLiteral(" owner ") +
                   ServerConnection::QuoteIdentifier(owner.user) + QStringLiteral(" template template0"),
@@ -446,8 +493,16 @@ bool TDM::RecoverLostConnection(const QString& connectionName)
 void TDM::recoverInterruptedWork(const QStringList& sets)
 {
     // A restore or a new set stopped by a crash is finished or undone before any set is opened.
-    for (const QString& line : InterruptedWork::Recover(ADObasicDB, sets))
+    // The login role made for a set that never came goes with its stored password.
+    QStringList roles;
+    for (const QString& line : InterruptedWork::Recover(ADObasicDB, sets, &roles))
         DebugLog(line);
+    if (roles.isEmpty()) return;
+    IniFile ini(SettingsFile());
+    for (const QString& role : std::as_const(roles)) {
+        ini.DeleteKey(QStringLiteral("SetRoles"), role);
+        m_passwordsGiven.remove(role);
+    }
 }
 
 void TDM::secureSets(const QStringList& sets)
@@ -478,12 +533,121 @@ void TDM::secureSets(const QStringList& sets)
     }
 }
 
+namespace {
+
+// A failed attach whose reason is the file itself (not a dump, cut short, foreign, holding what a
+// registry or a set may not hold, or loading beyond the time bound of its size), as the backup's
+// checks word it; any other reason is the server's or the machine's.
+bool IsFileRefusal(const QString& error)
+{
+    for (const char* refusal : {"文件不是本系统的数据备份文件", "文件不是有效的数据备份文件", "备份文件不完整",
+                                "备份文件中有不允许执行的内容", "备份文件的数据不能升级", "恢复超过了时间限制"})
+        if (error.startsWith(QString::fromUtf8(refusal))) return true;
+    return false;
+}
+
+// Renames a refused file to "<name>.refused-<date>-<time>" beside it; the new path, or empty when
+// it could not be renamed.
+QString setAside(const QString& file)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 0; n < 100; ++n) {
+        const QString aside = file + QStringLiteral(".refused-") + stamp + (n ? QStringLiteral("-%1").arg(n) : QString());
+        if (QFileInfo::exists(aside)) continue;
+        if (QFile::rename(file, aside)) {
+            DebugLog(QStringLiteral("文件 %1 改名为 %2").arg(file, aside));
+            return aside;
+        }
+        break;
+    }
+    DebugLog(QStringLiteral("文件 %1 不能改名").arg(file));
+    return QString();
+}
+
+// The reason of a refusal in the operator's words: its first line without the file it names
+// (the message names it), then the lines of ours that follow; a line of a program's or the
+// server's own words is left out.
+QString refusalReason(const QString& error, const QString& file)
+{
+    QStringList out;
+    const QStringList lines = error.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i].trimmed();
+        if (i == 0) {
+            const qsizetype at = line.indexOf(QChar(0xFF1A));
+            if (at >= 0 && QFileInfo(line.mid(at + 1).trimmed()) == QFileInfo(file)) line = line.left(at);
+        }
+        line = ServerConnection::ReadableError(line);
+        if (i > 0 && line.endsWith(QStringLiteral("数据库操作没有完成。"))) continue;
+        out << line;
+    }
+    return out.join(QChar(0xFF1A));
+}
+
+void tellRefusedRegistry(const QString& file, const QString& aside, const QString& error)
+{
+    const QString shown = QDir::toNativeSeparators(file);
+    QString text = QStringLiteral("注册数据库文件 %1 不能使用，没有附加。\n原因：%2\n").arg(shown, refusalReason(error, file));
+    text += aside.isEmpty()
+                ? QStringLiteral("该文件不能改名，请把它移出数据文件夹。\n")
+                : QStringLiteral("该文件已改名为 %1 保留。\n").arg(QFileInfo(aside).fileName());
+    text += QStringLiteral("系统将按数据库服务中已有的账套重新建立账套注册（没有账套时建立演示账套），"
+                           "请在账套管理中检查账套名称。");
+    Notice::Info(text, QStringLiteral("系统信息"));
+}
+
+} // namespace
+
+void TDM::attachListedSets(const QString& folder)
+{
+    DebugLog(QStringLiteral("已附加注册数据库"));
+    QString error;
+    if (!ConnectDatabase(ADObasicDB, RegistryDBName, &error)) fatal(QStringLiteral("连接数据库错误："), error);
+    QSqlQuery q(ADObasicDB);
+    if (!q.exec(QStringLiteral("select S_Name from DBSet order by id")))
+        fatal(QStringLiteral("连接数据库错误："), ServerConnection::ErrorText(q.lastError()));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString().trimmed();
+    for (const QString& n : names) {
+        if (!ServerConnection::IsValidDatabaseName(n) || ServerConnection::DatabaseExists(ADObasicDB, n) != 0)
+            continue;
+        AttachDB(n, folder + QLatin1Char('/') + n + QStringLiteral(".mdf"), Server);
+    }
+}
+
+int TDM::rebuildRegistry()
+{
+    QString error;
+    auto failed = [&] { fatal(QStringLiteral("连接数据库错误："), error); };
+    // The sets the program made on this server, from its own record.
+    const QStringList sets = SetOwnership::MadeSets(ADObasicDB, RegistryDBName, &error);
+    if (!error.isEmpty()) failed();
+    AppHome::SubFolder(QLatin1String(AppHome::SQLData));
+    // The name the operator gave a set was the lost registry's: the database's name stands in.
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QList<RegistryDumpRow> rows;
+    for (const QString& set : sets)
+        rows.append({set == DemoDBName ? DemoAccountSetName : set, today, QStringLiteral("重建账套注册时找回"), set,
+                     sets.size() == 1 ? 1 : 0});
+    if (!makeRegistry(ADObasicDB, Server, RegistryDBName, rows, &error)) failed();
+    if (!ConnectDatabase(ADObasicDB, RegistryDBName, &error)) failed();
+    for (const QString& set : sets)
+        DebugLog(QStringLiteral("账套 %1 记入重新建立的账套注册").arg(set));
+    if (sets.isEmpty()) CreateDemoAccountSet();
+    return int(sets.size());
+}
+
+void TDM::fatal(const QString& caption, const QString& error)
+{
+    DebugLog(caption + error);
+    Notice::Info(caption + ServerConnection::ReadableError(error), QStringLiteral("系统信息"));
+    throw EndProcess{0};
+}
+
 void TDM::ensureRegistryTable()
 {
-    auto fatal = [](const QString& e) {
-        Notice::Info(QStringLiteral("连接数据库错误：") + e, QStringLiteral("系统信息"));
-        throw EndProcess{0};
-    };
+    auto fatal = [this](const QString& e) { TDM::fatal(QStringLiteral("连接数据库错误："), e); };
     QSqlQuery q(ADObasicDB);
     if (!q.exec(QStringLiteral("select to_regclass('dbset') is not null, exists (select 1 from pg_attribute "
                                "where attrelid = to_regclass('dbset') and attname = 'db_zt' and not attisdropped)")) ||
@@ -501,10 +665,7 @@ void TDM::ensureRegistryTable()
 
 void TDM::openRegistry()
 {
-    auto fatal = [](const QString& e) {
-        Notice::Info(QStringLiteral("连接数据库错误：") + e, QStringLiteral("系统信息"));
-        throw EndProcess{0};
-    };
+    auto fatal = [this](const QString& e) { TDM::fatal(QStringLiteral("连接数据库错误："), e); };
     m_registryRowsRead = false;
     QString error;
     // The first contact went to the registry itself when it is there; else to the maintenance database.
@@ -514,7 +675,6 @@ void TDM::openRegistry()
         fatal(error);
     const int exists = onRegistry ? 1 : ServerConnection::DatabaseExists(ADObasicDB, RegistryDBName, &error);
     if (exists < 0) fatal(error);
-    QStringList scriptErrors;
     const QString registryFile = AppHome::SubFolder(QLatin1String(AppHome::SQLData), false) + QLatin1Char('/') +
                                  RegistryDBName + QStringLiteral(".mdf");
     if (exists == 1) {
@@ -550,33 +710,23 @@ void TDM::openRegistry()
             m_registryRowsRead = false;
             CreateDemoAccountSet();
         }
-    } else if (QFileInfo(registryFile).isFile()) {
-        if (AttachDB(RegistryDBName, registryFile, Server)) {
-            DebugLog(QStringLiteral("已附加注册数据库"));
-            if (!ConnectDatabase(ADObasicDB, RegistryDBName, &error)) fatal(error);
-            QSqlQuery q(ADObasicDB);
-            if (!q.exec(QStringLiteral("select S_Name from DBSet order by id")))
-                fatal(ServerConnection::ErrorText(q.lastError()));
-            QStringList names;
-            while (q.next())
-                names << q.value(0).toString().trimmed();
-            for (const QString& n : names) {
-                if (!ServerConnection::IsValidDatabaseName(n) || ServerConnection::DatabaseExists(ADObasicDB, n) != 0)
-                    continue;
-                AttachDB(n, QFileInfo(registryFile).path() + QLatin1Char('/') + n + QStringLiteral(".mdf"), Server);
-            }
-        }
     } else {
-        AppHome::SubFolder(QLatin1String(AppHome::SQLData));
-        if (!exec(ADObasicDB,
-                  QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(RegistryDBName) +
-                      QStringLiteral(" template template0"),
-                  {}, &error))
-            fatal(error);
-        if (!ConnectDatabase(ADObasicDB, RegistryDBName, &error)) fatal(error);
-        if (!RunScriptMemo(ADObasicDB, SchemaFileText(QStringLiteral("registry/DBSet.sql")), &scriptErrors))
-            fatal(scriptErrors.join(QLatin1Char('\n')));
-        CreateDemoAccountSet();
+        // No registry on the server: the one its file in "SQLData" holds, else one made again
+        // from the sets the server has (a first start: none, and the demo set is made).
+        QString attachError;
+        if (!QFileInfo(registryFile).isFile()) {
+            rebuildRegistry();
+        } else if (AttachDB(RegistryDBName, registryFile, Server, &attachError)) {
+            attachListedSets(QFileInfo(registryFile).path());
+        } else if (!IsFileRefusal(attachError)) {
+            // The server's or the machine's trouble, not the file's: it stays for the next start.
+            fatal(QStringLiteral("注册数据库文件 %1 不能附加：%2").arg(QDir::toNativeSeparators(registryFile), attachError));
+        } else {
+            // Nothing of the refused file is run or kept: it is set aside under a name that says
+            // so, the operator is told, and the registry is made again from what the server knows.
+            tellRefusedRegistry(registryFile, setAside(registryFile), attachError);
+            rebuildRegistry();
+        }
     }
     // Only the administrator connects to the registry and to the server's own databases; a set's
     // role connects to its own set alone (on the program's own server to no other database at all).
@@ -597,10 +747,7 @@ bool TDM::admitted(const QString& database)
 
 void TDM::chooseAccountSet()
 {
-    auto fatal = [](const QString& e) {
-        Notice::Info(QStringLiteral("打开系统错误：") + e, QStringLiteral("系统信息"));
-        throw EndProcess{0};
-    };
+    auto fatal = [this](const QString& e) { TDM::fatal(QStringLiteral("打开系统错误："), e); };
     QString error;
     if (!OpenAs(ADObasicDB, Server, RegistryDBName) && !ConnectDatabase(ADObasicDB, RegistryDBName, &error))
         fatal(error);
@@ -674,18 +821,12 @@ bool TDM::DataModuleCreate()
         }
 
         // The everyday connection logs in as the set's own role, checked on it.
-        if (!m_setLogins.contains(CurrentDBName) && PrepareSetLogin(CurrentDBName, &error).user.isEmpty()) {
-            Notice::Info(QStringLiteral("连接数据库失败：") + error, QStringLiteral("系统信息"));
-            throw EndProcess{0};
-        }
-        if (!ConnectDatabase(ADOConnection1, CurrentDBName, &error)) {
-            Notice::Info(QStringLiteral("连接数据库失败：") + error, QStringLiteral("系统信息"));
-            throw EndProcess{0};
-        }
+        if (!m_setLogins.contains(CurrentDBName) && PrepareSetLogin(CurrentDBName, &error).user.isEmpty())
+            fatal(QStringLiteral("连接数据库失败："), error);
+        if (!ConnectDatabase(ADOConnection1, CurrentDBName, &error)) fatal(QStringLiteral("连接数据库失败："), error);
         if (!checkSetLogin(ADOConnection1, &error)) {
             ADOConnection1.close();
-            Notice::Info(QStringLiteral("连接数据库错误：") + error, QStringLiteral("系统信息"));
-            throw EndProcess{0};
+            fatal(QStringLiteral("连接数据库错误："), error);
         }
         DebugLog(QStringLiteral("打开账套：%1（%2）").arg(CurrentAccountSetName, CurrentDBName));
 

@@ -87,7 +87,8 @@ public:
     // program's own script and only the dump's row values are copied, read as plain data. False on
     // any error (nothing is shown, nothing is left).
     // A refused attach leaves no database, no role and no password of the set.
-    bool AttachDB(const QString& name, const QString& path, const ServerParams& params);
+    // `error`: why it failed (the file refused, or the server's trouble).
+    bool AttachDB(const QString& name, const QString& path, const ServerParams& params, QString* error = nullptr);
     // The checks and the time bound of the start-up's attach of a set (tests shorten the bound).
     RestoreOptions AttachOptions;
 
@@ -136,6 +137,15 @@ private:
     // The registry's table as this version needs it: one catalog look, the scripts only for what lacks.
     void ensureRegistryTable();
     void openRegistry();
+    // Shows "<caption><the reason in the operator's words>" and ends the start-up.
+    [[noreturn]] void fatal(const QString& caption, const QString& error);
+    // After the registry was attached from its file: the sets it lists that the server lacks,
+    // from their files in `folder`.
+    void attachListedSets(const QString& folder);
+    // The registry made again where the server has none: a row for every set the program made on
+    // this server (SetOwnership::MadeSets), the only one opening without asking; without any, the
+    // demo set, as on a first start. Returns the sets found.
+    int rebuildRegistry();
     // True when the registry row's database is a set the program made (else logged, and false).
     bool admitted(const QString& database);
     void recoverInterruptedWork(const QStringList& sets);

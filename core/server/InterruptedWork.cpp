@@ -1,6 +1,7 @@
 #include "core/server/InterruptedWork.h"
 
 #include "core/server/ServerConnection.h"
+#include "core/server/SetOwnership.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -8,6 +9,10 @@
 #include <QUuid>
 #include <QVariant>
 
+// The marks and the clean-up work on the administrator's connection to the server's maintenance
+// database (OnMaintenance), at start-up before the data module has its connections and inside
+// the restore and the new set: not through the query class, whose lost-connection recovery
+// belongs to the program's own connections to the open set and the registry.
 namespace InterruptedWork {
 
 namespace {
@@ -88,7 +93,7 @@ QString MarkOf(QSqlDatabase admin, const QString& database)
     return mark;
 }
 
-QStringList Recover(QSqlDatabase adminIn, const QStringList& accountSets)
+QStringList Recover(QSqlDatabase adminIn, const QStringList& accountSets, QStringList* droppedSetRoles)
 {
     QStringList done;
     ServerConnection::OnMaintenance(adminIn, nullptr, [&](QSqlDatabase admin) {
@@ -112,6 +117,8 @@ QStringList Recover(QSqlDatabase adminIn, const QStringList& accountSets)
         };
         QList<Marked> marked;
         QStringList existing, closed;
+        // The sets that work under way (another program's, on a shared server) is making.
+        QStringList underWay;
         {
             // Every database once, with its mark, whether somebody else is connected to it (work
             // under way by another program on a shared server, not a leftover) and whether it
@@ -126,16 +133,20 @@ QStringList Recover(QSqlDatabase adminIn, const QStringList& accountSets)
                 const QString db = q.value(0).toString();
                 existing << db;
                 if (!q.value(4).toBool()) closed << db;
-                if (q.value(3).toBool()) continue;
+                // Killed between creating the database and marking it: known by its name alone.
+                static const QRegularExpression temporary(
+                    QStringLiteral("^([A-Za-z][A-Za-z0-9_]*)_(rst|new)_[0-9a-f]{8}$"));
+                const QRegularExpressionMatch tm = temporary.match(db);
+                if (q.value(3).toBool()) {
+                    underWay << (q.value(5).toBool() ? q.value(2).toString() : tm.captured(1));
+                    continue;
+                }
                 const QString mark = q.value(1).toString();
                 if (q.value(5).toBool()) {
                     marked.append({db, mark, q.value(2).toString()});
                     continue;
                 }
-                // Killed between creating the database and marking it: known by its name alone.
-                static const QRegularExpression temporary(
-                    QStringLiteral("^[A-Za-z][A-Za-z0-9_]*_(rst|new)_[0-9a-f]{8}$"));
-                if (temporary.match(db).hasMatch() && !accountSets.contains(db, Qt::CaseInsensitive))
+                if (tm.hasMatch() && !accountSets.contains(db, Qt::CaseInsensitive))
                     marked.append({db, RestoreMark, QString()});
             }
         }
@@ -191,6 +202,34 @@ QStringList Recover(QSqlDatabase adminIn, const QStringList& accountSets)
         for (const QString& r : roles)
             run(QStringLiteral("drop role if exists ") + ServerConnection::QuoteIdentifier(r),
                 QStringLiteral("删除中断后残留的角色 %1").arg(r));
+        // The login role made for a set that never came: no database there is its set, it owns
+        // nothing and is granted nothing in any database (pg_shdepend), nobody is logged in as it,
+        // and no work under way is making its set.
+        QStringList setRolesInUse;
+        for (const QString& db : std::as_const(existing) + underWay)
+            setRolesInUse << SetOwnership::RoleOf(db);
+        QSqlQuery s(admin);
+        s.prepare(QStringLiteral(
+            "select r.rolname from pg_catalog.pg_roles r where r.rolname like :v0 "
+            "and not exists (select 1 from pg_catalog.pg_shdepend d where d.refclassid = 'pg_catalog.pg_authid'::regclass "
+            "and d.refobjid = r.oid) "
+            "and not exists (select 1 from pg_stat_get_activity(null) a where a.usesysid = r.oid) order by 1"));
+        s.bindValue(QStringLiteral(":v0"),
+                    QString(QString(SetOwnership::RolePrefix).replace(QLatin1String("_"), QLatin1String("\\_")) +
+                            QLatin1Char('%')));
+        QStringList setRoles;
+        if (s.exec())
+            while (s.next())
+                if (!setRolesInUse.contains(s.value(0).toString())) setRoles << s.value(0).toString();
+        for (const QString& r : std::as_const(setRoles)) {
+            QSqlQuery d(admin);
+            if (d.exec(QStringLiteral("drop role if exists ") + ServerConnection::QuoteIdentifier(r))) {
+                done << QStringLiteral("删除中断后残留的账套角色 %1").arg(r);
+                if (droppedSetRoles) *droppedSetRoles << r;
+            } else {
+                done << QStringLiteral("删除中断后残留的账套角色 %1失败：%2").arg(r, ServerConnection::ErrorText(d.lastError()));
+            }
+        }
         return true;
     });
     return done;

@@ -15,7 +15,10 @@
 //   replaced:N     the old database of a finished restore                   -> dropped; when the
 //                  name N is free (cannot happen with the one-transaction swap) it gets N back
 // A set whose connections were switched off for a swap that never came accepts them again, and
-// the login roles a restore made for loading a backup (LoadRolePrefix) go.
+// the login roles a restore made for loading a backup (LoadRolePrefix) go, and so does the login
+// role an attach, a restore or a new set made for a set that never came (SetOwnership::RoleOf of
+// no database there, owning nothing and granted nothing on the server, not logged in, and no
+// such work of another program under way for that name).
 
 #include <QSqlDatabase>
 #include <QString>
@@ -43,7 +46,8 @@ QString MarkOf(QSqlDatabase admin, const QString& database);
 
 // Puts right what interrupted work left on the server of `admin` (a connection of the
 // administrator). `accountSets`: the database names of the registered sets. Returns what was
-// done, one line each, for the debug log.
-QStringList Recover(QSqlDatabase admin, const QStringList& accountSets);
+// done, one line each, for the debug log; `droppedSetRoles` receives the sets' login roles that
+// went (their stored passwords are the caller's to forget).
+QStringList Recover(QSqlDatabase admin, const QStringList& accountSets, QStringList* droppedSetRoles = nullptr);
 
 } // namespace InterruptedWork

@@ -1,6 +1,7 @@
 #include "core/server/PrivateServer.h"
 
 #include "core/debuglog/DebugLog.h"
+#include "core/server/ServerConnection.h"
 #include "platform/AppHome.h"
 #include "platform/ChildProcess.h"
 #include "platform/ErrorClass.h"
@@ -574,7 +575,8 @@ QString PrivateServer::failureOf(const QString& tool, const QString& output) con
 {
     // A full disk, no rights, too little memory: in the program's words, the folder named.
     const QString why = ErrorClass::Explain(output, QFileInfo(DataDir()).path());
-    if (why.isEmpty()) return QStringLiteral("%1 失败：%2").arg(tool, output);
+    // Any other output is the program's own words (in the debug log), never the operator's.
+    if (why.isEmpty()) return QStringLiteral("%1 失败：%2").arg(tool, ServerConnection::ReadableError(output));
     if (tool == QLatin1String("initdb")) return QStringLiteral("不能创建数据库：%1").arg(why);
     return QStringLiteral("%1 失败：%2").arg(tool, why);
 }
@@ -749,7 +751,9 @@ bool PrivateServer::UpgradeCluster(const QString& role, const QString& password)
     const bool ok = p.waitForFinished(3600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     QFile::remove(passFile);
     if (!ok) {
-        m_lastError = QStringLiteral("pg_upgrade 失败：%1").arg(QString::fromLocal8Bit(p.readAll()).trimmed());
+        const QString output = QString::fromLocal8Bit(p.readAll()).trimmed();
+        DebugLog(QStringLiteral("pg_upgrade 失败：%1").arg(output));
+        m_lastError = failureOf(QStringLiteral("pg_upgrade"), output);
         restore();
         return false;
     }

@@ -1,5 +1,8 @@
 #include "core/server/ServerConnection.h"
 
+#include "platform/ErrorClass.h"
+#include "platform/ServerMessage.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -15,6 +18,10 @@ QString ServerParams::DataSource() const
     return port > 0 ? host + QLatin1Char(',') + QString::number(port) : host;
 }
 
+// The layer below the query class: it opens the connections the query class then works on, and
+// its statements (a database's existence, a role and its password, the rights of a login) run on
+// the administrator's connections before the data module has its own, in the start-up, the attach
+// and the restore; they report their errors as text.
 namespace ServerConnection {
 
 QString MaintenanceDatabase()
@@ -120,6 +127,78 @@ QString ErrorText(const QSqlError& e)
     const QString d = e.driverText().trimmed();
     if (t.isEmpty()) t = d;
     return t.simplified();
+}
+
+namespace {
+
+bool hasChinese(const QString& s)
+{
+    for (const QChar c : s)
+        if (c.unicode() >= 0x2E80) return true;
+    return false;
+}
+
+// The server's refusal of a login (the text after the client library's words), in the program's
+// words; empty for any other.
+QString loginRefusal(const QString& server)
+{
+    static const QRegularExpression noDatabase(QStringLiteral("database \"([^\"]*)\" does not exist"));
+    static const QRegularExpression noRole(QStringLiteral("role \"([^\"]*)\" does not exist"));
+    static const QRegularExpression noConnect(
+        QStringLiteral("permission denied for database \"?([^\"\s]*)\"?|User does not have CONNECT privilege|"
+                       "is not permitted to log in"));
+    static const QRegularExpression closed(QStringLiteral("database \"([^\"]*)\" is not currently accepting connections"));
+    if (const auto m = noDatabase.match(server); m.hasMatch())
+        return QStringLiteral("数据库 %1 不存在。").arg(m.captured(1));
+    if (server.contains(QLatin1String("password authentication failed")) ||
+        server.contains(QLatin1String("password is required")) ||
+        server.contains(QLatin1String("no password supplied")))
+        return QStringLiteral("数据库服务拒绝了登录：登录名或密码不正确。");
+    if (const auto m = noRole.match(server); m.hasMatch())
+        return QStringLiteral("数据库服务中没有登录名 %1。").arg(m.captured(1));
+    if (const auto m = noConnect.match(server); m.hasMatch())
+        return m.captured(1).isEmpty() ? QStringLiteral("没有连接数据库的权限。")
+                                       : QStringLiteral("没有连接数据库 %1 的权限。").arg(m.captured(1));
+    if (const auto m = closed.match(server); m.hasMatch())
+        return QStringLiteral("数据库 %1 暂时不接受连接，请稍后再试。").arg(m.captured(1));
+    if (server.contains(QLatin1String("the database system is")))
+        return QStringLiteral("数据库服务正在启动或停止，请稍后再试。");
+    if (server.contains(QLatin1String("no pg_hba.conf entry")))
+        return QStringLiteral("数据库服务不允许从本机登录。");
+    if (server.contains(QLatin1String("requirepeer")))
+        return QStringLiteral("数据库服务不是由应有的系统用户运行的，没有连接。");
+    return QString();
+}
+
+} // namespace
+
+QString ReadableError(const QString& text)
+{
+    static const QRegularExpression client(QStringLiteral(
+        "connection to server (?:on socket \"[^\"]*\"|at \"[^\"]*\"(?: \\([^)]*\\))?, port \\d+) failed:\\s*"));
+    QString t = text;
+    const QRegularExpressionMatch cm = client.match(t);
+    if (cm.hasMatch() && ErrorClass::Classify(t) == ErrorClass::Kind::None) {
+        const QString before = t.left(cm.capturedStart());
+        const QString rest = t.mid(cm.capturedEnd());
+        const QString reason = loginRefusal(rest);
+        if (!reason.isEmpty()) {
+            ErrorClass::LogRaw(rest);
+            return before + reason;
+        }
+        t = before + rest;
+    }
+    const QString out = ServerMessage::Readable(t);
+    // Whatever is left after the caller's words (up to the last full-width colon before it) that
+    // holds an English phrase and no word of ours is the server's or the driver's.
+    static const QRegularExpression phrase(QStringLiteral("[A-Za-z]{2,} +[A-Za-z]{2,}"));
+    const QRegularExpressionMatch pm = phrase.match(out);
+    if (!pm.hasMatch()) return out;
+    const qsizetype colon = out.lastIndexOf(QChar(0xFF1A), pm.capturedStart());
+    const QString tail = out.mid(colon + 1);
+    if (hasChinese(tail)) return out;
+    ErrorClass::LogRaw(tail);
+    return out.left(colon + 1) + QStringLiteral("数据库操作没有完成。");
 }
 
 bool Run(QSqlDatabase db, const QString& sql, const QVariantList& values, QString* error)

@@ -70,6 +70,15 @@ QString PassFileLine(const QString& user, const QString& password);
 // The error of the last failed statement or connection in one line.
 QString ErrorText(const QSqlError& e);
 
+// What the operator reads of a failed connection or statement of the start-up, the registry and
+// the switch of sets: the client library's words ("connection to server on socket ... failed:")
+// go, the server's refusals of a login (no such database, a wrong password, no right to connect,
+// a server starting up) become the program's own reasons, and everything else is what
+// ServerMessage::Readable, the one readable form of every message box, makes of it. The caller's
+// own words before the server's part stay; what is left of the server's is never shown: an English
+// remainder becomes "数据库操作没有完成。". The server's text goes to the debug log.
+QString ReadableError(const QString& text);
+
 // Runs one statement on `db`: as it is when `values` is empty (statements such as CREATE DATABASE
 // cannot be prepared), else prepared with `values` bound to :v0, :v1, ... in order. On failure
 // `error` gets the server's words.

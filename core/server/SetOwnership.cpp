@@ -9,6 +9,11 @@
 
 #include <functional>
 
+// These statements run on the administrator's connections to the server's maintenance database,
+// to the registry and to a set being handed over (MoveToOwner's own), during the start-up before
+// the data module has its connections, and inside the restore and the attach: not through the
+// query class, whose lost-connection recovery would put the program's own connections back in
+// their place, and whose statements are the open set's. Each reports its error as text.
 namespace SetOwnership {
 
 namespace {
@@ -142,7 +147,7 @@ QString RoleOf(const QString& database)
 {
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(database.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
-    return QStringLiteral("yy_set_") + database.toLower().left(40) + QLatin1Char('_') + hash;
+    return RolePrefix + database.toLower().left(40) + QLatin1Char('_') + hash;
 }
 
 bool ResetSet(QSqlDatabase admin, const QString& database, const QString& role, QStringList* done, QString* error)
@@ -353,6 +358,38 @@ QStringList RecordEarlierSets(QSqlDatabase admin, const QStringList& registered,
         return true;
     });
     return recorded;
+}
+
+QStringList MadeSets(QSqlDatabase admin, const QString& registryName, QString* error)
+{
+    QStringList sets;
+    const bool looked = ServerConnection::OnMaintenance(admin, error, [&](QSqlDatabase m) {
+        const int table = recordTable(m, error);
+        if (table < 0) return false;
+        QSqlQuery q(m);
+        if (!q.exec(QStringLiteral("select d.datname, pg_catalog.pg_get_userbyid(d.datdba), %1 "
+                                   "from pg_catalog.pg_database d where not d.datistemplate order by d.oid")
+                        .arg(table == 1 ? QStringLiteral("exists (select 1 from public.yy_account_sets s "
+                                                         "where s.datoid = d.oid)")
+                                        : QStringLiteral("false")))) {
+            if (error) *error = ServerConnection::ErrorText(q.lastError());
+            return false;
+        }
+        QStringList unrecorded;
+        while (q.next()) {
+            const QString database = q.value(0).toString();
+            if (!ServerConnection::IsValidDatabaseName(database) || reservedName(database, registryName)) continue;
+            const bool recorded = q.value(2).toBool();
+            if (!recorded && q.value(1).toString() != RoleOf(database)) continue;
+            sets << database;
+            if (!recorded) unrecorded << database;
+        }
+        q.finish();
+        for (const QString& database : std::as_const(unrecorded))
+            if ((table == 0 && !makeRecordTable(m, error)) || !insertRecord(m, database, error)) return false;
+        return true;
+    });
+    return looked ? sets : QStringList();
 }
 
 bool CloseServerDatabases(QSqlDatabase admin, const QString& registryName, bool everyDatabase, QStringList* done,

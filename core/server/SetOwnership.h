@@ -26,6 +26,7 @@ int MoveToOwner(const ServerParams& admin, const QString& database, const QStrin
 // characters), "_" and eight hex digits of the name's hash (names that differ only in letter case
 // get roles of their own).
 QString RoleOf(const QString& database);
+inline const QString RolePrefix = QStringLiteral("yy_set_");
 
 // Puts back, on the administrator's connection `admin`, what a set's role may change of itself
 // and of its database although the program never does: the role's own settings (ALTER ROLE ...
@@ -64,6 +65,12 @@ QString SetRefusal(QSqlDatabase admin, const QString& database, const QString& r
 // registered database that exists and is no server database, registry or template is recorded.
 // Returns the databases recorded (empty when the server had its record already).
 QStringList RecordEarlierSets(QSqlDatabase admin, const QStringList& registered, const QString& registryName);
+
+// The account sets the program made on the server of `admin`, oldest first: the databases its
+// record names that are there (no template, no server database, no registry), and those that
+// belong to their own set role (RoleOf: only the program makes such a role and gives it a
+// database), which are recorded now. What a registry that was lost or refused is made again from.
+QStringList MadeSets(QSqlDatabase admin, const QString& registryName, QString* error = nullptr);
 
 // Takes back the right to connect from everybody (PUBLIC) on the server's own databases (the
 // maintenance database, the templates) and the registry, and, with `everyDatabase`, on every

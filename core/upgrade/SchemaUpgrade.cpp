@@ -2,13 +2,13 @@
 
 #include "core/db/KeptStatements.h"
 #include "core/db/ScriptRunner.h"
+#include "core/db/TMyADOQuery.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <map>
@@ -141,17 +141,22 @@ void EraseIniSection(const QString& path, const QString& section)
     }
 }
 
-QString SqlErrorText(const QSqlQuery& q)
+// The upgrade's own statements go through the one query class on the connection being upgraded
+// (the main connection at login, the switch's or the restore's connection to a set); the steps'
+// scripts go through the script runner.
+bool Exec(QSqlDatabase db, const QString& sql, QString* error, const QVariantList& values = {})
 {
-    return q.lastError().text().trimmed();
-}
-
-bool Exec(QSqlDatabase db, const QString& sql, QString* error)
-{
-    QSqlQuery q(db);
-    if (q.exec(sql)) return true;
-    if (error) *error = SqlErrorText(q);
-    return false;
+    try {
+        TMyADOQuery q(db);
+        q.SQL.Add(sql);
+        for (int i = 0; i < values.size(); ++i)
+            q.Param(QStringLiteral("v%1").arg(i), values[i]);
+        q.ExecSQL();
+        return true;
+    } catch (const EDatabaseError& e) {
+        if (error) *error = e.Message();
+        return false;
+    }
 }
 
 bool LaterStepInstalls(int n, const QString& name, const UpgradeRun& run)
@@ -223,12 +228,15 @@ const char* kStepLock = "select pg_advisory_xact_lock(2053, 1121)";
 
 int ReadSchemaVersion(QSqlDatabase db, QString* error)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select coalesce(max(D_VER), 0) from Data_ver")) || !q.next()) {
-        if (error) *error = SqlErrorText(q);
+    try {
+        TMyADOQuery q(db);
+        q.SQL.Add(QStringLiteral("select coalesce(max(D_VER), 0) as v from Data_ver"));
+        q.Open();
+        return q.FieldByName("v").AsInteger();
+    } catch (const EDatabaseError& e) {
+        if (error) *error = e.Message();
         return -1;
     }
-    return q.value(0).toInt();
 }
 
 QStringList StepProcedureNames(int n)
@@ -372,15 +380,7 @@ LoginUpgradeResult RunLoginUpgrade(QSqlDatabase db, const QString& gridIniPath, 
             skip = now >= n;
         }
         if (ok && !skip) ok = RunStepBody(n, run, &installedNow, &error);
-        if (ok && !skip) {
-            QSqlQuery ins(db);
-            ins.prepare(QStringLiteral("insert into Data_ver(D_VER) values(:v0)"));
-            ins.bindValue(QStringLiteral(":v0"), n);
-            if (!ins.exec()) {
-                error = SqlErrorText(ins);
-                ok = false;
-            }
-        }
+        if (ok && !skip) ok = Exec(db, QStringLiteral("insert into Data_ver(D_VER) values(:v0)"), &error, {n});
         if (ok && !db.commit()) {
             error = db.lastError().text();
             ok = false;

@@ -98,6 +98,18 @@ QVector<AccountSetRow> AccountSetStore::List() const
     return rows;
 }
 
+namespace {
+
+// A refusal of the registry's work, in the operator's words (the server's text goes to the log).
+SetProblem refusal(const QString& text)
+{
+    const QString readable = ServerConnection::ReadableError(text);
+    if (readable != text) DebugLog(QStringLiteral("账套管理：%1").arg(text));
+    return SetProblem{SetField::None, readable};
+}
+
+} // namespace
+
 bool AccountSetStore::isReservedName(const QString& dbName) const
 {
     // The registry and the server's own databases are never account sets.
@@ -144,7 +156,7 @@ std::optional<SetProblem> AccountSetStore::CheckNew(const NewAccountSet& set) co
         return SetProblem{SetField::Remark, QStringLiteral("账套说明不能超过%1个字符！").arg(MaxRemarkLength)};
     QString error;
     const int taken = nameTaken(dbName, &error);
-    if (taken < 0) return SetProblem{SetField::None, error};
+    if (taken < 0) return refusal(error);
     if (taken > 0) return SetProblem{SetField::DBName, QStringLiteral("数据库已经存在，请重新输入！")};
     return std::nullopt;
 }
@@ -241,7 +253,7 @@ std::optional<SetProblem> AccountSetStore::Create(const NewAccountSet& set)
         QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, QLatin1Char('0'));
     // The set's role owns the set and builds it: every object in it is the role's.
     const ServerParams owner = m_ownerFor ? m_ownerFor(dbName, &error) : m_owner;
-    if (owner.user.isEmpty()) return SetProblem{SetField::None, error};
+    if (owner.user.isEmpty()) return refusal(error);
     const bool ownRole = owner.user != m_server.user;
     try {
         TMyADOQuery q(m_registry);
@@ -253,7 +265,7 @@ std::optional<SetProblem> AccountSetStore::Create(const NewAccountSet& set)
                        QStringLiteral(" template template0"));
         q.ExecSQL();
     } catch (const EDatabaseError& e) {
-        return SetProblem{SetField::None, e.Message()};
+        return refusal(e.Message());
     }
 
     bool ok = InterruptedWork::Mark(m_registry, building, InterruptedWork::CreatingMark, dbName, &error) &&
@@ -292,7 +304,7 @@ std::optional<SetProblem> AccountSetStore::Create(const NewAccountSet& set)
         QString dropError;
         if (!dropDatabase(building, &dropError))
             DebugLog(QStringLiteral("删除未建成的账套数据库 %1 失败：%2").arg(building, dropError));
-        return SetProblem{SetField::None, error};
+        return refusal(error);
     }
     DebugLog(QStringLiteral("新增账套：%1（%2）").arg(set.Name, dbName));
     return std::nullopt;
@@ -321,7 +333,7 @@ std::optional<SetProblem> AccountSetStore::Update(const QString& sName, const QS
         q.ExecSQL();
         t.Commit(QStringLiteral("账套 %1 的修改").arg(name));
     } catch (const EDatabaseError& e) {
-        return SetProblem{SetField::None, e.Message()};
+        return refusal(e.Message());
     }
     return std::nullopt;
 }
@@ -334,15 +346,15 @@ std::optional<SetProblem> AccountSetStore::DeleteRefusal(const QString& sNameIn,
         prepare(q, QStringLiteral("select count(*) as n from DBSet"));
         q.Open();
         if (q.FieldByName("n").AsInteger() <= 1)
-            return SetProblem{SetField::None, QStringLiteral("剩余最后一部账套，不能被删除！")};
+            return refusal(QStringLiteral("剩余最后一部账套，不能被删除！"));
     } catch (const EDatabaseError& e) {
-        return SetProblem{SetField::None, DeleteFailed + e.Message()};
+        return refusal(DeleteFailed + e.Message());
     }
     // The program's own connection would be ended with the database.
     if (!openDBName.isEmpty() && sName == openDBName.trimmed())
-        return SetProblem{SetField::None, DeleteFailed + QStringLiteral("该账套正在使用，不能删除！")};
+        return refusal(DeleteFailed + QStringLiteral("该账套正在使用，不能删除！"));
     if (!IsValidDBName(sName) || isReservedName(sName))
-        return SetProblem{SetField::None, DeleteFailed + QStringLiteral("数据库名称不正确！")};
+        return refusal(DeleteFailed + QStringLiteral("数据库名称不正确！"));
     return std::nullopt;
 }
 
@@ -353,11 +365,11 @@ std::optional<SetProblem> AccountSetStore::Delete(const QString& sNameIn, const 
     QString error;
     // Only a database the program made as a set is dropped; a row whose database is gone goes alone.
     const int exists = ServerConnection::DatabaseExists(m_registry, sName, &error);
-    if (exists < 0) return SetProblem{SetField::None, DeleteFailed + error};
+    if (exists < 0) return refusal(DeleteFailed + error);
     if (exists > 0) {
         const QString notASet = SetOwnership::SetRefusal(m_registry, sName, m_registryName);
-        if (!notASet.isEmpty()) return SetProblem{SetField::None, DeleteFailed + notASet};
-        if (!dropDatabase(sName, &error)) return SetProblem{SetField::None, DeleteFailed + error};
+        if (!notASet.isEmpty()) return refusal(DeleteFailed + notASet);
+        if (!dropDatabase(sName, &error)) return refusal(DeleteFailed + error);
     }
     try {
         TMyADOQuery q(m_registry);
@@ -365,7 +377,7 @@ std::optional<SetProblem> AccountSetStore::Delete(const QString& sNameIn, const 
         q.Param(QStringLiteral("v0"), sName);
         q.ExecSQL();
     } catch (const EDatabaseError& e) {
-        return SetProblem{SetField::None, DeleteFailed + e.Message()};
+        return refusal(DeleteFailed + e.Message());
     }
     DebugLog(QStringLiteral("删除账套：%1").arg(sName));
     return std::nullopt;

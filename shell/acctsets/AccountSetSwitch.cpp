@@ -97,7 +97,18 @@ bool AccountSetSwitcher::reopenOld(const QString& oldDB, QString* error)
     return r == 0;
 }
 
-SwitchOutcome AccountSetSwitcher::SwitchTo(const QString& dbNameIn, const QString& accountSetName)
+SwitchOutcome AccountSetSwitcher::SwitchTo(const QString& dbName, const QString& accountSetName)
+{
+    // What the operator reads: the server's words in the program's.
+    SwitchOutcome outcome = switchTo(dbName, accountSetName);
+    if (!outcome.Message.isEmpty()) {
+        DebugLog(QStringLiteral("更换账套：%1").arg(outcome.Message));
+        outcome.Message = ServerConnection::ReadableError(outcome.Message);
+    }
+    return outcome;
+}
+
+SwitchOutcome AccountSetSwitcher::switchTo(const QString& dbNameIn, const QString& accountSetName)
 {
     const QString dbName = dbNameIn.trimmed();
     if (!AccountSetStore::IsValidDBName(dbName))
@@ -191,7 +202,8 @@ bool RunAccountSetSwitch(QWidget* parent)
             throw EDatabaseError(error);
         rows = AccountSetStore::FromDM().List();
     } catch (const EDatabaseError& e) {
-        MsgBox::Info(OpenError + e.Message(), QStringLiteral("系统信息"), parent);
+        DebugLog(OpenError + e.Message());
+        MsgBox::Info(OpenError + ServerConnection::ReadableError(e.Message()), QStringLiteral("系统信息"), parent);
         return false;
     }
 

@@ -59,6 +59,7 @@ public:
 private:
     TDM& m_dm;
     bool reopenOld(const QString& oldDB, QString* error);
+    SwitchOutcome switchTo(const QString& dbName, const QString& accountSetName);
 };
 
 // The whole switch with its windows and messages. True when another set is now open.

@@ -9,6 +9,11 @@
 #include <QUuid>
 #include <QVariant>
 
+// Not through the query class: the helper connection's statements run on a thread of its own
+// (the query class belongs to the main thread), and HandOver queues on the main connection while
+// it is between two sets (the query class's lost-connection recovery would connect it back to
+// the set still recorded as open). TakeLoginMark and ReleaseLoginMark work on any connection of
+// any thread.
 namespace {
 
 // The advisory lock of the mark as pg_locks shows it (a bigint key: high and low halves, subid 1).

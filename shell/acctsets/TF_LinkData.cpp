@@ -3,6 +3,7 @@
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
+#include "core/server/ServerConnection.h"
 #include "platform/MsgBox.h"
 
 #include <QHBoxLayout>
@@ -58,5 +59,5 @@ void TF_LinkData::Button1Click()
     if (ok)
         MsgBox::Info(QStringLiteral("连接数据库成功！"), caption, this);
     else
-        MsgBox::Info(QStringLiteral("连接数据库失败：") + error, caption, this);
+        MsgBox::Info(QStringLiteral("连接数据库失败：") + ServerConnection::ReadableError(error), caption, this);
 }

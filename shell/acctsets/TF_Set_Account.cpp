@@ -3,6 +3,7 @@
 #include "core/db/DataSetModel.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
+#include "core/server/ServerConnection.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
 #include "shell/acctsets/TF_AccountAddSQL.h"
@@ -87,7 +88,7 @@ void TF_Set_Account::Reopen(const QString& sName)
         m_query->SQL.Add(QStringLiteral("select * from DBSet order by id"));
         m_query->Open();
     } catch (const EDatabaseError& e) {
-        MsgBox::Info(e.Message(), QStringLiteral("系统信息"), this);
+        MsgBox::Info(ServerConnection::ReadableError(e.Message()), QStringLiteral("系统信息"), this);
     }
     m_model->Reload();
     if (m_query->IsEmpty()) return;

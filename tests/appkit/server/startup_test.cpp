@@ -831,6 +831,37 @@ TEST_F(PrivateServerStartup, RegistryRowsNamingNoSetAreKeptOutAndASetsRoleReache
     EXPECT_TRUE(IniFile(settingsFile()).ValueExists("SetRoles", SetOwnership::RoleOf("MhYy")));
 }
 
+// The registry is lost and a database of the demo set's name is there that the program did not
+// make (not recorded as a set, not its role's): the start makes a registry again and never drops
+// that database; with no set to offer, the operator is asked.
+TEST_F(PrivateServerStartup, ADatabaseOfTheDemoSetsNameThatTheProgramDidNotMakeIsNeverDropped)
+{
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(start(driver));
+    }
+    m_dm.reset();
+    run(admin("postgres"), "drop database \"MhYy\" with (force)");
+    run(admin("postgres"), "drop database \"Yy_DBSetStandard\" with (force)");
+    run(admin("postgres"), "create database \"MhYy\"");
+    run(admin("MhYy"), "create table kept (x int)");
+    const QString oid = scalar(admin("postgres"), "select oid from pg_database where datname = 'MhYy'").toString();
+    {
+        ModalDriver driver;
+        int rows = -1;
+        driver.onDialog = [&](QDialog* d) {
+            if (auto* chooser = qobject_cast<TF_Account*>(d)) rows = chooser->RowCount();
+            d->reject();
+        };
+        EXPECT_FALSE(start(driver));
+        EXPECT_EQ(driver.seen, QStringList{"TF_Account"});
+        EXPECT_EQ(rows, 0);
+    }
+    EXPECT_EQ(scalar(admin("postgres"), "select oid from pg_database where datname = 'MhYy'").toString(), oid);
+    EXPECT_TRUE(scalar(admin("MhYy"), "select to_regclass('kept') is not null").toBool());
+    EXPECT_TRUE(dbsetRows().isEmpty());
+}
+
 // What a kill -9 at a chosen moment leaves behind, and that the next start puts it right: the
 // start works, exactly one set is there and open, and no secret or leftover stays.
 TEST_F(PrivateServerStartup, KilledAtAnyMomentTheNextStartWorks)
@@ -959,6 +990,13 @@ TEST_F(PrivateServerStartup, KilledAtAnyMomentTheNextStartWorks)
              QSqlDatabase a = admin("postgres");
              run(a, "create database \"Shop_new_0badcafe\"");
              EXPECT_TRUE(InterruptedWork::Mark(a, "Shop_new_0badcafe", InterruptedWork::CreatingMark, "Shop"));
+         }},
+        {"registry made again, killed before it took its name",
+         [&] {
+             QSqlDatabase a = admin("postgres");
+             run(a, "create database \"Yy_DBSetStandard_new_0badcafe\"");
+             EXPECT_TRUE(InterruptedWork::Mark(a, "Yy_DBSetStandard_new_0badcafe", InterruptedWork::CreatingMark,
+                                               "Yy_DBSetStandard"));
          }},
         {"secrets and a partial dump of a killed backup",
          [&] {

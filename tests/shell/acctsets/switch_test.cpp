@@ -11,6 +11,7 @@
 #include "shell/settings/CompanyStore.h"
 #include "shell/settings/SysSetupStore.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QUuid>
 #include <atomic>
@@ -263,10 +264,27 @@ TEST_F(Switch, ASetThatCannotBeReadAfterTheMoveSendsTheProgramBackToTheOldSet)
     SwitchOutcome o = switchTo(b, "乙");
     EXPECT_EQ(o.Status, SwitchStatus::Failed);
     EXPECT_TRUE(o.Message.startsWith("打开系统错误：")) << o.Message.toStdString();
+    EXPECT_FALSE(QRegularExpression("\\b[a-z]{2,} +[a-z]{2,}\\b").match(o.Message).hasMatch()) << o.Message.toStdString();
     EXPECT_EQ(state(), before);
     EXPECT_EQ(UserWareList, QStringList{"甲库"});
     EXPECT_EQ(scalar("select current_database()").toString(), dbName());
     EXPECT_EQ(settledMarkHolders("admin", 1), QStringList{dbName() + ":" + mainPid()});
+}
+
+// The server refuses the connection to the chosen set: the operator reads why in the program's
+// words, and the program stays on its set.
+TEST_F(Switch, ASetTheServerWillNotConnectToIsToldInOurWords)
+{
+    const QString b = createSet("乙");
+    execOn(admin(), "alter database " + b + " with allow_connections false");
+    loginAs("admin");
+    const QStringList before = state();
+    SwitchOutcome o = switchTo(b, "乙");
+    execOn(admin(), "alter database " + b + " with allow_connections true");
+    EXPECT_EQ(o.Status, SwitchStatus::Failed);
+    EXPECT_EQ(o.Message, "连接数据库失败：数据库 " + b + " 暂时不接受连接，请稍后再试。");
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(scalar("select current_database()").toString(), dbName());
 }
 
 TEST_F(Switch, AnOlderSetIsBroughtUpToDateAsTheLoginWould)

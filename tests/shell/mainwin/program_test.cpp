@@ -2,7 +2,15 @@
 // unhandled exceptions become a message box, the helper programs start by their full path and the
 // companion never sees the password on its command line, the skin file.
 
+#include "appkit/server/StartupDialogs.h"
+#include "appkit/server/TF_Account.h"
 #include "core/db/TMyADOQuery.h"
+#include "core/dm/TDM.h"
+#include "core/server/SetOwnership.h"
+#include "platform/AppHome.h"
+#include "shell/acctsets/AccountSetStore.h"
+#include "tests/harness/ModalScript.h"
+#include "tests/harness/MsgBoxScript.h"
 #include "core/dm/Conversions.h"
 #include "core/dm/Globals.h"
 #include "core/server/ServerConnection.h"
@@ -25,6 +33,8 @@
 #include <QNetworkInterface>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
+#include <QTableWidget>
 #include <QTcpServer>
 #include <QTest>
 #include <QUdpSocket>
@@ -156,6 +166,8 @@ TEST(Program, UnattendedStartThatMeetsABoxEndsWithItOnStandardError)
             EXPECT_NE(r.exitCode, 0);
             EXPECT_TRUE(r.err.contains(QStringLiteral("正在启动数据服务")) && r.err.contains(QStringLiteral("initdb")))
                 << r.err.toStdString();
+            // The program's own words stay in the debug log.
+            EXPECT_FALSE(r.err.contains(QStringLiteral("no room for a cluster"))) << r.err.toStdString();
         }
     }
 }
@@ -211,6 +223,339 @@ TEST(Program, UnattendedStartWithoutASetToOpenEndsWithTheReasonOnStandardError)
         EXPECT_NE(r.exitCode, 0);
         EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
     }
+}
+
+// The administrator's connection to a database of the private server of `home`, for the tests'
+// own looks and changes.
+struct ServerLook {
+    explicit ServerLook(const QString& home)
+        : server(home),
+          sa(server.Params(QStringLiteral("sa"),
+                           ProtectedSecret::Unprotect(IniFile(home + QStringLiteral("/SysSetup.ini"))
+                                                          .ReadString(QStringLiteral("Server"), QStringLiteral("S_Pass")),
+                                                      nullptr, home + QStringLiteral("/.yy_secret.key"))))
+    {
+    }
+    QStringList column(const QString& database, const QString& sql) const
+    {
+        QStringList out;
+        {
+            QString error;
+            EXPECT_TRUE(ServerConnection::Open(QStringLiteral("look_admin"), sa, database, &error)) << error.toStdString();
+            QSqlQuery q(QSqlDatabase::database(QStringLiteral("look_admin"), false));
+            EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+            while (q.next())
+                out << q.value(0).toString();
+        }
+        ServerConnection::Remove(QStringLiteral("look_admin"));
+        return out;
+    }
+    void run(const QString& database, const QStringList& statements) const
+    {
+        for (const QString& sql : statements)
+            column(database, sql);
+    }
+    // pg_dump -Fc of a database into a file, as the program finds its files in "SQLData".
+    void dump(const QString& database, const QString& file) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), sa.password);
+        p.setProcessEnvironment(env);
+        p.start(PrivateServer::CandidateBinDirs().value(0) + QStringLiteral("/pg_dump"),
+                {QStringLiteral("-Fc"), QStringLiteral("-h"), sa.host, QStringLiteral("-p"), QString::number(sa.port),
+                 QStringLiteral("-U"), sa.user, QStringLiteral("-f"), file, database});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+    QStringList databases() const
+    {
+        return column(QStringLiteral("postgres"), QStringLiteral("select datname from pg_database order by 1"));
+    }
+    QStringList roles() const
+    {
+        return column(QStringLiteral("postgres"),
+                      QStringLiteral("select rolname from pg_roles where rolname not like 'pg\\_%' order by 1"));
+    }
+    QStringList registryRows() const
+    {
+        return column(QStringLiteral("Yy_DBSetStandard"),
+                      QStringLiteral("select concat_ws('|', DB_Name, coalesce(DB_Bz, ''), S_Name, DB_ZT) from DBSet "
+                                     "order by id"));
+    }
+    PrivateServer server;
+    ServerParams sa;
+};
+
+// A home folder of its own whose private server is stopped at the end.
+struct OwnHome {
+    OwnHome()
+    {
+        IniFile ini(settings());
+        ini.WriteInteger("Server", "UdpPort", freeUdpPort());
+        ini.WriteInteger("Server", "Port", freeTcpPort());
+    }
+    ~OwnHome() { PrivateServer(home.path()).Stop(true); }
+    QString settings() const { return home.filePath(QStringLiteral("SysSetup.ini")); }
+    QString sqlData() const { return home.filePath(QStringLiteral("SQLData")); }
+    UnattendedRun check(int timeoutMs = 300000) const
+    {
+        return runUnattended(home.path(), tmp.path(), {QStringLiteral("--check")}, timeoutMs);
+    }
+    // The first start: the private server, the registry and the demo set.
+    void firstStart() const
+    {
+        const UnattendedRun r = check();
+        ASSERT_TRUE(r.ended);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
+    QTemporaryDir home, tmp;
+};
+
+// What the program said on the console: each of its boxes ("yy: 系统信息：..." and the lines of
+// the same text that follow; the platform's own notes in between are no part of it).
+QStringList boxLines(const UnattendedRun& r)
+{
+    static const QRegularExpression chinese(QStringLiteral("[\\x{2E80}-\\x{FFFF}]"));
+    QStringList out;
+    bool inBox = false;
+    for (const QString& line : r.err.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("yy: "))) {
+            out << line;
+            inBox = true;
+        } else if (inBox && chinese.match(line).hasMatch()) {
+            out.last() += QLatin1Char('\n') + line;
+        } else {
+            inBox = false;
+        }
+    }
+    return out;
+}
+
+// The server's or the client library's words: an English phrase ("could not connect", "does not
+// exist"; an object the program names, "FUNCTION planted()", is no such phrase).
+bool hasEnglishPhrase(const QString& text)
+{
+    static const QRegularExpression phrase(QStringLiteral("\\b[a-z]{2,} +[a-z]{2,}\\b"));
+    return phrase.match(text).hasMatch();
+}
+
+// The registry database is gone and its file in "SQLData" is one the start-up refuses (a column
+// default calls a function the file brings along): the file is set aside under a name that says
+// so, the operator reads in Chinese which file and why, and the program starts on a registry made
+// again from the sets it made. The next start goes on with it without a word, a new set joins
+// it, and with two sets found the operator picks the one to open.
+TEST(Program, ARefusedRegistryFileIsSetAsideAndEverySetStaysReachable)
+{
+    OwnHome h;
+    ASSERT_NO_FATAL_FAILURE(h.firstStart());
+    UnattendedRun r;
+    const ServerLook look(h.home.path());
+    const QString registryFile = h.sqlData() + QStringLiteral("/Yy_DBSetStandard.mdf");
+    const QStringList databases = look.databases();
+    auto plantRefusedRegistry = [&] {
+        look.run(QStringLiteral("postgres"), {QStringLiteral("create database \"RegistryPlant\"")});
+        look.run(QStringLiteral("RegistryPlant"),
+                 {QStringLiteral("create table DBSet (id serial primary key, DB_Name varchar(50), rq varchar(50), "
+                                 "DB_Bz varchar(250), S_Name varchar(50), DB_ZT int default 0)"),
+                  QStringLiteral("create table planted_ran (at timestamp)"),
+                  QStringLiteral("create function planted() returns varchar language plpgsql as $$ begin "
+                                 "insert into planted_ran values (now()); return 'planted'; end $$"),
+                  QStringLiteral("alter table DBSet alter column DB_Bz set default planted()"),
+                  QStringLiteral("insert into DBSet (DB_Name, rq, S_Name, DB_ZT) values ('冒名账套', '2020-01-01', "
+                                 "'MhYy', 1)")});
+        look.dump(QStringLiteral("RegistryPlant"), registryFile);
+        look.run(QStringLiteral("postgres"), {QStringLiteral("drop database \"RegistryPlant\""),
+                                              QStringLiteral("drop database \"Yy_DBSetStandard\" with (force)")});
+    };
+    auto setAside = [&] {
+        return QDir(h.sqlData()).entryList({QStringLiteral("Yy_DBSetStandard.mdf.refused-*")}, QDir::Files);
+    };
+    plantRefusedRegistry();
+
+    // The start: told which file and why, in Chinese only; the demo set, the one set the program
+    // made, opens.
+    r = h.check();
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("当前账套：演示数据库（MhYy）"))) << r.out.toStdString();
+    const QStringList said = boxLines(r);
+    ASSERT_EQ(said.size(), 1) << r.err.toStdString();
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("yy: 系统信息：注册数据库文件 ") + registryFile +
+                                   QStringLiteral(" 不能使用，没有附加。")))
+        << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("原因：文件不是本系统的数据备份文件"))) << said[0].toStdString();
+    ASSERT_EQ(setAside().size(), 1);
+    EXPECT_TRUE(said[0].contains(QStringLiteral("该文件已改名为 ") + setAside()[0] + QStringLiteral(" 保留。")))
+        << said[0].toStdString();
+    EXPECT_FALSE(hasEnglishPhrase(said.join(QLatin1Char('\n')))) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(registryFile));
+    // Nothing of the file is kept: the registry is the program's own, its rows the sets it made.
+    EXPECT_EQ(look.registryRows(), QStringList{QStringLiteral("演示数据库|重建账套注册时找回|MhYy|1")});
+    EXPECT_EQ(look.column(QStringLiteral("Yy_DBSetStandard"),
+                          QStringLiteral("select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+                                         "where n.nspname = 'public'")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(look.column(QStringLiteral("Yy_DBSetStandard"), QStringLiteral("select to_regclass('planted_ran')::text")),
+              QStringList{QString()});
+    EXPECT_EQ(look.databases(), databases);
+
+    // The second start: the same registry, nothing to say.
+    r = h.check();
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("当前账套：演示数据库（MhYy）"))) << r.out.toStdString();
+    EXPECT_TRUE(boxLines(r).isEmpty()) << r.err.toStdString();
+    EXPECT_EQ(look.registryRows(), QStringList{QStringLiteral("演示数据库|重建账套注册时找回|MhYy|1")});
+
+    // A new set joins the registry made again; then the registry is refused once more, and both
+    // sets are found: the operator picks one, and it opens as its own role.
+    const QString oldHome = AppHome::Path();
+    ASSERT_TRUE(AppHome::SetPath(h.home.path()));
+    struct HomeBack {
+        QString path;
+        ~HomeBack()
+        {
+            if (!path.isEmpty()) AppHome::SetPath(path);
+        }
+    } homeBack{oldHome};
+    {
+        StartupDialogs dialogs;
+        TDM dm;
+        dm.Prompts = &dialogs;
+        ASSERT_TRUE(dm.DataModuleCreate());
+        NewAccountSet set;
+        set.Name = QStringLiteral("二号店");
+        set.DBName = QStringLiteral("Shop2");
+        const auto problem = AccountSetStore::FromDM().Create(set);
+        ASSERT_FALSE(problem) << problem->Message.toStdString();
+    }
+    EXPECT_EQ(look.registryRows(), (QStringList{QStringLiteral("演示数据库|重建账套注册时找回|MhYy|1"),
+                                                QStringLiteral("二号店||Shop2|0")}));
+    plantRefusedRegistry();
+    {
+        StartupDialogs dialogs;
+        TDM dm;
+        dm.Prompts = &dialogs;
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        QStringList offered;
+        yytest::ModalScript modals;
+        modals.on(QStringLiteral("TF_Account"), [&](QWidget* w) {
+            auto* chooser = qobject_cast<TF_Account*>(w);
+            ASSERT_NE(chooser, nullptr);
+            for (int row = 0; row < chooser->RowCount(); ++row)
+                offered << chooser->StringGrid1->item(row, 1)->text();
+            chooser->StringGrid1->setCurrentCell(offered.indexOf(QStringLiteral("Shop2")), 0);
+            QTest::keyClick(chooser->StringGrid1, Qt::Key_F5);
+        });
+        ASSERT_TRUE(dm.DataModuleCreate());
+        EXPECT_EQ(offered, (QStringList{QStringLiteral("MhYy"), QStringLiteral("Shop2")}));
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("注册数据库文件 ")));
+        EXPECT_EQ(CurrentDBName, QStringLiteral("Shop2"));
+        QSqlQuery q(dm.ADOConnection1);
+        ASSERT_TRUE(q.exec(QStringLiteral("select current_user, (select count(*) from Sys_Setup)")) && q.next())
+            << q.lastError().text().toStdString();
+        EXPECT_EQ(q.value(0).toString(), SetOwnership::RoleOf(QStringLiteral("Shop2")));
+    }
+    EXPECT_EQ(look.registryRows(), (QStringList{QStringLiteral("演示数据库|重建账套注册时找回|MhYy|0"),
+                                                QStringLiteral("Shop2|重建账套注册时找回|Shop2|0")}));
+    EXPECT_EQ(setAside().size(), 2);
+    CurrentDBName.clear();
+    CurrentAccountSetName.clear();
+}
+
+// An attach stopped from outside during its load (the program killed while pg_restore loads a
+// set's file): the next start removes what it made, the set's login role and its stored password
+// included. The server's roles and the stored passwords are as before the attach.
+TEST(Program, AnAttachKilledDuringItsLoadLeavesNoRoleBehind)
+{
+    OwnHome h;
+    ASSERT_NO_FATAL_FAILURE(h.firstStart());
+    UnattendedRun r;
+    const ServerLook look(h.home.path());
+    const QStringList roles = look.roles();
+    const QStringList databases = look.databases();
+    const QStringList storedRoles = IniFile(h.settings()).ReadSection(QStringLiteral("SetRoles"));
+    ASSERT_EQ(storedRoles, QStringList{SetOwnership::RoleOf(QStringLiteral("MhYy"))});
+
+    // The registry is missing and its file lists a set the server lacks, whose file lies beside it.
+    look.run(QStringLiteral("Yy_DBSetStandard"),
+             {QStringLiteral("insert into DBSet (DB_Name, rq, DB_Bz, S_Name, DB_ZT) values ('三号店', '2024-01-01', "
+                             "'', 'Shop3', 0)")});
+    look.dump(QStringLiteral("Yy_DBSetStandard"), h.sqlData() + QStringLiteral("/Yy_DBSetStandard.mdf"));
+    look.dump(QStringLiteral("MhYy"), h.sqlData() + QStringLiteral("/Shop3.mdf"));
+    look.run(QStringLiteral("postgres"), {QStringLiteral("drop database \"Yy_DBSetStandard\" with (force)")});
+    const QStringList withoutRegistry = look.databases();
+
+    // The server's programs, but a pg_restore that tells the test when it is about to load the
+    // set's file and then stops until it is killed.
+    QTemporaryDir bin;
+    const QString realBin = PrivateServer::CandidateBinDirs().value(0);
+    for (const QString& f : QDir(realBin).entryList(QDir::Files))
+        if (f != QStringLiteral("pg_restore")) ASSERT_TRUE(QFile::link(realBin + QLatin1Char('/') + f, bin.filePath(f)));
+    const QString loading = h.tmp.filePath(QStringLiteral("loading"));
+    ASSERT_FALSE(writeScript(bin.filePath(QStringLiteral("pg_restore")),
+                             QStringLiteral("for a in \"$@\"; do\n"
+                                            "  case \"$a\" in */Shop3.mdf) [ \"$1\" = -l ] || { echo $$ > '%1'; kill -STOP $$; } ;; esac\n"
+                                            "done\n"
+                                            "exec '%2/pg_restore' \"$@\"\n")
+                                 .arg(loading, realBin))
+                     .isEmpty());
+    ::chmod(QFile::encodeName(bin.path()).constData(), 0755);
+    IniFile(h.settings()).WriteString(QStringLiteral("Server"), QStringLiteral("PgBinDir"), bin.path());
+
+    QProcess yy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), h.tmp.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    yy.setProcessEnvironment(env);
+    yy.start(QStringLiteral(YY_PROGRAM), {QStringLiteral("--home"), h.home.path(), QStringLiteral("--check")});
+    ASSERT_TRUE(yy.waitForStarted());
+    // The load has begun once pg_restore has said so; the program is killed there.
+    const bool reached = QTest::qWaitFor(
+        [&] { return QFileInfo(loading).size() > 0 || yy.state() == QProcess::NotRunning; }, 300000);
+    const bool killedInLoad = reached && yy.state() != QProcess::NotRunning;
+    yy.kill();
+    yy.waitForFinished();
+    ASSERT_TRUE(killedInLoad) << yy.readAllStandardError().toStdString();
+    // What the attach had made by then: the set's login role with its stored password.
+    const QString setRole = SetOwnership::RoleOf(QStringLiteral("Shop3"));
+    EXPECT_TRUE(look.roles().contains(setRole));
+    EXPECT_TRUE(IniFile(h.settings()).ValueExists(QStringLiteral("SetRoles"), setRole));
+
+    // The next start, with the server's own programs.
+    IniFile(h.settings()).WriteString(QStringLiteral("Server"), QStringLiteral("PgBinDir"), realBin);
+    r = h.check();
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("当前账套：演示数据库（MhYy）"))) << r.out.toStdString();
+    EXPECT_EQ(look.roles(), roles);
+    EXPECT_EQ(IniFile(h.settings()).ReadSection(QStringLiteral("SetRoles")), storedRoles);
+    EXPECT_EQ(look.databases(), databases);
+}
+
+// A start whose registry connection fails: the operator reads why in the program's words, on the
+// console of --check as in a box, and never the server's.
+TEST(Program, AStartWhoseRegistryConnectionFailsSaysWhyInChinese)
+{
+    OwnHome h;
+    ASSERT_NO_FATAL_FAILURE(h.firstStart());
+    UnattendedRun r;
+    const ServerLook look(h.home.path());
+    // Nobody may connect to the registry (the administrator passes its right checks, not this one).
+    look.run(QStringLiteral("postgres"),
+             {QStringLiteral("alter database \"Yy_DBSetStandard\" with allow_connections false")});
+    r = h.check(120000);
+    ASSERT_TRUE(r.ended);
+    EXPECT_NE(r.exitCode, 0);
+    const QStringList said = boxLines(r);
+    ASSERT_EQ(said.size(), 1) << r.err.toStdString();
+    EXPECT_EQ(said[0], QStringLiteral("yy: 系统信息：连接数据库错误：数据库 Yy_DBSetStandard 暂时不接受连接，请稍后再试。"));
+    EXPECT_FALSE(hasEnglishPhrase(said[0]));
+    look.run(QStringLiteral("postgres"),
+             {QStringLiteral("alter database \"Yy_DBSetStandard\" with allow_connections true")});
 }
 
 TEST(Responder, AnswersOnlyThisMachine)
