@@ -41,10 +41,10 @@ bool SaveOrRefuse(QWidget* parent, const std::function<std::optional<QString>()>
     return false;
 }
 
-bool TypedAmount(QWidget* parent, QLineEdit* edit, Currency* value, bool whole)
+bool TypedAmount(QWidget* parent, QLineEdit* edit, Currency* value, bool whole, bool emptyIsZero)
 {
     TypedNumber::Rule rule;
-    rule.emptyIsZero = true;
+    rule.emptyIsZero = emptyIsZero;
     const std::optional<Currency> typed = TypedNumber::Read(edit->text(), rule);
     if (typed && (!whole || typed->Units() % Currency::kScale == 0)) {
         *value = *typed;

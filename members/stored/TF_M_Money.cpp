@@ -67,6 +67,8 @@ TF_M_Money::TF_M_Money(QWidget* parent) : QDialog(parent)
     Edit2 = edit("Edit2", QStringLiteral("0.00"));
     Edit3 = edit("Edit3", QStringLiteral("0.00"));
     Edit3->setEnabled(false);
+    // A "-" typed first takes money out of the card: the operator is told so where the amount goes.
+    Edit1->setToolTip(QStringLiteral("输入负数为取出储值"));
     Edit4 = edit("Edit4", QString());
     for (QLineEdit* e : {Edit1, Edit2}) {
         e->installEventFilter(this);

@@ -56,9 +56,10 @@ void TF_hyczyh::EditRule(int id, const QString& name, const QString& paid, const
 void TF_hyczyh::Button1Click()
 {
     // The two amounts through the one reading of typed numbers first: a figure no amount holds is
-    // refused on its own box.
+    // refused on its own box, and so is a box left empty (letters the key filter dropped): a rule is
+    // never stored with an amount nobody typed.
     Currency paid, bonus;
-    if (!TypedAmount(this, Edit2, &paid) || !TypedAmount(this, Edit3, &bonus)) return;
+    if (!TypedAmount(this, Edit2, &paid, false, false) || !TypedAmount(this, Edit3, &bonus, false, false)) return;
     StoredValue::Rule rule{m_id, Edit1->text(), Edit2->text(), Edit3->text()};
     if (!SaveOrRefuse(this, [&] { return StoredValue::SaveRule(rule, &m_savedId); }, Edit1)) return;
     accept();

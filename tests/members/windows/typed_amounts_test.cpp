@@ -146,17 +146,19 @@ TEST_F(TypedAmountsTest, TheTypeEditorRefusesAFigureBelowZeroOnItsBox)
     }
 }
 
-// The bonus rule's threshold and bonus: twenty digits (which the box's key filter lets through) are
-// refused on their own box, and no rule is stored.
+// The bonus rule's threshold and bonus: twenty digits (which the box's key filter lets through), and
+// letters the filter drops so that the box is left empty, are refused on their own box, and no rule
+// is stored.
 TEST_F(TypedAmountsTest, TheBonusRuleRefusesAnAmountNoFieldHoldsOnItsBox)
 {
+    for (const char* text : {"12345678901234567890", "NaN", "abc"})
     for (const char* name : {"Edit2", "Edit3"}) {
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(std::string(name) + " " + text);
         TF_hyczyh d;
         d.show();
         QApplication::setActiveWindow(&d);
         type(&d, "Edit1", QStringLiteral("满百送十"));
-        type(&d, name, QStringLiteral("12345678901234567890"));
+        type(&d, name, QString::fromLatin1(text));
         MsgBoxScript boxes;
         boxes.answer(QMessageBox::Ok);
         click(&d, "Button1");
