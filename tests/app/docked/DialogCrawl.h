@@ -311,6 +311,7 @@ private:
         QStringList entries;
         QString pick;
         bool armed = false;
+        bool usingEntry = false;
         QList<QPointer<QMenu>> before;
     };
     static MenuDriver& Menus()
@@ -364,8 +365,10 @@ private:
     {
         if (!m) return;
         QPointer<QMenu> pm = m;
+        Menus().usingEntry = true;
         m->popup(QPoint(0, 0));
         QApplication::processEvents();
+        Menus().usingEntry = false;
         if (!pm) return;
         for (QAction* a : pm->actions())
             if (a->text() == text && a->isEnabled() && a->isVisible()) {
@@ -450,6 +453,12 @@ private:
 
     static void Check(const std::shared_ptr<State>& s)
     {
+        // A menu a button runs with an exec() of its own: closed (its entries are used through
+        // the menu itself).
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu && !Menus().armed && !Menus().usingEntry) {
+            menu->close();
+            return;
+        }
         if (QWidget* m = NewModal(s)) {
             Handle(s, m);
             return;
