@@ -46,12 +46,17 @@ inline QStringList CutItems(QAbstractItemView* v, const QString& what, int rowsL
             const int need = v->fontMetrics().horizontalAdvance(text) + margins +
                              (i.data(Qt::DecorationRole).isNull() ? 0 : v->iconSize().width() + 4);
             if (rect.width() < need || rect.left() < 0 || rect.left() + need > width) {
-                out << QStringLiteral("%1: column %2 shows \"%3\" in %4 px of the %5 px it needs")
+                // What of the text's own width is in sight (its cell may be narrower, or begin or
+                // end out of the view).
+                const int from = std::max(rect.left(), 0);
+                const int to = std::min({rect.left() + need, rect.right() + 1, width});
+                out << QStringLiteral("%1: column %2 shows %3 of the %4 px of \"%5\"%6")
                            .arg(what)
                            .arg(c)
+                           .arg(std::max(0, to - from))
+                           .arg(need)
                            .arg(text)
-                           .arg(std::max(0, std::min(rect.right() + 1, width) - std::max(rect.left(), 0)))
-                           .arg(need);
+                           .arg(rect.left() < 0 ? QStringLiteral(", its beginning out of sight") : QString());
                 break;
             }
         }
