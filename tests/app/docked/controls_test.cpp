@@ -309,6 +309,13 @@ protected:
                 if (i == was || !tabs->isTabEnabled(i)) continue;
                 tabs->setCurrentIndex(i);
                 settle();
+                // A page worked out when it is shown is worked out by its query.
+                for (QPushButton* b : w->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("查询") && b->isVisible() && b->isEnabled()) {
+                        b->click();
+                        break;
+                    }
+                settle();
                 look();
             }
             tabs->setCurrentIndex(was);
