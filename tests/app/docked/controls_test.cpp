@@ -1,9 +1,13 @@
-// Every registered window as an operator meets it at 1280x800: every button, tool button, menu entry
-// and action does something, every method that handles an operator's action is reached from a
-// control or key, no input box is narrower than what it holds, and no footer or figure of a grid is
-// cut. The windows open over a set with long names and large figures; each list is queried once.
-// The checks themselves are shown to find a disconnected button, a handler nothing calls, a 50 px
-// box and a cut footer made on purpose.
+// Every registered window as an operator meets it, on a screen of 1280x800 and on one of 1600x1000
+// (each test starts itself again on a screen of its size), over a shop's own data: names of fifteen
+// characters, type names of six, amounts of ten digits, dates with their times. Every button, tool
+// button, menu entry and action does something; every method that handles an operator's action is
+// reached from a control or key; and in the window, on each page of its tabs (queried), in the
+// opened list of each drop-down and in every dialog its controls open: no box is narrower than what
+// it holds, no list entry or column is cut or behind a sideways scroll, no figure, date or footer of a
+// grid is cut, a dialog shows its grid's columns where the screen has room, a band title stands once,
+// the sideways bar spans its grid, and "记录数：" shows its count. The windows are shared out over
+// a few tests that run side by side. The checks themselves are shown to find each fault made on purpose.
 
 #include "ControlChecks.h"
 #include "DialogCrawl.h"
