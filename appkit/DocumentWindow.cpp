@@ -23,6 +23,7 @@
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
 #include "platform/TypedNumber.h"
+#include "platform/widgets/BoxWidth.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/GridExport.h"
 
@@ -43,7 +44,6 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -101,28 +101,6 @@ Currency Typed(const QLineEdit* e)
 bool IsEnter(const QKeyEvent* k)
 {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
-
-// The edit is never narrower than its text (or `sample`, the widest value it is to hold) needs, as
-// QLineEdit measures itself; it grows with a longer text.
-void KeepWhole(QLineEdit* e, const QString& sample = QString())
-{
-    auto fit = [e, sample] {
-        const QFontMetrics fm(e->font());
-        const QMargins tm = e->textMargins();
-        const QMargins cm = e->contentsMargins();
-        const int text = std::max(fm.horizontalAdvance(e->text()), fm.horizontalAdvance(sample));
-        // QLineEdit's margin of 2 on each side, the cursor and a little air.
-        const int w = text + 2 * 2 + 4 + tm.left() + tm.right() + cm.left() + cm.right();
-        QStyleOptionFrame o;
-        o.initFrom(e);
-        o.rect = QRect(0, 0, w, e->sizeHint().height());
-        o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
-        const int needed = e->style()->sizeFromContents(QStyle::CT_LineEdit, &o, QSize(w, fm.height()), e).width();
-        if (needed > e->minimumWidth()) e->setMinimumWidth(needed);
-    };
-    fit();
-    QObject::connect(e, &QLineEdit::textChanged, e, fit);
 }
 
 } // namespace
@@ -598,10 +576,10 @@ void TDocumentWindow::KeepValuesWhole()
     // The dates with their calendar button, the sheet number, the balance and the amounts.
     for (QDateTimeEdit* d : findChildren<QDateTimeEdit*>())
         d->setMinimumWidth(std::max(d->minimumWidth(), d->sizeHint().width()));
-    KeepWhole(AdvEdit6);
+    KeepTextWhole(AdvEdit6);
     const QString amount = QStringLiteral("-99999999.99");
     for (QLineEdit* e : {AdvEdit4, AdvEdit8, AdvEdit9, AdvEdit10, AdvEdit11, AdvEdit13})
-        KeepWhole(e, amount);
+        KeepTextWhole(e, amount);
 }
 
 void TDocumentWindow::FillTab()

@@ -13,6 +13,7 @@
 #include "core/db/SqlArray.h"
 #include "core/dm/Globals.h"
 #include "platform/MsgBox.h"
+#include "platform/widgets/BoxWidth.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/GridLayoutKeep.h"
 #include "platform/widgets/GridExport.h"
@@ -205,6 +206,7 @@ void TQueryWindow::BuildQuery(const QueryOptions& options)
         AdvEdit1->setObjectName(QStringLiteral("AdvEdit1"));
         AdvEdit1->setToolTip(options.searchHint);
         AdvEdit1->setPlaceholderText(options.searchHint);
+        KeepTextWhole(AdvEdit1); // a goods or partner name given to search by is seen whole
         row->addWidget(caption(this, options.searchLabel));
         row->addWidget(AdvEdit1, 1);
         connect(AdvEdit1, &QLineEdit::returnPressed, this, [this] { RunQuery(); });

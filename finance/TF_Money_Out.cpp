@@ -17,7 +17,7 @@ TF_Money_Out::TF_Money_Out(QWidget* parent, MoneyKind kind)
     const bool expense = kind == MoneyKind::Expense;
 
     QueryPage& summary = AddPage(t.summaryTab, QStringLiteral("DBGridEh1"), t.summaryTitle);
-    summary.grid->AddColumn(QStringLiteral("mc"), t.itemColumn, 160).FooterText(QStringLiteral("记录数："));
+    summary.grid->AddColumn(QStringLiteral("mc"), t.itemColumn, 160).FooterCount(QStringLiteral("记录数："));
     summary.grid->AddColumn(QStringLiteral("zje"), QStringLiteral("发生金额"), 110, ColumnKind::Money).FooterSum();
 
     QueryPage& entries = AddPage(t.entriesTab, QStringLiteral("DBGridEh2"), t.entriesTitle);

@@ -95,7 +95,7 @@ void showRegisteredModal(const QString& className, QWidget* parent)
 TF_Money_Yh::TF_Money_Yh(QWidget* parent) : TQueryWindow(QStringLiteral("F_Money_Yh"), QStringLiteral("现金银行"), parent)
 {
     QueryPage& summary = AddPage(QStringLiteral("账户情况汇总"), QStringLiteral("DBGridEh1"), QStringLiteral("账户情况汇总表"));
-    summary.grid->AddColumn(QStringLiteral("Settlement"), QStringLiteral("账户名称"), 160).FooterText(QStringLiteral("记录数："));
+    summary.grid->AddColumn(QStringLiteral("Settlement"), QStringLiteral("账户名称"), 160).FooterCount(QStringLiteral("记录数："));
     summary.grid->AddColumn(QStringLiteral("je"), QStringLiteral("发生金额"), 120, ColumnKind::Money).FooterSum();
 
     QueryPage& statement = AddPage(QStringLiteral("账户情况明细"), QStringLiteral("DBGridEh2"), QStringLiteral("账户情况明细表"));

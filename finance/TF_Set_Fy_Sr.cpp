@@ -33,7 +33,7 @@ TF_Set_Fy_Sr::TF_Set_Fy_Sr(QWidget* parent, MoneyKind kind) : QDialog(parent), m
 
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->AddColumn(QStringLiteral("mc"), t.itemColumn, 160).FooterText(QStringLiteral("记录数："));
+    DBGridEh1->AddColumn(QStringLiteral("mc"), t.itemColumn, 160).FooterCount(QStringLiteral("记录数："));
     DBGridEh1->AddColumn(QStringLiteral("bz"), QStringLiteral("备注"), 200);
     DBGridEh1->SetReadOnly(true);
     m_model = new TDataSetModel(&Query, this);

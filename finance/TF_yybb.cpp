@@ -221,7 +221,7 @@ QWidget* TF_yybb::buildPage(int index)
     for (const auto& c : BusinessReport::SummaryColumns()) {
         const QString caption = p.monthly ? c.monthly : c.daily;
         if (first) {
-            p.grid->AddColumn(QLatin1String(c.field), caption, dateWidth).FooterText(T(u"记录数："));
+            p.grid->AddColumn(QLatin1String(c.field), caption, dateWidth).FooterCount(T(u"记录数："));
             first = false;
         } else {
             p.grid->AddColumn(QLatin1String(c.field), caption, amountWidth, ColumnKind::Money).Decimals(2).FooterSum();

@@ -95,7 +95,7 @@ TF_KC_Stock::TF_KC_Stock(QWidget* parent) : TQueryWindow(QStringLiteral("F_KC_St
     QueryPage& wares = AddPage(T(u"仓库分类汇总"), QStringLiteral("DBGridEh4"), T(u"仓库分类汇总"));
     wares.computedWhenShown = true;
     g = wares.grid;
-    g->AddColumn(QStringLiteral("w_name"), T(u"仓库名称"), 120).FooterText(T(u"记录数："));
+    g->AddColumn(QStringLiteral("w_name"), T(u"仓库名称"), 120).FooterCount(T(u"记录数："));
     g->AddColumn(QStringLiteral("zsl"), T(u"库存数量"), 80, ColumnKind::Number).FooterSum();
     g->AddColumn(QStringLiteral("zcb"), T(u"库存成本"), 90, ColumnKind::Money).FooterSum();
     g->AddColumn(QStringLiteral("zje"), T(u"库存总值"), 90, ColumnKind::Money).FooterSum();

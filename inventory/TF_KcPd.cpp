@@ -10,6 +10,7 @@
 #include "inventory/TF_KcPdHistory.h"
 #include "platform/MsgBox.h"
 #include "platform/TypedNumber.h"
+#include "platform/widgets/BoxWidth.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/GridExport.h"
 #include "platform/widgets/GridPrinter.h"
@@ -133,10 +134,10 @@ TF_KcPd::TF_KcPd(QWidget* parent) : TDockForm(QStringLiteral("F_KcPd"), QStringL
     LabelNumber->setObjectName(QStringLiteral("LabelNumber"));
     AdvComboBox1 = new QComboBox(counting);
     AdvComboBox1->setObjectName(QStringLiteral("AdvComboBox1"));
-    // As wide as the longest name (at least six characters): filled after the first show it would
-    // stay a stub.
+    // As wide as the longest name, and never narrower than a name of eight characters: filled
+    // after the first show it would stay a stub.
     AdvComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    AdvComboBox1->setMinimumContentsLength(6);
+    KeepChoiceWhole(AdvComboBox1, QString(8, QChar(0x4E2D)));
     {
         TMyADOQuery q;
         q.SQL.Add(QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop, 0) = 0"

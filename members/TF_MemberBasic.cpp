@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -74,6 +75,8 @@ TF_MemberBasic::TF_MemberBasic(QWidget* parent) : QDialog(parent)
     typeView->header()->hide();
     ComboBox1->setModel(m_types);
     ComboBox1->setView(typeView);
+    // The box shows the longest type name whole; its list, the name and the discount beside it.
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setText(QStringLiteral("设置会员类型"));
@@ -197,6 +200,19 @@ void TF_MemberBasic::addTypeItem(const QString& name, Currency rate)
     auto* nameItem = new QStandardItem(name);
     auto* rateItem = new QStandardItem(rate.ToString(2) + QStringLiteral("折"));
     m_types->appendRow({nameItem, rateItem});
+    fitTypeList();
+}
+
+void TF_MemberBasic::fitTypeList()
+{
+    // Both columns whole, side by side, with no sideways scroll.
+    auto* view = static_cast<QTreeView*>(ComboBox1->view());
+    view->header()->setStretchLastSection(false);
+    view->resizeColumnToContents(0);
+    view->resizeColumnToContents(1);
+    const int columns = view->columnWidth(0) + view->columnWidth(1);
+    const int bar = m_types->rowCount() > ComboBox1->maxVisibleItems() ? view->verticalScrollBar()->sizeHint().width() : 0;
+    view->setMinimumWidth(columns + bar + 2 * view->frameWidth());
 }
 
 void TF_MemberBasic::fillTypes()

@@ -77,6 +77,7 @@ Q_SIGNALS:
 private:
     void fillTypes();
     void addTypeItem(const QString& name, Currency rate);
+    void fitTypeList();
     void clearForNext();
     // What the dialog shows, but for its typed figures, which readFigures adds (false after
     // refusing one of them).

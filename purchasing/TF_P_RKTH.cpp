@@ -78,7 +78,7 @@ TF_P_RKTH::TF_P_RKTH(QWidget* parent) : TQueryWindow(QStringLiteral("F_P_RKTH"),
     QueryPage& cats = AddPage(T(u"进货分类查询"), QStringLiteral("DBGridEh7"), T(u"进货分类表"));
     cats.computedWhenShown = true;
     g = cats.grid;
-    g->AddColumn(QStringLiteral("splx"), T(u"商品类型"), 120).FooterText(T(u"记录数："));
+    g->AddColumn(QStringLiteral("splx"), T(u"商品类型"), 120).FooterCount(T(u"记录数："));
     g->AddColumn(QStringLiteral("jhsl"), T(u"进货数量"), 80, ColumnKind::Number).FooterSum();
     g->AddColumn(QStringLiteral("jhje"), T(u"进货总额"), 90, ColumnKind::Money).FooterSum();
     g->AddColumn(QStringLiteral("thsl"), T(u"退货数量"), 80, ColumnKind::Number).FooterSum();

@@ -105,10 +105,10 @@ TF_OpenTempSheet::TF_OpenTempSheet(QWidget* parent) : QDialog(parent)
         auto* g = new DataGrid(PageControl1);
         g->setObjectName(QStringLiteral("DBGridEh%1").arg(i + 1));
         Grids[i] = g;
-        g->AddColumn(QStringLiteral("id"), QStringLiteral("单据号"), 150).FooterText(QStringLiteral("记录数："));
+        g->AddColumn(QStringLiteral("id"), QStringLiteral("单据号"), 150).FooterCount(QStringLiteral("记录数："));
         switch (i) {
         case 0:
-            g->AddColumn(QStringLiteral("Date_Time"), QStringLiteral("日期"), 90).FooterCount();
+            g->AddColumn(QStringLiteral("Date_Time"), QStringLiteral("日期"), 90);
             g->AddColumn(QStringLiteral("Provide_Name"), QStringLiteral("供货商名称"), 160);
             g->AddColumn(QStringLiteral("Personnel_Name"), QStringLiteral("经办人"), 70);
             g->AddColumn(QStringLiteral("zsl"), QStringLiteral("商品总数"), 70, ColumnKind::Number).FooterSum();

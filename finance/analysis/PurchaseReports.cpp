@@ -315,7 +315,7 @@ AnalysisDescriptor StockDistributionReport()
                                      " 0::numeric as zje where false"));
     };
     sum.columns = {
-        col("w_name", "仓库名称", 120, kText, Footer::Label),
+        col("w_name", "仓库名称", 120, kText, Footer::LabelCount),
         col("zsl", "库存数量", 90, kNumber, Footer::Sum),
         col("zcb", "库存总成本", 100, kMoney, Footer::Sum),
         col("zje", "库存销售总值", 100, kMoney, Footer::Sum),

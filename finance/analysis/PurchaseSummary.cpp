@@ -73,7 +73,7 @@ std::vector<FieldDef> sideFields(const char* nameField, int nameSize, const char
 
 std::vector<Column> sideColumns(const char* nameField, const char* nameTitle, int width)
 {
-    return {text(nameField, nameTitle, width, Footer::Label),
+    return {text(nameField, nameTitle, width, Footer::LabelCount),
             quantity("jhsl", "进货数量"),
             money("jhje", "进货总额"),
             quantity("thsl", "退货数量"),

@@ -15,6 +15,7 @@
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
+#include "platform/widgets/BoxWidth.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -161,6 +162,7 @@ void TF_PartBasic::Build()
     basic->setObjectName(QStringLiteral("GroupBox1"));
     Edit_P_ID = NewEdit(QStringLiteral("Edit_P_ID"), basic);
     Edit_P_Name = NewEdit(QStringLiteral("Edit_P_Name"), basic);
+    KeepTextWhole(Edit_P_Name, BoxSample::Name());
     Edit_Category = NewEdit(QStringLiteral("Edit_Category"), basic);
     Edit_Category->setReadOnly(true);
     Button_Category = NewButton(QStringLiteral("Button_Category"), QStringLiteral("..."), basic);

@@ -4,6 +4,7 @@
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
+#include "platform/widgets/BoxWidth.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,6 +45,13 @@ PartyEditor::PartyEditor(const Captions& c, QWidget* parent)
     AdvEdit5 = Edit(this, "AdvEdit5");
     AdvEdit6 = Edit(this, "AdvEdit6");
     AdvEdit7 = Edit(this, "AdvEdit7");
+    // Names and addresses as long as a shop's partners' are; the opening amount of ten digits; the
+    // rest grow with what is typed.
+    for (QLineEdit* e : {AdvEdit2, AdvEdit3, AdvEdit5})
+        KeepTextWhole(e, BoxSample::Name());
+    KeepTextWhole(AdvEdit6, BoxSample::Amount());
+    for (QLineEdit* e : {AdvEdit1, AdvEdit4, AdvEdit7})
+        KeepTextWhole(e);
     AdvEdit6->setText(QStringLiteral("0"));
     // Digits, one sign and only in front, one point with at most two digits after it.
     AdvEdit6->setValidator(

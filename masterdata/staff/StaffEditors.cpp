@@ -7,6 +7,7 @@
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
+#include "platform/widgets/BoxWidth.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -66,6 +67,7 @@ QLineEdit* StaffEditor::AddEdit(const char* name, const QString& label)
 {
     auto* e = new QLineEdit(this);
     e->setObjectName(QLatin1String(name));
+    KeepTextWhole(e); // what is loaded or typed is seen whole
     m_form->addRow(label, e);
     return e;
 }
@@ -178,6 +180,7 @@ CodedEditor::CodedEditor(const QString& formName, const QString& caption, const 
 {
     AdvEdit1 = AddEdit("AdvEdit1", codeLabel);
     AdvEdit2 = AddEdit("AdvEdit2", nameLabel);
+    KeepTextWhole(AdvEdit2, BoxSample::Name());
     CheckBox1 = new QCheckBox(stopCaption, this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
 }

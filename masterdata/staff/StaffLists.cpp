@@ -55,16 +55,6 @@ void StaffList::Reopen(const QString& field, const QString& value)
         Grid->SetCurrentSourceRow(Query.RecordCount() - 1);
 }
 
-void StaffList::FitColumns()
-{
-    int columns = 0;
-    for (int c : Grid->VisibleColumns())
-        columns += Grid->ColumnWidth(c);
-    // The grid's frame, its row header and a vertical scroll bar.
-    const int room = columns + 60;
-    if (width() < room) resize(room, height());
-}
-
 void StaffList::CloseList()
 {
     // Shown modally inside a dialog of its own: that dialog closes.
@@ -266,7 +256,6 @@ TF_Set_Settlement::TF_Set_Settlement(QWidget* parent)
     };
     o.status = QStringLiteral("  F2-添加 F3-修改 F4-删除 Esc-退出");
     Build(o);
-    FitColumns();
     connect(Grid, &DataGrid::rowActivated, this, [this] { ModifyClick(); });
     RunQuery();
 }
@@ -314,7 +303,6 @@ TF_Chain::TF_Chain(QWidget* parent) : StaffList(QStringLiteral("F_Chain"), QStri
     };
     o.status = QStringLiteral("  F2-添加分店 F3-修改分店 F4-删除分店 F5-导出分店 F6-打印 Esc-退出");
     Build(o);
-    FitColumns();
     CheckBox1 = CriteriaCheck(this, CriteriaBar, QStringLiteral("显示禁用分店"));
     connect(Grid, &DataGrid::rowActivated, this, [this] { ModifyClick(); });
     RunQuery();

@@ -25,9 +25,6 @@ protected:
     bool Empty() const { return !Query.Active() || Query.IsEmpty(); }
     // "退出": the list, or the dialog that holds it.
     void CloseList();
-    // Wide enough that every shown column of the grid is in view (a list shown in a dialog of
-    // its own takes this size).
-    void FitColumns();
     // Runs the editor modally (after its mode is set); true after a save. A list that stays open
     // behind a continue-adding editor reads itself again after each save.
     bool RunEditor(StaffEditor& editor);

@@ -6,6 +6,8 @@
 #include "platform/widgets/GridHeaderView.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QScreen>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -213,6 +215,7 @@ public:
         if (count <= 0) {
             delete frozen;
             frozen = nullptr;
+            updateFrozenGeometry();
             return;
         }
         if (!frozen) {
@@ -220,6 +223,11 @@ public:
             frozen->setObjectName(QStringLiteral("frozenColumns"));
             auto* header = new GridHeaderView(frozen);
             frozen->setHorizontalHeader(header);
+            if (auto* main = qobject_cast<GridHeaderView*>(horizontalHeader())) {
+                header->SetContinuation(main);
+                QObject::connect(horizontalScrollBar(), &QScrollBar::valueChanged, header->viewport(),
+                                 qOverload<>(&QWidget::update));
+            }
             frozen->setModel(model());
             frozen->setSelectionModel(selectionModel());
             frozen->setItemDelegate(itemDelegate());
@@ -282,8 +290,9 @@ public:
 
     void updateFrozenGeometry()
     {
+        const int w = frozen ? frozenWidth() : 0;
+        if (auto* h = qobject_cast<GridHeaderView*>(horizontalHeader())) h->SetCovered(std::max(w, 0));
         if (!frozen) return;
-        const int w = frozenWidth();
         if (w <= 0) {
             frozen->hide();
             return;
@@ -499,6 +508,8 @@ DataGrid::DataGrid(QWidget* parent)
     layout->addWidget(m_footer, 1, 0, 1, 2);
     layout->addWidget(m_hbar, 2, 0);
     layout->addWidget(m_corner, 2, 1);
+    // The sideways bar spans the columns it scrolls; the corner takes the width of the upright bar only.
+    layout->setColumnStretch(0, 1);
     m_footer->setFixedHeight(m_footer->sizeHint().height());
     m_footer->hide();
     m_hbar->hide();
@@ -526,10 +537,12 @@ DataGrid::DataGrid(QWidget* parent)
     });
     connect(header, &QHeaderView::sectionMoved, this, layoutChanged);
     connect(m_model, &GridModel::footerChanged, this, &DataGrid::updateFooter);
+    connect(m_model, &GridModel::footerChanged, this, &DataGrid::fitFigures);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         m_lastWidth.clear();
         applyColumnDefaults();
         updateSelectionMode();
+        fitFigures();
     });
     connect(m_model, &GridModel::rowsAboutToBeReloaded, this, [this] {
         const QModelIndex cur = m_view->currentIndex();
@@ -555,6 +568,8 @@ DataGrid::DataGrid(QWidget* parent)
         }
         m_keptRow = m_keptColumn = -1;
         updateFooter();
+        fitFigures();
+        widenDialog();
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -900,6 +915,58 @@ QVariant DataGrid::SumListValue(int item) const
         if (n++ == item) return FooterValue(i);
     }
     return {};
+}
+
+void DataGrid::fitFigures()
+{
+    // Figures and dates are read whole or not at all: their column is as wide as the widest of them
+    // (the rows looked at are the first few hundred); a footer is shown whole under any column.
+    const int margins = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1);
+    const QFontMetrics cells = m_view->fontMetrics();
+    const QFontMetrics footer = m_footer->fontMetrics();
+    const bool footerShown = FooterVisible();
+    const int rows = std::min(RowCount(), 300);
+    bool widened = false;
+    for (int c : VisibleColumns()) {
+        const GridColumn& col = Column(c);
+        int need = 0;
+        if (col.kind == ColumnKind::Money || col.kind == ColumnKind::Number || col.kind == ColumnKind::Integer ||
+            col.kind == ColumnKind::Date)
+            for (int r = 0; r < rows; ++r)
+                need = std::max(need, cells.horizontalAdvance(CellText(r, c)));
+        if (footerShown) need = std::max(need, footer.horizontalAdvance(FooterText(c)));
+        if (need > 0 && need + margins > ColumnWidth(c)) {
+            SetColumnWidth(c, need + margins);
+            widened = true;
+        }
+    }
+    if (widened) widenDialog();
+}
+
+void DataGrid::widenDialog()
+{
+    // In a dialog, the columns are in sight as far as the screen has room.
+    auto* dialog = qobject_cast<QDialog*>(window());
+    if (!dialog || !isVisible()) return;
+    const int hidden = m_view->horizontalScrollBar()->maximum();
+    if (hidden <= 0) return;
+    const QRect screen = dialog->screen()->availableGeometry();
+    // The grid takes its share of the width the dialog gains (its neighbours in a row take theirs).
+    const int viewport = std::max(1, m_view->viewport()->width());
+    const int gain = int((qint64(hidden) * dialog->width() + viewport - 1) / viewport);
+    const int width = std::min(screen.width(), dialog->width() + std::max(hidden, gain));
+    if (width <= dialog->width()) return;
+    QRect frame = dialog->geometry();
+    frame.setWidth(width);
+    frame.moveLeft(std::clamp(frame.left() - (width - dialog->width()) / 2, screen.left(), screen.right() - width + 1));
+    dialog->setGeometry(frame);
+}
+
+void DataGrid::showEvent(QShowEvent* e)
+{
+    QFrame::showEvent(e);
+    // Once the dialog around has laid itself out.
+    QTimer::singleShot(0, this, &DataGrid::widenDialog);
 }
 
 void DataGrid::updateFooter()

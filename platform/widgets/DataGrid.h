@@ -155,6 +155,9 @@ public:
     // Back to the declared widths, order and visibility.
     void ResetLayout();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 Q_SIGNALS:
     void rowActivated(int sourceRow); // Enter in a list, double click on a read-only cell
     void currentSourceRowChanged(int sourceRow);
@@ -167,6 +170,8 @@ private:
     void applyColumnDefaults();
     void updateSelectionMode();
     void updateFooter();
+    void fitFigures();
+    void widenDialog();
     void syncScrollBar();
     bool onEdit(int sourceRow, int column, const QVariant& value);
     void moveToNextCell();

@@ -53,27 +53,12 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
     painter->restore();
 
     // Upper half: the group title across the run of shown columns sharing it.
-    const int visual = visualIndex(logical);
-    int first = visual, last = visual;
-    while (first > 0) {
-        const int l = logicalIndex(first - 1);
-        if (isSectionHidden(l) || group(l) != grp) break;
-        --first;
-    }
-    while (last < count() - 1) {
-        const int l = logicalIndex(last + 1);
-        if (isSectionHidden(l) || group(l) != grp) break;
-        ++last;
-    }
-    const int left = sectionViewportPosition(logicalIndex(first));
-    const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
-    const QRect band(left, rect.top(), right - left, upper);
-
+    const Band b = bandOf(logical);
     QStyleOptionHeader opt;
     initStyleOption(&opt);
-    opt.rect = band;
+    opt.rect = b.titleRect.isEmpty() ? b.rect : b.titleRect;
     opt.section = logical;
-    opt.text = grp;
+    opt.text = b.titleRect.isEmpty() ? QString() : grp;
     opt.textAlignment = Qt::AlignCenter;
     opt.position = QStyleOptionHeader::Middle;
     opt.sortIndicator = QStyleOptionHeader::None;
@@ -81,4 +66,56 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
     painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), upper));
     style()->drawControl(QStyle::CE_Header, &opt, painter, this);
     painter->restore();
+}
+
+GridHeaderView::Band GridHeaderView::bandOf(int logical) const
+{
+    Band b;
+    b.title = group(logical);
+    if (b.title.isEmpty()) return b;
+    const int visual = visualIndex(logical);
+    int first = visual, last = visual;
+    while (first > 0) {
+        const int l = logicalIndex(first - 1);
+        if (isSectionHidden(l) || group(l) != b.title) break;
+        --first;
+    }
+    while (last < count() - 1) {
+        const int l = logicalIndex(last + 1);
+        if (isSectionHidden(l) || group(l) != b.title) break;
+        ++last;
+    }
+    for (int v = first; v <= last; ++v)
+        b.columns << logicalIndex(v);
+    const int left = sectionViewportPosition(logicalIndex(first));
+    const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+    b.rect = QRect(left, 0, right - left, HasGroups() ? height() / 2 : 0);
+    // The title stands once, over the part of the band in sight: right of the fixed columns' header
+    // that lies over this one, or, for the band's part under that header, there where the part in
+    // this header is too narrow for it.
+    const int textWidth = fontMetrics().horizontalAdvance(b.title) + 8;
+    const int from = std::max(left, m_covered);
+    const int to = std::min(right, viewport()->width());
+    if (to - from > 0 && (m_covered <= left || to - from >= textWidth))
+        b.titleRect = QRect(from, 0, to - from, b.rect.height());
+    if (m_continuation) {
+        // The fixed part of a band that goes on in the grid's own header.
+        for (const Band& other : m_continuation->Bands())
+            if (other.columns.contains(b.columns.last()) && other.columns.size() > b.columns.size() &&
+                !other.titleRect.isEmpty())
+                b.titleRect = QRect();
+    }
+    return b;
+}
+
+QList<GridHeaderView::Band> GridHeaderView::Bands() const
+{
+    QList<Band> out;
+    for (int v = 0; v < count(); ++v) {
+        const int l = logicalIndex(v);
+        if (isSectionHidden(l) || group(l).isEmpty()) continue;
+        if (!out.isEmpty() && out.last().columns.contains(l)) continue;
+        out << bandOf(l);
+    }
+    return out;
 }

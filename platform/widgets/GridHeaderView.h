@@ -12,10 +12,29 @@ public:
     bool HasGroups() const;
     QSize sizeHint() const override;
 
+    // A run of shown columns under one upper title, as drawn: the logical columns in shown order,
+    // the band's place in the viewport and where its title is centred (empty: no title drawn).
+    struct Band {
+        QString title;
+        QList<int> columns;
+        QRect rect;
+        QRect titleRect;
+    };
+    QList<Band> Bands() const;
+    // The left `width` pixels of the viewport lie under the header of the grid's fixed columns.
+    void SetCovered(int width) { m_covered = width; }
+    int Covered() const { return m_covered; }
+    // This header is the one of the fixed columns, laid over `main`, where their bands go on.
+    void SetContinuation(const GridHeaderView* main) { m_continuation = main; }
+
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:
     QString group(int logical) const;
     int singleHeight() const;
+    Band bandOf(int logical) const;
+
+    int m_covered = 0;
+    const GridHeaderView* m_continuation = nullptr;
 };

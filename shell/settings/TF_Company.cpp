@@ -3,6 +3,7 @@
 
 #include "core/db/TMyADOQuery.h"
 #include "platform/MsgBox.h"
+#include "platform/widgets/BoxWidth.h"
 #include "shell/settings/CompanyStore.h"
 #include "appkit/WaitCursor.h"
 
@@ -54,6 +55,12 @@ TF_Company::TF_Company(QWidget* parent) : QDialog(parent)
     AdvEdit4 = edit("AdvEdit4");
     AdvEdit5 = edit("AdvEdit5");
     AdvEdit6 = edit("AdvEdit6");
+    // The shop's name and address as long as a shop's are; the numbers and the web address grow
+    // with what is typed.
+    for (QLineEdit* e : {AdvEdit1, AdvEdit2})
+        KeepTextWhole(e, BoxSample::Name());
+    for (QLineEdit* e : {AdvEdit3, AdvEdit4, AdvEdit5, AdvEdit6})
+        KeepTextWhole(e);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("单位名称："), AdvEdit1);
     form->addRow(QStringLiteral("单位地址："), AdvEdit2);

@@ -3,6 +3,7 @@
 
 #include "core/db/TMyADOQuery.h"
 #include "platform/MsgBox.h"
+#include "platform/widgets/BoxWidth.h"
 #include "appkit/WaitCursor.h"
 
 #include <QCheckBox>
@@ -50,7 +51,7 @@ TF_Set_Parameter::TF_Set_Parameter(QWidget* parent) : QDialog(parent)
     AdvEdit1->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d{0,13}(\\.\\d{0,2})?$")), AdvEdit1));
     AdvEdit1->setAlignment(Qt::AlignRight);
-    AdvEdit1->setMaximumWidth(90);
+    KeepTextWhole(AdvEdit1, BoxSample::Amount());
     CheckBox2 = check(page, "CheckBox2", QStringLiteral("销售时销售价小于最低售价时弹出提示"));
     CheckBox3 = check(page, "CheckBox3", QStringLiteral("库存为零时允许出库"));
     CheckBox4 = check(page, "CheckBox4", QStringLiteral("出库时出库数量大于库存量时弹出提示"));

@@ -6,22 +6,36 @@
 //                 read, not run, and are left out; so is a control that does nothing by design and
 //                 says so with the property "noAction");
 //   NarrowBoxes   an input box narrower than what it holds needs: a drop-down list narrower than
-//                 its longest entry (up to eight characters), an edit narrower than its text, a date
-//                 or number box narrower than its widest value;
-//   CutFigures    a grid's footer cell or figure cell (money, number, document number) whose text
-//                 is cut.
+//                 its longest entry (up to eight characters) or than the text it shows, an edit
+//                 narrower than its text, a date or number box narrower than its widest value;
+//   CutPopups     a drop-down list whose opened list cuts an entry or a column of it, or hides one
+//                 behind a sideways scroll;
+//   CutFigures    a grid's footer cell or figure cell (money, number, date, document number) whose
+//                 text is cut; in a dialog, a grid whose columns run out of sight where the screen
+//                 has room for the dialog to show them;
+//   GridFaults    a band title drawn more than once over its columns, a sideways scroll bar that does
+//                 not span the columns it scrolls, a "记录数：" footer without the count.
 // Each answers one line per finding, naming the control by its object name and caption.
 
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/GridHeaderView.h"
+#include "tests/harness/ShownWhole.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTreeView>
+#include <QListView>
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -114,9 +128,11 @@ inline QStringList DeadControls(QWidget* window)
     return out;
 }
 
-// Inside a list, a spin box, a drop-down list or a calendar: part of that control, not a box of its own.
+// Inside a list, a spin box, a drop-down list or a calendar: part of that control, not a box of its own;
+// so is every part of the system's standard file dialog.
 inline bool PartOfAnotherControl(const QWidget* w, const QWidget* window)
 {
+    if (window->inherits("QFileDialog")) return true;
     for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
         if (qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QAbstractSpinBox*>(p) ||
             qobject_cast<const QComboBox*>(p) || p->inherits("QCalendarWidget") || p->inherits("QFileDialog"))
@@ -144,6 +160,8 @@ inline QStringList NarrowBoxes(QWidget* window)
             int text = 0;
             for (int i = 0; i < c->count(); ++i)
                 text = std::max(text, std::min(cap, fm.horizontalAdvance(c->itemText(i))));
+            // What it shows is shown whole, however long.
+            text = std::max(text, fm.horizontalAdvance(c->currentText()));
             if (text == 0) continue;
             const int need = ComboWidthFor(c, text);
             if (c->width() + 2 < need) // a pixel or two of rounding
@@ -164,7 +182,18 @@ inline QStringList NarrowBoxes(QWidget* window)
     return out;
 }
 
-inline QStringList CutFigures(QWidget* window, int rowsLooked = 60)
+inline QStringList CutPopups(QWidget* window)
+{
+    QStringList out;
+    for (QComboBox* c : window->findChildren<QComboBox*>()) {
+        if (!c->isVisibleTo(window) || !c->isEnabled() || c->count() == 0 || PartOfAnotherControl(c, window)) continue;
+        out << CutOpenedList(c, QStringLiteral("the list of drop-down ") + ControlName(c, c->currentText()));
+    }
+    return out;
+}
+
+// `screenWidth`: the width of the screen the window stands on.
+inline QStringList CutFigures(QWidget* window, int screenWidth = 0, int rowsLooked = 60)
 {
     QStringList out;
     for (DataGrid* g : window->findChildren<DataGrid*>()) {
@@ -182,9 +211,9 @@ inline QStringList CutFigures(QWidget* window, int rowsLooked = 60)
                 if (!f.isEmpty() && footerFont.horizontalAdvance(f) > room)
                     out << QStringLiteral("footer %1: \"%2\" in %3 px").arg(caption, f).arg(room);
             }
-            // Figures: amounts, quantities, and the document numbers an operator reads off a list.
+            // Figures: amounts, quantities, dates, and the document numbers an operator reads off a list.
             if (col.kind != ColumnKind::Money && col.kind != ColumnKind::Number && col.kind != ColumnKind::Integer &&
-                col.TitleCaption() != QStringLiteral("单据号"))
+                col.kind != ColumnKind::Date && col.TitleCaption() != QStringLiteral("单据号"))
                 continue;
             for (int r = 0; r < std::min(g->RowCount(), rowsLooked); ++r) {
                 const QString t = g->CellText(r, c);
@@ -193,6 +222,78 @@ inline QStringList CutFigures(QWidget* window, int rowsLooked = 60)
                     break;
                 }
             }
+        }
+        // A dialog is as wide as its columns need while the screen has room for it.
+        auto* dialog = qobject_cast<QDialog*>(g->window());
+        const int hidden = g->View()->horizontalScrollBar()->maximum();
+        if (dialog && screenWidth > 0 && hidden > 0 && dialog->width() + hidden <= screenWidth)
+            out << QStringLiteral("grid %1: %2 px of its columns out of sight in a dialog of %3 px")
+                       .arg(g->objectName())
+                       .arg(hidden)
+                       .arg(dialog->width());
+    }
+    return out;
+}
+
+// The titles a grid draws over its bands (its own header's and its fixed columns' header's), the
+// sideways scroll bar under its columns, and its "记录数：" footer.
+inline QStringList GridFaults(QWidget* window)
+{
+    QStringList out;
+    for (DataGrid* g : window->findChildren<DataGrid*>()) {
+        if (!g->isVisibleTo(window)) continue;
+        QTableView* view = g->View();
+        // Bands: the title of one run of columns stands once in sight.
+        struct Title {
+            QString text;
+            QList<int> columns;
+        };
+        QList<Title> titles;
+        auto collect = [&](const QTableView* v, int coveredByOther) {
+            auto* h = qobject_cast<const GridHeaderView*>(v->horizontalHeader());
+            if (!h || !v->isVisibleTo(window) || h->isHidden()) return;
+            const int covered = std::max(coveredByOther, h->Covered());
+            for (const GridHeaderView::Band& b : h->Bands()) {
+                if (b.titleRect.isEmpty()) continue;
+                const int text = std::min(h->fontMetrics().horizontalAdvance(b.title), b.titleRect.width());
+                const int left = b.titleRect.center().x() - text / 2;
+                if (left + text <= covered || left >= v->viewport()->width()) continue; // out of sight
+                titles << Title{b.title, b.columns};
+            }
+        };
+        collect(view, 0);
+        if (auto* frozen = view->findChild<QTableView*>(QStringLiteral("frozenColumns"))) collect(frozen, 0);
+        for (int i = 0; i < titles.size(); ++i)
+            for (int j = i + 1; j < titles.size(); ++j) {
+                if (titles[i].text != titles[j].text) continue;
+                bool shared = false;
+                for (int c : titles[i].columns)
+                    shared = shared || titles[j].columns.contains(c);
+                if (shared)
+                    out << QStringLiteral("grid %1: band \"%2\" titled twice over its columns").arg(g->objectName(), titles[i].text);
+            }
+        // The sideways scroll bar spans the columns it scrolls.
+        const QRect vp(view->viewport()->mapTo(g, QPoint(0, 0)), view->viewport()->size());
+        for (QScrollBar* b : g->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly)) {
+            if (b->orientation() != Qt::Horizontal || !b->isVisibleTo(window)) continue;
+            if (b->x() > vp.left() + 2 || b->width() < vp.width() - 2)
+                out << QStringLiteral("grid %1: its sideways scroll bar spans %2 of the %3 px it scrolls")
+                           .arg(g->objectName())
+                           .arg(b->width())
+                           .arg(vp.width());
+        }
+        // "记录数：" with its count.
+        if (g->FooterVisible()) {
+            bool label = false, count = false;
+            for (int c : g->VisibleColumns()) {
+                const QString f = g->FooterText(c);
+                if (f.startsWith(QStringLiteral("记录数："))) {
+                    label = true;
+                    count = count || f.size() > 4;
+                }
+                count = count || g->Column(c).footer == FooterKind::Count;
+            }
+            if (label && !count) out << QStringLiteral("grid %1: \"记录数：\" without its count").arg(g->objectName());
         }
     }
     return out;

@@ -1,15 +1,22 @@
-// Every registered window as an operator meets it at 1280x800: every button, tool button, menu entry
-// and action does something, every method that handles an operator's action is reached from a
-// control or key, no input box is narrower than what it holds, and no footer or figure of a grid is
-// cut. The windows open over a set with long names and large figures; each list is queried once.
-// The checks themselves are shown to find a disconnected button, a handler nothing calls, a 50 px
-// box and a cut footer made on purpose.
+// Every registered window as an operator meets it, on a screen of 1280x800 and on one of 1600x1000
+// (each test starts itself again on a screen of its size), over a shop's own data: names of fifteen
+// characters, type names of six, amounts of ten digits, dates with their times. Every button, tool
+// button, menu entry and action does something; every method that handles an operator's action is
+// reached from a control or key; and in the window, on each page of its tabs (queried), in the
+// opened list of each drop-down and in every dialog its controls open: no box is narrower than what
+// it holds, no list entry or column is cut or behind a sideways scroll, no figure, date or footer of a
+// grid is cut, a dialog shows its grid's columns where the screen has room, a band title stands once,
+// the sideways bar spans its grid, and "记录数：" shows its count. The windows are shared out over
+// a few tests that run side by side. The checks themselves are shown to find each fault made on purpose.
 
 #include "ControlChecks.h"
+#include "DialogCrawl.h"
 #include "HandlerReach.h"
 
 #include "app/AllWindows.h"
 #include "appkit/WindowRegistry.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "platform/AppHome.h"
@@ -22,6 +29,11 @@
 #include "tests/harness/SessionTest.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QDate>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -29,6 +41,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QHeaderView>
+#include <QComboBox>
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,6 +88,8 @@ TEST(ControlChecks, FindADisconnectedButtonANarrowBoxAndACutFooter)
     w.resize(900, 300);
     w.show();
     QApplication::processEvents();
+    grid->SetColumnWidth(1, 40); // narrowed by hand after the rows came
+    QApplication::processEvents();
 
     EXPECT_EQ(yytest::DeadControls(&w),
               (QStringList{QStringLiteral("button Button1 \"保存\""), QStringLiteral("action N1 \"设置显示列\"")}))
@@ -94,6 +112,60 @@ TEST(ControlChecks, FindADisconnectedButtonANarrowBoxAndACutFooter)
     EXPECT_EQ(yytest::DeadControls(&w), QStringList());
     EXPECT_EQ(yytest::NarrowBoxes(&w), QStringList());
     EXPECT_EQ(yytest::CutFigures(&w), QStringList());
+}
+
+TEST(ControlChecks, FindACutListACutDateAndACountlessFooter)
+{
+    QDialog w;
+    auto* row = new QHBoxLayout(&w);
+    // A drop-down whose list shows a name and its discount side by side, in a box too narrow for both.
+    auto* types = new QComboBox(&w);
+    types->setObjectName(QStringLiteral("ComboBox1"));
+    QStandardItemModel typeRows(0, 2);
+    typeRows.appendRow({new QStandardItem(QStringLiteral("银卡普通会员")), new QStandardItem(QStringLiteral("0.95折"))});
+    auto* tree = new QTreeView(types);
+    tree->setRootIsDecorated(false);
+    tree->header()->hide();
+    types->setModel(&typeRows);
+    types->setView(tree);
+    types->setFixedWidth(76);
+    auto* grid = new DataGrid(&w);
+    grid->setObjectName(QStringLiteral("DBGridEh1"));
+    grid->AddColumn(QStringLiteral("n"), QStringLiteral("名称"), 100).FooterText(QStringLiteral("记录数："));
+    grid->AddColumn(QStringLiteral("rq"), QStringLiteral("日期"), 130, ColumnKind::Date);
+    QStandardItemModel model(1, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("n"), QStringLiteral("rq")});
+    model.setData(model.index(0, 0), QStringLiteral("甲"));
+    model.setData(model.index(0, 1), QStringLiteral("2026-12-17 05:21:33"));
+    grid->SetDataModel(&model);
+    row->addWidget(types);
+    row->addWidget(grid);
+    w.resize(400, 300);
+    w.show();
+    QApplication::processEvents();
+    grid->SetColumnWidth(1, 100); // narrowed by hand after the rows came
+    QApplication::processEvents();
+
+    const QStringList lists = yytest::CutPopups(&w);
+    EXPECT_TRUE(lists.size() >= 1 && lists[0].contains(QStringLiteral("behind a sideways scroll"))) << lists.join(u'\n').toStdString();
+    const QStringList cut = yytest::CutFigures(&w);
+    EXPECT_TRUE(cut.contains(QStringLiteral("cell DBGridEh1.rq \"日期\" row 0: \"2026-12-17 05:21:33\" in 94 px")))
+        << cut.join(u'\n').toStdString();
+    EXPECT_EQ(yytest::GridFaults(&w), QStringList{QStringLiteral("grid DBGridEh1: \"记录数：\" without its count")});
+
+    // Put right, nothing is found.
+    tree->header()->setStretchLastSection(false);
+    tree->resizeColumnToContents(0);
+    tree->resizeColumnToContents(1);
+    tree->setMinimumWidth(tree->columnWidth(0) + tree->columnWidth(1) + 2 * tree->frameWidth());
+    grid->SetColumnWidth(1, 160);
+    grid->ClearColumns();
+    grid->AddColumn(QStringLiteral("n"), QStringLiteral("名称"), 100).FooterCount(QStringLiteral("记录数："));
+    grid->AddColumn(QStringLiteral("rq"), QStringLiteral("日期"), 160, ColumnKind::Date);
+    QApplication::processEvents();
+    EXPECT_EQ(yytest::CutPopups(&w), QStringList());
+    EXPECT_EQ(yytest::CutFigures(&w), QStringList());
+    EXPECT_EQ(yytest::GridFaults(&w), QStringList());
 }
 
 // The program's sources, read once for the handler checks.
@@ -138,7 +210,15 @@ TEST(ControlChecks, FindAHandlerThatNothingCalls)
 
 // ---- Every registered window
 
-class EveryWindow : public yytest::SessionTest {
+// The screen a window is checked on, and the share of the registered windows one test takes.
+struct Shard {
+    int width;
+    int height;
+    int part;
+    int parts;
+};
+
+class EveryWindow : public yytest::SessionTest, public ::testing::WithParamInterface<Shard> {
 protected:
     void SetUp() override
     {
@@ -146,28 +226,60 @@ protected:
         IniFile(AppHome::FilePath(QLatin1String(AppHome::SysSetupIni)))
             .WriteBool(QStringLiteral("F_Remind"), QStringLiteral("CheckBox1"), false);
         ASSERT_NO_FATAL_FAILURE(yytest::LogInToMainWindow(form, *m_dm));
-        // Long names and the figures of a busy shop, of today.
+        ASSERT_NO_FATAL_FAILURE(fillShop());
+        ASSERT_NO_FATAL_FAILURE(yytest::ShowMainWindow(*form));
+        settle();
+    }
+    // A shop's own data: names of fifteen characters (goods, partners, the shop, staff), type names
+    // of six, amounts of ten digits, dates with their times; of today.
+    void fillShop()
+    {
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         exec("insert into WareBasic (id, W_Name) values ('1', '总仓'), ('2', '中心药房总仓')");
         UserWareList = {QStringLiteral("总仓"), QStringLiteral("中心药房总仓")};
-        exec("insert into PersonnelBasic (Personnel_ID, Personnel_Name, Personnel_Stop) values ('01', '欧阳小明', 0)");
+        exec("insert into PersonnelBasic (Personnel_ID, Personnel_Name, Personnel_Section, Personnel_Stop) values"
+             " ('01', '欧阳小明药房夜班值班主管负责人', '中药饮片调剂部', 0), ('02', '李华', '西药部', 0)");
+        exec("insert into CustomerBasic (C_ID, C_Name, C_NameShort, C_Linkman, C_Tel, C_Type, C_Stop, Customer_Qcje,"
+             " C_Money) values ('K0001', '北京市朝阳区康宁大药房连锁门店', 'BJSCYQ', '欧阳小明药房夜班值班主管负责人',"
+             " '010-88886666', '医院药房客户', 0, 1234567890.12, 1234567890.12)");
+        exec("insert into ProvideBasic (Provide_id, Provide_Name, Provide_NameShort, Provide_Linkman, Provide_Tel,"
+             " Provide_Stop, Provide_Qcje, Provide_Money) values ('G0001', '国药控股华东医药物流配送总公司', 'GYKG',"
+             " '欧阳小明药房夜班值班主管负责人', '021-66668888', 0, 1234567890.12, 1234567890.12)");
+        exec("delete from Company");
+        exec("insert into Company (C_Name, C_Address, C_PostalCode, C_Tel, C_Fax, C_Net) values"
+             " ('北京同仁堂康宁大药房连锁旗舰店', '北京市朝阳区建国路八十八号院', '100022', '010-88886666-8001',"
+             " '010-88886666-8002', 'www.kangning-yaofang.com.cn')");
+        exec("update Sys_Setup set PurchasePrice_TS = 1234567890.12");
+        exec("insert into Member_Type (M_T_Name, Dzl, M_T_Jf) values ('普通会员', 0.95, 1), ('银卡普通会员', 0.9, 1)");
+        exec("insert into Member (M_ID, M_Name, M_Type, M_Integral, M_Money, M_Consume, M_State, Add_RQ) values"
+             " ('000001', '欧阳小明药房夜班值班主管负责人', '银卡普通会员', 1234567890, 1234567890.12, 1234567890.12, 1,"
+             " :v0 || ' 10:00:00')",
+             {today});
+        exec("insert into Part_Class (Father_Num, Child_Num, NoteName, Folder) values ('0', '01', '中成药注射剂', 0)");
         exec("update Settlement set S_Money = 1000");
-        exec("insert into Settlement (Settlement, S_Money) values ('中国工商银行', 1234567.89)");
-        exec("insert into PartBasic (P_ID, P_Name, P_NameShort, P_Unit, P_Type, P_Costing, Kc_SP, P_RetailPrice,"
-             " Lately_PurchasePrice, P_StockUp, P_StockDown) values"
-             " ('10001', '阿莫西林胶囊', 'AMXL', '盒', '0.25g*24粒', '加权平均法', 0, 12.34, 9.87, 10, 0)");
+        exec("insert into Settlement (Settlement, S_Money) values ('中国工商银行', 1234567890.12)");
+        exec("insert into PartBasic (P_ID, P_Name, P_NameShort, P_Unit, P_Type, P_Specifications, P_Costing, Kc_SP,"
+             " P_RetailPrice, Lately_PurchasePrice, P_StockUp, P_StockDown) values"
+             " ('10001', '复方阿莫西林克拉维酸钾干混悬剂', 'FFAMXL', '盒', '0.25g*24粒', '01', '加权平均法', 0, 12.34,"
+             " 9.87, 10, 0),"
+             " ('10000', '头孢克肟分散片儿童专用缓释剂型', 'TBKW', '盒', '50mg*12片', '01', '先进先出法', 0, 23.45,"
+             " 19.87, 10, 0)");
         exec("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('总仓', '10001', 10350.5, 9.87),"
-             " ('中心药房总仓', '10001', 12345.25, 9.87)");
+             " ('中心药房总仓', '10001', 1234567.25, 9.87), ('总仓', '10000', 1000, 19.87)");
         exec("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, dzl, Sl, Unit_SL, T_SL, Cb, Date_Time, DW_Name,"
              " U_Name, T_P_Unit) values ('CK2026121601-0001', 4, '销售出库', '10001', '中心药房总仓', 12.34, 1,"
-             " 1035, 1035, 0, 9.87, :v0 || ' 10:00:00', '中心药房总仓', 'admin', '盒')",
+             " 1035, 1035, 0, 9.87, :v0 || ' 10:00:00', '北京市朝阳区康宁大药房连锁门店', 'admin', '盒'),"
+             " ('RK2026121601-0001', 1, '采购入库', '10000', '总仓', 19.87, 1, 1000, 1000, 1000, 19.87,"
+             " :v0 || ' 05:21:33', '国药控股华东医药物流配送总公司', 'admin', '盒')",
              {today});
         exec("insert into PJ_CK (id, dj_zt, C_Name, YS_je, SS_je, YH_je, yfk_je, SS, FK_xj, Date_Time, U_Name,"
-             " Settlement) values ('CK2026121601-0001', 1, '中心药房总仓', 12771.90, 12771.90, 0, 0, 12771.90,"
-             " 12771.90, :v0 || ' 10:00:00', 'admin', '现金')",
+             " Settlement) values ('CK2026121601-0001', 1, '北京市朝阳区康宁大药房连锁门店', 12771.90, 12771.90, 0, 0,"
+             " 12771.90, 12771.90, :v0 || ' 10:00:00', 'admin', '现金')",
              {today});
-        ASSERT_NO_FATAL_FAILURE(yytest::ShowMainWindow(*form));
-        settle();
+        exec("insert into Fy_Sr_jl (mc, rq, je, Settlement, Personnel_Name, zt, bz) values"
+             " ('门店房租及物业管理费', :v0 || ' 09:30:00', 1234567890.12, '中国工商银行',"
+             " '欧阳小明药房夜班值班主管负责人', 0, '')",
+             {today});
     }
     void TearDown() override
     {
@@ -185,23 +297,99 @@ protected:
         static const yytest::HandlerIndex i(ProgramSources());
         return i;
     }
+    // What an operator finds wrong in a window (or dialog) as it stands, on each page of its tabs.
+    QStringList faultsOf(QWidget* w)
+    {
+        QStringList found;
+        auto look = [&] {
+            found << yytest::NarrowBoxes(w) << yytest::CutPopups(w) << yytest::CutFigures(w, GetParam().width)
+                  << yytest::GridFaults(w);
+        };
+        look();
+        for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
+            if (!tabs->isVisibleTo(w)) continue;
+            const int was = tabs->currentIndex();
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (i == was || !tabs->isTabEnabled(i)) continue;
+                tabs->setCurrentIndex(i);
+                settle();
+                // A page worked out when it is shown is worked out by its query.
+                for (QPushButton* b : w->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("查询") && b->isVisible() && b->isEnabled()) {
+                        b->click();
+                        break;
+                    }
+                settle();
+                look();
+            }
+            tabs->setCurrentIndex(was);
+            settle();
+        }
+        found.removeDuplicates();
+        return found;
+    }
+    // The link dialog's "连接" connects again through the program's own server settings, which this
+    // test program has not: the test's connection to its database is opened again after it.
+    void keepConnection()
+    {
+        QSqlDatabase db = QSqlDatabase::database(kMainConnection, false);
+        if (db.isOpen() && QSqlQuery(db).exec(QStringLiteral("select 1"))) return;
+        db = yytest::TestCluster::Instance().Connect(kMainConnection, dbName());
+        m_dm->ADOConnection1 = db;
+        if (RmoHelper) RmoHelper->Connection = db;
+    }
     std::unique_ptr<TForm1> form;
 };
 
-TEST_F(EveryWindow, EveryControlActsAndNothingIsCutAt1280x800)
+// Runs the current test again in a program of its own whose screen has the size asked; false when
+// this program's screen has that size already.
+bool RunOnScreenOfItsOwn(QSize size)
 {
-    form->resize(1280, 800);
+    if (QGuiApplication::primaryScreen()->size() == size) return false;
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile f(config);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("{\"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2,"
+                           " \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                .arg(size.width())
+                .arg(size.height())
+                .toUtf8());
+    f.close();
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+    EXPECT_TRUE(child.waitForFinished(280000));
+    const QString out = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(out);
+    return true;
+}
+
+TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
+{
+    const Shard shard = GetParam();
+    if (RunOnScreenOfItsOwn(QSize(shard.width, shard.height))) return;
+    form->resize(shard.width, shard.height);
     settle();
     QStringList findings;
     int windows = 0;
-    for (const QString& cls : Nav::WindowRegistry::Instance().ClassNames()) {
+    const QStringList classes = Nav::WindowRegistry::Instance().ClassNames();
+    for (int n = shard.part; n < classes.size(); n += shard.parts) {
+        const QString& cls = classes[n];
         const Nav::RegisteredWindow* reg = Nav::WindowRegistry::Instance().Find(cls);
         if (!reg || !reg->factory) continue;
         // Whatever a window asks or opens while it is made or queried is answered and closed.
-        yytest::MsgBoxScript boxes;
-        for (int i = 0; i < 20; ++i)
-            boxes.answer(QMessageBox::Ok);
-        yytest::ModalScript modals(yytest::ModalScript::CloseAll);
+        auto boxes = std::make_unique<yytest::MsgBoxScript>();
+        for (int i = 0; i < 200; ++i)
+            boxes->answer(QMessageBox::Ok);
+        auto modals = std::make_unique<yytest::ModalScript>(yytest::ModalScript::CloseAll);
         QPointer<QWidget> w;
         std::unique_ptr<QDialog> frames;
         if (reg->docked) {
@@ -241,10 +429,30 @@ TEST_F(EveryWindow, EveryControlActsAndNothingIsCutAt1280x800)
                 findings << cls + QStringLiteral(": ") + f;
         };
         note(yytest::DeadControls(w));
-        note(yytest::NarrowBoxes(w));
-        note(yytest::CutFigures(w));
+        if (w) note(faultsOf(w));
+        // Every dialog its controls open, as the operator meets it.
+        modals.reset();
+        boxes.reset();
+        if (w) {
+            QList<QPointer<QWidget>> tabsBefore;
+            for (int i = 0; i < form->AdvPageControl1->count(); ++i)
+                tabsBefore << form->AdvPageControl1->widget(i);
+            yytest::DialogCrawl::Options o;
+            o.afterEach = [&](QWidget*) {
+                // A tab of the main window a control opened is closed again.
+                for (int i = form->AdvPageControl1->count() - 1; i > 0; --i)
+                    if (!tabsBefore.contains(form->AdvPageControl1->widget(i))) form->TabClose(i);
+            };
+            yytest::DialogCrawl crawl(o);
+            crawl.Crawl(w, cls, [&](QWidget* dialog, const yytest::CrawlPlace& at) {
+                settle();
+                for (const QString& f : faultsOf(dialog))
+                    findings << at.Text() + QStringLiteral(": ") + f;
+                return false;
+            });
+        }
         // The handler check reads the window's class from the sources.
-        if (!index().Knows(yytest::ClassOf(w)))
+        if (w && !index().Knows(yytest::ClassOf(w)))
             findings << cls + QStringLiteral(": its class ") + yytest::ClassOf(w) + QStringLiteral(" is not found in the sources");
         if (w) {
             if (reg->docked)
@@ -255,12 +463,22 @@ TEST_F(EveryWindow, EveryControlActsAndNothingIsCutAt1280x800)
         frames.reset();
         settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        keepConnection();
     }
-    EXPECT_GT(windows, 100);
-    // Every handler of the windows, their parts and the dialogs they open is reached.
-    for (const QString& c : index().WithHandlers())
-        findings << index().Unreached(c);
+    EXPECT_GT(windows, 100 / shard.parts);
+    // Every handler of the windows, their parts and the dialogs they open is reached (looked at once).
+    if (shard.part == 0 && shard.width == 1280)
+        for (const QString& c : index().WithHandlers())
+            findings << index().Unreached(c);
     EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, EveryWindow,
+                         ::testing::Values(Shard{1280, 800, 0, 3}, Shard{1280, 800, 1, 3}, Shard{1280, 800, 2, 3},
+                                           Shard{1600, 1000, 0, 3}, Shard{1600, 1000, 1, 3}, Shard{1600, 1000, 2, 3}),
+                         [](const ::testing::TestParamInfo<Shard>& i) {
+                             return "At" + std::to_string(i.param.width) + "x" + std::to_string(i.param.height) + "_" +
+                                    std::to_string(i.param.part + 1) + "of" + std::to_string(i.param.parts);
+                         });
 
 } // namespace

@@ -316,7 +316,7 @@ TEST_F(BusinessReportTest, WindowQueriesFillsThePanelFromTheRowAndOnF4)
     query(*w, TF_yybb::Daily, QDate(2026, 5, 1), QDate(2026, 5, 3));
     DataGrid* g = w->Grid(TF_yybb::Daily);
     ASSERT_EQ(g->RowCount(), 2);
-    EXPECT_EQ(g->FooterText(0), U("记录数："));
+    EXPECT_EQ(g->FooterText(0), U("记录数：2"));
     EXPECT_EQ(g->FooterText(g->ColumnOfField(QStringLiteral("jfje"))), "300.00");
     EXPECT_EQ(g->Column(g->ColumnOfField(QStringLiteral("lr_je"))).caption, U("当日利润"));
 

@@ -14,6 +14,7 @@
 #include "members/stored/TF_hyczyh.h"
 #include "platform/widgets/DataGrid.h"
 #include "tests/harness/ModalScript.h"
+#include "tests/harness/ShownWhole.h"
 #include "tests/harness/Typing.h"
 #include "tests/members/MemberFixture.h"
 
@@ -29,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -424,6 +426,14 @@ TEST_F(MemberWindowTest, TypeMadeInTheMemberDialogIsSelectedThere)
     EXPECT_EQ(dialog.ComboBox1->model()->index(dialog.ComboBox1->currentIndex(), 1).data().toString(),
               QStringLiteral("0.80折"));
     EXPECT_EQ(added, QStringLiteral("钻石会员"));
+    // The operator chooses by what the list shows: every type's name and its discount, whole and in
+    // sight when it is opened, and the chosen name whole in the box.
+    EXPECT_EQ(CutOpenedList(dialog.ComboBox1, QStringLiteral("会员类型")), QStringList());
+    QStyleOptionComboBox box;
+    box.initFrom(dialog.ComboBox1);
+    const QRect text = dialog.ComboBox1->style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField,
+                                                                 dialog.ComboBox1);
+    EXPECT_GE(text.width(), dialog.ComboBox1->fontMetrics().horizontalAdvance(QStringLiteral("钻石会员")));
 }
 
 TEST_F(MemberWindowTest, ImportDialogNeedsTheNumberMappedAndShowsItsLog)

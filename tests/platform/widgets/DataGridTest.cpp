@@ -8,6 +8,10 @@
 #include "tests/harness/MsgBoxScript.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStyleOptionSlider>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -631,4 +635,96 @@ TEST_F(GridTest, Picture)
     form->resize(640, 260);
     QApplication::processEvents();
     EXPECT_TRUE(form->grab().save(dir + QStringLiteral("/grid.png")));
+}
+
+// Where the fixed columns end inside a band ("主仓|数量" fixed, the rest of 主仓 scrolling), the
+// band's title stands once: over the part that scrolls while it has room there, else over the fixed
+// part; and the sideways bar spans the columns and drags them along with its handle.
+TEST_F(GridTest, ABandCutByTheFixedColumnsIsTitledOnceAndTheBarSpansTheColumns)
+{
+    grid->SetColumns({});
+    grid->AddColumn("P_ID", QStringLiteral("药品信息|药品编码"), 90);
+    grid->AddColumn("P_Name", QStringLiteral("药品信息|药品名称"), 140);
+    for (const char* t : {"数量", "成本价", "成本总额", "销售价", "销售总值"})
+        grid->AddColumn("zje", QStringLiteral("主仓|") + QString::fromUtf8(t), 51, ColumnKind::Money);
+    for (int i = 0; i < 8; ++i)
+        grid->AddColumn("sl", QStringLiteral("分仓|数量%1").arg(i), 80, ColumnKind::Number);
+    grid->SetFrozenColumns(3);
+    QApplication::processEvents();
+    auto* main = static_cast<GridHeaderView*>(grid->View()->horizontalHeader());
+    auto* frozen = grid->View()->findChild<QTableView*>(QStringLiteral("frozenColumns"));
+    ASSERT_NE(frozen, nullptr);
+    auto* fixed = static_cast<GridHeaderView*>(frozen->horizontalHeader());
+    const auto titled = [&](const QString& title) {
+        QStringList where;
+        for (const auto* h : {fixed, main})
+            for (const GridHeaderView::Band& b : h->Bands())
+                if (b.title == title && !b.titleRect.isEmpty())
+                    where << (h == fixed ? QStringLiteral("fixed") : QStringLiteral("scrolling"));
+        return where;
+    };
+    EXPECT_EQ(titled(QStringLiteral("主仓")), QStringList{QStringLiteral("scrolling")});
+    EXPECT_EQ(titled(QStringLiteral("药品信息")), QStringList{QStringLiteral("fixed")});
+    for (const GridHeaderView::Band& b : main->Bands())
+        if (b.title == QStringLiteral("主仓")) EXPECT_GE(b.titleRect.left(), main->Covered());
+
+    // The bar under the columns spans them, and its handle dragged to the end shows the last column.
+    QScrollBar* bar = nullptr;
+    for (QScrollBar* b : grid->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+        if (b->orientation() == Qt::Horizontal && b->isVisible()) bar = b;
+    ASSERT_NE(bar, nullptr);
+    const QWidget* viewport = grid->View()->viewport();
+    EXPECT_EQ(bar->x(), viewport->mapTo(grid, QPoint(0, 0)).x());
+    EXPECT_GE(bar->width(), viewport->width() - 2);
+    QStyleOptionSlider o;
+    o.initFrom(bar);
+    o.orientation = Qt::Horizontal;
+    o.minimum = bar->minimum();
+    o.maximum = bar->maximum();
+    o.sliderPosition = o.sliderValue = bar->value();
+    o.pageStep = bar->pageStep();
+    o.singleStep = bar->singleStep();
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, bar);
+    QTest::mousePress(bar, Qt::LeftButton, {}, handle.center());
+    QMouseEvent move(QEvent::MouseMove, QPointF(bar->width() + 50, handle.center().y()), bar->mapToGlobal(QPointF(bar->width() + 50, handle.center().y())),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() - 2, handle.center().y()));
+    EXPECT_EQ(grid->View()->horizontalScrollBar()->value(), grid->View()->horizontalScrollBar()->maximum());
+    // Scrolled to the end, the part of 主仓 in sight is too narrow: the fixed part carries the title.
+    EXPECT_EQ(titled(QStringLiteral("主仓")), QStringList{QStringLiteral("fixed")});
+}
+
+// Figures and dates are read whole: their column widens to the widest of them and to its footer,
+// and a dialog widens to show its grid's columns as far as the screen has room.
+TEST_F(GridTest, FiguresWidenTheirColumnAndADialogWidensToItsColumns)
+{
+    grid->SetColumns({});
+    grid->AddColumn("P_ID", QStringLiteral("日期"), 60, ColumnKind::Date).FooterCount(QStringLiteral("记录数："));
+    grid->AddColumn("zje", QStringLiteral("总金额"), 50, ColumnKind::Money).FooterSum();
+    model->Write(0, 4, QStringLiteral("1234567890.1200"));
+    model->Write(1, 0, QStringLiteral("2026-12-17 05:21:33"));
+    model->Reload();
+    QApplication::processEvents();
+    const QFontMetrics fm = grid->View()->fontMetrics();
+    EXPECT_GE(grid->ColumnWidth(0), fm.horizontalAdvance(QStringLiteral("2026-12-17 05:21:33")) + 6);
+    EXPECT_GE(grid->ColumnWidth(1), fm.horizontalAdvance(grid->FooterText(1)) + 6);
+
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* inDialog = new DataGrid(&dialog);
+    layout->addWidget(inDialog);
+    for (int i = 0; i < 6; ++i)
+        inDialog->AddColumn("P_Name", QStringLiteral("名称%1").arg(i), 150);
+    inDialog->SetDataModel(model);
+    dialog.resize(300, 200);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const int room = dialog.screen()->availableGeometry().width();
+    if (room >= 6 * 150 + 60)
+        EXPECT_EQ(inDialog->View()->horizontalScrollBar()->maximum(), 0) << dialog.width();
+    else
+        EXPECT_EQ(dialog.width(), room);
 }

@@ -1,0 +1,44 @@
+#include "platform/widgets/BoxWidth.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+
+int EditWidthFor(const QLineEdit* e, const QString& text)
+{
+    const QFontMetrics fm(e->font());
+    const QMargins tm = e->textMargins();
+    const QMargins cm = e->contentsMargins();
+    // QLineEdit's margin of 2 on each side, the cursor and a little air.
+    const int w = fm.horizontalAdvance(text) + 2 * 2 + 4 + tm.left() + tm.right() + cm.left() + cm.right();
+    QStyleOptionFrame o;
+    o.initFrom(e);
+    o.rect = QRect(0, 0, w, e->sizeHint().height());
+    o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+    return e->style()->sizeFromContents(QStyle::CT_LineEdit, &o, QSize(w, fm.height()), e).width();
+}
+
+void KeepTextWhole(QLineEdit* e, const QString& sample)
+{
+    auto fit = [e, sample] {
+        const int needed = std::max(EditWidthFor(e, e->text()), EditWidthFor(e, sample));
+        if (needed > e->minimumWidth()) e->setMinimumWidth(needed);
+        if (e->maximumWidth() < e->minimumWidth()) e->setMaximumWidth(e->minimumWidth());
+    };
+    fit();
+    QObject::connect(e, &QLineEdit::textChanged, e, fit);
+}
+
+void KeepChoiceWhole(QComboBox* box, const QString& sample)
+{
+    QStyleOptionComboBox o;
+    o.initFrom(box);
+    o.editable = box->isEditable();
+    const QFontMetrics fm(box->font());
+    const int needed =
+        box->style()->sizeFromContents(QStyle::CT_ComboBox, &o, QSize(fm.horizontalAdvance(sample), fm.height()), box).width();
+    if (needed > box->minimumWidth()) box->setMinimumWidth(needed);
+    if (box->maximumWidth() < box->minimumWidth()) box->setMaximumWidth(box->minimumWidth());
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Boxes wide enough for what they hold: an edit never narrower than its text, or than the widest
+// value it is to hold, as the edit measures itself; a drop-down list wide enough for a text.
+
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+
+// Samples of the widest values a shop's boxes hold.
+namespace BoxSample {
+// An amount of ten digits before the point, with its sign.
+inline QString Amount() { return QStringLiteral("-9999999999.99"); }
+// A name of fifteen characters (goods, partner, shop, staff).
+inline QString Name() { return QString(15, QChar(0x4E2D)); }
+} // namespace BoxSample
+
+// The edit is never narrower than `sample` (nor than its own text, as it changes) needs.
+void KeepTextWhole(QLineEdit* edit, const QString& sample = QString());
+// The width an edit needs to show `text` whole.
+int EditWidthFor(const QLineEdit* edit, const QString& text);
+// The drop-down list is never narrower than `sample` needs in its box.
+void KeepChoiceWhole(QComboBox* box, const QString& sample);
