@@ -466,7 +466,9 @@ private:
         o.shown = box ? TextOf(box) : QString();
         if (box) QTest::keyClick(box, Qt::Key_Return);
         QApplication::processEvents();
-        if (c && c->isVisible() && f.box) {
+        // The save beside the field, while the field is still there (a panel its Enter closed has
+        // taken or dropped the entry: another save would store other things).
+        if (c && c->isVisible() && f.box && f.box->isVisible()) {
             o.atSave = TextOf(f.box);
             if (QAbstractButton* save = SaveButton(f.box, c)) {
                 o.pressed = true;
