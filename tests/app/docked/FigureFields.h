@@ -280,7 +280,7 @@ public:
             a.noNegative = f.noNegative;
             while (a.outcomes.size() <= texts.size()) {
                 const bool control = a.outcomes.size() == texts.size();
-                const QString typed = control ? ValidFigure(f.box) : texts[a.outcomes.size()];
+                const QString typed = control ? ValidFigure(f) : texts[a.outcomes.size()];
                 Outcome o = Attempt(c, f, typed);
                 a.outcomes << o;
                 ++m_attempts;
@@ -368,17 +368,16 @@ private:
         return best;
     }
 
-    // A figure the field takes whatever its meaning (a price, a rate, a quantity): 0.5, or 5 where
-    // its rule takes whole numbers only.
-    static QString ValidFigure(QWidget* box)
+    // A figure the field takes by its meaning: 0.5 for a rate or a discount (at most 1), else 5.
+    static QString ValidFigure(const FigureField& f)
     {
-        if (!box || qobject_cast<QSpinBox*>(box)) return QStringLiteral("5");
-        if (auto* e = qobject_cast<QLineEdit*>(box); e && e->validator()) {
+        if (figures::Names(f.caption, {u"率", u"折"}) && !qobject_cast<QSpinBox*>(f.box.data())) {
             QString half = QStringLiteral("0.5");
             int pos = 0;
-            if (e->validator()->validate(half, pos) == QValidator::Invalid) return QStringLiteral("5");
+            auto* e = qobject_cast<QLineEdit*>(f.box.data());
+            if (!e || !e->validator() || e->validator()->validate(half, pos) != QValidator::Invalid) return half;
         }
-        return QStringLiteral("0.5");
+        return QStringLiteral("5");
     }
 
     static QLineEdit* EditOf(QWidget* box)

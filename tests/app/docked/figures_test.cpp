@@ -261,9 +261,11 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(ProgramWindowTest::SetUp());
-        // A shop with a row in each list a dialog is opened from: goods with stock, a member of
-        // the first grade, a service item, a supplier and a customer.
+        // A shop with a row in each list a dialog is opened from or chooses from: goods with stock,
+        // a member of the first grade, a service item, an account, an expense and an income name.
         exec("insert into WareBasic (id, W_Name) values ('1', '总仓')");
+        exec("insert into Settlement (Settlement, S_Money) values ('现金', 0)");
+        exec("insert into fy_sr (mc, zt) values ('房租', 0), ('废品收入', 1)");
         UserWareList = {QStringLiteral("总仓")};
         exec("insert into PersonnelBasic (Personnel_ID, Personnel_Name, Personnel_Stop) values ('01', '欧阳小明', 0)");
         exec("insert into PartBasic (P_ID, P_Name, P_NameShort, P_Unit, P_Type, P_Costing, Kc_SP, P_RetailPrice,"
