@@ -25,6 +25,13 @@ public:
 
 } // namespace
 
+QLocale PlainNumbers()
+{
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return plain;
+}
+
 void RefuseGroupingKeys(QAbstractSpinBox* box)
 {
     if (!box) return;

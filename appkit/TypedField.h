@@ -9,6 +9,7 @@
 
 #include "platform/TypedNumber.h"
 
+#include <QLocale>
 #include <optional>
 
 class QAbstractSpinBox;
@@ -27,6 +28,10 @@ std::optional<Currency> Read(QLineEdit* edit, const Rule& rule = {});
 
 // The same reading without a word (for figures shown while typing, e.g. a total).
 std::optional<Currency> Peek(const QLineEdit* edit, const Rule& rule = {});
+
+// The locale of a number key filter (QIntValidator, QDoubleValidator): plain digits, a group
+// separator refused as a key ("1,5" would otherwise be made 15 when the edit is left).
+QLocale PlainNumbers();
 
 // A number box refuses the key of a group separator ("," "，"): Qt's own reading would take
 // "1,5" as 15 once its box holds thousands.

@@ -1,6 +1,7 @@
 #include "sales/promo/PromoForms.h"
 
 #include "appkit/SaveAction.h"
+#include "appkit/TypedField.h"
 #include "platform/MsgBox.h"
 
 #include <QButtonGroup>
@@ -23,10 +24,7 @@ QLineEdit* NumberEdit(QWidget* parent, const char* name, int decimals)
     e->setAlignment(Qt::AlignRight);
     auto* v = new QDoubleValidator(0, 99999999, decimals, e);
     v->setNotation(QDoubleValidator::StandardNotation);
-    // A group separator is refused as a key: "1,5" would otherwise be made 15 when the edit is left.
-    QLocale plain = QLocale::c();
-    plain.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    v->setLocale(plain);
+    v->setLocale(TypedField::PlainNumbers());
     e->setValidator(v);
     e->setMaximumWidth(100);
     return e;

@@ -261,16 +261,18 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(ProgramWindowTest::SetUp());
-        // A shop with a row in each list a dialog is opened from or chooses from: goods with stock,
-        // a member of the first grade, a service item, an account, an expense and an income name.
+        // A shop with a row in each list a dialog is opened from or chooses from: goods of a
+        // category with stock, a member of the first grade, a service item, an account, an expense
+        // and an income name.
         exec("insert into WareBasic (id, W_Name) values ('1', '总仓')");
         exec("insert into Settlement (Settlement, S_Money) values ('现金', 0)");
         exec("insert into fy_sr (mc, zt) values ('房租', 0), ('废品收入', 1)");
         UserWareList = {QStringLiteral("总仓")};
         exec("insert into PersonnelBasic (Personnel_ID, Personnel_Name, Personnel_Stop) values ('01', '欧阳小明', 0)");
+        exec("insert into Part_Class (Father_Num, Child_Num, NoteName) values ('00000001', 'A1', '西药')");
         exec("insert into PartBasic (P_ID, P_Name, P_NameShort, P_Unit, P_Type, P_Costing, Kc_SP, P_RetailPrice,"
-             " Lately_PurchasePrice, P_StockUp, P_StockDown) values"
-             " ('10001', '阿莫西林胶囊', 'AMXL', '盒', '0.25g*24粒', '加权平均法', 0, 12.34, 9.87, 10, 0)");
+             " Lately_PurchasePrice, P_StockUp, P_StockDown, P_Specifications) values"
+             " ('10001', '阿莫西林胶囊', 'AMXL', '盒', '0.25g*24粒', '加权平均法', 0, 12.34, 9.87, 10, 0, 'A1')");
         exec("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('总仓', '10001', 100, 9.87)");
         const QString grade = scalar("select M_T_Name from Member_Type order by id limit 1").toString();
         exec("insert into Member (M_ID, M_Name, M_Type, M_Money, M_State, M_Tel) values ('000001', '张三', :v0, 100, 0,"
