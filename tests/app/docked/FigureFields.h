@@ -318,11 +318,10 @@ private:
     struct Outcome {
         QString typed;
         QString shown;     // the box's text right after the typing
-        QString atSave;    // ... when Enter and the save button had been pressed
+        QString atSave;    // ... after its Enter, when the save beside it was pressed
         QString baseline;  // the figure it held before the typing
         QStringList boxes; // refusals and questions shown
-        bool refusedAside = false;
-        bool questionsOnly = false;
+        bool refusedAside = false; // a refusal shown beside the field, or a save it disabled
         QStringList stored; // tables changed, or "the dialog was taken"
         bool pressed = false; // a save or confirm button was there to press
         QString button;

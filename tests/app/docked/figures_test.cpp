@@ -367,6 +367,9 @@ TEST_P(EveryFigureField, IsReadAsTypedOrRefusedInChinese)
             return check.Check(d, at.window + QStringLiteral(" → ") + at.control + QStringLiteral(" → ") + at.dialog);
         });
         running = nullptr;
+        // A control that ended the window (the crawl's own skips left it open) is told.
+        for (const auto& used : crawl.log())
+            if (used.control.contains(QStringLiteral("the window was ended"))) ADD_FAILURE() << used.control.toStdString();
         CloseTabsFrom(tabs);
         Close(cls, w, frame);
     }
