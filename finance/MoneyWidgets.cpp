@@ -1,5 +1,7 @@
 #include "finance/MoneyWidgets.h"
 
+#include "appkit/TypedField.h"
+
 #include "core/db/TMyADOQuery.h"
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
@@ -8,8 +10,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QLineEdit>
 
 namespace finance {
 
@@ -109,9 +111,9 @@ QLineEdit* NewAmountEdit(QWidget* parent, const char* name)
     return e;
 }
 
-Currency AmountOf(const QLineEdit* edit)
+std::optional<Currency> ReadAmount(QLineEdit* edit)
 {
-    return Currency::Parse(edit->text().trimmed()).value_or(Currency());
+    return TypedField::Read(edit);
 }
 
 QStringList ActiveEmployeeNames()

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -43,8 +44,10 @@ QStringList ItemTexts(const QComboBox* box);
 
 // The amount edit: digits and one "." with at most two decimals; "0.00" to start.
 QLineEdit* NewAmountEdit(QWidget* parent, const char* name);
-// The edit's amount; a blank edit is 0.
-Currency AmountOf(const QLineEdit* edit);
+// The edit's amount through the one reading of typed numbers; nothing after refusing on the edit
+// ("请输入有效的数值！", the focus back on it) what is no amount: a box the keys left empty (never
+// taken as 0) or a figure too long for any amount.
+std::optional<Currency> ReadAmount(QLineEdit* edit);
 
 // Names of the active employees (PersonnelBasic, Personnel_Stop false) and of every account.
 QStringList ActiveEmployeeNames();

@@ -93,11 +93,12 @@ QStringList TF_Money_OutAdd::Items() const
 
 void TF_Money_OutAdd::SaveClick()
 {
-    if (AdvEdit1->text().trimmed().isEmpty()) AdvEdit1->setText(QStringLiteral("0"));
+    const std::optional<Currency> amount = ReadAmount(AdvEdit1);
+    if (!amount) return;
     MoneyEntry e;
     e.id = Tag;
     e.item = AdvComboBox1->currentText();
-    e.amount = AmountOf(AdvEdit1);
+    e.amount = *amount;
     e.handler = AdvComboBox2->currentText();
     e.account = AdvComboBox3->currentText();
     e.remark = AdvEdit2->text();

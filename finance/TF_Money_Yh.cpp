@@ -302,11 +302,13 @@ QStringList TF_Money_Yh_Crk::Accounts() const
 
 void TF_Money_Yh_Crk::SaveClick()
 {
+    const std::optional<Currency> amount = ReadAmount(AdvEdit1);
+    if (!amount) return;
     CashMovement m;
     m.tId = Hint;
     m.move = CashMove(Tag);
     m.account = AdvComboBox1->currentText();
-    m.amount = AmountOf(AdvEdit1);
+    m.amount = *amount;
     m.handler = AdvComboBox2->currentText();
     m.remark = AdvEdit2->text();
     m.at = QDateTime(DateTimePicker1->date(), QTime(m_time.hour(), m_time.minute(), m_time.second()));
@@ -372,11 +374,13 @@ void TF_Money_Yh_Zz::Load(const MovementRows& rows)
 
 void TF_Money_Yh_Zz::SaveClick()
 {
+    const std::optional<Currency> amount = ReadAmount(AdvEdit1);
+    if (!amount) return;
     Transfer t;
     t.tId = Hint;
     t.from = AdvComboBox1->currentText();
     t.to = AdvComboBox3->currentText();
-    t.amount = AmountOf(AdvEdit1);
+    t.amount = *amount;
     t.handler = AdvComboBox2->currentText();
     t.remark = AdvEdit2->text();
     t.date = DateTimePicker1->date();

@@ -1,6 +1,7 @@
 #include "members/TF_MemberBasic.h"
 
 #include "appkit/FormServices.h"
+#include "appkit/TypedField.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/DataChange.h"
 #include "members/DialogParts.h"
@@ -47,9 +48,6 @@ QLineEdit* Edit(QWidget* parent, const char* name, const char* pattern = nullptr
     return e;
 }
 
-const char* const kMoney = "^-?[0-9]*(\\.[0-9]{0,2})?$";
-const char* const kWhole = "^-?[0-9]{0,9}$";
-
 QComboBox* Choice(QWidget* parent, const char* name, const QStringList& items)
 {
     auto* b = new QComboBox(parent);
@@ -81,9 +79,11 @@ TF_MemberBasic::TF_MemberBasic(QWidget* parent) : QDialog(parent)
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setText(QStringLiteral("设置会员类型"));
     connect(SpeedButton1, &QToolButton::clicked, this, &TF_MemberBasic::SpeedButton1Click);
-    Edit3 = Edit(this, "Edit3", kWhole);
-    Edit4 = Edit(this, "Edit4", kMoney);
-    Edit5 = Edit(this, "Edit5", kMoney);
+    // Points, stored value and consumption: read on save through the one reading of typed numbers
+    // (no key filter: a text that is no figure stays in sight and is refused on its field).
+    Edit3 = Edit(this, "Edit3");
+    Edit4 = Edit(this, "Edit4");
+    Edit5 = Edit(this, "Edit5");
     Edit6 = Edit(this, "Edit6");
     Edit7 = Edit(this, "Edit7");
     for (QLineEdit* e : {Edit6, Edit7})
@@ -348,11 +348,31 @@ QWidget* TF_MemberBasic::fieldWidget(MemberField field) const
 
 bool TF_MemberBasic::readFigures(MemberInput& in)
 {
-    Currency points;
-    if (!TypedAmount(this, Edit3, &points, true) || !TypedAmount(this, Edit4, &in.storedValue) ||
-        !TypedAmount(this, Edit5, &in.consume))
+    // None of them below 0 where the operator types it; an empty box is 0; points are whole. A box
+    // the operator cannot change keeps the figure it was given, whatever its sign.
+    const auto read = [](QLineEdit* e, bool whole) -> std::optional<Currency> {
+        TypedField::Rule rule;
+        rule.emptyIsZero = true;
+        rule.whole = whole;
+        if (!e->isReadOnly()) return TypedField::Read(e, rule);
+        rule.notBelowZero = false;
+        return TypedField::Peek(e, rule).value_or(Currency());
+    };
+    const std::optional<Currency> points = read(Edit3, true);
+    if (!points) return false;
+    if (*points > Currency::FromInt(999999999)) {
+        MsgBox::Info(TypedNumber::InvalidMessage(), QStringLiteral("系统信息"), this);
+        Edit3->setFocus();
+        Edit3->selectAll();
         return false;
-    in.points = int(points.Units() / Currency::kScale);
+    }
+    const std::optional<Currency> stored = read(Edit4, false);
+    if (!stored) return false;
+    const std::optional<Currency> consume = read(Edit5, false);
+    if (!consume) return false;
+    in.points = int(points->Units() / Currency::kScale);
+    in.storedValue = *stored;
+    in.consume = *consume;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "masterdata/goods/TF_PartBasic.h"
 
 #include "appkit/PrintDispatch.h"
+#include "appkit/TypedField.h"
 #include "appkit/WindowRegistry.h"
 #include "appkit/auth/CheckRight.h"
 #include "appkit/dialogs/LotDialogs.h"
@@ -53,6 +54,9 @@ QString IniPath()
     return AppHome::FilePath(QLatin1String(AppHome::SysSetupIni));
 }
 
+// The figures of the dialog (prices, amounts, counts) carry the reading they take on save.
+constexpr const char* kFigure = "figureReading";
+
 QLineEdit* NewEdit(const QString& name, QWidget* parent, const QString& text = {})
 {
     auto* e = new QLineEdit(text, parent);
@@ -65,16 +69,20 @@ QLineEdit* NewMoney(const QString& name, QWidget* parent, int decimals = 2)
     auto* e = NewEdit(name, parent, Currency().ToString(decimals));
     auto* v = new QDoubleValidator(-1e12, 1e12, 4, e);
     v->setNotation(QDoubleValidator::StandardNotation);
-    v->setLocale(QLocale::c());
+    v->setLocale(TypedField::PlainNumbers());
     e->setValidator(v);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->setProperty(kFigure, QStringLiteral("amount"));
     return e;
 }
 
 QLineEdit* NewInt(const QString& name, QWidget* parent, const QString& text = QStringLiteral("0"))
 {
     auto* e = NewEdit(name, parent, text);
-    e->setValidator(new QIntValidator(-999999999, 999999999, e));
+    auto* v = new QIntValidator(-999999999, 999999999, e);
+    v->setLocale(TypedField::PlainNumbers());
+    e->setValidator(v);
+    e->setProperty(kFigure, QStringLiteral("whole"));
     return e;
 }
 
@@ -788,6 +796,17 @@ void TF_PartBasic::Button_SaveClick()
         if (!check.message.isEmpty()) MsgBox::Info(check.message, QStringLiteral("系统信息"), this);
         FocusField(check.field);
         return;
+    }
+
+    // Every figure as typed, through the one reading of typed numbers: none below 0, the counts
+    // whole. A box the keys left empty, or a figure that no field holds, is refused on its box
+    // instead of being saved as 0.
+    for (QLineEdit* e : findChildren<QLineEdit*>()) {
+        const QString reading = e->property(kFigure).toString();
+        if (reading.isEmpty() || !e->isEnabled()) continue;
+        TypedField::Rule rule;
+        rule.whole = reading == QLatin1String("whole");
+        if (!TypedField::Read(e, rule)) return;
     }
 
     const GoodsRecord g = Record();

@@ -1,6 +1,7 @@
 #include "masterdata/goodsadmin/TF_PartBegin.h"
 
 #include "appkit/ButtonRow.h"
+#include "appkit/TypedField.h"
 #include "appkit/WaitCursor.h"
 #include "masterdata/goodsadmin/ModalFrame.h"
 #include "core/dm/Globals.h"
@@ -30,9 +31,11 @@ QLineEdit* NumberEdit(const char* name, QWidget* parent)
     return e;
 }
 
-Currency Typed(const QLineEdit* e)
+// A figure of the dialog (quantity, cost, total): none below 0, read through the one reading of
+// typed numbers; nothing when the text is no such figure.
+std::optional<Currency> Typed(const QLineEdit* e)
 {
-    return Currency::FromString(e->text().trimmed());
+    return TypedField::Peek(e);
 }
 
 } // namespace
@@ -70,31 +73,35 @@ TF_PartBeginAdd::TF_PartBeginAdd(const OpeningGoods& goods, QWidget* parent) : Q
     layout->addLayout(row.layout);
 }
 
+// The total follows the cost, and the cost the total, when the operator changed it and only from
+// figures that read; a text that is no figure stays as typed, to be refused on save.
 void TF_PartBeginAdd::CostLeft()
 {
-    AdvEdit3->setText(OpeningStock::TotalOf(Typed(AdvEdit1), Typed(AdvEdit2)).ToString(2));
+    if (!AdvEdit2->isModified()) return;
+    const std::optional<Currency> quantity = Typed(AdvEdit1), cost = Typed(AdvEdit2);
+    if (quantity && cost) AdvEdit3->setText(OpeningStock::TotalOf(*quantity, *cost).ToString(2));
 }
 
 void TF_PartBeginAdd::TotalLeft()
 {
-    AdvEdit2->setText(OpeningStock::CostOf(Typed(AdvEdit3), Typed(AdvEdit1)).ToString(2));
+    if (!AdvEdit3->isModified()) return;
+    const std::optional<Currency> total = Typed(AdvEdit3), quantity = Typed(AdvEdit1);
+    if (total && quantity) AdvEdit2->setText(OpeningStock::CostOf(*total, *quantity).ToString(2));
 }
 
 void TF_PartBeginAdd::Button1Click()
 {
-    const std::optional<Currency> quantity = Currency::Parse(AdvEdit1->text().trimmed());
-    const std::optional<Currency> cost = Currency::Parse(AdvEdit2->text().trimmed());
+    TypedField::Rule signedFigure;
+    signedFigure.notBelowZero = false;
+    const std::optional<Currency> quantity = TypedField::Peek(AdvEdit1, signedFigure);
     if (!quantity || *quantity < Currency()) {
         MsgBox::Info(quantity ? OpeningStock::kNegativeQuantity : QStringLiteral("请输入正确的期初数量！"),
                      QStringLiteral("系统信息"), this);
         AdvEdit1->setFocus();
         return;
     }
-    if (!cost) {
-        MsgBox::Info(QStringLiteral("请输入正确的成本价格！"), QStringLiteral("系统信息"), this);
-        AdvEdit2->setFocus();
-        return;
-    }
+    const std::optional<Currency> cost = TypedField::Read(AdvEdit2);
+    if (!cost || !TypedField::Read(AdvEdit3)) return;
     OpeningStock::Entry entry;
     entry.code = m_goods.code;
     entry.warehouse = m_goods.warehouse;

@@ -2,6 +2,7 @@
 
 #include "appkit/ButtonRow.h"
 #include "appkit/ListWindow.h"
+#include "appkit/TypedField.h"
 #include "appkit/WaitCursor.h"
 #include "core/db/TMyADOQuery.h"
 #include "masterdata/goodsadmin/PriceAdjust.h"
@@ -33,6 +34,7 @@ TF_SetPrice::TF_SetPrice(QWidget* parent) : QDialog(parent)
         percent->setObjectName(QStringLiteral("SpinEdit%1").arg(i + 1));
         percent->setRange(0, 100000);
         percent->setValue(100);
+        TypedField::RefuseGroupingKeys(percent);
         grid->addWidget(new QLabel(prices[i].caption + QStringLiteral("："), group), i, 0);
         grid->addWidget(new QLabel(QStringLiteral("="), group), i, 1);
         grid->addWidget(source, i, 2);

@@ -53,12 +53,11 @@ PartyEditor::PartyEditor(const Captions& c, QWidget* parent)
     for (QLineEdit* e : {AdvEdit1, AdvEdit4, AdvEdit7})
         KeepTextWhole(e);
     AdvEdit6->setText(QStringLiteral("0"));
-    // Digits, one sign and only in front, one point with at most two digits after it.
+    // Digits, one sign and only in front, one point with at most two digits after it. What the keys
+    // leave is read on save through the one reading of typed numbers: an empty box (every key
+    // refused) or a figure too long is refused on the field, never taken as 0.
     AdvEdit6->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[+-]?[0-9]*(\\.[0-9]{0,2})?$")), AdvEdit6));
-    connect(AdvEdit6, &QLineEdit::editingFinished, this, [this] {
-        if (AdvEdit6->text().isEmpty()) AdvEdit6->setText(QStringLiteral("0.00"));
-    });
 
     CheckBox1 = new QCheckBox(QString::fromUtf16(c.stop), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -182,9 +181,16 @@ bool PartyEditor::IsNew() const
     return AdvEdit1->isEnabled();
 }
 
+TypedField::Rule PartyEditor::OpeningRule()
+{
+    TypedField::Rule rule;
+    rule.notBelowZero = false;
+    return rule;
+}
+
 Currency PartyEditor::Opening() const
 {
-    return Currency::Parse(AdvEdit6->text().trimmed()).value_or(Currency());
+    return TypedField::Peek(AdvEdit6, OpeningRule()).value_or(Currency());
 }
 
 bool PartyEditor::OpeningEditable() const
@@ -239,6 +245,7 @@ void PartyEditor::LoadForEdit(const Loaded& p, const QString& caption)
 
 void PartyEditor::Button1Click()
 {
+    if (AdvEdit6->isEnabled() && !TypedField::Read(AdvEdit6, OpeningRule())) return;
     if (const std::optional<Outcome> problem = Validate()) {
         MsgBox::Info(problem->message, QStringLiteral("系统信息"), this);
         if (problem->focus) problem->focus->setFocus();

@@ -12,6 +12,7 @@
 // save keeps it open for the next party and emits Saved(). Every save is announced as a data
 // change (customers / suppliers), so that the lists shown follow it.
 
+#include "appkit/TypedField.h"
 #include "core/db/Currency.h"
 #include "core/dm/DataChange.h"
 #include "masterdata/partners/PartyStore.h"
@@ -95,6 +96,8 @@ protected:
 
     bool IsNew() const;
     Currency Opening() const;
+    // The opening balance's reading: either sign (owed, or paid ahead), typed (not empty).
+    static TypedField::Rule OpeningRule();
     bool OpeningEditable() const;
     void SetOpening(Currency value, bool editable);
     void SetEditMode(const QString& caption, const QString& name);

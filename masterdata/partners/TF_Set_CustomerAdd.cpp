@@ -18,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -46,10 +45,9 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     typeRow->addWidget(AdvEdit8, 1);
     typeRow->addWidget(SpeedButton1);
 
+    // The discount rate, read on save through the one reading of typed numbers (no key filter).
     AdvEdit9 = new QLineEdit(QStringLiteral("1.000"), this);
     AdvEdit9->setObjectName(QStringLiteral("AdvEdit9"));
-    AdvEdit9->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[+-]?[0-9]*(\\.[0-9]{0,3})?$")), AdvEdit9));
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -160,7 +158,7 @@ CustomerInput TF_Set_CustomerAdd::Gather() const
     FillInput(in);
     in.typeCode = m_typeCode;
     in.typeName = AdvEdit8->text();
-    in.discount = Currency::Parse(AdvEdit9->text().trimmed()).value_or(Currency());
+    in.discount = TypedField::Peek(AdvEdit9).value_or(Currency());
     in.salesman = ComboBox1->currentText();
     in.priceKind = ComboBox2->currentIndex();
     return in;
@@ -168,6 +166,10 @@ CustomerInput TF_Set_CustomerAdd::Gather() const
 
 std::optional<PartyEditor::Outcome> TF_Set_CustomerAdd::Validate()
 {
+    // A rate above 0 and at most 1 (1: no discount); anything else is refused, not made 1.
+    const std::optional<Currency> discount = TypedField::Peek(AdvEdit9);
+    if (!discount || *discount <= Currency() || *discount > Currency::FromInt(1))
+        return Outcome{QStringLiteral("销售折扣应大于0且不大于1，请重新输入！"), AdvEdit9};
     if (const auto p = CustomerStore::Validate(Gather())) {
         QWidget* focus = p->focus == PartyField::Code   ? AdvEdit1
                          : p->focus == PartyField::Name ? AdvEdit2

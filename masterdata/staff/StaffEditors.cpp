@@ -1,5 +1,7 @@
 #include "masterdata/staff/StaffEditors.h"
 
+#include "appkit/TypedField.h"
+
 #include "appkit/SaveAction.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/DataChange.h"
@@ -421,9 +423,10 @@ void TF_Set_Ware_Add::AfterSave()
 TF_Set_SettlementAdd::TF_Set_SettlementAdd(QWidget* parent)
     : NamedEditor(QStringLiteral("F_Set_SettlementAdd"), QStringLiteral("付款方式"), QStringLiteral("付款方式："), parent)
 {
+    // Read through the one reading of typed numbers on save (no key filter: a text that is no
+    // figure stays in sight and is refused on the field).
     AdvEdit2 = AddEdit("AdvEdit2", QStringLiteral("期初金额："));
     AdvEdit2->setText(QStringLiteral("0.00"));
-    MakeMoneyEdit(AdvEdit2);
     FinishNamed();
     OnEnter(AdvEdit1, [this] {
         if (AdvEdit2->isEnabled())
@@ -444,13 +447,20 @@ bool TF_Set_SettlementAdd::EditRecord(const QString& name)
     return true;
 }
 
+std::optional<StaffEditor::Problem> TF_Set_SettlementAdd::Validate()
+{
+    // The money an account holds at the start: a figure, not below 0.
+    if (!TypedField::Peek(AdvEdit2)) return Problem{TypedNumber::InvalidMessage(), AdvEdit2};
+    return std::nullopt;
+}
+
 std::optional<QString> TF_Set_SettlementAdd::Store()
 {
     SettlementInput in;
     in.isNew = EditMode() == 1;
     in.name = AdvEdit1->text();
     in.oldName = m_oldName;
-    in.opening = Currency::FromString(AdvEdit2->text());
+    in.opening = TypedField::Peek(AdvEdit2).value_or(Currency());
     return SettlementStore::Save(in);
 }
 

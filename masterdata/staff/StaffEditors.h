@@ -191,6 +191,7 @@ public:
     QLineEdit* AdvEdit2 = nullptr; // opening amount
 
 protected:
+    std::optional<Problem> Validate() override;
     std::optional<QString> Store() override;
     void AfterSave() override;
 };

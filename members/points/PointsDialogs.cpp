@@ -1,6 +1,7 @@
 #include "members/points/PointsDialogs.h"
 
 #include "appkit/CategoryTreeView.h"
+#include "appkit/TypedField.h"
 #include "core/db/DataSetModel.h"
 #include "core/dm/PartyQueries.h"
 #include "members/DialogParts.h"
@@ -31,6 +32,7 @@ QSpinBox* WholeNumber(QWidget* parent, const char* name, int value)
     s->setObjectName(QLatin1String(name));
     s->setRange(0, 999999999);
     s->setValue(value);
+    TypedField::RefuseGroupingKeys(s);
     return s;
 }
 

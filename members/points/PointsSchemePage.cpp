@@ -1,5 +1,6 @@
 #include "members/points/PointsSchemePage.h"
 
+#include "appkit/TypedField.h"
 #include "appkit/auth/CheckRight.h"
 #include "core/db/DataSetModel.h"
 #include "members/DialogParts.h"
@@ -149,6 +150,7 @@ PointsSchemePage::PointsSchemePage(bool checkRights, std::function<void()> close
     Edit13->setObjectName(QStringLiteral("Edit13"));
     Edit13->setRange(0, 1000);
     Edit13->setValue(2);
+    TypedField::RefuseGroupingKeys(Edit13);
     Button22 = DialogButton(multiple, "Button22", QStringLiteral("保存"));
     connect(Button22, &QPushButton::clicked, this, &PointsSchemePage::SaveMultipleClick);
     auto* times = new QHBoxLayout;
@@ -170,6 +172,7 @@ PointsSchemePage::PointsSchemePage(bool checkRights, std::function<void()> close
     Edit14 = new QSpinBox(spend);
     Edit14->setObjectName(QStringLiteral("Edit14"));
     Edit14->setRange(0, 999999999);
+    TypedField::RefuseGroupingKeys(Edit14);
     Edit14->setEnabled(false);
     connect(CheckBox31, &QCheckBox::toggled, this, [this](bool on) {
         Edit14->setEnabled(on);

@@ -1,5 +1,6 @@
 #include "members/points/TF_Integral.h"
 
+#include "appkit/TypedField.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/DataChange.h"
 #include "members/DialogParts.h"
@@ -29,6 +30,7 @@ TF_IntegralChange::TF_IntegralChange(bool increase, QWidget* parent) : QDialog(p
     Edit1 = new QSpinBox(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setRange(0, 999999999); // whole points, never negative
+    TypedField::RefuseGroupingKeys(Edit1);
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setReadOnly(true);

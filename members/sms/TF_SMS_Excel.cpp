@@ -1,11 +1,11 @@
 #include "members/sms/TF_SMS_Excel.h"
 
+#include "appkit/TypedField.h"
 #include "core/sms/SmsCenter.h"
 #include "platform/MsgBox.h"
 
 #include <QBoxLayout>
 #include <QFileDialog>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -14,7 +14,6 @@ TF_SMS_Excel::TF_SMS_Excel(QWidget* parent) : NumberImportDialog("F_SMS_Excel", 
     OptionsRow->addWidget(new QLabel(QStringLiteral("选择的EXCEL文件中第"), this));
     Edit1 = new QLineEdit(QStringLiteral("1"), this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setValidator(new QIntValidator(0, 16384, Edit1));
     Edit1->setMaximumWidth(50);
     OptionsRow->addWidget(Edit1);
     OptionsRow->addWidget(new QLabel(QStringLiteral("列为要导入的手机号"), this));
@@ -24,13 +23,29 @@ TF_SMS_Excel::TF_SMS_Excel(QWidget* parent) : NumberImportDialog("F_SMS_Excel", 
     });
 }
 
+std::optional<int> TF_SMS_Excel::Column() const
+{
+    TypedField::Rule rule;
+    rule.whole = true;
+    const std::optional<Currency> c = TypedField::Peek(Edit1, rule);
+    if (!c || *c < Currency::FromInt(1) || *c > Currency::FromInt(16384)) return std::nullopt;
+    return int(c->Units() / Currency::kScale);
+}
+
 void TF_SMS_Excel::ReadColumn()
 {
-    const QString text = Edit1->text().trimmed();
-    if (text.isEmpty()) return;
-    const int column = text.toInt();
-    if (column == 0) return;
-    SetNumbers(SmsCenter::ColumnNumbers(m_sheet, column));
+    if (const std::optional<int> column = Column()) SetNumbers(SmsCenter::ColumnNumbers(m_sheet, *column));
+}
+
+void TF_SMS_Excel::accept()
+{
+    if (!Column()) {
+        MsgBox::Info(TypedNumber::InvalidMessage(), QStringLiteral("系统信息"), this);
+        Edit1->setFocus();
+        Edit1->selectAll();
+        return;
+    }
+    NumberImportDialog::accept();
 }
 
 bool TF_SMS_Excel::LoadFile(const QString& fileName)

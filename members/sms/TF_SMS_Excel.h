@@ -6,6 +6,8 @@
 #include "members/sms/NumberImportDialog.h"
 #include "platform/sheet/Sheet.h"
 
+#include <optional>
+
 class QLineEdit;
 
 class TF_SMS_Excel : public NumberImportDialog {
@@ -18,12 +20,18 @@ public:
 
     QLineEdit* Edit1; // the column number
 
+    // "确定": refused on the column box unless it holds a column (a whole number from 1 to 16384),
+    // so that the list taken is the one of the column shown.
+    void accept() override;
+
 protected:
     void ChooseFile() override;
 
 private:
-    // Insert_SMS: the column into the list (nothing when the column box is empty or 0).
+    // Insert_SMS: the column into the list (nothing when the column box holds no column).
     void ReadColumn();
+    // The column in the box; nothing when it holds none.
+    std::optional<int> Column() const;
     Sheet m_sheet;
     bool m_loaded = false;
 };

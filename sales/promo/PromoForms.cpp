@@ -1,6 +1,7 @@
 #include "sales/promo/PromoForms.h"
 
 #include "appkit/SaveAction.h"
+#include "appkit/TypedField.h"
 #include "platform/MsgBox.h"
 
 #include <QButtonGroup>
@@ -23,7 +24,7 @@ QLineEdit* NumberEdit(QWidget* parent, const char* name, int decimals)
     e->setAlignment(Qt::AlignRight);
     auto* v = new QDoubleValidator(0, 99999999, decimals, e);
     v->setNotation(QDoubleValidator::StandardNotation);
-    v->setLocale(QLocale::c());
+    v->setLocale(TypedField::PlainNumbers());
     e->setValidator(v);
     e->setMaximumWidth(100);
     return e;

@@ -1,6 +1,7 @@
 #include "sales/promo/TF_selectcxsp.h"
 
 #include "appkit/ButtonRow.h"
+#include "appkit/TypedField.h"
 #include "core/db/TMyADOQuery.h"
 #include "platform/widgets/DataGrid.h"
 #include "sales/promo/PromoForms.h"
@@ -259,6 +260,10 @@ SingleSave TF_selectcxsp::Input() const
 
 void TF_selectcxsp::SaveClick()
 {
+    // Prices and the rate as typed, through the one reading of typed numbers: a text that is no
+    // figure, or a negative one, is refused on its field instead of being saved as 0.
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5})
+        if (e->isEnabled() && !TypedField::Read(e)) return;
     // The fields show what is saved (and logged) from here on.
     for (QLineEdit* e : {Edit1, Edit2, Edit4, Edit5})
         e->setText(MoneyText(Currency::FromString(e->text())));

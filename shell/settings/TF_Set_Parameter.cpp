@@ -1,5 +1,6 @@
 #include "shell/settings/TF_Set_Parameter.h"
 #include "appkit/DialogButtons.h"
+#include "appkit/TypedField.h"
 
 #include "core/db/TMyADOQuery.h"
 #include "platform/MsgBox.h"
@@ -184,7 +185,13 @@ bool TF_Set_Parameter::collect(SysSetupRow* row)
     row->SMS_TX = CheckBox8->isChecked();
     row->POSws_zt = CheckBox9->isChecked();
     row->set_xscb = CheckBox10->isChecked();
-    row->htxsw = AdvEdit2->text().trimmed().toInt();
+    // The places of amounts: a whole number of at most two digits (a larger one than the caption's
+    // 4 is kept as typed); a box the keys left empty is refused, not taken as 0.
+    TypedField::Rule whole;
+    whole.whole = true;
+    const std::optional<Currency> places = TypedField::Read(AdvEdit2, whole);
+    if (!places) return false;
+    row->htxsw = int(places->Units() / Currency::kScale);
     return true;
 }
 

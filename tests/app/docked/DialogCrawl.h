@@ -99,8 +99,9 @@ public:
         Poll(m_state);
         const int before = m_state->visited;
         m_state->place = CrawlPlace{name, QStringLiteral("(its context menus read)"), QString(), 0};
-        const QList<Control> controls = Controls(window);
-        for (const Control& c : controls) {
+        QList<Control> controls = Controls(window);
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            const Control c = controls[i];
             if (!w) {
                 m_log << Used{name + QStringLiteral(": the window was ended by the control before"), {}, {}};
                 break;
@@ -115,8 +116,20 @@ public:
                 m_state->expected = again > 0 ? m_state->lastDialog : QString();
                 m_state->clock.restart();
                 const QList<QWidget*> tops = QApplication::topLevelWidgets();
+                m_state->popped.clear();
                 c.use();
                 Settle();
+                // The entries of a menu it popped up come next, each through the same click.
+                if (auto* b = qobject_cast<QAbstractButton*>(c.target.data()); b && !m_state->popped.isEmpty()) {
+                    QPointer<QAbstractButton> pb = b;
+                    QList<Control> entries;
+                    for (const QString& e : m_state->popped)
+                        entries << Control{c.name + QStringLiteral(", menu entry \"") + Plain(e) + QLatin1Char('"'), b,
+                                           [pb] { return pb && pb->isEnabled(); }, [pb, e] { UseMenuOfButton(pb, e); }};
+                    for (qsizetype k = 0; k < entries.size(); ++k)
+                        controls.insert(i + 1 + k, entries[k]);
+                    m_state->popped.clear();
+                }
                 // A modal window opened without a loop of its own (open(), show()) is met here.
                 while (QWidget* m = NewModal(m_state))
                     Handle(m_state, m);
@@ -188,6 +201,7 @@ private:
         QList<QPointer<QWidget>> passed;  // windows up before the crawl: left alone
         QList<QPointer<QWidget>> handled; // windows met (visited or closed)
         QElapsedTimer clock;
+        QStringList popped; // entries of a menu the control in use popped up by itself
     };
 
     static QString Plain(QString text)
@@ -197,12 +211,14 @@ private:
     }
 
     // A control whose use ends the window being crawled (退出, 关闭: the window closes itself), or
-    // the crawl's own test program: it is never used. Nothing else is left out.
+    // the session the test runs in (连接: the program's database connection is made again with the
+    // settings of a shop's server, which leaves the test's database): it is never used. Nothing
+    // else is left out.
     static bool EndsTheWindow(const QString& text)
     {
         const QString t = Plain(text);
         return t.startsWith(QStringLiteral("退出")) || t.startsWith(QStringLiteral("关闭")) ||
-               t.contains(QStringLiteral("退出系统")) || t == QStringLiteral("返回");
+               t.contains(QStringLiteral("退出系统")) || t == QStringLiteral("返回") || t.startsWith(QStringLiteral("连接"));
     }
 
     // Shown to the operator, or on a page of a tab or stack they can bring forward.
@@ -311,7 +327,6 @@ private:
         QStringList entries;
         QString pick;
         bool armed = false;
-        bool usingEntry = false;
         QList<QPointer<QMenu>> before;
     };
     static MenuDriver& Menus()
@@ -321,13 +336,28 @@ private:
     }
     static void RunMenuRequest(QWidget* w)
     {
+        RunMenuRequest([w] { emit w->customContextMenuRequested(MenuPoint(w)); });
+    }
+    static void RunMenuRequest(const std::function<void()>& request)
+    {
         Menus().armed = true;
         // The popup is met by the driver below whether the request runs exec() (a loop of its own:
         // the timer fires inside it) or popup() (met right after).
         QTimer::singleShot(0, [] { DriveMenu(); });
-        emit w->customContextMenuRequested(MenuPoint(w));
+        request();
         DriveMenu();
         Menus().armed = false;
+    }
+    // The entry of the menu a button pops up when clicked (a menu made at the click).
+    static void UseMenuOfButton(QAbstractButton* b, const QString& entry)
+    {
+        if (!b) return;
+        QPointer<QAbstractButton> pb = b;
+        Menus().pick = entry;
+        RunMenuRequest([pb] {
+            if (pb) pb->click();
+        });
+        Menus().pick.clear();
     }
     static void DriveMenu()
     {
@@ -365,10 +395,7 @@ private:
     {
         if (!m) return;
         QPointer<QMenu> pm = m;
-        Menus().usingEntry = true;
-        m->popup(QPoint(0, 0));
-        QApplication::processEvents();
-        Menus().usingEntry = false;
+        m->popup(QPoint(0, 0)); // shown at once; the entry is used before the crawl's watch looks
         if (!pm) return;
         for (QAction* a : pm->actions())
             if (a->text() == text && a->isEnabled() && a->isVisible()) {
@@ -453,9 +480,13 @@ private:
 
     static void Check(const std::shared_ptr<State>& s)
     {
-        // A menu a button runs with an exec() of its own: closed (its entries are used through
-        // the menu itself).
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu && !Menus().armed && !Menus().usingEntry) {
+        // A menu a button pops up at its click (no menu of its own): its entries are noted, to be
+        // used each in turn after it, and it is closed.
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu && !Menus().armed) {
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator() && !a->menu() && a->isVisible() && a->isEnabled() && !qobject_cast<QWidgetAction*>(a) &&
+                    !EndsTheWindow(a->text()))
+                    s->popped << a->text();
             menu->close();
             return;
         }
