@@ -128,10 +128,10 @@ inline bool NamesAFigure(const QString& caption)
                            u"上限", u"下限", u"区间", u"天数", u"次数", u"比例", u"成本", u"押金", u"款", u"分值", u"数"});
 }
 
-// A caption whose figure may be below 0 by its meaning.
+// A caption (or the hint beside it) whose figure may be below 0 by its meaning.
 inline bool AllowsANegative(const QString& caption)
 {
-    return Names(caption, {u"调整", u"增减", u"盈亏", u"损益", u"差额", u"差价", u"变动", u"正负", u"±", u"补差", u"欠款", u"建账"});
+    return Names(caption, {u"调整", u"增减", u"盈亏", u"损益", u"差额", u"差价", u"变动", u"正负", u"±", u"补差", u"欠款", u"建账", u"负数"});
 }
 
 inline bool Inside(const QWidget* w, const QWidget* container)
