@@ -261,6 +261,16 @@ bool readRegistryRows(QSqlDatabase loaded, QList<RegistryDumpRow>* rows, QString
                           o.value(QLatin1String("db_zt")).toInt() == 1 ? 1 : 0};
         found.append({qint64(o.value(QLatin1String("id")).toDouble()), r});
     }
+    // A value longer than the program's column (registry/DBSet.sql) could not be kept: the file's
+    // fault, refused like any other content of it a registry may not hold.
+    auto tooLong = [](const QString& v, int length) { return v.toUcs4().size() > length; };
+    for (const auto& f : std::as_const(found)) {
+        const RegistryDumpRow& r = f.second;
+        if (tooLong(r.name, 50) || tooLong(r.date, 50) || tooLong(r.remark, 250) || tooLong(r.database, 50)) {
+            if (why) *why = QStringLiteral("注册数据库的表 DBSet 中有超过长度的内容");
+            return false;
+        }
+    }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& f : std::as_const(found))
         rows->append(f.second);
