@@ -606,6 +606,30 @@ void tellRefusedRegistry(const QString& file, const QString& aside, const QStrin
     Notice::Info(text, QStringLiteral("系统信息"));
 }
 
+// The sets the program made on the server of `admin` (SetOwnership::MadeSets) less the databases
+// that work is still making or that a restore replaced: a mark of interrupted work naming another
+// name than the database's own (a new set or a restore killed before its database took the set's
+// name, or another program's under way). Such a database is dropped by the clean-up of interrupted
+// work, never registered.
+QStringList finishedSets(QSqlDatabase admin, const QString& registryName, QString* error)
+{
+    QStringList sets = SetOwnership::MadeSets(admin, registryName, error);
+    sets.removeIf([&](const QString& set) {
+        const QString mark = InterruptedWork::MarkOf(admin, set);
+        return !mark.isEmpty() && !mark.endsWith(QLatin1Char(':') + set);
+    });
+    return sets;
+}
+
+// The registry row of a set found on the server: the name the operator gave it was a registry's
+// that is lost, so the database's name stands in.
+RegistryDumpRow foundRow(const QString& set, bool current)
+{
+    return {set == TDM::DemoDBName ? TDM::DemoAccountSetName : set,
+            QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("重建账套注册时找回"), set,
+            current ? 1 : 0};
+}
+
 } // namespace
 
 void TDM::attachListedSets(const QString& folder)
@@ -631,15 +655,12 @@ int TDM::rebuildRegistry()
     QString error;
     auto failed = [&] { fatal(QStringLiteral("连接数据库错误："), error); };
     // The sets the program made on this server, from its own record.
-    const QStringList sets = SetOwnership::MadeSets(ADObasicDB, RegistryDBName, &error);
+    const QStringList sets = finishedSets(ADObasicDB, RegistryDBName, &error);
     if (!error.isEmpty()) failed();
     AppHome::SubFolder(QLatin1String(AppHome::SQLData));
-    // The name the operator gave a set was the lost registry's: the database's name stands in.
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     QList<RegistryDumpRow> rows;
     for (const QString& set : sets)
-        rows.append({set == DemoDBName ? DemoAccountSetName : set, today, QStringLiteral("重建账套注册时找回"), set,
-                     sets.size() == 1 ? 1 : 0});
+        rows.append(foundRow(set, sets.size() == 1));
     if (!makeRegistry(ADObasicDB, Server, RegistryDBName, rows, &error)) failed();
     if (!ConnectDatabase(ADObasicDB, RegistryDBName, &error)) failed();
     for (const QString& set : sets)

@@ -661,6 +661,50 @@ TEST(Program, EveryRefusedRegistryFileIsSetAsideAndTheProgramStarts)
     }
 }
 
+// A new set killed while its database was built under its temporary name, then the registry lost:
+// the registry made again lists the sets the program finished, never the half-built database, and
+// the next start removes that database and the role made for it.
+TEST(Program, ARegistryMadeAgainListsNoSetThatWasStillBeingMade)
+{
+    OwnHome h;
+    ASSERT_NO_FATAL_FAILURE(h.firstStart());
+    const ServerLook look(h.home.path());
+    const QStringList roles = look.roles();
+    const QStringList databases = look.databases();
+    // What the new set "Shop9" had made when it was killed: its role, its database under the
+    // temporary name, marked and recorded as the new set's work does.
+    const QString building = QStringLiteral("Shop9_new_0123abcd");
+    const QString role = SetOwnership::RoleOf(QStringLiteral("Shop9"));
+    look.run(QStringLiteral("postgres"),
+             {QStringLiteral("create role ") + role + QStringLiteral(" login"),
+              QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(building) +
+                  QStringLiteral(" owner ") + role});
+    {
+        QString error;
+        ASSERT_TRUE(ServerConnection::Open(QStringLiteral("interrupted_set"), look.sa, QStringLiteral("postgres"), &error))
+            << error.toStdString();
+        QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("interrupted_set"), false);
+        EXPECT_TRUE(InterruptedWork::Mark(admin, building, InterruptedWork::CreatingMark, QStringLiteral("Shop9"), &error))
+            << error.toStdString();
+        EXPECT_TRUE(SetOwnership::RecordSet(admin, building, &error)) << error.toStdString();
+        admin.close();
+    }
+    ServerConnection::Remove(QStringLiteral("interrupted_set"));
+    look.run(QStringLiteral("postgres"), {QStringLiteral("drop database \"Yy_DBSetStandard\" with (force)")});
+
+    UnattendedRun r = h.check();
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("当前账套：演示数据库（MhYy）"))) << r.out.toStdString();
+    EXPECT_EQ(look.registryRows(), QStringList{QStringLiteral("演示数据库|重建账套注册时找回|MhYy|1")});
+
+    r = h.check();
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(look.databases(), databases);
+    EXPECT_EQ(look.roles(), roles);
+}
+
 TEST(Responder, AnswersOnlyThisMachine)
 {
     EXPECT_TRUE(SingleCopy::IsFromThisMachine(QHostAddress(QHostAddress::LocalHost)));
