@@ -648,6 +648,18 @@ void TDM::attachListedSets(const QString& folder)
             continue;
         AttachDB(n, folder + QLatin1Char('/') + n + QStringLiteral(".mdf"), Server);
     }
+    // The sets the program made on this server that the file does not list stay reachable.
+    const QStringList made = finishedSets(ADObasicDB, RegistryDBName, &error);
+    for (const QString& set : made) {
+        if (names.contains(set)) continue;
+        const RegistryDumpRow r = foundRow(set, false);
+        if (ServerConnection::Run(ADObasicDB,
+                                  QStringLiteral("insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values(:v0,:v1,:v2,:v3,:v4)"),
+                                  {r.name, r.date, r.remark, r.database, r.current}, &error))
+            DebugLog(QStringLiteral("账套 %1 记入附加的账套注册").arg(set));
+        else
+            DebugLog(QStringLiteral("账套 %1 不能记入附加的账套注册：%2").arg(set, error));
+    }
 }
 
 int TDM::rebuildRegistry()

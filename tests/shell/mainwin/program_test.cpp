@@ -705,6 +705,46 @@ TEST(Program, ARegistryMadeAgainListsNoSetThatWasStillBeingMade)
     EXPECT_EQ(look.roles(), roles);
 }
 
+// A registry file the program takes whose rows name no set of this server (a database that is
+// gone and has no file beside it), or none at all: the set the program made joins the attached
+// rows, stays reachable, and its database is never taken for the leftover of a first start.
+TEST(Program, ASetTheAttachedRegistryFileDoesNotListStaysReachable)
+{
+    OwnHome h;
+    ASSERT_NO_FATAL_FAILURE(h.firstStart());
+    const ServerLook look(h.home.path());
+    const QString registryFile = h.sqlData() + QStringLiteral("/Yy_DBSetStandard.mdf");
+    const QString demoOid = QStringLiteral("select oid::text from pg_database where datname = 'MhYy'");
+    const QStringList oid = look.column(QStringLiteral("postgres"), demoOid);
+    ASSERT_EQ(oid.size(), 1);
+    const struct {
+        const char* name;
+        QString change;
+        QStringList rows;
+    } cases[] = {
+        {"a row of a database that is gone", QStringLiteral("update DBSet set DB_Name='旧账套', S_Name='GoneSet'"),
+         {QStringLiteral("旧账套||GoneSet|1"), QStringLiteral("演示数据库|重建账套注册时找回|MhYy|0")}},
+        {"no rows", QStringLiteral("delete from DBSet"), {QStringLiteral("演示数据库|重建账套注册时找回|MhYy|0")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        look.run(QStringLiteral("Yy_DBSetStandard"),
+                 {QStringLiteral("delete from DBSet"),
+                  QStringLiteral("insert into DBSet (DB_Name, rq, DB_Bz, S_Name, DB_ZT) values ('演示数据库', "
+                                 "'2020-01-01', '', 'MhYy', 1)"),
+                  c.change});
+        look.dump(QStringLiteral("Yy_DBSetStandard"), registryFile);
+        look.run(QStringLiteral("postgres"), {QStringLiteral("drop database \"Yy_DBSetStandard\" with (force)")});
+        for (int start = 0; start < 2; ++start) {
+            const UnattendedRun r = h.check();
+            ASSERT_TRUE(r.ended);
+            EXPECT_EQ(look.registryRows(), c.rows) << r.err.toStdString();
+            EXPECT_EQ(look.column(QStringLiteral("postgres"), demoOid), oid);
+        }
+        QFile::remove(registryFile);
+    }
+}
+
 TEST(Responder, AnswersOnlyThisMachine)
 {
     EXPECT_TRUE(SingleCopy::IsFromThisMachine(QHostAddress(QHostAddress::LocalHost)));
