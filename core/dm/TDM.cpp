@@ -261,6 +261,16 @@ bool readRegistryRows(QSqlDatabase loaded, QList<RegistryDumpRow>* rows, QString
                           o.value(QLatin1String("db_zt")).toInt() == 1 ? 1 : 0};
         found.append({qint64(o.value(QLatin1String("id")).toDouble()), r});
     }
+    // A value longer than the program's column (registry/DBSet.sql) could not be kept: the file's
+    // fault, refused like any other content of it a registry may not hold.
+    auto tooLong = [](const QString& v, int length) { return v.toUcs4().size() > length; };
+    for (const auto& f : std::as_const(found)) {
+        const RegistryDumpRow& r = f.second;
+        if (tooLong(r.name, 50) || tooLong(r.date, 50) || tooLong(r.remark, 250) || tooLong(r.database, 50)) {
+            if (why) *why = QStringLiteral("注册数据库的表 DBSet 中有超过长度的内容");
+            return false;
+        }
+    }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& f : std::as_const(found))
         rows->append(f.second);
@@ -596,6 +606,30 @@ void tellRefusedRegistry(const QString& file, const QString& aside, const QStrin
     Notice::Info(text, QStringLiteral("系统信息"));
 }
 
+// The sets the program made on the server of `admin` (SetOwnership::MadeSets) less the databases
+// that work is still making or that a restore replaced: a mark of interrupted work naming another
+// name than the database's own (a new set or a restore killed before its database took the set's
+// name, or another program's under way). Such a database is dropped by the clean-up of interrupted
+// work, never registered.
+QStringList finishedSets(QSqlDatabase admin, const QString& registryName, QString* error)
+{
+    QStringList sets = SetOwnership::MadeSets(admin, registryName, error);
+    sets.removeIf([&](const QString& set) {
+        const QString mark = InterruptedWork::MarkOf(admin, set);
+        return !mark.isEmpty() && !mark.endsWith(QLatin1Char(':') + set);
+    });
+    return sets;
+}
+
+// The registry row of a set found on the server: the name the operator gave it was a registry's
+// that is lost, so the database's name stands in.
+RegistryDumpRow foundRow(const QString& set, bool current)
+{
+    return {set == TDM::DemoDBName ? TDM::DemoAccountSetName : set,
+            QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("重建账套注册时找回"), set,
+            current ? 1 : 0};
+}
+
 } // namespace
 
 void TDM::attachListedSets(const QString& folder)
@@ -614,6 +648,18 @@ void TDM::attachListedSets(const QString& folder)
             continue;
         AttachDB(n, folder + QLatin1Char('/') + n + QStringLiteral(".mdf"), Server);
     }
+    // The sets the program made on this server that the file does not list stay reachable.
+    const QStringList made = finishedSets(ADObasicDB, RegistryDBName, &error);
+    for (const QString& set : made) {
+        if (names.contains(set)) continue;
+        const RegistryDumpRow r = foundRow(set, false);
+        if (ServerConnection::Run(ADObasicDB,
+                                  QStringLiteral("insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values(:v0,:v1,:v2,:v3,:v4)"),
+                                  {r.name, r.date, r.remark, r.database, r.current}, &error))
+            DebugLog(QStringLiteral("账套 %1 记入附加的账套注册").arg(set));
+        else
+            DebugLog(QStringLiteral("账套 %1 不能记入附加的账套注册：%2").arg(set, error));
+    }
 }
 
 int TDM::rebuildRegistry()
@@ -621,15 +667,12 @@ int TDM::rebuildRegistry()
     QString error;
     auto failed = [&] { fatal(QStringLiteral("连接数据库错误："), error); };
     // The sets the program made on this server, from its own record.
-    const QStringList sets = SetOwnership::MadeSets(ADObasicDB, RegistryDBName, &error);
+    const QStringList sets = finishedSets(ADObasicDB, RegistryDBName, &error);
     if (!error.isEmpty()) failed();
     AppHome::SubFolder(QLatin1String(AppHome::SQLData));
-    // The name the operator gave a set was the lost registry's: the database's name stands in.
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     QList<RegistryDumpRow> rows;
     for (const QString& set : sets)
-        rows.append({set == DemoDBName ? DemoAccountSetName : set, today, QStringLiteral("重建账套注册时找回"), set,
-                     sets.size() == 1 ? 1 : 0});
+        rows.append(foundRow(set, sets.size() == 1));
     if (!makeRegistry(ADObasicDB, Server, RegistryDBName, rows, &error)) failed();
     if (!ConnectDatabase(ADObasicDB, RegistryDBName, &error)) failed();
     for (const QString& set : sets)

@@ -176,7 +176,10 @@ QString ReadableError(const QString& text)
 {
     static const QRegularExpression client(QStringLiteral(
         "connection to server (?:on socket \"[^\"]*\"|at \"[^\"]*\"(?: \\([^)]*\\))?, port \\d+) failed:\\s*"));
+    // The number of a script's batch (RunScriptMemo) is a note for the log.
+    static const QRegularExpression batch(QStringLiteral("(^|\\n|\\x{FF1A})batch \\d+: "));
     QString t = text;
+    t.replace(batch, QStringLiteral("\\1"));
     const QRegularExpressionMatch cm = client.match(t);
     if (cm.hasMatch() && ErrorClass::Classify(t) == ErrorClass::Kind::None) {
         const QString before = t.left(cm.capturedStart());

@@ -40,6 +40,11 @@ TEST(ReadableError, ConnectionFailuresAndServerTextBecomeTheProgramsWords)
         {"连接数据库失败：Unable to connect", "连接数据库失败：数据库操作没有完成。"},
         {"could not translate host name \"db.example\" to address: Name or service not known",
          "数据库操作没有完成。"},
+        // A script's batch number is the log's note, not the operator's.
+        {"连接数据库错误：batch 1: ERROR:  no schema has been selected to create in (3F000)",
+         "连接数据库错误：数据库操作没有完成（错误代码：3F000）。"},
+        {"batch 12: ERROR:  relation \"dbset\" does not exist (42P01)\nbatch 13: ERROR:  syntax error",
+         "数据库操作没有完成。"},
         // The program's own words pass unchanged, with the names they give.
         {"打开系统错误：数据库 Shop9 不是本程序建立的账套", "打开系统错误：数据库 Shop9 不是本程序建立的账套"},
         {"文件不是本系统的数据备份文件：账套中没有的FUNCTION planted()",

@@ -6,6 +6,7 @@
 #include "appkit/server/TF_Account.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/TDM.h"
+#include "core/server/InterruptedWork.h"
 #include "core/server/SetOwnership.h"
 #include "platform/AppHome.h"
 #include "shell/acctsets/AccountSetStore.h"
@@ -558,6 +559,192 @@ TEST(Program, AStartWhoseRegistryConnectionFailsSaysWhyInChinese)
              {QStringLiteral("alter database \"Yy_DBSetStandard\" with allow_connections true")});
 }
 
+// A registry file a damaged installation or an attacker leaves in "SQLData" while the registry
+// database is gone: cut short, empty, no backup at all, an account set's backup under the
+// registry's name, a trigger, a rule, values longer than the program's columns. Each is refused and
+// set aside, the operator reads which file and why in Chinese, and the program starts on a
+// registry made again from the sets it made; nothing of the file is kept.
+TEST(Program, EveryRefusedRegistryFileIsSetAsideAndTheProgramStarts)
+{
+    OwnHome h;
+    ASSERT_NO_FATAL_FAILURE(h.firstStart());
+    const ServerLook look(h.home.path());
+    const QString registryFile = h.sqlData() + QStringLiteral("/Yy_DBSetStandard.mdf");
+    const QString registryDump = h.tmp.filePath(QStringLiteral("registry.dump"));
+    const QString setDump = h.tmp.filePath(QStringLiteral("set.dump"));
+    look.dump(QStringLiteral("Yy_DBSetStandard"), registryDump);
+    look.dump(QStringLiteral("MhYy"), setDump);
+    const QStringList databases = look.databases();
+    const QString table = QStringLiteral("create table DBSet (id serial primary key, DB_Name varchar(50), "
+                                         "rq varchar(50), DB_Bz varchar(250), S_Name varchar(50), DB_ZT int default 0)");
+    const QString textTable = QStringLiteral("create table DBSet (id serial primary key, DB_Name text, rq text, "
+                                             "DB_Bz text, S_Name text, DB_ZT int)");
+    const QString row = QStringLiteral("insert into DBSet (DB_Name, rq, S_Name, DB_ZT) values ('冒名账套', '2020-01-01', "
+                                       "'MhYy', 1)");
+    auto dumpOf = [&](const QStringList& sql) {
+        look.run(QStringLiteral("postgres"), {QStringLiteral("create database \"RegistryPlant\"")});
+        look.run(QStringLiteral("RegistryPlant"), sql);
+        look.dump(QStringLiteral("RegistryPlant"), registryFile);
+        look.run(QStringLiteral("postgres"), {QStringLiteral("drop database \"RegistryPlant\"")});
+    };
+    auto write = [&](const QByteArray& bytes) {
+        QFile f(registryFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    auto setAside = [&] {
+        return QDir(h.sqlData()).entryList({QStringLiteral("Yy_DBSetStandard.mdf.refused-*")}, QDir::Files);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        QString reason;
+    } cases[] = {
+        {"cut short",
+         [&] {
+             QFile dump(registryDump);
+             ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+             write(dump.read(dump.size() / 2));
+         },
+         QStringLiteral("备份文件不完整")},
+        {"empty", [&] { write(QByteArray()); }, QStringLiteral("文件不是有效的数据备份文件")},
+        {"no backup", [&] { write("DBSet\n1|MhYy|1\n"); }, QStringLiteral("文件不是有效的数据备份文件")},
+        {"an account set's backup", [&] { ASSERT_TRUE(QFile::copy(setDump, registryFile)); },
+         QStringLiteral("文件不是本系统的数据备份文件")},
+        {"a trigger",
+         [&] {
+             dumpOf({table, row,
+                     QStringLiteral("create function stamp() returns trigger language plpgsql as $$ begin return new; end $$"),
+                     QStringLiteral("create trigger stamp before insert on DBSet for each row execute function stamp()")});
+         },
+         QStringLiteral("文件不是本系统的数据备份文件")},
+        {"a rule",
+         [&] {
+             dumpOf({table, row, QStringLiteral("create table t2 (x int)"),
+                     QStringLiteral("create rule r2 as on insert to t2 do also delete from DBSet")});
+         },
+         QStringLiteral("文件不是本系统的数据备份文件")},
+        {"a set's name longer than its column",
+         [&] {
+             dumpOf({textTable, QStringLiteral("insert into DBSet (DB_Name, rq, DB_Bz, S_Name, DB_ZT) values "
+                                               "(repeat('甲', 51), '2020-01-01', '', 'MhYy', 1)")});
+         },
+         QStringLiteral("注册数据库的表 DBSet 中有超过长度的内容")},
+        {"a remark of megabytes",
+         [&] {
+             dumpOf({textTable, QStringLiteral("insert into DBSet (DB_Name, rq, DB_Bz, S_Name, DB_ZT) values "
+                                               "('演示数据库', '2020-01-01', repeat('x', 4000000), 'MhYy', 1)")});
+         },
+         QStringLiteral("注册数据库的表 DBSet 中有超过长度的内容")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        look.run(QStringLiteral("postgres"), {QStringLiteral("drop database \"Yy_DBSetStandard\" with (force)")});
+        ASSERT_NO_FATAL_FAILURE(c.plant());
+        const UnattendedRun r = h.check();
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("当前账套：演示数据库（MhYy）"))) << r.out.toStdString();
+        const QStringList said = boxLines(r);
+        ASSERT_EQ(said.size(), 1) << r.err.toStdString();
+        EXPECT_TRUE(said[0].startsWith(QStringLiteral("yy: 系统信息：注册数据库文件 ") + registryFile +
+                                       QStringLiteral(" 不能使用，没有附加。\n原因：")))
+            << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(c.reason)) << said[0].toStdString();
+        EXPECT_FALSE(hasEnglishPhrase(said[0])) << said[0].toStdString();
+        ASSERT_EQ(setAside().size(), 1);
+        EXPECT_FALSE(QFileInfo::exists(registryFile));
+        EXPECT_EQ(look.registryRows(), QStringList{QStringLiteral("演示数据库|重建账套注册时找回|MhYy|1")});
+        EXPECT_EQ(look.databases(), databases);
+        for (const QString& f : setAside())
+            QFile::remove(h.sqlData() + QLatin1Char('/') + f);
+    }
+}
+
+// A new set killed while its database was built under its temporary name, then the registry lost:
+// the registry made again lists the sets the program finished, never the half-built database, and
+// the next start removes that database and the role made for it.
+TEST(Program, ARegistryMadeAgainListsNoSetThatWasStillBeingMade)
+{
+    OwnHome h;
+    ASSERT_NO_FATAL_FAILURE(h.firstStart());
+    const ServerLook look(h.home.path());
+    const QStringList roles = look.roles();
+    const QStringList databases = look.databases();
+    // What the new set "Shop9" had made when it was killed: its role, its database under the
+    // temporary name, marked and recorded as the new set's work does.
+    const QString building = QStringLiteral("Shop9_new_0123abcd");
+    const QString role = SetOwnership::RoleOf(QStringLiteral("Shop9"));
+    look.run(QStringLiteral("postgres"),
+             {QStringLiteral("create role ") + role + QStringLiteral(" login"),
+              QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(building) +
+                  QStringLiteral(" owner ") + role});
+    {
+        QString error;
+        ASSERT_TRUE(ServerConnection::Open(QStringLiteral("interrupted_set"), look.sa, QStringLiteral("postgres"), &error))
+            << error.toStdString();
+        QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("interrupted_set"), false);
+        EXPECT_TRUE(InterruptedWork::Mark(admin, building, InterruptedWork::CreatingMark, QStringLiteral("Shop9"), &error))
+            << error.toStdString();
+        EXPECT_TRUE(SetOwnership::RecordSet(admin, building, &error)) << error.toStdString();
+        admin.close();
+    }
+    ServerConnection::Remove(QStringLiteral("interrupted_set"));
+    look.run(QStringLiteral("postgres"), {QStringLiteral("drop database \"Yy_DBSetStandard\" with (force)")});
+
+    UnattendedRun r = h.check();
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("当前账套：演示数据库（MhYy）"))) << r.out.toStdString();
+    EXPECT_EQ(look.registryRows(), QStringList{QStringLiteral("演示数据库|重建账套注册时找回|MhYy|1")});
+
+    r = h.check();
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(look.databases(), databases);
+    EXPECT_EQ(look.roles(), roles);
+}
+
+// A registry file the program takes whose rows name no set of this server (a database that is
+// gone and has no file beside it), or none at all: the set the program made joins the attached
+// rows, stays reachable, and its database is never taken for the leftover of a first start.
+TEST(Program, ASetTheAttachedRegistryFileDoesNotListStaysReachable)
+{
+    OwnHome h;
+    ASSERT_NO_FATAL_FAILURE(h.firstStart());
+    const ServerLook look(h.home.path());
+    const QString registryFile = h.sqlData() + QStringLiteral("/Yy_DBSetStandard.mdf");
+    const QString demoOid = QStringLiteral("select oid::text from pg_database where datname = 'MhYy'");
+    const QStringList oid = look.column(QStringLiteral("postgres"), demoOid);
+    ASSERT_EQ(oid.size(), 1);
+    const struct {
+        const char* name;
+        QString change;
+        QStringList rows;
+    } cases[] = {
+        {"a row of a database that is gone", QStringLiteral("update DBSet set DB_Name='旧账套', S_Name='GoneSet'"),
+         {QStringLiteral("旧账套||GoneSet|1"), QStringLiteral("演示数据库|重建账套注册时找回|MhYy|0")}},
+        {"no rows", QStringLiteral("delete from DBSet"), {QStringLiteral("演示数据库|重建账套注册时找回|MhYy|0")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        look.run(QStringLiteral("Yy_DBSetStandard"),
+                 {QStringLiteral("delete from DBSet"),
+                  QStringLiteral("insert into DBSet (DB_Name, rq, DB_Bz, S_Name, DB_ZT) values ('演示数据库', "
+                                 "'2020-01-01', '', 'MhYy', 1)"),
+                  c.change});
+        look.dump(QStringLiteral("Yy_DBSetStandard"), registryFile);
+        look.run(QStringLiteral("postgres"), {QStringLiteral("drop database \"Yy_DBSetStandard\" with (force)")});
+        for (int start = 0; start < 2; ++start) {
+            const UnattendedRun r = h.check();
+            ASSERT_TRUE(r.ended);
+            EXPECT_EQ(look.registryRows(), c.rows) << r.err.toStdString();
+            EXPECT_EQ(look.column(QStringLiteral("postgres"), demoOid), oid);
+        }
+        QFile::remove(registryFile);
+    }
+}
+
 TEST(Responder, AnswersOnlyThisMachine)
 {
     EXPECT_TRUE(SingleCopy::IsFromThisMachine(QHostAddress(QHostAddress::LocalHost)));
@@ -819,3 +1006,4 @@ TEST(Skin, TheSkinFileBecomesTheProgramsStyleSheet)
 } // namespace
 
 #include "program_test.moc"
+
