@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -911,6 +912,152 @@ TEST_F(StaffWindowsTest, TheCommissionDialogsModesPagesAndWaysOut)
     EXPECT_EQ(mode(), 1);
     EXPECT_EQ(text(QStringLiteral("select Personnel_Tc_Je::text from PersonnelBasic where Personnel_id='00001'")),
               QStringLiteral("0.0000"));
+}
+
+} // namespace
+
+namespace {
+
+// The warehouse list and its dialog by every key and button: captions and hints, an empty list,
+// the empty-name refusal, 退出 and Esc, a new warehouse given to every operator, a modify by
+// double click with the name unchanged (branch columns cleared, nothing else), a rename onto
+// another's name refused, a warehouse only movements name deleted, sorting and the filter row,
+// and the operator's warehouse list read again when the list closes.
+TEST_F(StaffWindowsTest, TheWarehouseListAndDialogByEveryKeyAndButton)
+{
+    exec(QStringLiteral("insert into Users(id,U_Name) values('09','zhang')"));
+    auto list = std::make_unique<TF_Set_WareHouse>();
+    show(*list);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("仓库设置"));
+    struct Tool {
+        const char* name;
+        const char* text;
+        const char* hint;
+    };
+    for (const Tool& t : {Tool{"ToolButton1", "添加仓库", "快捷键是：F2"}, Tool{"ToolButton2", "修改仓库", "快捷键是：F3"},
+                          Tool{"ToolButton3", "删除仓库", "快捷键是：F4"}, Tool{"ToolButton4", "退出", "快捷键是：Esc"}}) {
+        auto* b = child<QAbstractButton>(list.get(), t.name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->text(), QString::fromUtf8(t.text)) << t.name;
+        EXPECT_EQ(b->toolTip(), QString::fromUtf8(t.hint)) << t.name;
+    }
+    EXPECT_EQ(list->Grid->Model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("仓库名称"));
+    {
+        yytest::ModalScript modal; // nothing opens on an empty list
+        yytest::MsgBoxScript boxes;
+        key(list.get(), Qt::Key_F3);
+        key(list.get(), Qt::Key_F4);
+        EXPECT_TRUE(boxes.texts().isEmpty());
+    }
+
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Set_Ware_Add"), [&](QWidget* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("仓库设置"));
+        QStringList labels;
+        for (QLabel* l : d->findChildren<QLabel*>())
+            labels << l->text();
+        EXPECT_TRUE(labels.contains(QStringLiteral("仓库名称："))) << labels.join('|').toStdString();
+        EXPECT_EQ(child<QAbstractButton>(d, "Button1")->text(), QStringLiteral("保存"));
+        EXPECT_EQ(child<QAbstractButton>(d, "Button2")->text(), QStringLiteral("退出"));
+        {
+            yytest::MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            type(d, "AdvEdit1", QStringLiteral("   "));
+            key(edit(d, "AdvEdit1"), Qt::Key_Return);
+            ASSERT_EQ(boxes.shown().size(), 1);
+            EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("仓库名称不能为空！"));
+            EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统信息"));
+        }
+        EXPECT_EQ(QApplication::focusWidget(), edit(d, "AdvEdit1"));
+        click(d, "Button2");
+    });
+    modal.on(QStringLiteral("F_Set_Ware_Add"), [&](QWidget* d) {
+        type(d, "AdvEdit1", QStringLiteral("西库"));
+        key(d, Qt::Key_Escape);
+    });
+    modal.on(QStringLiteral("F_Set_Ware_Add"), [&](QWidget* d) {
+        type(d, "AdvEdit1", QStringLiteral("东库"));
+        key(edit(d, "AdvEdit1"), Qt::Key_Return);
+    });
+    modal.on(QStringLiteral("F_Set_Ware_Add"), [&](QWidget* d) {
+        type(d, "AdvEdit1", QStringLiteral("北库"));
+        click(d, "Button1");
+    });
+    for (int i = 0; i < 4; ++i)
+        key(list.get(), Qt::Key_F2);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from WareBasic where W_Name='西库'")), 0);
+    EXPECT_EQ(text(QStringLiteral("select string_agg(U_Name, ',' order by U_Name) from U_Ware where W_Name='东库'")),
+              text(QStringLiteral("select string_agg(U_Name, ',' order by U_Name) from Users")));
+    EXPECT_TRUE(UserWareList.contains(QStringLiteral("东库")));
+    EXPECT_EQ(list->Grid->FooterText(0), QStringLiteral("记录数：2")); // the only column: caption and count
+
+    // Sorting by the title and the filter row, on the rows loaded.
+    EXPECT_EQ(column(*list, QStringLiteral("W_Name")), (QStringList{"东库", "北库"}));
+    QHeaderView* header = list->Grid->View()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    EXPECT_EQ(column(*list, QStringLiteral("W_Name")), (QStringList{"北库", "东库"})) << "pinyin order: bei before dong";
+    ASSERT_NE(list->findChild<QLineEdit*>(QStringLiteral("Filter_W_Name")), nullptr);
+    yytest::typeText(list->findChild<QLineEdit*>(QStringLiteral("Filter_W_Name")), QStringLiteral("东"));
+    EXPECT_EQ(column(*list, QStringLiteral("W_Name")), QStringList{QStringLiteral("东库")});
+    list->findChild<QLineEdit*>(QStringLiteral("Filter_W_Name"))->clear();
+
+    // A modify with the name unchanged (by a double click): only the warehouse row, branch cleared.
+    exec(QStringLiteral("update WareBasic set Chain_Name='一分店', Chain_ID='01' where W_Name='东库'"));
+    exec(QStringLiteral("insert into StockChange(id,W_Name,P_ID) values('RK1','北库','P1')"));
+    QTableView* view = list->Grid->View();
+    const int shown = column(*list, QStringLiteral("W_Name")).indexOf(QStringLiteral("东库"));
+    ASSERT_GE(shown, 0);
+    const QPoint at = view->visualRect(view->model()->index(shown, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at); // the double click's first press
+    modal.on(QStringLiteral("F_Set_Ware_Add"), [&](QWidget* d) {
+        EXPECT_EQ(edit(d, "AdvEdit1")->text(), QStringLiteral("东库"));
+        click(d, "Button1");
+    });
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(text(QStringLiteral("select coalesce(Chain_Name,'') || '/' || coalesce(Chain_ID,'') from WareBasic where W_Name='东库'")),
+              QStringLiteral("/"));
+    EXPECT_EQ(text(QStringLiteral("select W_Name from StockChange where id='RK1'")), QStringLiteral("北库"));
+
+    // Renamed onto the other's name: refused, the focus on the name, nothing changed.
+    modal.on(QStringLiteral("F_Set_Ware_Add"), [&](QWidget* d) {
+        type(d, "AdvEdit1", QStringLiteral(" 北库 "));
+        {
+            yytest::MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            key(edit(d, "AdvEdit1"), Qt::Key_Return);
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该仓库名称已经存在，请重新输入！")});
+        }
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), edit(d, "AdvEdit1"));
+        key(d, Qt::Key_Escape);
+    });
+    key(list.get(), Qt::Key_F3);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from WareBasic where W_Name in ('东库','北库')")), 2);
+
+    // Only movements name 北库 (no stock row): it is deleted, with its operators' rows.
+    const int north = column(*list, QStringLiteral("W_Name")).indexOf(QStringLiteral("北库"));
+    ASSERT_GE(north, 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(north, 0)).center());
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Yes);
+        key(list.get(), Qt::Key_F4);
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统提示"));
+        EXPECT_EQ(boxes.shown()[0].defaultButton, QMessageBox::No);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from WareBasic where W_Name='北库'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from U_Ware where W_Name='北库'")), 0);
+    EXPECT_EQ(column(*list, QStringLiteral("W_Name")), QStringList{QStringLiteral("东库")});
+
+    // Closing reads the operator's warehouses again.
+    UserWareList.clear();
+    key(list.get(), Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(UserWareList.contains(QStringLiteral("东库")));
 }
 
 } // namespace
