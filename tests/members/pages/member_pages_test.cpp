@@ -11,7 +11,9 @@
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/widgets/DataGrid.h"
+#include "tests/harness/Keys.h"
 #include "tests/harness/ModalScript.h"
+#include "tests/harness/PopupMenu.h"
 #include "tests/harness/Typing.h"
 #include "tests/members/MemberFixture.h"
 
@@ -21,6 +23,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QAbstractButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -359,4 +363,181 @@ TEST_F(MemberPagesTest, TheJournalMenusOfferWhatTheirWindowGives)
         {points.Journal->Grid, {"设置显示列", "导出", "打印"}},
     };
     for (const auto& c : cases) EXPECT_EQ(menuOf(c.grid), c.items) << c.grid->window()->objectName().toStdString();
+}
+
+// The stored-value and points windows as the operator meets them: the pages, the tool bars with
+// their hints, the member columns with their footers, each member grid's menu (which runs its
+// command), the search and type filter, the journal printed under its title only, "本周" from
+// Monday, and Esc.
+TEST_F(MemberPagesTest, TheStoredValueAndPointsWindowsBarsColumnsMenusJournalAndEsc)
+{
+    saveOk(Member(QStringLiteral("00001")));
+    MemberInput gold = Member(QStringLiteral("00002"), QStringLiteral("李四"));
+    gold.type = QStringLiteral("金卡会员");
+    saveOk(gold);
+    const QStringList columns{"会员编号", "会员姓名", "会员类型", "会员积分", "卡内金额", "累计消费", "联系电话", "证件号码",
+                              "联系地址", "备注"};
+    const auto titles = [](DataGrid* g) {
+        QStringList out;
+        for (int c = 0; c < g->Model()->columnCount(); ++c)
+            if (!g->View()->isColumnHidden(c)) out << g->Model()->headerData(c, Qt::Horizontal).toString();
+        return out;
+    };
+    const auto tools = [](QWidget* list, std::initializer_list<const char*> names) {
+        QStringList out;
+        for (const char* n : names) {
+            auto* b = list->findChild<QAbstractButton*>(QLatin1String(n));
+            out << (b ? b->text() + QLatin1Char('|') + b->toolTip() : QStringLiteral("(none)"));
+        }
+        return out;
+    };
+
+    TF_member_hycz hycz;
+    show(hycz);
+    EXPECT_EQ(hycz.PageControl1->tabText(0), QStringLiteral("会员储值"));
+    EXPECT_EQ(hycz.PageControl1->tabText(1), QStringLiteral("会员储值查询"));
+    EXPECT_EQ(tools(hycz.Members, {"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4"}),
+              (QStringList{"导出|快捷键是：F6", "打印|快捷键是：F8", "退出|", "会员储值|"}));
+    EXPECT_EQ(titles(hycz.Members->Grid), columns);
+    click(hycz.Members, "BitBtn1");
+    EXPECT_EQ(hycz.Members->Grid->FooterText(0), QStringLiteral("记录数："));
+    EXPECT_EQ(hycz.Members->Grid->FooterValue(QStringLiteral("M_Name")).toInt(), 2);
+    // The type filter and the search.
+    hycz.Members->ComboBox1->setCurrentIndex(hycz.Members->ComboBox1->findText(QStringLiteral("金卡会员")));
+    click(hycz.Members, "BitBtn1");
+    EXPECT_EQ(ids(hycz.Members->Query), QStringList{QStringLiteral("00002")});
+    hycz.Members->ComboBox1->setCurrentIndex(0);
+    type(hycz.Members, "Edit1", QStringLiteral("张"));
+    click(hycz.Members, "BitBtn1");
+    EXPECT_EQ(ids(hycz.Members->Query), QStringList{QStringLiteral("00001")});
+    // The member grid's menu; 会员储值 from it tops up.
+    EXPECT_EQ(captions(openContextMenu(hycz.Members->Grid->View(), QPoint(5, 5))),
+              (QStringList{"设置显示列", "会员储值", "导出", "打印"}));
+    {
+        ModalScript script;
+        script.on(QStringLiteral("F_M_Money"), [](QWidget* d) {
+            type(d, "Edit1", QStringLiteral("30"));
+            QTest::keyClick(child<QLineEdit>(d, "Edit1"), Qt::Key_Return);
+            MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Yes);
+            click(d, "Button1");
+        });
+        openContextMenu(hycz.Members->Grid->View(), QPoint(5, 5), QStringLiteral("会员储值"));
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(money("select M_Money from Member where M_ID = '00001'"), Currency::FromInt(30));
+
+    // The journal: its bar, 本周 from Monday, printed under its title only.
+    hycz.PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(tools(hycz.Journal, {"ToolButton9", "ToolButton10", "ToolButton11"}),
+              (QStringList{"导出|", "打印|", "退出|"}));
+    const auto thisWeek = [](QWidget* journal) {
+        for (QPushButton* b : journal->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("更多查询") && b->menu())
+                for (QAction* a : b->menu()->actions())
+                    if (a->text() == QStringLiteral("本周")) return a->trigger(), true;
+        return false;
+    };
+    ASSERT_TRUE(thisWeek(hycz.Journal)) << "更多查询 › 本周";
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(hycz.Journal->DateFrom(), today.addDays(1 - today.dayOfWeek()));
+    ASSERT_EQ(hycz.Journal->Query.RecordCount(), 1);
+    {
+        ModalScript preview;
+        QString title;
+        preview.on(QStringLiteral("PrintPreview"), [&title](QWidget* d) {
+            title = d->windowTitle();
+            static_cast<QDialog*>(d)->reject();
+        });
+        click(hycz.Journal, "ToolButton10");
+        EXPECT_EQ(title, QStringLiteral("会员储值记录"));
+    }
+    keyToFocus(Qt::Key_Escape, &hycz);
+    EXPECT_FALSE(hycz.isVisible());
+
+    TF_member_hyjf hyjf;
+    show(hyjf);
+    EXPECT_EQ(hyjf.PageControl1->tabText(0), QStringLiteral("积分管理"));
+    EXPECT_EQ(hyjf.PageControl1->tabText(1), QStringLiteral("会员积分查询"));
+    QStringList captionsOnly;
+    for (const QString& t : tools(hyjf.Members, {"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4", "ToolButton5"}))
+        captionsOnly << t.section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(captionsOnly, (QStringList{"导出", "打印", "退出", "积分增加", "积分减少"}));
+    EXPECT_EQ(titles(hyjf.Members->Grid), columns);
+    click(hyjf.Members, "BitBtn1");
+    EXPECT_EQ(captions(openContextMenu(hyjf.Members->Grid->View(), QPoint(5, 5))),
+              (QStringList{"设置显示列", "积分增加", "积分减少", "导出", "打印"}));
+    {
+        ModalScript script;
+        script.on(QStringLiteral("F_Integral_Add"), [](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+        script.on(QStringLiteral("F_Integral_Dec"), [](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+        openContextMenu(hyjf.Members->Grid->View(), QPoint(5, 5), QStringLiteral("积分增加"));
+        openContextMenu(hyjf.Members->Grid->View(), QPoint(5, 5), QStringLiteral("积分减少"));
+        EXPECT_EQ(script.pending(), 0);
+    }
+    hyjf.PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(hyjf.Journal->windowTitle(), QStringLiteral("会员积分记录"));
+    ASSERT_TRUE(thisWeek(hyjf.Journal));
+    EXPECT_EQ(hyjf.Journal->DateFrom(), today.addDays(1 - today.dayOfWeek()));
+    click(hyjf.Members, "ToolButton3"); // 退出
+    EXPECT_FALSE(hyjf.isVisible());
+}
+
+// The member types window: its bar and hints (keys that do nothing but Esc), 添加 with the type
+// listed at once, a double click modifying, 删除's question, 退出.
+TEST_F(MemberPagesTest, TheMemberTypesWindowByItsButtons)
+{
+    TF_member_hylx w;
+    show(w);
+    QStringList bar;
+    for (const char* n : {"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4"}) {
+        auto* b = w.findChild<QAbstractButton*>(QLatin1String(n));
+        ASSERT_NE(b, nullptr) << n;
+        bar << b->text() + QLatin1Char('|') + b->toolTip();
+    }
+    EXPECT_EQ(bar, (QStringList{"添加|快捷键是：F2", "修改|快捷键是：F3", "删除|快捷键是：F4", "退出|快捷键是：Esc"}));
+    QStringList titles;
+    for (int c = 0; c < w.TypeGrid->Model()->columnCount(); ++c)
+        titles << w.TypeGrid->Model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"会员类型名称", "折扣率", "多少元积一分", "升级区间"}));
+    EXPECT_EQ(w.TypeGrid->RowCount(), 2);
+    {
+        ModalScript none; // F2, F3, F4 and F5 open nothing
+        for (Qt::Key k : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5})
+            QTest::keyClick(w.TypeGrid->View(), k);
+    }
+    {
+        ModalScript script;
+        script.on(QStringLiteral("F_M_TypeBasic"), [](QWidget* d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("添加会员类型"));
+            type(d, "Edit1", QStringLiteral("钻石会员"));
+            click(d, "Button1"); // 保存
+        });
+        click(&w, "ToolButton1");
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(w.TypeGrid->RowCount(), 3);
+    {
+        ModalScript script;
+        QString shown;
+        script.on(QStringLiteral("F_M_TypeBasic"), [&shown](QWidget* d) {
+            shown = d->windowTitle() + QLatin1Char('|') + child<QLineEdit>(d, "Edit1")->text();
+            static_cast<QDialog*>(d)->reject();
+        });
+        QTableView* view = w.TypeGrid->View();
+        const QPoint at = view->visualRect(view->model()->index(1, 0)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(shown, QStringLiteral("修改会员类型|") + w.TypeGrid->CellText(1, 0));
+    }
+    {
+        MsgBoxScript boxes;
+        boxes.answer(QMessageBox::No);
+        click(&w, "ToolButton3");
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("是否要删除该会员类型?")});
+        EXPECT_EQ(w.TypeGrid->RowCount(), 3);
+    }
+    click(&w, "ToolButton4");
+    EXPECT_FALSE(w.isVisible());
 }
