@@ -22,7 +22,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QAbstractButton>
 #include <QSpinBox>
@@ -539,5 +542,156 @@ TEST_F(MemberPagesTest, TheMemberTypesWindowByItsButtons)
         EXPECT_EQ(w.TypeGrid->RowCount(), 3);
     }
     click(&w, "ToolButton4");
+    EXPECT_FALSE(w.isVisible());
+}
+
+// The member tracking window by its controls: its bar (only Esc acts: F2 and F3 do nothing), the
+// choice switching the words and the value box without a query, the columns, the grid menu, the
+// phones of the listed members handed to the SMS screen (none for an empty list).
+TEST_F(MemberPagesTest, TheTrackingWindowsChoiceBoxesMenuSmsAndKeys)
+{
+    exec("insert into Member(M_ID,M_Name,End_Rq,End_Data,M_Money,M_State,M_Tel) values"
+         "('A1','甲',null,'',10,0,'13900000001'),('A2','乙',null,'',0,0,'')");
+    Nav::WindowRegistry::Instance().Clear();
+    Nav::RegisterMembersWindows(); // the SMS screen the phones go to
+    TF_hygztj w;
+    show(w);
+    QStringList bar;
+    for (const char* n : {"SpeedButton10", "SpeedButton12", "SpeedButton7"})
+        bar << child<QAbstractButton>(&w, n)->text();
+    EXPECT_EQ(bar, (QStringList{"导出", "打印", "退出"}));
+    QStringList labels;
+    for (QLabel* l : w.findChildren<QLabel*>())
+        if (l->isVisibleTo(&w)) labels << l->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("查询条件："))) << labels.join('|').toStdString();
+    QStringList choices;
+    for (int i = 0; i < w.ComboBox1->count(); ++i)
+        choices << w.ComboBox1->itemText(i);
+    EXPECT_EQ(choices, (QStringList{"会员消费跟踪", "会员到期跟踪", "储值卡余额跟踪"}));
+    EXPECT_EQ(w.ComboBox1->currentIndex(), 0);
+    const struct {
+        int choice;
+        const char* before;
+        const char* after;
+        bool days;
+    } words[] = {{1, "还有", "天到期的会员", true}, {2, "卡内余额少于", "元的会员", false}, {0, "超过", "天没来消费的会员", true}};
+    EXPECT_EQ(child<QLabel>(&w, "Label2")->text(), QStringLiteral("超过"));
+    for (const auto& c : words) {
+        w.ComboBox1->setCurrentIndex(c.choice);
+        EXPECT_EQ(child<QLabel>(&w, "Label2")->text(), QString::fromUtf8(c.before));
+        EXPECT_EQ(child<QLabel>(&w, "Label3")->text(), QString::fromUtf8(c.after));
+        EXPECT_EQ(w.Edit1->isVisibleTo(&w), c.days);
+        EXPECT_EQ(w.Edit2->isVisibleTo(&w), !c.days);
+    }
+    EXPECT_FALSE(w.HasRun()) << "a choice does not query";
+    QStringList titles;
+    for (int c = 0; c < w.Grid->Model()->columnCount(); ++c)
+        titles << w.Grid->Model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"会员编号", "会员姓名", "最后消费日期", "会员类型", "会员积分", "卡内金额", "累计消费", "会员状态",
+                                   "加入日期", "性别", "会员生日", "到期日期", "联系电话", "证件号码", "联系地址", "备注"}));
+    {
+        ModalScript none; // the empty list hands nothing on; F2 and F3 do nothing here
+        click(&w, "BitBtn2");
+        QTest::keyClick(w.Grid->View(), Qt::Key_F2);
+        QTest::keyClick(w.Grid->View(), Qt::Key_F3);
+    }
+    click(&w, "BitBtn1");
+    EXPECT_EQ(ids(w.Query), (QStringList{"A1", "A2"}));
+    EXPECT_EQ(captions(openContextMenu(w.Grid->View(), QPoint(5, 5))), (QStringList{"设置显示列", "", "导    出", "打    印"}));
+    QString handed;
+    {
+        ModalScript script;
+        script.on(QStringLiteral("F_SMS"), [&handed](QWidget* sms) {
+            handed = sms->findChild<QPlainTextEdit*>(QStringLiteral("Memo5"))->toPlainText();
+            static_cast<QDialog*>(sms)->reject();
+        });
+        click(&w, "BitBtn2");
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(handed, QStringLiteral("13900000001")) << "the empty phone is left out";
+    keyToFocus(Qt::Key_Escape, &w);
+    EXPECT_FALSE(w.isVisible());
+    Nav::WindowRegistry::Instance().Clear();
+}
+
+// The member spending window by its controls: bar with its keys, the status line, its boxes and
+// their hints, Enter in either box querying, the two pages with their menus, the lines' first two
+// columns kept in place, F2 export and F3 print under each page's title, Esc.
+TEST_F(MemberPagesTest, TheSpendingWindowsBoxesPagesKeysAndMenus)
+{
+    exec("insert into PartBasic(P_ID,P_Name,P_NameShort) values('G1','阿莫西林','AMXL'),('G2','口罩','KZ')");
+    const QString at = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:00:00");
+    exec(QStringLiteral("insert into StockChange(id,Zt,P_ID,W_Name,Dj,dzl,Sl,Cb,DW_ID,DW_Name,Date_Time) values"
+                        "('LS1',4,'G1','主仓',10,1,2,6,'00001','张三','%1'),"
+                        "('LS2',4,'G2','主仓',5,1,1,3,'00002','李四','%1')")
+             .arg(at));
+    TF_MemberXF w;
+    show(w);
+    QStringList bar;
+    for (const char* n : {"SpeedButton10", "SpeedButton12", "SpeedButton7"}) {
+        auto* b = child<QAbstractButton>(&w, n);
+        bar << b->text() + QLatin1Char('|') + b->toolTip();
+    }
+    EXPECT_EQ(bar, (QStringList{"导出|快捷键是：F2", "打印|快捷键是：F3", "退出|快捷键是：Esc"}));
+    EXPECT_EQ(w.StatusText(), QStringLiteral("  F2-导出 F3-打印 Esc-退出"));
+    QStringList labels;
+    for (QLabel* l : w.findChildren<QLabel*>())
+        labels << l->text();
+    for (const char* caption : {"统计日期：", "会员编号：", "商品编码："})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(caption))) << caption;
+    auto* member = child<QLineEdit>(&w, "AdvEdit1");
+    EXPECT_EQ(member->toolTip(), QStringLiteral("可以输入会员编号、姓名查询"));
+    EXPECT_EQ(w.Edit2->toolTip(), QStringLiteral("可以输入商品编码、名称查询"));
+    auto* pages = child<QTabWidget>(&w, "PageControl1");
+    ASSERT_EQ(pages->count(), 2);
+    EXPECT_EQ(pages->tabText(0), QStringLiteral("会员消费明细"));
+    EXPECT_EQ(pages->tabText(1), QStringLiteral("会员消费汇总"));
+    EXPECT_EQ(w.CurrentPage(), 0);
+    EXPECT_EQ(w.Page(0).grid->FrozenColumns(), 2);
+
+    yytest::typeText(member, QStringLiteral("李"));
+    QTest::keyClick(member, Qt::Key_Return);
+    EXPECT_EQ(w.Page(0).query->RecordCount(), 1);
+    EXPECT_EQ(w.Page(1).query->RecordCount(), 1);
+    member->clear();
+    yytest::typeText(w.Edit2, QStringLiteral("kz"));
+    QTest::keyClick(w.Edit2, Qt::Key_Return);
+    EXPECT_EQ(w.Page(0).query->RecordCount(), 1);
+    EXPECT_EQ(w.Page(1).query->RecordCount(), 2) << "the goods box leaves the totals";
+    for (int page : {0, 1}) {
+        w.ShowPage(page);
+        EXPECT_EQ(captions(openContextMenu(w.Page(page).grid->View(), QPoint(5, 5))),
+                  (QStringList{"设置显示列", "", "导    出", "打    印"}))
+            << page;
+    }
+
+    QTemporaryDir dir;
+    w.ShowPage(1);
+    {
+        ModalScript modals;
+        modals.on(QStringLiteral("SaveDialog1"), [&](QWidget* d) {
+            auto* dialog = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(dir.filePath(QStringLiteral("会员")));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        press(&w, Qt::Key_F2);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导出完成！")});
+    }
+    EXPECT_FALSE(QDir(dir.path()).entryList({QStringLiteral("会员.xls*")}, QDir::Files).isEmpty());
+    for (int page : {0, 1}) {
+        w.ShowPage(page);
+        ModalScript modals;
+        QString title;
+        modals.on(QStringLiteral("PrintPreview"), [&](QWidget* d) {
+            title = d->windowTitle();
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        press(&w, Qt::Key_F3);
+        EXPECT_EQ(title, page == 0 ? QStringLiteral("会员消费明细") : QStringLiteral("会员消费汇总"));
+    }
+    press(&w, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
 }
