@@ -20,6 +20,8 @@
 #include "printing/TF_TM_SetReport.h"
 #include "printing/TF_tmc.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/Keys.h"
+#include "tests/harness/PopupMenu.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/PdfText.h"
 #include "tests/harness/Typing.h"
@@ -30,6 +32,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -557,6 +564,152 @@ TEST_F(LabelsTest, ThousandLabelsRenderToPdf)
     EXPECT_EQ(doc.PageCount(), Printing::kMaxLabels);
     EXPECT_TRUE(doc.PageTexts(999).contains("阿莫西林胶囊1000"));
     EXPECT_LT(ms, 30000); // the aim is under 10 s; this only catches a run gone badly wrong
+}
+
+// The label screen and its dialogs by every control the operator has: the bar, the criteria and
+// the columns; Enter in the text; a double click and the grid menu's 设置数量 opening the count
+// dialog (its captions, Esc leaving the count, an emptied count saving 0); 清除数量's two entries;
+// the category panel (取消, a double click on a node); 条码设置 with its captions (Esc saves
+// nothing); the count prompt's buttons and Esc; Esc closing the screen.
+TEST_F(LabelsTest, TheLabelScreenAndItsDialogsByEveryControl)
+{
+    counts(4, 0, 1);
+    exec("update Sys_Setup set Tm_lx = 0");
+    TF_Set_BarCode w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("条码打印"));
+    QStringList bar;
+    for (const char* n : {"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4", "ToolButton5"})
+        bar << yytest::child<QAbstractButton>(&w, n)->text();
+    EXPECT_EQ(bar, (QStringList{"设置数量", "清除数量", "条码设置", "打印条码", "退出"}));
+    QStringList labels;
+    for (QLabel* l : w.findChildren<QLabel*>())
+        labels << l->text();
+    for (const char* caption : {"药品类型：", "药品编码或名称："})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(caption))) << caption;
+    EXPECT_EQ(w.CheckBox1->text(), QStringLiteral("只显示有数量的记录"));
+    QStringList titles;
+    for (int c = 0; c < w.Grid->Model()->columnCount(); ++c)
+        titles << w.Grid->Model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"药品编码", "药品名称", "药品类型", "零售价", "会员价", "条码", "单位", "剂型", "规格", "打印数量"}));
+
+    auto* text = yytest::child<QLineEdit>(&w, "SearchEdit");
+    yytest::typeText(text, QStringLiteral("维生素"));
+    QTest::keyClick(text, Qt::Key_Return);
+    ASSERT_EQ(w.Grid->RowCount(), 1);
+    text->clear();
+    QTest::keyClick(text, Qt::Key_Return);
+    ASSERT_EQ(w.Grid->RowCount(), 3);
+    EXPECT_EQ(w.Grid->FooterText(0), QStringLiteral("记录数："));
+    EXPECT_EQ(w.Grid->FooterValue("TM_SL").toInt(), 5);
+
+    // A double click: the count dialog; Esc leaves the count; an emptied count saves 0.
+    yytest::ModalScript modal;
+    modal.on("F_TM_SL", [](QWidget* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("设置条码打印数量"));
+        QStringList captions;
+        for (QLabel* l : d->findChildren<QLabel*>())
+            captions << l->text();
+        for (const char* c : {"商品编码：", "商品名称：", "单    位：", "规    格：", "型    号：", "打印数量："})
+            EXPECT_TRUE(captions.contains(QString::fromUtf8(c))) << c;
+        EXPECT_EQ(yytest::child<QAbstractButton>(d, "Button1")->text(), QStringLiteral("保存(F5)"));
+        EXPECT_EQ(yytest::child<QAbstractButton>(d, "Button2")->text(), QStringLiteral("退出(Esc)"));
+        EXPECT_EQ(yytest::child<QLineEdit>(d, "Edit1")->text(), QStringLiteral("4"));
+        type(d, "Edit1", QStringLiteral("9"));
+        yytest::press(d, Qt::Key_Escape);
+    });
+    modal.on("F_TM_SL", [](QWidget* d) {
+        auto* edit = yytest::child<QLineEdit>(d, "Edit1");
+        edit->clear();
+        yytest::press(d, Qt::Key_F5);
+    });
+    QTableView* view = w.Grid->View();
+    const int first = w.Query.Locate(QStringLiteral("P_ID"), QStringLiteral("YP001")) ? w.Query.CurrentRawRow() : -1;
+    ASSERT_GE(first, 0);
+    w.Grid->SetCurrentSourceRow(first);
+    const QPoint at = view->visualRect(view->currentIndex()).center();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(count("YP001"), 4);
+    w.Grid->SetCurrentSourceRow(first);
+    const QList<yytest::MenuEntry> entries = yytest::openContextMenu(w.Grid->View(), QPoint(5, 5), QStringLiteral("设置数量"));
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(count("YP001"), 0) << "an emptied count is 0";
+    for (const char* e : {"设置数量", "条码设置", "条码打印", "设置显示列"})
+        EXPECT_TRUE(yytest::captions(entries).contains(QString::fromUtf8(e))) << e;
+
+    // 清除数量 drops its two entries.
+    QStringList drop;
+    QTimer::singleShot(0, [&drop] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions())
+                drop << a->text();
+            menu->close();
+        }
+    });
+    click(w, "ToolButton2");
+    EXPECT_EQ(drop, (QStringList{"清除当前打印数量", "清除所有打印数量"}));
+
+    // The category panel: 取消 keeps "所有类型"; a double click on a node takes it.
+    click(w, "SpeedButton_Type");
+    auto* panel = yytest::child<QWidget>(&w, "Panel_Tree");
+    ASSERT_TRUE(panel->isVisible());
+    click(w, "Button_TreeCancel");
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(w.Edit_Type->text(), QStringLiteral("所有类型"));
+    click(w, "SpeedButton_Type");
+    auto* tree = yytest::child<QTreeView>(&w, "RzTreeView1");
+    tree->expandAll();
+    const auto found = qobject_cast<QStandardItemModel*>(tree->model())->findItems(QStringLiteral("中药"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    const QRect node = tree->visualRect(found.first()->index());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, node.center());
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, node.center());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(w.Edit_Type->text(), QStringLiteral("中药"));
+    EXPECT_EQ(w.Grid->RowCount(), 1) << "中药 and its 颗粒";
+    EXPECT_EQ(w.focusWidget(), text);
+
+    // 条码设置: its captions; Esc saves nothing.
+    modal.on("F_TM_SetReport", [](QWidget* d) {
+        auto* set = static_cast<TF_TM_SetReport*>(d);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("条码设置"));
+        QStringList captions;
+        for (QLabel* l : d->findChildren<QLabel*>())
+            captions << l->text();
+        EXPECT_TRUE(captions.contains(QStringLiteral("选择使用的条码类型：")));
+        EXPECT_TRUE(captions.contains(QStringLiteral("如果用户使用的条码没有在上面列表中，请与软件销售商联系。")));
+        EXPECT_EQ((QStringList{set->RadioButton1->text(), set->RadioButton2->text(), set->RadioButton3->text()}),
+                  (QStringList{"打印时只打印条码", "打印时只打印商品编号", "条码为空是打商品编号"}));
+        EXPECT_EQ(set->Label_Design->text(), QStringLiteral("设计条码报表"));
+        EXPECT_EQ(set->Button1->text(), QStringLiteral("保存(F5)"));
+        EXPECT_EQ(set->Button2->text(), QStringLiteral("退出(Esc)"));
+        set->RadioButton2->setChecked(true);
+        yytest::press(d, Qt::Key_Escape);
+    });
+    click(w, "ToolButton3");
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(scalar("select Tm_lx from Sys_Setup").toInt(), 0);
+    EXPECT_EQ(LabelCodeMode, 0);
+
+    yytest::press(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+
+    // The count prompt: its text and buttons; Esc and 取消(Esc) cancel.
+    for (bool byKey : {true, false}) {
+        TF_TM_Yn prompt;
+        prompt.show();
+        EXPECT_EQ(prompt.findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+                  QStringLiteral("您确认要打印该商品的条码吗？如果要打印请输入打印数量"));
+        EXPECT_EQ(prompt.Button1->text(), QStringLiteral("确定(F5)"));
+        EXPECT_EQ(prompt.Button2->text(), QStringLiteral("取消(Esc)"));
+        if (byKey)
+            yytest::press(&prompt, Qt::Key_Escape);
+        else
+            QTest::mouseClick(prompt.Button2, Qt::LeftButton);
+        EXPECT_EQ(prompt.result(), QDialog::Rejected);
+        EXPECT_FALSE(prompt.isVisible());
+    }
 }
 
 } // namespace
