@@ -507,6 +507,60 @@ TEST_F(LabelsTest, ScaleCodeSettings)
     EXPECT_EQ(scalar("select tm_bs from tmc").toString(), "20");
 }
 
+// The scale settings as the operator sees them: caption, main page texts, the read-only lengths,
+// the mode back to 重量码, the refusal's icon and focus; 退出 and Esc store nothing.
+TEST_F(LabelsTest, ScaleCodeSettingsPageTextsAndWaysOut)
+{
+    enum class Way { Exit, Esc };
+    for (Way way : {Way::Exit, Way::Esc}) {
+        TF_tmc d;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("条码秤设置"));
+        QStringList texts;
+        for (QLabel* l : d.findChildren<QLabel*>())
+            texts << l->text();
+        for (const char* t : {"条码模式：", "电子秤标识码：", "电子秤标识码 ", "商品条码  ", "校验码 ",
+                              "电子秤标识码是指电子秤打出的条码的前两位标识。", "商品条码是在商品基本信息中设置的条码，位数固定5位。",
+                              "只要以上参数设置正确，本系统可以支持所有品牌的电子条码秤。", "商品条码位数："})
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
+        for (const char* name : {"Edit2", "Edit3"}) {
+            auto* e = yytest::child<QLineEdit>(&d, name);
+            EXPECT_EQ(e->text(), QStringLiteral("5")) << name;
+            EXPECT_TRUE(e->isReadOnly()) << name;
+        }
+        EXPECT_EQ(yytest::child<QAbstractButton>(&d, "Button1")->text(), QStringLiteral("保存"));
+        EXPECT_EQ(yytest::child<QAbstractButton>(&d, "Button2")->text(), QStringLiteral("退出"));
+        EXPECT_EQ(yytest::child<QAbstractButton>(&d, "Button4")->text(), QStringLiteral("返回"));
+        d.ComboBox1->setCurrentIndex(1);
+        d.ComboBox1->setCurrentIndex(0);
+        EXPECT_EQ(d.Label_Explain->text(), QStringLiteral("重量码是指“商品重量码”部分显示的是商品的重量(如上图显示)。"));
+        EXPECT_EQ(d.Label_Code->text(), QStringLiteral("商品重量码 "));
+        EXPECT_EQ(d.Label_CodeLen->text(), QStringLiteral("商品重量码位数："));
+        EXPECT_EQ(d.Label_LenText->text(), QStringLiteral("商品重量码位数固定5位，其中整数2位，小数3位。"));
+        d.Edit1->clear();
+        {
+            yytest::MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            click(d, "Button1");
+            ASSERT_EQ(boxes.shown().size(), 1);
+            EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("电子秤标识码只有是两位的数字！"));
+            EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统信息"));
+            EXPECT_EQ(boxes.shown()[0].icon, QMessageBox::Information);
+        }
+        EXPECT_EQ(d.focusWidget(), d.Edit1);
+        type(d, "Edit1", "21");
+        d.ComboBox1->setCurrentIndex(1);
+        if (way == Way::Exit)
+            click(d, "Button2");
+        else
+            yytest::press(&d, Qt::Key_Escape);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(scalar("select tm_bs from tmc").toString(), "99");
+        EXPECT_EQ(scalar("select tm_ms from tmc").toInt(), 0);
+    }
+}
+
 // The menu and the settings hub open the label screen and the scale settings by name.
 TEST_F(LabelsTest, WindowsAreRegisteredByName)
 {
