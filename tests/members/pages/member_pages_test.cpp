@@ -4,6 +4,7 @@
 #include "appkit/WindowRegistry.h"
 #include "members/MemberPages.h"
 #include "members/MembersWindows.h"
+#include "members/TF_M_TypeBasic.h"
 #include "members/TF_Member.h"
 #include "members/TF_member_docked.h"
 #include "members/tracking/MemberTracking.h"
@@ -32,6 +33,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QSet>
+#include <algorithm>
 #include <QMenu>
 #include <QTimer>
 #include <QTest>
@@ -694,4 +696,117 @@ TEST_F(MemberPagesTest, TheSpendingWindowsBoxesPagesKeysAndMenus)
     }
     press(&w, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
+}
+
+// The member type editor by every control: captions, the defaults, the hint, Enter from the name
+// through the figures to 保存, each refusal with its text, title and focus (0 and 1 accepted),
+// Esc and 退出 storing nothing; on the types page a double click modifies and No keeps a type.
+TEST_F(MemberPagesTest, TheTypeEditorByEveryControlAndTheTypesPageDoubleClick)
+{
+    {
+        TF_M_TypeBasic d;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("添加会员类型"));
+        QStringList labels;
+        for (QLabel* l : d.findChildren<QLabel*>())
+            labels << l->text();
+        for (const char* c : {"类型名称：", "折 扣 率：", "升级区间：", "至", "元", "该类型会员消费", "元积一分"})
+            EXPECT_TRUE(labels.contains(QString::fromUtf8(c))) << c;
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                                [](const QString& t) { return t.contains(QStringLiteral("该会员根据消费金额自动升级")); }));
+        EXPECT_EQ(child<QAbstractButton>(&d, "Button1")->text(), QStringLiteral("保存"));
+        EXPECT_EQ(child<QAbstractButton>(&d, "Button2")->text(), QStringLiteral("退出"));
+        EXPECT_EQ(child<QLineEdit>(&d, "Edit2")->text(), QStringLiteral("1.00"));
+        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(&d, "Edit1"));
+
+        // Enter walks name -> discount -> first bound -> second bound -> yuan per point -> 保存.
+        const char* walk[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_EQ(QApplication::focusWidget(), child<QLineEdit>(&d, walk[i])) << walk[i];
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), child<QAbstractButton>(&d, "Button1"));
+
+        struct Refusal {
+            const char* name;
+            const char* rate;
+            const char* first;
+            const char* second;
+            const char* text; // null: accepted
+            const char* focus;
+        };
+        const Refusal cases[] = {
+            {"  ", "1", "0", "0", "会员类型不能为空！", "Edit1"},
+            {"银卡", "1.01", "0", "0", "折扣率应该大于0小于1，请重新输入！", "Edit2"},
+            {"银卡", "-0.01", "0", "0", "折扣率应该大于0小于1，请重新输入！", "Edit2"},
+            {"银卡", "1", "5000", "1000", "", "Edit3"},
+        };
+        for (const Refusal& c : cases) {
+            SCOPED_TRACE(c.rate + std::string(" ") + c.first);
+            type(&d, "Edit1", QString::fromUtf8(c.name));
+            type(&d, "Edit2", QString::fromLatin1(c.rate));
+            type(&d, "Edit3", QString::fromLatin1(c.first));
+            type(&d, "Edit4", QString::fromLatin1(c.second));
+            MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            click(&d, "Button1");
+            ASSERT_EQ(boxes.shown().size(), 1);
+            if (*c.text) EXPECT_EQ(boxes.shown()[0].text, QString::fromUtf8(c.text));
+            EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统信息"));
+            EXPECT_EQ(d.focusWidget(), child<QLineEdit>(&d, c.focus));
+            EXPECT_TRUE(d.isVisible());
+        }
+        EXPECT_EQ(count("select count(*) from Member_Type"), 2);
+        type(&d, "Edit2", QStringLiteral("1"));
+        type(&d, "Edit3", QStringLiteral("0"));
+        type(&d, "Edit4", QStringLiteral("0"));
+        yytest::press(&d, Qt::Key_Escape);
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+    }
+    {
+        TF_M_TypeBasic d;
+        d.show();
+        type(&d, "Edit1", QStringLiteral("银卡"));
+        click(&d, "Button2"); // 退出
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(count("select count(*) from Member_Type"), 2);
+    {
+        TF_M_TypeBasic d;
+        d.show();
+        type(&d, "Edit1", QStringLiteral("银卡"));
+        type(&d, "Edit2", QStringLiteral("1"));
+        click(&d, "Button1"); // a rate of 1 is full price
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(text("select sjbz from Member_Type where M_T_Name = '银卡'"), QStringLiteral("无"));
+
+    // The types page: the bound columns hidden; a double click modifies; No keeps the type.
+    TF_Member w;
+    show(w);
+    w.PageControl1->setCurrentIndex(3);
+    QStringList shown;
+    for (int c = 0; c < w.TypeGrid->Model()->columnCount(); ++c)
+        if (!w.TypeGrid->View()->isColumnHidden(c)) shown << w.TypeGrid->Model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(shown, (QStringList{"会员类型名称", "折扣率", "多少元积一分", "升级区间"}));
+    QTableView* view = w.TypeGrid->View();
+    const QPoint at = view->visualRect(view->model()->index(1, 0)).center();
+    ModalScript script;
+    QString opened;
+    script.on(QStringLiteral("F_M_TypeBasic"), [&opened](QWidget* d) {
+        opened = d->windowTitle() + QLatin1Char('|') + child<QLineEdit>(d, "Edit1")->text();
+        static_cast<QDialog*>(d)->reject();
+    });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(opened, QStringLiteral("修改会员类型|") + w.TypeGrid->CellText(1, 0));
+    MsgBoxScript boxes;
+    boxes.answer(QMessageBox::No);
+    click(&w, "Button7");
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统提示"));
+    EXPECT_EQ(boxes.shown()[0].defaultButton, QMessageBox::No);
+    EXPECT_EQ(count("select count(*) from Member_Type"), 3);
 }
