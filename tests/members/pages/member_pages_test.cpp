@@ -5,6 +5,9 @@
 #include "members/MemberPages.h"
 #include "members/MembersWindows.h"
 #include "members/TF_M_TypeBasic.h"
+#include "members/stored/BonusRulesPanel.h"
+#include "members/stored/TF_M_Money.h"
+#include "members/stored/TF_hyczyh.h"
 #include "members/TF_Member.h"
 #include "members/TF_member_docked.h"
 #include "members/tracking/MemberTracking.h"
@@ -20,7 +23,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QFileDialog>
@@ -809,4 +814,184 @@ TEST_F(MemberPagesTest, TheTypeEditorByEveryControlAndTheTypesPageDoubleClick)
     EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统提示"));
     EXPECT_EQ(boxes.shown()[0].defaultButton, QMessageBox::No);
     EXPECT_EQ(count("select count(*) from Member_Type"), 3);
+}
+
+// The top-up dialog by its other controls: captions, the print box and the account kept at once,
+// "打印设置" opening the printer settings, the Enter walk to 确定, no account refused with the focus
+// on it, Esc and 退出 storing nothing. The rule dialog: captions, the hint, the empty name refused,
+// Enter from the name to the bonus saving, Esc. The rules panel: its columns, a double click
+// modifying, the deletion's question.
+TEST_F(MemberPagesTest, TheTopUpAndRuleDialogsByTheirOtherControls)
+{
+    saveOk(Member(QStringLiteral("00001")));
+    const QString ini = AppHome::FilePath(QStringLiteral("SysSetup.ini"));
+    const auto caption = [](QWidget* d, QWidget* field) {
+        for (QFormLayout* form : d->findChildren<QFormLayout*>()) {
+            int row = -1;
+            QFormLayout::ItemRole role;
+            form->getWidgetPosition(field, &row, &role);
+            if (row < 0)
+                for (int r = 0; r < form->rowCount(); ++r)
+                    if (auto* item = form->itemAt(r, QFormLayout::FieldRole); item && item->layout() && item->layout()->indexOf(field) >= 0)
+                        row = r;
+            if (row >= 0)
+                if (auto* label = qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget())) return label->text();
+        }
+        return QString();
+    };
+    Nav::WindowRegistry::Instance().Clear();
+    Nav::RegisterWindow(
+        QStringLiteral("TF_Print_Setup"),
+        [](QWidget* p) {
+            auto* d = new QDialog(p);
+            d->setObjectName(QStringLiteral("F_Print_Setup"));
+            return d;
+        },
+        false);
+    {
+        TF_M_Money d;
+        d.SetMember(QStringLiteral("00001"), QStringLiteral("张三"), QStringLiteral("普通会员"), Currency::FromInt(5), QString());
+        d.show();
+        QApplication::setActiveWindow(&d);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("会员交费"));
+        EXPECT_EQ(caption(&d, d.Edit1), QStringLiteral("实收金额："));
+        EXPECT_EQ(caption(&d, d.Edit2), QStringLiteral("赠送金额："));
+        EXPECT_EQ(caption(&d, d.Edit3), QStringLiteral("实际存入："));
+        EXPECT_EQ(caption(&d, d.AdvComboBox1), QStringLiteral("收款账户："));
+        EXPECT_EQ(caption(&d, d.Edit4), QStringLiteral("交费备注："));
+        EXPECT_EQ(caption(&d, child<QLabel>(&d, "Label4")), QStringLiteral("卡内金额："));
+        EXPECT_EQ(child<QLabel>(&d, "Label4")->text(), QStringLiteral("5.00"));
+        EXPECT_FALSE(d.Edit3->isEnabled());
+        EXPECT_EQ(d.Button1->text(), QStringLiteral("确定(F5)"));
+        EXPECT_EQ(d.Button2->text(), QStringLiteral("退出(Esc)"));
+        EXPECT_EQ(d.CheckBox1->text(), QStringLiteral("保存后打印小票"));
+        EXPECT_FALSE(d.CheckBox1->isChecked());
+        QTest::mouseClick(d.CheckBox1, Qt::LeftButton, {}, QPoint(5, d.CheckBox1->height() / 2));
+        EXPECT_TRUE(IniFile(ini).ReadBool(QStringLiteral("F_M_Money"), QStringLiteral("CheckBox1"), false));
+        d.AdvComboBox1->setCurrentIndex(d.AdvComboBox1->findText(QStringLiteral("银行")));
+        EXPECT_EQ(IniFile(ini).ReadString(QStringLiteral("F_M_Money"), QStringLiteral("AdvComboBox1"), QString()),
+                  QStringLiteral("银行"));
+        // 打印设置: the printer settings.
+        ModalScript script;
+        script.on(QStringLiteral("F_Print_Setup"), [](QWidget* p) { static_cast<QDialog*>(p)->reject(); });
+        EXPECT_TRUE(d.Label10->text().contains(QStringLiteral("打印设置")));
+        Q_EMIT d.Label10->linkActivated(QStringLiteral("#"));
+        EXPECT_EQ(script.pending(), 0);
+        // Enter: amount -> bonus -> account -> remark -> 确定 (the question, answered No).
+        QApplication::setActiveWindow(&d);
+        d.Edit1->setFocus();
+        for (QWidget* next : std::initializer_list<QWidget*>{d.Edit2, d.AdvComboBox1, d.Edit4, d.Button1}) {
+            ASSERT_NE(d.focusWidget(), nullptr);
+            QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(d.focusWidget(), next);
+        }
+        {
+            MsgBoxScript boxes;
+            boxes.answer(QMessageBox::No);
+            QTest::keyClick(d.Button1, Qt::Key_Return);
+            EXPECT_EQ(boxes.shown().size(), 1);
+        }
+        yytest::press(&d, Qt::Key_Escape);
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+    }
+    {
+        TF_M_Money d;
+        d.SetMember(QStringLiteral("00001"), QStringLiteral("张三"), QStringLiteral("普通会员"), Currency(), QString());
+        d.show();
+        type(&d, "Edit1", QStringLiteral("10"));
+        click(&d, "Button2"); // 退出
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(count("select count(*) from M_Money"), 0);
+    exec("delete from Settlement");
+    {
+        TF_M_Money d;
+        d.SetMember(QStringLiteral("00001"), QStringLiteral("张三"), QStringLiteral("普通会员"), Currency(), QString());
+        d.show();
+        MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        click(&d, "Button1");
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("请先选择收款账户！"));
+        EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统信息"));
+        EXPECT_EQ(d.focusWidget(), d.AdvComboBox1);
+        EXPECT_TRUE(d.isVisible());
+    }
+    Nav::WindowRegistry::Instance().Clear();
+
+    // The rule dialog.
+    {
+        TF_hyczyh r;
+        r.show();
+        QApplication::setActiveWindow(&r);
+        EXPECT_EQ(r.windowTitle(), QStringLiteral("储值优惠"));
+        EXPECT_EQ(caption(&r, r.Edit1), QStringLiteral("优惠名称："));
+        EXPECT_EQ(caption(&r, r.Edit2), QStringLiteral("储值金额："));
+        EXPECT_EQ(caption(&r, r.Edit3), QStringLiteral("赠送金额："));
+        QStringList labels;
+        for (QLabel* l : r.findChildren<QLabel*>())
+            labels << l->text();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QString& t) { return t.contains(QStringLiteral("自动")); }))
+            << "the hint that the bonus is computed at top-up";
+        EXPECT_EQ(child<QAbstractButton>(&r, "Button1")->text(), QStringLiteral("保存"));
+        EXPECT_EQ(child<QAbstractButton>(&r, "Button2")->text(), QStringLiteral("退出"));
+        {
+            MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            click(&r, "Button1");
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("优惠名称不能为空！")});
+            EXPECT_EQ(boxes.shown().value(0).caption, QStringLiteral("系统信息"));
+        }
+        type(&r, "Edit1", QStringLiteral("满百"));
+        QApplication::setActiveWindow(&r);
+        r.Edit1->setFocus();
+        QTest::keyClick(r.Edit1, Qt::Key_Return);
+        EXPECT_EQ(r.focusWidget(), r.Edit2);
+        r.Edit2->selectAll();
+        typeText(r.Edit2, QStringLiteral("100"));
+        QTest::keyClick(r.Edit2, Qt::Key_Return);
+        EXPECT_EQ(r.focusWidget(), r.Edit3);
+        r.Edit3->selectAll();
+        typeText(r.Edit3, QStringLiteral("10"));
+        QTest::keyClick(r.Edit3, Qt::Key_Return); // saves
+        EXPECT_EQ(r.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(text("select bz from hyczyh"), QStringLiteral("储值[100]元，赠送[10]元"));
+    {
+        TF_hyczyh r;
+        r.show();
+        type(&r, "Edit1", QStringLiteral("不存"));
+        yytest::press(&r, Qt::Key_Escape);
+        EXPECT_EQ(r.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(count("select count(*) from hyczyh"), 1);
+
+    // The rules panel on page 3.
+    TF_Member w;
+    show(w);
+    w.PageControl1->setCurrentIndex(3);
+    EXPECT_EQ(w.BonusRules->title(), QStringLiteral("储值优惠设置"));
+    QStringList titles;
+    for (int c = 0; c < w.BonusRules->Grid->Model()->columnCount(); ++c)
+        titles << w.BonusRules->Grid->Model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"优惠名称", "储值金额", "赠送金额", "备注"}));
+    QTableView* view = w.BonusRules->Grid->View();
+    const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
+    ModalScript script;
+    QString opened;
+    script.on(QStringLiteral("F_hyczyh"), [&opened](QWidget* d) {
+        opened = child<QLineEdit>(d, "Edit1")->text() + QLatin1Char('|') + child<QLineEdit>(d, "Edit2")->text();
+        static_cast<QDialog*>(d)->reject();
+    });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(opened, QStringLiteral("满百|100.00"));
+    MsgBoxScript boxes;
+    boxes.answer(QMessageBox::No);
+    click(w.BonusRules, "Button10");
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("是否要删除该储值优惠?"));
+    EXPECT_EQ(boxes.shown()[0].defaultButton, QMessageBox::No);
+    EXPECT_EQ(count("select count(*) from hyczyh"), 1);
 }
