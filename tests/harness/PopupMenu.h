@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 namespace yytest {
 
 struct MenuEntry {
@@ -23,23 +25,32 @@ struct MenuEntry {
 
 // Asks `widget` for its context menu at `at`; while the menu is up, `choose` names the entry to
 // run (empty: none, the menu is closed). Returns the entries the menu showed (none when no menu
-// came up).
+// came up). Works for a menu run with exec() and for one shown with popup().
 inline QList<MenuEntry> openContextMenu(QWidget* widget, const QPoint& at, const QString& choose = {})
 {
-    QList<MenuEntry> entries;
-    QTimer::singleShot(0, [&] {
+    struct State {
+        QList<MenuEntry> entries;
+        bool done = false;
+    };
+    auto state = std::make_shared<State>();
+    auto handle = [state, choose] {
+        if (state->done) return;
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) return;
+        state->done = true;
         QAction* chosen = nullptr;
         for (QAction* a : menu->actions()) {
-            entries.append({a->isSeparator() ? QString() : a->text(), a->isCheckable(), a->isChecked(), a->isEnabled()});
+            state->entries.append({a->isSeparator() ? QString() : a->text(), a->isCheckable(), a->isChecked(), a->isEnabled()});
             if (!choose.isEmpty() && a->text() == choose && a->isEnabled()) chosen = a;
         }
         menu->close();
         if (chosen) chosen->trigger();
-    });
+    };
+    QTimer::singleShot(0, handle); // a menu run with exec() is up inside the signal
     Q_EMIT widget->customContextMenuRequested(at);
-    return entries;
+    handle(); // a menu shown with popup() is up once the signal returns
+    state->done = true;
+    return state->entries;
 }
 
 // The captions of the entries ("" for a separator).
