@@ -1,5 +1,6 @@
 #include "core/db/DataSetModel.h"
 #include "core/db/ScriptRunner.h"
+#include "core/dm/UseLog.h"
 #include "tests/harness/DbTest.h"
 
 #include <QItemSelectionModel>
@@ -204,19 +205,18 @@ TEST_F(Query, MasterFieldsFillMatchingParameters)
     EXPECT_EQ(scalar("select qty from goods where code = 'A1'").toDouble(), 10.0);
 }
 
+// The log row is written by the program's own log writer inside the save, so the rollback takes it
+// with the save's other rows (a writer on a connection of its own would leave it behind).
 TEST_F(Query, FailedSaveLeavesNothingIncludingItsLogRow)
 {
-    exec("create table probe_log (id int generated always as identity, txt text)");
+    const int logRows = scalar("select count(*) from UseLog").toInt();
     try {
         InTransaction([&] {
             TMyADOQuery q;
             q.SQL.Add("insert into goods(code, name) values (:v0, :v1)");
             q.Param("v0", "N1").Param("v1", "new");
             q.ExecSQL();
-            TMyADOQuery log;
-            log.SQL.Add("insert into probe_log(txt) values (:v0)");
-            log.Param("v0", "saved N1");
-            log.ExecSQL();
+            WriteUseLog(QStringLiteral("保存商品：N1"));
             TMyADOQuery last;
             last.SQL.Add("insert into goods(code) values ('A1')");   // duplicate key
             last.ExecSQL();
@@ -227,7 +227,15 @@ TEST_F(Query, FailedSaveLeavesNothingIncludingItsLogRow)
     }
     EXPECT_FALSE(RmoHelper->InTransaction());
     EXPECT_EQ(scalar("select count(*) from goods where code = 'N1'").toInt(), 0);
-    EXPECT_EQ(scalar("select count(*) from probe_log").toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from UseLog").toInt(), logRows);
+    // The same save without the failing statement keeps both.
+    InTransaction([&] {
+        TMyADOQuery q;
+        q.SQL.Add("insert into goods(code, name) values ('N2', 'new')");
+        q.ExecSQL();
+        WriteUseLog(QStringLiteral("保存商品：N2"));
+    });
+    EXPECT_EQ(scalar("select count(*) from UseLog where Content = '保存商品：N2'").toInt(), 1);
 }
 
 // A NUL character (pasted, or read from a file) never reaches the server: the save is refused
