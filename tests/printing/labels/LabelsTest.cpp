@@ -689,8 +689,9 @@ TEST_F(LabelsTest, TheLabelScreenAndItsDialogsByEveryControl)
     const QList<yytest::MenuEntry> entries = yytest::openContextMenu(w.Grid->View(), QPoint(5, 5), QStringLiteral("设置数量"));
     EXPECT_EQ(modal.pending(), 0);
     EXPECT_EQ(count("YP001"), 0) << "an emptied count is 0";
-    for (const char* e : {"设置数量", "条码设置", "条码打印", "设置显示列"})
-        EXPECT_TRUE(yytest::captions(entries).contains(QString::fromUtf8(e))) << e;
+    // The screen's own entries and the column chooser; no grid 导出/打印 beside 条码打印.
+    EXPECT_EQ(yytest::captions(entries), (QStringList{"设置数量", "清除当前打印数量", "清除所有打印数量", "条码设置", "条码打印",
+                                                       "", "设置显示列"}));
 
     // 清除数量 drops its two entries.
     QStringList drop;
