@@ -24,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QGroupBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -529,6 +531,62 @@ TEST_F(RepairWindowTest, TheEntryByItsListsPanelsMenusAndCustomerBlock)
     w->AdvComboBox5->setEditText(QStringLiteral("浙A1"));
     QTest::mouseDClick(w->AdvComboBox5->lineEdit(), Qt::LeftButton);
     EXPECT_EQ(m_modal.pending(), 0);
+}
+
+// The keys of the entry: Enter walks contact -> phone -> car number -> car type -> invoice number
+// -> pick-up date and other charges -> received -> discount -> account; Enter, Space and a double
+// click on the customer name open the customer picker; F8, F9 and F10 act on the list with the
+// focus (the order's own keys, kept).
+TEST_F(RepairWindowTest, TheEntrysKeys)
+{
+    auto w = window();
+    QApplication::setActiveWindow(w.get());
+    const auto walk = [&](std::initializer_list<QWidget*> chain) {
+        QList<QWidget*> widgets(chain);
+        widgets.first()->setFocus();
+        for (int i = 1; i < widgets.size(); ++i) {
+            QWidget* f = w->focusWidget();
+            ASSERT_NE(f, nullptr);
+            QTest::keyClick(f, Qt::Key_Return);
+            QWidget* now = w->focusWidget();
+            EXPECT_TRUE(now == widgets[i] || widgets[i]->isAncestorOf(now)) << i;
+        }
+    };
+    walk({w->AdvEdit3, w->AdvEdit2, w->AdvComboBox5, w->AdvEdit5, w->AdvEdit7, w->DateTimePicker1});
+    walk({w->OtherEdit, w->ReceivedEdit, w->DiscountEdit, w->AdvComboBox3});
+
+    for (int way = 0; way < 3; ++way) {
+        m_modal.on(QStringLiteral("F_SelectKh"), [](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+        w->AdvEdit1->setFocus();
+        if (way == 0)
+            QTest::keyClick(w->AdvEdit1, Qt::Key_Return);
+        else if (way == 1)
+            QTest::keyClick(w->AdvEdit1, Qt::Key_Space);
+        else
+            QTest::mouseDClick(w->AdvEdit1, Qt::LeftButton);
+        EXPECT_EQ(m_modal.pending(), 0) << way;
+    }
+
+    // F8 adds to the list with the focus, F9 changes its line, F10 deletes it.
+    part(*w, "1");
+    QApplication::setActiveWindow(w.get()); // active again after the pickers, as under the operator's hands
+    w->Lines->DBGridEh2->View()->setFocus();
+    m_modal.on(QStringLiteral("F_SelectItems"), [](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+    QTest::keyClick(w->Lines->DBGridEh2->View(), Qt::Key_F8);
+    EXPECT_EQ(m_modal.pending(), 0);
+    QApplication::setActiveWindow(w.get());
+    w->Lines->DBGridEh1->View()->setFocus();
+    QTest::keyClick(w->Lines->DBGridEh1->View(), Qt::Key_F9);
+    EXPECT_TRUE(w->Lines->PartPanel->isVisible());
+    QApplication::setActiveWindow(w.get());
+    QTableView* parts = w->Lines->DBGridEh1->View();
+    QTest::mouseClick(parts->viewport(), Qt::LeftButton, {}, parts->visualRect(parts->model()->index(0, 1)).center());
+    boxes.answer(QMessageBox::Yes);
+    const int shown = boxes.shown().size();
+    QTest::keyClick(w->Lines->DBGridEh1->View(), Qt::Key_F10);
+    ASSERT_EQ(boxes.shown().size(), shown + 1);
+    EXPECT_EQ(boxes.shown().last().text, QStringLiteral("是否要删除该配件信息?"));
+    EXPECT_EQ(w->Lines->PartCount(), 0);
 }
 
 } // namespace
