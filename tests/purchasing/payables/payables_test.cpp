@@ -309,6 +309,13 @@ TEST_F(Payables, PaymentOpensTheSheetBehindItsRight)
         key(*w, Qt::Key_F2);
     }
     EXPECT_EQ(w->QueryRuns(), runs) << "a cancelled sheet runs nothing again";
+    {
+        // A sheet that closes with OK (its payment saved): the query runs again.
+        yytest::ModalScript modals;
+        modals.on("F_FK_FKD", [](QDialog* d) { d->accept(); });
+        key(*w, Qt::Key_F2);
+    }
+    EXPECT_GT(w->QueryRuns(), runs);
 }
 
 // The window's own bar and keys: captions and hints, the explanation, "更多查询" and its periods
