@@ -27,6 +27,7 @@
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/GridExport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -134,9 +135,16 @@ void TDocumentWindow::BuildParts()
     BuildHeader();
     BuildLines();
     BuildFooter();
-    // F10 reaches the window while it is docked too (the main window hands on F1-F9 only).
-    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this, this, &TDocumentWindow::DeleteClick);
+    // F10 reaches the window while it is docked too (the main window hands on F1-F9 only). It goes
+    // the way the window's other keys go (FormKeyDown), so a window whose lists take F10 themselves
+    // (the list with the focus) gets it there, as it gets F8 and F9.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
     f10->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f10, &QShortcut::activated, this, [this] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+        QWidget* focus = QApplication::focusWidget();
+        FormKeyDown(focus && isAncestorOf(focus) ? static_cast<QObject*>(focus) : this, &key);
+    });
 }
 
 TDocumentWindow::~TDocumentWindow() = default;

@@ -177,7 +177,9 @@ void TF_Set_BarCode::PrepareQuery(TMyADOQuery& query)
 
 void TF_Set_BarCode::AddContextActions(QMenu* menu)
 {
-    menu->addSeparator();
+    // The screen's own entries only: the list base's 导出 and 打印 (the grid, not labels) would sit
+    // beside 条码打印 here. The column chooser follows.
+    menu->clear();
     menu->addAction(QStringLiteral("设置数量"), this, &TF_Set_BarCode::SetCount);
     menu->addActions({N_ClearCurrent, N_ClearAll});
     menu->addAction(QStringLiteral("条码设置"), this, &TF_Set_BarCode::LabelSettings);

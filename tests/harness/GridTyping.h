@@ -4,6 +4,7 @@
 #include "platform/widgets/DataGrid.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTest>
 
 namespace yytest {
@@ -18,6 +19,25 @@ inline void typeIntoCell(DataGrid* g, int row, const char* field, const char* te
     for (const char* c = text; *c; ++c)
         QTest::keyClick(target(), *c);
     QTest::keyClick(target(), Qt::Key_Return);
+}
+
+// A mouse click on the title of the column of `field`, as the operator sorts by it.
+inline void clickTitle(DataGrid* g, const char* field)
+{
+    QHeaderView* h = g->View()->horizontalHeader();
+    const int column = g->ColumnOfField(QString::fromLatin1(field));
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(column) + 5, h->height() / 2));
+}
+
+// The texts of the column of `field`, top to bottom, as the grid shows them.
+inline QStringList columnTexts(DataGrid* g, const char* field)
+{
+    QStringList out;
+    const int column = g->ColumnOfField(QString::fromLatin1(field));
+    for (int r = 0; r < g->RowCount(); ++r)
+        out << g->CellText(r, column);
+    return out;
 }
 
 } // namespace yytest

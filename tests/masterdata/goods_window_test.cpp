@@ -13,6 +13,7 @@
 #include "platform/widgets/DataGrid.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/PopupMenu.h"
 #include "tests/harness/Typing.h"
 #include "tests/masterdata/GoodsFixture.h"
 
@@ -21,7 +22,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFileDialog>
+#include <QLabel>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -94,6 +98,43 @@ protected:
         ASSERT_EQ(window->CurrentCode(), code);
     }
 
+    // The tree's node captioned `name` (null, and a failure, when there is none).
+    QStandardItem* node(const QString& name) const
+    {
+        const auto found = window->TreeModel->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_EQ(found.size(), 1) << name.toStdString();
+        return found.size() == 1 ? found.first() : nullptr;
+    }
+    // The tree's menu asked for on the node (a right click on it), `entry` chosen.
+    QList<yytest::MenuEntry> treeMenu(const QString& name, const QString& entry = {})
+    {
+        window->RzTreeView1->expandAll();
+        const QRect r = window->RzTreeView1->visualRect(node(name)->index());
+        return yytest::openContextMenu(window->RzTreeView1, r.center(), entry);
+    }
+    // The goods grid's menu asked for on its first row, `entry` chosen.
+    QList<yytest::MenuEntry> gridMenu(const QString& entry = {})
+    {
+        return yytest::openContextMenu(window->Grid->View(), QPoint(5, 5), entry);
+    }
+    // The in-place editor of the tree, when a node is being renamed.
+    QLineEdit* nodeEditor() const
+    {
+        for (QLineEdit* e : window->RzTreeView1->findChildren<QLineEdit*>())
+            if (e->isVisible()) return e;
+        return nullptr;
+    }
+    // Types a name over the node being edited and ends the edit with Enter.
+    void typeNodeName(const QString& name)
+    {
+        QLineEdit* editor = nodeEditor();
+        ASSERT_NE(editor, nullptr) << "no node is being edited";
+        editor->selectAll();
+        yytest::typeText(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
     std::unique_ptr<TF_Part> window;
 };
 
@@ -146,6 +187,251 @@ TEST_F(GoodsWindow, CategoriesSearchDisablingAndTheStockDetail)
     EXPECT_EQ(child<QToolButton>(window.get(), "ToolButton1")->text(), QStringLiteral("显示类型"));
     press(Qt::Key_F2);
     EXPECT_FALSE(window->Panel_Tree->isHidden());
+}
+
+// The window's tool bar (captions and key hints), status line, criteria bar and both grids' menus:
+// the goods menu ticks 禁用药品 for a disabled goods and 显示库存明细 while the detail shows.
+TEST_F(GoodsWindow, ToolBarStatusLineAndMenusAreTheWindows)
+{
+    struct Tool {
+        const char* name;
+        const char* text;
+        const char* hint;
+    };
+    const Tool tools[] = {
+        {"ToolButton1", "隐藏类型", "快捷键是：F2"}, {"ToolButton2", "添加药品", "快捷键是：F3"},
+        {"ToolButton3", "修改药品", "快捷键是：F4"}, {"ToolButton4", "删除药品", "快捷键是：F5"},
+        {"ToolButton5", "批量调价", "快捷键是：F6"}, {"ToolButton6", "导出药品", "快捷键是：F7"},
+        {"ToolButton7", "导入药品", "快捷键是：F8"}, {"ToolButton8", "打印", "快捷键是：F9"},
+        {"ToolButton9", "退出", "快捷键是：Esc"},
+    };
+    for (const Tool& t : tools) {
+        auto* b = child<QToolButton>(window.get(), t.name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->text(), QString::fromUtf8(t.text)) << t.name;
+        EXPECT_EQ(b->toolTip(), QString::fromUtf8(t.hint)) << t.name;
+    }
+    EXPECT_EQ(child<QLabel>(window.get(), "StatusBar1")->text(),
+              QStringLiteral("  F2-隐藏类型 F3-添加 F4-修改 F5-删除 F6-批量调价 F7-导出 F8-导入 F9-打印 Esc-退出"));
+    QStringList labels;
+    for (QLabel* l : window->findChildren<QLabel*>())
+        labels << l->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("请输入药品编码或名称：")));
+    EXPECT_EQ(window->CheckBox1->text(), QStringLiteral("显示禁用药品"));
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(window.get(), "SearchEdit")) << "the search field has the focus";
+
+    // "查询" searches with the text typed, as Enter does.
+    yytest::typeText(child<QLineEdit>(window.get(), "SearchEdit"), QStringLiteral("阿莫"));
+    click(window.get(), "Button1");
+    EXPECT_EQ(listed(), QStringList{"00003"});
+    search(QString());
+
+    const QStringList goodsMenu{"添加药品", "修改药品", "删除药品", "强制删除", "批量调价", "导出药品", "导入药品",
+                                "打    印", "",        "禁用药品", "显示库存明细", "",        "设置显示列"};
+    selectCode(QStringLiteral("00002"));
+    auto entries = gridMenu();
+    EXPECT_EQ(yytest::captions(entries), goodsMenu);
+    EXPECT_TRUE(yytest::entry(entries, QStringLiteral("禁用药品")).checkable);
+    EXPECT_FALSE(yytest::entry(entries, QStringLiteral("禁用药品")).checked);
+    EXPECT_FALSE(yytest::entry(entries, QStringLiteral("显示库存明细")).checked);
+
+    // Both toggles run from the menu.
+    QTest::mouseClick(window->CheckBox1, Qt::LeftButton, {}, QPoint(5, 5));
+    gridMenu(QStringLiteral("禁用药品"));
+    EXPECT_EQ(count(QStringLiteral("PartBasic"), QStringLiteral("P_ID='00002' and P_StopUse<>0")), 1);
+    ASSERT_EQ(window->CurrentCode(), QStringLiteral("00002"));
+    gridMenu(QStringLiteral("显示库存明细"));
+    EXPECT_FALSE(window->DBGridEh2->isHidden());
+    entries = gridMenu();
+    EXPECT_TRUE(yytest::entry(entries, QStringLiteral("禁用药品")).checked) << "the current goods is disabled";
+    EXPECT_TRUE(yytest::entry(entries, QStringLiteral("显示库存明细")).checked) << "the detail is shown";
+    selectCode(QStringLiteral("00001"));
+    EXPECT_FALSE(yytest::entry(gridMenu(), QStringLiteral("禁用药品")).checked);
+
+    // The stock detail: its columns and its own menu.
+    QStringList titles;
+    for (int c = 0; c < window->DBGridEh2->Model()->columnCount(); ++c)
+        titles << window->DBGridEh2->Model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"药品编号", "所在仓库", "库存数量", "成本价", "库存总价"}));
+    EXPECT_EQ(yytest::captions(yytest::openContextMenu(window->DBGridEh2, QPoint(5, 5))),
+              QStringList{QStringLiteral("设置显示列")});
+    gridMenu(QStringLiteral("显示库存明细"));
+    EXPECT_TRUE(window->DBGridEh2->isHidden());
+}
+
+// The category panel and the tree's menu: a root and a child added and named in place, a
+// rename, "所有类型" kept from editing, and the deletion's question and refusals.
+TEST_F(GoodsWindow, TheCategoryPanelAndTheTreeMenuAddRenameAndDelete)
+{
+    EXPECT_EQ(yytest::captions(treeMenu(QStringLiteral("西药"))),
+              (QStringList{"增加根类型", "增加子类型", "修改类型", "删除类型"}));
+    for (const char* name : {"Button2", "Button3", "Button4"})
+        ASSERT_NE(child<QAbstractButton>(window.get(), name), nullptr);
+    EXPECT_EQ(child<QAbstractButton>(window.get(), "Button2")->text(), QStringLiteral("增加"));
+    EXPECT_EQ(child<QAbstractButton>(window.get(), "Button3")->text(), QStringLiteral("修改"));
+    EXPECT_EQ(child<QAbstractButton>(window.get(), "Button4")->text(), QStringLiteral("删除"));
+
+    // 增加根类型: a new root, selected and being named.
+    treeMenu(QStringLiteral("西药"), QStringLiteral("增加根类型"));
+    typeNodeName(QStringLiteral("保健品"));
+    EXPECT_EQ(count(QStringLiteral("Part_Class"), QStringLiteral("NoteName='保健品' and Father_Num='0'")), 1);
+    ASSERT_NE(node(QStringLiteral("保健品")), nullptr);
+    EXPECT_EQ(node(QStringLiteral("保健品"))->parent(), nullptr) << "a root of the tree";
+
+    // 增加子类型 from the menu, 增加 from the panel: children of the node chosen.
+    treeMenu(QStringLiteral("保健品"), QStringLiteral("增加子类型"));
+    typeNodeName(QStringLiteral("维生素"));
+    window->RzTreeView1->setCurrentIndex(node(QStringLiteral("西药"))->index());
+    click(window.get(), "Button2");
+    typeNodeName(QStringLiteral("抗生素"));
+    const QString xiyao = QStringLiteral("(select Child_Num from Part_Class where NoteName='西药')");
+    EXPECT_EQ(count(QStringLiteral("Part_Class"), QStringLiteral("NoteName='抗生素' and Father_Num=") + xiyao), 1);
+    EXPECT_EQ(node(QStringLiteral("维生素"))->parent(), node(QStringLiteral("保健品")));
+
+    // 修改类型 and 修改 rename in place; the first node cannot be edited.
+    treeMenu(QStringLiteral("抗生素"), QStringLiteral("修改类型"));
+    typeNodeName(QStringLiteral("抗菌药"));
+    EXPECT_EQ(count(QStringLiteral("Part_Class"), QStringLiteral("NoteName='抗菌药'")), 1);
+    EXPECT_EQ(count(QStringLiteral("Part_Class"), QStringLiteral("NoteName='抗生素'")), 0);
+    window->RzTreeView1->setCurrentIndex(node(QStringLiteral("维生素"))->index());
+    click(window.get(), "Button3");
+    typeNodeName(QStringLiteral("维生素类"));
+    EXPECT_EQ(count(QStringLiteral("Part_Class"), QStringLiteral("NoteName='维生素类'")), 1);
+    const QString first = window->TreeModel->item(0)->text();
+    treeMenu(first, QStringLiteral("修改类型"));
+    EXPECT_EQ(nodeEditor(), nullptr) << "the first node is not edited";
+
+    // 删除类型 / 删除: the question first (No keeps), then the refusals, then the deletion.
+    yytest::MsgBoxScript boxes;
+    boxes.answer(QMessageBox::No);
+    treeMenu(QStringLiteral("抗菌药"), QStringLiteral("删除类型"));
+    EXPECT_EQ(count(QStringLiteral("Part_Class"), QStringLiteral("NoteName='抗菌药'")), 1);
+    boxes.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+    treeMenu(QStringLiteral("中药"), QStringLiteral("删除类型")); // has 饮片 below it
+    boxes.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+    window->RzTreeView1->setCurrentIndex(node(QStringLiteral("饮片"))->index());
+    click(window.get(), "Button4"); // holds 当归
+    boxes.answer(QMessageBox::Yes);
+    treeMenu(QStringLiteral("抗菌药"), QStringLiteral("删除类型"));
+    EXPECT_EQ(count(QStringLiteral("Part_Class"), QStringLiteral("NoteName='抗菌药'")), 0);
+    EXPECT_TRUE(window->TreeModel->findItems(QStringLiteral("抗菌药"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+    EXPECT_EQ(count(QStringLiteral("Part_Class"), QStringLiteral("NoteName in ('中药','饮片')")), 2);
+    ASSERT_EQ(boxes.shown().size(), 6);
+    const QStringList texts = boxes.texts();
+    EXPECT_EQ(texts, (QStringList{"是否要删除该类型?", "是否要删除该类型?", "该类型下有子类型不能删除!", "是否要删除该类型?",
+                                  "该类型下有商品，不能删除！", "是否要删除该类型?"}));
+    EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统提示"));
+    EXPECT_EQ(boxes.shown()[2].caption, QStringLiteral("信息提示"));
+    EXPECT_EQ(boxes.shown()[4].caption, QStringLiteral("系统信息"));
+}
+
+// "所有类型" alone (no sub-category) is still not deleted: "该类型不能删除!".
+TEST_F(GoodsWindow, TheFirstNodeIsNeverDeleted)
+{
+    window.reset();
+    exec(QStringLiteral("update PartBasic set P_Specifications=null"));
+    exec(QStringLiteral("delete from Part_Class where Child_Num<>'00000001'"));
+    window = std::make_unique<TF_Part>();
+    window->show();
+    ASSERT_EQ(window->TreeModel->rowCount(), 1);
+    ASSERT_EQ(window->TreeModel->item(0)->rowCount(), 0);
+    yytest::MsgBoxScript boxes;
+    boxes.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+    treeMenu(window->TreeModel->item(0)->text(), QStringLiteral("删除类型"));
+    EXPECT_EQ(boxes.texts(), (QStringList{"是否要删除该类型?", "该类型不能删除!"}));
+    EXPECT_EQ(count(QStringLiteral("Part_Class"), QStringLiteral("Child_Num='00000001'")), 1);
+    EXPECT_EQ(window->TreeModel->rowCount(), 1);
+}
+
+// With no category at all, a child cannot be added: "请先添加根类型!".
+TEST_F(GoodsWindow, WithAnEmptyTreeAChildAsksForARootFirst)
+{
+    window.reset();
+    exec(QStringLiteral("delete from Part_Class"));
+    window = std::make_unique<TF_Part>();
+    window->show();
+    ASSERT_EQ(window->TreeModel->rowCount(), 0);
+    yytest::MsgBoxScript boxes;
+    boxes.answer(QMessageBox::Ok);
+    click(window.get(), "Button2");
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().first().text, QStringLiteral("请先添加根类型!"));
+    EXPECT_EQ(boxes.shown().first().caption, QStringLiteral("信息提示"));
+    EXPECT_EQ(count(QStringLiteral("Part_Class"), QStringLiteral("true")), 0);
+}
+
+// Export with rows: the save dialog, the file and "导出完成！"; Esc closes the window.
+TEST_F(GoodsWindow, ExportWritesTheListedGoodsAndEscClosesTheWindow)
+{
+    search(QString());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("药品"));
+    yytest::ModalScript modals;
+    modals.on(QStringLiteral("SaveDialog1"), [&](QWidget* d) {
+        auto* dialog = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(file);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    yytest::MsgBoxScript boxes;
+    boxes.answer(QMessageBox::Ok);
+    press(Qt::Key_F7);
+    EXPECT_EQ(modals.pending(), 0);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().first().text, QStringLiteral("导出完成！"));
+    EXPECT_EQ(boxes.shown().first().caption, QStringLiteral("系统信息"));
+    EXPECT_FALSE(QDir(dir.path()).entryList({QStringLiteral("药品.xls*")}, QDir::Files).isEmpty());
+
+    ASSERT_TRUE(window->isVisible());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+}
+
+// F6 and F8 (and their menu entries) open the bulk price and import dialogs behind rights 5 and
+// 6; on an empty list edit, bulk prices and the forced delete do nothing.
+TEST_F(GoodsWindow, BulkPricesAndImportOpenTheirDialogsBehindTheirRights)
+{
+    Nav::RegisterGoodsAdminWindows();
+    window = std::make_unique<TF_Part>();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    {
+        yytest::ModalScript modals; // nothing may come up
+        yytest::MsgBoxScript boxes;
+        press(Qt::Key_F4);
+        press(Qt::Key_F6);
+        window->N_ForceDelete->trigger();
+        EXPECT_TRUE(boxes.texts().isEmpty());
+    }
+    search(QString());
+    {
+        yytest::ModalScript modals;
+        modals.on(QStringLiteral("F_SetPrice"), [](QDialog* d) { d->reject(); })
+            .on(QStringLiteral("F_M_Input_new"), [](QDialog* d) { d->reject(); })
+            .on(QStringLiteral("F_SetPrice"), [](QDialog* d) { d->reject(); })
+            .on(QStringLiteral("F_M_Input_new"), [](QDialog* d) { d->reject(); });
+        press(Qt::Key_F6);
+        press(Qt::Key_F8);
+        gridMenu(QStringLiteral("批量调价"));
+        gridMenu(QStringLiteral("导入药品"));
+        EXPECT_EQ(modals.pending(), 0);
+    }
+    CurrentUserName = QStringLiteral("张三");
+    struct Case {
+        int position;
+        Qt::Key key;
+    };
+    for (const Case& c : {Case{5, Qt::Key_F6}, Case{6, Qt::Key_F8}}) {
+        UserRights[1] = QString(11, QLatin1Char('1'));
+        UserRights[1][c.position - 1] = QLatin1Char('0');
+        yytest::ModalScript script;
+        script.on(QStringLiteral("F_Popedom"), [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
+        press(c.key);
+        EXPECT_EQ(script.seen(), QStringList{QStringLiteral("F_Popedom")}) << c.position;
+    }
+    window.reset();
+    Nav::WindowRegistry::Instance().Unregister(QStringLiteral("TF_SetPrice"));
+    Nav::WindowRegistry::Instance().Unregister(QStringLiteral("TF_M_Input_new"));
 }
 
 // Both grids narrow the rows loaded by their filter rows; the list keeps the narrowing through a
@@ -231,6 +517,29 @@ TEST_F(GoodsWindow, DeletionRefusesGoodsWithBusinessAndForcedDeletionTakesThem)
                                           QStringLiteral("是否要删除该药品信息?"), QStringLiteral("是否要删除该药品信息?"),
                                           QStringLiteral("强制删除药品信息，可能会导致一些账务不准。是否要删除该药品信息？"),
                                           QStringLiteral("强制删除药品信息，可能会导致一些账务不准。是否要删除该药品信息？")}));
+}
+
+// A forced deletion the server fails (here: out of memory, raised by a trigger) is told under
+// "删除失败" in the program's words; every row stays, the list too.
+TEST_F(GoodsWindow, AFailedForcedDeletionIsToldAndTheListKeepsItsRows)
+{
+    exec(QStringLiteral("create function refuse() returns trigger language plpgsql as "
+                        "$$ begin raise exception 'refused' using errcode = '53200'; end $$"));
+    exec(QStringLiteral("create trigger refuse before delete on StockChange for each row execute function refuse()"));
+    search(QString());
+    selectCode(QStringLiteral("00002"));
+    yytest::MsgBoxScript boxes;
+    boxes.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+    gridMenu(QStringLiteral("强制删除"));
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统提示"));
+    EXPECT_EQ(boxes.shown()[1].caption, QStringLiteral("删除失败"));
+    EXPECT_EQ(boxes.shown()[1].icon, QMessageBox::Critical);
+    EXPECT_FALSE(boxes.shown()[1].text.contains(QStringLiteral("refused"))) << boxes.shown()[1].text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("PartBasic"), QStringLiteral("P_ID='00002'")), 1);
+    EXPECT_EQ(count(QStringLiteral("Stock"), QStringLiteral("P_ID='00002'")), 1);
+    EXPECT_EQ(count(QStringLiteral("UseLog"), QStringLiteral("Content like '强制删除药品%'")), 0);
+    EXPECT_EQ(listed(), (QStringList{"00001", "00002", "00003"}));
 }
 
 // A "0" at the command's position of U_Setup shows the permission-denied box, and nothing else

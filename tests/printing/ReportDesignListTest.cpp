@@ -6,7 +6,9 @@
 #include "printing/DocumentPrint.h"
 #include "printing/TF_Report.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/Keys.h"
 #include "tests/harness/ModalScript.h"
+#include "tests/harness/MsgBoxScript.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -73,6 +75,34 @@ TEST_F(ReportDesignListTest, ButtonsOpenTheDesignerOnTheirTemplate)
     ASSERT_TRUE(m_report.Link("1"));
     EXPECT_GE(m_report.Link("1")->FieldIndex("P_Name"), 0);
     EXPECT_EQ(m_report.Link("1")->RowCount(), 0);
+}
+
+// All twelve buttons, each with its caption and its template; Esc closes the list.
+TEST_F(ReportDesignListTest, EveryButtonHasItsCaptionAndTemplateAndEscCloses)
+{
+    TF_Report dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("报表设计"));
+    const struct {
+        const char* caption;
+        const char* file;
+    } buttons[] = {{"入库单", "rkd.rmf"},   {"采购退货单", "thd.rmf"}, {"销售单", "xsd.rmf"},  {"销售退货单", "xsthd.rmf"},
+                   {"销售换货单", "xshhd.rmf"}, {"采购订单", "cgdd.rmf"}, {"调拔单", "dbd.rmf"},  {"报损单", "bsd.rmf"},
+                   {"报溢单", "byd.rmf"},   {"付款单", "fkd.rmf"},     {"收款单", "skd.rmf"}, {"销售订单", "xsdd.rmf"}};
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(buttons[i].caption);
+        auto* button = dialog.findChild<QPushButton*>(QStringLiteral("Button%1").arg(i + 1));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text(), QString::fromUtf8(buttons[i].caption));
+        m_modes.clear();
+        yytest::MsgBoxScript boxes; // every template is there: no box
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(m_modes, QList<ReportOutput::Mode>{ReportOutput::Mode::Design});
+        EXPECT_EQ(m_report.FileName(), Printing::ReportTemplatePath(QString::fromLatin1(buttons[i].file)));
+    }
+    EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("Button13")), nullptr) << "twelve buttons";
+    yytest::press(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(ReportDesignListTest, AMissingTemplateIsReportedAndAnEmptyOneOpensUnderItsName)

@@ -205,10 +205,10 @@ TEST_F(Query, MasterFieldsFillMatchingParameters)
     EXPECT_EQ(scalar("select qty from goods where code = 'A1'").toDouble(), 10.0);
 }
 
+// The log row is written by the program's own log writer inside the save, so the rollback takes it
+// with the save's other rows (a writer on a connection of its own would leave it behind).
 TEST_F(Query, FailedSaveLeavesNothingIncludingItsLogRow)
 {
-    // The operation-log row comes from the program's own writer, inside the save: a writer that
-    // wrote outside the transaction (another connection, its own commit) would leave the row.
     const QString logText = QStringLiteral("添加商品：N1");
     try {
         InTransaction([&] {
@@ -230,6 +230,14 @@ TEST_F(Query, FailedSaveLeavesNothingIncludingItsLogRow)
     EXPECT_FALSE(RmoHelper->InTransaction());
     EXPECT_EQ(scalar("select count(*) from goods where code = 'N1'").toInt(), 0);
     EXPECT_EQ(scalar("select count(*) from UseLog where Content = :v0", {logText}).toInt(), 0);
+    // The same save without the failing statement keeps both.
+    InTransaction([&] {
+        TMyADOQuery q;
+        q.SQL.Add("insert into goods(code, name) values ('N2', 'new')");
+        q.ExecSQL();
+        WriteUseLog(QStringLiteral("保存商品：N2"));
+    });
+    EXPECT_EQ(scalar("select count(*) from UseLog where Content = '保存商品：N2'").toInt(), 1);
 }
 
 // A NUL character (pasted, or read from a file) never reaches the server: the save is refused

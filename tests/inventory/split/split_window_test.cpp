@@ -13,6 +13,7 @@
 #include "platform/IniFile.h"
 #include "platform/widgets/DataGrid.h"
 #include "tests/harness/SessionTest.h"
+#include "tests/harness/Keys.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
@@ -371,6 +372,183 @@ TEST_F(SplitBundleWindow, BundleShortageCancelAndPost)
     EXPECT_EQ(count("select count(*) from CfKb_gone"), 0);
     EXPECT_NE(w->Number(), number);
     EXPECT_EQ(count("select count(*) from T_Table where id = :v0", {number}), 0);
+}
+
+// What each window shows: its groups, captions, notes and hints, the lines' and pick lists'
+// columns, the buttons and the recipe box; the factor dialog's captions and note.
+TEST_F(SplitBundleWindow, EachWindowShowsItsGroupsCaptionsHintsAndColumns)
+{
+    struct Case {
+        bool split;
+        QStringList groups, captions;
+        QString note, recipe;
+        QStringList lineColumns, leadColumns, lineListColumns;
+    };
+    const Case cases[] = {
+        {true,
+         {"选择要拆分的药品", "选择拆分成的药品"},
+         {"药品编码：", "拆分数量：", "拆分仓库：", "药品名称：", "单位：", "药品规格：", "库存数量：", "销售单价：", "生产厂商：",
+          "批号：", "有效期至：", "存放仓库："},
+         "拆分数量是要用多少药品来拆分",
+         "自动保存拆分关系和拆分系数",
+         {"药品编码", "药品名称", "单位", "规格", "生产厂商", "拆分系数", "拆分总数"},
+         {"药品编码", "药品名称", "单位", "规格", "生产厂商", "销售价格", "库存数量", "批号", "有效期至"},
+         {"药品编码", "药品名称", "单位", "规格", "生产厂商", "销售价格", "库存数量"}},
+        {false,
+         {"选择捆绑成的药品", "选择要捆绑的药品"},
+         {"药品编码：", "捆绑数量：", "存放仓库：", "药品名称：", "单位：", "药品规格：", "库存数量：", "销售单价：", "捆绑仓库："},
+         "捆绑数量是打算捆绑成多少个药品",
+         "自动保存捆绑关系和捆绑系数",
+         {"药品编码", "药品名称", "生产厂商", "单位", "规格", "捆绑系数", "所需数量"},
+         {"药品编码", "药品名称", "单位", "规格", "销售价格", "库存数量"},
+         {"商品编码", "商品名称", "单位", "规格", "销售价格", "库存数量", "有效期", "批号"}},
+    };
+    const auto titles = [](DataGrid* g) {
+        QStringList out;
+        for (int c = 0; c < g->Model()->columnCount(); ++c)
+            out << g->Model()->headerData(c, Qt::Horizontal).toString();
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.split ? "split" : "bundle");
+        std::unique_ptr<TConversionWindow> w;
+        if (c.split)
+            w = window<TF_KC_Cf>();
+        else
+            w = window<TF_KC_Kb>();
+        EXPECT_EQ((QStringList{w->GroupBox1->title(), w->GroupBox2->title()}), c.groups);
+        QStringList labels;
+        for (QLabel* l : w->findChildren<QLabel*>())
+            labels << l->text();
+        for (const QString& caption : c.captions)
+            EXPECT_TRUE(labels.contains(caption)) << caption.toStdString();
+        EXPECT_TRUE(labels.contains(c.note)) << c.note.toStdString();
+        for (QLineEdit* box : {w->AdvEdit1, w->AdvEdit3})
+            EXPECT_EQ(box->toolTip(), QStringLiteral("可以输入药品编号、名称、名称简码、条码查询"));
+        for (QToolButton* find : {w->SpeedButton1, w->SpeedButton2})
+            EXPECT_EQ(find->toolTip(), QStringLiteral("查找商品"));
+        EXPECT_EQ(w->SpeedButton3->text(), QStringLiteral("修改药品"));
+        EXPECT_EQ(w->SpeedButton4->text(), QStringLiteral("删除药品"));
+        EXPECT_EQ(w->Button2->text(), QStringLiteral("退出(Esc)"));
+        EXPECT_EQ(w->CheckBox2->text(), c.recipe);
+        EXPECT_EQ(titles(w->DBGridEh1), c.lineColumns);
+        EXPECT_EQ(titles(w->LeadList->Grid), c.leadColumns);
+        EXPECT_EQ(titles(w->LineList->Grid), c.lineListColumns);
+        EXPECT_EQ(w->LeadList->ChooseButton->text(), QStringLiteral("选中"));
+        EXPECT_EQ(w->LeadList->CancelButton->text(), QStringLiteral("取消"));
+    }
+    // The factor dialog of each kind.
+    for (bool split : {true, false}) {
+        SCOPED_TRACE(split ? "split factor" : "bundle factor");
+        std::unique_ptr<TConversionWindow> w;
+        if (split)
+            w = window<TF_KC_Cf>();
+        else
+            w = window<TF_KC_Kb>();
+        modal.on(QStringLiteral("F_cfsl"), [split](QWidget* d) {
+            auto* dlg = static_cast<TF_cfsl*>(d);
+            EXPECT_EQ(dlg->GroupBox1->title(), QStringLiteral("药品信息"));
+            EXPECT_EQ(yytest::child<QLabel>(d, "Label9")->text(),
+                      split ? QStringLiteral("一个被拆药品可以拆成多少个该药品") : QStringLiteral("多少个该商品捆绑成一个被捆商品"));
+            EXPECT_EQ(yytest::child<QLabel>(d, "Label10")->text(), split ? QStringLiteral("拆分系数：") : QStringLiteral("捆绑系数："));
+            EXPECT_EQ(dlg->Label5->text(), QStringLiteral("STRIP"));
+            EXPECT_EQ(dlg->Label7->text(), QStringLiteral("10粒"));
+            EXPECT_EQ(dlg->Label8->text(), QStringLiteral("某厂"));
+            EXPECT_EQ(dlg->Button1->text(), QStringLiteral("保存(F5)"));
+            EXPECT_EQ(dlg->Button2->text(), QStringLiteral("退出(Esc)"));
+            QTest::mouseClick(dlg->Button2, Qt::LeftButton); // cancels
+        });
+        find(w->AdvEdit3, "STRIP");
+        EXPECT_EQ(w->LineCount(), 0);
+    }
+    EXPECT_EQ(modal.pending(), 0);
+}
+
+// The find buttons, the pick list's 取消, a text typed while it is shown refilling it, a double
+// click picking; the bundle's refusals in order; 修改药品 and 删除药品 (No keeps the line); the
+// product's 药品规格 is its brand and type; Esc closes the window.
+TEST_F(SplitBundleWindow, FindButtonsPickListsBundleRefusalsAndEsc)
+{
+    {
+        auto w = window<TF_KC_Cf>();
+        retype(w->AdvEdit1, QStringLiteral("a"));
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        ASSERT_TRUE(w->LeadList->isVisible());
+        const int all = w->LeadList->Data.RecordCount();
+        EXPECT_GE(all, 2);
+        QTest::mouseClick(w->LeadList->CancelButton, Qt::LeftButton);
+        EXPECT_FALSE(w->LeadList->isVisible());
+        EXPECT_TRUE(w->LeadGoods().isEmpty());
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        ASSERT_TRUE(w->LeadList->isVisible());
+        w->AdvEdit1->setFocus();
+        yytest::typeText(w->AdvEdit1, QStringLiteral("mxlzh")); // "amxlzh": the boxes' two lots
+        EXPECT_EQ(w->LeadList->Data.RecordCount(), 2) << "the text typed refills the shown list";
+        QTableView* list = w->LeadList->Grid->View();
+        const QPoint second = list->visualRect(list->model()->index(1, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
+        EXPECT_FALSE(w->LeadList->isVisible());
+        EXPECT_EQ(w->LeadGoods(), QStringLiteral("BOX"));
+        EXPECT_EQ(w->BatchLabel->text(), QStringLiteral("B2"));
+        // The lines' find button: one hit goes straight to the factor.
+        retype(w->AdvEdit3, QStringLiteral("6902"));
+        factor("3");
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        EXPECT_EQ(lineGoods(*w), QStringList{QStringLiteral("STRIP×3.000=3.000")});
+        // 修改药品: the factor again.
+        factor("4");
+        QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
+        EXPECT_EQ(lineGoods(*w), QStringList{QStringLiteral("STRIP×4.000=4.000")});
+        yytest::keyToFocus(Qt::Key_Escape, w.get());
+        EXPECT_FALSE(w->isVisible());
+    }
+
+    auto w = window<TF_KC_Kb>();
+    const auto refused = [&](const QString& text, QWidget* focus) {
+        boxes.answer(QMessageBox::Ok);
+        f5(*w);
+        EXPECT_EQ(boxes.texts().last(), text);
+        EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("系统信息"));
+        if (focus) EXPECT_EQ(w->focusWidget(), focus) << text.toStdString();
+    };
+    refused(QStringLiteral("请选择捆绑成的药品！"), w->AdvEdit1);
+    find(w->AdvEdit1, "STRIP");
+    ASSERT_EQ(w->LeadGoods(), QStringLiteral("STRIP"));
+    EXPECT_EQ(w->TypeLabel->text(), QStringLiteral("阿莫 10粒")) << "brand and type";
+    refused(QStringLiteral("请选择要捆绑的药品！"), w->AdvEdit3);
+    boxes.answer(QMessageBox::Ok);
+    find(w->AdvEdit3, "STRIP");
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("要捆绑的商品与捆绑成的商品不能相同！"));
+    modal.on(QStringLiteral("F_cfsl"), [this](QWidget* d) {
+        auto* dlg = static_cast<TF_cfsl*>(d);
+        boxes.answer(QMessageBox::Ok);
+        QTest::keyClick(dlg->AdvEdit1, Qt::Key_Return);
+        EXPECT_EQ(boxes.texts().last(), QStringLiteral("捆绑系数不能为0！"));
+        retype(dlg->AdvEdit1, QStringLiteral("2"));
+        QTest::keyClick(dlg->AdvEdit1, Qt::Key_Return); // Enter in the box saves
+    });
+    w->AdvComboBox2->setCurrentIndex(w->AdvComboBox2->findText(kMain));
+    find(w->AdvEdit3, "BOX"); // two lots: the list; the second (B2, 5 left) taken with Enter
+    ASSERT_TRUE(w->LineList->isVisible());
+    QTest::keyClick(w->LineList->Grid->View(), Qt::Key_Down);
+    enter(w->LineList->Grid->View());
+    EXPECT_EQ(lineGoods(*w), QStringList{QStringLiteral("BOX×2.000=2.000")});
+    factor("1", QStringLiteral("输入捆绑数量"));
+    QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
+    EXPECT_EQ(lineGoods(*w), QStringList{QStringLiteral("BOX×1.000=1.000")});
+    boxes.answer(QMessageBox::No);
+    QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
+    EXPECT_EQ(w->LineCount(), 1);
+
+    // No warehouses to choose: each refused with the focus on its box.
+    w->AdvComboBox2->setCurrentIndex(-1);
+    refused(QStringLiteral("请选择捆绑仓库！"), w->AdvComboBox2);
+    w->AdvComboBox1->setCurrentIndex(-1);
+    refused(QStringLiteral("请选择存放仓库！"), w->AdvComboBox1);
+    EXPECT_EQ(count("select count(*) from StockChange where Zt in (13, 14)"), 0);
+    QTest::mouseClick(w->Button2, Qt::LeftButton);
+    EXPECT_FALSE(w->isVisible());
 }
 
 } // namespace

@@ -11,13 +11,16 @@
 #include "masterdata/staff/TF_ygtc.h"
 #include "platform/widgets/DataGrid.h"
 #include "tests/harness/ModalScript.h"
+#include "tests/harness/PopupMenu.h"
 #include "tests/harness/Typing.h"
 #include "tests/masterdata/partners/PartyFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,6 +28,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QScrollBar>
 #include <QTimer>
@@ -699,6 +703,361 @@ TEST_F(StaffWindowsTest, EmployeeDisabledFromTheGridMenu)
     EXPECT_TRUE(chooseDisable());
     EXPECT_EQ(count(QStringLiteral("select Personnel_Stop from PersonnelBasic where Personnel_id = '00001'")), 0);
     EXPECT_EQ(list.CurrentValue(QStringLiteral("Personnel_id")), QStringLiteral("00001"));
+}
+
+} // namespace
+
+namespace {
+
+// The employee list as the operator meets it: tool bar captions and key hints, the status line,
+// the criteria bar, the columns (the branch hidden), the grid menu; the search by Enter and by
+// "查询"; a double click modifies; on an empty list F3, F4, F5 and F7 do nothing; F5 exports
+// ("导出完成！") and F6 previews under "员工信息表".
+TEST_F(StaffWindowsTest, TheEmployeeListsToolBarMenuSearchAndEmptyList)
+{
+    TF_Set_Personnel list;
+    show(list);
+    struct Tool {
+        const char* name;
+        const char* text;
+        const char* hint;
+    };
+    for (const Tool& t : {Tool{"ToolButton1", "添加员工", "快捷键是：F2"}, Tool{"ToolButton2", "修改员工", "快捷键是：F3"},
+                          Tool{"ToolButton3", "删除员工", "快捷键是：F4"}, Tool{"ToolButton4", "导出员工", "快捷键是：F5"},
+                          Tool{"ToolButton5", "打印", "快捷键是：F6"}, Tool{"ToolButton6", "设置提成", "快捷键是：F7"},
+                          Tool{"ToolButton7", "退出", "快捷键是：Esc"}}) {
+        auto* b = child<QAbstractButton>(&list, t.name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->text(), QString::fromUtf8(t.text)) << t.name;
+        EXPECT_EQ(b->toolTip(), QString::fromUtf8(t.hint)) << t.name;
+    }
+    EXPECT_EQ(child<QLabel>(&list, "StatusBar1")->text(),
+              QStringLiteral("  F2-添加员工 F3-修改员工 F4-删除员工 F5-导出员工 F6-打印 F7-设置提成 Esc-退出"));
+    QStringList labels;
+    for (QLabel* l : list.findChildren<QLabel*>())
+        labels << l->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("员工编号或名称：")));
+    EXPECT_EQ(list.CheckBox1->text(), QStringLiteral("显示禁用员工"));
+    QStringList titles;
+    for (int c = 0; c < list.Grid->Model()->columnCount(); ++c)
+        if (!list.Grid->View()->isColumnHidden(c)) titles << list.Grid->Model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"员工编号", "员工姓名", "所在部门", "是否禁用", "备注"}));
+
+    // An empty list: modify, delete, export and commission do nothing (no dialog, no box).
+    {
+        yytest::ModalScript modal;
+        yytest::MsgBoxScript boxes;
+        for (Qt::Key k : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F7})
+            key(&list, k);
+        EXPECT_TRUE(boxes.texts().isEmpty());
+    }
+
+    exec(QStringLiteral("insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_NameShort,Personnel_Stop) values"
+                        "('00001','王五','WW',0),('00002','赵六','ZL',0)"));
+    auto* search = child<QLineEdit>(&list, "SearchEdit");
+    yytest::typeText(search, QStringLiteral("zl"));
+    key(search, Qt::Key_Return);
+    EXPECT_EQ(column(list, QStringLiteral("Personnel_Name")), QStringList{QStringLiteral("赵六")});
+    search->clear();
+    click(&list, "Button1"); // 查询
+    EXPECT_EQ(column(list, QStringLiteral("Personnel_Name")), (QStringList{QStringLiteral("王五"), QStringLiteral("赵六")}));
+    EXPECT_EQ(list.Grid->FooterText(list.Grid->ColumnOfField(QStringLiteral("Personnel_id"))), QStringLiteral("记录数："));
+    EXPECT_EQ(list.Grid->FooterValue(QStringLiteral("Personnel_Name")).toInt(), 2);
+
+    // The grid's menu: the list's own entries in their order, the column chooser last.
+    const QStringList menu = yytest::captions(yytest::openContextMenu(list.Grid->View(), QPoint(5, 5)));
+    QStringList own;
+    for (const QString& c : menu)
+        if (QStringList{"添加员工", "修改员工", "删除员工", "提成设置", "是否禁用"}.contains(c)) own << c;
+    EXPECT_EQ(own, (QStringList{"添加员工", "修改员工", "删除员工", "提成设置", "是否禁用"}));
+    EXPECT_EQ(menu.value(menu.size() - 1), QStringLiteral("设置显示列"));
+
+    // A double click modifies the employee under the pointer; the commission from the menu.
+    QTableView* view = list.Grid->View();
+    const QPoint at = view->visualRect(view->model()->index(1, 1)).center();
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Set_PersonnelAdd"), [](QWidget* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("修改员工"));
+        EXPECT_EQ(edit(d, "AdvEdit2")->text(), QStringLiteral("赵六"));
+        key(d, Qt::Key_Escape);
+    });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(modal.pending(), 0);
+    modal.on(QStringLiteral("F_ygtc"), [](QWidget* d) {
+        EXPECT_EQ(static_cast<TF_ygtc*>(d)->LabelName->text(), QStringLiteral("赵六"));
+        key(d, Qt::Key_Escape);
+    });
+    yytest::openContextMenu(list.Grid->View(), QPoint(5, 5), QStringLiteral("提成设置"));
+    EXPECT_EQ(modal.pending(), 0);
+
+    // F5: the save dialog, the file, "导出完成！"; F6: the preview under its title.
+    QTemporaryDir dir;
+    modal.on(QStringLiteral("SaveDialog1"), [&](QWidget* d) {
+        auto* dialog = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(dir.filePath(QStringLiteral("员工")));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        key(&list, Qt::Key_F5);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导出完成！")});
+    }
+    EXPECT_FALSE(QDir(dir.path()).entryList({QStringLiteral("员工.xls*")}, QDir::Files).isEmpty());
+    modal.on(QStringLiteral("PrintPreview"), [](QWidget* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("员工信息表"));
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    key(&list, Qt::Key_F6);
+    EXPECT_EQ(modal.pending(), 0);
+}
+
+// The commission dialog's pages: no commission with its text, per goods, the profit percentage
+// (stored with two decimals), fixed-amount tiers with their captions and description, a tier
+// deleted, the panel's "取消"; Esc and "退出(Esc)" leave everything stored as it was.
+TEST_F(StaffWindowsTest, TheCommissionDialogsModesPagesAndWaysOut)
+{
+    exec(QStringLiteral("insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Section,Personnel_Tc,Personnel_Tc_Je)"
+                        " values('00001','王五','前台',0,0)"));
+    auto mode = [&] { return count(QStringLiteral("select Personnel_Tc from PersonnelBasic where Personnel_id='00001'")); };
+    {
+        TF_ygtc d(QStringLiteral("00001"));
+        show(d);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("员工提成设置"));
+        EXPECT_EQ(d.LabelCode->text(), QStringLiteral("00001"));
+        EXPECT_EQ(d.LabelSection->text(), QStringLiteral("前台"));
+        QStringList radios;
+        for (QRadioButton* r : d.RadioButton)
+            radios << r->text();
+        EXPECT_EQ(radios, (QStringList{"该员不参与提成", "按商品销售提成", "按销售额分等级百分比提成",
+                                       "按销售利润百分比提成", "按销售额分等级固定金额提成"}));
+        EXPECT_EQ(d.PageControl1->currentIndex(), 0);
+        auto* page0 = qobject_cast<QLabel*>(d.PageControl1->currentWidget());
+        ASSERT_NE(page0, nullptr);
+        EXPECT_EQ(page0->text(), QStringLiteral("该员工不参与任何提成"));
+        EXPECT_EQ(d.Button1->text(), QStringLiteral("保存(F5)"));
+        EXPECT_EQ(d.Button2->text(), QStringLiteral("退出(Esc)"));
+
+        // Fixed-amount tiers: the panel's captions, two tiers, the first deleted, a third cancelled.
+        QTest::mouseClick(d.RadioButton[4], Qt::LeftButton, {}, QPoint(5, 5));
+        click(&d, "AddTier4");
+        EXPECT_EQ(d.TierValueLabel->text(), QStringLiteral("提成金额："));
+        EXPECT_EQ(d.TierUnit->text(), QStringLiteral("元"));
+        for (const char* v : {"100", "500", "10"}) {
+            QLineEdit* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(e, nullptr);
+            e->selectAll();
+            yytest::typeText(e, QString::fromLatin1(v));
+            key(e, Qt::Key_Return);
+        }
+        click(&d, "AddTier4");
+        for (const char* v : {"500", "900", "20"}) {
+            QLineEdit* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(e, nullptr);
+            e->selectAll();
+            yytest::typeText(e, QString::fromLatin1(v));
+            key(e, Qt::Key_Return);
+        }
+        ASSERT_EQ(d.TierList4->rowCount(), 2);
+        EXPECT_EQ(d.TierList4->item(0, 3)->text(), QStringLiteral("100.00至500.00元提成10.00元"));
+        d.TierList4->setCurrentCell(0, 0);
+        click(&d, "DeleteTier4");
+        ASSERT_EQ(d.TierList4->rowCount(), 1);
+        EXPECT_EQ(d.TierList4->item(0, 0)->text(), QStringLiteral("500.00"));
+        click(&d, "AddTier4");
+        yytest::typeText(d.TierStart, QStringLiteral("7"));
+        click(&d, "PanelCancel");
+        EXPECT_FALSE(d.Panel1->isVisible());
+        EXPECT_EQ(d.TierList4->rowCount(), 1);
+        // Esc: nothing stored.
+        key(&d, Qt::Key_Escape);
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(mode(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Personnel_Tc")), 0);
+    {
+        TF_ygtc d(QStringLiteral("00001"));
+        show(d);
+        QTest::mouseClick(d.RadioButton[3], Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(qobject_cast<QGroupBox*>(d.PageControl1->currentWidget())->title(), QStringLiteral("按销售利润百分比提成"));
+        d.Edit3->setFocus();
+        d.Edit3->selectAll();
+        yytest::typeText(d.Edit3, QStringLiteral("12.5"));
+        click(&d, "Button1");
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(mode(), 3);
+    EXPECT_EQ(text(QStringLiteral("select Personnel_Tc_Je::text from PersonnelBasic where Personnel_id='00001'")),
+              QStringLiteral("12.5000"));
+    {
+        TF_ygtc d(QStringLiteral("00001"));
+        show(d);
+        EXPECT_TRUE(d.RadioButton[3]->isChecked());
+        EXPECT_EQ(d.Edit3->text(), QStringLiteral("12.50"));
+        QTest::mouseClick(d.RadioButton[1], Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(d.PageControl1->currentIndex(), 1);
+        click(&d, "Button2"); // 退出(Esc)
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(mode(), 3);
+    {
+        TF_ygtc d(QStringLiteral("00001"));
+        show(d);
+        QTest::mouseClick(d.RadioButton[1], Qt::LeftButton, {}, QPoint(5, 5));
+        key(&d, Qt::Key_F5);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(mode(), 1);
+    EXPECT_EQ(text(QStringLiteral("select Personnel_Tc_Je::text from PersonnelBasic where Personnel_id='00001'")),
+              QStringLiteral("0.0000"));
+}
+
+} // namespace
+
+namespace {
+
+// The warehouse list and its dialog by every key and button: captions and hints, an empty list,
+// the empty-name refusal, 退出 and Esc, a new warehouse given to every operator, a modify by
+// double click with the name unchanged (branch columns cleared, nothing else), a rename onto
+// another's name refused, a warehouse only movements name deleted, sorting and the filter row,
+// and the operator's warehouse list read again when the list closes.
+TEST_F(StaffWindowsTest, TheWarehouseListAndDialogByEveryKeyAndButton)
+{
+    exec(QStringLiteral("insert into Users(id,U_Name) values('09','zhang')"));
+    auto list = std::make_unique<TF_Set_WareHouse>();
+    show(*list);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("仓库设置"));
+    struct Tool {
+        const char* name;
+        const char* text;
+        const char* hint;
+    };
+    for (const Tool& t : {Tool{"ToolButton1", "添加仓库", "快捷键是：F2"}, Tool{"ToolButton2", "修改仓库", "快捷键是：F3"},
+                          Tool{"ToolButton3", "删除仓库", "快捷键是：F4"}, Tool{"ToolButton4", "退出", "快捷键是：Esc"}}) {
+        auto* b = child<QAbstractButton>(list.get(), t.name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->text(), QString::fromUtf8(t.text)) << t.name;
+        EXPECT_EQ(b->toolTip(), QString::fromUtf8(t.hint)) << t.name;
+    }
+    EXPECT_EQ(list->Grid->Model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("仓库名称"));
+    {
+        yytest::ModalScript modal; // nothing opens on an empty list
+        yytest::MsgBoxScript boxes;
+        key(list.get(), Qt::Key_F3);
+        key(list.get(), Qt::Key_F4);
+        EXPECT_TRUE(boxes.texts().isEmpty());
+    }
+
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Set_Ware_Add"), [&](QWidget* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("仓库设置"));
+        QStringList labels;
+        for (QLabel* l : d->findChildren<QLabel*>())
+            labels << l->text();
+        EXPECT_TRUE(labels.contains(QStringLiteral("仓库名称："))) << labels.join('|').toStdString();
+        EXPECT_EQ(child<QAbstractButton>(d, "Button1")->text(), QStringLiteral("保存"));
+        EXPECT_EQ(child<QAbstractButton>(d, "Button2")->text(), QStringLiteral("退出"));
+        {
+            yytest::MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            type(d, "AdvEdit1", QStringLiteral("   "));
+            key(edit(d, "AdvEdit1"), Qt::Key_Return);
+            ASSERT_EQ(boxes.shown().size(), 1);
+            EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("仓库名称不能为空！"));
+            EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统信息"));
+        }
+        EXPECT_EQ(QApplication::focusWidget(), edit(d, "AdvEdit1"));
+        click(d, "Button2");
+    });
+    modal.on(QStringLiteral("F_Set_Ware_Add"), [&](QWidget* d) {
+        type(d, "AdvEdit1", QStringLiteral("西库"));
+        key(d, Qt::Key_Escape);
+    });
+    modal.on(QStringLiteral("F_Set_Ware_Add"), [&](QWidget* d) {
+        type(d, "AdvEdit1", QStringLiteral("东库"));
+        key(edit(d, "AdvEdit1"), Qt::Key_Return);
+    });
+    modal.on(QStringLiteral("F_Set_Ware_Add"), [&](QWidget* d) {
+        type(d, "AdvEdit1", QStringLiteral("北库"));
+        click(d, "Button1");
+    });
+    for (int i = 0; i < 4; ++i)
+        key(list.get(), Qt::Key_F2);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from WareBasic where W_Name='西库'")), 0);
+    EXPECT_EQ(text(QStringLiteral("select string_agg(U_Name, ',' order by U_Name) from U_Ware where W_Name='东库'")),
+              text(QStringLiteral("select string_agg(U_Name, ',' order by U_Name) from Users")));
+    EXPECT_TRUE(UserWareList.contains(QStringLiteral("东库")));
+    EXPECT_EQ(list->Grid->FooterText(0), QStringLiteral("记录数：2")); // the only column: caption and count
+
+    // Sorting by the title and the filter row, on the rows loaded.
+    EXPECT_EQ(column(*list, QStringLiteral("W_Name")), (QStringList{"东库", "北库"}));
+    QHeaderView* header = list->Grid->View()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    EXPECT_EQ(column(*list, QStringLiteral("W_Name")), (QStringList{"北库", "东库"})) << "pinyin order: bei before dong";
+    ASSERT_NE(list->findChild<QLineEdit*>(QStringLiteral("Filter_W_Name")), nullptr);
+    yytest::typeText(list->findChild<QLineEdit*>(QStringLiteral("Filter_W_Name")), QStringLiteral("东"));
+    EXPECT_EQ(column(*list, QStringLiteral("W_Name")), QStringList{QStringLiteral("东库")});
+    list->findChild<QLineEdit*>(QStringLiteral("Filter_W_Name"))->clear();
+
+    // A modify with the name unchanged (by a double click): only the warehouse row, branch cleared.
+    exec(QStringLiteral("update WareBasic set Chain_Name='一分店', Chain_ID='01' where W_Name='东库'"));
+    exec(QStringLiteral("insert into StockChange(id,W_Name,P_ID) values('RK1','北库','P1')"));
+    QTableView* view = list->Grid->View();
+    const int shown = column(*list, QStringLiteral("W_Name")).indexOf(QStringLiteral("东库"));
+    ASSERT_GE(shown, 0);
+    const QPoint at = view->visualRect(view->model()->index(shown, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at); // the double click's first press
+    modal.on(QStringLiteral("F_Set_Ware_Add"), [&](QWidget* d) {
+        EXPECT_EQ(edit(d, "AdvEdit1")->text(), QStringLiteral("东库"));
+        click(d, "Button1");
+    });
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(text(QStringLiteral("select coalesce(Chain_Name,'') || '/' || coalesce(Chain_ID,'') from WareBasic where W_Name='东库'")),
+              QStringLiteral("/"));
+    EXPECT_EQ(text(QStringLiteral("select W_Name from StockChange where id='RK1'")), QStringLiteral("北库"));
+
+    // Renamed onto the other's name: refused, the focus on the name, nothing changed.
+    modal.on(QStringLiteral("F_Set_Ware_Add"), [&](QWidget* d) {
+        type(d, "AdvEdit1", QStringLiteral(" 北库 "));
+        {
+            yytest::MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            key(edit(d, "AdvEdit1"), Qt::Key_Return);
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该仓库名称已经存在，请重新输入！")});
+        }
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), edit(d, "AdvEdit1"));
+        key(d, Qt::Key_Escape);
+    });
+    key(list.get(), Qt::Key_F3);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from WareBasic where W_Name in ('东库','北库')")), 2);
+
+    // Only movements name 北库 (no stock row): it is deleted, with its operators' rows.
+    const int north = column(*list, QStringLiteral("W_Name")).indexOf(QStringLiteral("北库"));
+    ASSERT_GE(north, 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(north, 0)).center());
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Yes);
+        key(list.get(), Qt::Key_F4);
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统提示"));
+        EXPECT_EQ(boxes.shown()[0].defaultButton, QMessageBox::No);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from WareBasic where W_Name='北库'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from U_Ware where W_Name='北库'")), 0);
+    EXPECT_EQ(column(*list, QStringLiteral("W_Name")), QStringList{QStringLiteral("东库")});
+
+    // Closing reads the operator's warehouses again.
+    UserWareList.clear();
+    key(list.get(), Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(UserWareList.contains(QStringLiteral("东库")));
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include "printing/TF_TM_SetReport.h"
 #include "printing/TF_tmc.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/Keys.h"
+#include "tests/harness/PopupMenu.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/PdfText.h"
 #include "tests/harness/Typing.h"
@@ -30,6 +32,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -500,6 +507,60 @@ TEST_F(LabelsTest, ScaleCodeSettings)
     EXPECT_EQ(scalar("select tm_bs from tmc").toString(), "20");
 }
 
+// The scale settings as the operator sees them: caption, main page texts, the read-only lengths,
+// the mode back to 重量码, the refusal's icon and focus; 退出 and Esc store nothing.
+TEST_F(LabelsTest, ScaleCodeSettingsPageTextsAndWaysOut)
+{
+    enum class Way { Exit, Esc };
+    for (Way way : {Way::Exit, Way::Esc}) {
+        TF_tmc d;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("条码秤设置"));
+        QStringList texts;
+        for (QLabel* l : d.findChildren<QLabel*>())
+            texts << l->text();
+        for (const char* t : {"条码模式：", "电子秤标识码：", "电子秤标识码 ", "商品条码  ", "校验码 ",
+                              "电子秤标识码是指电子秤打出的条码的前两位标识。", "商品条码是在商品基本信息中设置的条码，位数固定5位。",
+                              "只要以上参数设置正确，本系统可以支持所有品牌的电子条码秤。", "商品条码位数："})
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
+        for (const char* name : {"Edit2", "Edit3"}) {
+            auto* e = yytest::child<QLineEdit>(&d, name);
+            EXPECT_EQ(e->text(), QStringLiteral("5")) << name;
+            EXPECT_TRUE(e->isReadOnly()) << name;
+        }
+        EXPECT_EQ(yytest::child<QAbstractButton>(&d, "Button1")->text(), QStringLiteral("保存"));
+        EXPECT_EQ(yytest::child<QAbstractButton>(&d, "Button2")->text(), QStringLiteral("退出"));
+        EXPECT_EQ(yytest::child<QAbstractButton>(&d, "Button4")->text(), QStringLiteral("返回"));
+        d.ComboBox1->setCurrentIndex(1);
+        d.ComboBox1->setCurrentIndex(0);
+        EXPECT_EQ(d.Label_Explain->text(), QStringLiteral("重量码是指“商品重量码”部分显示的是商品的重量(如上图显示)。"));
+        EXPECT_EQ(d.Label_Code->text(), QStringLiteral("商品重量码 "));
+        EXPECT_EQ(d.Label_CodeLen->text(), QStringLiteral("商品重量码位数："));
+        EXPECT_EQ(d.Label_LenText->text(), QStringLiteral("商品重量码位数固定5位，其中整数2位，小数3位。"));
+        d.Edit1->clear();
+        {
+            yytest::MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            click(d, "Button1");
+            ASSERT_EQ(boxes.shown().size(), 1);
+            EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("电子秤标识码只有是两位的数字！"));
+            EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统信息"));
+            EXPECT_EQ(boxes.shown()[0].icon, QMessageBox::Information);
+        }
+        EXPECT_EQ(d.focusWidget(), d.Edit1);
+        type(d, "Edit1", "21");
+        d.ComboBox1->setCurrentIndex(1);
+        if (way == Way::Exit)
+            click(d, "Button2");
+        else
+            yytest::press(&d, Qt::Key_Escape);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(scalar("select tm_bs from tmc").toString(), "99");
+        EXPECT_EQ(scalar("select tm_ms from tmc").toInt(), 0);
+    }
+}
+
 // The menu and the settings hub open the label screen and the scale settings by name.
 TEST_F(LabelsTest, WindowsAreRegisteredByName)
 {
@@ -557,6 +618,153 @@ TEST_F(LabelsTest, ThousandLabelsRenderToPdf)
     EXPECT_EQ(doc.PageCount(), Printing::kMaxLabels);
     EXPECT_TRUE(doc.PageTexts(999).contains("阿莫西林胶囊1000"));
     EXPECT_LT(ms, 30000); // the aim is under 10 s; this only catches a run gone badly wrong
+}
+
+// The label screen and its dialogs by every control the operator has: the bar, the criteria and
+// the columns; Enter in the text; a double click and the grid menu's 设置数量 opening the count
+// dialog (its captions, Esc leaving the count, an emptied count saving 0); 清除数量's two entries;
+// the category panel (取消, a double click on a node); 条码设置 with its captions (Esc saves
+// nothing); the count prompt's buttons and Esc; Esc closing the screen.
+TEST_F(LabelsTest, TheLabelScreenAndItsDialogsByEveryControl)
+{
+    counts(4, 0, 1);
+    exec("update Sys_Setup set Tm_lx = 0");
+    TF_Set_BarCode w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("条码打印"));
+    QStringList bar;
+    for (const char* n : {"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4", "ToolButton5"})
+        bar << yytest::child<QAbstractButton>(&w, n)->text();
+    EXPECT_EQ(bar, (QStringList{"设置数量", "清除数量", "条码设置", "打印条码", "退出"}));
+    QStringList labels;
+    for (QLabel* l : w.findChildren<QLabel*>())
+        labels << l->text();
+    for (const char* caption : {"药品类型：", "药品编码或名称："})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(caption))) << caption;
+    EXPECT_EQ(w.CheckBox1->text(), QStringLiteral("只显示有数量的记录"));
+    QStringList titles;
+    for (int c = 0; c < w.Grid->Model()->columnCount(); ++c)
+        titles << w.Grid->Model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"药品编码", "药品名称", "药品类型", "零售价", "会员价", "条码", "单位", "剂型", "规格", "打印数量"}));
+
+    auto* text = yytest::child<QLineEdit>(&w, "SearchEdit");
+    yytest::typeText(text, QStringLiteral("维生素"));
+    QTest::keyClick(text, Qt::Key_Return);
+    ASSERT_EQ(w.Grid->RowCount(), 1);
+    text->clear();
+    QTest::keyClick(text, Qt::Key_Return);
+    ASSERT_EQ(w.Grid->RowCount(), 3);
+    EXPECT_EQ(w.Grid->FooterText(0), QStringLiteral("记录数："));
+    EXPECT_EQ(w.Grid->FooterValue("TM_SL").toInt(), 5);
+
+    // A double click: the count dialog; Esc leaves the count; an emptied count saves 0.
+    yytest::ModalScript modal;
+    modal.on("F_TM_SL", [](QWidget* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("设置条码打印数量"));
+        QStringList captions;
+        for (QLabel* l : d->findChildren<QLabel*>())
+            captions << l->text();
+        for (const char* c : {"商品编码：", "商品名称：", "单    位：", "规    格：", "型    号：", "打印数量："})
+            EXPECT_TRUE(captions.contains(QString::fromUtf8(c))) << c;
+        EXPECT_EQ(yytest::child<QAbstractButton>(d, "Button1")->text(), QStringLiteral("保存(F5)"));
+        EXPECT_EQ(yytest::child<QAbstractButton>(d, "Button2")->text(), QStringLiteral("退出(Esc)"));
+        EXPECT_EQ(yytest::child<QLineEdit>(d, "Edit1")->text(), QStringLiteral("4"));
+        type(d, "Edit1", QStringLiteral("9"));
+        yytest::press(d, Qt::Key_Escape);
+    });
+    modal.on("F_TM_SL", [](QWidget* d) {
+        auto* edit = yytest::child<QLineEdit>(d, "Edit1");
+        edit->clear();
+        yytest::press(d, Qt::Key_F5);
+    });
+    QTableView* view = w.Grid->View();
+    const int first = w.Query.Locate(QStringLiteral("P_ID"), QStringLiteral("YP001")) ? w.Query.CurrentRawRow() : -1;
+    ASSERT_GE(first, 0);
+    w.Grid->SetCurrentSourceRow(first);
+    const QPoint at = view->visualRect(view->currentIndex()).center();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(count("YP001"), 4);
+    w.Grid->SetCurrentSourceRow(first);
+    const QList<yytest::MenuEntry> entries = yytest::openContextMenu(w.Grid->View(), QPoint(5, 5), QStringLiteral("设置数量"));
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(count("YP001"), 0) << "an emptied count is 0";
+    // The screen's own entries and the column chooser; no grid 导出/打印 beside 条码打印.
+    EXPECT_EQ(yytest::captions(entries), (QStringList{"设置数量", "清除当前打印数量", "清除所有打印数量", "条码设置", "条码打印",
+                                                       "", "设置显示列"}));
+
+    // 清除数量 drops its two entries.
+    QStringList drop;
+    QTimer::singleShot(0, [&drop] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions())
+                drop << a->text();
+            menu->close();
+        }
+    });
+    click(w, "ToolButton2");
+    EXPECT_EQ(drop, (QStringList{"清除当前打印数量", "清除所有打印数量"}));
+
+    // The category panel: 取消 keeps "所有类型"; a double click on a node takes it.
+    click(w, "SpeedButton_Type");
+    auto* panel = yytest::child<QWidget>(&w, "Panel_Tree");
+    ASSERT_TRUE(panel->isVisible());
+    click(w, "Button_TreeCancel");
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(w.Edit_Type->text(), QStringLiteral("所有类型"));
+    click(w, "SpeedButton_Type");
+    auto* tree = yytest::child<QTreeView>(&w, "RzTreeView1");
+    tree->expandAll();
+    const auto found = qobject_cast<QStandardItemModel*>(tree->model())->findItems(QStringLiteral("中药"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    const QRect node = tree->visualRect(found.first()->index());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, node.center());
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, node.center());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(w.Edit_Type->text(), QStringLiteral("中药"));
+    EXPECT_EQ(w.Grid->RowCount(), 1) << "中药 and its 颗粒";
+    EXPECT_EQ(w.focusWidget(), text);
+
+    // 条码设置: its captions; Esc saves nothing.
+    modal.on("F_TM_SetReport", [](QWidget* d) {
+        auto* set = static_cast<TF_TM_SetReport*>(d);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("条码设置"));
+        QStringList captions;
+        for (QLabel* l : d->findChildren<QLabel*>())
+            captions << l->text();
+        EXPECT_TRUE(captions.contains(QStringLiteral("选择使用的条码类型：")));
+        EXPECT_TRUE(captions.contains(QStringLiteral("如果用户使用的条码没有在上面列表中，请与软件销售商联系。")));
+        EXPECT_EQ((QStringList{set->RadioButton1->text(), set->RadioButton2->text(), set->RadioButton3->text()}),
+                  (QStringList{"打印时只打印条码", "打印时只打印商品编号", "条码为空是打商品编号"}));
+        EXPECT_EQ(set->Label_Design->text(), QStringLiteral("设计条码报表"));
+        EXPECT_EQ(set->Button1->text(), QStringLiteral("保存(F5)"));
+        EXPECT_EQ(set->Button2->text(), QStringLiteral("退出(Esc)"));
+        set->RadioButton2->setChecked(true);
+        yytest::press(d, Qt::Key_Escape);
+    });
+    click(w, "ToolButton3");
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(scalar("select Tm_lx from Sys_Setup").toInt(), 0);
+    EXPECT_EQ(LabelCodeMode, 0);
+
+    yytest::press(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+
+    // The count prompt: its text and buttons; Esc and 取消(Esc) cancel.
+    for (bool byKey : {true, false}) {
+        TF_TM_Yn prompt;
+        prompt.show();
+        EXPECT_EQ(prompt.findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+                  QStringLiteral("您确认要打印该商品的条码吗？如果要打印请输入打印数量"));
+        EXPECT_EQ(prompt.Button1->text(), QStringLiteral("确定(F5)"));
+        EXPECT_EQ(prompt.Button2->text(), QStringLiteral("取消(Esc)"));
+        if (byKey)
+            yytest::press(&prompt, Qt::Key_Escape);
+        else
+            QTest::mouseClick(prompt.Button2, Qt::LeftButton);
+        EXPECT_EQ(prompt.result(), QDialog::Rejected);
+        EXPECT_FALSE(prompt.isVisible());
+    }
 }
 
 } // namespace

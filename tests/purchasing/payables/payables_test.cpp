@@ -14,6 +14,7 @@
 #include "purchasing/TF_FK_FKD.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/PopupMenu.h"
 #include "tests/harness/SessionTest.h"
 #include "tests/harness/Typing.h"
 
@@ -21,9 +22,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -303,6 +309,161 @@ TEST_F(Payables, PaymentOpensTheSheetBehindItsRight)
         key(*w, Qt::Key_F2);
     }
     EXPECT_EQ(w->QueryRuns(), runs) << "a cancelled sheet runs nothing again";
+    {
+        // A sheet that closes with OK (its payment saved): the query runs again.
+        yytest::ModalScript modals;
+        modals.on("F_FK_FKD", [](QDialog* d) { d->accept(); });
+        key(*w, Qt::Key_F2);
+    }
+    EXPECT_GT(w->QueryRuns(), runs);
+}
+
+// The window's own bar and keys: captions and hints, the explanation, "更多查询" and its periods
+// ("所有" takes every date), the supplier lookup by its button (its columns, 选中 and 取消).
+TEST_F(Payables, ToolBarPeriodsAndTheSupplierLookupByItsButton)
+{
+    auto w = window();
+    struct Tool {
+        const char* name;
+        const char* text;
+        const char* hint;
+    };
+    for (const Tool& t : {Tool{"SpeedButton1", "付款", "快捷键是：F2"}, Tool{"SpeedButton10", "导出", "快捷键是：F3"},
+                          Tool{"SpeedButton12", "打印", "快捷键是：F4"}, Tool{"SpeedButton3", "查看单据", "快捷键是：F5"},
+                          Tool{"SpeedButton7", "退出", "快捷键是：Esc"}}) {
+        auto* b = w->findChild<QAbstractButton*>(QLatin1String(t.name));
+        ASSERT_NE(b, nullptr) << t.name;
+        EXPECT_EQ(b->text(), QString::fromUtf8(t.text)) << t.name;
+        EXPECT_EQ(b->toolTip(), QString::fromUtf8(t.hint)) << t.name;
+    }
+    EXPECT_EQ(yytest::child<QLabel>(w.get(), "Label3")->text(),
+              QStringLiteral("显示所有账务是统计出供货商所有的应付、实付、优惠、欠款金额，与查询条件中的日期、经办人无关。"
+                             "应付余额=欠款金额-我方预付+预付款扣除。"));
+    EXPECT_EQ(yytest::child<QPushButton>(w.get(), "BitBtn1")->text(), QStringLiteral("查询"));
+
+    // 更多查询: the six periods; 所有 lists 乙's old receipt too.
+    QPushButton* more = nullptr;
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("更多查询")) more = b;
+    ASSERT_NE(more, nullptr);
+    ASSERT_NE(more->menu(), nullptr);
+    QStringList periods;
+    QAction* all = nullptr;
+    for (QAction* a : more->menu()->actions()) {
+        periods << a->text();
+        if (a->text() == QStringLiteral("所有")) all = a;
+    }
+    EXPECT_EQ(periods, (QStringList{"今天", "昨天", "本周", "本月", "本年", "所有"}));
+    ASSERT_NE(all, nullptr);
+    all->trigger();
+    EXPECT_EQ(yytest::column(w->Query, "Provide_id"), (QStringList{"S1", "S2"}));
+    EXPECT_EQ(yytest::child<QDateEdit>(w.get(), "DateTimePicker1")->date(), QDate(2000, 1, 1));
+
+    // The lookup by its button: the suppliers in use with their columns; 取消 hides it, 选中 takes
+    // the row, runs the query and gives the focus back to the field.
+    auto* field = yytest::child<QLineEdit>(w.get(), "AdvEditBtn2");
+    QTest::mouseClick(yytest::child<QToolButton>(w.get(), "AdvEditBtn2Button"), Qt::LeftButton);
+    auto* panel = yytest::child<QWidget>(w.get(), "Panel2");
+    ASSERT_TRUE(panel->isVisible());
+    QStringList titles;
+    for (int c = 0; c < w->LookupGrid->Model()->columnCount(); ++c)
+        titles << w->LookupGrid->Model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"供货商编号", "供货商名称", "联系人", "联系电话", "联系地址", "默认供货商", "是否禁用", "备注"}));
+    EXPECT_EQ(w->LookupGrid->RowCount(), 2);
+    QTest::mouseClick(yytest::child<QPushButton>(w.get(), "BitBtn5"), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(field->text().isEmpty());
+    QTest::mouseClick(yytest::child<QToolButton>(w.get(), "AdvEditBtn2Button"), Qt::LeftButton);
+    w->LookupGrid->SetCurrentSourceRow(yytest::column(w->LookupQuery, "Provide_id").indexOf(QStringLiteral("S2")));
+    const int runs = w->QueryRuns();
+    QTest::mouseClick(yytest::child<QPushButton>(w.get(), "BitBtn4"), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("供货商乙"));
+    EXPECT_GT(w->QueryRuns(), runs);
+    EXPECT_EQ(yytest::column(w->Query, "Provide_id"), QStringList{QStringLiteral("S2")});
+    EXPECT_TRUE(field->hasFocus());
+}
+
+// Each view's menu, a double click on the statement (the ledger of its supplier) and on the
+// document list (the document), export with "导出完成！", print under each view's heading, Esc.
+TEST_F(Payables, MenusDoubleClicksExportPrintAndEsc)
+{
+    auto w = window();
+    using yytest::captions;
+    const auto menuOf = [&](int page) {
+        w->ShowPage(page);
+        return captions(yytest::openContextMenu(w->Page(page).grid->View(), QPoint(5, 5)));
+    };
+    EXPECT_EQ(menuOf(TF_FK::Statement), (QStringList{"设置显示列", "", "导    出", "打    印", "查看单据", "查看应收账明细",
+                                                     "查看付款单明细"}));
+    EXPECT_EQ(menuOf(TF_FK::Ledger), (QStringList{"设置显示列", "导    出", "打    印", "查看单据", "付款过程", "单据过滤"}));
+    EXPECT_EQ(menuOf(TF_FK::DocumentList), (QStringList{"设置显示列", "", "导    出", "打    印", "查看单据"}));
+    EXPECT_EQ(menuOf(TF_FK::Reconciliation), (QStringList{"设置显示列", "", "导    出", "打    印", "查看单据"}));
+    for (DataGrid* lower : {w->PartyGrid, w->LinesGrid})
+        EXPECT_EQ(captions(yytest::openContextMenu(lower->View(), QPoint(5, 5))), QStringList{QStringLiteral("设置显示列")});
+
+    // 查看付款单明细 from the statement's menu.
+    w->ShowPage(TF_FK::Statement);
+    yytest::openContextMenu(w->Grid->View(), QPoint(5, 5), QStringLiteral("查看付款单明细"));
+    EXPECT_EQ(w->CurrentPage(), int(TF_FK::DocumentList));
+    EXPECT_EQ(w->PartyFilter(), QStringLiteral("供货商甲"));
+
+    // A double click on the statement: the ledger of its supplier.
+    yytest::child<QLineEdit>(w.get(), "AdvEditBtn2")->clear();
+    yytest::child<QPushButton>(w.get(), "BitBtn1")->click();
+    w->ShowPage(TF_FK::Statement);
+    QTableView* view = w->Grid->View();
+    const QPoint at = view->visualRect(view->model()->index(0, 1)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(w->CurrentPage(), int(TF_FK::Ledger));
+    EXPECT_EQ(w->PartyFilter(), QStringLiteral("供货商甲"));
+
+    // A double click on the document list: the document.
+    w->ShowPage(TF_FK::DocumentList);
+    DataGrid* list = w->Page(TF_FK::DocumentList).grid;
+    const int row = yytest::column(*w->Page(TF_FK::DocumentList).query, "id").indexOf(QStringLiteral("RK2"));
+    ASSERT_GE(row, 0);
+    list->SetCurrentSourceRow(row);
+    const QPoint cell = list->View()->visualRect(list->View()->currentIndex()).center();
+    QTest::mouseDClick(list->View()->viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_EQ(printer.documents, QStringList{QStringLiteral("RK:RK2")});
+
+    // Export: the save dialog, the file, "导出完成！".
+    QTemporaryDir dir;
+    {
+        yytest::ModalScript modals;
+        modals.on(QStringLiteral("SaveDialog1"), [&](QWidget* d) {
+            auto* dialog = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(dir.filePath(QStringLiteral("付款单")));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        boxes.answer(QMessageBox::Ok);
+        key(*w, Qt::Key_F3);
+        EXPECT_EQ(modals.pending(), 0);
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导出完成！")});
+    EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("系统信息"));
+    EXPECT_FALSE(QDir(dir.path()).entryList({QStringLiteral("付款单.xls*")}, QDir::Files).isEmpty());
+
+    // Print: each view under its heading.
+    w->CheckBox1->click(); // every account, so every view has rows
+    const char* headings[] = {"应付款统计", "应付款明细", "付款单明细", "应付款对账表"};
+    for (int page = 0; page < 4; ++page) {
+        w->ShowPage(page);
+        yytest::ModalScript modals;
+        QString title;
+        modals.on(QStringLiteral("PrintPreview"), [&](QWidget* d) {
+            title = d->windowTitle();
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        key(*w, Qt::Key_F4);
+        EXPECT_EQ(title, QString::fromUtf8(headings[page])) << page;
+    }
+
+    key(*w, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
 }
 
 } // namespace

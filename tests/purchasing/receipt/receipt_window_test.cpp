@@ -5,6 +5,7 @@
 #include "appkit/PrintDispatch.h"
 #include "appkit/WindowRegistry.h"
 #include "appkit/docs/TF_Hint.h"
+#include "appkit/dialogs/LotDialogs.h"
 #include "appkit/docs/TF_OpenTempSheet.h"
 #include "appkit/pickers/LineDialogs.h"
 #include "core/dm/Globals.h"
@@ -373,6 +374,102 @@ TEST_F(Receipt, ThePrintAndTheLabelsAfterThePosting)
     EXPECT_EQ(l.count, 4);
     EXPECT_EQ(l.unit, std::optional<QString>(QStringLiteral("盒")));
     EXPECT_EQ(l.noteName, std::optional<QString>(QString())) << "a document line prints no category";
+}
+
+// The posting's questions and refusals as the window shows them: the price alert answered No
+// writes nothing and keeps the sheet; the manual cost dialog cancelled is told as "用户取消操作！"
+// under "保存失败" with the information icon and keeps the sheet; answered, the receipt posts at
+// the cost typed, and a printout that fails after the commit leaves it posted.
+TEST_F(Receipt, ThePriceAlertAndTheManualCostThroughTheWindow)
+{
+    struct FailingPrint : PrintDispatch {
+        PrintResult PrintDocument(const QString&, const QString&, PrintMode, QWidget*) override { return PrintResult::Failed; }
+        PrintResult PrintSheet(const SheetPrint&, QWidget*) override
+        {
+            ++tries;
+            return PrintResult::Failed;
+        }
+        PrintResult PrintLabels(const LabelRun&, QWidget*) override { return PrintResult::Failed; }
+        PrintResult OpenReportDesigner(const QString&, QWidget*) override { return PrintResult::Failed; }
+        int tries = 0;
+    } failing;
+    exec(QStringLiteral("update PartBasic set P_Costing = '手工指定法' where P_ID = 'N1'"));
+    auto w = window();
+    const QString sheet = w->Sheet().Number();
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Temp_Sl"), [](QWidget* d) {
+        retype(static_cast<TF_Temp_Sl*>(d)->QuantityEdit, QStringLiteral("2"));
+        QTest::keyClick(d, Qt::Key_F5);
+    });
+    scan(*w, QStringLiteral("6901")); // 2 @ 3.00
+    w->AdvComboBox1->setCurrentIndex(0);
+    w->AdvComboBox2->setCurrentIndex(0);
+    w->AdvComboBox3->setCurrentIndex(0);
+    w->CheckBox2->setChecked(false);
+    exec(QStringLiteral("update PartBasic set Lately_PurchasePrice = 1 where P_ID = 'N1'"));
+    PurchasePriceAlert = Currency::FromString(QStringLiteral("0.5"));
+    const auto direct = [](QWidget* d) {
+        auto* hint = static_cast<TF_Hint*>(d);
+        QTest::mouseClick(hint->RadioButton2, Qt::LeftButton, {}, QPoint(6, hint->RadioButton2->height() / 2));
+        yytest::press(hint, Qt::Key_F5);
+    };
+    const auto nothingWritten = [&] {
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_RK")).toInt(), 0);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockChange")).toInt(), 0);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from Stock")).toInt(), 0);
+        EXPECT_EQ(w->Sheet().Number(), sheet);
+        EXPECT_EQ(w->LineCount(), 1);
+    };
+
+    // The alert, answered No.
+    modal.on(QStringLiteral("F_Hint"), direct);
+    boxes.answer(QMessageBox::No);
+    yytest::keyToFocus(Qt::Key_F5, w.get());
+    EXPECT_EQ(modal.pending(), 0);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text,
+              QStringLiteral("下列商品进货价出现异常，请确认是否继续过账？\n商品名称：N1  最近进价：1元  本次进价：3元"));
+    EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统提示"));
+    EXPECT_EQ(boxes.shown()[0].defaultButton, QMessageBox::No);
+    nothingWritten();
+
+    // Yes, then the manual cost dialog cancelled.
+    modal.on(QStringLiteral("F_Hint"), direct);
+    modal.on(QStringLiteral("F_Cbj"), [](QWidget* d) {
+        auto* cost = static_cast<TF_Cbj*>(d);
+        EXPECT_EQ(cost->Label5->text(), QStringLiteral("N1"));
+        EXPECT_EQ(cost->AdvEdit1->text(), QStringLiteral("3.00")) << "preset with the line's price";
+        yytest::press(d, Qt::Key_Escape);
+    });
+    boxes.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+    yytest::keyToFocus(Qt::Key_F5, w.get());
+    EXPECT_EQ(modal.pending(), 0);
+    ASSERT_EQ(boxes.shown().size(), 3);
+    EXPECT_EQ(boxes.shown()[2].text, QStringLiteral("用户取消操作！"));
+    EXPECT_EQ(boxes.shown()[2].caption, QStringLiteral("保存失败"));
+    EXPECT_EQ(boxes.shown()[2].icon, QMessageBox::Information);
+    nothingWritten();
+
+    // Yes, the cost typed and Enter; the printout fails after the commit.
+    w->CheckBox2->setChecked(true);
+    modal.on(QStringLiteral("F_Hint"), direct);
+    modal.on(QStringLiteral("F_Cbj"), [](QWidget* d) {
+        auto* cost = static_cast<TF_Cbj*>(d);
+        retype(cost->AdvEdit1, QStringLiteral("2.5"));
+        QTest::keyClick(cost->AdvEdit1, Qt::Key_Return);
+    });
+    boxes.answer(QMessageBox::Yes);
+    SetPrintDispatch(&failing);
+    yytest::keyToFocus(Qt::Key_F5, w.get());
+    SetPrintDispatch(nullptr);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(boxes.shown().size(), 4) << "no box after the failed printout";
+    EXPECT_EQ(failing.tries, 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_RK where id = :v0"), {sheet}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select Part_CB from Stock where P_ID = 'N1' and W_Name = '总仓'")).toString(),
+              QStringLiteral("2.5000"));
+    EXPECT_NE(w->Sheet().Number(), sheet) << "the next sheet";
+    PurchasePriceAlert = Currency();
 }
 
 } // namespace

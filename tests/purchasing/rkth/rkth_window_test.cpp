@@ -14,16 +14,25 @@
 #include "tests/harness/Keys.h"
 #include "tests/harness/SessionTest.h"
 #include "tests/harness/ModalScript.h"
+#include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/PopupMenu.h"
 #include "tests/harness/Typing.h"
 #include "tests/purchasing/reversal/ReversalFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -335,6 +344,154 @@ TEST_F(Rkth, SummaryOfZeroQuantities)
     ASSERT_EQ(summary.RecordCount(), 1);
     EXPECT_EQ(summary.FieldByName("rkje").AsCurrency(), C("0"));
     EXPECT_EQ(boxes.shown().size(), 0);
+}
+
+// The bar and every view's menu as the operator meets them: key hints, 反结账 only on the
+// documents, each menu's entries; 查看本单明细 and 查看该商品明细 (also a double click) go to the
+// movement lines with the number or code searched; a double click on a document previews it, on a
+// line searches its goods; 本年 starts 365 days back; the category panel's 确定 and 取消.
+TEST_F(Rkth, BarMenusDrillDownsPeriodsAndTheCategoryPanel)
+{
+    auto w = window();
+    struct Tool {
+        const char* name;
+        const char* text;
+        const char* hint;
+    };
+    for (const Tool& t : {Tool{"SpeedButton10", "导出", "快捷键是：F2"}, Tool{"SpeedButton12", "打印", "快捷键是：F3"},
+                          Tool{"SpeedButton3", "查看单据", "快捷键是：F4"}, Tool{"SpeedButton5", "反结账", nullptr},
+                          Tool{"SpeedButton6", "删除单据", nullptr}, Tool{"SpeedButton7", "退出", "快捷键是：Esc"}}) {
+        auto* b = w->findChild<QAbstractButton*>(QLatin1String(t.name));
+        ASSERT_NE(b, nullptr) << t.name;
+        EXPECT_EQ(b->text(), QString::fromUtf8(t.text)) << t.name;
+        if (t.hint) EXPECT_EQ(b->toolTip(), QString::fromUtf8(t.hint)) << t.name;
+    }
+    EXPECT_EQ(yytest::child<QLineEdit>(w.get(), "AdvEdit1")->toolTip(), QStringLiteral("也可以输入其它的相关信息进行查询"));
+    EXPECT_EQ(yytest::child<QLineEdit>(w.get(), "AdvEditBtn2")->toolTip(), QStringLiteral("可以输入供货商编号、名称、简码查询"));
+    auto* unpost = w->findChild<QAbstractButton*>(QStringLiteral("SpeedButton5"));
+    for (int page = 0; page < 4; ++page) {
+        w->ShowPage(page);
+        EXPECT_EQ(unpost->isEnabled(), page == 0) << page;
+    }
+
+    const auto menuOf = [&](int page) {
+        w->ShowPage(page);
+        return yytest::openContextMenu(w->Page(page).grid->View(), QPoint(5, 5));
+    };
+    EXPECT_EQ(yytest::captions(menuOf(0)),
+              (QStringList{"设置显示列", "", "导    出", "打    印", "反 结 账", "查看单据", "查看本单明细"}));
+    const auto summaryMenu = menuOf(TF_P_RKTH::Summary);
+    EXPECT_EQ(yytest::captions(summaryMenu), (QStringList{"设置显示列", "", "导    出", "打    印", "查看单据", "查看该商品明细"}));
+    EXPECT_FALSE(yytest::entry(summaryMenu, QStringLiteral("查看单据")).enabled);
+    EXPECT_EQ(yytest::captions(menuOf(TF_P_RKTH::Lines)),
+              (QStringList{"设置显示列", "", "导    出", "打    印", "查看单据", "打印条码"}));
+    w->ShowPage(0);
+    EXPECT_EQ(yytest::captions(yytest::openContextMenu(w->Page(0).detail->View(), QPoint(5, 5))),
+              QStringList{QStringLiteral("设置显示列")});
+
+    // 查看本单明细: the number searched on the movement lines.
+    auto* search = yytest::child<QLineEdit>(w.get(), "AdvEdit1");
+    select(*w, QStringLiteral("RK1"));
+    yytest::openContextMenu(w->Page(0).grid->View(), QPoint(5, 5), QStringLiteral("查看本单明细"));
+    EXPECT_EQ(w->CurrentPage(), int(TF_P_RKTH::Lines));
+    EXPECT_EQ(search->text(), QStringLiteral("RK1"));
+    EXPECT_EQ(yytest::column(*w->Page(TF_P_RKTH::Lines).query, "id"), (QStringList{"RK1", "RK1"}));
+
+    // 查看该商品明细 by a double click on the summary.
+    search->clear();
+    yytest::child<QPushButton>(w.get(), "BitBtn1")->click();
+    w->ShowPage(TF_P_RKTH::Summary);
+    DataGrid* summary = w->Page(TF_P_RKTH::Summary).grid;
+    const int g1 = yytest::column(*w->Page(TF_P_RKTH::Summary).query, "P_ID").indexOf(QStringLiteral("G1"));
+    ASSERT_GE(g1, 0);
+    summary->SetCurrentSourceRow(g1);
+    QTest::mouseDClick(summary->View()->viewport(), Qt::LeftButton, {},
+                       summary->View()->visualRect(summary->View()->currentIndex()).center());
+    EXPECT_EQ(w->CurrentPage(), int(TF_P_RKTH::Lines));
+    EXPECT_EQ(search->text(), QStringLiteral("G1"));
+    EXPECT_EQ(w->Page(TF_P_RKTH::Lines).query->RecordCount(), 2);
+
+    // A double click on a document previews it.
+    search->clear();
+    yytest::child<QPushButton>(w.get(), "BitBtn1")->click();
+    w->ShowPage(0);
+    select(*w, QStringLiteral("RK1"));
+    QTableView* docs = w->Page(0).grid->View();
+    QTest::mouseDClick(docs->viewport(), Qt::LeftButton, {}, docs->visualRect(docs->currentIndex()).center());
+    EXPECT_EQ(printer.documents, QStringList{QStringLiteral("RK:RK1")});
+
+    // 更多查询 › 本年: 365 days back to today.
+    QPushButton* more = nullptr;
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("更多查询")) more = b;
+    ASSERT_NE(more, nullptr);
+    QStringList periods;
+    for (QAction* a : more->menu()->actions()) {
+        periods << a->text();
+        if (a->text() == QStringLiteral("本年")) a->trigger();
+    }
+    EXPECT_EQ(periods, (QStringList{"今天", "昨天", "本周", "本月", "本年", "所有"}));
+    EXPECT_EQ(yytest::child<QDateEdit>(w.get(), "DateTimePicker1")->date(), QDate::currentDate().addDays(-365));
+    EXPECT_EQ(yytest::child<QDateEdit>(w.get(), "DateTimePicker2")->date(), QDate::currentDate());
+
+    // The category panel: 取消 leaves the choice, 确定 takes the node and searches.
+    QTest::mouseClick(yytest::child<QToolButton>(w.get(), "AdvEditBtn1Button"), Qt::LeftButton);
+    auto* panel = yytest::child<QWidget>(w.get(), "Panel1");
+    ASSERT_TRUE(panel->isVisible());
+    auto* tree = yytest::child<QTreeView>(w.get(), "RzTreeView1");
+    tree->expandAll();
+    const auto* model = qobject_cast<const QStandardItemModel*>(tree->model());
+    ASSERT_NE(model, nullptr);
+    const auto found = model->findItems(QStringLiteral("中药"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    tree->setCurrentIndex(found.first()->index());
+    QTest::mouseClick(yytest::child<QPushButton>(w.get(), "BitBtn3"), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(w->CategoryText(), QStringLiteral("所有类型"));
+    QTest::mouseClick(yytest::child<QToolButton>(w.get(), "AdvEditBtn1Button"), Qt::LeftButton);
+    tree->setCurrentIndex(found.first()->index());
+    QTest::mouseClick(yytest::child<QPushButton>(w.get(), "BitBtn2"), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(w->CategoryText(), QStringLiteral("中药"));
+    EXPECT_EQ(yytest::column(*w->Page(TF_P_RKTH::Summary).query, "P_ID"), QStringList{QStringLiteral("G1")});
+    EXPECT_EQ(w->focusWidget(), search) << "the focus goes to 单据号/商品";
+}
+
+// Export of the view shown ("导出完成！"), its print under its heading, Esc.
+TEST_F(Rkth, ExportPrintHeadingsAndEsc)
+{
+    auto w = window();
+    w->ShowPage(TF_P_RKTH::Categories);
+    yytest::child<QPushButton>(w.get(), "BitBtn1")->click();
+    QTemporaryDir dir;
+    {
+        yytest::ModalScript modals;
+        modals.on(QStringLiteral("SaveDialog1"), [&](QWidget* d) {
+            auto* dialog = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(dir.filePath(QStringLiteral("进退货")));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        boxes.answer(QMessageBox::Ok);
+        yytest::press(w.get(), Qt::Key_F2);
+        EXPECT_EQ(modals.pending(), 0);
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导出完成！")});
+    EXPECT_FALSE(QDir(dir.path()).entryList({QStringLiteral("进退货.xls*")}, QDir::Files).isEmpty());
+    const char* headings[] = {"进退货单据表", "进退货汇总表", "进退货流水表", "进货分类表"};
+    for (int page = 0; page < 4; ++page) {
+        w->ShowPage(page);
+        yytest::ModalScript modals;
+        QString title;
+        modals.on(QStringLiteral("PrintPreview"), [&](QWidget* d) {
+            title = d->windowTitle();
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        yytest::press(w.get(), Qt::Key_F3);
+        EXPECT_EQ(title, QString::fromUtf8(headings[page])) << page;
+    }
+    yytest::press(w.get(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
 }
 
 } // namespace

@@ -12,11 +12,19 @@
 #include "repair/RepairQueries.h"
 #include "repair/TF_wx_cx.h"
 #include "tests/harness/Keys.h"
+#include "tests/harness/ModalScript.h"
+#include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/PopupMenu.h"
 #include "tests/harness/SessionTest.h"
 #include "tests/harness/Typing.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -511,6 +519,116 @@ TEST_F(RepairQueryWindowTest, ReprintPreviewsTheRowsRepairOrderOnThreePagesAndNo
     doubleClick(W::Staff);
     EXPECT_EQ(m_pages->currentIndex(), W::Services);
     EXPECT_EQ(shown(W::Services), QStringList{m_b});
+}
+
+// The window's bar and keys, each page's captions, menu (a drill-down run from it), "更多查询" with
+// its six periods, Enter in a list (to the customer box on the order and service pages, the query
+// on the parts page), export with "导出完成！", print under each page's title, and Esc.
+TEST_F(RepairQueryWindowTest, BarPagesMenusPeriodsListsExportPrintAndEsc)
+{
+    using W = TF_wx_cx;
+    EXPECT_EQ(m_w->windowTitle(), QStringLiteral("维修查询"));
+    QStringList bar;
+    for (const char* n : {"SpeedButton10", "SpeedButton12", "SpeedButton3", "SpeedButton7"}) {
+        auto* b = yytest::child<QAbstractButton>(*m_w, n);
+        bar << b->text() + QLatin1Char('|') + b->toolTip();
+    }
+    EXPECT_EQ(bar, (QStringList{"导出|快捷键是：F2", "打印|快捷键是：F3", "查看单据|快捷键是：F4", "退出|快捷键是：Esc"}));
+    QStringList tabs;
+    for (int i = 0; i < m_pages->count(); ++i)
+        tabs << m_pages->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{"维修单查询", "维修项目查询", "维修用料查询", "维修员工业绩"}));
+    EXPECT_EQ(yytest::child<QLineEdit>(*m_w, "Item_1")->toolTip(), QStringLiteral("可以输入维修项目编码、名称、名称简码查询"));
+    EXPECT_EQ(yytest::child<QLineEdit>(*m_w, "Part_2")->toolTip(), QStringLiteral("可以输入配件编码、名称、名称简码查询"));
+
+    const QStringList common{"设置显示列", "", "导    出", "打    印", "查看单据"};
+    const QStringList extra[] = {{"查看该单的维修项目", "查看该单的用料"}, {"查看该单的用料"}, {"查看该单的维修项目"}, {"查看该员工的维修项目"}};
+    for (int page : {W::Orders, W::Services, W::Parts, W::Staff}) {
+        m_pages->setCurrentIndex(page);
+        m_w->RunPage(page);
+        EXPECT_EQ(yytest::captions(yytest::openContextMenu(m_w->Page(page).grid->View(), QPoint(5, 5))), common + extra[page])
+            << page;
+    }
+    // 查看该单的用料 from the order page's menu.
+    m_pages->setCurrentIndex(W::Orders);
+    select(W::Orders, m_a);
+    yytest::openContextMenu(m_w->Page(W::Orders).grid->View(), QPoint(5, 5), QStringLiteral("查看该单的用料"));
+    EXPECT_EQ(m_pages->currentIndex(), W::Parts);
+    EXPECT_EQ(yytest::child<QLineEdit>(*m_w, "Number_2")->text(), m_a);
+    yytest::type(*m_w, "Number_2", QString());
+
+    // 更多查询 on each page: the six periods; 所有 reaches the order of 2019.
+    for (int page : {W::Orders, W::Services, W::Parts, W::Staff}) {
+        auto* more = yytest::child<QPushButton>(*m_w, QStringLiteral("SpeedButton_%1").arg(page).toLatin1().constData());
+        ASSERT_NE(more->menu(), nullptr);
+        QStringList periods;
+        QAction* all = nullptr;
+        for (QAction* a : more->menu()->actions()) {
+            periods << a->text();
+            if (a->text() == QStringLiteral("所有")) all = a;
+        }
+        EXPECT_EQ(periods, (QStringList{"今天", "昨天", "本周", "本月", "本年", "所有"})) << page;
+        ASSERT_NE(all, nullptr);
+        all->trigger();
+        EXPECT_EQ(m_w->PageFrom(page), QDate(2000, 1, 1)) << page;
+    }
+    EXPECT_EQ(shown(W::Orders).size(), 3);
+
+    // Enter in a list: to the customer box on the order and service pages, the query on the parts page.
+    for (int page : {W::Orders, W::Services}) {
+        m_pages->setCurrentIndex(page);
+        auto* list = qobject_cast<QComboBox*>(
+            yytest::child<QWidget>(*m_w, QString::fromLatin1(page == W::Orders ? "Handler_%1" : "Mechanic_%1").arg(page).toLatin1().constData()));
+        ASSERT_NE(list, nullptr);
+        const int runs = m_w->QueryRuns();
+        list->lineEdit()->setFocus();
+        QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+        auto* customer = yytest::child<QComboBox>(*m_w, QStringLiteral("Customer_%1").arg(page).toLatin1().constData());
+        EXPECT_TRUE(m_w->focusWidget() == customer || m_w->focusWidget() == customer->lineEdit()) << page;
+        EXPECT_EQ(m_w->QueryRuns(), runs) << page;
+    }
+    m_pages->setCurrentIndex(W::Parts);
+    auto* carType = qobject_cast<QComboBox*>(yytest::child<QWidget>(*m_w, "CarType_2"));
+    carType->lineEdit()->setFocus();
+    carType->lineEdit()->selectAll();
+    yytest::typeText(carType->lineEdit(), QStringLiteral("无此车型"));
+    QTest::keyClick(carType->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(shown(W::Parts).isEmpty()) << "a typed car type not in the list applies";
+    carType->setCurrentIndex(0);
+    Q_EMIT carType->activated(0);
+    EXPECT_FALSE(shown(W::Parts).isEmpty()) << "a pick in a list runs the query";
+
+    // Export (the save dialog, "导出完成！") and print under each page's title.
+    QTemporaryDir dir;
+    {
+        yytest::ModalScript modals;
+        modals.on(QStringLiteral("SaveDialog1"), [&](QWidget* d) {
+            auto* dialog = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(dir.filePath(QStringLiteral("用料")));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        yytest::press(m_w.get(), Qt::Key_F2);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导出完成！")});
+        EXPECT_EQ(boxes.shown().value(0).caption, QStringLiteral("系统信息"));
+    }
+    EXPECT_FALSE(QDir(dir.path()).entryList({QStringLiteral("用料.xls*")}, QDir::Files).isEmpty());
+    const char* titles[] = {"维修单查询", "维修项目查询", "维修用料查询", "维修员工业绩"};
+    for (int page : {W::Orders, W::Services, W::Parts, W::Staff}) {
+        m_pages->setCurrentIndex(page);
+        yytest::ModalScript modals;
+        QString title;
+        modals.on(QStringLiteral("PrintPreview"), [&](QWidget* d) {
+            title = d->windowTitle();
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        yytest::press(m_w.get(), Qt::Key_F3);
+        EXPECT_EQ(title, QString::fromUtf8(titles[page])) << page;
+    }
+    yytest::press(m_w.get(), Qt::Key_Escape);
+    EXPECT_FALSE(m_w->isVisible());
 }
 
 } // namespace

@@ -18,11 +18,13 @@
 #include "tests/harness/Keys.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/PopupMenu.h"
 #include "tests/harness/SessionTest.h"
 #include "tests/harness/Typing.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QGroupBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -665,6 +668,191 @@ TEST_F(RepairWindowTest, TypedAmountsAreRefusedAtTheKeyThatMakesThemNoAmount)
             EXPECT_EQ(amount(w->OwedEdit), amount(w->TotalEdit) - amount(w->ReceivedEdit) - amount(w->DiscountEdit));
         }
     }
+// The entry of a job by the controls the two lists and the customer block offer: the hints, the
+// groups and columns, each list's menu, a double click adding on an empty list and changing on a
+// full one, the part panel (Enter price -> quantity -> confirm, its total, 取消), the service
+// panel (hours set the fee at the line's rate; Enter hours -> fee -> confirm), both deletions'
+// questions, the warehouse locked while parts are listed, and the customer found from its
+// button and from a double click on the car number.
+TEST_F(RepairWindowTest, TheEntryByItsListsPanelsMenusAndCustomerBlock)
+{
+    auto w = window();
+    repair::RepairLinesPanel* lines = w->Lines;
+    EXPECT_EQ(lines->PartsGroup->title(), QStringLiteral("使用配件"));
+    EXPECT_EQ(lines->ServicesGroup->title(), QStringLiteral("维修项目"));
+    QStringList tools;
+    for (QToolButton* b : {lines->SpeedButton2, lines->SpeedButton3, lines->SpeedButton4, lines->SpeedButton8,
+                           lines->SpeedButton9, lines->SpeedButton10})
+        tools << b->text() + QLatin1Char('|') + b->toolTip();
+    EXPECT_EQ(tools, (QStringList{"添加配件|快捷键F8", "修改配件|快捷键F9", "删除配件|快捷键F10", "添加维修|快捷键F8",
+                                  "修改维修|快捷键F9", "删除维修|快捷键F10"}));
+    EXPECT_EQ(lines->PriceButton->toolTip(), QStringLiteral("选择其它价格"));
+    EXPECT_EQ(w->AdvComboBox5->toolTip(), QStringLiteral("双击查找车牌号码"));
+    EXPECT_EQ(w->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))->toolTip(), QStringLiteral("查找客户"));
+    const auto titles = [](DataGrid* g) {
+        QStringList out;
+        for (int c = 0; c < g->Model()->columnCount(); ++c)
+            if (!g->View()->isColumnHidden(c)) out << g->Model()->headerData(c, Qt::Horizontal).toString();
+        return out;
+    };
+    EXPECT_EQ(titles(lines->DBGridEh1), (QStringList{"配件编码", "配件名称", "单位", "单价", "数量", "总金额", "备注"}));
+    EXPECT_EQ(titles(lines->DBGridEh2), (QStringList{"维修项目代码", "维修项目名称", "标准工时", "工时费", "主修人", "备注"}));
+
+    // An empty service list: a double click adds (the picker).
+    m_modal.on(QStringLiteral("F_SelectItems"), [](QWidget* d) {
+        auto* p = static_cast<TF_SelectItems*>(d);
+        p->ChooseClick();
+        p->AdvEdit2->setText(QStringLiteral("1"));
+        p->ConfirmClick();
+        yytest::press(p, Qt::Key_F5);
+    });
+    QWidget* serviceViewport = lines->DBGridEh2->View()->viewport();
+    QTest::mouseDClick(serviceViewport, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(m_modal.pending(), 0);
+    ASSERT_EQ(lines->ServiceCount(), 1);
+    // A full one: a double click opens the panel; hours 1.5 at the line's 30.00 make 45.00.
+    QTableView* sv = lines->DBGridEh2->View();
+    const QPoint firstService = sv->visualRect(sv->model()->index(0, 1)).center();
+    QTest::mouseDClick(sv->viewport(), Qt::LeftButton, {}, firstService);
+    ASSERT_TRUE(lines->ServicePanel->isVisible());
+    EXPECT_EQ(w->focusWidget(), lines->ServiceHours);
+    lines->ServiceHours->selectAll();
+    yytest::typeText(lines->ServiceHours, QStringLiteral("1.5"));
+    EXPECT_EQ(Currency::Parse(lines->ServiceFee->text()).value_or(Currency()), M("45"));
+    QTest::keyClick(lines->ServiceHours, Qt::Key_Return);
+    EXPECT_EQ(w->focusWidget(), lines->ServiceFee);
+    QTest::keyClick(lines->ServiceFee, Qt::Key_Return);
+    EXPECT_FALSE(lines->ServicePanel->isVisible());
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select ze from T_Table where P_ID = 'R01'"))), M("45"));
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select sl from T_Table where P_ID = 'R01'"))), M("1.5"));
+
+    // The parts: the warehouse is open while none is listed.
+    EXPECT_TRUE(w->AdvComboBox1->isEnabled());
+    part(*w, "2");
+    EXPECT_FALSE(w->AdvComboBox1->isEnabled()) << "locked while parts are listed";
+    QTableView* pv = lines->DBGridEh1->View();
+    const QPoint firstPart = pv->visualRect(pv->model()->index(0, 1)).center();
+    QTest::mouseDClick(pv->viewport(), Qt::LeftButton, {}, firstPart);
+    ASSERT_TRUE(lines->PartPanel->isVisible());
+    EXPECT_EQ(w->focusWidget(), lines->PartPrice);
+    EXPECT_TRUE(lines->PartAmount->isReadOnly());
+    lines->PartPrice->selectAll();
+    yytest::typeText(lines->PartPrice, QStringLiteral("14"));
+    QTest::keyClick(lines->PartPrice, Qt::Key_Return);
+    EXPECT_EQ(w->focusWidget(), lines->PartQuantity);
+    lines->PartQuantity->selectAll();
+    yytest::typeText(lines->PartQuantity, QStringLiteral("3"));
+    EXPECT_EQ(Currency::Parse(lines->PartAmount->text()).value_or(Currency()), M("42"));
+    QTest::keyClick(lines->PartQuantity, Qt::Key_Return);
+    EXPECT_FALSE(lines->PartPanel->isVisible());
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select dj * sl from T_Table where P_ID = 'P1'"))), M("42"));
+    // 取消 leaves the line.
+    lines->EditPart();
+    lines->PartPrice->setText(QStringLiteral("99"));
+    QAbstractButton* cancel = nullptr;
+    for (QAbstractButton* b : lines->PartPanel->findChildren<QAbstractButton*>())
+        if (b->text() == QStringLiteral("取消")) cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(lines->PartPanel->isVisible());
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select dj from T_Table where P_ID = 'P1'"))), M("14"));
+
+    // Each list's menu.
+    EXPECT_EQ(yytest::captions(yytest::openContextMenu(lines->DBGridEh1, QPoint(5, 5))),
+              (QStringList{"添加配件", "修改配件", "删除配件", "", "设置显示列"}));
+    EXPECT_EQ(yytest::captions(yytest::openContextMenu(lines->DBGridEh2, QPoint(5, 5))),
+              (QStringList{"添加维修", "修改维修", "删除维修", "", "设置显示列"}));
+
+    // The deletions ask first; No keeps the line, Yes takes it and the warehouse opens again.
+    boxes.answer(QMessageBox::No);
+    QTest::mouseClick(lines->SpeedButton4, Qt::LeftButton);
+    EXPECT_EQ(boxes.shown().last().text, QStringLiteral("是否要删除该配件信息?"));
+    EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("系统提示"));
+    EXPECT_EQ(boxes.shown().last().defaultButton, QMessageBox::No);
+    EXPECT_EQ(lines->PartCount(), 1);
+    boxes.answer(QMessageBox::Yes);
+    yytest::openContextMenu(lines->DBGridEh1, QPoint(5, 5), QStringLiteral("删除配件"));
+    EXPECT_EQ(lines->PartCount(), 0);
+    EXPECT_TRUE(w->AdvComboBox1->isEnabled());
+    boxes.answer(QMessageBox::No);
+    QTest::mouseClick(lines->SpeedButton10, Qt::LeftButton);
+    EXPECT_EQ(boxes.shown().last().text, QStringLiteral("是否要删除该维修项目?"));
+    EXPECT_EQ(lines->ServiceCount(), 1);
+
+    // The customer from its button, then from a double click on a car number.
+    m_modal.on(QStringLiteral("F_SelectKh"), [](QWidget* d) {
+        auto* picker = static_cast<TF_SelectKh*>(d);
+        EXPECT_EQ(picker->AdvEdit1->text(), QStringLiteral("李四"));
+        picker->AdvEdit1->setFocus();
+        QTest::keyClick(picker->AdvEdit1, Qt::Key_Return);
+    });
+    w->AdvEdit1->setText(QStringLiteral("李四"));
+    QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+    EXPECT_EQ(w->CustomerId, QStringLiteral("K2"));
+    m_modal.on(QStringLiteral("F_SelectKh"), [](QWidget* d) {
+        auto* picker = static_cast<TF_SelectKh*>(d);
+        EXPECT_EQ(picker->AdvEdit1->text(), QStringLiteral("浙A1"));
+        static_cast<QDialog*>(d)->reject();
+    });
+    w->AdvComboBox5->setEditText(QStringLiteral("浙A1"));
+    QTest::mouseDClick(w->AdvComboBox5->lineEdit(), Qt::LeftButton);
+    EXPECT_EQ(m_modal.pending(), 0);
+}
+
+// The keys of the entry: Enter walks contact -> phone -> car number -> car type -> invoice number
+// -> pick-up date and other charges -> received -> discount -> account; Enter, Space and a double
+// click on the customer name open the customer picker; F8, F9 and F10 act on the list with the
+// focus (the order's own keys, kept).
+TEST_F(RepairWindowTest, TheEntrysKeys)
+{
+    auto w = window();
+    QApplication::setActiveWindow(w.get());
+    const auto walk = [&](std::initializer_list<QWidget*> chain) {
+        QList<QWidget*> widgets(chain);
+        widgets.first()->setFocus();
+        for (int i = 1; i < widgets.size(); ++i) {
+            QWidget* f = w->focusWidget();
+            ASSERT_NE(f, nullptr);
+            QTest::keyClick(f, Qt::Key_Return);
+            QWidget* now = w->focusWidget();
+            EXPECT_TRUE(now == widgets[i] || widgets[i]->isAncestorOf(now)) << i;
+        }
+    };
+    walk({w->AdvEdit3, w->AdvEdit2, w->AdvComboBox5, w->AdvEdit5, w->AdvEdit7, w->DateTimePicker1});
+    walk({w->OtherEdit, w->ReceivedEdit, w->DiscountEdit, w->AdvComboBox3});
+
+    for (int way = 0; way < 3; ++way) {
+        m_modal.on(QStringLiteral("F_SelectKh"), [](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+        w->AdvEdit1->setFocus();
+        if (way == 0)
+            QTest::keyClick(w->AdvEdit1, Qt::Key_Return);
+        else if (way == 1)
+            QTest::keyClick(w->AdvEdit1, Qt::Key_Space);
+        else
+            QTest::mouseDClick(w->AdvEdit1, Qt::LeftButton);
+        EXPECT_EQ(m_modal.pending(), 0) << way;
+    }
+
+    // F8 adds to the list with the focus, F9 changes its line, F10 deletes it.
+    part(*w, "1");
+    QApplication::setActiveWindow(w.get()); // active again after the pickers, as under the operator's hands
+    w->Lines->DBGridEh2->View()->setFocus();
+    m_modal.on(QStringLiteral("F_SelectItems"), [](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+    QTest::keyClick(w->Lines->DBGridEh2->View(), Qt::Key_F8);
+    EXPECT_EQ(m_modal.pending(), 0);
+    QApplication::setActiveWindow(w.get());
+    w->Lines->DBGridEh1->View()->setFocus();
+    QTest::keyClick(w->Lines->DBGridEh1->View(), Qt::Key_F9);
+    EXPECT_TRUE(w->Lines->PartPanel->isVisible());
+    QApplication::setActiveWindow(w.get());
+    QTableView* parts = w->Lines->DBGridEh1->View();
+    QTest::mouseClick(parts->viewport(), Qt::LeftButton, {}, parts->visualRect(parts->model()->index(0, 1)).center());
+    boxes.answer(QMessageBox::Yes);
+    const int shown = boxes.shown().size();
+    QTest::keyClick(w->Lines->DBGridEh1->View(), Qt::Key_F10);
+    ASSERT_EQ(boxes.shown().size(), shown + 1);
+    EXPECT_EQ(boxes.shown().last().text, QStringLiteral("是否要删除该配件信息?"));
+    EXPECT_EQ(w->Lines->PartCount(), 0);
 }
 
 } // namespace

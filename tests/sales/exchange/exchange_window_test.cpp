@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -413,6 +414,37 @@ TEST_F(Exchange, PriceRight)
         for (const char* f : {"dj", "dzl"})
             EXPECT_FALSE(g->Column(g->ColumnOfField(QLatin1String(f))).editable) << f;
     EXPECT_TRUE(w->DBGridEh2->Column(w->DBGridEh2->ColumnOfField(QStringLiteral("sl"))).editable);
+}
+
+// F8, F9 and F10 act on the grid with the focus: F10 in the given grid asks about and deletes the
+// given line; the returned line stays (and the other way round).
+TEST_F(Exchange, F10DeletesTheLineOfTheGridWithTheFocus)
+{
+    auto w = window();
+    scan(*w, w->AdvEdit16, "6901", "2", "退货数量：");
+    w->OutWarehouse->setCurrentIndex(0);
+    scan(*w, w->AdvEdit7, "6902", "1", "销售数量：");
+    ASSERT_EQ(w->LineCount(), 1);
+    ASSERT_EQ(w->GivenLineCount(), 1);
+
+    QApplication::setActiveWindow(w.get());
+    QTableView* given = w->DBGridEh2->View();
+    QTest::mouseClick(given->viewport(), Qt::LeftButton, {}, given->visualRect(given->model()->index(0, 1)).center());
+    boxes.answer(QMessageBox::Yes);
+    const int shown = boxes.shown().size();
+    QTest::keyClick(given, Qt::Key_F10);
+    ASSERT_EQ(boxes.shown().size(), shown + 1);
+    EXPECT_EQ(w->GivenLineCount(), 0) << "the given line is deleted";
+    EXPECT_EQ(w->LineCount(), 1) << "the returned line stays";
+    EXPECT_EQ(staged(*w, "N2"), Currency());
+    EXPECT_EQ(staged(*w, "N1"), M("-2"));
+
+    QApplication::setActiveWindow(w.get());
+    QTableView* returned = w->DBGridEh1->View();
+    QTest::mouseClick(returned->viewport(), Qt::LeftButton, {}, returned->visualRect(returned->model()->index(0, 1)).center());
+    boxes.answer(QMessageBox::Yes);
+    QTest::keyClick(returned, Qt::Key_F10);
+    EXPECT_EQ(w->LineCount(), 0);
 }
 
 } // namespace

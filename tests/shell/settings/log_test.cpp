@@ -7,9 +7,12 @@
 #include "platform/widgets/DataGrid.h"
 #include "shell/settings/TF_Log.h"
 #include "shell/settings/UseLogQuery.h"
+#include "tests/harness/GridTyping.h"
+#include "tests/harness/Keys.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
@@ -113,6 +116,57 @@ TEST_F(UseLogViewer, WindowListsTodayAndEveryOperator)
     EXPECT_EQ(grid->FooterValue("U_Name").toInt(), 1);
 }
 
+// What the operator sees on opening: the criteria bar's captions, today in both dates, the
+// columns, the tool buttons with their key hints and the status line.
+TEST_F(UseLogViewer, ItOpensOnTodayWithItsCaptionsHintsAndStatusLine)
+{
+    TF_Log log;
+    EXPECT_EQ(log.windowTitle(), QStringLiteral("查看日志"));
+    QStringList labels;
+    for (QLabel* l : log.findChildren<QLabel*>())
+        if (l->objectName() != QLatin1String("StatusBar1")) labels << l->text();
+    for (const char* caption : {"查询时间：", "至", "操作员："})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(caption))) << caption;
+    EXPECT_EQ(log.findChild<QDateEdit*>("DateTimePicker1")->date(), QDate::currentDate());
+    EXPECT_EQ(log.findChild<QDateEdit*>("DateTimePicker2")->date(), QDate::currentDate());
+    EXPECT_EQ(log.findChild<QPushButton*>("Button1")->text(), QStringLiteral("查询"));
+
+    auto* grid = log.findChild<DataGrid*>("DBGridEh1");
+    QStringList titles;
+    for (int c = 0; c < grid->Model()->columnCount(); ++c)
+        titles << grid->Model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"操作时间", "操作员", "操作内容"}));
+
+    struct Tool {
+        const char* name;
+        const char* text;
+        const char* hint;
+    };
+    for (const Tool& t : {Tool{"ToolButton1", "删除日志", "快捷键是：F2"}, Tool{"ToolButton2", "退出", "快捷键是：Esc"}}) {
+        auto* b = log.findChild<QToolButton*>(t.name);
+        ASSERT_NE(b, nullptr) << t.name;
+        EXPECT_EQ(b->text(), QString::fromUtf8(t.text));
+        EXPECT_EQ(b->toolTip(), QString::fromUtf8(t.hint));
+    }
+    EXPECT_EQ(log.findChild<QLabel*>("StatusBar1")->text(), QStringLiteral("  F2-删除日志 Esc-退出"));
+}
+
+// A click on a column title sorts the rows shown, without asking the server again.
+TEST_F(UseLogViewer, ATitleClickSortsTheRowsShown)
+{
+    TF_Log log;
+    log.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&log));
+    query(log, {2024, 3, 1}, {2024, 3, 31});
+    const int runs = log.QueryRuns();
+    auto* grid = log.findChild<DataGrid*>("DBGridEh1");
+    yytest::clickTitle(grid, "Date_Time");
+    EXPECT_EQ(yytest::columnTexts(grid, "Content"), (QStringList{"登录系统", "修改参数", "保存销售单", "退出程序"}));
+    yytest::clickTitle(grid, "Date_Time"); // again: the other way
+    EXPECT_EQ(yytest::columnTexts(grid, "Content"), (QStringList{"退出程序", "保存销售单", "修改参数", "登录系统"}));
+    EXPECT_EQ(log.QueryRuns(), runs);
+}
+
 TEST_F(UseLogViewer, FilterRowNarrowsTheList)
 {
     TF_Log log;
@@ -155,6 +209,42 @@ TEST_F(UseLogViewer, EmptyingLeavesOnlyItsOwnRow)
     EXPECT_EQ(gridContents(log), QSet<QString>{QStringLiteral("清除所有日志")});
 }
 
+// After emptying, the list is queried with the filter as it stands: the one new row shows when
+// today is in the range and the operator is every operator or the one logged in.
+TEST_F(UseLogViewer, AfterEmptyingTheNewRowShowsWhereTheFilterTakesIt)
+{
+    const QDate today = QDate::currentDate();
+    struct Case {
+        QDate from, to;
+        const char* oper;
+        bool shown;
+    };
+    const Case cases[] = {
+        {today, today, "所有操作员", true},
+        {today.addDays(-3), today.addDays(3), "admin", true},
+        {today, today, "zhang", false},
+        {today.addDays(-10), today.addDays(-1), "所有操作员", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.oper) + " " + c.from.toString(Qt::ISODate).toStdString());
+        exec("insert into UseLog(Date_Time,U_Name,Content) values('2024-03-01 08:00:00','zhang','旧的操作')");
+        TF_Log log;
+        auto* operators = log.findChild<QComboBox*>("AdvComboBox1");
+        query(log, c.from, c.to, operators->findText(QString::fromUtf8(c.oper)));
+        {
+            yytest::MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Yes);
+            log.findChild<QToolButton*>("ToolButton1")->click();
+            ASSERT_EQ(boxes.shown().size(), 1);
+        }
+        EXPECT_EQ(count("UseLog"), 1);
+        EXPECT_EQ(gridContents(log),
+                  c.shown ? QSet<QString>{QStringLiteral("清除所有日志")} : QSet<QString>{});
+        EXPECT_EQ(log.findChild<QDateEdit*>("DateTimePicker1")->date(), c.from);
+        EXPECT_EQ(operators->currentText(), QString::fromUtf8(c.oper));
+    }
+}
+
 TEST_F(UseLogViewer, WithoutTheRightTheLogCanBeReadButNotEmptied)
 {
     // "0" at position 17 of U_Setup ("删除日志") only.
@@ -185,12 +275,13 @@ TEST_F(UseLogViewer, ClosingClosesTheQuery)
     EXPECT_FALSE(log.ADOQuery1.Active());
 }
 
-// Shown modally from the hub, the window sits in a dialog of its own: 退出 ends the dialog, and
+// Shown modally from the hub, the window sits in a dialog of its own: 退出 and Esc end the dialog, and
 // a dialog ended otherwise (its close box) closes the window's query all the same.
 TEST_F(UseLogViewer, InItsDialogExitEndsTheDialogAndTheDialogClosesTheQuery)
 {
-    for (bool byExit : {true, false}) {
-        SCOPED_TRACE(byExit ? "退出" : "close box");
+    enum class Way { Exit, Esc, CloseBox };
+    for (Way way : {Way::Exit, Way::Esc, Way::CloseBox}) {
+        SCOPED_TRACE(way == Way::Exit ? "退出" : way == Way::Esc ? "Esc" : "close box");
         auto* log = new TF_Log;
         std::unique_ptr<QDialog> dialog = ListWindow::InDialog(log, nullptr);
         EXPECT_EQ(dialog->objectName(), QStringLiteral("F_Log"));
@@ -198,8 +289,10 @@ TEST_F(UseLogViewer, InItsDialogExitEndsTheDialogAndTheDialogClosesTheQuery)
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         ASSERT_TRUE(log->ADOQuery1.Active());
-        if (byExit)
+        if (way == Way::Exit)
             log->findChild<QToolButton*>("ToolButton2")->click();
+        else if (way == Way::Esc)
+            yytest::press(dialog.get(), Qt::Key_Escape);
         else
             dialog->close();
         EXPECT_FALSE(dialog->isVisible());
