@@ -7,6 +7,7 @@
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
 #include "platform/MsgBox.h"
+#include "platform/TypedNumber.h"
 #include "platform/widgets/DataGrid.h"
 #include "repair/ServiceItems.h"
 #include "repair/SheetParts.h"
@@ -177,6 +178,14 @@ void TF_SelectItems::ConfirmClick()
     const std::optional<Currency> rate =
         AdvEdit3->isEnabled() ? repair::TypedFigure(AdvEdit3) : m_items->FieldByName("R_Expense").AsCurrency();
     if (!rate) return;
+    if (!TypedNumber::ProductFits(*hours, *rate)) {
+        // A fee no figure can hold: refused on the box the operator may change.
+        QLineEdit* box = AdvEdit3->isEnabled() ? AdvEdit3 : AdvEdit2;
+        MsgBox::Info(TypedNumber::InvalidMessage(), QStringLiteral("系统信息"), this);
+        box->setFocus();
+        box->selectAll();
+        return;
+    }
     try {
         repair::AddToBasket(SheetId, m_items->FieldByName("R_ID").AsString(), *hours, *rate, CurrentUserName);
     } catch (const EDatabaseError& e) {

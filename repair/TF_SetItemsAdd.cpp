@@ -5,6 +5,7 @@
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
+#include "platform/TypedNumber.h"
 #include "repair/ServiceItems.h"
 #include "repair/SheetParts.h"
 
@@ -86,6 +87,13 @@ bool TF_SetItemsAdd::SaveClick()
     if (!rate) return false;
     const std::optional<Currency> commission = repair::TypedFigure(AdvEdit5);
     if (!commission) return false;
+    if (!TypedNumber::ProductFits(*hours, *rate)) {
+        // A total no figure can hold: the item could never be picked.
+        MsgBox::Info(TypedNumber::InvalidMessage(), QStringLiteral("系统信息"), this);
+        AdvEdit4->setFocus();
+        AdvEdit4->selectAll();
+        return false;
+    }
     item.hours = int(hours->Units() / Currency::kScale);
     item.rate = *rate;
     item.commission = *commission;

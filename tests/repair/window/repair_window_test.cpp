@@ -668,3 +668,75 @@ TEST_F(RepairWindowTest, TypedAmountsAreRefusedAtTheKeyThatMakesThemNoAmount)
 }
 
 } // namespace
+
+// Each figure within what a typed figure may be, but a product of them no figure can hold: the
+// picker's fee (hours × rate), the item editor's total and a part line's amount (price × quantity)
+// are refused on their box, and nothing of them is staged or stored (the fee was stored as what the
+// fixed-point arithmetic left of it, the parts total read as 0.00 with a message naming 24 digits).
+TEST_F(RepairWindowTest, AFeeOrALineAmountNoFigureCanHoldIsRefused)
+{
+    const QString invalid = QStringLiteral("请输入有效的数值！");
+    const QString huge = QStringLiteral("999999999999");
+    {
+        TF_SelectItems picker;
+        picker.SheetId = QStringLiteral("WX9");
+        picker.show();
+        QApplication::setActiveWindow(&picker);
+        picker.SpeedButton6Click();
+        picker.ChooseClick();
+        yytest::type(picker.AdvEdit2, huge);
+        QTest::keyClick(picker.AdvEdit2, Qt::Key_Return);
+        yytest::type(picker.AdvEdit3, huge);
+        expectBox(invalid, [&] { QTest::keyClick(picker.AdvEdit3, Qt::Key_Return); });
+        EXPECT_EQ(QApplication::focusWidget(), picker.AdvEdit3);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_Table1 where id = 'WX9'")).toInt(), 0);
+    }
+    {
+        TF_SetItemsAdd editor;
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        yytest::type(&editor, "AdvEdit1", QStringLiteral("R09"));
+        yytest::type(&editor, "AdvEdit2", QStringLiteral("补胎"));
+        yytest::type(&editor, "AdvEdit3", QStringLiteral("100000"));
+        yytest::type(&editor, "AdvEdit4", huge);
+        expectBox(invalid, [&] { yytest::press(&editor, Qt::Key_F5); });
+        EXPECT_EQ(QApplication::focusWidget(), editor.AdvEdit4);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from RepairBasic where R_ID = 'R09'")).toInt(), 0);
+    }
+    auto w = window();
+    part(*w, "2");
+    QApplication::setActiveWindow(w.get());
+    const QString line = QStringLiteral("select dj::numeric(20,2) || '/' || sl::numeric(20,0) from T_Table where P_ID = 'P1'");
+    // The line panel: price and quantity together.
+    w->Lines->DBGridEh1->SetCurrentSourceRow(0);
+    w->Lines->EditPart();
+    ASSERT_TRUE(w->Lines->PartPanel->isVisible());
+    yytest::type(w->Lines->PartPrice, huge);
+    yytest::type(w->Lines->PartQuantity, huge);
+    expectBox(invalid, [&] { w->Lines->ConfirmPart(); });
+    EXPECT_EQ(scalar(line).toString(), QStringLiteral("15.00/2"));
+    w->Lines->PartPanel->hide();
+    // The list's cells: a price, then a quantity, each too large for the other one stored.
+    for (const auto& [field, text] : {std::pair{"dj", huge}, std::pair{"sl", huge}}) {
+        SCOPED_TRACE(field);
+        if (QLatin1String(field) == QLatin1String("sl")) exec(QStringLiteral("update T_Table set dj = 999999999 where P_ID = 'P1'"));
+        const QString before = scalar(line).toString();
+        DataGrid* grid = w->Lines->DBGridEh1;
+        grid->SetCurrentSourceRow(0, grid->ColumnOfField(QLatin1String(field)));
+        grid->View()->setFocus();
+        boxes.answer(QMessageBox::Ok);
+        const int shown = boxes.shown().size();
+        grid->EditCurrentCell();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.shown().size(), shown + 1) << "refused with a word";
+        EXPECT_EQ(boxes.shown().last().text, invalid);
+        EXPECT_EQ(scalar(line).toString(), before);
+    }
+    w->Lines->Reload();
+    EXPECT_EQ(w->TotalEdit->text(), QStringLiteral("1999999998.00")) << "the parts as stored, 999999999 × 2";
+}
