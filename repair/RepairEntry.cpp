@@ -59,6 +59,12 @@ Currency NotBelowZero(Currency figure)
     return figure;
 }
 
+Currency FeeInCents(Currency fee)
+{
+    if (fee.Rounded(2) != fee) throw EDatabaseError(TypedNumber::InvalidMessage());
+    return NotBelowZero(fee);
+}
+
 void OpenPartLines(TMyADOQuery& q, const QString& number)
 {
     q.Close();
@@ -151,13 +157,13 @@ void SetServiceHours(int autoId, Currency hours)
 
 void SetServiceFee(int autoId, Currency fee)
 {
-    Exec(QStringLiteral("update T_Table set ze = :ze where Auto_ID = :a"), {{"ze", NotBelowZero(fee).ToVariant()}, {"a", autoId}});
+    Exec(QStringLiteral("update T_Table set ze = :ze where Auto_ID = :a"), {{"ze", FeeInCents(fee).ToVariant()}, {"a", autoId}});
 }
 
 void SetServiceLine(int autoId, Currency hours, Currency fee)
 {
     Exec(QStringLiteral("update T_Table set sl = :sl, ze = :ze where Auto_ID = :a"),
-         {{"sl", NotBelowZero(hours).ToVariant()}, {"ze", NotBelowZero(fee).ToVariant()}, {"a", autoId}});
+         {{"sl", NotBelowZero(hours).ToVariant()}, {"ze", FeeInCents(fee).ToVariant()}, {"a", autoId}});
 }
 
 void SetMechanic(int autoId, const QString& name)

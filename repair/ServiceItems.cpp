@@ -95,7 +95,7 @@ void SetBasketFee(int autoId, Currency fee)
 {
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("update T_Table1 set ze = :ze where Auto_ID = :a"));
-    q.Param(QStringLiteral("ze"), NotBelowZero(fee)).Param(QStringLiteral("a"), autoId);
+    q.Param(QStringLiteral("ze"), FeeInCents(fee)).Param(QStringLiteral("a"), autoId);
     q.ExecSQL();
 }
 

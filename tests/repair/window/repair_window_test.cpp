@@ -740,3 +740,50 @@ TEST_F(RepairWindowTest, AFeeOrALineAmountNoFigureCanHoldIsRefused)
     w->Lines->Reload();
     EXPECT_EQ(w->TotalEdit->text(), QStringLiteral("1999999998.00")) << "the parts as stored, 999999999 × 2";
 }
+
+// A fee and the order's amounts are in cents, as the windows show them and the posting's message
+// says them: a fee of 10.005 was booked as 10.005 while the order showed, took and said 10.01.
+// More than two decimals are refused on the box or the cell, and nothing changes.
+TEST_F(RepairWindowTest, FeesAndAmountsAreInCents)
+{
+    const QString invalid = QStringLiteral("请输入有效的数值！");
+    auto w = window();
+    addService(*w, "1"); // 30.00
+    QApplication::setActiveWindow(w.get());
+    const QString fee = QStringLiteral("select ze::text from T_Table where P_ID = 'R01'");
+    // The line panel.
+    w->Lines->DBGridEh2->SetCurrentSourceRow(0);
+    w->Lines->EditService();
+    yytest::type(w->Lines->ServiceFee, QStringLiteral("10.005"));
+    expectBox(invalid, [&] { w->Lines->ConfirmService(); });
+    EXPECT_EQ(QApplication::focusWidget(), w->Lines->ServiceFee);
+    EXPECT_EQ(scalar(fee).toString(), QStringLiteral("30.0000"));
+    w->Lines->ServicePanel->hide();
+    // The list's cell.
+    DataGrid* grid = w->Lines->DBGridEh2;
+    grid->SetCurrentSourceRow(0, grid->ColumnOfField(QStringLiteral("ze")));
+    grid->View()->setFocus();
+    boxes.answer(QMessageBox::Ok);
+    const int shown = boxes.shown().size();
+    grid->EditCurrentCell();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("10.005"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.shown().size(), shown + 1);
+    EXPECT_EQ(boxes.shown().last().text, invalid);
+    EXPECT_EQ(scalar(fee).toString(), QStringLiteral("30.0000"));
+    // The other charges, typed key by key: the third decimal is refused at its key.
+    yytest::type(w->OtherEdit, QStringLiteral("5.00"));
+    expectBox(invalid, [&] { QTest::keyClick(w->OtherEdit, '5'); });
+    EXPECT_EQ(w->OtherEdit->text(), QStringLiteral("5.00"));
+    EXPECT_EQ(w->TotalEdit->text(), QStringLiteral("35.00"));
+    // A fee in cents is taken.
+    w->Lines->EditService();
+    yytest::type(w->Lines->ServiceFee, QStringLiteral("10.01"));
+    w->Lines->ConfirmService();
+    EXPECT_EQ(scalar(fee).toString(), QStringLiteral("10.0100"));
+    EXPECT_EQ(w->TotalEdit->text(), QStringLiteral("15.01"));
+}
