@@ -83,9 +83,10 @@ bool TF_SetItemsAdd::SaveClick()
     // figure. The hours are whole hours.
     const std::optional<Currency> hours = repair::TypedFigure(AdvEdit3, true, Currency::FromInt(kMostHours));
     if (!hours) return false;
-    const std::optional<Currency> rate = repair::TypedFigure(AdvEdit4);
+    // The charge and the commission are kept in cents: a third decimal is refused, not rounded away.
+    const std::optional<Currency> rate = repair::TypedFigure(AdvEdit4, false, {}, 2);
     if (!rate) return false;
-    const std::optional<Currency> commission = repair::TypedFigure(AdvEdit5);
+    const std::optional<Currency> commission = repair::TypedFigure(AdvEdit5, false, {}, 2);
     if (!commission) return false;
     if (!TypedNumber::ProductFits(*hours, *rate)) {
         // A total no figure can hold: the item could never be picked.

@@ -460,6 +460,7 @@ TEST_F(RepairWindowTest, TheItemEditorTakesItsFiguresAsTypedOrRefusesThem)
     for (const char* name : boxesOf) {
         std::vector<const char*> texts(std::begin(kHostileFigures), std::end(kHostileFigures));
         if (QLatin1String(name) == QLatin1String("AdvEdit3")) texts.push_back("1.5"); // whole hours only
+        else texts.push_back("12.345"); // in cents: was stored as 12.35
         for (const char* text : texts) {
             SCOPED_TRACE(std::string(name) + " " + text);
             TF_SetItemsAdd editor;
