@@ -295,9 +295,24 @@ TEST_F(TypedAmountsTest, APastedTopUpIsHeldToTwoDecimalsAndItsBonusIsNeverBelowZ
 }
 
 // An emptied discount rate is refused on its box: read as 0 it stored a type whose members pay
-// nothing. The bounds and the yuan per point may still be left empty (0: none).
+// nothing. The bounds and the yuan per point may still be left empty (0: none). Every figure has the
+// two decimals the editor shows: a rate of 0.955 was stored as it is and shown as 0.96.
 TEST_F(TypedAmountsTest, TheTypeEditorRefusesAnEmptyDiscountRate)
 {
+    for (const char* name : {"Edit2", "Edit3", "Edit4", "Edit5"}) {
+        SCOPED_TRACE(name);
+        TF_M_TypeBasic d;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        type(&d, "Edit1", QStringLiteral("银卡会员"));
+        paste(d.findChild<QLineEdit*>(QLatin1String(name)), QStringLiteral("0.955"));
+        MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        click(&d, "Button1");
+        EXPECT_EQ(boxes.texts(), QStringList{TypedNumber::InvalidMessage()});
+        EXPECT_EQ(d.focusWidget(), d.findChild<QLineEdit*>(QLatin1String(name)));
+        EXPECT_EQ(count("select count(*) from Member_Type where M_T_Name = '银卡会员'"), 0);
+    }
     TF_M_TypeBasic d;
     d.show();
     QApplication::setActiveWindow(&d);
