@@ -297,7 +297,7 @@ TEST_F(TypedAmountsTest, APastedTopUpIsHeldToTwoDecimalsAndItsBonusIsNeverBelowZ
 // An emptied discount rate is refused on its box: read as 0 it stored a type whose members pay
 // nothing. The bounds and the yuan per point may still be left empty (0: none). Every figure has the
 // two decimals the editor shows: a rate of 0.955 was stored as it is and shown as 0.96.
-TEST_F(TypedAmountsTest, TheTypeEditorRefusesAnEmptyDiscountRate)
+TEST_F(TypedAmountsTest, TheTypeEditorRefusesAnEmptyRateAndAThirdDecimal)
 {
     for (const char* name : {"Edit2", "Edit3", "Edit4", "Edit5"}) {
         SCOPED_TRACE(name);
