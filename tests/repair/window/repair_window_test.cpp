@@ -408,7 +408,9 @@ TEST_F(RepairWindowTest, ThePickersLinePanelTakesHoursAndRateAsTypedOrRefusesThe
 {
     const QString invalid = QStringLiteral("请输入有效的数值！");
     for (const bool rateBox : {false, true}) {
-        for (const char* text : kHostileFigures) {
+        std::vector<const char*> texts(std::begin(kHostileFigures), std::end(kHostileFigures));
+        if (rateBox) texts.push_back("12.345"); // in cents, as the item editor keeps it
+        for (const char* text : texts) {
             SCOPED_TRACE(std::string(rateBox ? "rate " : "hours ") + text);
             TF_SelectItems picker;
             picker.SheetId = QStringLiteral("WX9");
