@@ -41,12 +41,21 @@ bool SaveOrRefuse(QWidget* parent, const std::function<std::optional<QString>()>
     return false;
 }
 
-bool TypedAmount(QWidget* parent, QLineEdit* edit, Currency* value, bool whole, bool emptyIsZero)
+bool TypedAmount(QWidget* parent, QLineEdit* edit, Currency* value, bool whole)
 {
-    TypedNumber::Rule rule;
-    rule.emptyIsZero = emptyIsZero;
-    const std::optional<Currency> typed = TypedNumber::Read(edit->text(), rule);
-    if (typed && (!whole || typed->Units() % Currency::kScale == 0)) {
+    AmountRule rule;
+    rule.whole = whole;
+    return TypedAmount(parent, edit, value, rule);
+}
+
+bool TypedAmount(QWidget* parent, QLineEdit* edit, Currency* value, const AmountRule& rule)
+{
+    TypedNumber::Rule reading;
+    reading.emptyIsZero = rule.emptyIsZero;
+    reading.exact = rule.decimals < 4;
+    if (!rule.negative) reading.lowest = Currency();
+    const std::optional<Currency> typed = TypedNumber::Read(edit->text(), reading);
+    if (typed && (!rule.whole || typed->Units() % Currency::kScale == 0) && typed->Rounded(rule.decimals) == *typed) {
         *value = *typed;
         return true;
     }

@@ -20,10 +20,17 @@ QHBoxLayout* RightAlignedRow(const QList<QWidget*>& widgets);
 // refusal under "系统信息" with the focus then on `focusOnRefusal`. True when it saved.
 bool SaveOrRefuse(QWidget* parent, const std::function<std::optional<QString>()>& save,
                   QWidget* focusOnRefusal = nullptr);
-// The amount typed in `edit` through the one reading of typed numbers (an empty edit is 0 when
-// `emptyIsZero`, else refused; a whole number when `whole`): false after refusing it with
-// "请输入有效的数值！" and focusing the edit.
-bool TypedAmount(QWidget* parent, QLineEdit* edit, Currency* value, bool whole = false, bool emptyIsZero = true);
+// What a box's figure may be, beyond being a number at all.
+struct AmountRule {
+    bool whole = false;       // a whole number
+    int decimals = 4;         // at most this many decimals (more are refused, not rounded)
+    bool negative = true;     // below 0 taken
+    bool emptyIsZero = true;  // an empty edit is 0; else refused
+};
+// The amount typed in `edit` through the one reading of typed numbers (an empty edit is 0; a
+// whole number when `whole`): false after refusing it with "请输入有效的数值！" and focusing the edit.
+bool TypedAmount(QWidget* parent, QLineEdit* edit, Currency* value, bool whole = false);
+bool TypedAmount(QWidget* parent, QLineEdit* edit, Currency* value, const AmountRule& rule);
 // Runs a step that reads the database: a database error is shown (it returns false then).
 bool Tried(QWidget* parent, const std::function<bool()>& step);
 // A deletion as the windows ask it: the refusal, if any, under "系统信息"; else the question (Yes/No,

@@ -99,9 +99,16 @@ void TF_M_TypeBasic::Button1Click()
     in.name = Edit1->text();
     // Every figure through the one reading of typed numbers, in the order of the fields: a figure no
     // field holds is refused on its edit, never stored as 0.
-    for (const auto& [edit, value] : {std::pair{Edit2, &in.rate}, std::pair{Edit3, &in.lower},
-                                      std::pair{Edit4, &in.upper}, std::pair{Edit5, &in.perPoint}})
-        if (!TypedAmount(this, edit, value)) return;
+    // Every figure has the two decimals the editor and the types page show: a third is refused, not
+    // kept unseen. An empty discount rate is no rate: read as 0 it would give the type's members
+    // everything free.
+    AmountRule figure;
+    figure.decimals = 2;
+    AmountRule rateRule = figure;
+    rateRule.emptyIsZero = false;
+    if (!TypedAmount(this, Edit2, &in.rate, rateRule)) return;
+    for (const auto& [edit, value] : {std::pair{Edit3, &in.lower}, std::pair{Edit4, &in.upper}, std::pair{Edit5, &in.perPoint}})
+        if (!TypedAmount(this, edit, value, figure)) return;
     if (const auto problem = MemberTypeStore::Validate(in)) {
         MsgBox::Info(problem->message, QStringLiteral("系统信息"), this);
         QLineEdit* focus = problem->focus == MemberTypeField::Name       ? Edit1

@@ -25,6 +25,23 @@ Currency WholeQuantity(Currency quantity)
     return whole;
 }
 
+// The line's own price or quantity as stored, for a change of the other one.
+Currency LineFigure(int autoId, const QString& field)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select coalesce(%1, 0) from T_Table where Auto_ID = :a").arg(field));
+    q.Param(QStringLiteral("a"), autoId);
+    q.Open();
+    return q.IsEmpty() ? Currency() : q.Fields(0).AsCurrency();
+}
+
+// A part line whose amount, price × quantity, is more than any figure can be is refused: its total
+// could be neither shown nor posted.
+void AmountFits(Currency price, Currency quantity)
+{
+    if (!TypedNumber::ProductFits(price, quantity)) throw EDatabaseError(TypedNumber::InvalidMessage());
+}
+
 Currency Scalar(const QString& sql, const QString& number)
 {
     TMyADOQuery q;
@@ -40,6 +57,12 @@ Currency NotBelowZero(Currency figure)
 {
     if (figure < Currency()) throw EDatabaseError(TypedNumber::InvalidMessage());
     return figure;
+}
+
+Currency FeeInCents(Currency fee)
+{
+    if (fee.Rounded(2) != fee) throw EDatabaseError(TypedNumber::InvalidMessage());
+    return NotBelowZero(fee);
 }
 
 void OpenPartLines(TMyADOQuery& q, const QString& number)
@@ -94,17 +117,20 @@ int PartLineCount(const QString& number)
 
 void SetPartPrice(int autoId, Currency price)
 {
+    AmountFits(price, LineFigure(autoId, QStringLiteral("sl")));
     Exec(QStringLiteral("update T_Table set dj = :dj where Auto_ID = :a"), {{"dj", NotBelowZero(price).ToVariant()}, {"a", autoId}});
 }
 
 void SetPartQuantity(int autoId, Currency quantity)
 {
+    AmountFits(LineFigure(autoId, QStringLiteral("dj")), WholeQuantity(quantity));
     Exec(QStringLiteral("update T_Table set sl = :sl where Auto_ID = :a"),
          {{"sl", WholeQuantity(quantity).ToVariant()}, {"a", autoId}});
 }
 
 void SetPartLine(int autoId, Currency price, Currency quantity)
 {
+    AmountFits(price, WholeQuantity(quantity));
     Exec(QStringLiteral("update T_Table set dj = :dj, sl = :sl where Auto_ID = :a"),
          {{"dj", NotBelowZero(price).ToVariant()}, {"sl", WholeQuantity(quantity).ToVariant()}, {"a", autoId}});
 }
@@ -131,13 +157,13 @@ void SetServiceHours(int autoId, Currency hours)
 
 void SetServiceFee(int autoId, Currency fee)
 {
-    Exec(QStringLiteral("update T_Table set ze = :ze where Auto_ID = :a"), {{"ze", NotBelowZero(fee).ToVariant()}, {"a", autoId}});
+    Exec(QStringLiteral("update T_Table set ze = :ze where Auto_ID = :a"), {{"ze", FeeInCents(fee).ToVariant()}, {"a", autoId}});
 }
 
 void SetServiceLine(int autoId, Currency hours, Currency fee)
 {
     Exec(QStringLiteral("update T_Table set sl = :sl, ze = :ze where Auto_ID = :a"),
-         {{"sl", NotBelowZero(hours).ToVariant()}, {"ze", NotBelowZero(fee).ToVariant()}, {"a", autoId}});
+         {{"sl", NotBelowZero(hours).ToVariant()}, {"ze", FeeInCents(fee).ToVariant()}, {"a", autoId}});
 }
 
 void SetMechanic(int autoId, const QString& name)

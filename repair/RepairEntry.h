@@ -39,9 +39,13 @@ int PartLineCount(const QString& number);
 // a negative one is refused with "请输入有效的数值！" (thrown as EDatabaseError) before anything is
 // written. Returns the figure.
 Currency NotBelowZero(Currency figure);
+// A service line's fee: as NotBelowZero, and in cents: a fee of more than two decimals is refused the
+// same way (it would be booked as it is while every window shows and says it in cents).
+Currency FeeInCents(Currency fee);
 
 // A part's price (never below 0) and quantity. The quantity is a whole number of parts above 0 (a fraction is
-// rounded), so that the amount shown is what the posting moves; "数量必须大于0！" otherwise.
+// rounded), so that the amount shown is what the posting moves; "数量必须大于0！" otherwise. A line
+// whose amount (price × quantity) no figure can hold is refused with "请输入有效的数值！".
 void SetPartPrice(int autoId, Currency price);
 void SetPartQuantity(int autoId, Currency quantity);
 void SetPartLine(int autoId, Currency price, Currency quantity);

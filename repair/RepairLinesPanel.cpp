@@ -441,7 +441,7 @@ void RepairLinesPanel::ConfirmService()
     if (!m_serviceId) return;
     const std::optional<Currency> hours = TypedFigure(ServiceHours);
     if (!hours) return;
-    const std::optional<Currency> fee = TypedFigure(ServiceFee);
+    const std::optional<Currency> fee = TypedFigure(ServiceFee, false, {}, 2); // in cents
     if (!fee) return;
     if (!ChangeLines(true, m_serviceId, [&] { SetServiceLine(m_serviceId, *hours, *fee); })) return;
     ServicePanel->hide();

@@ -177,7 +177,9 @@ std::optional<Currency> RepairSheetWindow::TypedAmount(QLineEdit* box)
     if (text.isEmpty() || text == QLatin1String(".")) return Currency();
     TypedNumber::Rule rule;
     rule.lowest = Currency();
-    if (const std::optional<Currency> v = TypedNumber::Read(text, rule)) return v;
+    // In cents, as the boxes show them and the order books them.
+    rule.exact = true;
+    if (const std::optional<Currency> v = TypedNumber::Read(text, rule); v && v->Rounded(2) == *v) return v;
     for (const auto& [shown, value] : AmountBoxes())
         if (shown == box) {
             m_showing = true;

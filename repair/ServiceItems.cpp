@@ -69,6 +69,8 @@ void OpenBasket(TMyADOQuery& q, const QString& sheetId)
 
 void AddToBasket(const QString& sheetId, const QString& code, Currency hours, Currency rate, const QString& userName)
 {
+    // A fee that no figure can hold is refused, never stored as what is left of it.
+    if (!TypedNumber::ProductFits(hours, rate)) throw EDatabaseError(TypedNumber::InvalidMessage());
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("insert into T_Table1 (id, P_ID, dj, sl, U_Name, bz, ze)"
                              " values (:id, :p, :dj, :sl, :u, '', :ze)"));
@@ -93,7 +95,7 @@ void SetBasketFee(int autoId, Currency fee)
 {
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("update T_Table1 set ze = :ze where Auto_ID = :a"));
-    q.Param(QStringLiteral("ze"), NotBelowZero(fee)).Param(QStringLiteral("a"), autoId);
+    q.Param(QStringLiteral("ze"), FeeInCents(fee)).Param(QStringLiteral("a"), autoId);
     q.ExecSQL();
 }
 

@@ -42,7 +42,8 @@ void SearchServiceItems(TMyADOQuery& q, const QString& text);
 // below 0 (repair::NotBelowZero refuses them).
 // Auto_ID, P_ID, R_Name, dj, sl, ze, bz of the basket lines, in the order chosen.
 void OpenBasket(TMyADOQuery& q, const QString& sheetId);
-// One basket line of the item at `rate` for `hours`; its fee is LabourFee(hours, rate).
+// One basket line of the item at `rate` for `hours`; its fee is LabourFee(hours, rate). A fee that no
+// figure can hold is refused with "请输入有效的数值！" (thrown), nothing staged.
 void AddToBasket(const QString& sheetId, const QString& code, Currency hours, Currency rate,
                  const QString& userName);
 // New hours: the fee follows them at the line's rate.

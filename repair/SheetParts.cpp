@@ -6,12 +6,15 @@
 
 namespace repair {
 
-std::optional<Currency> TypedFigure(QLineEdit* box, bool whole, std::optional<Currency> highest)
+std::optional<Currency> TypedFigure(QLineEdit* box, bool whole, std::optional<Currency> highest, int decimals)
 {
     TypedNumber::Rule rule;
     rule.lowest = Currency();
+    rule.exact = decimals < 4;
     const std::optional<Currency> v = TypedNumber::Read(box->text(), rule);
-    if (v && (!whole || v->Units() % Currency::kScale == 0) && (!highest || *v <= *highest)) return v;
+    if (v && (!whole || v->Units() % Currency::kScale == 0) && (!highest || *v <= *highest) &&
+        v->Rounded(decimals) == *v)
+        return v;
     MsgBox::Info(TypedNumber::InvalidMessage(), QStringLiteral("系统信息"), box->window());
     box->setFocus();
     box->selectAll();

@@ -38,10 +38,11 @@ inline QLineEdit* MoneyEdit(QWidget* owner, const char* name, bool readOnly)
 
 // The figure typed in a box of the repair windows (hours, rates, fees, commissions, prices,
 // quantities: none of them below 0) through the one reading of typed numbers. A text that is no such
-// figure, one with decimals where `whole` or one above `highest`, is refused with "请输入有效的数值！",
-// the box gets the focus back with its text selected, and nothing comes back (the caller writes
-// nothing).
-std::optional<Currency> TypedFigure(QLineEdit* box, bool whole = false, std::optional<Currency> highest = {});
+// figure, one with decimals where `whole`, more than `decimals` of them or one above `highest`, is
+// refused with "请输入有效的数值！", the box gets the focus back with its text selected, and nothing
+// comes back (the caller writes nothing).
+std::optional<Currency> TypedFigure(QLineEdit* box, bool whole = false, std::optional<Currency> highest = {},
+                                    int decimals = 4);
 
 // Hides `panel` once the focus leaves it for another control of its window; a message box or a
 // picker opened from the panel leaves it shown.

@@ -7,6 +7,7 @@
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
 #include "platform/MsgBox.h"
+#include "platform/TypedNumber.h"
 #include "platform/widgets/DataGrid.h"
 #include "repair/ServiceItems.h"
 #include "repair/SheetParts.h"
@@ -171,12 +172,21 @@ void TF_SelectItems::ConfirmClick()
     if (m_items->IsEmpty() || row < 0) return;
     m_items->SetRecNo(row + 1);
     // The hours and the rate as typed, or refused on their box: never a line of 0 hours for a text
-    // that is no figure. Without the fee right the rate is the item's own.
+    // that is no figure. The rate is in cents, as the item editor keeps it. Without the fee right the
+    // rate is the item's own.
     const std::optional<Currency> hours = repair::TypedFigure(AdvEdit2);
     if (!hours) return;
     const std::optional<Currency> rate =
-        AdvEdit3->isEnabled() ? repair::TypedFigure(AdvEdit3) : m_items->FieldByName("R_Expense").AsCurrency();
+        AdvEdit3->isEnabled() ? repair::TypedFigure(AdvEdit3, false, {}, 2) : m_items->FieldByName("R_Expense").AsCurrency();
     if (!rate) return;
+    if (!TypedNumber::ProductFits(*hours, *rate)) {
+        // A fee no figure can hold: refused on the box the operator may change.
+        QLineEdit* box = AdvEdit3->isEnabled() ? AdvEdit3 : AdvEdit2;
+        MsgBox::Info(TypedNumber::InvalidMessage(), QStringLiteral("系统信息"), this);
+        box->setFocus();
+        box->selectAll();
+        return;
+    }
     try {
         repair::AddToBasket(SheetId, m_items->FieldByName("R_ID").AsString(), *hours, *rate, CurrentUserName);
     } catch (const EDatabaseError& e) {

@@ -5,6 +5,7 @@
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
+#include "platform/TypedNumber.h"
 #include "repair/ServiceItems.h"
 #include "repair/SheetParts.h"
 
@@ -82,10 +83,18 @@ bool TF_SetItemsAdd::SaveClick()
     // figure. The hours are whole hours.
     const std::optional<Currency> hours = repair::TypedFigure(AdvEdit3, true, Currency::FromInt(kMostHours));
     if (!hours) return false;
-    const std::optional<Currency> rate = repair::TypedFigure(AdvEdit4);
+    // The charge and the commission are kept in cents: a third decimal is refused, not rounded away.
+    const std::optional<Currency> rate = repair::TypedFigure(AdvEdit4, false, {}, 2);
     if (!rate) return false;
-    const std::optional<Currency> commission = repair::TypedFigure(AdvEdit5);
+    const std::optional<Currency> commission = repair::TypedFigure(AdvEdit5, false, {}, 2);
     if (!commission) return false;
+    if (!TypedNumber::ProductFits(*hours, *rate)) {
+        // A total no figure can hold: the item could never be picked.
+        MsgBox::Info(TypedNumber::InvalidMessage(), QStringLiteral("系统信息"), this);
+        AdvEdit4->setFocus();
+        AdvEdit4->selectAll();
+        return false;
+    }
     item.hours = int(hours->Units() / Currency::kScale);
     item.rate = *rate;
     item.commission = *commission;

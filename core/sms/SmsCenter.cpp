@@ -384,15 +384,14 @@ void OpenMembers(TMyADOQuery& q, const QString& search, const QString& type)
     q.SQL.Add(QStringLiteral("select * from Member where M_State=0"));
     const QString s = search.trimmed();
     if (!s.isEmpty()) {
-        q.SQL.Add(QStringLiteral(" and (M_ID ilike :v0 or M_Name ilike :v1 or M_NameShort ilike :v2 or M_Tel ilike :v3)"));
+        // A typed % or _ matches itself, as in the customer search.
+        q.SQL.Add(QStringLiteral(" and (M_ID ilike f_ContainsPattern(:v0) or M_Name ilike f_ContainsPattern(:v0)"
+                                 " or M_NameShort ilike f_ContainsPattern(:v0) or M_Tel ilike f_ContainsPattern(:v0))"));
     }
     const bool byType = !type.isEmpty() && type != kAllMemberTypes;
     if (byType) q.SQL.Add(QStringLiteral(" and M_Type=:v4"));
     q.SQL.Add(QStringLiteral(" order by M_ID"));
-    if (!s.isEmpty()) {
-        const QString like = QLatin1Char('%') + s + QLatin1Char('%');
-        for (const char* p : {"v0", "v1", "v2", "v3"}) q.Param(QLatin1String(p), like);
-    }
+    if (!s.isEmpty()) q.Param(QStringLiteral("v0"), s);
     if (byType) q.Param(QStringLiteral("v4"), type);
     q.Open();
 }

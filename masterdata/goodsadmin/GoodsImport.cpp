@@ -62,10 +62,12 @@ void CheckReadable(const Sheet& sheet, const ExcelColumnMapping& m, int row)
 }
 
 // A price cell: its figure; a word ("面议") or an empty cell is 0; a figure no price can hold
-// (1e308, twenty digits, NaN) or an error value fails the row.
+// (1e308, twenty digits, NaN, one below 0) or an error value fails the row.
 Currency Price(const Sheet& sheet, const ExcelColumnMapping& m, int row, const QString& caption)
 {
-    const Sheet::Figure f = m.Figure(sheet, row, caption);
+    TypedNumber::Rule notBelowZero;
+    notBelowZero.lowest = Currency();
+    const Sheet::Figure f = m.Figure(sheet, row, caption, notBelowZero);
     if (f.kind == Sheet::Figure::Kind::Refused) throw EDatabaseError(Sheet::FigureRefusal(row, caption, f));
     return f.kind == Sheet::Figure::Kind::Number ? f.value : Currency();
 }
@@ -166,7 +168,22 @@ void ImportRow(const Sheet& sheet, const ExcelColumnMapping& m, int row, const G
     // NaN, 1e308), or a negative figure, fails the row as the opening stock entry refuses it.
     // The name is one line of the goods list, the labels and the counter's receipt: a control
     // character (a quoted line break of a .csv) fails the row as it does in a code.
-    for (const auto& [text, label] : {std::pair{g.P_ID, kCode}, std::pair{g.P_Tm, kBarcode}, std::pair{g.P_Name, kName}}) {
+    // Every other text of the row is one line of the goods editor's boxes: the same.
+    const std::pair<QString, QString> texts[] = {
+        {g.P_ID, kCode},
+        {g.P_Tm, kBarcode},
+        {g.P_Name, kName},
+        {g.P_Unit, kUnit},
+        {m.Text(sheet, row, kCategory), kCategory},
+        {g.P_Type, kSpec},
+        {g.P_Brand, kForm},
+        {g.P_Costing, kCosting},
+        {g.P_Address, QStringLiteral("生产厂商")},
+        {g.P_BZ, QStringLiteral("备注")},
+        {g.TY_Name, QStringLiteral("通用名")},
+        {g.P_Pzyh, QStringLiteral("批准文号")},
+    };
+    for (const auto& [text, label] : texts) {
         const QString refusal = CodeText::Refusal(text, label);
         if (!refusal.isEmpty()) Fail(row, refusal);
     }

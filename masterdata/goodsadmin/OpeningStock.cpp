@@ -1,6 +1,7 @@
 #include "masterdata/goodsadmin/OpeningStock.h"
 
 #include "core/db/TRmoHelper.h"
+#include "core/dm/PartyQueries.h"
 #include "masterdata/goods/GoodsRecord.h"
 
 namespace OpeningStock {
@@ -69,7 +70,7 @@ void PrepareGoods(TMyADOQuery& q, const QString& warehouse, const QString& text)
     const QString t = text.trimmed();
     q.Param(QStringLiteral("v0"), QString(warehouse.isNull() ? QStringLiteral("") : warehouse));
     q.Param(QStringLiteral("v1"), t);
-    q.Param(QStringLiteral("v2"), QString(QLatin1Char('%') + t + QLatin1Char('%')));
+    q.Param(QStringLiteral("v2"), ContainsPattern(t)); // a typed % or _ matches itself
 }
 
 QString Refusal(const QString& code, const QString& warehouse)

@@ -1,4 +1,5 @@
 #include "masterdata/goodsadmin/PriceTable.h"
+#include "core/dm/PartyQueries.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -82,7 +83,7 @@ void PriceTable::PrepareSearch(TMyADOQuery& q, const QString& text) const
     PrepareRows(q, QStringLiteral(":v0 = '' or P_id ilike :v1 or P_Name ilike :v1 or P_NameShort ilike :v1 or P_Tm ilike :v1"));
     const QString t = text.trimmed();
     q.Param(QStringLiteral("v0"), t);
-    q.Param(QStringLiteral("v1"), QString(QLatin1Char('%') + t + QLatin1Char('%')));
+    q.Param(QStringLiteral("v1"), ContainsPattern(t)); // a typed % or _ matches itself
 }
 
 void PriceTable::PrepareCategories(TMyADOQuery& q, const QStringList& names) const

@@ -212,8 +212,14 @@ void TF_M_Money::Button1Click()
         if (e->text().trimmed().isEmpty()) e->setText(QStringLiteral("0"));
     // Both figures through the one reading of typed numbers before anything is asked: a figure no
     // field holds is refused on its edit, never written as a top-up of 0.00.
+    // A pasted text passes the key filter: it is held to the filter's two decimals, and a bonus, which
+    // is credited on top of what was received, is never below 0.
     Currency paid, bonus;
-    if (!TypedAmount(this, Edit1, &paid) || !TypedAmount(this, Edit2, &bonus)) return;
+    AmountRule cents;
+    cents.decimals = 2;
+    AmountRule bonusRule = cents;
+    bonusRule.negative = false;
+    if (!TypedAmount(this, Edit1, &paid, cents) || !TypedAmount(this, Edit2, &bonus, bonusRule)) return;
     if (const auto refusal = StoredValue::PaidRefusal(paid, bonus)) {
         MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
         Edit1->setFocus();

@@ -339,6 +339,15 @@ TEST_F(SmsCenterTest, RecipientListsAndRecords)
     EXPECT_EQ(ids("M_ID"), QStringList{"M2"});
     SmsCenter::OpenMembers(q, QStringLiteral("' or 1=1 --"), {});
     EXPECT_TRUE(ids("M_ID").isEmpty());
+    // Case ignored; a typed % or _ matches itself, not every member.
+    SmsCenter::OpenMembers(q, QStringLiteral("m4"), {});
+    EXPECT_EQ(ids("M_ID"), QStringList{"M4"});
+    SmsCenter::OpenMembers(q, QStringLiteral("zl"), {});
+    EXPECT_EQ(ids("M_ID"), QStringList{"M4"});
+    for (const char* wild : {"%", "M_"}) {
+        SmsCenter::OpenMembers(q, QString::fromLatin1(wild), {});
+        EXPECT_TRUE(ids("M_ID").isEmpty()) << wild;
+    }
 
     exec(QStringLiteral("insert into Customer_Type(Father_Num,Child_Num,NoteName,Folder,FileType) values "
                         "('00000001','00000002','药店',0,0),('00000002','00000003','连锁药店',0,0),"

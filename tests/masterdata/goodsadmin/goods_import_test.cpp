@@ -447,3 +447,69 @@ TEST_F(GoodsImportTest, CellsWithoutAReadableFigureOrWithAControlCharacterFailTh
 }
 
 } // namespace
+
+namespace {
+
+// A .csv written with a byte order mark, in which every text field in turn holds a control character
+// (a tab, a quoted line break, an escape) and the prices and the cost a figure below 0: each such row
+// fails naming its row and its field, nothing of it is stored (a unit of "盒<TAB>" and a retail price
+// of -5 were stored with "成功"), and the rows around it import.
+TEST_F(GoodsImportTest, ControlCharactersInAnyTextAndFiguresBelowZeroFailTheirRow)
+{
+    exec(QStringLiteral("insert into WareBasic(id,W_Name) values('1','总仓')"));
+    const QStringList texts{QStringLiteral("单位"), QStringLiteral("药品类型"), QStringLiteral("规格"), QStringLiteral("剂型"),
+                            QStringLiteral("成本模式"), QStringLiteral("生产厂商"), QStringLiteral("备注"), QStringLiteral("通用名"),
+                            QStringLiteral("批准文号")};
+    const QStringList figures{QStringLiteral("零售价格"), QStringLiteral("批发价格1"), QStringLiteral("会员售价"),
+                              QStringLiteral("成本均价")};
+    const QStringList bad{QStringLiteral("甲\t乙"), QStringLiteral("\"甲\r\n乙\""), QStringLiteral("甲\x1b")};
+    QStringList header{QStringLiteral("药品编码"), QStringLiteral("药品名称"), QStringLiteral("库存数量")};
+    header << texts << figures;
+    QString csv = QStringLiteral("\uFEFF") + header.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    QStringList expected;
+    int row = 1;
+    auto line = [&](const QString& code, int column, const QString& value) {
+        QStringList cells{code, QStringLiteral("品") + code, QStringLiteral("1")};
+        for (int i = 0; i < texts.size() + figures.size(); ++i)
+            cells << (i == column ? value : QString());
+        csv += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+        ++row;
+    };
+    line(QStringLiteral("OK1"), -1, QString());
+    expected << QStringLiteral("导入商品：品OK1成功");
+    for (int t = 0; t < texts.size(); ++t) {
+        const QString code = QStringLiteral("T%1").arg(t);
+        line(code, t, bad[t % bad.size()]);
+        expected << QStringLiteral("导入商品：品%1失败，失败原因：第%2行：%3中不能有制表符、换行等控制字符或表情符号，请重新输入！")
+                        .arg(code)
+                        .arg(row)
+                        .arg(texts[t]);
+    }
+    for (int f = 0; f < figures.size(); ++f) {
+        const QString code = QStringLiteral("F%1").arg(f);
+        line(code, texts.size() + f, QStringLiteral("-5"));
+        expected << QStringLiteral("导入商品：品%1失败，失败原因：第%2行：%3[-5]不是有效的数值！").arg(code).arg(row).arg(figures[f]);
+    }
+    line(QStringLiteral("OK2"), texts.size(), QStringLiteral("2.5"));
+    expected << QStringLiteral("导入商品：品OK2成功");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("goods.csv"));
+    ASSERT_TRUE(fixtures::writeFile(path, csv.toUtf8()));
+    Sheet sheet;
+    QString error;
+    ASSERT_TRUE(Sheet::Read(path, sheet, &error)) << error.toStdString();
+    ExcelColumnMapping map(GoodsImport::FieldCaptions());
+    map.LoadHeaders(sheet);
+    for (const QString& caption : header)
+        ASSERT_GT(map.Column(GoodsImport::FieldCaptions().indexOf(caption)), 0) << caption.toStdString();
+    const GoodsImport::Result r = GoodsImport::Run(sheet, map, QStringLiteral("总仓"));
+    EXPECT_EQ(r.log.mid(1).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(scalar(QStringLiteral("select string_agg(P_ID || '/' || P_RetailPrice::numeric(10,2), ' ' order by P_ID) from PartBasic"))
+                  .toString(),
+              QStringLiteral("OK1/0.00 OK2/2.50"));
+    EXPECT_EQ(scalar(QStringLiteral("select string_agg(P_ID, ' ' order by P_ID) from Stock")).toString(), QStringLiteral("OK1 OK2"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockChange")).toInt(), 2);
+}
+
+} // namespace

@@ -266,4 +266,29 @@ TEST_F(OpeningStockTest, AnEmptyListPrintsAnEmptyGridAndExportsNothing)
     }
 }
 
+// The goods search of the opening stock ignores case, and a typed % or _ matches itself only: "%" or
+// "G_" listed every goods.
+TEST_F(OpeningStockTest, TheGoodsSearchIgnoresCaseAndMatchesWildcardsAsTyped)
+{
+    addGoods(QStringLiteral("Ab_1"), QStringLiteral("乙"));
+    const struct {
+        const char* text;
+        QStringList codes;
+    } cases[] = {
+        {"g1", {QStringLiteral("G1")}}, {"ab_", {QStringLiteral("Ab_1")}}, {"%", {}}, {"G_", {}}, {"'", {}},
+        {"", {QStringLiteral("Ab_1"), QStringLiteral("G1")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TMyADOQuery q;
+        OpeningStock::PrepareGoods(q, QStringLiteral("总仓"), QString::fromLatin1(c.text));
+        q.Open();
+        QStringList codes;
+        for (q.First(); !q.Eof(); q.Next())
+            codes << q.FieldByName("P_ID").AsString();
+        codes.sort();
+        EXPECT_EQ(codes, c.codes);
+    }
+}
+
 } // namespace

@@ -139,6 +139,11 @@ TEST_F(PriceTableTest, FiltersAndTheCopyOfActiveGoods)
         {"a name no goods has", {QStringLiteral("') or true --")}, {}, {}},
         {"search by name", {}, QStringLiteral("乙"), {QStringLiteral("G2")}},
         {"empty search lists the active goods", {}, QStringLiteral("  "), {QStringLiteral("G1"), QStringLiteral("G2")}},
+        {"a code in lower case", {}, QStringLiteral("g2"), {QStringLiteral("G2")}},
+        // A typed % or _ matches itself, not every goods.
+        {"a per cent sign", {}, QStringLiteral("%"), {}},
+        {"an underscore", {}, QStringLiteral("G_"), {}},
+        {"a quote", {}, QStringLiteral("'"), {}},
     };
     for (const Case& c : cases) {
         TMyADOQuery q;

@@ -252,3 +252,83 @@ TEST_F(TypedAmountsTest, TheTrackingBalanceIsReadAsTypedOrRefusedBeforeAnyQuery)
         }
     }
 }
+
+// Pasted texts pass the top-up's key filter: they are held to its two decimals (12.34567 was booked
+// as 12.3457), and the bonus, credited on top of what was received, is never below 0 (100 received
+// with -100 bonus was booked as a top-up that left the card as it was). A withdrawal is still a
+// negative amount received.
+TEST_F(TypedAmountsTest, APastedTopUpIsHeldToTwoDecimalsAndItsBonusIsNeverBelowZero)
+{
+    saveOk(Member("00001"));
+    exec("update Member set M_Money = 50 where M_ID = '00001'");
+    const struct {
+        const char* paid;
+        const char* bonus;
+        const char* card; // after the top-up; null: refused on the box named
+        const char* box;
+    } cases[] = {
+        {"12.34567", "0", nullptr, "Edit1"}, {"12.345", "0", nullptr, "Edit1"}, {"100", "-100", nullptr, "Edit2"},
+        {"0", "-5", nullptr, "Edit2"},       {"10", "0.001", nullptr, "Edit2"}, {" 12 ", "0", "62", nullptr},
+        {"-12", "0", "50", nullptr},         {"0", "5", "55", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.paid) + " / " + c.bonus);
+        const Currency card = money("select M_Money from Member where M_ID = '00001'");
+        const int rows = count("select count(*) from M_Money");
+        TF_M_Money d;
+        d.SetMember(QStringLiteral("00001"), QStringLiteral("张三"), QStringLiteral("普通会员"), card, QString());
+        d.show();
+        QApplication::setActiveWindow(&d);
+        paste(d.Edit1, QString::fromLatin1(c.paid));
+        paste(d.Edit2, QString::fromLatin1(c.bonus));
+        MsgBoxScript boxes;
+        boxes.answer(c.card ? QMessageBox::Yes : QMessageBox::Ok);
+        d.Button1Click();
+        if (!c.card) {
+            EXPECT_EQ(boxes.texts(), QStringList{TypedNumber::InvalidMessage()});
+            EXPECT_EQ(d.focusWidget(), d.findChild<QLineEdit*>(QLatin1String(c.box)));
+            EXPECT_EQ(money("select M_Money from Member where M_ID = '00001'"), card);
+            EXPECT_EQ(count("select count(*) from M_Money"), rows);
+        } else {
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+            EXPECT_EQ(money("select M_Money from Member where M_ID = '00001'"), Currency::FromString(QLatin1String(c.card)));
+        }
+    }
+}
+
+// An emptied discount rate is refused on its box: read as 0 it stored a type whose members pay
+// nothing. The bounds and the yuan per point may still be left empty (0: none). Every figure has the
+// two decimals the editor shows: a rate of 0.955 was stored as it is and shown as 0.96.
+TEST_F(TypedAmountsTest, TheTypeEditorRefusesAnEmptyRateAndAThirdDecimal)
+{
+    for (const char* name : {"Edit2", "Edit3", "Edit4", "Edit5"}) {
+        SCOPED_TRACE(name);
+        TF_M_TypeBasic d;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        type(&d, "Edit1", QStringLiteral("银卡会员"));
+        paste(d.findChild<QLineEdit*>(QLatin1String(name)), QStringLiteral("0.955"));
+        MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        click(&d, "Button1");
+        EXPECT_EQ(boxes.texts(), QStringList{TypedNumber::InvalidMessage()});
+        EXPECT_EQ(d.focusWidget(), d.findChild<QLineEdit*>(QLatin1String(name)));
+        EXPECT_EQ(count("select count(*) from Member_Type where M_T_Name = '银卡会员'"), 0);
+    }
+    TF_M_TypeBasic d;
+    d.show();
+    QApplication::setActiveWindow(&d);
+    type(&d, "Edit1", QStringLiteral("银卡会员"));
+    paste(d.Edit2, QString());
+    paste(d.Edit5, QString());
+    MsgBoxScript boxes;
+    boxes.answer(QMessageBox::Ok);
+    click(&d, "Button1");
+    EXPECT_EQ(boxes.texts(), QStringList{TypedNumber::InvalidMessage()});
+    EXPECT_EQ(d.focusWidget(), d.Edit2);
+    EXPECT_EQ(count("select count(*) from Member_Type where M_T_Name = '银卡会员'"), 0);
+    type(&d, "Edit2", QStringLiteral("0.95"));
+    click(&d, "Button1");
+    EXPECT_EQ(money("select Dzl from Member_Type where M_T_Name = '银卡会员'"), Currency::FromString(QStringLiteral("0.95")));
+    EXPECT_EQ(money("select M_T_Jf from Member_Type where M_T_Name = '银卡会员'"), Currency());
+}

@@ -411,7 +411,9 @@ TEST_F(RepairWindowTest, ThePickersLinePanelTakesHoursAndRateAsTypedOrRefusesThe
 {
     const QString invalid = QStringLiteral("请输入有效的数值！");
     for (const bool rateBox : {false, true}) {
-        for (const char* text : kHostileFigures) {
+        std::vector<const char*> texts(std::begin(kHostileFigures), std::end(kHostileFigures));
+        if (rateBox) texts.push_back("12.345"); // in cents, as the item editor keeps it
+        for (const char* text : texts) {
             SCOPED_TRACE(std::string(rateBox ? "rate " : "hours ") + text);
             TF_SelectItems picker;
             picker.SheetId = QStringLiteral("WX9");
@@ -463,6 +465,7 @@ TEST_F(RepairWindowTest, TheItemEditorTakesItsFiguresAsTypedOrRefusesThem)
     for (const char* name : boxesOf) {
         std::vector<const char*> texts(std::begin(kHostileFigures), std::end(kHostileFigures));
         if (QLatin1String(name) == QLatin1String("AdvEdit3")) texts.push_back("1.5"); // whole hours only
+        else texts.push_back("12.345"); // in cents: was stored as 12.35
         for (const char* text : texts) {
             SCOPED_TRACE(std::string(name) + " " + text);
             TF_SetItemsAdd editor;
@@ -856,3 +859,122 @@ TEST_F(RepairWindowTest, TheEntrysKeys)
 }
 
 } // namespace
+
+// Each figure within what a typed figure may be, but a product of them no figure can hold: the
+// picker's fee (hours × rate), the item editor's total and a part line's amount (price × quantity)
+// are refused on their box, and nothing of them is staged or stored (the fee was stored as what the
+// fixed-point arithmetic left of it, the parts total read as 0.00 with a message naming 24 digits).
+TEST_F(RepairWindowTest, AFeeOrALineAmountNoFigureCanHoldIsRefused)
+{
+    const QString invalid = QStringLiteral("请输入有效的数值！");
+    const QString huge = QStringLiteral("999999999999");
+    {
+        TF_SelectItems picker;
+        picker.SheetId = QStringLiteral("WX9");
+        picker.show();
+        QApplication::setActiveWindow(&picker);
+        picker.SpeedButton6Click();
+        picker.ChooseClick();
+        yytest::type(picker.AdvEdit2, huge);
+        QTest::keyClick(picker.AdvEdit2, Qt::Key_Return);
+        yytest::type(picker.AdvEdit3, huge);
+        expectBox(invalid, [&] { QTest::keyClick(picker.AdvEdit3, Qt::Key_Return); });
+        EXPECT_EQ(QApplication::focusWidget(), picker.AdvEdit3);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_Table1 where id = 'WX9'")).toInt(), 0);
+    }
+    {
+        TF_SetItemsAdd editor;
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        yytest::type(&editor, "AdvEdit1", QStringLiteral("R09"));
+        yytest::type(&editor, "AdvEdit2", QStringLiteral("补胎"));
+        yytest::type(&editor, "AdvEdit3", QStringLiteral("100000"));
+        yytest::type(&editor, "AdvEdit4", huge);
+        expectBox(invalid, [&] { yytest::press(&editor, Qt::Key_F5); });
+        EXPECT_EQ(QApplication::focusWidget(), editor.AdvEdit4);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from RepairBasic where R_ID = 'R09'")).toInt(), 0);
+    }
+    auto w = window();
+    part(*w, "2");
+    QApplication::setActiveWindow(w.get());
+    const QString line = QStringLiteral("select dj::numeric(20,2) || '/' || sl::numeric(20,0) from T_Table where P_ID = 'P1'");
+    // The line panel: price and quantity together.
+    w->Lines->DBGridEh1->SetCurrentSourceRow(0);
+    w->Lines->EditPart();
+    ASSERT_TRUE(w->Lines->PartPanel->isVisible());
+    yytest::type(w->Lines->PartPrice, huge);
+    yytest::type(w->Lines->PartQuantity, huge);
+    expectBox(invalid, [&] { w->Lines->ConfirmPart(); });
+    EXPECT_EQ(scalar(line).toString(), QStringLiteral("15.00/2"));
+    w->Lines->PartPanel->hide();
+    // The list's cells: a price, then a quantity, each too large for the other one stored.
+    for (const auto& [field, text] : {std::pair{"dj", huge}, std::pair{"sl", huge}}) {
+        SCOPED_TRACE(field);
+        if (QLatin1String(field) == QLatin1String("sl")) exec(QStringLiteral("update T_Table set dj = 999999999 where P_ID = 'P1'"));
+        const QString before = scalar(line).toString();
+        DataGrid* grid = w->Lines->DBGridEh1;
+        grid->SetCurrentSourceRow(0, grid->ColumnOfField(QLatin1String(field)));
+        grid->View()->setFocus();
+        boxes.answer(QMessageBox::Ok);
+        const int shown = boxes.shown().size();
+        grid->EditCurrentCell();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.shown().size(), shown + 1) << "refused with a word";
+        EXPECT_EQ(boxes.shown().last().text, invalid);
+        EXPECT_EQ(scalar(line).toString(), before);
+    }
+    w->Lines->Reload();
+    EXPECT_EQ(w->TotalEdit->text(), QStringLiteral("1999999998.00")) << "the parts as stored, 999999999 × 2";
+}
+
+// A fee and the order's amounts are in cents, as the windows show them and the posting's message
+// says them: a fee of 10.005 was booked as 10.005 while the order showed, took and said 10.01.
+// More than two decimals are refused on the box or the cell, and nothing changes.
+TEST_F(RepairWindowTest, FeesAndAmountsAreInCents)
+{
+    const QString invalid = QStringLiteral("请输入有效的数值！");
+    auto w = window();
+    addService(*w, "1"); // 30.00
+    QApplication::setActiveWindow(w.get());
+    const QString fee = QStringLiteral("select ze::text from T_Table where P_ID = 'R01'");
+    // The line panel.
+    w->Lines->DBGridEh2->SetCurrentSourceRow(0);
+    w->Lines->EditService();
+    yytest::type(w->Lines->ServiceFee, QStringLiteral("10.005"));
+    expectBox(invalid, [&] { w->Lines->ConfirmService(); });
+    EXPECT_EQ(QApplication::focusWidget(), w->Lines->ServiceFee);
+    EXPECT_EQ(scalar(fee).toString(), QStringLiteral("30.0000"));
+    w->Lines->ServicePanel->hide();
+    // The list's cell.
+    DataGrid* grid = w->Lines->DBGridEh2;
+    grid->SetCurrentSourceRow(0, grid->ColumnOfField(QStringLiteral("ze")));
+    grid->View()->setFocus();
+    boxes.answer(QMessageBox::Ok);
+    const int shown = boxes.shown().size();
+    grid->EditCurrentCell();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("10.005"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.shown().size(), shown + 1);
+    EXPECT_EQ(boxes.shown().last().text, invalid);
+    EXPECT_EQ(scalar(fee).toString(), QStringLiteral("30.0000"));
+    // The other charges, typed key by key: the third decimal is refused at its key.
+    yytest::type(w->OtherEdit, QStringLiteral("5.00"));
+    expectBox(invalid, [&] { QTest::keyClick(w->OtherEdit, '5'); });
+    EXPECT_EQ(w->OtherEdit->text(), QStringLiteral("5.00"));
+    EXPECT_EQ(w->TotalEdit->text(), QStringLiteral("35.00"));
+    // A fee in cents is taken.
+    w->Lines->EditService();
+    yytest::type(w->Lines->ServiceFee, QStringLiteral("10.01"));
+    w->Lines->ConfirmService();
+    EXPECT_EQ(scalar(fee).toString(), QStringLiteral("10.0100"));
+    EXPECT_EQ(w->TotalEdit->text(), QStringLiteral("15.01"));
+}
