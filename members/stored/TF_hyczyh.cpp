@@ -59,9 +59,9 @@ void TF_hyczyh::Button1Click()
     // refused on its own box, and so is a box left empty (letters the key filter dropped): a rule is
     // never stored with an amount nobody typed.
     Currency paid, bonus;
-    AmountRule rule;
-    rule.emptyIsZero = false;
-    if (!TypedAmount(this, Edit2, &paid, rule) || !TypedAmount(this, Edit3, &bonus, rule)) return;
+    AmountRule typed;
+    typed.emptyIsZero = false;
+    if (!TypedAmount(this, Edit2, &paid, typed) || !TypedAmount(this, Edit3, &bonus, typed)) return;
     StoredValue::Rule rule{m_id, Edit1->text(), Edit2->text(), Edit3->text()};
     if (!SaveOrRefuse(this, [&] { return StoredValue::SaveRule(rule, &m_savedId); }, Edit1)) return;
     accept();

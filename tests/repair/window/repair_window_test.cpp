@@ -671,6 +671,8 @@ TEST_F(RepairWindowTest, TypedAmountsAreRefusedAtTheKeyThatMakesThemNoAmount)
             EXPECT_EQ(amount(w->OwedEdit), amount(w->TotalEdit) - amount(w->ReceivedEdit) - amount(w->DiscountEdit));
         }
     }
+}
+
 // The entry of a job by the controls the two lists and the customer block offer: the hints, the
 // groups and columns, each list's menu, a double click adding on an empty list and changing on a
 // full one, the part panel (Enter price -> quantity -> confirm, its total, 取消), the service
@@ -858,7 +860,6 @@ TEST_F(RepairWindowTest, TheEntrysKeys)
     EXPECT_EQ(w->Lines->PartCount(), 0);
 }
 
-} // namespace
 
 // Each figure within what a typed figure may be, but a product of them no figure can hold: the
 // picker's fee (hours × rate), the item editor's total and a part line's amount (price × quantity)
@@ -978,3 +979,5 @@ TEST_F(RepairWindowTest, FeesAndAmountsAreInCents)
     EXPECT_EQ(scalar(fee).toString(), QStringLiteral("10.0100"));
     EXPECT_EQ(w->TotalEdit->text(), QStringLiteral("15.01"));
 }
+
+} // namespace
