@@ -210,13 +210,11 @@ QStringList Recover(QSqlDatabase adminIn, const QStringList& accountSets, QStrin
             setRolesInUse << SetOwnership::RoleOf(db);
         QSqlQuery s(admin);
         s.prepare(QStringLiteral(
-            "select r.rolname from pg_catalog.pg_roles r where r.rolname like :v0 "
+            "select r.rolname from pg_catalog.pg_roles r where starts_with(r.rolname::text, :v0) "
             "and not exists (select 1 from pg_catalog.pg_shdepend d where d.refclassid = 'pg_catalog.pg_authid'::regclass "
             "and d.refobjid = r.oid) "
             "and not exists (select 1 from pg_stat_get_activity(null) a where a.usesysid = r.oid) order by 1"));
-        s.bindValue(QStringLiteral(":v0"),
-                    QString(QString(SetOwnership::RolePrefix).replace(QLatin1String("_"), QLatin1String("\\_")) +
-                            QLatin1Char('%')));
+        s.bindValue(QStringLiteral(":v0"), SetOwnership::RolePrefix);
         QStringList setRoles;
         if (s.exec())
             while (s.next())

@@ -111,18 +111,18 @@ std::optional<QString> Validate(const TopUpInput& in)
     return std::nullopt;
 }
 
-std::optional<QString> PaidRefusal(Currency paid, Currency bonus)
+std::optional<QString> PaidRefusal(Currency paid)
 {
-    // A top-up that moves nothing (0 received, no bonus) is no top-up: most often an amount that was
-    // typed as no figure at all. A bonus given on its own is still a top-up.
-    if (paid.IsZero() && bonus.IsZero()) return QStringLiteral("实收金额不能为0，请重新输入！");
+    // Nothing received is no top-up: most often an amount typed as no figure at all, which the key
+    // filter left empty; a bonus rides on what is received and never stands alone.
+    if (paid.IsZero()) return QStringLiteral("实收金额不能为0，请重新输入！");
     return std::nullopt;
 }
 
 std::optional<QString> Post(const TopUpInput& in, const QDateTime& now)
 {
     if (const auto refusal = Validate(in)) return refusal;
-    if (const auto refusal = PaidRefusal(in.paid, in.bonus)) return refusal;
+    if (const auto refusal = PaidRefusal(in.paid)) return refusal;
     const Currency amount = in.paid + in.bonus;
     return InRefusableTransaction([&]() -> std::optional<QString> {
         const QString subject = QStringLiteral("会员 %1 在 %2 的交费")

@@ -78,9 +78,9 @@ struct TopUpOutcome {
 
 // The checks before anything is written ("请先选择收款账户！").
 std::optional<QString> Validate(const TopUpInput& input);
-// An amount received of 0 with a bonus of 0 is refused ("实收金额不能为0，请重新输入！"): a box left empty or holding a
+// An amount received of 0 is refused ("实收金额不能为0，请重新输入！"): a box left empty or holding a
 // text that is no figure never becomes a top-up of 0.00. A negative amount is a withdrawal.
-std::optional<QString> PaidRefusal(Currency paid, Currency bonus);
+std::optional<QString> PaidRefusal(Currency paid);
 // Writes the top-up in one transaction; a refusal (no such member, the stored value would fall below
 // 0) rolls back and comes back; a database error rolls back and throws EDatabaseError.
 std::optional<QString> Post(const TopUpInput& input, const QDateTime& now = QDateTime::currentDateTime());

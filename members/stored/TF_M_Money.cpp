@@ -220,7 +220,7 @@ void TF_M_Money::Button1Click()
     AmountRule bonusRule = cents;
     bonusRule.negative = false;
     if (!TypedAmount(this, Edit1, &paid, cents) || !TypedAmount(this, Edit2, &bonus, bonusRule)) return;
-    if (const auto refusal = StoredValue::PaidRefusal(paid, bonus)) {
+    if (const auto refusal = StoredValue::PaidRefusal(paid)) {
         MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
         Edit1->setFocus();
         Edit1->selectAll();

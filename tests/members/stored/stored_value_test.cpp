@@ -89,8 +89,8 @@ TEST_F(StoredValueTest, ATopUpRaisesTheCardByBothAndTheAccountByTheAmountReceive
     EXPECT_TRUE(m_sms.isEmpty());
     EXPECT_TRUE(m_slips.isEmpty());
 
-    // An amount received of 0 with no bonus is no top-up: refused, nothing written, no ticket.
-    auto zero = topUp("0", "0");
+    // An amount received of 0 is no top-up, whatever the bonus: refused, nothing written, no ticket.
+    auto zero = topUp("0", "10");
     zero.printSlip = true;
     const auto refused = StoredValue::Run(zero, recording());
     EXPECT_FALSE(refused.saved);
@@ -108,11 +108,6 @@ TEST_F(StoredValueTest, ATopUpRaisesTheCardByBothAndTheAccountByTheAmountReceive
     EXPECT_EQ(m_slips[0].PayAccount, QStringLiteral("现金"));
     EXPECT_EQ(m_slips[0].Operator, QStringLiteral("admin"));
     EXPECT_EQ(journalRows(), 2);
-
-    // A bonus given with nothing received is a top-up of its own.
-    ASSERT_TRUE(StoredValue::Run(topUp("0", "5"), recording()).saved);
-    EXPECT_EQ(journalRows(), 3);
-    EXPECT_EQ(stored(), M("226"));
 }
 
 TEST_F(StoredValueTest, AWithdrawalMayEmptyTheCardButNeverGoBelowZero)

@@ -269,7 +269,7 @@ TEST_F(TypedAmountsTest, APastedTopUpIsHeldToTwoDecimalsAndItsBonusIsNeverBelowZ
     } cases[] = {
         {"12.34567", "0", nullptr, "Edit1"}, {"12.345", "0", nullptr, "Edit1"}, {"100", "-100", nullptr, "Edit2"},
         {"0", "-5", nullptr, "Edit2"},       {"10", "0.001", nullptr, "Edit2"}, {" 12 ", "0", "62", nullptr},
-        {"-12", "0", "50", nullptr},         {"0", "5", "55", nullptr},
+        {"-12", "0", "50", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.paid) + " / " + c.bonus);
