@@ -348,6 +348,7 @@ void DocumentReversal::CorrectStock(const Document& doc, bool red, bool missingR
                              ? QStringLiteral(" and exists (select 1 from PartBasic k where k.P_ID = c.P_ID"
                                               " and coalesce(k.Kc_SP, 0) = 0)")
                              : QString();
+    MoveWorthBack(doc, kept);
     exec(QStringLiteral("update Stock s set Part_SL = coalesce(s.Part_SL, 0) - cast(:sign as integer) * t.q"
                         "  from (select c.P_ID, c.W_Name, sum(coalesce(c.Unit_SL, c.Sl, 0)) as q from StockChange c"
                         "         where c.id = :id and coalesce(c.wx_zt, 0) <> 1 and not %1%2"
@@ -383,6 +384,30 @@ void DocumentReversal::CorrectStock(const Document& doc, bool red, bool missingR
         exec(QStringLiteral("update Stock set Part_SL = cast(:q as numeric) where P_ID = :p and W_Name = :w"),
              {{"q", after.ToSqlText()}, {"p", it.key().first}, {"w", it.key().second}});
     }
+}
+
+void DocumentReversal::MoveWorthBack(const Document& doc, const QString& kept)
+{
+    // Per goods and warehouse: q the quantity and w the worth the rows brought into the stock (taken
+    // out: negative), each row's worth as its posting moved it (a receipt line its amount, as the
+    // averaging added it; every other line its quantity at the cost it moved at).
+    exec(QStringLiteral("update Stock s set Part_CB ="
+                        "       case when coalesce(s.Part_SL, 0) - cast(:sign as integer) * t.q <= 0 then s.Part_CB"
+                        "            else greatest(0, (coalesce(s.Part_SL, 0) * coalesce(s.Part_CB, 0)"
+                        "                              - cast(:sign as integer) * t.w)"
+                        "                             / (coalesce(s.Part_SL, 0) - cast(:sign as integer) * t.q)) end"
+                        "  from (select c.P_ID, c.W_Name, sum(coalesce(c.Unit_SL, c.Sl, 0)) as q,"
+                        "               sum(sign(coalesce(c.Unit_SL, c.Sl, 0))"
+                        "                   * case when c.Zt = %1 then round(abs(coalesce(c.Sl, 0)) * coalesce(c.Dj, 0)"
+                        "                                                    * coalesce(c.dzl, 1), 2)"
+                        "                          else abs(coalesce(c.Sl, 0)) * coalesce(c.Cb, 0) end) as w"
+                        "          from StockChange c join PartBasic g on g.P_ID = c.P_ID and g.P_Costing = :averaged"
+                        "         where c.id = :id and coalesce(c.wx_zt, 0) <> 1%2"
+                        "         group by c.P_ID, c.W_Name) t"
+                        " where s.P_ID = t.P_ID and s.W_Name = t.W_Name")
+             .arg(int(StockMovementKind::PurchaseReceipt))
+             .arg(kept),
+         {{"sign", StockSign(doc)}, {"id", doc.id}, {"averaged", QStringLiteral("加权平均法")}});
 }
 
 void DocumentReversal::ArchiveRows(const Document& doc)
