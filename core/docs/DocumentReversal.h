@@ -14,8 +14,10 @@
 //      settlement and batch, remark "反结帐单据:" + the number;
 //   5. Stock.Part_SL of every goods and warehouse of the document by the sum of its rows' Unit_SL,
 //      in the direction opposite to the posting (StockSign); for weighted-average goods the stock's
-//      worth gives back exactly what the rows moved (MoveWorthBack), so the cost is what is left
-//      over the quantity left; other goods keep their cost;
+//      worth gives back exactly what the rows moved (a receipt line its amount, any other line its
+//      quantity at the cost it moved at), so the cost is what the worth left gives a unit of the
+//      quantity left (kept when nothing is left, never below nothing): the movement summary, which
+//      no longer sees the rows, still adds up from nothing; other goods keep their cost;
 //   6. the lots its out-going rows took get back exactly what they gave (StockLots::GiveBack), and
 //      the record of those takes goes;
 //   7. what the posting took off other documents (Doc_SourceTaken): both ways clear the returned
@@ -140,13 +142,6 @@ private:
     // `missingRows` says the document has such a pair; `splitGoods`: a row of a goods counted in
     // split-off units, which goes back by its count of them.
     void CorrectStock(const Document& doc, bool red, bool missingRows, bool splitGoods);
-    // Weighted-average goods: the stock's worth loses what the document's rows brought in (a receipt
-    // line its amount) and gets back what they took out (at the cost each moved at), and the stock
-    // cost becomes what that leaves a unit of the stock left: the stock movement summary, which no
-    // longer sees the rows, then still adds up from nothing. Nothing left keeps its cost; a worth
-    // below nothing costs nothing. `kept`: the condition on row c that leaves out the goods
-    // CorrectStock leaves alone. Runs before the quantities move.
-    void MoveWorthBack(const Document& doc, const QString& kept);
     // With negative stock refused: refuses an un-posting or deletion that would take a stock row
     // below zero (a return's goods sold since from other stock), naming the goods, the warehouse,
     // what the row holds and what the reversal would take off it.
