@@ -348,13 +348,32 @@ void DocumentReversal::CorrectStock(const Document& doc, bool red, bool missingR
                              ? QStringLiteral(" and exists (select 1 from PartBasic k where k.P_ID = c.P_ID"
                                               " and coalesce(k.Kc_SP, 0) = 0)")
                              : QString();
-    exec(QStringLiteral("update Stock s set Part_SL = coalesce(s.Part_SL, 0) - cast(:sign as integer) * t.q"
-                        "  from (select c.P_ID, c.W_Name, sum(coalesce(c.Unit_SL, c.Sl, 0)) as q from StockChange c"
-                        "         where c.id = :id and coalesce(c.wx_zt, 0) <> 1 and not %1%2"
+    // One statement per goods and warehouse: q the quantity and w the worth the rows brought into
+    // the stock (taken out: negative), each row's worth as its posting moved it (a receipt line its
+    // amount, as the averaging added it; every other line its quantity at the cost it moved at).
+    // The quantity moves here but for goods counted in split-off units (below); the stock cost of
+    // weighted-average goods becomes what the worth left gives a unit of the quantity left (both
+    // worked out on the row as it was), kept when nothing is left, never below nothing.
+    exec(QStringLiteral("update Stock s set"
+                        "  Part_SL = case when t.split then s.Part_SL"
+                        "                 else coalesce(s.Part_SL, 0) - cast(:sign as integer) * t.q end,"
+                        "  Part_CB = case when not t.averaged or coalesce(s.Part_SL, 0) - cast(:sign as integer) * t.q <= 0"
+                        "                 then s.Part_CB"
+                        "                 else greatest(0, (coalesce(s.Part_SL, 0) * coalesce(s.Part_CB, 0)"
+                        "                                   - cast(:sign as integer) * t.w)"
+                        "                                  / (coalesce(s.Part_SL, 0) - cast(:sign as integer) * t.q)) end"
+                        "  from (select c.P_ID, c.W_Name, sum(coalesce(c.Unit_SL, c.Sl, 0)) as q,"
+                        "               sum(sign(coalesce(c.Unit_SL, c.Sl, 0))"
+                        "                   * case when c.Zt = %1 then round(abs(coalesce(c.Sl, 0)) * coalesce(c.Dj, 0)"
+                        "                                                    * coalesce(c.dzl, 1), 2)"
+                        "                          else abs(coalesce(c.Sl, 0)) * coalesce(c.Cb, 0) end) as w,"
+                        "               bool_or(%2) as split, bool_or(coalesce(w.P_Costing, '') = :averaged) as averaged"
+                        "          from StockChange c left join PartBasic w on w.P_ID = c.P_ID"
+                        "         where c.id = :id and coalesce(c.wx_zt, 0) <> 1%3"
                         "         group by c.P_ID, c.W_Name) t"
-                        " where s.P_ID = t.P_ID and s.W_Name = t.W_Name")
-             .arg(splitText, kept),
-         {{"sign", StockSign(doc)}, {"id", doc.id}});
+                        " where s.P_ID = t.P_ID and s.W_Name = t.W_Name and (not t.split or t.averaged)")
+             .arg(QString::number(int(StockMovementKind::PurchaseReceipt)), splitText, kept),
+         {{"sign", StockSign(doc)}, {"id", doc.id}, {"averaged", QStringLiteral("加权平均法")}});
     if (!splitGoods) return;
     TMyADOQuery split;
     split.SQL.Add(QStringLiteral("select c.P_ID, c.W_Name, coalesce(c.Sl, 0) as Sl, coalesce(c.Unit_SL, c.Sl, 0) as base,"

@@ -13,7 +13,11 @@
 //      partner, warehouse, employee, invoice, unit, barcode, expiry, production date, discount,
 //      settlement and batch, remark "反结帐单据:" + the number;
 //   5. Stock.Part_SL of every goods and warehouse of the document by the sum of its rows' Unit_SL,
-//      in the direction opposite to the posting (StockSign); the stock cost is not changed;
+//      in the direction opposite to the posting (StockSign); for weighted-average goods the stock's
+//      worth gives back exactly what the rows moved (a receipt line its amount, any other line its
+//      quantity at the cost it moved at), so the cost is what the worth left gives a unit of the
+//      quantity left (kept when nothing is left, never below nothing): the movement summary, which
+//      no longer sees the rows, still adds up from nothing; other goods keep their cost;
 //   6. the lots its out-going rows took get back exactly what they gave (StockLots::GiveBack), and
 //      the record of those takes goes;
 //   7. what the posting took off other documents (Doc_SourceTaken): both ways clear the returned
@@ -31,9 +35,10 @@
 //      document's rows are locked; the caller's check runs under those locks (the shortage list
 //      read again), before anything changes, and may throw to refuse;
 //   2. the partner's balance and payment rows as above;
-//   3. Stock by Unit_SL (else Sl) as above; a goods and warehouse without a Stock row gets one, so
-//      stock moves by exactly the document's quantity; on the customer side goods that keep no stock
-//      (Kc_SP 1) are left alone, as their postings left them;
+//   3. Stock by Unit_SL (else Sl) and the worth of weighted-average goods as above; a goods and
+//      warehouse without a Stock row gets one, so stock moves by exactly the document's quantity; on
+//      the customer side goods that keep no stock (Kc_SP 1) are left alone, as their postings left
+//      them;
 //   4. the lots its out-going rows took get back what they gave (GiveBack);
 //   5. the source takes, as a deletion undoes them;
 //   6. the header goes to Del_pj and the movement rows, every column, to Del_StockChange;

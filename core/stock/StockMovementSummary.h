@@ -32,6 +32,10 @@
 //     of the opening stock qcsl = qmsl + ckzsl - rkzsl, qcje = qmje + ckzje - rkzje.
 //   - Service lines of repair orders (wx_zt 1) move no stock and count nowhere.
 // The identity opening + in - out = closing holds for every goods, in quantities and in amounts.
+// A document taken back (red, un-posted or deleted) leaves no row; for weighted-average goods its
+// reversal gives the stock's worth back exactly what its rows moved (core/docs/DocumentReversal.h),
+// so a new set still opens at nothing, unless no stock is left to carry the rest (the cost is kept
+// then) or the rest is below nothing (the cost is 0).
 
 #include <QString>
 #include <QStringList>

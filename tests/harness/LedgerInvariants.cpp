@@ -445,10 +445,10 @@ qint64 RoundedQuotient(__int128 num, __int128 den)
 QString MoneyTotals::Text() const
 {
     return QStringLiteral("worth %1 = in %2 - out %3 - undone %4 + reaverage %5 + negative_stock %6 + beyond_lots %7"
-                          " + line_rounding %8 + unposted_reaverage %9; batch goods out of a chosen lot recorded at the stock cost %10; lots replaced by red reversals %11")
+                          " + line_rounding %8 + unposted_reaverage %9 + uncarried %10; batch goods out of a chosen lot recorded at the stock cost %11; lots replaced by red reversals %12")
         .arg(Fig(worth), Fig(in), Fig(out), Fig(undone), Fig(reaverage), Fig(negativeStock), Fig(beyondLots),
              Fig(lineRounding), Fig(unpostedReaverage))
-        .arg(Fig(batchAtStockCost), Fig(redReplacedLots));
+        .arg(Fig(uncarried), Fig(batchAtStockCost), Fig(redReplacedLots));
 }
 
 MoneyLedger::MoneyLedger(QSqlDatabase db) : m_db(db)
@@ -676,6 +676,9 @@ std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
         long double lots = 0, beyond = 0, atStock = 0; // goods by lots: what their lots and the stock beyond them moved
         bool lotsRemoved = false;
         bool transient = false; // rows the step wrote and took away again are in the archive
+        bool reworth = false;   // averaged goods whose rows were taken away as they moved
+        bool reworthSplit = false; // and counted in split-off units
+        long double removedQty = 0; // what those rows of earlier steps had brought into the stock
         std::optional<qint64> average; // the step's last receipt row's average, in ten-thousandths (none to check)
         long double exactAverage = 0;  // and before its rounding
         QStringList named;
@@ -702,8 +705,15 @@ std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
         // posting (an un-posted sheet posted again), the step's own after it.
         const long double cost = ownRow ? after.value(r.key).C : m_pairs.value(r.key).C;
         if (ownRow) f.transient = true;
-        // Taken away: what came in leaves, what went out comes back, each as it moved.
-        if (!r.byLots) {
+        // Taken away: what came in leaves, what went out comes back, each as it moved: averaged
+        // goods with the worth the row moved (a receipt its amount, any other row its cost), the
+        // stock's cost becoming what the worth left gives; other goods at the stock's cost.
+        if (!r.byLots && averaged.contains(r.key.section(QLatin1Char('|'), 0, 0))) {
+            f.undone += r.dir * (r.zt == 1 || r.zt == 2 ? r.bought : r.atCost);
+            f.reworth = true;
+            if (r.u > 0) f.reworthSplit = true;
+            if (!ownRow) f.removedQty += r.dir * r.n;
+        } else if (!r.byLots) {
             f.undone += r.dir * r.n * cost;
         } else if (r.dir > 0 && r.zt != 13) {
             f.undone += r.lotWorth;
@@ -829,19 +839,36 @@ std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
             // A receipt un-posted at once leaves the stock's cost where its averaging put it.
             // (Seen only when its rows are gone without a trace; a red reversal's are in its archive.)
             if (vanished && !f.transient) unposted = a.S * (a.C - b.C);
-            if (f.average && !vanished && !f.transient && Units(a.C) != *f.average) {
+            // (Nor when rows taken away in the step moved the cost the receipt averaged from.)
+            if (f.average && !vanished && !f.transient && !f.reworth && Units(a.C) != *f.average) {
                 breaks.push_back({QStringLiteral("money"), key,
                                   figures + QStringLiteral(", Part_CB is not %1, the average %2 to four decimals")
                                                 .arg(QString::number(double(*f.average / 10000.0L), 'f', 4),
                                                      QString::number(double(f.exactAverage), 'f', 8))});
                 continue;
             }
-            const long double rest = delta - (f.in - f.out - f.undone) - exact - unposted;
-            if (std::fabs(rest) > f.bound + 1e-9L) {
+            long double rest = delta - (f.in - f.out - f.undone) - exact - unposted;
+            // The worth left is carried at a unit's cost to four decimals, worked out on the stored
+            // quantities (a goods in split-off units: its count to four decimals); a stock left that
+            // cannot carry it (nothing left keeps its cost, a worth below nothing costs nothing)
+            // leaves the rest uncarried.
+            const long double bound =
+                f.bound + (f.reworth ? std::max(std::fabs(a.S), std::fabs(b.S)) * 0.00005L : 0) +
+                (f.reworthSplit ? 0.00005L * (std::fabs(a.C) + std::fabs(b.C)) : 0);
+            // Earlier rows are taken away before the step posts anything again (an un-posted sheet
+            // posted again): the stock left then is what can carry it.
+            const long double leftQty = b.S - f.removedQty, leftWorth = b.Worth() - f.undone;
+            const bool cannotCarry =
+                f.reworth && (a.S <= 0 || leftQty <= 1e-9L || leftWorth < 0 ||
+                              (a.C == 0 && b.Worth() + f.in - f.out - f.undone + exact < 0));
+            if (cannotCarry) {
+                m_totals.uncarried += rest;
+                rest = 0;
+            } else if (std::fabs(rest) > bound + 1e-9L) {
                 breaks.push_back({QStringLiteral("money"), key,
                                   figures + QStringLiteral(", negative_stock %1 + unposted_reaverage %2, unexplained %3"
                                                            " beyond the rounding bound %4")
-                                                .arg(Fig(exact), Fig(unposted), Fig(rest), Fig(f.bound))});
+                                                .arg(Fig(exact), Fig(unposted), Fig(rest), Fig(bound))});
                 continue;
             }
             m_totals.unpostedReaverage += unposted;

@@ -116,7 +116,9 @@ namespace yytest {
 //              cost (Cb), but a loss or a stocktaking's shortage at the stock's cost (its Cb is the
 //              entered price)
 //   undone     rows an un-posting, a deletion or a red reversal took away leave as they moved: a lot
-//              with its worth, takes back to their lots, other goods at the stock's cost
+//              with its worth, takes back to their lots; averaged goods with the worth the row moved
+//              (a receipt its amount, any other row its cost), the stock's cost becoming what the
+//              worth left gives a unit; other goods at the stock's cost
 //
 // After every step, per goods and warehouse:
 //   - goods by lots: the lots' worth moved by exactly what came into them less what was taken from
@@ -135,6 +137,8 @@ namespace yytest {
 //                       rule's average before rounding
 //   unposted_reaverage  a receipt un-posted at once leaves Part_CB where its averaging put it:
 //                       exactly S × ΔPart_CB
+//   uncarried           averaged goods whose rows were taken away where the stock left cannot carry
+//                       the worth left: nothing left (its cost kept), or a worth below nothing (cost 0)
 //   line_rounding       rows valued at their Cb: within 0.00005 × |Sl| + 0.0001 a row
 //   beyond_lots         the stock no lot carries, valued at Part_CB, leaves at the last known cost
 //   batch_at_stock_cost a goods by batch taken from its chosen lot is costed at the stock's cost,
@@ -144,7 +148,7 @@ namespace yytest {
 // A break names the goods and warehouse (or the row) with its figures.
 struct MoneyTotals {
     long double worth = 0, in = 0, out = 0, undone = 0;
-    long double reaverage = 0, negativeStock = 0, beyondLots = 0, lineRounding = 0, unpostedReaverage = 0;
+    long double reaverage = 0, negativeStock = 0, beyondLots = 0, lineRounding = 0, unpostedReaverage = 0, uncarried = 0;
     long double batchAtStockCost = 0, redReplacedLots = 0;
     QString Text() const;
 };

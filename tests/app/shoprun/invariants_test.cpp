@@ -356,6 +356,32 @@ TEST_F(LedgerInvariantsTest, TheMoneyLedgerNamesTheRevaluationOfStockBelowZero)
     EXPECT_EQ(Currency::FromVariant(scalar("select Part_CB from Stock where P_ID = 'A1' and W_Name = '总仓'")), C("4.3333"));
 }
 
+// A receipt of averaged goods taken back after another moved the cost: the stock's worth gives back
+// the receipt's amount and the cost is what is left over the quantity left. The ledger follows it,
+// and finds the cost left where the two receipts had put it.
+TEST_F(LedgerInvariantsTest, TheMoneyLedgerFollowsTheWorthAReversalGivesBack)
+{
+    const QString first = receipt(QStringLiteral("总仓"), {{"A1", "7", "3"}}, "21");
+    receipt(QStringLiteral("总仓"), {{"A1", "7", "5"}}, "35");
+    const yytest::MoneyLedger before(db());
+    docs::SupplierDocumentReversal().Delete(first, QStringLiteral("录错了"));
+    EXPECT_EQ(Currency::FromVariant(scalar("select Part_CB from Stock where P_ID = 'A1' and W_Name = '总仓'")), C("5"));
+
+    for (const auto& [tamper, expected] :
+         QList<QPair<QString, QString>>{{QString(), QString()},
+                                        {QStringLiteral("update Stock set Part_CB = 4 where P_ID = 'A1'"),
+                                         QStringLiteral("money@A1|总仓")}}) {
+        ASSERT_TRUE(db().transaction());
+        QSqlQuery q(db());
+        if (!tamper.isEmpty()) ASSERT_TRUE(q.exec(tamper)) << tamper.toStdString();
+        yytest::MoneyLedger ledger = before;
+        QStringList found;
+        for (const yytest::InvariantBreak& b : ledger.StepBreaks()) found << b.name + QLatin1Char('@') + b.key;
+        EXPECT_EQ(found.join(QStringLiteral(", ")), expected) << tamper.toStdString();
+        ASSERT_TRUE(db().rollback());
+    }
+}
+
 } // namespace
 
 // A receipt of one goods on two lines (two batches) into no stock: the first line opens the stock
