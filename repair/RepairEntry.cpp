@@ -18,11 +18,13 @@ void Exec(const QString& sql, std::initializer_list<QPair<QString, QVariant>> pa
     q.ExecSQL();
 }
 
+// A part line's quantity: a whole number of parts above 0. A fraction is refused, never rounded: the
+// amount shown would not be what the operator typed.
 Currency WholeQuantity(Currency quantity)
 {
-    const Currency whole = quantity.Rounded(0);
-    if (whole <= Currency()) throw EDatabaseError(QStringLiteral("数量必须大于0！"));
-    return whole;
+    if (quantity <= Currency()) throw EDatabaseError(QStringLiteral("数量必须大于0！"));
+    if (quantity.Rounded(0) != quantity) throw EDatabaseError(TypedNumber::InvalidMessage());
+    return quantity;
 }
 
 // The line's own price or quantity as stored, for a change of the other one.

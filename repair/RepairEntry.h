@@ -43,8 +43,9 @@ Currency NotBelowZero(Currency figure);
 // same way (it would be booked as it is while every window shows and says it in cents).
 Currency FeeInCents(Currency fee);
 
-// A part's price (never below 0) and quantity. The quantity is a whole number of parts above 0 (a fraction is
-// rounded), so that the amount shown is what the posting moves; "数量必须大于0！" otherwise. A line
+// A part's price (never below 0) and quantity. The quantity is a whole number of parts above 0, so that
+// the amount shown is what the posting moves: "数量必须大于0！" for 0 or less, "请输入有效的数值！" for a
+// fraction (refused, never rounded), and nothing is written. A line
 // whose amount (price × quantity) no figure can hold is refused with "请输入有效的数值！".
 void SetPartPrice(int autoId, Currency price);
 void SetPartQuantity(int autoId, Currency quantity);

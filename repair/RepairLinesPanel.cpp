@@ -351,7 +351,7 @@ void RepairLinesPanel::ConfirmPart()
     if (!m_partId) return;
     std::optional<Currency> price;
     if (m_o.pricesEditable && !(price = TypedFigure(PartPrice))) return;
-    const std::optional<Currency> quantity = TypedFigure(PartQuantity);
+    const std::optional<Currency> quantity = TypedFigure(PartQuantity, true); // a whole number of parts
     if (!quantity) return;
     const bool changed = ChangeLines(false, m_partId, [&] {
         SetPartLine(m_partId, price ? *price : DM->ADOWX1->FieldByName("dj").AsCurrency(), *quantity);

@@ -8,6 +8,7 @@
 #include "platform/ServerMessage.h"
 
 #include <QHash>
+#include <cmath>
 
 namespace GoodsImport {
 
@@ -61,13 +62,33 @@ void CheckReadable(const Sheet& sheet, const ExcelColumnMapping& m, int row)
             throw EDatabaseError(Sheet::NoValueRefusal(row, field));
 }
 
-// A price cell: its figure; a word ("面议") or an empty cell is 0; a figure no price can hold
-// (1e308, twenty digits, NaN, one below 0) or an error value fails the row.
+// A figure of the row exactly as the cell holds it: more than four decimals is refused, never
+// rounded. A number cell holds a binary value, kept and shown by the spreadsheet to fifteen
+// significant digits (a formula's 8.8 may be written into the file as 8.8000000000000007): it is
+// read at those digits, so that only a figure finer than four decimals is refused.
+Sheet::Figure ExactFigure(const Sheet& sheet, const ExcelColumnMapping& m, int row, const QString& caption,
+                          TypedNumber::Rule rule)
+{
+    rule.exact = true;
+    Sheet::Figure f = m.Figure(sheet, row, caption, rule);
+    if (f.kind != Sheet::Figure::Kind::Refused || f.noValue || !m.IsMapped(caption)) return f;
+    const Sheet::Cell& c = m.At(sheet, row, caption);
+    if (c.type != Sheet::CellType::Number || !std::isfinite(c.number)) return f;
+    if (const std::optional<Currency> v = TypedNumber::Read(QString::number(c.number, 'g', 15), rule)) {
+        f.kind = Sheet::Figure::Kind::Number;
+        f.value = *v;
+    }
+    return f;
+}
+
+// A price cell: its figure exactly as the cell holds it; a word ("面议") or an empty cell is 0; a
+// figure no price can hold (1e308, twenty digits, NaN, one below 0, more than four decimals, which
+// would be kept rounded) or an error value fails the row, quoting the cell.
 Currency Price(const Sheet& sheet, const ExcelColumnMapping& m, int row, const QString& caption)
 {
     TypedNumber::Rule notBelowZero;
     notBelowZero.lowest = Currency();
-    const Sheet::Figure f = m.Figure(sheet, row, caption, notBelowZero);
+    const Sheet::Figure f = ExactFigure(sheet, m, row, caption, notBelowZero);
     if (f.kind == Sheet::Figure::Kind::Refused) throw EDatabaseError(Sheet::FigureRefusal(row, caption, f));
     return f.kind == Sheet::Figure::Kind::Number ? f.value : Currency();
 }
@@ -190,9 +211,7 @@ void ImportRow(const Sheet& sheet, const ExcelColumnMapping& m, int row, const G
     std::optional<Goods::OpeningLot> lot;
     // The quantity exactly as the cell holds it: one of more than four decimals (1E-5) is refused,
     // never booked as a lot of 0.0000.
-    TypedNumber::Rule exact;
-    exact.exact = true;
-    const Sheet::Figure quantity = m.Figure(sheet, row, kQuantity, exact);
+    const Sheet::Figure quantity = ExactFigure(sheet, m, row, kQuantity, {});
     if (quantity.kind == Sheet::Figure::Kind::Text || quantity.kind == Sheet::Figure::Kind::Refused)
         throw EDatabaseError(Sheet::FigureRefusal(row, kQuantity, quantity));
     if (quantity.kind == Sheet::Figure::Kind::Number) {
@@ -252,8 +271,21 @@ Result Run(const Sheet& sheet, const ExcelColumnMapping& mapping, const QString&
         }
         if (progress) progress(row, last);
     }
-    // Rows past the last one an import reads are said, not skipped without a word.
-    if (last == ExcelColumnMapping::kMaxDataRow) {
+    // Rows past the last one an import reads are said, not skipped without a word: the import stops
+    // at the first row without a code, and rows holding anything after it are not read.
+    if (last < ExcelColumnMapping::kMaxDataRow) {
+        int beyond = 0;
+        for (int row = last + 1; row <= sheet.RowCount(); ++row) {
+            for (const QString& field : FieldCaptions()) {
+                if (mapping.IsMapped(field) && !mapping.Text(sheet, row, field).trimmed().isEmpty()) {
+                    ++beyond;
+                    break;
+                }
+            }
+        }
+        if (beyond > 0)
+            write(QStringLiteral("第%1行药品编码为空，导入到此结束：第%1行起的%2行没有导入。").arg(last + 1).arg(beyond));
+    } else {
         int beyond = 0;
         for (int row = last + 1; row <= sheet.RowCount() && !mapping.Text(sheet, row, kCode).trimmed().isEmpty(); ++row)
             ++beyond;

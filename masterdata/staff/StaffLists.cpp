@@ -178,9 +178,14 @@ void TF_Set_Personnel::ToggleStopped()
 
 void TF_Set_Personnel::AddContextActions(QMenu* menu)
 {
+    // The list's own menu: add, modify, delete, export and print under their menu captions, the
+    // commission and the disabled mark (the column chooser follows).
+    menu->clear();
     menu->addAction(QStringLiteral("添加员工"), this, [this] { AddClick(); });
     menu->addAction(QStringLiteral("修改员工"), this, [this] { ModifyClick(); });
     menu->addAction(QStringLiteral("删除员工"), this, [this] { DeleteClick(); });
+    menu->addAction(QStringLiteral("导    出"), this, [this] { ExportClick(); });
+    menu->addAction(QStringLiteral("打    印"), this, [this] { PrintClick(); });
     menu->addAction(QStringLiteral("提成设置"), this, [this] { CommissionClick(); });
     QAction* stop = menu->addAction(QStringLiteral("是否禁用"), this, [this] { ToggleStopped(); });
     stop->setCheckable(true);

@@ -119,10 +119,17 @@ std::optional<QString> PaidRefusal(Currency paid)
     return std::nullopt;
 }
 
+std::optional<QString> BonusRefusal(Currency paid, Currency bonus)
+{
+    if (paid < Currency() && !bonus.IsZero()) return QStringLiteral("取出储值时赠送金额只能为0！");
+    return std::nullopt;
+}
+
 std::optional<QString> Post(const TopUpInput& in, const QDateTime& now)
 {
     if (const auto refusal = Validate(in)) return refusal;
     if (const auto refusal = PaidRefusal(in.paid)) return refusal;
+    if (const auto refusal = BonusRefusal(in.paid, in.bonus)) return refusal;
     const Currency amount = in.paid + in.bonus;
     return InRefusableTransaction([&]() -> std::optional<QString> {
         const QString subject = QStringLiteral("会员 %1 在 %2 的交费")

@@ -81,6 +81,9 @@ std::optional<QString> Validate(const TopUpInput& input);
 // An amount received of 0 is refused ("实收金额不能为0，请重新输入！"): a box left empty or holding a
 // text that is no figure never becomes a top-up of 0.00. A negative amount is a withdrawal.
 std::optional<QString> PaidRefusal(Currency paid);
+// A bonus rides on money received: with an amount received below 0 (a withdrawal) a bonus other than 0
+// is refused ("取出储值时赠送金额只能为0！"), never netted against the withdrawal.
+std::optional<QString> BonusRefusal(Currency paid, Currency bonus);
 // Writes the top-up in one transaction; a refusal (no such member, the stored value would fall below
 // 0) rolls back and comes back; a database error rolls back and throws EDatabaseError.
 std::optional<QString> Post(const TopUpInput& input, const QDateTime& now = QDateTime::currentDateTime());

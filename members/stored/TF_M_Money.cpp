@@ -226,6 +226,12 @@ void TF_M_Money::Button1Click()
         Edit1->selectAll();
         return;
     }
+    if (const auto refusal = StoredValue::BonusRefusal(paid, bonus)) {
+        MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
+        Edit2->setFocus();
+        Edit2->selectAll();
+        return;
+    }
     const QString question = QStringLiteral("会员编号：") + m_in.memberId + QStringLiteral("\r实收金额：") + Edit1->text()
         + QStringLiteral("\r优惠金额：") + Edit2->text() + QStringLiteral("\r收款账户：") + m_in.account
         + QStringLiteral("\r请确定以前的交费信息是否正确？");

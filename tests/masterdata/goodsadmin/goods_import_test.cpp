@@ -68,7 +68,9 @@ TEST_F(GoodsImportTest, RowsOfASheet)
 
     EXPECT_EQ(r.imported, 3);
     EXPECT_EQ(r.failed, 6);
-    ASSERT_EQ(r.log.size(), 10);
+    ASSERT_EQ(r.log.size(), 11);
+    // The empty code stops the import, and the log says where and why.
+    EXPECT_EQ(r.log[10], QStringLiteral("第11行药品编码为空，导入到此结束：第11行起的2行没有导入。"));
     EXPECT_EQ(r.log[0], QStringLiteral("开始导入数据"));
     EXPECT_EQ(r.log[1], QStringLiteral("导入商品：感冒灵成功"));
     EXPECT_EQ(r.log[3], QStringLiteral("导入商品：重复药失败，失败原因：第4行：药品编码[A1]已经存在")) << r.log[3].toStdString();
@@ -117,6 +119,55 @@ TEST_F(GoodsImportTest, RowsOfASheet)
     };
     for (const Case& c : cases)
         EXPECT_EQ(scalar(c.sql).toString(), c.expected.toString()) << c.what;
+}
+
+// Prices and the cost are read exactly as the cell holds them, as the quantity is: a fifth decimal
+// fails the row naming row and column and quoting the cell, never stored rounded to four.
+TEST_F(GoodsImportTest, APriceOrCostWithMoreThanFourDecimalsFailsItsRow)
+{
+    exec(QStringLiteral("insert into WareBasic(id,W_Name) values('1','总仓')"));
+    const Sheet::Cell none;
+    const struct {
+        const char* column;
+        Sheet::Cell cell;
+        const char* log; // null: imported
+    } cases[] = {
+        {"零售价格", Num(1.23456), "零售价格[1.23456]"},
+        {"零售价格", Txt("1.23456"), "零售价格[1.23456]"},
+        {"计划进价1", Txt("0.00001"), "计划进价1[0.00001]"},
+        {"会员售价", Num(9.99999), "会员售价[9.99999]"},
+        {"成本均价", Num(2.50001), "成本均价[2.50001]"},
+        {"零售价格", Num(1.2345), nullptr},
+        {"成本均价", Txt("2.5000"), nullptr},
+    };
+    const QStringList columns{QStringLiteral("零售价格"), QStringLiteral("计划进价1"), QStringLiteral("会员售价"),
+                              QStringLiteral("成本均价")};
+    QList<QList<Sheet::Cell>> rows{{Txt("药品编码"), Txt("药品名称"), Txt("库存数量")}};
+    for (const QString& c : columns)
+        rows[0] << Txt(c);
+    QStringList expected;
+    int row = 1;
+    for (const auto& c : cases) {
+        ++row;
+        const QString code = QStringLiteral("D%1").arg(row);
+        QList<Sheet::Cell> cells{Txt(code), Txt(code), Num(1)};
+        for (const QString& column : columns)
+            cells << (column == QString::fromUtf8(c.column) ? c.cell : none);
+        rows << cells;
+        expected << QStringLiteral("导入商品：") + code +
+                        (c.log ? QStringLiteral("失败，失败原因：第%1行：%2不是有效的数值！").arg(row).arg(QString::fromUtf8(c.log))
+                               : QStringLiteral("成功"));
+    }
+    const Sheet sheet = MakeSheet(rows);
+    ExcelColumnMapping map(GoodsImport::FieldCaptions());
+    map.LoadHeaders(sheet);
+    const GoodsImport::Result r = GoodsImport::Run(sheet, map, QStringLiteral("总仓"));
+    EXPECT_EQ(r.log.mid(1).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(scalar(QStringLiteral("select string_agg(P_ID || '/' || P_RetailPrice::text, ' ' order by P_ID) from PartBasic"))
+                  .toString(),
+              QStringLiteral("D7/1.2345 D8/0.0000"));
+    EXPECT_EQ(scalar(QStringLiteral("select string_agg(P_ID || '/' || Part_CB::text, ' ' order by P_ID) from Stock")).toString(),
+              QStringLiteral("D7/0.0000 D8/2.5000"));
 }
 
 // One cell of the hostile sheet, written alike into an .xlsx and an .xls file.

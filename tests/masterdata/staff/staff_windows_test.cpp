@@ -764,13 +764,13 @@ TEST_F(StaffWindowsTest, TheEmployeeListsToolBarMenuSearchAndEmptyList)
     EXPECT_EQ(list.Grid->FooterText(list.Grid->ColumnOfField(QStringLiteral("Personnel_id"))), QStringLiteral("记录数："));
     EXPECT_EQ(list.Grid->FooterValue(QStringLiteral("Personnel_Name")).toInt(), 2);
 
-    // The grid's menu: the list's own entries in their order, the column chooser last.
-    const QStringList menu = yytest::captions(yytest::openContextMenu(list.Grid->View(), QPoint(5, 5)));
-    QStringList own;
-    for (const QString& c : menu)
-        if (QStringList{"添加员工", "修改员工", "删除员工", "提成设置", "是否禁用"}.contains(c)) own << c;
-    EXPECT_EQ(own, (QStringList{"添加员工", "修改员工", "删除员工", "提成设置", "是否禁用"}));
-    EXPECT_EQ(menu.value(menu.size() - 1), QStringLiteral("设置显示列"));
+    // The grid's menu: every entry in its order, export and print under their menu captions after
+    // the delete, the column chooser last.
+    QStringList menu;
+    for (const QString& c : yytest::captions(yytest::openContextMenu(list.Grid->View(), QPoint(5, 5))))
+        if (!c.isEmpty()) menu << c; // separators
+    EXPECT_EQ(menu, (QStringList{"添加员工", "修改员工", "删除员工", "导    出", "打    印", "提成设置", "是否禁用",
+                                 "设置显示列"}));
 
     // A double click modifies the employee under the pointer; the commission from the menu.
     QTableView* view = list.Grid->View();

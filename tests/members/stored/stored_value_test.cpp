@@ -125,6 +125,20 @@ TEST_F(StoredValueTest, AWithdrawalMayEmptyTheCardButNeverGoBelowZero)
     ASSERT_TRUE(StoredValue::Run(topUp("-30", "0"), recording()).saved);
     EXPECT_EQ(stored(), Currency());
     EXPECT_EQ(balance(QStringLiteral("现金")), account - M("30"));
+    // A bonus rides on money received: a withdrawal with a bonus is refused, not netted (-10 with a
+    // bonus of 5 is no withdrawal of 5); the card, the journal and the account stay as they were.
+    ASSERT_TRUE(StoredValue::Run(topUp("30", "0"), recording()).saved);
+    for (const char* bonus : {"5", "0.01", "-5"}) {
+        SCOPED_TRACE(bonus);
+        out = StoredValue::Run(topUp("-10", bonus), recording());
+        EXPECT_FALSE(out.saved);
+        EXPECT_EQ(out.refusal, QStringLiteral("取出储值时赠送金额只能为0！"));
+        EXPECT_EQ(StoredValue::Post(topUp("-10", bonus)), QStringLiteral("取出储值时赠送金额只能为0！"));
+        EXPECT_EQ(stored(), M("30"));
+        EXPECT_EQ(journalRows(), 3);
+        EXPECT_EQ(balance(QStringLiteral("现金")), account);
+    }
+    ASSERT_TRUE(StoredValue::Run(topUp("-30", "0"), recording()).saved);
     // A member already below 0 (the counter overdrew) can still pay in.
     exec("update Member set M_Money = -10 where M_ID = '00001'");
     ASSERT_TRUE(StoredValue::Run(topUp("5", "0"), recording()).saved);

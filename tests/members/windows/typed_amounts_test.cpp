@@ -125,6 +125,34 @@ TEST_F(TypedAmountsTest, ATopUpOfNothingTypedKeyByKeyIsRefused)
     EXPECT_EQ(money("select coalesce(M_Money, 0) from Member where M_ID = '00001'"), Currency());
 }
 
+// A withdrawal (an amount received below 0) carries no bonus: "-10" with a bonus of "5" is refused on
+// the bonus box, never saved as a net withdrawal of 5; with the bonus at 0 it is taken.
+TEST_F(TypedAmountsTest, AWithdrawalWithABonusIsRefusedOnTheBonusBox)
+{
+    saveOk(Member("00001"));
+    exec("update Member set M_Money = 30 where M_ID = '00001'");
+    TF_M_Money d;
+    d.SetMember(QStringLiteral("00001"), QStringLiteral("张三"), QStringLiteral("普通会员"), Currency::FromString(QStringLiteral("30")), QString());
+    d.show();
+    QApplication::setActiveWindow(&d);
+    paste(d.Edit1, QStringLiteral("-10"));
+    paste(d.Edit2, QStringLiteral("5"));
+    MsgBoxScript boxes;
+    boxes.answer(QMessageBox::Ok);
+    QTest::keyClick(&d, Qt::Key_F5);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("取出储值时赠送金额只能为0！")});
+    EXPECT_EQ(d.focusWidget(), d.Edit2);
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_EQ(count("select count(*) from M_Money"), 0);
+    EXPECT_EQ(money("select M_Money from Member where M_ID = '00001'"), Currency::FromString(QStringLiteral("30")));
+
+    paste(d.Edit2, QStringLiteral("0"));
+    boxes.answer(QMessageBox::Yes);
+    d.Button1Click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(money("select M_Money from Member where M_ID = '00001'"), Currency::FromString(QStringLiteral("20")));
+}
+
 // The type editor's bounds and yuan per point have no meaning below 0: "-5" in any of them is
 // refused on its box and no type is stored (a negative yuan per point would take points away with
 // every sale).

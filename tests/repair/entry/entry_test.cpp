@@ -114,17 +114,29 @@ TEST_F(RepairEntryTest, LineEditsKeepFeesAndWholeQuantities)
     EXPECT_EQ(value(QStringLiteral("select ze from T_Table where Auto_ID = :v0"), {s}), M("40"));
     repair::SetMechanic(s, QStringLiteral("李师傅"));
 
-    repair::SetPartLine(p, M("12"), M("2.6"));
+    repair::SetPartLine(p, M("12"), M("3"));
     EXPECT_EQ(value(QStringLiteral("select sl from T_Table where Auto_ID = :v0"), {p}), M("3"));
-    for (const char* bad : {"0", "-1", "0.4"}) {
-        SCOPED_TRACE(bad);
-        try {
-            repair::SetPartQuantity(p, M(bad));
-            ADD_FAILURE() << "accepted";
-        } catch (const EDatabaseError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("数量必须大于0！"));
+    // A fraction is refused, never rounded to another count; nothing of the line changes.
+    const struct {
+        const char* quantity;
+        const char* message;
+    } refused[] = {{"0", "数量必须大于0！"}, {"-1", "数量必须大于0！"}, {"0.4", "请输入有效的数值！"},
+                   {"2.6", "请输入有效的数值！"}, {"1.5", "请输入有效的数值！"}};
+    for (const auto& bad : refused) {
+        SCOPED_TRACE(bad.quantity);
+        for (int line = 0; line < 2; ++line) {
+            try {
+                if (line)
+                    repair::SetPartLine(p, M("99"), M(bad.quantity));
+                else
+                    repair::SetPartQuantity(p, M(bad.quantity));
+                ADD_FAILURE() << "accepted";
+            } catch (const EDatabaseError& e) {
+                EXPECT_EQ(e.Message(), QString::fromUtf8(bad.message));
+            }
         }
     }
+    EXPECT_EQ(value(QStringLiteral("select dj from T_Table where Auto_ID = :v0"), {p}), M("12"));
     EXPECT_EQ(value(QStringLiteral("select sl from T_Table where Auto_ID = :v0"), {p}), M("3"));
     EXPECT_EQ(repair::PartsTotal(n), M("36"));
     EXPECT_EQ(repair::PartLineCount(n), 1);

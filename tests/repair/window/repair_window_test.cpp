@@ -639,6 +639,51 @@ TEST_F(RepairWindowTest, TheLinesRefuseAFigureBelowZero)
     }
 }
 
+// A part's quantity is a whole number of parts: "1.5" typed in the panel's 数量 box or in the grid's
+// cell is refused on it and the line keeps its 2, never rounded to another count.
+TEST_F(RepairWindowTest, APartQuantityWithAFractionIsRefusedNotRounded)
+{
+    auto w = window();
+    part(*w, "2");
+    QApplication::setActiveWindow(w.get());
+    const QString sql = QStringLiteral("select sl::numeric(10,2)::text from T_Table where P_ID = 'P1'");
+    repair::RepairLinesPanel* lines = w->Lines;
+    for (const char* typed : {"1.5", "2.6", "0.4"}) {
+        SCOPED_TRACE(typed);
+        lines->EditPart();
+        ASSERT_TRUE(lines->PartPanel->isVisible());
+        lines->PartQuantity->setFocus();
+        lines->PartQuantity->setText(QString::fromLatin1(typed));
+        expectBox(QStringLiteral("请输入有效的数值！"), [&] { QTest::keyClick(lines->PartQuantity, Qt::Key_Return); });
+        EXPECT_EQ(scalar(sql).toString(), QStringLiteral("2.00"));
+        EXPECT_TRUE(lines->PartPanel->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), lines->PartQuantity);
+        EXPECT_EQ(lines->PartQuantity->selectedText(), QString::fromLatin1(typed));
+        lines->PartPanel->hide();
+
+        DataGrid* grid = lines->DBGridEh1;
+        grid->SetCurrentSourceRow(0, grid->ColumnOfField(QStringLiteral("sl")));
+        grid->View()->setFocus();
+        boxes.answer(QMessageBox::Ok);
+        const int shown = boxes.shown().size();
+        grid->EditCurrentCell();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromLatin1(typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.shown().size(), shown + 1) << "refused with a word";
+        EXPECT_EQ(boxes.shown().last().text, QStringLiteral("请输入有效的数值！"));
+        EXPECT_EQ(scalar(sql).toString(), QStringLiteral("2.00"));
+    }
+    // A whole number is taken as typed.
+    lines->EditPart();
+    lines->PartQuantity->setText(QStringLiteral("3"));
+    QTest::keyClick(lines->PartQuantity, Qt::Key_Return);
+    EXPECT_EQ(scalar(sql).toString(), QStringLiteral("3.00"));
+}
+
 // The amounts typed in the repair order are read at each key as every typed figure is: a key that
 // makes the text no amount of 0 or more is refused at once, the box shows the amount it had before
 // that key, and the amounts shown stay one set (total = parts + other, owed = total - received -
