@@ -96,6 +96,9 @@ UnattendedRun runUnattended(const QString& home, const QString& tmp, const QStri
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), tmp);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Without it Qt says so ("QStandardPaths: XDG_RUNTIME_DIR not set ..."): a note of Qt's own
+    // in every run, which the console must not show.
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     yy.setProcessEnvironment(env);
     yy.start(QStringLiteral(YY_PROGRAM), QStringList{QStringLiteral("--home"), home} + extra);
     UnattendedRun r;
@@ -763,9 +766,9 @@ TEST(Program, AStartWithoutRegisteredSetsKeepsAFinishedDemoSetAndRemakesAHalfBui
         EXPECT_TRUE(r.ended);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(r.out.contains(QStringLiteral("当前账套：演示数据库（MhYy）"))) << r.out.toStdString();
-        // Dropping a database its sessions were ended in: Qt's and the driver's notes of that
-        // stay off the console.
-        for (const char* english : {"ERROR:", "Unable to", "Could not"})
+        // Qt's and the driver's own notes (dropping a database whose sessions were ended, a
+        // folder Qt finds missing) stay off the console.
+        for (const char* english : {"ERROR:", "Unable to", "Could not", "QStandardPaths", "not set"})
             EXPECT_FALSE(r.err.contains(QLatin1String(english))) << r.err.toStdString();
     };
 
