@@ -490,7 +490,9 @@ bool TDM::CreateDemoAccountSet(QString* errorOut)
     }
     ServerConnection::Remove(conn);
     if (built) {
-        built = ADObasicDB.transaction() && registerDemoSet(ADObasicDB) &&
+        built = ADObasicDB.transaction();
+        if (!built) error = ServerConnection::ErrorText(ADObasicDB.lastError());
+        built = built && registerDemoSet(ADObasicDB) &&
                 exec(ADObasicDB, QStringLiteral("alter database ") + quotedBuilding + QStringLiteral(" rename to ") + quoted,
                      {}, &error);
         if (built && !ADObasicDB.commit()) {
