@@ -36,6 +36,8 @@ int main(int argc, char** argv)
 {
     // Qt's dialogs show what they read of the machine (the file dialogs' dates) in Chinese too.
     QtTranslations::UseChineseSystemLocale();
+    // Qt's and the drivers' own notes go to the debug log, not to the console.
+    ProgramEntry::RouteQtMessagesToDebugLog();
     auto application = std::make_unique<TApplication>(argc, argv);
     TApplication& app = *application;
     // A run that ends before the main window is made leaves the application object to the end of

@@ -397,6 +397,31 @@ bool TDM::AttachDB(const QString& nameIn, const QString& pathIn, const ServerPar
     return ok;
 }
 
+int TDM::demoSetMade(QString* error)
+{
+    // Looked at as the set's own role (the set given to it first): nothing of the set runs as the
+    // administrator. The base tables and rows of a set, its first version row among them, come in
+    // one transaction, and each later step with its own row: a set that holds a version row is a
+    // set at that version, which the login brings up to date; one without was cut short before.
+    secureSets({DemoDBName});
+    const QString conn = QStringLiteral("yy_demo_look");
+    int made = -1;
+    if (openSet(conn, DemoDBName, error)) {
+        QSqlQuery q(QSqlDatabase::database(conn, false));
+        if (q.exec(QStringLiteral("select to_regclass('data_ver') is not null")) && q.next())
+            made = q.value(0).toBool() ? 1 : 0;
+        if (made == 1)
+            made = q.exec(QStringLiteral("select exists (select 1 from Data_ver)")) && q.next()
+                       ? (q.value(0).toBool() ? 1 : 0)
+                       : -1;
+        if (made < 0 && error) *error = ServerConnection::ErrorText(q.lastError());
+        q.finish();
+        QSqlDatabase::database(conn, false).close();
+    }
+    ServerConnection::Remove(conn);
+    return made;
+}
+
 bool TDM::CreateDemoAccountSet(QString* errorOut)
 {
     QString error;
@@ -410,9 +435,17 @@ bool TDM::CreateDemoAccountSet(QString* errorOut)
     const QString quoted = ServerConnection::QuoteIdentifier(DemoDBName);
     const int exists = ServerConnection::DatabaseExists(ADObasicDB, DemoDBName, &error);
     if (exists < 0) return fail(error);
-    // Only reached while no set is registered: a database of that name that the program made (it
-    // is recorded, or belongs to the demo set's role) is what an interrupted earlier attempt left.
-    // Any other is not the program's to drop.
+    auto registerDemoSet = [&](QSqlDatabase& registry) {
+        return exec(registry,
+                    QStringLiteral("insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values(:v0,:v1,:v2,:v3,:v4)"),
+                    {DemoAccountSetName, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QString(),
+                     DemoDBName, 1},
+                    &error);
+    };
+    // Only reached while no set is registered. A database of that name that is not the program's
+    // (not recorded, nor its role's) is left alone. One the program made keeps its data: registered
+    // again when it holds its version rows; only one whose making was cut short before goes and
+    // is made again (a set being made under its temporary name is the clean-up's to drop).
     if (exists == 1) {
         QSqlQuery q(ADObasicDB);
         q.prepare(QStringLiteral("select pg_get_userbyid(datdba) from pg_database where datname = :v0"));
@@ -420,26 +453,35 @@ bool TDM::CreateDemoAccountSet(QString* errorOut)
         const bool own = q.exec() && q.next() && q.value(0).toString() == owner.user;
         if (!own && !SetOwnership::SetRefusal(ADObasicDB, DemoDBName, RegistryDBName).isEmpty())
             return fail(QStringLiteral("数据库 %1 已经存在，不是本程序建立的账套").arg(DemoDBName));
+        const int made = demoSetMade(&error);
+        if (made < 0) return fail(error);
+        if (made == 1) {
+            if (!registerDemoSet(ADObasicDB)) return fail(error);
+            DebugLog(QStringLiteral("演示账套 %1 重新记入账套注册").arg(DemoDBName));
+            return true;
+        }
+        DebugLog(QStringLiteral("演示账套 %1 没有建成，重新建立").arg(DemoDBName));
         if (!exec(ADObasicDB, QStringLiteral("drop database ") + quoted + QStringLiteral(" with (force)"), {}, &error))
             return fail(error);
     }
+    // Made under a temporary name, marked, that takes the set's name in the transaction that
+    // registers it: a making cut short leaves no half-built set under the set's name, only a
+    // marked database that the next start drops.
+    const QString building =
+        DemoDBName + QStringLiteral("_new_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const QString quotedBuilding = ServerConnection::QuoteIdentifier(building);
     if (!exec(ADObasicDB,
-              QStringLiteral("create database ") + quoted + QStringLiteral(" owner ") +
+              QStringLiteral("create database ") + quotedBuilding + QStringLiteral(" owner ") +
                   ServerConnection::QuoteIdentifier(owner.user) + QStringLiteral(" template template0"),
               {}, &error))
         return fail(error);
-    if (!SetOwnership::RecordSet(ADObasicDB, DemoDBName, &error)) {
-        QString dropError;
-        exec(ADObasicDB, QStringLiteral("drop database if exists ") + quoted + QStringLiteral(" with (force)"), {},
-             &dropError);
-        return fail(error);
-    }
-
     // Built logged in as the set's role: every object of the set is its own.
     const QString conn = QStringLiteral("yy_demo");
-    bool built = SetOwnership::ResetSet(ADObasicDB, DemoDBName, owner.user, nullptr, &error);
+    bool built = InterruptedWork::Mark(ADObasicDB, building, InterruptedWork::CreatingMark, DemoDBName, &error) &&
+                 SetOwnership::RecordSet(ADObasicDB, building, &error) &&
+                 SetOwnership::ResetSet(ADObasicDB, building, owner.user, nullptr, &error);
     if (built) {
-        built = openSet(conn, DemoDBName, &error);
+        built = ServerConnection::Open(conn, owner, building, &error);
         if (built) {
             QSqlDatabase db = QSqlDatabase::database(conn, false);
             built = BuildSchema && BuildSchema(db, &error);
@@ -447,17 +489,29 @@ bool TDM::CreateDemoAccountSet(QString* errorOut)
         }
     }
     ServerConnection::Remove(conn);
-    if (built)
-        built = exec(
-            ADObasicDB, QStringLiteral("insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values(:v0,:v1,:v2,:v3,:v4)"),
-            {DemoAccountSetName, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QString(), DemoDBName, 1},
-            &error);
+    if (built) {
+        built = ADObasicDB.transaction();
+        if (!built) error = ServerConnection::ErrorText(ADObasicDB.lastError());
+        built = built && registerDemoSet(ADObasicDB) &&
+                exec(ADObasicDB, QStringLiteral("alter database ") + quotedBuilding + QStringLiteral(" rename to ") + quoted,
+                     {}, &error);
+        if (built && !ADObasicDB.commit()) {
+            error = ServerConnection::ErrorText(ADObasicDB.lastError());
+            built = false;
+        }
+        if (!built) ADObasicDB.rollback();
+    }
     if (!built) {
         QString dropError;
-        exec(ADObasicDB, QStringLiteral("drop database if exists ") + quoted + QStringLiteral(" with (force)"), {},
-             &dropError);
+        exec(ADObasicDB, QStringLiteral("drop database if exists ") + quotedBuilding + QStringLiteral(" with (force)"),
+             {}, &dropError);
+        InterruptedWork::ForgetGone(ADObasicDB);
         return fail(error);
     }
+    // Registered: the mark goes (left by a crash here, the next start finds the set registered
+    // under its name and only takes the mark off).
+    if (!InterruptedWork::Clear(ADObasicDB, DemoDBName, &error))
+        DebugLog(QStringLiteral("清除演示账套的标记失败：%1").arg(error));
     DebugLog(QStringLiteral("演示账套已创建"));
     return true;
 }
@@ -667,8 +721,12 @@ int TDM::rebuildRegistry()
     QString error;
     auto failed = [&] { fatal(QStringLiteral("连接数据库错误："), error); };
     // The sets the program made on this server, from its own record.
-    const QStringList sets = finishedSets(ADObasicDB, RegistryDBName, &error);
+    QStringList sets = finishedSets(ADObasicDB, RegistryDBName, &error);
     if (!error.isEmpty()) failed();
+    // A demo set whose making was cut short (earlier versions made it under its own name) is no
+    // set to list: it is made again.
+    QString lookError;
+    if (sets.contains(DemoDBName) && demoSetMade(&lookError) == 0) sets.removeAll(DemoDBName);
     AppHome::SubFolder(QLatin1String(AppHome::SQLData));
     QList<RegistryDumpRow> rows;
     for (const QString& set : sets)

@@ -146,6 +146,9 @@ private:
     // this server (SetOwnership::MadeSets), the only one opening without asking; without any, the
     // demo set, as on a first start. Returns the sets found.
     int rebuildRegistry();
+    // 1 when the demo set's database is a set the making finished (it holds its version rows),
+    // 0 when its making was cut short, -1 when it cannot be looked at (the reason in *error).
+    int demoSetMade(QString* error);
     // True when the registry row's database is a set the program made (else logged, and false).
     bool admitted(const QString& database);
     void recoverInterruptedWork(const QStringList& sets);

@@ -4,6 +4,8 @@
 #include "platform/Notice.h"
 #include "platform/SingleInstanceLock.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <cstdio>
 
 namespace ProgramEntry {
@@ -31,6 +33,27 @@ bool CheckSingleCopy(SingleInstanceLock& lock, bool headless)
         Notice::Info(text, QStringLiteral("提示信息"));
     }
     return false;
+}
+
+void RouteQtMessagesToDebugLog()
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtFatalMsg) {
+            std::fprintf(stderr, "yy: %s\n", text.toUtf8().constData());
+            std::fflush(stderr);
+        }
+        // A note that writing the log itself raises is not logged again.
+        thread_local bool logging = false;
+        if (logging) return;
+        logging = true;
+        const QString line = QStringLiteral("Qt：") + text;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() == app->thread())
+            DebugLog(line);
+        else
+            QMetaObject::invokeMethod(app, [line] { DebugLog(line); }, Qt::QueuedConnection);
+        logging = false;
+    });
 }
 
 } // namespace ProgramEntry

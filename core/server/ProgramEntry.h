@@ -12,4 +12,10 @@ namespace ProgramEntry {
 // standard error instead.
 bool CheckSingleCopy(SingleInstanceLock& lock, bool headless = false);
 
+// Qt's own warnings and notes (a database driver's "Unable to free statement: ...", a lock file's
+// "Could not remove ...") go to the debug log, never to the console or a box: the operator reads
+// the program's own words only. A fatal one, which ends the program, goes to standard error too.
+// Lines of other threads reach the log on the application's thread.
+void RouteQtMessagesToDebugLog();
+
 } // namespace ProgramEntry

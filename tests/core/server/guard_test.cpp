@@ -1,6 +1,7 @@
 // One running copy per machine: the instance lock and the UDP probe; process lookup; handing the
 // database password to a helper program.
 
+#include "core/debuglog/DebugLog.h"
 #include "core/dm/TDM.h"
 #include "core/server/CompanionLaunch.h"
 #include "core/server/ProgramEntry.h"
@@ -17,9 +18,12 @@
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -240,6 +244,36 @@ TEST(SingleCopy, StartUpEndsWhenAnotherCopyAnswers)
     EXPECT_EQ(script.shown().at(0).text, "系统中出现非法的连接程序，将退出系统！");
     // Nothing was touched before the probe.
     EXPECT_FALSE(QFileInfo::exists(home.filePath("SQLData")));
+}
+
+// Qt's and the drivers' own notes, of the application's thread or another, reach the debug log
+// and nothing of them the console.
+TEST(ProgramEntry, QtsOwnNotesGoToTheDebugLogNotToTheConsole)
+{
+    QStringList logged;
+    SetDebugLogSink([&](const QString& line) { logged << line; });
+    std::fflush(stderr);
+    QTemporaryFile console;
+    ASSERT_TRUE(console.open());
+    const int saved = dup(2);
+    dup2(console.handle(), 2);
+    ProgramEntry::RouteQtMessagesToDebugLog();
+    qWarning("Unable to free statement: ERROR:  terminating connection");
+    qDebug("Could not remove our own lock file");
+    QThread* other = QThread::create([] { qWarning("QSocketNotifier: Can only be used with threads started with QThread"); });
+    other->start();
+    other->wait();
+    delete other;
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(nullptr);
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    SetDebugLogSink({});
+    EXPECT_EQ(logged, (QStringList{QStringLiteral("Qt：Unable to free statement: ERROR:  terminating connection"),
+                                   QStringLiteral("Qt：Could not remove our own lock file"),
+                                   QStringLiteral("Qt：QSocketNotifier: Can only be used with threads started with QThread")}));
+    EXPECT_EQ(console.readAll(), QByteArray());
 }
 
 TEST(ProcessList, FindsProcessesByNameOrPathWithoutRegardToCase)

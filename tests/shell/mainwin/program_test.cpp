@@ -8,6 +8,7 @@
 #include "core/dm/TDM.h"
 #include "core/server/InterruptedWork.h"
 #include "core/server/SetOwnership.h"
+#include "core/upgrade/SchemaUpgrade.h"
 #include "platform/AppHome.h"
 #include "shell/acctsets/AccountSetStore.h"
 #include "tests/harness/ModalScript.h"
@@ -95,6 +96,9 @@ UnattendedRun runUnattended(const QString& home, const QString& tmp, const QStri
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), tmp);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Without it Qt says so ("QStandardPaths: XDG_RUNTIME_DIR not set ..."): a note of Qt's own
+    // in every run, which the console must not show.
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     yy.setProcessEnvironment(env);
     yy.start(QStringLiteral(YY_PROGRAM), QStringList{QStringLiteral("--home"), home} + extra);
     UnattendedRun r;
@@ -742,6 +746,88 @@ TEST(Program, ASetTheAttachedRegistryFileDoesNotListStaysReachable)
             EXPECT_EQ(look.column(QStringLiteral("postgres"), demoOid), oid);
         }
         QFile::remove(registryFile);
+    }
+}
+
+// A registry left with no rows beside a demo set that holds a sale: the start registers the set
+// again, the sale and the database kept. A demo set whose making was cut short (killed while it
+// was built under its temporary name, or, by earlier versions, under its own name before it held
+// its version rows) is made again, with the registry there or lost, and nothing of it is left.
+TEST(Program, AStartWithoutRegisteredSetsKeepsAFinishedDemoSetAndRemakesAHalfBuiltOne)
+{
+    OwnHome h;
+    ASSERT_NO_FATAL_FAILURE(h.firstStart());
+    const ServerLook look(h.home.path());
+    const QStringList databases = look.databases();
+    const QString demoOid = QStringLiteral("select oid::text from pg_database where datname = 'MhYy'");
+    const QString sale = QStringLiteral("select concat_ws('|', id, SS_je::text) from PJ_CK order by id");
+    auto start = [&] {
+        const UnattendedRun r = h.check();
+        EXPECT_TRUE(r.ended);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("当前账套：演示数据库（MhYy）"))) << r.out.toStdString();
+        // Qt's and the driver's own notes (dropping a database whose sessions were ended, a
+        // folder Qt finds missing) stay off the console.
+        for (const char* english : {"ERROR:", "Unable to", "Could not", "QStandardPaths", "not set"})
+            EXPECT_FALSE(r.err.contains(QLatin1String(english))) << r.err.toStdString();
+    };
+
+    look.run(QStringLiteral("MhYy"), {QStringLiteral("insert into PJ_CK (id, Date_Time, SS_je) values "
+                                                     "('XS-0001', '2026-12-17 09:00:00', 12.5)")});
+    const QStringList oid = look.column(QStringLiteral("postgres"), demoOid);
+    look.run(QStringLiteral("Yy_DBSetStandard"), {QStringLiteral("delete from DBSet")});
+    start();
+    EXPECT_EQ(look.column(QStringLiteral("postgres"), demoOid), oid);
+    EXPECT_EQ(look.column(QStringLiteral("MhYy"), sale), QStringList{QStringLiteral("XS-0001|12.5000")});
+    EXPECT_EQ(look.registryRows(), QStringList{QStringLiteral("演示数据库||MhYy|1")});
+    EXPECT_EQ(look.databases(), databases);
+
+    const QString role = SetOwnership::RoleOf(QStringLiteral("MhYy"));
+    const struct {
+        const char* name;
+        QString database; // what the cut-short making left
+        bool marked;
+        bool registryLost;
+    } cases[] = {
+        {"killed while built under its temporary name", QStringLiteral("MhYy_new_0123abcd"), true, false},
+        {"built under its own name and never finished", QStringLiteral("MhYy"), false, false},
+        {"the same, and the registry lost", QStringLiteral("MhYy"), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        look.run(QStringLiteral("postgres"),
+                 {QStringLiteral("drop database \"MhYy\" with (force)"),
+                  QStringLiteral("create database ") + ServerConnection::QuoteIdentifier(c.database) +
+                      QStringLiteral(" owner ") + role + QStringLiteral(" template template0")});
+        // Cut short after the base tables were begun: a table there, no version row.
+        look.run(c.database, {QStringLiteral("create table PJ_CK (id varchar(100))")});
+        {
+            QString error;
+            ASSERT_TRUE(ServerConnection::Open(QStringLiteral("cut_short"), look.sa, QStringLiteral("postgres"), &error))
+                << error.toStdString();
+            QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("cut_short"), false);
+            if (c.marked)
+                EXPECT_TRUE(InterruptedWork::Mark(admin, c.database, InterruptedWork::CreatingMark,
+                                                  QStringLiteral("MhYy"), &error))
+                    << error.toStdString();
+            EXPECT_TRUE(SetOwnership::RecordSet(admin, c.database, &error)) << error.toStdString();
+            admin.close();
+        }
+        ServerConnection::Remove(QStringLiteral("cut_short"));
+        if (c.registryLost)
+            look.run(QStringLiteral("postgres"), {QStringLiteral("drop database \"Yy_DBSetStandard\" with (force)")});
+        else
+            look.run(QStringLiteral("Yy_DBSetStandard"), {QStringLiteral("delete from DBSet")});
+        start();
+        EXPECT_EQ(look.databases(), databases);
+        EXPECT_EQ(look.column(QStringLiteral("MhYy"), QStringLiteral("select max(D_VER)::text from Data_ver")),
+                  QStringList{QString::number(SchemaVersion)});
+        EXPECT_EQ(look.column(QStringLiteral("MhYy"), sale), QStringList{});
+        EXPECT_EQ(look.registryRows().size(), 1);
+        EXPECT_TRUE(look.registryRows().value(0).endsWith(QStringLiteral("|MhYy|1")));
+        // The next start goes on with it.
+        start();
+        EXPECT_EQ(look.databases(), databases);
     }
 }
 
