@@ -173,14 +173,16 @@ function(yy_precompile target set)
   endif()
 endfunction()
 
-# yy_precompile_reuse(<target> <from>): the target compiles with <from>'s precompiled header (same
-# compiler flags and definitions). Its moc unit, empty where the classes are moc'ed into their own
-# sources, goes without.
+# yy_precompile_reuse(<target> <from> [MOC_TOO]): the target compiles with <from>'s precompiled header
+# (same compiler flags and definitions). Its moc unit goes without, being empty where the classes are
+# moc'ed into their own sources (the test programs and benchmarks); MOC_TOO where headers hold them.
 function(yy_precompile_reuse target from)
   if(YY_PCH)
     target_precompile_headers(${target} REUSE_FROM ${from})
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
-                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    if(NOT "MOC_TOO" IN_LIST ARGN)
+      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
   endif()
 endfunction()
 
