@@ -173,6 +173,14 @@ function(yy_precompile target set)
   endif()
 endfunction()
 
+# yy_precompile_host(<target> BASE|WIDGETS|TESTS): <target> is a library of nothing that only makes the
+# precompiled header of that set for others (CMake makes it for a target with a unit that uses it: its
+# one empty unit); it has no moc unit.
+function(yy_precompile_host target set)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  yy_precompile(${target} ${set})
+endfunction()
+
 # yy_precompile_reuse(<target> <from> [MOC_TOO]): the target compiles with <from>'s precompiled header
 # (same compiler flags and definitions). Its moc unit goes without, being empty where the classes are
 # moc'ed into their own sources (the test programs and benchmarks); MOC_TOO where headers hold them.
@@ -198,7 +206,7 @@ function(yy_precompile_library target set)
     file(CONFIGURE OUTPUT ${src} CONTENT "// The precompiled header's own unit.\n")
     add_library(${host} STATIC ${src})
     target_link_libraries(${host} PRIVATE ${YY_PCH_${set}_LINKS})
-    target_precompile_headers(${host} PRIVATE ${YY_PCH_${set}})
+    yy_precompile_host(${host} ${set})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${host})
 endfunction()
