@@ -147,8 +147,9 @@ endif()
 # 6.8 s with it; loading the header costs about 1.5 s, so units that hold nothing (the moc units of
 # the test programs, whose classes are moc'ed into their own sources) do without it. A header that
 # does not match a unit's flags is not used, the compiler reads the headers instead (-Winvalid-pch
-# says so). YY_PCH=OFF builds without them.
-option(YY_PCH "Precompiled headers" ON)
+# says so). YY_PRECOMPILE=OFF builds without them (the former option YY_PCH, off by default, is
+# no longer read).
+option(YY_PRECOMPILE "Precompiled headers" ON)
 set(YY_PCH_BASE
     <algorithm> <functional> <map> <memory> <optional> <set> <vector>
     <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QObject>
@@ -168,7 +169,7 @@ set(YY_PCH_WIDGETS_LINKS ${YY_PCH_BASE_LINKS} Qt6::Widgets Qt6::PrintSupport Qt6
 
 # yy_precompile(<target> BASE|WIDGETS|TESTS): the target's own precompiled header of that set.
 function(yy_precompile target set)
-  if(YY_PCH)
+  if(YY_PRECOMPILE)
     target_precompile_headers(${target} PRIVATE ${YY_PCH_${set}})
   endif()
 endfunction()
@@ -185,7 +186,7 @@ endfunction()
 # (same compiler flags and definitions). Its moc unit goes without, being empty where the classes are
 # moc'ed into their own sources (the test programs and benchmarks); MOC_TOO where headers hold them.
 function(yy_precompile_reuse target from)
-  if(YY_PCH)
+  if(YY_PRECOMPILE)
     target_precompile_headers(${target} REUSE_FROM ${from})
     if(NOT "MOC_TOO" IN_LIST ARGN)
       set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
@@ -197,7 +198,7 @@ endfunction()
 # yy_precompile_library(<target> BASE|WIDGETS): a folder library compiles with the one header of its
 # set, made once by a library of nothing (yy_pch_base, yy_pch_widgets) with the same flags.
 function(yy_precompile_library target set)
-  if(NOT YY_PCH)
+  if(NOT YY_PRECOMPILE)
     return()
   endif()
   string(TOLOWER yy_pch_${set} host)
