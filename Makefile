@@ -79,3 +79,12 @@ soak: configure
 	    SHOPRUN_SEEDS=$(SEEDS) SHOPRUN_STEPS=$(STEPS) SHOPRUN_CLIENTS=$(CLIENTS) SHOPRUN_ROUND=$(ROUND) \
 	    $(BUILD)/tests/test_app_shoprun --gtest_filter=$(if $(CLIENTS),ShopRun.Concurrent,ShopRun.Replay); \
 	    rc=$$?; $(BUILD)/tests/yy_testcluster stop $(SOAK_DIR) >/dev/null; exit $$rc
+
+# The long form of the spreadsheet readers' fuzz test: ROUNDS damaged copies of each workbook (the
+# suite's run has 100), with the structured damage of every .xls record, outside ctest (no time limit).
+ROUNDS ?= 3000
+.PHONY: fuzz
+fuzz: configure
+	@cmake --build $(BUILD) --target test_platform_sheet yy-xls-reader -j $(JOBS)
+	@SHEET_FUZZ_ROUNDS=$(ROUNDS) QT_QPA_PLATFORM=offscreen $(BUILD)/tests/test_platform_sheet \
+	    --gtest_filter='SheetFiles.ScrambledFilesNeverCrash:SheetFiles.MutatedXlsRecords*'

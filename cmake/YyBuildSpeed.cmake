@@ -77,11 +77,25 @@ set(YY_UNITY_ALONE
     tests/sales/sale/split_off_units_test.cpp
     tests/sales/salesreturn/return_window_test.cpp
     tests/shell/nav/commands_test.cpp)
+
+# Sources that build one large table in one function (a list of commands, each made by a chain of
+# calls): GCC's points-to analysis of such a function grows far faster than its length (the menu
+# table took 38 s of the 83 s of its unit batch, the critical path of the build; 12 s without it). They
+# run once at start-up, so they are compiled on their own and without that analysis.
+set(YY_ONE_TABLE_SOURCES
+    shell/nav/NavTables.cpp)
+
 function(yy_unity target)
+  get_target_property(srcs ${target} SOURCES)
+  foreach(src IN LISTS srcs)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    if(rel IN_LIST YY_ONE_TABLE_SOURCES)
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS -fno-tree-pta)
+    endif()
+  endforeach()
   if(NOT YY_UNITY)
     return()
   endif()
-  get_target_property(srcs ${target} SOURCES)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
   set(batch "")
   set(count 0)
@@ -94,7 +108,7 @@ function(yy_unity target)
         continue()
       endif()
       file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
-      if(rel IN_LIST YY_UNITY_ALONE)
+      if(rel IN_LIST YY_UNITY_ALONE OR rel IN_LIST YY_ONE_TABLE_SOURCES)
         continue()
       endif()
       string(APPEND batch "#include \"${rel}\"\n")
@@ -126,10 +140,16 @@ if(YY_HAVE_LLD)
 endif()
 
 # Precompiled headers of the system headers (standard library, Qt, GoogleTest) that nearly every unit
-# includes. Off: measured here, GCC takes about 7 s of processor time to load such a header (about
-# 200 MB) into every unit, an empty one included, more than it saves a unit batch or a test source
-# (about 2 s), and the hundred test programs' moc units paid it too. YY_PCH=ON keeps them working.
-option(YY_PCH "Precompiled headers" OFF)
+# includes: reading them is half the time of a test source and about a third of a unit batch. One
+# header is made per set of compiler flags and every target of that set reuses it: the folder
+# libraries of platform/ and core/ (BASE), those of the widget tiers (WIDGETS), the test programs
+# and the benchmarks (TESTS, their own flags). Measured on one core: a test source 12.0 s without,
+# 6.8 s with it; loading the header costs about 1.5 s, so units that hold nothing (the moc units of
+# the test programs, whose classes are moc'ed into their own sources) do without it. A header that
+# does not match a unit's flags is not used, the compiler reads the headers instead (-Winvalid-pch
+# says so). YY_PRECOMPILE=OFF builds without them (the former option YY_PCH, off by default, is
+# no longer read).
+option(YY_PRECOMPILE "Precompiled headers" ON)
 set(YY_PCH_BASE
     <algorithm> <functional> <map> <memory> <optional> <set> <vector>
     <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QObject>
@@ -142,18 +162,52 @@ set(YY_PCH_WIDGETS ${YY_PCH_BASE}
     <QShortcut> <QStackedWidget> <QStandardItemModel> <QTabWidget> <QTableView> <QToolButton>
     <QTreeView> <QVBoxLayout> <QWidget>)
 set(YY_PCH_TESTS ${YY_PCH_WIDGETS} <QTemporaryDir> <QTest> <gtest/gtest.h> <gmock/gmock.h>)
+# What gives the libraries of each set their flags: the Qt modules (QT_<MODULE>_LIB) and the smart-card
+# library (-pthread), which platform/ links.
+set(YY_PCH_BASE_LINKS PkgConfig::PCSC Qt6::Core Qt6::Gui Qt6::Sql Qt6::Network)
+set(YY_PCH_WIDGETS_LINKS ${YY_PCH_BASE_LINKS} Qt6::Widgets Qt6::PrintSupport Qt6::Charts)
 
 # yy_precompile(<target> BASE|WIDGETS|TESTS): the target's own precompiled header of that set.
 function(yy_precompile target set)
-  if(YY_PCH)
+  if(YY_PRECOMPILE)
     target_precompile_headers(${target} PRIVATE ${YY_PCH_${set}})
   endif()
 endfunction()
 
-# yy_precompile_reuse(<target> <from>): the target compiles with <from>'s precompiled header (same
-# compiler flags and definitions).
+# yy_precompile_host(<target> BASE|WIDGETS|TESTS): <target> is a library of nothing that only makes the
+# precompiled header of that set for others (CMake makes it for a target with a unit that uses it: its
+# one empty unit); it has no moc unit.
+function(yy_precompile_host target set)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  yy_precompile(${target} ${set})
+endfunction()
+
+# yy_precompile_reuse(<target> <from> [MOC_TOO]): the target compiles with <from>'s precompiled header
+# (same compiler flags and definitions). Its moc unit goes without, being empty where the classes are
+# moc'ed into their own sources (the test programs and benchmarks); MOC_TOO where headers hold them.
 function(yy_precompile_reuse target from)
-  if(YY_PCH)
+  if(YY_PRECOMPILE)
     target_precompile_headers(${target} REUSE_FROM ${from})
+    if(NOT "MOC_TOO" IN_LIST ARGN)
+      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
   endif()
+endfunction()
+
+# yy_precompile_library(<target> BASE|WIDGETS): a folder library compiles with the one header of its
+# set, made once by a library of nothing (yy_pch_base, yy_pch_widgets) with the same flags.
+function(yy_precompile_library target set)
+  if(NOT YY_PRECOMPILE)
+    return()
+  endif()
+  string(TOLOWER yy_pch_${set} host)
+  if(NOT TARGET ${host})
+    set(src ${CMAKE_BINARY_DIR}/${host}.cpp)
+    file(CONFIGURE OUTPUT ${src} CONTENT "// The precompiled header's own unit.\n")
+    add_library(${host} STATIC ${src})
+    target_link_libraries(${host} PRIVATE ${YY_PCH_${set}_LINKS})
+    yy_precompile_host(${host} ${set})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${host})
 endfunction()

@@ -335,6 +335,17 @@ TEST(SheetNumberText, PlainDecimalNotation)
     EXPECT_EQ(Sheet::NumberText(1.5e-7), QStringLiteral("0.00000015"));
 }
 
+// Damaged copies of each workbook in the fuzz test: 100, the same ones every run (the seed is fixed);
+// its long form, `make fuzz`, sets SHEET_FUZZ_ROUNDS higher.
+namespace {
+int fuzzRounds()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("SHEET_FUZZ_ROUNDS", &ok);
+    return ok && n > 0 ? n : 100;
+}
+} // namespace
+
 // Bytes changed at random places: the readers either read the file or refuse it, never crash.
 TEST_F(SheetFiles, ScrambledFilesNeverCrash)
 {
@@ -349,7 +360,7 @@ TEST_F(SheetFiles, ScrambledFilesNeverCrash)
         return seed >> 8;
     };
     for (const QByteArray* original : {&xlsx, &xls}) {
-        for (int round = 0; round < 300; ++round) {
+        for (int round = 0; round < fuzzRounds(); ++round) {
             QByteArray bytes = *original;
             const int flips = 1 + int(next() % 4);
             for (int i = 0; i < flips; ++i)
@@ -452,8 +463,9 @@ TEST_F(SheetFiles, AHelperThatDiesOrTalksNonsenseGivesAFormatError)
     };
     for (const Case& c : {Case{"killed by a signal", "#!/bin/sh\nkill -SEGV $$\n"},
                           Case{"nonsense", "#!/bin/sh\necho nonsense\n"},
-                          // a shell that tries to hold 3 GB hits the helper's memory limit
-                          Case{"memory limit", "#!/bin/sh\nx=$(head -c 3000000000 /dev/zero | tr '\\0' x)\necho done\n"}}) {
+                          // a helper that asks for 3 GB at once hits its memory limit (2 GB of address
+                          // space) and ends; no gigabytes are filled on the way
+                          Case{"memory limit", "#!/bin/sh\nexec dd if=/dev/zero of=/dev/null bs=3000000000 count=1\n"}}) {
         SCOPED_TRACE(c.name);
         const QString helper = file(QStringLiteral("helper.sh"), c.script);
         QFile::setPermissions(helper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

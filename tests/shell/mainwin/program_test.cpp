@@ -935,10 +935,12 @@ TEST_F(HelperProgramsTest, TheCounterProgramStartsFromItsFolder)
 
 TEST_F(HelperProgramsTest, TheCompanionGetsTheConnectionWithoutThePasswordAndThePasswordOnItsInput)
 {
+    // The stand-in ends as `sleep` itself (exec), so that stopping it leaves no child behind holding
+    // the test's output open.
     const QString program =
         writeScript(home() + QStringLiteral("/companion"),
                     QStringLiteral("printf '%s\\n' \"$@\" > args.txt\nread pw\nprintf '%s' \"$pw\" > input.txt\n"
-                                   "cat /proc/$$/cmdline | tr '\\0' ' ' > cmdline.txt\nsleep 30\n"));
+                                   "cat /proc/$$/cmdline | tr '\\0' ' ' > cmdline.txt\nexec sleep 30\n"));
     ServerParams p;
     p.host = QStringLiteral("127.0.0.1");
     p.port = 5544;
