@@ -218,14 +218,11 @@ struct Shard {
     int parts;
 };
 
-class EveryWindow : public yytest::SessionTest, public ::testing::WithParamInterface<Shard> {
+class EveryWindow : public yytest::ProgramWindowTest, public ::testing::WithParamInterface<Shard> {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
-        IniFile(AppHome::FilePath(QLatin1String(AppHome::SysSetupIni)))
-            .WriteBool(QStringLiteral("F_Remind"), QStringLiteral("CheckBox1"), false);
-        ASSERT_NO_FATAL_FAILURE(yytest::LogInToMainWindow(form, *m_dm));
+        ASSERT_NO_FATAL_FAILURE(ProgramWindowTest::SetUp());
         ASSERT_NO_FATAL_FAILURE(fillShop());
         ASSERT_NO_FATAL_FAILURE(yytest::ShowMainWindow(*form));
         settle();
@@ -281,17 +278,6 @@ protected:
              " '欧阳小明药房夜班值班主管负责人', 0, '')",
              {today});
     }
-    void TearDown() override
-    {
-        form.reset();
-        QApplication::processEvents();
-        SessionTest::TearDown();
-    }
-    static void settle()
-    {
-        for (int i = 0; i < 4; ++i)
-            QApplication::processEvents();
-    }
     static const yytest::HandlerIndex& index()
     {
         static const yytest::HandlerIndex i(ProgramSources());
@@ -338,7 +324,6 @@ protected:
         m_dm->ADOConnection1 = db;
         if (RmoHelper) RmoHelper->Connection = db;
     }
-    std::unique_ptr<TForm1> form;
 };
 
 // Runs the current test again in a program of its own whose screen has the size asked; false when
@@ -390,29 +375,8 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
         for (int i = 0; i < 200; ++i)
             boxes->answer(QMessageBox::Ok);
         auto modals = std::make_unique<yytest::ModalScript>(yytest::ModalScript::CloseAll);
-        QPointer<QWidget> w;
         std::unique_ptr<QDialog> frames;
-        if (reg->docked) {
-            DockRequest r;
-            r.formName = Nav::DefaultFormName(cls);
-            r.placement = Nav::Placement::Designed;
-            w = form->OpenDockedForm(r);
-        } else {
-            // Shown as the navigation shows it (a work window in a dialog of its own, at the size
-            // it asks for), without a modal loop.
-            w = reg->factory(form.get());
-            if (w && !qobject_cast<QDialog*>(w.data())) {
-                auto* frame = new QDialog(form.get());
-                auto* layout = new QVBoxLayout(frame);
-                layout->setContentsMargins(0, 0, 0, 0);
-                layout->addWidget(w);
-                frames.reset(frame);
-            }
-            if (w) {
-                w->window()->setWindowModality(Qt::NonModal);
-                w->window()->show();
-            }
-        }
+        QPointer<QWidget> w = yytest::ShowRegisteredWindow(*form, cls, frames);
         if (!w) continue;
         ++windows;
         settle();

@@ -41,35 +41,17 @@
 
 namespace {
 
-class DockedWindows : public yytest::SessionTest {
+class DockedWindows : public yytest::ProgramWindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
-        IniFile(AppHome::FilePath(QLatin1String(AppHome::SysSetupIni)))
-            .WriteBool(QStringLiteral("F_Remind"), QStringLiteral("CheckBox1"), false);
-        ASSERT_NO_FATAL_FAILURE(yytest::LogInToMainWindow(form, *m_dm));
+        ASSERT_NO_FATAL_FAILURE(ProgramWindowTest::SetUp());
         exec("insert into WareBasic (id, W_Name) values ('1', '总仓')");
         UserWareList = {QStringLiteral("总仓")};
         ASSERT_NO_FATAL_FAILURE(yytest::ShowMainWindow(*form));
         settle();
     }
-    void TearDown() override
-    {
-        form.reset();
-        QApplication::processEvents();
-        SessionTest::TearDown();
-    }
-
-    static void settle()
-    {
-        for (int i = 0; i < 4; ++i)
-            QApplication::processEvents();
-    }
-
     QScrollArea* tab() const { return qobject_cast<QScrollArea*>(form->AdvPageControl1->currentWidget()); }
-
-    std::unique_ptr<TForm1> form;
 };
 
 // The window's main list: its largest visible scrolling view.
