@@ -26,16 +26,18 @@ function(yy_test_code target)
   target_compile_options(${target} PRIVATE -O0 -g1)
 endfunction()
 
-# yy_add_test_dir_flat(<dir>): one GoogleTest executable for the .cpp files directly in <dir>. A program
-# under tests/<folder>/ links the library of <folder> and the tiers below it, nothing above or beside.
-function(yy_add_test_dir_flat dir)
-  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+# yy_add_test_folder(<dir>): one GoogleTest executable, test_<folder>, for every .cpp under tests/<folder>/
+# (its parts' subfolders too). It links the library of <folder> and the tiers below it, nothing above or
+# beside; its sources compile in unity batches, as the folder libraries do, a part's sources apart from
+# another's (each part's tests were written as a program of their own).
+function(yy_add_test_folder dir)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
   if(NOT srcs)
     return()
   endif()
-  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${dir})
-  string(REPLACE "/" "_" name "test_${rel}")
-  string(REGEX REPLACE "/.*" "" folder ${rel})
+  list(SORT srcs)
+  get_filename_component(folder ${dir} NAME)
+  set(name test_${folder})
   yy_tier_of(${folder} tier)
   add_executable(${name} ${srcs})
   # The entry (gtest_main) and the precompiled header are the harness's, built once for all.
@@ -55,11 +57,10 @@ function(yy_add_test_dir_flat dir)
     endif()
   endif()
   yy_autogen_follows_sources(${name} "${srcs}")
-  # Test programs of several sources compile them in batches, as the folder libraries do.
   list(FILTER srcs INCLUDE REGEX "\\.cpp$")
   list(LENGTH srcs n_srcs)
   if(n_srcs GREATER 1)
-    yy_unity(${name})
+    yy_unity(${name} BY_FOLDER)
   endif()
   # A test is given 300 s, or YY_TEST_TIMEOUT_<program> where its tests are slow by nature.
   set(timeout 300)
