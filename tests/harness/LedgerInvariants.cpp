@@ -312,14 +312,24 @@ const std::vector<LedgerInvariant> CostInvariants(qint64 sinceAutoId)
     return CostInvariantsAfter(QString::number(sinceAutoId));
 }
 
-std::vector<InvariantBreak> CheckCostBreaks(QSqlDatabase db, qint64 sinceAutoId)
+namespace {
+
+// Each invariant of `invariants` on its own statement: what names the one whose statement fails.
+std::vector<InvariantBreak> EachBreaks(QSqlDatabase db, const std::vector<LedgerInvariant>& invariants)
 {
     std::vector<InvariantBreak> breaks;
-    for (const LedgerInvariant& inv : CostInvariants(sinceAutoId)) {
+    for (const LedgerInvariant& inv : invariants) {
         InvariantBreak b = CheckInvariant(inv, db);
         if (!b.key.isEmpty()) breaks.push_back(b);
     }
     return breaks;
+}
+
+} // namespace
+
+std::vector<InvariantBreak> CheckCostBreaks(QSqlDatabase db, qint64 sinceAutoId)
+{
+    return LedgerChecks(db).CostBreaks(sinceAutoId);
 }
 
 QString CheckCosts(QSqlDatabase db, qint64 sinceAutoId)
@@ -350,12 +360,7 @@ InvariantBreak CheckInvariant(const LedgerInvariant& invariant, QSqlDatabase db)
 
 std::vector<InvariantBreak> CheckLedgerBreaks(QSqlDatabase db)
 {
-    std::vector<InvariantBreak> breaks;
-    for (const LedgerInvariant& inv : LedgerInvariants()) {
-        InvariantBreak b = CheckInvariant(inv, db);
-        if (!b.key.isEmpty()) breaks.push_back(b);
-    }
-    return breaks;
+    return LedgerChecks(db).LedgerBreaks();
 }
 
 QString CheckLedger(QSqlDatabase db)
@@ -468,7 +473,8 @@ std::vector<InvariantBreak> BreaksOf(QSqlQuery& q, const std::vector<LedgerInvar
 
 std::vector<InvariantBreak> LedgerChecks::LedgerBreaks()
 {
-    if (!RunPrepared(m_s->ledger, m_s->ledgerReady, AllInOneSql(LedgerInvariants()))) return CheckLedgerBreaks(m_db);
+    if (!RunPrepared(m_s->ledger, m_s->ledgerReady, AllInOneSql(LedgerInvariants())))
+        return EachBreaks(m_db, LedgerInvariants());
     return BreaksOf(m_s->ledger, LedgerInvariants());
 }
 
@@ -484,9 +490,8 @@ std::vector<InvariantBreak> LedgerChecks::CostBreaks(qint64 sinceAutoId)
         m_s->costs.setForwardOnly(true);
         m_s->costsReady = m_s->costs.prepare(AllInOneSql(bound));
     }
-    if (!m_s->costsReady) return CheckCostBreaks(m_db, sinceAutoId);
     m_s->costs.bindValue(QStringLiteral(":since"), sinceAutoId);
-    if (!m_s->costs.exec()) return CheckCostBreaks(m_db, sinceAutoId);
+    if (!m_s->costsReady || !m_s->costs.exec()) return EachBreaks(m_db, CostInvariants(sinceAutoId));
     return BreaksOf(m_s->costs, bound);
 }
 
