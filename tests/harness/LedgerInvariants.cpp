@@ -59,35 +59,39 @@ QString MovementCounts()
              Count(QStringLiteral("abs(m.Lot_SL)"), QStringLiteral("g.u")));
 }
 
-QString StockLedgerSql()
+// The invariants that read the movement rows with their counts: each a statement after
+// "with <MovementCounts()>, ", so that one statement can ask them all on one reading of the rows.
+QString StockLedgerBody()
 {
     return QStringLiteral(
-               "with %1, ledger as (select P_ID, W_Name,"
+               "ledger as (select P_ID, W_Name,"
                "   sum(case when Zt in (1, 2, 5, 8, 10, 12, 13) then n else -n end) as q from mv group by P_ID, W_Name),"
-               " held as (select s.P_ID, s.W_Name, %2 as q from (select P_ID, W_Name, sum(Part_SL) as q from Stock"
+               " held as (select s.P_ID, s.W_Name, %1 as q from (select P_ID, W_Name, sum(Part_SL) as q from Stock"
                "   group by P_ID, W_Name) s left join g on g.P_ID = s.P_ID)"
                " select coalesce(h.P_ID, l.P_ID) || '|' || coalesce(h.W_Name, l.W_Name) as k,"
                " 'Part_SL ' || coalesce(h.q, 0)::text || ' movements ' || coalesce(l.q, 0)::text as detail"
                " from held h full join ledger l on l.P_ID = h.P_ID and l.W_Name = h.W_Name"
                " where coalesce(h.q, 0) <> coalesce(l.q, 0) order by 1 limit 1")
-        .arg(MovementCounts(), Count(QStringLiteral("s.q"), QStringLiteral("g.u")));
+        .arg(Count(QStringLiteral("s.q"), QStringLiteral("g.u")));
 }
 
-QString RuleCheckSql()
+QString StockLotsRuleBody();
+
+QString RuleCheckBody()
 {
-    return QStringLiteral("select r.P_ID || '|' || r.W_Name as k,"
+    return QStringLiteral("rule as (%1) select r.P_ID || '|' || r.W_Name as k,"
                           " 'Part_SL ' || r.stock::text || ' lots and unplaced explain ' || r.explained::text"
-                          " as detail from (%1) r where r.stock <> r.explained order by 1 limit 1")
-        .arg(StockLotsRuleSql());
+                          " as detail from rule r where r.stock <> r.explained order by 1 limit 1")
+        .arg(QStringLiteral("with ") + StockLotsRuleBody());
 }
 
-QString LotReceivedSql()
+QString LotReceivedBody()
 {
-    return QStringLiteral("with %1 select mv.Auto_ID::text as k,"
+    return QStringLiteral("received as (select mv.Auto_ID::text as k,"
                           " 'lot ' || mv.id || ' ' || mv.P_ID || '|' || mv.W_Name || ' holds ' || mv.t::text"
                           " || ' of ' || mv.n::text as detail"
-                          " from mv where mv.Zt in (1, 2, 5, 8, 10, 12) and mv.t > mv.n order by mv.Auto_ID limit 1")
-        .arg(MovementCounts());
+                          " from mv where mv.Zt in (1, 2, 5, 8, 10, 12) and mv.t > mv.n order by mv.Auto_ID limit 1)"
+                          " select k, detail from received");
 }
 
 // An out-going row of goods that take from lots (first in, first out, or by batch; the others take
@@ -97,11 +101,10 @@ QString LotReceivedSql()
 // before it say: what came in as no lot (kind 13) less what earlier rows took from no lot, which is
 // Part_SL less the lots as the stock = lots rule keeps them. A row can also not take more from lots
 // than it moved.
-QString LotSkipsSql()
+QString LotSkipsBody()
 {
     return QStringLiteral(
-               "with %1,"
-               " r as (select mv.*, mv.n - mv.took as skipped,"
+               "r as (select mv.*, mv.n - mv.took as skipped,"
                "   coalesce(sum(case when mv.Zt = 13 then mv.n"
                "                     when mv.Zt in (3, 4, 6, 7, 9, 11, 14) and mv.took is not null then -(mv.n - mv.took)"
                "                     else 0 end)"
@@ -117,8 +120,7 @@ QString LotSkipsSql()
                " from r where r.Zt in (3, 4, 6, 7, 9, 11, 14) and r.by_lots and r.took is not null and r.skipped <> 0"
                "  and (r.skipped < 0 or (r.skipped > greatest(r.beyond, 0)"
                "   and (case when r.PH_YN = 0 then r.first_lot else r.first_batch_lot end) < r.Auto_ID))"
-               " order by r.Auto_ID limit 1")
-        .arg(MovementCounts());
+               " order by r.Auto_ID limit 1");
 }
 
 // What an out-going row took from lots (Lot_SL) is what its takes (Lot_Taken) say, and every take
@@ -226,28 +228,43 @@ QString StagingSql()
 // the part no lot could give (lot_skips says when that may be). Every movement that moves Part_SL
 // moves the lots by the same count or documents the difference on its own row, so the two sides
 // stay equal after every posting and every reversal.
-QString StockLotsRuleSql()
+namespace {
+
+QString StockLotsRuleBody()
 {
     return QStringLiteral(
-               "with %1, l as (select P_ID, W_Name,"
+               "l as (select P_ID, W_Name,"
                "   sum(case when Zt in (1, 2, 5, 8, 10, 12) then t when Zt = 13 then n"
                "            else -(n - coalesce(took, 0)) end) as q from mv group by P_ID, W_Name),"
-               " s as (select s.P_ID, s.W_Name, %2 as q from (select P_ID, W_Name, sum(Part_SL) as q from Stock"
+               " s as (select s.P_ID, s.W_Name, %1 as q from (select P_ID, W_Name, sum(Part_SL) as q from Stock"
                "   group by P_ID, W_Name) s left join g on g.P_ID = s.P_ID)"
                " select coalesce(s.P_ID, l.P_ID) as P_ID, coalesce(s.W_Name, l.W_Name) as W_Name,"
                "  coalesce(s.q, 0) as stock, coalesce(l.q, 0) as explained"
                " from s full join l on l.P_ID = s.P_ID and l.W_Name = s.W_Name")
-        .arg(MovementCounts(), Count(QStringLiteral("s.q"), QStringLiteral("g.u")));
+        .arg(Count(QStringLiteral("s.q"), QStringLiteral("g.u")));
+}
+
+// A statement of a body above on its own.
+QString OnMovements(const QString& body)
+{
+    return QStringLiteral("with ") + MovementCounts() + QStringLiteral(", ") + body;
+}
+
+} // namespace
+
+QString StockLotsRuleSql()
+{
+    return OnMovements(StockLotsRuleBody());
 }
 
 const std::vector<LedgerInvariant>& LedgerInvariants()
 {
     static const std::vector<LedgerInvariant> all{
-        {QStringLiteral("stock_lots"), RuleCheckSql()},
-        {QStringLiteral("stock_ledger"), StockLedgerSql()},
-        {QStringLiteral("lot_received"), LotReceivedSql()},
+        {QStringLiteral("stock_lots"), OnMovements(RuleCheckBody())},
+        {QStringLiteral("stock_ledger"), OnMovements(StockLedgerBody())},
+        {QStringLiteral("lot_received"), OnMovements(LotReceivedBody())},
         {QStringLiteral("lot_takes"), LotTakesSql()},
-        {QStringLiteral("lot_skips"), LotSkipsSql()},
+        {QStringLiteral("lot_skips"), OnMovements(LotSkipsBody())},
         {QStringLiteral("customers"),
          PartySql("CustomerBasic", "C_ID", "C_Money", "PJ_CK", "C_id", "YS_je", "SS_je")},
         {QStringLiteral("suppliers"),
@@ -426,6 +443,31 @@ QString Report(const std::vector<InvariantBreak>& breaks)
 
 } // namespace
 
+namespace {
+
+// Every invariant of LedgerInvariants() in one statement, as AllInOneSql asks them, but with the
+// movement rows and their counts read once for all the invariants on them.
+QString SharedLedgerSql()
+{
+    QMap<QString, QString> bodies;
+    bodies.insert(QStringLiteral("stock_lots"), RuleCheckBody());
+    bodies.insert(QStringLiteral("stock_ledger"), StockLedgerBody());
+    bodies.insert(QStringLiteral("lot_received"), LotReceivedBody());
+    bodies.insert(QStringLiteral("lot_skips"), LotSkipsBody());
+    QStringList parts;
+    const std::vector<LedgerInvariant>& all = LedgerInvariants();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const QString body = bodies.value(all[i].name);
+        parts << QStringLiteral("select %1 as n, (c%1.k)::text as k, (c%1.detail)::text as detail from (%2) c%1")
+                     .arg(i)
+                     .arg(body.isEmpty() ? all[i].sql : QStringLiteral("with ") + body);
+    }
+    return QStringLiteral("with ") + MovementCounts() + QLatin1Char(' ') + parts.join(QStringLiteral(" union all ")) +
+           QStringLiteral(" order by 1");
+}
+
+} // namespace
+
 LedgerSnapshot TakeLedgerSnapshot(QSqlDatabase db)
 {
     QSqlQuery q(db);
@@ -473,7 +515,7 @@ std::vector<InvariantBreak> BreaksOf(QSqlQuery& q, const std::vector<LedgerInvar
 
 std::vector<InvariantBreak> LedgerChecks::LedgerBreaks()
 {
-    if (!RunPrepared(m_s->ledger, m_s->ledgerReady, AllInOneSql(LedgerInvariants())))
+    if (!RunPrepared(m_s->ledger, m_s->ledgerReady, SharedLedgerSql()))
         return EachBreaks(m_db, LedgerInvariants());
     return BreaksOf(m_s->ledger, LedgerInvariants());
 }
