@@ -11,6 +11,7 @@
 #include "core/upgrade/SchemaUpgrade.h"
 #include "platform/AppHome.h"
 #include "shell/acctsets/AccountSetStore.h"
+#include "tests/harness/HomeTemplate.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "core/dm/Conversions.h"
@@ -307,12 +308,46 @@ struct OwnHome {
     {
         return runUnattended(home.path(), tmp.path(), {QStringLiteral("--check")}, timeoutMs);
     }
-    // The first start: the private server, the registry and the demo set.
+    // After the first start: the private server, the registry and the demo set, the server
+    // running. The home is a copy of the one the program made at its first start in this test
+    // run (firstStartedHome), with this home's own ports, its server started again.
     void firstStart() const
     {
-        const UnattendedRun r = check();
-        ASSERT_TRUE(r.ended);
-        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const int udpPort = IniFile(settings()).ReadInteger("Server", "UdpPort", 0);
+        const int port = IniFile(settings()).ReadInteger("Server", "Port", 0);
+        QString error;
+        ASSERT_TRUE(yytest::CopyFirstStartedHome(QStringLiteral("shell-program"), &firstStartedHome, home.path(), &error))
+            << error.toStdString();
+        IniFile ini(settings());
+        ini.WriteInteger("Server", "UdpPort", udpPort);
+        ini.WriteInteger("Server", "Port", port);
+        PrivateServer server(home.path());
+        ASSERT_TRUE(server.Start()) << server.LastError().toStdString();
+    }
+    // The program's first start (--check) on the empty home `dir`, its server then stopped cleanly.
+    static bool firstStartedHome(const QString& dir, QString* error)
+    {
+        QTemporaryDir tmp;
+        {
+            IniFile ini(dir + QStringLiteral("/SysSetup.ini"));
+            ini.WriteInteger("Server", "UdpPort", freeUdpPort());
+            ini.WriteInteger("Server", "Port", freeTcpPort());
+        }
+        const UnattendedRun r = runUnattended(dir, tmp.path(), {QStringLiteral("--check")}, 300000);
+        PrivateServer server(dir);
+        const QString socketDir = server.SocketDir();
+        const bool stopped = server.Stop();
+        // The socket folder of the template's server is of no use to a copy (another home, another folder).
+        if (stopped) QDir().rmdir(socketDir);
+        if (!r.ended || r.exitCode != 0) {
+            *error = QStringLiteral("the first start failed (exit %1): %2").arg(r.exitCode).arg(r.err);
+            return false;
+        }
+        if (!stopped) {
+            *error = QStringLiteral("the template's server did not stop: ") + server.LastError();
+            return false;
+        }
+        return true;
     }
     QTemporaryDir home, tmp;
 };
