@@ -82,6 +82,8 @@ soak: configure
 
 # The long form of the spreadsheet readers' fuzz test: ROUNDS damaged copies of each workbook (the
 # suite's run has 100), with the structured damage of every .xls record, outside ctest (no time limit).
+# The damaged .xls files are read by one start of the reader helper (a child process a file); the
+# program's own path reads every twentieth again and each one that ended its reader.
 ROUNDS ?= 3000
 .PHONY: fuzz
 fuzz: configure

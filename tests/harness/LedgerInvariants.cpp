@@ -8,11 +8,15 @@
 #include <QStringList>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace yytest {
 
 namespace {
+
+const char* kLastMovementSql = "select coalesce(max(Auto_ID), 0) from StockChange";
 
 // Goods counted in split-off units ("1盒=12片", core/stock/StockLots.h) are checked in whole split-off
 // units: per goods, its split-off units per base unit u (0: checked in base units), whether it is
@@ -55,35 +59,39 @@ QString MovementCounts()
              Count(QStringLiteral("abs(m.Lot_SL)"), QStringLiteral("g.u")));
 }
 
-QString StockLedgerSql()
+// The invariants that read the movement rows with their counts: each a statement after
+// "with <MovementCounts()>, ", so that one statement can ask them all on one reading of the rows.
+QString StockLedgerBody()
 {
     return QStringLiteral(
-               "with %1, ledger as (select P_ID, W_Name,"
+               "ledger as (select P_ID, W_Name,"
                "   sum(case when Zt in (1, 2, 5, 8, 10, 12, 13) then n else -n end) as q from mv group by P_ID, W_Name),"
-               " held as (select s.P_ID, s.W_Name, %2 as q from (select P_ID, W_Name, sum(Part_SL) as q from Stock"
+               " held as (select s.P_ID, s.W_Name, %1 as q from (select P_ID, W_Name, sum(Part_SL) as q from Stock"
                "   group by P_ID, W_Name) s left join g on g.P_ID = s.P_ID)"
                " select coalesce(h.P_ID, l.P_ID) || '|' || coalesce(h.W_Name, l.W_Name) as k,"
                " 'Part_SL ' || coalesce(h.q, 0)::text || ' movements ' || coalesce(l.q, 0)::text as detail"
                " from held h full join ledger l on l.P_ID = h.P_ID and l.W_Name = h.W_Name"
                " where coalesce(h.q, 0) <> coalesce(l.q, 0) order by 1 limit 1")
-        .arg(MovementCounts(), Count(QStringLiteral("s.q"), QStringLiteral("g.u")));
+        .arg(Count(QStringLiteral("s.q"), QStringLiteral("g.u")));
 }
 
-QString RuleCheckSql()
+QString StockLotsRuleBody();
+
+QString RuleCheckBody()
 {
-    return QStringLiteral("select r.P_ID || '|' || r.W_Name as k,"
+    return QStringLiteral("rule as (%1) select r.P_ID || '|' || r.W_Name as k,"
                           " 'Part_SL ' || r.stock::text || ' lots and unplaced explain ' || r.explained::text"
-                          " as detail from (%1) r where r.stock <> r.explained order by 1 limit 1")
-        .arg(StockLotsRuleSql());
+                          " as detail from rule r where r.stock <> r.explained order by 1 limit 1")
+        .arg(QStringLiteral("with ") + StockLotsRuleBody());
 }
 
-QString LotReceivedSql()
+QString LotReceivedBody()
 {
-    return QStringLiteral("with %1 select mv.Auto_ID::text as k,"
+    return QStringLiteral("received as (select mv.Auto_ID::text as k,"
                           " 'lot ' || mv.id || ' ' || mv.P_ID || '|' || mv.W_Name || ' holds ' || mv.t::text"
                           " || ' of ' || mv.n::text as detail"
-                          " from mv where mv.Zt in (1, 2, 5, 8, 10, 12) and mv.t > mv.n order by mv.Auto_ID limit 1")
-        .arg(MovementCounts());
+                          " from mv where mv.Zt in (1, 2, 5, 8, 10, 12) and mv.t > mv.n order by mv.Auto_ID limit 1)"
+                          " select k, detail from received");
 }
 
 // An out-going row of goods that take from lots (first in, first out, or by batch; the others take
@@ -93,11 +101,10 @@ QString LotReceivedSql()
 // before it say: what came in as no lot (kind 13) less what earlier rows took from no lot, which is
 // Part_SL less the lots as the stock = lots rule keeps them. A row can also not take more from lots
 // than it moved.
-QString LotSkipsSql()
+QString LotSkipsBody()
 {
     return QStringLiteral(
-               "with %1,"
-               " r as (select mv.*, mv.n - mv.took as skipped,"
+               "r as (select mv.*, mv.n - mv.took as skipped,"
                "   coalesce(sum(case when mv.Zt = 13 then mv.n"
                "                     when mv.Zt in (3, 4, 6, 7, 9, 11, 14) and mv.took is not null then -(mv.n - mv.took)"
                "                     else 0 end)"
@@ -113,8 +120,7 @@ QString LotSkipsSql()
                " from r where r.Zt in (3, 4, 6, 7, 9, 11, 14) and r.by_lots and r.took is not null and r.skipped <> 0"
                "  and (r.skipped < 0 or (r.skipped > greatest(r.beyond, 0)"
                "   and (case when r.PH_YN = 0 then r.first_lot else r.first_batch_lot end) < r.Auto_ID))"
-               " order by r.Auto_ID limit 1")
-        .arg(MovementCounts());
+               " order by r.Auto_ID limit 1");
 }
 
 // What an out-going row took from lots (Lot_SL) is what its takes (Lot_Taken) say, and every take
@@ -222,28 +228,43 @@ QString StagingSql()
 // the part no lot could give (lot_skips says when that may be). Every movement that moves Part_SL
 // moves the lots by the same count or documents the difference on its own row, so the two sides
 // stay equal after every posting and every reversal.
-QString StockLotsRuleSql()
+namespace {
+
+QString StockLotsRuleBody()
 {
     return QStringLiteral(
-               "with %1, l as (select P_ID, W_Name,"
+               "l as (select P_ID, W_Name,"
                "   sum(case when Zt in (1, 2, 5, 8, 10, 12) then t when Zt = 13 then n"
                "            else -(n - coalesce(took, 0)) end) as q from mv group by P_ID, W_Name),"
-               " s as (select s.P_ID, s.W_Name, %2 as q from (select P_ID, W_Name, sum(Part_SL) as q from Stock"
+               " s as (select s.P_ID, s.W_Name, %1 as q from (select P_ID, W_Name, sum(Part_SL) as q from Stock"
                "   group by P_ID, W_Name) s left join g on g.P_ID = s.P_ID)"
                " select coalesce(s.P_ID, l.P_ID) as P_ID, coalesce(s.W_Name, l.W_Name) as W_Name,"
                "  coalesce(s.q, 0) as stock, coalesce(l.q, 0) as explained"
                " from s full join l on l.P_ID = s.P_ID and l.W_Name = s.W_Name")
-        .arg(MovementCounts(), Count(QStringLiteral("s.q"), QStringLiteral("g.u")));
+        .arg(Count(QStringLiteral("s.q"), QStringLiteral("g.u")));
+}
+
+// A statement of a body above on its own.
+QString OnMovements(const QString& body)
+{
+    return QStringLiteral("with ") + MovementCounts() + QStringLiteral(", ") + body;
+}
+
+} // namespace
+
+QString StockLotsRuleSql()
+{
+    return OnMovements(StockLotsRuleBody());
 }
 
 const std::vector<LedgerInvariant>& LedgerInvariants()
 {
     static const std::vector<LedgerInvariant> all{
-        {QStringLiteral("stock_lots"), RuleCheckSql()},
-        {QStringLiteral("stock_ledger"), StockLedgerSql()},
-        {QStringLiteral("lot_received"), LotReceivedSql()},
+        {QStringLiteral("stock_lots"), OnMovements(RuleCheckBody())},
+        {QStringLiteral("stock_ledger"), OnMovements(StockLedgerBody())},
+        {QStringLiteral("lot_received"), OnMovements(LotReceivedBody())},
         {QStringLiteral("lot_takes"), LotTakesSql()},
-        {QStringLiteral("lot_skips"), LotSkipsSql()},
+        {QStringLiteral("lot_skips"), OnMovements(LotSkipsBody())},
         {QStringLiteral("customers"),
          PartySql("CustomerBasic", "C_ID", "C_Money", "PJ_CK", "C_id", "YS_je", "SS_je")},
         {QStringLiteral("suppliers"),
@@ -257,9 +278,12 @@ const std::vector<LedgerInvariant>& LedgerInvariants()
     return all;
 }
 
-const std::vector<LedgerInvariant> CostInvariants(qint64 sinceAutoId)
+namespace {
+
+// The cost invariants with `since` standing for the last Auto_ID before the rows checked: a number,
+// or a placeholder bound when the statement runs.
+std::vector<LedgerInvariant> CostInvariantsAfter(const QString& since)
 {
-    const QString since = QString::number(sinceAutoId);
     const QString goods = QStringLiteral(
         "g as (select P_ID, coalesce(PH_YN, 0) as PH_YN, coalesce(P_Costing, '') = '先进先出法' as fifo,"
         "  coalesce(Kc_SP, 0) = 0 as kept, trim(coalesce(P_Unit, '')) as bu, trim(coalesce(P_A_Unit, '')) as su,"
@@ -298,14 +322,31 @@ const std::vector<LedgerInvariant> CostInvariants(qint64 sinceAutoId)
     return {{QStringLiteral("cost_from_lots"), fromLots}, {QStringLiteral("cost_at_stock"), atStock}};
 }
 
-std::vector<InvariantBreak> CheckCostBreaks(QSqlDatabase db, qint64 sinceAutoId)
+} // namespace
+
+const std::vector<LedgerInvariant> CostInvariants(qint64 sinceAutoId)
+{
+    return CostInvariantsAfter(QString::number(sinceAutoId));
+}
+
+namespace {
+
+// Each invariant of `invariants` on its own statement: what names the one whose statement fails.
+std::vector<InvariantBreak> EachBreaks(QSqlDatabase db, const std::vector<LedgerInvariant>& invariants)
 {
     std::vector<InvariantBreak> breaks;
-    for (const LedgerInvariant& inv : CostInvariants(sinceAutoId)) {
+    for (const LedgerInvariant& inv : invariants) {
         InvariantBreak b = CheckInvariant(inv, db);
         if (!b.key.isEmpty()) breaks.push_back(b);
     }
     return breaks;
+}
+
+} // namespace
+
+std::vector<InvariantBreak> CheckCostBreaks(QSqlDatabase db, qint64 sinceAutoId)
+{
+    return LedgerChecks(db).CostBreaks(sinceAutoId);
 }
 
 QString CheckCosts(QSqlDatabase db, qint64 sinceAutoId)
@@ -319,7 +360,7 @@ QString CheckCosts(QSqlDatabase db, qint64 sinceAutoId)
 qint64 LastMovementId(QSqlDatabase db)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select coalesce(max(Auto_ID), 0) from StockChange")) || !q.next()) return 0;
+    if (!q.exec(QString::fromLatin1(kLastMovementSql)) || !q.next()) return 0;
     return q.value(0).toLongLong();
 }
 
@@ -336,12 +377,7 @@ InvariantBreak CheckInvariant(const LedgerInvariant& invariant, QSqlDatabase db)
 
 std::vector<InvariantBreak> CheckLedgerBreaks(QSqlDatabase db)
 {
-    std::vector<InvariantBreak> breaks;
-    for (const LedgerInvariant& inv : LedgerInvariants()) {
-        InvariantBreak b = CheckInvariant(inv, db);
-        if (!b.key.isEmpty()) breaks.push_back(b);
-    }
-    return breaks;
+    return LedgerChecks(db).LedgerBreaks();
 }
 
 QString CheckLedger(QSqlDatabase db)
@@ -352,11 +388,11 @@ QString CheckLedger(QSqlDatabase db)
     return lines.join(QLatin1Char('\n'));
 }
 
-LedgerSnapshot TakeLedgerSnapshot(QSqlDatabase db)
+namespace {
+
+QString SnapshotSql()
 {
-    LedgerSnapshot s;
-    QSqlQuery q(db);
-    const QString sql = QStringLiteral(
+    return QStringLiteral(
         "select 'stock|' || P_ID || '|' || W_Name, sum(Part_SL)::text from Stock group by P_ID, W_Name"
         "  having sum(Part_SL) <> 0"
         " union all select 'lot|' || Auto_ID::text, coalesce(T_SL, 0)::text from StockChange"
@@ -372,12 +408,150 @@ LedgerSnapshot TakeLedgerSnapshot(QSqlDatabase db)
         " union all select 'rows|KhFk', count(*)::text from KhFk"
         " union all select 'rows|GhsFk', count(*)::text from GhsFk"
         " union all select 'rows|Lot_Taken', count(*)::text from Lot_Taken");
-    if (!q.exec(sql)) {
+}
+
+// The snapshot out of a statement that ran (ok) or failed.
+LedgerSnapshot SnapshotOf(QSqlQuery& q, bool ok)
+{
+    LedgerSnapshot s;
+    if (!ok) {
         s.figures.insert(QStringLiteral("(snapshot failed)"), q.lastError().text());
         return s;
     }
     while (q.next()) s.figures.insert(q.value(0).toString(), q.value(1).toString());
     return s;
+}
+
+// Every invariant of `invariants` in one statement: per invariant that breaks, its index, key
+// and detail, as CheckInvariant reads them.
+QString AllInOneSql(const std::vector<LedgerInvariant>& invariants)
+{
+    QStringList parts;
+    for (size_t i = 0; i < invariants.size(); ++i)
+        parts << QStringLiteral("select %1 as n, (c%1.k)::text as k, (c%1.detail)::text as detail from (%2) c%1")
+                     .arg(i)
+                     .arg(invariants[i].sql);
+    return parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1");
+}
+
+QString Report(const std::vector<InvariantBreak>& breaks)
+{
+    QStringList lines;
+    for (const InvariantBreak& b : breaks) lines << QStringLiteral("%1 broken at %2: %3").arg(b.name, b.key, b.detail);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+namespace {
+
+// Every invariant of LedgerInvariants() in one statement, as AllInOneSql asks them, but with the
+// movement rows and their counts read once for all the invariants on them.
+QString SharedLedgerSql()
+{
+    QMap<QString, QString> bodies;
+    bodies.insert(QStringLiteral("stock_lots"), RuleCheckBody());
+    bodies.insert(QStringLiteral("stock_ledger"), StockLedgerBody());
+    bodies.insert(QStringLiteral("lot_received"), LotReceivedBody());
+    bodies.insert(QStringLiteral("lot_skips"), LotSkipsBody());
+    QStringList parts;
+    const std::vector<LedgerInvariant>& all = LedgerInvariants();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const QString body = bodies.value(all[i].name);
+        parts << QStringLiteral("select %1 as n, (c%1.k)::text as k, (c%1.detail)::text as detail from (%2) c%1")
+                     .arg(i)
+                     .arg(body.isEmpty() ? all[i].sql : QStringLiteral("with ") + body);
+    }
+    return QStringLiteral("with ") + MovementCounts() + QLatin1Char(' ') + parts.join(QStringLiteral(" union all ")) +
+           QStringLiteral(" order by 1");
+}
+
+} // namespace
+
+LedgerSnapshot TakeLedgerSnapshot(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    const bool ok = q.exec(SnapshotSql());
+    return SnapshotOf(q, ok);
+}
+
+struct LedgerChecks::Statements {
+    explicit Statements(QSqlDatabase db) : ledger(db), costs(db), snapshot(db), last(db) {}
+    QSqlQuery ledger, costs, snapshot, last;
+    bool ledgerReady = false, costsReady = false, snapshotReady = false, lastReady = false;
+};
+
+LedgerChecks::LedgerChecks(QSqlDatabase db) : m_db(db), m_s(std::make_unique<Statements>(db)) {}
+
+LedgerChecks::~LedgerChecks() = default;
+
+namespace {
+
+// Runs a statement prepared on its first use (`ready`); false when preparing or running failed.
+bool RunPrepared(QSqlQuery& q, bool& ready, const QString& sql, const QVariantList& values = {})
+{
+    if (!ready) {
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) return false;
+        ready = true;
+    }
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+    return q.exec();
+}
+
+// The breaks a statement of AllInOneSql returned.
+std::vector<InvariantBreak> BreaksOf(QSqlQuery& q, const std::vector<LedgerInvariant>& invariants)
+{
+    std::vector<InvariantBreak> breaks;
+    while (q.next()) {
+        QString key = q.value(1).toString();
+        if (key.isEmpty()) key = QStringLiteral("(empty key)");
+        breaks.push_back({invariants.at(q.value(0).toULongLong()).name, key, q.value(2).toString()});
+    }
+    return breaks;
+}
+
+} // namespace
+
+std::vector<InvariantBreak> LedgerChecks::LedgerBreaks()
+{
+    if (!RunPrepared(m_s->ledger, m_s->ledgerReady, SharedLedgerSql()))
+        return EachBreaks(m_db, LedgerInvariants());
+    return BreaksOf(m_s->ledger, LedgerInvariants());
+}
+
+QString LedgerChecks::Ledger()
+{
+    return Report(LedgerBreaks());
+}
+
+std::vector<InvariantBreak> LedgerChecks::CostBreaks(qint64 sinceAutoId)
+{
+    static const std::vector<LedgerInvariant> bound = CostInvariantsAfter(QStringLiteral(":since"));
+    if (!m_s->costsReady) {
+        m_s->costs.setForwardOnly(true);
+        m_s->costsReady = m_s->costs.prepare(AllInOneSql(bound));
+    }
+    m_s->costs.bindValue(QStringLiteral(":since"), sinceAutoId);
+    if (!m_s->costsReady || !m_s->costs.exec()) return EachBreaks(m_db, CostInvariants(sinceAutoId));
+    return BreaksOf(m_s->costs, bound);
+}
+
+QString LedgerChecks::Costs(qint64 sinceAutoId)
+{
+    return Report(CostBreaks(sinceAutoId));
+}
+
+LedgerSnapshot LedgerChecks::Snapshot()
+{
+    const bool ok = RunPrepared(m_s->snapshot, m_s->snapshotReady, SnapshotSql());
+    return SnapshotOf(m_s->snapshot, ok);
+}
+
+qint64 LedgerChecks::LastMovementId()
+{
+    if (!RunPrepared(m_s->last, m_s->lastReady, QString::fromLatin1(kLastMovementSql)) || !m_s->last.next()) return 0;
+    return m_s->last.value(0).toLongLong();
 }
 
 QString LedgerSnapshot::DifferenceFrom(const LedgerSnapshot& before, int limit) const
@@ -451,7 +625,23 @@ QString MoneyTotals::Text() const
         .arg(Fig(uncarried), Fig(batchAtStockCost), Fig(redReplacedLots));
 }
 
-MoneyLedger::MoneyLedger(QSqlDatabase db) : m_db(db)
+struct MoneyLedger::Prepared {
+    std::map<std::string, std::unique_ptr<QSqlQuery>> statements;
+};
+
+template <typename Sql>
+QSqlQuery& MoneyLedger::Statement(const char* name, Sql sql) const
+{
+    std::unique_ptr<QSqlQuery>& q = m_prepared->statements[name];
+    if (!q) {
+        q = std::make_unique<QSqlQuery>(m_db);
+        q->setForwardOnly(true);
+        q->prepare(sql()); // a statement that cannot be prepared fails when it runs, with the reason
+    }
+    return *q;
+}
+
+MoneyLedger::MoneyLedger(QSqlDatabase db) : m_prepared(std::make_shared<Prepared>()), m_db(db)
 {
     m_pairs = Figures();
     m_rows = RowsAfter(0);
@@ -467,33 +657,34 @@ qint64 MoneyLedger::LastSeenId() const
 {
     // Rows a red reversal took away are kept in the archive under their numbers, which can be the
     // newest ones.
-    QSqlQuery q(m_db);
-    q.exec(QStringLiteral("select greatest((select coalesce(max(Auto_ID), 0) from StockChange),"
-                          " (select coalesce(max(Auto_ID), 0) from Del_StockChange))"));
-    return q.next() ? q.value(0).toLongLong() : 0;
+    QSqlQuery& q = Statement("last_seen", [] {
+        return QStringLiteral("select greatest((select coalesce(max(Auto_ID), 0) from StockChange),"
+                              " (select coalesce(max(Auto_ID), 0) from Del_StockChange))");
+    });
+    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
 }
 
 qint64 MoneyLedger::NumberedUpTo() const
 {
-    QSqlQuery q(m_db);
-    q.exec(QStringLiteral("select coalesce(s.last_value, 0) from pg_sequences s"
-                          " where s.schemaname || '.' || s.sequencename = pg_get_serial_sequence('stockchange', 'auto_id')"));
-    return q.next() ? q.value(0).toLongLong() : 0;
+    QSqlQuery& q = Statement("numbered", [] {
+        return QStringLiteral("select coalesce(s.last_value, 0) from pg_sequences s"
+                              " where s.schemaname || '.' || s.sequencename = pg_get_serial_sequence('stockchange', 'auto_id')");
+    });
+    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
 }
 
 qint64 MoneyLedger::CountUpTo(qint64 id) const
 {
-    QSqlQuery q(m_db);
-    q.exec(QStringLiteral("select count(*) from StockChange where Auto_ID <= %1").arg(id));
-    return q.next() ? q.value(0).toLongLong() : 0;
+    QSqlQuery& q = Statement("count", [] { return QStringLiteral("select count(*) from StockChange where Auto_ID <= :id"); });
+    q.bindValue(QStringLiteral(":id"), id);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
 }
 
 QMap<QString, MoneyLedger::Pair> MoneyLedger::Figures() const
 {
     QMap<QString, Pair> out;
-    QSqlQuery q(m_db);
-    const QString sql =
-        QStringLiteral(
+    QSqlQuery& q = Statement("figures", [] {
+        return QStringLiteral(
             "with %1,"
             " lp as (select Auto_ID, P_ID, W_Name, T_SL, %2 as price from StockChange"
             "   where Zt in (1, 2, 5, 8, 10, 12) and coalesce(wx_zt, 0) <> 1),"
@@ -507,7 +698,8 @@ QMap<QString, MoneyLedger::Pair> MoneyLedger::Figures() const
             .arg(QString::fromUtf8(kMoneyGoods), StockLots::LotPriceSql(),
                  Exact(QStringLiteral("lp.T_SL"), QStringLiteral("g.u")),
                  Exact(QStringLiteral("coalesce(s.sl, 0)"), QStringLiteral("g.u")));
-    if (!q.exec(sql)) {
+    });
+    if (!q.exec()) {
         out.insert(QStringLiteral("(figures failed) ") + q.lastError().text(), Pair());
         return out;
     }
@@ -541,10 +733,11 @@ static MoneyLedger::Row FailedRow(const QString& what, const QSqlQuery& q)
 QMap<qint64, MoneyLedger::Row> MoneyLedger::RowsAfter(qint64 since, const QStringList& pairs) const
 {
     QMap<qint64, Row> out;
-    QSqlQuery q(m_db);
-    const QString s = QString::number(since);
-    const QString sql =
-        QStringLiteral(
+    // Of every pair: one statement prepared once, the first row's number bound; of some: a
+    // statement of its own.
+    std::optional<QSqlQuery> own;
+    const auto sql = [&pairs] {
+        return QStringLiteral(
             "with %1,"
             " lp as (select Auto_ID, %2 as price from StockChange where Zt in (1, 2, 5, 8, 10, 12)"
             "   and (Auto_ID > %3 or Auto_ID in (select x.Lot_ID from Lot_Taken x where x.Auto_ID > %3))),"
@@ -566,12 +759,18 @@ QMap<qint64, MoneyLedger::Row> MoneyLedger::RowsAfter(qint64 since, const QStrin
             " from StockChange m join g on g.P_ID = m.P_ID left join lp on lp.Auto_ID = m.Auto_ID"
             " left join tk on tk.Auto_ID = m.Auto_ID"
             " where m.Auto_ID > %3 and coalesce(m.wx_zt, 0) <> 1%6 order by m.Auto_ID")
-            .arg(QString::fromUtf8(kMoneyGoods), StockLots::LotPriceSql(), s,
+            .arg(QString::fromUtf8(kMoneyGoods), StockLots::LotPriceSql(), QStringLiteral(":since"),
                  Exact(QStringLiteral("x.SL"), QStringLiteral("g.u")),
                  Exact(QStringLiteral("abs(coalesce(m.Unit_SL, 0))"), QStringLiteral("g.u")),
                  pairs.isEmpty() ? QString()
                                  : QStringLiteral(" and m.P_ID || '|' || m.W_Name = any(cast(:pairs as varchar[]))"));
-    q.prepare(sql);
+    };
+    if (!pairs.isEmpty()) {
+        own.emplace(m_db);
+        own->prepare(sql());
+    }
+    QSqlQuery& q = pairs.isEmpty() ? Statement("rows_after", sql) : *own;
+    q.bindValue(QStringLiteral(":since"), since);
     if (!pairs.isEmpty()) {
         QStringList quoted;
         for (QString p : pairs) quoted << QLatin1Char('"') + p.replace(QLatin1Char('"'), QStringLiteral("\\\"")) + QLatin1Char('"');
@@ -609,9 +808,8 @@ QMap<qint64, MoneyLedger::Row> MoneyLedger::ArchivedAfter(qint64 since) const
     // Rows a step wrote and took away again (a posting un-posted at once), as the archive keeps
     // them; goods by lots are left out: their lots and takes came and went with them.
     QMap<qint64, Row> out;
-    QSqlQuery q(m_db);
-    const QString sql =
-        QStringLiteral(
+    QSqlQuery& q = Statement("archived_after", [] {
+        return QStringLiteral(
             "with %1 select m.Auto_ID, m.P_ID || '|' || m.W_Name, m.Zt, %2 as n,"
             "  coalesce(m.Cb, 0) * abs(coalesce(m.Sl, 0)), round(coalesce(m.Dj, 0) * abs(coalesce(m.Sl, 0))"
             "   * coalesce(m.dzl, 1), 2), abs(coalesce(m.Sl, 0)), coalesce(m.KC_sl, 0), g.u"
@@ -619,8 +817,10 @@ QMap<qint64, MoneyLedger::Row> MoneyLedger::ArchivedAfter(qint64 since) const
             " where m.Auto_ID > %3 and coalesce(m.wx_zt, 0) <> 1"
             "  and not exists (select 1 from StockChange c where c.Auto_ID = m.Auto_ID) order by m.Auto_ID")
             .arg(QString::fromUtf8(kMoneyGoods), Exact(QStringLiteral("abs(coalesce(m.Unit_SL, 0))"), QStringLiteral("g.u")),
-                 QString::number(since));
-    if (!q.exec(sql)) {
+                 QStringLiteral(":since"));
+    });
+    q.bindValue(QStringLiteral(":since"), since);
+    if (!q.exec()) {
         out.insert(-1, FailedRow(QStringLiteral("(archive failed) "), q));
         return out;
     }
@@ -661,10 +861,11 @@ std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
     // Rows an un-posting or a deletion took away.
     QList<qint64> removed;
     {
-        QSqlQuery q(m_db);
         if (CountUpTo(m_last) != m_count) {
             QSet<qint64> there;
-            q.exec(QStringLiteral("select Auto_ID from StockChange where Auto_ID <= %1").arg(m_last));
+            QSqlQuery& q = Statement("there", [] { return QStringLiteral("select Auto_ID from StockChange where Auto_ID <= :id"); });
+            q.bindValue(QStringLiteral(":id"), m_last);
+            q.exec();
             while (q.next()) there.insert(q.value(0).toLongLong());
             for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
                 if (!there.contains(it.key())) removed << it.key();
@@ -692,8 +893,10 @@ std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
     QMap<QString, qint64> running; // the stock's cost before the next receipt row, in ten-thousandths
     QSet<QString> averaged;
     {
-        QSqlQuery q(m_db);
-        q.exec(QStringLiteral("select P_ID from PartBasic where coalesce(P_Costing, '') = '加权平均法'"));
+        QSqlQuery& q = Statement("averaged", [] {
+            return QStringLiteral("select P_ID from PartBasic where coalesce(P_Costing, '') = '加权平均法'");
+        });
+        q.exec();
         while (q.next()) averaged.insert(q.value(0).toString());
     }
     QList<std::pair<Row, bool>> leaving; // and whether the step wrote it before taking it away

@@ -29,8 +29,10 @@
 // value before the document" is one comparison.
 
 #include <QMap>
+#include <QSqlQuery>
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace yytest {
@@ -94,6 +96,31 @@ struct LedgerSnapshot {
     QString DifferenceFrom(const LedgerSnapshot& before, int limit = 5) const;
 };
 LedgerSnapshot TakeLedgerSnapshot(QSqlDatabase db);
+
+// The same checks for a run that checks after every step on one connection: each statement is
+// prepared once (the server plans it once) and every invariant is asked in one round trip. What
+// each returns is what the free function of the same name returns; a statement that fails is
+// asked again invariant by invariant, so that the report names the one that failed. Lives no
+// longer than the connection.
+class LedgerChecks {
+public:
+    explicit LedgerChecks(QSqlDatabase db);
+    ~LedgerChecks();
+    LedgerChecks(const LedgerChecks&) = delete;
+    LedgerChecks& operator=(const LedgerChecks&) = delete;
+
+    std::vector<InvariantBreak> LedgerBreaks(); // CheckLedgerBreaks
+    QString Ledger();                           // CheckLedger
+    std::vector<InvariantBreak> CostBreaks(qint64 sinceAutoId); // CheckCostBreaks
+    QString Costs(qint64 sinceAutoId);          // CheckCosts
+    LedgerSnapshot Snapshot();                  // TakeLedgerSnapshot
+    qint64 LastMovementId();                    // LastMovementId
+
+private:
+    struct Statements;
+    QSqlDatabase m_db;
+    std::unique_ptr<Statements> m_s;
+};
 
 } // namespace yytest
 
@@ -196,6 +223,12 @@ private:
     qint64 NumberedUpTo() const; // the last number the movement rows' sequence gave
     qint64 CountUpTo(qint64 id) const;
     QMap<qint64, Row> ArchivedAfter(qint64 since) const;
+    // The statement `name` on m_db, prepared on its first use out of what `sql` gives; the
+    // statements are shared by the copies of a ledger.
+    struct Prepared;
+    template <typename Sql>
+    QSqlQuery& Statement(const char* name, Sql sql) const;
+    std::shared_ptr<Prepared> m_prepared;
     QSqlDatabase m_db;
     QMap<QString, Pair> m_pairs;
     QMap<qint64, Row> m_rows;

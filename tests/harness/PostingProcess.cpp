@@ -239,10 +239,11 @@ bool PostingProcess::SessionWaitsForLock(QSqlDatabase observer, int serverPid)
 {
     QSqlQuery clear(observer);
     clear.exec(QStringLiteral("select pg_stat_clear_snapshot()"));
+    // One round trip, not three (preparing, running and releasing a statement): the loops that wait
+    // for the lock ask it over and over.
     QSqlQuery q(observer);
-    q.prepare(QStringLiteral("select count(*) from pg_stat_activity where pid = ? and wait_event_type = 'Lock'"));
-    q.addBindValue(serverPid);
-    return q.exec() && q.next() && q.value(0).toInt() > 0;
+    return q.exec(QStringLiteral("select count(*) from pg_stat_activity where pid = %1 and wait_event_type = 'Lock'").arg(serverPid)) &&
+           q.next() && q.value(0).toInt() > 0;
 }
 
 } // namespace yytest

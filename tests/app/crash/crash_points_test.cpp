@@ -17,6 +17,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/wait.h>
 
 namespace {
@@ -256,6 +257,7 @@ class CrashPoints : public RedTest {
 protected:
     void TearDown() override
     {
+        m_checks.reset();
         m_watch = QSqlDatabase();
         m_gate = QSqlDatabase();
         RedTest::TearDown();
@@ -267,6 +269,7 @@ protected:
         receipt(QStringLiteral("RK-0"), {{"F1", "500", "2"}, {"A1", "500", "3"}}, "2500", "2500");
         m_watch = secondConnection(QStringLiteral("watch"));
         m_gate = secondConnection(QStringLiteral("gate"));
+        m_checks = std::make_unique<yytest::LedgerChecks>(db());
     }
 
     int lastRow() { return count("select coalesce(max(Auto_ID), 0) from StockChange"); }
@@ -319,7 +322,7 @@ protected:
     // which these postings refuse.
     void expectLedger(const QString& where)
     {
-        EXPECT_EQ(yytest::CheckLedger(db()).toStdString(), std::string()) << where.toStdString();
+        EXPECT_EQ(m_checks->Ledger().toStdString(), std::string()) << where.toStdString();
         EXPECT_EQ(count("select count(*) from Stock where Part_SL < 0"), 0) << where.toStdString();
     }
 
@@ -402,6 +405,8 @@ protected:
 
     QSqlDatabase m_watch;
     QSqlDatabase m_gate;
+    // The invariants' statements, prepared once per test on the test's session.
+    std::unique_ptr<yytest::LedgerChecks> m_checks;
 };
 
 class CrashPointsOf : public CrashPoints, public testing::WithParamInterface<int> {};

@@ -222,11 +222,20 @@ class EveryWindow : public yytest::ProgramWindowTest, public ::testing::WithPara
 protected:
     void SetUp() override
     {
+        // On a screen of another size the test runs again in a program of its own (see the test):
+        // this program makes no shop for it.
+        elsewhere = QGuiApplication::primaryScreen()->size() != QSize(GetParam().width, GetParam().height);
+        if (elsewhere) return;
         ASSERT_NO_FATAL_FAILURE(ProgramWindowTest::SetUp());
         ASSERT_NO_FATAL_FAILURE(fillShop());
         ASSERT_NO_FATAL_FAILURE(yytest::ShowMainWindow(*form));
         settle();
     }
+    void TearDown() override
+    {
+        if (!elsewhere) ProgramWindowTest::TearDown();
+    }
+    bool elsewhere = false;
     // A shop's own data: names of fifteen characters (goods, partners, the shop, staff), type names
     // of six, amounts of ten digits, dates with their times; of today.
     void fillShop()
@@ -370,6 +379,7 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
         const QString& cls = classes[n];
         const Nav::RegisteredWindow* reg = Nav::WindowRegistry::Instance().Find(cls);
         if (!reg || !reg->factory) continue;
+        if (qEnvironmentVariableIsSet("YY_SCREENS_TRACE")) qInfo().noquote() << "window" << cls;
         // Whatever a window asks or opens while it is made or queried is answered and closed.
         auto boxes = std::make_unique<yytest::MsgBoxScript>();
         for (int i = 0; i < 200; ++i)

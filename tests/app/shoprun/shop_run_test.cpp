@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -39,25 +40,32 @@ protected:
     {
         shoprun::Shop shop(seed);
         shop.SetUp();
-        ASSERT_EQ(yytest::CheckLedger(db()).toStdString(), "");
+        // The checks' statements are prepared once for the run.
+        yytest::LedgerChecks checks(db());
+        ASSERT_EQ(checks.Ledger().toStdString(), "");
         yytest::MoneyLedger money(db());
         int refused = 0, undone = 0;
         const bool verbose = !qgetenv("SHOPRUN_VERBOSE").isEmpty();
+        // The figures after a step that was refused or undone, which nothing but reads followed:
+        // the figures before the next step.
+        std::optional<yytest::LedgerSnapshot> taken;
         for (int step = 1; step <= steps; ++step) {
-            const yytest::LedgerSnapshot before = yytest::TakeLedgerSnapshot(db());
-            const qint64 since = yytest::LastMovementId(db());
+            const yytest::LedgerSnapshot before = taken ? *std::move(taken) : checks.Snapshot();
+            taken.reset();
+            const qint64 since = checks.LastMovementId();
             const shoprun::StepResult r = shop.Step();
             const QString where = QStringLiteral("seed %1 step %2: %3").arg(seed).arg(step).arg(r.description);
             if (verbose) std::cout << where.toStdString() << (r.refused ? " -- refused: " + r.message.toStdString() : "") << std::endl;
             ASSERT_FALSE(RmoHelper->InTransaction()) << where.toStdString() << ": " << r.message.toStdString();
             if (r.refused || r.undone) {
                 ++(r.refused ? refused : undone);
-                const yytest::LedgerSnapshot after = yytest::TakeLedgerSnapshot(db());
+                yytest::LedgerSnapshot after = checks.Snapshot();
                 ASSERT_EQ(after.DifferenceFrom(before).toStdString(), "")
                     << where.toStdString() << (r.refused ? " (refused: " + r.message.toStdString() + ")" : " (undone)");
+                taken = std::move(after);
             }
             ASSERT_TRUE(r.message.isEmpty() || r.refused) << where.toStdString() << ": " << r.message.toStdString();
-            const QString report = yytest::CheckLedger(db());
+            const QString report = checks.Ledger();
             if (!report.isEmpty() && !qgetenv("SHOPRUN_DUMP").isEmpty()) {
                 QSqlQuery d(db());
                 d.exec(QStringLiteral("select m.Auto_ID, m.id, m.Zt, m.W_Name, m.Sl, m.Unit_SL, m.T_SL, m.Lot_SL, m.KC_sl,"
@@ -71,7 +79,7 @@ protected:
             }
             ASSERT_EQ(report.toStdString(), "") << where.toStdString();
             // The money ledger: what the step moved out of the stock costs what left it.
-            ASSERT_EQ(yytest::CheckCosts(db(), since).toStdString(), "") << where.toStdString();
+            ASSERT_EQ(checks.Costs(since).toStdString(), "") << where.toStdString();
             // And the worth of the stock moved by what came in less what went out, and by the named
             // terms of the postings' own rules.
             ASSERT_EQ(money.Step(r.undone).toStdString(), "") << where.toStdString();

@@ -17,6 +17,7 @@
 #include "platform/AppHome.h"
 #include "platform/ProtectedSecret.h"
 #include "platform/IniFile.h"
+#include "tests/harness/HomeTemplate.h"
 #include "tests/harness/SocketSquats.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/TestCluster.h"
@@ -149,6 +150,61 @@ protected:
     }
 
     QString settingsFile() const { return m_home.filePath("SysSetup.ini"); }
+
+    // For the tests whose subject is a later start: the home begins as a copy of one after its
+    // first start, its server stopped; the test's own ports are written into the copy.
+    void beginFromFirstStartedHome()
+    {
+        const int udpPort = IniFile(settingsFile()).ReadInteger("Server", "UdpPort", 0);
+        // The lines of the template's first start are no part of this test's log.
+        m_debug.reset();
+        QString error;
+        const bool copied =
+            yytest::CopyFirstStartedHome("appkit-server", &makeFirstStartedHome, m_home.path(), &error);
+        m_debug = std::make_unique<TBaseDebug>();
+        ASSERT_TRUE(AppHome::SetPath(m_home.path()));
+        ASSERT_TRUE(copied) << error.toStdString();
+        IniFile ini(settingsFile());
+        ini.WriteInteger("Server", "Port", m_port);
+        ini.WriteInteger("Server", "UdpPort", udpPort);
+        EXPECT_FALSE(PrivateServer(m_home.path()).IsRunning());
+    }
+
+    // A first start as FirstStartThenLaterStartsReuseEverything makes it (a new data module on an
+    // empty home opens the demo set), then the server stopped cleanly.
+    static bool makeFirstStartedHome(const QString& dir, QString* error)
+    {
+        if (!AppHome::SetPath(dir)) {
+            *error = "cannot use " + dir + " as the home";
+            return false;
+        }
+        {
+            IniFile ini(dir + "/SysSetup.ini");
+            ini.WriteInteger("Server", "Port", freeTcpPort());
+            ini.WriteInteger("Server", "UdpPort", freeUdpPort());
+        }
+        TBaseDebug debug;
+        StartupDialogs dialogs;
+        CurrentDBName.clear();
+        CurrentAccountSetName.clear();
+        bool opened = false;
+        {
+            ModalDriver driver;
+            TDM dm;
+            dm.Prompts = &dialogs;
+            opened = dm.DataModuleCreate() && CurrentDBName == "MhYy";
+        }
+        CurrentDBName.clear();
+        CurrentAccountSetName.clear();
+        PrivateServer server(dir);
+        const QString socketDir = server.SocketDir();
+        const bool stopped = server.Stop();
+        // The socket folder of the template's server is of no use to a copy (another home, another folder).
+        if (stopped) QDir().rmdir(socketDir);
+        if (!opened) *error = "the first start did not open the demo set:\n" + debug.Lines().join('\n');
+        else if (!stopped) *error = "the template's server did not stop: " + server.LastError();
+        return opened && stopped;
+    }
     QString storedPassword() const
     {
         return ProtectedSecret::Unprotect(IniFile(settingsFile()).ReadString("Server", "S_Pass"));
@@ -582,6 +638,7 @@ TEST_F(PrivateServerStartup, FailedDemoCreationLeavesNothingCurrentAndIsTriedAga
 // before it logs in; the program opens the set as before.
 TEST_F(PrivateServerStartup, TheOwnersLoginIsPutRightOnTheEverydayConnection)
 {
+    ASSERT_NO_FATAL_FAILURE(beginFromFirstStartedHome());
     {
         ModalDriver driver;
         ASSERT_TRUE(start(driver));
@@ -631,6 +688,7 @@ TEST_F(PrivateServerStartup, TheOwnersLoginIsPutRightOnTheEverydayConnection)
 // with nothing to put right changes nothing.
 TEST_F(PrivateServerStartup, EachSetMovesToARoleOfItsOwnAndWhatItsRoleMayChangeIsPutBack)
 {
+    ASSERT_NO_FATAL_FAILURE(beginFromFirstStartedHome());
     {
         ModalDriver driver;
         ASSERT_TRUE(start(driver));
@@ -738,6 +796,7 @@ TEST_F(PrivateServerStartup, EachSetMovesToARoleOfItsOwnAndWhatItsRoleMayChangeI
 // no other database of the server, and an attach that is refused leaves no role and no password.
 TEST_F(PrivateServerStartup, RegistryRowsNamingNoSetAreKeptOutAndASetsRoleReachesOnlyItsSet)
 {
+    ASSERT_NO_FATAL_FAILURE(beginFromFirstStartedHome());
     {
         ModalDriver driver;
         ASSERT_TRUE(start(driver));
@@ -836,6 +895,7 @@ TEST_F(PrivateServerStartup, RegistryRowsNamingNoSetAreKeptOutAndASetsRoleReache
 // that database; with no set to offer, the operator is asked.
 TEST_F(PrivateServerStartup, ADatabaseOfTheDemoSetsNameThatTheProgramDidNotMakeIsNeverDropped)
 {
+    ASSERT_NO_FATAL_FAILURE(beginFromFirstStartedHome());
     {
         ModalDriver driver;
         ASSERT_TRUE(start(driver));
@@ -1043,6 +1103,7 @@ TEST_F(PrivateServerStartup, KilledAtAnyMomentTheNextStartWorks)
 // server with its login mark.
 TEST_F(PrivateServerStartup, ServerThatDiesIsStartedAgainAndTheActionDidNotHappen)
 {
+    ASSERT_NO_FATAL_FAILURE(beginFromFirstStartedHome());
     {
         ModalDriver driver;
         ASSERT_TRUE(start(driver));
@@ -1133,6 +1194,7 @@ TEST_F(PrivateServerStartup, SquattedSocketFolderNamesDoNotKeepTheServerFromStar
 // on a server started again where it died, with the login mark held again.
 TEST_F(PrivateServerStartup, ConnectionLostMidPostingIsToldInOurWordsAndTheNextPostingWorks)
 {
+    ASSERT_NO_FATAL_FAILURE(beginFromFirstStartedHome());
     {
         ModalDriver driver;
         ASSERT_TRUE(start(driver));
@@ -1215,6 +1277,7 @@ TEST_F(PrivateServerStartup, ConnectionLostMidPostingIsToldInOurWordsAndTheNextP
 // A server killed while the program is idle is started again by the next posting, which goes on.
 TEST_F(PrivateServerStartup, AfterALostConnectionEachActionTriesAgainUntilTheServerAnswers)
 {
+    ASSERT_NO_FATAL_FAILURE(beginFromFirstStartedHome());
     {
         ModalDriver driver;
         ASSERT_TRUE(start(driver));

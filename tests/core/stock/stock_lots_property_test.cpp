@@ -11,7 +11,10 @@
 #include "core/Kinds.h"
 #include "tests/core/stock/LotFixture.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <map>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -60,22 +63,44 @@ struct Return {
 
 class LotProperty : public stocktest::LotTest, public ::testing::WithParamInterface<Negative> {
 protected:
+    void TearDown() override
+    {
+        m_lotsOf.reset();
+        LotTest::TearDown();
+    }
+
     std::vector<LotRow> lotsOf(const QString& g, const QString& w)
     {
         std::vector<LotRow> out;
-        // A lot's price: what it was received at, for goods back from a customer (kind 5) their cost.
-        auto q = open(QStringLiteral("select Auto_ID, T_SL, case when Zt = 5 then Cb else Dj end as Dj,"
-                                     "       abs(Unit_SL) as cap, ph"
-                                     "  from StockChange where P_ID = :v0 and W_Name = :v1 and Zt in (%1)"
-                                     " order by Auto_ID")
-                          .arg(LotMovementKindsSql()),
-                      {g, w});
-        for (q->First(); !q->Eof(); q->Next())
-            out.push_back({q->FieldByName("Auto_ID").AsInteger(), q->FieldByName("T_SL").AsCurrency(),
-                           q->FieldByName("Dj").AsCurrency(), q->FieldByName("cap").AsCurrency(),
-                           q->FieldByName("ph").AsString()});
+        // Asked before and after every sale: prepared once per test. A lot's price: what it was
+        // received at, for goods back from a customer (kind 5) their cost.
+        if (!m_lotsOf) {
+            m_lotsOf = std::make_unique<QSqlQuery>(db());
+            m_lotsOf->setForwardOnly(true);
+            m_lotsOf->setNumericalPrecisionPolicy(QSql::HighPrecision); // numeric as its text, exactly
+            const bool prepared =
+                m_lotsOf->prepare(QStringLiteral("select Auto_ID, T_SL, case when Zt = 5 then Cb else Dj end as Dj,"
+                                                 "       abs(Unit_SL) as cap, ph"
+                                                 "  from StockChange where P_ID = :g and W_Name = :w and Zt in (%1)"
+                                                 " order by Auto_ID")
+                                      .arg(LotMovementKindsSql()));
+            EXPECT_TRUE(prepared) << qPrintable(m_lotsOf->lastError().text());
+        }
+        QSqlQuery& q = *m_lotsOf;
+        q.bindValue(QStringLiteral(":g"), g);
+        q.bindValue(QStringLiteral(":w"), w);
+        if (!q.exec()) {
+            ADD_FAILURE() << "lots of " << qPrintable(g) << "|" << qPrintable(w) << ": " << qPrintable(q.lastError().text());
+            return out;
+        }
+        // A null batch reads as a null text, as the postings read it.
+        while (q.next())
+            out.push_back({q.value(0).toInt(), Currency::FromVariant(q.value(1)), Currency::FromVariant(q.value(2)),
+                           Currency::FromVariant(q.value(3)), q.value(4).isNull() ? QString() : q.value(4).toString()});
         return out;
     }
+
+    std::unique_ptr<QSqlQuery> m_lotsOf;
 
     // The lots changed by one consumption: only taken from (or charged below zero), oldest open
     // lots first, and the cost is the sum of what each gave times its price.

@@ -4,10 +4,15 @@
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/SheetReaders.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/resource.h>
 
 using fixtures::XlsCell;
 using CT = Sheet::CellType;
@@ -346,7 +351,115 @@ int fuzzRounds()
 }
 } // namespace
 
-// Bytes changed at random places: the readers either read the file or refuse it, never crash.
+namespace {
+
+// The .xls reader helper started once for many files: its "--each" entry reads every file named on
+// its input in a child process of its own, as the program's helper started for that file alone,
+// under the program's limits of memory and processor time and its wait. A file that ends its
+// reader (a crash, a limit, past the wait) has no answer.
+struct XlsAnswer {
+    bool answered = false;
+    QString error; // the helper's refusal; empty when it read the file
+    int cells = 0;
+};
+
+std::vector<XlsAnswer> readXlsEach(const QStringList& files)
+{
+    std::vector<XlsAnswer> answers(size_t(files.size()));
+    const QString helper = sheetio::xlsHelperProgram();
+    EXPECT_FALSE(helper.isEmpty()) << "no yy-xls-reader";
+    if (helper.isEmpty()) return answers;
+    qsizetype next = 0;
+    while (next < files.size()) {
+        QProcess p;
+        p.setStandardErrorFile(QProcess::nullDevice());
+        p.setChildProcessModifier([] {
+            const rlimit mem{sheetio::kXlsReaderMemoryBytes, sheetio::kXlsReaderMemoryBytes};
+            ::setrlimit(RLIMIT_AS, &mem);
+            const rlimit cpu{sheetio::kXlsReaderSeconds, sheetio::kXlsReaderSeconds + 5};
+            ::setrlimit(RLIMIT_CPU, &cpu);
+            const rlimit core{0, 0};
+            ::setrlimit(RLIMIT_CORE, &core);
+        });
+        p.start(helper, {QStringLiteral("--each")});
+        if (!p.waitForStarted(30000)) {
+            ADD_FAILURE() << "yy-xls-reader does not start: " << qPrintable(p.errorString());
+            return answers;
+        }
+        QByteArray names;
+        for (qsizetype i = next; i < files.size(); ++i)
+            names += QFileInfo(files[i]).absoluteFilePath().toUtf8() + '\n';
+        p.write(names);
+        p.closeWriteChannel();
+        QByteArray buffer;
+        // A child of the helper is ended at the program's wait; the helper itself gets a little more.
+        const qint64 wait = (qint64(sheetio::kXlsReaderSeconds) * 2 + 10) * 1000;
+        QDeadlineTimer deadline(wait);
+        for (;;) {
+            const bool ended = p.state() == QProcess::NotRunning;
+            buffer += p.readAllStandardOutput();
+            while (buffer.size() >= 4 && next < files.size()) {
+                const quint32 size = qFromBigEndian<quint32>(buffer.constData());
+                if (quint64(buffer.size()) < 4 + quint64(size)) break;
+                Sheet sheet;
+                XlsAnswer& a = answers[size_t(next)];
+                a.answered = size > 0 && buffer[4] == 'A' && sheetio::decodeSheetResult(buffer.mid(5, size - 1), sheet, a.error);
+                a.cells = a.answered && a.error.isEmpty() ? int(sheet.CellCount()) : 0;
+                buffer.remove(0, 4 + qsizetype(size));
+                ++next;
+                deadline = QDeadlineTimer(wait);
+            }
+            if (next == files.size()) break;
+            if (ended || deadline.hasExpired()) {
+                // The helper itself ended on this file, or read it past the wait: no answer.
+                ++next;
+                break;
+            }
+            p.waitForReadyRead(200);
+        }
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+    return answers;
+}
+
+// Every twentieth file the helper answered is read again through the program's own path (a helper
+// started for it alone), and every file it did not answer: the program reads it or refuses it with
+// a message, and agrees with the helper's answer.
+constexpr size_t kReadAgainEvery = 20;
+
+void expectTheProgramReadsOrRefuses(const QStringList& files, const std::vector<XlsAnswer>& answers, int* refused)
+{
+    for (size_t i = 0; i < answers.size(); ++i) {
+        const XlsAnswer& a = answers[i];
+        SCOPED_TRACE(files[qsizetype(i)].toStdString());
+        if (a.answered && a.error.isEmpty() && i % kReadAgainEvery != 0) continue;
+        if (a.answered && !a.error.isEmpty()) {
+            if (refused) ++*refused;
+            if (i % kReadAgainEvery != 0) continue;
+        }
+        Sheet sheet;
+        QString error;
+        const bool ok = Sheet::Read(files[qsizetype(i)], sheet, &error);
+        EXPECT_TRUE(ok || !error.isEmpty());
+        if (!a.answered) {
+            if (refused && !ok) ++*refused;
+        } else if (!a.error.isEmpty()) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(error.toStdString(), a.error.toStdString());
+        } else if (ok) {
+            EXPECT_EQ(sheet.CellCount(), a.cells);
+        }
+    }
+}
+
+} // namespace
+
+// Bytes changed at random places: the readers either read the file or refuse it, never crash. The
+// .xlsx and .csv readers run in this process; the damaged .xls files are read by one helper for all
+// of them, and the program's own path reads again every twentieth and each one that ended its reader.
 TEST_F(SheetFiles, ScrambledFilesNeverCrash)
 {
     const QByteArray xlsx = sampleXlsx();
@@ -359,19 +472,28 @@ TEST_F(SheetFiles, ScrambledFilesNeverCrash)
         seed = seed * 1103515245u + 12345u;
         return seed >> 8;
     };
+    QStringList xlsFiles;
     for (const QByteArray* original : {&xlsx, &xls}) {
         for (int round = 0; round < fuzzRounds(); ++round) {
             QByteArray bytes = *original;
             const int flips = 1 + int(next() % 4);
             for (int i = 0; i < flips; ++i)
                 bytes[qsizetype(next() % quint32(bytes.size()))] = char(next() & 0xFF);
+            const QString path = file(original == &xlsx ? QStringLiteral("s.xlsx")
+                                                        : QStringLiteral("s%1.xls").arg(round),
+                                      bytes);
+            if (original == &xls && Sheet::DetectFormat(path) == Sheet::Format::Xls) {
+                xlsFiles << path;
+                continue;
+            }
             Sheet sheet;
             QString error;
-            const bool ok = Sheet::Read(
-                file(original == &xlsx ? QStringLiteral("s.xlsx") : QStringLiteral("s.xls"), bytes), sheet, &error);
+            const bool ok = Sheet::Read(path, sheet, &error);
             EXPECT_TRUE(ok || !error.isEmpty());
         }
     }
+    ASSERT_GT(xlsFiles.size(), fuzzRounds() / 2);
+    expectTheProgramReadsOrRefuses(xlsFiles, readXlsEach(xlsFiles), nullptr);
 }
 
 namespace {
@@ -411,33 +533,30 @@ TEST_F(SheetFiles, MutatedXlsRecordsGiveAMessageAndNeverEndTheProgram)
     const std::vector<qsizetype> records = recordOffsets(xls);
     ASSERT_GT(records.size(), 8u);
     const int types[] = {0x0200, 0x0201, 0x0203, 0x00FD, 0x027E, 0x00FC, 0x0809, 0x000A, 0x0085, 0x00BD};
-    int rounds = 0, refused = 0;
-    auto tryBytes = [&](const QByteArray& bytes) {
-        Sheet sheet;
-        QString error;
-        const bool ok = Sheet::Read(file(QStringLiteral("m.xls"), bytes), sheet, &error);
-        EXPECT_TRUE(ok || !error.isEmpty());
-        ++rounds;
-        if (!ok) ++refused;
-    };
+    QStringList files;
+    auto keep = [&](const QByteArray& bytes) { files << file(QStringLiteral("m%1.xls").arg(files.size()), bytes); };
     for (qsizetype at : records) {
         const int len = quint8(xls[at + 2]) | (quint8(xls[at + 3]) << 8);
         for (int type : types) {
             QByteArray bytes = xls;
             bytes[at] = char(type & 0xFF);
             bytes[at + 1] = char(type >> 8);
-            tryBytes(bytes);
+            keep(bytes);
         }
         for (int newLen : {0, 1, 2, len - 1, len + 1, 0xFFFF}) {
             if (newLen < 0 || newLen == len) continue;
             QByteArray bytes = xls;
             bytes[at + 2] = char(newLen & 0xFF);
             bytes[at + 3] = char(newLen >> 8);
-            tryBytes(bytes);
+            keep(bytes);
         }
     }
+    // One helper reads them all; the program's own path reads again every twentieth and each one
+    // that ended its reader.
+    int refused = 0;
+    expectTheProgramReadsOrRefuses(files, readXlsEach(files), &refused);
     EXPECT_GT(refused, 0);
-    SCOPED_TRACE(rounds);
+    SCOPED_TRACE(files.size());
 
     // The mutation that killed the program: a blank cell turned into a short dimensions record.
     const qsizetype blank = xls.indexOf(QByteArray("\x01\x02\x06\x00", 4));

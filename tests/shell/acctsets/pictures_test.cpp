@@ -24,7 +24,7 @@ using AccountSetPictures = AcctTest;
 void save(QWidget& w, const QString& dir, const QString& name)
 {
     w.show();
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_TRUE(w.grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
 }
 

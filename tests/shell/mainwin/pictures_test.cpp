@@ -22,7 +22,7 @@ TEST_F(MainWindowPictures, MainWindow)
     ASSERT_TRUE(form->AfterLogin());
     form->resize(1280, 800);
     form->show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     EXPECT_TRUE(form->grab().save(QDir(dir).filePath(QStringLiteral("Form1.png"))));
 
     Nav::RegisterWindow(
@@ -38,7 +38,11 @@ TEST_F(MainWindowPictures, MainWindow)
         r.formName = QLatin1String(name);
         form->OpenDockedForm(r);
     }
-    QTest::qWait(50);
+    // The last window opened is the one shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* shown = form->findChild<QWidget*>(QStringLiteral("F_S_XS"));
+        return shown && shown->isVisible();
+    }));
     EXPECT_TRUE(form->grab().save(QDir(dir).filePath(QStringLiteral("Form1_docked.png"))));
     Nav::WindowRegistry::Instance().Unregister(QStringLiteral("TF_Part"));
     Nav::WindowRegistry::Instance().Unregister(QStringLiteral("TF_S_XS"));
@@ -46,7 +50,7 @@ TEST_F(MainWindowPictures, MainWindow)
     TF_Image_res picture;
     picture.ShowPicture(11);
     picture.show();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picture));
     EXPECT_TRUE(picture.grab().save(QDir(dir).filePath(QStringLiteral("F_Image_res.png"))));
 }
 

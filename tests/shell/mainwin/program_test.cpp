@@ -11,6 +11,7 @@
 #include "core/upgrade/SchemaUpgrade.h"
 #include "platform/AppHome.h"
 #include "shell/acctsets/AccountSetStore.h"
+#include "tests/harness/HomeTemplate.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "core/dm/Conversions.h"
@@ -129,6 +130,47 @@ int freeTcpPort()
     return s.serverPort();
 }
 
+// The program's first start (--check) on the empty home `dir`, its server then stopped cleanly.
+bool firstStartedHome(const QString& dir, QString* error)
+{
+    QTemporaryDir tmp;
+    {
+        IniFile ini(dir + QStringLiteral("/SysSetup.ini"));
+        ini.WriteInteger("Server", "UdpPort", freeUdpPort());
+        ini.WriteInteger("Server", "Port", freeTcpPort());
+    }
+    const UnattendedRun r = runUnattended(dir, tmp.path(), {QStringLiteral("--check")}, 300000);
+    PrivateServer server(dir);
+    const QString socketDir = server.SocketDir();
+    const bool stopped = server.Stop();
+    // The socket folder of the template's server is of no use to a copy (another home, another folder).
+    if (stopped) QDir().rmdir(socketDir);
+    if (!r.ended || r.exitCode != 0 || !r.out.contains(QStringLiteral("MhYy"))) {
+        *error = QStringLiteral("the first start failed (exit %1): %2\n%3").arg(r.exitCode).arg(r.out, r.err);
+        return false;
+    }
+    if (!stopped) {
+        *error = QStringLiteral("the template's server did not stop: ") + server.LastError();
+        return false;
+    }
+    return true;
+}
+
+// The home `home` becomes a copy of the one the program made at its first start in this test run
+// (firstStartedHome), its server stopped, with the ports `home` had.
+void copyFirstStartedHome(const QString& home)
+{
+    const QString settings = home + QStringLiteral("/SysSetup.ini");
+    const int udpPort = IniFile(settings).ReadInteger("Server", "UdpPort", 0);
+    const int port = IniFile(settings).ReadInteger("Server", "Port", 0);
+    QString error;
+    ASSERT_TRUE(yytest::CopyFirstStartedHome(QStringLiteral("shell-program"), &firstStartedHome, home, &error))
+        << error.toStdString();
+    IniFile ini(settings);
+    ini.WriteInteger("Server", "UdpPort", udpPort);
+    ini.WriteInteger("Server", "Port", port);
+}
+
 // The boxes of a start that cannot go on, before any server is there.
 TEST(Program, UnattendedStartThatMeetsABoxEndsWithItOnStandardError)
 {
@@ -178,8 +220,9 @@ TEST(Program, UnattendedStartThatMeetsABoxEndsWithItOnStandardError)
 }
 
 // The boxes of the registry's account sets: no set to open without asking, a set whose database
-// is gone (its row is kept out, so again no set to open). A first start makes the server and the
-// demo set; the later starts meet the boxes.
+// is gone (its row is kept out, so again no set to open). The home begins after its first start
+// (the server and the demo set made, the server stopped); the start opens the demo set, the later
+// starts meet the boxes.
 TEST(Program, UnattendedStartWithoutASetToOpenEndsWithTheReasonOnStandardError)
 {
     QTemporaryDir home, tmp;
@@ -190,6 +233,8 @@ TEST(Program, UnattendedStartWithoutASetToOpenEndsWithTheReasonOnStandardError)
         QString home;
         ~StopServer() { PrivateServer(home).Stop(true); }
     } stop{home.path()};
+    // A home after the first start, its server stopped: this start starts it and opens the demo set.
+    ASSERT_NO_FATAL_FAILURE(copyFirstStartedHome(home.path()));
     const QStringList check{QStringLiteral("--check")};
     UnattendedRun r = runUnattended(home.path(), tmp.path(), check, 300000);
     ASSERT_TRUE(r.ended);
@@ -307,12 +352,14 @@ struct OwnHome {
     {
         return runUnattended(home.path(), tmp.path(), {QStringLiteral("--check")}, timeoutMs);
     }
-    // The first start: the private server, the registry and the demo set.
+    // After the first start: the private server, the registry and the demo set, the server
+    // running. The home is a copy of the one the program made at its first start in this test
+    // run (firstStartedHome), with this home's own ports, its server started again.
     void firstStart() const
     {
-        const UnattendedRun r = check();
-        ASSERT_TRUE(r.ended);
-        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        ASSERT_NO_FATAL_FAILURE(copyFirstStartedHome(home.path()));
+        PrivateServer server(home.path());
+        ASSERT_TRUE(server.Start()) << server.LastError().toStdString();
     }
     QTemporaryDir home, tmp;
 };

@@ -1,0 +1,29 @@
+#pragma once
+// A program home after its first start, made once per test run and copied for every test that
+// begins from one. The first start (initdb, the first start of the server, the registry and the
+// demo set) is the slow part of many start-up tests whose subject is a later start; those begin
+// from a copy instead, while the tests of the first start itself still make one from nothing.
+//
+// The template lives under the test run's cluster folder ($YY_TEST_CLUSTER, made anew by each
+// run's fixture), so each run makes its own from the program as built. A test program run by hand
+// without that variable keeps one in a folder of its own process, removed at exit. Test
+// processes that run side by side take turns through a lock file: the first one makes the
+// template under a temporary name and renames it into place once whole; the others wait for the
+// lock and copy what it made.
+
+#include <QString>
+
+#include <functional>
+
+namespace yytest {
+
+// Makes a first-started home in the empty folder `dir` and leaves its server stopped cleanly;
+// false with `error` set when it could not.
+using HomeMaker = std::function<bool(const QString& dir, QString* error)>;
+
+// Copies the template home `kind` (made by `make` when this run has none yet) into the folder
+// `dest`, which exists. The copy keeps owners and modes (the cluster belongs to the server's
+// user); a template whose cluster was not stopped cleanly (postmaster.pid present) is refused.
+bool CopyFirstStartedHome(const QString& kind, const HomeMaker& make, const QString& dest, QString* error);
+
+} // namespace yytest
