@@ -53,7 +53,7 @@ clean:
 # the program's own code and grabs each window on the offscreen platform.
 .PHONY: pictures
 pictures: configure
-	@cmake --build $(BUILD) --target test_app_pictures yy_testcluster -j $(JOBS)
+	@cmake --build $(BUILD) --target test_app yy_testcluster -j $(JOBS)
 	@mkdir -p docs/pictures
 	@cd $(BUILD) && YY_PICTURES_DIR=$(CURDIR)/docs/pictures QT_QPA_PLATFORM=offscreen \
 	    ctest -R '^DemoShopPictures\.' --output-on-failure
@@ -73,11 +73,11 @@ ROUND ?= 50
 SOAK_DIR ?= $(abspath $(BUILD))/soak-cluster
 .PHONY: soak
 soak: configure
-	@cmake --build $(BUILD) --target test_app_shoprun yy_testcluster -j $(JOBS)
+	@cmake --build $(BUILD) --target test_app yy_testcluster -j $(JOBS)
 	@$(BUILD)/tests/yy_testcluster start $(SOAK_DIR) >/dev/null && \
 	    YY_TEST_CLUSTER=$(SOAK_DIR) QT_QPA_PLATFORM=offscreen SHOPRUN_SEED=$(SEED) \
 	    SHOPRUN_SEEDS=$(SEEDS) SHOPRUN_STEPS=$(STEPS) SHOPRUN_CLIENTS=$(CLIENTS) SHOPRUN_ROUND=$(ROUND) \
-	    $(BUILD)/tests/test_app_shoprun --gtest_filter=$(if $(CLIENTS),ShopRun.Concurrent,ShopRun.Replay); \
+	    $(BUILD)/tests/test_app --gtest_filter=$(if $(CLIENTS),ShopRun.Concurrent,ShopRun.Replay); \
 	    rc=$$?; $(BUILD)/tests/yy_testcluster stop $(SOAK_DIR) >/dev/null; exit $$rc
 
 # The long form of the spreadsheet readers' fuzz test: ROUNDS damaged copies of each workbook (the
@@ -87,6 +87,6 @@ soak: configure
 ROUNDS ?= 3000
 .PHONY: fuzz
 fuzz: configure
-	@cmake --build $(BUILD) --target test_platform_sheet yy-xls-reader -j $(JOBS)
-	@SHEET_FUZZ_ROUNDS=$(ROUNDS) QT_QPA_PLATFORM=offscreen $(BUILD)/tests/test_platform_sheet \
+	@cmake --build $(BUILD) --target test_platform yy-xls-reader -j $(JOBS)
+	@SHEET_FUZZ_ROUNDS=$(ROUNDS) QT_QPA_PLATFORM=offscreen $(BUILD)/tests/test_platform \
 	    --gtest_filter='SheetFiles.ScrambledFilesNeverCrash:SheetFiles.MutatedXlsRecords*'
