@@ -1,5 +1,4 @@
 #include "core/db/DataSetModel.h"
-#include "core/db/ScriptRunner.h"
 #include "core/dm/UseLog.h"
 #include "tests/harness/DbTest.h"
 
@@ -288,17 +287,6 @@ TEST_F(Query, ModelFollowsTheDataset)
     model.FollowSelection(&sel);
     sel.setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(q->FieldByName("code").AsString(), "B2");
-}
-
-TEST(ScriptRunner, SplitsOnGoLines)
-{
-    const QString script = "create function f() returns int as $$ begin return 1; end; $$ language plpgsql;\n"
-                           "  go  \n"
-                           "select 1;\nGO;\nselect 2\nGO\n\nselect 3";
-    const QStringList batches = SplitScriptBatches(script);
-    ASSERT_EQ(batches.size(), 3);
-    EXPECT_TRUE(batches[1].contains("GO;"));   // "GO;" does not end a batch
-    EXPECT_TRUE(batches[2].contains("select 3"));  // text after the last GO runs
 }
 
 TEST(Placeholders, SkipLiteralsCastsAndBodies)

@@ -33,6 +33,18 @@ TEST(ScriptBatches, SplitOnLinesHoldingOnlyGo)
 
 class ScriptRunner : public DbTest {};
 
+// The splitting alone; it shares the suite, and so the fixture, of the runs below.
+TEST_F(ScriptRunner, SplitsOnGoLines)
+{
+    const QString script = "create function f() returns int as $$ begin return 1; end; $$ language plpgsql;\n"
+                           "  go  \n"
+                           "select 1;\nGO;\nselect 2\nGO\n\nselect 3";
+    const QStringList batches = SplitScriptBatches(script);
+    ASSERT_EQ(batches.size(), 3);
+    EXPECT_TRUE(batches[1].contains("GO;"));   // "GO;" does not end a batch
+    EXPECT_TRUE(batches[2].contains("select 3"));  // text after the last GO runs
+}
+
 TEST_F(ScriptRunner, RunsEveryBatchIncludingTheTextAfterTheLastGo)
 {
     const QString script =
