@@ -349,12 +349,21 @@ std::vector<InvariantBreak> CheckCostBreaks(QSqlDatabase db, qint64 sinceAutoId)
     return LedgerChecks(db).CostBreaks(sinceAutoId);
 }
 
-QString CheckCosts(QSqlDatabase db, qint64 sinceAutoId)
+namespace {
+
+// The lines CheckLedger and CheckCosts give: one a break, "" when none.
+QString Report(const std::vector<InvariantBreak>& breaks)
 {
     QStringList lines;
-    for (const InvariantBreak& b : CheckCostBreaks(db, sinceAutoId))
-        lines << QStringLiteral("%1 broken at %2: %3").arg(b.name, b.key, b.detail);
+    for (const InvariantBreak& b : breaks) lines << QStringLiteral("%1 broken at %2: %3").arg(b.name, b.key, b.detail);
     return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString CheckCosts(QSqlDatabase db, qint64 sinceAutoId)
+{
+    return Report(CheckCostBreaks(db, sinceAutoId));
 }
 
 qint64 LastMovementId(QSqlDatabase db)
@@ -382,10 +391,7 @@ std::vector<InvariantBreak> CheckLedgerBreaks(QSqlDatabase db)
 
 QString CheckLedger(QSqlDatabase db)
 {
-    QStringList lines;
-    for (const InvariantBreak& b : CheckLedgerBreaks(db))
-        lines << QStringLiteral("%1 broken at %2: %3").arg(b.name, b.key, b.detail);
-    return lines.join(QLatin1Char('\n'));
+    return Report(CheckLedgerBreaks(db));
 }
 
 namespace {
@@ -434,17 +440,6 @@ QString AllInOneSql(const std::vector<LedgerInvariant>& invariants)
     return parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1");
 }
 
-QString Report(const std::vector<InvariantBreak>& breaks)
-{
-    QStringList lines;
-    for (const InvariantBreak& b : breaks) lines << QStringLiteral("%1 broken at %2: %3").arg(b.name, b.key, b.detail);
-    return lines.join(QLatin1Char('\n'));
-}
-
-} // namespace
-
-namespace {
-
 // Every invariant of LedgerInvariants() in one statement, as AllInOneSql asks them, but with the
 // movement rows and their counts read once for all the invariants on them.
 QString SharedLedgerSql()
@@ -454,16 +449,12 @@ QString SharedLedgerSql()
     bodies.insert(QStringLiteral("stock_ledger"), StockLedgerBody());
     bodies.insert(QStringLiteral("lot_received"), LotReceivedBody());
     bodies.insert(QStringLiteral("lot_skips"), LotSkipsBody());
-    QStringList parts;
-    const std::vector<LedgerInvariant>& all = LedgerInvariants();
-    for (size_t i = 0; i < all.size(); ++i) {
-        const QString body = bodies.value(all[i].name);
-        parts << QStringLiteral("select %1 as n, (c%1.k)::text as k, (c%1.detail)::text as detail from (%2) c%1")
-                     .arg(i)
-                     .arg(body.isEmpty() ? all[i].sql : QStringLiteral("with ") + body);
+    std::vector<LedgerInvariant> shared = LedgerInvariants();
+    for (LedgerInvariant& inv : shared) {
+        const QString body = bodies.value(inv.name);
+        if (!body.isEmpty()) inv.sql = QStringLiteral("with ") + body;
     }
-    return QStringLiteral("with ") + MovementCounts() + QLatin1Char(' ') + parts.join(QStringLiteral(" union all ")) +
-           QStringLiteral(" order by 1");
+    return QStringLiteral("with ") + MovementCounts() + QLatin1Char(' ') + AllInOneSql(shared);
 }
 
 } // namespace
