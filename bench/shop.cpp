@@ -1,16 +1,19 @@
 // A counter sale at shop scale: the number (p_Getid), three movement lines with their stock updates
-// and the header through p_SaveCK with the balance triggers, 1,000 sales one after another, each in
-// its own transaction, on an empty account set and on one with two years of history (100,000 goods,
-// 1,000,000 movements, 200,000 sales). Beside it the bare statements: the same header inserted
-// plainly into a table without triggers, the same lines and updates, a number made up by the caller.
+// and the header through p_SaveCK with the balance triggers, each sale in its own transaction, on an
+// empty account set and on one with two years of history (100,000 goods, 1,000,000 movements,
+// 200,000 sales). Beside it the bare statements: the same header inserted plainly into a table
+// without triggers, the same lines and updates, a number made up by the caller.
 //
-// Reported (bench/common/PostingSeries.h): the median milliseconds of one sale over the first 100 and
-// the last 100 of the 1,000 (after 100 not timed), and their ratio (flat means a sale costs the same
-// however many came before). Compare the full set with the empty
-// one, and ours with the bare statements, for what the history and our own work cost.
+// RunSales: a row of 1,000 sales, as bench/common/PostingSeries.h reports it: the median milliseconds
+// of one sale in the first 100 and in the last 100 (after 100 not timed), and their ratio (flat means
+// a sale costs the same however many came before). The two windows are timed in turn on two copies
+// of the set (RunInterleavedSeries), so that the load of the shared machine falls on both alike.
+// RunSalesPaired: ours and the bare statements on two copies of the full set, a sale of each in
+// turn (bench/common/PairedTiming.h), 1,000 pairs after 100 of each not timed.
 //
 // The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep the cluster between runs).
 
+#include "bench/common/PairedTiming.h"
 #include "bench/common/PostingSeries.h"
 #include "bench/common/ShopScale.h"
 #include "core/db/TMyADOQuery.h"
@@ -114,12 +117,30 @@ void RunSales(benchmark::State& state)
 {
     const Set set = Set(state.range(0));
     const Way way = Way(state.range(1));
-    QSqlDatabase db = openSet(set, way);
-    int n = 0;
-    RunPostingSeries(state, kSales, kWindow, "sale", [&] { postSale(db, way, n++); }, kWarmUp, db);
+    QSqlDatabase early = openSet(set, way);
+    QSqlDatabase late = openSet(set, way);
+    int earlyN = 0, lateN = 0;
+    RunInterleavedSeries(
+        state, kSales, kWindow, "sale", [&] { postSale(early, way, earlyN++); }, early,
+        [&] { postSale(late, way, lateN++); }, late, kWarmUp);
     state.SetLabel(QStringLiteral("%1, %2").arg(set == Set::Full ? "full set" : "empty set",
                                                way == Way::Ours ? "p_Getid + lines + p_SaveCK" : "bare statements")
                        .toStdString());
+}
+
+void RunSalesPaired(benchmark::State& state)
+{
+    QSqlDatabase ours = openSet(Set::Full, Way::Ours);
+    QSqlDatabase bare = openSet(Set::Full, Way::Bare);
+    int oursN = 0, bareN = 0;
+    for (int n = 0; n < kWarmUp; ++n) {
+        postSale(ours, Way::Ours, oursN++);
+        postSale(bare, Way::Bare, bareN++);
+    }
+    RunPaired(
+        state, [](int) {}, [&](int) { postSale(ours, Way::Ours, oursN++); },
+        [&](int) { postSale(bare, Way::Bare, bareN++); });
+    state.SetLabel("full set, p_Getid + lines + p_SaveCK against the bare statements");
 }
 
 // The keystroke search and the first page a picker opens, on the full set.
@@ -147,4 +168,5 @@ BENCHMARK(RunSales)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(RunSalesPaired)->Iterations(kSales)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RunPickerOpen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

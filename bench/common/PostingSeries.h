@@ -55,6 +55,7 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <numeric>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -146,6 +147,82 @@ inline int ServerPid(QSqlDatabase db)
     return q.exec(QStringLiteral("select pg_backend_pid()")) && q.next() ? q.value(0).toInt() : 0;
 }
 
+// The timed runs of the two windows of a series, and what is reported of them.
+struct SeriesWindows {
+    std::vector<double> firstEach, lastEach;  // wall milliseconds of each run
+    std::vector<double> firstCpu, lastCpu;    // processor milliseconds of each run (client and server)
+    bool cpuKnown = true;
+    double firstPages = -1, lastPages = -1;   // database pages of the whole window; -1 when unknown
+};
+
+// One timed run: post() on the connection whose server process is `server`, its wall and processor
+// milliseconds appended to `wall` and `cpu` (and to `times`, when it is open, as run n of `unit`).
+template <typename PostOne>
+double TimedRun(PostOne& post, int server, bool& cpuKnown, std::vector<double>& wall, std::vector<double>& cpu,
+                QFile& times, const std::string& unit, int n)
+{
+    const qint64 serverBefore = cpuKnown ? ProcessCpuNs(server) : 0;
+    const qint64 clientBefore = ThreadCpuNs();
+    QElapsedTimer t;
+    t.start();
+    post();
+    const double ms = t.nsecsElapsed() / 1e6;
+    const qint64 clientNs = ThreadCpuNs() - clientBefore;
+    const qint64 serverAfter = cpuKnown ? ProcessCpuNs(server) : -1;
+    if (serverAfter < 0) cpuKnown = false;
+    const double cpuMs = (clientNs + (serverAfter - serverBefore)) / 1e6;
+    if (times.isOpen())
+        times.write(QStringLiteral("%1\t%2\t%3\t%4\n").arg(QString::fromStdString(unit)).arg(n)
+                        .arg(ms, 0, 'f', 3).arg(cpuMs, 0, 'f', 3).toUtf8());
+    wall.push_back(ms);
+    cpu.push_back(cpuMs);
+    return ms;
+}
+
+// The file every timed run is appended to when YY_SERIES_TIMES names one (closed otherwise).
+inline void OpenSeriesTimes(QFile& times)
+{
+    times.setFileName(qEnvironmentVariable("YY_SERIES_TIMES"));
+    if (!times.fileName().isEmpty()) times.open(QIODevice::Append | QIODevice::Text);
+}
+
+inline void ReportSeries(benchmark::State& state, int window, const std::string& unit, SeriesWindows w, int warmUp,
+                         bool quietCheckpoints)
+{
+    auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    const double first = sum(w.firstEach), last = sum(w.lastEach);
+    state.counters["first" + std::to_string(window) + "_ms_per_" + unit] = first / window;
+    state.counters["last" + std::to_string(window) + "_ms_per_" + unit] = last / window;
+    state.counters["last_over_first_mean"] = first > 0 ? last / first : 0;
+    const double firstP10 = Percentile(w.firstEach, 0.1);
+    const double lastP10 = Percentile(w.lastEach, 0.1);
+    const double firstMedian = Median(w.firstEach);
+    const double lastMedian = Median(w.lastEach);
+    state.counters["first_median_ms"] = firstMedian;
+    state.counters["last_median_ms"] = lastMedian;
+    state.counters["last_over_first"] = firstMedian > 0 ? lastMedian / firstMedian : 0;
+    state.counters["first_p10_ms"] = firstP10;
+    state.counters["last_p10_ms"] = lastP10;
+    state.counters["p10_last_over_first"] = firstP10 > 0 ? lastP10 / firstP10 : 0;
+    state.counters["warm_up"] = warmUp;
+    state.counters["quiet_checkpoints"] = quietCheckpoints ? 1 : 0;
+    if (w.cpuKnown) {
+        const double firstCpuMedian = Median(w.firstCpu);
+        const double lastCpuMedian = Median(w.lastCpu);
+        state.counters["first_median_cpu_ms"] = firstCpuMedian;
+        state.counters["last_median_cpu_ms"] = lastCpuMedian;
+        state.counters["cpu_last_over_first"] = firstCpuMedian > 0 ? lastCpuMedian / firstCpuMedian : 0;
+    }
+    if (w.firstPages >= 0 && w.lastPages >= 0) {
+        const double firstPages = w.firstPages / window;
+        const double lastPages = w.lastPages / window;
+        state.counters["first_pages_per_" + unit] = firstPages;
+        state.counters["last_pages_per_" + unit] = lastPages;
+        state.counters["pages_last_over_first"] = firstPages > 0 ? lastPages / firstPages : 0;
+    }
+    ReportScale(state);
+}
+
 } // namespace yybench
 
 template <typename PostOne>
@@ -153,76 +230,96 @@ void RunPostingSeries(benchmark::State& state, int count, int window, const std:
                       int warmUp = yybench::kSeriesWarmUp,
                       QSqlDatabase db = QSqlDatabase::database(kMainConnection, false))
 {
-    double first = 0, last = 0, total = 0;
-    std::vector<double> firstEach, lastEach, firstCpu, lastCpu;
+    yybench::SeriesWindows w;
     double pagesAt[4] = {-1, -1, -1, -1}; // at the start and end of the first window, and of the last
-    QFile times(qEnvironmentVariable("YY_SERIES_TIMES"));
-    const bool keepTimes = !times.fileName().isEmpty() && times.open(QIODevice::Append | QIODevice::Text);
+    QFile times;
+    yybench::OpenSeriesTimes(times);
     const int server = yybench::ServerPid(db);
-    bool cpuKnown = yybench::ProcessCpuNs(server) >= 0;
+    w.cpuKnown = yybench::ProcessCpuNs(server) >= 0;
     const yybench::QuietCheckpoints quiet(db);
+    std::vector<double> middle, middleCpu;
     for (auto _ : state) {
+        double total = 0;
         for (int n = 0; n < warmUp; ++n) post();
         for (int n = 0; n < count; ++n) {
             if (n == 0) pagesAt[0] = yybench::DatabasePages(db);
             if (n == count - window) pagesAt[2] = yybench::DatabasePages(db);
-            const qint64 serverBefore = cpuKnown ? yybench::ProcessCpuNs(server) : 0;
-            const qint64 clientBefore = yybench::ThreadCpuNs();
-            QElapsedTimer t;
-            t.start();
-            post();
-            const double ms = t.nsecsElapsed() / 1e6;
-            const qint64 clientNs = yybench::ThreadCpuNs() - clientBefore;
-            const qint64 serverAfter = cpuKnown ? yybench::ProcessCpuNs(server) : -1;
-            if (serverAfter < 0) cpuKnown = false;
-            const double cpuMs = (clientNs + (serverAfter - serverBefore)) / 1e6;
-            total += ms;
-            if (keepTimes)
-                times.write(QStringLiteral("%1\t%2\t%3\t%4\n").arg(QString::fromStdString(unit)).arg(n)
-                                .arg(ms, 0, 'f', 3).arg(cpuMs, 0, 'f', 3).toUtf8());
-            if (n < window) {
-                first += ms;
-                firstEach.push_back(ms);
-                firstCpu.push_back(cpuMs);
+            const bool inFirst = n < window, inLast = n >= count - window;
+            auto& wall = inLast ? w.lastEach : inFirst ? w.firstEach : middle;
+            auto& cpu = inLast ? w.lastCpu : inFirst ? w.firstCpu : middleCpu;
+            total += yybench::TimedRun(post, server, w.cpuKnown, wall, cpu, times, unit, n);
+            // A run in both windows (a series no longer than two windows) counts in the first too.
+            if (inFirst && inLast) {
+                w.firstEach.push_back(wall.back());
+                w.firstCpu.push_back(cpu.back());
             }
-            if (n >= count - window) {
-                last += ms;
-                lastEach.push_back(ms);
-                lastCpu.push_back(cpuMs);
-            }
+            middle.clear();
+            middleCpu.clear();
             if (n == window - 1) pagesAt[1] = yybench::DatabasePages(db);
             if (n == count - 1) pagesAt[3] = yybench::DatabasePages(db);
         }
         state.SetIterationTime(total / 1000.0);
     }
-    const double firstMedian = yybench::Median(firstEach);
-    const double lastMedian = yybench::Median(lastEach);
-    state.counters["first" + std::to_string(window) + "_ms_per_" + unit] = first / window;
-    state.counters["last" + std::to_string(window) + "_ms_per_" + unit] = last / window;
-    state.counters["last_over_first_mean"] = first > 0 ? last / first : 0;
-    state.counters["first_median_ms"] = firstMedian;
-    state.counters["last_median_ms"] = lastMedian;
-    state.counters["last_over_first"] = firstMedian > 0 ? lastMedian / firstMedian : 0;
-    const double firstP10 = yybench::Percentile(firstEach, 0.1);
-    const double lastP10 = yybench::Percentile(lastEach, 0.1);
-    state.counters["first_p10_ms"] = firstP10;
-    state.counters["last_p10_ms"] = lastP10;
-    state.counters["p10_last_over_first"] = firstP10 > 0 ? lastP10 / firstP10 : 0;
-    state.counters["warm_up"] = warmUp;
-    state.counters["quiet_checkpoints"] = quiet.Set() ? 1 : 0;
-    if (cpuKnown) {
-        const double firstCpuMedian = yybench::Median(firstCpu);
-        const double lastCpuMedian = yybench::Median(lastCpu);
-        state.counters["first_median_cpu_ms"] = firstCpuMedian;
-        state.counters["last_median_cpu_ms"] = lastCpuMedian;
-        state.counters["cpu_last_over_first"] = firstCpuMedian > 0 ? lastCpuMedian / firstCpuMedian : 0;
-    }
     if (*std::min_element(std::begin(pagesAt), std::end(pagesAt)) >= 0) {
-        const double firstPages = (pagesAt[1] - pagesAt[0]) / window;
-        const double lastPages = (pagesAt[3] - pagesAt[2]) / window;
-        state.counters["first_pages_per_" + unit] = firstPages;
-        state.counters["last_pages_per_" + unit] = lastPages;
-        state.counters["pages_last_over_first"] = firstPages > 0 ? lastPages / firstPages : 0;
+        w.firstPages = pagesAt[1] - pagesAt[0];
+        w.lastPages = pagesAt[3] - pagesAt[2];
     }
-    yybench::ReportScale(state);
+    yybench::ReportSeries(state, window, unit, std::move(w), warmUp, quiet.Set());
+}
+
+// The same series with its two windows timed at the same moments: the ledger as it stands after the
+// warm-up (`early`, on one copy of the set) and as it stands after `count - window` more postings
+// (`late`, on another copy), posted in turn, each window's `window` runs alternating which goes
+// first. A series on one copy times its first and its last window some seconds apart, and on a
+// shared machine the load in between moves the times of small postings by more than the target's
+// margin; here a change of load falls on both windows alike, so the ratio shows only what the
+// longer ledger costs. The counters are those of RunPostingSeries, with `interleaved` 1.
+template <typename PostEarly, typename PostLate>
+void RunInterleavedSeries(benchmark::State& state, int count, int window, const std::string& unit,
+                          PostEarly postEarly, QSqlDatabase early, PostLate postLate, QSqlDatabase late,
+                          int warmUp = yybench::kSeriesWarmUp)
+{
+    yybench::SeriesWindows w;
+    QFile times;
+    yybench::OpenSeriesTimes(times);
+    const int earlyServer = yybench::ServerPid(early);
+    const int lateServer = yybench::ServerPid(late);
+    w.cpuKnown = yybench::ProcessCpuNs(earlyServer) >= 0 && yybench::ProcessCpuNs(lateServer) >= 0;
+    // One server holds both copies: quiet checkpoints for one are quiet for both.
+    const yybench::QuietCheckpoints quiet(early);
+    for (auto _ : state) {
+        for (int n = 0; n < warmUp; ++n) {
+            postEarly();
+            postLate();
+        }
+        for (int n = 0; n < count - window; ++n) postLate();
+        const double earlyPages = yybench::DatabasePages(early);
+        const double latePages = yybench::DatabasePages(late);
+        double total = 0;
+        for (int n = 0; n < window; ++n) {
+            auto runEarly = [&] {
+                total += yybench::TimedRun(postEarly, earlyServer, w.cpuKnown, w.firstEach, w.firstCpu, times, unit, n);
+            };
+            auto runLate = [&] {
+                total += yybench::TimedRun(postLate, lateServer, w.cpuKnown, w.lastEach, w.lastCpu, times, unit,
+                                           count - window + n);
+            };
+            if (n % 2 == 0) {
+                runEarly();
+                runLate();
+            } else {
+                runLate();
+                runEarly();
+            }
+        }
+        const double earlyPagesAfter = yybench::DatabasePages(early);
+        const double latePagesAfter = yybench::DatabasePages(late);
+        if (earlyPages >= 0 && latePages >= 0 && earlyPagesAfter >= 0 && latePagesAfter >= 0) {
+            w.firstPages = earlyPagesAfter - earlyPages;
+            w.lastPages = latePagesAfter - latePages;
+        }
+        state.SetIterationTime(total / 1000.0);
+    }
+    state.counters["interleaved"] = 1;
+    yybench::ReportSeries(state, window, unit, std::move(w), warmUp, quiet.Set());
 }
