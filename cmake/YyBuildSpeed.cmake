@@ -52,31 +52,7 @@ set(YY_UNITY_ALONE
     repair/RepairSheetWindow.cpp
     repair/TF_SetItemsAdd.cpp
     repair/TF_wx_Quotations.cpp
-    repair/TF_wx_wxd.cpp
-    # test sources
-    tests/core/backup/packed_file_test.cpp
-    tests/core/proc_lookup/split_bundle_test.cpp
-    tests/core/proc_lookup/stock_query_test.cpp
-    tests/core/stock/stock_lots_test.cpp
-    tests/core/util/shortcode_test.cpp
-    tests/inventory/lossoverflow/overflow_posting_test.cpp
-    tests/inventory/lossoverflow/windows_test.cpp
-    tests/inventory/split/split_window_test.cpp
-    tests/inventory/transfer/transfer_posting_test.cpp
-    tests/inventory/transfer/transfer_rules_test.cpp
-    tests/inventory/transfer/transfer_window_test.cpp
-    tests/purchasing/posting/return_posting_test.cpp
-    tests/sales/exchange/exchange_rules_test.cpp
-    tests/sales/exchange/exchange_window_test.cpp
-    tests/sales/promo/scheme_test.cpp
-    tests/sales/query/sales_query_window_test.cpp
-    tests/sales/sale/sale_posting_test.cpp
-    tests/sales/sale/sale_rules_test.cpp
-    tests/sales/sale/sale_typed_input_test.cpp
-    tests/sales/sale/sale_window_test.cpp
-    tests/sales/sale/split_off_units_test.cpp
-    tests/sales/salesreturn/return_window_test.cpp
-    tests/shell/nav/commands_test.cpp)
+    repair/TF_wx_wxd.cpp)
 
 # Sources that build one large table in one function (a list of commands, each made by a chain of
 # calls): GCC's points-to analysis of such a function grows far faster than its length (the menu
@@ -96,13 +72,8 @@ macro(_yy_unity_flush)
   endif()
 endmacro()
 
-# yy_unity(<target> [BY_FOLDER]): BY_FOLDER starts a new batch with each folder, so that sources of
-# different folders (a test program's parts, written apart) never share a unit.
+# yy_unity(<target>): the target's sources in batches of eight.
 function(yy_unity target)
-  set(by_folder OFF)
-  if("BY_FOLDER" IN_LIST ARGN)
-    set(by_folder ON)
-  endif()
   get_target_property(srcs ${target} SOURCES)
   foreach(src IN LISTS srcs)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
@@ -119,7 +90,6 @@ function(yy_unity target)
   set(index 0)
   set(grouped "")
   set(units "")
-  set(folder "")
   foreach(src IN LISTS srcs)
     if(NOT src MATCHES "\\.cpp$")
       continue()
@@ -128,11 +98,6 @@ function(yy_unity target)
     if(rel IN_LIST YY_UNITY_ALONE OR rel IN_LIST YY_ONE_TABLE_SOURCES)
       continue()
     endif()
-    get_filename_component(src_folder ${src} DIRECTORY)
-    if(by_folder AND NOT src_folder STREQUAL folder)
-      _yy_unity_flush()
-    endif()
-    set(folder ${src_folder})
     string(APPEND batch "#include \"${rel}\"\n")
     list(APPEND grouped ${src})
     math(EXPR count "${count} + 1")

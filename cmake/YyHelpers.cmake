@@ -28,8 +28,8 @@ endfunction()
 
 # yy_add_test_folder(<dir>): one GoogleTest executable, test_<folder>, for every .cpp under tests/<folder>/
 # (its parts' subfolders too). It links the library of <folder> and the tiers below it, nothing above or
-# beside; its sources compile in unity batches, as the folder libraries do, a part's sources apart from
-# another's (each part's tests were written as a program of their own).
+# beside; its sources compile in unity batches, as the folder libraries do, across its parts (names that
+# would meet at file scope are the harness's or renamed; see docs/architecture.md).
 function(yy_add_test_folder dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
   if(NOT srcs)
@@ -60,7 +60,7 @@ function(yy_add_test_folder dir)
   list(FILTER srcs INCLUDE REGEX "\\.cpp$")
   list(LENGTH srcs n_srcs)
   if(n_srcs GREATER 1)
-    yy_unity(${name} BY_FOLDER)
+    yy_unity(${name})
   endif()
   # A test is given 300 s, or YY_TEST_TIMEOUT_<program> where its tests are slow by nature.
   set(timeout 300)

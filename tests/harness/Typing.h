@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -17,6 +18,12 @@
 namespace yytest {
 
 enum class Input { Keys, InputMethod };
+
+// A click on a radio button's circle (at its left, halfway down), where a user clicks it.
+inline void clickRadio(QRadioButton* b)
+{
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+}
 
 inline void typeText(QWidget* widget, const QString& text, Input how = Input::Keys)
 {

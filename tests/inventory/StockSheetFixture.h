@@ -6,18 +6,17 @@
 #include "core/dm/Globals.h"
 #include "core/docs/Documents.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/Money.h"
+#include "tests/harness/CostingMethods.h"
 
 #include <gtest/gtest.h>
 
 namespace stocksheettest {
 
-inline Currency C(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::C;
 
-inline const QString kFifo = QStringLiteral("先进先出法");
-inline const QString kAverage = QStringLiteral("加权平均法");
+using yytest::kFifo;
+using yytest::kAverage;
 
 enum class Kind { Batch, ShelfLife, Plain };
 

@@ -48,6 +48,7 @@
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/SessionTest.h"
 #include "tests/app/ProgramWindow.h"
+#include "tests/harness/Money.h"
 
 #include <QAction>
 #include <QApplication>
@@ -79,10 +80,7 @@ std::string refusal(const PartyProblem& problem)
         ASSERT_FALSE(refused.has_value()) << refusal(*refused); \
     } while (0)
 
-Currency M(const char* text)
-{
-    return Currency::FromString(QString::fromUtf8(text));
-}
+using yytest::M;
 
 const QString kWarehouse = QStringLiteral("总仓");
 const QString kCash = QStringLiteral("现金");

@@ -23,6 +23,7 @@
 #include "sales/sale/SalePosting.h"
 #include "sales/salesreturn/SalesReturnPosting.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/Money.h"
 
 #include <QDate>
 #include <QMap>
@@ -30,10 +31,7 @@
 
 namespace redtest {
 
-inline Currency C(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::C;
 
 inline const QString kW = QStringLiteral("总仓");
 inline const QString kShop = QStringLiteral("门店");

@@ -30,6 +30,7 @@
 #include "sales/exchange/ExchangePosting.h"
 #include "sales/sale/SalePosting.h"
 #include "sales/salesreturn/SalesReturnPosting.h"
+#include "tests/harness/CostingMethods.h"
 
 #include <QDateTime>
 
@@ -37,7 +38,7 @@ namespace shoprun {
 
 namespace {
 
-const QString kAverage = QStringLiteral("加权平均法");
+using yytest::kAverage;
 
 QString Num(Currency c) { return c.ToString(); }
 

@@ -13,13 +13,14 @@
 #include "tests/app/shoprun/Shop.h"
 #include "tests/harness/DbTest.h"
 #include "tests/harness/LedgerInvariants.h"
+#include "tests/harness/Money.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
 
-Currency C(const char* text) { return Currency::FromString(QString::fromLatin1(text)); }
+using yytest::C;
 const QDate kDay(2026, 3, 2);
 
 class LedgerInvariantsTest : public yytest::DbTest {

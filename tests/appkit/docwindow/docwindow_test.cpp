@@ -19,6 +19,7 @@
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/GridTyping.h"
 #include "tests/harness/Typing.h"
+#include "tests/harness/Money.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,10 +41,7 @@
 namespace {
 
 // A key pressed in a dialog that is the active window, as the operator's dialog is.
-Currency M(const char* t)
-{
-    return Currency::FromString(QString::fromLatin1(t));
-}
+using yytest::M;
 
 // A document window that adds one goods per F8 and posts by recording the call.
 class TestSheet : public TDocumentWindow {

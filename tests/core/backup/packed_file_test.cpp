@@ -12,13 +12,13 @@
 
 namespace {
 
-QByteArray readAll(const QString& name)
+QByteArray readFile(const QString& name)
 {
     QFile f(name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeAll(const QString& name, const QByteArray& data)
+void writeFile(const QString& name, const QByteArray& data)
 {
     QFile f(name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -48,10 +48,10 @@ protected:
 TEST_F(Packed, LayoutIsTheLengthThenOneZlibStreamAtLevelNine)
 {
     const QByteArray data(1000, 'a');
-    writeAll(path("x.Dat"), data);
+    writeFile(path("x.Dat"), data);
     const QString packed = PackBackupFile(path("x.Dat"));
     EXPECT_EQ(packed, path("x.Dat.zipx"));
-    const QByteArray p = readAll(packed);
+    const QByteArray p = readFile(packed);
     ASSERT_GE(p.size(), 6);
     EXPECT_EQ(p.left(4), QByteArray::fromHex("E8030000"));
     EXPECT_EQ(p.mid(4, 2), QByteArray::fromHex("78DA")); // zlib header of the best compression
@@ -69,13 +69,13 @@ TEST_F(Packed, RoundTripOfSizesAroundTheReadChunks)
     for (int size : {0, 1, (1 << 20) - 1, 1 << 20, (1 << 20) + 1, 3 * (1 << 20) + 77}) {
         SCOPED_TRACE(size);
         const QByteArray data = mixed(size);
-        writeAll(path("r.Dat"), data);
+        writeFile(path("r.Dat"), data);
         QString packed, unpacked, error;
         ASSERT_TRUE(PackedBackup::Pack(path("r.Dat"), &packed, &error)) << qPrintable(error);
         QFile::remove(path("r.Dat"));
         ASSERT_TRUE(PackedBackup::Unpack(packed, &unpacked, &error)) << qPrintable(error);
         EXPECT_EQ(unpacked, path("r.Dat"));
-        EXPECT_EQ(readAll(unpacked), data);
+        EXPECT_EQ(readFile(unpacked), data);
     }
 }
 
@@ -87,20 +87,20 @@ TEST_F(Packed, PackedEndingInAnyLetterCase)
     EXPECT_FALSE(PackedBackup::IsPackedName("a.Dat"));
     EXPECT_FALSE(PackedBackup::IsPackedName(".zipx"));
 
-    writeAll(path("u.Dat"), "payload");
+    writeFile(path("u.Dat"), "payload");
     const QString packed = PackBackupFile(path("u.Dat"));
     ASSERT_TRUE(QFile::rename(packed, path("u.Dat.ZIPX")));
     QFile::remove(path("u.Dat"));
     EXPECT_EQ(UnpackBackupFile(path("u.Dat.ZIPX")), path("u.Dat"));
-    EXPECT_EQ(readAll(path("u.Dat")), "payload");
+    EXPECT_EQ(readFile(path("u.Dat")), "payload");
 }
 
 // A damaged or foreign file is refused, writes nothing and leaves a file of the target name alone.
 TEST_F(Packed, IncompleteOrForeignFilesAreRefused)
 {
     const QByteArray data = mixed(400000);
-    writeAll(path("good.Dat"), data);
-    const QByteArray good = readAll(PackBackupFile(path("good.Dat")));
+    writeFile(path("good.Dat"), data);
+    const QByteArray good = readFile(PackBackupFile(path("good.Dat")));
     ASSERT_GT(good.size(), 100);
     QByteArray badLength = good;
     badLength[0] = char(badLength[0] + 1);
@@ -129,12 +129,12 @@ TEST_F(Packed, IncompleteOrForeignFilesAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeAll(path("t.Dat"), "existing file");
-        writeAll(path("t.Dat.zipx"), c.bytes);
+        writeFile(path("t.Dat"), "existing file");
+        writeFile(path("t.Dat.zipx"), c.bytes);
         QString unpacked, error;
         EXPECT_FALSE(PackedBackup::Unpack(path("t.Dat.zipx"), &unpacked, &error));
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << qPrintable(error);
-        EXPECT_EQ(readAll(path("t.Dat")), "existing file");
+        EXPECT_EQ(readFile(path("t.Dat")), "existing file");
         EXPECT_EQ(QDir(dir.path()).entryList({"*.Dat*"}, QDir::Files | QDir::Hidden).size(), 4); // no leftovers
         EXPECT_TRUE(UnpackBackupFile(path("t.Dat.zipx")).isEmpty());
     }
@@ -173,23 +173,23 @@ int modeOf(const QString& name)
 // Unpacking writes a new private file and never replaces one that is there; both forms are 0600.
 TEST_F(Packed, UnpackingNeverTouchesAnExistingFileAndWritesPrivateFiles)
 {
-    writeAll(path("x.Dat"), "backup");
+    writeFile(path("x.Dat"), "backup");
     ASSERT_TRUE(QFile::setPermissions(path("x.Dat"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QString packed, unpacked, error;
     ASSERT_TRUE(PackedBackup::Pack(path("x.Dat"), &packed, &error)) << qPrintable(error);
     EXPECT_EQ(modeOf(packed), 0600);
 
-    writeAll(path("x.Dat"), "someone else's file");
+    writeFile(path("x.Dat"), "someone else's file");
     ASSERT_TRUE(QFile::setPermissions(path("x.Dat"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                          QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    writeAll(path("x(1).Dat"), "and another");
+    writeFile(path("x(1).Dat"), "and another");
     ASSERT_TRUE(PackedBackup::Unpack(packed, &unpacked, &error)) << qPrintable(error);
     EXPECT_EQ(unpacked, path("x(2).Dat"));
-    EXPECT_EQ(readAll(unpacked), "backup");
+    EXPECT_EQ(readFile(unpacked), "backup");
     EXPECT_EQ(modeOf(unpacked), 0600);
-    EXPECT_EQ(readAll(path("x.Dat")), "someone else's file");
+    EXPECT_EQ(readFile(path("x.Dat")), "someone else's file");
     EXPECT_EQ(modeOf(path("x.Dat")), 0644);
-    EXPECT_EQ(readAll(path("x(1).Dat")), "and another");
+    EXPECT_EQ(readFile(path("x(1).Dat")), "and another");
     // No temporary file is left beside them.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }

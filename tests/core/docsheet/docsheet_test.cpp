@@ -6,15 +6,13 @@
 #include "core/docs/DocumentSheet.h"
 #include "core/db/TRmoHelper.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/Money.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-Currency M(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::M;
 
 // ---- Amount rules ------------------------------------------------------------------------------
 

@@ -6,15 +6,13 @@
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/Money.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-Currency C(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::C;
 
 TEST(BaseUnits, ALineInTheSplitOffUnitMovesItsShareOfTheBaseUnit)
 {

@@ -2,6 +2,7 @@
 // the member lookup, the counter's goods lookup and the member repricing.
 
 #include "ProcFixture.h"
+#include "tests/harness/Money.h"
 
 #include <QDate>
 
@@ -9,7 +10,7 @@ namespace {
 
 using proctest::ProcTest;
 
-Currency Money(const char* text) { return Currency::FromString(QString::fromUtf8(text)); }
+using yytest::M;
 
 // ------------------------------------------------------------------ points of a sale
 
@@ -220,20 +221,20 @@ TEST_F(CounterSale, SaveWritesTheSaleAndTheMemberAndClearsWhatItReplaces)
     save("LS7", "60", "M1", "25", 6, 2, "T-1", "LS1");
 
     auto m = open("select * from Member where M_ID = 'M1'");
-    EXPECT_EQ(m->FieldByName("M_Integral").AsCurrency(), Money("54"));    // 50 + 6 - 2
-    EXPECT_EQ(m->FieldByName("M_Money").AsCurrency(), Money("175"));     // 200 - 25
-    EXPECT_EQ(m->FieldByName("M_Consume").AsCurrency(), Money("160"));
+    EXPECT_EQ(m->FieldByName("M_Integral").AsCurrency(), M("54"));    // 50 + 6 - 2
+    EXPECT_EQ(m->FieldByName("M_Money").AsCurrency(), M("175"));     // 200 - 25
+    EXPECT_EQ(m->FieldByName("M_Consume").AsCurrency(), M("160"));
     EXPECT_EQ(m->FieldByName("End_Rq").AsString(), "2024-05-06 10:11:12");
 
     auto k = open("select * from PJ_CK where id = 'LS7'");
     ASSERT_EQ(k->RecordCount(), 1);
     EXPECT_EQ(k->FieldByName("jf").AsInteger(), 6);
-    EXPECT_EQ(k->FieldByName("XF_JF").AsCurrency(), Money("2"));
-    EXPECT_EQ(k->FieldByName("FK_Ybk").AsCurrency(), Money("12.5"));
-    EXPECT_EQ(k->FieldByName("FK_JF").AsCurrency(), Money("3"));
-    EXPECT_EQ(k->FieldByName("FK_czk").AsCurrency(), Money("25"));
-    EXPECT_EQ(k->FieldByName("YS_je").AsCurrency(), Money("60"));
-    EXPECT_EQ(k->FieldByName("XS_CB").AsCurrency(), Money("35.5"));      // 2 x 12.25 + 1 x 11
+    EXPECT_EQ(k->FieldByName("XF_JF").AsCurrency(), M("2"));
+    EXPECT_EQ(k->FieldByName("FK_Ybk").AsCurrency(), M("12.5"));
+    EXPECT_EQ(k->FieldByName("FK_JF").AsCurrency(), M("3"));
+    EXPECT_EQ(k->FieldByName("FK_czk").AsCurrency(), M("25"));
+    EXPECT_EQ(k->FieldByName("YS_je").AsCurrency(), M("60"));
+    EXPECT_EQ(k->FieldByName("XS_CB").AsCurrency(), M("35.5"));      // 2 x 12.25 + 1 x 11
     EXPECT_EQ(k->FieldByName("dj_zt").AsInteger(), 1);
 
     EXPECT_EQ(scalar("select th_zt from PJ_CK where id = 'LS1'").toInt(), 1);
@@ -272,9 +273,9 @@ TEST_F(CounterSale, MemberLookupFindsOnlyUsableMembersWithTheirGrade)
     auto q = open("select * from p_OpenMember('M1')");
     ASSERT_EQ(q->RecordCount(), 1);
     EXPECT_EQ(q->FieldByName("M_Name").AsString(), QStringLiteral("张三"));
-    EXPECT_EQ(q->FieldByName("dzl").AsCurrency(), Money("0.95"));
-    EXPECT_EQ(q->FieldByName("M_T_Jf").AsCurrency(), Money("10"));
-    EXPECT_EQ(q->FieldByName("M_Consume").AsCurrency(), Money("1200"));
+    EXPECT_EQ(q->FieldByName("dzl").AsCurrency(), M("0.95"));
+    EXPECT_EQ(q->FieldByName("M_T_Jf").AsCurrency(), M("10"));
+    EXPECT_EQ(q->FieldByName("M_Consume").AsCurrency(), M("1200"));
     EXPECT_EQ(q->FieldByName("zdsj").AsInteger(), 1);
     EXPECT_EQ(open("select * from p_OpenMember('M2')")->RecordCount(), 0);   // disabled
     EXPECT_EQ(open("select * from p_OpenMember('m1')")->RecordCount(), 0);   // numbers match exactly
@@ -332,8 +333,8 @@ TEST_F(CounterSale, MemberRepricingUsesTheMemberPriceOnlyWhereOneIsSet)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.goods);
         auto q = open("select dj, dzl from T_Table_POS where id = 'LS5' and P_ID = :v0", {r.goods});
-        EXPECT_EQ(q->FieldByName("dj").AsCurrency(), Money(r.dj));
-        EXPECT_EQ(q->FieldByName("dzl").AsCurrency(), Money(r.dzl));
+        EXPECT_EQ(q->FieldByName("dj").AsCurrency(), M(r.dj));
+        EXPECT_EQ(q->FieldByName("dzl").AsCurrency(), M(r.dzl));
     }
     EXPECT_EQ(scalar("select dj from T_Table_POS where id = 'LS6'").toString(), "99.0000");
 }

@@ -1,12 +1,13 @@
 // Split and bundle: pick lists, staged lines and recipes.
 
 #include "ProcFixture.h"
+#include "tests/harness/Money.h"
 
 namespace {
 
 using proctest::ProcTest;
 
-Currency Money(const char* text) { return Currency::FromString(QString::fromUtf8(text)); }
+using yytest::M;
 
 class SplitBundle : public ProcTest {
 protected:
@@ -45,9 +46,9 @@ TEST_F(SplitBundle, SourcePickListGivesOneRowPerOpenLotOfBatchGoods)
     EXPECT_EQ(rows, QStringList({QStringLiteral("BOX/%1/B001").arg(lot1), QStringLiteral("BOX/%1/B003").arg(lot3),
                                  "STRIP/0/"}));
     q->First();
-    EXPECT_EQ(q->FieldByName("Part_SL").AsCurrency(), Money("5"));     // the warehouse's stock
-    EXPECT_EQ(q->FieldByName("T_SL").AsCurrency(), Money("3"));        // what the lot still holds
-    EXPECT_EQ(q->FieldByName("Part_CB").AsCurrency(), Money("30"));
+    EXPECT_EQ(q->FieldByName("Part_SL").AsCurrency(), M("5"));     // the warehouse's stock
+    EXPECT_EQ(q->FieldByName("T_SL").AsCurrency(), M("3"));        // what the lot still holds
+    EXPECT_EQ(q->FieldByName("Part_CB").AsCurrency(), M("30"));
 
     // batch goods without an open lot in the warehouse still show their stock row
     exec("update StockChange set T_SL = 0 where P_ID = 'BOX'");
@@ -66,8 +67,8 @@ TEST_F(SplitBundle, ResultPickListOffersStockKeptGoodsWithOrWithoutAStockRow)
     EXPECT_EQ(q->FieldByName("Part_SL").AsCurrency(), Currency());
     EXPECT_EQ(q->FieldByName("Part_CB").AsCurrency(), Currency());
     ASSERT_TRUE(q->Locate("P_ID", "STRIP"));
-    EXPECT_EQ(q->FieldByName("Part_SL").AsCurrency(), Money("12"));
-    EXPECT_EQ(q->FieldByName("Part_CB").AsCurrency(), Money("3"));
+    EXPECT_EQ(q->FieldByName("Part_SL").AsCurrency(), M("12"));
+    EXPECT_EQ(q->FieldByName("Part_CB").AsCurrency(), M("3"));
     EXPECT_EQ(column("select * from p_SelectCFsp1('分店', 'smS')", {}, "P_ID"), QStringList({"LEAF"}));
     exec("update PartBasic set P_StopUse = 1 where P_ID = 'LEAF'");
     EXPECT_EQ(open("select * from p_SelectCFsp1('主仓', 'LEAF')")->RecordCount(), 0);
@@ -88,12 +89,12 @@ TEST_F(SplitBundle, RecipeIsSavedFromTheStagedLinesAndStagedAgainFromIt)
     auto q = open("select * from p_OpenCFsp('CF2', 3)");
     ASSERT_EQ(q->RecordCount(), 2);
     ASSERT_TRUE(q->Locate("P_ID", "STRIP"));
-    EXPECT_EQ(q->FieldByName("sl").AsCurrency(), Money("10"));
-    EXPECT_EQ(q->FieldByName("zsl").AsCurrency(), Money("30"));
+    EXPECT_EQ(q->FieldByName("sl").AsCurrency(), M("10"));
+    EXPECT_EQ(q->FieldByName("zsl").AsCurrency(), M("30"));
     EXPECT_EQ(q->FieldByName("dj").AsCurrency(), Currency());
     EXPECT_EQ(q->FieldByName("P_Name").AsString(), QStringLiteral("阿莫西林 板"));
     ASSERT_TRUE(q->Locate("P_ID", "LEAF"));
-    EXPECT_EQ(q->FieldByName("zsl").AsCurrency(), Money("3"));
+    EXPECT_EQ(q->FieldByName("zsl").AsCurrency(), M("3"));
     EXPECT_EQ(scalar("select count(*) from T_Table where id = 'CF2' and U_Name = '张三'").toInt(), 2);
 
     // saving again replaces only that goods' recipe of that kind
@@ -117,7 +118,7 @@ TEST_F(SplitBundle, StagedLinesComeInTheOrderTheyWereStaged)
     EXPECT_EQ(column("select * from p_OpenCFsp('KB9', 4)", {}, "P_ID"), QStringList({"STRIP", "BOX", "LEAF"}));
     QList<Currency> zsl;
     for (const QString& v : column("select * from p_OpenCFsp('KB9', 4)", {}, "zsl")) zsl << Currency::FromString(v);
-    EXPECT_EQ(zsl, QList<Currency>({Money("8"), Money("4"), Money("2")}));
+    EXPECT_EQ(zsl, QList<Currency>({M("8"), M("4"), M("2")}));
 }
 
 } // namespace

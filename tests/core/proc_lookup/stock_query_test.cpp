@@ -1,12 +1,13 @@
 // Stock queries and the partner histories: p_S_Stock1, p_S_Stock3, p_S_KcMx, p_S_KHSP, p_S_GHSSP.
 
 #include "ProcFixture.h"
+#include "tests/harness/Money.h"
 
 namespace {
 
 using proctest::ProcTest;
 
-Currency Money(const char* text) { return Currency::FromString(QString::fromUtf8(text)); }
+using yytest::M;
 
 class StockQuery : public ProcTest {
 protected:
@@ -34,10 +35,10 @@ TEST_F(StockQuery, StockListSumsTheWarehousesAndSpellsTheQuantityInBothUnits)
     auto all = open("select * from p_S_Stock1(0, '', '', '', '')");
     ASSERT_EQ(all->RecordCount(), 3);
     ASSERT_TRUE(all->Locate("P_ID", "A1"));
-    EXPECT_EQ(all->FieldByName("zsl").AsCurrency(), Money("3.5"));
-    EXPECT_EQ(all->FieldByName("zje").AsCurrency(), Money("76"));           // 2.5 x 20 + 1 x 26
-    EXPECT_EQ(all->FieldByName("cb").AsCurrency(), Money("21.7143"));       // 76 / 3.5
-    EXPECT_EQ(all->FieldByName("xsze").AsCurrency(), Money("126"));
+    EXPECT_EQ(all->FieldByName("zsl").AsCurrency(), M("3.5"));
+    EXPECT_EQ(all->FieldByName("zje").AsCurrency(), M("76"));           // 2.5 x 20 + 1 x 26
+    EXPECT_EQ(all->FieldByName("cb").AsCurrency(), M("21.7143"));       // 76 / 3.5
+    EXPECT_EQ(all->FieldByName("xsze").AsCurrency(), M("126"));
     EXPECT_EQ(all->FieldByName("Unit_SL").AsString(), QStringLiteral("3盒12粒"));
     EXPECT_EQ(all->FieldByName("NoteName").AsString(), QStringLiteral("西药"));
     ASSERT_TRUE(all->Locate("P_ID", "B2"));
@@ -45,7 +46,7 @@ TEST_F(StockQuery, StockListSumsTheWarehousesAndSpellsTheQuantityInBothUnits)
     EXPECT_EQ(all->FieldByName("Unit_SL").AsString(), QStringLiteral("0袋"));
     // a goods whose category is missing from the tree still shows its stock
     ASSERT_TRUE(all->Locate("P_ID", "C3"));
-    EXPECT_EQ(all->FieldByName("zsl").AsCurrency(), Money("4"));
+    EXPECT_EQ(all->FieldByName("zsl").AsCurrency(), M("4"));
 
     // one warehouse, and without the empty rows
     auto main = open("select * from p_S_Stock1(1, '主仓', '', '', '')");
@@ -53,7 +54,7 @@ TEST_F(StockQuery, StockListSumsTheWarehousesAndSpellsTheQuantityInBothUnits)
     for (main->First(); !main->Eof(); main->Next()) ids << main->FieldByName("P_ID").AsString();
     EXPECT_EQ(ids, QStringList({"A1", "C3"}));
     ASSERT_TRUE(main->Locate("P_ID", "A1"));
-    EXPECT_EQ(main->FieldByName("zsl").AsCurrency(), Money("2.5"));
+    EXPECT_EQ(main->FieldByName("zsl").AsCurrency(), M("2.5"));
     EXPECT_EQ(main->FieldByName("Unit_SL").AsString(), QStringLiteral("2盒12粒"));
     // by category list
     EXPECT_EQ(column("select * from p_S_Stock1(0, '', '', :v0, '')", {"'00000002'"}, "P_ID"),
@@ -88,18 +89,18 @@ TEST_F(StockQuery, MovementSummaryWorksTheStockBackFromThePresent)
     };
     for (const auto& [field, value] : expected) {
         SCOPED_TRACE(field);
-        EXPECT_EQ(q->FieldByName(field).AsCurrency(), Money(value));
+        EXPECT_EQ(q->FieldByName(field).AsCurrency(), M(value));
     }
     // the movements after rq2 count only up to rq3
     auto upTo = open("select * from p_S_Stock3('主仓', '', '2024-01-05', '2024-01-31', '2024-02-01', '')");
     ASSERT_TRUE(upTo->Locate("P_ID", "A1"));
-    EXPECT_EQ(upTo->FieldByName("qmsl").AsCurrency(), Money("30"));
+    EXPECT_EQ(upTo->FieldByName("qmsl").AsCurrency(), M("30"));
     // all warehouses: the other warehouse's purchase is in the period, but no stock row holds it
     auto all = open("select * from p_S_Stock3('', 'A1', '2024-01-01', '2024-01-31', '', '')");
     ASSERT_EQ(all->RecordCount(), 1);
-    EXPECT_EQ(all->FieldByName("cgsl").AsCurrency(), Money("70"));
-    EXPECT_EQ(all->FieldByName("qcjzsl").AsCurrency(), Money("20"));
-    EXPECT_EQ(all->FieldByName("rkzsl").AsCurrency(), Money("92"));
+    EXPECT_EQ(all->FieldByName("cgsl").AsCurrency(), M("70"));
+    EXPECT_EQ(all->FieldByName("qcjzsl").AsCurrency(), M("20"));
+    EXPECT_EQ(all->FieldByName("rkzsl").AsCurrency(), M("92"));
 }
 
 TEST_F(StockQuery, GoodsMovementDetailListsOneGoodsInWrittenOrder)
@@ -114,7 +115,7 @@ TEST_F(StockQuery, GoodsMovementDetailListsOneGoodsInWrittenOrder)
     for (q->First(); !q->Eof(); q->Next()) ids << q->FieldByName("Auto_ID").AsString();
     EXPECT_EQ(ids, QStringList({QString::number(a), QString::number(b)}));
     q->Last();
-    EXPECT_EQ(q->FieldByName("zje").AsCurrency(), Money("20"));
+    EXPECT_EQ(q->FieldByName("zje").AsCurrency(), M("20"));
     EXPECT_EQ(q->FieldByName("P_Name").AsString(), QStringLiteral("阿莫西林胶囊"));
     EXPECT_EQ(column("select * from p_S_KcMx('', 'A1', '', '', 4)", {}, "id"), QStringList({"CK1", "CK2", "CK4"}));
 }
@@ -136,18 +137,18 @@ TEST_F(StockQuery, CustomerAndSupplierHistoriesListTheirOwnLinesNewestFirst)
         for (q->First(); !q->Eof(); q->Next()) dates << q->FieldByName("Date_Time").AsString().left(10);
         EXPECT_EQ(dates, QStringList({"2024-01-12", "2024-01-11", "2024-01-10"}));
         q->Last();
-        EXPECT_EQ(q->FieldByName("dj").AsCurrency(), Money("36"));     // 40 x 0.9
-        EXPECT_EQ(q->FieldByName("zje").AsCurrency(), Money("72"));    // 40 x 2 x 0.9
+        EXPECT_EQ(q->FieldByName("dj").AsCurrency(), M("36"));     // 40 x 0.9
+        EXPECT_EQ(q->FieldByName("zje").AsCurrency(), M("72"));    // 40 x 2 x 0.9
         EXPECT_EQ(q->FieldByName("P_Name").AsString(), QStringLiteral("阿莫西林胶囊"));
         q->First();
-        EXPECT_EQ(q->FieldByName("zje").AsCurrency(), Money("-36"));
+        EXPECT_EQ(q->FieldByName("zje").AsCurrency(), M("-36"));
     }
     EXPECT_EQ(open("select * from p_S_KHSP('无此客户', 4)")->RecordCount(), 0);
 
     auto g = open("select * from p_S_GHSSP('华夏医药', 0)");
     ASSERT_EQ(g->RecordCount(), 2);
-    EXPECT_EQ(g->FieldByName("sl").AsCurrency(), Money("-2"));
-    EXPECT_EQ(g->FieldByName("zje").AsCurrency(), Money("-36"));
+    EXPECT_EQ(g->FieldByName("sl").AsCurrency(), M("-2"));
+    EXPECT_EQ(g->FieldByName("zje").AsCurrency(), M("-36"));
     EXPECT_EQ(open("select * from p_S_GHSSP('人民医院', 0)")->RecordCount(), 1);
 }
 

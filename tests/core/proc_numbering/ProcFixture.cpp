@@ -1,6 +1,6 @@
 #include "ProcFixture.h"
 
-namespace proctest {
+namespace numberingtest {
 
 namespace {
 // Empty text, never NULL, as the edit fields give it.
@@ -71,4 +71,4 @@ QString ProcTest::callError(const QString& sql, const QVariantList& values)
     return QString();
 }
 
-} // namespace proctest
+} // namespace numberingtest

@@ -17,7 +17,7 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace proctest {
+namespace numberingtest {
 
 // Money as the program passes it.
 inline QVariant M(const char* text)
@@ -55,4 +55,4 @@ protected:
     QString callError(const QString& sql, const QVariantList& values = {});
 };
 
-} // namespace proctest
+} // namespace numberingtest

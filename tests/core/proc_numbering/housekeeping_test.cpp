@@ -8,7 +8,7 @@
 #include <QSqlRecord>
 #include <QThread>
 
-namespace proctest {
+namespace numberingtest {
 namespace {
 
 class Housekeeping : public ProcTest {};
@@ -150,4 +150,4 @@ TEST_F(Housekeeping, StatementRunnerRunsProgramTextAndPassesErrorsOn)
 }
 
 } // namespace
-} // namespace proctest
+} // namespace numberingtest

@@ -3,7 +3,7 @@
 
 #include "ProcFixture.h"
 
-namespace proctest {
+namespace numberingtest {
 namespace {
 
 struct Filter {
@@ -148,4 +148,4 @@ TEST_F(Lists, PostedReceiptsAndSalesToReturnAgainst)
 }
 
 } // namespace
-} // namespace proctest
+} // namespace numberingtest

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace proctest {
+namespace numberingtest {
 namespace {
 
 // What a document window does with the answer: one more than the returned sequence,
@@ -168,4 +168,4 @@ TEST_F(Numbering, ConnectionsNumberingAtOnceNeverShareANumber)
 }
 
 } // namespace
-} // namespace proctest
+} // namespace numberingtest

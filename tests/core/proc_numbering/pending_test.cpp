@@ -9,7 +9,7 @@
 #include <atomic>
 #include <thread>
 
-namespace proctest {
+namespace numberingtest {
 namespace {
 
 class Pending : public ProcTest {
@@ -250,4 +250,4 @@ TEST_F(Pending, TakeOverStagesTheTickedLinesWithTheirQuantities)
 }
 
 } // namespace
-} // namespace proctest
+} // namespace numberingtest

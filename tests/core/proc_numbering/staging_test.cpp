@@ -2,7 +2,7 @@
 
 #include "ProcFixture.h"
 
-namespace proctest {
+namespace numberingtest {
 namespace {
 
 class Staging : public ProcTest {
@@ -196,4 +196,4 @@ TEST_F(Staging, BasketMovesIntoTheStagedLinesWithEverythingPicked)
 }
 
 } // namespace
-} // namespace proctest
+} // namespace numberingtest

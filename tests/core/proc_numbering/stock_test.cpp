@@ -5,7 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace proctest {
+namespace numberingtest {
 namespace {
 
 class StockPosting : public ProcTest {
@@ -278,4 +278,4 @@ TEST_F(StockPosting, PriceChecksOfStagedLines)
 }
 
 } // namespace
-} // namespace proctest
+} // namespace numberingtest

@@ -3,16 +3,14 @@
 
 #include "core/stock/StockLots.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/Money.h"
 
 #include <QString>
 #include <gtest/gtest.h>
 
 namespace stocktest {
 
-inline Currency C(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::C;
 
 class LotTest : public yytest::DbTest {
 protected:

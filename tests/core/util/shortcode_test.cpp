@@ -9,7 +9,7 @@
 
 namespace {
 
-QString U(const char* s)
+QString Utf8(const char* s)
 {
     return QString::fromUtf8(s);
 }
@@ -22,7 +22,7 @@ struct Case {
 void expectCodes(const Case* begin, const Case* end, int flags = 0, int maxLength = 50)
 {
     for (const Case* c = begin; c != end; ++c)
-        EXPECT_EQ(MakeShortCode(U(c->text), flags, maxLength), U(c->code)) << c->text;
+        EXPECT_EQ(MakeShortCode(Utf8(c->text), flags, maxLength), Utf8(c->code)) << c->text;
 }
 
 TEST(ShortCode, NamesGiveInitials)
@@ -95,13 +95,13 @@ TEST(ShortCode, CutToTheMaximumLength)
 {
     QString longName;
     for (int i = 0; i < 12; ++i)
-        longName += U("阿莫西林胶囊"); // 72 characters
+        longName += Utf8("阿莫西林胶囊"); // 72 characters
     const QString code = MakeShortCode(longName);
     EXPECT_EQ(code.size(), 50);
     EXPECT_EQ(code, QString(QStringLiteral("AMXLJN").repeated(12)).left(50));
     EXPECT_EQ(MakeShortCode(longName, 0, 5), QStringLiteral("AMXLJ"));
-    EXPECT_EQ(MakeShortCode(U("中国"), ShortCodeWholeSyllables, 7), QStringLiteral("ZHONGGU"));
-    EXPECT_EQ(MakeShortCode(U("中国"), 0, 0), QString());
+    EXPECT_EQ(MakeShortCode(Utf8("中国"), ShortCodeWholeSyllables, 7), QStringLiteral("ZHONGGU"));
+    EXPECT_EQ(MakeShortCode(Utf8("中国"), 0, 0), QString());
 }
 
 TEST(ShortCode, GreekLettersAreTransliterated)
@@ -114,7 +114,7 @@ TEST(ShortCode, GreekLettersAreTransliterated)
     };
     expectCodes(std::begin(cases), std::end(cases));
     // Whole syllables change nothing for Greek letters.
-    EXPECT_EQ(MakeShortCode(U("θψ"), ShortCodeWholeSyllables), QStringLiteral("THPS"));
+    EXPECT_EQ(MakeShortCode(Utf8("θψ"), ShortCodeWholeSyllables), QStringLiteral("THPS"));
 }
 
 TEST(ShortCode, NumberedSignsOfRowA2)
@@ -139,7 +139,7 @@ TEST(ShortCode, NumberedSignsOfRowA2)
         {"\xA2\xE5", "1", 0}, {"\xA2\xEE", "10", 0}, {"\xA2\xE2\xA2\xD9", "101", 0},
     };
     for (const auto& b : bytes)
-        EXPECT_EQ(MakeShortCodeGbk(QByteArray(b.gbk), b.flags), U(b.code))
+        EXPECT_EQ(MakeShortCodeGbk(QByteArray(b.gbk), b.flags), Utf8(b.code))
             << QByteArray(b.gbk).toHex().toStdString() << " flags " << b.flags;
 }
 
@@ -156,27 +156,27 @@ TEST(ShortCode, ReadingsOfCommonCharacters)
         {"咳", "\xBF\xC8", "KE"},    {"参", "\xB2\xCE", "SHEN"}, {"女", "\xC5\xAE", "NV"},  {"绿", "\xC2\xCC", "LV"},
     };
     for (const auto& r : readings) {
-        EXPECT_EQ(ShortCodeGbkBytes(U(r.ch)), QByteArray(r.gbk)) << r.ch;
-        EXPECT_EQ(MakeShortCode(U(r.ch), ShortCodeWholeSyllables), U(r.syllable)) << r.ch;
-        EXPECT_EQ(MakeShortCode(U(r.ch)), U(r.syllable).left(1)) << r.ch;
+        EXPECT_EQ(ShortCodeGbkBytes(Utf8(r.ch)), QByteArray(r.gbk)) << r.ch;
+        EXPECT_EQ(MakeShortCode(Utf8(r.ch), ShortCodeWholeSyllables), Utf8(r.syllable)) << r.ch;
+        EXPECT_EQ(MakeShortCode(Utf8(r.ch)), Utf8(r.syllable).left(1)) << r.ch;
     }
     EXPECT_EQ(QString::fromLatin1(kPinyinSyllables[1]), QStringLiteral("a"));
-    EXPECT_EQ(MakeShortCode(U("阿莫西林"), ShortCodeWholeSyllables), QStringLiteral("AMOXILIN"));
+    EXPECT_EQ(MakeShortCode(Utf8("阿莫西林"), ShortCodeWholeSyllables), QStringLiteral("AMOXILIN"));
 }
 
 TEST(ShortCode, Flags)
 {
     // 2: "?" for a character without a syllable.
-    EXPECT_EQ(MakeShortCode(U("〇号"), ShortCodeMarkUnknown), QStringLiteral("?H"));
-    EXPECT_EQ(MakeShortCode(U("中、国"), ShortCodeMarkUnknown), QStringLiteral("Z?G"));
-    EXPECT_EQ(MakeShortCode(U("😀"), ShortCodeMarkUnknown), QStringLiteral("?"));
-    EXPECT_EQ(MakeShortCode(U("a-b"), ShortCodeMarkUnknown),
+    EXPECT_EQ(MakeShortCode(Utf8("〇号"), ShortCodeMarkUnknown), QStringLiteral("?H"));
+    EXPECT_EQ(MakeShortCode(Utf8("中、国"), ShortCodeMarkUnknown), QStringLiteral("Z?G"));
+    EXPECT_EQ(MakeShortCode(Utf8("😀"), ShortCodeMarkUnknown), QStringLiteral("?"));
+    EXPECT_EQ(MakeShortCode(Utf8("a-b"), ShortCodeMarkUnknown),
               QStringLiteral("AB")); // ASCII is no character without syllable
     // 4: every ASCII character stays.
-    EXPECT_EQ(MakeShortCode(U("a-b 1/2"), ShortCodeKeepSingleByte), QStringLiteral("A-B 1/2"));
-    EXPECT_EQ(MakeShortCode(U("Ａ＋１"), ShortCodeKeepSingleByte), QStringLiteral("A+1"));
+    EXPECT_EQ(MakeShortCode(Utf8("a-b 1/2"), ShortCodeKeepSingleByte), QStringLiteral("A-B 1/2"));
+    EXPECT_EQ(MakeShortCode(Utf8("Ａ＋１"), ShortCodeKeepSingleByte), QStringLiteral("A+1"));
     // 1 and 2 together.
-    EXPECT_EQ(MakeShortCode(U("中〇国"), ShortCodeWholeSyllables | ShortCodeMarkUnknown), QStringLiteral("ZHONG?GUO"));
+    EXPECT_EQ(MakeShortCode(Utf8("中〇国"), ShortCodeWholeSyllables | ShortCodeMarkUnknown), QStringLiteral("ZHONG?GUO"));
 }
 
 TEST(ShortCode, BrokenGbkBytes)

@@ -7,6 +7,8 @@
 #include "core/stock/StockLots.h"
 #include "inventory/OverflowPosting.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/Money.h"
+#include "tests/harness/CostingMethods.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -15,16 +17,13 @@ using namespace inventory;
 
 namespace {
 
-Currency C(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::C;
 
-const QString kWare = QStringLiteral("总仓");
-const QString kFifo = QStringLiteral("先进先出法");
-const QString kAverage = QStringLiteral("加权平均法");
-const QString kManual = QStringLiteral("手工指定法");
-const QString kSheet = QStringLiteral("BY2026121403-0001");
+const QString kOverflowWare = QStringLiteral("总仓");
+using yytest::kFifo;
+using yytest::kAverage;
+using yytest::kManual;
+const QString kOverflowSheet = QStringLiteral("BY2026121403-0001");
 
 class OverflowPostingTest : public yytest::DbTest {
 protected:
@@ -48,7 +47,7 @@ protected:
     {
         exec("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values (:v0, :v1, cast(:v2 as numeric),"
              " cast(:v3 as numeric))",
-             {kWare, pId, QString::fromLatin1(sl), QString::fromLatin1(cb)});
+             {kOverflowWare, pId, QString::fromLatin1(sl), QString::fromLatin1(cb)});
     }
     void stage(const QString& pId, const char* sl, const char* dj, const QString& unit = QStringLiteral("盒"))
     {
@@ -59,13 +58,13 @@ protected:
         l.T_P_Unit = unit;
         l.ph = QStringLiteral("P1");
         l.Useful_Life = QStringLiteral("2028-01-31");
-        docs::StageLine(kSheet, CurrentUserName, l);
+        docs::StageLine(kOverflowSheet, CurrentUserName, l);
     }
     // Posts with a cost dialog that answers from `answers` in turn (nullopt: cancel) and records
     // what it was asked and whether a transaction was open then.
     docs::PostingOutcome post(QList<std::optional<Currency>> answers = {})
     {
-        OverflowPosting p({kSheet, QDate(2026, 12, 14), kWare, QStringLiteral("李四")});
+        OverflowPosting p({kOverflowSheet, QDate(2026, 12, 14), kOverflowWare, QStringLiteral("李四")});
         p.SetManualCostCallback([this, answers](const docs::ManualCostRequest& r) mutable -> std::optional<Currency> {
             asked << r.P_ID + QLatin1Char(' ') + docs::PlainNumber(r.preset);
             if (RmoHelper->InTransaction()) askedInTransaction = true;
@@ -75,8 +74,8 @@ protected:
         return p.Post();
     }
     Currency money(const QString& sql, const QVariantList& values = {}) { return Currency::FromVariant(scalar(sql, values)); }
-    Currency partSl(const QString& pId) { return money("select Part_SL from Stock where P_ID = :v0 and W_Name = :v1", {pId, kWare}); }
-    Currency partCb(const QString& pId) { return money("select Part_CB from Stock where P_ID = :v0 and W_Name = :v1", {pId, kWare}); }
+    Currency partSl(const QString& pId) { return money("select Part_SL from Stock where P_ID = :v0 and W_Name = :v1", {pId, kOverflowWare}); }
+    Currency partCb(const QString& pId) { return money("select Part_CB from Stock where P_ID = :v0 and W_Name = :v1", {pId, kOverflowWare}); }
     int count(const QString& sql, const QVariantList& values = {}) { return scalar(sql, values).toInt(); }
 
     QStringList asked;
@@ -96,9 +95,9 @@ TEST_F(OverflowPostingTest, PostingTable)
                 if (present) stock(g, "5", "2.5");
                 // Every row posts the number anew: a number in the books is refused, so the row before goes.
                 exec("delete from T_Table");
-                exec("delete from StockChange where id = :v0", {kSheet});
-                exec("delete from PJ_RK where id = :v0", {kSheet});
-                exec("delete from PJ_CK where id = :v0", {kSheet});
+                exec("delete from StockChange where id = :v0", {kOverflowSheet});
+                exec("delete from PJ_RK where id = :v0", {kOverflowSheet});
+                exec("delete from PJ_CK where id = :v0", {kOverflowSheet});
                 if (splitOff)
                     stage(g, "250", "0.4", QStringLiteral("把")); // 25 盒 at 4 per 盒
                 else
@@ -108,7 +107,7 @@ TEST_F(OverflowPostingTest, PostingTable)
                 const docs::PostingOutcome o = post({C("3.33333")});
                 ASSERT_TRUE(o.Ok()) << qPrintable(o.message);
                 EXPECT_EQ(count("select count(*) from UseLog"), logs);
-                EXPECT_EQ(count("select count(*) from T_Table where id = :v0", {kSheet}), 0);
+                EXPECT_EQ(count("select count(*) from T_Table where id = :v0", {kOverflowSheet}), 0);
 
                 const bool manual = costing == kManual && !present;
                 EXPECT_EQ(asked, manual ? QStringList{g + QStringLiteral(" 4")} : QStringList());
@@ -119,7 +118,7 @@ TEST_F(OverflowPostingTest, PostingTable)
 
                 auto row = open("select Zt, Ztsm, Sl, Unit_SL, T_SL, KC_sl, Cb, Dj, tcje, W_Name, Personnel_Name,"
                                 " Date_Time, ph, Useful_Life, T_P_Unit from StockChange where id = :v0 and P_ID = :v1",
-                                {kSheet, g});
+                                {kOverflowSheet, g});
                 ASSERT_EQ(row->RecordCount(), 1);
                 EXPECT_EQ(row->FieldByName("Zt").AsInteger(), 10);
                 EXPECT_EQ(row->FieldByName("Ztsm").AsString(), QStringLiteral("商品报溢"));
@@ -175,7 +174,7 @@ TEST_F(OverflowPostingTest, ACancelledCostPostsNothing)
     EXPECT_EQ(asked.size(), 2);
     EXPECT_EQ(count("select count(*) from Stock"), 0);
     EXPECT_EQ(count("select count(*) from StockChange"), 0);
-    EXPECT_EQ(count("select count(*) from T_Table where id = :v0", {kSheet}), 2);
+    EXPECT_EQ(count("select count(*) from T_Table where id = :v0", {kOverflowSheet}), 2);
 }
 
 // The lot of a split-off-unit line holds base units and is costed per base unit: a later
@@ -188,10 +187,10 @@ TEST_F(OverflowPostingTest, ASplitOffLineMakesALotCostedPerBaseUnit)
     EXPECT_EQ(partSl("F"), C("3"));
     RmoHelper->BeginTrans();
     StockLots lots;
-    const LotConsumption c = lots.ConsumeFifo(QStringLiteral("F"), kWare, C("2"), 0, false);
+    const LotConsumption c = lots.ConsumeFifo(QStringLiteral("F"), kOverflowWare, C("2"), 0, false);
     RmoHelper->CommitTrans();
     EXPECT_EQ(c.cost, C("10"));
-    EXPECT_EQ(money("select T_SL from StockChange where id = :v0", {kSheet}), C("1"));
+    EXPECT_EQ(money("select T_SL from StockChange where id = :v0", {kOverflowSheet}), C("1"));
 }
 
 TEST_F(OverflowPostingTest, RefusedSheets)
@@ -222,11 +221,11 @@ TEST_F(OverflowPostingTest, RefusedSheets)
         EXPECT_EQ(o.message, QString::fromUtf8(k.message));
     }
     exec("delete from T_Table");
-    OverflowPosting noWare({kSheet, QDate(2026, 12, 14), QString(), QStringLiteral("李四")});
+    OverflowPosting noWare({kOverflowSheet, QDate(2026, 12, 14), QString(), QStringLiteral("李四")});
     EXPECT_EQ(noWare.Post().message, QStringLiteral("请选择商品信息！"));
     stage("G", "1", "1");
     EXPECT_EQ(noWare.Post().message, QStringLiteral("请选择报溢仓库！"));
-    OverflowPosting noHandler({kSheet, QDate(2026, 12, 14), kWare, QString()});
+    OverflowPosting noHandler({kOverflowSheet, QDate(2026, 12, 14), kOverflowWare, QString()});
     EXPECT_EQ(noHandler.Post().message, QStringLiteral("请选择经办人！"));
     EXPECT_EQ(count("select count(*) from StockChange"), 0);
 }

@@ -40,7 +40,7 @@
 
 namespace {
 
-const QString kWare = QStringLiteral("总仓");
+const QString kWindowWare = QStringLiteral("总仓");
 
 // Records what the windows print and design.
 class RecordingPrints : public PrintDispatch {
@@ -74,7 +74,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         CurrentUserName = QStringLiteral("admin");
         CurrentUserCode = QStringLiteral("01");
-        UserWareList = {kWare, QStringLiteral("门店")};
+        UserWareList = {kWindowWare, QStringLiteral("门店")};
         AllowNegativeStock = false;
         WarnStockShortage = true;
         m_previous = SetPrintDispatch(&prints);
@@ -209,7 +209,7 @@ TEST_F(StockSheetWindows, LossLinesTheShortageListThePostingAndThePrint)
         scan(*w, QString::fromLatin1(code));
         EXPECT_EQ(boxes.texts().last(), QStringLiteral("请先选择仓库！")) << code;
     }
-    choose(w->AdvComboBox1, kWare);
+    choose(w->AdvComboBox1, kWindowWare);
 
     // The barcode's dialog proposes the retail price with loss labels; the batch goods show their lots.
     modal.on(QStringLiteral("F_Temp_Sl_1"), [](QWidget* d) {
@@ -266,7 +266,7 @@ TEST_F(StockSheetWindows, LossLinesTheShortageListThePostingAndThePrint)
     EXPECT_EQ(count("select count(*) from StockChange where id = :v0 and Zt = 9", {sheet}), 2);
     EXPECT_EQ(Currency::FromVariant(scalar("select Part_SL from Stock where P_ID = 'N1'")), Currency::FromInt(-2));
     EXPECT_EQ(prints.calls, QStringList{QStringLiteral("sheet bsd print 2")});
-    EXPECT_EQ(prints.values.value(QStringLiteral("报损仓库")).toString(), kWare);
+    EXPECT_EQ(prints.values.value(QStringLiteral("报损仓库")).toString(), kWindowWare);
     EXPECT_EQ(prints.values.value(QStringLiteral("单号")).toString(), sheet);
     EXPECT_EQ(w->LineCount(), 0);
     EXPECT_NE(w->Sheet().Number(), sheet);
@@ -329,7 +329,7 @@ TEST_F(StockSheetWindows, OverflowAsksTheCostOnceBeforePostingAndACancelPostsNot
 {
     auto w = window<TF_Byd>();
     const QString sheet = w->Sheet().Number();
-    choose(w->AdvComboBox1, kWare);
+    choose(w->AdvComboBox1, kWindowWare);
     choose(w->AdvComboBox2, QStringLiteral("王五"));
     for (const char* qty : {"2", "3"}) {
         modal.on(QStringLiteral("F_Temp_Sl"), [qty](QWidget* d) {
@@ -390,7 +390,7 @@ TEST_F(StockSheetWindows, GridMenusRunTheSheetsCommandsAndOnlyTheTransferForgets
     {
         IniFile ini(DM->SettingsFile());
         for (const char* form : {"F_KC_Change", "F_Bsd", "F_Byd"})
-            ini.WriteString(QString::fromLatin1(form), QStringLiteral("AdvComboBox1"), kWare);
+            ini.WriteString(QString::fromLatin1(form), QStringLiteral("AdvComboBox1"), kWindowWare);
     }
     struct Case {
         const char* cls;
@@ -418,7 +418,7 @@ TEST_F(StockSheetWindows, GridMenusRunTheSheetsCommandsAndOnlyTheTransferForgets
             w = window<TF_Bsd>();
         else
             w = window<TF_Byd>();
-        EXPECT_EQ(w->AdvComboBox1->currentText(), k.remembersWarehouse ? kWare : QString());
+        EXPECT_EQ(w->AdvComboBox1->currentText(), k.remembersWarehouse ? kWindowWare : QString());
         EXPECT_EQ(w->SpeedButton2->toolTip(), QStringLiteral("快捷键F8"));
         EXPECT_EQ(w->SpeedButton3->toolTip(), QStringLiteral("快捷键F9"));
         EXPECT_EQ(w->SpeedButton4->toolTip(), QStringLiteral("快捷键F10"));

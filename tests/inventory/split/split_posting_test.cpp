@@ -8,6 +8,8 @@
 #include "inventory/SplitBundlePosting.h"
 #include "inventory/SplitBundleRules.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/Money.h"
+#include "tests/harness/CostingMethods.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -16,16 +18,13 @@ using namespace inventory;
 
 namespace {
 
-Currency C(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::C;
 
-const QString kMain = QStringLiteral("总仓");
-const QString kShop = QStringLiteral("门店");
-const QString kFifo = QStringLiteral("先进先出法");
-const QString kAverage = QStringLiteral("加权平均法");
-const QString kManual = QStringLiteral("手工指定法");
+const QString kSplitMain = QStringLiteral("总仓");
+const QString kSplitShop = QStringLiteral("门店");
+using yytest::kFifo;
+using yytest::kAverage;
+using yytest::kManual;
 const QDate kDay(2026, 12, 14);
 
 class SplitBundlePostingTest : public yytest::DbTest {
@@ -124,16 +123,16 @@ TEST_F(SplitBundlePostingTest, SplitOfTwoBoxesIntoStripsAndLeaflets)
     goods("BOX", kFifo, true);
     goods("STRIP", kAverage, false, QStringLiteral("板"));
     goods("LEAF", kManual, false, QStringLiteral("张"));
-    stock("BOX", kMain, "8", "30");
-    const int older = lot("BOX", kMain, "28", "3", QStringLiteral("B6"));
-    const int picked = lot("BOX", kMain, "31", "5", QStringLiteral("B7"));
-    stock("STRIP", kShop, "4", "0.5");
-    const int stripLot = lot("STRIP", kShop, "0.4", "4", QStringLiteral("S1"));
+    stock("BOX", kSplitMain, "8", "30");
+    const int older = lot("BOX", kSplitMain, "28", "3", QStringLiteral("B6"));
+    const int picked = lot("BOX", kSplitMain, "31", "5", QStringLiteral("B7"));
+    stock("STRIP", kSplitShop, "4", "0.5");
+    const int stripLot = lot("STRIP", kSplitShop, "0.4", "4", QStringLiteral("S1"));
     const QString doc = NextSplitNo(kDay);
     stage(doc, "STRIP", "10");
     stage(doc, "LEAF", "1");
 
-    SplitPosting p({doc, kDay, kMain, kShop, QStringLiteral("BOX"), 2, picked, QStringLiteral("B7"),
+    SplitPosting p({doc, kDay, kSplitMain, kSplitShop, QStringLiteral("BOX"), 2, picked, QStringLiteral("B7"),
                     QStringLiteral("2027-06-30")});
     QList<docs::ManualCostRequest> asked;
     p.SetManualCostCallback([&](const docs::ManualCostRequest& r) -> std::optional<Currency> {
@@ -146,7 +145,7 @@ TEST_F(SplitBundlePostingTest, SplitOfTwoBoxesIntoStripsAndLeaflets)
 
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].P_ID, QStringLiteral("LEAF"));
-    EXPECT_EQ(asked[0].W_Name, kShop);
+    EXPECT_EQ(asked[0].W_Name, kSplitShop);
     EXPECT_EQ(asked[0].preset, Currency());
 
     EXPECT_EQ(count("select count(*) from StockChange where id = :v0", {doc}), 3);
@@ -159,7 +158,7 @@ TEST_F(SplitBundlePostingTest, SplitOfTwoBoxesIntoStripsAndLeaflets)
     EXPECT_EQ(src->FieldByName("Dj").AsCurrency(), C("30"));
     EXPECT_EQ(src->FieldByName("Cb").AsCurrency(), C("30"));
     EXPECT_EQ(src->FieldByName("KC_sl").AsCurrency(), C("6"));
-    EXPECT_EQ(src->FieldByName("W_Name").AsString(), kMain);
+    EXPECT_EQ(src->FieldByName("W_Name").AsString(), kSplitMain);
     EXPECT_EQ(src->FieldByName("ph").AsString(), QStringLiteral("B7"));
     EXPECT_EQ(src->FieldByName("T_P_Unit").AsString(), QStringLiteral("盒"));
     EXPECT_EQ(src->FieldByName("U_Name").AsString(), QStringLiteral("张三"));
@@ -172,7 +171,7 @@ TEST_F(SplitBundlePostingTest, SplitOfTwoBoxesIntoStripsAndLeaflets)
     EXPECT_EQ(strip->FieldByName("T_SL").AsCurrency(), C("20"));
     EXPECT_EQ(strip->FieldByName("Cb").AsCurrency(), C("0.5"));
     EXPECT_EQ(strip->FieldByName("KC_sl").AsCurrency(), C("24"));
-    EXPECT_EQ(strip->FieldByName("W_Name").AsString(), kShop);
+    EXPECT_EQ(strip->FieldByName("W_Name").AsString(), kSplitShop);
     EXPECT_EQ(strip->FieldByName("T_P_Unit").AsString(), QStringLiteral("板"));
     // the source's batch and expiry, whatever the result's own lots carry
     EXPECT_EQ(strip->FieldByName("ph").AsString(), QStringLiteral("B7"));
@@ -185,19 +184,19 @@ TEST_F(SplitBundlePostingTest, SplitOfTwoBoxesIntoStripsAndLeaflets)
     EXPECT_EQ(leaf->FieldByName("ph").AsString(), QStringLiteral("B7"));
 
     // Stock: the source down at its own cost, the results up keeping or taking theirs.
-    EXPECT_EQ(partSl("BOX", kMain), C("6"));
-    EXPECT_EQ(partCb("BOX", kMain), C("30"));
-    EXPECT_EQ(partSl("STRIP", kShop), C("24"));
-    EXPECT_EQ(partCb("STRIP", kShop), C("0.5"));
-    EXPECT_EQ(partSl("LEAF", kShop), C("2"));
-    EXPECT_EQ(partCb("LEAF", kShop), C("0.12"));
+    EXPECT_EQ(partSl("BOX", kSplitMain), C("6"));
+    EXPECT_EQ(partCb("BOX", kSplitMain), C("30"));
+    EXPECT_EQ(partSl("STRIP", kSplitShop), C("24"));
+    EXPECT_EQ(partCb("STRIP", kSplitShop), C("0.5"));
+    EXPECT_EQ(partSl("LEAF", kSplitShop), C("2"));
+    EXPECT_EQ(partCb("LEAF", kSplitShop), C("0.12"));
     // Lots: only the picked one gave; the results' lots stay as they were and match the stock.
     EXPECT_EQ(lotLeft(picked), C("3"));
     EXPECT_EQ(lotLeft(older), C("3"));
     EXPECT_EQ(lotLeft(stripLot), C("4"));
-    EXPECT_EQ(openLots("BOX", kMain), partSl("BOX", kMain));
-    EXPECT_EQ(openLots("STRIP", kShop), partSl("STRIP", kShop));
-    EXPECT_EQ(openLots("LEAF", kShop), partSl("LEAF", kShop));
+    EXPECT_EQ(openLots("BOX", kSplitMain), partSl("BOX", kSplitMain));
+    EXPECT_EQ(openLots("STRIP", kSplitShop), partSl("STRIP", kSplitShop));
+    EXPECT_EQ(openLots("LEAF", kSplitShop), partSl("LEAF", kSplitShop));
     // what the source row took is recorded for a reversal
     EXPECT_EQ(src->FieldByName("Lot_SL").AsCurrency(), C("2"));
     // no header, no operation log; the staged lines stay for the recipe
@@ -237,14 +236,14 @@ TEST_F(SplitBundlePostingTest, SourceTable)
         AllowNegativeStock = c.allow;
         goods(src, c.from == From::AverageRow ? kAverage : kFifo, c.from == From::Lot);
         goods(res, kAverage);
-        stock(src, kMain, "6", "2");
-        const int b1 = lot(src, kMain, "2", "1", QStringLiteral("B1"));
-        const int b2 = lot(src, kMain, "2", "5", QStringLiteral("B2"));
-        stock(res, kShop, "0", "1");
+        stock(src, kSplitMain, "6", "2");
+        const int b1 = lot(src, kSplitMain, "2", "1", QStringLiteral("B1"));
+        const int b2 = lot(src, kSplitMain, "2", "5", QStringLiteral("B2"));
+        stock(res, kSplitShop, "0", "1");
         const QString doc = NextSplitNo(kDay);
         stage(doc, res, "2");
         const bool byLot = c.from == From::Lot;
-        SplitPosting p({doc, kDay, kMain, kShop, src, c.q, byLot ? b1 : 0, byLot ? QStringLiteral("B1") : QString(),
+        SplitPosting p({doc, kDay, kSplitMain, kSplitShop, src, c.q, byLot ? b1 : 0, byLot ? QStringLiteral("B1") : QString(),
                         QString()});
         const QString before = snapshot();
         const docs::PostingOutcome out = p.Post();
@@ -258,10 +257,10 @@ TEST_F(SplitBundlePostingTest, SourceTable)
             EXPECT_EQ(snapshot(), before);
             continue;
         }
-        EXPECT_EQ(partSl(src, kMain), C("6") - Currency::FromInt(c.q));
-        EXPECT_EQ(partSl(res, kShop), Currency::FromInt(2 * c.q));
-        if (c.from != From::AverageRow) EXPECT_EQ(openLots(src, kMain), partSl(src, kMain));
-        EXPECT_EQ(openLots(res, kShop), partSl(res, kShop));
+        EXPECT_EQ(partSl(src, kSplitMain), C("6") - Currency::FromInt(c.q));
+        EXPECT_EQ(partSl(res, kSplitShop), Currency::FromInt(2 * c.q));
+        if (c.from != From::AverageRow) EXPECT_EQ(openLots(src, kSplitMain), partSl(src, kSplitMain));
+        EXPECT_EQ(openLots(res, kSplitShop), partSl(res, kSplitShop));
     }
 }
 
@@ -271,12 +270,12 @@ TEST_F(SplitBundlePostingTest, ChecksRunAgainOnLockedRows)
 {
     goods("BOX", kAverage, true);
     goods("NEW", kManual);
-    stock("BOX", kMain, "5", "2");
-    const int picked = lot("BOX", kMain, "2", "5", QStringLiteral("B1"));
+    stock("BOX", kSplitMain, "5", "2");
+    const int picked = lot("BOX", kSplitMain, "2", "5", QStringLiteral("B1"));
     const QString doc = NextSplitNo(kDay);
     stage(doc, "NEW", "4");
     {
-        SplitPosting p({doc, kDay, kMain, kShop, QStringLiteral("BOX"), 3, picked, QStringLiteral("B1"), QString()});
+        SplitPosting p({doc, kDay, kSplitMain, kSplitShop, QStringLiteral("BOX"), 3, picked, QStringLiteral("B1"), QString()});
         p.SetManualCostCallback([&](const docs::ManualCostRequest&) -> std::optional<Currency> {
             exec("update StockChange set T_SL = 2 where Auto_ID = :v0", {picked}); // another posting took 3
             return C("1");
@@ -285,7 +284,7 @@ TEST_F(SplitBundlePostingTest, ChecksRunAgainOnLockedRows)
         EXPECT_EQ(out.kind, docs::PostingOutcome::Failed);
         EXPECT_EQ(out.message, QStringLiteral("该商品的库存数量为：2，拆分数量大于库存数量不能拆分！"));
         EXPECT_EQ(count("select count(*) from StockChange where id = :v0", {doc}), 0);
-        EXPECT_EQ(partSl("BOX", kMain), C("5"));
+        EXPECT_EQ(partSl("BOX", kSplitMain), C("5"));
         EXPECT_EQ(lotLeft(picked), C("2"));
         EXPECT_EQ(count("select count(*) from Stock where P_ID = 'NEW'"), 0);
     }
@@ -293,10 +292,10 @@ TEST_F(SplitBundlePostingTest, ChecksRunAgainOnLockedRows)
     // A bundle: a component short by the time the transaction begins.
     goods("KIT", kManual);
     goods("PART", kAverage);
-    stock("PART", kMain, "10", "1");
+    stock("PART", kSplitMain, "10", "1");
     const QString kb = NextBundleNo(kDay);
     stageComponent(kb, "PART", "3");
-    BundlePosting b({kb, kDay, kShop, kMain, QStringLiteral("KIT"), 2});
+    BundlePosting b({kb, kDay, kSplitShop, kSplitMain, QStringLiteral("KIT"), 2});
     b.SetManualCostCallback([&](const docs::ManualCostRequest&) -> std::optional<Currency> {
         exec("update Stock set Part_SL = 5 where P_ID = 'PART'");
         return C("8");
@@ -305,7 +304,7 @@ TEST_F(SplitBundlePostingTest, ChecksRunAgainOnLockedRows)
     EXPECT_EQ(out.kind, docs::PostingOutcome::Failed);
     EXPECT_EQ(out.message, QStringLiteral("下列商品库存数量小于所需数量。\n商品编码：PART  库存数量：5  所需数量：6\n"));
     EXPECT_EQ(count("select count(*) from StockChange where id = :v0", {kb}), 0);
-    EXPECT_EQ(partSl("PART", kMain), C("5"));
+    EXPECT_EQ(partSl("PART", kSplitMain), C("5"));
     EXPECT_EQ(count("select count(*) from Stock where P_ID = 'KIT'"), 0);
 }
 
@@ -316,14 +315,14 @@ TEST_F(SplitBundlePostingTest, CancelledCostPostsNothing)
     goods("BOX", kAverage);
     goods("A", kManual);
     goods("B", kManual);
-    stock("BOX", kMain, "5", "2");
+    stock("BOX", kSplitMain, "5", "2");
     const QString doc = NextSplitNo(kDay);
     stage(doc, "A", "2");
     stage(doc, "B", "2");
     stage(doc, "A", "1"); // asked once per goods
     QSqlDatabase other = secondConnection();
     int asked = 0;
-    SplitPosting p({doc, kDay, kMain, kShop, QStringLiteral("BOX"), 1, 0, QString(), QString()});
+    SplitPosting p({doc, kDay, kSplitMain, kSplitShop, QStringLiteral("BOX"), 1, 0, QString(), QString()});
     p.SetManualCostCallback([&](const docs::ManualCostRequest& r) -> std::optional<Currency> {
         ++asked;
         EXPECT_FALSE(RmoHelper->InTransaction());
@@ -345,7 +344,7 @@ TEST_F(SplitBundlePostingTest, RefusalsChangeNothing)
 {
     goods("BOX", kAverage);
     goods("R", kAverage);
-    stock("BOX", kMain, "5", "2");
+    stock("BOX", kSplitMain, "5", "2");
     const QString doc = NextSplitNo(kDay);
     const QString empty = NextSplitNo(kDay);
     stage(doc, "R", "2");
@@ -354,12 +353,12 @@ TEST_F(SplitBundlePostingTest, RefusalsChangeNothing)
         const char* message;
     };
     const Case cases[] = {
-        {{doc, kDay, "", kShop, "BOX", 1, 0, "", ""}, "请选择拆分仓库！"},
-        {{doc, kDay, kMain, "", "BOX", 1, 0, "", ""}, "请选择存放仓库！"},
-        {{doc, kDay, kMain, kShop, "", 1, 0, "", ""}, "请选择要拆分的药品！"},
-        {{empty, kDay, kMain, kShop, "BOX", 1, 0, "", ""}, "请选择拆分成的药品！"},
-        {{doc, kDay, kMain, kShop, "BOX", 0, 0, "", ""}, "拆分数量必须是大于0的整数！"},
-        {{doc, kDay, kMain, kShop, "R", 1, 0, "", ""}, "拆分商品与被拆商品不能相同！"},
+        {{doc, kDay, "", kSplitShop, "BOX", 1, 0, "", ""}, "请选择拆分仓库！"},
+        {{doc, kDay, kSplitMain, "", "BOX", 1, 0, "", ""}, "请选择存放仓库！"},
+        {{doc, kDay, kSplitMain, kSplitShop, "", 1, 0, "", ""}, "请选择要拆分的药品！"},
+        {{empty, kDay, kSplitMain, kSplitShop, "BOX", 1, 0, "", ""}, "请选择拆分成的药品！"},
+        {{doc, kDay, kSplitMain, kSplitShop, "BOX", 0, 0, "", ""}, "拆分数量必须是大于0的整数！"},
+        {{doc, kDay, kSplitMain, kSplitShop, "R", 1, 0, "", ""}, "拆分商品与被拆商品不能相同！"},
     };
     const QString before = snapshot();
     for (const Case& c : cases) {
@@ -371,11 +370,11 @@ TEST_F(SplitBundlePostingTest, RefusalsChangeNothing)
     }
     // a factor of 0 written into the line
     exec("update T_Table set sl = 0 where id = :v0", {doc});
-    SplitPosting zero({doc, kDay, kMain, kShop, "BOX", 1, 0, "", ""});
+    SplitPosting zero({doc, kDay, kSplitMain, kSplitShop, "BOX", 1, 0, "", ""});
     EXPECT_EQ(zero.Post().message, QStringLiteral("商品[R 药品R]：拆分系数不能为0！"));
     EXPECT_EQ(snapshot(), before);
 
-    BundlePosting b({NextBundleNo(kDay), kDay, kShop, "", "BOX", 1});
+    BundlePosting b({NextBundleNo(kDay), kDay, kSplitShop, "", "BOX", 1});
     EXPECT_EQ(b.Post().message, QStringLiteral("请选择捆绑仓库！"));
 }
 
@@ -387,15 +386,15 @@ TEST_F(SplitBundlePostingTest, BundleShortageChangesNothing)
     goods("P1", kAverage);
     goods("P2", kFifo);
     goods("P3", kAverage);
-    stock("KIT", kShop, "1", "10");
-    stock("P1", kMain, "3", "1");
-    stock("P2", kMain, "20", "1");
+    stock("KIT", kSplitShop, "1", "10");
+    stock("P1", kSplitMain, "3", "1");
+    stock("P2", kSplitMain, "20", "1");
     const QString doc = NextBundleNo(kDay);
     stageComponent(doc, "P1", "2");
     stageComponent(doc, "P2", "1.5");
     stageComponent(doc, "P3", "1");
     const QString before = snapshot();
-    BundlePosting b({doc, kDay, kShop, kMain, "KIT", 2});
+    BundlePosting b({doc, kDay, kSplitShop, kSplitMain, "KIT", 2});
     const docs::PostingOutcome out = b.Post();
     EXPECT_EQ(out.kind, docs::PostingOutcome::Refused);
     EXPECT_EQ(out.message, QStringLiteral("下列商品库存数量小于所需数量。\n"
@@ -416,19 +415,19 @@ TEST_F(SplitBundlePostingTest, ComponentCostingTable)
 {
     AllowNegativeStock = true;
     goods("KIT", kFifo);
-    stock("KIT", kShop, "4", "10");
-    const int kitLot = lot("KIT", kShop, "9", "4");
+    stock("KIT", kSplitShop, "4", "10");
+    const int kitLot = lot("KIT", kSplitShop, "9", "4");
     goods("FIFO", kFifo);
-    stock("FIFO", kMain, "7", "1.5");
-    const int f1 = lot("FIFO", kMain, "1", "2");
-    const int f2 = lot("FIFO", kMain, "2", "5");
+    stock("FIFO", kSplitMain, "7", "1.5");
+    const int f1 = lot("FIFO", kSplitMain, "1", "2");
+    const int f2 = lot("FIFO", kSplitMain, "2", "5");
     goods("BATCH", kAverage, true);
-    stock("BATCH", kMain, "8", "2");
-    const int b1 = lot("BATCH", kMain, "1", "4", QStringLiteral("B1"));
-    const int b2 = lot("BATCH", kMain, "3", "4", QStringLiteral("B2"));
+    stock("BATCH", kSplitMain, "8", "2");
+    const int b1 = lot("BATCH", kSplitMain, "1", "4", QStringLiteral("B1"));
+    const int b2 = lot("BATCH", kSplitMain, "3", "4", QStringLiteral("B2"));
     goods("AVG", kAverage);
-    stock("AVG", kMain, "3", "2.5");
-    const int a1 = lot("AVG", kMain, "2", "3");
+    stock("AVG", kSplitMain, "3", "2.5");
+    const int a1 = lot("AVG", kSplitMain, "2", "3");
     goods("NONE", kManual);
 
     const QString doc = NextBundleNo(kDay);
@@ -436,7 +435,7 @@ TEST_F(SplitBundlePostingTest, ComponentCostingTable)
     stageComponent(doc, "BATCH", "1", b2, QStringLiteral("B2"));
     stageComponent(doc, "AVG", "0.5");
     stageComponent(doc, "NONE", "0.5");
-    BundlePosting b({doc, kDay, kShop, kMain, "KIT", 2});
+    BundlePosting b({doc, kDay, kSplitShop, kSplitMain, "KIT", 2});
     b.SetManualCostCallback([](const docs::ManualCostRequest&) -> std::optional<Currency> {
         ADD_FAILURE() << "the product has a stock row";
         return std::nullopt;
@@ -463,18 +462,18 @@ TEST_F(SplitBundlePostingTest, ComponentCostingTable)
         EXPECT_EQ(r->FieldByName("Dj").AsCurrency(), C(e.cost));
         EXPECT_EQ(r->FieldByName("KC_sl").AsCurrency(), C(e.kcSl));
         EXPECT_EQ(r->FieldByName("ph").AsString(), QString());
-        EXPECT_EQ(r->FieldByName("W_Name").AsString(), kMain);
-        EXPECT_EQ(partSl(e.goods, kMain), C(e.kcSl));
+        EXPECT_EQ(r->FieldByName("W_Name").AsString(), kSplitMain);
+        EXPECT_EQ(partSl(e.goods, kSplitMain), C(e.kcSl));
     }
     EXPECT_EQ(lotLeft(f1), Currency());
     EXPECT_EQ(lotLeft(f2), C("4"));
     EXPECT_EQ(lotLeft(b1), C("4"));
     EXPECT_EQ(lotLeft(b2), C("2"));
     EXPECT_EQ(lotLeft(a1), C("3"));
-    EXPECT_EQ(partCb("FIFO", kMain), C("1.5"));
-    EXPECT_EQ(partCb("NONE", kMain), C("3.5"));
-    EXPECT_EQ(openLots("FIFO", kMain), partSl("FIFO", kMain));
-    EXPECT_EQ(openLots("BATCH", kMain), partSl("BATCH", kMain));
+    EXPECT_EQ(partCb("FIFO", kSplitMain), C("1.5"));
+    EXPECT_EQ(partCb("NONE", kSplitMain), C("3.5"));
+    EXPECT_EQ(openLots("FIFO", kSplitMain), partSl("FIFO", kSplitMain));
+    EXPECT_EQ(openLots("BATCH", kSplitMain), partSl("BATCH", kSplitMain));
     // Each out-going row keeps what its own lots gave, for a reversal; rows of goods that take from
     // no lot keep nothing.
     EXPECT_EQ(scalar("select string_agg(concat_ws(':', s.P_ID, trim_scale(coalesce(s.Lot_SL, 0)),"
@@ -493,10 +492,10 @@ TEST_F(SplitBundlePostingTest, ComponentCostingTable)
     EXPECT_EQ(kit->FieldByName("T_SL").AsCurrency(), Currency());
     EXPECT_EQ(kit->FieldByName("Cb").AsCurrency(), C("10"));
     EXPECT_EQ(kit->FieldByName("KC_sl").AsCurrency(), C("6"));
-    EXPECT_EQ(partSl("KIT", kShop), C("6"));
-    EXPECT_EQ(partCb("KIT", kShop), C("10"));
+    EXPECT_EQ(partSl("KIT", kSplitShop), C("6"));
+    EXPECT_EQ(partCb("KIT", kSplitShop), C("10"));
     // a later first-in-first-out consumption of the product finds only its own lot
-    EXPECT_EQ(openLots("KIT", kShop), C("4"));
+    EXPECT_EQ(openLots("KIT", kSplitShop), C("4"));
     EXPECT_EQ(lotLeft(kitLot), C("4"));
     EXPECT_EQ(count("select count(*) from UseLog"), 0);
 }
@@ -508,8 +507,8 @@ TEST_F(SplitBundlePostingTest, BundleIsAllOrNothing)
 {
     goods("KIT", kManual);
     goods("PART", kFifo);
-    stock("PART", kMain, "5", "1");
-    lot("PART", kMain, "1", "1"); // the lots hold less than the stock
+    stock("PART", kSplitMain, "5", "1");
+    lot("PART", kSplitMain, "1", "1"); // the lots hold less than the stock
     exec("create or replace function yytest_fail() returns trigger language plpgsql as"
          " $$ begin raise exception 'component refused'; end $$");
     exec("create trigger yytest_fail before insert on StockChange for each row"
@@ -522,7 +521,7 @@ TEST_F(SplitBundlePostingTest, BundleIsAllOrNothing)
         return C("7.5");
     };
     {
-        BundlePosting b({doc, kDay, kShop, kMain, "KIT", 3});
+        BundlePosting b({doc, kDay, kSplitShop, kSplitMain, "KIT", 3});
         b.SetManualCostCallback(ask);
         const QString before = snapshot();
         const docs::PostingOutcome out = b.Post();
@@ -531,16 +530,16 @@ TEST_F(SplitBundlePostingTest, BundleIsAllOrNothing)
         EXPECT_EQ(snapshot(), before);
     }
     exec("drop trigger yytest_fail on StockChange");
-    lot("PART", kMain, "2", "4");
-    BundlePosting b({doc, kDay, kShop, kMain, "KIT", 3});
+    lot("PART", kSplitMain, "2", "4");
+    BundlePosting b({doc, kDay, kSplitShop, kSplitMain, "KIT", 3});
     b.SetManualCostCallback(ask);
     const docs::PostingOutcome out = b.Post();
     ASSERT_TRUE(out.Ok()) << out.message.toStdString();
-    EXPECT_EQ(partSl("KIT", kShop), C("3"));
-    EXPECT_EQ(partCb("KIT", kShop), C("7.5"));
+    EXPECT_EQ(partSl("KIT", kSplitShop), C("3"));
+    EXPECT_EQ(partCb("KIT", kSplitShop), C("7.5"));
     EXPECT_EQ(row(doc, 13, "KIT")->FieldByName("Cb").AsCurrency(), C("7.5"));
     EXPECT_EQ(row(doc, 14, "PART")->FieldByName("Cb").AsCurrency(), C("1.6667")); // (1 × 1 + 2 × 2) ÷ 3
-    EXPECT_EQ(openLots("PART", kMain), partSl("PART", kMain));
+    EXPECT_EQ(openLots("PART", kSplitMain), partSl("PART", kSplitMain));
 }
 
 TEST_F(SplitBundlePostingTest, NumbersComeFromTheirOwnCounters)
@@ -556,14 +555,14 @@ TEST_F(SplitBundlePostingTest, NumbersComeFromTheirOwnCounters)
 TEST_F(SplitBundlePostingTest, SplitSourceFirstInFirstOutLeavesAtWhatItsLotsGave)
 {
     goods("BOX", kFifo);
-    stock("BOX", kMain, "6", "1.5");
-    const int older = lot("BOX", kMain, "1", "1");
-    const int newer = lot("BOX", kMain, "2", "5");
+    stock("BOX", kSplitMain, "6", "1.5");
+    const int older = lot("BOX", kSplitMain, "1", "1");
+    const int newer = lot("BOX", kSplitMain, "2", "5");
     goods("STRIP", kAverage, false, QStringLiteral("板"));
-    stock("STRIP", kShop, "4", "0.5");
+    stock("STRIP", kSplitShop, "4", "0.5");
     const QString doc = NextSplitNo(kDay);
     stage(doc, "STRIP", "10");
-    SplitPosting p({doc, kDay, kMain, kShop, QStringLiteral("BOX"), 3, 0, QString(), QString()});
+    SplitPosting p({doc, kDay, kSplitMain, kSplitShop, QStringLiteral("BOX"), 3, 0, QString(), QString()});
     const docs::PostingOutcome out = p.Post();
     ASSERT_TRUE(out.Ok()) << out.message.toStdString();
     auto src = row(doc, 11, "BOX");
@@ -571,7 +570,7 @@ TEST_F(SplitBundlePostingTest, SplitSourceFirstInFirstOutLeavesAtWhatItsLotsGave
     EXPECT_EQ(src->FieldByName("Dj").AsCurrency(), C("1.6667"));
     EXPECT_EQ(lotLeft(older), Currency());
     EXPECT_EQ(lotLeft(newer), C("3"));
-    EXPECT_EQ(partCb("BOX", kMain), C("1.5"));
+    EXPECT_EQ(partCb("BOX", kSplitMain), C("1.5"));
 }
 
 } // namespace

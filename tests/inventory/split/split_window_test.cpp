@@ -17,6 +17,7 @@
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
+#include "tests/harness/Money.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,10 +37,7 @@ namespace {
 const QString kMain = QStringLiteral("总仓");
 const QString kShop = QStringLiteral("门店");
 
-Currency C(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::C;
 
 class SplitBundleWindow : public yytest::SessionTest {
 protected:

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kMain = QStringLiteral("主仓");
+const QString kSummaryMain = QStringLiteral("主仓");
 const QString kOther = QStringLiteral("分仓");
 
 class Summary : public yytest::DbTest {
@@ -26,7 +26,7 @@ protected:
     }
     // A ledger row: kind, line quantity Sl, base quantity Unit_SL (null: none), price 3, discount 0.5,
     // unit cost 2.
-    void move(const QString& id, int zt, const QString& day, const char* sl, int wx = 0, const QString& ware = kMain,
+    void move(const QString& id, int zt, const QString& day, const char* sl, int wx = 0, const QString& ware = kSummaryMain,
               const char* unitSl = nullptr, const char* dj = "3", const char* cb = "2")
     {
         exec("insert into StockChange (id, Zt, P_ID, W_Name, Dj, dzl, Sl, Unit_SL, Cb, Date_Time, wx_zt)"
@@ -111,7 +111,7 @@ TEST_F(Summary, EachKindFillsItsColumnAndRollsBackWhenLater)
             exec("delete from Stock");
             exec("delete from PartBasic");
             goods(QStringLiteral("G"));
-            stock(QStringLiteral("G"), kMain, "100", "1.5");
+            stock(QStringLiteral("G"), kSummaryMain, "100", "1.5");
             move(QStringLiteral("G"), k.zt, p.day, k.sl, k.wx);
             auto q = run(bd);
             ASSERT_EQ(q->RecordCount(), 1);
@@ -150,10 +150,10 @@ TEST_F(Summary, BaseUnitsCostsWarehousesAndFilters)
     goods(QStringLiteral("A1"), QStringLiteral("阿莫西林"));
     goods(QStringLiteral("B1"), QStringLiteral("板蓝根"));
     goods(QStringLiteral("C_1"), QStringLiteral("无库存"));
-    stock(QStringLiteral("A1"), kMain, "30", "1.5");
+    stock(QStringLiteral("A1"), kSummaryMain, "30", "1.5");
     stock(QStringLiteral("A1"), kOther, "10", "3.5");
     // A receipt of one box of 10 at 20 a box; a sale in the other warehouse.
-    move(QStringLiteral("A1"), 2, yesterday, "1", 0, kMain, "10", "20");
+    move(QStringLiteral("A1"), 2, yesterday, "1", 0, kSummaryMain, "10", "20");
     move(QStringLiteral("A1"), 4, today, "4", 0, kOther, "4", "5");
     // Stock without a row in Stock: moved, but no present stock to work back from.
     move(QStringLiteral("B1"), 2, today, "5");
@@ -181,7 +181,7 @@ TEST_F(Summary, BaseUnitsCostsWarehousesAndFilters)
     expectBalanced(*q);
 
     // One warehouse, and "所有仓库" as a list of warehouses.
-    q = run({yesterday, today, kMain, QString(), {}});
+    q = run({yesterday, today, kSummaryMain, QString(), {}});
     ASSERT_TRUE(q->Locate(QStringLiteral("spid"), QStringLiteral("A1")));
     EXPECT_EQ(v(*q, "qmsl"), QStringLiteral("30.0000"));
     EXPECT_EQ(v(*q, "qmje"), QStringLiteral("45.0000"));
@@ -222,7 +222,7 @@ TEST_F(Summary, SplitOffUnitsCountWholePiecesAndABackwardPeriodHasNoMovements)
              {QString::fromLatin1(g.id), QString::fromUtf8(g.splitUnit)});
         for (int i = 0; i < 12; ++i)
             move(QString::fromLatin1(g.id), 4, QStringLiteral("2020-03-%1").arg(1 + i * 2, 2, 10, QLatin1Char('0')), "1", 0,
-                 kMain, "0.0833");
+                 kSummaryMain, "0.0833");
     }
     auto q = run({QStringLiteral("2020-03-01"), QStringLiteral("2020-03-31"), QString(), QString(), {}});
     ASSERT_EQ(q->RecordCount(), 3);
@@ -247,7 +247,7 @@ TEST_F(Summary, AFirstDaysAmountsAddUpToTheClosingStock)
 {
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     goods(QStringLiteral("A1"));
-    stock(QStringLiteral("A1"), kMain, "75", "8.5");
+    stock(QStringLiteral("A1"), kSummaryMain, "75", "8.5");
     exec("insert into StockChange (id, Zt, P_ID, W_Name, Dj, dzl, Sl, Unit_SL, Cb, Date_Time) values"
          " ('RK1', 2, 'A1', '主仓', 8.5, 1, 100, 100, 8.5, :v0),"
          " ('CK1', 4, 'A1', '主仓', 15, 1, 30, 30, 8.5, :v0),"

@@ -6,15 +6,13 @@
 #include "core/dm/Globals.h"
 #include "inventory/CountSheet.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/Money.h"
 
 #include <gtest/gtest.h>
 
 namespace stocktaketest {
 
-inline Currency C(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::C;
 
 inline const QString kWare = QStringLiteral("总仓");
 inline const QString kOther = QStringLiteral("门店");

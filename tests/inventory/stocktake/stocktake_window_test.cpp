@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include "tests/harness/GridTyping.h"
+#include "tests/harness/Money.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -38,10 +39,7 @@ namespace {
 
 const QString kWare = QStringLiteral("总仓");
 
-Currency C(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::C;
 
 class StocktakeWindow : public yytest::SessionTest {
 protected:

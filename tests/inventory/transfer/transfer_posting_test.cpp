@@ -19,17 +19,17 @@ namespace {
 
 using namespace stocksheettest;
 
-const QString kSource = QStringLiteral("总仓");
-const QString kTarget = QStringLiteral("门店");
-const QString kSheet = QStringLiteral("DB2026121403-0001");
+const QString kPostingSource = QStringLiteral("总仓");
+const QString kPostingTarget = QStringLiteral("门店");
+const QString kPostingSheet = QStringLiteral("DB2026121403-0001");
 
 class TransferPostingTest : public StockSheetTest {
 protected:
-    TransferPostingTest() : StockSheetTest(kSheet) {}
+    TransferPostingTest() : StockSheetTest(kPostingSheet) {}
 
     docs::PostingOutcome post()
     {
-        TransferPosting p({kSheet, QDate(2026, 12, 14), kSource, kTarget, QStringLiteral("李四")});
+        TransferPosting p({kPostingSheet, QDate(2026, 12, 14), kPostingSource, kPostingTarget, QStringLiteral("李四")});
         return p.Post();
     }
 };
@@ -58,9 +58,9 @@ TEST_F(TransferPostingTest, PostingTable)
                         goods(g, costing, kind);
                         int second = 0;
                         if (present) {
-                            stock(g, kSource, "50", "2.5");
-                            lot(g, kSource, "2", "20", kind == Kind::Batch ? QStringLiteral("B1") : QString());
-                            second = lot(g, kSource, "3", "30", kind == Kind::Batch ? QStringLiteral("B2") : QString());
+                            stock(g, kPostingSource, "50", "2.5");
+                            lot(g, kPostingSource, "2", "20", kind == Kind::Batch ? QStringLiteral("B1") : QString());
+                            second = lot(g, kPostingSource, "3", "30", kind == Kind::Batch ? QStringLiteral("B2") : QString());
                         }
                         // Batch goods always take a lot; shelf-life goods take the one chosen.
                         const bool chooses = kind == Kind::Batch || (second != 0 && kind == Kind::ShelfLife);
@@ -68,7 +68,7 @@ TEST_F(TransferPostingTest, PostingTable)
                         // Every row posts the number anew: a number in the books is refused, so the
                         // row before goes.
                         exec("delete from T_Table");
-                        exec("delete from StockChange where id = :v0", {kSheet});
+                        exec("delete from StockChange where id = :v0", {kPostingSheet});
                         if (splitOff)
                             stage(g, "250", "0.4", QStringLiteral("把"), chooses ? second : 0, ph);
                         else
@@ -84,16 +84,16 @@ TEST_F(TransferPostingTest, PostingTable)
                         EXPECT_EQ(count("select count(*) from UseLog"), logs);
                         if (!ok) {
                             EXPECT_EQ(o.kind, allow ? docs::PostingOutcome::Failed : docs::PostingOutcome::Refused);
-                            EXPECT_EQ(count("select count(*) from T_Table where id = :v0", {kSheet}), 1);
+                            EXPECT_EQ(count("select count(*) from T_Table where id = :v0", {kPostingSheet}), 1);
                             EXPECT_EQ(count("select count(*) from StockChange where P_ID = :v0", {g}), 0);
                             EXPECT_EQ(count("select count(*) from Stock where P_ID = :v0", {g}), 0);
                             continue;
                         }
-                        EXPECT_EQ(count("select count(*) from T_Table where id = :v0", {kSheet}), 0);
-                        EXPECT_EQ(partSl(g, kSource), present ? C("25") : C("-25"));
-                        EXPECT_EQ(partSl(g, kTarget), C("25"));
+                        EXPECT_EQ(count("select count(*) from T_Table where id = :v0", {kPostingSheet}), 0);
+                        EXPECT_EQ(partSl(g, kPostingSource), present ? C("25") : C("-25"));
+                        EXPECT_EQ(partSl(g, kPostingTarget), C("25"));
                         const Currency c1 = present ? C("2.5") : C("4");
-                        EXPECT_EQ(money("select Part_CB from Stock where P_ID = :v0 and W_Name = :v1", {g, kTarget}), c1);
+                        EXPECT_EQ(money("select Part_CB from Stock where P_ID = :v0 and W_Name = :v1", {g, kPostingTarget}), c1);
 
                         // The target lot costs what the source lots gave for first-in-first-out goods
                         // that are no batch goods; the stock cost otherwise.
@@ -104,11 +104,11 @@ TEST_F(TransferPostingTest, PostingTable)
 
                         auto row = open("select Sl, Unit_SL, KC_sl, Cb, Dj, T_SL, W_Name, Personnel_Name, Date_Time,"
                                         " Ztsm from StockChange where id = :v0 and P_ID = :v1 order by Zt",
-                                        {kSheet, g});
+                                        {kPostingSheet, g});
                         ASSERT_EQ(row->RecordCount(), 2);
                         row->First();
                         EXPECT_EQ(row->FieldByName("Ztsm").AsString(), QStringLiteral("调拔出库"));
-                        EXPECT_EQ(row->FieldByName("W_Name").AsString(), kSource);
+                        EXPECT_EQ(row->FieldByName("W_Name").AsString(), kPostingSource);
                         EXPECT_EQ(row->FieldByName("Sl").AsCurrency(), splitOff ? C("-250") : C("-25"));
                         EXPECT_EQ(row->FieldByName("Unit_SL").AsCurrency(), C("-25"));
                         EXPECT_EQ(row->FieldByName("KC_sl").AsCurrency(), present ? C("25") : C("-25"));
@@ -121,7 +121,7 @@ TEST_F(TransferPostingTest, PostingTable)
                         EXPECT_TRUE(row->FieldByName("Date_Time").AsString().startsWith("2026-12-14 "));
                         row->Next();
                         EXPECT_EQ(row->FieldByName("Ztsm").AsString(), QStringLiteral("调拔入库"));
-                        EXPECT_EQ(row->FieldByName("W_Name").AsString(), kTarget);
+                        EXPECT_EQ(row->FieldByName("W_Name").AsString(), kPostingTarget);
                         EXPECT_EQ(row->FieldByName("Sl").AsCurrency(), splitOff ? C("250") : C("25"));
                         EXPECT_EQ(row->FieldByName("Unit_SL").AsCurrency(), C("25"));
                         EXPECT_EQ(row->FieldByName("T_SL").AsCurrency(), C("25"));
@@ -131,9 +131,9 @@ TEST_F(TransferPostingTest, PostingTable)
 
                         // Lots: consumed goods keep open lots equal to the stock on both sides.
                         const bool consumes = kind != Kind::Plain || costing == kFifo;
-                        EXPECT_EQ(openLots(g, kTarget), C("25"));
+                        EXPECT_EQ(openLots(g, kPostingTarget), C("25"));
                         if (present) {
-                            EXPECT_EQ(openLots(g, kSource), consumes ? C("25") : C("50"));
+                            EXPECT_EQ(openLots(g, kPostingSource), consumes ? C("25") : C("50"));
                             if (chooses) {
                                 EXPECT_EQ(money("select T_SL from StockChange where Auto_ID = :v0", {second}), C("5"));
                             }
@@ -145,11 +145,11 @@ TEST_F(TransferPostingTest, AShortLotOrNoLotRollsBackEverythingAndKeepsTheLines)
 {
     goods("G1", kFifo);
     goods("G2", kAverage, Kind::Batch);
-    stock("G1", kSource, "10", "2");
-    stock("G2", kSource, "10", "2");
-    lot("G1", kSource, "2", "10");
-    const int b = lot("G2", kSource, "2", "4", "B1");
-    lot("G2", kSource, "2", "6", "B1");
+    stock("G1", kPostingSource, "10", "2");
+    stock("G2", kPostingSource, "10", "2");
+    lot("G1", kPostingSource, "2", "10");
+    const int b = lot("G2", kPostingSource, "2", "4", "B1");
+    lot("G2", kPostingSource, "2", "6", "B1");
     struct Case {
         const char* name;
         int tId;
@@ -170,19 +170,19 @@ TEST_F(TransferPostingTest, AShortLotOrNoLotRollsBackEverythingAndKeepsTheLines)
             const docs::PostingOutcome o = post();
             EXPECT_EQ(o.kind, docs::PostingOutcome::Failed);
             EXPECT_EQ(o.message, QString::fromUtf8(k.message));
-            EXPECT_EQ(count("select count(*) from T_Table where id = :v0", {kSheet}), 2);
-            EXPECT_EQ(count("select count(*) from StockChange where id = :v0", {kSheet}), 0);
-            EXPECT_EQ(partSl("G1", kSource), C("10"));
-            EXPECT_EQ(openLots("G1", kSource), C("10"));
-            EXPECT_EQ(count("select count(*) from Stock where W_Name = :v0", {kTarget}), 0);
+            EXPECT_EQ(count("select count(*) from T_Table where id = :v0", {kPostingSheet}), 2);
+            EXPECT_EQ(count("select count(*) from StockChange where id = :v0", {kPostingSheet}), 0);
+            EXPECT_EQ(partSl("G1", kPostingSource), C("10"));
+            EXPECT_EQ(openLots("G1", kPostingSource), C("10"));
+            EXPECT_EQ(count("select count(*) from Stock where W_Name = :v0", {kPostingTarget}), 0);
         }
 }
 
 TEST_F(TransferPostingTest, TwoLinesOfOneGoodsAreSummedAndContinueEachOther)
 {
     goods("G1", kFifo);
-    stock("G1", kSource, "10", "2");
-    lot("G1", kSource, "2", "10");
+    stock("G1", kPostingSource, "10", "2");
+    lot("G1", kPostingSource, "2", "10");
     stage("G1", "6", "2");
     stage("G1", "50", "0.2", QStringLiteral("把")); // 5 盒: 11 > 10
     docs::PostingOutcome o = post();
@@ -194,19 +194,19 @@ TEST_F(TransferPostingTest, TwoLinesOfOneGoodsAreSummedAndContinueEachOther)
     stage("G1", "40", "0.2", QStringLiteral("把"));
     o = post();
     ASSERT_TRUE(o.Ok()) << qPrintable(o.message);
-    auto rows = open("select KC_sl from StockChange where id = :v0 order by Auto_ID", {kSheet});
+    auto rows = open("select KC_sl from StockChange where id = :v0 order by Auto_ID", {kPostingSheet});
     QStringList kc;
     for (rows->First(); !rows->Eof(); rows->Next())
         kc << docs::PlainNumber(rows->FieldByName("KC_sl").AsCurrency());
     EXPECT_EQ(kc, QStringList({"4", "6", "0", "10"}));
-    EXPECT_EQ(openLots("G1", kSource), C("0"));
+    EXPECT_EQ(openLots("G1", kPostingSource), C("0"));
 }
 
 TEST_F(TransferPostingTest, RefusedLinesAndAShortageThatAroseSinceTheCheck)
 {
     goods("G1", kAverage);
     exec("update PartBasic set Unit_Connec = 0 where P_ID = 'G1'");
-    stock("G1", kSource, "10", "2");
+    stock("G1", kPostingSource, "10", "2");
     stage("G1", "0", "2");
     EXPECT_EQ(post().kind, docs::PostingOutcome::Refused);
     exec("delete from T_Table");
@@ -219,17 +219,17 @@ TEST_F(TransferPostingTest, RefusedLinesAndAShortageThatAroseSinceTheCheck)
     // transaction, on the locked row, refuses.
     exec("delete from T_Table");
     stage("G1", "5", "2");
-    const QList<docs::PostingLine> lines = TransferLines(kSheet);
-    EXPECT_TRUE(TransferShortages(lines, kSource, false).isEmpty());
+    const QList<docs::PostingLine> lines = TransferLines(kPostingSheet);
+    EXPECT_TRUE(TransferShortages(lines, kPostingSource, false).isEmpty());
     exec("update Stock set Part_SL = 2 where P_ID = 'G1'");
     struct Late : TransferPosting {
         using TransferPosting::TransferPosting;
         std::optional<QString> Precheck() override { return std::nullopt; } // the window's check passed
-    } late({kSheet, QDate(2026, 12, 14), kSource, kTarget, QStringLiteral("李四")});
+    } late({kPostingSheet, QDate(2026, 12, 14), kPostingSource, kPostingTarget, QStringLiteral("李四")});
     o = late.Post();
     EXPECT_EQ(o.kind, docs::PostingOutcome::Failed);
     EXPECT_EQ(o.message, QStringLiteral("下列商品库存数量小于调出数量。\n商品编码：G1  库存数量：2  调出数量：5"));
-    EXPECT_EQ(partSl("G1", kSource), C("2"));
+    EXPECT_EQ(partSl("G1", kPostingSource), C("2"));
 }
 
 TEST_F(TransferPostingTest, GiveBackOverAPostedTransferRestoresEverySourceLot)
@@ -237,12 +237,12 @@ TEST_F(TransferPostingTest, GiveBackOverAPostedTransferRestoresEverySourceLot)
     goods("F", kFifo);
     goods("S", kAverage, Kind::ShelfLife);
     goods("B", kFifo, Kind::Batch);
-    stock("F", kSource, "30", "2");
-    stock("S", kSource, "30", "2");
-    stock("B", kSource, "30", "2");
-    const std::vector<int> lots = {lot("F", kSource, "1", "10"), lot("F", kSource, "2", "20"),
-                                   lot("S", kSource, "1", "10"), lot("S", kSource, "2", "20"),
-                                   lot("B", kSource, "1", "10", "B1"), lot("B", kSource, "2", "20", "B1")};
+    stock("F", kPostingSource, "30", "2");
+    stock("S", kPostingSource, "30", "2");
+    stock("B", kPostingSource, "30", "2");
+    const std::vector<int> lots = {lot("F", kPostingSource, "1", "10"), lot("F", kPostingSource, "2", "20"),
+                                   lot("S", kPostingSource, "1", "10"), lot("S", kPostingSource, "2", "20"),
+                                   lot("B", kPostingSource, "1", "10", "B1"), lot("B", kPostingSource, "2", "20", "B1")};
     // Earlier sales took some of the newer lots: they have room a newest-first refill would use.
     exec("update StockChange set T_SL = 15 where Auto_ID in (:v0, :v1, :v2)", {lots[1], lots[3], lots[5]});
     std::vector<Currency> before;
@@ -258,7 +258,7 @@ TEST_F(TransferPostingTest, GiveBackOverAPostedTransferRestoresEverySourceLot)
 
     RmoHelper->BeginTrans();
     StockLots l;
-    const LotGiveBack g = l.GiveBack(kSheet);
+    const LotGiveBack g = l.GiveBack(kPostingSheet);
     RmoHelper->CommitTrans();
     EXPECT_EQ(g.givenBack, C("22"));
     EXPECT_EQ(g.notPlaced, C("0"));
@@ -291,23 +291,23 @@ TEST_F(TransferPostingTest, TheSummaryCountsTheTransferAtTheCostItMoved)
         exec("delete from StockChange");
         exec("delete from Lot_Taken");
         goods(QStringLiteral("G"), c.costing);
-        stock(QStringLiteral("G"), kSource, "20", "5.5");
-        lot(QStringLiteral("G"), kSource, "5", "10");
-        lot(QStringLiteral("G"), kSource, "6", "10");
+        stock(QStringLiteral("G"), kPostingSource, "20", "5.5");
+        lot(QStringLiteral("G"), kPostingSource, "5", "10");
+        lot(QStringLiteral("G"), kPostingSource, "6", "10");
         exec("update StockChange set Date_Time = '2026-12-01 09:00:00', Cb = Dj where Date_Time is null");
         stage(QStringLiteral("G"), "10", "6.5");
         const docs::PostingOutcome o = post();
         ASSERT_TRUE(o.Ok()) << qPrintable(o.message);
-        EXPECT_EQ(money("select Dj from StockChange where id = :v0 and Zt = 7", {kSheet}), C("6.5"));
-        EXPECT_EQ(money("select Cb from StockChange where id = :v0 and Zt = 7", {kSheet}), C(c.cb));
-        EXPECT_EQ(money("select Cb from StockChange where id = :v0 and Zt = 8", {kSheet}), C(c.cb));
+        EXPECT_EQ(money("select Dj from StockChange where id = :v0 and Zt = 7", {kPostingSheet}), C("6.5"));
+        EXPECT_EQ(money("select Cb from StockChange where id = :v0 and Zt = 7", {kPostingSheet}), C(c.cb));
+        EXPECT_EQ(money("select Cb from StockChange where id = :v0 and Zt = 8", {kPostingSheet}), C(c.cb));
 
         const struct {
             QString w;
             const char* in;
             const char* out;
             const char* closing;
-        } expected[] = {{kSource, "110.00", c.moved, c.left}, {kTarget, c.moved, "0.00", c.moved}};
+        } expected[] = {{kPostingSource, "110.00", c.moved, c.left}, {kPostingTarget, c.moved, "0.00", c.moved}};
         for (const auto& e : expected) {
             SCOPED_TRACE(e.w.toStdString());
             TMyADOQuery q;

@@ -6,6 +6,7 @@
 #include "inventory/TransferRules.h"
 #include "core/db/TRmoHelper.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/Money.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -14,12 +15,9 @@ using namespace inventory;
 
 namespace {
 
-Currency C(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::C;
 
-const QString kSource = QStringLiteral("总仓");
+const QString kRulesSource = QStringLiteral("总仓");
 
 class TransferRules : public yytest::DbTest {
 protected:
@@ -39,7 +37,7 @@ protected:
     void stock(const QString& id, const char* sl)
     {
         exec("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values (:v0, :v1, cast(:v2 as numeric), 1)",
-             {kSource, id, QString::fromLatin1(sl)});
+             {kRulesSource, id, QString::fromLatin1(sl)});
     }
     void line(const QString& id, const char* sl, const QString& unit = QStringLiteral("盒"))
     {
@@ -127,7 +125,7 @@ TEST_F(TransferRules, ShortagesCountBaseUnitsAndGoodsWithoutAStockRow)
     EXPECT_EQ(TransferBasePrice(lines[0]), C("20"));
     EXPECT_EQ(TransferBasePrice(lines[1]), C("2"));
 
-    const QList<TransferShortage> s = TransferShortages(lines, kSource, false);
+    const QList<TransferShortage> s = TransferShortages(lines, kRulesSource, false);
     ASSERT_EQ(s.size(), 3);
     EXPECT_EQ(s[0].P_ID, "G2");
     EXPECT_EQ(s[0].out, C("6"));
@@ -148,7 +146,7 @@ TEST_F(TransferRules, TheCheckInsideThePostingLocksTheSourceRows)
     stock("G1", "15");
     line("G1", "2");
     RmoHelper->BeginTrans();
-    EXPECT_TRUE(TransferShortages(TransferLines("DB1"), kSource, true).isEmpty());
+    EXPECT_TRUE(TransferShortages(TransferLines("DB1"), kRulesSource, true).isEmpty());
     QSqlDatabase other = secondConnection();
     QSqlQuery q(other);
     EXPECT_FALSE(q.exec("select Part_SL from Stock where P_ID = 'G1' for update nowait"))

@@ -30,8 +30,8 @@
 
 namespace {
 
-const QString kSource = QStringLiteral("总仓");
-const QString kTarget = QStringLiteral("门店");
+const QString kWindowSource = QStringLiteral("总仓");
+const QString kWindowTarget = QStringLiteral("门店");
 
 class TransferWindow : public yytest::SessionTest {
 protected:
@@ -40,7 +40,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         CurrentUserName = QStringLiteral("admin");
         CurrentUserCode = QStringLiteral("01");
-        UserWareList = {kSource, kTarget};
+        UserWareList = {kWindowSource, kWindowTarget};
         AllowNegativeStock = false;
         WarnStockShortage = true;
         exec("insert into WareBasic (id, W_Name) values ('1', '总仓'), ('2', '门店'), ('3', '药房')");
@@ -146,7 +146,7 @@ TEST_F(TransferWindow, BarcodesOfferTheSourceLotsAndTheSaveChecksInOrder)
     }
     EXPECT_EQ(boxes.texts().size(), 3);
 
-    choose(w->AdvComboBox1, kSource);
+    choose(w->AdvComboBox1, kWindowSource);
     stage(*w, "6901", "4");
     stage(*w, "6902", "2", 1); // the second lot, batch P2
     auto line = open("select ph, t_id, Useful_Life, SC_Date from T_Table where id = :v0 and P_ID = 'B1'", {sheet});
@@ -174,9 +174,9 @@ TEST_F(TransferWindow, BarcodesOfferTheSourceLotsAndTheSaveChecksInOrder)
     for (int i = 0; i < 3; ++i)
         boxes.answer(QMessageBox::Ok);
     yytest::keyToFocus(Qt::Key_F5, w.get());
-    choose(w->AdvComboBox4, kSource);
+    choose(w->AdvComboBox4, kWindowSource);
     yytest::keyToFocus(Qt::Key_F5, w.get());
-    choose(w->AdvComboBox4, kTarget);
+    choose(w->AdvComboBox4, kWindowTarget);
     yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(boxes.texts().mid(3), (QStringList{"请选择收货仓库！", "发货仓库与收货仓库不能相同！", "请选择经办人！"}));
     EXPECT_EQ(scalar("select count(*) from StockChange where id = :v0", {sheet}).toInt(), 0);
@@ -186,9 +186,9 @@ TEST_F(TransferWindow, ShortageRefusedOrAskedThenPostedPrintedAndNext)
 {
     auto w = window();
     const QString sheet = w->Sheet().Number();
-    choose(w->AdvComboBox1, kSource);
+    choose(w->AdvComboBox1, kWindowSource);
     stage(*w, "6901", "12"); // 12 > 10 on hand
-    choose(w->AdvComboBox4, kTarget);
+    choose(w->AdvComboBox4, kWindowTarget);
     choose(w->AdvComboBox2, QStringLiteral("王五"));
 
     boxes.answer(QMessageBox::Ok);
@@ -244,9 +244,9 @@ TEST_F(TransferWindow, ThePrintAfterThePostingCarriesTheSheetsRemark)
     SetPrintDispatch(&prints);
     auto w = window();
     const QString sheet = w->Sheet().Number();
-    choose(w->AdvComboBox1, kSource);
+    choose(w->AdvComboBox1, kWindowSource);
     stage(*w, "6901", "2");
-    choose(w->AdvComboBox4, kTarget);
+    choose(w->AdvComboBox4, kWindowTarget);
     choose(w->AdvComboBox2, QStringLiteral("王五"));
     w->AdvEdit12->setText(QStringLiteral("门店补货"));
     EXPECT_TRUE(w->CheckBox2->isChecked());
@@ -260,8 +260,8 @@ TEST_F(TransferWindow, ThePrintAfterThePostingCarriesTheSheetsRemark)
     EXPECT_EQ(prints.documents, 0);
     EXPECT_EQ(prints.values.value(QStringLiteral("备注")).toString(), QStringLiteral("门店补货"));
     EXPECT_EQ(prints.values.value(QStringLiteral("单号")).toString(), sheet);
-    EXPECT_EQ(prints.values.value(QStringLiteral("发货仓库")).toString(), kSource);
-    EXPECT_EQ(prints.values.value(QStringLiteral("收货仓库")).toString(), kTarget);
+    EXPECT_EQ(prints.values.value(QStringLiteral("发货仓库")).toString(), kWindowSource);
+    EXPECT_EQ(prints.values.value(QStringLiteral("收货仓库")).toString(), kWindowTarget);
     EXPECT_EQ(prints.values.value(QStringLiteral("经办人")).toString(), QStringLiteral("王五"));
     EXPECT_EQ(w->LineCount(), 0);
     EXPECT_NE(w->Sheet().Number(), sheet);
@@ -270,7 +270,7 @@ TEST_F(TransferWindow, ThePrintAfterThePostingCarriesTheSheetsRemark)
 TEST_F(TransferWindow, ADateChangeMovesTheLinesToTheNewDaysNumber)
 {
     auto w = window();
-    choose(w->AdvComboBox1, kSource);
+    choose(w->AdvComboBox1, kWindowSource);
     stage(*w, "6901", "1");
     const QDate day = QDate::currentDate().addDays(-3);
     w->DateTimePicker2->setDate(day);

@@ -9,6 +9,7 @@
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
 #include "tests/masterdata/GoodsFixture.h"
+#include "tests/harness/Money.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -18,7 +19,7 @@
 
 namespace {
 
-Currency C(const char* text) { return Currency::FromString(QString::fromLatin1(text)); }
+using yytest::C;
 
 class OpeningStockTest : public yytest::GoodsTest {
 protected:

@@ -2,6 +2,7 @@
 
 #include "core/docs/DocumentNumbers.h"
 #include "tests/masterdata/partners/PartyFixture.h"
+#include "tests/harness/Money.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -10,10 +11,7 @@ namespace {
 
 using PartyStoreTest = yytest::PartyFixture;
 
-Currency M(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::M;
 
 TEST_F(PartyStoreTest, NextCodeOfCustomersAndSuppliers)
 {

@@ -5,13 +5,11 @@
 #include "masterdata/partners/PartyStore.h"
 #include "masterdata/staff/StaffStore.h"
 #include "tests/masterdata/partners/PartyFixture.h"
+#include "tests/harness/Money.h"
 
 namespace {
 
-Currency M(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::M;
 
 class StaffStoreTest : public yytest::PartyFixture {
 protected:

@@ -7,13 +7,9 @@
 #include "members/stored/StoredValue.h"
 #include "platform/sms/SmsGateway.h"
 #include "tests/members/MemberFixture.h"
+#include "tests/harness/Money.h"
 
 namespace yytest {
-
-inline Currency M(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
 
 class StoredValueTest : public MemberFixture {
 protected:

@@ -17,6 +17,7 @@
 #include "tests/harness/PopupMenu.h"
 #include "tests/harness/SessionTest.h"
 #include "tests/harness/Typing.h"
+#include "tests/harness/Money.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -37,10 +38,7 @@
 
 namespace {
 
-Currency C(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::C;
 
 class DocumentCatcher : public PrintDispatch {
 public:

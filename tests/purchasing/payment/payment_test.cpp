@@ -12,6 +12,7 @@
 #include "tests/harness/DbTest.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
+#include "tests/harness/Money.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,10 +26,7 @@
 
 namespace {
 
-Currency C(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::C;
 
 docs::OpenDocument Doc(const char* id, const char* open)
 {

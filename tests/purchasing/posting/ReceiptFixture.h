@@ -6,16 +6,14 @@
 #include "core/docs/Documents.h"
 #include "purchasing/ReceiptPosting.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/Money.h"
 
 #include <QString>
 #include <gtest/gtest.h>
 
 namespace receipttest {
 
-inline Currency C(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::C;
 
 inline const QString kWarehouse = QStringLiteral("总仓");
 

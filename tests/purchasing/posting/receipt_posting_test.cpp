@@ -4,6 +4,7 @@
 #include "ReceiptFixture.h"
 
 #include "core/db/TRmoHelper.h"
+#include "tests/harness/CostingMethods.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,9 +13,9 @@ using namespace receipttest;
 
 namespace {
 
-const QString kFifo = QStringLiteral("先进先出法");
-const QString kAverage = QStringLiteral("加权平均法");
-const QString kManual = QStringLiteral("手工指定法");
+using yytest::kFifo;
+using yytest::kAverage;
+using yytest::kManual;
 
 class ReceiptPostingTest : public ReceiptTest {};
 

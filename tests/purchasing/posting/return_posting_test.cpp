@@ -6,14 +6,15 @@
 
 #include "core/db/TRmoHelper.h"
 #include "purchasing/ReturnPosting.h"
+#include "tests/harness/CostingMethods.h"
 
 using namespace receipttest;
 
 namespace {
 
-const QString kFifo = QStringLiteral("先进先出法");
-const QString kAverage = QStringLiteral("加权平均法");
-const QString kManual = QStringLiteral("手工指定法");
+using yytest::kFifo;
+using yytest::kAverage;
+using yytest::kManual;
 
 class ReturnPostingTest : public ReceiptTest {
 protected:

@@ -4,15 +4,13 @@
 #include "repair/RepairEntry.h"
 #include "repair/ServiceItems.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/Money.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-Currency M(const char* text)
-{
-    return Currency::FromString(QString::fromUtf8(text));
-}
+using yytest::M;
 
 class RepairEntryTest : public yytest::DbTest {
 protected:

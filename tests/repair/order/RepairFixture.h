@@ -6,15 +6,13 @@
 #include "repair/RepairOrder.h"
 #include "repair/RepairPosting.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/Money.h"
 
 #include <gtest/gtest.h>
 
 namespace repairtest {
 
-inline Currency M(const char* text)
-{
-    return Currency::FromString(QString::fromUtf8(text));
-}
+using yytest::M;
 
 inline const QString kW = QStringLiteral("总仓");
 

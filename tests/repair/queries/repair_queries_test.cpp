@@ -17,6 +17,7 @@
 #include "tests/harness/PopupMenu.h"
 #include "tests/harness/SessionTest.h"
 #include "tests/harness/Typing.h"
+#include "tests/harness/Money.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,10 +34,7 @@
 
 namespace {
 
-Currency M(const char* t)
-{
-    return Currency::FromString(QString::fromLatin1(t));
-}
+using yytest::M;
 
 const QDate kDay(2026, 12, 14);
 
@@ -311,7 +309,7 @@ TEST_F(RepairQueriesTest, FilterListsOfferActivePeopleCustomersAndCarTypes)
 
 // ---- The window.
 
-class RecordingPrints : public PrintDispatch {
+class QueryPrints : public PrintDispatch {
 public:
     PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode mode, QWidget*) override
     {
@@ -373,7 +371,7 @@ protected:
 
     QDate m_today;
     QString m_a, m_b;
-    RecordingPrints m_prints;
+    QueryPrints m_prints;
     std::unique_ptr<TF_wx_cx> m_w;
     QTabWidget* m_pages = nullptr;
 };

@@ -6,15 +6,13 @@
 #include "core/dm/Globals.h"
 #include "repair/QuotationStore.h"
 #include "tests/harness/SessionTest.h"
+#include "tests/harness/Money.h"
 
 #include <gtest/gtest.h>
 
 namespace quottest {
 
-inline Currency M(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::M;
 
 class QuotationTest : public yytest::SessionTest {
 protected:

@@ -38,7 +38,7 @@ namespace {
 
 using quottest::M;
 
-class RecordingPrints : public PrintDispatch {
+class QuotationPrints : public PrintDispatch {
 public:
     PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode mode, QWidget*) override
     {
@@ -133,7 +133,7 @@ protected:
 
     yytest::MsgBoxScript boxes;
     yytest::ModalScript m_modal;
-    RecordingPrints m_prints;
+    QuotationPrints m_prints;
 };
 
 TEST_F(QuotationWindows, TheQuotationChecksSavesPrintsAndStartsTheNext)

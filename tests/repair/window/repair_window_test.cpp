@@ -21,6 +21,7 @@
 #include "tests/harness/PopupMenu.h"
 #include "tests/harness/SessionTest.h"
 #include "tests/harness/Typing.h"
+#include "tests/harness/Money.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,10 +44,7 @@
 
 namespace {
 
-Currency M(const char* t)
-{
-    return Currency::FromString(QString::fromLatin1(t));
-}
+using yytest::M;
 
 class RecordingPrints : public PrintDispatch {
 public:

@@ -2,15 +2,13 @@
 // prepayment deducted, in both directions of the money; the header's signs; the balance printed.
 
 #include "sales/exchange/ExchangeRules.h"
+#include "tests/harness/Money.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-Currency M(const char* text)
-{
-    return Currency::FromString(QString::fromUtf8(text));
-}
+using yytest::M;
 
 struct Step {
     enum Kind { Balance, Totals, Received, Discount, Tick, Untick } kind;

@@ -19,6 +19,7 @@
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/SessionTest.h"
 #include "tests/harness/Typing.h"
+#include "tests/harness/Money.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,10 +35,7 @@
 
 namespace {
 
-Currency M(const char* t)
-{
-    return Currency::FromString(QString::fromLatin1(t));
-}
+using yytest::M;
 
 // A value typed into a cell of the grid.
 void editCell(DataGrid* g, int row, int column, double value)

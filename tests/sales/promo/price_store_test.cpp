@@ -5,6 +5,7 @@
 #include "core/upgrade/SchemaUpgrade.h"
 #include "sales/promo/PromoStore.h"
 #include "tests/sales/promo/PromoFixture.h"
+#include "tests/harness/Money.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,10 +16,7 @@ using namespace Promo;
 
 namespace {
 
-Currency C(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::C;
 
 MemberTypeRate Type(const char* name, const char* typeRate, std::optional<Currency> rate = std::nullopt)
 {

@@ -8,6 +8,7 @@
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
 #include "tests/sales/promo/PromoFixture.h"
+#include "tests/harness/Money.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -20,10 +21,7 @@ using namespace Promo;
 
 namespace {
 
-Currency C(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::C;
 
 GiftLine Gift(const char* goods, const char* quantity, const char* remark = "")
 {

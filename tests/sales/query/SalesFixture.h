@@ -10,16 +10,14 @@
 #include "core/stock/StockLots.h"
 #include "sales/sale/SalePosting.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/Money.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
 
 namespace salestest {
 
-inline Currency C(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::C;
 
 inline const QString kW = QStringLiteral("总仓");
 inline const QString kDay = QStringLiteral("2026-12-14");

@@ -14,6 +14,7 @@
 #include "tests/harness/DbTest.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
+#include "tests/harness/Money.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,10 +31,7 @@
 
 namespace {
 
-Currency C(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::C;
 
 const docs::PartySide& customer()
 {

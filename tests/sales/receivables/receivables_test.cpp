@@ -37,10 +37,7 @@ public:
 
 namespace {
 
-Currency C(const char* text)
-{
-    return Currency::FromString(QString::fromLatin1(text));
-}
+using yytest::C;
 
 class Receivables : public yytest::SessionTest {
 protected:
@@ -279,3 +276,4 @@ TEST_F(Receivables, ReceiptDialogThroughTheRegistry)
 } // namespace
 
 #include "receivables_test.moc"
+#include "tests/harness/Money.h"

@@ -15,6 +15,7 @@
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
+#include "tests/harness/Money.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,10 +31,7 @@
 
 namespace {
 
-Currency M(const char* t)
-{
-    return Currency::FromString(QString::fromLatin1(t));
-}
+using yytest::M;
 
 class SaleParking : public yytest::SessionTest {
 protected:

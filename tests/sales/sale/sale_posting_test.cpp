@@ -8,15 +8,13 @@
 #include "core/dm/Globals.h"
 #include "sales/sale/SalePosting.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/Money.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-Currency M(const char* text)
-{
-    return Currency::FromString(QString::fromUtf8(text));
-}
+using yytest::M;
 
 const QString kW = QStringLiteral("总仓");
 

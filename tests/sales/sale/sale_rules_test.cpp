@@ -5,15 +5,13 @@
 #include "core/docs/Documents.h"
 #include "sales/sale/SaleRules.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/Money.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-Currency M(const char* text)
-{
-    return Currency::FromString(QString::fromUtf8(text));
-}
+using yytest::M;
 
 TEST(SaleCommission, EachModePaysOnItsBase)
 {

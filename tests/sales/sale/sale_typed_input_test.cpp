@@ -14,6 +14,7 @@
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/SessionTest.h"
 #include "tests/harness/Typing.h"
+#include "tests/harness/Money.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,10 +25,7 @@
 
 namespace {
 
-Currency M(const char* t)
-{
-    return Currency::FromString(QString::fromLatin1(t));
-}
+using yytest::M;
 
 class SaleTypedInput : public yytest::SessionTest {
 protected:

@@ -28,6 +28,7 @@
 #include "tests/harness/GridTyping.h"
 #include "tests/harness/PriceButton.h"
 #include "tests/harness/Typing.h"
+#include "tests/harness/Money.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,15 +49,9 @@
 
 namespace {
 
-void clickRadio(QRadioButton* b)
-{
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-}
+using yytest::clickRadio;
 
-Currency M(const char* t)
-{
-    return Currency::FromString(QString::fromLatin1(t));
-}
+using yytest::M;
 
 // Records the prints; the sheet print fails as a missing template or a printer error would.
 class FailingPrints : public PrintDispatch {

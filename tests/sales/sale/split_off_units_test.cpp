@@ -13,19 +13,18 @@
 #include "sales/sale/SalePosting.h"
 #include "sales/salesreturn/SalesReturnPosting.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/Money.h"
+#include "tests/harness/CostingMethods.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-Currency M(const char* text)
-{
-    return Currency::FromString(QString::fromUtf8(text));
-}
+using yytest::M;
 
 const QString kW = QStringLiteral("总仓");
-const QString kFifo = QStringLiteral("先进先出法");
-const QString kAverage = QStringLiteral("加权平均法");
+using yytest::kFifo;
+using yytest::kAverage;
 
 class SplitOffUnitsTest : public yytest::DbTest {
 protected:

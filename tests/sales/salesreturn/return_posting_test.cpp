@@ -9,17 +9,15 @@
 #include "sales/sale/SalePosting.h"
 #include "sales/salesreturn/SalesReturnPosting.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/Money.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-Currency M(const char* text)
-{
-    return Currency::FromString(QString::fromUtf8(text));
-}
+using yytest::M;
 
-const QString kW = QStringLiteral("总仓");
+const QString kReturnWarehouse = QStringLiteral("总仓");
 
 class ReturnPostingTest : public yytest::DbTest {
 protected:
@@ -51,7 +49,7 @@ protected:
     {
         exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values (:v0, :v1, cast(:v2 as numeric),"
                             " cast(:v3 as numeric))"),
-             {kW, id, QString::fromUtf8(qty), QString::fromUtf8(cost)});
+             {kReturnWarehouse, id, QString::fromUtf8(qty), QString::fromUtf8(cost)});
     }
     void stage(const char* sl, const char* dj = "12", const QString& unit = QStringLiteral("盒"),
                const char* dzl = "1", const QString& id = QStringLiteral("G"))
@@ -69,11 +67,11 @@ protected:
     {
         exec(QStringLiteral("insert into PJ_CK (id, Date_Time, C_id, C_Name, W_Name, dj_zt, th_zt, YS_je, SS_je, YH_je)"
                             " values (:v0, '2026-12-01 10:00:00', 'K001', '仁和诊所', :v1, 1, :v2, 0, 0, 0)"),
-             {id, kW, thZt});
+             {id, kReturnWarehouse, thZt});
         exec(QStringLiteral("insert into StockChange (id, Zt, P_ID, W_Name, Dj, Cb, Sl, Unit_SL, T_SL, T_P_Unit)"
                             " values (:v0, 4, 'G', :v1, 12, 5, cast(:v2 as numeric), cast(:v2 as numeric),"
                             " cast(:v2 as numeric), '盒')"),
-             {id, kW, QString::fromUtf8(qty)});
+             {id, kReturnWarehouse, QString::fromUtf8(qty)});
     }
 
     // Due = the line total; refunded and discount as given (nullptr: refunded = due).
@@ -318,7 +316,7 @@ TEST_F(ReturnPostingTest, AReturnedLotIsConsumedByALaterSaleAtItsCost)
     s.date = QDate(2026, 12, 14);
     s.customerId = QStringLiteral("K001");
     s.customerName = QStringLiteral("仁和诊所");
-    s.warehouse = kW;
+    s.warehouse = kReturnWarehouse;
     s.employee = QStringLiteral("王芳");
     s.settlement = QStringLiteral("现金");
     docs::DocLine l;
@@ -354,7 +352,7 @@ TEST_F(ReturnPostingTest, APendingReturnSheetIsConsumedByThePosting)
     parked.AddLine(l);
     docs::SheetHeader h;
     h.partyId = QStringLiteral("K001");
-    h.warehouse = kW;
+    h.warehouse = kReturnWarehouse;
     const QString pending = parked.Park(h);
     EXPECT_EQ(count(QStringLiteral("select count(*) from TempSheet where id = :v0 and Zt = 5"), {pending}), 1);
 

@@ -22,6 +22,7 @@
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
+#include "tests/harness/Money.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,15 +41,9 @@
 
 namespace {
 
-Currency M(const char* t)
-{
-    return Currency::FromString(QString::fromLatin1(t));
-}
+using yytest::M;
 
-void clickRadio(QRadioButton* b)
-{
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-}
+using yytest::clickRadio;
 
 class Prints : public PrintDispatch {
 public:

@@ -9,6 +9,7 @@
 #include "shell/acctsets/TF_LinkData.h"
 #include "shell/acctsets/TF_Set_Account.h"
 #include "shell/acctsets/TF_Set_Account_M.h"
+#include "tests/harness/Pictures.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -21,12 +22,6 @@ namespace {
 
 using AccountSetPictures = AcctTest;
 
-void save(QWidget& w, const QString& dir, const QString& name)
-{
-    w.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-    EXPECT_TRUE(w.grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-}
 
 TEST_F(AccountSetPictures, Windows)
 {
@@ -41,26 +36,26 @@ TEST_F(AccountSetPictures, Windows)
         chooser.AddRow(r.DB_Name, r.S_Name, r.DB_Bz);
     TF_Account::AddHandler = [](TF_Account&) {};
     TF_Account::DeleteHandler = [](TF_Account&) {};
-    save(chooser, dir, "TF_Account");
+    yytest::SavePicture(chooser, dir, "TF_Account");
     TF_Account::AddHandler = nullptr;
     TF_Account::DeleteHandler = nullptr;
 
     TF_AccountAddSQL wizard;
     wizard.AdvEdit1->setText("新账套");
     wizard.AdvEdit2->setText("NewSet");
-    save(wizard, dir, "TF_AccountAddSQL_1");
+    yytest::SavePicture(wizard, dir, "TF_AccountAddSQL_1");
     wizard.PageControl1->setCurrentIndex(1);
-    save(wizard, dir, "TF_AccountAddSQL_2");
+    yytest::SavePicture(wizard, dir, "TF_AccountAddSQL_2");
     wizard.Button3Click();
-    save(wizard, dir, "TF_AccountAddSQL_3");
+    yytest::SavePicture(wizard, dir, "TF_AccountAddSQL_3");
 
     TF_Set_Account manage;
-    save(manage, dir, "TF_Set_Account");
+    yytest::SavePicture(manage, dir, "TF_Set_Account");
     TF_Set_Account_M edit;
     edit.SetRow(store().List().first());
-    save(edit, dir, "TF_Set_Account_M");
+    yytest::SavePicture(edit, dir, "TF_Set_Account_M");
     TF_LinkData link;
-    save(link, dir, "TF_LinkData");
+    yytest::SavePicture(link, dir, "TF_LinkData");
 }
 
 } // namespace

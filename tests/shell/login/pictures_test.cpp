@@ -5,6 +5,7 @@
 #include "shell/login/TF_ChangePassword.h"
 #include "shell/login/TF_Login.h"
 #include "tests/shell/login/LoginFixture.h"
+#include "tests/harness/Pictures.h"
 
 #include <QDir>
 #include <QLabel>
@@ -18,12 +19,6 @@ namespace {
 
 using LoginPictures = yytest::LoginTest;
 
-void Save(QWidget& w, const QString& dir, const QString& name)
-{
-    w.show();
-    QTest::qWait(20);
-    EXPECT_TRUE(w.grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-}
 
 TEST_F(LoginPictures, Dialogs)
 {
@@ -34,18 +29,18 @@ TEST_F(LoginPictures, Dialogs)
 
     TF_Login login(LoginHost{});
     login.AdvEdit1->setFocus();
-    Save(login, dir, QStringLiteral("F_Login"));
+    yytest::SavePicture(login, dir, QStringLiteral("F_Login"));
     login.LabelProgress->setText(QStringLiteral("正在升级数据库（第45步，共53步），请稍候……"));
     login.LabelProgress->show();
     login.ProgressBar1->setRange(44, 53);
     login.ProgressBar1->setValue(44);
     login.ProgressBar1->show();
-    Save(login, dir, QStringLiteral("F_Login_upgrade"));
+    yytest::SavePicture(login, dir, QStringLiteral("F_Login_upgrade"));
 
     CurrentUserName = QStringLiteral("张三");
     TF_ChangePassword change;
     change.AdvEdit1->setText(CurrentUserName);
-    Save(change, dir, QStringLiteral("F_ChangePassword"));
+    yytest::SavePicture(change, dir, QStringLiteral("F_ChangePassword"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProtectedSecret.h"
 #include "core/dm/DataChange.h"
+#include "shell/mainwin/HelperPrograms.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/shell/mainwin/MainWinFixture.h"
 

@@ -8,6 +8,7 @@
 #include "shell/nav/ShellWindows.h"
 #include "shell/nav/TF_Often_Custom.h"
 #include "tests/shell/nav/NavFixture.h"
+#include "tests/harness/Pictures.h"
 
 #include <QDir>
 #include <QMenu>
@@ -18,12 +19,6 @@ namespace {
 
 using NavPictures = yytest::NavTest;
 
-void Save(QWidget& w, const QString& dir, const QString& name)
-{
-    w.show();
-    QTest::qWait(20);
-    EXPECT_TRUE(w.grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-}
 
 TEST_F(NavPictures, PagesMenusAndShortcuts)
 {
@@ -42,7 +37,7 @@ TEST_F(NavPictures, PagesMenusAndShortcuts)
     form.resize(1280, 800);
     for (const Nav::PageDef& p : Nav::Pages()) {
         form.ShowNavigationPage(p.instance);
-        Save(form, dir, QStringLiteral("nav_") + p.instance);
+        yytest::SavePicture(form, dir, QStringLiteral("nav_") + p.instance);
     }
     for (QMenu* m : form.menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
         if (m->objectName().isEmpty()) continue; // the menu bar's own overflow menu
@@ -53,7 +48,7 @@ TEST_F(NavPictures, PagesMenusAndShortcuts)
         m->hide();
     }
     Nav::TF_Often_Custom custom;
-    Save(custom, dir, QStringLiteral("F_Often_Custom"));
+    yytest::SavePicture(custom, dir, QStringLiteral("F_Often_Custom"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "shell/rights/TF_Set_UseAdd.h"
 #include "shell/rights/TF_Set_Use_qx.h"
 #include "tests/shell/rights/RightsFixture.h"
+#include "tests/harness/Pictures.h"
 
 #include <QDir>
 #include <QPixmap>
@@ -19,12 +20,6 @@ namespace {
 
 using OperatorPictures = yytest::RightsFixture;
 
-void Save(QWidget& w, const QString& dir, const QString& name)
-{
-    w.show();
-    QTest::qWait(20);
-    EXPECT_TRUE(w.grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-}
 
 TEST_F(OperatorPictures, Windows)
 {
@@ -37,20 +32,20 @@ TEST_F(OperatorPictures, Windows)
     exec(QStringLiteral("update Users set U_Sale='1101' where id='02'"));
 
     TF_Set_Use list;
-    Save(list, dir, QStringLiteral("F_Set_Use"));
+    yytest::SavePicture(list, dir, QStringLiteral("F_Set_Use"));
     TF_Set_UseAdd add;
-    Save(add, dir, QStringLiteral("F_Set_UseAdd"));
+    yytest::SavePicture(add, dir, QStringLiteral("F_Set_UseAdd"));
     TF_Set_UseAdd edit;
     edit.LoadOperator(QStringLiteral("02"));
-    Save(edit, dir, QStringLiteral("F_Set_UseAdd_edit"));
+    yytest::SavePicture(edit, dir, QStringLiteral("F_Set_UseAdd_edit"));
     TF_Set_Use_qx grant;
     grant.LoadOperator(QStringLiteral("02"));
     grant.GroupItem(RightGroup::Sale)->setExpanded(true);
-    Save(grant, dir, QStringLiteral("F_Set_Use_qx_back"));
+    yytest::SavePicture(grant, dir, QStringLiteral("F_Set_Use_qx_back"));
     grant.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
-    Save(grant, dir, QStringLiteral("F_Set_Use_qx_front"));
+    yytest::SavePicture(grant, dir, QStringLiteral("F_Set_Use_qx_front"));
     TF_Popedom box;
-    Save(box, dir, QStringLiteral("F_Popedom"));
+    yytest::SavePicture(box, dir, QStringLiteral("F_Popedom"));
 }
 
 } // namespace

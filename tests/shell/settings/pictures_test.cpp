@@ -9,6 +9,7 @@
 #include "shell/settings/TF_Set_Initialization.h"
 #include "shell/settings/TF_Set_Other.h"
 #include "shell/settings/TF_Set_Parameter.h"
+#include "tests/harness/Pictures.h"
 
 #include <QDir>
 #include <QPixmap>
@@ -18,11 +19,9 @@ namespace {
 
 using SettingsPictures = settingstest::SettingsTest;
 
-void Save(QWidget& w, const QString& dir, const QString& name)
+void SaveAndHide(QWidget& w, const QString& dir, const QString& name)
 {
-    w.show();
-    QTest::qWait(20);
-    EXPECT_TRUE(w.grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    yytest::SavePicture(w, dir, name);
     w.hide();
 }
 
@@ -36,15 +35,15 @@ TEST_F(SettingsPictures, Windows)
          {QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss")});
 
     TF_Set_Other hub;
-    Save(hub, dir, QStringLiteral("F_Set_Other"));
+    SaveAndHide(hub, dir, QStringLiteral("F_Set_Other"));
     TF_Set_Parameter parameters;
-    Save(parameters, dir, QStringLiteral("F_Set_Parameter"));
+    SaveAndHide(parameters, dir, QStringLiteral("F_Set_Parameter"));
     TF_Company company;
-    Save(company, dir, QStringLiteral("F_Company"));
+    SaveAndHide(company, dir, QStringLiteral("F_Company"));
     TF_Set_Initialization init;
-    Save(init, dir, QStringLiteral("F_Set_Initialization"));
+    SaveAndHide(init, dir, QStringLiteral("F_Set_Initialization"));
     TF_Log log;
-    Save(log, dir, QStringLiteral("F_Log"));
+    SaveAndHide(log, dir, QStringLiteral("F_Log"));
 }
 
 } // namespace
