@@ -60,7 +60,7 @@ function(yy_add_test_folder dir)
   list(FILTER srcs INCLUDE REGEX "\\.cpp$")
   list(LENGTH srcs n_srcs)
   if(n_srcs GREATER 1)
-    yy_unity(${name})
+    yy_unity(${name} BATCH 16)
   endif()
   # A test is given 300 s, or YY_TEST_TIMEOUT_<program> where its tests are slow by nature.
   set(timeout 300)

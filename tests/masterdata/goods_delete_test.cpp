@@ -4,7 +4,7 @@
 
 #include "core/db/TRmoHelper.h"
 
-namespace {
+namespace goodstest {
 
 using namespace Goods;
 using yytest::GoodsTest;
@@ -93,4 +93,4 @@ TEST_F(GoodsDeletion, AFailingForcedDeletionLeavesEverything)
     EXPECT_FALSE(RmoHelper->InTransaction());
 }
 
-} // namespace
+} // namespace goodstest

@@ -25,7 +25,7 @@
 #include <QTest>
 #include <QTreeView>
 
-namespace {
+namespace goodstest {
 
 using namespace Goods;
 
@@ -366,4 +366,4 @@ TEST_F(GoodsEditor, TheListEditorRenamesPickListValuesOnly)
     EXPECT_LT(f.ComboBox_P_A_Unit->findText(QStringLiteral("盒")), 0);
 }
 
-} // namespace
+} // namespace goodstest

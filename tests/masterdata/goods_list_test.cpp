@@ -6,7 +6,7 @@
 
 #include <QStandardItemModel>
 
-namespace {
+namespace goodstest {
 
 using namespace Goods;
 
@@ -52,4 +52,4 @@ TEST_F(GoodsList, TheSearchLooksAtEveryCategory)
     EXPECT_EQ(codes(false, {}, QStringLiteral("%")), QStringList{}) << "the text is matched as it is typed";
 }
 
-} // namespace
+} // namespace goodstest

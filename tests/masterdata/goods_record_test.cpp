@@ -4,7 +4,7 @@
 
 #include "core/db/TRmoHelper.h"
 
-namespace {
+namespace goodstest {
 
 using namespace Goods;
 using yytest::GoodsTest;
@@ -283,4 +283,4 @@ TEST_F(NextCode, ACodeThatIsNoNumberGivesNoProposalAndBreaksNoTransaction)
     EXPECT_EQ(count(QStringLiteral("PartBasic"), QStringLiteral("P_ID='00018'")), 1);
 }
 
-} // namespace
+} // namespace goodstest

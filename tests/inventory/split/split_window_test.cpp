@@ -34,8 +34,8 @@
 
 namespace {
 
-const QString kMain = QStringLiteral("总仓");
-const QString kShop = QStringLiteral("门店");
+const QString kSplitWindowMain = QStringLiteral("总仓");
+const QString kSplitWindowShop = QStringLiteral("门店");
 
 using yytest::C;
 
@@ -46,7 +46,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         CurrentUserName = QStringLiteral("admin");
         CurrentUserCode = QStringLiteral("01");
-        UserWareList = {kMain, kShop};
+        UserWareList = {kSplitWindowMain, kSplitWindowShop};
         AllowNegativeStock = false;
         exec("insert into WareBasic (id, W_Name) values ('1', '总仓'), ('2', '门店')");
         // BOX: batch goods in two lots; STRIP stocked in the shop; LEAF nowhere; EMPTY at 0.
@@ -142,7 +142,7 @@ TEST_F(SplitBundleWindow, OpenWithTheirNumbersWarehousesAndRecipeBox)
         EXPECT_EQ(w->objectName(), QStringLiteral("F_KC_Cf"));
         EXPECT_EQ(w->windowTitle(), QStringLiteral("药品拆分"));
         EXPECT_EQ(w->NumberLabel->text(), QStringLiteral("CF") + today + QStringLiteral("01-0001"));
-        EXPECT_EQ(w->AdvComboBox1->currentText(), kMain);
+        EXPECT_EQ(w->AdvComboBox1->currentText(), kSplitWindowMain);
         EXPECT_EQ(w->AdvComboBox2->count(), 2);
         EXPECT_EQ(w->Button1->text(), QStringLiteral("拆分(F5)"));
         EXPECT_EQ(w->AdvEdit2->text(), QStringLiteral("1"));
@@ -337,7 +337,7 @@ TEST_F(SplitBundleWindow, BundleShortageCancelAndPost)
         retype(dlg->AdvEdit1, QStringLiteral("2"));
         QTest::keyClick(dlg, Qt::Key_F5);
     });
-    w->AdvComboBox2->setCurrentIndex(w->AdvComboBox2->findText(kMain));
+    w->AdvComboBox2->setCurrentIndex(w->AdvComboBox2->findText(kSplitWindowMain));
     find(w->AdvEdit3, "STRIP");
     EXPECT_EQ(lineGoods(*w), (QStringList{"STRIP×2.000=4.000"}));
 
@@ -526,7 +526,7 @@ TEST_F(SplitBundleWindow, FindButtonsPickListsBundleRefusalsAndEsc)
         retype(dlg->AdvEdit1, QStringLiteral("2"));
         QTest::keyClick(dlg->AdvEdit1, Qt::Key_Return); // Enter in the box saves
     });
-    w->AdvComboBox2->setCurrentIndex(w->AdvComboBox2->findText(kMain));
+    w->AdvComboBox2->setCurrentIndex(w->AdvComboBox2->findText(kSplitWindowMain));
     find(w->AdvEdit3, "BOX"); // two lots: the list; the second (B2, 5 left) taken with Enter
     ASSERT_TRUE(w->LineList->isVisible());
     QTest::keyClick(w->LineList->Grid->View(), Qt::Key_Down);

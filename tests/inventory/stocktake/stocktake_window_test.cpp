@@ -37,7 +37,7 @@
 
 namespace {
 
-const QString kWare = QStringLiteral("总仓");
+const QString kStocktakeWare = QStringLiteral("总仓");
 
 using yytest::C;
 
@@ -48,7 +48,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         CurrentUserName = QStringLiteral("admin");
         CurrentUserCode = QStringLiteral("01");
-        UserWareList = {kWare, QStringLiteral("门店")};
+        UserWareList = {kStocktakeWare, QStringLiteral("门店")};
         exec("insert into WareBasic (id, W_Name) values ('1', '总仓'), ('2', '门店')");
         exec("insert into PersonnelBasic (Personnel_ID, Personnel_Name, Personnel_Stop) values ('01', '王五', 0),"
              " ('02', '赵六', 1)");
@@ -84,7 +84,7 @@ protected:
     {
         modal.on(QStringLiteral("F_PdNew"), [asBook](QWidget* d) {
             auto* dlg = static_cast<TF_PdNew*>(d);
-            EXPECT_EQ(dlg->ComboBox1->currentText(), kWare);
+            EXPECT_EQ(dlg->ComboBox1->currentText(), kStocktakeWare);
             EXPECT_TRUE(dlg->RadioButton2->isChecked());
             if (!asBook) dlg->RadioButton1->setChecked(true);
             QTest::mouseClick(dlg->Button2, Qt::LeftButton);
@@ -132,7 +132,7 @@ TEST_F(StocktakeWindow, ANewSheetFromTheStockAndTheQuickCount)
     EXPECT_EQ(w->AdvComboBox1->currentIndex(), -1);
 
     newSheet(*w);
-    EXPECT_EQ(w->LabelWare->text(), kWare);
+    EXPECT_EQ(w->LabelWare->text(), kStocktakeWare);
     EXPECT_EQ(w->LabelDate->text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_TRUE(w->LabelNumber->text().startsWith(QStringLiteral("PD") + QDate::currentDate().toString("yyyyMMdd")));
     EXPECT_EQ(w->LabelNumber->text().size(), 16);
@@ -349,7 +349,7 @@ TEST_F(StocktakeWindow, ImportFillsCountsFromASpreadsheet)
     }
     modal.on(QStringLiteral("F_KcPd_in"), [&](QWidget* d) {
         auto* dlg = static_cast<TF_KcPd_in*>(d);
-        EXPECT_EQ(dlg->ComboBox1->currentText(), kWare);
+        EXPECT_EQ(dlg->ComboBox1->currentText(), kStocktakeWare);
         EXPECT_FALSE(dlg->ComboBox1->isEnabled());
         EXPECT_FALSE(dlg->ComboBox2->isEnabled());
         ASSERT_TRUE(dlg->OpenFile(file));

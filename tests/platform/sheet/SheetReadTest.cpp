@@ -3,6 +3,7 @@
 #include "tests/harness/SheetFiles.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/SheetReaders.h"
+#include "tests/harness/SheetCells.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -19,20 +20,8 @@ using CT = Sheet::CellType;
 
 namespace {
 
-struct Expect {
-    int row, col;
-    CT type;
-    QString text;
-};
-
-void checkCells(const Sheet& sheet, const std::vector<Expect>& expected)
-{
-    for (const auto& e : expected) {
-        SCOPED_TRACE(QStringLiteral("row %1 col %2").arg(e.row).arg(e.col).toStdString());
-        EXPECT_EQ(int(sheet.Type(e.row, e.col)), int(e.type));
-        EXPECT_EQ(sheet.Text(e.row, e.col).toStdString(), e.text.toStdString());
-    }
-}
+using fixtures::Expect;
+using fixtures::checkCells;
 
 class SheetFiles : public ::testing::Test {
 protected:

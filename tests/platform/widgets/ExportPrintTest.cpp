@@ -8,6 +8,7 @@
 #include "platform/widgets/GridPrinter.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/PdfText.h"
+#include "tests/harness/SheetCells.h"
 
 #include <QApplication>
 #include <QFile>
@@ -54,20 +55,8 @@ struct Grid {
     }
 };
 
-struct Expect {
-    int row, col;
-    CT type;
-    QString text;
-};
-
-void check(const Sheet& sheet, const std::vector<Expect>& cells)
-{
-    for (const auto& e : cells) {
-        SCOPED_TRACE(QStringLiteral("row %1 col %2").arg(e.row).arg(e.col).toStdString());
-        EXPECT_EQ(int(sheet.Type(e.row, e.col)), int(e.type));
-        EXPECT_EQ(sheet.Text(e.row, e.col).toStdString(), e.text.toStdString());
-    }
-}
+using fixtures::Expect;
+using fixtures::checkCells;
 
 } // namespace
 
@@ -86,7 +75,7 @@ TEST(GridExport, ReadBackGivesTheSameCells)
     ASSERT_TRUE(Sheet::Read(path, sheet, &error)) << error.toStdString();
     EXPECT_EQ(sheet.ColumnCount(), 6);
     EXPECT_EQ(sheet.RowCount(), 5);
-    check(sheet, {
+    checkCells(sheet, {
                      {1, 1, CT::Text, QStringLiteral("金额")},
                      {1, 2, CT::Text, QStringLiteral("药品编码")},
                      {1, 3, CT::Text, QStringLiteral("药品名称")},
@@ -130,7 +119,7 @@ TEST(GridExport, ACountWithItsLabelIsShownAndWrittenAsOneText)
     ASSERT_TRUE(ExportGridToXlsx(&g.grid, path, &error)) << error.toStdString();
     Sheet sheet;
     ASSERT_TRUE(Sheet::Read(path, sheet, &error)) << error.toStdString();
-    check(sheet, {{5, 2, CT::Text, QStringLiteral("记录数：3")}});
+    checkCells(sheet, {{5, 2, CT::Text, QStringLiteral("记录数：3")}});
 }
 
 TEST(GridExport, TwoLevelTitlesAndDates)
@@ -147,7 +136,7 @@ TEST(GridExport, TwoLevelTitlesAndDates)
     ASSERT_TRUE(ExportGridToXlsx(&g.grid, path, &error)) << error.toStdString();
     Sheet sheet;
     ASSERT_TRUE(Sheet::Read(path, sheet, &error)) << error.toStdString();
-    check(sheet, {
+    checkCells(sheet, {
                      {1, 1, CT::Text, QStringLiteral("编码")},
                      {1, 2, CT::Text, QStringLiteral("库存")},
                      // The titles are merged cells; read back, each cell of a merge shows its title.

@@ -17,6 +17,15 @@
 
 namespace salestest {
 
+// The values of one field over every row of q.
+inline QStringList column(TMyADOQuery& q, const char* field)
+{
+    QStringList out;
+    for (q.First(); !q.Eof(); q.Next())
+        out << q.FieldByName(field).AsString();
+    return out;
+}
+
 using yytest::C;
 
 inline const QString kW = QStringLiteral("总仓");

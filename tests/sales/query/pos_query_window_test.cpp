@@ -26,14 +26,6 @@
 namespace salestest {
 namespace {
 
-QStringList column(TMyADOQuery& q, const char* field)
-{
-    QStringList out;
-    for (q.First(); !q.Eof(); q.Next())
-        out << q.FieldByName(field).AsString();
-    return out;
-}
-
 class PosQueryWindow : public SalesTest {
 protected:
     void SetUp() override

@@ -45,14 +45,6 @@ public:
     QStringList documents;
 };
 
-QStringList column(TMyADOQuery& q, const char* field)
-{
-    QStringList out;
-    for (q.First(); !q.Eof(); q.Next())
-        out << q.FieldByName(field).AsString();
-    return out;
-}
-
 class SalesQueryWindow : public SalesTest {
 protected:
     void SetUp() override

@@ -16,7 +16,7 @@ namespace {
 
 using yytest::M;
 
-const QString kW = QStringLiteral("总仓");
+const QString kSaleWarehouse = QStringLiteral("总仓");
 
 class SalePostingTest : public yytest::DbTest {
 protected:
@@ -49,7 +49,7 @@ protected:
     {
         exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values (:v0, :v1, cast(:v2 as numeric),"
                             " cast(:v3 as numeric))"),
-             {kW, id, QString::fromUtf8(qty), QString::fromUtf8(cost)});
+             {kSaleWarehouse, id, QString::fromUtf8(qty), QString::fromUtf8(cost)});
     }
     int lot(const char* dj, const char* qty, const QString& ph, const QString& id = QStringLiteral("G"))
     {
@@ -57,7 +57,7 @@ protected:
                                      " values ('RK-1', 2, :v0, :v1, cast(:v2 as numeric), cast(:v2 as numeric),"
                                      " cast(:v3 as numeric), cast(:v3 as numeric), cast(:v3 as numeric), :v4)"
                                      " returning Auto_ID"),
-                      {id, kW, QString::fromUtf8(dj), QString::fromUtf8(qty), ph})
+                      {id, kSaleWarehouse, QString::fromUtf8(dj), QString::fromUtf8(qty), ph})
             .toInt();
     }
     void stage(const char* sl, const char* dj = "12", const QString& unit = QStringLiteral("盒"), int tId = 0,
@@ -310,10 +310,10 @@ TEST_F(SalePostingTest, ManualCostIsAskedOnlyForHandCostedGoodsWithoutARowInTheW
     s.allowNegativeStock = true;
     ASSERT_TRUE(post(s, {}, M("6.5")).Ok());
     EXPECT_EQ(m_costAsked, QStringList{QStringLiteral("M2")});
-    EXPECT_EQ(value(QStringLiteral("select Part_CB from Stock where P_ID = 'M2' and W_Name = :v0"), {kW}), M("6.5"));
-    EXPECT_EQ(value(QStringLiteral("select Part_CB from Stock where P_ID = 'M1' and W_Name = :v0"), {kW}), M("4"));
-    EXPECT_EQ(value(QStringLiteral("select Part_SL from Stock where P_ID = 'M2' and W_Name = :v0"), {kW}), M("-2"));
-    EXPECT_EQ(value(QStringLiteral("select Part_CB from Stock where P_ID = 'A' and W_Name = :v0"), {kW}), M("12"));
+    EXPECT_EQ(value(QStringLiteral("select Part_CB from Stock where P_ID = 'M2' and W_Name = :v0"), {kSaleWarehouse}), M("6.5"));
+    EXPECT_EQ(value(QStringLiteral("select Part_CB from Stock where P_ID = 'M1' and W_Name = :v0"), {kSaleWarehouse}), M("4"));
+    EXPECT_EQ(value(QStringLiteral("select Part_SL from Stock where P_ID = 'M2' and W_Name = :v0"), {kSaleWarehouse}), M("-2"));
+    EXPECT_EQ(value(QStringLiteral("select Part_CB from Stock where P_ID = 'A' and W_Name = :v0"), {kSaleWarehouse}), M("12"));
 }
 
 // The checks count the stock of the sale's warehouse only; a line whose goods is gone refuses the
