@@ -11,6 +11,7 @@
 #include <QHostAddress>
 #include <QProcess>
 #include <QSettings>
+#include <QStorageInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -45,6 +46,32 @@ int freePort()
 }
 
 QString connFile(const QString& dir) { return dir + QStringLiteral("/conn.ini"); }
+
+// The suite's cluster has its files written and removed thousands of times a run (a database copied
+// for every test and dropped after it): where the machine has a memory file system with room to
+// spare, they live there, DIR/data being a link to them, and go with the cluster when it is stopped.
+const qint64 kMemoryRoomNeeded = qint64(4) << 30;
+
+QString memoryDataDir()
+{
+    const QString shm = QStringLiteral("/dev/shm");
+    const QStorageInfo room(shm);
+    if (!QFileInfo(shm).isDir() || !QFileInfo(shm).isWritable() || !room.isValid() ||
+        room.bytesAvailable() < kMemoryRoomNeeded)
+        return QString();
+    const QString dir = shm + QStringLiteral("/yytest-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    return QDir().mkpath(dir) ? dir : QString();
+}
+
+// Removes the files DIR/data links to, if it is such a link.
+void removeMemoryData(const QString& dir)
+{
+    const QFileInfo data(dir + QStringLiteral("/data"));
+    if (!data.isSymLink()) return;
+    const QString target = data.symLinkTarget();
+    if (target.startsWith(QStringLiteral("/dev/shm/yytest-"))) QDir(target).removeRecursively();
+    QFile::remove(data.absoluteFilePath());
+}
 
 bool readInfo(const QString& dir, ClusterInfo* info)
 {
@@ -146,13 +173,18 @@ int TestCluster::RunAsOwner(const QStringList& command, QString* output, int tim
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-bool TestCluster::Start(const QString& dirIn, QString* error)
+bool TestCluster::Start(const QString& dirIn, QString* error, Place place)
 {
     const QString dir = QDir(dirIn).absolutePath();
     Stop(dir);
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
     chownToPostgres(dir);
+    const QString memory = place == Place::MemoryWhereThereIsRoom ? memoryDataDir() : QString();
+    if (!memory.isEmpty()) {
+        chownToPostgres(memory);
+        if (!QFile::link(memory, dir + QStringLiteral("/data"))) QDir(memory).removeRecursively();
+    }
     ClusterInfo info;
     info.dir = dir;
     const QString bin = BinDir();
@@ -197,11 +229,17 @@ bool TestCluster::Start(const QString& dirIn, QString* error)
 bool TestCluster::Stop(const QString& dirIn)
 {
     const QString dir = QDir(dirIn).absolutePath();
-    if (!QFile::exists(dir + QStringLiteral("/data/postmaster.pid"))) return true;
-    QString out;
-    return RunAsOwner({BinDir() + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), dir + QStringLiteral("/data"),
-                       QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")},
-                      &out) == 0;
+    bool stopped = true;
+    if (QFile::exists(dir + QStringLiteral("/data/postmaster.pid"))) {
+        QString out;
+        stopped = RunAsOwner({BinDir() + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), dir + QStringLiteral("/data"),
+                              QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"),
+                              QStringLiteral("stop")},
+                             &out) == 0;
+    }
+    // A stopped cluster is never started again: its files in memory go with it.
+    if (stopped) removeMemoryData(dir);
+    return stopped;
 }
 
 TestCluster& TestCluster::Instance()

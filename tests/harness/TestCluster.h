@@ -21,8 +21,11 @@ class TestCluster {
 public:
     static TestCluster& Instance();
 
-    // Fixture commands.
-    static bool Start(const QString& dir, QString* error);
+    // Fixture commands. The cluster's files are DIR/data; with MemoryWhereThereIsRoom (the suite's
+    // cluster) a link to a folder in memory (/dev/shm) where the machine has 4 GB free there, which
+    // Stop removes.
+    enum class Place { Disk, MemoryWhereThereIsRoom };
+    static bool Start(const QString& dir, QString* error, Place place = Place::Disk);
     static bool Stop(const QString& dir);
 
     const ClusterInfo& Info() const { return m_info; }
