@@ -155,11 +155,16 @@ struct SeriesWindows {
     double firstPages = -1, lastPages = -1;   // database pages of the whole window; -1 when unknown
 };
 
-// One timed run: post() on the connection whose server process is `server`, its wall and processor
-// milliseconds appended to `wall` and `cpu` (and to `times`, when it is open, as run n of `unit`).
+// The wall and processor milliseconds of one timed run.
+struct RunTimes {
+    double ms;
+    double cpuMs;
+};
+
+// One timed run: post() on the connection whose server process is `server` (its times also written
+// to `times`, when it is open, as run n of `unit`).
 template <typename PostOne>
-double TimedRun(PostOne& post, int server, bool& cpuKnown, std::vector<double>& wall, std::vector<double>& cpu,
-                QFile& times, const std::string& unit, int n)
+RunTimes TimedRun(PostOne& post, int server, bool& cpuKnown, QFile& times, const std::string& unit, int n)
 {
     const qint64 serverBefore = cpuKnown ? ProcessCpuNs(server) : 0;
     const qint64 clientBefore = ThreadCpuNs();
@@ -174,9 +179,15 @@ double TimedRun(PostOne& post, int server, bool& cpuKnown, std::vector<double>& 
     if (times.isOpen())
         times.write(QStringLiteral("%1\t%2\t%3\t%4\n").arg(QString::fromStdString(unit)).arg(n)
                         .arg(ms, 0, 'f', 3).arg(cpuMs, 0, 'f', 3).toUtf8());
-    wall.push_back(ms);
-    cpu.push_back(cpuMs);
-    return ms;
+    return {ms, cpuMs};
+}
+
+// Keeps a run's times in a window.
+inline double Keep(RunTimes r, std::vector<double>& wall, std::vector<double>& cpu)
+{
+    wall.push_back(r.ms);
+    cpu.push_back(r.cpuMs);
+    return r.ms;
 }
 
 // The file every timed run is appended to when YY_SERIES_TIMES names one (closed otherwise).
@@ -237,24 +248,16 @@ void RunPostingSeries(benchmark::State& state, int count, int window, const std:
     const int server = yybench::ServerPid(db);
     w.cpuKnown = yybench::ProcessCpuNs(server) >= 0;
     const yybench::QuietCheckpoints quiet(db);
-    std::vector<double> middle, middleCpu;
     for (auto _ : state) {
         double total = 0;
         for (int n = 0; n < warmUp; ++n) post();
         for (int n = 0; n < count; ++n) {
             if (n == 0) pagesAt[0] = yybench::DatabasePages(db);
             if (n == count - window) pagesAt[2] = yybench::DatabasePages(db);
-            const bool inFirst = n < window, inLast = n >= count - window;
-            auto& wall = inLast ? w.lastEach : inFirst ? w.firstEach : middle;
-            auto& cpu = inLast ? w.lastCpu : inFirst ? w.firstCpu : middleCpu;
-            total += yybench::TimedRun(post, server, w.cpuKnown, wall, cpu, times, unit, n);
-            // A run in both windows (a series no longer than two windows) counts in the first too.
-            if (inFirst && inLast) {
-                w.firstEach.push_back(wall.back());
-                w.firstCpu.push_back(cpu.back());
-            }
-            middle.clear();
-            middleCpu.clear();
+            const yybench::RunTimes r = yybench::TimedRun(post, server, w.cpuKnown, times, unit, n);
+            total += r.ms;
+            if (n < window) yybench::Keep(r, w.firstEach, w.firstCpu);
+            if (n >= count - window) yybench::Keep(r, w.lastEach, w.lastCpu);
             if (n == window - 1) pagesAt[1] = yybench::DatabasePages(db);
             if (n == count - 1) pagesAt[3] = yybench::DatabasePages(db);
         }
@@ -298,11 +301,13 @@ void RunInterleavedSeries(benchmark::State& state, int count, int window, const 
         double total = 0;
         for (int n = 0; n < window; ++n) {
             auto runEarly = [&] {
-                total += yybench::TimedRun(postEarly, earlyServer, w.cpuKnown, w.firstEach, w.firstCpu, times, unit, n);
+                total += yybench::Keep(yybench::TimedRun(postEarly, earlyServer, w.cpuKnown, times, unit, n),
+                                       w.firstEach, w.firstCpu);
             };
             auto runLate = [&] {
-                total += yybench::TimedRun(postLate, lateServer, w.cpuKnown, w.lastEach, w.lastCpu, times, unit,
-                                           count - window + n);
+                total += yybench::Keep(
+                    yybench::TimedRun(postLate, lateServer, w.cpuKnown, times, unit, count - window + n), w.lastEach,
+                    w.lastCpu);
             };
             if (n % 2 == 0) {
                 runEarly();
