@@ -716,7 +716,7 @@ void TDocumentWindow::LinesRead()
     LinesTotalled();
     const int n = q.RawRowCount();
     m_sheet->LinesChanged(n);
-    AdvComboBox1->setEnabled(n == 0);
+    if (m_options.warehouseLocked) AdvComboBox1->setEnabled(n == 0);
     ShowAmounts();
     LinesShown();
 }

@@ -6,7 +6,8 @@
 // The base owns
 //   - the header: party name (AdvEdit1) with its picker (SpeedButton1; Enter, Space or a double
 //     click in the name) and the balance label "我方欠款："/"我方预付：" (BalanceLabel, AdvEdit4);
-//     warehouse (AdvComboBox1, the operator's UserWareList, locked while lines exist); employee
+//     warehouse (AdvComboBox1, the operator's UserWareList, locked while lines exist unless the
+//     window says otherwise: Options::warehouseLocked); employee
 //     (AdvComboBox2) and settlement account (AdvComboBox3) with their add buttons (SpeedButton7,
 //     SpeedButton8: the add dialogs "TF_Set_PersonnelAdd" / "TF_Set_SettlementAdd" opened by name
 //     through the registry); date (DateTimePicker2, behind the window's date right); number
@@ -82,6 +83,9 @@ public:
         QString debtCaption = QStringLiteral("我方欠款：");    // balance >= 0
         QString prepaidCaption = QStringLiteral("我方预付："); // balance < 0, shown negated
         QString warehouseCaption = QStringLiteral("仓库：");
+        // The warehouse cannot change while lines are staged (the lines were taken from its stock);
+        // false: it can be chosen at any time (a window whose lines do not depend on it).
+        bool warehouseLocked = true;
         QString employeeCaption = QStringLiteral("经办人：");
         bool settlement = true;
         QString settlementCaption = QStringLiteral("付款方式：");

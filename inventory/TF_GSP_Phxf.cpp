@@ -1,5 +1,6 @@
 #include "inventory/TF_GSP_Phxf.h"
 #include "appkit/DialogButtons.h"
+#include "appkit/pickers/LineValues.h"
 
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
@@ -65,6 +66,7 @@ TF_GSP_Phxf_Add::TF_GSP_Phxf_Add(const QString& goodsId, const QString& goodsNam
     grid->addWidget(DateTimePicker2, 3, 1);
     Edit1 = new QLineEdit(ph, this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaxLength(kBatchLength); // the lot's column: nothing typed is lost at the save
     grid->addWidget(new QLabel(QStringLiteral("批    号："), this), 4, 0);
     grid->addWidget(Edit1, 4, 1);
     Edit2 = new QLineEdit(remaining.ToString(2), this);

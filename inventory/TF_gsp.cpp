@@ -39,7 +39,9 @@ QStringList TF_gsp::DocumentFiles(const QString& folder)
 {
     QDir dir(folder);
     if (folder.isEmpty() || !dir.exists()) return {};
-    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
+    // Only files the desktop can open: no pipes, sockets or devices, no link to nothing, nothing
+    // this user may not read.
+    dir.setFilter(QDir::Files | QDir::Hidden | QDir::Readable);
     dir.setNameFilters({QStringLiteral("*.doc"), QStringLiteral("*.docx")});
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
     // Name filters of QDir match regardless of case unless told otherwise.

@@ -62,6 +62,7 @@ void TF_P_Purchase::AddGoods()
     picker.SheetId = Sheet().Number();
     picker.SupplierId = PartyId;
     AddSupplierToPicker(picker);
+    picker.ShowPartnerPage(); // the goods this supplier delivered
     picker.SetPriceReadOnly(!HasRight(Right::Purchase_ReceiptPrice));
     picker.SpeedButton6Click();
     GoodsPicking::OpenBasket(*DM->ADOQuery1, Sheet().Number());

@@ -43,6 +43,7 @@ TF_p_DD::TF_p_DD(QWidget* parent)
     s.closeQuestion = QStringLiteral("有商品正在订单中是否确认要退出?");
     s.noWarehouseText = QStringLiteral("请选择仓库！");
     s.noPartyText = QStringLiteral("请选择供货商！");
+    s.warehouseLocked = false; // an order's lines do not depend on the receiving warehouse
     // The price of a line (the dialogs, its cell, the chooser) follows the purchase price right.
     s.priceRight = Right::Purchase_ReceiptPrice;
     s.printKind = DocPrefix::PurchaseOrder;
@@ -91,12 +92,6 @@ bool TF_p_DD::CheckSheet()
     return true;
 }
 
-void TF_p_DD::LinesShown()
-{
-    TOrderWindow::LinesShown();
-    AdvComboBox1->setEnabled(true);
-}
-
 void TF_p_DD::AddGoods()
 {
     for (TDMDataset* d : {&DM->ADOspxx, &DM->ADOQuery1, &DM->ADOQuery2, &DM->ADOQuery3, &DM->ADOSpmx})
@@ -104,6 +99,7 @@ void TF_p_DD::AddGoods()
     TF_SelectSP picker(this);
     picker.SheetId = Sheet().Number();
     picker.SupplierId = PartyId;
+    picker.ShowPartnerPage(); // the goods this supplier delivered
     if (!AdvEdit1->text().isEmpty())
         picker.setWindowTitle(picker.windowTitle() + QStringLiteral("(供货商：") + AdvEdit1->text() + QLatin1Char(')'));
     picker.SetPriceReadOnly(!HasRight(Right::Purchase_ReceiptPrice));

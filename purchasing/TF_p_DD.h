@@ -30,7 +30,4 @@ protected:
     void ChooseParty() override;
     bool CheckSheet() override;
     void AddGoods() override;
-    // The receiving warehouse stays open to change while lines are staged: an order's lines do
-    // not depend on it.
-    void LinesShown() override;
 };

@@ -415,6 +415,7 @@ void RepairLinesPanel::AddServices()
     picker.SheetId = m_o.number();
     picker.SetFeeReadOnly(!m_o.feesEditable);
     picker.SpeedButton6Click();
+    picker.OpenBasket();
     if (picker.exec() != QDialog::Accepted) return;
     try {
         ReloadServices(-1);

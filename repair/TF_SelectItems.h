@@ -1,8 +1,10 @@
 #pragma once
 // "选择维修项目": the service picker of the repair order and the quotation. The caller sets SheetId
 // (its number), may take away the labour-fee right (SetFeeReadOnly: the rate box disabled, the
-// basket's fee column read-only), runs the search once (SpeedButton6Click) and shows it; on OK the
-// chosen lines are staged under SheetId as service lines and the caller re-reads its list.
+// basket's fee column read-only), runs the search once (SpeedButton6Click), opens the basket of
+// SheetId (OpenBasket: the lines chosen in an earlier visit that ended without 保存 are still in it)
+// and shows it; on OK the basket is staged under SheetId as service lines and the caller re-reads
+// its list.
 //
 // The item list is searched by code, name or short code; "选中" (F8, Enter or a double click on the
 // list, Space in the search box) opens the line panel with the item's hours and rate; "确定" puts
@@ -38,6 +40,8 @@ public:
     void AddItemClick();      // 新增
     bool SaveClick();         // 保存
     void DeleteBasketClick(); // 删除该项目
+    // Re-reads the basket of SheetId; the cursor on the line with that Auto_ID (-1: the last).
+    void OpenBasket(int autoId = 0);
 
     QLineEdit* AdvEdit1 = nullptr; // search
     DataGrid* DBGridEh1 = nullptr; // items
@@ -55,7 +59,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void OpenBasket(int autoId = 0);
     void ShowFee();
     bool BasketEdited(int sourceRow, const QString& field, const QVariant& value);
 

@@ -1,4 +1,5 @@
 #include "appkit/dialogs/LotDialogs.h"
+#include "appkit/pickers/LineValues.h"
 
 #include <QDateEdit>
 #include <QDoubleValidator>
@@ -174,6 +175,7 @@ TFph::TFph(QWidget* parent)
     AddRow(LabelledRow(QStringLiteral("生产日期："), DateTimePicker1, this));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaxLength(kBatchLength);
     AddRow(LabelledRow(QStringLiteral("生产批号："), Edit1, this));
     DateTimePicker2 = MakeDate("DateTimePicker2", this);
     AddRow(LabelledRow(QStringLiteral("有效期至："), DateTimePicker2, this));

@@ -156,7 +156,7 @@ TLineDialog::TLineDialog(const QString& formName, const QString& groupCaption, Q
     RemarkEdit = new QLineEdit(this);
     RemarkEdit->setObjectName(QStringLiteral("RemarkEdit"));
     // What the line's columns hold (ph varchar(50), bz varchar(1000)): longer text cannot be typed.
-    BatchEdit->setMaxLength(50);
+    BatchEdit->setMaxLength(kBatchLength);
     RemarkEdit->setMaxLength(kLineRemarkLength);
     for (QLineEdit* e : {PriceEdit, QuantityEdit, BatchEdit, RemarkEdit})
         e->installEventFilter(this);

@@ -10,6 +10,10 @@
 // 0..1 (the refusals of the whole-sheet rate). "" when the value is taken; other fields pass.
 QString LineValueRefusal(const QString& field, Currency value);
 
+// The most characters a batch number holds (ph varchar(50) of the lines, the baskets and the lots of
+// StockChange): its boxes take no more.
+inline constexpr int kBatchLength = 50;
+
 // The most characters a line's remark holds (T_Table.bz, T_Table1.bz varchar(1000)).
 inline constexpr int kLineRemarkLength = 1000;
 // A remark longer than that; "" when it is taken.

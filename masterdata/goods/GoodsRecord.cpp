@@ -124,7 +124,7 @@ void InsertOpeningStock(const GoodsRecord& g, const OpeningLot& lot)
     c.Param(QStringLiteral("v13"), lot.quantity);
     c.Param(QStringLiteral("v14"), lot.quantity);
     c.Param(QStringLiteral("v15"), Txt(CurrentChainID));
-    c.Param(QStringLiteral("v16"), Txt(batch ? lot.productionDate : QString()));
+    c.Param(QStringLiteral("v16"), Txt(lot.productionDate));
     c.Param(QStringLiteral("v17"), Txt(batch ? lot.batch : QString()));
     c.ExecSQL();
 }

@@ -98,7 +98,7 @@ struct OpeningLot {
     Currency cost;
     QString warehouse;
     QString expiry;         // from the expiry dialogs; empty when none was shown
-    QString productionDate; // batch goods only
+    QString productionDate; // "yyyy-MM-dd" from the dialog that asked for it; empty when none did
     QString batch;          // batch goods only
     bool evenIfZero = false; // written at quantity 0 as well (an import's opening stock of 0)
 };

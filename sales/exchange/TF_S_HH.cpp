@@ -169,6 +169,8 @@ TF_S_HH::TF_S_HH(QWidget* parent)
     o.debtCaption = QStringLiteral("客户欠款：");
     o.prepaidCaption = QStringLiteral("客户预付：");
     o.warehouseCaption = QStringLiteral("退回仓库：");
+    // Goods taken back form new lots in the return warehouse: it can be chosen at any time.
+    o.warehouseLocked = false;
     o.dueCaption = QStringLiteral("应收金额：");
     o.paidCaption = QStringLiteral("实收金额：");
     o.discountCaption = QStringLiteral("优惠金额：");

@@ -3,8 +3,9 @@
 // the money settling the difference (sales/exchange/ExchangeRules.h). A customer document window
 // (sales/CustomerDocumentWindow.h) with two line grids over one number: the lines taken back
 // (staged below 0, shown as positive numbers) in DBGridEh1, going into the return warehouse
-// (AdvComboBox1), and the lines given out in DBGridEh2, leaving the exchange-out warehouse
-// (AdvComboBox2, required and locked while given lines exist). Each grid has its picker, barcode
+// (AdvComboBox1, open to change at any time: the goods form new lots there), and the lines given
+// out in DBGridEh2, leaving the exchange-out warehouse (AdvComboBox2, required and locked while
+// given lines exist: they were taken from its lots). Each grid has its picker, barcode
 // (F2 taken back, F3 given out), line dialog, deletion, cells and price chooser. No parking: F5
 // checks and posts at once (sales/exchange/ExchangePosting.h), prints "xshhd" (taken back link 1,
 // given out link 2) straight to the printer when asked, and starts the next sheet.

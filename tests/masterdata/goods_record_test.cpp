@@ -207,7 +207,7 @@ TEST_F(GoodsSave, NoOpeningRowsForQuantityZeroOrGoodsWithoutStock)
     EXPECT_EQ(count(QStringLiteral("Stock"), QStringLiteral("P_ID<>'00012'")), 0);
     EXPECT_EQ(count(QStringLiteral("StockChange"), QStringLiteral("P_ID<>'00012'")), 0);
     EXPECT_EQ(scalar(QStringLiteral("select ph || '/' || SC_Date from StockChange where P_ID='00012'")).toString(),
-              QStringLiteral("/")) << "batch and production date only for batch goods";
+              QStringLiteral("/2026-12-14")) << "the batch only for batch goods; the production date as given";
 }
 
 TEST_F(GoodsSave, ATakenCodeOrAFailureWritesNothing)

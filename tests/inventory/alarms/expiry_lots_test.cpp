@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace alarms {
 namespace {
@@ -185,6 +186,36 @@ TEST_F(ExpiryAndLotRepair, RepairWindowSearchesAndKeepsEmptyDates)
     w.close();
 }
 
+// A batch number typed longer than the lot's column stops at its length in the dialog; what stands
+// there is what the lot keeps.
+TEST_F(ExpiryAndLotRepair, ABatchNumberStopsAtTheLengthOfItsColumn)
+{
+    const int a = lot("RK-a", 2, "G1", kMain, "3", day(9), QString(), day(-9), QStringLiteral("B7"));
+    TF_GSP_Phxf w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    yytest::typeText(w.AdvEdit1, QStringLiteral("B7"));
+    QTest::keyClick(w.AdvEdit1, Qt::Key_Return);
+    ASSERT_EQ(w.Grid->RowCount(), 1);
+    const QString typed = QString(30, QLatin1Char('A')) + QString(30, QLatin1Char('B'));
+    yytest::MsgBoxScript boxes;
+    boxes.answer(QMessageBox::Ok);
+    yytest::ModalScript modals;
+    modals.on(QStringLiteral("F_GSP_Phxf_Add"), [&typed](QWidget* d) {
+        auto* batch = yytest::child<QLineEdit>(d, "Edit1");
+        batch->setFocus();
+        batch->selectAll();
+        yytest::typeText(batch, typed);
+        EXPECT_EQ(batch->text(), typed.left(50));
+        QTest::keyClick(d, Qt::Key_F5);
+    });
+    emit w.Grid->rowActivated(0);
+    EXPECT_EQ(modals.pending(), 0);
+    EXPECT_EQ(boxes.texts(), QStringList());
+    EXPECT_EQ(scalar(QStringLiteral("select ph from StockChange where Auto_ID = %1").arg(a)).toString(), typed.left(50));
+    w.close();
+}
+
 TEST_F(ExpiryAndLotRepair, GspListsWordDocumentsInAnyCase)
 {
     const QString folder = AppHome::SubFolder(QStringLiteral("GSP"));
@@ -193,6 +224,9 @@ TEST_F(ExpiryAndLotRepair, GspListsWordDocumentsInAnyCase)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("sub.doc")));
+    // Listed only what can be opened: no link to a file that is gone, no pipe.
+    ASSERT_TRUE(QFile::link(QDir(folder).filePath(QStringLiteral("gone.txt")), QDir(folder).filePath(QStringLiteral("gone.doc"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(QDir(folder).filePath(QStringLiteral("pipe.doc"))).constData(), 0600), 0);
     QStringList opened;
     bool opens = true;
     const auto previous = TF_gsp::Opener;

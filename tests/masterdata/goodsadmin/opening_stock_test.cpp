@@ -231,6 +231,44 @@ TEST_F(OpeningStockTest, TheWindowEntersWithTheBatchDialog)
               QStringLiteral("7.0000"));
 }
 
+// Goods with a shelf life and no batches: the production date typed in the shelf-life dialog is
+// the lot's, and the expiry the dialog shows from it.
+TEST_F(OpeningStockTest, TheShelfLifeDialogsProductionDateIsTheLots)
+{
+    exec(QStringLiteral("update PartBasic set PH_YN=0, P_Useful_Life=365 where P_ID='G1'"));
+    UserWareList = {QStringLiteral("总仓")};
+    TF_PartBegin w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    ASSERT_EQ(w.Grid->RowCount(), 1);
+    w.Grid->SetCurrentSourceRow(0);
+    yytest::ModalScript modals;
+    modals.on(QStringLiteral("F_PartBeginAdd"), [](QWidget* d) {
+        auto* quantity = d->findChild<QLineEdit*>(QStringLiteral("AdvEdit1"));
+        quantity->setFocus();
+        quantity->selectAll();
+        yytest::typeText(quantity, QStringLiteral("4"));
+        QTest::keyClick(quantity, Qt::Key_Return);
+        auto* cost = d->findChild<QLineEdit*>(QStringLiteral("AdvEdit2"));
+        cost->selectAll();
+        yytest::typeText(cost, QStringLiteral("2"));
+        QTest::keyClick(cost, Qt::Key_Return);
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    });
+    modals.on(QStringLiteral("F_Yxq"), [](QWidget* d) {
+        auto* yxq = static_cast<TF_Yxq*>(d);
+        yxq->DateTimePicker1->setFocus();
+        yxq->DateTimePicker1->setDate(QDate(2026, 5, 1));
+        EXPECT_EQ(yxq->Label10->text(), QStringLiteral("2027-05-01"));
+        QTest::keyClick(d, Qt::Key_F5);
+    });
+    QTest::keyClick(&w, Qt::Key_F2);
+    EXPECT_EQ(modals.pending(), 0);
+    ASSERT_EQ(lots().size(), 1);
+    EXPECT_TRUE(lots()[0].endsWith(QStringLiteral("//2026-05-01/2027-05-01"))) << lots()[0].toStdString();
+}
+
 // The opening-stock and price-table lists without rows: export does nothing, print previews the
 // empty grid under the window's heading.
 TEST_F(OpeningStockTest, AnEmptyListPrintsAnEmptyGridAndExportsNothing)

@@ -4,6 +4,7 @@
 
 #include "appkit/WindowRegistry.h"
 #include "appkit/docs/TF_Hint.h"
+#include "appkit/pickers/GoodsPicker.h"
 #include "appkit/pickers/LineDialogs.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -143,6 +145,34 @@ protected:
     yytest::MsgBoxScript boxes;
 
 };
+
+// The goods picker of the order and of the receipt (F8) shows the page of the goods the sheet's
+// supplier delivered, with the date of the last delivery.
+TEST_F(Order, ThePickerListsTheGoodsTheSupplierDelivered)
+{
+    exec(QStringLiteral("insert into StockChange (id, Zt, P_ID, W_Name, Dj, Cb, Sl, Unit_SL, T_SL, DW_ID, Date_Time) values"
+                        " ('RK-1', 2, 'B1', '总仓', 3, 3, 5, 5, 5, 'S01', '2026-03-04 10:00:00'),"
+                        " ('RK-2', 2, 'S1', '总仓', 3, 3, 5, 5, 5, 'S02', '2026-03-05 10:00:00')"));
+    std::unique_ptr<TDocumentWindow> windows[] = {window(), yytest::showWindow<TF_P_Purchase>()};
+    for (auto& w : windows) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        yytest::ModalScript modal;
+        modal.on(QStringLiteral("F_SelectSP"), [](QWidget* d) {
+            auto* p = static_cast<TGoodsPicker*>(d);
+            ASSERT_EQ(p->PageControl1->tabText(1), QStringLiteral("该供货商供过货的药品"));
+            ASSERT_TRUE(p->PageControl1->isTabVisible(1));
+            QTabBar* tabs = p->PageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+            ASSERT_EQ(p->PageControl1->currentIndex(), 1);
+            QTest::keyClick(d, Qt::Key_F3);
+            ASSERT_EQ(p->DBGridEh2->RowCount(), 1);
+            EXPECT_EQ(p->DBGridEh2->Model()->index(0, 0).data().toString(), QStringLiteral("B1"));
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        w->AddClick();
+        EXPECT_EQ(modal.pending(), 0);
+    }
+}
 
 // Two operators numbering on one day never share a number; each saves its own order without the
 // overwrite question, and an order of that number that was not taken into the sheet is never

@@ -556,6 +556,44 @@ TEST_F(RepairWindowTest, LeavingThePickersLinePanelHidesIt)
     EXPECT_FALSE(w->Lines->ServicePanel->isVisible());
 }
 
+// The service picker shows the basket left by an earlier visit closed with Esc: a line deleted
+// there is not saved, and an emptied basket is refused on 保存 like one never filled.
+TEST_F(RepairWindowTest, TheServicePickerShowsTheBasketOfAnEarlierVisit)
+{
+    auto w = window();
+    m_modal.on(QStringLiteral("F_SelectItems"), [](QWidget* d) {
+        auto* p = static_cast<TF_SelectItems*>(d);
+        p->AdvEdit1->setFocus();
+        QTest::keyClick(p->AdvEdit1, Qt::Key_Space);
+        QTest::keyClick(p->AdvEdit2, Qt::Key_Return); // hours, then the rate
+        QTest::keyClick(p->AdvEdit3, Qt::Key_Return); // confirmed into the basket
+        EXPECT_EQ(p->DBGridEh2->RowCount(), 1);
+        yytest::press(p, Qt::Key_Escape);
+    });
+    w->Lines->AddServices();
+    ASSERT_EQ(m_modal.pending(), 0);
+    EXPECT_EQ(w->Lines->ServiceCount(), 0);
+
+    m_modal.on(QStringLiteral("F_SelectItems"), [this](QWidget* d) {
+        auto* p = static_cast<TF_SelectItems*>(d);
+        ASSERT_EQ(p->DBGridEh2->RowCount(), 1) << "the line staged in the earlier visit";
+        EXPECT_EQ(p->Basket().FieldByName("R_Name").AsString(), QStringLiteral("更换机油"));
+        p->DBGridEh2->SetCurrentSourceRow(0);
+        boxes.answer(QMessageBox::Yes);
+        p->DeleteBasketClick();
+        EXPECT_EQ(p->DBGridEh2->RowCount(), 0);
+        boxes.answer(QMessageBox::Ok);
+        yytest::press(p, Qt::Key_F5);
+        EXPECT_EQ(boxes.texts().last(), QStringLiteral("还没有选择维修项目，请先选择维修项目再保存！"));
+        EXPECT_TRUE(p->isVisible());
+        yytest::press(p, Qt::Key_Escape);
+    });
+    w->Lines->AddServices();
+    EXPECT_EQ(m_modal.pending(), 0);
+    EXPECT_EQ(w->Lines->ServiceCount(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_Table where id = :v0"), {w->Sheet().Number()}).toInt(), 0);
+}
+
 // A mechanic chosen with the column's button: the cursor moves on to the line's remark.
 TEST_F(RepairWindowTest, AfterTheMechanicIsChosenTheCursorMovesToTheRemark)
 {

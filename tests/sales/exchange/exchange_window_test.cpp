@@ -370,6 +370,31 @@ TEST_F(Exchange, SaveChecksPostsAndPrints)
     EXPECT_EQ(w->LineCount() + w->GivenLineCount(), 0);
 }
 
+// The return warehouse can be chosen after goods were taken back: a sheet whose lines were staged
+// before it was chosen is saved once the operator picks it from the list.
+TEST_F(Exchange, TheReturnWarehouseIsChosenAfterTheLinesTakenBack)
+{
+    auto w = window();
+    w->AdvComboBox1->setCurrentIndex(-1);
+    w->AdvComboBox3->setCurrentIndex(0);
+    scan(*w, w->AdvEdit16, "6901", "2", "退货数量：");
+    ASSERT_EQ(w->LineCount(), 1);
+    boxes.answer(QMessageBox::Ok);
+    QApplication::setActiveWindow(w.get());
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("请选择退回仓库！"));
+
+    ASSERT_TRUE(w->AdvComboBox1->isEnabled()) << "the list opens while a returned line is staged";
+    w->AdvComboBox1->setFocus();
+    QTest::keyClick(w->AdvComboBox1, Qt::Key_Down);
+    EXPECT_EQ(w->AdvComboBox1->currentText(), QStringLiteral("总仓"));
+    const QString id = w->Sheet().Number();
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_CK where id = :v0"), {id}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select W_Name from StockChange where id = :v0 and P_ID = 'N1'"), {id}).toString(),
+              QStringLiteral("总仓"));
+}
+
 // Stock found short on a given line's locked row while posting (goods costed first in, first out,
 // which the shortage list leaves out) is told as the checks are, under "系统信息"; nothing is posted
 // and the lines stay.
