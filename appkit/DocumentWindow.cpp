@@ -652,14 +652,19 @@ bool TDocumentWindow::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (!IsEnter(k)) return TDockForm::eventFilter(watched, event);
-    // Enter moves on: warehouse -> invoice; paid -> discount -> employee -> settlement -> remark -> save.
-    QWidget* next = nullptr;
-    if (watched == AdvComboBox1) next = AdvEdit7;
-    else if (watched == AdvEdit9) next = AdvEdit10;
-    else if (watched == AdvEdit10) next = AdvComboBox2;
-    else if (watched == AdvComboBox2) next = m_options.settlement ? static_cast<QWidget*>(AdvComboBox3) : AdvEdit12;
-    else if (watched == AdvComboBox3) next = AdvEdit12;
-    else if (watched == AdvEdit12) next = Button1;
+    // Enter moves on: warehouse -> invoice; paid -> discount -> employee -> settlement -> remark -> save,
+    // past the fields this window hides or disables (a sheet without an invoice stays on its warehouse).
+    const auto after = [this](const QObject* w) -> QWidget* {
+        if (w == AdvComboBox1) return AdvEdit7;
+        if (w == AdvEdit9) return AdvEdit10;
+        if (w == AdvEdit10) return AdvComboBox2;
+        if (w == AdvComboBox2) return m_options.settlement ? static_cast<QWidget*>(AdvComboBox3) : AdvEdit12;
+        if (w == AdvComboBox3) return AdvEdit12;
+        if (w == AdvEdit12) return Button1;
+        return nullptr;
+    };
+    QWidget* next = after(watched);
+    while (next && !(next->isVisibleTo(this) && next->isEnabled())) next = after(next);
     if (!next) return TDockForm::eventFilter(watched, event);
     next->setFocus();
     if (auto* e = qobject_cast<QLineEdit*>(next)) e->selectAll();

@@ -14,6 +14,12 @@ PrintResult notAvailable(QWidget* parent)
 
 } // namespace
 
+PrintResult PrintDispatch::PrintDocumentAs(const QString& kind, const QString& id, const QVariantMap&, PrintMode mode,
+                                           QWidget* parent)
+{
+    return PrintDocument(kind, id, mode, parent);
+}
+
 PrintResult PrintDispatch::PrintMovementDocument(int, const QString&, PrintMode, QWidget* parent)
 {
     return notAvailable(parent);
@@ -39,6 +45,12 @@ PrintDispatch* GetPrintDispatch()
 PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent)
 {
     return g_dispatch ? g_dispatch->PrintDocument(kind, id, mode, parent) : notAvailable(parent);
+}
+
+PrintResult PrintDocumentAs(const QString& kind, const QString& id, const QVariantMap& values, PrintMode mode,
+                            QWidget* parent)
+{
+    return g_dispatch ? g_dispatch->PrintDocumentAs(kind, id, values, mode, parent) : notAvailable(parent);
 }
 
 PrintResult PrintMovementDocument(int zt, const QString& id, PrintMode mode, QWidget* parent)

@@ -78,6 +78,11 @@ public:
     // The print of a posted or parked document: its kind, as the prefix of its numbers
     // (DocPrefix of core/Kinds.h: "CK", "RK", ...), and its number.
     virtual PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent) = 0;
+    // The print of a document as the window that saved it shows it: the same print, with these report
+    // values set over those it reads (the operator at the window, amounts as the window shows them).
+    // Default: the plain print.
+    virtual PrintResult PrintDocumentAs(const QString& kind, const QString& id, const QVariantMap& values,
+                                        PrintMode mode, QWidget* parent);
     // The document behind a stock ledger row: the row's movement kind (StockChange.Zt; the kinds
     // with a print are those of Printing::TargetOf) and its number. A kind without a print answers
     // NotAvailable silently.
@@ -99,6 +104,8 @@ PrintDispatch* GetPrintDispatch();
 
 // The calls windows make: through the installed dispatch, or NotAvailable with the message.
 PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent);
+PrintResult PrintDocumentAs(const QString& kind, const QString& id, const QVariantMap& values, PrintMode mode,
+                            QWidget* parent);
 PrintResult PrintMovementDocument(int zt, const QString& id, PrintMode mode, QWidget* parent);
 PrintResult PrintArchivedDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent);
 PrintResult PrintSheet(const SheetPrint& sheet, QWidget* parent);

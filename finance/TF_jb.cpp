@@ -174,7 +174,7 @@ void TF_jb::QueryClick()
     }
     m_preview = new ReportPreview(m_report, this);
     m_preview->setObjectName(QStringLiteral("RMPreview1"));
-    m_preview->setWindowFlags(Qt::Widget);
+    m_preview->SetEmbedded();
     m_previewArea->addWidget(m_preview);
     m_preview->show();
 }

@@ -419,7 +419,8 @@ bool BuildDocumentReport(DocKind kind, bool archive, const QString& id, Report& 
     return true;
 }
 
-bool PrintDocument(DocKind kind, bool archive, const QString& id, ReportOutput::Mode mode, QWidget* parent)
+bool PrintDocument(DocKind kind, bool archive, const QString& id, ReportOutput::Mode mode, QWidget* parent,
+                   const QVariantMap& values)
 {
     Report report;
     QString error;
@@ -427,6 +428,8 @@ bool PrintDocument(DocKind kind, bool archive, const QString& id, ReportOutput::
         MsgBox::Error(error, QStringLiteral("系统信息"), parent);
         return false;
     }
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        report.SetVariable(it.key(), it.value().toString());
     return ReportOutput::Show(report, mode, parent);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 class QWidget;
 
@@ -27,10 +28,12 @@ void InstallDefaultTemplates();
 // Database errors throw EDatabaseError.
 bool BuildDocumentReport(DocKind kind, bool archive, const QString& id, Report& report, QString* error = nullptr);
 
-// Builds and sends the report where the mode says (preview by default). A missing template is
-// reported by its name and nothing prints. Returns whether something went out.
+// Builds and sends the report where the mode says (preview by default), with `values` set over the
+// report values the document gives. A missing template is reported by its name and nothing prints.
+// Returns whether something went out.
 bool PrintDocument(DocKind kind, bool archive, const QString& id,
-                   ReportOutput::Mode mode = ReportOutput::Mode::Preview, QWidget* parent = nullptr);
+                   ReportOutput::Mode mode = ReportOutput::Mode::Preview, QWidget* parent = nullptr,
+                   const QVariantMap& values = {});
 
 // Prints through TargetOf; false when the key leads to no print or nothing went out.
 bool PrintByKey(KeyKind keyKind, const QVariant& key, const QString& id,

@@ -127,6 +127,11 @@ QString TooManyLabelsMessage(qint64 total)
     return QStringLiteral("共%1个条码，一次最多只能打印%2个条码！").arg(total).arg(kMaxLabels);
 }
 
+void AddLabelFields(Report& report)
+{
+    report.SetLink(QStringLiteral("1"), std::make_shared<LabelRows>(0, 0));
+}
+
 QStringList ShippedLabelTemplates()
 {
     return {QString::fromUtf8(kDefaultLabel), QString::fromUtf8(kShelfLabel)};

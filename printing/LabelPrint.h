@@ -35,6 +35,10 @@ QStringList ShippedLabelTemplates();
 inline const QString kLabelDesignPrefix = QStringLiteral("BarCode/");
 inline QString LabelDesignName(const QString& fileName) { return kLabelDesignPrefix + fileName; }
 
+// Puts the label fields (the eleven label value names, no rows) on a report as its data link "1", for
+// the designer's list of fields.
+void AddLabelFields(Report& report);
+
 // True for a code of 13 digits whose last digit is the EAN check digit of the first twelve.
 bool IsEan13(const QString& code);
 

@@ -31,11 +31,12 @@ ReportOutput::Mode OutputOf(PrintMode mode)
 PrintResult ResultOf(bool done) { return done ? PrintResult::Printed : PrintResult::Cancelled; }
 
 // The document of a kind, or its template's designer.
-PrintResult PrintTarget(const DocTarget& target, const QString& id, PrintMode mode, QWidget* parent)
+PrintResult PrintTarget(const DocTarget& target, const QString& id, PrintMode mode, QWidget* parent,
+                        const QVariantMap& values = {})
 {
     if (mode == PrintMode::Design) return ResultOf(DesignTemplate(TemplateName(target.kind), parent));
     try {
-        return ResultOf(Printing::PrintDocument(target.kind, target.archive, id, OutputOf(mode), parent));
+        return ResultOf(Printing::PrintDocument(target.kind, target.archive, id, OutputOf(mode), parent, values));
     } catch (const EDatabaseError& e) {
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), parent);
         return PrintResult::Failed;
@@ -46,12 +47,18 @@ class KitRoutines final : public PrintDispatch {
 public:
     PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode mode, QWidget* parent) override
     {
+        return PrintDocumentAs(kind, id, {}, mode, parent);
+    }
+
+    PrintResult PrintDocumentAs(const QString& kind, const QString& id, const QVariantMap& values, PrintMode mode,
+                                QWidget* parent) override
+    {
         const auto target = TargetOf(KeyKind::NumberPrefix, kind);
         if (!target) {
             MsgBox::Info(QStringLiteral("打印功能不可用！"), QStringLiteral("系统信息"), parent);
             return PrintResult::NotAvailable;
         }
-        return PrintTarget(*target, id, mode, parent);
+        return PrintTarget(*target, id, mode, parent, values);
     }
 
     PrintResult PrintMovementDocument(int zt, const QString& id, PrintMode mode, QWidget* parent) override
@@ -125,7 +132,7 @@ public:
         if (report.isEmpty()) return ResultOf(ShowReportDesignList(parent));
         if (report.startsWith(kLabelDesignPrefix)) {
             const QString file = report.mid(kLabelDesignPrefix.size());
-            return ResultOf(DesignTemplateFile(LabelTemplatePath(file), parent));
+            return ResultOf(DesignTemplateFile(LabelTemplatePath(file), parent, AddLabelFields));
         }
         return ResultOf(DesignTemplate(report, parent));
     }

@@ -52,7 +52,7 @@ bool Printing::DesignTemplate(const QString& templateName, QWidget* parent)
     return DesignTemplateFile(Printing::ReportTemplatePath(templateName), parent);
 }
 
-bool Printing::DesignTemplateFile(const QString& path, QWidget* parent)
+bool Printing::DesignTemplateFile(const QString& path, QWidget* parent, const std::function<void(Report&)>& fields)
 {
     if (!CheckRight(Right::Setup_ReportDesign, parent)) return false;
     Report report;
@@ -64,7 +64,10 @@ bool Printing::DesignTemplateFile(const QString& path, QWidget* parent)
         report.SetTemplate(empty);
     }
     report.SetFileName(path);
-    addFieldLists(QFileInfo(path).fileName(), report);
+    if (fields)
+        fields(report);
+    else
+        addFieldLists(QFileInfo(path).fileName(), report);
     return ReportOutput::Show(report, ReportOutput::Mode::Design, parent);
 }
 

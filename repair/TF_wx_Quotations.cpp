@@ -168,12 +168,20 @@ void TF_wx_Quotations::SaveClick()
 {
     if (!CheckAndRefresh()) return;
     const QString id = Sheet().Number();
+    const repair::QuotationHeader h = QuotationHeader();
+    const Currency total = Estimates().total;
     if (!Save(QString())) {
         Lines->Reload();
         return;
     }
-    // The print shows the quotation as saved (its rows, by number).
-    if (CheckBox2->isChecked()) PrintDocument(DocPrefix::Quotation, id, PrintMode::Preview, this);
+    // The print shows the quotation as saved (its rows, by number), with the amounts as the window
+    // shows them and the operator at the window.
+    if (CheckBox2->isChecked())
+        PrintDocumentAs(DocPrefix::Quotation, id,
+                        {{QStringLiteral("其它费用"), h.other.ToString(2)},
+                         {QStringLiteral("费用小写"), total.ToString(2)},
+                         {QStringLiteral("操作员"), CurrentUserName}},
+                        PrintMode::Preview, this);
     if (CheckBox1->isChecked()) {
         NextSheet(true);
         return;

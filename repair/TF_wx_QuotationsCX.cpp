@@ -185,16 +185,8 @@ void TF_wx_QuotationsCX::DeleteListedClick()
 void TF_wx_QuotationsCX::DeleteAllClick()
 {
     if (!CheckRight(Right::Kc_QuotationDelete, this)) return;
-    int count = 0;
-    try {
-        count = repair::QuotationCount();
-    } catch (const EDatabaseError& e) {
-        MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
-        return;
-    }
-    if (count == 0) return;
-    if (!MsgBox::YesNo(QStringLiteral("是否要删除所有的%1条估价单?").arg(count), QStringLiteral("系统提示"), this))
-        return;
+    // Every quotation, the unlisted ones of service lines only too.
+    if (!MsgBox::YesNo(QStringLiteral("是否要删除所有的估价单?"), QStringLiteral("系统提示"), this)) return;
     try {
         WaitCursor wait;
         repair::DeleteAllQuotations();

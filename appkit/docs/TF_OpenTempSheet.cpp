@@ -306,7 +306,7 @@ void TF_OpenTempSheet::QueryPage(int page)
             .Param(QStringLiteral("Chain_ID"), CurrentChainID.isNull() ? QStringLiteral("") : CurrentChainID);
         break;
     case 3: {
-        // Every quotation, by its number (one of service lines only as well).
+        // The quotations, by their part rows (as the quotation query lists them).
         QuotationListFilter f;
         f.dates = dates;
         f.from = DateTimePicker1->date();

@@ -14,7 +14,7 @@ void PrepareQuotationList(TMyADOQuery& q, const QuotationListFilter& f)
     q.SQL.Clear();
     // Only the conditions in use become statement text (so the period is a plain range the
     // Date_Time index serves); their values are parameters.
-    QStringList where;
+    QStringList where{QStringLiteral("coalesce(WX_ZT, 0) = 0")};
     std::vector<std::pair<QString, QVariant>> values;
     if (f.dates) {
         where << QStringLiteral("Date_Time >= :d1 and Date_Time < :d2");
@@ -41,7 +41,7 @@ void PrepareQuotationList(TMyADOQuery& q, const QuotationListFilter& f)
         " coalesce(PJ_je, 0) + coalesce(WX_je, 0) + coalesce(Other_je, 0) as zje, C_Linkman, C_Tel"
         " from (select distinct on (id) id, Date_Time, C_ID, C_Name, CarNO, C_Type, Fault, bz, Personnel_Name, PJ_je,"
         " WX_je, Other_je, C_Linkman, C_Tel from Quotations"));
-    if (!where.isEmpty()) q.SQL.Add(QStringLiteral(" where ") + where.join(QStringLiteral(" and ")));
+    q.SQL.Add(QStringLiteral(" where ") + where.join(QStringLiteral(" and ")));
     q.SQL.Add(QStringLiteral(" order by id, Auto_ID) x order by Date_Time desc, id desc"));
     for (const auto& [name, value] : values)
         q.Param(name, value);

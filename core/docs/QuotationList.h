@@ -1,7 +1,7 @@
 #pragma once
 // The list of saved quotations, one row per quotation (its number `id`), as the quotation query and
-// the open dialog's quotation page show them. Every row of a quotation carries its header and its
-// estimates, so a quotation of service lines only is listed like any other.
+// the open dialog's quotation page show them. A quotation is listed through its part rows: one of
+// service lines only is not listed (only "删除所有的估价单" removes it).
 //
 //     QuotationListFilter f;
 //     f.dates = true; f.from = d1; f.to = d2; f.text = "浙A";

@@ -87,7 +87,7 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     for (QPushButton* b : {Button3, Button4})
         b->setAutoDefault(false);
     connect(Button3, &QPushButton::clicked, this, &TF_Set_CustomerAdd::Button3Click);
-    connect(Button4, &QPushButton::clicked, Panel1, &QWidget::hide);
+    connect(Button4, &QPushButton::clicked, this, &TF_Set_CustomerAdd::HidePanel);
     connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, &TF_Set_CustomerAdd::Button3Click);
     OnEnter(TreeView1, [this] { Button3Click(); });
     auto* panelButtons = new QHBoxLayout;
@@ -208,8 +208,16 @@ void TF_Set_CustomerAdd::Button3Click()
     if (!item || item->text(0) == kAllCustomers) return;
     AdvEdit8->setText(item->text(0));
     m_typeCode = CategoryTree::NodeData(item).Child_Num;
-    Panel1->hide();
+    HidePanel();
     AdvEdit9->setFocus();
+}
+
+void TF_Set_CustomerAdd::HidePanel()
+{
+    Panel1->hide();
+    if (!isWindow()) return;
+    layout()->activate();
+    adjustSize();
 }
 
 void TF_Set_CustomerAdd::SpeedButton2Click()

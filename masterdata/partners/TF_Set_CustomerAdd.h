@@ -42,6 +42,9 @@ protected:
     QString NextCode() override;
 
 private:
+    // Hides the type panel; the dialog gives back the room the panel took.
+    void HidePanel();
+
     CustomerInput Gather() const;
     void FillSalesmen();
     QString m_typeCode;

@@ -348,6 +348,18 @@ TEST_F(DocumentPrintTest, KitPrintCallsReachTheRoutines)
     EXPECT_EQ(PrintDocument(DocPrefix::Transfer, "DB202612010001", PrintMode::Print, nullptr), PrintResult::Printed);
     EXPECT_TRUE(m_doc.PageTexts(0).join(' ').contains(QStringLiteral("收货仓库：门店")));
 
+    // A window's print of the document it saved: its values over those the print reads.
+    exec("insert into Quotations (id, Date_Time, C_Name, Fault, Other_je, PJ_je, WX_je, P_ID, dj, sl, zje, WX_ZT) values "
+         "('GJ202612010001', '2026-12-01', '客户甲', '异响', 120, 100, 0, 'YP001', 50, 2, 100, 0)");
+    EXPECT_EQ(PrintDocumentAs(DocPrefix::Quotation, "GJ202612010001",
+                              {{QStringLiteral("其它费用"), QStringLiteral("120.00")},
+                               {QStringLiteral("操作员"), QStringLiteral("收银员甲")}},
+                              PrintMode::Preview, nullptr),
+              PrintResult::Printed);
+    EXPECT_EQ(m_report.Variable("其它费用"), "120.00");
+    EXPECT_EQ(m_report.Variable("操作员"), "收银员甲");
+    EXPECT_EQ(m_report.Variable("故障问题"), "异响");
+
     exec("update PartBasic set P_Tm = ' 6901 ', P_RetailPrice = 3.5 where P_ID = 'YP001'");
     struct Case {
         int mode;

@@ -78,7 +78,9 @@ ReportPreview::ReportPreview(const Report& report, QWidget* parent)
     connect(findButton, &QToolButton::clicked, this, find);
     connect(m_find, &QLineEdit::returnPressed, this, find);
     bar->addStretch();
-    connect(button(this, bar, QStringLiteral("CloseButton"), QStringLiteral("关闭")), &QToolButton::clicked, this, &QDialog::reject);
+    auto* close = button(this, bar, QStringLiteral("CloseButton"), QStringLiteral("关闭"));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    m_close = close;
 
     m_scroll = new QScrollArea(this);
     m_scroll->setAlignment(Qt::AlignHCenter);
@@ -194,8 +196,19 @@ void ReportPreview::pageSetup()
         SetPage(w->value(), h->value(), l->value(), tp->value(), r->value(), b->value());
 }
 
+void ReportPreview::SetEmbedded()
+{
+    m_embedded = true;
+    setWindowFlags(Qt::Widget);
+    m_close->hide();
+}
+
 void ReportPreview::keyPressEvent(QKeyEvent* e)
 {
+    if (m_embedded && e->key() == Qt::Key_Escape) {
+        e->ignore();
+        return;
+    }
     switch (e->key()) {
     case Qt::Key_PageDown: GoToPage(m_page + 1); return;
     case Qt::Key_PageUp: GoToPage(m_page - 1); return;

@@ -19,6 +19,10 @@ public:
     int CurrentPage() const { return m_page; }
     double Zoom() const { return m_zoom; }
 
+    // Makes the preview a part of the window it sits in: no "关闭" of its own, and Esc goes on to
+    // the window (which decides what Esc does).
+    void SetEmbedded();
+
     void GoToPage(int page);
     void SetZoom(double zoom);
     // Finds the next page holding the text after the current one (wrapping); false when none.
@@ -47,4 +51,6 @@ private:
     QLabel* m_pageLabel = nullptr;
     QComboBox* m_zoomBox = nullptr;
     QLineEdit* m_find = nullptr;
+    QWidget* m_close = nullptr;
+    bool m_embedded = false;
 };

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QMenu>
 #include <QTimer>
 #include <QTreeWidget>
@@ -612,6 +613,11 @@ TEST_F(MoneyWindows, TheShiftHandover)
     EXPECT_EQ(w->Sheet().Variable(QStringLiteral("操作员")), QStringLiteral("admin"));
     ASSERT_NE(w->Preview(), nullptr);
     EXPECT_GE(w->Preview()->Document().FindText(QStringLiteral("￥120.00")), 0);
+    // The preview is part of the window: no "关闭" of its own that would empty the window.
+    auto* closeButton = w->Preview()->findChild<QToolButton*>(QStringLiteral("CloseButton"));
+    ASSERT_NE(closeButton, nullptr);
+    if (closeButton->isVisibleTo(w.get())) QTest::mouseClick(closeButton, Qt::LeftButton);
+    EXPECT_TRUE(w->Preview()->isVisible()) << "the sheet stays until the next 查询";
 
     QList<ReportOutput::Mode> modes;
     const auto old = ReportOutput::SetInterceptor([&](Report&, ReportOutput::Mode m, const QString&) {

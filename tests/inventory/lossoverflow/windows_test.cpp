@@ -24,6 +24,7 @@
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -197,6 +198,34 @@ TEST_F(StockSheetWindows, BothOpenOnTodaysNumberWithoutPartyAmountsOrParking)
         EXPECT_EQ(prints.calls.size(), 1);
         CurrentUserName = QStringLiteral("admin");
     }
+}
+
+// Keys after the warehouse is chosen from its list with the mouse: Enter stays on it (the loss sheet
+// has no invoice to move to), and F5 saves as the button does (here: refused for want of lines).
+TEST_F(StockSheetWindows, KeysAfterTheWarehouseIsChosenFromItsList)
+{
+    auto w = window<TF_Bsd>();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_FALSE(w->AdvEdit7->isVisibleTo(w.get()));
+    w->AdvComboBox1->setFocus();
+    w->AdvComboBox1->showPopup();
+    QAbstractItemView* list = w->AdvComboBox1->view();
+    const QModelIndex store = list->model()->index(w->AdvComboBox1->findText(QStringLiteral("门店")), 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(store).center());
+    QApplication::processEvents();
+    EXPECT_EQ(w->AdvComboBox1->currentText(), QStringLiteral("门店"));
+
+    // Where a closing list leaves the focus on a display.
+    QApplication::setActiveWindow(w.get());
+    w->AdvComboBox1->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w->AdvComboBox1);
+    QTest::keyClick(w->AdvComboBox1, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->AdvComboBox1) << "Enter stays on the warehouse";
+    EXPECT_FALSE(w->AdvEdit7->hasFocus());
+
+    boxes.answer(QMessageBox::Ok);
+    yytest::keyToFocus(Qt::Key_F5, w.get());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请选择商品信息！")});
 }
 
 TEST_F(StockSheetWindows, LossLinesTheShortageListThePostingAndThePrint)

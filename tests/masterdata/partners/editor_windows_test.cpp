@@ -56,14 +56,26 @@ TEST_F(EditorWindowsTest, CustomerAddedWithTypeFromThePanelThenTheNext)
     }
     EXPECT_EQ(d.focusWidget(), child<QWidget>(&d, "AdvEdit8"));
 
-    // ">" opens the panel on the tree; Enter on a node takes it.
-    QTest::mouseClick(child<QToolButton>(&d, "SpeedButton1"), Qt::LeftButton);
+    // ">" opens the panel on the tree; "取消" closes it and the dialog is as it was, without a band
+    // where the panel stood; Enter on a node takes it, the same way.
+    QApplication::processEvents();
+    const QSize before = d.size();
     auto* tree = child<QTreeWidget>(&d, "TreeView1");
+    QTest::mouseClick(child<QToolButton>(&d, "SpeedButton1"), Qt::LeftButton);
+    QApplication::processEvents();
     EXPECT_TRUE(child<QWidget>(&d, "Panel1")->isVisible());
+    QTest::mouseClick(child<QPushButton>(&d, "Button4"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(child<QWidget>(&d, "Panel1")->isVisible());
+    EXPECT_EQ(d.size(), before);
+    QTest::mouseClick(child<QToolButton>(&d, "SpeedButton1"), Qt::LeftButton);
+    QApplication::processEvents();
     EXPECT_EQ(d.focusWidget(), tree);
     tree->setCurrentItem(tree->findItems(QStringLiteral("医院"), Qt::MatchExactly | Qt::MatchRecursive).first());
     QTest::keyClick(tree, Qt::Key_Return);
+    QApplication::processEvents();
     EXPECT_FALSE(child<QWidget>(&d, "Panel1")->isVisible());
+    EXPECT_EQ(d.size(), before);
     EXPECT_EQ(child<QLineEdit>(&d, "AdvEdit8")->text(), QStringLiteral("医院"));
     EXPECT_EQ(d.CustomerTypeCode(), QStringLiteral("00000002"));
 

@@ -10,6 +10,7 @@
 #include "core/dm/ReportData.h"
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
+#include "platform/report/widgets/ReportDesigner.h"
 #include "platform/report/widgets/ReportOutput.h"
 #include "platform/widgets/DataGrid.h"
 #include "printing/DocumentPrint.h"
@@ -43,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <ctime>
 
 using yytest::click;
@@ -418,6 +420,19 @@ TEST_F(LabelsTest, LabelSettingsSaveTemplateAndCodeMode)
         ASSERT_EQ(m_modes, QList<ReportOutput::Mode>{ReportOutput::Mode::Design});
         EXPECT_EQ(m_report.FileName(), AppHome::SubFolder("BarCode") + "/货架标签50x25.rmf");
         EXPECT_EQ(m_report.Template().title, "货架标签");
+        {
+            // The designer lists the eleven label fields under the labels' data.
+            ReportDesigner designer(m_report);
+            auto* dictionary = designer.findChild<QTreeWidget*>("Dictionary");
+            ASSERT_NE(dictionary, nullptr);
+            QStringList fields;
+            for (int i = 0; i < dictionary->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* node = dictionary->topLevelItem(i);
+                if (node->text(0) != "数据 1") continue;
+                for (int k = 0; k < node->childCount(); ++k) fields << node->child(k)->text(0);
+            }
+            EXPECT_EQ(fields, LabelValueNames());
+        }
 
         d.AdvComboBox1->setCurrentIndex(0);
         d.RadioButton3->setChecked(true);

@@ -1,5 +1,5 @@
 // The quotation without its windows: the rows a save writes, a second save of the number, the lines
-// handed to a repair order, a failing save, the numbers, the list every quotation is found in, the
+// handed to a repair order, a failing save, the numbers, the list of quotations with part lines, the
 // deletions with their log rows and the upgrade of quotations saved before.
 
 #include "core/db/TMyADOQuery.h"
@@ -138,7 +138,7 @@ TEST_F(QuotationStore, NumbersFollowTheDayAndAreNeverHandedOutTwice)
     EXPECT_EQ(repair::NextRepairOrderNumber(day, at), QStringLiteral("WX2026121409-0001"));
 }
 
-TEST_F(QuotationStore, TheListTakesEveryQuotationByItsNumber)
+TEST_F(QuotationStore, TheListTakesQuotationsWithPartLinesByTheirNumber)
 {
     repair::QuotationHeader a = header(QStringLiteral("GJ-A"));
     a.date = QDate(2026, 12, 1);
@@ -149,7 +149,13 @@ TEST_F(QuotationStore, TheListTakesEveryQuotationByItsNumber)
     repair::QuotationHeader b = header(QStringLiteral("GJ-B"), QStringLiteral("K2"));
     b.date = QDate(2026, 12, 10);
     b.handler = QStringLiteral("赵六");
-    saved(b, true); // service lines only
+    service(b.id, "R01", "1", "30", "30");
+    part(b.id, "P2", "1", "100");
+    repair::SaveQuotation(b);
+    repair::QuotationHeader s = header(QStringLiteral("GJ-S"), QStringLiteral("K2"));
+    s.date = QDate(2026, 12, 10);
+    s.handler = QStringLiteral("赵六");
+    saved(s, true); // service lines only: listed nowhere
     repair::QuotationHeader c = header(QStringLiteral("GJ-C"));
     c.date = QDate(2026, 12, 14);
     c.customerName = QStringLiteral("张三_修");
@@ -190,9 +196,9 @@ TEST_F(QuotationStore, TheListTakesEveryQuotationByItsNumber)
     PrepareQuotationList(q, f);
     q.Open();
     ASSERT_EQ(q.RecordCount(), 1);
-    EXPECT_EQ(q.FieldByName("PJ_je").AsCurrency(), M("0"));
+    EXPECT_EQ(q.FieldByName("PJ_je").AsCurrency(), M("100"));
     EXPECT_EQ(q.FieldByName("WX_je").AsCurrency(), M("30"));
-    EXPECT_EQ(q.FieldByName("zje").AsCurrency(), M("35")) << "estimates and other charges";
+    EXPECT_EQ(q.FieldByName("zje").AsCurrency(), M("135")) << "estimates and other charges";
 
     // The open dialog's filters: number, name and handler contained; the dates may be off.
     QuotationListFilter d;
@@ -247,7 +253,7 @@ TEST_F(QuotationStore, TheUpgradeGivesOlderQuotationsTheirEstimatesOnEveryRow)
         QStringLiteral("GJ-OLD:P1:30.00:45.00,GJ-OLD:R01:30.00:45.00,GJ-SVC:R01:0.00:110.00,GJ-SVC:R02:0.00:110.00"));
     QuotationListFilter f;
     f.dates = false;
-    EXPECT_EQ(listed(f), (QStringList{"GJ-SVC", "GJ-OLD"}));
+    EXPECT_EQ(listed(f), QStringList{"GJ-OLD"}) << "listed by its part rows; one of service lines only is not";
 }
 
 } // namespace

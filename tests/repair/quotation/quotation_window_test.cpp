@@ -45,6 +45,12 @@ public:
         printed << kind + QLatin1Char(':') + id + (mode == PrintMode::Preview ? QStringLiteral(":preview") : QString());
         return PrintResult::Printed;
     }
+    PrintResult PrintDocumentAs(const QString& kind, const QString& id, const QVariantMap& v, PrintMode mode,
+                                QWidget* parent) override
+    {
+        values = v;
+        return PrintDocument(kind, id, mode, parent);
+    }
     PrintResult PrintSheet(const SheetPrint&, QWidget*) override { return PrintResult::Printed; }
     PrintResult PrintLabels(const LabelRun&, QWidget*) override { return PrintResult::Failed; }
     PrintResult OpenReportDesigner(const QString& report, QWidget*) override
@@ -54,6 +60,7 @@ public:
     }
     QStringList printed;
     QStringList designed;
+    QVariantMap values; // set over the print's own values
 };
 
 // What a repair order window held when it came up.
@@ -210,6 +217,32 @@ TEST_F(QuotationWindows, TheQuotationChecksSavesPrintsAndStartsTheNext)
     EXPECT_EQ(m_prints.designed, QStringList{QStringLiteral("gjd")});
 }
 
+// The print after a save: the saved quotation, with the other charges and the total as the window
+// shows them and the operator at the window.
+TEST_F(QuotationWindows, TheSavedQuotationPrintsTheOperatorAndTheAmountsAsShown)
+{
+    CurrentUserName = QStringLiteral("收银员甲");
+
+    auto w = yytest::showWindow<TF_wx_Quotations>();
+    const QString number = w->Sheet().Number();
+    part(number, "P1", "2", "10");
+    w->Lines->Reload();
+    pickCustomer(*w, QStringLiteral("张三"));
+    w->AdvComboBox2->setCurrentText(QStringLiteral("王五"));
+    w->OtherEdit->setFocus();
+    w->OtherEdit->selectAll();
+    QTest::keyClicks(w->OtherEdit, QStringLiteral("5"));
+    w->OtherEdit->clearFocus();
+    w->CheckBox1->setChecked(true);
+    w->CheckBox2->setChecked(true);
+    yytest::keyToFocus(Qt::Key_F5, w.get());
+
+    EXPECT_EQ(m_prints.printed, QStringList{QStringLiteral("GJ:") + number + QStringLiteral(":preview")});
+    EXPECT_EQ(m_prints.values.value(QStringLiteral("其它费用")).toString(), QStringLiteral("5.00"));
+    EXPECT_EQ(m_prints.values.value(QStringLiteral("费用小写")).toString(), QStringLiteral("25.00"));
+    EXPECT_EQ(m_prints.values.value(QStringLiteral("操作员")).toString(), QStringLiteral("收银员甲"));
+}
+
 TEST_F(QuotationWindows, TheQuotationBecomesARepairOrderWithItsLines)
 {
     auto w = yytest::showWindow<TF_wx_Quotations>();
@@ -264,7 +297,12 @@ TEST_F(QuotationWindows, TheQueryListsFiltersAndCopiesIntoRepairOrders)
     w->ChoosePeriod(Period::ThisYear, QDate(2024, 3, 1));
     EXPECT_EQ(w->DateFrom(), QDate(2023, 3, 2));
     w->ChoosePeriod(Period::Yesterday);
-    EXPECT_EQ(yytest::column(w->Query, "id"), QStringList{"GJ-B"}) << "a quotation of service lines is listed";
+    EXPECT_TRUE(yytest::column(w->Query, "id").isEmpty()) << "a quotation of service lines only is not listed";
+    service(b.id, "R01", "1", "30", "30");
+    part(b.id, "P2", "1", "100");
+    repair::SaveQuotation(b);
+    w->ChoosePeriod(Period::Yesterday);
+    EXPECT_EQ(yytest::column(w->Query, "id"), QStringList{"GJ-B"}) << "with a part line it is";
     w->ChoosePeriod(Period::All);
     EXPECT_EQ(yytest::column(w->Query, "id"), (QStringList{"GJ-A", "GJ-B"}));
 
@@ -374,11 +412,15 @@ TEST_F(QuotationWindows, DeletingListedOrAllNeedsTheRightAndNamesTheCount)
     EXPECT_EQ(logged(), 3);
 
     expectBox(
-        QStringLiteral("是否要删除所有的1条估价单?"), [&] { w->DeleteAllClick(); }, QMessageBox::No);
+        QStringLiteral("是否要删除所有的估价单?"), [&] { w->DeleteAllClick(); }, QMessageBox::No);
     EXPECT_EQ(repair::QuotationCount(), 1);
     expectBox(
-        QStringLiteral("是否要删除所有的1条估价单?"), [&] { w->DeleteAllClick(); }, QMessageBox::Yes);
+        QStringLiteral("是否要删除所有的估价单?"), [&] { w->DeleteAllClick(); }, QMessageBox::Yes);
     EXPECT_EQ(repair::QuotationCount(), 0);
+    EXPECT_EQ(logged(), 4);
+    // With none left the question is the same; nothing is there to delete.
+    expectBox(
+        QStringLiteral("是否要删除所有的估价单?"), [&] { w->DeleteAllClick(); }, QMessageBox::Yes);
     EXPECT_EQ(logged(), 4);
     EXPECT_EQ(
         scalar(QStringLiteral("select count(*) from UseLog where Content = '删除估价单：GJ-OLD' and U_Name = 'op'"))
@@ -386,12 +428,19 @@ TEST_F(QuotationWindows, DeletingListedOrAllNeedsTheRightAndNamesTheCount)
         1);
 }
 
-TEST_F(QuotationWindows, TheOpenDialogTakesAQuotationOfServiceLinesIntoARepairOrder)
+// The open dialog's quotation page lists quotations by their part lines, as the query does: one of
+// service lines only is not there; a listed one comes into the repair order with all its lines.
+TEST_F(QuotationWindows, TheOpenDialogTakesAQuotationWithItsServiceLinesIntoARepairOrder)
 {
-    repair::QuotationHeader h = header(QStringLiteral("GJ-S"), QStringLiteral("K2"));
+    repair::QuotationHeader s = header(QStringLiteral("GJ-S"));
+    s.date = QDate::currentDate();
+    saved(s, true);
+    repair::QuotationHeader h = header(QStringLiteral("GJ-P"), QStringLiteral("K2"));
     h.date = QDate::currentDate();
     h.remark = QStringLiteral("只做保养");
-    saved(h, true);
+    service(h.id, "R01", "1", "30", "30");
+    part(h.id, "P2", "1", "100");
+    repair::SaveQuotation(h);
 
     auto o = yytest::showWindow<TF_wx_wxd>();
     QString detailCaption;
@@ -411,17 +460,18 @@ TEST_F(QuotationWindows, TheOpenDialogTakesAQuotationOfServiceLinesIntoARepairOr
         });
     });
     yytest::keyToFocus(Qt::Key_F4, o.get());
-    EXPECT_EQ(detailCaption, QStringLiteral("估价单明细    单据号：GJ-S"));
-    EXPECT_EQ(detail, QStringList{QStringLiteral("R01/30.00")});
+    // Newest first, the higher number first: GJ-S would be the current row were it listed.
+    EXPECT_EQ(detailCaption, QStringLiteral("估价单明细    单据号：GJ-P"));
+    EXPECT_EQ(detail, (QStringList{QStringLiteral("P2/100.00"), QStringLiteral("R01/30.00")}));
     EXPECT_TRUE(o->Sheet().Number().startsWith(QStringLiteral("WX")));
     EXPECT_EQ(o->CustomerId, QStringLiteral("K2"));
     EXPECT_EQ(o->AdvComboBox5->currentText(), QStringLiteral("浙B9"));
     EXPECT_EQ(o->AdvEdit12->text(), QStringLiteral("只做保养"));
     EXPECT_EQ(o->AdvComboBox2->currentText(), QStringLiteral("王五"));
-    EXPECT_EQ(o->Lines->PartCount(), 0);
+    EXPECT_EQ(o->Lines->PartCount(), 1);
     EXPECT_EQ(o->Lines->ServiceCount(), 1);
     EXPECT_EQ(o->LabourEdit->text(), QStringLiteral("30.00"));
-    EXPECT_EQ(rows(h.id), 1) << "the quotation stays";
+    EXPECT_EQ(rows(h.id), 2) << "the quotation stays";
 }
 
 TEST_F(QuotationWindows, OpenedModallyTheQuotationClosesWithItsDialog)
