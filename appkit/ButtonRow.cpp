@@ -4,12 +4,42 @@
 #include "platform/EnterPressesButton.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
+
+namespace {
+
+// While a drop-down (a list's, a calendar's, a menu) is open, Esc is the drop-down's: it closes
+// the drop-down, and the Esc key of the window under it waits for the next press.
+class PopupsKeepEsc : public QObject {
+public:
+    using QObject::QObject;
+    static void Install()
+    {
+        static QPointer<QObject> installed;
+        if (installed || !qApp) return;
+        installed = new PopupsKeepEsc(qApp);
+        qApp->installEventFilter(installed);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride || !QApplication::activePopupWidget()) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) return false;
+        event->accept(); // a key press of the drop-down, not a shortcut
+        return true;
+    }
+};
+
+} // namespace
 
 QAbstractButton* ButtonRow::Button(const QString& name) const
 {
@@ -64,6 +94,7 @@ ButtonRow BuildButtonRow(QWidget* owner, const QList<ButtonDef>& defs, ButtonSty
             auto* shortcut = new QShortcut(d.key, owner);
             shortcut->setObjectName(QLatin1String(d.name) + QStringLiteral("Key"));
             QObject::connect(shortcut, &QShortcut::activated, owner, run);
+            if (d.key == QKeySequence(Qt::Key_Escape)) PopupsKeepEsc::Install();
         }
         if (toolBar)
             toolBar->addWidget(button);

@@ -74,3 +74,18 @@ function(yy_add_test_folder dir)
                ENVIRONMENT "YY_TEST_CLUSTER=${YY_TEST_CLUSTER_DIR}"
                TIMEOUT ${timeout})
 endfunction()
+
+# yy_ship_manual(<target>): the program's manual (resources/help/manual.html), which 软件帮助 opens
+# beside the program, is copied beside <target> under its shipped name whenever it changes.
+function(yy_ship_manual target)
+  set(source ${CMAKE_SOURCE_DIR}/resources/help/manual.html)
+  get_target_property(dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT dir)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  set(shipped "${dir}/沐禾dizara系统操作说明.html")
+  add_custom_command(OUTPUT ${shipped} COMMAND ${CMAKE_COMMAND} -E copy ${source} ${shipped} DEPENDS ${source}
+                     COMMENT "Shipping the manual beside ${target}" VERBATIM)
+  add_custom_target(${target}_manual DEPENDS ${shipped})
+  add_dependencies(${target} ${target}_manual)
+endfunction()

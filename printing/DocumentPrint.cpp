@@ -273,7 +273,8 @@ void fillRepair(bool archive, const QString& id, Report& r)
                                "where s.id = :id and coalesce(s.wx_zt, 0) = 0 order by s.Auto_ID")
                     .arg(archive ? QString() : QStringLiteral(", s.bz"), table),
          id);
-    open(items, QStringLiteral("select s.Auto_ID, s.P_ID, b.R_Name, s.dj, s.sl, s.dj * s.sl as ze%1, "
+    // A service line's fee is the one posted (it may differ from rate x hours).
+    open(items, QStringLiteral("select s.Auto_ID, s.P_ID, b.R_Name, s.dj, s.sl, s.ze%1, "
                                "s.Personnel_Name_wx as Personnel_Name "
                                "from %2 s join RepairBasic b on s.P_ID = b.R_ID where s.id = :id and s.wx_zt = 1 "
                                "order by s.Auto_ID")

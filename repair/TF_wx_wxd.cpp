@@ -336,7 +336,7 @@ void TF_wx_wxd::RepairOpenClick()
     TF_OpenTempSheet dialog(this);
     dialog.SheetType = int(SheetKind::PendingRepairOrder);
     dialog.SetPages({0, 3});
-    dialog.NameLabel->setText(QStringLiteral("客户名称："));
+    dialog.ForCustomers();
     dialog.Edit2->setText(AdvEdit1->text());
     dialog.SpeedButton6Click();
     if (dialog.exec() != QDialog::Accepted) return;

@@ -245,14 +245,7 @@ bool TCustomerDocumentWindow::CheckSheet()
 void TCustomerDocumentWindow::PrepareOpenSheet(TF_OpenTempSheet& dialog)
 {
     // Pending sheets of the sales side are the customers'.
-    dialog.NameLabel->setText(QStringLiteral("客户名称："));
-    DataGrid* sheets = dialog.Grids[0];
-    std::vector<GridColumn> cols;
-    for (int i = 0; i < sheets->ColumnCount(); ++i) {
-        cols.push_back(sheets->Column(i));
-        if (cols.back().fieldName == QLatin1String("Provide_Name")) cols.back().caption = QStringLiteral("客户名称");
-    }
-    sheets->SetColumns(cols);
+    dialog.ForCustomers();
 }
 
 // ---- Whole-sheet discount ---------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "appkit/PeriodMenu.h"
 #include "appkit/WaitCursor.h"
 #include "appkit/auth/CheckRight.h"
+#include "core/Kinds.h"
 #include "core/auth/Rights.h"
 #include "core/db/DataSetModel.h"
 #include "core/dm/Globals.h"
@@ -164,17 +165,8 @@ TF_OpenTempSheet::TF_OpenTempSheet(QWidget* parent) : QDialog(parent)
     top->addWidget(DetailLabel);
     DBGridEh7 = new DataGrid(this);
     DBGridEh7->setObjectName(QStringLiteral("DBGridEh7"));
-    DBGridEh7->AddColumn(QStringLiteral("p_id"), QStringLiteral("药品编号"), 90);
-    DBGridEh7->AddColumn(QStringLiteral("p_name"), QStringLiteral("药品名称"), 140);
-    DBGridEh7->AddColumn(QStringLiteral("T_P_Unit"), QStringLiteral("单位"), 50);
-    DBGridEh7->AddColumn(QStringLiteral("p_type"), QStringLiteral("规格"), 80);
-    DBGridEh7->AddColumn(QStringLiteral("ph"), QStringLiteral("批号"), 80);
-    DBGridEh7->AddColumn(QStringLiteral("Useful_Life"), QStringLiteral("有效期"), 90);
-    DBGridEh7->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money);
-    DBGridEh7->AddColumn(QStringLiteral("dzl"), QStringLiteral("折扣率"), 60, ColumnKind::Number);
-    DBGridEh7->AddColumn(QStringLiteral("sl"), QStringLiteral("数量"), 60, ColumnKind::Number);
-    DBGridEh7->AddColumn(QStringLiteral("zje"), QStringLiteral("总金额"), 80, ColumnKind::Money);
-    DBGridEh7->AddColumn(QStringLiteral("P_Address"), QStringLiteral("生产厂商"), 140);
+    m_repairDetail = true; // so that the goods columns are set
+    SetDetailColumns(false);
     m_detailModel = new TDataSetModel(&*DM->ADOQuery6, this);
     DBGridEh7->SetDataModel(m_detailModel);
     top->addWidget(DBGridEh7, 1);
@@ -236,6 +228,50 @@ void TF_OpenTempSheet::SetPages(const QList<int>& pages)
         if (pages.contains(i)) m_models[i]->FollowSelection(Grids[i]->View()->selectionModel());
     }
     if (!pages.isEmpty()) PageControl1->setCurrentIndex(pages.first());
+}
+
+void TF_OpenTempSheet::ForCustomers()
+{
+    NameLabel->setText(QStringLiteral("客户名称："));
+    DataGrid* sheets = Grids[0];
+    std::vector<GridColumn> cols;
+    for (int i = 0; i < sheets->ColumnCount(); ++i) {
+        cols.push_back(sheets->Column(i));
+        if (cols.back().fieldName == QLatin1String("Provide_Name")) cols.back().caption = QStringLiteral("客户名称");
+    }
+    sheets->SetColumns(cols);
+}
+
+void TF_OpenTempSheet::SetDetailColumns(bool repairLines)
+{
+    if (repairLines == m_repairDetail) return;
+    m_repairDetail = repairLines;
+    DataGrid* g = DBGridEh7;
+    g->ClearColumns();
+    if (repairLines) {
+        // As the repair order lists them: parts with their price and quantity, service items
+        // with their rate, standard hours and labour fee.
+        g->AddColumn(QStringLiteral("kind"), QStringLiteral("类别"), 60);
+        g->AddColumn(QStringLiteral("p_id"), QStringLiteral("编码"), 90);
+        g->AddColumn(QStringLiteral("p_name"), QStringLiteral("名称"), 150);
+        g->AddColumn(QStringLiteral("P_Unit"), QStringLiteral("单位"), 50);
+        g->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money);
+        g->AddColumn(QStringLiteral("sl"), QStringLiteral("数量/工时"), 70, ColumnKind::Number);
+        g->AddColumn(QStringLiteral("zje"), QStringLiteral("金额/工时费"), 80, ColumnKind::Money);
+        g->AddColumn(QStringLiteral("bz"), QStringLiteral("备注"), 150);
+        return;
+    }
+    g->AddColumn(QStringLiteral("p_id"), QStringLiteral("药品编号"), 90);
+    g->AddColumn(QStringLiteral("p_name"), QStringLiteral("药品名称"), 140);
+    g->AddColumn(QStringLiteral("T_P_Unit"), QStringLiteral("单位"), 50);
+    g->AddColumn(QStringLiteral("p_type"), QStringLiteral("规格"), 80);
+    g->AddColumn(QStringLiteral("ph"), QStringLiteral("批号"), 80);
+    g->AddColumn(QStringLiteral("Useful_Life"), QStringLiteral("有效期"), 90);
+    g->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money);
+    g->AddColumn(QStringLiteral("dzl"), QStringLiteral("折扣率"), 60, ColumnKind::Number);
+    g->AddColumn(QStringLiteral("sl"), QStringLiteral("数量"), 60, ColumnKind::Number);
+    g->AddColumn(QStringLiteral("zje"), QStringLiteral("总金额"), 80, ColumnKind::Money);
+    g->AddColumn(QStringLiteral("P_Address"), QStringLiteral("生产厂商"), 140);
 }
 
 bool TF_OpenTempSheet::PageShown(int page) const
@@ -357,6 +393,8 @@ void TF_OpenTempSheet::ShowDetail()
     TMyADOQuery& d = *DM->ADOQuery6;
     d.Close();
     const int page = ActivePage();
+    const bool repairLines = page == 0 && SheetType == toInt(SheetKind::PendingRepairOrder);
+    SetDetailColumns(repairLines);
     TMyADOQuery& q = PageQuery(page);
     const int row = Grids[page]->CurrentSourceRow();
     if (!q.Active() || row < 0 || row >= q.RawRowCount()) {
@@ -366,7 +404,19 @@ void TF_OpenTempSheet::ShowDetail()
     }
     const QString id = q.RawValue(row, q.FieldIndex("id")).toString();
     d.SQL.Clear();
-    if (page == 1 || page == 2) {
+    if (repairLines) {
+        // Parts from the goods, service items from the service list; a service item's amount is
+        // its labour fee.
+        d.SQL.Add(QStringLiteral(
+            "select case when coalesce(s.wx_zt, 0) = 1 then '维修项目' else '配件' end as kind, s.P_ID as p_id,"
+            " coalesce(g.P_Name, r.R_Name) as p_name, g.P_Unit, s.dj, s.sl,"
+            " case when coalesce(s.wx_zt, 0) = 1 then s.ze else round(s.sl * s.dj, 2) end as zje, s.bz"
+            " from TempSheet s left join PartBasic g on g.P_ID = s.P_ID and coalesce(s.wx_zt, 0) = 0"
+            " left join RepairBasic r on r.R_ID = s.P_ID and s.wx_zt = 1"
+            " where s.id = :id and s.Zt = :zt and coalesce(s.sl, 0) <> 0"
+            " and (g.P_ID is not null or r.R_ID is not null) order by coalesce(s.wx_zt, 0), s.ctid"));
+        d.Param(QStringLiteral("zt"), SheetType);
+    } else if (page == 1 || page == 2) {
         d.SQL.Add(QStringLiteral(
             "select m.P_ID as p_id, g.P_Name as p_name, m.T_P_Unit, g.P_Type as p_type, m.Sl as sl, m.Dj as dj,"
             " coalesce(m.dzl, 1) as dzl, round(m.Sl * m.Dj * coalesce(m.dzl, 1), 2) as zje, g.P_Unit, g.P_Brand,"

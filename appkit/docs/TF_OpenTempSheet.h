@@ -54,7 +54,8 @@ public:
     QTabWidget* PageControl1 = nullptr;
     DataGrid* Grids[6] = {};          // the lists of the pages
     QLabel* DetailLabel = nullptr;
-    DataGrid* DBGridEh7 = nullptr;    // the lines of the current row (DM->ADOQuery6)
+    DataGrid* DBGridEh7 = nullptr;    // the lines of the current row (DM->ADOQuery6); a pending repair
+                                      // order shows its parts and service items
     QPushButton* SpeedButton6 = nullptr; // 查询(F2)
     QPushButton* SpeedButton1 = nullptr; // 选中(F3)
     QPushButton* SpeedButton2 = nullptr; // 删除(F4)
@@ -63,6 +64,9 @@ public:
 
     // The pages shown (the others are hidden); the first of them becomes active.
     void SetPages(const QList<int>& pages);
+    // For the customers' sheets: the name filter is labelled "客户名称：" and the pending sheets'
+    // partner column is titled "客户名称".
+    void ForCustomers();
     bool PageShown(int page) const;
 
     void SpeedButton6Click(); // query
@@ -82,10 +86,13 @@ private:
     int ActivePage() const;
     void QueryPage(int page);
     void ShowDetail();
+    // The detail grid's columns: a repair order's parts and service items, or goods lines.
+    void SetDetailColumns(bool repairLines);
     bool Prepare(int page);
     std::optional<RightId> ChooseRight(int page) const;
     TDataSetModel* m_models[6] = {};
     TDataSetModel* m_detailModel = nullptr;
+    bool m_repairDetail = false;
     QList<int> m_pages;
     int m_chosenPage = -1;
     QString m_chosenId;

@@ -902,6 +902,9 @@ bool TF_PartBasic::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (watched == TreeView_Category) {
+            // Enter that ends renaming a node in place reaches the tree too, before the new name
+            // is written: it only ends the renaming and takes nothing.
+            if (enter && TreeView_Category->indexWidget(TreeView_Category->currentIndex())) return true;
             if (enter) {
                 TakeCategory();
                 return true;

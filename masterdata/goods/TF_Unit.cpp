@@ -36,6 +36,19 @@ Goods::PickList::List ListOf(int page)
     return kPages[page].list;
 }
 
+// Takes `gone` out of the list and puts `added` in (each when given), leaving the text the
+// goods shows as it was: the goods keeps its value until the operator chooses another.
+void ChangeEntries(QComboBox* c, const QString& gone, const QString& added)
+{
+    const QString shown = c->currentText();
+    if (!gone.isEmpty()) {
+        const int i = c->findText(gone);
+        if (i >= 0) c->removeItem(i);
+    }
+    if (!added.isEmpty() && c->findText(added) < 0) c->addItem(added);
+    c->setCurrentText(shown);
+}
+
 } // namespace
 
 TF_Unit::TF_Unit(TF_PartBasic* editor) : QDialog(editor), m_editor(editor)
@@ -120,6 +133,12 @@ QString TF_Unit::Current() const
     return item ? item->text() : QString();
 }
 
+QList<QComboBox*> TF_Unit::EditorLists(int page) const
+{
+    if (page == 0) return {m_editor->ComboBox_P_Unit, m_editor->ComboBox_P_A_Unit};
+    return {page == 1 ? m_editor->ComboBox_P_Type : m_editor->ComboBox_P_Brand};
+}
+
 void TF_Unit::ReopenPage(int page)
 {
     const QStringList values = Goods::PickList::Values(ListOf(page));
@@ -167,11 +186,7 @@ void TF_Unit::Button5Click()
         return;
     }
     const int page = Page();
-    QList<QComboBox*> lists;
-    if (page == 0)
-        lists = {m_editor->ComboBox_P_Unit, m_editor->ComboBox_P_A_Unit};
-    else
-        lists = {page == 1 ? m_editor->ComboBox_P_Type : m_editor->ComboBox_P_Brand};
+    const QList<QComboBox*> lists = EditorLists(page);
     try {
         if (m_adding)
             Goods::PickList::Add(ListOf(page), value);
@@ -180,13 +195,8 @@ void TF_Unit::Button5Click()
     } catch (const EDatabaseError&) {
         // A value that is there already (or a rename onto one) changes nothing.
     }
-    for (QComboBox* c : lists) {
-        if (!m_adding) {
-            const int old = c->findText(m_old);
-            if (old >= 0) c->removeItem(old);
-        }
-        if (c->findText(value) < 0) c->addItem(value);
-    }
+    for (QComboBox* c : lists)
+        ChangeEntries(c, m_adding ? QString() : m_old, value);
     if (m_adding) lists.first()->setCurrentText(value);
     ReopenPage(page);
     if (m_adding) {
@@ -211,12 +221,8 @@ void TF_Unit::Button3Click()
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
         return;
     }
-    QList<QComboBox*> lists = page == 0 ? QList<QComboBox*>{m_editor->ComboBox_P_Unit, m_editor->ComboBox_P_A_Unit}
-                                        : QList<QComboBox*>{page == 1 ? m_editor->ComboBox_P_Type : m_editor->ComboBox_P_Brand};
-    for (QComboBox* c : lists) {
-        const int i = c->findText(value);
-        if (i >= 0) c->removeItem(i);
-    }
+    for (QComboBox* c : EditorLists(page))
+        ChangeEntries(c, value, QString());
     ReopenPage(page);
 }
 

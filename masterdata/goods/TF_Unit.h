@@ -4,7 +4,9 @@
 // updates the editor's lists directly. Renaming or deleting a value never touches goods rows.
 
 #include <QDialog>
+#include <QList>
 
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -39,6 +41,8 @@ protected:
 private:
     int Page() const;
     QString Current() const;
+    // The goods editor's lists the page feeds (units: the unit and the auxiliary unit).
+    QList<QComboBox*> EditorLists(int page) const;
     void ReopenPage(int page);
     TF_PartBasic* m_editor;
     bool m_adding = true;

@@ -52,6 +52,9 @@ struct Host {
     // Shows an error raised while a command ran (the application's error box).
     // Empty: a message box with the error's text.
     std::function<void(const QString& text)> reportError;
+
+    // The folder the help document ships in. Empty: the program's own folder.
+    QString programFolder;
 };
 
 } // namespace Nav

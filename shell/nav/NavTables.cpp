@@ -346,7 +346,8 @@ QVector<Command> MakeCommands()
     Cmd(F1, "N58", "报表设计").InMenu(mOther).Right(Right::Setup_ReportDesign).ShowsModal("TF_Report"),
     Cmd(F1, "N59", "修改密码").InMenu(mOther).SeparatorBefore().ShowsModal("TF_ChangePassword")
         .Prepares(P::SetText("AdvEdit1", [] { return CurrentUserName; })),
-    Cmd(F1, "N60", "本单位信息").InMenu(mOther).Right(Right::Setup_Company).ShowsModal("TF_Company"),
+    // The menu item asks for the right of 付款方式设置 (21); the hub's tile asks for 设置本单位信息 (15).
+    Cmd(F1, "N60", "本单位信息").InMenu(mOther).Right(Right::Setup_Settlement).ShowsModal("TF_Company"),
     Cmd(F1, "N61", "查看日志").InMenu(mOther).Right(Right::Setup_LogView).ShowsModal("TF_Log"),
     Cmd(F1, "N62", "系统初始化").InMenu(mOther).Right(Right::Setup_Initialise).ShowsModal("TF_Set_Initialization"),
     Cmd(F1, "N63", "升级数据库").InMenu(mOther).ShowsModal("TF_SET_UpdateDB"),

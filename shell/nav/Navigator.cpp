@@ -3,7 +3,6 @@
 #include "appkit/auth/CheckRight.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/TDM.h"
-#include "platform/AppHome.h"
 #include "platform/MsgBox.h"
 #include "shell/nav/NavPages.h"
 #include "shell/nav/NavTables.h"
@@ -12,8 +11,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QMenu>
@@ -380,12 +381,19 @@ bool Navigator::StartCompanion()
 
 QString Navigator::HelpDocumentName()
 {
-    return QStringLiteral("沐禾dizara系统操作说明.docx");
+    return QStringLiteral("沐禾dizara系统操作说明.html");
+}
+
+QString Navigator::HelpDocumentPath() const
+{
+    const QString folder =
+        m_host.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_host.programFolder;
+    return QDir(folder).filePath(HelpDocumentName());
 }
 
 bool Navigator::OpenHelpDocument()
 {
-    const QString path = AppHome::FilePath(HelpDocumentName());
+    const QString path = HelpDocumentPath();
     if (!QFileInfo::exists(path)) {
         MsgBox::Info(QStringLiteral("没有找到帮助文档“%1”！").arg(HelpDocumentName()), QStringLiteral("系统信息"),
                      m_host.window);

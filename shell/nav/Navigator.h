@@ -98,8 +98,11 @@ public:
 
     // Special actions of the menu.
     bool StartCompanion();
+    // "软件帮助": opens the program's manual, which ships beside the program, in the program the
+    // desktop uses for it (a browser).
     bool OpenHelpDocument();
     static QString HelpDocumentName();
+    QString HelpDocumentPath() const;
 
     // The operations the shortcut dialog offers: the catalogue without the ones whose control
     // does not exist.

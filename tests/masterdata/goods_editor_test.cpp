@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeView>
@@ -63,6 +64,16 @@ protected:
         ASSERT_EQ(found.size(), 1);
         tree->setCurrentIndex(found.first()->index());
         click(&f, "Button_PanelOk");
+    }
+    // Types the name into the node being edited in place and presses Enter.
+    static void nameInPlace(QTreeView* tree, const QString& name)
+    {
+        auto* editor = tree->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        yytest::typeText(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
     }
     // The basic fields of a new goods.
     static void fillNew(TF_PartBasic& f, const QString& name)
@@ -322,12 +333,7 @@ TEST_F(GoodsEditor, CategoriesAddedInThePanelGetTheirRows)
     tree->setCurrentIndex(f.CategoryModel()->index(0, 0));
     f.CategoryMenu->AddChild();
     // The new node is being renamed in place: type the name and press Enter.
-    auto* editor = tree->findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    yytest::typeText(editor, QStringLiteral("中成药"));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(nameInPlace(tree, QStringLiteral("中成药")));
     EXPECT_EQ(count(QStringLiteral("Part_Class"), QStringLiteral("NoteName='中成药' and Father_Num='00000001'")), 1);
     QTest::keyClick(tree, Qt::Key_Return); // takes the node
     EXPECT_EQ(child<QLineEdit>(&f, "Edit_Category")->text(), QStringLiteral("中成药"));
@@ -341,29 +347,85 @@ TEST_F(GoodsEditor, CategoriesAddedInThePanelGetTheirRows)
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("该类型下有子类型不能删除!"));
 }
 
-TEST_F(GoodsEditor, TheListEditorRenamesPickListValuesOnly)
+// Renaming and deleting list values while a goods is open: the lists change, the goods keeps
+// what it shows and its save stores that, and no goods row is touched.
+TEST_F(GoodsEditor, TheListEditorChangesTheListsButNotTheOpenGoods)
 {
-    exec(QStringLiteral("insert into PartBasic(P_ID,P_Name,P_Unit) values('00001','药','盒')"));
+    exec(QStringLiteral("insert into P_Brand values('片剂'),('胶囊')"));
+    exec(QStringLiteral("insert into PartBasic(P_ID,P_Name,P_Unit) values('00009','另一药','盒')"));
+    GoodsRecord g;
+    g.P_ID = QStringLiteral("00001");
+    g.P_Name = QStringLiteral("药");
+    g.P_Specifications = QStringLiteral("00000002");
+    g.P_Unit = QStringLiteral("盒");
+    g.P_Brand = QStringLiteral("片剂");
+    ASSERT_EQ(SaveGoods(g, true, std::nullopt, false), SaveOutcome::Saved);
     TF_PartBasic f;
+    f.PrepareEdit(*LoadGoods(QStringLiteral("00001")), QStringLiteral("感冒药"));
     f.show();
+    ASSERT_EQ(f.ComboBox_P_Unit->currentText(), QStringLiteral("盒"));
+    ASSERT_EQ(f.ComboBox_P_Brand->currentText(), QStringLiteral("片剂"));
+
+    yytest::MsgBoxScript boxes;
+    boxes.answer(QMessageBox::Yes);
     yytest::ModalScript script;
-    script.on(QStringLiteral("F_Unit"), [](QWidget* d) {
-        auto* grid = child<QTableWidget>(d, "DBGrid1");
-        const auto found = grid->findItems(QStringLiteral("盒"), Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1);
-        grid->setCurrentItem(found.first());
+    auto pick = [](QWidget* d, const char* grid, const QString& value) {
+        auto* g = child<QTableWidget>(d, grid);
+        const auto found = g->findItems(value, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << value.toStdString();
+        g->setCurrentItem(found.first());
+    };
+    script.on(QStringLiteral("F_Unit"), [&](QWidget* d) {
+        // 盒 becomes 箱 ("修改", type, Enter).
+        pick(d, "DBGrid1", QStringLiteral("盒"));
         click(d, "Button2");
         type(d, "Edit1", QStringLiteral("箱"));
         QTest::keyClick(child<QLineEdit>(d, "Edit1"), Qt::Key_Return);
+        // The dosage form of the goods is deleted ("删除", Yes).
+        child<QTabWidget>(d, "PageControl1")->setCurrentIndex(2);
+        pick(d, "DBGrid3", QStringLiteral("片剂"));
+        click(d, "Button3");
         click(d, "Button4");
     });
     click(&f, "Button_Unit");
     EXPECT_EQ(script.pending(), 0);
-    EXPECT_EQ(scalar(QStringLiteral("select P_Unit from PartBasic")).toString(), QStringLiteral("盒"));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("是否要删除该剂型信息?")});
     EXPECT_EQ(count(QStringLiteral("P_Unit"), QStringLiteral("P_Unit='箱'")), 1);
     EXPECT_EQ(count(QStringLiteral("P_Unit"), QStringLiteral("P_Unit='盒'")), 0);
+    EXPECT_EQ(count(QStringLiteral("P_Brand"), QStringLiteral("P_Brand='片剂'")), 0);
     EXPECT_GE(f.ComboBox_P_Unit->findText(QStringLiteral("箱")), 0);
     EXPECT_LT(f.ComboBox_P_A_Unit->findText(QStringLiteral("盒")), 0);
+    EXPECT_LT(f.ComboBox_P_Brand->findText(QStringLiteral("片剂")), 0);
+    EXPECT_EQ(f.ComboBox_P_Unit->currentText(), QStringLiteral("盒")) << "the open goods keeps its unit";
+    EXPECT_EQ(f.ComboBox_P_Brand->currentText(), QStringLiteral("片剂"));
+
+    click(&f, "Button_Save");
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    const auto after = LoadGoods(QStringLiteral("00001"));
+    EXPECT_EQ(after->P_Unit, QStringLiteral("盒"));
+    EXPECT_EQ(after->P_Brand, QStringLiteral("片剂"));
+    EXPECT_EQ(scalar(QStringLiteral("select P_Unit from PartBasic where P_ID='00009'")).toString(), QStringLiteral("盒"));
+}
+
+// Enter that ends renaming a category in the panel only ends the renaming; the next Enter takes
+// the category under its new name.
+TEST_F(GoodsEditor, EnterEndingACategoryRenameDoesNotTakeTheOldName)
+{
+    TF_PartBasic f;
+    f.show();
+    click(&f, "Button_Category");
+    auto* tree = child<QTreeView>(&f, "TreeView_Category");
+    const auto found = f.CategoryModel()->findItems(QStringLiteral("感冒药"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    tree->setCurrentIndex(found.first()->index());
+    f.CategoryMenu->Rename();
+    ASSERT_NO_FATAL_FAILURE(nameInPlace(tree, QStringLiteral("中成药")));
+    EXPECT_EQ(count(QStringLiteral("Part_Class"), QStringLiteral("NoteName='中成药' and Child_Num='00000002'")), 1);
+    EXPECT_EQ(child<QLineEdit>(&f, "Edit_Category")->text(), QString()) << "the old name is not taken";
+    ASSERT_TRUE(child<QWidget>(&f, "Panel_Category")->isVisible());
+    QTest::keyClick(tree, Qt::Key_Return);
+    EXPECT_EQ(child<QLineEdit>(&f, "Edit_Category")->text(), QStringLiteral("中成药"));
+    EXPECT_FALSE(child<QWidget>(&f, "Panel_Category")->isVisible());
 }
 
 } // namespace goodstest

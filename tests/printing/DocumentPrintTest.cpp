@@ -196,16 +196,19 @@ TEST_F(DocumentPrintTest, TransferLossRepairAndQuotation)
     EXPECT_TRUE(texts().contains("8.00"));
     EXPECT_TRUE(texts().contains("2"));
 
+    // The service line's fee was changed by hand from rate x hours (30 x 1.5) to 50: the fee posted prints.
     exec("insert into RepairBasic (R_ID, R_Name) values ('R01', '更换机油')");
     exec("insert into PJ_CK (id, Date_Time, C_ID, C_Name, CarNO, YS_je, SS_je, YH_je, yfk_je, Other_je, dj_zt) values "
-         "('WX001', '2026-12-05', 'K001', '客户甲', '浙A12345', 380, 300, 0, 0, 20, 4)");
+         "('WX001', '2026-12-05', 'K001', '客户甲', '浙A12345', 130, 40, 0, 0, 20, 4)");
     line("StockChange", "WX001", 6, "YP001", "60", "1");
-    exec("insert into StockChange (id, Zt, P_ID, Dj, Sl, wx_zt, Personnel_Name_wx) values "
-         "('WX001', 6, 'R01', 300, 1, 1, '李师傅')");
+    exec("insert into StockChange (id, Zt, P_ID, Dj, Sl, ze, wx_zt, Personnel_Name_wx) values "
+         "('WX001', 6, 'R01', 30, 1.5, 50, 1, '李师傅')");
     pdf = print(DocKind::Repair, false, "WX001");
     for (const char* s : {"维修单", "车牌号码：浙A12345", "更换机油", "李师傅", "阿莫西林胶囊", "其它费用：20.00",
-                          "费用合计：380.00", "叁佰捌拾元整", "欠款金额：80.00"})
+                          "费用合计：130.00", "壹佰叁拾元整", "欠款金额：90.00"})
         EXPECT_TRUE(pdf.contains(QString::fromUtf8(s))) << s << "\n" << pdf.toStdString();
+    EXPECT_TRUE(texts().contains("50.00")) << texts().join(u'|').toStdString();
+    EXPECT_FALSE(texts().contains("45.00")) << "rate x hours is not the fee";
 
     exec("insert into Quotations (id, Date_Time, C_ID, C_Name, CarNO, Fault, Other_je, PJ_je, WX_je, P_ID, P_Name, dj, sl, "
          "zje, WX_ZT, bz, P_bz) values ('GJ001', '2026-12-06', 'K001', '客户甲', '浙A1', '异响', 120, 100, 50, 'YP001', "

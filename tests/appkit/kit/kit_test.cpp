@@ -12,6 +12,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -77,6 +80,35 @@ TEST_F(ButtonRowTest, TheTableGivesNamesCaptionsTipsAndKeys)
     QTest::keyClick(edit, Qt::Key_F2);
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_EQ(ran, (QStringList{"保存", "保存", "退出"}));
+}
+
+// Esc that closes an open drop-down (a list's, a calendar's) closes only the drop-down; the next
+// Esc is the window's.
+TEST_F(ButtonRowTest, EscClosingAnOpenDropDownIsNotTheWindowsKey)
+{
+    auto* combo = new QComboBox(&window);
+    combo->addItems({QStringLiteral("甲"), QStringLiteral("乙")});
+    auto* date = new QDateEdit(&window);
+    date->setCalendarPopup(true);
+    window.layout()->addWidget(combo);
+    window.layout()->addWidget(date);
+    combo->setFocus();
+    combo->showPopup();
+    QWidget* list = combo->view()->window();
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClick(combo->view(), Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(ran.isEmpty()) << "the list's Esc";
+    QTest::keyClick(combo, Qt::Key_Escape);
+    EXPECT_EQ(ran, QStringList{"退出"});
+
+    date->setFocus();
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2)); // the arrow
+    QWidget* calendar = QApplication::activePopupWidget();
+    ASSERT_NE(calendar, nullptr);
+    QTest::keyClick(calendar->focusWidget() ? calendar->focusWidget() : calendar, Qt::Key_Escape);
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(ran, QStringList{"退出"}) << "the calendar's Esc";
 }
 
 TEST_F(ButtonRowTest, EnterClicksTheFocusedButtonOnlyAndADisabledButtonsKeyDoesNothing)

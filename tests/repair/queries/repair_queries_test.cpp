@@ -20,6 +20,8 @@
 #include "tests/harness/Money.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -625,6 +627,14 @@ TEST_F(RepairQueryWindowTest, BarPagesMenusPeriodsListsExportPrintAndEsc)
         yytest::press(m_w.get(), Qt::Key_F3);
         EXPECT_EQ(title, QString::fromUtf8(titles[page])) << page;
     }
+    // Esc on an open list closes the list only; the next Esc closes the window.
+    QApplication::setActiveWindow(m_w.get());
+    carType->setFocus();
+    carType->showPopup();
+    ASSERT_TRUE(carType->view()->window()->isVisible());
+    QTest::keyClick(carType->view(), Qt::Key_Escape);
+    EXPECT_FALSE(carType->view()->window()->isVisible());
+    EXPECT_TRUE(m_w->isVisible());
     yytest::press(m_w.get(), Qt::Key_Escape);
     EXPECT_FALSE(m_w->isVisible());
 }

@@ -250,14 +250,36 @@ TEST_F(RepairWindowTest, PendingOrderIsParkedAndOpenedAgain)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TempSheet where id = :v0 and Zt = 6"), {number}).toInt(), 2);
     EXPECT_NE(w->Sheet().Number(), number);
 
+    // The list of pending orders names their customers; the lines of the one chosen show as the
+    // order lists them: its part and its service item with the labour fee.
+    QStringList shown;
+    QString nameTitle, nameLabel;
     m_modal
         .on(QStringLiteral("F_OpenTempSheet"),
-            [](QWidget* d) {
+            [&](QWidget* d) {
                 auto* o = static_cast<TF_OpenTempSheet*>(d);
+                DataGrid* sheets = o->Grids[0];
+                nameTitle = sheets->Column(sheets->VisibleColumns().at(2)).caption;
+                nameLabel = o->NameLabel->text();
+                DataGrid* lines = o->DBGridEh7;
+                for (int c : lines->VisibleColumns())
+                    shown << lines->Column(c).caption;
+                for (int r = 0; r < lines->RowCount(); ++r) {
+                    QStringList cells;
+                    for (const char* f : {"kind", "p_id", "p_name", "sl", "zje"})
+                        cells << lines->CellText(r, lines->ColumnOfField(QString::fromLatin1(f)));
+                    shown << cells.join(u' ');
+                }
                 QTimer::singleShot(0, o, [o] { o->ChooseClick(); });
             })
         .on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { yytest::press(d, Qt::Key_F5); });
     yytest::keyToFocus(Qt::Key_F4, w.get());
+    EXPECT_EQ(nameTitle, QStringLiteral("客户名称"));
+    EXPECT_EQ(nameLabel, QStringLiteral("客户名称："));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("类别"), QStringLiteral("编码"), QStringLiteral("名称"),
+                                  QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("数量/工时"),
+                                  QStringLiteral("金额/工时费"), QStringLiteral("备注"),
+                                  QStringLiteral("配件 P1 机油滤芯 2 30.00"), QStringLiteral("维修项目 R01 更换机油 1 30.00")}));
     EXPECT_EQ(w->Sheet().Number(), number);
     EXPECT_EQ(w->AdvEdit6->text(), number);
     EXPECT_EQ(w->CustomerId, QStringLiteral("K2"));

@@ -203,6 +203,7 @@ protected:
         h.showNavigationTab = [this] { ++navigationTabShown; };
         h.reportError = [this](const QString& text) { errors.append(text); };
         h.startCompanion = companion;
+        h.programFolder = programFolder;
         nav = std::make_unique<Nav::Navigator>(h);
         menu.reset(nav->CreateMenuBar());
         area.reset(nav->CreateNavigationArea());
@@ -250,6 +251,7 @@ protected:
     std::unique_ptr<QMenuBar> menu;
     std::unique_ptr<Nav::NavigationArea> area;
     std::function<void()> companion; // set before MakeNavigator to offer the companion
+    QString programFolder;           // set before MakeNavigator to look for the manual elsewhere
     int navigationTabShown = 0;
     QStringList errors;
 

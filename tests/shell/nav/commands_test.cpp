@@ -365,7 +365,7 @@ QVector<Row> Expected()
         at(restore, "Form1", "N57"),
         at(reports, "Form1", "N58"),
         at(modal(none, "TF_ChangePassword"), "Form1", "N59"),
-        at(modal(Setup_Company, "TF_Company"), "Form1", "N60"),
+        at(modal(RightId{RightGroup::Setup, 21}, "TF_Company"), "Form1", "N60"),
         at(modal(Setup_LogView, "TF_Log"), "Form1", "N61"),
         at(modal(Setup_Initialise, "TF_Set_Initialization"), "Form1", "N62"),
         at(modal(none, "TF_SET_UpdateDB"), "Form1", "N63"),

@@ -6,8 +6,15 @@
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/shell/nav/NavFixture.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -230,23 +237,50 @@ TEST_F(NavTest, TheCompanionItemNeedsTheMainWindowsStarter)
     EXPECT_EQ(started, 2) << "the starter decides whether to start a second copy or bring the first up";
 }
 
-TEST_F(NavTest, TheHelpItemOpensTheDocumentBesideTheProgram)
+// The manual ships beside the program: the help item opens it, and every menu path it names
+// is one of the menus' items.
+TEST_F(NavTest, TheHelpItemOpensTheManualShippedBesideTheProgram)
 {
     UrlCatcher urls;
-    {
-        yytest::MsgBoxScript script;
-        script.answer(QMessageBox::Ok);
-        MenuItem(QStringLiteral("N75"))->trigger();
-        ASSERT_EQ(script.shown().size(), 1);
-        EXPECT_EQ(script.shown()[0].text, QStringLiteral("没有找到帮助文档“沐禾dizara系统操作说明.docx”！"));
-        EXPECT_TRUE(urls.opened.isEmpty());
-    }
-    QFile doc(AppHome::FilePath(Nav::Navigator::HelpDocumentName()));
-    ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
-    doc.close();
     MenuItem(QStringLiteral("N75"))->trigger();
     ASSERT_EQ(urls.opened.size(), 1);
-    EXPECT_EQ(urls.opened[0].toLocalFile(), doc.fileName());
+    const QString path = urls.opened[0].toLocalFile();
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QCoreApplication::applicationDirPath());
+    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("沐禾dizara系统操作说明.html"));
+    QFile doc(path);
+    ASSERT_TRUE(doc.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QString manual = QString::fromUtf8(doc.readAll());
+    EXPECT_TRUE(manual.contains(QStringLiteral("<title>沐禾dizara系统操作说明</title>")));
+
+    QSet<QString> items;
+    for (QMenu* m : menu->findChildren<QMenu*>())
+        for (QAction* a : m->actions())
+            if (!a->isSeparator() && a->isVisible()) items.insert(m->title() + QStringLiteral(" → ") + a->text());
+    const QRegularExpression menuPath(QStringLiteral("<span class=\"menu\">([^<]+)</span>"));
+    QSet<QString> named;
+    for (auto it = menuPath.globalMatch(manual); it.hasNext();) {
+        const QString item = it.next().captured(1);
+        named.insert(item);
+        EXPECT_TRUE(items.contains(item)) << "the manual names a menu item there is not: " << item.toStdString();
+    }
+    // The manual covers every part of the program.
+    for (const char* part : {"其它操作 → 账套管理", "基本设置 → 商品设置", "商品进货 → 采购进货", "商品销售 → 商品销售",
+                             "库存管理 → 库存盘点", "会员管理 → 会员储值卡管理", "其它操作 → 短信群发",
+                             "其它操作 → 报表设计", "钱流管理 → 费用支出", "功能导航 → 统计报表", "功能导航 → 维修服务",
+                             "其它操作 → 数据备份", "其它操作 → 数据恢复"})
+        EXPECT_TRUE(named.contains(QString::fromUtf8(part))) << part;
+
+    // Without the manual beside the program the item says so and opens nothing.
+    QTemporaryDir elsewhere;
+    DropNavigator();
+    programFolder = elsewhere.path();
+    MakeNavigator();
+    yytest::MsgBoxScript script;
+    script.answer(QMessageBox::Ok);
+    MenuItem(QStringLiteral("N75"))->trigger();
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].text, QStringLiteral("没有找到帮助文档“沐禾dizara系统操作说明.html”！"));
+    EXPECT_EQ(urls.opened.size(), 1);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "tests/harness/GridTyping.h"
 #include "tests/harness/Keys.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -149,6 +151,25 @@ TEST_F(UseLogViewer, ItOpensOnTodayWithItsCaptionsHintsAndStatusLine)
         EXPECT_EQ(b->toolTip(), QString::fromUtf8(t.hint));
     }
     EXPECT_EQ(log.findChild<QLabel*>("StatusBar1")->text(), QStringLiteral("  F2-删除日志 Esc-退出"));
+}
+
+// Esc on the open operator list closes the list only; the next Esc closes the window.
+TEST_F(UseLogViewer, EscClosesAnOpenListBeforeTheWindow)
+{
+    TF_Log log;
+    log.show();
+    QApplication::setActiveWindow(&log);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&log));
+    auto* box = log.findChild<QComboBox*>("AdvComboBox1");
+    box->setFocus();
+    box->showPopup();
+    QWidget* list = box->view()->window();
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClick(box->view(), Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(log.isVisible());
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(log.isVisible());
 }
 
 // A click on a column title sorts the rows shown, without asking the server again.
