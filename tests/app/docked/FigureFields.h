@@ -299,6 +299,9 @@ public:
         return !CheckDates(c, place, p);
     }
 
+    // Whether date fields are typed into (see CheckDates).
+    bool checkDates = true;
+
     // The reach of the check: the figure cells and date fields met, and those a figure or date was
     // taken in (or refused for itself).
     int cells() const { return m_cells; }
@@ -726,7 +729,7 @@ private:
     // False when the container was closed on the way.
     bool CheckDates(QPointer<QWidget> c, const QString& place, Progress& p)
     {
-        if (!c || !c->isVisible()) return true; // nothing shown to check
+        if (!checkDates || !c || !c->isVisible()) return true; // nothing shown to check
         QList<QWidget*> boxes;
         for (QWidget* w : c->findChildren<QWidget*>())
             if ((dynamic_cast<DateField*>(w) || qobject_cast<QDateTimeEdit*>(w)) && figures::Shown(w, c) && w->isEnabled() &&
@@ -786,9 +789,14 @@ private:
                     said << r.text;
                 if (typed == QStringLiteral("2026-03-04")) {
                     // A date typed is kept as typed when the field is left (or refused for itself).
+                    // A field of months keeps the month; a field of dates and times keeps the day.
+                    bool kept = DateField::Parse(left) == QDate(2026, 3, 4);
+                    if (auto* d = qobject_cast<QDateTimeEdit*>(box.data()))
+                        kept = d->date() == QDate(2026, 3, 4) ||
+                               (!d->displayFormat().contains(QLatin1Char('d')) && d->date().year() == 2026 && d->date().month() == 3);
                     if (!said.isEmpty())
                         reached = true;
-                    else if (DateField::Parse(left) != QDate(2026, 3, 4))
+                    else if (!kept)
                         m_findings << FigureFinding{place, name, typed,
                                                     QStringLiteral("the date typed did not stay: the field shows \"%1\" once left").arg(left)};
                     else
