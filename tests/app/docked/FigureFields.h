@@ -355,6 +355,18 @@ private:
 
     static QString Plain(QString t) { return figures::Plain(t).remove(QLatin1Char(' ')); }
 
+    // A message-box handler that records each box in `boxes` and answers it Yes, else OK (the save
+    // goes on wherever it asks), else with its default.
+    static MsgBox::Handler Recording(QList<MsgBox::Request>& boxes)
+    {
+        return [&boxes](const MsgBox::Request& r) {
+            boxes << r;
+            if (r.buttons & QMessageBox::Yes) return QMessageBox::Yes;
+            if (r.buttons & QMessageBox::Ok) return QMessageBox::Ok;
+            return r.defaultButton;
+        };
+    }
+
     static bool IsSave(const QAbstractButton* b)
     {
         if (b->isCheckable() || qobject_cast<const QCheckBox*>(b) || qobject_cast<const QRadioButton*>(b)) return false;
@@ -466,12 +478,7 @@ private:
         if (dialog) dialog->setResult(0);
 
         QList<MsgBox::Request> boxes;
-        MsgBox::Handler previous = MsgBox::SetHandler([&boxes](const MsgBox::Request& r) {
-            boxes << r;
-            if (r.buttons & QMessageBox::Yes) return QMessageBox::Yes;
-            if (r.buttons & QMessageBox::Ok) return QMessageBox::Ok;
-            return r.defaultButton;
-        });
+        MsgBox::Handler previous = MsgBox::SetHandler(Recording(boxes));
         m_print.Before();
         QApplication::setActiveWindow(c->window());
         box->setFocus();
@@ -617,12 +624,7 @@ private:
         if (!c || !g || g->RowCount() == 0) return t;
         t.baseline = g->CellText(0, column);
         QList<MsgBox::Request> boxes;
-        MsgBox::Handler previous = MsgBox::SetHandler([&boxes](const MsgBox::Request& r) {
-            boxes << r;
-            if (r.buttons & QMessageBox::Yes) return QMessageBox::Yes;
-            if (r.buttons & QMessageBox::Ok) return QMessageBox::Ok;
-            return r.defaultButton;
-        });
+        MsgBox::Handler previous = MsgBox::SetHandler(Recording(boxes));
         m_print.Before();
         QApplication::setActiveWindow(g->window());
         const QModelIndex at = g->Model()->index(0, column);
@@ -756,12 +758,7 @@ private:
                 if (!edit) break;
                 const QString original = edit->text();
                 QList<MsgBox::Request> shown;
-                MsgBox::Handler previous = MsgBox::SetHandler([&shown](const MsgBox::Request& r) {
-                    shown << r;
-                    if (r.buttons & QMessageBox::Yes) return QMessageBox::Yes;
-                    if (r.buttons & QMessageBox::Ok) return QMessageBox::Ok;
-                    return r.defaultButton;
-                });
+                MsgBox::Handler previous = MsgBox::SetHandler(Recording(shown));
                 m_print.Before();
                 QApplication::setActiveWindow(c->window());
                 box->setFocus();
