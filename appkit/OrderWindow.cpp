@@ -4,6 +4,7 @@
 #include "appkit/GridFilterRow.h"
 #include "appkit/PeriodMenu.h"
 #include "appkit/PrintDispatch.h"
+#include "appkit/TypedField.h"
 #include "appkit/WaitCursor.h"
 #include "appkit/auth/CheckRight.h"
 #include "core/db/DataSetModel.h"
@@ -119,8 +120,11 @@ void TOrderWindow::BuildOrderHeader()
     pair("DeliveryLabel", QStringLiteral("交货日期："), DateTimePicker1, 0);
     pair("OrderAmountLabel", QStringLiteral("订货金额："), AdvEdit15, 2);
     pair("DepositLabel", QStringLiteral("预付订金："), AdvEdit5, 4);
-    // The deposit is money with two decimals.
-    connect(AdvEdit5, &QLineEdit::editingFinished, this, [this] { AdvEdit5->setText(Deposit().ToString(2)); });
+    // The deposit is money with two decimals; a text that is no deposit stays as typed, to be refused
+    // by the save.
+    connect(AdvEdit5, &QLineEdit::editingFinished, this, [this] {
+        if (TypedField::Peek(AdvEdit5, DepositRule())) AdvEdit5->setText(Deposit().ToString(2));
+    });
 }
 
 void TOrderWindow::BuildQueryPage(const QString& partySearchCaption, const QString& receivedCaption,
@@ -318,6 +322,13 @@ bool TOrderWindow::FormKeyDown(QObject* sender, QKeyEvent* event)
 
 // ---- The sheet --------------------------------------------------------------------------------
 
+TypedField::Rule TOrderWindow::DepositRule()
+{
+    TypedField::Rule rule;
+    rule.emptyIsZero = true; // no deposit
+    return rule;
+}
+
 Currency TOrderWindow::Deposit() const
 {
     return Currency::Parse(AdvEdit5->text().trimmed()).value_or(Currency()).Rounded(2);
@@ -349,6 +360,8 @@ void TOrderWindow::SaveClick()
 {
     if (!m_orderBuilt) return;
     if (m_orderOptions.saveRight && !CheckRight(*m_orderOptions.saveRight, this)) return;
+    // A deposit that is no figure, or below 0, is refused before anything else is asked for.
+    if (!TypedField::Read(AdvEdit5, DepositRule())) return;
     const docs::OrderHeader h = OrderHeaderNow();
     QString text;
     QWidget* focus = nullptr;
@@ -374,6 +387,7 @@ void TOrderWindow::SaveClick()
 
 bool TOrderWindow::SaveOrder()
 {
+    if (!TypedField::Read(AdvEdit5, DepositRule())) return false;
     const int kind = Opts().kind.sheetKind;
     try {
         if (docs::OrderExists(Sheet().Number(), kind)) {

@@ -22,6 +22,7 @@
 // Keys other than Esc act only while the sheet page is shown.
 
 #include "appkit/DocumentWindow.h"
+#include "appkit/TypedField.h"
 #include "core/docs/Orders.h"
 
 #include <QList>
@@ -71,6 +72,8 @@ public:
     // The order as it would be saved.
     docs::OrderHeader OrderHeaderNow() const;
     Currency Deposit() const;
+    // The deposit's reading: empty is none, never below 0.
+    static TypedField::Rule DepositRule();
 
     // ---- The query page -------------------------------------------------------------------------
     void RunQuery();        // 查询

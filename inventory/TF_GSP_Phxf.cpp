@@ -3,9 +3,10 @@
 #include "appkit/pickers/LineValues.h"
 
 #include "platform/MsgBox.h"
+#include "platform/TypedNumber.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateField.h"
 
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,26 +17,19 @@
 
 namespace {
 
-// The blank of a date field: the field's lowest date, shown as nothing.
-const QDate kNoDate{1900, 1, 1};
-const QString kDay = QStringLiteral("yyyy-MM-dd");
-
-QDateEdit* dateField(QWidget* parent, const char* name, const QString& value)
+// A lot's date as stored ("yyyy-MM-dd"), blank when it has none.
+DateField* dateField(QWidget* parent, const char* name, const QString& value)
 {
-    auto* e = new QDateEdit(parent);
+    auto* e = new DateField(parent);
     e->setObjectName(QLatin1String(name));
-    e->setDisplayFormat(kDay);
-    e->setCalendarPopup(true);
-    e->setMinimumDate(kNoDate);
-    e->setSpecialValueText(QStringLiteral(" "));
-    const QDate d = QDate::fromString(value.left(10), kDay);
-    e->setDate(d.isValid() ? d : kNoDate);
+    e->SetDate(DateField::Parse(value.left(10)));
     return e;
 }
 
-QString dayOf(const QDateEdit* e)
+QString dayOf(const DateField* e)
 {
-    return e->date() == kNoDate ? QString() : e->date().toString(kDay);
+    const QDate d = e->Date();
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
 } // namespace
@@ -92,13 +86,17 @@ LotRepair::Change TF_GSP_Phxf_Add::Values() const
     c.scDate = dayOf(DateTimePicker1);
     c.usefulLife = dayOf(DateTimePicker2);
     c.ph = Edit1->text().trimmed();
-    c.remaining = Currency::Parse(Edit2->text().trimmed()).value_or(Currency());
+    c.remaining = TypedNumber::Read(Edit2->text()).value_or(Currency());
     return c;
 }
 
 void TF_GSP_Phxf_Add::SaveClick()
 {
-    const auto remaining = Currency::Parse(Edit2->text().trimmed());
+    // A date typed that cannot be read is refused on its field; a blank one is no date.
+    for (DateField* d : {DateTimePicker1, DateTimePicker2})
+        if (!d->Read()) return;
+    // Read as the box shows it: "1,5" is no figure (not 15).
+    const auto remaining = TypedNumber::Read(Edit2->text());
     if (!remaining) {
         MsgBox::Warning(QStringLiteral("剩余数量必须是数字！"), QStringLiteral("系统信息"), this);
         Edit2->setFocus();

@@ -8,7 +8,7 @@
 
 #include <QDialog>
 
-class QDateEdit;
+class DateField;
 class QLineEdit;
 class QPushButton;
 
@@ -23,8 +23,8 @@ public:
     LotRepair::Change Values() const;
     void SaveClick();
 
-    QDateEdit* DateTimePicker1 = nullptr; // 生产日期
-    QDateEdit* DateTimePicker2 = nullptr; // 有效期至
+    DateField* DateTimePicker1 = nullptr; // 生产日期
+    DateField* DateTimePicker2 = nullptr; // 有效期至
     QLineEdit* Edit1 = nullptr;           // 批号
     QLineEdit* Edit2 = nullptr;           // 剩余数量
     QPushButton* Button1 = nullptr;       // 保存(F5)

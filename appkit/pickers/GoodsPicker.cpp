@@ -642,13 +642,13 @@ bool TGoodsPicker::BasketEdited(const QString& field, int sourceRow, const QVari
     if (!b.Active() || sourceRow < 0 || sourceRow >= b.RecordCount()) return false;
     b.SetRecNo(sourceRow + 1);
     const int autoId = b.FieldByName("Auto_ID").AsInteger();
-    const QString refusal = LineValueRefusal(field, VariantToFloat(value));
+    const QString refusal = LineValueRefusal(field, VariantToFloat(value), ZeroQuantityTaken());
     if (!refusal.isEmpty()) {
         MsgBox::Info(refusal, QStringLiteral("系统信息"), this);
         return false;
     }
     try {
-        GoodsPicking::SetBasketValue(autoId, field, VariantToFloat(value));
+        GoodsPicking::SetBasketValue(autoId, field, VariantToFloat(value), ZeroQuantityTaken());
     } catch (const EDatabaseError& e) {
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
         return false;

@@ -154,6 +154,8 @@ protected:
     virtual QList<QPair<QString, Currency>> PriceListRows(const QString& pId) = 0;
     // How the basket moves into T_Table.
     virtual GoodsPicking::MoveKind MoveKind() const { return GoodsPicking::MoveKind::Lines; }
+    // A basket quantity of 0 has a meaning (a count of none: the stocktake); else it is refused.
+    virtual bool ZeroQuantityTaken() const { return false; }
     virtual void NewGoods() {}
     // The context menu's "退    出".
     virtual void MenuExit() { ExitClick(); }

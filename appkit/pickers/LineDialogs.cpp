@@ -6,6 +6,7 @@
 #include "core/docs/DocumentSheet.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
+#include "core/stock/GoodsPicking.h"
 #include "platform/MsgBox.h"
 #include "platform/TypedNumber.h"
 #include "platform/widgets/DataGrid.h"
@@ -100,12 +101,10 @@ bool AmountAccepted(TLineDialog& d, Currency rate)
 
 } // namespace
 
-QString LineValueRefusal(const QString& field, Currency value)
+QString LineValueRefusal(const QString& field, Currency value, bool zeroQuantity)
 {
-    const QString f = field.toLower();
-    if (f == QLatin1String("dj") && value < Currency()) return QStringLiteral("单价不能小于0！");
-    if (f == QLatin1String("dzl")) return docs::WholeSheetRateRefusal(value);
-    return QString();
+    if (field.compare(QLatin1String("dzl"), Qt::CaseInsensitive) == 0) return docs::WholeSheetRateRefusal(value);
+    return GoodsPicking::BasketValueRefusal(field, value, zeroQuantity);
 }
 
 QString LineRemarkRefusal(const QString& remark)

@@ -72,7 +72,7 @@ int StageOutgoingLine(const QString& sheetId, const TMyADOQuery& goods, const TF
     }
     l.dzl = dzl;
     WaitCursor wait;
-    return GoodsPicking::AddBasketLine(l);
+    return GoodsPicking::AddBasketLine(l, dialog.Tag == 4); // a count of 0 in the stocktake
 }
 
 // ---- TF_SelectSP1 -------------------------------------------------------------------------------

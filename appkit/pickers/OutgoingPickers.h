@@ -22,6 +22,7 @@ protected:
     void AddGoodsColumns(DataGrid* grid, bool partnerPage) override;
     void AddHistoryColumns(DataGrid* goodsHistory, DataGrid* partnerHistory) override;
     GoodsPicking::GoodsList ListKind() const override { return GoodsPicking::GoodsList::Outgoing; }
+    bool ZeroQuantityTaken() const override { return Tag == 4; }
     void SearchPartnerGoods(TMyADOQuery& q, const GoodsPicking::GoodsFilter& filter) override;
     void GoodsMoved(const QString& pId) override;
     QList<QPair<QString, Currency>> PriceListRows(const QString& pId) override;

@@ -38,6 +38,7 @@ bool OrderExists(const QString& id, int kind)
 
 void SaveOrder(const QString& number, int kind, const OrderHeader& h)
 {
+    if (h.deposit < Currency()) throw EDatabaseError(QStringLiteral("预付订金不能小于0！"));
     ParkedSheet s;
     s.docId = number;
     s.W_Name = h.warehouse;

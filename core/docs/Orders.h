@@ -40,7 +40,7 @@ bool OrderExists(const QString& id, int kind);
 
 // Saves the lines staged under `number` as order `number` of that kind (p_SaveTemp with the order's
 // header), replacing every row an order of that number had (its received mark cleared); the staged
-// lines are gone afterwards. One transaction.
+// lines are gone afterwards. One transaction. A deposit below 0 is refused ("预付订金不能小于0！").
 void SaveOrder(const QString& number, int kind, const OrderHeader& h);
 
 // Takes order `id` back into the sheet: the lines staged under the sheet's number `oldNumber` and

@@ -249,8 +249,31 @@ PurchasePrices ReadPurchasePrices(const QString& pId)
     return p;
 }
 
-int AddBasketLine(const BasketLine& l)
+QString BasketValueRefusal(const QString& field, Currency value, bool zeroQuantity)
 {
+    const QString f = field.toLower();
+    if (f == QLatin1String("sl")) {
+        if (value <= Currency() && !zeroQuantity) return QStringLiteral("数量必须大于0！");
+        if (value < Currency()) return QStringLiteral("数量不能小于0！");
+    }
+    if (f == QLatin1String("dj") && value < Currency()) return QStringLiteral("单价不能小于0！");
+    return QString();
+}
+
+namespace {
+
+void RefuseBasketValue(const QString& field, Currency value, bool zeroQuantity)
+{
+    const QString refusal = BasketValueRefusal(field, value, zeroQuantity);
+    if (!refusal.isEmpty()) throw EDatabaseError(refusal);
+}
+
+} // namespace
+
+int AddBasketLine(const BasketLine& l, bool zeroQuantity)
+{
+    RefuseBasketValue(QStringLiteral("sl"), l.sl, zeroQuantity);
+    RefuseBasketValue(QStringLiteral("dj"), l.dj, zeroQuantity);
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral(
         "insert into T_Table1 (id, P_ID, dj, sl, U_Name, bz, T_P_Unit, T_P_Tm, Part_SL, Useful_Life, SC_Date, ph,"
@@ -274,11 +297,12 @@ int AddBasketLine(const BasketLine& l)
     return q.FieldByName("Auto_ID").AsInteger();
 }
 
-void SetBasketValue(int autoId, const QString& field, Currency value)
+void SetBasketValue(int autoId, const QString& field, Currency value, bool zeroQuantity)
 {
     const QString column = field.toLower();
     if (column != QLatin1String("dj") && column != QLatin1String("sl") && column != QLatin1String("dzl"))
         throw EDatabaseError(QStringLiteral("不能修改该列：") + field);
+    RefuseBasketValue(column, value, zeroQuantity);
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("update T_Table1 set %1 = :v0 where Auto_ID = :v1").arg(column));
     q.Param(QStringLiteral("v0"), value).Param(QStringLiteral("v1"), autoId);
@@ -322,6 +346,11 @@ void OpenBasket(TMyADOQuery& q, const QString& sheetId)
 void MoveBasket(const QString& sheetId, MoveKind kind)
 {
     InTransaction([&] {
+        TMyADOQuery below;
+        below.SQL.Add(QStringLiteral("select count(*) as n from T_Table1 where id = :id and sl < 0"));
+        below.Param(QStringLiteral("id"), sheetId);
+        below.Open();
+        if (below.FieldByName("n").AsInteger() > 0) throw EDatabaseError(QStringLiteral("数量不能小于0！"));
         TMyADOQuery q;
         if (kind == MoveKind::Lines) {
             q.SQL.Add(QStringLiteral("select p_S_Table(:id)"));

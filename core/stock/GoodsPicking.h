@@ -117,10 +117,17 @@ struct BasketLine {
     Currency dzl = Currency::FromInt(1); // 1 where the picker has no discount
 };
 
-// Writes a basket row; returns its Auto_ID.
-int AddBasketLine(const BasketLine& line);
-// The basket's editable columns: "dj", "sl", "dzl". Another name throws EDatabaseError.
-void SetBasketValue(int autoId, const QString& field, Currency value);
+// The refusal of a basket value: a quantity ("sl") of 0 or below ("数量必须大于0！"; below 0 only,
+// "数量不能小于0！", where a count of 0 has a meaning: the stocktake), a price ("dj") below 0
+// ("单价不能小于0！"); "" when it is taken.
+QString BasketValueRefusal(const QString& field, Currency value, bool zeroQuantity = false);
+
+// Writes a basket row; returns its Auto_ID. A quantity or price BasketValueRefusal refuses throws
+// EDatabaseError with its refusal.
+int AddBasketLine(const BasketLine& line, bool zeroQuantity = false);
+// The basket's editable columns: "dj", "sl", "dzl". Another name, or a value BasketValueRefusal
+// refuses, throws EDatabaseError.
+void SetBasketValue(int autoId, const QString& field, Currency value, bool zeroQuantity = false);
 void DeleteBasketLine(int autoId);
 // Deletes every basket row of the document.
 void ClearBasket(const QString& sheetId);
@@ -135,7 +142,8 @@ enum class MoveKind {
 };
 
 // Moves the document's basket into its staged lines and empties the basket, in one transaction on
-// RmoHelper: on any error nothing has moved and the basket is as it was (the error is rethrown).
+// RmoHelper: on any error nothing has moved and the basket is as it was (the error is rethrown). A
+// basket with a quantity below 0 moves nothing ("数量不能小于0！").
 void MoveBasket(const QString& sheetId, MoveKind kind);
 
 } // namespace GoodsPicking

@@ -85,6 +85,8 @@ const std::map<int, QStringList>& StepProcedureTable()
         // The points of a sale: a scheme figure the routine cannot use (a yuan per point of 0 or below)
         // gives no points instead of taking points away.
         t[83] = {"p_GetBcjf"};
+        // The points of a sale: special goods' points below 0 add none instead of taking points away.
+        t[85] = {"p_GetBcjf"};
         return t;
     }();
     return table;

@@ -33,11 +33,19 @@ QString GiftText(const Scheme& s)
     return QStringLiteral("买") + ShortNumber(s.buyQuantity) + QStringLiteral("送") + ShortNumber(total);
 }
 
+std::optional<QString> GiftQuantityRefusal(Currency quantity)
+{
+    if (quantity <= Currency()) return QStringLiteral("请输入正确的赠送数量！");
+    return std::nullopt;
+}
+
 std::optional<QString> CheckScheme(const Scheme& s)
 {
     if (s.buyGoodsId.isEmpty()) return QStringLiteral("请选择要购买的商品！");
     if (s.buyQuantity <= Currency()) return QStringLiteral("请输入正确的购买数量！");
     if (s.gifts.isEmpty()) return QStringLiteral("请选择要赠送的商品！");
+    for (const GiftLine& g : s.gifts)
+        if (g.quantity <= Currency()) return GiftQuantityRefusal(g.quantity);
     // The validity of a scheme, not a special price: its own words.
     if (s.limited && s.to < s.from) return QStringLiteral("有效日期的开始日期大于截止日期，请重新设置！");
     return std::nullopt;

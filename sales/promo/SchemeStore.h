@@ -39,7 +39,10 @@ struct Scheme {
 QString ShortNumber(Currency value);
 // "买" + the quantity to buy + "送" + the total gift quantity ("买2送1.5").
 QString GiftText(const Scheme& s);
-// The refusal of a scheme in the dialog's words (none when it may be saved).
+// The refusal of a gift line's quantity: 0 or below ("请输入正确的赠送数量！"); none when it is taken.
+std::optional<QString> GiftQuantityRefusal(Currency quantity);
+// The refusal of a scheme in the dialog's words (none when it may be saved); a gift line's
+// quantity as GiftQuantityRefusal refuses it.
 std::optional<QString> CheckScheme(const Scheme& s);
 
 // One transaction: the scheme row (a new one gets the id "yyyyMMddhhmmss" of now, so two schemes

@@ -5,6 +5,7 @@
 #include "appkit/WaitCursor.h"
 #include "core/db/DataSetModel.h"
 #include "platform/MsgBox.h"
+#include "platform/TypedNumber.h"
 #include "platform/widgets/DataGrid.h"
 #include "sales/promo/PromoForms.h"
 
@@ -169,9 +170,14 @@ TF_cxfa_set::TF_cxfa_set(QWidget* parent) : QDialog(parent)
     DBGridEh1->SetDataModel(m_giftModel);
     DBGridEh1->SetEditHandler([this](const DataGrid::Edit& e) {
         if (e.sourceRow < 0 || e.sourceRow >= m_gifts.size()) return false;
-        if (e.fieldName.compare(QLatin1String("zssl"), Qt::CaseInsensitive) == 0)
-            m_gifts[e.sourceRow].quantity = e.value.value<Currency>();
-        else
+        if (e.fieldName.compare(QLatin1String("zssl"), Qt::CaseInsensitive) == 0) {
+            const Currency quantity = e.value.value<Currency>();
+            if (const auto refusal = GiftQuantityRefusal(quantity)) {
+                MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
+                return false;
+            }
+            m_gifts[e.sourceRow].quantity = quantity;
+        } else
             m_gifts[e.sourceRow].remark = e.value.toString();
         reloadGifts();
         return true;
@@ -383,8 +389,8 @@ void TF_cxfa_set::AddLineClick()
         return;
     }
     const Currency quantity = Currency::Parse(Edit5->text()).value_or(Currency());
-    if (quantity <= Currency()) {
-        MsgBox::Info(QStringLiteral("请输入正确的赠送数量！"), QStringLiteral("系统信息"), this);
+    if (const auto refusal = GiftQuantityRefusal(quantity)) {
+        MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
         Edit5->setFocus();
         return;
     }
@@ -428,6 +434,14 @@ void TF_cxfa_set::readyForNext()
 
 void TF_cxfa_set::SaveClick()
 {
+    // The gift quantity box holds the quantity of the next gift line: a text there that is no
+    // quantity is told, not passed over.
+    if (const auto refusal = GiftQuantityRefusal(TypedNumber::Read(Edit5->text()).value_or(Currency()))) {
+        MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);
+        Edit5->setFocus();
+        Edit5->selectAll();
+        return;
+    }
     const Scheme s = Input();
     if (const auto refusal = CheckScheme(s)) {
         MsgBox::Info(*refusal, QStringLiteral("系统信息"), this);

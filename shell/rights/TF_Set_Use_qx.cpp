@@ -1,5 +1,6 @@
 #include "shell/rights/TF_Set_Use_qx.h"
 
+#include "appkit/TypedField.h"
 #include "core/auth/Rights.h"
 #include "core/db/TMyADOQuery.h"
 #include "platform/MsgBox.h"
@@ -187,7 +188,10 @@ void TF_Set_Use_qx::Button1Click()
     input.frontOffice = FrontOfficeShown();
     if (input.frontOffice) {
         input.mryg = AdvComboBox1->currentIndex() > 0 ? AdvComboBox1->currentText() : QStringLiteral("");
-        input.yhje = Currency::Parse(AdvEdit4->text()).value_or(Currency());
+        // An emptied box is no figure: refused on the box, nothing is saved.
+        const std::optional<Currency> yhje = TypedField::Read(AdvEdit4);
+        if (!yhje) return;
+        input.yhje = *yhje;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {

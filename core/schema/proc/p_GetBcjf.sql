@@ -16,7 +16,8 @@
 -- step (jf_jf) below 0; a multiple (jf_Double_sl) below 0 multiplies nothing.
 -- The counter marks a special-price line in the column sptj of its staged line; where its staging table
 -- has no such column, no line is marked.
--- The special goods' points floor(tssp_jf) are added, and the total is multiplied by jf_Double_sl on a
+-- The special goods' points floor(tssp_jf) are added (a figure below 0 adds none: a sale never takes
+-- points away), and the total is multiplied by jf_Double_sl on a
 -- multiple-points day: jf_Double_zt 1 when today lies between rq1 and rq2, jf_Double_zt 2 when today's
 -- character of rq3 is "1" (rq3 holds one character per weekday, Sunday first).
 DROP FUNCTION IF EXISTS p_GetBcjf(varchar, numeric, numeric, numeric, numeric, numeric, numeric)
@@ -76,7 +77,7 @@ BEGIN
         END IF;
     END IF;
 
-    points := points + floor(coalesce(p_GetBcjf.tssp_jf, 0));
+    points := points + greatest(floor(coalesce(p_GetBcjf.tssp_jf, 0)), 0);
 
     IF multiple > 0 THEN
         points := points * multiple;

@@ -18,7 +18,11 @@
 
 #include "platform/MsgBox.h"
 #include "platform/TypedNumber.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateField.h"
 
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QDebug>
 #include <QDoubleValidator>
@@ -272,6 +276,8 @@ public:
             m_filled.clear();
         }
         Progress& p = m_progress[key.isEmpty() ? place : key];
+        // The cells first: a save the fields reach may take the rows the cells need.
+        if (!CheckCells(c, place, p)) return true;
         const QList<FigureField> fields = FigureFields(container);
         for (const FigureField& f : fields) {
             if (p.done.contains(f.Key())) continue;
@@ -290,8 +296,20 @@ public:
             p.done.insert(f.Key());
             Judge(place, f, texts, a);
         }
-        return false;
+        return !CheckDates(c, place, p);
     }
+
+    // Whether date fields are typed into (see CheckDates).
+    bool checkDates = true;
+
+    // The reach of the check: the figure cells and date fields met, and those a figure or date was
+    // taken in (or refused for itself).
+    int cells() const { return m_cells; }
+    int cellsReached() const { return m_cellsReached; }
+    int dates() const { return m_dates; }
+    int datesReached() const { return m_datesReached; }
+    // Cells that could not be tried (an editable figure or date column of a grid without rows).
+    const QStringList& cellsUnreached() const { return m_cellsUnreached; }
 
     // Judges the fields whose texts could not all be tried (their dialog did not come up again).
     void Finish()
@@ -336,6 +354,18 @@ private:
     };
 
     static QString Plain(QString t) { return figures::Plain(t).remove(QLatin1Char(' ')); }
+
+    // A message-box handler that records each box in `boxes` and answers it Yes, else OK (the save
+    // goes on wherever it asks), else with its default.
+    static MsgBox::Handler Recording(QList<MsgBox::Request>& boxes)
+    {
+        return [&boxes](const MsgBox::Request& r) {
+            boxes << r;
+            if (r.buttons & QMessageBox::Yes) return QMessageBox::Yes;
+            if (r.buttons & QMessageBox::Ok) return QMessageBox::Ok;
+            return r.defaultButton;
+        };
+    }
 
     static bool IsSave(const QAbstractButton* b)
     {
@@ -420,7 +450,7 @@ private:
         QMap<QLineEdit*, QString> before;
         for (QLineEdit* e : c->findChildren<QLineEdit*>()) {
             if (!figures::Shown(e, c) || !e->isEnabled() || e->isReadOnly() || e == EditOf(box) ||
-                PartOfAnotherControl(e, c) || e->echoMode() != QLineEdit::Normal)
+                PartOfAnotherControl(e, c) || e->echoMode() != QLineEdit::Normal || dynamic_cast<DateField*>(e))
                 continue;
             before.insert(e, e->text());
         }
@@ -448,12 +478,7 @@ private:
         if (dialog) dialog->setResult(0);
 
         QList<MsgBox::Request> boxes;
-        MsgBox::Handler previous = MsgBox::SetHandler([&boxes](const MsgBox::Request& r) {
-            boxes << r;
-            if (r.buttons & QMessageBox::Yes) return QMessageBox::Yes;
-            if (r.buttons & QMessageBox::Ok) return QMessageBox::Ok;
-            return r.defaultButton;
-        });
+        MsgBox::Handler previous = MsgBox::SetHandler(Recording(boxes));
         m_print.Before();
         QApplication::setActiveWindow(c->window());
         box->setFocus();
@@ -561,6 +586,257 @@ private:
                                    (control ? control->typed : QString());
         }
     }
+
+    // ---- Grid cells: every editable figure or date column of every grid shown
+
+    enum class Range { Any, NotBelowZero, AboveZero };
+
+    // The range a column's figure has by its meaning: a quantity bought, sold, given (not a count:
+    // 0 counted is a count) above 0; a price, amount, fee or bound not below 0.
+    static Range RangeOf(const QString& caption)
+    {
+        if (figures::AllowsANegative(caption)) return Range::Any;
+        if (figures::Names(caption, {u"数量", u"赠送", u"购买"}) &&
+            !figures::Names(caption, {u"盘点", u"实盘", u"实存", u"库存", u"剩余", u"账面"}))
+            return Range::AboveZero;
+        if (figures::NamesAFigure(caption)) return Range::NotBelowZero;
+        return Range::Any;
+    }
+
+    static bool InRange(const QString& text, Range r)
+    {
+        TypedNumber::Rule rule;
+        if (r != Range::Any) rule.lowest = Currency();
+        const std::optional<Currency> v = TypedNumber::Read(text, rule);
+        return v && !(r == Range::AboveZero && *v == Currency());
+    }
+
+    struct CellTry {
+        QString shown, after, baseline;
+        QStringList boxes, stored;
+    };
+
+    // Types `typed` key by key into the first row's cell of `column`, presses Enter and, in a
+    // dialog, the save beside the grid.
+    CellTry TypeIntoCell(QPointer<QWidget> c, QPointer<DataGrid> g, int column, const QString& typed, bool save)
+    {
+        CellTry t;
+        if (!c || !g || g->RowCount() == 0) return t;
+        t.baseline = g->CellText(0, column);
+        QList<MsgBox::Request> boxes;
+        MsgBox::Handler previous = MsgBox::SetHandler(Recording(boxes));
+        m_print.Before();
+        QApplication::setActiveWindow(g->window());
+        const QModelIndex at = g->Model()->index(0, column);
+        g->View()->setFocus();
+        g->View()->setCurrentIndex(at);
+        g->View()->edit(at);
+        QApplication::processEvents();
+        if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget()); editor && g->isAncestorOf(editor)) {
+            editor->selectAll();
+            QTest::keyClick(editor, Qt::Key_Delete);
+            typeText(editor, typed);
+            t.shown = editor->text();
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents(); // a refusal is shown once the editor is closed
+        t.stored = m_print.ChangedSince();
+        if (g && g->RowCount() > 0) t.after = g->CellText(0, column);
+        if (save && boxes.isEmpty() && c && c->isVisible() && g && g->isVisible())
+            if (QAbstractButton* b = SaveButton(g, c); b && b->isEnabled()) {
+                b->click();
+                QApplication::processEvents();
+                t.stored << m_print.ChangedSince();
+            }
+        MsgBox::SetHandler(std::move(previous));
+        for (const MsgBox::Request& r : boxes)
+            t.boxes << r.text;
+        if (qEnvironmentVariableIsSet("YY_FIGCHECK_TRACE"))
+            qInfo().noquote() << "cell" << column << "typed" << typed << "shown" << t.shown << "after" << t.after << "boxes"
+                              << t.boxes << "stored" << t.stored;
+        return t;
+    }
+
+    // False when the container was closed on the way.
+    bool CheckCells(QPointer<QWidget> c, const QString& place, Progress& p)
+    {
+        if (!c || !c->isVisible()) return true; // nothing shown to check
+        for (DataGrid* grid : c->findChildren<DataGrid*>()) {
+            if (!figures::Shown(grid, c) || !grid->isEnabled() || grid->IsReadOnly()) continue;
+            QPointer<DataGrid> g = grid;
+            for (int col = 0; col < grid->ColumnCount(); ++col) {
+                const GridColumn& gc = grid->Column(col);
+                const bool figure = gc.kind == ColumnKind::Number || gc.kind == ColumnKind::Money || gc.kind == ColumnKind::Integer;
+                if (!gc.editable || !grid->IsColumnVisible(col) || (!figure && gc.kind != ColumnKind::Date)) continue;
+                const QString caption = gc.TitleCaption();
+                const QString name = QStringLiteral("cell %1 \"%2\"").arg(grid->objectName(), caption);
+                if (p.done.contains(name)) continue;
+                p.done.insert(name);
+                if (gc.kind == ColumnKind::Date) ++m_dates;
+                else ++m_cells;
+                if (grid->RowCount() == 0) {
+                    m_cellsUnreached << place + QStringLiteral(": ") + name + QStringLiteral(": the grid has no row");
+                    continue;
+                }
+                const Range range = gc.kind == ColumnKind::Date ? Range::Any : RangeOf(caption);
+                QStringList texts = gc.kind == ColumnKind::Date ? DateTexts() : HostileTexts(range != Range::Any);
+                if (range == Range::AboveZero) texts << QStringLiteral("0");
+                const bool save = qobject_cast<QDialog*>(c.data()) != nullptr;
+                for (const QString& typed : texts) {
+                    if (!c || !g || !g->isVisible()) break;
+                    CellTry t = TypeIntoCell(c, g, col, typed, false);
+                    const bool readable = gc.kind == ColumnKind::Date ? !DateField::Parse(t.shown).isNull() || t.shown.isEmpty()
+                                                                      : InRange(t.shown, range);
+                    if (readable) continue;
+                    bool chinese = false;
+                    for (const QString& b : t.boxes)
+                        if (HasChinese(b) && !b.contains(QStringLiteral("ERROR"))) chinese = true;
+                    const bool taken = t.after != t.baseline || !t.stored.isEmpty();
+                    if (!chinese && taken && save && c && c->isVisible() && g && g->isVisible())
+                        if (QAbstractButton* b = SaveButton(g, c); b && b->isEnabled()) {
+                            m_print.Before();
+                            b->click();
+                            QApplication::processEvents();
+                            t.stored << m_print.ChangedSince();
+                        }
+                    if (!chinese && taken)
+                        m_findings << FigureFinding{place, name, typed,
+                                                    QStringLiteral("the cell held \"%1\", yet it was taken: the cell shows \"%2\"%3 without a word")
+                                                        .arg(t.shown, t.after,
+                                                             t.stored.isEmpty() ? QString() : QStringLiteral(", stored: ") + t.stored.join(QStringLiteral(", ")))};
+                    else if (chinese && !t.stored.isEmpty() && t.after != t.baseline)
+                        m_findings << FigureFinding{place, name, typed,
+                                                    QStringLiteral("refused (\"%1\"), yet stored: %2").arg(t.boxes.join(QStringLiteral(" / ")), t.stored.join(QStringLiteral(", ")))};
+                }
+                // A figure the column takes, to know the cell was reached.
+                if (c && g && g->isVisible() && g->RowCount() > 0) {
+                    const QString valid = gc.kind == ColumnKind::Date ? QStringLiteral("2026-03-04")
+                                          : figures::Names(caption, {u"率", u"折"})  ? QStringLiteral("0.5")
+                                                                                     : QStringLiteral("5");
+                    const CellTry t = TypeIntoCell(c, g, col, valid, false);
+                    if (t.after != t.baseline || !t.stored.isEmpty() || !t.boxes.isEmpty()) ++m_cellsReached;
+                    else m_cellsUnreached << place + QStringLiteral(": ") + name + QStringLiteral(": a figure typed there went nowhere");
+                }
+                if (!c || !c->isVisible()) return false;
+            }
+        }
+        return true;
+    }
+
+    // ---- Date fields: typed whether blank or set; what cannot be read is refused
+
+    static QStringList DateTexts() { return {QStringLiteral("2026-02-30"), QStringLiteral("abc"), QString()}; }
+
+    // False when the container was closed on the way.
+    bool CheckDates(QPointer<QWidget> c, const QString& place, Progress& p)
+    {
+        if (!checkDates || !c || !c->isVisible()) return true; // nothing shown to check
+        QList<QWidget*> boxes;
+        for (QWidget* w : c->findChildren<QWidget*>())
+            if ((dynamic_cast<DateField*>(w) || qobject_cast<QDateTimeEdit*>(w)) && figures::Shown(w, c) && w->isEnabled() &&
+                !PartOfAnotherControl(w, c))
+                if (auto* e = qobject_cast<QLineEdit*>(w); !e || !e->isReadOnly())
+                    if (auto* d = qobject_cast<QDateTimeEdit*>(w); !d || !d->isReadOnly()) boxes << w;
+        for (QWidget* w : boxes) {
+            const QString name = QStringLiteral("date ") + ControlName(w, figures::Plain(figures::CaptionOf(w, c)));
+            if (p.done.contains(name)) continue;
+            p.done.insert(name);
+            ++m_dates;
+            QPointer<QWidget> box = w;
+            bool reached = false;
+            // The calendar opens at the field's date or today.
+            if (auto* d = qobject_cast<QDateTimeEdit*>(w); d && d->calendarPopup() && d->text().trimmed().isEmpty() &&
+                                                           d->date() != QDate::currentDate())
+                m_findings << FigureFinding{place, name, QString(),
+                                            QStringLiteral("the field is blank and its calendar opens at %1").arg(d->date().toString(Qt::ISODate))};
+            const QStringList texts = DateTexts() << QStringLiteral("2026-03-04");
+            for (const QString& typed : texts) {
+                if (!c || !box || !box->isVisible()) break;
+                auto* e = qobject_cast<QLineEdit*>(box.data());
+                QLineEdit* edit = e ? e : box->findChild<QLineEdit*>();
+                if (!edit) break;
+                const QString original = edit->text();
+                QList<MsgBox::Request> shown;
+                MsgBox::Handler previous = MsgBox::SetHandler(Recording(shown));
+                m_print.Before();
+                QApplication::setActiveWindow(c->window());
+                box->setFocus();
+                if (auto* d = qobject_cast<QDateTimeEdit*>(box.data())) d->selectAll();
+                else edit->selectAll();
+                QTest::keyClick(box, Qt::Key_Delete);
+                typeText(box, typed);
+                const QString typedShown = edit->text();
+                box->clearFocus(); // leaves the field
+                QApplication::processEvents();
+                const QString left = box ? edit->text() : QString();
+                QStringList stored;
+                bool pressed = false;
+                const bool unreadable = !left.trimmed().isEmpty() && !DateField::Parse(left).isValid();
+                if (unreadable && c && c->isVisible() && box && box->isVisible())
+                    if (QAbstractButton* b = SaveButton(box, c); b && b->isEnabled()) {
+                        pressed = true;
+                        b->click();
+                        QApplication::processEvents();
+                    }
+                stored = m_print.ChangedSince();
+                MsgBox::SetHandler(std::move(previous));
+                QStringList said;
+                for (const MsgBox::Request& r : shown)
+                    said << r.text;
+                if (typed == QStringLiteral("2026-03-04")) {
+                    // A date typed is kept as typed when the field is left (or refused for itself).
+                    // A field of months keeps the month; a field of dates and times keeps the day.
+                    bool kept = DateField::Parse(left) == QDate(2026, 3, 4);
+                    if (auto* d = qobject_cast<QDateTimeEdit*>(box.data()))
+                        kept = d->date() == QDate(2026, 3, 4) ||
+                               (!d->displayFormat().contains(QLatin1Char('d')) && d->date().year() == 2026 && d->date().month() == 3);
+                    if (!said.isEmpty())
+                        reached = true;
+                    else if (!kept)
+                        m_findings << FigureFinding{place, name, typed,
+                                                    QStringLiteral("the date typed did not stay: the field shows \"%1\" once left").arg(left)};
+                    else
+                        reached = true;
+                } else if (!typed.isEmpty() && !DateField::Parse(typedShown).isValid() && !typedShown.trimmed().isEmpty() &&
+                           left == typedShown && pressed) {
+                    // Unreadable text left in sight: the save refuses it in Chinese and stores nothing.
+                    bool chinese = false;
+                    for (const QString& b : said)
+                        if (HasChinese(b)) chinese = true;
+                    if (!chinese || !stored.isEmpty())
+                        m_findings << FigureFinding{place, name, typed,
+                                                    QStringLiteral("the field held \"%1\"; %2").arg(left,
+                                                        stored.isEmpty() ? QStringLiteral("nothing said")
+                                                                         : QStringLiteral("yet it was stored: ") + stored.join(QStringLiteral(", ")))};
+                }
+                if (qEnvironmentVariableIsSet("YY_FIGCHECK_TRACE"))
+                    qInfo().noquote() << name << "typed" << typed << "shown" << typedShown << "left" << left << "boxes" << said
+                                      << "stored" << stored;
+                if (c && c->isVisible() && box && e) e->setText(original);
+            }
+            if (reached) ++m_datesReached;
+            else m_cellsUnreached << place + QStringLiteral(": ") + name + QStringLiteral(": no date could be typed there");
+            // A blank field's calendar opens at today.
+            if (auto* f = dynamic_cast<DateField*>(box.data()); f && f->isVisible()) {
+                const QString keep = f->text();
+                f->clear();
+                f->OpenCalendar();
+                if (auto* popup = QApplication::activePopupWidget()) {
+                    auto* cal = popup->findChild<QCalendarWidget*>();
+                    if (!cal || cal->selectedDate() != QDate::currentDate())
+                        m_findings << FigureFinding{place, name, QString(), QStringLiteral("the calendar of a blank field opens elsewhere than today")};
+                    popup->close();
+                }
+                f->setText(keep);
+            }
+            if (!c || !c->isVisible()) return false;
+        }
+        return true;
+    }
+
+    int m_cells = 0, m_cellsReached = 0, m_dates = 0, m_datesReached = 0;
+    QStringList m_cellsUnreached;
 
     DataPrint& m_print;
     QMap<QString, Progress> m_progress;

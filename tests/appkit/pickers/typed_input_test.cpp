@@ -5,7 +5,11 @@
 
 #include "appkit/pickers/IncomingPicker.h"
 #include "appkit/pickers/OutgoingPickers.h"
+#include "core/db/TMyADOQuery.h"
+#include "core/stock/GoodsPicking.h"
+#include "platform/widgets/DataGrid.h"
 #include "tests/appkit/pickers/PickerFixture.h"
+#include "tests/harness/GridTyping.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +136,80 @@ TEST_F(TypedInput, TextsStopAtTheirColumnsLength)
     ASSERT_EQ(row->RecordCount(), 1);
     EXPECT_EQ(row->FieldByName("ph").AsInteger(), 50);
     EXPECT_EQ(row->FieldByName("bz").AsInteger(), 1000);
+}
+
+} // namespace
+
+namespace {
+
+// A basket's quantity typed into its cell: 0 or below is refused in the incoming picker (a purchase
+// that takes stock away), below 0 only in the stocktake (a count of none); the line keeps its
+// quantity. Under the window, the basket refuses the same values and moves no line below 0.
+TEST_F(TypedInput, TheBasketsQuantityCellTakesOnlyAQuantityItsSheetHasAMeaningFor)
+{
+    struct Case {
+        bool stocktake;
+        const char* typed;
+        QString refusal; // "" when taken
+        const char* kept;
+    } cases[] = {
+        {false, "0", QStringLiteral("数量必须大于0！"), "1.0000"},
+        {false, "-2", QStringLiteral("数量必须大于0！"), "1.0000"},
+        {false, "3", QString(), "3.0000"},
+        {true, "0", QString(), "0.0000"},
+        {true, "-1", QStringLiteral("数量不能小于0！"), "1.0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stocktake ? "stocktake " : "purchase ") + c.typed);
+        exec(QStringLiteral("delete from T_Table1"));
+        exec(QStringLiteral("insert into T_Table1 (id, P_ID, dj, sl, U_Name) values ('D1', 'G1', 2, 1, 'admin')"));
+        std::unique_ptr<TGoodsPicker> p;
+        if (c.stocktake) {
+            auto out = picker<TF_SelectSP1>(4, W1);
+            show(*out);
+            p = std::move(out);
+        } else {
+            auto in = picker<TF_SelectSP>(0, QString());
+            show(*in);
+            p = std::move(in);
+        }
+        ASSERT_EQ(p->DBGridEh3->RowCount(), 1);
+        yytest::MsgBoxScript script;
+        script.answer(QMessageBox::Ok);
+        yytest::typeIntoCell(p->DBGridEh3, 0, "SL", c.typed);
+        QApplication::processEvents();
+        EXPECT_EQ(script.texts(), c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
+        EXPECT_EQ(scalar(QStringLiteral("select sl from T_Table1 where id = 'D1'")).toString(), QString::fromLatin1(c.kept));
+    }
+
+    exec(QStringLiteral("delete from T_Table1"));
+    exec(QStringLiteral("insert into T_Table1 (id, P_ID, dj, sl, U_Name) values ('D1', 'G1', 2, 1, 'admin')"));
+    const int id = scalar(QStringLiteral("select Auto_ID from T_Table1 where id = 'D1'")).toInt();
+    const auto refused = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const EDatabaseError& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(refused([&] { GoodsPicking::SetBasketValue(id, QStringLiteral("sl"), Currency::FromInt(-2)); }),
+              QStringLiteral("数量必须大于0！"));
+    EXPECT_EQ(refused([&] { GoodsPicking::SetBasketValue(id, QStringLiteral("sl"), Currency::FromInt(-2), true); }),
+              QStringLiteral("数量不能小于0！"));
+    EXPECT_EQ(refused([&] { GoodsPicking::SetBasketValue(id, QStringLiteral("sl"), Currency()); }),
+              QStringLiteral("数量必须大于0！"));
+    EXPECT_EQ(refused([&] { GoodsPicking::SetBasketValue(id, QStringLiteral("sl"), Currency(), true); }), QString());
+    GoodsPicking::BasketLine l;
+    l.sheetId = QStringLiteral("D1");
+    l.pId = QStringLiteral("G1");
+    l.sl = Currency::FromInt(-1);
+    EXPECT_EQ(refused([&] { GoodsPicking::AddBasketLine(l); }), QStringLiteral("数量必须大于0！"));
+    exec(QStringLiteral("update T_Table1 set sl = -2 where id = 'D1'"));
+    EXPECT_EQ(refused([&] { GoodsPicking::MoveBasket(QStringLiteral("D1"), GoodsPicking::MoveKind::Lines); }),
+              QStringLiteral("数量不能小于0！"));
+    EXPECT_EQ(basketRows(), 1);
+    EXPECT_EQ(lineRows(), 0);
 }
 
 } // namespace

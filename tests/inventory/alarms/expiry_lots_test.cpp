@@ -14,12 +14,16 @@
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateField.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
 #include "tests/inventory/alarms/ExpiryFixture.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QMessageBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -166,7 +170,7 @@ TEST_F(ExpiryAndLotRepair, RepairWindowSearchesAndKeepsEmptyDates)
     // Saved with its dates left blank and a new quantity: the dates stay empty, the stock follows.
     yytest::ModalScript modals;
     modals.on(QStringLiteral("F_GSP_Phxf_Add"), [](QWidget* d) {
-        auto* made = yytest::child<QDateEdit>(d, "DateTimePicker1");
+        auto* made = yytest::child<DateField>(d, "DateTimePicker1");
         EXPECT_EQ(made->text().trimmed(), QString());
         auto* qty = yytest::child<QLineEdit>(d, "Edit2");
         EXPECT_EQ(qty->text(), QStringLiteral("3.00"));
@@ -213,6 +217,76 @@ TEST_F(ExpiryAndLotRepair, ABatchNumberStopsAtTheLengthOfItsColumn)
     EXPECT_EQ(modals.pending(), 0);
     EXPECT_EQ(boxes.texts(), QStringList());
     EXPECT_EQ(scalar(QStringLiteral("select ph from StockChange where Auto_ID = %1").arg(a)).toString(), typed.left(50));
+    w.close();
+}
+
+// A blank date of a lot takes a typed date; a date it cannot read is refused in Chinese and nothing
+// is stored; the calendar opens at the field's date, or at today when it is blank.
+TEST_F(ExpiryAndLotRepair, RepairDialogTakesTypedDatesAndRefusesOnesItCannotRead)
+{
+    exec("insert into Stock (W_Name, P_ID, Part_SL) values ('总仓', 'G1', 3)");
+    const int a = lot("RK-a", 2, "G1", kMain, "3", QVariant(), QString(), QVariant(), QStringLiteral("B7"));
+    const auto stored = [&]() -> QString {
+        auto row = open(QStringLiteral("select SC_Date, Useful_Life, T_SL from StockChange where Auto_ID = %1").arg(a));
+        return row->FieldByName("SC_Date").AsString() + QLatin1Char('|') + row->FieldByName("Useful_Life").AsString() +
+               QLatin1Char('|') + row->FieldByName("T_SL").AsCurrency().ToString(2);
+    };
+    TF_GSP_Phxf w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    yytest::typeText(w.AdvEdit1, QStringLiteral("b7"));
+    QTest::keyClick(w.AdvEdit1, Qt::Key_Return);
+    ASSERT_EQ(w.Grid->RowCount(), 1);
+    struct Case {
+        const char* made;
+        const char* expiry;
+        QString refusal; // "" when saved
+        QString after;   // what the lot holds afterwards
+    } cases[] = {
+        {"2026-02-30", "", DateField::InvalidMessage(), QStringLiteral("||3.00")},
+        {"abc", "2027-01-01", DateField::InvalidMessage(), QStringLiteral("||3.00")},
+        {"2026-01-05", "2027/1/4", QString(), QStringLiteral("2026-01-05|2027-01-04|3.00")},
+        {"", "20280101", QString(), QStringLiteral("|2028-01-01|3.00")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.made) + " / " + c.expiry);
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        yytest::ModalScript modals;
+        modals.on(QStringLiteral("F_GSP_Phxf_Add"), [&](QWidget* d) {
+            const std::pair<const char*, const char*> typed[] = {{"DateTimePicker1", c.made}, {"DateTimePicker2", c.expiry}};
+            for (const auto& [field, text] : typed) {
+                auto* f = yytest::child<DateField>(d, field);
+                f->setFocus();
+                f->selectAll();
+                QTest::keyClick(f, Qt::Key_Delete);
+                yytest::typeText(f, QString::fromUtf8(text));
+                QTest::keyClick(f, Qt::Key_Return);
+            }
+            // The typed text is still there when the field is left.
+            EXPECT_EQ(yytest::child<DateField>(d, "DateTimePicker1")->text().isEmpty(), QByteArray(c.made).isEmpty());
+            QTest::keyClick(yytest::child(d, "Edit2"), Qt::Key_F5);
+            if (d->isVisible()) static_cast<QDialog*>(d)->reject();
+        });
+        emit w.Grid->rowActivated(0);
+        EXPECT_EQ(modals.pending(), 0);
+        EXPECT_EQ(boxes.texts(), c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
+        EXPECT_EQ(stored(), c.after);
+    }
+
+    // The calendar: at the field's date, at today when blank.
+    DateField f;
+    f.show();
+    for (const QDate& at : {QDate(2026, 3, 9), QDate()}) {
+        f.SetDate(at);
+        f.OpenCalendar();
+        auto* popup = qobject_cast<QWidget*>(QApplication::activePopupWidget());
+        ASSERT_NE(popup, nullptr);
+        auto* calendar = popup->findChild<QCalendarWidget*>();
+        ASSERT_NE(calendar, nullptr);
+        EXPECT_EQ(calendar->selectedDate(), at.isValid() ? at : QDate::currentDate());
+        popup->close();
+    }
     w.close();
 }
 

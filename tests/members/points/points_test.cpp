@@ -312,3 +312,22 @@ TEST_F(PointsTest, ASchemeThePointsRoutineCannotUseGivesNoNegativePoints)
                   c.expected);
     }
 }
+
+// The special goods' points the counter works out are added as they are, and a figure below 0 adds
+// none: a positive sale under 10 yuan a point never earns fewer than its other goods earn, nor fewer
+// than none.
+TEST_F(PointsTest, SpecialGoodsPointsBelowZeroTakeNothingAway)
+{
+    exec("update Member_JF set jf_zt = 1, jf_tjsp = 0, jf_Double_zt = 0");
+    struct {
+        const char* amount; // of the special goods, out of a sale of 100
+        const char* points; // the special goods' points
+        int expected;
+    } cases[] = {{"100", "-3", 0}, {"40", "-0.5", 6}, {"0", "-3", 10}, {"40", "3.7", 9}, {"100", "0", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.amount) + " / " + c.points);
+        EXPECT_EQ(count("select jf_out::int from p_GetBcjf('LS6', cast(:v0 as numeric), cast(:v1 as numeric), 100, 0, 0, 10)",
+                        {QString::fromLatin1(c.amount), QString::fromLatin1(c.points)}),
+                  c.expected);
+    }
+}

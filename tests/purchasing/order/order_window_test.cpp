@@ -9,6 +9,7 @@
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
+#include "core/docs/Orders.h"
 #include "platform/AppHome.h"
 #include "platform/widgets/DataGrid.h"
 #include "purchasing/PurchasingWindows.h"
@@ -325,6 +326,49 @@ TEST_F(Order, ChecksTakeBackAndOverwrite)
 
 // A barcode line keeps the production date it was given; editing a plain goods' line keeps its
 // batch and expiry; a received order is neither taken back nor handed over, but can be deleted.
+// The deposit is read as its box shows it: a text that is no figure stays in the box when it is left
+// (not made 0.00) and, like a deposit below 0, is refused by the save before anything else is asked
+// for; nothing is saved. An emptied box is no deposit. Under the window, an order with a deposit
+// below 0 is refused.
+TEST_F(Order, TheDepositIsReadAsShownOrRefused)
+{
+    auto w = window();
+    stage(*w, "N1", 10);
+    header(*w);
+    w->AdvComboBox3->setCurrentIndex(-1);
+    struct Case {
+        const char* typed;
+        const char* left;  // the box after it is left
+        QString refusal;   // "" when saved
+    } cases[] = {
+        {"-5", "-5", QStringLiteral("请输入有效的数值！")},
+        {"5x", "5x", QStringLiteral("请输入有效的数值！")},
+        {"", "0.00", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString id = w->Sheet().Number();
+        yytest::MsgBoxScript script;
+        if (!c.refusal.isEmpty()) script.answer(QMessageBox::Ok);
+        yytest::retype(w->AdvEdit5, QString::fromLatin1(c.typed));
+        w->AdvEdit1->setFocus(); // leaves the box
+        EXPECT_EQ(w->AdvEdit5->text(), QString::fromLatin1(c.left));
+        w->AdvEdit5->setFocus();
+        key(*w, Qt::Key_F5);
+        EXPECT_EQ(script.texts(), c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
+        EXPECT_EQ(orderRows(id).size(), c.refusal.isEmpty() ? 1 : 0);
+    }
+    docs::OrderHeader h;
+    h.partyId = QStringLiteral("S01");
+    h.deposit = Currency::FromInt(-5);
+    try {
+        docs::SaveOrder(QStringLiteral("CD-neg"), 22, h);
+        ADD_FAILURE() << "a deposit below 0 was saved";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("预付订金不能小于0！"));
+    }
+}
+
 TEST_F(Order, BarcodeLinesEditsAndReceivedOrders)
 {
     auto w = window();

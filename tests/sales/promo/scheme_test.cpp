@@ -5,11 +5,13 @@
 #include "platform/widgets/DataGrid.h"
 #include "sales/promo/SchemeStore.h"
 #include "sales/promo/TF_cxfa_set.h"
+#include "tests/harness/GridTyping.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
 #include "tests/sales/promo/PromoFixture.h"
 #include "tests/harness/Money.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -226,6 +228,35 @@ TEST_F(SchemeDialog, GiftLineHoldsTheGoodsPickedAndTheSaveWritesTheScheme)
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(text(QStringLiteral("select P_ID||'|'||zsfs||'|'||ksrq from cxfa")), QStringLiteral("00001|买2送1.5|"));
     EXPECT_EQ(lines(dialog->SavedId()), QStringLiteral("00002x1.0000,00003x0.5000"));
+}
+
+// A gift quantity typed into the gift grid is taken above 0 only: 0 or below is refused where it is
+// typed and the line keeps its quantity; under the dialog, a scheme with such a gift line is refused.
+TEST_F(SchemeDialog, TheGiftGridTakesAGiftQuantityAboveZeroOnly)
+{
+    pick("Edit1", QStringLiteral("阿莫西林"));
+    yytest::type(dialog.get(), "Edit2", QStringLiteral("2"));
+    pick("Edit4", QStringLiteral("头孢"));
+    yytest::type(dialog.get(), "Edit5", QStringLiteral("1"));
+    yytest::click(dialog.get(), "Button1");
+    ASSERT_EQ(dialog->Gifts().size(), 1);
+    for (const char* typed : {"-0.5", "0"}) {
+        SCOPED_TRACE(typed);
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        yytest::typeIntoCell(dialog->DBGridEh1, 0, "zssl", typed);
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.texts().size(), 1);
+        EXPECT_EQ(dialog->Gifts()[0].quantity, C("1"));
+    }
+    yytest::typeIntoCell(dialog->DBGridEh1, 0, "zssl", "1.5");
+    EXPECT_EQ(dialog->Gifts()[0].quantity, C("1.5"));
+
+    Scheme s = scheme();
+    s.gifts[0].quantity = C("-0.5");
+    EXPECT_EQ(CheckScheme(s).value_or(QString()), QStringLiteral("请输入正确的赠送数量！"));
+    EXPECT_THROW(SaveScheme(s, t1), EDatabaseError);
+    EXPECT_EQ(count(QStringLiteral("cxfa")), 0);
 }
 
 TEST_F(SchemeDialog, FailedSaveKeepsTheDialogOpenWithItsInput)

@@ -6,6 +6,7 @@
 #include "shell/rights/TF_Set_Use.h"
 #include "shell/rights/TF_Set_Use_qx.h"
 #include "tests/harness/ModalScript.h"
+#include "tests/harness/MsgBoxScript.h"
 #include "tests/shell/rights/RightsFixture.h"
 
 #include <QAction>
@@ -182,6 +183,29 @@ TEST_F(GrantDialogTest, FrontOfficeDefaults)
     handler2->setCurrentIndex(0);
     clickSave(again);
     EXPECT_EQ(column(QStringLiteral("02"), QStringLiteral("mryg")), QString()) << "\"无\" stores no handler";
+}
+
+// An emptied (or lone ".") highest counter discount is no figure: the save refuses it on its box and
+// the operator keeps the figure stored before.
+TEST_F(GrantDialogTest, AnEmptiedHighestDiscountIsRefusedNotStoredAsZero)
+{
+    exec(QStringLiteral("update Users set yhje=12.5 where id='02'"));
+    for (const char* typed : {"", "."}) {
+        SCOPED_TRACE(typed);
+        TF_Set_Use_qx dialog;
+        ASSERT_TRUE(dialog.LoadOperator(QStringLiteral("02")));
+        dialog.show();
+        auto* discount = dialog.findChild<QLineEdit*>(QStringLiteral("AdvEdit4"));
+        discount->selectAll();
+        QTest::keyClick(discount, Qt::Key_Delete);
+        QTest::keyClicks(discount, QString::fromLatin1(typed));
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        clickSave(dialog);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请输入有效的数值！")});
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(column(QStringLiteral("02"), QStringLiteral("yhje")), QStringLiteral("12.5000"));
+    }
 }
 
 TEST_F(GrantDialogTest, WithoutFrontOfficeTheCounterSettingsStay)
