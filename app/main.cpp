@@ -49,8 +49,7 @@ int main(int argc, char** argv)
         (void)application.release();
         return code;
     };
-    QApplication::setApplicationName(QStringLiteral("yy"));
-    QApplication::setApplicationDisplayName(TForm1::ApplicationTitle);
+    TApplication::NameProgram();
     // Chinese on every machine: the calendars and file dialogs too, whatever the system's locale.
     QtTranslations::UseChinese(app);
     FileSizes::InstallForAll(app);

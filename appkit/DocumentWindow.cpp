@@ -1327,7 +1327,7 @@ bool TDocumentWindow::TakeOverOrder(const QString& orderId)
     if (!m_built || m_options.kind.orderKind == 0) return false;
     TMyADOQuery order;
     order.SQL.Add(QStringLiteral("select id, Provide_id, W_Name, Personnel_Name, Settlement, dj_bz, YFJE as yfje"
-                                 " from TempSheet where id = :id and Zt = :zt and coalesce(SaveZT, 0) = 0 limit 1"));
+                                 " from TempSheet where id = :id and Zt = :zt limit 1"));
     order.Param(QStringLiteral("id"), orderId).Param(QStringLiteral("zt"), m_options.kind.orderKind);
     order.Open();
     if (order.IsEmpty()) {

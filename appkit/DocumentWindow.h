@@ -175,10 +175,10 @@ public:
     // Parks the sheet (SaveTemp...): true when parked; the window then holds the next sheet.
     bool SaveTemp();
     // Takes order `orderId` over without the open-sheet dialog, every open line with its whole open
-    // quantity (the order window turning an order into this document): header from the order, the
-    // lines in one transaction, the order's deposit as the paid amount. False when there is no such
-    // open order of the window's kind or the copy failed (the operator has been told; nothing
-    // changed then).
+    // quantity (the order window turning an order into this document; a received order too, which
+    // brings what is left of it): header from the order, the lines in one transaction, the order's
+    // deposit as the paid amount. False when there is no such order of the window's kind or the copy
+    // failed (the operator has been told; nothing changed then).
     bool TakeOverOrder(const QString& orderId);
     // Starts the next sheet (NextSheet); a subclass that keeps more of a sheet resets it too.
     virtual void NextSheet(bool numberUsed);

@@ -589,10 +589,8 @@ void TOrderWindow::HandOverClick()
     for (const RightId& r : m_orderOptions.handOverRights)
         if (!CheckRight(r, this)) return;
     if (!CurrentOrder()) return;
-    if (m_orders->FieldByName("SaveZT").AsInteger() == 1) {
-        MsgBox::Info(m_orderOptions.receivedHandOverText, QStringLiteral("系统信息"), this);
-        return;
-    }
+    // A received order (all its lines in, or a receipt of it parked) may be handed over again: the
+    // new document starts with what is still open of it.
     OrderHandOver(m_orders->FieldByName("id").AsString());
     RunQuery();
 }

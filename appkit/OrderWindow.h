@@ -44,7 +44,6 @@ public:
         QList<RightId> handOverRights;       // the hand-over, tested in this order
         QString overwriteQuestion = QStringLiteral("该订货单已经存在，请确认要覆盖掉该订货单吗?");
         QString receivedEditText = QStringLiteral("该订单已经入库，不能再修改了！");
-        QString receivedHandOverText = QStringLiteral("该订单已经入库，不能再入库了！");
         QString detailCaption = QStringLiteral("该单据的订货明细  单据号：");
         QString queryTitle = QStringLiteral("订单查询");
         // The partner table the order list joins, and the print's captions of the partner

@@ -49,6 +49,7 @@ std::optional<Currency> Peek(const QLineEdit* edit, const Rule& rule)
     if (rule.notBelowZero) r.lowest = Currency();
     const std::optional<Currency> v = TypedNumber::Read(edit->text(), r);
     if (v && rule.whole && v->Units() % Currency::kScale != 0) return std::nullopt;
+    if (v && rule.cents && v->Units() % (Currency::kScale / 100) != 0) return std::nullopt;
     return v;
 }
 

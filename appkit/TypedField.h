@@ -21,6 +21,7 @@ struct Rule {
     bool notBelowZero = true; // a negative has no meaning for most figures (prices, hours, amounts)
     bool emptyIsZero = false; // an empty box is 0 (an optional figure)
     bool whole = false;       // whole numbers only (points, places, a column)
+    bool cents = false;       // at most two decimals (an amount kept in yuan and fen)
 };
 
 // The figure in `edit`, or nothing after refusing it on the edit.

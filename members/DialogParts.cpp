@@ -4,6 +4,8 @@
 #include "core/db/TMyADOQuery.h"
 #include "platform/MsgBox.h"
 #include "platform/TypedNumber.h"
+#include "platform/widgets/DataGrid.h"
+#include "members/MemberTypeStore.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -87,4 +89,13 @@ bool AskAndDelete(QWidget* parent, const std::function<std::optional<QString>()>
         if (no) MsgBox::Info(*no, QStringLiteral("系统信息"), parent);
         return !no;
     });
+}
+
+void AddMemberTypeColumns(DataGrid* grid)
+{
+    grid->AddColumn(QStringLiteral("M_T_Name"), QStringLiteral("会员类型名称"), 100);
+    grid->AddColumn(QStringLiteral("Dzl"), QStringLiteral("折扣率"), 60, ColumnKind::Money)
+        .Format([](const QVariant& v) { return MemberTypeStore::RateText(Currency::FromVariant(v)); });
+    grid->AddColumn(QStringLiteral("M_T_Jf"), QStringLiteral("多少元积一分"), 80, ColumnKind::Money);
+    grid->AddColumn(QStringLiteral("sjbz"), QStringLiteral("升级区间"), 220);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 class Currency;
+class DataGrid;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +32,8 @@ struct AmountRule {
 // whole number when `whole`): false after refusing it with "请输入有效的数值！" and focusing the edit.
 bool TypedAmount(QWidget* parent, QLineEdit* edit, Currency* value, bool whole = false);
 bool TypedAmount(QWidget* parent, QLineEdit* edit, Currency* value, const AmountRule& rule);
+// The columns of a list of member types: name, discount (as "0.95折"), yuan per point, range.
+void AddMemberTypeColumns(DataGrid* grid);
 // Runs a step that reads the database: a database error is shown (it returns false then).
 bool Tried(QWidget* parent, const std::function<bool()>& step);
 // A deletion as the windows ask it: the refusal, if any, under "系统信息"; else the question (Yes/No,

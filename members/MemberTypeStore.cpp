@@ -36,6 +36,11 @@ QString RangeText(Currency lower, Currency upper)
            QStringLiteral("元");
 }
 
+QString RateText(Currency rate)
+{
+    return rate.ToString(2) + QStringLiteral("折");
+}
+
 std::optional<MemberTypeProblem> Validate(const MemberTypeInput& in)
 {
     if (in.name.trimmed().isEmpty()) return MemberTypeProblem{MemberTypeField::Name, QStringLiteral("会员类型不能为空！")};

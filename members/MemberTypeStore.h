@@ -34,6 +34,8 @@ namespace MemberTypeStore {
 
 // "升级区间为：1000.00元至5000.00元", or "无" when both bounds are 0.
 QString RangeText(Currency lower, Currency upper);
+// A type's discount as the lists show it: "0.95折".
+QString RateText(Currency rate);
 
 // The checks before the transaction: the name, a rate from 0 to 1, bounds not below 0 and in order,
 // yuan per point not below 0 (a negative figure: "请输入有效的数值！" on its field; 0 earns no points).

@@ -219,10 +219,7 @@ QWidget* TF_Member::buildTypesPage()
     TypeGrid = new DataGrid(types);
     TypeGrid->setObjectName(QStringLiteral("DBGridEh3"));
     TypeGrid->SetReadOnly(true);
-    TypeGrid->AddColumn(QStringLiteral("M_T_Name"), QStringLiteral("会员类型名称"), 100);
-    TypeGrid->AddColumn(QStringLiteral("Dzl"), QStringLiteral("折扣率"), 60, ColumnKind::Money);
-    TypeGrid->AddColumn(QStringLiteral("M_T_Jf"), QStringLiteral("多少元积一分"), 80, ColumnKind::Money);
-    TypeGrid->AddColumn(QStringLiteral("sjbz"), QStringLiteral("升级区间"), 220);
+    AddMemberTypeColumns(TypeGrid);
     TypeGrid->AddColumn(QStringLiteral("xx"), QStringLiteral("会员升级下限(元)"), 80, ColumnKind::Money).Hidden();
     TypeGrid->AddColumn(QStringLiteral("sx"), QStringLiteral("会员升级上限(元)"), 80, ColumnKind::Money).Hidden();
     m_typeModel = new TDataSetModel(&TypeQuery, this);

@@ -12,6 +12,8 @@
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
+#include "platform/widgets/BoxWidth.h"
+#include "platform/widgets/StarPassword.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,7 +89,7 @@ TF_MemberBasic::TF_MemberBasic(QWidget* parent) : QDialog(parent)
     Edit6 = Edit(this, "Edit6");
     Edit7 = Edit(this, "Edit7");
     for (QLineEdit* e : {Edit6, Edit7})
-        e->setEchoMode(QLineEdit::Password);
+        MaskWithStars(e);
     CheckBox4 = new QCheckBox(QStringLiteral("清除消费密码"), this);
     CheckBox4->setObjectName(QStringLiteral("CheckBox4"));
     CheckBox4->hide();
@@ -198,7 +200,7 @@ TF_MemberBasic::TF_MemberBasic(QWidget* parent) : QDialog(parent)
 void TF_MemberBasic::addTypeItem(const QString& name, Currency rate)
 {
     auto* nameItem = new QStandardItem(name);
-    auto* rateItem = new QStandardItem(rate.ToString(2) + QStringLiteral("折"));
+    auto* rateItem = new QStandardItem(MemberTypeStore::RateText(rate));
     m_types->appendRow({nameItem, rateItem});
     fitTypeList();
 }
@@ -213,6 +215,15 @@ void TF_MemberBasic::fitTypeList()
     const int columns = view->columnWidth(0) + view->columnWidth(1);
     const int bar = m_types->rowCount() > ComboBox1->maxVisibleItems() ? view->verticalScrollBar()->sizeHint().width() : 0;
     view->setMinimumWidth(columns + bar + 2 * view->frameWidth());
+    // The box itself shows the longest name whole (its size hint alone does not widen a dialog
+    // already shown).
+    QString longest;
+    for (int r = 0; r < m_types->rowCount(); ++r) {
+        const QString name = m_types->item(r, 0)->text();
+        if (ComboBox1->fontMetrics().horizontalAdvance(name) > ComboBox1->fontMetrics().horizontalAdvance(longest))
+            longest = name;
+    }
+    KeepChoiceWhole(ComboBox1, longest);
 }
 
 void TF_MemberBasic::fillTypes()

@@ -191,10 +191,7 @@ TF_member_hylx::TF_member_hylx(QWidget* parent) : TDockForm(QStringLiteral("F_me
     TypeGrid->setObjectName(QStringLiteral("DBGridEh1"));
     TypeGrid->SetReadOnly(true);
     SetGridLayoutKept(TypeGrid, false); // this window keeps no layout
-    TypeGrid->AddColumn(QStringLiteral("M_T_Name"), QStringLiteral("会员类型名称"), 100);
-    TypeGrid->AddColumn(QStringLiteral("Dzl"), QStringLiteral("折扣率"), 60, ColumnKind::Money);
-    TypeGrid->AddColumn(QStringLiteral("M_T_Jf"), QStringLiteral("多少元积一分"), 80, ColumnKind::Money);
-    TypeGrid->AddColumn(QStringLiteral("sjbz"), QStringLiteral("升级区间"), 220);
+    AddMemberTypeColumns(TypeGrid);
     m_model = new TDataSetModel(&TypeQuery, this);
     TypeGrid->SetDataModel(m_model);
     connect(TypeGrid, &DataGrid::rowActivated, this, &TF_member_hylx::EditClick);

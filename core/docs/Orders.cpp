@@ -104,7 +104,8 @@ void OpenOrderLines(TMyADOQuery& q, const QString& id, int kind)
     q.Close();
     q.SQL.Clear();
     q.SQL.Add(QStringLiteral(
-        "select s.P_ID, p.P_Name, p.P_Type, s.T_P_Unit, p.P_Brand, s.T_P_Tm, s.dj, s.sl, coalesce(s.dzl, 1) as dzl,"
+        "select s.P_ID, p.P_Name, p.P_Type, s.T_P_Unit,"
+        " coalesce(nullif(trim(s.T_P_Unit), ''), p.P_Unit) as P_Unit, p.P_Brand, s.T_P_Tm, s.dj, s.sl, coalesce(s.dzl, 1) as dzl,"
         " round(s.dj * s.sl, 2) as zje, s.ph, s.sc_date, s.Useful_Life"
         " from TempSheet s join PartBasic p on p.P_ID = s.P_ID where s.id = :id and s.Zt = :zt order by s.ctid"));
     q.Param(QStringLiteral("id"), id).Param(QStringLiteral("zt"), kind);

@@ -52,7 +52,8 @@ int TakeOrderIntoSheet(const QString& id, int kind, const QString& oldNumber, co
 // Deletes every row of order `id` of that kind (received or not). One transaction.
 void DeleteOrder(const QString& id, int kind);
 
-// The rows of order `id` with their goods: P_ID, P_Name, P_Type, T_P_Unit, P_Brand, T_P_Tm, dj, sl,
+// The rows of order `id` with their goods: P_ID, P_Name, P_Type, T_P_Unit, P_Unit (the line's unit,
+// the goods' own when the line names none: what the order's print reads), P_Brand, T_P_Tm, dj, sl,
 // dzl, zje (dj * sl), ph, sc_date, Useful_Life.
 void OpenOrderLines(TMyADOQuery& q, const QString& id, int kind);
 

@@ -420,6 +420,13 @@ void TF_Set_Ware_Add::AfterSave()
 
 // Settlement accounts ----------------------------------------------------------------------------
 
+TypedField::Rule TF_Set_SettlementAdd::OpeningAmount()
+{
+    TypedField::Rule r;
+    r.cents = true;
+    return r;
+}
+
 TF_Set_SettlementAdd::TF_Set_SettlementAdd(QWidget* parent)
     : NamedEditor(QStringLiteral("F_Set_SettlementAdd"), QStringLiteral("付款方式"), QStringLiteral("付款方式："), parent)
 {
@@ -449,8 +456,8 @@ bool TF_Set_SettlementAdd::EditRecord(const QString& name)
 
 std::optional<StaffEditor::Problem> TF_Set_SettlementAdd::Validate()
 {
-    // The money an account holds at the start: a figure, not below 0.
-    if (!TypedField::Peek(AdvEdit2)) return Problem{TypedNumber::InvalidMessage(), AdvEdit2};
+    // The money an account holds at the start: a figure in yuan and fen, not below 0.
+    if (!TypedField::Peek(AdvEdit2, OpeningAmount())) return Problem{TypedNumber::InvalidMessage(), AdvEdit2};
     return std::nullopt;
 }
 
@@ -460,7 +467,7 @@ std::optional<QString> TF_Set_SettlementAdd::Store()
     in.isNew = EditMode() == 1;
     in.name = AdvEdit1->text();
     in.oldName = m_oldName;
-    in.opening = TypedField::Peek(AdvEdit2).value_or(Currency());
+    in.opening = TypedField::Peek(AdvEdit2, OpeningAmount()).value_or(Currency());
     return SettlementStore::Save(in);
 }
 

@@ -6,6 +6,7 @@
 // "保存后继续添加" shown and checked it stays open for the next record and emits Saved().
 
 #include "appkit/ButtonRow.h"
+#include "appkit/TypedField.h"
 #include "masterdata/partners/PartyStore.h"
 
 #include <QDialog>
@@ -194,6 +195,10 @@ protected:
     std::optional<Problem> Validate() override;
     std::optional<QString> Store() override;
     void AfterSave() override;
+
+private:
+    // The opening amount: not below 0, at most two decimals.
+    static TypedField::Rule OpeningAmount();
 };
 
 // A money edit: digits, a sign in front, at most two decimals.

@@ -1,10 +1,24 @@
 #include "platform/widgets/BoxWidth.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+
+namespace {
+
+// The widest a box grows to show its text: half the screen it is on, so that a longer text scrolls
+// in it and the window holding it stays on the screen.
+int Widest(const QWidget* w)
+{
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().width() / 2 : 1 << 20;
+}
+
+} // namespace
 
 int EditWidthFor(const QLineEdit* e, const QString& text)
 {
@@ -23,7 +37,7 @@ int EditWidthFor(const QLineEdit* e, const QString& text)
 void KeepTextWhole(QLineEdit* e, const QString& sample)
 {
     auto fit = [e, sample] {
-        const int needed = std::max(EditWidthFor(e, e->text()), EditWidthFor(e, sample));
+        const int needed = std::min(Widest(e), std::max(EditWidthFor(e, e->text()), EditWidthFor(e, sample)));
         if (needed > e->minimumWidth()) e->setMinimumWidth(needed);
         if (e->maximumWidth() < e->minimumWidth()) e->setMaximumWidth(e->minimumWidth());
     };
@@ -37,8 +51,9 @@ void KeepChoiceWhole(QComboBox* box, const QString& sample)
     o.initFrom(box);
     o.editable = box->isEditable();
     const QFontMetrics fm(box->font());
-    const int needed =
-        box->style()->sizeFromContents(QStyle::CT_ComboBox, &o, QSize(fm.horizontalAdvance(sample), fm.height()), box).width();
+    const int needed = std::min(
+        Widest(box),
+        box->style()->sizeFromContents(QStyle::CT_ComboBox, &o, QSize(fm.horizontalAdvance(sample), fm.height()), box).width());
     if (needed > box->minimumWidth()) box->setMinimumWidth(needed);
     if (box->maximumWidth() < box->minimumWidth()) box->setMaximumWidth(box->minimumWidth());
 }

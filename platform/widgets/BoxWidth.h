@@ -15,9 +15,11 @@ inline QString Amount() { return QStringLiteral("-9999999999.99"); }
 inline QString Name() { return QString(15, QChar(0x4E2D)); }
 } // namespace BoxSample
 
-// The edit is never narrower than `sample` (nor than its own text, as it changes) needs.
+// The edit is never narrower than `sample` (nor than its own text, as it changes) needs, up to
+// half the width of the screen.
 void KeepTextWhole(QLineEdit* edit, const QString& sample = QString());
 // The width an edit needs to show `text` whole.
 int EditWidthFor(const QLineEdit* edit, const QString& text);
-// The drop-down list is never narrower than `sample` needs in its box.
+// The drop-down list is never narrower than `sample` needs in its box, up to half the width of the
+// screen.
 void KeepChoiceWhole(QComboBox* box, const QString& sample);

@@ -138,8 +138,13 @@ TF_S_HH::TF_S_HH(QWidget* parent)
 
     BuildGivenPart();
 
-    // The returned grid's menu: the line commands and the save first.
+    // The returned grid's menu: the line commands and the save first; the sheet's print, template
+    // design and export are on the window's buttons only, as in the given grid's menu.
     {
+        for (QAction* a : GridMenu->actions())
+            if (a->text() == QStringLiteral("打印单据") || a->text() == QStringLiteral("单据设置") ||
+                a->text() == QStringLiteral("导出Excel"))
+                a->setVisible(false);
         QAction* first = GridMenu->actions().value(0);
         const struct {
             const char16_t* caption;
@@ -224,6 +229,7 @@ TF_S_HH::TF_S_HH(QWidget* parent)
     }
     connect(OutWarehouse, &QComboBox::currentTextChanged, this, [this](const QString& t) {
         IniFile(SettingsFile()).WriteString(objectName(), QStringLiteral("AdvComboBox2"), t);
+        LockOutWarehouse();
     });
     ResetRepaymentDate();
     LoadExchangeLines();
@@ -372,8 +378,14 @@ void TF_S_HH::LinesShown()
     GivenTotal->setText(m_amounts.GivenTotal().ToString(2));
     if (auto* l = findChild<QLabel*>(QStringLiteral("PaidLabel")))
         l->setText(m_amounts.Receiving() ? QStringLiteral("实收金额：") : QStringLiteral("实退金额："));
-    // The out warehouse stays what the given lines were taken from.
-    OutWarehouse->setEnabled(GivenLineCount() == 0);
+    LockOutWarehouse();
+}
+
+void TF_S_HH::LockOutWarehouse()
+{
+    // The out warehouse stays what the given lines were taken from; while none is chosen (lines
+    // staged before one was) it can be chosen, or the sheet could never be saved.
+    OutWarehouse->setEnabled(GivenLineCount() == 0 || OutWarehouse->currentText().isEmpty());
 }
 
 QList<QPair<QString, Currency>> TF_S_HH::PriceRows(const TMyADOQuery& line)

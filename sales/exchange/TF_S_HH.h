@@ -89,6 +89,8 @@ private:
     void ResetRepaymentDate();
     bool RefuseSave(const QString& text, QWidget* focus);
     bool OutWarehouseChosen(QLineEdit* barcode);
+    // Locks the out warehouse once chosen while given lines are staged.
+    void LockOutWarehouse();
 
     exchange::ExchangeAmounts m_amounts;
     std::unique_ptr<TMyADOQuery> m_given;

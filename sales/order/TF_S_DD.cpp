@@ -68,7 +68,6 @@ TF_S_DD::TF_S_DD(QWidget* parent)
     opts.queryRight = Right::Sale_OrderQuery;
     opts.handOverRights = {Right::Sale_OrderImport, Right::Sale_SheetAdd};
     opts.receivedEditText = QStringLiteral("该订单已经销售，不能再修改了！");
-    opts.receivedHandOverText = QStringLiteral("该订单已经销售，不能再销售了！");
     opts.party = &docs::kCustomerOrders;
     opts.printParty = QStringLiteral("客户");
     opts.printWarehouse = QStringLiteral("出货仓库");

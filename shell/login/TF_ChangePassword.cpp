@@ -3,6 +3,7 @@
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
 #include "platform/MsgBox.h"
+#include "platform/widgets/StarPassword.h"
 #include "shell/login/LoginSession.h"
 
 #include <QFormLayout>
@@ -21,10 +22,7 @@ TF_ChangePassword::TF_ChangePassword(QWidget* parent) : QDialog(parent)
     auto makeEdit = [this](const char* name, bool masked) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
-        if (masked) {
-            e->setEchoMode(QLineEdit::Password);
-            e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-        }
+        if (masked) MaskWithStars(e);
         e->installEventFilter(this);
         return e;
     };

@@ -2,6 +2,7 @@
 
 #include "core/db/TMyADOQuery.h"
 #include "platform/MsgBox.h"
+#include "platform/widgets/StarPassword.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,8 +61,7 @@ TF_Login::TF_Login(const LoginHost& host, QWidget* parent)
 
     AdvEdit1 = new QLineEdit(frame);
     AdvEdit1->setObjectName(QStringLiteral("AdvEdit1"));
-    AdvEdit1->setEchoMode(QLineEdit::Password);
-    AdvEdit1->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    MaskWithStars(AdvEdit1);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("操作员："), AdvComboBox1);

@@ -16,6 +16,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     EnterPressesButton::Install(*this);
 }
 
+void TApplication::NameProgram()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("yy"));
+}
+
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     return RunGuarded([&] { return QApplication::notify(receiver, event); });

@@ -12,6 +12,10 @@ class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Names the program for the system ("yy"). It has no display name: a window's title is its
+    // caption alone, not the caption with the program's title after it.
+    static void NameProgram();
 };
 
 // The text of an exception for the operator.

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QWindow>
 #include <QComboBox>
 #include <QListView>
 #include <QScrollBar>
@@ -14,6 +15,17 @@
 #include <QTreeView>
 
 namespace yytest {
+
+// The title the window manager shows for a window: its caption, then the application's display
+// name when the program set one (Qt's own rule for the title of a platform window).
+inline QString ShownTitle(const QWidget* w)
+{
+    QString title = w->windowHandle() ? w->windowHandle()->title() : w->windowTitle();
+    const QString display = QGuiApplication::applicationDisplayName();
+    if (display != QCoreApplication::applicationName() && !title.endsWith(display))
+        title += (title.isEmpty() ? QString() : QStringLiteral(" \u2014 ")) + display;
+    return title;
+}
 
 // Every entry of an item view in sight and whole, with no sideways scroll (`what` names the view).
 inline QStringList CutItems(QAbstractItemView* v, const QString& what, int rowsLooked = 60)

@@ -7,6 +7,7 @@
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -203,25 +204,63 @@ TEST(LotDialogs, EnterWalksTheFieldsAndADateChangedByKeysMovesTheExpiry)
 
 // --- the label copy prompt -----------------------------------------------------------------
 
-TEST(LabelCountPrompt, RefusesZeroAndAcceptsACount)
+// The count of labels to print: nothing to print (0 typed, the field emptied, a return line's
+// quantity below 0 as the preset) is refused on the field, which keeps the focus; a count typed or
+// preset is taken by Enter or F5; Esc prints nothing.
+TEST(LabelCountPrompt, RefusesNothingToPrintAndTakesACount)
 {
     TF_TM_Yn prompt;
     prompt.show();
+    QApplication::setActiveWindow(&prompt);
     EXPECT_EQ(prompt.windowTitle(), "系统提示");
     EXPECT_EQ(prompt.Count(), 3);
-    prompt.Edit1->setText("0");
-    {
-        yytest::MsgBoxScript boxes;
-        boxes.answer(QMessageBox::Ok);
-        QTest::keyClick(prompt.Edit1, Qt::Key_Return);
-        EXPECT_EQ(boxes.texts(), QStringList{"打印数量不能为0！"});
+    EXPECT_EQ(QApplication::focusWidget(), prompt.Edit1);
+    const struct {
+        const char* typed; // typed over the selected count; null: the preset below
+        int preset;
+    } refused[] = {{"0", 0}, {"", 0}, {"00", 0}, {nullptr, -2}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.typed ? r.typed : "preset");
+        if (r.typed) {
+            prompt.Edit1->selectAll();
+            QTest::keyClick(prompt.Edit1, Qt::Key_Backspace);
+            QTest::keyClicks(prompt.Edit1, QString::fromLatin1(r.typed));
+            EXPECT_EQ(prompt.Edit1->text(), QString::fromLatin1(r.typed));
+        } else {
+            prompt.SetCount(r.preset);
+        }
+        for (Qt::Key k : {Qt::Key_Return, Qt::Key_F5}) {
+            yytest::MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            QTest::keyClick(prompt.Edit1, k);
+            EXPECT_EQ(boxes.texts(), QStringList{"打印数量不能为0！"});
+            EXPECT_EQ(prompt.result(), 0);
+            EXPECT_TRUE(prompt.isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), prompt.Edit1);
+        }
     }
-    EXPECT_EQ(prompt.result(), 0);
-    EXPECT_TRUE(prompt.isVisible());
-    prompt.Edit1->setText("5");
-    QTest::keyClick(&prompt, Qt::Key_F5);
+    prompt.Edit1->selectAll();
+    QTest::keyClicks(prompt.Edit1, QStringLiteral("5"));
+    QTest::keyClick(prompt.Edit1, Qt::Key_Return);
     EXPECT_EQ(prompt.result(), QDialog::Accepted);
+    EXPECT_FALSE(prompt.isVisible());
     EXPECT_EQ(prompt.Count(), 5);
+
+    TF_TM_Yn preset;
+    preset.show();
+    QApplication::setActiveWindow(&preset);
+    preset.SetCount(12);
+    QTest::keyClick(&preset, Qt::Key_F5);
+    EXPECT_EQ(preset.result(), QDialog::Accepted);
+    EXPECT_EQ(preset.Count(), 12);
+
+    TF_TM_Yn cancelled;
+    cancelled.show();
+    QApplication::setActiveWindow(&cancelled);
+    yytest::MsgBoxScript none; // no message comes up
+    QTest::keyClick(cancelled.Edit1, Qt::Key_Escape);
+    EXPECT_EQ(cancelled.result(), QDialog::Rejected);
+    EXPECT_TRUE(none.texts().isEmpty());
 }
 
 } // namespace

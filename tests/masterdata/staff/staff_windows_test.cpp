@@ -30,6 +30,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -368,10 +369,26 @@ TEST_F(StaffWindowsTest, SettlementAccountsAmountLockedWhileInUse)
 
     yytest::ModalScript modal;
     modal.on(QStringLiteral("F_Set_SettlementAdd"), [&](QWidget* d) {
+        // The longest name the column holds keeps the dialog on the screen.
+        type(d, "AdvEdit1", QString(100, QChar(0x8D26)));
+        QApplication::processEvents();
+        const QRect screen = d->screen()->availableGeometry();
+        EXPECT_LE(d->minimumSizeHint().width(), screen.width());
+        EXPECT_LE(d->frameGeometry().width(), screen.width());
         // A name in use, then a new one with its opening amount; Enter moves from name to amount.
         type(d, "AdvEdit1", QStringLiteral("银行 "));
         key(edit(d, "AdvEdit1"), Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), edit(d, "AdvEdit2"));
+        // The opening amount is money: more than two decimals are refused on the field.
+        yytest::typeText(edit(d, "AdvEdit2"), QStringLiteral("50.555"));
+        {
+            yytest::MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            key(edit(d, "AdvEdit2"), Qt::Key_Return);
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请输入有效的数值！")});
+        }
+        EXPECT_EQ(QApplication::focusWidget(), edit(d, "AdvEdit2"));
+        edit(d, "AdvEdit2")->clear();
         yytest::typeText(edit(d, "AdvEdit2"), QStringLiteral("50.5"));
         {
             yytest::MsgBoxScript boxes;

@@ -229,6 +229,10 @@ TEST_F(MemberWindowTest, CancelledConfirmationAndRefusalsKeepTheDialogAndSaveNot
     dialog.SpinEdit2->setValue(1);
     click(&dialog, "Button1");
     type(&dialog, "Edit6", QStringLiteral("1"));
+    type(&dialog, "Edit7", QStringLiteral("12"));
+    // Both passwords show a star for each character typed.
+    EXPECT_EQ(dialog.Edit6->displayText(), QStringLiteral("*"));
+    EXPECT_EQ(dialog.Edit7->displayText(), QStringLiteral("**"));
     dialog.SpinEdit1->setValue(1);
     click(&dialog, "Button1");
     EXPECT_EQ(boxes.texts(),
@@ -387,6 +391,7 @@ TEST_F(MemberWindowTest, TypesPageAddsRenamesAndDeletesWithTheTypeFilter)
     EXPECT_EQ(w.TypeGrid->RowCount(), 3);
     EXPECT_EQ(items(w.ComboBox1), (QStringList{"所有类型", "普通会员", "金卡会员", "银卡会员"}));
     EXPECT_EQ(text("select sjbz from Member_Type where M_T_Name = '银卡会员'"), "升级区间为：1000.00元至5000.00元");
+    EXPECT_EQ(w.TypeGrid->CellText(2, 1), QStringLiteral("0.95折")) << "the discount as the rate and 折";
 
     // Renaming the used type reaches its member; the filter drops the old name and appends the new.
     script.on(QStringLiteral("F_M_TypeBasic"), [](QWidget* d) {
@@ -411,21 +416,23 @@ TEST_F(MemberWindowTest, TypesPageAddsRenamesAndDeletesWithTheTypeFilter)
 
 TEST_F(MemberWindowTest, TypeMadeInTheMemberDialogIsSelectedThere)
 {
+    // A name far longer than any box shows by default: it has to be made room for to be seen whole.
+    const QString name = QStringLiteral("至尊钻石黄金白金贵宾终身荣誉会员");
     TF_MemberBasic dialog;
     dialog.show();
     ModalScript script;
-    script.on(QStringLiteral("F_M_TypeBasic"), [](QWidget* d) {
-        type(d, "Edit1", QStringLiteral("钻石会员"));
+    script.on(QStringLiteral("F_M_TypeBasic"), [&](QWidget* d) {
+        type(d, "Edit1", name);
         type(d, "Edit2", QStringLiteral("0.8"));
         click(d, "Button1");
     });
     QString added;
     QObject::connect(&dialog, &TF_MemberBasic::TypeAdded, [&](const QString& name) { added = name; });
     click(&dialog, "SpeedButton1");
-    EXPECT_EQ(dialog.ComboBox1->currentText(), QStringLiteral("钻石会员"));
+    EXPECT_EQ(dialog.ComboBox1->currentText(), name);
     EXPECT_EQ(dialog.ComboBox1->model()->index(dialog.ComboBox1->currentIndex(), 1).data().toString(),
               QStringLiteral("0.80折"));
-    EXPECT_EQ(added, QStringLiteral("钻石会员"));
+    EXPECT_EQ(added, name);
     // The operator chooses by what the list shows: every type's name and its discount, whole and in
     // sight when it is opened, and the chosen name whole in the box.
     EXPECT_EQ(CutOpenedList(dialog.ComboBox1, QStringLiteral("会员类型")), QStringList());
@@ -433,7 +440,7 @@ TEST_F(MemberWindowTest, TypeMadeInTheMemberDialogIsSelectedThere)
     box.initFrom(dialog.ComboBox1);
     const QRect text = dialog.ComboBox1->style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField,
                                                                  dialog.ComboBox1);
-    EXPECT_GE(text.width(), dialog.ComboBox1->fontMetrics().horizontalAdvance(QStringLiteral("钻石会员")));
+    EXPECT_GE(text.width(), dialog.ComboBox1->fontMetrics().horizontalAdvance(name));
 }
 
 TEST_F(MemberWindowTest, ImportDialogNeedsTheNumberMappedAndShowsItsLog)

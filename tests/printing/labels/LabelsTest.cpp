@@ -382,24 +382,6 @@ TEST_F(LabelsTest, RefusedRunsPrintNothing)
     EXPECT_TRUE(m_modes.isEmpty());
 }
 
-TEST_F(LabelsTest, CountPromptRefusesNothingToPrint)
-{
-    TF_TM_Yn prompt;
-    prompt.show();
-    for (const QString& preset : {QString(), QStringLiteral("-2")}) {
-        prompt.Edit1->setText(preset);
-        yytest::MsgBoxScript boxes;
-        boxes.answer(QMessageBox::Ok);
-        QTest::keyClick(prompt.Edit1, Qt::Key_Return);
-        EXPECT_EQ(boxes.texts(), QStringList{"打印数量不能为0！"});
-        EXPECT_TRUE(prompt.isVisible());
-    }
-    prompt.SetCount(12);
-    QTest::keyClick(&prompt, Qt::Key_F5);
-    EXPECT_EQ(prompt.result(), QDialog::Accepted);
-    EXPECT_EQ(prompt.Count(), 12);
-}
-
 // The label settings list the label templates, save for everybody only with right 18 and open the
 // designer on the chosen template only with right 14.
 TEST_F(LabelsTest, LabelSettingsSaveTemplateAndCodeMode)

@@ -401,16 +401,15 @@ TEST_F(Order, BarcodeLinesEditsAndReceivedOrders)
     key(*w, Qt::Key_F5);
     EXPECT_EQ(scalar(QStringLiteral("select sc_date from TempSheet where id = :v0"), {id}).toString(), produced);
 
-    // Received: the default query leaves it out; with received orders it is refused twice, then deleted.
+    // Received: the default query leaves it out; with received orders it is not taken back, then deleted.
     exec(QStringLiteral("update TempSheet set SaveZT = 1 where id = :v0"), {id});
     query(*w, false);
     EXPECT_EQ(w->Orders().RawRowCount(), 0);
     query(*w);
     ASSERT_EQ(w->Orders().RawRowCount(), 1);
-    boxes.answer(QMessageBox::Ok).answer(QMessageBox::Ok);
+    boxes.answer(QMessageBox::Ok);
     click(w->BitBtn3);
-    click(w->BitBtn5);
-    EXPECT_EQ(boxes.texts(), (QStringList{"该订单已经入库，不能再修改了！", "该订单已经入库，不能再入库了！"}));
+    EXPECT_EQ(boxes.texts(), (QStringList{"该订单已经入库，不能再修改了！"}));
     EXPECT_EQ(staged(id), 0);
     boxes.answer(QMessageBox::No).answer(QMessageBox::Yes);
     click(w->BitBtn4);
@@ -423,7 +422,8 @@ TEST_F(Order, BarcodeLinesEditsAndReceivedOrders)
 
 // "订单入库": the receipt comes up modally with the order's open lines, the deposit paid and the
 // order as its link; a posting of part leaves the rest open, the next hand-over brings only the
-// rest (the empty line stays behind), and its posting closes the order.
+// rest (the empty line stays behind), and its posting closes the order, which is still handed over
+// again (with nothing left open).
 TEST_F(Order, HandOverInPartThenInFull)
 {
     exec(QStringLiteral("insert into TempSheet (id, Zt, SaveZT, P_ID, sl, dj, dzl, W_Name, Provide_id, Provide_Name,"
@@ -482,6 +482,17 @@ TEST_F(Order, HandOverInPartThenInFull)
     EXPECT_EQ(w->Orders().RawRowCount(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select Part_SL from Stock where P_ID = 'N1' and W_Name = '总仓'")).toString(),
               QStringLiteral("10.0000"));
+
+    yytest::ModalScript again;
+    again.on(QStringLiteral("F_P_Purchase"), [](QWidget* r) {
+        auto* receipt = static_cast<TF_P_Purchase*>(r);
+        EXPECT_EQ(receipt->SupplierId(), QStringLiteral("S02"));
+        EXPECT_EQ(receipt->LineCount(), 0);
+        receipt->close();
+    });
+    click(w->BitBtn5);
+    EXPECT_EQ(again.pending(), 0);
+    EXPECT_EQ(orderRows(QStringLiteral("CD9")), (QStringList{"B1 0 1", "N1 0 1"}));
 }
 
 // Rights of U_Purchase: 12 the save, 13 taking back and deleting, 14 then 1 the hand-over, 15 the

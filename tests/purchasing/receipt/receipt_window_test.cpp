@@ -259,13 +259,25 @@ TEST_F(Receipt, ParkedAndTakenBackThenAnOrder)
     EXPECT_EQ(w->AdvEdit8->text(), QStringLiteral("20.00"));
     EXPECT_EQ(w->AdvEdit9->text(), QStringLiteral("8.00")) << "the order's deposit stays the paid amount";
 
-    // Closing with lines asks; No keeps them.
+    // Closing with lines asks; No keeps them; Yes closes the window and drops them, the order
+    // staying as it was.
+    const QString number = w->Sheet().Number();
+    auto staged = [&] { return scalar(QStringLiteral("select count(*) from T_Table where id = :v0"), {number}).toInt(); };
+    EXPECT_EQ(staged(), 1);
     boxes.answer(QMessageBox::No);
     yytest::keyToFocus(Qt::Key_Escape, w.get());
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("有商品正在入库是否确认要退出?"));
+    EXPECT_EQ(staged(), 1);
+    const qsizetype asked = boxes.texts().size();
     boxes.answer(QMessageBox::Yes);
-    w->close();
+    yytest::keyToFocus(Qt::Key_Escape, w.get());
+    EXPECT_EQ(boxes.texts().size(), asked + 1);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("有商品正在入库是否确认要退出?"));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(staged(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select sl from TempSheet where id = 'CD1' and Zt = 22")).toString(),
+              QStringLiteral("10.0000"));
 }
 
 // F5, "直接保存": the receipt posts through the receipt posting, the stock goes up, the supplier owes

@@ -9,6 +9,7 @@
 #include "appkit/WindowRegistry.h"
 #include "appkit/pickers/LineDialogs.h"
 #include "core/dm/Globals.h"
+#include "core/docs/Documents.h"
 #include "core/dm/TDM.h"
 #include "platform/widgets/DataGrid.h"
 #include "sales/SalesWindows.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTableView>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -186,6 +188,27 @@ TEST_F(Exchange, RegisteredAndOpened)
     EXPECT_EQ(w->SpeedButton3->text(), w->GivenEdit->text());
     EXPECT_EQ(w->SpeedButton4->text(), QStringLiteral("删除药品"));
     EXPECT_FALSE(w->SpeedButton17->isVisible());
+    // The two grids' menus offer the same: the line commands, the price, the columns and the save
+    // (never the template designer).
+    auto shown = [](const QMenu* menu) {
+        QStringList entries;
+        for (QAction* a : menu->actions())
+            if (a->isVisible() && !a->isSeparator()) entries << a->text();
+        entries.sort();
+        return entries;
+    };
+    QStringList expected{"添加商品", "修改商品", "删除商品", "选择价格", "设置显示列", "保    存"};
+    expected.sort();
+    auto* returned = w->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+    ASSERT_NE(returned, nullptr);
+    EXPECT_EQ(shown(returned), expected);
+    int given = 0;
+    for (const QMenu* m : w->findChildren<QMenu*>(QStringLiteral("PopupMenu2")))
+        if (m->actions().size() > 1 && m->actions().constFirst()->text() == QStringLiteral("设置显示列")) {
+            ++given;
+            EXPECT_EQ(shown(m), expected);
+        }
+    EXPECT_EQ(given, 1);
 }
 
 // Lines of both kinds in their grids, the cascade of the totals in both directions, a quantity typed
@@ -332,14 +355,25 @@ TEST_F(Exchange, SaveChecksPostsAndPrints)
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("请选择商品信息！"));
 
     scan(*w, w->AdvEdit16, "6902", "2", "退货数量：");   // 80 back
-    w->OutWarehouse->setCurrentIndex(0);
-    scan(*w, w->AdvEdit7, "6901", "2", "销售数量：");    // 50 out
-    w->OutWarehouse->setEnabled(true);
-    w->OutWarehouse->setCurrentIndex(-1);
+    // A line given out that is staged under the sheet's number while no out warehouse is chosen
+    // (left there by a window that did not end): the save asks for the warehouse, whose list the
+    // operator then opens and picks from; a chosen one stays while given lines are staged.
+    ASSERT_EQ(w->OutWarehouse->currentIndex(), -1);
+    docs::DocLine given;
+    given.P_ID = QStringLiteral("N1");
+    given.sl = Currency::FromInt(2);
+    given.dj = Currency::FromInt(25);
+    given.T_P_Unit = QStringLiteral("盒");
+    w->Sheet().AddLine(given); // 50 out
+    w->LoadExchangeLines();
+    ASSERT_EQ(w->GivenLineCount(), 1);
     boxes.answer(QMessageBox::Ok);
     QTest::keyClick(w.get(), Qt::Key_F5);
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("请选择换出仓库！"));
-    w->OutWarehouse->setCurrentIndex(0);
+    ASSERT_TRUE(w->OutWarehouse->isEnabled()) << "an empty out warehouse can be chosen";
+    QTest::keyClick(w->OutWarehouse, Qt::Key_Down);
+    EXPECT_EQ(w->OutWarehouse->currentText(), QStringLiteral("总仓"));
+    EXPECT_FALSE(w->OutWarehouse->isEnabled()) << "chosen, it stays while given lines are staged";
 
     // 20 of the 30 refunded: 10 stays with the customer as a prepayment; No keeps the sheet.
     yytest::retype(w->AdvEdit9, QStringLiteral("20"));

@@ -239,7 +239,8 @@ TEST_F(SalesOrder, BarcodeLines)
 
 // "订单入库": the sale comes up modally with the order's open lines, the deposit received and the
 // order as its link; a posting of part leaves the rest open, the next hand-over brings the rest,
-// whose posting closes the order; a sold order is neither taken back nor handed over again.
+// whose posting closes the order; a sold order is not taken back but is handed over again (with
+// nothing left open).
 TEST_F(SalesOrder, HandOverInPartThenInFullAndSoldOrders)
 {
     exec(QStringLiteral("insert into TempSheet (id, Zt, SaveZT, P_ID, sl, dj, dzl, W_Name, Provide_id, Provide_Name,"
@@ -295,10 +296,18 @@ TEST_F(SalesOrder, HandOverInPartThenInFullAndSoldOrders)
     EXPECT_EQ(w->Orders().RawRowCount(), 0);
     query(*w);
     ASSERT_EQ(w->Orders().RawRowCount(), 1);
-    boxes.answer(QMessageBox::Ok).answer(QMessageBox::Ok);
+    boxes.answer(QMessageBox::Ok);
     click(w->BitBtn3);
+    EXPECT_EQ(boxes.texts(), (QStringList{"该订单已经销售，不能再修改了！"}));
+    yytest::ModalScript again;
+    again.on(QStringLiteral("F_S_XS"), [](QWidget* s) {
+        auto* sale = static_cast<TF_S_XS*>(s);
+        EXPECT_EQ(sale->CustomerId(), QStringLiteral("K02"));
+        EXPECT_EQ(sale->LineCount(), 0);
+        sale->close();
+    });
     click(w->BitBtn5);
-    EXPECT_EQ(boxes.texts(), (QStringList{"该订单已经销售，不能再修改了！", "该订单已经销售，不能再销售了！"}));
+    EXPECT_EQ(again.pending(), 0);
     boxes.answer(QMessageBox::Yes);
     click(w->BitBtn4);
     EXPECT_TRUE(orderRows(QStringLiteral("XD9")).isEmpty());

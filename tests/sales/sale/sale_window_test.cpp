@@ -711,17 +711,16 @@ TEST_F(Sale, AnOrderTakenOverKeepsItsDepositAndIsConsumed)
 }
 
 // The order window turns an order into a sale without the open-sheet dialog: every open line, the
-// deposit as received; a done order is refused and changes nothing.
+// deposit as received; an order that does not exist is refused and changes nothing.
 TEST_F(Sale, TheOrderWindowHandsAnOrderOver)
 {
     exec(QStringLiteral("insert into TempSheet (id, Zt, SaveZT, P_ID, sl, dj, dzl, W_Name, Provide_id, Provide_Name,"
                         " Date_Time, YFJE, Personnel_Name, Settlement, dj_bz) values"
                         " ('XD2', 44, 0, 'N1', 2, 12, 1, '总仓', 'K02', '预付百元', '2026-01-05', 5, '王五', '现金', ''),"
-                        " ('XD2', 44, 0, 'B1', 1, 20, 0.5, '总仓', 'K02', '预付百元', '2026-01-05', 5, '王五', '现金', ''),"
-                        " ('XD3', 44, 1, 'N1', 1, 12, 1, '总仓', 'K02', '预付百元', '2026-01-05', 0, '王五', '现金', '')"));
+                        " ('XD2', 44, 0, 'B1', 1, 20, 0.5, '总仓', 'K02', '预付百元', '2026-01-05', 5, '王五', '现金', '')"));
     auto w = window();
     boxes.answer(QMessageBox::Ok);
-    EXPECT_FALSE(w->TakeOverOrder(QStringLiteral("XD3")));
+    EXPECT_FALSE(w->TakeOverOrder(QStringLiteral("XD4"))); // no such order
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该订单不存在或已完成！")});
     EXPECT_EQ(w->LineCount(), 0);
     EXPECT_EQ(w->CustomerId(), QStringLiteral("K01"));

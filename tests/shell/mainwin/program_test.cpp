@@ -14,6 +14,7 @@
 #include "tests/harness/HomeTemplate.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/ShownWhole.h"
 #include "core/dm/Conversions.h"
 #include "core/dm/Globals.h"
 #include "core/server/ServerConnection.h"
@@ -1080,7 +1081,10 @@ using MainWindowFace = yytest::MainWinTest;
 
 TEST_F(MainWindowFace, CaptionsHintsStatusPanesAndChartColours)
 {
+    // The caption as the window manager shows it, the program named as it names itself.
+    TApplication::NameProgram();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("[沐禾]dizara系统v6.3"));
+    EXPECT_EQ(yytest::ShownTitle(form.get()), QStringLiteral("[沐禾]dizara系统v6.3"));
     EXPECT_EQ(form->AdvPageControl1->tabText(0), QStringLiteral("功能导航窗口"));
     EXPECT_EQ(form->RzStatusPane3->text(),
               QStringLiteral("F2-客户管理 F3-库存状况 F4-营业报表 F6-提醒查询 F7-换班操作"));
