@@ -122,6 +122,8 @@ int AddBasketLine(const BasketLine& line);
 // The basket's editable columns: "dj", "sl", "dzl". Another name throws EDatabaseError.
 void SetBasketValue(int autoId, const QString& field, Currency value);
 void DeleteBasketLine(int autoId);
+// The basket of a document is its T_Table1 rows of goods (PartBasic): the repair windows' service
+// picker stages its items under the same number, and these functions leave them alone.
 // Deletes every basket row of the document.
 void ClearBasket(const QString& sheetId);
 int BasketRows(const QString& sheetId);
