@@ -117,15 +117,19 @@ void DeleteBasketLine(int autoId)
 
 std::optional<QString> SaveBasket(const QString& sheetId)
 {
+    // The basket is the number's rows of service items; the parts picker's rows under the same
+    // number wait for its own save.
+    const QString services = QStringLiteral(" and exists (select 1 from RepairBasic r where r.R_ID = T_Table1.P_ID)");
     return InRefusableTransaction([&]() -> std::optional<QString> {
         TMyADOQuery q;
         q.SQL.Add(QStringLiteral("insert into T_Table (id, P_ID, sl, dj, U_Name, bz, ze, wx_zt)"
-                                 " select id, P_ID, sl, dj, U_Name, bz, ze, 1 from T_Table1 where id = :id order by Auto_ID"));
+                                 " select id, P_ID, sl, dj, U_Name, bz, ze, 1 from T_Table1 where id = :id")
+                  + services + QStringLiteral(" order by Auto_ID"));
         q.Param(QStringLiteral("id"), sheetId);
         q.ExecSQL();
         if (q.RowsAffected == 0) return QStringLiteral("还没有选择维修项目，请先选择维修项目再保存！");
         TMyADOQuery d;
-        d.SQL.Add(QStringLiteral("delete from T_Table1 where id = :id"));
+        d.SQL.Add(QStringLiteral("delete from T_Table1 where id = :id") + services);
         d.Param(QStringLiteral("id"), sheetId);
         d.ExecSQL();
         return std::nullopt;

@@ -53,6 +53,7 @@ void SetBasketRemark(int autoId, const QString& remark);
 void DeleteBasketLine(int autoId);
 // Moves the basket of `sheetId` into the caller's lines as service lines (one transaction); a
 // second save adds to the lines staged before. An empty basket is refused with the picker's message.
+// Only the rows of service items move: parts the goods picker left under the number stay for it.
 std::optional<QString> SaveBasket(const QString& sheetId);
 
 } // namespace repair

@@ -317,10 +317,16 @@ void DeleteBasketLine(int autoId)
     q.ExecSQL();
 }
 
+namespace {
+// The goods pickers' rows of a document's basket: those of goods (PartBasic), as OpenBasket shows
+// them. The repair windows' service picker stages its items under the same number; they are its own.
+const QString kGoodsRows = QStringLiteral(" and exists (select 1 from PartBasic g where g.P_ID = T_Table1.P_ID)");
+} // namespace
+
 void ClearBasket(const QString& sheetId)
 {
     TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("delete from T_Table1 where id = :v0"));
+    q.SQL.Add(QStringLiteral("delete from T_Table1 where id = :v0") + kGoodsRows);
     q.Param(QStringLiteral("v0"), sheetId);
     q.ExecSQL();
 }
@@ -328,7 +334,7 @@ void ClearBasket(const QString& sheetId)
 int BasketRows(const QString& sheetId)
 {
     TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select count(*) as n from T_Table1 where id = :v0"));
+    q.SQL.Add(QStringLiteral("select count(*) as n from T_Table1 where id = :v0") + kGoodsRows);
     q.Param(QStringLiteral("v0"), sheetId);
     q.Open();
     return q.FieldByName("n").AsInteger();
@@ -363,7 +369,7 @@ void MoveBasket(const QString& sheetId, MoveKind kind)
             " SC_Date, t_id)"
             " select id, P_ID, case when :neg then -sl else sl end, dj, U_Name, bz, 1, T_P_Unit, T_P_Tm,"
             " coalesce(dzl, 1), ph, Useful_Life, SC_Date, coalesce(t_id, 0)"
-            " from T_Table1 where id = :id order by Auto_ID"));
+            " from T_Table1 where id = :id") + kGoodsRows + QStringLiteral(" order by Auto_ID"));
         q.Param(QStringLiteral("neg"), kind == MoveKind::HandedBack);
         q.Param(QStringLiteral("id"), sheetId);
         q.ExecSQL();

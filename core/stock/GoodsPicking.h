@@ -129,6 +129,8 @@ int AddBasketLine(const BasketLine& line, bool zeroQuantity = false);
 // refuses, throws EDatabaseError.
 void SetBasketValue(int autoId, const QString& field, Currency value, bool zeroQuantity = false);
 void DeleteBasketLine(int autoId);
+// The basket of a document is its T_Table1 rows of goods (PartBasic): the repair windows' service
+// picker stages its items under the same number, and these functions leave them alone.
 // Deletes every basket row of the document.
 void ClearBasket(const QString& sheetId);
 int BasketRows(const QString& sheetId);

@@ -74,6 +74,7 @@ TEST_F(Picking, MovingTheBasket)
         {GoodsPicking::MoveKind::SaleLines, "2.0000|0.9000|1|P9|2027-05-31|2025-05-31|17|"},
         {GoodsPicking::MoveKind::HandedBack, "-2.0000|0.9000|1|P9|2027-05-31|2025-05-31|17|"},
     };
+    exec("insert into PartBasic (P_ID, P_Name) values ('G1', 'g')");
     for (const Case& c : cases) {
         exec("delete from T_Table");
         GoodsPicking::BasketLine l;

@@ -7,6 +7,7 @@
 #include "appkit/docs/TF_OpenTempSheet.h"
 #include "appkit/partners/TF_SelectKh.h"
 #include "appkit/pickers/LineDialogs.h"
+#include "appkit/pickers/OutgoingPickers.h"
 #include "appkit/staff/TF_SelectYG.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
@@ -614,6 +615,108 @@ TEST_F(RepairWindowTest, TheServicePickerShowsTheBasketOfAnEarlierVisit)
     EXPECT_EQ(m_modal.pending(), 0);
     EXPECT_EQ(w->Lines->ServiceCount(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_Table where id = :v0"), {w->Sheet().Number()}).toInt(), 0);
+}
+
+// Parts and service items wait in the same basket table under the order's number, and each picker
+// saves only its own: a part left in the parts picker stays out of a service save and is saved
+// later as a part line; a service left in the service picker (Esc) stays out of a parts save and
+// out of the parts picker's Esc with Yes.
+TEST_F(RepairWindowTest, EachPickerSavesOnlyItsOwnKindOfLine)
+{
+    auto w = window();
+    header(*w);
+    const QString number = w->Sheet().Number();
+    // "P_ID:kind" of the order's lines, and the P_IDs left in the baskets, in the order staged.
+    const auto lines = [&] {
+        QStringList out;
+        auto q = open(QStringLiteral("select P_ID, coalesce(wx_zt, 0) as k from T_Table where id = :v0 order by Auto_ID"),
+                      {number});
+        for (q->First(); !q->Eof(); q->Next())
+            out << q->FieldByName("P_ID").AsString() + QLatin1Char(':') + q->FieldByName("k").AsString();
+        return out.join(QLatin1Char(' ')).toStdString();
+    };
+    const auto basket = [&] {
+        QStringList out;
+        auto q = open(QStringLiteral("select P_ID from T_Table1 where id = :v0 order by Auto_ID"), {number});
+        for (q->First(); !q->Eof(); q->Next()) out << q->FieldByName("P_ID").AsString();
+        return out.join(QLatin1Char(' ')).toStdString();
+    };
+    // In the parts picker: P1 searched, the line dialog answered with the quantity.
+    const auto stagePart = [this](QWidget* d, const char* qty) {
+        m_modal.on(QStringLiteral("F_Temp_Sl_1"), [qty](QWidget* dialog) {
+            auto* line = static_cast<TF_Temp_Sl_1*>(dialog);
+            yytest::retype(line->QuantityEdit, QString::fromLatin1(qty));
+            QTest::keyClick(line->QuantityEdit, Qt::Key_F5);
+        });
+        auto* p = static_cast<TF_SelectSPck*>(d);
+        p->Edit1->clear();
+        yytest::typeText(p->Edit1, QStringLiteral("P1"));
+        QTest::keyClick(p->Edit1, Qt::Key_Return);
+    };
+
+    // A key of the parts picker, typed in its search box.
+    const auto partsKey = [](QWidget* d, Qt::Key k) {
+        auto* p = static_cast<TF_SelectSPck*>(d);
+        QApplication::setActiveWindow(p);
+        p->Edit1->setFocus();
+        QTest::keyClick(p->Edit1, k);
+    };
+
+    // A part staged, the parts picker closed by its window's close button: the part waits.
+    m_modal.on(QStringLiteral("F_SelectSPck"), [&](QWidget* d) {
+        stagePart(d, "2");
+        d->close();
+    });
+    w->Lines->AddParts();
+    ASSERT_EQ(m_modal.pending(), 0);
+    ASSERT_EQ(basket(), "P1");
+    // A service saved: it is the order's only line, a service line; the part still waits.
+    addService(*w, "1");
+    ASSERT_EQ(lines(), "R01:1");
+    EXPECT_EQ(w->Lines->ServiceCount(), 1);
+    EXPECT_EQ(w->Lines->PartCount(), 0);
+    ASSERT_EQ(basket(), "P1");
+    // The parts picker shows the waiting part and its 保存 makes it a part line.
+    m_modal.on(QStringLiteral("F_SelectSPck"), [&](QWidget* d) {
+        auto* p = static_cast<TF_SelectSPck*>(d);
+        EXPECT_EQ(p->DBGridEh3->RowCount(), 1);
+        partsKey(d, Qt::Key_F5);
+    });
+    w->Lines->AddParts();
+    EXPECT_EQ(m_modal.pending(), 0);
+    EXPECT_EQ(lines(), "R01:1 P1:0");
+    EXPECT_EQ(w->Lines->PartCount(), 1);
+    EXPECT_EQ(basket(), "");
+
+    // A service chosen and left with Esc: a part given up with Esc and Yes leaves it, a part saved
+    // goes in alone.
+    m_modal.on(QStringLiteral("F_SelectItems"), [](QWidget* d) {
+        auto* p = static_cast<TF_SelectItems*>(d);
+        p->ChooseClick();
+        p->AdvEdit2->setText(QStringLiteral("2"));
+        p->ConfirmClick();
+        yytest::press(p, Qt::Key_Escape);
+    });
+    w->Lines->AddServices();
+    ASSERT_EQ(basket(), "R01");
+    m_modal.on(QStringLiteral("F_SelectSPck"), [&](QWidget* d) {
+        stagePart(d, "1");
+        boxes.answer(QMessageBox::Yes);
+        partsKey(d, Qt::Key_Escape);
+    });
+    w->Lines->AddParts();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("已经选择了药品，是否要退出?"));
+    EXPECT_EQ(basket(), "R01");
+    m_modal.on(QStringLiteral("F_SelectSPck"), [&](QWidget* d) {
+        stagePart(d, "1");
+        partsKey(d, Qt::Key_F5);
+    });
+    w->Lines->AddParts();
+    EXPECT_EQ(m_modal.pending(), 0);
+    EXPECT_EQ(lines(), "R01:1 P1:0 P1:0");
+    EXPECT_EQ(w->Lines->PartCount(), 2);
+    EXPECT_EQ(w->Lines->ServiceCount(), 1);
+    EXPECT_EQ(basket(), "R01");
 }
 
 // A mechanic chosen with the column's button: the cursor moves on to the line's remark.
