@@ -963,18 +963,22 @@ void heightenDialog(DataGrid* g)
         if (other != g && other->isVisible() && other->width() * other->height() > g->width() * g->height()) return;
     QTableView* view = g->View();
     const int row = std::max(1, view->verticalHeader()->defaultSectionSize());
-    const int rows = view->viewport()->height() / row;
-    if (rows >= 10) return;
-    const QRect screen = dialog->screen()->availableGeometry();
-    const int frame = dialog->frameGeometry().height() - dialog->height();
-    const int height = std::min(screen.height() - frame, dialog->height() + (10 - rows) * row);
-    if (height <= dialog->height()) return;
-    QRect geometry = dialog->geometry();
-    geometry.setHeight(height);
-    const int top = dialog->geometry().top() - dialog->frameGeometry().top();
-    geometry.moveTop(std::clamp(geometry.top() - (height - dialog->height()) / 2, screen.top() + top,
-                                screen.bottom() - (frame - top) - height + 1));
-    dialog->setGeometry(geometry);
+    // The list may take only its share of what the dialog gains: grown again until it has its rows.
+    for (int tries = 0; tries < 4; ++tries) {
+        const int rows = view->viewport()->height() / row;
+        if (rows >= 10) return;
+        const QRect screen = dialog->screen()->availableGeometry();
+        const int frame = dialog->frameGeometry().height() - dialog->height();
+        const int height = std::min(screen.height() - frame, dialog->height() + (10 - rows) * row);
+        if (height <= dialog->height()) return;
+        QRect geometry = dialog->geometry();
+        geometry.setHeight(height);
+        const int top = dialog->geometry().top() - dialog->frameGeometry().top();
+        geometry.moveTop(std::clamp(geometry.top() - (height - dialog->height()) / 2, screen.top() + top,
+                                    screen.bottom() - (frame - top) - height + 1));
+        dialog->setGeometry(geometry);
+        if (dialog->layout()) dialog->layout()->activate();
+    }
 }
 
 // A date column, or one whose values are dates or moments (a text field holding "2026-12-17 17:15:00").
