@@ -49,6 +49,8 @@ int main(int argc, char** argv)
         (void)application.release();
         return code;
     };
+    // No display name: a window's title is its own caption, not the caption with the program's
+    // title after it (which a narrow message box cut to "系…"). The main window shows the title.
     TApplication::NameProgram();
     // Chinese on every machine: the calendars and file dialogs too, whatever the system's locale.
     QtTranslations::UseChinese(app);

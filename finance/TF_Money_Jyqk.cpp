@@ -1,4 +1,5 @@
 #include "finance/TF_Money_Jyqk.h"
+#include "platform/Reasons.h"
 
 #include "appkit/PrintDispatch.h"
 #include "appkit/auth/CheckRight.h"
@@ -110,7 +111,7 @@ bool TF_Money_Jyqk::ExportTo(QString fileName)
         fileName += QStringLiteral(".txt");
     QFile f(fileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(OverviewExport(m_lines)) < 0) {
-        MsgBox::Error(QStringLiteral("导出失败：") + f.errorString(), QStringLiteral("系统信息"), this);
+        MsgBox::Error(QStringLiteral("导出失败：") + Reasons::File(f, fileName), QStringLiteral("系统信息"), this);
         return false;
     }
     f.close();

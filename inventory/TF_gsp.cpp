@@ -23,9 +23,10 @@ TF_gsp::TF_gsp(QWidget* parent) : QDialog(parent)
     resize(520, 380);
     ListView1 = new QListWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setViewMode(QListView::IconMode);
-    ListView1->setResizeMode(QListView::Adjust);
-    ListView1->setWordWrap(true);
+    // One name a line, each whole beside its icon (an icon view wraps a long name into a narrow
+    // column under its icon).
+    ListView1->setViewMode(QListView::ListMode);
+    ListView1->setUniformItemSizes(true);
     auto* l = new QVBoxLayout(this);
     l->addWidget(ListView1);
     const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);

@@ -1,4 +1,5 @@
 #include "platform/IniFile.h"
+#include "platform/Reasons.h"
 
 #include "platform/ErrorClass.h"
 #include "platform/ProtectedSecret.h"
@@ -181,7 +182,7 @@ std::shared_ptr<IniFile::Document> IniFile::load() const
         if (f.open(QIODevice::ReadOnly))
             *doc = Document::parse(f.readAll());
         else
-            m_lastError = f.errorString();
+            m_lastError = Reasons::File(f, m_fileName);
     }
     if (doc->sections.empty()) doc->sections.push_back(Document::Section{QString(), false, {}, false});
     cache().insert(m_fileName, CacheEntry{now, doc});
@@ -228,7 +229,7 @@ bool IniFile::flush()
         const QString folder = QFileInfo(m_fileName).absolutePath();
         QString why = ErrorClass::Explain(deviceError, folder);
         if (why.isEmpty()) why = ErrorClass::ForErrno(ErrorClass::ProbeWrite(folder), folder);
-        m_lastError = why.isEmpty() ? deviceError : why;
+        m_lastError = why.isEmpty() ? Reasons::FromSystemText(deviceError, m_fileName) : why;
         cache().remove(m_fileName);
         return false;
     }

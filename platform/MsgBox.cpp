@@ -15,7 +15,19 @@ Handler& handler()
     static Handler h;
     return h;
 }
+Watcher& watcher()
+{
+    static Watcher w;
+    return w;
+}
 } // namespace
+
+Watcher SetWatcher(Watcher w)
+{
+    Watcher old = std::move(watcher());
+    watcher() = std::move(w);
+    return old;
+}
 
 Handler SetHandler(Handler h)
 {
@@ -29,6 +41,7 @@ QMessageBox::StandardButton Show(const Request& request)
     // A user never reads the server's raw text (its SQL, its English): the reason in our words.
     Request r = request;
     r.text = ServerMessage::Readable(request.text);
+    if (watcher()) watcher()(r);
     if (handler()) return handler()(r);
     QWidget* parent = r.parent ? r.parent : QApplication::activeWindow();
     QMessageBox box(r.icon, r.caption, r.text, r.buttons, parent);

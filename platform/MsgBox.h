@@ -38,6 +38,11 @@ QMessageBox::StandardButton YesNoCancel(const QString& text, const QString& capt
 using Handler = std::function<QMessageBox::StandardButton(const Request&)>;
 Handler SetHandler(Handler handler);
 
+// A watcher reads every box as it is shown, whoever answers it (the test suite's guard over the
+// words the operator reads). Returns the previous watcher.
+using Watcher = std::function<void(const Request&)>;
+Watcher SetWatcher(Watcher watcher);
+
 // Nobody is there to answer (a check run, no display): every box writes its caption and text to
 // standard error and is answered with its default button at once, never waiting.
 void RouteToStandardError();

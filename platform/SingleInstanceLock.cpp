@@ -1,4 +1,5 @@
 #include "platform/SingleInstanceLock.h"
+#include "platform/Reasons.h"
 
 #include "platform/AppHome.h"
 #include "platform/ErrorClass.h"
@@ -52,7 +53,7 @@ SingleInstanceLock::State SingleInstanceLock::Take()
     const QString folder = QFileInfo(m_fileName).absolutePath();
     const int err = ErrorClass::ProbeWrite(folder);
     QString why = ErrorClass::ForErrno(err, err == ENOSPC || err == EDQUOT || err == EROFS ? folder : m_fileName);
-    if (why.isEmpty() && err != 0) why = QString::fromLocal8Bit(std::strerror(err));
+    if (why.isEmpty() && err != 0) why = Reasons::System(err, folder);
     if (why.isEmpty()) why = QStringLiteral("原因不明");
     m_failure = why;
     return State::Failed;

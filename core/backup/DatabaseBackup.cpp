@@ -550,7 +550,7 @@ bool Backup(const BackupTarget& target, const QString& fileIn, const BackupProgr
         const QString text = r.ErrorText();
         DebugLog(QStringLiteral("备份数据库失败：%1").arg(text));
         const QString why = ErrorClass::Explain(text, folder);
-        return fail(error, why.isEmpty() ? text : why);
+        return fail(error, why.isEmpty() ? QStringLiteral("数据库备份程序没有完成账套%1的备份（数据库服务器连接不上、没有这个数据库或拒绝了备份）。").arg(target.database) : why);
     }
 
     // The complete dump takes the name; an older file of that name is replaced in one step.

@@ -1,4 +1,5 @@
 #include "core/backup/PackedBackupFile.h"
+#include "platform/Reasons.h"
 
 #include "platform/ErrorClass.h"
 #include "platform/PrivateFolder.h"
@@ -43,7 +44,7 @@ QString cannotWrite(const QString& outName, const QString& deviceError)
     const QString folder = QFileInfo(outName).absolutePath();
     QString why = ErrorClass::Explain(deviceError, folder);
     if (why.isEmpty()) why = ErrorClass::ForErrno(ErrorClass::ProbeWrite(folder), folder);
-    return why.isEmpty() ? QStringLiteral("不能写入文件：%1").arg(outName) : why;
+    return why.isEmpty() ? QStringLiteral("不能写入文件：%1").arg(Reasons::FromSystemText(deviceError, outName)) : why;
 }
 
 // A new file of mode 0600 (a backup is private) written beside its final name under a hidden

@@ -1,4 +1,5 @@
 #include "core/sms/SmsCenter.h"
+#include "platform/Reasons.h"
 
 #include "core/auth/Rights.h"
 #include "core/dm/Globals.h"
@@ -472,7 +473,7 @@ bool ReadNumberFile(const QString& fileName, QString& text, QString* error)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("无法打开文件：") + f.errorString();
+        if (error) *error = QStringLiteral("无法打开文件：") + Reasons::File(f, fileName);
         return false;
     }
     // A list of phone numbers; anything far beyond that is not one.

@@ -1,5 +1,8 @@
 #include "platform/cards/PcscCardReader.h"
 
+#include "platform/ErrorClass.h"
+#include "platform/Reasons.h"
+
 #include <PCSC/winscard.h>
 #include <PCSC/wintypes.h>
 
@@ -117,7 +120,11 @@ bool PcscCardReader::Open(int readerIndex)
 {
     Close();
     if (readerIndex < 0) return false;
-    if (SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &d->context) != SCARD_S_SUCCESS) return false;
+    if (const LONG rc = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &d->context); rc != SCARD_S_SUCCESS) {
+        // The operator is told the card could not be read; why goes to the debug log.
+        ErrorClass::LogRaw(QStringLiteral("读卡器：") + Reasons::Card(rc));
+        return false;
+    }
     d->hasContext = true;
     const QList<QByteArray> names = listReaders(d->context);
     if (readerIndex >= names.size()) {
@@ -146,7 +153,10 @@ bool PcscCardReader::connect()
     if (rc != SCARD_S_SUCCESS) {
         // Memory cards answer no protocol on some readers: talk to the reader directly.
         rc = SCardConnect(d->context, d->reader.constData(), SCARD_SHARE_DIRECT, 0, &d->card, &d->protocol);
-        if (rc != SCARD_S_SUCCESS) return false;
+        if (rc != SCARD_S_SUCCESS) {
+            ErrorClass::LogRaw(QStringLiteral("读卡器：") + Reasons::Card(rc));
+            return false;
+        }
         d->protocol = SCARD_PROTOCOL_T0;
     }
     d->connected = true;

@@ -1,6 +1,7 @@
 #include "platform/mail/SmtpMail.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -123,6 +124,67 @@ bool IsValidMailHost(const QString& host)
     if (name.match(host).hasMatch()) return true;
     QHostAddress a;
     return a.setAddress(host) && a.protocol() == QAbstractSocket::IPv6Protocol && a.scopeId().isEmpty();
+}
+
+QString SmtpFailureReason(int curlCode, const QString& serverReply, const QString& host, int port)
+{
+    if (curlCode == CURLE_USE_SSL_FAILED) return QStringLiteral("邮件服务器不支持加密连接，没有发送密码和邮件。");
+    // A refusal of the server, by its reply code.
+    static const QRegularExpression replyCode(QStringLiteral("^([45])(\\d\\d)"));
+    if (const auto m = replyCode.match(serverReply); m.hasMatch()) {
+        const int code = m.captured(0).toInt();
+        QString reason;
+        if (code == 535 || code == 534 || code == 530 || code == 454)
+            reason = QStringLiteral("邮件服务器拒绝登录，请检查发件邮箱的账号和密码");
+        else if (code == 550 || code == 551 || code == 553 || code == 501)
+            reason = QStringLiteral("邮件服务器拒收：接收邮箱地址不存在或不可用");
+        else if (code == 552 || code == 554)
+            reason = QStringLiteral("邮件服务器拒收这封邮件（可能附件太大）");
+        else if (m.captured(1) == QLatin1String("4"))
+            reason = QStringLiteral("邮件服务器暂时不能接收，请稍后再试");
+        else
+            reason = QStringLiteral("邮件服务器拒绝了这封邮件");
+        return QStringLiteral("%1（服务器答复代码 %2）").arg(reason).arg(code);
+    }
+    switch (CURLcode(curlCode)) {
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("邮件服务器不支持加密连接，没有发送密码和邮件。");
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("找不到邮件服务器 %1，请检查服务器地址和网络。").arg(host);
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("连接不上邮件服务器 %1 的端口 %2，请检查服务器地址、端口和网络，或服务器是否开着。")
+            .arg(host)
+            .arg(port);
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("邮件服务器没有按时应答，请稍后再试。");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("邮件服务器拒绝登录，请检查发件邮箱的账号和密码。");
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return QStringLiteral("不能与邮件服务器建立加密连接（服务器的证书不被信任，或加密方式不符），没有发送密码和邮件。");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("与邮件服务器的连接中断，邮件没有发出。");
+    case CURLE_READ_ERROR:
+    case CURLE_FILE_COULDNT_READ_FILE:
+        return QStringLiteral("读不出要发送的附件文件。");
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return QStringLiteral("邮件服务器的应答不能识别，请检查服务器地址和端口。");
+    case CURLE_OUT_OF_MEMORY:
+        return QStringLiteral("内存不足，邮件没有发出。");
+    default:
+        return QStringLiteral("邮件没有发出（错误代码 %1）。").arg(curlCode);
+    }
 }
 
 SmtpResult SendSmtpMail(const SmtpMessage& m)
@@ -249,13 +311,13 @@ SmtpResult SendSmtpMail(const SmtpMessage& m)
         r.ok = true;
         return r;
     }
-    if (rc == CURLE_USE_SSL_FAILED) {
-        r.error = QStringLiteral("邮件服务器不支持加密连接，没有发送密码和邮件。");
-    } else if (!transcript.lastError.isEmpty()) {
-        r.error = transcript.lastError;
-    } else {
-        r.error = QString::fromUtf8(errorBuffer).trimmed();
-        if (r.error.isEmpty()) r.error = QString::fromUtf8(curl_easy_strerror(rc));
-    }
+    // The operator reads the reason in the program's words; the library's and the server's own
+    // text goes to the debug log.
+    QString raw = QString::fromUtf8(errorBuffer).trimmed();
+    if (raw.isEmpty()) raw = QString::fromUtf8(curl_easy_strerror(rc));
+    qInfo().noquote() << QStringLiteral("邮件发送失败：libcurl %1 %2；服务器最后答复：%3")
+                             .arg(int(rc))
+                             .arg(raw, transcript.lastError.isEmpty() ? transcript.lastReply : transcript.lastError);
+    r.error = SmtpFailureReason(int(rc), transcript.lastError, host, m.port);
     return r;
 }

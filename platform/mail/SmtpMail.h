@@ -26,8 +26,13 @@ struct SmtpMessage {
 
 struct SmtpResult {
     bool ok = false; // the server accepted the message for delivery
-    QString error;   // otherwise what went wrong: the server's reply where there was one
+    QString error;   // otherwise why, in the operator's words (the server's reply code where there was one);
+                     // the library's and the server's own text goes to the debug log
 };
+
+// The reason an operator reads for a failed send: by the server's refusal (its last 4xx/5xx reply
+// line) where there was one, else by libcurl's code.
+QString SmtpFailureReason(int curlCode, const QString& serverReply, const QString& host, int port);
 
 // Splits a recipient list written by the operator ("a@x.cn; b@y.cn") into addresses.
 QStringList SplitRecipients(const QString& list);

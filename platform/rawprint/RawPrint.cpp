@@ -1,5 +1,7 @@
 #include "platform/rawprint/RawPrint.h"
 
+#include "platform/Reasons.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -30,7 +32,7 @@ bool sendToDevice(const QString& path, const QByteArray& bytes, QString* error)
     const QByteArray name = QFile::encodeName(path);
     // O_NONBLOCK only for the open (a FIFO without a reader, a port waiting for a carrier).
     const int fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return fail(error, QStringLiteral("打印设备%1无法打开：%2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (fd < 0) return fail(error, QStringLiteral("打印设备%1无法打开：%2").arg(path, Reasons::System(errno)));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
         ::close(fd);
@@ -43,20 +45,20 @@ bool sendToDevice(const QString& path, const QByteArray& bytes, QString* error)
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            const QString why = Reasons::System(n < 0 ? errno : EIO);
             ::close(fd);
             return fail(error, QStringLiteral("写入打印设备%1失败：%2").arg(path, why));
         }
         done += n;
     }
-    if (::close(fd) != 0) return fail(error, QStringLiteral("写入打印设备%1失败：%2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (::close(fd) != 0) return fail(error, QStringLiteral("写入打印设备%1失败：%2").arg(path, Reasons::System(errno)));
     return true;
 }
 
-QString cupsError()
+// Why CUPS refused the job on `queue`, in the operator's words (its own text to the debug log).
+QString cupsError(const QString& queue)
 {
-    const char* text = cupsLastErrorString();
-    return text ? QString::fromUtf8(text) : QString();
+    return Reasons::Printer(int(cupsLastError()), queue);
 }
 
 bool sendToQueue(const QString& queue, const QString& jobName, const QByteArray& bytes, QString* error)
@@ -64,18 +66,18 @@ bool sendToQueue(const QString& queue, const QString& jobName, const QByteArray&
     const QByteArray name = queue.toUtf8();
     const QByteArray title = jobName.toUtf8();
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), title.constData(), 0, nullptr);
-    if (job <= 0) return fail(error, QStringLiteral("打印机%1拒绝了打印任务：%2").arg(queue, cupsError()));
+    if (job <= 0) return fail(error, QStringLiteral("打印机%1拒绝了打印任务：%2").arg(queue, cupsError(queue)));
     if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, title.constData(), CUPS_FORMAT_RAW, 1)
         != HTTP_STATUS_CONTINUE) {
         cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
-        return fail(error, QStringLiteral("打印机%1拒绝了打印任务：%2").arg(queue, cupsError()));
+        return fail(error, QStringLiteral("打印机%1拒绝了打印任务：%2").arg(queue, cupsError(queue)));
     }
     const bool written = cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), size_t(bytes.size()))
                          == HTTP_STATUS_CONTINUE;
     const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
     if (!written || finished > IPP_STATUS_OK_CONFLICTING) {
         if (!written) cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
-        return fail(error, QStringLiteral("打印机%1拒绝了打印任务：%2").arg(queue, cupsError()));
+        return fail(error, QStringLiteral("打印机%1拒绝了打印任务：%2").arg(queue, cupsError(queue)));
     }
     return true;
 }

@@ -1,4 +1,5 @@
 #include "platform/sheet/Sheet.h"
+#include "platform/Reasons.h"
 #include "platform/sheet/SheetReaders.h"
 #include "platform/TypedNumber.h"
 
@@ -323,7 +324,7 @@ bool Sheet::ReadCsv(const QString& fileName, Sheet& sheet, QString* error)
     sheet.Clear();
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("无法打开文件：%1（%2）").arg(fileName, f.errorString());
+        if (error) *error = QStringLiteral("无法打开文件：%1（%2）").arg(fileName, Reasons::File(f, QString()));
         return false;
     }
     if (f.size() > sheetio::kMaxTextFileBytes) {

@@ -7,6 +7,7 @@
 // refused with a message and the program goes on.
 
 #include "platform/sheet/SheetReaders.h"
+#include "platform/Reasons.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -164,7 +165,7 @@ bool readXlsHere(const QString& fileName, Sheet& sheet, QString& error)
     // 2100, NaN), from the records themselves.
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("无法打开文件：%1（%2）").arg(fileName, file.errorString());
+        error = QStringLiteral("无法打开文件：%1（%2）").arg(fileName, Reasons::File(file, QString()));
         return false;
     }
     return readXlsRecords(file.readAll(), sheet, error);
@@ -273,7 +274,7 @@ bool readXls(const QString& fileName, Sheet& sheet, QString& error)
     });
     p.start(helper, {QStringLiteral("--"), QFileInfo(fileName).absoluteFilePath()});
     if (!p.waitForStarted(30000)) {
-        error = QStringLiteral("不能启动读取Excel文件的程序：%1").arg(p.errorString());
+        error = QStringLiteral("不能启动读取Excel文件的程序：%1").arg(Reasons::Process(p));
         return false;
     }
     QByteArray out;

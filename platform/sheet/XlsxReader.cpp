@@ -2,6 +2,8 @@
 // libzip, its XML parts through QXmlStreamReader.
 
 #include "platform/sheet/SheetReaders.h"
+#include "platform/ErrorClass.h"
+#include "platform/Reasons.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -52,7 +54,7 @@ protected:
         if (!m_problem.isEmpty()) return -1;
         const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(maxSize));
         if (n < 0) {
-            m_problem = damaged(m_part, QString::fromLocal8Bit(zip_file_strerror(m_file)));
+            m_problem = damaged(m_part, Reasons::Archive(zip_error_code_zip(zip_file_get_error(m_file)), QString()));
             return -1;
         }
         m_total += n;
@@ -98,15 +100,10 @@ public:
         int code = 0;
         m_zip = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &code);
         if (!m_zip) {
-            zip_error_t ze;
-            zip_error_init_with_code(&ze, code);
             if (code == ZIP_ER_OPEN || code == ZIP_ER_READ)
-                error = QStringLiteral("无法打开文件：%1（%2）")
-                            .arg(fileName, QString::fromLocal8Bit(zip_error_strerror(&ze)));
+                error = QStringLiteral("无法打开文件：%1（%2）").arg(fileName, Reasons::Archive(code, QString()));
             else
-                error = QStringLiteral("Excel文件已损坏或不完整，无法打开（%1）。")
-                            .arg(QString::fromLocal8Bit(zip_error_strerror(&ze)));
-            zip_error_fini(&ze);
+                error = QStringLiteral("Excel文件已损坏或不完整，无法打开（%1）。").arg(Reasons::Archive(code, QString()));
             return false;
         }
         return true;
@@ -127,7 +124,7 @@ public:
         }
         zip_file_t* f = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
         if (!f) {
-            error = damaged(name, QString::fromLocal8Bit(zip_strerror(m_zip)));
+            error = damaged(name, Reasons::Archive(zip_error_code_zip(zip_get_error(m_zip)), QString()));
             return nullptr;
         }
         return std::make_unique<PartReader>(f, name);
@@ -139,7 +136,9 @@ private:
 
 QString xmlError(const QString& part, const QXmlStreamReader& xml)
 {
-    return damaged(part, QStringLiteral("第%1行：%2").arg(xml.lineNumber()).arg(xml.errorString()));
+    // The XML reader's own words go to the debug log; the operator is told where.
+    ErrorClass::LogRaw(QStringLiteral("%1: %2: %3").arg(part).arg(xml.lineNumber()).arg(xml.errorString()));
+    return damaged(part, QStringLiteral("第%1行的内容不能识别").arg(xml.lineNumber()));
 }
 
 // Why the reading of a part failed: the part reader's own reason when it stopped the reading.

@@ -1,4 +1,5 @@
 #include "platform/sheet/XlsxWriter.h"
+#include "platform/Reasons.h"
 
 #include "platform/ErrorClass.h"
 
@@ -159,14 +160,13 @@ bool XlsxWriter::Close(QString* error)
         if (why.isEmpty()) why = ErrorClass::ForErrno(ErrorClass::ProbeWrite(folder), m_fileName);
         ErrorClass::LogRaw(QStringLiteral("%1: %2").arg(m_fileName, QString::fromLocal8Bit(lxw_strerror(rc))));
         if (error)
-            *error = why.isEmpty() ? QStringLiteral("无法写入文件：%1（%2）").arg(m_fileName, QString::fromLocal8Bit(lxw_strerror(rc)))
+            *error = why.isEmpty() ? QStringLiteral("无法写入文件：%1（%2）").arg(m_fileName, Reasons::System(err != 0 ? err : EIO))
                                    : QStringLiteral("无法写入文件：%1\n%2").arg(m_fileName, why);
         return false;
     }
     if (m_firstError != LXW_NO_ERROR) {
-        if (error)
-            *error = QStringLiteral("写入文件时出错：%1（%2）")
-                         .arg(m_fileName, QString::fromLocal8Bit(lxw_strerror(lxw_error(m_firstError))));
+        ErrorClass::LogRaw(QStringLiteral("%1: %2").arg(m_fileName, QString::fromLocal8Bit(lxw_strerror(lxw_error(m_firstError)))));
+        if (error) *error = QStringLiteral("写入文件时出错：%1（表格内容不能写入，错误代码 %2）").arg(m_fileName).arg(m_firstError);
         return false;
     }
     return true;

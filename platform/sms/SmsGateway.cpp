@@ -1,5 +1,6 @@
 #include "platform/sms/SmsGateway.h"
 
+#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -57,7 +58,15 @@ HttpSmsGateway::Answer HttpSmsGateway::Post(const QString& call, const QList<QPa
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         curl_easy_cleanup(curl);
-        if (rc != CURLE_OK || status != 200) continue;   // try the next server
+        if (rc != CURLE_OK || status != 200) {
+            // The operator reads the gateway's code (a network error); the library's words go to the debug log.
+            qInfo().noquote() << QStringLiteral("短信网关%1不能使用：libcurl %2 %3，HTTP %4")
+                                     .arg(server)
+                                     .arg(int(rc))
+                                     .arg(QString::fromUtf8(curl_easy_strerror(rc)))
+                                     .arg(status);
+            continue; // try the next server
+        }
         const QJsonDocument doc = QJsonDocument::fromJson(response);
         if (!doc.isObject() || !doc.object().contains(QLatin1String("code"))) continue;
         return Answer{true, doc.object()};

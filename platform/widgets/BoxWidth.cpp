@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
@@ -34,12 +35,36 @@ int EditWidthFor(const QLineEdit* e, const QString& text)
     return e->style()->sizeFromContents(QStyle::CT_LineEdit, &o, QSize(w, fm.height()), e).width();
 }
 
+int EditWidthCap(const QWidget* e) { return Widest(e); }
+
 void KeepTextWhole(QLineEdit* e, const QString& sample)
 {
-    auto fit = [e, sample] {
-        const int needed = std::min(Widest(e), std::max(EditWidthFor(e, e->text()), EditWidthFor(e, sample)));
-        if (needed > e->minimumWidth()) e->setMinimumWidth(needed);
+    // The width set before (by the form) stays the least; what the text needs beyond it is given up
+    // to half the screen's width, and given back when the text gets shorter. A window that grew
+    // with the text shrinks back with it.
+    auto fit = [e, sample, least = e->minimumWidth(), grown = 0]() mutable {
+        const int needed =
+            std::max({least, EditWidthFor(e, sample), std::min(EditWidthFor(e, e->text()), EditWidthCap(e))});
+        const int was = e->minimumWidth();
+        if (needed == was) return;
+        e->setMinimumWidth(needed);
         if (e->maximumWidth() < e->minimumWidth()) e->setMaximumWidth(e->minimumWidth());
+        QWidget* top = e->window();
+        if (!top->isVisible()) return;
+        const int before = top->width();
+        if (top->layout()) top->layout()->activate();
+        if (needed > was) {
+            grown += std::max(0, top->width() - before);
+            // Grown past the screen's edge: moved back onto it.
+            const QRect screen = top->screen()->availableGeometry();
+            const QRect frame = top->frameGeometry();
+            if (frame.right() > screen.right())
+                top->move(std::max(screen.left(), top->x() - (frame.right() - screen.right())), top->y());
+        } else if (grown > 0) {
+            const int back = std::min(grown, was - needed);
+            grown -= back;
+            top->resize(std::max(top->width() - back, top->minimumSizeHint().width()), top->height());
+        }
     };
     fit();
     QObject::connect(e, &QLineEdit::textChanged, e, fit);

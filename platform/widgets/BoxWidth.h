@@ -6,6 +6,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QWidget;
 
 // Samples of the widest values a shop's boxes hold.
 namespace BoxSample {
@@ -15,9 +16,11 @@ inline QString Amount() { return QStringLiteral("-9999999999.99"); }
 inline QString Name() { return QString(15, QChar(0x4E2D)); }
 } // namespace BoxSample
 
-// The edit is never narrower than `sample` (nor than its own text, as it changes) needs, up to
-// half the width of the screen.
+// The edit is never narrower than `sample` needs, nor than its own text as it changes up to half the
+// screen's width (EditWidthCap): a longer text scrolls in the edit, and its window stays on the screen.
 void KeepTextWhole(QLineEdit* edit, const QString& sample = QString());
+// The widest an edit grows for its text: half the width of its screen.
+int EditWidthCap(const QWidget* edit);
 // The width an edit needs to show `text` whole.
 int EditWidthFor(const QLineEdit* edit, const QString& text);
 // The drop-down list is never narrower than `sample` needs in its box, up to half the width of the

@@ -14,12 +14,18 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
+
+namespace {
+void fitTexts(DataGrid* g);
+void heightenDialog(DataGrid* g);
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Cell editors: a line edit per cell; Enter commits and moves on to the next cell.
@@ -319,6 +325,10 @@ protected:
     {
         QTableView::resizeEvent(e);
         updateFrozenGeometry();
+        // Room a wider view leaves goes to the texts cut (once the layout has settled).
+        if (e->size().width() > e->oldSize().width()) QTimer::singleShot(0, m_grid, [g = QPointer<DataGrid>(m_grid)] {
+            if (g) fitTexts(g);
+        });
     }
 
     void scrollContentsBy(int dx, int dy) override
@@ -570,6 +580,7 @@ DataGrid::DataGrid(QWidget* parent)
         updateFooter();
         fitFigures();
         widenDialog();
+        heightenDialog(this);
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -917,6 +928,75 @@ QVariant DataGrid::SumListValue(int item) const
     return {};
 }
 
+namespace {
+// Room the columns leave unused beside them goes to the texts they cut, in the order shown (once
+// the grid is shown at its width).
+void fitTexts(DataGrid* g)
+{
+    QTableView* view = g->View();
+    int spare = view->viewport()->width();
+    for (int c : g->VisibleColumns())
+        spare -= g->ColumnWidth(c);
+    if (spare <= 0 || !view->isVisible()) return;
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const QFontMetrics cells = view->fontMetrics();
+    const int rows = std::min(g->RowCount(), 300);
+    for (int c : g->VisibleColumns()) {
+        if (g->Column(c).kind != ColumnKind::Text || spare <= 0) continue;
+        int need = 0;
+        for (int r = 0; r < rows; ++r)
+            need = std::max(need, cells.horizontalAdvance(g->CellText(r, c)) + margins);
+        const int gain = std::min(need - g->ColumnWidth(c), spare);
+        if (gain <= 0) continue;
+        g->SetColumnWidth(c, g->ColumnWidth(c) + gain);
+        spare -= gain;
+    }
+}
+
+// A dialog's main list (its largest grid) has room for ten rows at least, as far as the screen lets
+// the dialog grow.
+void heightenDialog(DataGrid* g)
+{
+    auto* dialog = qobject_cast<QDialog*>(g->window());
+    if (!dialog || !g->isVisible()) return;
+    for (DataGrid* other : dialog->findChildren<DataGrid*>())
+        if (other != g && other->isVisible() && other->width() * other->height() > g->width() * g->height()) return;
+    QTableView* view = g->View();
+    const int row = std::max(1, view->verticalHeader()->defaultSectionSize());
+    // The list may take only its share of what the dialog gains: grown again until it has its rows.
+    for (int tries = 0; tries < 4; ++tries) {
+        const int rows = view->viewport()->height() / row;
+        if (rows >= 10) return;
+        const QRect screen = dialog->screen()->availableGeometry();
+        const int frame = dialog->frameGeometry().height() - dialog->height();
+        const int height = std::min(screen.height() - frame, dialog->height() + (10 - rows) * row);
+        if (height <= dialog->height()) return;
+        QRect geometry = dialog->geometry();
+        geometry.setHeight(height);
+        const int top = dialog->geometry().top() - dialog->frameGeometry().top();
+        geometry.moveTop(std::clamp(geometry.top() - (height - dialog->height()) / 2, screen.top() + top,
+                                    screen.bottom() - (frame - top) - height + 1));
+        dialog->setGeometry(geometry);
+        if (dialog->layout()) dialog->layout()->activate();
+    }
+}
+
+// A date column, or one whose values are dates or moments (a text field holding "2026-12-17 17:15:00").
+bool holdsDates(const GridModel& m, int column, int rows)
+{
+    if (m.Columns()[size_t(column)].kind == ColumnKind::Date) return true;
+    static const QRegularExpression date(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}(?:[ T]\d{2}:\d{2}(?::\d{2})?)?$)"));
+    for (int r = 0; r < rows; ++r) {
+        const QVariant v = m.Value(r, column);
+        if (!v.isValid() || v.isNull()) continue;
+        const int type = v.metaType().id();
+        if (type == QMetaType::QDate || type == QMetaType::QDateTime) return true;
+        return type == QMetaType::QString && date.match(m.DisplayText(r, column)).hasMatch();
+    }
+    return false;
+}
+} // namespace
+
 void DataGrid::fitFigures()
 {
     // Figures and dates are read whole or not at all: their column is as wide as the widest of them
@@ -931,7 +1011,7 @@ void DataGrid::fitFigures()
         const GridColumn& col = Column(c);
         int need = 0;
         if (col.kind == ColumnKind::Money || col.kind == ColumnKind::Number || col.kind == ColumnKind::Integer ||
-            col.kind == ColumnKind::Date)
+            holdsDates(*m_model, c, rows))
             for (int r = 0; r < rows; ++r)
                 need = std::max(need, cells.horizontalAdvance(CellText(r, c)));
         if (footerShown) need = std::max(need, footer.horizontalAdvance(FooterText(c)));
@@ -940,6 +1020,7 @@ void DataGrid::fitFigures()
             widened = true;
         }
     }
+    fitTexts(this);
     if (widened) widenDialog();
 }
 
@@ -951,14 +1032,18 @@ void DataGrid::widenDialog()
     const int hidden = m_view->horizontalScrollBar()->maximum();
     if (hidden <= 0) return;
     const QRect screen = dialog->screen()->availableGeometry();
-    // The grid takes its share of the width the dialog gains (its neighbours in a row take theirs).
+    // The grid takes its share of the width the dialog gains (its neighbours in a row take theirs);
+    // the dialog's frame stays on the screen too.
     const int viewport = std::max(1, m_view->viewport()->width());
     const int gain = int((qint64(hidden) * dialog->width() + viewport - 1) / viewport);
-    const int width = std::min(screen.width(), dialog->width() + std::max(hidden, gain));
+    const int margins = dialog->frameGeometry().width() - dialog->width();
+    const int width = std::min(screen.width() - margins, dialog->width() + std::max(hidden, gain));
     if (width <= dialog->width()) return;
     QRect frame = dialog->geometry();
     frame.setWidth(width);
-    frame.moveLeft(std::clamp(frame.left() - (width - dialog->width()) / 2, screen.left(), screen.right() - width + 1));
+    const int left = dialog->geometry().left() - dialog->frameGeometry().left();
+    frame.moveLeft(std::clamp(frame.left() - (width - dialog->width()) / 2, screen.left() + left,
+                              screen.right() - (margins - left) - width + 1));
     dialog->setGeometry(frame);
 }
 
@@ -966,7 +1051,11 @@ void DataGrid::showEvent(QShowEvent* e)
 {
     QFrame::showEvent(e);
     // Once the dialog around has laid itself out.
-    QTimer::singleShot(0, this, &DataGrid::widenDialog);
+    QTimer::singleShot(0, this, [this] {
+        fitTexts(this);
+        widenDialog();
+        heightenDialog(this);
+    });
 }
 
 void DataGrid::updateFooter()

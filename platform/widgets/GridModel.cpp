@@ -303,6 +303,10 @@ QString GridModel::DisplayText(int row, int column) const
     if (!v.isValid() || v.isNull()) return {};
     switch (c.kind) {
     case ColumnKind::Text: {
+        // A date or a moment in a text column reads as in a date column.
+        if (v.metaType().id() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        if (v.metaType().id() == QMetaType::QDateTime)
+            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (v.metaType().id() == QMetaType::Bool || isNumericType(v)) {
             // Let the source's own display speak for booleans; numbers as plain text.
             const QVariant d = m_source->data(m_source->index(SourceRow(row), SourceColumn(column)), Qt::DisplayRole);

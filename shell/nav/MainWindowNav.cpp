@@ -1,4 +1,5 @@
 #include "shell/nav/MainWindowNav.h"
+#include "appkit/WindowFrame.h"
 
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
@@ -144,13 +145,7 @@ private:
             if (!made) return nullptr;
             if (made->objectName().isEmpty()) made->setObjectName(DefaultFormName(h.windowClass));
             if (auto* dialog = qobject_cast<QDialog*>(made)) return std::unique_ptr<QDialog>(dialog);
-            auto frame = std::make_unique<QDialog>(parent);
-            frame->setObjectName(DefaultFormName(h.windowClass));
-            frame->setWindowTitle(made->windowTitle());
-            auto* layout = new QVBoxLayout(frame.get());
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(made);
-            return frame;
+            return FrameWindow(made, parent, DefaultFormName(h.windowClass));
         };
     }
 

@@ -1,4 +1,5 @@
 #include "shell/nav/Navigator.h"
+#include "appkit/WindowFrame.h"
 
 #include "appkit/auth/CheckRight.h"
 #include "core/db/TMyADOQuery.h"
@@ -264,13 +265,8 @@ Outcome Navigator::Show(const QString& windowClass, Mode mode, Placement placeme
     QDialog* dialog = qobject_cast<QDialog*>(made);
     std::unique_ptr<QDialog> frame;
     if (!dialog) {
-        // A work window shown modally: a dialog of its own around it.
-        frame = std::make_unique<QDialog>(m_host.window);
-        frame->setObjectName(formName);
-        frame->setWindowTitle(form->windowTitle());
-        auto* layout = new QVBoxLayout(frame.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(form.release()); // the frame owns it now
+        // A work window shown modally: a dialog of its own around it (which owns it now).
+        frame = FrameWindow(form.release(), m_host.window, formName);
         dialog = frame.get();
     }
     if (prepare) prepare(made);

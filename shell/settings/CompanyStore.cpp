@@ -1,4 +1,6 @@
 #include "shell/settings/CompanyStore.h"
+#include "platform/ErrorClass.h"
+#include "platform/Reasons.h"
 
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
@@ -87,7 +89,7 @@ bool PictureFileToJpeg(const QString& fileName, QByteArray* jpeg, QString* error
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("无法打开图片文件：%1").arg(file.errorString());
+        if (error) *error = QStringLiteral("无法打开图片文件：%1").arg(Reasons::File(file, fileName));
         return false;
     }
     const QByteArray bytes = file.readAll();
@@ -102,7 +104,8 @@ bool PictureFileToJpeg(const QString& fileName, QByteArray* jpeg, QString* error
     }
     QImage image = reader.read(); // an animation: its first picture
     if (image.isNull()) {
-        if (error) *error = QStringLiteral("读取图片失败：%1").arg(reader.errorString());
+        ErrorClass::LogRaw(QStringLiteral("%1: %2").arg(fileName, reader.errorString()));
+        if (error) *error = QStringLiteral("读取图片失败：图片文件已损坏或不完整（%1）").arg(fileName);
         return false;
     }
     if (format == "jpeg" || format == "jpg") {

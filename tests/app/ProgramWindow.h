@@ -5,6 +5,7 @@
 // reminders and festival timers off, so that nothing else opens while the test runs.
 
 #include "app/AllWindows.h"
+#include "appkit/WindowFrame.h"
 #include "appkit/WindowRegistry.h"
 #include "appkit/auth/CheckRight.h"
 #include "core/dm/Globals.h"
@@ -98,13 +99,7 @@ inline QPointer<QWidget> ShowRegisteredWindow(TForm1& form, const QString& cls, 
         w = form.OpenDockedForm(r);
     } else {
         w = reg->factory(&form);
-        if (w && !qobject_cast<QDialog*>(w.data())) {
-            auto* f = new QDialog(&form);
-            auto* layout = new QVBoxLayout(f);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(w);
-            frame.reset(f);
-        }
+        if (w && !qobject_cast<QDialog*>(w.data())) frame = Nav::FrameWindow(w, &form, Nav::DefaultFormName(cls));
         if (w) {
             w->window()->setWindowModality(Qt::NonModal);
             w->window()->show();

@@ -1,5 +1,6 @@
 #include "tests/harness/MsgBoxScript.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace yytest {
@@ -34,8 +35,68 @@ QStringList MsgBoxScript::texts() const
     return out;
 }
 
+namespace {
+ForeignWordsExpected*& expected()
+{
+    static ForeignWordsExpected* e = nullptr;
+    return e;
+}
+} // namespace
+
+ForeignWordsExpected::ForeignWordsExpected() : m_outer(expected())
+{
+    expected() = this;
+}
+
+ForeignWordsExpected::~ForeignWordsExpected()
+{
+    expected() = m_outer;
+}
+
+QStringList ForeignWords(const QString& text)
+{
+    // What is named rather than said: paths and addresses, mail addresses, file names.
+    static const QRegularExpression named(
+        QStringLiteral(R"(\S*[/\\]\S*|\S+@\S+|[\w.-]+\.[A-Za-z][A-Za-z0-9]{1,4}\b)"));
+    QString said = text;
+    said.replace(named, QStringLiteral(" "));
+    QStringList out;
+    // Prose: two or more words in a row, one of them a lower-case word.
+    static const QRegularExpression run(QStringLiteral(R"([A-Za-z]+(?:'[A-Za-z]+)?(?:[ \t]+[A-Za-z]+(?:'[A-Za-z]+)?)+)"));
+    static const QRegularExpression lower(QStringLiteral(R"(\b[a-z]{2,}(?:'[a-z]+)?\b)"));
+    for (auto m = run.globalMatch(said); m.hasNext();) {
+        const QString r = m.next().captured();
+        if (lower.match(r).hasMatch()) out << r;
+    }
+    // The words errors are told in, alone.
+    static const QRegularExpression word(
+        QStringLiteral(R"((?<![A-Za-z])(?:error|errno|failed|failure|invalid|cannot|denied|refused|timeout|timed|unknown|)"
+                       R"(unable|exception|aborted|permission|unreachable|unavailable|incorrect|illegal|missing|)"
+                       R"(corrupt(?:ed)?|unsupported|broken|not)(?![A-Za-z]))"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto m = word.globalMatch(said); m.hasNext();) {
+        const QString w = m.next().captured();
+        bool inRun = false;
+        for (const QString& r : out)
+            inRun = inRun || r.contains(w);
+        if (!inRun) out << w;
+    }
+    return out;
+}
+
 void InstallStrictMsgBoxHandler()
 {
+    MsgBox::SetWatcher([](const MsgBox::Request& r) {
+        const QStringList words = ForeignWords(r.caption + QLatin1Char('\n') + r.text);
+        if (words.isEmpty()) return;
+        if (ForeignWordsExpected* e = expected()) {
+            ++e->m_seen;
+            return;
+        }
+        ADD_FAILURE() << "a message in a library's, the system's or the server's own words (\""
+                      << words.join(QStringLiteral("\", \"")).toStdString() << "\"): [" << r.caption.toStdString() << "] "
+                      << r.text.toStdString();
+    });
     MsgBox::SetHandler([](const MsgBox::Request& r) {
         ADD_FAILURE() << "message box outside a script: [" << r.caption.toStdString() << "] " << r.text.toStdString();
         return r.defaultButton;

@@ -41,7 +41,31 @@ private:
     MsgBox::Handler m_previous;
 };
 
-// Installed by the test main: boxes outside a script fail the test.
+// Installed by the test main: boxes outside a script fail the test, and so does every box that
+// speaks a library's, the system's or the server's own words (see ForeignWords), whoever answers it.
 void InstallStrictMsgBoxHandler();
+
+// The words of a library, the system or the database server in a message meant for the operator:
+// English prose (two or more words in a row, one of them in lower case) or one of the words such
+// errors are told in ("failed", "timeout", "denied", ...). Paths, web and mail addresses, file names,
+// figures and the program's own terms in capitals (GSP, POS, IC, SMTP) are not such words. Empty when
+// the text is all the program's own.
+QStringList ForeignWords(const QString& text);
+
+// While alive, a box with such words is what the test means to show (a test that shows a raw text on
+// purpose): it does not fail, and is counted.
+class ForeignWordsExpected {
+public:
+    ForeignWordsExpected();
+    ~ForeignWordsExpected();
+    ForeignWordsExpected(const ForeignWordsExpected&) = delete;
+    ForeignWordsExpected& operator=(const ForeignWordsExpected&) = delete;
+    int seen() const { return m_seen; }
+
+private:
+    friend void InstallStrictMsgBoxHandler();
+    int m_seen = 0;
+    ForeignWordsExpected* m_outer = nullptr;
+};
 
 } // namespace yytest

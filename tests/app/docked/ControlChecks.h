@@ -13,10 +13,17 @@
 //   CutFigures    a grid's footer cell or figure cell (money, number, date, document number) whose
 //                 text is cut; in a dialog, a grid whose columns run out of sight where the screen
 //                 has room for the dialog to show them;
+//                 A column holding dates (with their times) is a figure column whatever its kind;
+//                 a text cell cut while its grid leaves room unused beside its columns is cut too;
 //   GridFaults    a band title drawn more than once over its columns, a sideways scroll bar that does
-//                 not span the columns it scrolls, a "记录数：" footer without the count.
+//                 not span the columns it scrolls or that stops before the end of the last column, a
+//                 "记录数：" footer without the count;
+//   OffScreen     a window larger than the screen, or a button of it out of the window;
+//   ShortLists    a dialog whose list has room for fewer than ten rows where the screen has room for
+//                 the dialog to show more.
 // Each answers one line per finding, naming the control by its object name and caption.
 
+#include "platform/widgets/BoxWidth.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/GridHeaderView.h"
 #include "tests/harness/ShownWhole.h"
@@ -45,6 +52,8 @@
 #include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QWidgetAction>
+#include <QRegularExpression>
+#include <QScreen>
 
 namespace yytest {
 
@@ -173,8 +182,10 @@ inline QStringList NarrowBoxes(QWidget* window)
         } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
             if (e->text().isEmpty() || e->echoMode() != QLineEdit::Normal) continue;
             const QMargins m = e->textMargins();
-            // The frame and Qt's own margin of a line edit (2 + 2 on each side).
-            const int need = e->fontMetrics().horizontalAdvance(e->text()) + m.left() + m.right() + (e->hasFrame() ? 8 : 4);
+            // The frame and Qt's own margin of a line edit (2 + 2 on each side); a text longer than
+            // the widest an edit grows for it (half the screen) scrolls in the edit.
+            const int need = std::min(e->fontMetrics().horizontalAdvance(e->text()) + m.left() + m.right() + (e->hasFrame() ? 8 : 4),
+                                      EditWidthCap(e));
             if (e->width() < need)
                 out << QStringLiteral("edit %1: %2 px for %3 px").arg(ControlName(e, e->text())).arg(e->width()).arg(need);
         }
@@ -190,6 +201,26 @@ inline QStringList CutPopups(QWidget* window)
         out << CutOpenedList(c, QStringLiteral("the list of drop-down ") + ControlName(c, c->currentText()));
     }
     return out;
+}
+
+// A column whose cells hold dates, with or without their times ("2026-12-17 17:15:00").
+inline bool HoldsDates(DataGrid* g, int column, int rowsLooked = 60)
+{
+    static const QRegularExpression date(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}(?:[ T]\d{2}:\d{2}(?::\d{2})?)?$)"));
+    for (int r = 0; r < std::min(g->RowCount(), rowsLooked); ++r) {
+        const QString t = g->CellText(r, column);
+        if (!t.isEmpty()) return date.match(t).hasMatch();
+    }
+    return false;
+}
+
+// The width of the grid's shown columns.
+inline int ColumnsWidth(DataGrid* g)
+{
+    int w = 0;
+    for (int c : g->VisibleColumns())
+        w += g->ColumnWidth(c);
+    return w;
 }
 
 // `screenWidth`: the width of the screen the window stands on.
@@ -213,8 +244,26 @@ inline QStringList CutFigures(QWidget* window, int screenWidth = 0, int rowsLook
             }
             // Figures: amounts, quantities, dates, and the document numbers an operator reads off a list.
             if (col.kind != ColumnKind::Money && col.kind != ColumnKind::Number && col.kind != ColumnKind::Integer &&
-                col.kind != ColumnKind::Date && col.TitleCaption() != QStringLiteral("单据号"))
+                col.kind != ColumnKind::Date && col.TitleCaption() != QStringLiteral("单据号") &&
+                !HoldsDates(g, c, rowsLooked)) {
+                // Other text may be cut where the grid has no room for it; not where room is left unused.
+                const int spare = g->View()->viewport()->width() - ColumnsWidth(g);
+                if (spare <= 0 || g->View()->horizontalScrollBar()->maximum() > 0) continue;
+                for (int r = 0; r < std::min(g->RowCount(), rowsLooked); ++r) {
+                    const QString t = g->CellText(r, c);
+                    const int need = cellFont.horizontalAdvance(t);
+                    if (need > room && need - room <= spare) {
+                        out << QStringLiteral("cell %1 row %2: \"%3\" cut in %4 px while its grid leaves %5 px unused")
+                                   .arg(caption)
+                                   .arg(r)
+                                   .arg(t)
+                                   .arg(room)
+                                   .arg(spare);
+                        break;
+                    }
+                }
                 continue;
+            }
             for (int r = 0; r < std::min(g->RowCount(), rowsLooked); ++r) {
                 const QString t = g->CellText(r, c);
                 if (cellFont.horizontalAdvance(t) > room) {
@@ -282,6 +331,30 @@ inline QStringList GridFaults(QWidget* window)
                            .arg(b->width())
                            .arg(vp.width());
         }
+        // Scrolled to its end, the sideways scroll shows the end of the last column; the bar under
+        // the grid goes as far as the view.
+        QScrollBar* inner = view->horizontalScrollBar();
+        const QList<int> shown = g->VisibleColumns();
+        if (!shown.isEmpty()) {
+            const int was = inner->value();
+            inner->setValue(inner->maximum());
+            int last = shown.first();
+            for (int c : shown)
+                if (view->horizontalHeader()->visualIndex(c) > view->horizontalHeader()->visualIndex(last)) last = c;
+            const int right = view->columnViewportPosition(last) + view->columnWidth(last);
+            if (right > view->viewport()->width() + 1)
+                out << QStringLiteral("grid %1: scrolled to its end, %2 px of its last column \"%3\" stay out of sight")
+                           .arg(g->objectName())
+                           .arg(right - view->viewport()->width())
+                           .arg(g->Column(last).TitleCaption());
+            inner->setValue(was);
+        }
+        for (QScrollBar* b : g->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+            if (b->orientation() == Qt::Horizontal && b != inner && b->maximum() != inner->maximum())
+                out << QStringLiteral("grid %1: its sideways scroll bar goes to %2 of the %3 px its view scrolls")
+                           .arg(g->objectName())
+                           .arg(b->maximum())
+                           .arg(inner->maximum());
         // "记录数：" with its count.
         if (g->FooterVisible()) {
             bool label = false, count = false;
@@ -296,6 +369,61 @@ inline QStringList GridFaults(QWidget* window)
             if (label && !count) out << QStringLiteral("grid %1: \"记录数：\" without its count").arg(g->objectName());
         }
     }
+    return out;
+}
+
+// The window on the screen it stands on: no larger than the screen, its buttons inside it.
+inline QStringList OffScreen(QWidget* window, QSize screen)
+{
+    QStringList out;
+    QWidget* top = window->window();
+    // A dialog with its frame; the main window (sized to the screen by the test) by the least it
+    // can be made.
+    const QSize size = qobject_cast<QDialog*>(top) ? top->frameGeometry().size() : top->minimumSizeHint();
+    if (size.width() > screen.width() || size.height() > screen.height())
+        out << QStringLiteral("window %1 \"%2\": %3x%4 on a screen of %5x%6")
+                   .arg(top->objectName(), top->windowTitle())
+                   .arg(size.width())
+                   .arg(size.height())
+                   .arg(screen.width())
+                   .arg(screen.height());
+    const QRect inside = top->rect();
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(top) || b->text().isEmpty() || PartOfAnotherControl(b, top)) continue;
+        const QRect r(b->mapTo(top, QPoint(0, 0)), b->size());
+        if (!inside.contains(r))
+            out << QStringLiteral("button %1 out of its window (%2,%3 %4x%5 in %6x%7)")
+                       .arg(ControlName(b, b->text()))
+                       .arg(r.x())
+                       .arg(r.y())
+                       .arg(r.width())
+                       .arg(r.height())
+                       .arg(inside.width())
+                       .arg(inside.height());
+    }
+    return out;
+}
+
+// A dialog's main list (its largest grid) has room for ten rows at least where the screen lets the
+// dialog grow that tall.
+inline QStringList ShortLists(QWidget* window, QSize screen)
+{
+    QStringList out;
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (!dialog) return out;
+    DataGrid* main = nullptr;
+    for (DataGrid* g : window->findChildren<DataGrid*>())
+        if (g->isVisibleTo(window) && (!main || g->width() * g->height() > main->width() * main->height())) main = g;
+    if (!main) return out;
+    const int row = std::max(1, main->View()->verticalHeader()->defaultSectionSize());
+    const int rows = main->View()->viewport()->height() / row;
+    if (rows >= 10) return out;
+    if (dialog->frameGeometry().height() + (10 - rows) * row <= screen.height())
+        out << QStringLiteral("grid %1: room for %2 rows in a dialog of %3x%4")
+                   .arg(main->objectName())
+                   .arg(rows)
+                   .arg(dialog->width())
+                   .arg(dialog->height());
     return out;
 }
 

@@ -6,7 +6,10 @@
 // opened list of each drop-down and in every dialog its controls open: no box is narrower than what
 // it holds, no list entry or column is cut or behind a sideways scroll, no figure, date or footer of a
 // grid is cut, a dialog shows its grid's columns where the screen has room, a band title stands once,
-// the sideways bar spans its grid, and "记录数：" shows its count. The windows are shared out over
+// the sideways bar spans its grid and reaches its last column, a cell's text is not cut where its grid
+// leaves room unused, a dialog stays on the screen with room for ten rows of its list, and "记录数："
+// shows its count. It prints what it reached (windows, dialogs, grids with rows, columns, the grids it
+// saw empty). The windows are shared out over
 // a few tests that run side by side. The checks themselves are shown to find each fault made on purpose.
 
 #include "ControlChecks.h"
@@ -45,6 +48,10 @@
 #include <QTreeView>
 #include <QHeaderView>
 #include <QComboBox>
+#include <QDir>
+#include <QListView>
+#include <QSet>
+#include <iostream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -282,6 +289,13 @@ protected:
              " Settlement) values ('CK2026121601-0001', 1, '北京市朝阳区康宁大药房连锁门店', 12771.90, 12771.90, 0, 0,"
              " 12771.90, 12771.90, :v0 || ' 10:00:00', 'admin', '现金')",
              {today});
+        // The shop's GSP documents, named as a shop names them.
+        const QDir gsp(AppHome::SubFolder(QString::fromLatin1(AppHome::GSP), true));
+        for (const QString& name : {QStringLiteral("药品经营质量管理规范实施细则及门店执行记录表.doc"),
+                                    QStringLiteral("首营企业和首营品种审核记录.docx"), QStringLiteral("温湿度记录.doc")}) {
+            QFile f(gsp.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
         exec("insert into Fy_Sr_jl (mc, rq, je, Settlement, Personnel_Name, zt, bz) values"
              " ('门店房租及物业管理费', :v0 || ' 09:30:00', 1234567890.12, '中国工商银行',"
              " '欧阳小明药房夜班值班主管负责人', 0, '')",
@@ -292,13 +306,49 @@ protected:
         static const yytest::HandlerIndex i(ProgramSources());
         return i;
     }
+    // What the check reached: windows, dialogs, grids (those seen with rows) and their columns.
+    struct Reach {
+        int windows = 0;
+        int dialogs = 0;
+        QSet<QString> grids;
+        QSet<QString> gridsWithRows;
+        QSet<QString> empty; // seen without rows: the shop's data does not reach them yet
+        int columns = 0;
+    } reach;
+    // The grids in sight, each counted once with its columns; those seen without rows are listed.
+    QStringList seeGrids(QWidget* w, const QString& where)
+    {
+        QStringList out;
+        for (DataGrid* g : w->findChildren<DataGrid*>()) {
+            if (!g->isVisibleTo(w)) continue;
+            const QString name = where + QLatin1Char('/') + g->objectName();
+            if (!reach.grids.contains(name)) reach.columns += int(g->VisibleColumns().size());
+            reach.grids.insert(name);
+            if (g->RowCount() > 0)
+                reach.gridsWithRows.insert(name);
+            else
+                reach.empty.insert(name);
+        }
+        return out;
+    }
+    // A list of names (a list view, not a table) shows each whole.
+    static QStringList cutLists(QWidget* w)
+    {
+        QStringList out;
+        for (QListView* v : w->findChildren<QListView*>())
+            if (v->isVisibleTo(w) && !yytest::PartOfAnotherControl(v, w))
+                out << yytest::CutItems(v, QStringLiteral("list ") + v->objectName());
+        return out;
+    }
     // What an operator finds wrong in a window (or dialog) as it stands, on each page of its tabs.
-    QStringList faultsOf(QWidget* w)
+    QStringList faultsOf(QWidget* w, const QString& where)
     {
         QStringList found;
+        const QSize screen(GetParam().width, GetParam().height);
         auto look = [&] {
             found << yytest::NarrowBoxes(w) << yytest::CutPopups(w) << yytest::CutFigures(w, GetParam().width)
-                  << yytest::GridFaults(w);
+                  << yytest::GridFaults(w) << yytest::OffScreen(w, screen) << yytest::ShortLists(w, screen)
+                  << seeGrids(w, where) << cutLists(w);
         };
         look();
         for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
@@ -360,6 +410,8 @@ bool RunOnScreenOfItsOwn(QSize size)
                 {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
     EXPECT_TRUE(child.waitForFinished(280000));
     const QString out = QString::fromUtf8(child.readAll());
+    for (const QString& line : out.split(u'\n'))
+        if (line.startsWith(QStringLiteral("reach: "))) std::cout << line.toStdString() << std::endl;
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << qPrintable(out);
     EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(out);
@@ -403,7 +455,16 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
                 findings << cls + QStringLiteral(": ") + f;
         };
         note(yytest::DeadControls(w));
-        if (w) note(faultsOf(w));
+        if (w) note(faultsOf(w, cls));
+        // Queried again (a reload of what it shows), it shows it as whole.
+        if (w)
+            for (QPushButton* b : w->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("查询") && b->isVisible() && b->isEnabled()) {
+                    b->click();
+                    settle();
+                    if (w) note(faultsOf(w, cls));
+                    break;
+                }
         // Every dialog its controls open, as the operator meets it.
         modals.reset();
         boxes.reset();
@@ -420,7 +481,8 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
             yytest::DialogCrawl crawl(o);
             crawl.Crawl(w, cls, [&](QWidget* dialog, const yytest::CrawlPlace& at) {
                 settle();
-                for (const QString& f : faultsOf(dialog))
+                ++reach.dialogs;
+                for (const QString& f : faultsOf(dialog, at.dialog))
                     findings << at.Text() + QStringLiteral(": ") + f;
                 return false;
             });
@@ -440,6 +502,19 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
         keepConnection();
     }
     EXPECT_GT(windows, 100 / shard.parts);
+    std::cout << QStringLiteral("reach: %1 windows, %2 dialogs, %3 grids (%4 with rows), %5 columns at %6x%7")
+                     .arg(windows)
+                     .arg(reach.dialogs)
+                     .arg(reach.grids.size())
+                     .arg(reach.gridsWithRows.size())
+                     .arg(reach.columns)
+                     .arg(shard.width)
+                     .arg(shard.height)
+                     .toStdString()
+              << std::endl;
+    QStringList empty(reach.empty.begin(), reach.empty.end());
+    empty.sort();
+    std::cout << "reach: grids seen empty: " << empty.join(QStringLiteral(", ")).toStdString() << std::endl;
     // Every handler of the windows, their parts and the dialogs they open is reached (looked at once).
     if (shard.part == 0 && shard.width == 1280)
         for (const QString& c : index().WithHandlers())

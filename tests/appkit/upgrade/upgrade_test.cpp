@@ -433,7 +433,7 @@ TEST_F(Upgrade, TheMaintenanceDialogReportsAFailingStepAndRunsTheOthers)
     Exec(db(), QStringLiteral("alter table Sys_Setup drop column htxsw"));
     Exec(db(), QStringLiteral("alter table StockPD drop column t_id"));
     Exec(db(), QStringLiteral("create function refuse() returns trigger language plpgsql as"
-                              " $$ begin raise exception 'settings are locked'; end $$"));
+                              " $$ begin raise exception '设置已被锁定'; end $$"));
     Exec(db(), QStringLiteral(
                    "create trigger refuse_update before update on Sys_Setup for each row execute function refuse()"));
 

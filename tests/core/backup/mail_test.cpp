@@ -6,6 +6,7 @@
 #include "platform/mail/SmtpMail.h"
 #include "tests/core/backup/TestCertificate.h"
 #include "tests/harness/FakeSmtpServer.h"
+#include "tests/harness/MsgBoxScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,8 +90,9 @@ TEST_F(Mail, SendsWithLoginAndTheAttachmentUnchanged)
     EXPECT_EQ(parts[1].body, content);
 }
 
-// Each refusal of the server comes back as the server's own reply; the password appears nowhere.
-TEST_F(Mail, ServerRefusalsComeBackAsTheServersReply)
+// Each refusal of the server comes back as its reason in the operator's words with the server's reply
+// code; the password appears nowhere.
+TEST_F(Mail, ServerRefusalsComeBackAsTheirReasonsWithTheReplyCode)
 {
     struct Case {
         const char* name;
@@ -100,12 +102,13 @@ TEST_F(Mail, ServerRefusalsComeBackAsTheServersReply)
         QString expected;
     };
     const Case cases[] = {
-        {"login refused", QStringLiteral("wrong-secret"), {}, {}, QStringLiteral("535 5.7.8")},
+        {"login refused", QStringLiteral("wrong-secret"), {}, {},
+         QStringLiteral("邮件服务器拒绝登录，请检查发件邮箱的账号和密码（服务器答复代码 535）")},
         {"recipient refused", kPassword, QStringLiteral("RCPT"),
          QStringLiteral("550 5.1.1 <boss@mail.test>: mailbox unavailable"),
-         QStringLiteral("550 5.1.1 <boss@mail.test>: mailbox unavailable")},
+         QStringLiteral("接收邮箱地址不存在或不可用（服务器答复代码 550）")},
         {"message refused", kPassword, QStringLiteral("DATA"), QStringLiteral("554 5.7.1 attachment too large"),
-         QStringLiteral("554 5.7.1 attachment too large")},
+         QStringLiteral("邮件服务器拒收这封邮件（可能附件太大）（服务器答复代码 554）")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,6 +120,7 @@ TEST_F(Mail, ServerRefusalsComeBackAsTheServersReply)
         const SmtpResult r = SendSmtpMail(m);
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.error.contains(c.expected)) << qPrintable(r.error);
+        EXPECT_EQ(yytest::ForeignWords(r.error), QStringList()) << qPrintable(r.error);
         EXPECT_FALSE(r.error.contains(c.password));
         EXPECT_FALSE(r.error.contains(QString::fromLatin1(c.password.toUtf8().toBase64())));
     }
@@ -132,7 +136,7 @@ TEST_F(Mail, UnreachableServerAndBadSettingsAreReportedWithoutSending)
         QString expected;
     };
     const Case cases[] = {
-        {"nobody listens", [](SmtpMessage& m) { m.port = 1; }, QString()},
+        {"nobody listens", [](SmtpMessage& m) { m.port = 1; }, QStringLiteral("连接不上邮件服务器 127.0.0.1 的端口 1")},
         {"no server", [](SmtpMessage& m) { m.host = QStringLiteral("  "); }, QStringLiteral("没有设置发送邮件服务器")},
         {"host with a path", [](SmtpMessage& m) { m.host = QStringLiteral("127.0.0.1/x@evil"); },
          QStringLiteral("邮件服务器地址不正确")},
@@ -152,10 +156,8 @@ TEST_F(Mail, UnreachableServerAndBadSettingsAreReportedWithoutSending)
         c.change(m);
         const SmtpResult r = SendSmtpMail(m);
         EXPECT_FALSE(r.ok);
-        EXPECT_FALSE(r.error.isEmpty());
-        if (!c.expected.isEmpty()) {
-            EXPECT_TRUE(r.error.contains(c.expected)) << qPrintable(r.error);
-        }
+        EXPECT_TRUE(r.error.contains(c.expected)) << qPrintable(r.error);
+        EXPECT_EQ(yytest::ForeignWords(r.error), QStringList()) << qPrintable(r.error);
     }
     EXPECT_TRUE(server.sessions().isEmpty());
 }
@@ -201,6 +203,7 @@ TEST_F(Mail, StartTlsIsUsedWhenTheServerOffersIt)
     m.caFile.clear();
     const SmtpResult untrusted = SendSmtpMail(m);
     EXPECT_FALSE(untrusted.ok);
+    EXPECT_TRUE(untrusted.error.startsWith(QStringLiteral("不能与邮件服务器建立加密连接"))) << qPrintable(untrusted.error);
     const auto all = server.sessions();
     ASSERT_EQ(all.size(), 2);
     EXPECT_TRUE(all[1].user.isEmpty());
@@ -273,7 +276,7 @@ TEST_F(Mail, MailJobSendsThePackedBackupAndReportsTheResult)
         ASSERT_TRUE(QTest::qWaitFor([&] { return reported && deleted; }, 30000));
         EXPECT_EQ(sent, c.ok);
         if (!c.ok) {
-            EXPECT_TRUE(error.contains(QStringLiteral("535"))) << qPrintable(error);
+            EXPECT_TRUE(error.contains(QStringLiteral("服务器答复代码 535"))) << qPrintable(error);
         }
 
         EXPECT_TRUE(QFile::exists(file));

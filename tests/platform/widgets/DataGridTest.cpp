@@ -695,6 +695,24 @@ TEST_F(GridTest, ABandCutByTheFixedColumnsIsTitledOnceAndTheBarSpansTheColumns)
     EXPECT_EQ(titled(QStringLiteral("主仓")), QStringList{QStringLiteral("fixed")});
 }
 
+// A text column holding moments (a purchase date of 130 px, as the incoming picker's history
+// declares it) reads them as a date column does and widens to them; a name cut where the grid leaves
+// room unused takes that room.
+TEST_F(GridTest, MomentsInATextColumnAreShownWholeAndCutNamesTakeTheRoomLeft)
+{
+    grid->SetColumns({});
+    grid->AddColumn("P_ID", QStringLiteral("进货日期"), 60);
+    grid->AddColumn("P_Name", QStringLiteral("药品名称"), 40);
+    model->Write(0, 0, QStringLiteral("2026-12-17 17:15:00"));
+    model->Write(0, 1, QStringLiteral("复方阿莫西林克拉维酸钾干混悬剂"));
+    model->Reload();
+    QApplication::processEvents();
+    const QFontMetrics fm = grid->View()->fontMetrics();
+    EXPECT_EQ(grid->CellText(0, 0), QStringLiteral("2026-12-17 17:15:00"));
+    EXPECT_GE(grid->ColumnWidth(0), fm.horizontalAdvance(QStringLiteral("2026-12-17 17:15:00")) + 6);
+    EXPECT_GE(grid->ColumnWidth(1), fm.horizontalAdvance(QStringLiteral("复方阿莫西林克拉维酸钾干混悬剂")) + 6);
+}
+
 // Figures and dates are read whole: their column widens to the widest of them and to its footer,
 // and a dialog widens to show its grid's columns as far as the screen has room.
 TEST_F(GridTest, FiguresWidenTheirColumnAndADialogWidensToItsColumns)
@@ -726,5 +744,5 @@ TEST_F(GridTest, FiguresWidenTheirColumnAndADialogWidensToItsColumns)
     if (room >= 6 * 150 + 60)
         EXPECT_EQ(inDialog->View()->horizontalScrollBar()->maximum(), 0) << dialog.width();
     else
-        EXPECT_EQ(dialog.width(), room);
+        EXPECT_EQ(dialog.frameGeometry().width(), room) << "the dialog with its frame on the screen";
 }

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using yytest::FakeSmtpServer;
@@ -147,8 +148,8 @@ TEST_F(BackupForms, BackupDialogRefusesBadSettingsAndKeepsTheFile)
         const char* message;
     };
     const Case cases[] = {
-        {"bad recipient", "AdvEdit8", QStringLiteral("boss@mail.test; not an address"), true, false,
-         "接收邮箱地址不正确：not an address"},
+        {"bad recipient", "AdvEdit8", QStringLiteral("boss@mail.test; 老板邮箱"), true, false,
+         "接收邮箱地址不正确：老板邮箱"},
         {"no recipient", "AdvEdit8", QStringLiteral(" ; "), true, false, "请输入接收邮箱地址！"},
         {"host with a path", "MailHost", QStringLiteral("smtp.x.cn/evil"), false, false, "邮件服务器地址不正确"},
         {"sender not an address", "MailUser", QStringLiteral("shop"), false, false, "发件邮箱地址不正确"},
@@ -233,14 +234,24 @@ TEST_F(BackupForms, SaveAndTestSendReportsWhatTheServerSaid)
         QString serverPassword;
         QString second;
         int sessions;
+        bool serverDown = false;
     };
+    // A port nobody listens on: the mail server is down.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 downPort = closed.serverPort();
+    closed.close();
     const Case cases[] = {
         {"sent", false, QStringLiteral("mail-pw"), QStringLiteral("邮件已经发送，请稍后查看邮箱！"), 1},
-        {"login refused", false, QStringLiteral("changed"), QStringLiteral("邮件发送失败：535"), 2},
+        {"login refused", false, QStringLiteral("changed"),
+         QStringLiteral("邮件发送失败：邮件服务器拒绝登录，请检查发件邮箱的账号和密码（服务器答复代码 535）"), 2},
+        {"mail server down", false, QStringLiteral("mail-pw"),
+         QStringLiteral("邮件发送失败：连接不上邮件服务器 127.0.0.1 的端口 %1").arg(downPort), 2, true},
         {"backup failed", true, QStringLiteral("mail-pw"), QStringLiteral("备份数据库失败！"), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ini->WriteInteger(Section, MailPort, c.serverDown ? downPort : smtp.port());
         targetGone = c.gone;
         smtp.setLogin(QStringLiteral("shop@mail.test"), c.serverPassword);
         TF_Bf dlg(env());

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -282,6 +283,32 @@ TEST_F(Company, KeysEnterMovesOnAndF5Saves)
     QTest::keyClick(&dialog, Qt::Key_F5);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功！")});
     EXPECT_EQ(scalar("select C_Name from Company").toString(), QStringLiteral("Shop 1"));
+}
+
+// A very long name or address keeps the dialog on the screen with its save button in sight; the
+// edit shows as much as the screen allows and scrolls the rest. Made short again, the dialog is as
+// narrow as before.
+TEST_F(Company, VeryLongTextsKeepTheDialogAndItsButtonsOnTheScreen)
+{
+    TF_Company dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QRect screen = dialog.screen()->availableGeometry();
+    const int width = dialog.width();
+    auto* name = dialog.findChild<QLineEdit*>("AdvEdit1");
+    auto* address = dialog.findChild<QLineEdit*>("AdvEdit2");
+    auto* save = dialog.findChild<QPushButton*>("Button1");
+    for (QLineEdit* e : {name, address}) {
+        SCOPED_TRACE(qPrintable(e->objectName()));
+        e->setText(QString(200, QChar(0x5E97)));
+        QApplication::processEvents();
+        EXPECT_LE(dialog.frameGeometry().width(), screen.width());
+        EXPECT_TRUE(screen.contains(QRect(save->mapToGlobal(QPoint(0, 0)), save->size())))
+            << save->mapToGlobal(QPoint(0, 0)).x() << " in " << screen.width();
+        e->setText(QStringLiteral("中山路1号"));
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.width(), width) << "narrow again";
+    }
 }
 
 } // namespace
