@@ -1026,13 +1026,13 @@ std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
         } else {
             long double exact = f.exact, unposted = 0, repostBound = 0;
             // A receipt un-posted at once (seen only when its rows are gone without a trace; a red
-            // reversal's are in its archive): the un-posting re-costs the stock from the worth the
-            // receipt added (DocumentReversal::CorrectStock), which leaves the worth as it was but
-            // for the rounding of the averaging and of the re-costing, each within |S| × 0.00005.
-            // Where it leaves nothing (or less) to carry the worth, the stock keeps the cost the
-            // averaging put there: exactly S × ΔPart_CB.
+            // reversal's are in its archive) leaves the stock's cost where its averaging and the
+            // un-posting's re-costing (DocumentReversal::CorrectStock) put it: S × ΔPart_CB. But
+            // where the step also took away rows of an earlier document (an un-posted sheet posted
+            // again and reversed at once), the re-costing of those is their worth, counted in
+            // `undone` already: what is left of the receipt is its rounding.
             if (vanished && !f.transient) {
-                if (a.S <= 0) unposted = a.S * (a.C - b.C);
+                if (a.S <= 0 || !f.reworth) unposted = a.S * (a.C - b.C);
                 else repostBound = std::fabs(a.S) * 0.0001L;
             }
             // (Nor when rows taken away in the step moved the cost the receipt averaged from.)

@@ -163,12 +163,12 @@ namespace yytest {
 //   negative_stock      a receipt into stock below zero: ReceiptPosting weighs the stock's cost by |S|,
 //                       which revalues what is below zero by exactly (S + q)·C* − S·C − amount, C* the
 //                       rule's average before rounding
-//   unposted_reaverage  a receipt posted and un-posted at once (its rows gone without a trace): the
-//                       un-posting re-costs the stock from the worth left (DocumentReversal), so
-//                       the worth is back but for the averaging's and the re-costing's rounding
-//                       (within |S| × 0.0001); only where it leaves no stock to carry the worth
-//                       (nothing or less left) does it keep the cost the averaging put there:
-//                       exactly S × ΔPart_CB
+//   unposted_reaverage  a receipt posted and un-posted at once (its rows gone without a trace)
+//                       leaves Part_CB where its averaging and the un-posting's re-costing put it:
+//                       exactly S × ΔPart_CB; but in a step that also took away an earlier
+//                       document's rows (an un-posted sheet posted again and reversed at once),
+//                       whose re-costing by their worth `undone` counts already, only the
+//                       receipt's rounding (within |S| × 0.0001)
 //   uncarried           averaged goods whose rows were taken away where the stock left cannot carry
 //                       the worth left: nothing left (its cost kept), or a worth below nothing (cost 0)
 //   line_rounding       rows valued at their Cb: within 0.00005 × |Sl| + 0.0001 a row
