@@ -183,7 +183,7 @@ void PrepareStockMovementSummary(TMyADOQuery& q, const TStockBD& bd)
         "         left join cur on cur.P_ID = g.P_ID\n"
         ")\n"
         "select spid, spmc, dw, round(qmsl + ckq - rkq, 4) as qcsl,\n"
-        "       case when earlier then round(qmv + ckx - rkx, 2) else 0 end as qcje,\n"
+        "       case when earlier or round(qmsl + ckq - rkq, 4) <> 0 then round(qmv + ckx - rkx, 2) else 0.00 end as qcje,\n"
         "       cgsl, cgje, xtsl, xtje, bysl, byje, drsl, drje, cfrksl, cfrkje, kbrksl, kbrkje,\n"
         "       rkzsl, rkzje,\n"
         "       xssl, xsje, ctsl, ctje, bssl, bsje, dcsl, dcje, cfcksl, cfckje, kbcksl, kbckje,\n"
