@@ -4,6 +4,7 @@
 #include "core/db/SqlArray.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/stock/FifoCost.h"
+#include "core/stock/StockLots.h"
 
 namespace StockViews {
 
@@ -156,19 +157,18 @@ void PrepareLots(TMyADOQuery& q, const QString& goodsId, const Warehouses& w)
     q.SQL.Clear();
     // l: each lot with its price and rate in the line's unit and its quantities; a sales return's
     // lot came back, and a transfer's lot came in, at its cost (Cb, the cost it left at), without a
-    // rate.
+    // rate. What is left of it is worth its base quantity at the lot's price per base unit, the
+    // price the lots' worth is counted at everywhere (StockLots::LotPriceSql).
     q.SQL.Add(QStringLiteral(
                   "select id, Date_Time, T_P_Unit, T_P_Tm, dj, dzl, sl, round(dj * dzl * sl, 4) as zje, W_Name,"
-                  " Useful_Life, zt, t_sl,"
-                  " round(case when base = 0 or sl = base then dj * dzl * t_sl else dj * dzl * sl * t_sl / base end,"
-                  " 4) as t_je, ph"
-                  " from (select Auto_ID, id, Date_Time, T_P_Unit, T_P_Tm,"
+                  " Useful_Life, zt, t_sl, round(t_sl * lp, 4) as t_je, ph"
+                  " from (select Auto_ID, id, Date_Time, T_P_Unit, T_P_Tm, %2 as lp,"
                   "  case when Zt in (:ret, :tin) then coalesce(Cb, 0) else coalesce(Dj, 0) end as dj,"
                   "  case when Zt in (:ret, :tin) then 1 else coalesce(dzl, 1) end as dzl,"
-                  "  abs(coalesce(Sl, 0)) as sl, abs(coalesce(Unit_SL, Sl, 0)) as base, W_Name, Useful_Life,"
+                  "  abs(coalesce(Sl, 0)) as sl, W_Name, Useful_Life,"
                   "  Zt as zt, coalesce(T_SL, 0) as t_sl, ph"
                   "  from StockChange where P_ID = :g and Zt in (%1)")
-                  .arg(LotMovementKindsSql()));
+                  .arg(LotMovementKindsSql(), StockLots::LotPriceSql()));
     q.Param(QStringLiteral("g"), goodsId);
     q.Param(QStringLiteral("ret"), int(StockMovementKind::SalesReturn));
     q.Param(QStringLiteral("tin"), int(StockMovementKind::TransferIn));
