@@ -128,6 +128,8 @@ ConversionPosting::Departure ConversionPosting::Depart(const docs::PostingLine& 
     if (lotId != 0) {
         d.taken = Lots().ConsumeFromLot(line.P_ID, wName, qty, 0, lotId, ph, AllowNegativeStock, 0, d.before);
         d.fromLots = true;
+        // The lot chosen of goods costed first in, first out leaves at its own cost.
+        d.firstInFirstOut = line.P_Costing == kCostingFifo;
     } else if (line.P_Costing == kCostingFifo) {
         d.taken = Lots().ConsumeFifo(line.P_ID, wName, qty, 0, AllowNegativeStock, 0, d.before);
         d.fromLots = true;

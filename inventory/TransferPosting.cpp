@@ -91,10 +91,11 @@ void TransferPosting::PostLine(const docs::PostingLine& line)
 
     const std::optional<LotConsumption> taken = TakeFromLots(line, s0);
     // The source moves by what the line took of its worth (the lots' cost for goods costed first in,
-    // first out, batch goods too). Such goods that are no batch goods carry that cost to the target
-    // lot: both rows move the stock at it (per unit of the line, from the count a split-off line took).
+    // first out, batch goods too), and such goods carry that cost to the target lot: both rows move
+    // the stock at it (per unit of the line, from the count a split-off line took). A transfer
+    // between the shop's own warehouses moves worth and never makes it.
     const Currency outWorth = docs::OutgoingWorthPerLine(line, taken, s0, c1);
-    const bool carried = taken && !line.PH_YN && line.P_Costing == kCostingFifo && !q.IsZero();
+    const bool carried = taken && line.P_Costing == kCostingFifo && !q.IsZero();
     if (carried) c2 = taken->cost / q;
 
     docs::Movement out;

@@ -155,11 +155,13 @@ void ReturnPosting::PostLine(const docs::PostingLine& line)
         taken = ConsumeLots(line, m_h.W_Name, false, docs::UnusableLot::TakeBatchLots, before);
     } else if (fifo && !q.IsZero()) {
         taken = ConsumeLots(line, m_h.W_Name, m_settings.allowNegativeStock, docs::UnusableLot::Refuse, before);
-        if (taken) costPerBase = taken->cost / q;
     }
-    // The lots' cost per unit of the line, from the count a split-off line took (not the step).
+    // Goods costed first in, first out leave at the lots' cost (a batch goods: its chosen lot's), per
+    // unit of the line, from the count a split-off line took (not the step).
+    const bool atLots = taken && fifo && !q.IsZero();
+    if (atLots) costPerBase = taken->cost / q;
     const Currency costPerLine =
-        taken && fifo && !line.PH_YN ? line.base.PerLineOfTotal(taken->cost) : line.base.PerLineOutOf(before, costPerBase);
+        atLots ? line.base.PerLineOfTotal(taken->cost) : line.base.PerLineOutOf(before, costPerBase);
 
     docs::Movement m;
     m.Zt = int(StockMovementKind::PurchaseReturn);

@@ -223,12 +223,11 @@ void RepairPosting::PostPart(const docs::PostingLine& line, const Extra& x)
         // A shortage of a goods with a stock row was refused or agreed to before the posting; a
         // goods without one posts below zero whatever the setting.
         const bool allowNegative = m_settings.allowNegativeStock || !hadRow;
-        if (line.PH_YN) {
+        // Goods costed first in, first out cost what the lots gave (a batch goods: its lots, the
+        // lot chosen for the line too).
+        if (line.PH_YN || (fifo && !q.IsZero()))
             taken = ConsumeLots(line, w, allowNegative, docs::UnusableLot::TakeBatchLots, before);
-        } else if (fifo && !q.IsZero()) {
-            taken = ConsumeLots(line, w, allowNegative, docs::UnusableLot::TakeBatchLots, before);
-            if (taken) lotCost = taken->cost;
-        }
+        if (taken && fifo && !q.IsZero()) lotCost = taken->cost;
     }
     // The lots' cost per unit of the line, from the count a split-off line took (not the step).
     if (lotCost) costPerBase = *lotCost / q;

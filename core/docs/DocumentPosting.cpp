@@ -8,6 +8,7 @@
 #include "core/dm/Globals.h"
 #include "core/dm/UseLog.h"
 #include "core/docs/SheetClaim.h"
+#include "core/stock/FifoCost.h"
 #include "core/stock/SplitUnits.h"
 #include "platform/ErrorClass.h"
 #include "platform/ServerMessage.h"
@@ -388,6 +389,7 @@ void DocumentPosting::LockKeptFigures(const Movement& m)
 int DocumentPosting::InsertMovement(Movement m)
 {
     if (m.id.isEmpty()) m.id = m_docId;
+    m_movedStock.insert(m.P_ID + QLatin1Char('|') + m.W_Name);
     if (m.Date_Time.isEmpty()) m.Date_Time = m_dateTime;
     if (m.U_Name.isEmpty()) m.U_Name = CurrentUserName;
     if (m.Chain_ID.isEmpty()) m.Chain_ID = CurrentChainID;
@@ -537,6 +539,7 @@ void DocumentPosting::RunInTransaction()
     m_lockedWarehouses.clear();
     m_keptFiguresLocked.clear();
     m_lockedStock.clear();
+    m_movedStock.clear();
     RmoHelper->BeginTrans();
     if (RmoHelper->Level() == 1) SetCommitSubject(QStringLiteral("单据 %1").arg(m_docId));
     try {
@@ -548,6 +551,12 @@ void DocumentPosting::RunInTransaction()
                 PostLine(line);
         }
         WriteHeader();
+        // The stock cost of goods costed first in, first out follows their lots (FifoCost.h): of
+        // the goods and warehouses its rows moved (a stocktaking's under numbers of their own).
+        QStringList moved = fifocost::PairsOf(m_docId);
+        for (const QString& pair : std::as_const(m_movedStock))
+            if (!moved.contains(pair)) moved << pair;
+        fifocost::Settle(moved);
         const QString log = UseLogText();
         if (!log.isEmpty()) WriteUseLog(log);
         RmoHelper->CommitTrans();

@@ -69,6 +69,7 @@
 #include <QDate>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -301,6 +302,7 @@ private:
     void LockKeptFigures(const Movement& m);
 
     QString m_docId;
+    QSet<QString> m_movedStock; // "P_ID|W_Name" of every movement row written (InsertMovement)
     QDate m_date;
     QString m_dateTime;
     QList<PostingLine> m_lines;

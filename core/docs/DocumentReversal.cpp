@@ -6,6 +6,7 @@
 #include "core/dm/Globals.h"
 #include "core/docs/DocumentPosting.h"
 #include "core/dm/UseLog.h"
+#include "core/stock/FifoCost.h"
 #include "core/stock/LotsAhead.h"
 #include "core/stock/SplitUnits.h"
 #include "core/stock/StockLots.h"
@@ -194,6 +195,7 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
             throw EDatabaseError(mode == ReversalMode::Unpost
                                      ? QStringLiteral("该单据中的药品已经发生过业务，不能反结账！")
                                      : QStringLiteral("该单据中的药品已经发生过业务，不能删除！"));
+        const QStringList fifoPairs = fifocost::PairsOf(id);
         if (checkUnderLock) checkUnderLock();
         if (checkStock) RefuseStockBelowZero(doc, mode, stock);
 
@@ -217,10 +219,10 @@ QString DocumentReversal::Run(const QString& id, ReversalMode mode, const QStrin
             ArchiveRows(doc);
         }
         RemoveDocument(doc, mode, takesFromLots && !red);
-        if (red) {
-            ReplaceLeavingLots(leaving);
-            return; // no operation-log row
-        }
+        if (red) ReplaceLeavingLots(leaving);
+        // The stock cost of goods costed first in, first out follows their lots (FifoCost.h).
+        fifocost::Settle(fifoPairs);
+        if (red) return; // no operation-log row
 
         const QString total = PlainNumber(doc.total);
         if (mode == ReversalMode::Unpost)

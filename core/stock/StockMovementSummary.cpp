@@ -2,7 +2,7 @@
 
 #include "core/db/SqlArray.h"
 #include "core/db/TMyADOQuery.h"
-#include "core/stock/StockLots.h"
+#include "core/stock/FifoCost.h"
 
 #include <QDate>
 
@@ -58,6 +58,19 @@ QString Sums()
                      .arg(QLatin1String(c.amount), QLatin1String(c.kinds), n);
     }
     return parts.join(QStringLiteral(",\n       "));
+}
+
+// The exact total of the quantities (`quantity`) or amounts of the six columns from `first`, over
+// the sums per goods and kind, before any column is rounded: what the opening is worked out from, so
+// that a set with nothing before the period opens it at 0 to the last decimal shown, whatever the
+// columns round to one by one.
+QString ExactTotal(bool quantity, int first)
+{
+    QStringList parts;
+    for (int i = first; i < first + kInColumns; ++i)
+        parts << QStringLiteral("coalesce(sum(%1) filter (where Zt in (%2)), 0)")
+                     .arg(QLatin1String(quantity ? kColumns[i].quantity : kColumns[i].amount), QLatin1String(kColumns[i].kinds));
+    return QStringLiteral("(") + parts.join(QStringLiteral(" + ")) + (quantity ? QStringLiteral(") / max(uu)") : QStringLiteral(")"));
 }
 
 QString Total(const char* suffix, int first)
@@ -145,36 +158,37 @@ void PrepareStockMovementSummary(TMyADOQuery& q, const TStockBD& bd)
         "    from mv group by P_ID, Zt\n"
         "), sums as (\n"
         "  select P_ID,\n"
-        "       %3\n"
+        "       %3,\n"
+        "       %15 as rkx, %16 as ckx, %17 as rkq, %18 as ckq\n"
         "    from kinds group by P_ID\n"
         "), after as (\n"
         "  select a.P_ID, a.sl as net_after from f_StockNetFrom(:after, %12, '') a\n"
         "), cur as (\n"
-        "  select s.P_ID, sum(coalesce(s.Part_SL, 0)) as qty,\n"
-        "         sum(coalesce(s.Part_SL, 0) * coalesce(s.Part_CB, 0)) as val\n"
-        "    from Stock s where coalesce(s.P_ID, '') <> ''%4 group by s.P_ID\n"
-        "), lotv as (\n"
-        "  select StockChange.P_ID, sum(StockChange.T_SL) as qty, sum(StockChange.T_SL * %13) as val\n"
-        "    from StockChange\n"
-        "   where StockChange.T_SL <> 0 and StockChange.Zt in (1, 2, 5, 8, 10, 12)%14\n"
-        "     and StockChange.P_ID in (select f.P_ID from PartBasic f where f.P_Costing = '先进先出法')\n"
-        "   group by StockChange.P_ID\n"
+        "  select s.P_ID, sum(coalesce(s.Part_SL, 0)) as qty, sum(%13) as val\n"
+        "    from Stock s left join (%14) lw on lw.P_ID = s.P_ID and lw.W_Name = s.W_Name\n"
+        "   where coalesce(s.P_ID, '') <> ''%4 group by s.P_ID\n"
         "), r as (\n"
         "  select g.P_ID as spid, g.P_Name as spmc, g.P_Unit as dw, %5,\n"
         "         %6 as rkzsl, %7 as rkzje, %8 as ckzsl, %9 as ckzje,\n"
+        "         coalesce(m.rkx, 0) as rkx, coalesce(m.ckx, 0) as ckx, coalesce(m.rkq, 0) as rkq,\n"
+        "         coalesce(m.ckq, 0) as ckq,\n"
+        "         exists (select 1 from StockChange c where c.P_ID = g.P_ID and c.Date_Time < :from\n"
+        "                   and coalesce(c.wx_zt, 0) <> 1%19) as earlier,\n"
         "         case when cur.P_ID is null then 0 else cur.qty - coalesce(a.net_after, 0) end as qmsl,\n"
-        "         case when coalesce(cur.qty, 0) = 0 then 0\n"
-        "              when lv.P_ID is null then cur.val / cur.qty\n"
-        "              else (lv.val + (cur.qty - lv.qty) * cur.val / cur.qty) / cur.qty end as kccb\n"
+        "         case when cur.P_ID is null then 0\n"
+        "              when coalesce(a.net_after, 0) = 0 then cur.val\n"
+        "              when cur.qty = 0 then 0\n"
+        "              else (cur.qty - a.net_after) * cur.val / cur.qty end as qmv\n"
         "    from goods g left join sums m on m.P_ID = g.P_ID left join after a on a.P_ID = g.P_ID\n"
-        "         left join cur on cur.P_ID = g.P_ID left join lotv lv on lv.P_ID = g.P_ID\n"
+        "         left join cur on cur.P_ID = g.P_ID\n"
         ")\n"
-        "select spid, spmc, dw, qmsl + ckzsl - rkzsl as qcsl, round(qmsl * kccb, 2) + ckzje - rkzje as qcje,\n"
+        "select spid, spmc, dw, round(qmsl + ckq - rkq, 4) as qcsl,\n"
+        "       case when earlier or round(qmsl + ckq - rkq, 4) <> 0 then round(qmv + ckx - rkx, 2) else 0.00 end as qcje,\n"
         "       cgsl, cgje, xtsl, xtje, bysl, byje, drsl, drje, cfrksl, cfrkje, kbrksl, kbrkje,\n"
         "       rkzsl, rkzje,\n"
         "       xssl, xsje, ctsl, ctje, bssl, bsje, dcsl, dcje, cfcksl, cfckje, kbcksl, kbckje,\n"
         "       ckzsl, ckzje,\n"
-        "       qmsl, round(qmsl * kccb, 2) as qmje, qcjzsl, qcjzje\n"
+        "       qmsl, round(qmv, 2) as qmje, qcjzsl, qcjzje\n"
         "  from r\n"
         " order by spid");
     sql = sql.arg(filter ? QStringLiteral(
@@ -185,13 +199,13 @@ void PrepareStockMovementSummary(TMyADOQuery& q, const TStockBD& bd)
                   wareOfMovement, Sums(), wareOfStock, Fields(), Total("sl", 0), Total("je", 0),
                   Total("sl", kInColumns), Total("je", kInColumns));
     // With a goods filter only the goods listed are summed.
-    QString wareOfLot = wareOfMovement;
-    wareOfLot.replace(QStringLiteral("c.W_Name"), QStringLiteral("StockChange.W_Name"));
     sql = sql.arg(filter ? QStringLiteral(" and c.P_ID in (select P_ID from goods)") : QString(),
                   oneWarehouse      ? QStringLiteral("array[cast(:w as varchar)]")
                   : someWarehouses ? QStringLiteral("cast(:ws as varchar[])")
                                    : QStringLiteral("null"),
-                  StockLots::LotPriceSql(), wareOfLot);
+                  fifocost::StockWorthSql(), fifocost::LotWorthSql());
+    sql = sql.arg(ExactTotal(false, 0), ExactTotal(false, kInColumns), ExactTotal(true, 0), ExactTotal(true, kInColumns),
+                  wareOfMovement);
     q.SQL.Add(sql);
     q.Param(QStringLiteral("from"), bd.DateFrom);
     q.Param(QStringLiteral("after"), DayAfter(bd.DateTo));

@@ -29,9 +29,13 @@
 //     figure, not stock). Each column's sum and the opening and closing values are rounded to two
 //     decimals.
 //   - Opening entries (kind 1) of the period are in qcjzsl/qcjzje and in no total: they are part
-//     of the opening stock qcsl = qmsl + ckzsl - rkzsl, qcje = qmje + ckzje - rkzje.
+//     of the opening stock qcsl = qmsl + ckzsl - rkzsl, qcje = qmje + ckzje - rkzje, each worked out
+//     from the exact sums and rounded once (never from the columns as each rounds on its own). A
+//     goods with no movement before the period (in the warehouses asked) and no opening quantity
+//     opens it at 0.00: nothing was there, and what the averaging or a revaluation left over does not land in the opening.
 //   - Service lines of repair orders (wx_zt 1) move no stock and count nowhere.
-// The identity opening + in - out = closing holds for every goods, in quantities and in amounts.
+// The identity opening + in - out = closing holds for every goods, in quantities and in amounts
+// (in amounts to the cent that the columns' own rounding and such leftovers may take).
 // A document taken back (red, un-posted or deleted) leaves no row; for weighted-average goods its
 // reversal gives the stock's worth back exactly what its rows moved (core/docs/DocumentReversal.h),
 // so a new set still opens at nothing, unless no stock is left to carry the rest (the cost is kept

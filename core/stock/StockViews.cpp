@@ -3,6 +3,8 @@
 #include "core/Kinds.h"
 #include "core/db/SqlArray.h"
 #include "core/db/TMyADOQuery.h"
+#include "core/stock/FifoCost.h"
+#include "core/stock/StockLots.h"
 
 namespace StockViews {
 
@@ -43,9 +45,10 @@ void PrepareStockList(TMyADOQuery& q, bool hideZero, const Warehouses& w, const 
         "           || coalesce(g.P_A_Unit, '') end as Unit_SL"
         " from (select b.P_ID, b.P_Name, b.P_Unit, b.P_Type, c.NoteName, b.P_Address, b.P_RetailPrice, b.P_A_Unit,"
         "              b.Unit_Connec, b.Unit_Connec_BZ, sum(coalesce(s.Part_SL, 0)) as qty,"
-        "              sum(coalesce(s.Part_SL, 0) * coalesce(s.Part_CB, 0)) as val"
+        "              sum(%1) as val"
         "         from Stock s join PartBasic b on b.P_ID = s.P_ID join Part_Class c on c.Child_Num = b.P_Specifications"
-        "        where true"));
+        "         left join (%2) lw on lw.P_ID = s.P_ID and lw.W_Name = s.W_Name"
+        "        where true").arg(fifocost::StockWorthSql(), fifocost::LotWorthSql()));
     if (hideZero) q.SQL.Add(QStringLiteral(" and coalesce(s.Part_SL, 0) <> 0"));
     WarehouseCondition(q, QStringLiteral("s.W_Name"), w);
     if (!types.isEmpty()) {
@@ -72,26 +75,28 @@ void PrepareDistribution(TMyADOQuery& q, const QStringList& wares, const QString
     q.Close();
     q.SQL.Clear();
     // One pass over the stock rows of the warehouses shown, pivoted per warehouse.
+    const QString worth = fifocost::StockWorthSql();
     QStringList cols;
     for (int i = 0; i < wares.size(); ++i) {
         const int n = i + 1;
         const QString in = QStringLiteral("filter (where s.W_Name = :w%1)").arg(n);
         cols << QStringLiteral("coalesce(sum(s.Part_SL) %1, 0) as %2").arg(in, DistributionField(n, "sl"))
              << QStringLiteral("coalesce(max(s.Part_CB) %1, 0) as %2").arg(in, DistributionField(n, "cb"))
-             << QStringLiteral("round(coalesce(sum(s.Part_SL * s.Part_CB) %1, 0), 4) as %2").arg(in, DistributionField(n, "cbzj"))
+             << QStringLiteral("round(coalesce(sum(%3) %1, 0), 4) as %2").arg(in, DistributionField(n, "cbzj"), worth)
              << QStringLiteral("case when count(*) %1 > 0 then coalesce(b.P_RetailPrice, 0) else 0 end as %2")
                     .arg(in, DistributionField(n, "xsj"))
              << QStringLiteral("round(coalesce(sum(s.Part_SL) %1, 0) * coalesce(b.P_RetailPrice, 0), 4) as %2")
                     .arg(in, DistributionField(n, "xszj"));
     }
     cols << QStringLiteral("coalesce(sum(s.Part_SL), 0) as sl")
-         << QStringLiteral("round(coalesce(sum(s.Part_SL * s.Part_CB), 0), 4) as cbzj")
+         << QStringLiteral("round(coalesce(sum(%1), 0), 4) as cbzj").arg(worth)
          << QStringLiteral("round(coalesce(sum(s.Part_SL), 0) * coalesce(b.P_RetailPrice, 0), 4) as xszj");
     q.SQL.Add(QStringLiteral("select b.P_ID, b.P_Name, b.P_Unit, b.P_Type, c.NoteName, b.P_NameShort, %1, b.P_RetailPrice"
                              " from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications"
                              " left join Stock s on s.P_ID = b.P_ID and s.W_Name = any(cast(:ws as varchar[]))"
+                             " left join (%2) lw on lw.P_ID = s.P_ID and lw.W_Name = s.W_Name"
                              " where coalesce(b.P_ID, '') <> ''")
-                  .arg(cols.join(QStringLiteral(", "))));
+                  .arg(cols.join(QStringLiteral(", ")), fifocost::LotWorthSql()));
     q.Param(QStringLiteral("ws"), SqlArrayOf(wares));
     for (int i = 0; i < wares.size(); ++i)
         q.Param(QStringLiteral("w%1").arg(i + 1), wares[i]);
@@ -109,9 +114,11 @@ void PrepareWarehouseSummary(TMyADOQuery& q, const Warehouses& w)
     q.Close();
     q.SQL.Clear();
     q.SQL.Add(QStringLiteral("select s.W_Name as w_name, sum(coalesce(s.Part_SL, 0)) as zsl,"
-                             " round(sum(coalesce(s.Part_SL, 0) * coalesce(s.Part_CB, 0)), 4) as zcb,"
+                             " round(sum(%1), 4) as zcb,"
                              " round(sum(coalesce(s.Part_SL, 0) * coalesce(b.P_RetailPrice, 0)), 4) as zje"
-                             " from Stock s join PartBasic b on b.P_ID = s.P_ID where true"));
+                             " from Stock s join PartBasic b on b.P_ID = s.P_ID"
+                             " left join (%2) lw on lw.P_ID = s.P_ID and lw.W_Name = s.W_Name where true")
+                  .arg(fifocost::StockWorthSql(), fifocost::LotWorthSql()));
     WarehouseCondition(q, QStringLiteral("s.W_Name"), w);
     q.SQL.Add(QStringLiteral(" group by s.W_Name order by s.W_Name"));
 }
@@ -121,10 +128,12 @@ void PrepareCategorySummary(TMyADOQuery& q, const QStringList& types, const QStr
     q.Close();
     q.SQL.Clear();
     q.SQL.Add(QStringLiteral("select b.P_Specifications, c.NoteName, sum(coalesce(s.Part_SL, 0)) as zsl,"
-                             " round(sum(coalesce(s.Part_SL, 0) * coalesce(s.Part_CB, 0)), 4) as zcb,"
+                             " round(sum(%1), 4) as zcb,"
                              " round(sum(coalesce(s.Part_SL, 0) * coalesce(b.P_RetailPrice, 0)), 4) as zje"
                              " from Stock s join PartBasic b on b.P_ID = s.P_ID"
-                             " join Part_Class c on c.Child_Num = b.P_Specifications where true"));
+                             " join Part_Class c on c.Child_Num = b.P_Specifications"
+                             " left join (%2) lw on lw.P_ID = s.P_ID and lw.W_Name = s.W_Name where true")
+                  .arg(fifocost::StockWorthSql(), fifocost::LotWorthSql()));
     WarehouseCondition(q, QStringLiteral("s.W_Name"), Warehouses{QString(), warehouses});
     if (!types.isEmpty()) {
         q.SQL.Add(QStringLiteral(" and b.P_Specifications = any(cast(:types as varchar[]))"));
@@ -147,21 +156,22 @@ void PrepareLots(TMyADOQuery& q, const QString& goodsId, const Warehouses& w)
     q.Close();
     q.SQL.Clear();
     // l: each lot with its price and rate in the line's unit and its quantities; a sales return's
-    // lot came back at its cost (Cb), without a rate.
+    // lot came back, and a transfer's lot came in, at its cost (Cb, the cost it left at), without a
+    // rate. What is left of it is worth its base quantity at the lot's price per base unit, the
+    // price the lots' worth is counted at everywhere (StockLots::LotPriceSql).
     q.SQL.Add(QStringLiteral(
                   "select id, Date_Time, T_P_Unit, T_P_Tm, dj, dzl, sl, round(dj * dzl * sl, 4) as zje, W_Name,"
-                  " Useful_Life, zt, t_sl,"
-                  " round(case when base = 0 or sl = base then dj * dzl * t_sl else dj * dzl * sl * t_sl / base end,"
-                  " 4) as t_je, ph"
-                  " from (select Auto_ID, id, Date_Time, T_P_Unit, T_P_Tm,"
-                  "  case when Zt = :ret then coalesce(Cb, 0) else coalesce(Dj, 0) end as dj,"
-                  "  case when Zt = :ret then 1 else coalesce(dzl, 1) end as dzl,"
-                  "  abs(coalesce(Sl, 0)) as sl, abs(coalesce(Unit_SL, Sl, 0)) as base, W_Name, Useful_Life,"
+                  " Useful_Life, zt, t_sl, round(t_sl * lp, 4) as t_je, ph"
+                  " from (select Auto_ID, id, Date_Time, T_P_Unit, T_P_Tm, %2 as lp,"
+                  "  case when Zt in (:ret, :tin) then coalesce(Cb, 0) else coalesce(Dj, 0) end as dj,"
+                  "  case when Zt in (:ret, :tin) then 1 else coalesce(dzl, 1) end as dzl,"
+                  "  abs(coalesce(Sl, 0)) as sl, W_Name, Useful_Life,"
                   "  Zt as zt, coalesce(T_SL, 0) as t_sl, ph"
                   "  from StockChange where P_ID = :g and Zt in (%1)")
-                  .arg(LotMovementKindsSql()));
+                  .arg(LotMovementKindsSql(), StockLots::LotPriceSql()));
     q.Param(QStringLiteral("g"), goodsId);
     q.Param(QStringLiteral("ret"), int(StockMovementKind::SalesReturn));
+    q.Param(QStringLiteral("tin"), int(StockMovementKind::TransferIn));
     WarehouseCondition(q, QStringLiteral("W_Name"), w);
     q.SQL.Add(QStringLiteral(") l order by Date_Time, Auto_ID"));
 }
@@ -170,12 +180,13 @@ void PrepareGoodsDistribution(TMyADOQuery& q, const QString& goodsId, const QStr
 {
     q.Close();
     q.SQL.Clear();
-    q.SQL.Add(QStringLiteral("select W_Name as w_name, Part_SL, Part_CB,"
-                             " round(coalesce(Part_CB, 0) * coalesce(Part_SL, 0), 4) as zje"
-                             " from Stock where P_ID = :g"));
+    q.SQL.Add(QStringLiteral("select s.W_Name as w_name, s.Part_SL, s.Part_CB, round(%1, 4) as zje"
+                             " from Stock s left join (%2) lw on lw.P_ID = s.P_ID and lw.W_Name = s.W_Name"
+                             " where s.P_ID = :g")
+                  .arg(fifocost::StockWorthSql(), fifocost::LotWorthSql()));
     q.Param(QStringLiteral("g"), goodsId);
-    WarehouseCondition(q, QStringLiteral("W_Name"), Warehouses{QString(), warehouses});
-    q.SQL.Add(QStringLiteral(" order by W_Name"));
+    WarehouseCondition(q, QStringLiteral("s.W_Name"), Warehouses{QString(), warehouses});
+    q.SQL.Add(QStringLiteral(" order by s.W_Name"));
 }
 
 SalesFigures GoodsSales(const QString& goodsId, const QString& chainId, const QDate& from, const QDate& to)

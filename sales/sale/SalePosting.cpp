@@ -187,7 +187,9 @@ void SalePosting::PostLine(const docs::PostingLine& line)
             // whatever the stock row holds in other batches (refused with its figures).
             taken = ConsumeLots(line, m_sheet.warehouse, m_settings.allowNegativeStock,
                                 docs::UnusableLot::TakeBatchLots, before);
-            if (!lot && fifo && !q.IsZero() && taken) lotCost = taken->cost;
+            // Goods costed first in, first out cost what the lots gave, the lot chosen for the line
+            // too: a lot's cost goes wherever the lot goes.
+            if (fifo && !q.IsZero() && taken) lotCost = taken->cost;
         } else if (fifo && !q.IsZero()) {
             taken = ConsumeLots(line, m_sheet.warehouse, m_settings.allowNegativeStock, docs::UnusableLot::TakeBatchLots,
                                 before);

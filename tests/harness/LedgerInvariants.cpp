@@ -301,7 +301,7 @@ std::vector<LedgerInvariant> CostInvariantsAfter(const QString& since)
             " select m.Auto_ID::text as k, 'row ' || m.id || ' ' || m.P_ID || '|' || m.W_Name || ' costs '"
             "  || (m.Cb * abs(m.Sl))::text || ', its lots gave ' || round(tk.worth, 4)::text as detail"
             " from StockChange m join g on g.P_ID = m.P_ID join tk on tk.Auto_ID = m.Auto_ID"
-            " where m.Auto_ID > %3 and m.Zt in (3, 4, 6, 7) and g.fifo and g.PH_YN = 0 and coalesce(m.wx_zt, 0) <> 1"
+            " where m.Auto_ID > %3 and m.Zt in (3, 4, 6, 7) and g.fifo and coalesce(m.wx_zt, 0) <> 1"
             "  and %5 = %6"
             "  and abs(coalesce(m.Cb, 0) * abs(m.Sl) - tk.worth) > 0.00005 * abs(m.Sl) + 0.0001 * tk.n + 0.0001"
             " order by m.Auto_ID limit 1")
@@ -610,10 +610,10 @@ qint64 RoundedQuotient(__int128 num, __int128 den)
 QString MoneyTotals::Text() const
 {
     return QStringLiteral("worth %1 = in %2 - out %3 - undone %4 + reaverage %5 + negative_stock %6 + beyond_lots %7"
-                          " + line_rounding %8 + unposted_reaverage %9 + uncarried %10; batch goods out of a chosen lot recorded at the stock cost %11; lots replaced by red reversals %12")
+                          " + line_rounding %8 + unposted_reaverage %9 + uncarried %10; lots replaced by red reversals %11")
         .arg(Fig(worth), Fig(in), Fig(out), Fig(undone), Fig(reaverage), Fig(negativeStock), Fig(beyondLots),
              Fig(lineRounding), Fig(unpostedReaverage))
-        .arg(Fig(uncarried), Fig(batchAtStockCost), Fig(redReplacedLots));
+        .arg(Fig(uncarried), Fig(redReplacedLots));
 }
 
 struct MoneyLedger::Prepared {
@@ -865,7 +865,7 @@ std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
 
     struct Flow {
         long double in = 0, out = 0, undone = 0, exact = 0, bound = 0;
-        long double lots = 0, beyond = 0, atStock = 0; // goods by lots: what their lots and the stock beyond them moved
+        long double lots = 0, beyond = 0; // goods by lots: what their lots and the stock beyond them moved
         bool lotsRemoved = false;
         bool transient = false; // rows the step wrote and took away again are in the archive
         bool reworth = false;   // averaged goods whose rows were taken away as they moved
@@ -945,15 +945,11 @@ std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
                 f.lots -= r.takes;
                 f.beyond -= (r.n - r.took) * r.lkc;
             }
-            // The cost the row records is what moved, but for a loss or an overflow (the entered
-            // price) and a goods by batch taken from the lot chosen for it, which the Part costs
-            // at the stock's cost: recorded, by its own name.
+            // The cost the row records is what moved: a goods by batch taken from the lot chosen
+            // for it, and a loss, too (the lot's cost goes with it); an overflow records the price
+            // entered for its lot.
             const long double slack = 0.00005L * r.sl + 0.0001L * (r.takeCount + 1) + 1e-9L;
-            if (r.zt == 9 || r.zt == 10 || std::fabs(r.atCost - v) <= slack) continue;
-            if (r.phYn && r.dir < 0 && std::fabs(r.atCost - r.n * b.C) <= slack) {
-                f.atStock += r.atCost - v;
-                continue;
-            }
+            if (r.zt == 10 || std::fabs(r.atCost - v) <= slack) continue;
             breaks.push_back({QStringLiteral("money_cost"), QString::number(it.key()),
                               QStringLiteral("row of %1 (kind %2) costs %3, moved %4 (%5 taken from lots worth %6,"
                                              " %7 from none at %8)")
@@ -1027,12 +1023,18 @@ std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
             }
             const long double beyond = (delta - (a.lotWorth - b.lotWorth)) - f.beyond;
             m_totals.beyondLots += beyond;
-            m_totals.batchAtStockCost += f.atStock;
         } else {
-            long double exact = f.exact, unposted = 0;
-            // A receipt un-posted at once leaves the stock's cost where its averaging put it.
-            // (Seen only when its rows are gone without a trace; a red reversal's are in its archive.)
-            if (vanished && !f.transient) unposted = a.S * (a.C - b.C);
+            long double exact = f.exact, unposted = 0, repostBound = 0;
+            // A receipt un-posted at once (seen only when its rows are gone without a trace; a red
+            // reversal's are in its archive) leaves the stock's cost where its averaging and the
+            // un-posting's re-costing (DocumentReversal::CorrectStock) put it: S × ΔPart_CB. But
+            // where the step also took away rows of an earlier document (an un-posted sheet posted
+            // again and reversed at once), the re-costing of those is their worth, counted in
+            // `undone` already: what is left of the receipt is its rounding.
+            if (vanished && !f.transient) {
+                if (a.S <= 0 || !f.reworth) unposted = a.S * (a.C - b.C);
+                else repostBound = std::fabs(a.S) * 0.0001L;
+            }
             // (Nor when rows taken away in the step moved the cost the receipt averaged from.)
             if (f.average && !vanished && !f.transient && !f.reworth && Units(a.C) != *f.average) {
                 breaks.push_back({QStringLiteral("money"), key,
@@ -1047,7 +1049,7 @@ std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
             // cannot carry it (nothing left keeps its cost, a worth below nothing costs nothing)
             // leaves the rest uncarried.
             const long double bound =
-                f.bound + (f.reworth ? std::max(std::fabs(a.S), std::fabs(b.S)) * 0.00005L : 0) +
+                f.bound + repostBound + (f.reworth ? std::max(std::fabs(a.S), std::fabs(b.S)) * 0.00005L : 0) +
                 (f.reworthSplit ? 0.00005L * (std::fabs(a.C) + std::fabs(b.C)) : 0);
             // Earlier rows are taken away before the step posts anything again (an un-posted sheet
             // posted again): the stock left then is what can carry it.

@@ -72,8 +72,9 @@ QString CheckLedger(QSqlDatabase db);
 // The money ledger of the rows a step wrote: the stock is worth what came in less what went out
 // only when every row that takes goods out costs what left the stock. Checked on the movement rows
 // after `sinceAutoId` (those a step wrote), each a statement like an invariant:
-//   cost_from_lots   a row taking goods costed first in, first out (no batches) out of the stock
-//                    (purchase return, sale, repair order, transfer) and out of lots alone costs
+//   cost_from_lots   a row taking goods costed first in, first out (by batch too, from the lot
+//                    chosen for it) out of the stock (purchase return, sale, repair order,
+//                    transfer) and out of lots alone costs
 //                    what its takes are worth at their lots' prices (a goods counted in split-off
 //                    units: by count), within what rounding the line's cost to four decimals and
 //                    each take to its lot can make
@@ -162,21 +163,23 @@ namespace yytest {
 //   negative_stock      a receipt into stock below zero: ReceiptPosting weighs the stock's cost by |S|,
 //                       which revalues what is below zero by exactly (S + q)·C* − S·C − amount, C* the
 //                       rule's average before rounding
-//   unposted_reaverage  a receipt un-posted at once leaves Part_CB where its averaging put it:
-//                       exactly S × ΔPart_CB
+//   unposted_reaverage  a receipt posted and un-posted at once (its rows gone without a trace)
+//                       leaves Part_CB where its averaging and the un-posting's re-costing put it:
+//                       exactly S × ΔPart_CB; but in a step that also took away an earlier
+//                       document's rows (an un-posted sheet posted again and reversed at once),
+//                       whose re-costing by their worth `undone` counts already, only the
+//                       receipt's rounding (within |S| × 0.0001)
 //   uncarried           averaged goods whose rows were taken away where the stock left cannot carry
 //                       the worth left: nothing left (its cost kept), or a worth below nothing (cost 0)
 //   line_rounding       rows valued at their Cb: within 0.00005 × |Sl| + 0.0001 a row
 //   beyond_lots         the stock no lot carries, valued at Part_CB, leaves at the last known cost
-//   batch_at_stock_cost a goods by batch taken from its chosen lot is costed at the stock's cost,
-//                       not at the lot's price (the sale's own rule): recorded cost − what moved
 //   red_replaced_lots   a red reversal that takes away a lot charges what rows took from it to
 //                       other lots (DocumentReversal::ReplaceLeavingLots) at their prices
 // A break names the goods and warehouse (or the row) with its figures.
 struct MoneyTotals {
     long double worth = 0, in = 0, out = 0, undone = 0;
     long double reaverage = 0, negativeStock = 0, beyondLots = 0, lineRounding = 0, unpostedReaverage = 0, uncarried = 0;
-    long double batchAtStockCost = 0, redReplacedLots = 0;
+    long double redReplacedLots = 0;
     QString Text() const;
 };
 

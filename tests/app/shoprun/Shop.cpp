@@ -120,6 +120,9 @@ void Shop::SetUp()
     Exec("insert into Settlement (Settlement, S_Money) values ('现金', 500), ('银行', 2000)");
     Exec("insert into PersonnelBasic (Personnel_id, Personnel_Name, Personnel_Stop, Personnel_Repair,"
          " Personnel_Tc, Personnel_Tc_Je) values ('E1', '王芳', 0, 1, 1, 2), ('E2', '李四', 0, 1, 0, 0)");
+    // The goods' category, so that the stock windows list them.
+    Exec("insert into Part_Class (Father_Num, Child_Num, NoteName, Folder) select '', 'A1', '药品', 0"
+         " where not exists (select 1 from Part_Class where Child_Num = 'A1')");
     struct G {
         const char* id;
         const QString& costing;

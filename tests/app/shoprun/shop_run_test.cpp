@@ -1,18 +1,22 @@
 // The shop run: a seeded random sequence of postings and reversals, with every ledger invariant
 // checked after every step, and the costs of the rows each step wrote (the money ledger). A failure names the seed, the step and the first differing key; the run
 // of one seed is replayed with SHOPRUN_SEED=<seed> (and SHOPRUN_STEPS=<steps>) on the test
-// ShopRun.Replay, which is also what `make soak` runs; SHOPRUN_VERBOSE=1 prints every step, and
-// SHOPRUN_DUMP=<goods> that goods' ledger rows (with their takes) when the books disagree.
+// ShopRun.Replay, which is also what `make soak` runs; SHOPRUN_VERBOSE=1 prints every step,
+// SHOPRUN_DUMP=<goods> that goods' ledger rows (with their takes) when the books disagree, and
+// SHOPRUN_KEEP_GOING=1 runs on past the money ledger's and the windows' breaks, printing the first
+// of each kind.
 
 #include "core/Kinds.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 #include "tests/app/shoprun/Shop.h"
+#include "tests/app/shoprun/WindowWorths.h"
 #include "tests/harness/DbTest.h"
 #include "tests/harness/LedgerInvariants.h"
 #include "tests/harness/PostingProcess.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -46,6 +50,10 @@ protected:
         yytest::MoneyLedger money(db());
         int refused = 0, undone = 0;
         const bool verbose = !qgetenv("SHOPRUN_VERBOSE").isEmpty();
+        // SHOPRUN_KEEP_GOING=1: the money ledger and the windows do not stop the run; the first
+        // break of each kind is printed with its step.
+        const bool keepGoing = !qgetenv("SHOPRUN_KEEP_GOING").isEmpty();
+        QSet<QString> seen;
         // The figures after a step that was refused or undone, which nothing but reads followed:
         // the figures before the next step.
         std::optional<yytest::LedgerSnapshot> taken;
@@ -78,11 +86,30 @@ protected:
                 }
             }
             ASSERT_EQ(report.toStdString(), "") << where.toStdString();
-            // The money ledger: what the step moved out of the stock costs what left it.
-            ASSERT_EQ(checks.Costs(since).toStdString(), "") << where.toStdString();
-            // And the worth of the stock moved by what came in less what went out, and by the named
-            // terms of the postings' own rules.
-            ASSERT_EQ(money.Step(r.undone).toStdString(), "") << where.toStdString();
+            // The money ledger: what the step moved out of the stock costs what left it; the worth
+            // of the stock moved by what came in less what went out, and by the named terms of the
+            // postings' own rules; and every window shows that worth: the lots' (or quantity x
+            // average).
+            const QString costs = checks.Costs(since), moved = money.Step(r.undone),
+                          windows = shoprun::WindowWorthBreaks();
+            if (keepGoing) {
+                const QStringList lines = QStringList{costs, moved, windows}.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+                for (const QString& line : lines) {
+                    const QString kind = line.contains(QLatin1String(" broken at "))
+                                             ? line.section(QLatin1String(" broken at "), 0, 0)
+                                             : line.section(QLatin1Char('@'), 0, 0).section(QLatin1String(" of "), 0, 0);
+                    if (line.isEmpty() || seen.contains(kind)) continue;
+                    seen.insert(kind);
+                    std::cout << where.toStdString() << "\n  " << line.toStdString() << std::endl;
+                }
+                continue;
+            }
+            ASSERT_EQ(costs.toStdString(), "") << where.toStdString();
+            ASSERT_EQ(moved.toStdString(), "") << where.toStdString();
+            ASSERT_EQ(windows.toStdString(), "") << where.toStdString();
+        }
+        if (keepGoing) {
+            EXPECT_TRUE(seen.isEmpty()) << "the money ledger or the windows broke";
         }
         std::cout << "seed " << seed << ", " << steps << " steps: " << shop.Tally().toStdString() << std::endl;
         std::cout << "seed " << seed << " money: " << money.Totals().Text().toStdString() << std::endl;
@@ -210,6 +237,7 @@ TEST_F(ShopRun, Concurrent)
         const QString where = QStringLiteral("seed %1, %2 clients, after step %3").arg(seed).arg(clients).arg(done + round);
         ASSERT_EQ(yytest::CheckLedger(db()).toStdString(), "") << where.toStdString();
         ASSERT_EQ(BelowZero(db()).toStdString(), "") << where.toStdString();
+        ASSERT_EQ(shoprun::WindowWorthBreaks().toStdString(), "") << where.toStdString();
     }
     for (auto& p : procs) p->Wait();
     for (int c = 0; c < clients; ++c)

@@ -107,7 +107,10 @@ TEST_F(LossPostingTest, PostingTable)
                         }
                         EXPECT_EQ(count("select count(*) from T_Table where id = :v0", {kSheet}), 0);
                         EXPECT_EQ(partSl(g), present ? C("25") : C("-25"));
-                        EXPECT_EQ(money("select Part_CB from Stock where P_ID = :v0", {g}), present ? C("2.5") : C("4"));
+                        // First-in-first-out stock cost is what the lots keep: the chosen lot leaves
+                        // 20 x 2 + 5 x 3 = 55 over 25 = 2.2; first in first out leaves 25 x 3 = 75 over 25 = 3.
+                        const Currency keptCost = costing == kFifo ? (chooses ? C("2.2") : C("3")) : C("2.5");
+                        EXPECT_EQ(money("select Part_CB from Stock where P_ID = :v0", {g}), present ? keptCost : C("4"));
 
                         auto row = open("select Zt, Ztsm, Sl, Unit_SL, KC_sl, Cb, Dj, T_SL, dzl, W_Name, Personnel_Name,"
                                         " Date_Time, ph from StockChange where id = :v0 and P_ID = :v1",

@@ -112,9 +112,10 @@ TEST_F(OverflowPostingTest, PostingTable)
                 const bool manual = costing == kManual && !present;
                 EXPECT_EQ(asked, manual ? QStringList{g + QStringLiteral(" 4")} : QStringList());
                 EXPECT_EQ(partSl(g), present ? C("30") : C("25"));
-                // An existing row keeps its cost; a new one takes the line's price per 盒 or the
-                // cost given (four decimals).
-                EXPECT_EQ(partCb(g), present ? C("2.5") : manual ? C("3.3333") : C("4"));
+                // An existing row keeps its cost (first in first out: the lots' worth, the new lot's
+                // 25 x 4 = 100 over 25 = 4); a new one takes the line's price per 盒 or the cost given
+                // (four decimals).
+                EXPECT_EQ(partCb(g), present ? (costing == kFifo ? C("4") : C("2.5")) : manual ? C("3.3333") : C("4"));
 
                 auto row = open("select Zt, Ztsm, Sl, Unit_SL, T_SL, KC_sl, Cb, Dj, tcje, W_Name, Personnel_Name,"
                                 " Date_Time, ph, Useful_Life, T_P_Unit from StockChange where id = :v0 and P_ID = :v1",

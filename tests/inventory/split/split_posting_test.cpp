@@ -155,8 +155,9 @@ TEST_F(SplitBundlePostingTest, SplitOfTwoBoxesIntoStripsAndLeaflets)
     EXPECT_EQ(src->FieldByName("Sl").AsCurrency(), C("2"));
     EXPECT_EQ(src->FieldByName("Unit_SL").AsCurrency(), C("2"));
     EXPECT_EQ(src->FieldByName("T_SL").AsCurrency(), Currency()); // an out-going row is no lot
-    EXPECT_EQ(src->FieldByName("Dj").AsCurrency(), C("30"));
-    EXPECT_EQ(src->FieldByName("Cb").AsCurrency(), C("30"));
+    // The picked lot's price 31, not the stock cost 30.
+    EXPECT_EQ(src->FieldByName("Dj").AsCurrency(), C("31"));
+    EXPECT_EQ(src->FieldByName("Cb").AsCurrency(), C("31"));
     EXPECT_EQ(src->FieldByName("KC_sl").AsCurrency(), C("6"));
     EXPECT_EQ(src->FieldByName("W_Name").AsString(), kSplitMain);
     EXPECT_EQ(src->FieldByName("ph").AsString(), QStringLiteral("B7"));
@@ -185,7 +186,8 @@ TEST_F(SplitBundlePostingTest, SplitOfTwoBoxesIntoStripsAndLeaflets)
 
     // Stock: the source down at its own cost, the results up keeping or taking theirs.
     EXPECT_EQ(partSl("BOX", kSplitMain), C("6"));
-    EXPECT_EQ(partCb("BOX", kSplitMain), C("30"));
+    // Lots 3 x 28 + 3 x 31 = 177 over 6 = 29.5.
+    EXPECT_EQ(partCb("BOX", kSplitMain), C("29.5"));
     EXPECT_EQ(partSl("STRIP", kSplitShop), C("24"));
     EXPECT_EQ(partCb("STRIP", kSplitShop), C("0.5"));
     EXPECT_EQ(partSl("LEAF", kSplitShop), C("2"));
@@ -404,7 +406,7 @@ TEST_F(SplitBundlePostingTest, BundleShortageChangesNothing)
 }
 
 // How each component is costed and which lots it takes. Two bundles; the product has a Stock row
-// at 10 (kept) and lots of its own, which the bundle never adds to.
+// at 10 (its lots' worth, 9, once it moves) and lots of its own, which the bundle never adds to.
 //   FIFO  first in, first out, no lot on the line: lots 2 @ 1 and 5 @ 2, stock 7 @ 1.5; ×1.5 → 3,
 //         costed (2 × 1 + 1 × 2) ÷ 3;
 //   BATCH batch goods with the lot B2 on its line: lots B1 4 @ 1, B2 4 @ 3, stock 8 @ 2; ×1 → 2
@@ -470,7 +472,7 @@ TEST_F(SplitBundlePostingTest, ComponentCostingTable)
     EXPECT_EQ(lotLeft(b1), C("4"));
     EXPECT_EQ(lotLeft(b2), C("2"));
     EXPECT_EQ(lotLeft(a1), C("3"));
-    EXPECT_EQ(partCb("FIFO", kSplitMain), C("1.5"));
+    EXPECT_EQ(partCb("FIFO", kSplitMain), C("2")); // lots left 4 x 2 = 8 over 4 = 2
     EXPECT_EQ(partCb("NONE", kSplitMain), C("3.5"));
     EXPECT_EQ(openLots("FIFO", kSplitMain), partSl("FIFO", kSplitMain));
     EXPECT_EQ(openLots("BATCH", kSplitMain), partSl("BATCH", kSplitMain));
@@ -493,7 +495,7 @@ TEST_F(SplitBundlePostingTest, ComponentCostingTable)
     EXPECT_EQ(kit->FieldByName("Cb").AsCurrency(), C("10"));
     EXPECT_EQ(kit->FieldByName("KC_sl").AsCurrency(), C("6"));
     EXPECT_EQ(partSl("KIT", kSplitShop), C("6"));
-    EXPECT_EQ(partCb("KIT", kSplitShop), C("10"));
+    EXPECT_EQ(partCb("KIT", kSplitShop), C("9")); // its own lot 4 x 9 = 36 over 4 = 9
     // a later first-in-first-out consumption of the product finds only its own lot
     EXPECT_EQ(openLots("KIT", kSplitShop), C("4"));
     EXPECT_EQ(lotLeft(kitLot), C("4"));
@@ -570,7 +572,7 @@ TEST_F(SplitBundlePostingTest, SplitSourceFirstInFirstOutLeavesAtWhatItsLotsGave
     EXPECT_EQ(src->FieldByName("Dj").AsCurrency(), C("1.6667"));
     EXPECT_EQ(lotLeft(older), Currency());
     EXPECT_EQ(lotLeft(newer), C("3"));
-    EXPECT_EQ(partCb("BOX", kSplitMain), C("1.5"));
+    EXPECT_EQ(partCb("BOX", kSplitMain), C("2")); // lots left 3 x 2 = 6 over 3 = 2
 }
 
 } // namespace

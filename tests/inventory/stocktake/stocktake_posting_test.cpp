@@ -82,7 +82,11 @@ TEST_F(StocktakePostingTest, PostingTable)
                 if (c == Uncounted && mode == StocktakeMode::UncountedAsZero) diff = C("-10");
                 EXPECT_EQ(partSl(g), C("10") + diff);
                 EXPECT_EQ(openLots(g), C("10") + diff);
-                EXPECT_EQ(money("select Part_CB from Stock where P_ID = :v0", {g}), C("2"));
+                // The stock cost is the lots' worth over their quantity once the goods line moves:
+                // more, lots 4 x 2 + 6 x 3 + 3 x 2 = 32 over 13 = 2.4615; less, 1 x 2 + 6 x 3 = 20 over 7
+                // = 2.8571; else it stays 2 (nothing moved, nothing left, or the one lot at 2).
+                const Currency cost = lotLine ? C("2") : c == More ? C("2.4615") : c == Less ? C("2.8571") : C("2");
+                EXPECT_EQ(money("select Part_CB from Stock where P_ID = :v0", {g}), cost);
                 EXPECT_EQ(count("select count(*) from UseLog"), 0);
                 // The saved rows are gone in any case.
                 EXPECT_EQ(count("select count(*) from StockPD where PDZT = 0"), 0);

@@ -93,13 +93,15 @@ TEST_F(TransferPostingTest, PostingTable)
                         EXPECT_EQ(partSl(g, kPostingSource), present ? C("25") : C("-25"));
                         EXPECT_EQ(partSl(g, kPostingTarget), C("25"));
                         const Currency c1 = present ? C("2.5") : C("4");
-                        EXPECT_EQ(money("select Part_CB from Stock where P_ID = :v0 and W_Name = :v1", {g, kPostingTarget}), c1);
 
                         // The target lot costs what the source lots gave for first-in-first-out goods
-                        // that are no batch goods; the stock cost otherwise.
+                        // (batch goods too); the stock cost otherwise.
                         Currency c2 = c1;
                         if (costing == kFifo && kind == Kind::Plain) c2 = present ? C("2.2") : C("4"); // 20×2 + 5×3
-                        if (costing == kFifo && kind == Kind::ShelfLife) c2 = present ? C("3") : C("4"); // the chosen lot
+                        if (costing == kFifo && kind != Kind::Plain) c2 = present ? C("3") : C("4"); // the chosen lot
+                        // The target's first-in-first-out stock cost is its one lot's: 25 x c2 over 25 = c2.
+                        EXPECT_EQ(money("select Part_CB from Stock where P_ID = :v0 and W_Name = :v1", {g, kPostingTarget}),
+                                  costing == kFifo ? c2 : c1);
                         auto perLine = [&](Currency c) { return splitOff ? c / C("10") : c; };
 
                         auto row = open("select Sl, Unit_SL, KC_sl, Cb, Dj, T_SL, W_Name, Personnel_Name, Date_Time,"
@@ -113,10 +115,8 @@ TEST_F(TransferPostingTest, PostingTable)
                         EXPECT_EQ(row->FieldByName("Unit_SL").AsCurrency(), C("-25"));
                         EXPECT_EQ(row->FieldByName("KC_sl").AsCurrency(), present ? C("25") : C("-25"));
                         // The out row costs what left the source: the lots' cost where they gave it
-                        // (batch goods too: the chosen lot at 3, though their target lot keeps the
-                        // stock cost).
-                        EXPECT_EQ(row->FieldByName("Cb").AsCurrency(),
-                                  perLine(costing != kFifo ? c1 : kind == Kind::Batch ? C("3") : c2));
+                        // (batch goods too: the chosen lot at 3).
+                        EXPECT_EQ(row->FieldByName("Cb").AsCurrency(), perLine(c2));
                         EXPECT_EQ(row->FieldByName("Personnel_Name").AsString(), QStringLiteral("李四"));
                         EXPECT_TRUE(row->FieldByName("Date_Time").AsString().startsWith("2026-12-14 "));
                         row->Next();

@@ -132,7 +132,8 @@ TEST_F(ReceiptPostingTest, HeaderBalancePaymentLogAndStagedLines)
 
     // Two lines of one goods: one stock row, raised twice; one movement per line.
     EXPECT_EQ(money("select Part_SL from Stock where P_ID = 'A'"), C("15"));
-    EXPECT_EQ(money("select Part_CB from Stock where P_ID = 'A'"), C("3.2"));
+    // Lots 10 x 3 + 5 x 3.2 = 46 over 15 = 3.0667.
+    EXPECT_EQ(money("select Part_CB from Stock where P_ID = 'A'"), C("3.0667"));
     EXPECT_EQ(count("select count(*) from StockChange where id = 'RK1'"), 3);
     EXPECT_EQ(count("select count(distinct Date_Time) from StockChange where id = 'RK1'"), 1);
     EXPECT_EQ(money("select KC_sl from StockChange where id = 'RK1' and P_ID = 'A' order by Auto_ID desc limit 1"),

@@ -378,12 +378,15 @@ TEST_F(ReturnPostingTest, AReturnOfANamedSaleIsCostedByTheGoodsCostingMethod)
     const struct {
         const char* costing;
         const char* cb;
-    } cases[] = {{"加权平均法", "6.875"}, {"先进先出法", "5"}};
+        const char* stockCost;
+        // First in, first out: the one lot, the return's 2 x 5.00 = 10.00 over 2 = 5.
+    } cases[] = {{"加权平均法", "6.875", "6.875"}, {"先进先出法", "5", "5"}};
     int n = 0;
     for (const auto& c : cases) {
         ++n;
         exec(QStringLiteral("delete from PartBasic"));
         exec(QStringLiteral("delete from Stock"));
+        exec(QStringLiteral("delete from StockChange")); // no lot of the case before
         goods(QString::fromUtf8(c.costing));
         const QString saleId = QStringLiteral("CK20261201-01-000%1").arg(n);
         postedSale(saleId, "4");
@@ -395,6 +398,6 @@ TEST_F(ReturnPostingTest, AReturnOfANamedSaleIsCostedByTheGoodsCostingMethod)
         ASSERT_TRUE(o.Ok()) << c.costing << o.message.toStdString();
         EXPECT_EQ(returnRow()->FieldByName("Cb").AsCurrency(), M(c.cb)) << c.costing;
         EXPECT_EQ(value(QStringLiteral("select Part_SL from Stock where P_ID = 'G'")), M("18")) << c.costing;
-        EXPECT_EQ(value(QStringLiteral("select Part_CB from Stock where P_ID = 'G'")), M("6.875")) << c.costing;
+        EXPECT_EQ(value(QStringLiteral("select Part_CB from Stock where P_ID = 'G'")), M(c.stockCost)) << c.costing;
     }
 }
