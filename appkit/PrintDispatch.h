@@ -46,8 +46,8 @@ struct LabelLine {
     QString goodsId;
     QString batch;
     int count = 1;
-    std::optional<QString> unit;
-    std::optional<QString> noteName;
+    std::optional<QString> unit{}; // (a brace list may leave these out)
+    std::optional<QString> noteName{};
 };
 struct LabelRun {
     QString labelTemplate; // the label's template name; empty: the default

@@ -91,12 +91,13 @@ public:
     ~TQueryWindow() override;
 
     // An entry of a view's context menu: an empty caption is a separator; entries naming a submenu
-    // go into that submenu (made where its first entry stands).
+    // go into that submenu (made where its first entry stands). The members a brace list may leave
+    // out have their own initializers.
     struct MenuEntry {
         QString caption;
         std::function<void()> action;
         bool enabled = true;
-        QString submenu;
+        QString submenu{};
     };
 
     struct QueryPage {

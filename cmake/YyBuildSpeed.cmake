@@ -3,9 +3,7 @@
 
 # The compiler cache serves any clone of the project on this machine: absolute paths under the clone
 # are hashed relative to it, the working directory stays out of the hash (debug information names
-# paths relative to the clone, below, and that mapping itself is left out), and so are the two
-# test-case folders that Qt Test defines for every test program (a clone's absolute paths; no test
-# reads them).
+# paths relative to the clone, below, and that mapping itself is left out).
 # YY_CCACHE=OFF builds without it.
 option(YY_CCACHE "Compile through ccache when it is installed" ON)
 find_program(CCACHE_PROGRAM ccache)
@@ -15,7 +13,7 @@ if(CCACHE_PROGRAM AND YY_CCACHE)
       CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
       CCACHE_NOHASHDIR=true
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-      "CCACHE_IGNOREOPTIONS=-DQT_TESTCASE_BUILDDIR=* -DQT_TESTCASE_SOURCEDIR=* -ffile-prefix-map=*"
+      "CCACHE_IGNOREOPTIONS=-ffile-prefix-map=*"
       ${CCACHE_PROGRAM})
 endif()
 

@@ -79,8 +79,7 @@ void ImportRow(const Sheet& sheet, const ExcelColumnMapping& m, const Types& typ
                          pointsFigure->Units() / Currency::kScale > 2'000'000'000LL ||
                          pointsFigure->Units() / Currency::kScale < -2'000'000'000LL))
         throw EDatabaseError(QStringLiteral("会员积分必须是整数"));
-    const std::optional<qint64> points =
-        pointsFigure ? std::optional<qint64>(pointsFigure->Units() / Currency::kScale) : std::nullopt;
+    const qint64 points = pointsFigure ? pointsFigure->Units() / Currency::kScale : 0;
     const std::optional<Currency> money = figure(kMoney);
     if (money && *money < Currency()) throw EDatabaseError(QStringLiteral("卡内金额不能小于0"));
     const Currency consume = figure(kConsume).value_or(Currency());
@@ -104,7 +103,7 @@ void ImportRow(const Sheet& sheet, const ExcelColumnMapping& m, const Types& typ
     q.Param(QStringLiteral("name"), name);
     q.Param(QStringLiteral("short"), MakeShortCode(name));
     q.Param(QStringLiteral("type"), type);
-    q.Param(QStringLiteral("points"), qint64(points.value_or(0)));
+    q.Param(QStringLiteral("points"), points);
     q.Param(QStringLiteral("money"), money.value_or(Currency()));
     q.Param(QStringLiteral("consume"), consume);
     q.Param(QStringLiteral("joined"), DateText(m, sheet, row, kJoined, dateFormat));
@@ -120,7 +119,7 @@ void ImportRow(const Sheet& sheet, const ExcelColumnMapping& m, const Types& typ
     q.Param(QStringLiteral("minute"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     q.Param(QStringLiteral("chain"), CurrentChainID);
     q.Param(QStringLiteral("withMoney"), money && !money->IsZero());
-    q.Param(QStringLiteral("withPoints"), points && *points != 0);
+    q.Param(QStringLiteral("withPoints"), points != 0);
     q.Open();
     if (q.FieldByName("added").AsInteger() == 0) throw EDatabaseError(QStringLiteral("该会员编号已经存在"));
 }

@@ -52,9 +52,9 @@ struct LabelGoods {
     QString goodsId;
     int copies = 1;
     // The category name printed as "类型" when the caller has it; none: the goods' category.
-    std::optional<QString> noteName;
+    std::optional<QString> noteName{};
     // The unit printed as "单位" when the caller has one (a document line's unit); none: the goods' unit.
-    std::optional<QString> unit;
+    std::optional<QString> unit{}; // (a brace list may leave it out)
 };
 // Clears LabelBuffer and fills entries 1..n with the label records of the goods, each repeated for its
 // copies (P_Tm by LabelCodeMode: 0 the barcode, 1 the code, 2 the barcode or else the code; goods

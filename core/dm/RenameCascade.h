@@ -37,7 +37,7 @@
 struct RenameStep {
     QString table;
     QString nameColumn;
-    QString selection; // empty: nameColumn = :oldName
+    QString selection{}; // empty (or left out of a brace list): nameColumn = :oldName
 };
 
 // Runs one update per step, in order, on the main connection (so inside the caller's transaction).

@@ -104,14 +104,15 @@ struct SheetKind {
 };
 
 // The header the window shows, as parked.
+// The members after the warehouse may be left out of a brace list: each has its own initializer.
 struct SheetHeader {
     QString partyId;
     QString partyName;
     QString warehouse;
-    QString employee;
-    QString settlement;
-    QString invoice;
-    QString remark;
+    QString employee{};
+    QString settlement{};
+    QString invoice{};
+    QString remark{};
 };
 
 // A change of one staged line through the line dialog. Expiry and batch: nullopt keeps the
@@ -120,11 +121,12 @@ struct LineChange {
     Currency dj;
     Currency sl;
     QString bz;
-    std::optional<QString> usefulLife;
-    std::optional<QString> ph;
-    // The stock lot chosen in the dialog (t_id and its SC_Date); nullopt keeps the line's own.
-    std::optional<int> lotId;
-    std::optional<QString> scDate;
+    std::optional<QString> usefulLife{};
+    std::optional<QString> ph{};
+    // The stock lot chosen in the dialog (t_id and its SC_Date); nullopt (or left out of a brace
+    // list) keeps the line's own.
+    std::optional<int> lotId{};
+    std::optional<QString> scDate{};
 };
 
 // One grid cell of a line. Discount is the line's rate dzl (an empty cell is 0).

@@ -145,7 +145,7 @@ QString loginRefusal(const QString& server)
     static const QRegularExpression noDatabase(QStringLiteral("database \"([^\"]*)\" does not exist"));
     static const QRegularExpression noRole(QStringLiteral("role \"([^\"]*)\" does not exist"));
     static const QRegularExpression noConnect(
-        QStringLiteral("permission denied for database \"?([^\"\s]*)\"?|User does not have CONNECT privilege|"
+        QStringLiteral("permission denied for database \"?([^\"\\s]*)\"?|User does not have CONNECT privilege|"
                        "is not permitted to log in"));
     static const QRegularExpression closed(QStringLiteral("database \"([^\"]*)\" is not currently accepting connections"));
     if (const auto m = noDatabase.match(server); m.hasMatch())

@@ -141,6 +141,7 @@ struct KindItem {
     QList<int> zt;
 };
 
+// The members after the title may be left out of a brace list: each has its own initializer.
 struct Column {
     QString field;
     QString title;  // "上|下" for a two-level title
@@ -149,7 +150,7 @@ struct Column {
     Footer footer = Footer::None;
     int decimals = -1; // Number / Money
     bool hidden = false;
-    std::function<QString(const QVariant&)> formatter; // own display text (the value still sorts)
+    std::function<QString(const QVariant&)> formatter{}; // own display text (the value still sorts)
 };
 
 struct ChartValue {

@@ -37,8 +37,8 @@ void ImportRow(const Sheet& sheet, const ExcelColumnMapping& m, int row, const Q
     // twenty digits, NaN) fails the row instead of becoming 0.
     const Sheet::Figure figure = m.Figure(sheet, row, kAmount);
     if (figure.kind == Sheet::Figure::Kind::Refused) throw EDatabaseError(Sheet::FigureRefusal(row, kAmount, figure));
-    const std::optional<Currency> amount =
-        figure.kind == Sheet::Figure::Kind::Number ? std::optional<Currency>(figure.value) : std::nullopt;
+    const bool hasAmount = figure.kind == Sheet::Figure::Kind::Number;
+    const Currency amount = hasAmount ? figure.value : Currency();
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select 1 from CustomerBasic where C_ID = :v0"));
     q.Param(QStringLiteral("v0"), code);
@@ -59,10 +59,10 @@ void ImportRow(const Sheet& sheet, const ExcelColumnMapping& m, int row, const Q
     ins.Param(QStringLiteral("remark"), m.Text(sheet, row, kRemark));
     ins.Param(QStringLiteral("type"),
               m.IsMapped(kType) ? TypeCode(m.Text(sheet, row, kType).trimmed()) : CustomerStore::kTopTypeCode);
-    ins.Param(QStringLiteral("amount"), amount.value_or(Currency()));
+    ins.Param(QStringLiteral("amount"), amount);
     ins.Param(QStringLiteral("salesman"), m.Text(sheet, row, kSalesman));
     ins.ExecSQL();
-    if (amount) CustomerStore::InsertOpeningDocument(code, name, *amount, QStringLiteral("期初建账(导入)"));
+    if (hasAmount) CustomerStore::InsertOpeningDocument(code, name, amount, QStringLiteral("期初建账(导入)"));
 }
 
 } // namespace

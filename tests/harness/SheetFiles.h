@@ -41,7 +41,7 @@ struct XlsCell {
     // FormulaDate: a date-formatted formula of result `number`; Error: the error code `number`
     // (0x07 #DIV/0!, 0x24 #NUM!, ...).
     enum Kind { Text, Number, Rk, Date, Blank, FormulaNumber, FormulaText, FormulaDate, Error } kind = Text;
-    QString text;
+    QString text{}; // (a brace list of a figure leaves it out)
     double number = 0;
 };
 // A merged range (rows and columns from 0, both ends included).

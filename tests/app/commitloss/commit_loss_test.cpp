@@ -277,7 +277,7 @@ QList<Path> Paths()
               },
               [](const QString& id) { return QStringLiteral("单据 %1 的红冲").arg(id); }, Gone, false};
     p << Path{"stocktake posting",
-              [](CommitLossTest& t, int n) {
+              [](CommitLossTest&, int n) {
                   const QString pd = QStringLiteral("PD2026121410%1").arg(n, 4, 10, QLatin1Char('0'));
                   inventory::CountLine l;
                   l.spid = QStringLiteral("A1");
@@ -398,8 +398,9 @@ TEST_F(CommitLossTest, WhatTheOperatorIsToldMatchesTheBooksAndASecondSaveBooksNo
                     // Done: the operator is told so, and the save went on as after a normal commit.
                     ASSERT_EQ(boxes.texts().size(), 1);
                     EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("已经完成"))) << boxes.texts()[0].toStdString();
-                    if (path.subject)
+                    if (path.subject) {
                         EXPECT_TRUE(boxes.texts()[0].contains(path.subject(key))) << boxes.texts()[0].toStdString();
+                    }
                 } else {
                     EXPECT_TRUE(boxes.texts().isEmpty());
                 }
@@ -423,8 +424,12 @@ TEST_F(CommitLossTest, WhatTheOperatorIsToldMatchesTheBooksAndASecondSaveBooksNo
             }
             // The books: the work once when it committed, not at all when it did not.
             EXPECT_EQ(path.booked(*this, key), committed ? 1 : 0);
-            if (committed && path.logs) EXPECT_GT(logRows(), logBefore) << "the log row went with the work";
-            if (!committed) EXPECT_EQ(logRows(), logBefore) << "no log row without the work";
+            if (committed && path.logs) {
+                EXPECT_GT(logRows(), logBefore) << "the log row went with the work";
+            }
+            if (!committed) {
+                EXPECT_EQ(logRows(), logBefore) << "no log row without the work";
+            }
             EXPECT_FALSE(RmoHelper->InTransaction());
 
             // The same sheet saved again: booked at most once in all.
@@ -432,10 +437,11 @@ TEST_F(CommitLossTest, WhatTheOperatorIsToldMatchesTheBooksAndASecondSaveBooksNo
             const QString thrown = Caught([&] { second = path.save(*this, key); });
             EXPECT_EQ(thrown, QString()) << "the second save let an error through";
             EXPECT_EQ(path.booked(*this, key), 1);
-            if (committed && path.again)
+            if (committed && path.again) {
                 EXPECT_EQ(second, path.again(*this, key));
-            else if (!committed)
+            } else if (!committed) {
                 EXPECT_EQ(second, QString());
+            }
         }
 }
 

@@ -169,8 +169,12 @@ TEST_F(StocktakeAfterSale, TwoStocktakesAtOnceGetNumbersOfTheirOwn)
         m.SetWarehouse(w);
         m.SetLines(inventory::BuildCountLines(f));
         for (int i = 0; i < m.Count(); ++i) {
-            if (m.Line(i).spid == QLatin1String(loss)) EXPECT_EQ(m.SetCount(i, C("3")), QString());
-            if (m.Line(i).spid == QLatin1String(gain)) EXPECT_EQ(m.SetCount(i, C("6")), QString());
+            if (m.Line(i).spid == QLatin1String(loss)) {
+                EXPECT_EQ(m.SetCount(i, C("3")), QString());
+            }
+            if (m.Line(i).spid == QLatin1String(gain)) {
+                EXPECT_EQ(m.SetCount(i, C("6")), QString());
+            }
         }
         return Sheet{w, QString::fromLatin1(pd), m.Lines()};
     };

@@ -43,7 +43,7 @@ struct Line {
     const char* sl;
     const char* dj;
     QString unit = QStringLiteral("盒");
-    QString ph;
+    QString ph{}; // (most lines leave it out)
     int lot = 0; // the chosen lot (Auto_ID)
 };
 

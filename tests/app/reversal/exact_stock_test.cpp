@@ -281,10 +281,11 @@ TEST_P(BundledGoodsGoOut, WhenTheStockCoversThem)
               c.lotToo ? C("1") : C("0"));
     // A sale, a return to the supplier or a transfer takes them out at the value they were held at:
     // the lot's 1 at 8.00 and the rest at the stock's cost (a loss is valued by its own lines).
-    if (kind != QLatin1String("loss"))
+    if (kind != QLatin1String("loss")) {
         EXPECT_EQ(money("select sum(abs(Cb * Sl)) from StockChange where id = :v0 and P_ID = 'T1' and Zt in (3, 4, 7)",
                         {id}),
                   c.lotToo ? C("24") : C("15"));
+    }
     expectBooksAgree();
 }
 

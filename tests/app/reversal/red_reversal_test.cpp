@@ -266,14 +266,17 @@ TEST_F(Red, LotsKeepHoldingTheStockThroughReversals)
                                 .arg(LotMovementKindsSql())),
                       0)
                 << qPrintable(tag);
-            if (!allowNegative)
+            if (!allowNegative) {
                 ASSERT_EQ(count(QStringLiteral("select count(*) from StockChange where Zt in (%1) and T_SL < 0")
                                     .arg(LotMovementKindsSql())),
                           0)
                     << qPrintable(tag);
+            }
         }
         EXPECT_GT(reversed, 5);
-        if (!allowNegative) EXPECT_GT(refused + reversed, 5);
+        if (!allowNegative) {
+            EXPECT_GT(refused + reversed, 5);
+        }
         exec("delete from StockChange");
         exec("delete from Lot_Taken");
         exec("delete from Stock");

@@ -374,7 +374,9 @@ TEST_F(LedgerInvariantsTest, TheMoneyLedgerFollowsTheWorthAReversalGivesBack)
                                          QStringLiteral("money@A1|总仓")}}) {
         ASSERT_TRUE(db().transaction());
         QSqlQuery q(db());
-        if (!tamper.isEmpty()) ASSERT_TRUE(q.exec(tamper)) << tamper.toStdString();
+        if (!tamper.isEmpty()) {
+            ASSERT_TRUE(q.exec(tamper)) << tamper.toStdString();
+        }
         yytest::MoneyLedger ledger = before;
         QStringList found;
         for (const yytest::InvariantBreak& b : ledger.StepBreaks()) found << b.name + QLatin1Char('@') + b.key;

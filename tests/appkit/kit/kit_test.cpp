@@ -228,7 +228,9 @@ TEST(PrintDispatch, NotAvailableUntilPrintingIsInstalled)
     EXPECT_EQ(SetPrintDispatch(&prints), nullptr);
     EXPECT_EQ(PrintDocument(QStringLiteral("CK"), QStringLiteral("CK1"), PrintMode::Print, nullptr),
               PrintResult::Printed);
-    EXPECT_EQ(PrintSheet({QStringLiteral("药品变动情况")}, nullptr), PrintResult::Cancelled);
+    SheetPrint sheet;
+    sheet.report = QStringLiteral("药品变动情况");
+    EXPECT_EQ(PrintSheet(sheet, nullptr), PrintResult::Cancelled);
     EXPECT_EQ(PrintLabels({QString(), {{"1", "B1", 3}, {"2", "", 1}}}, nullptr), PrintResult::Printed);
     EXPECT_EQ(OpenReportDesigner(QStringLiteral("销售单"), nullptr), PrintResult::Printed);
     EXPECT_EQ(prints.calls, (QStringList{"CK CK1", "药品变动情况", "2", "design 销售单"}));

@@ -27,13 +27,14 @@ using yytest::type;
 inline const QString W1 = QStringLiteral("总仓");
 inline const QString W2 = QStringLiteral("分仓");
 
+// Everything after the code may be left out of a brace list: each member has its own initializer.
 struct GoodsSpec {
     QString id;
-    QString name;
+    QString name{};
     bool batch = false;
     int shelfLife = 0;
     int kcSp = 0;
-    QString barcode;
+    QString barcode{};
 };
 
 class PickerTest : public yytest::DbTest {

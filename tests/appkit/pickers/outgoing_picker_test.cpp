@@ -119,7 +119,9 @@ TEST_F(OutgoingPicker, QuantityZeroIsRefusedExceptInTheStocktake)
         });
         scan(*p, QStringLiteral("G1"));
         EXPECT_EQ(basketRows(), c.staged ? 1 : 0);
-        if (!c.staged) EXPECT_EQ(boxes.texts().value(boxes.texts().size() - 1), QStringLiteral("数量必须大于0！"));
+        if (!c.staged) {
+            EXPECT_EQ(boxes.texts().value(boxes.texts().size() - 1), QStringLiteral("数量必须大于0！"));
+        }
     }
 }
 
@@ -204,8 +206,12 @@ TEST_F(LotPicker, UnknownBatchesAndUsedUpLots)
         });
         scan(*p, QStringLiteral("B1"));
         EXPECT_EQ(basketRows(), c.staged ? 1 : 0);
-        if (!c.staged) EXPECT_EQ(boxes.texts().value(boxes.texts().size() - 1), QStringLiteral("药品批号不存在，请重新输入！"));
-        if (c.staged) EXPECT_EQ(scalar(QStringLiteral("select t_id from T_Table1")).toInt(), used);
+        if (!c.staged) {
+            EXPECT_EQ(boxes.texts().value(boxes.texts().size() - 1), QStringLiteral("药品批号不存在，请重新输入！"));
+        }
+        if (c.staged) {
+            EXPECT_EQ(scalar(QStringLiteral("select t_id from T_Table1")).toInt(), used);
+        }
     }
 }
 
@@ -454,7 +460,8 @@ TEST_F(SalesPicker, ReturnModeOffersTheCatalogueAndEarlierSales)
 // The count footer of a long list once its count, read after the first page, has come.
 QString CountedFooter(TGoodsPicker& p, int column)
 {
-    QTest::qWaitFor([&] { return p.DBGridEh1->FooterText(column) != TGoodsPicker::CountingText; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.DBGridEh1->FooterText(column) != TGoodsPicker::CountingText; }))
+        << "the footer still counts";
     return p.DBGridEh1->FooterText(column);
 }
 

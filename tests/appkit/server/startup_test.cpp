@@ -942,7 +942,9 @@ TEST_F(PrivateServerStartup, KilledAtAnyMomentTheNextStartWorks)
         QFile::setPermissions(bin.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                                               QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
         for (const QString& f : QDir(realBin).entryList(QDir::Files))
-            if (f != "initdb") ASSERT_TRUE(QFile::link(realBin + "/" + f, bin.filePath(f)));
+            if (f != "initdb") {
+                ASSERT_TRUE(QFile::link(realBin + "/" + f, bin.filePath(f)));
+            }
         {
             QFile initdb(bin.filePath("initdb"));
             ASSERT_TRUE(initdb.open(QIODevice::WriteOnly));
@@ -1258,7 +1260,9 @@ TEST_F(PrivateServerStartup, ConnectionLostMidPostingIsToldInOurWordsAndTheNextP
         EXPECT_EQ(messages, QStringList(2, QString::fromUtf8(LostConnectionMessage)));
         EXPECT_FALSE(RmoHelper->InTransaction());
         EXPECT_FALSE(RmoHelper->TransactionLost());
-        if (way.serverDies) EXPECT_NE(postmasterPid(), postmaster);
+        if (way.serverDies) {
+            EXPECT_NE(postmasterPid(), postmaster);
+        }
         EXPECT_EQ(count(), std::pair(0, 1));
 
         // The next posting goes through at once.

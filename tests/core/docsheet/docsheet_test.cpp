@@ -83,7 +83,9 @@ TEST(AmountRules, RulesR1ToR3WithTheDeduction)
         EXPECT_EQ(v.deduction, M(c.deduction));
         EXPECT_EQ(v.DeductionOn(), c.on);
         // Whatever the path, the sheet adds up.
-        if (v.DeductionOn()) EXPECT_EQ(v.due, v.paid + v.discount + v.owed + v.deduction);
+        if (v.DeductionOn()) {
+            EXPECT_EQ(v.due, v.paid + v.discount + v.owed + v.deduction);
+        }
     }
 }
 

@@ -129,7 +129,9 @@ TEST_F(KeptBalance, RandomPostingsUnpostingsAndRenamesKeepTheFullSum)
                  {id, account()});
             break;
         }
-        if (round % 25 == 24) ASSERT_EQ(differences(), "") << "after round " << round;
+        if (round % 25 == 24) {
+            ASSERT_EQ(differences(), "") << "after round " << round;
+        }
     }
     EXPECT_EQ(differences(), "");
     EXPECT_GT(scalar("select count(*) from PJ_CK").toInt(), 10);

@@ -113,8 +113,9 @@ TEST(RemoteFraming, PackedStreams)
         const QByteArray packed = Pack(data);
         ASSERT_GE(packed.size(), 8);
         EXPECT_EQ(qFromLittleEndian<quint64>(packed.constData()), quint64(data.size()));
-        if (data.size() <= (1 << 20)) // one piece: the very stream zlib gives at level 9
+        if (data.size() <= (1 << 20)) { // one piece: the very stream zlib gives at level 9
             EXPECT_EQ(packed.mid(8), qCompress(data, 9).mid(4));
+        }
         // Always one zlib stream that zlib itself inflates.
         char qtHead[4];
         qToBigEndian(quint32(data.size()), qtHead);

@@ -23,6 +23,13 @@ TEST(ReadableError, ConnectionFailuresAndServerTextBecomeTheProgramsWords)
         {"connection to server on socket \"/tmp/yy/.s.PGSQL.5432\" failed: FATAL:  permission denied for database "
          "\"Shop2\"\nDETAIL:  User does not have CONNECT privilege.",
          "没有连接数据库 Shop2 的权限。"},
+        // A name with an "s" in it, quoted or not, is named whole.
+        {"connection to server on socket \"/tmp/yy/.s.PGSQL.5432\" failed: FATAL:  permission denied for database "
+         "\"Yy_Sales_shops\"\nDETAIL:  User does not have CONNECT privilege.",
+         "没有连接数据库 Yy_Sales_shops 的权限。"},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  permission denied for database shops2 "
+         "\nDETAIL:  User does not have CONNECT privilege.",
+         "没有连接数据库 shops2 的权限。"},
         {"连接数据库错误：connection to server on socket \"/tmp/yy/.s.PGSQL.5432\" failed: FATAL:  database "
          "\"Yy_DBSetStandard\" is not currently accepting connections",
          "连接数据库错误：数据库 Yy_DBSetStandard 暂时不接受连接，请稍后再试。"},

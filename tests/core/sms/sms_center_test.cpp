@@ -223,7 +223,9 @@ TEST_F(SmsCenterTest, TemplatesRefuseCharactersButTheCustomerOneAndSwitchesAreWr
         for (bool on : {true, false}) {
             SmsCenter::SetSwitch(s.which, on);
             EXPECT_EQ(scalar(QStringLiteral("select %1 from SMS_SYS").arg(QLatin1String(s.column))).toInt(), on ? 1 : 0);
-            if (s.copy) EXPECT_EQ(*s.copy, on) << s.column;
+            if (s.copy) {
+                EXPECT_EQ(*s.copy, on) << s.column;
+            }
         }
     }
 }

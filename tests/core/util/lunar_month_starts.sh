@@ -1,7 +1,9 @@
 #!/bin/sh
-# Writes the first day of every lunar month 1900..2049 as the lunar program (Debian package lunar) has
-# it, one "@ year month [-l]" query line followed by the program's answer. Run once per build folder so
-# the calendar test does not start thousands of processes on every run.
+# Writes the first day of every lunar month 1900..2049 as the lunar program (Debian package lunar,
+# 2.2-9) has it, one "@ year month [-l]" query line followed by the "Solar : " line of the program's
+# answer. Its answers never change, so they are kept in the tree beside the calendar test, which reads
+# them; made again with
+#   sh tests/core/util/lunar_month_starts.sh tests/core/util/lunar_month_starts.txt
 # A year's twelve months are asked first; a leap month is asked for only after a month whose next
 # month starts more than 30 days later (where one must lie between), or where that start is unknown:
 # the same answers as asking for a leap month after every month, with half the runs of the program.
@@ -31,5 +33,5 @@ seq 1900 2049 | xargs -P "$(nproc)" -I{} sh -c '
   for m in $leaps; do
     echo "@ $y $m -l"; "$lunar" -i -l "$y" "$m" 1 2>/dev/null || true
   done >> "$dir/$y"' sh {} "$lunar" "$tmp"
-for y in $(seq 1900 2049); do cat "$tmp/$y"; done > "$out.part"
+for y in $(seq 1900 2049); do grep -E '^(@ |Solar : )' "$tmp/$y"; done > "$out.part"
 mv "$out.part" "$out"

@@ -104,13 +104,13 @@ struct MonthStart {
 };
 
 // The first day of every lunar month from 1900 to 2049, from the lunar program (Debian package lunar),
-// which carries the published calendar up to the solar date 2049-12-31. The build asks the program once
-// (tests/core/util/lunar_month_starts.sh) and keeps its answers in the build folder.
+// which carries the published calendar up to the solar date 2049-12-31: its answers, kept beside this
+// test (tests/core/util/lunar_month_starts.sh made them).
 QList<MonthStart> monthStartsFromLunarProgram(QString* error)
 {
     QFile file(QStringLiteral(YY_LUNAR_MONTHS_FILE));
     if (!file.open(QIODevice::ReadOnly) || file.size() == 0) {
-        *error = QStringLiteral("no answers of the lunar program in %1 (scripts/install-deps installs it)")
+        *error = QStringLiteral("no answers of the lunar program in %1 (lunar_month_starts.sh makes them)")
                      .arg(file.fileName());
         return {};
     }

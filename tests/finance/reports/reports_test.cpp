@@ -76,7 +76,9 @@ TEST_F(OverviewTest, TheDetailOfEachLineAddsUpToItsMonthAmount)
         for (q.First(); !q.Eof(); q.Next())
             sum += q.FieldByName("je").AsCurrency();
         EXPECT_EQ(sum, line == Profit ? Currency() : month[line]) << line;
-        if (line == Profit || line == SalesReturnMargin) EXPECT_EQ(q.RecordCount(), 0) << line;
+        if (line == Profit || line == SalesReturnMargin) {
+            EXPECT_EQ(q.RecordCount(), 0) << line;
+        }
     }
 
     const auto rowsOf = [](int line) {

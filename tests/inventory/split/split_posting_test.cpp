@@ -261,7 +261,9 @@ TEST_F(SplitBundlePostingTest, SourceTable)
         }
         EXPECT_EQ(partSl(src, kSplitMain), C("6") - Currency::FromInt(c.q));
         EXPECT_EQ(partSl(res, kSplitShop), Currency::FromInt(2 * c.q));
-        if (c.from != From::AverageRow) EXPECT_EQ(openLots(src, kSplitMain), partSl(src, kSplitMain));
+        if (c.from != From::AverageRow) {
+            EXPECT_EQ(openLots(src, kSplitMain), partSl(src, kSplitMain));
+        }
         EXPECT_EQ(openLots(res, kSplitShop), partSl(res, kSplitShop));
     }
 }

@@ -508,7 +508,9 @@ TEST_F(SplitBundleWindow, FindButtonsPickListsBundleRefusalsAndEsc)
         f5(*w);
         EXPECT_EQ(boxes.texts().last(), text);
         EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("系统信息"));
-        if (focus) EXPECT_EQ(w->focusWidget(), focus) << text.toStdString();
+        if (focus) {
+            EXPECT_EQ(w->focusWidget(), focus) << text.toStdString();
+        }
     };
     refused(QStringLiteral("请选择捆绑成的药品！"), w->AdvEdit1);
     find(w->AdvEdit1, "STRIP");

@@ -36,7 +36,9 @@ protected:
         for (int i = 0; i < m.Count(); ++i) {
             const CountLine& l = m.Line(i);
             const QString key = l.t_id ? l.spid + QLatin1Char('/') + l.ph : l.spid;
-            if (counts.contains(key)) EXPECT_EQ(m.SetCount(i, C(counts[key])), QString());
+            if (counts.contains(key)) {
+                EXPECT_EQ(m.SetCount(i, C(counts[key])), QString());
+            }
         }
         return m.Lines();
     }

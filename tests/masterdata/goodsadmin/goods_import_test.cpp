@@ -173,7 +173,7 @@ TEST_F(GoodsImportTest, APriceOrCostWithMoreThanFourDecimalsFailsItsRow)
 // One cell of the hostile sheet, written alike into an .xlsx and an .xls file.
 struct HCell {
     enum Kind { None, Txt, Num, FormulaText, FormulaNum, DivByZero } kind = None;
-    QString text;
+    QString text{}; // (an error value's cell leaves it out)
     double number = 0;
 };
 

@@ -298,7 +298,9 @@ TEST_F(StaffStoreTest, CommissionTiersAndModes)
         SCOPED_TRACE(std::string(b.start) + ".." + b.end);
         const auto refusal = EmployeeStore::CheckTier(M(b.start), M(b.end));
         EXPECT_EQ(!refusal, b.accepted);
-        if (refusal) EXPECT_EQ(*refusal, QStringLiteral("等级上限不能大于等级下限！"));
+        if (refusal) {
+            EXPECT_EQ(*refusal, QStringLiteral("等级上限不能大于等级下限！"));
+        }
     }
     EXPECT_EQ(EmployeeStore::TierDescription(CommissionMode::SalesPercent, M("0"), M("1000"), M("5")),
               QStringLiteral("0.00至1000.00元提成5.00%"));

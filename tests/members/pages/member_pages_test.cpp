@@ -757,7 +757,9 @@ TEST_F(MemberPagesTest, TheTypeEditorByEveryControlAndTheTypesPageDoubleClick)
             boxes.answer(QMessageBox::Ok);
             click(&d, "Button1");
             ASSERT_EQ(boxes.shown().size(), 1);
-            if (*c.text) EXPECT_EQ(boxes.shown()[0].text, QString::fromUtf8(c.text));
+            if (*c.text) {
+                EXPECT_EQ(boxes.shown()[0].text, QString::fromUtf8(c.text));
+            }
             EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统信息"));
             EXPECT_EQ(d.focusWidget(), child<QLineEdit>(&d, c.focus));
             EXPECT_TRUE(d.isVisible());

@@ -666,7 +666,9 @@ TEST_F(GridTest, ABandCutByTheFixedColumnsIsTitledOnceAndTheBarSpansTheColumns)
     EXPECT_EQ(titled(QStringLiteral("主仓")), QStringList{QStringLiteral("scrolling")});
     EXPECT_EQ(titled(QStringLiteral("药品信息")), QStringList{QStringLiteral("fixed")});
     for (const GridHeaderView::Band& b : main->Bands())
-        if (b.title == QStringLiteral("主仓")) EXPECT_GE(b.titleRect.left(), main->Covered());
+        if (b.title == QStringLiteral("主仓")) {
+            EXPECT_GE(b.titleRect.left(), main->Covered());
+        }
 
     // The bar under the columns spans them, and its handle dragged to the end shows the last column.
     QScrollBar* bar = nullptr;

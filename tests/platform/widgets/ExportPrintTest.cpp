@@ -203,7 +203,9 @@ TEST(FileDialogSizes, TheSizeColumnUsesKB)
     ASSERT_NE(files, nullptr);
     QSignalSpy loaded(files, &QFileSystemModel::directoryLoaded);
     const QModelIndex source = files->index(dir.filePath(QStringLiteral("a.xlsx")), 1);
-    if (files->rowCount(files->index(dir.path())) == 0) ASSERT_TRUE(loaded.wait());
+    if (files->rowCount(files->index(dir.path())) == 0) {
+        ASSERT_TRUE(loaded.wait());
+    }
     ASSERT_NE(d.proxyModel(), nullptr);
     const QModelIndex shown = d.proxyModel()->mapFromSource(files->index(dir.filePath(QStringLiteral("a.xlsx")), 1));
     ASSERT_TRUE(shown.isValid()) << source.isValid();

@@ -129,7 +129,9 @@ TEST(QtTranslations, StartUpUnderTheCLocale)
         ASSERT_TRUE(model);
         QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
         folders.show();
-        if (loaded.isEmpty()) ASSERT_TRUE(loaded.wait(10000));
+        if (loaded.isEmpty()) {
+            ASSERT_TRUE(loaded.wait(10000));
+        }
         const QModelIndex folder = model->index(QDir(dir.path()).filePath(QStringLiteral("备份")));
         ASSERT_TRUE(folder.isValid());
         EXPECT_EQ(folder.siblingAtColumn(2).data().toString(), QStringLiteral("文件夹"));

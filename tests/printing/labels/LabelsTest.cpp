@@ -240,7 +240,9 @@ TEST_F(LabelsTest, LabelScreenSetsCountsAndPrintsTheListedGoods)
     const QString text = pdfText();
     EXPECT_TRUE(text.contains("阿莫西林胶囊")) << text.toStdString();
     EXPECT_TRUE(text.contains("8.50")) << text.toStdString();
-    if (yytest::HaveBarcodeReader()) EXPECT_EQ(barcodeOn(1), kEan);
+    if (yytest::HaveBarcodeReader()) {
+        EXPECT_EQ(barcodeOn(1), kEan);
+    }
 }
 
 // In one run an EAN-13 code prints as EAN-13 and any other code as Code 128; both decode.

@@ -164,9 +164,11 @@ TEST_F(ReturnPostingTest, StockLotsAndRefusalsPerCostingUnitAndBatch)
         ASSERT_TRUE(out.Ok()) << out.message.toStdString();
         EXPECT_EQ(money("select Part_SL from Stock where P_ID = :v0", {g}), C(c.partSl));
         EXPECT_EQ(money("select Part_CB from Stock where P_ID = :v0", {g}), C(c.partCb));
-        if (c.lotLeft) EXPECT_EQ(money("select T_SL from StockChange where Auto_ID = :v0", {lot ? lot : scalar(
-                                           "select min(Auto_ID) from StockChange where P_ID = :v0", {g}).toInt()}),
-                                 C(c.lotLeft));
+        if (c.lotLeft) {
+            EXPECT_EQ(money("select T_SL from StockChange where Auto_ID = :v0", {lot ? lot : scalar(
+                                               "select min(Auto_ID) from StockChange where P_ID = :v0", {g}).toInt()}),
+                                     C(c.lotLeft));
+        }
         auto m = open("select Zt, Ztsm, Sl, Dj, Cb, T_SL, Unit_SL, KC_sl, DW_ID, DW_Name, W_Name from StockChange"
                       " where id = :v0",
                       {doc});

@@ -364,7 +364,9 @@ TEST_F(Rkth, BarMenusDrillDownsPeriodsAndTheCategoryPanel)
         auto* b = w->findChild<QAbstractButton*>(QLatin1String(t.name));
         ASSERT_NE(b, nullptr) << t.name;
         EXPECT_EQ(b->text(), QString::fromUtf8(t.text)) << t.name;
-        if (t.hint) EXPECT_EQ(b->toolTip(), QString::fromUtf8(t.hint)) << t.name;
+        if (t.hint) {
+            EXPECT_EQ(b->toolTip(), QString::fromUtf8(t.hint)) << t.name;
+        }
     }
     EXPECT_EQ(yytest::child<QLineEdit>(w.get(), "AdvEdit1")->toolTip(), QStringLiteral("也可以输入其它的相关信息进行查询"));
     EXPECT_EQ(yytest::child<QLineEdit>(w.get(), "AdvEditBtn2")->toolTip(), QStringLiteral("可以输入供货商编号、名称、简码查询"));

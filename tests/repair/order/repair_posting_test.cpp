@@ -61,8 +61,9 @@ TEST_F(RepairPostingTest, PartLinesLeaveStockAndTakeLotsAsASaleDoes)
         EXPECT_EQ(row->FieldByName("DW_ID").AsString(), QStringLiteral("K001"));
         EXPECT_EQ(row->FieldByName("Personnel_Name").AsString(), QStringLiteral("王芳"));
         EXPECT_EQ(row->FieldByName("InvoiceNO").AsString(), QStringLiteral("FP01"));
-        if (lotId)
+        if (lotId) {
             EXPECT_EQ(value(QStringLiteral("select T_SL from StockChange where Auto_ID = :v0"), {lotId}), M(c.lotLeft));
+        }
         // The cost of sales is the line's cost × its quantity; the parts total is what the line moved.
         EXPECT_EQ(value(QStringLiteral("select XS_CB from PJ_CK where id = :v0"), {m_h.id}),
                   (M(c.cb) * M(c.sl)).Rounded(4));
@@ -128,8 +129,9 @@ TEST_F(RepairPostingTest, ABoxOfThreeTakenPieceByPieceEndsAtExactlyNothing)
                                         " from StockChange where id = :v0"),
                          {m_h.id});
         EXPECT_EQ(rows->FieldByName("moved").AsString().toStdString(), "0.3333/0.6667 0.3333/0.3333 0.3333/0.0000");
-        if (QString::fromUtf8(costing) == kCostingFifo)
+        if (QString::fromUtf8(costing) == kCostingFifo) {
             EXPECT_EQ(value(QStringLiteral("select T_SL from StockChange where Auto_ID = :v0"), {lotId}), M("0"));
+        }
     }
 }
 
@@ -187,7 +189,9 @@ TEST_F(RepairPostingTest, ManyLinesKeepTheirOrderTheRunningStockAndTheirOwnLotTa
         EXPECT_EQ(got->FieldByName("Cb").AsCurrency(), M(r.cb));
         EXPECT_EQ(got->FieldByName("KC_sl").AsCurrency(), M(r.kcSl));
         EXPECT_EQ(got->FieldByName("Lot_SL").IsNull(), !*r.lotSl);
-        if (*r.lotSl) EXPECT_EQ(got->FieldByName("Lot_SL").AsCurrency(), M(r.lotSl));
+        if (*r.lotSl) {
+            EXPECT_EQ(got->FieldByName("Lot_SL").AsCurrency(), M(r.lotSl));
+        }
         EXPECT_EQ(got->FieldByName("takes").AsString(),
                   r.lot ? QStringLiteral("%1:%2").arg(r.lot).arg(M(r.sl).ToSqlText()) : QString());
         EXPECT_EQ(got->FieldByName("Personnel_Name_wx").IsNull(), true);
@@ -345,9 +349,10 @@ TEST_F(RepairPostingTest, ShortageAndMinimumPriceAreAskedBeforeTheTransactionAnd
             EXPECT_FALSE(q.contains(QStringLiteral("P2"))) << qPrintable(q);
             EXPECT_FALSE(q.contains(QStringLiteral("更换机油"))) << qPrintable(q);
         }
-        if (c.settings.warnBelowMinimumPrice && asked.size() == c.questions && c.questions > 0)
+        if (c.settings.warnBelowMinimumPrice && asked.size() == c.questions && c.questions > 0) {
             EXPECT_EQ(asked.last(), QStringLiteral("下列配件销售价低于最低售价，请确认是否继续过账？\r"
                                                    "配件名称：配件P1  最低售价：20.00元  本次售价：15.00元\r"));
+        }
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_CK")).toInt(), c.posted ? 1 : 0);
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_Table where id = :v0"), {m_h.id}).toInt(),
                   c.posted ? 0 : 3);

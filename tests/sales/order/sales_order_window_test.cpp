@@ -349,7 +349,7 @@ TEST_F(SalesOrder, SoldBoxAndFilterRowOfTheOrderList)
     // The list has no context menu.
     auto* menu = w->findChild<QMenu*>(QStringLiteral("PopupMenu2"));
     ASSERT_NE(menu, nullptr);
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5), w->DBGridEh2->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(w->DBGridEh2, &rightClick);
     EXPECT_FALSE(menu->isVisible());
 }

@@ -35,7 +35,7 @@ struct SaleLine {
     const char* pId;
     const char* sl;
     const char* dj;
-    QString ph;
+    QString ph{}; // (most lines leave it out)
     int lot = 0;
 };
 

@@ -205,7 +205,7 @@ TEST_F(SaleParking, TheListsMenuChoosesAndDeletes)
         ASSERT_EQ(g->RowCount(), 1);
         auto* menu = open->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
         ASSERT_NE(menu, nullptr);
-        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5));
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5), g->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(g, &rightClick);
         EXPECT_TRUE(menu->isVisible());
         QStringList captions;

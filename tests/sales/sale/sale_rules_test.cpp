@@ -138,9 +138,10 @@ TEST_F(SaleHeaderTest, BalanceAndMoneyReceivedFollowWhatWasPaid)
         docs::SaveCK(sale::SaleHeader(s, QStringLiteral("2026-12-14 10:00:00")));
         EXPECT_EQ(balance() - before, M(c.balanceChange)) << c.due << "/" << c.received << "/" << c.discount;
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from KhFk where Fk_ID = :v0"), {s.id}).toInt(), c.khFkRows);
-        if (c.khFkRows)
+        if (c.khFkRows) {
             EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select Fk_je from KhFk where Fk_ID = :v0"), {s.id})),
                       M(c.received));
+        }
         auto h = open(QStringLiteral("select SS_je, SS, FK_xj, YH_je, YH, dj_zt, sm from PJ_CK where id = :v0"), {s.id});
         EXPECT_EQ(h->FieldByName("SS_je").AsCurrency(), M(c.received));
         EXPECT_EQ(h->FieldByName("SS").AsCurrency(), M(c.received));

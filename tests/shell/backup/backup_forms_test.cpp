@@ -261,8 +261,9 @@ TEST_F(BackupForms, SaveAndTestSendReportsWhatTheServerSaid)
         // Names carry the minute, so the runs before may have left one file or two.
         const QStringList before = datFiles(QStringLiteral("auto"));
         click(dlg, "Button4");
-        if (c.gone)
+        if (c.gone) {
             EXPECT_EQ(datFiles(QStringLiteral("auto")), before) << "the failed backup leaves no file";
+        }
         ASSERT_EQ(script.shown().size(), 2);
         EXPECT_EQ(script.texts()[0], QStringLiteral("保存成功！"));
         EXPECT_TRUE(script.texts()[1].startsWith(c.second)) << qPrintable(script.texts()[1]);

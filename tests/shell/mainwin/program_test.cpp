@@ -547,7 +547,9 @@ TEST(Program, AnAttachKilledDuringItsLoadLeavesNoRoleBehind)
     QTemporaryDir bin;
     const QString realBin = PrivateServer::CandidateBinDirs().value(0);
     for (const QString& f : QDir(realBin).entryList(QDir::Files))
-        if (f != QStringLiteral("pg_restore")) ASSERT_TRUE(QFile::link(realBin + QLatin1Char('/') + f, bin.filePath(f)));
+        if (f != QStringLiteral("pg_restore")) {
+            ASSERT_TRUE(QFile::link(realBin + QLatin1Char('/') + f, bin.filePath(f)));
+        }
     const QString loading = h.tmp.filePath(QStringLiteral("loading"));
     ASSERT_FALSE(writeScript(bin.filePath(QStringLiteral("pg_restore")),
                              QStringLiteral("for a in \"$@\"; do\n"
@@ -854,10 +856,11 @@ TEST(Program, AStartWithoutRegisteredSetsKeepsAFinishedDemoSetAndRemakesAHalfBui
             ASSERT_TRUE(ServerConnection::Open(QStringLiteral("cut_short"), look.sa, QStringLiteral("postgres"), &error))
                 << error.toStdString();
             QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("cut_short"), false);
-            if (c.marked)
+            if (c.marked) {
                 EXPECT_TRUE(InterruptedWork::Mark(admin, c.database, InterruptedWork::CreatingMark,
                                                   QStringLiteral("MhYy"), &error))
                     << error.toStdString();
+            }
             EXPECT_TRUE(SetOwnership::RecordSet(admin, c.database, &error)) << error.toStdString();
             admin.close();
         }
