@@ -201,7 +201,7 @@ TF_OpenTempSheet::TF_OpenTempSheet(QWidget* parent) : QDialog(parent)
     connect(more, &QPushButton::clicked, this,
             [more, periods] { periods->popup(more->mapToGlobal(QPoint(0, more->height()))); });
     SetPages({0});
-    resize(900, 560);
+    resize(980, 560); // the lines grid shows its goods columns whole
 }
 
 TF_OpenTempSheet::~TF_OpenTempSheet() = default;
@@ -258,7 +258,7 @@ void TF_OpenTempSheet::SetDetailColumns(bool repairLines)
         g->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money);
         g->AddColumn(QStringLiteral("sl"), QStringLiteral("数量/工时"), 70, ColumnKind::Number);
         g->AddColumn(QStringLiteral("zje"), QStringLiteral("金额/工时费"), 80, ColumnKind::Money);
-        g->AddColumn(QStringLiteral("bz"), QStringLiteral("备注"), 150);
+        g->AddColumn(QStringLiteral("bz"), QStringLiteral("备注"), 100);
         return;
     }
     g->AddColumn(QStringLiteral("p_id"), QStringLiteral("药品编号"), 90);

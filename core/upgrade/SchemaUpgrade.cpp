@@ -86,7 +86,7 @@ const std::map<int, QStringList>& StepProcedureTable()
         // gives no points instead of taking points away.
         t[83] = {"p_GetBcjf"};
         // The points of a sale: special goods' points below 0 add none instead of taking points away.
-        t[85] = {"p_GetBcjf"};
+        t[84] = {"p_GetBcjf"};
         return t;
     }();
     return table;

@@ -108,6 +108,7 @@ TEST_F(Picking, OnlyTheBasketsNumbersCanBeEdited)
     GoodsPicking::BasketLine l;
     l.sheetId = QStringLiteral("D1");
     l.pId = QStringLiteral("G1");
+    l.sl = C("1");
     const int id = GoodsPicking::AddBasketLine(l);
     GoodsPicking::SetBasketValue(id, QStringLiteral("SL"), C("3.5"));
     EXPECT_EQ(Currency::FromVariant(scalar("select sl from T_Table1")), C("3.5"));

@@ -146,7 +146,7 @@ TEST_F(StockWindow, AverageCostCommitsRollsBackAndWritesNothingUnchanged)
     EXPECT_EQ(count("UseLog"), 1);
 
     // A failing log row takes the cost back with it.
-    exec("create function no_log() returns trigger language plpgsql as $$ begin raise exception 'log refused'; end $$");
+    exec("create function no_log() returns trigger language plpgsql as $$ begin raise exception '日志拒绝写入'; end $$");
     exec("create trigger no_log before insert on UseLog for each row execute function no_log()");
     c.newCost = Currency::FromInt(9);
     EXPECT_THROW(ApplyAverageCost(c), EDatabaseError);

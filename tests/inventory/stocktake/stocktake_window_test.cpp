@@ -426,13 +426,13 @@ TEST_F(StocktakeWindow, TheWizardAndThePosting)
 
     // A failure: the server's text under "保存失败", the lines stay.
     exec("create function refuse_b1() returns trigger language plpgsql as $$ begin"
-         " if new.P_ID = 'B1' then raise exception 'B1 refused'; end if; return new; end $$");
+         " if new.P_ID = 'B1' then raise exception 'B1 拒绝写入'; end if; return new; end $$");
     exec("create trigger refuse_b1 before insert on StockChange for each row execute function refuse_b1()");
     boxes.answer(QMessageBox::Yes);
     boxes.answer(QMessageBox::Ok);
     yytest::keyToFocus(Qt::Key_F7, w.get());
     EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("保存失败"));
-    EXPECT_TRUE(boxes.texts().last().contains(QStringLiteral("B1 refused")));
+    EXPECT_TRUE(boxes.texts().last().contains(QStringLiteral("B1 拒绝写入")));
     EXPECT_EQ(w->Lines().Count(), 3);
     EXPECT_EQ(count("select count(*) from StockChange where Zt in (9, 10)"), 0);
     EXPECT_EQ(scalar("select Part_SL from Stock where P_ID = 'N1'").toDouble(), 10.0);

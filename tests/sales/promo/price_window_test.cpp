@@ -59,7 +59,7 @@ protected:
     void refuseLogRows()
     {
         exec(QStringLiteral("create function refuse_log() returns trigger language plpgsql as "
-                            "$$ begin raise exception 'log refused'; end $$"));
+                            "$$ begin raise exception '日志拒绝写入'; end $$"));
         exec(QStringLiteral(
             "create trigger refuse_log before insert on Part_Money_mx for each row execute function refuse_log()"));
     }

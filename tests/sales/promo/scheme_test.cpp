@@ -262,7 +262,7 @@ TEST_F(SchemeDialog, TheGiftGridTakesAGiftQuantityAboveZeroOnly)
 TEST_F(SchemeDialog, FailedSaveKeepsTheDialogOpenWithItsInput)
 {
     exec(QStringLiteral("create function refuse_gift() returns trigger language plpgsql as "
-                        "$$ begin raise exception 'gift refused'; end $$"));
+                        "$$ begin raise exception '赠品拒绝写入'; end $$"));
     exec(QStringLiteral("create trigger refuse_gift before insert on cxfamx for each row execute function refuse_gift()"));
     pick("Edit1", QStringLiteral("00003"));
     pick("Edit4", QStringLiteral("00001"));

@@ -400,6 +400,8 @@ bool hasEnglishPhrase(const QString& text)
 // it, and with two sets found the operator picks the one to open.
 TEST(Program, ARefusedRegistryFileIsSetAsideAndEverySetStaysReachable)
 {
+    // The refusal names the object the file brought along ("FUNCTION planted()"): a name, not words.
+    yytest::ForeignWordsExpected namesTheObject;
     OwnHome h;
     ASSERT_NO_FATAL_FAILURE(h.firstStart());
     UnattendedRun r;

@@ -254,7 +254,7 @@ TEST_F(RenameTest, FailureRollsEverythingBack)
     CurrentUserName = QStringLiteral("张三");
     UserWareList = {QStringLiteral("总仓")};
     exec(QStringLiteral("create function refuse() returns trigger language plpgsql as "
-                        "$$ begin raise exception 'refused by test'; end $$"));
+                        "$$ begin raise exception '测试拒绝保存'; end $$"));
     const struct {
         const char* where;
         const char* trigger;

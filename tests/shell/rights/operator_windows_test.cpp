@@ -297,7 +297,7 @@ TEST_F(OperatorWindowsTest, SaveFailureKeepsTheDialogOpen)
 {
     addOperator(QStringLiteral("02"), QStringLiteral("张三"));
     exec(QStringLiteral("create function refuse_update() returns trigger language plpgsql as "
-                        "$$ begin raise exception 'refused by test'; end $$"));
+                        "$$ begin raise exception '测试拒绝保存'; end $$"));
     exec(QStringLiteral("create trigger refuse_update before update on StockChange for each row "
                         "execute function refuse_update()"));
     exec(QStringLiteral("insert into StockChange(U_Name) values('张三')"));
@@ -310,7 +310,7 @@ TEST_F(OperatorWindowsTest, SaveFailureKeepsTheDialogOpen)
     click(&dialog, "Button1");
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("保存失败"));
-    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("refused by test")));
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("测试拒绝保存")));
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(column(QStringLiteral("02"), QStringLiteral("U_Name")), QStringLiteral("张三"));
 }
