@@ -61,6 +61,20 @@ protected:
     }
 };
 
+// The entry dialog: a quantity and a unit cost typed as the operator does, each ended with Enter.
+void typeQuantityAndCost(QWidget* d, const QString& quantityText, const QString& costText)
+{
+    auto* quantity = d->findChild<QLineEdit*>(QStringLiteral("AdvEdit1"));
+    quantity->setFocus();
+    quantity->selectAll();
+    yytest::typeText(quantity, quantityText);
+    QTest::keyClick(quantity, Qt::Key_Return);
+    auto* cost = d->findChild<QLineEdit*>(QStringLiteral("AdvEdit2"));
+    cost->selectAll();
+    yytest::typeText(cost, costText);
+    QTest::keyClick(cost, Qt::Key_Return);
+}
+
 TEST_F(OpeningStockTest, AnEntryAndItsCorrection)
 {
     OpeningStock::Entry first = entry("10", "3");
@@ -172,15 +186,7 @@ TEST_F(OpeningStockTest, TheWindowEntersWithTheBatchDialog)
 
     yytest::ModalScript modals;
     modals.on(QStringLiteral("F_PartBeginAdd"), [](QWidget* d) {
-        auto* quantity = d->findChild<QLineEdit*>(QStringLiteral("AdvEdit1"));
-        quantity->setFocus();
-        quantity->selectAll();
-        yytest::typeText(quantity, QStringLiteral("2.5"));
-        QTest::keyClick(quantity, Qt::Key_Return);
-        auto* cost = d->findChild<QLineEdit*>(QStringLiteral("AdvEdit2"));
-        cost->selectAll();
-        yytest::typeText(cost, QStringLiteral("4"));
-        QTest::keyClick(cost, Qt::Key_Return);
+        typeQuantityAndCost(d, QStringLiteral("2.5"), QStringLiteral("4"));
         EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("AdvEdit3"))->text(), QStringLiteral("10.00"));
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
     });
@@ -245,15 +251,7 @@ TEST_F(OpeningStockTest, TheShelfLifeDialogsProductionDateIsTheLots)
     w.Grid->SetCurrentSourceRow(0);
     yytest::ModalScript modals;
     modals.on(QStringLiteral("F_PartBeginAdd"), [](QWidget* d) {
-        auto* quantity = d->findChild<QLineEdit*>(QStringLiteral("AdvEdit1"));
-        quantity->setFocus();
-        quantity->selectAll();
-        yytest::typeText(quantity, QStringLiteral("4"));
-        QTest::keyClick(quantity, Qt::Key_Return);
-        auto* cost = d->findChild<QLineEdit*>(QStringLiteral("AdvEdit2"));
-        cost->selectAll();
-        yytest::typeText(cost, QStringLiteral("2"));
-        QTest::keyClick(cost, Qt::Key_Return);
+        typeQuantityAndCost(d, QStringLiteral("4"), QStringLiteral("2"));
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
     });
     modals.on(QStringLiteral("F_Yxq"), [](QWidget* d) {
