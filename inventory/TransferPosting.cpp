@@ -77,14 +77,25 @@ void TransferPosting::PostLine(const docs::PostingLine& line)
         InsertStock(m_h.source, line.P_ID, -q, p);
     }
 
-    // Target: in by q; a missing row takes the source cost.
+    // Target: in by q; a missing row takes the source cost. Weighted-average goods arrive at the
+    // source's average and the target averages them in: its worth grows by what left the source
+    // (the worth it held plus q x c1, over the quantity it holds now), so a reversal, which gives
+    // back q x c1, leaves the average it had. A target that still holds nothing or less after the
+    // line keeps its cost, and the line comes in at it, as for the other goods.
     const docs::StockRow dst = ReadStock(line.P_ID, m_h.target);
     const Currency t0 = dst.exists ? dst.Part_SL : Currency();
     const Currency qIn = line.base.MovedOn(t0, true);
+    bool averaged = false;
     Currency c2 = c1;
     if (dst.exists) {
         c2 = dst.Part_CB;
-        UpdateStock(m_h.target, line.P_ID, qIn, dst.Part_CB);
+        const Currency held = t0 + qIn;
+        const Currency worth = t0 * dst.Part_CB + q * c1;
+        if (line.P_Costing == kCostingAverage && held > Currency() && worth >= Currency()) {
+            averaged = true;
+            c2 = worth / held;
+        }
+        UpdateStock(m_h.target, line.P_ID, qIn, c2);
     } else {
         InsertStock(m_h.target, line.P_ID, qIn, c1);
     }
@@ -123,7 +134,7 @@ void TransferPosting::PostLine(const docs::PostingLine& line)
     in.Zt = int(StockMovementKind::TransferIn);
     in.Ztsm = QStringLiteral("调拔入库");
     in.Sl = line.sl;
-    in.Cb = carried ? outWorth : line.base.PerLineUnit(c2);
+    in.Cb = carried || averaged ? outWorth : line.base.PerLineUnit(c2);
     in.W_Name = m_h.target;
     in.KC_sl = t0 + qIn;
     in.T_SL = qIn;

@@ -74,6 +74,8 @@
 
 // The costing method whose goods take their out-going quantities from the lots.
 inline const QString kCostingFifo = QStringLiteral("先进先出法");
+// The costing method whose stock cost is the average of what came in.
+inline const QString kCostingAverage = QStringLiteral("加权平均法");
 
 // What one lot gave to a consumption (or was charged below zero).
 struct LotTake {

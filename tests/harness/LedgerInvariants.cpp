@@ -995,6 +995,10 @@ std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
         const long double v = atStockCost ? r.n * after.value(r.key).C : r.atCost;
         (r.dir > 0 ? f.in : f.out) += v;
         if (!atStockCost) f.bound += 0.00005L * r.sl + 0.0001L;
+        // A transfer into weighted-average goods averages what came in into the target's stock,
+        // whose worth is then carried at a unit's cost to four decimals.
+        if (r.zt == 8 && averaged.contains(r.key.section(QLatin1Char('|'), 0, 0)))
+            f.bound += std::fabs(r.kcSl) * 0.00005L;
     }
 
     for (const QString& key : std::as_const(keys)) {

@@ -5,6 +5,7 @@
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 #include "core/docs/Documents.h"
+#include "core/docs/RedReversal.h"
 #include "core/stock/StockLots.h"
 #include "core/stock/StockMovementSummary.h"
 #include "inventory/TransferPosting.h"
@@ -320,6 +321,30 @@ TEST_F(TransferPostingTest, TheSummaryCountsTheTransferAtTheCostItMoved)
             EXPECT_EQ(q.FieldByName("qmje").AsString(), QString::fromLatin1(e.closing));
         }
     }
+}
+
+// Weighted-average goods arrive at the source's average and the target averages them in: the
+// source holds 20 at 5.50, the target 10 at 4.00; 10 moved make the target 20 at (40 + 55) / 20 =
+// 4.75, so the two warehouses are worth 55 + 95 = 150, as before (110 + 40), where keeping the
+// target's own 4.00 had lost 15.00. The red reversal gives the target back its 10 at 4.00.
+TEST_F(TransferPostingTest, AnAverageCostedTransferAveragesTheTargetAndMakesNoWorth)
+{
+    goods(QStringLiteral("W"), kAverage);
+    stock(QStringLiteral("W"), kPostingSource, "20", "5.5");
+    stock(QStringLiteral("W"), kPostingTarget, "10", "4");
+    stage(QStringLiteral("W"), "10", "6.5");
+    const docs::PostingOutcome o = post();
+    ASSERT_TRUE(o.Ok()) << qPrintable(o.message);
+    const QString cost = QStringLiteral("select Part_CB from Stock where P_ID = 'W' and W_Name = :v0");
+    EXPECT_EQ(money(cost, {kPostingSource}), C("5.5"));
+    EXPECT_EQ(money(cost, {kPostingTarget}), C("4.75"));
+    EXPECT_EQ(money("select sum(Part_SL * Part_CB) from Stock where P_ID = 'W'"), C("150"));
+    EXPECT_EQ(money("select Cb from StockChange where id = :v0 and Zt = 8", {kPostingSheet}), C("5.5"));
+
+    docs::RedReversal(kPostingSheet, 7).Run({});
+    EXPECT_EQ(partSl(QStringLiteral("W"), kPostingTarget), C("10"));
+    EXPECT_EQ(money(cost, {kPostingTarget}), C("4"));
+    EXPECT_EQ(money(cost, {kPostingSource}), C("5.5"));
 }
 
 } // namespace
