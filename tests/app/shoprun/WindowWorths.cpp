@@ -184,9 +184,9 @@ QString WindowWorthBreaks()
             const finance::ShiftFigures shift =
                 finance::ReadShiftFigures({QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(23, 59, 59)), QString()});
             const QString at = QStringLiteral(" of ") + last;
-            // Goods not costed by lots come in at the target's own cost, which a transfer leaves as
-            // it is: what that makes is read off their rows; goods costed first in, first out make
-            // nothing.
+            // Goods not costed by lots come in at the source's average, which the target averages
+            // in, save into a target left at nothing or below, which keeps its own cost: what that
+            // makes is read off their rows; goods costed first in, first out make nothing.
             TMyADOQuery averaged;
             averaged.SQL.Add(QStringLiteral(
                 "select coalesce(sum(case when c.Zt = 8 then c.Cb * c.Sl else -c.Cb * abs(c.Sl) end), 0)::text as d"

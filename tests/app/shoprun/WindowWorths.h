@@ -14,8 +14,9 @@
 // and over the day of the newest movement, all warehouses:
 //   营业报表        调拨入库 (dbrk) equals 调拨出库 (dbck) for goods costed first in, first out: a
 //                   transfer between own warehouses moves their worth and never makes it (goods not
-//                   costed by lots come in at the target's own cost: the difference is what their
-//                   rows say); its 销售成本 is the 交班's
+//                   costed by lots come in at the source's average, save into a target left at
+//                   nothing or below, which keeps its own cost: the difference is what their rows
+//                   say); its 销售成本 is the 交班's
 //   交班            the same of 调拔入库 and 调拔出库, and 销售成本 that of the 营业报表
 // Each break is a line "window@P_ID|W_Name: shows x, the lots give y" (empty: every window agrees).
 
