@@ -996,9 +996,12 @@ std::vector<InvariantBreak> MoneyLedger::StepBreaks(bool undone)
         (r.dir > 0 ? f.in : f.out) += v;
         if (!atStockCost) f.bound += 0.00005L * r.sl + 0.0001L;
         // A transfer into weighted-average goods averages what came in into the target's stock,
-        // whose worth is then carried at a unit's cost to four decimals.
+        // whose worth is then carried at a unit's cost to four decimals; the average is worked out
+        // on the quantities in four decimals, so a goods in split-off units (a count of a sixth, say)
+        // is weighed as the receipt's rule weighs it.
         if (r.zt == 8 && averaged.contains(r.key.section(QLatin1Char('|'), 0, 0)))
-            f.bound += std::fabs(r.kcSl) * 0.00005L;
+            f.bound += std::fabs(r.kcSl) * 0.00005L +
+                       (r.u > 0 ? 0.00005L * (std::fabs(m_pairs.value(r.key).C) + std::fabs(after.value(r.key).C)) : 0.0L);
     }
 
     for (const QString& key : std::as_const(keys)) {
