@@ -194,7 +194,7 @@ TGoodsPicker::TGoodsPicker(const Options& options, QWidget* parent)
             menu.exec(g->mapToGlobal(at));
         });
     }
-    connect(PageControl1, &QTabWidget::currentChanged, this, &TGoodsPicker::GoodsRowChanged);
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TGoodsPicker::GoodsPageShown);
 
     // Basket and history pages.
     PageControl2 = new QTabWidget(this);
@@ -462,9 +462,22 @@ void TGoodsPicker::SpeedButton6Click()
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
         return;
     }
+    m_searched[PageControl1->currentIndex() == 1 ? 1 : 0] = f;
     DataGrid* g = ActiveGoodsGrid();
     if (g->RowCount() > 0) g->SetCurrentSourceRow(g->Model()->SourceRow(0)); // the top row as shown (sorted)
     GoodsRowChanged();
+}
+
+void TGoodsPicker::GoodsPageShown(int page)
+{
+    const std::optional<GoodsPicking::GoodsFilter>& searched = m_searched[page == 1 ? 1 : 0];
+    const GoodsPicking::GoodsFilter now = Filter();
+    const bool same = searched && searched->typeFilter == now.typeFilter && searched->text == now.text &&
+                      searched->warehouse == now.warehouse && searched->hideZero == now.hideZero;
+    if (same)
+        GoodsRowChanged();
+    else
+        SpeedButton6Click();
 }
 
 void TGoodsPicker::CategoryChosen()

@@ -27,6 +27,7 @@
 #include <QList>
 #include <QPair>
 #include <memory>
+#include <optional>
 
 class DataGrid;
 class GridFilterRow;
@@ -196,8 +197,14 @@ private:
     void GoodsColumnsSet();
     void SyncGoodsColumns();
 
+    // Turning to a goods page whose list was not searched with what the search fields hold now
+    // searches it.
+    void GoodsPageShown(int page);
+
     Options m_options;
     std::unique_ptr<TMyADOQuery> m_partnerQuery;
+    // What each goods page ("所有药品", the partner's page) was last searched with.
+    std::optional<GoodsPicking::GoodsFilter> m_searched[2];
     TDataSetModel* m_goodsModel;
     TDataSetModel* m_partnerModel;
     TDataSetModel* m_basketModel;

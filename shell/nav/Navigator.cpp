@@ -395,7 +395,11 @@ bool Navigator::OpenHelpDocument()
                      m_host.window);
         return false;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return true;
+    // The desktop has no program for the manual (no web browser on this machine).
+    MsgBox::Info(QStringLiteral("无法打开帮助文档“%1”，请先安装网页浏览器！").arg(HelpDocumentName()),
+                 QStringLiteral("系统信息"), m_host.window);
+    return false;
 }
 
 QVector<ShortcutOffer> Navigator::OfferedShortcuts()

@@ -163,11 +163,15 @@ TEST_F(Order, ThePickerListsTheGoodsTheSupplierDelivered)
             ASSERT_EQ(p->PageControl1->tabText(1), QStringLiteral("该供货商供过货的药品"));
             ASSERT_TRUE(p->PageControl1->isTabVisible(1));
             QTabBar* tabs = p->PageControl1->tabBar();
+            // The page lists the goods as soon as it is shown, without a new 查询.
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
             ASSERT_EQ(p->PageControl1->currentIndex(), 1);
-            QTest::keyClick(d, Qt::Key_F3);
             ASSERT_EQ(p->DBGridEh2->RowCount(), 1);
             EXPECT_EQ(p->DBGridEh2->Model()->index(0, 0).data().toString(), QStringLiteral("B1"));
+            // A text typed on one page is searched on the other when the operator turns to it.
+            yytest::typeText(p->Edit1, QStringLiteral("无此药"));
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+            EXPECT_EQ(p->DBGridEh1->RowCount(), 0);
             QTest::keyClick(d, Qt::Key_Escape);
         });
         w->AddClick();

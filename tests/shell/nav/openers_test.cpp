@@ -283,6 +283,19 @@ TEST_F(NavTest, TheHelpItemOpensTheManualShippedBesideTheProgram)
     EXPECT_EQ(urls.opened.size(), 1);
 }
 
+// A manual the desktop has no program for (no browser on the machine) is told, not passed over in
+// silence.
+TEST_F(NavTest, TheHelpItemSaysSoWhenNoProgramOpensTheManual)
+{
+    yytest::MsgBoxScript script;
+    script.answer(QMessageBox::Ok);
+    MenuItem(QStringLiteral("N75"))->trigger();
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].text,
+              QStringLiteral("无法打开帮助文档“沐禾dizara系统操作说明.html”，请先安装网页浏览器！"));
+    EXPECT_EQ(script.shown()[0].caption, QStringLiteral("系统信息"));
+}
+
 } // namespace
 
 #include "openers_test.moc"
