@@ -323,9 +323,15 @@ void fillQuotation(const QString& id, Report& r)
     r.SetLink(QStringLiteral("2"), SnapshotOf(items));
     LoadReport(r);
     TMyADOQuery q;
-    open(q, QStringLiteral("select distinct id, Date_Time, C_ID, C_Name, CarNO, C_Type, Fault, bz, Personnel_Name, pj_je, "
-                           "wx_je, Other_je, coalesce(pj_je, 0) + coalesce(wx_je, 0) + coalesce(Other_je, 0) as zje, "
-                           "C_Linkman, C_Tel from Quotations where id = :id"),
+    // The header of a part row, which carries the estimates; a quotation of service lines only has
+    // its estimates from its lines.
+    open(q, QStringLiteral("select h.*, h.pj_je + h.wx_je + coalesce(h.Other_je, 0) as zje from ("
+                           "select id, Date_Time, C_ID, C_Name, CarNO, C_Type, Fault, bz, Personnel_Name, Other_je, "
+                           "C_Linkman, C_Tel, coalesce(PJ_je, (select coalesce(sum(round(p.dj * p.sl, 2)), 0) "
+                           "from Quotations p where p.id = q.id and coalesce(p.WX_ZT, 0) = 0)) as pj_je, "
+                           "coalesce(WX_je, (select coalesce(sum(s.zje), 0) from Quotations s where s.id = q.id "
+                           "and s.WX_ZT = 1)) as wx_je from Quotations q where q.id = :id "
+                           "order by coalesce(q.WX_ZT, 0), q.Auto_ID limit 1) h"),
          id);
     const Header h(q);
     const Setter set{r};

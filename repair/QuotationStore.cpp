@@ -62,14 +62,17 @@ QuotationEstimates SaveQuotation(const QuotationHeader& h, const QString& moveLi
         old.Param(QStringLiteral("id"), h.id);
         old.ExecSQL();
 
-        // Part rows, then service rows, each in staging order (Auto_ID follows the insert order).
+        // Part rows, then service rows, each in staging order (Auto_ID follows the insert order);
+        // the estimates of the whole quotation go on the part rows only.
         TMyADOQuery rows;
         rows.SQL.Add(QStringLiteral(
                          "insert into Quotations (id, Date_Time, C_ID, C_Name, C_Linkman, C_Tel, CarNO, C_Type, Fault,"
                          " Other_je, bz, Personnel_Name, P_ID, P_Name, P_Unit, dj, sl, zje, Replace_ZT, P_bz, WX_ZT,"
                          " PJ_je, WX_je)"
                          " select :id, :at, :c, :cname, :link, :tel, :car, :ctype, :fault, :other, :bz, :emp, x.P_ID,"
-                         " x.P_Name, x.P_Unit, x.dj, x.sl, x.zje, x.rz, x.P_bz, x.kind, :pj, :wx from ("
+                         " x.P_Name, x.P_Unit, x.dj, x.sl, x.zje, x.rz, x.P_bz, x.kind,"
+                         " case when x.kind = 0 then cast(:pj as numeric) end,"
+                         " case when x.kind = 0 then cast(:wx as numeric) end from ("
                          " select 0 as kind, t.Auto_ID, t.P_ID, g.P_Name, g.P_Unit, t.dj, t.sl,"
                          " round(coalesce(t.dj, 0) * coalesce(t.sl, 0), 2) as zje, coalesce(t.Replace_ZT, 0) as rz,"
                          " t.bz as P_bz %1"
@@ -115,7 +118,7 @@ std::optional<SavedQuotation> ReadQuotation(const QString& id)
         " PJ_je, WX_je,"
         " (select count(*) from Quotations p where p.id = q.id and coalesce(p.WX_ZT, 0) = 0) as parts,"
         " (select count(*) from Quotations s where s.id = q.id and s.WX_ZT = 1) as services"
-        " from Quotations q where q.id = :id order by q.Auto_ID limit 1"));
+        " from Quotations q where q.id = :id order by coalesce(q.WX_ZT, 0), q.Auto_ID limit 1"));
     q.Param(QStringLiteral("id"), id);
     q.Open();
     if (q.IsEmpty()) return std::nullopt;

@@ -3,8 +3,9 @@
 // from it.
 //
 // A quotation is stored in Quotations, one row per line (part rows WX_ZT 0, service rows WX_ZT 1),
-// the header and the estimates of the whole quotation (PJ_je parts, WX_je labour) repeated on every
-// row; it is known by its number `id`. Its lines are staged in T_Table under the number while it
+// the header repeated on every row and the estimates of the whole quotation (PJ_je parts, WX_je
+// labour) on the part rows; it is known by its number `id`, and listed and opened through its part
+// rows. Its lines are staged in T_Table under the number while it
 // is edited, as a repair order's are (repair/RepairEntry.h).
 //
 //     repair::QuotationHeader h; h.id = repair::NextQuotationNumber(QDate::currentDate()); ...
@@ -65,7 +66,8 @@ struct QuotationEstimates {
 
 // Saves quotation h.id from the lines staged under it, in one transaction: the rows of that number
 // saved before are replaced; each listed part line (a goods code) and then each service line (a
-// service item code) becomes a row, in staging order, with the header and the estimates. The staged
+// service item code) becomes a row, in staging order, with the header (a part row also with the
+// estimates). The staged
 // lines are deleted, or, with `moveLinesTo`, staged under that number (a repair order) instead.
 // Refuses ("请选择待换配件或维修项目！") when nothing is staged. Returns the estimates written.
 QuotationEstimates SaveQuotation(const QuotationHeader& h, const QString& moveLinesTo = QString());

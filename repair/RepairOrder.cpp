@@ -130,13 +130,16 @@ OpenedSheet OpenPendingRepairOrder(const QString& currentNumber, const QString& 
     InTransaction([&] {
         DeleteStaged(currentNumber);
         DeleteStaged(sheetId);
+        // The lines ticked in the operator's working copy, with the quantity or hours to take; a
+        // service line whose hours were changed costs its rate times the new hours.
         TMyADOQuery ins;
         ins.SQL.Add(QStringLiteral("insert into T_Table (id, P_ID, sl, dj, bz, ze, wx_zt, U_Name)"
-                                   " select id, P_ID, sl, dj, bz, ze, coalesce(wx_zt, 0), :u from TempSheet"
-                                   " where id = :id and Zt = :zt order by ctid"));
-        ins.Param(QStringLiteral("u"), userName)
-            .Param(QStringLiteral("id"), sheetId)
-            .Param(QStringLiteral("zt"), int(SheetKind::PendingRepairOrder));
+                                   " select id, P_ID, t_sl, dj, bz,"
+                                   " case when coalesce(WX_ZT, 0) = 1 and t_sl <> SL then round(DJ * t_sl, 2) else ZE end,"
+                                   " coalesce(WX_ZT, 0), :u from T_OpenTempSP"
+                                   " where id = :id and U_Name = :u and Select_zt = 1 and coalesce(t_sl, 0) <> 0"
+                                   " order by Auto_ID"));
+        ins.Param(QStringLiteral("u"), userName).Param(QStringLiteral("id"), sheetId);
         ins.ExecSQL();
         TMyADOQuery h;
         h.SQL.Add(QStringLiteral("select Provide_id, Date_Time, W_Name, Personnel_Name, InvoiceNO from TempSheet"

@@ -98,9 +98,10 @@ struct OpenedSheet {
     QString employee;
     QString invoice;
 };
-// The lines of pending order `sheetId` replace the lines staged under `currentNumber`; the lines
-// keep the sheet's number (the window goes on under it). One transaction; the pending order
-// itself stays as it is.
+// The lines of pending order `sheetId` that `userName` ticked in the open dialog (the working copy
+// docs::PrepareTakeOver made, with the quantities or hours kept there) replace the lines staged
+// under `currentNumber`; the lines keep the sheet's number (the window goes on under it). One
+// transaction; the pending order itself stays as it is.
 OpenedSheet OpenPendingRepairOrder(const QString& currentNumber, const QString& sheetId, const QString& userName);
 // The lines of quotation `quotationId` replace the lines staged under `currentNumber` and are
 // staged under `newNumber`. One transaction; the quotation stays as it is.

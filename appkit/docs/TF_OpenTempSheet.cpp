@@ -493,7 +493,7 @@ void TF_OpenTempSheet::ChooseClick()
         return;
     }
     if (!Prepare(page)) return;
-    TF_OpenTempSP lines(id, this);
+    TF_OpenTempSP lines(id, this, page == 0 && SheetType == toInt(SheetKind::PendingRepairOrder));
     if (lines.exec() != QDialog::Accepted) return;
     q.SetRecNo(row + 1);
     m_chosenPage = page;
@@ -566,31 +566,49 @@ void TF_OpenTempSheet::keyPressEvent(QKeyEvent* event)
 
 // ---- The line choice --------------------------------------------------------------------------
 
-TF_OpenTempSP::TF_OpenTempSP(const QString& documentId, QWidget* parent) : QDialog(parent), m_id(documentId)
+TF_OpenTempSP::TF_OpenTempSP(const QString& documentId, QWidget* parent, bool repairLines)
+    : QDialog(parent), m_id(documentId), m_repairLines(repairLines)
 {
     setObjectName(QStringLiteral("F_OpenTempSP"));
     setWindowTitle(QStringLiteral("选择要打开的商品信息"));
     auto* top = new QVBoxLayout(this);
-    auto* group = new QGroupBox(QStringLiteral("要下边列表中选择要打开的药品，并且可以修改药品的数量"), this);
+    auto* group = new QGroupBox(repairLines ? QStringLiteral("要下边列表中选择要打开的配件和维修项目，并且可以修改数量或工时")
+                                            : QStringLiteral("要下边列表中选择要打开的药品，并且可以修改药品的数量"),
+                                this);
     auto* inner = new QVBoxLayout(group);
     DBGridEh1 = new DataGrid(group);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->AddColumn(QStringLiteral("Select_zt"), QStringLiteral(" "), 30, ColumnKind::Check).Editable();
-    DBGridEh1->AddColumn(QStringLiteral("P_ID"), QStringLiteral("药品编号"), 90).FooterText(QStringLiteral("记录数："));
-    DBGridEh1->AddColumn(QStringLiteral("P_Name"), QStringLiteral("药品名称"), 140).FooterCount();
-    DBGridEh1->AddColumn(QStringLiteral("T_P_Unit"), QStringLiteral("单位"), 50);
-    DBGridEh1->AddColumn(QStringLiteral("P_Type"), QStringLiteral("规格"), 80);
-    DBGridEh1->AddColumn(QStringLiteral("ph"), QStringLiteral("批号"), 80);
-    DBGridEh1->AddColumn(QStringLiteral("Useful_Life"), QStringLiteral("有效期"), 90);
-    DBGridEh1->AddColumn(QStringLiteral("DJ"), QStringLiteral("单价"), 70, ColumnKind::Money).FooterSum();
-    DBGridEh1->AddColumn(QStringLiteral("dzl"), QStringLiteral("折扣率"), 60, ColumnKind::Number);
-    DBGridEh1->AddColumn(QStringLiteral("t_sl"), QStringLiteral("数量"), 70, ColumnKind::Number)
-        .Editable()
-        .FooterSum()
-        .Color(QColor(255, 255, 225))
-        .FontColor(Qt::red);
-    DBGridEh1->AddColumn(QStringLiteral("zje"), QStringLiteral("总金额"), 80, ColumnKind::Money).FooterSum();
-    DBGridEh1->AddColumn(QStringLiteral("P_Address"), QStringLiteral("生产厂商"), 140);
+    const auto quantity = [this](const QString& caption) {
+        DBGridEh1->AddColumn(QStringLiteral("t_sl"), caption, 70, ColumnKind::Number)
+            .Editable()
+            .FooterSum()
+            .Color(QColor(255, 255, 225))
+            .FontColor(Qt::red);
+    };
+    if (repairLines) {
+        // As the repair order lists its lines (the open dialog's detail shows them so too).
+        DBGridEh1->AddColumn(QStringLiteral("kind"), QStringLiteral("类别"), 60).FooterText(QStringLiteral("记录数："));
+        DBGridEh1->AddColumn(QStringLiteral("P_ID"), QStringLiteral("编码"), 90).FooterCount();
+        DBGridEh1->AddColumn(QStringLiteral("P_Name"), QStringLiteral("名称"), 150);
+        DBGridEh1->AddColumn(QStringLiteral("P_Unit"), QStringLiteral("单位"), 50);
+        DBGridEh1->AddColumn(QStringLiteral("DJ"), QStringLiteral("单价"), 70, ColumnKind::Money);
+        quantity(QStringLiteral("数量/工时"));
+        DBGridEh1->AddColumn(QStringLiteral("zje"), QStringLiteral("金额/工时费"), 80, ColumnKind::Money).FooterSum();
+        DBGridEh1->AddColumn(QStringLiteral("bz"), QStringLiteral("备注"), 100);
+    } else {
+        DBGridEh1->AddColumn(QStringLiteral("P_ID"), QStringLiteral("药品编号"), 90).FooterText(QStringLiteral("记录数："));
+        DBGridEh1->AddColumn(QStringLiteral("P_Name"), QStringLiteral("药品名称"), 140).FooterCount();
+        DBGridEh1->AddColumn(QStringLiteral("T_P_Unit"), QStringLiteral("单位"), 50);
+        DBGridEh1->AddColumn(QStringLiteral("P_Type"), QStringLiteral("规格"), 80);
+        DBGridEh1->AddColumn(QStringLiteral("ph"), QStringLiteral("批号"), 80);
+        DBGridEh1->AddColumn(QStringLiteral("Useful_Life"), QStringLiteral("有效期"), 90);
+        DBGridEh1->AddColumn(QStringLiteral("DJ"), QStringLiteral("单价"), 70, ColumnKind::Money).FooterSum();
+        DBGridEh1->AddColumn(QStringLiteral("dzl"), QStringLiteral("折扣率"), 60, ColumnKind::Number);
+        quantity(QStringLiteral("数量"));
+        DBGridEh1->AddColumn(QStringLiteral("zje"), QStringLiteral("总金额"), 80, ColumnKind::Money).FooterSum();
+        DBGridEh1->AddColumn(QStringLiteral("P_Address"), QStringLiteral("生产厂商"), 140);
+    }
     m_model = new TDataSetModel(&*DM->ADOQuery9, this);
     DBGridEh1->SetDataModel(m_model);
     DBGridEh1->SetEditHandler([this](const DataGrid::Edit& e) { return Edited(e.sourceRow, e.fieldName, e.value); });
@@ -622,7 +640,10 @@ TF_OpenTempSP::TF_OpenTempSP(const QString& documentId, QWidget* parent) : QDial
 void TF_OpenTempSP::Reopen(int autoId)
 {
     TMyADOQuery& q = *DM->ADOQuery9;
-    docs::OpenTakeOverLines(q, CurrentUserName, m_id);
+    if (m_repairLines)
+        docs::OpenRepairTakeOverLines(q, CurrentUserName, m_id);
+    else
+        docs::OpenTakeOverLines(q, CurrentUserName, m_id);
     m_model->Reload();
     if (autoId > 0) {
         const int col = q.FieldIndex("Auto_ID");

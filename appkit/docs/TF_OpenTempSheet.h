@@ -99,11 +99,13 @@ private:
 };
 
 // "选择要打开的商品信息": the working copy of the chosen document's lines (DM->ADOQuery9); ticks and
-// the quantities to take (0 leaves a line behind; at most the line's quantity).
+// the quantities to take (0 leaves a line behind; at most the line's quantity). A pending repair
+// order's lines (`repairLines`) show as the repair order lists them: its parts with their price and
+// quantity, its service items with their rate, hours and labour fee.
 class TF_OpenTempSP : public QDialog {
     Q_OBJECT
 public:
-    TF_OpenTempSP(const QString& documentId, QWidget* parent = nullptr);
+    TF_OpenTempSP(const QString& documentId, QWidget* parent = nullptr, bool repairLines = false);
 
     DataGrid* DBGridEh1 = nullptr;
     QCheckBox* CheckBox1 = nullptr;  // 全部选中
@@ -115,5 +117,6 @@ public:
 private:
     bool Edited(int sourceRow, const QString& field, const QVariant& value);
     QString m_id;
+    bool m_repairLines = false;
     TDataSetModel* m_model = nullptr;
 };

@@ -444,6 +444,23 @@ void OpenTakeOverLines(TMyADOQuery& q, const QString& user, const QString& id)
     q.Open();
 }
 
+void OpenRepairTakeOverLines(TMyADOQuery& q, const QString& user, const QString& id)
+{
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.Add(QStringLiteral(
+        "select o.Auto_ID, o.id, case when o.WX_ZT = 1 then '维修项目' else '配件' end as kind,"
+        " coalesce(o.WX_ZT, 0) as WX_ZT, o.P_ID, coalesce(g.P_Name, r.R_Name) as P_Name, g.P_Unit, o.SL, o.DJ,"
+        " (o.Select_zt = 1) as Select_zt, o.t_sl,"
+        " case when o.WX_ZT = 1 and o.t_sl = o.SL then o.ZE else round(o.DJ * o.t_sl, 2) end as zje, o.bz"
+        " from T_OpenTempSP o left join PartBasic g on g.P_ID = o.P_ID and coalesce(o.WX_ZT, 0) = 0"
+        " left join RepairBasic r on r.R_ID = o.P_ID and o.WX_ZT = 1"
+        " where o.U_Name = :u and o.id = :id and (g.P_ID is not null or r.R_ID is not null)"
+        " order by coalesce(o.WX_ZT, 0), o.Auto_ID"));
+    q.Param(QStringLiteral("u"), user).Param(QStringLiteral("id"), id);
+    q.Open();
+}
+
 void TickTakeOverLine(int autoId, bool ticked)
 {
     if (ticked)

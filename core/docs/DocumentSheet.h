@@ -248,6 +248,11 @@ void PrepareTakeOver(const QString& user, const QString& id, TakeOverSource sour
 // T_P_Tm, SL, DJ, dzl, Select_zt, U_Name, t_sl, zje (dj*t_sl*dzl), P_type, SC_Date, ph, P_Address,
 // Useful_Life.
 void OpenTakeOverLines(TMyADOQuery& q, const QString& user, const QString& id);
+// The same for a pending repair order, whose lines are parts and service items: Auto_ID, id, kind
+// ("配件" / "维修项目"), WX_ZT, P_ID, P_Name (the goods' or the service item's name), P_Unit, SL,
+// DJ, Select_zt, t_sl, zje (a part's dj*t_sl; a service item's labour fee, dj*t_sl once its hours
+// are changed), bz. A line whose code names neither is not listed.
+void OpenRepairTakeOverLines(TMyADOQuery& q, const QString& user, const QString& id);
 // Ticks a line; unticking puts its full quantity back.
 void TickTakeOverLine(int autoId, bool ticked);
 void TickAllTakeOverLines(const QString& user, const QString& id, bool ticked);

@@ -212,8 +212,9 @@ TEST_F(DocumentPrintTest, TransferLossRepairAndQuotation)
 
     exec("insert into Quotations (id, Date_Time, C_ID, C_Name, CarNO, Fault, Other_je, PJ_je, WX_je, P_ID, P_Name, dj, sl, "
          "zje, WX_ZT, bz, P_bz) values ('GJ001', '2026-12-06', 'K001', '客户甲', '浙A1', '异响', 120, 100, 50, 'YP001', "
-         "'刹车片', 50, 2, 100, 0, '整单备注', '前轮'), ('GJ001', '2026-12-06', 'K001', '客户甲', '浙A1', '异响', 120, 100, "
-         "50, 'R01', '检查', 50, 1, 50, 1, '整单备注', '底盘')");
+         "'刹车片', 50, 2, 100, 0, '整单备注', '前轮'), ('GJ001', '2026-12-06', 'K001', '客户甲', '浙A1', '异响', 120, null, "
+         "null, 'R01', '检查', 50, 1, 50, 1, '整单备注', '底盘')");
+    // The estimates are on the part row only.
     pdf = print(DocKind::Quotation, false, "GJ001");
     // Each line prints its own remark, not the quotation's.
     for (const auto& [link, remark] : {std::pair{"1", "前轮"}, std::pair{"2", "底盘"}}) {

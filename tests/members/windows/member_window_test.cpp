@@ -210,7 +210,10 @@ TEST_F(MemberWindowTest, AddingWithAnOpeningDepositConfirmsItAndGoesToTheMember)
 
 TEST_F(MemberWindowTest, CancelledConfirmationAndRefusalsKeepTheDialogAndSaveNothing)
 {
-    TF_MemberBasic dialog;
+    // Over a window with a look of its own, as the main window is.
+    QWidget main;
+    main.setStyleSheet(QStringLiteral("#Panel_Top { background: #2b5f9e; }"));
+    TF_MemberBasic dialog(&main);
     dialog.show();
     MsgBoxScript boxes;
     ModalScript script;

@@ -1,6 +1,7 @@
 // The repair order without its window: numbers, amounts, the save's checks, the pending order and
 // the quotation copied into the lines.
 
+#include "core/docs/DocumentSheet.h"
 #include "repair/RepairEntry.h"
 #include "tests/repair/order/RepairFixture.h"
 
@@ -132,6 +133,7 @@ TEST_F(RepairOrderTest, ATemporarySaveIsReopenedUnderItsOwnNumber)
     // Reopened from another window's number: that number's lines are dropped, the sheet's come
     // back under the sheet's number; the pending order stays as it was.
     exec(QStringLiteral("insert into T_Table (id, P_ID, sl, dj) values ('WX-NEW', 'P1', 9, 9)"));
+    docs::PrepareTakeOver(QStringLiteral("admin"), m_h.id, docs::TakeOverSource::PendingSheet);
     const repair::OpenedSheet o = repair::OpenPendingRepairOrder(QStringLiteral("WX-NEW"), m_h.id, QStringLiteral("admin"));
     EXPECT_EQ(o.id, m_h.id);
     EXPECT_EQ(o.customerId, QStringLiteral("K001"));

@@ -3,6 +3,7 @@
 // all or nothing with the staged lines kept.
 
 #include "core/db/TRmoHelper.h"
+#include "core/docs/DocumentSheet.h"
 #include "core/docs/RedReversal.h"
 #include "tests/repair/order/RepairFixture.h"
 
@@ -399,6 +400,7 @@ TEST_F(RepairPostingTest, PostingClosesThePendingOrderOfTheNumberAndANumberPosts
     m_h.amounts.owed = m_h.amounts.total;
     repair::SaveRepairOrderTemp(m_h);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_Table where id = :v0"), {m_h.id}).toInt(), 0);
+    docs::PrepareTakeOver(QStringLiteral("admin"), m_h.id, docs::TakeOverSource::PendingSheet);
     repair::OpenPendingRepairOrder(QStringLiteral("WX-OTHER"), m_h.id, QStringLiteral("admin"));
     { const docs::PostingOutcome o = post(); ASSERT_TRUE(o.Ok()) << qPrintable(o.message); }
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TempSheet where id = :v0 and SaveZT = 1"), {m_h.id}).toInt(), 2);

@@ -30,7 +30,7 @@ protected:
     QString rowText(const QString& sql, const QVariantList& v = {}) { return scalar(sql, v).toString(); }
 };
 
-TEST_F(QuotationStore, SaveWritesPartAndServiceRowsWithTheEstimatesOnEveryRow)
+TEST_F(QuotationStore, SaveWritesPartAndServiceRowsWithTheEstimatesOnThePartRows)
 {
     const QString id = QStringLiteral("GJ2026121410-0001");
     part(id, "P1", "2", "15.5", "原厂", true);
@@ -51,15 +51,16 @@ TEST_F(QuotationStore, SaveWritesPartAndServiceRowsWithTheEstimatesOnEveryRow)
         QStringLiteral("P1|机油滤芯|个|15.50|2.00|31.00|1|原厂|0;"
                        "P2|刹车片|套|100.00|1.00|100.00|0||0;"
                        "R02|四轮定位||40.00|1.50|60.00|1|含检测|1"));
-    // The header and the estimates of the whole quotation on every row, service rows included.
+    // The header on every row; the estimates of the whole quotation on the part rows only.
     EXPECT_EQ(
         rowText(
             QStringLiteral(
                 "select string_agg(distinct concat_ws('|', Date_Time, C_ID, C_Name, C_Linkman, C_Tel, CarNO, C_Type,"
-                " Fault, Other_je::numeric(10,2), bz, Personnel_Name, PJ_je::numeric(10,2), WX_je::numeric(10,2)), ';')"
-                " from Quotations where id = :v0"),
+                " Fault, Other_je::numeric(10,2), bz, Personnel_Name, WX_ZT, coalesce(PJ_je::numeric(10,2)::text, '-'),"
+                " coalesce(WX_je::numeric(10,2)::text, '-')), ';') from Quotations where id = :v0"),
             {id}),
-        QStringLiteral("2026-12-14 10:20:30|K1|张三|张先生|138|浙A1|朗逸|异响|5.00|先估价|王五|131.00|60.00"));
+        QStringLiteral("2026-12-14 10:20:30|K1|张三|张先生|138|浙A1|朗逸|异响|5.00|先估价|王五|0|131.00|60.00;"
+                       "2026-12-14 10:20:30|K1|张三|张先生|138|浙A1|朗逸|异响|5.00|先估价|王五|1|-|-"));
     EXPECT_EQ(staged(id), 0) << "the staged lines go with the save";
 }
 

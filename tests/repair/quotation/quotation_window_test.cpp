@@ -189,7 +189,8 @@ TEST_F(QuotationWindows, TheQuotationChecksSavesPrintsAndStartsTheNext)
                                     " from Quotations where id = :v0"),
                      {number})
                   .toString(),
-              QStringLiteral("K1|张三|异响|王五|30.00|45.00|5.00"));
+              QStringLiteral("K1|张三|异响|王五|30.00|45.00|5.00;K1|张三|异响|王五|5.00"))
+        << "the estimates on the part row only";
     EXPECT_EQ(m_prints.printed, QStringList{QStringLiteral("GJ:") + number + QStringLiteral(":preview")});
     // Keep adding: the next quotation, empty, with the handler remembered.
     EXPECT_NE(w->Sheet().Number(), number);

@@ -16,6 +16,7 @@
 #include "repair/TF_SelectItems.h"
 #include "repair/TF_SetItemsAdd.h"
 #include "repair/TF_wx_wxd.h"
+#include "tests/harness/GridTyping.h"
 #include "tests/harness/Keys.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
@@ -253,7 +254,7 @@ TEST_F(RepairWindowTest, PendingOrderIsParkedAndOpenedAgain)
 
     // The list of pending orders names their customers; the lines of the one chosen show as the
     // order lists them: its part and its service item with the labour fee.
-    QStringList shown;
+    QStringList shown, chosen;
     QString nameTitle, nameLabel;
     m_modal
         .on(QStringLiteral("F_OpenTempSheet"),
@@ -273,8 +274,31 @@ TEST_F(RepairWindowTest, PendingOrderIsParkedAndOpenedAgain)
                 }
                 QTimer::singleShot(0, o, [o] { o->ChooseClick(); });
             })
-        .on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { yytest::press(d, Qt::Key_F5); });
+        .on(QStringLiteral("F_OpenTempSP"), [&](QWidget* d) {
+            // The line choice lists the same lines; the service item is taken with half its hours.
+            DataGrid* g = static_cast<TF_OpenTempSP*>(d)->DBGridEh1;
+            for (int c : g->VisibleColumns())
+                chosen << g->Column(c).caption;
+            for (int r = 0; r < g->RowCount(); ++r) {
+                QStringList cells;
+                for (const char* f : {"kind", "P_ID", "P_Name", "t_sl", "zje"})
+                    cells << g->CellText(r, g->ColumnOfField(QString::fromLatin1(f)));
+                chosen << cells.join(u' ');
+            }
+            yytest::typeIntoCell(g, 1, "t_sl", "0.5");
+            yytest::press(d, Qt::Key_F5);
+        });
     yytest::keyToFocus(Qt::Key_F4, w.get());
+    EXPECT_EQ(chosen, (QStringList{QStringLiteral(" "), QStringLiteral("类别"), QStringLiteral("编码"), QStringLiteral("名称"),
+                                   QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("数量/工时"),
+                                   QStringLiteral("金额/工时费"), QStringLiteral("备注"),
+                                   QStringLiteral("配件 P1 机油滤芯 2 30.00"),
+                                   QStringLiteral("维修项目 R01 更换机油 1 30.00")}));
+    EXPECT_EQ(scalar(QStringLiteral("select sl::numeric(10,2) || ':' || ze::numeric(10,2) from T_Table"
+                                    " where id = :v0 and wx_zt = 1"),
+                     {number})
+                  .toString(),
+              QStringLiteral("0.50:15.00"));
     EXPECT_EQ(nameTitle, QStringLiteral("客户名称"));
     EXPECT_EQ(nameLabel, QStringLiteral("客户名称："));
     EXPECT_EQ(shown, (QStringList{QStringLiteral("类别"), QStringLiteral("编码"), QStringLiteral("名称"),
