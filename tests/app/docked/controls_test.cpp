@@ -17,6 +17,7 @@
 #include "HandlerReach.h"
 
 #include "app/AllWindows.h"
+#include "appkit/PrintDispatch.h"
 #include "appkit/WindowRegistry.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
@@ -24,6 +25,7 @@
 #include "core/dm/TDM.h"
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
+#include "printing/PrintRoutines.h"
 #include "shell/mainwin/TForm1.h"
 #include "shell/nav/MainWindowNav.h"
 #include "tests/app/ProgramWindow.h"
@@ -236,13 +238,17 @@ protected:
         elsewhere = QGuiApplication::primaryScreen()->size() != QSize(GetParam().width, GetParam().height);
         if (elsewhere) return;
         ASSERT_NO_FATAL_FAILURE(ProgramWindowTest::SetUp());
+        // The windows the print routines register ("条码打印", "报表设计", …) are the program's too.
+        Printing::InstallPrintRoutines();
         ASSERT_NO_FATAL_FAILURE(fillShop());
         ASSERT_NO_FATAL_FAILURE(yytest::ShowMainWindow(*form));
         settle();
     }
     void TearDown() override
     {
-        if (!elsewhere) ProgramWindowTest::TearDown();
+        if (elsewhere) return;
+        SetPrintDispatch(nullptr);
+        ProgramWindowTest::TearDown();
     }
     bool elsewhere = false;
     // A shop's own data: names of fifteen characters (goods, partners, the shop, staff), type names
@@ -282,7 +288,8 @@ protected:
              " Provide_Money = 1234567890.12",
              {names.employees[0]});
         exec("update Part_Class set NoteName = '中成药注射剂' where Child_Num = 'A1'");
-        exec("update PartBasic set P_StockUp = 10, P_StockDown = 0, P_RetailPrice = 12.34, P_Type = '0.25g*24粒'");
+        exec("update PartBasic set P_StockUp = 10, P_StockDown = 0, P_RetailPrice = 12.34, P_Type = '0.25g*24粒',"
+             " P_Tm = '6901234567892', TM_SL = 2"); // labels to print
         exec("delete from Company");
         exec("insert into Company (C_Name, C_Address, C_PostalCode, C_Tel, C_Fax, C_Net) values"
              " ('北京同仁堂康宁大药房连锁旗舰店', '北京市朝阳区建国路八十八号院', '100022', '010-88886666-8001',"
@@ -515,6 +522,7 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
             crawl.Crawl(w, cls, [&](QWidget* dialog, const yytest::CrawlPlace& at) {
                 settle();
                 ++reach.dialogs;
+                if (qEnvironmentVariableIsSet("YY_SCREENS_TRACE")) qInfo().noquote() << "dialog" << at.Text();
                 for (const QString& f : faultsOf(dialog, at.dialog))
                     findings << at.Text() + QStringLiteral(": ") + f;
                 return false;
