@@ -376,9 +376,12 @@ protected:
         };
         if (anyEmpty()) {
             for (DataGrid* g : w->findChildren<DataGrid*>()) {
-                if (!g->isVisible() || g->RowCount() == 0 || !g->RowSelect()) continue;
+                if (!g->isVisible() || g->RowCount() == 0) continue;
                 QTableView* v = g->View();
-                const QList<int> cols = g->VisibleColumns();
+                // A cell the click does not start editing.
+                QList<int> cols;
+                for (int c : g->VisibleColumns())
+                    if (!g->Column(c).editable) cols << c;
                 if (cols.isEmpty()) continue;
                 // Another row first: the first row may stand current already.
                 for (int row : {std::min(g->RowCount() - 1, 1), 0}) {
