@@ -556,8 +556,8 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
                      .arg(shard.height)
                      .toStdString()
               << std::endl;
-    // A grid seen only without rows: what it would show is not seen. (A grid seen empty once, after a
-    // query of a page without rows, and with rows elsewhere, was seen.)
+    // The grids seen only without rows (one seen empty once and with rows elsewhere was seen): what
+    // they would show is not looked at yet, so they are listed.
     QStringList empty;
     for (const QString& g : reach.empty)
         if (!reach.gridsWithRows.contains(g)) empty << g;
