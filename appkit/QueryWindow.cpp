@@ -176,6 +176,7 @@ void TQueryWindow::BuildQuery(const QueryOptions& options)
         box->setMinimumWidth(110);
         box->addItem(all);
         box->addItems(names);
+        KeepChoicesWhole(box); // the longest name is seen whole
         box->setCurrentIndex(0);
         row->addWidget(caption(this, label));
         row->addWidget(box);
@@ -199,6 +200,7 @@ void TQueryWindow::BuildQuery(const QueryOptions& options)
         addEditButton(AdvEditBtn1, CategoryButton, "AdvEditBtn1", options.categoryLabel);
         AdvEditBtn1->setReadOnly(true);
         AdvEditBtn1->setText(options.categoryStart.isEmpty() ? options.allCategories : options.categoryStart);
+        KeepTextWhole(AdvEditBtn1); // the category chosen is seen whole
         connect(CategoryButton, &QToolButton::clicked, this, [this] { openCategoryPanel(); });
     }
     if (options.search) {

@@ -12,6 +12,7 @@
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
 #include "platform/TypedNumber.h"
+#include "platform/widgets/BoxWidth.h"
 #include "platform/widgets/DataGrid.h"
 
 #include <algorithm>
@@ -97,6 +98,7 @@ TPaymentSheet::TPaymentSheet(const Setup& setup, QWidget* parent) : QDialog(pare
         return l;
     };
     AdvEdit1 = edit("AdvEdit1", true);
+    KeepTextWhole(AdvEdit1, BoxSample::Name()); // the party's name is seen whole
     auto* find = new QPushButton(setup.findCaption, this);
     find->setToolTip(setup.findHint);
     find->setObjectName(QStringLiteral("SpeedButton1"));

@@ -10,6 +10,7 @@
 #include "core/dm/PartyQueries.h"
 #include "finance/analysis/Conditions.h"
 #include "platform/MsgBox.h"
+#include "platform/widgets/BoxWidth.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/GridLayoutKeep.h"
 #include "platform/widgets/GridExport.h"
@@ -385,6 +386,7 @@ void AnalysisFrame::buildPages()
             pp.warehouse->setMinimumWidth(110);
             pp.warehouse->addItem(QStringLiteral("所有仓库"));
             pp.warehouse->addItems(WarehouseNames());
+            KeepChoicesWhole(pp.warehouse); // the longest name is seen whole
             bar->addWidget(pp.warehouse);
             bar->addStretch();
             outer->addLayout(bar);

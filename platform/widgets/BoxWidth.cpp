@@ -82,3 +82,12 @@ void KeepChoiceWhole(QComboBox* box, const QString& sample)
     if (needed > box->minimumWidth()) box->setMinimumWidth(needed);
     if (box->maximumWidth() < box->minimumWidth()) box->setMaximumWidth(box->minimumWidth());
 }
+
+void KeepChoicesWhole(QComboBox* box)
+{
+    const QFontMetrics fm(box->font());
+    QString longest;
+    for (int i = 0; i < box->count(); ++i)
+        if (fm.horizontalAdvance(box->itemText(i)) > fm.horizontalAdvance(longest)) longest = box->itemText(i);
+    KeepChoiceWhole(box, longest);
+}

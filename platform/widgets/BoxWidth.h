@@ -26,3 +26,6 @@ int EditWidthFor(const QLineEdit* edit, const QString& text);
 // The drop-down list is never narrower than `sample` needs in its box, up to half the width of the
 // screen.
 void KeepChoiceWhole(QComboBox* box, const QString& sample);
+// The drop-down list is never narrower than its longest entry as it holds them now (warehouse and
+// staff names), up to half the width of the screen.
+void KeepChoicesWhole(QComboBox* box);

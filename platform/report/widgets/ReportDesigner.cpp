@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,7 +16,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -251,7 +254,9 @@ ReportDesigner::ReportDesigner(const Report& report, QWidget* parent)
 {
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowTitle(QStringLiteral("报表设计 - ") + (m_fileName.isEmpty() ? QStringLiteral("新报表") : m_fileName));
-    resize(1200, 800);
+    // Its designed size, with its frame on the screen.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    resize(screen ? QSize(1200, 800).boundedTo(screen->availableGeometry().size() * 9 / 10) : QSize(1200, 800));
     auto* top = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     top->addLayout(bar);
@@ -311,7 +316,14 @@ ReportDesigner::ReportDesigner(const Report& report, QWidget* parent)
     connect(m_canvas, &ReportDesignCanvas::changed, this, &ReportDesigner::loadProperties);
     connect(m_canvas, &ReportDesignCanvas::deleteRequested, this, &ReportDesigner::DeleteSelected);
 
-    auto* side = new QWidget(split);
+    // The properties scroll where the screen is shorter than they are.
+    auto* sideScroll = new QScrollArea(split);
+    sideScroll->setObjectName(QStringLiteral("Properties"));
+    sideScroll->setWidgetResizable(true);
+    sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideScroll->setFrameShape(QFrame::NoFrame);
+    auto* side = new QWidget(sideScroll);
+    sideScroll->setWidget(side);
     auto* sideLayout = new QVBoxLayout(side);
     auto* objBox = new QGroupBox(QStringLiteral("对象"), side);
     auto* form = new QFormLayout(objBox);
@@ -393,6 +405,7 @@ ReportDesigner::ReportDesigner(const Report& report, QWidget* parent)
     varLayout->addWidget(m_varValue);
     sideLayout->addWidget(varBox);
     sideLayout->addStretch();
+    sideScroll->setMinimumWidth(side->sizeHint().width() + sideScroll->verticalScrollBar()->sizeHint().width());
     split->setSizes({220, 760, 300});
 
     for (auto* s : {m_x, m_y, m_w, m_h, m_size, m_bandHeight, m_pageW, m_pageH, m_ml, m_mt, m_mr, m_mb})

@@ -409,7 +409,8 @@ inline QStringList OffScreen(QWidget* window, QSize screen)
 inline QStringList ShortLists(QWidget* window, QSize screen)
 {
     QStringList out;
-    auto* dialog = qobject_cast<QDialog*>(window);
+    // A work window shown in a frame of its own is a dialog too.
+    auto* dialog = qobject_cast<QDialog*>(window->window());
     if (!dialog) return out;
     DataGrid* main = nullptr;
     for (DataGrid* g : window->findChildren<DataGrid*>())

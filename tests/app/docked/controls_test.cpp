@@ -17,6 +17,7 @@
 #include "HandlerReach.h"
 
 #include "app/AllWindows.h"
+#include "appkit/PrintDispatch.h"
 #include "appkit/WindowRegistry.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
@@ -24,9 +25,11 @@
 #include "core/dm/TDM.h"
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
+#include "printing/PrintRoutines.h"
 #include "shell/mainwin/TForm1.h"
 #include "shell/nav/MainWindowNav.h"
 #include "tests/app/ProgramWindow.h"
+#include "tests/app/shoprun/Shop.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/SessionTest.h"
@@ -45,6 +48,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeView>
 #include <QHeaderView>
 #include <QComboBox>
@@ -234,13 +238,17 @@ protected:
         elsewhere = QGuiApplication::primaryScreen()->size() != QSize(GetParam().width, GetParam().height);
         if (elsewhere) return;
         ASSERT_NO_FATAL_FAILURE(ProgramWindowTest::SetUp());
+        // The windows the print routines register ("条码打印", "报表设计", …) are the program's too.
+        Printing::InstallPrintRoutines();
         ASSERT_NO_FATAL_FAILURE(fillShop());
         ASSERT_NO_FATAL_FAILURE(yytest::ShowMainWindow(*form));
         settle();
     }
     void TearDown() override
     {
-        if (!elsewhere) ProgramWindowTest::TearDown();
+        if (elsewhere) return;
+        SetPrintDispatch(nullptr);
+        ProgramWindowTest::TearDown();
     }
     bool elsewhere = false;
     // A shop's own data: names of fifteen characters (goods, partners, the shop, staff), type names
@@ -248,47 +256,56 @@ protected:
     void fillShop()
     {
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        exec("insert into WareBasic (id, W_Name) values ('1', '总仓'), ('2', '中心药房总仓')");
-        UserWareList = {QStringLiteral("总仓"), QStringLiteral("中心药房总仓")};
-        exec("insert into PersonnelBasic (Personnel_ID, Personnel_Name, Personnel_Section, Personnel_Stop) values"
-             " ('01', '欧阳小明药房夜班值班主管负责人', '中药饮片调剂部', 0), ('02', '李华', '西药部', 0)");
-        exec("insert into CustomerBasic (C_ID, C_Name, C_NameShort, C_Linkman, C_Tel, C_Type, C_Stop, Customer_Qcje,"
-             " C_Money) values ('K0001', '北京市朝阳区康宁大药房连锁门店', 'BJSCYQ', '欧阳小明药房夜班值班主管负责人',"
-             " '010-88886666', '医院药房客户', 0, 1234567890.12, 1234567890.12)");
-        exec("insert into ProvideBasic (Provide_id, Provide_Name, Provide_NameShort, Provide_Linkman, Provide_Tel,"
-             " Provide_Stop, Provide_Qcje, Provide_Money) values ('G0001', '国药控股华东医药物流配送总公司', 'GYKG',"
-             " '欧阳小明药房夜班值班主管负责人', '021-66668888', 0, 1234567890.12, 1234567890.12)");
+        // The shop's documents of today, posted through the program's own posting classes: receipts
+        // at several costs first (first-in-first-out lots), then every other kind of document.
+        shoprun::ShopNames names;
+        names.warehouses = {QStringLiteral("总仓"), QStringLiteral("中心药房总仓"), QStringLiteral("城东社区连锁门店")};
+        names.suppliers = {QStringLiteral("国药控股华东医药物流配送总公司"), QStringLiteral("九州通医药集团湖北区域物流中心")};
+        names.customers = {QStringLiteral("北京市朝阳区康宁大药房连锁门店"), QStringLiteral("上海市浦东新区仁和社区卫生诊所")};
+        names.employees = {QStringLiteral("欧阳小明药房夜班值班主管负责人"), QStringLiteral("李华")};
+        names.accounts = {QStringLiteral("现金"), QStringLiteral("中国工商银行北京朝阳支行账户")};
+        names.members = {QStringLiteral("欧阳小明药房夜班值班主管负责人"), QStringLiteral("李梅")};
+        names.goods = {{QStringLiteral("F1"), QStringLiteral("复方阿莫西林克拉维酸钾干混悬剂")},
+                       {QStringLiteral("F2"), QStringLiteral("头孢克肟分散片儿童专用缓释剂型")},
+                       {QStringLiteral("A1"), QStringLiteral("小儿氨酚黄那敏颗粒冲剂家庭装")},
+                       {QStringLiteral("B1"), QStringLiteral("注射用头孢曲松钠无菌粉末针剂")},
+                       {QStringLiteral("B2"), QStringLiteral("复方甘草酸苷片肝病辅助治疗药")},
+                       {QStringLiteral("T1"), QStringLiteral("感冒发热家庭常备药品组合套装")}};
+        shoprun::Shop shop(117, names, QDate::currentDate());
+        shop.SetUp();
+        UserWareList = names.warehouses;
+        for (const char* kind : {"receipt", "receipt", "receipt", "receipt", "receipt", "receipt", "sale", "sale",
+                                 "purchase_return", "sales_return", "exchange", "transfer", "loss", "overflow",
+                                 "stocktake", "split", "bundle", "repair", "customer_receipt", "supplier_payment",
+                                 "money", "money", "money", "top_up", "points", "sale", "red", "unpost"})
+            shop.StepOf(QString::fromLatin1(kind));
+        CurrentUserName = QStringLiteral("admin");
+        // Balances and amounts of ten digits; the goods in a category of their own name.
+        exec("update CustomerBasic set C_Linkman = :v0, C_Tel = '010-88886666',"
+             " C_Type = '医院药房客户', Customer_Qcje = 1234567890.12, C_Money = 1234567890.12",
+             {names.employees[0]});
+        exec("update ProvideBasic set Provide_Linkman = :v0, Provide_Tel = '021-66668888', Provide_Qcje = 1234567890.12,"
+             " Provide_Money = 1234567890.12",
+             {names.employees[0]});
+        exec("update Part_Class set NoteName = '中成药注射剂' where Child_Num = 'A1'");
+        exec("update PartBasic set P_StockUp = 10, P_StockDown = 0, P_RetailPrice = 12.34, P_Type = '0.25g*24粒',"
+             " P_Tm = '6901234567892', TM_SL = 2"); // labels to print
         exec("delete from Company");
         exec("insert into Company (C_Name, C_Address, C_PostalCode, C_Tel, C_Fax, C_Net) values"
              " ('北京同仁堂康宁大药房连锁旗舰店', '北京市朝阳区建国路八十八号院', '100022', '010-88886666-8001',"
              " '010-88886666-8002', 'www.kangning-yaofang.com.cn')");
         exec("update Sys_Setup set PurchasePrice_TS = 1234567890.12");
         exec("insert into Member_Type (M_T_Name, Dzl, M_T_Jf) values ('普通会员', 0.95, 1), ('银卡普通会员', 0.9, 1)");
-        exec("insert into Member (M_ID, M_Name, M_Type, M_Integral, M_Money, M_Consume, M_State, Add_RQ) values"
-             " ('000001', '欧阳小明药房夜班值班主管负责人', '银卡普通会员', 1234567890, 1234567890.12, 1234567890.12, 1,"
-             " :v0 || ' 10:00:00')",
+        exec("update Member set M_Type = '银卡普通会员', M_Money = M_Money + 1234567890.12, M_Consume = 1234567890.12,"
+             " M_State = 1, Add_RQ = :v0 || ' 10:00:00'",
              {today});
-        exec("insert into Part_Class (Father_Num, Child_Num, NoteName, Folder) values ('0', '01', '中成药注射剂', 0)");
-        exec("update Settlement set S_Money = 1000");
-        exec("insert into Settlement (Settlement, S_Money) values ('中国工商银行', 1234567890.12)");
-        exec("insert into PartBasic (P_ID, P_Name, P_NameShort, P_Unit, P_Type, P_Specifications, P_Costing, Kc_SP,"
-             " P_RetailPrice, Lately_PurchasePrice, P_StockUp, P_StockDown) values"
-             " ('10001', '复方阿莫西林克拉维酸钾干混悬剂', 'FFAMXL', '盒', '0.25g*24粒', '01', '加权平均法', 0, 12.34,"
-             " 9.87, 10, 0),"
-             " ('10000', '头孢克肟分散片儿童专用缓释剂型', 'TBKW', '盒', '50mg*12片', '01', '先进先出法', 0, 23.45,"
-             " 19.87, 10, 0)");
-        exec("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('总仓', '10001', 10350.5, 9.87),"
-             " ('中心药房总仓', '10001', 1234567.25, 9.87), ('总仓', '10000', 1000, 19.87)");
-        exec("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, dzl, Sl, Unit_SL, T_SL, Cb, Date_Time, DW_Name,"
-             " U_Name, T_P_Unit) values ('CK2026121601-0001', 4, '销售出库', '10001', '中心药房总仓', 12.34, 1,"
-             " 1035, 1035, 0, 9.87, :v0 || ' 10:00:00', '北京市朝阳区康宁大药房连锁门店', 'admin', '盒'),"
-             " ('RK2026121601-0001', 1, '采购入库', '10000', '总仓', 19.87, 1, 1000, 1000, 1000, 19.87,"
-             " :v0 || ' 05:21:33', '国药控股华东医药物流配送总公司', 'admin', '盒')",
-             {today});
-        exec("insert into PJ_CK (id, dj_zt, C_Name, YS_je, SS_je, YH_je, yfk_je, SS, FK_xj, Date_Time, U_Name,"
-             " Settlement) values ('CK2026121601-0001', 1, '北京市朝阳区康宁大药房连锁门店', 12771.90, 12771.90, 0, 0,"
-             " 12771.90, 12771.90, :v0 || ' 10:00:00', 'admin', '现金')",
-             {today});
+        exec("update Settlement set S_Money = 1234567890.12 where Settlement <> '现金'");
+        // What the reminders find today: sales owed falling due, a lot expiring, members' birthdays.
+        exec("update PJ_CK set HK_Date_Time = :v0 || ' 17:15:42'", {today});
+        exec("update StockChange set Useful_Life = :v0 where coalesce(ph, '') <> '' and T_SL > 0", {today});
+        exec("update Member set BirState = '0', M_Birthday = :v0, M_Tel = '13988886666',"
+             " M_Address = '北京市朝阳区建国路八十八号院'",
+             {QDate::currentDate().toString(QStringLiteral("MM-dd"))});
         // The shop's GSP documents, named as a shop names them.
         const QDir gsp(AppHome::SubFolder(QString::fromLatin1(AppHome::GSP), true));
         for (const QString& name : {QStringLiteral("药品经营质量管理规范实施细则及门店执行记录表.doc"),
@@ -297,9 +314,8 @@ protected:
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
         exec("insert into Fy_Sr_jl (mc, rq, je, Settlement, Personnel_Name, zt, bz) values"
-             " ('门店房租及物业管理费', :v0 || ' 09:30:00', 1234567890.12, '中国工商银行',"
-             " '欧阳小明药房夜班值班主管负责人', 0, '')",
-             {today});
+             " ('门店房租及物业管理费', :v0 || ' 09:30:00', 1234567890.12, :v1, :v2, 0, '')",
+             {today, names.accounts[1], names.employees[0]});
     }
     static const yytest::HandlerIndex& index()
     {
@@ -351,6 +367,33 @@ protected:
                   << seeGrids(w, where) << cutLists(w);
         };
         look();
+        // A list whose row the operator picks fills the lists beside it (a goods' stock and history):
+        // the first row of each list clicked while another list stands empty.
+        const auto anyEmpty = [&] {
+            for (DataGrid* g : w->findChildren<DataGrid*>())
+                if (g->isVisibleTo(w) && g->RowCount() == 0) return true;
+            return false;
+        };
+        if (anyEmpty()) {
+            for (DataGrid* g : w->findChildren<DataGrid*>()) {
+                if (!g->isVisible() || g->RowCount() == 0) continue;
+                QTableView* v = g->View();
+                // A cell the click does not start editing.
+                QList<int> cols;
+                for (int c : g->VisibleColumns())
+                    if (!g->Column(c).editable) cols << c;
+                if (cols.isEmpty()) continue;
+                // Another row first: the first row may stand current already.
+                for (int row : {std::min(g->RowCount() - 1, 1), 0}) {
+                    const QRect cell = v->visualRect(v->model()->index(row, cols.back()));
+                    if (!v->viewport()->rect().contains(cell.center())) continue;
+                    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, cell.center());
+                    settle();
+                    if (!w) return found;
+                }
+            }
+            look();
+        }
         for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
             if (!tabs->isVisibleTo(w)) continue;
             const int was = tabs->currentIndex();
@@ -482,6 +525,7 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
             crawl.Crawl(w, cls, [&](QWidget* dialog, const yytest::CrawlPlace& at) {
                 settle();
                 ++reach.dialogs;
+                if (qEnvironmentVariableIsSet("YY_SCREENS_TRACE")) qInfo().noquote() << "dialog" << at.Text();
                 for (const QString& f : faultsOf(dialog, at.dialog))
                     findings << at.Text() + QStringLiteral(": ") + f;
                 return false;
@@ -512,7 +556,11 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
                      .arg(shard.height)
                      .toStdString()
               << std::endl;
-    QStringList empty(reach.empty.begin(), reach.empty.end());
+    // The grids seen only without rows (one seen empty once and with rows elsewhere was seen): what
+    // they would show is not looked at yet, so they are listed.
+    QStringList empty;
+    for (const QString& g : reach.empty)
+        if (!reach.gridsWithRows.contains(g)) empty << g;
     empty.sort();
     std::cout << "reach: grids seen empty: " << empty.join(QStringLiteral(", ")).toStdString() << std::endl;
     // Every handler of the windows, their parts and the dialogs they open is reached (looked at once).

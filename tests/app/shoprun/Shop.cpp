@@ -75,7 +75,9 @@ StepResult Outcome(QString description, const docs::PostingOutcome& o)
 
 } // namespace
 
-Shop::Shop(quint64 seed) : m_rng(seed), m_day(2026, 3, 2) {}
+Shop::Shop(quint64 seed, ShopNames names, QDate firstDay) : m_names(std::move(names)), m_rng(seed), m_day(firstDay) {}
+
+QString Shop::GoodsName(const QString& id) const { return m_names.goods.value(id, QStringLiteral("药品") + id); }
 
 void Shop::JoinAsClient(int client)
 {
@@ -85,7 +87,7 @@ void Shop::JoinAsClient(int client)
     CurrentChainID = QString();
     AllowNegativeStock = false;
     WarnStockShortage = false;
-    m_warehouses = {QStringLiteral("总仓"), QStringLiteral("门店"), QStringLiteral("分店")};
+    m_warehouses = m_names.warehouses;
     m_goods = {QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("A1"), QStringLiteral("B1"),
                QStringLiteral("B2"), QStringLiteral("T1")};
 }
@@ -111,15 +113,19 @@ void Shop::SetUp()
     CurrentChainID = QString();
     AllowNegativeStock = false;
     WarnStockShortage = false;
-    m_warehouses = {QStringLiteral("总仓"), QStringLiteral("门店"), QStringLiteral("分店")};
-    Exec("insert into WareBasic (id, W_Name) values ('01', '总仓'), ('02', '门店'), ('03', '分店')");
+    m_warehouses = m_names.warehouses;
+    Exec("insert into WareBasic (id, W_Name) values ('01', :v0), ('02', :v1), ('03', :v2)",
+         {m_names.warehouses[0], m_names.warehouses[1], m_names.warehouses[2]});
     Exec("insert into ProvideBasic (Provide_id, Provide_Name, Provide_Money, Provide_Stop) values"
-         " ('S1', '供货商甲', 0, 0), ('S2', '供货商乙', 0, 0)");
-    Exec("insert into CustomerBasic (C_ID, C_Name, C_Money, C_Stop) values ('K1', '仁和诊所', 0, 0),"
-         " ('K2', '康宁药房', 0, 0)");
-    Exec("insert into Settlement (Settlement, S_Money) values ('现金', 500), ('银行', 2000)");
+         " ('S1', :v0, 0, 0), ('S2', :v1, 0, 0)",
+         {m_names.suppliers[0], m_names.suppliers[1]});
+    Exec("insert into CustomerBasic (C_ID, C_Name, C_Money, C_Stop) values ('K1', :v0, 0, 0), ('K2', :v1, 0, 0)",
+         {m_names.customers[0], m_names.customers[1]});
+    Exec("insert into Settlement (Settlement, S_Money) values (:v0, 500), (:v1, 2000)",
+         {m_names.accounts[0], m_names.accounts[1]});
     Exec("insert into PersonnelBasic (Personnel_id, Personnel_Name, Personnel_Stop, Personnel_Repair,"
-         " Personnel_Tc, Personnel_Tc_Je) values ('E1', '王芳', 0, 1, 1, 2), ('E2', '李四', 0, 1, 0, 0)");
+         " Personnel_Tc, Personnel_Tc_Je) values ('E1', :v0, 0, 1, 1, 2), ('E2', :v1, 0, 1, 0, 0)",
+         {m_names.employees[0], m_names.employees[1]});
     // The goods' category, so that the stock windows list them.
     Exec("insert into Part_Class (Father_Num, Child_Num, NoteName, Folder) select '', 'A1', '药品', 0"
          " where not exists (select 1 from Part_Class where Child_Num = 'A1')");
@@ -137,18 +143,19 @@ void Shop::SetUp()
         Exec("insert into PartBasic (P_ID, P_Name, P_Unit, P_A_Unit, Unit_Connec, P_Type, P_Costing, PH_YN, Kc_SP,"
              " Lately_PurchasePrice, P_Specifications, tc, Tc_Money) values (:v0, :v1, '盒', :v2, :v3, '10片', :v4,"
              " :v5, 0, 2, 'A1', 1, 0.5)",
-             QVariantList{QString::fromLatin1(g.id), QString(QStringLiteral("药品") + QString::fromLatin1(g.id)),
+             QVariantList{QString::fromLatin1(g.id), GoodsName(QString::fromLatin1(g.id)),
                           g.split ? QStringLiteral("把") : QString(), g.split, g.costing, g.batches ? 1 : 0});
         m_goods << QString::fromLatin1(g.id);
     }
     Exec("insert into PartBasic (P_ID, P_Name, P_Unit, Unit_Connec, P_Type, P_Costing, PH_YN, Kc_SP,"
-         " Lately_PurchasePrice, P_Specifications, tc, Tc_Money) values ('T1', '组合装T1', '盒', 0, '套装', :v0, 0, 0, 9,"
+         " Lately_PurchasePrice, P_Specifications, tc, Tc_Money) values ('T1', :v1, '盒', 0, '套装', :v0, 0, 0, 9,"
          " 'A1', 0, 0)",
-         {kCostingFifo}); // a bundle's product arrives as no lot, and is sold first in, first out
+         {kCostingFifo, m_names.goods.value(QStringLiteral("T1"), QStringLiteral("组合装T1"))}); // a bundle's product arrives as no lot, and is sold first in, first out
     m_goods << QStringLiteral("T1");
     Exec("insert into RepairBasic (R_ID, R_Name, Man_Haur, R_Expense, R_FetchMoney) values ('R01', '更换机油', 1, 30, 5)");
     Exec("insert into Member (M_ID, M_Name, M_Type, M_Integral, M_Money, M_Consume, M_State) values"
-         " ('M1', '张三', '普通会员', 0, 0, 0, 0), ('M2', '李梅', '普通会员', 0, 0, 0, 0)");
+         " ('M1', :v0, '普通会员', 0, 0, 0, 0), ('M2', :v1, '普通会员', 0, 0, 0, 0)",
+         {m_names.members[0], m_names.members[1]});
 }
 
 Currency Shop::Money(int minCents, int maxCents)
@@ -262,9 +269,9 @@ StepResult Shop::Receipt(const QString& pending)
     }
     h.id = id;
     h.date = m_day;
-    h.SupplierName = h.SupplierId == QStringLiteral("S1") ? QStringLiteral("供货商甲") : QStringLiteral("供货商乙");
-    h.Personnel_Name = QStringLiteral("李四");
-    h.Settlement = Chance(50) ? QStringLiteral("现金") : QStringLiteral("银行");
+    h.SupplierName = h.SupplierId == QStringLiteral("S1") ? m_names.suppliers[0] : m_names.suppliers[1];
+    h.Personnel_Name = m_names.employees[1];
+    h.Settlement = Chance(50) ? m_names.accounts[0] : m_names.accounts[1];
     // The footer's amounts as the window keeps them, a prepayment to the supplier deducted first.
     docs::AmountRules a;
     a.SetPartyBalance(docs::ReadPartyTotals(docs::PartySide::Supplier(), h.SupplierId).Balance());
@@ -299,10 +306,10 @@ StepResult Shop::PurchaseReturn()
     h.id = id;
     h.date = m_day;
     h.SupplierId = QStringLiteral("S1");
-    h.SupplierName = QStringLiteral("供货商甲");
+    h.SupplierName = m_names.suppliers[0];
     h.W_Name = w;
-    h.Personnel_Name = QStringLiteral("李四");
-    h.Settlement = QStringLiteral("现金");
+    h.Personnel_Name = m_names.employees[1];
+    h.Settlement = m_names.accounts[0];
     h.total = Total(lines);
     h.received = Chance(50) ? h.total : Currency();
     purchasing::ReturnSettings s;
@@ -338,10 +345,10 @@ StepResult Shop::Sale(const QString& pending)
     }
     s.id = id;
     s.date = m_day;
-    s.customerName = s.customerId == QLatin1String("K1") ? QStringLiteral("仁和诊所") : QStringLiteral("康宁药房");
+    s.customerName = s.customerId == QLatin1String("K1") ? m_names.customers[0] : m_names.customers[1];
     s.warehouse = w;
-    s.employee = QStringLiteral("王芳");
-    s.settlement = Chance(50) ? QStringLiteral("现金") : QStringLiteral("银行");
+    s.employee = m_names.employees[0];
+    s.settlement = Chance(50) ? m_names.accounts[0] : m_names.accounts[1];
     // The footer's amounts as the window keeps them, the customer's prepayment deducted first.
     docs::AmountRules a;
     a.SetPartyBalance(docs::ReadPartyTotals(docs::PartySide::Customer(), s.customerId).Balance());
@@ -419,10 +426,10 @@ StepResult Shop::SalesReturn()
     s.id = id;
     s.date = m_day;
     s.customerId = QStringLiteral("K1");
-    s.customerName = QStringLiteral("仁和诊所");
+    s.customerName = m_names.customers[0];
     s.warehouse = Warehouse();
-    s.employee = QStringLiteral("王芳");
-    s.settlement = QStringLiteral("现金");
+    s.employee = m_names.employees[0];
+    s.settlement = m_names.accounts[0];
     s.due = Total(lines);
     s.refunded = Chance(50) ? s.due : Currency();
     s.userName = CurrentUserName;
@@ -442,7 +449,7 @@ StepResult Shop::Exchange()
     s.id = id;
     s.date = m_day;
     s.customerId = QStringLiteral("K2");
-    s.customerName = QStringLiteral("康宁药房");
+    s.customerName = m_names.customers[1];
     s.returnWarehouse = Warehouse();
     s.outWarehouse = Chance(50) ? s.returnWarehouse : Warehouse();
     Line back = InLine();
@@ -456,8 +463,8 @@ StepResult Shop::Exchange()
     s.due = s.givenTotal >= s.returnedTotal ? s.givenTotal - s.returnedTotal : s.returnedTotal - s.givenTotal;
     s.received = Chance(60) ? s.due : Currency();
     s.owed = s.due - s.received;
-    s.employee = QStringLiteral("王芳");
-    s.settlement = QStringLiteral("现金");
+    s.employee = m_names.employees[0];
+    s.settlement = m_names.accounts[0];
     s.userName = CurrentUserName;
     sale::SaleSettings settings;
     settings.allowNegativeStock = AllowNegativeStock;
@@ -482,7 +489,7 @@ StepResult Shop::Transfer()
     QList<Line> lines;
     for (int n = 1 + Pick(2); n > 0; --n) lines << OutLine(from, Currency::FromInt(1), Currency::FromInt(5));
     Stage(id, lines);
-    inventory::TransferPosting post({id, m_day, from, to, QStringLiteral("李四")});
+    inventory::TransferPosting post({id, m_day, from, to, m_names.employees[1]});
     post.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
     const QString what = QStringLiteral("transfer %1 %2 lines %3 -> %4").arg(id).arg(lines.size()).arg(from, to);
     StepResult r = Outcome(what, post.Post());
@@ -497,7 +504,7 @@ StepResult Shop::Loss()
     QList<Line> lines;
     for (int n = 1 + Pick(2); n > 0; --n) lines << OutLine(w, Currency::FromInt(1), Currency::FromInt(5));
     Stage(id, lines);
-    inventory::LossPosting post({id, m_day, w, QStringLiteral("李四")});
+    inventory::LossPosting post({id, m_day, w, m_names.employees[1]});
     const QString what = QStringLiteral("loss %1 %2 lines from %3").arg(id).arg(lines.size()).arg(w);
     StepResult r = Outcome(what, post.Post());
     if (r.refused) docs::ClearStagedLines(id);
@@ -515,7 +522,7 @@ StepResult Shop::Overflow()
         lines << l;
     }
     Stage(id, lines);
-    inventory::OverflowPosting post({id, m_day, w, QStringLiteral("李四")});
+    inventory::OverflowPosting post({id, m_day, w, m_names.employees[1]});
     post.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
     const QString what = QStringLiteral("overflow %1 %2 lines into %3").arg(id).arg(lines.size()).arg(w);
     StepResult r = Outcome(what, post.Post());
@@ -549,7 +556,7 @@ StepResult Shop::Stocktake()
             if (Chance(30)) l.zt = false;
     inventory::CountHeader h{w, m_day.toString(QStringLiteral("yyyy-MM-dd")),
                              StampDocumentNumber(DocPrefix::Stocktake, QDateTime(m_day, QTime(9, 0)).addSecs(Pick(80000))),
-                             QStringLiteral("李四")};
+                             m_names.employees[1]};
     inventory::StocktakePosting post(h, lines, zeroMode ? inventory::StocktakeMode::UncountedAsZero
                                                         : inventory::StocktakeMode::CountedOnly);
     const QString what = QStringLiteral("stocktake %1 of %2 (%3 lines, %4 counted, %5)")
@@ -637,11 +644,11 @@ StepResult Shop::Repair()
     h.id = repair::NextRepairOrderNumber(m_day, m_now);
     h.date = m_day;
     h.customerId = QStringLiteral("K2");
-    h.customerName = QStringLiteral("康宁药房");
+    h.customerName = m_names.customers[1];
     h.carNo = QStringLiteral("京A12345");
     h.warehouse = Warehouse();
-    h.employee = QStringLiteral("王芳");
-    h.settlement = QStringLiteral("现金");
+    h.employee = m_names.employees[0];
+    h.settlement = m_names.accounts[0];
     h.pickUpDate = m_day;
     h.userName = CurrentUserName;
     Currency parts;
@@ -655,8 +662,8 @@ StepResult Shop::Repair()
     }
     const Currency fee = Currency::FromInt(30 * (1 + Pick(2)));
     Exec("insert into T_Table (id, P_ID, sl, dj, ze, Personnel_Name, wx_zt, U_Name) values (:v0, 'R01', 1, 30,"
-         " cast(:v1 as numeric), '李四', 1, :v2)",
-         {h.id, fee.ToSqlText(), CurrentUserName});
+         " cast(:v1 as numeric), :v3, 1, :v2)",
+         {h.id, fee.ToSqlText(), CurrentUserName, m_names.employees[1]});
     repair::RepairAmounts a;
     a.SetParts(parts);
     a.SetLabour(fee);
@@ -686,9 +693,9 @@ StepResult Shop::CustomerReceipt()
     if (Chance(20)) a.SetDiscount(Currency::FromInt(1));
     docs::PaymentHeader h;
     h.PartyId = customer;
-    h.PartyName = customer == QLatin1String("K1") ? QStringLiteral("仁和诊所") : QStringLiteral("康宁药房");
-    h.Settlement = Chance(50) ? QStringLiteral("现金") : QStringLiteral("银行");
-    h.Personnel_Name = QStringLiteral("王芳");
+    h.PartyName = customer == QLatin1String("K1") ? m_names.customers[0] : m_names.customers[1];
+    h.Settlement = Chance(50) ? m_names.accounts[0] : m_names.accounts[1];
+    h.Personnel_Name = m_names.employees[0];
     h.date = m_day;
     StepResult r;
     r.description = QStringLiteral("customer receipt from %1 of %2 over %3 documents")
@@ -721,9 +728,9 @@ StepResult Shop::SupplierPayment()
     if (Chance(20)) a.SetDiscount(Currency::FromInt(1));
     docs::PaymentHeader h;
     h.PartyId = supplier;
-    h.PartyName = supplier == QLatin1String("S1") ? QStringLiteral("供货商甲") : QStringLiteral("供货商乙");
-    h.Settlement = Chance(50) ? QStringLiteral("现金") : QStringLiteral("银行");
-    h.Personnel_Name = QStringLiteral("李四");
+    h.PartyName = supplier == QLatin1String("S1") ? m_names.suppliers[0] : m_names.suppliers[1];
+    h.Settlement = Chance(50) ? m_names.accounts[0] : m_names.accounts[1];
+    h.Personnel_Name = m_names.employees[1];
     h.date = m_day;
     StepResult r;
     r.description = QStringLiteral("supplier payment to %1 of %2 over %3 documents")
@@ -748,7 +755,7 @@ StepResult Shop::SupplierPayment()
 StepResult Shop::MoneyEntry()
 {
     StepResult r;
-    const QString account = Chance(50) ? QStringLiteral("现金") : QStringLiteral("银行");
+    const QString account = Chance(50) ? m_names.accounts[0] : m_names.accounts[1];
     const Currency amount = Money(100, 30000);
     try {
         switch (Pick(6)) {
@@ -763,7 +770,7 @@ StepResult Shop::MoneyEntry()
             e.item = QStringLiteral("改");
             e.amount = amount;
             e.date = m_day;
-            e.handler = QStringLiteral("李四");
+            e.handler = m_names.employees[1];
             e.account = account;
             r.description = QStringLiteral("entry %1 changed to %2 on %3").arg(pick[0], Num(amount), account);
             finance::SaveEntry(kind, e, m_now);
@@ -782,7 +789,7 @@ StepResult Shop::MoneyEntry()
                 t.from = rows->to;
                 t.to = rows->from;
                 t.amount = amount;
-                t.handler = QStringLiteral("李四");
+                t.handler = m_names.employees[1];
                 t.date = m_day;
                 r.description = QStringLiteral("transfer %1 changed to %2 %3 -> %4").arg(tId, Num(amount), t.from, t.to);
                 finance::SaveTransfer(t, m_now);
@@ -803,7 +810,7 @@ StepResult Shop::MoneyEntry()
             e.item = kind == finance::MoneyKind::Expense ? QStringLiteral("房租") : QStringLiteral("废品收入");
             e.amount = amount;
             e.date = m_day;
-            e.handler = QStringLiteral("李四");
+            e.handler = m_names.employees[1];
             e.account = account;
             r.description = QStringLiteral("%1 of %2 on %3")
                                 .arg(kind == finance::MoneyKind::Expense ? QStringLiteral("expense") : QStringLiteral("income"),
@@ -820,7 +827,7 @@ StepResult Shop::MoneyEntry()
             m.move = Chance(50) ? finance::CashMove::Deposit : finance::CashMove::Withdrawal;
             m.account = account;
             m.amount = amount;
-            m.handler = QStringLiteral("李四");
+            m.handler = m_names.employees[1];
             m.at = m_now;
             r.description = QStringLiteral("%1 of %2 on %3")
                                 .arg(m.move == finance::CashMove::Deposit ? QStringLiteral("deposit") : QStringLiteral("withdrawal"),
@@ -835,9 +842,9 @@ StepResult Shop::MoneyEntry()
         default: {
             finance::Transfer t;
             t.from = account;
-            t.to = account == QStringLiteral("现金") ? QStringLiteral("银行") : QStringLiteral("现金");
+            t.to = account == m_names.accounts[0] ? m_names.accounts[1] : m_names.accounts[0];
             t.amount = amount;
-            t.handler = QStringLiteral("李四");
+            t.handler = m_names.employees[1];
             t.date = m_day;
             r.description = QStringLiteral("account transfer of %1 %2 -> %3").arg(Num(amount), t.from, t.to);
             finance::SaveTransfer(t, m_now);
@@ -859,7 +866,7 @@ StepResult Shop::TopUp()
     in.paid = Money(100, 50000);
     if (Chance(25)) in.paid = Currency() - in.paid; // a withdrawal
     in.bonus = in.paid > Currency() ? StoredValue::ProposeBonus(in.paid) : Currency();
-    in.account = Chance(50) ? QStringLiteral("现金") : QStringLiteral("银行");
+    in.account = Chance(50) ? m_names.accounts[0] : m_names.accounts[1];
     StepResult r;
     r.description = QStringLiteral("top-up of %1 (+%2) for %3 into %4").arg(Num(in.paid), Num(in.bonus), in.memberId, in.account);
     try {

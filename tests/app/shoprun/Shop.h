@@ -47,9 +47,21 @@ struct Posted {
     bool exchange = false;
 };
 
+// What the shop's warehouses, partners, staff, accounts, members and goods are called (by default
+// short names; a check of what windows show gives names as long as a shop's own).
+struct ShopNames {
+    QStringList warehouses{QStringLiteral("总仓"), QStringLiteral("门店"), QStringLiteral("分店")};
+    QStringList suppliers{QStringLiteral("供货商甲"), QStringLiteral("供货商乙")}; // S1, S2
+    QStringList customers{QStringLiteral("仁和诊所"), QStringLiteral("康宁药房")}; // K1, K2
+    QStringList employees{QStringLiteral("王芳"), QStringLiteral("李四")};         // E1 (sales), E2 (stock)
+    QStringList accounts{QStringLiteral("现金"), QStringLiteral("银行")};
+    QStringList members{QStringLiteral("张三"), QStringLiteral("李梅")}; // M1, M2
+    QMap<QString, QString> goods; // by goods id; "药品" and the id where not given
+};
+
 class Shop {
 public:
-    explicit Shop(quint64 seed);
+    explicit Shop(quint64 seed, ShopNames names = {}, QDate firstDay = QDate(2026, 3, 2));
 
     // The master data, written once before the first step.
     void SetUp();
@@ -143,7 +155,9 @@ private:
     TakenOver TakeOver(const QString& prefix, int numberKind, int sheetKind, const QString& pending);
 
     QString Warehouse() { return OneOf(m_warehouses); }
+    QString GoodsName(const QString& id) const;
 
+    ShopNames m_names;
     std::mt19937_64 m_rng;
     QDate m_day;
     QStringList m_warehouses;
