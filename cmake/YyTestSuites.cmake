@@ -5,7 +5,7 @@
 # first test: with an entry per test that was a quarter of the suite's processor time.
 # A suite's entry is named "<suite>.*" so that `ctest -R '^Suite\.'` still selects it; a failing test
 # is named in the entry's output by GoogleTest ("[  FAILED  ] Suite.Test"), which --output-on-failure
-# prints. The tests named in tests/slow_tests.txt (over about 10 s) each have an entry of their own,
+# prints. The tests named in tests/slow_tests.txt (the long ones) each have an entry of their own,
 # left out of their suite's, and every entry is given its expected seconds there (COST) so that ctest
 # starts the long ones first.
 #
