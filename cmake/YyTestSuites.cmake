@@ -2,7 +2,8 @@
 # one GoogleTest program and declares one ctest entry per test suite, which runs every test of that
 # suite in one start of the program. A start of a test program costs about 0.2 processor-seconds
 # (the program's libraries, the application object, the platform plugin and its fonts) before its
-# first test: with an entry per test that was a quarter of the suite's processor time.
+# first test, and the server about 0.06 for its connections: with an entry per test that was about
+# two fifths of the processor time of test_sales' and test_inventory's tests.
 # A suite's entry is named "<suite>.*" so that `ctest -R '^Suite\.'` still selects it; a failing test
 # is named in the entry's output by GoogleTest ("[  FAILED  ] Suite.Test"), which --output-on-failure
 # prints. The tests named in tests/slow_tests.txt (the long ones) each have an entry of their own,
