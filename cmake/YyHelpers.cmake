@@ -99,6 +99,7 @@ function(yy_discover_test_suites target timeout)
     "  if(NOT EXISTS [==[${base}_tests.cmake]==] OR\n"
     "     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==] OR\n"
     "     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[${slow_list}]==] OR\n"
+    "     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[${CMAKE_SOURCE_DIR}/cmake/YyTestSuites.cmake]==] OR\n"
     "     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
     "    execute_process(COMMAND [==[${CMAKE_COMMAND}]==]\n"
     "      -D [==[TEST_EXECUTABLE=$<TARGET_FILE:${target}>]==]\n"

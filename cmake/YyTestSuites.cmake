@@ -4,7 +4,7 @@
 # (the program's libraries, the application object, the platform plugin and its fonts) before its
 # first test, and the server about 0.06 for its connections: with an entry per test that was about
 # two fifths of the processor time of test_sales' and test_inventory's tests.
-# A suite's entry is named "<suite>.*" so that `ctest -R '^Suite\.'` still selects it; a failing test
+# A suite's entry is named "<suite>.* (<program>)" so that `ctest -R '^Suite\.'` still selects it; a failing test
 # is named in the entry's output by GoogleTest ("[  FAILED  ] Suite.Test"), which --output-on-failure
 # prints. The tests named in tests/slow_tests.txt (the long ones) each have an entry of their own,
 # left out of their suite's, and every entry is given its expected seconds there (COST) so that ctest
@@ -62,7 +62,11 @@ foreach(line IN LISTS lines)
 endforeach()
 
 set(out "")
-macro(_yy_entry name filter cost)
+# Entry names are unique across the programs (two programs may have suites of one name, and ctest
+# takes a name for one test): the program's name follows in brackets.
+get_filename_component(program "${TEST_EXECUTABLE}" NAME)
+macro(_yy_entry entry filter cost)
+  set(name "${entry} (${program})")
   string(APPEND out "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
          "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
          " FIXTURES_REQUIRED ${FIXTURE} ENVIRONMENT [==[${ENV}]==] TIMEOUT ${TIMEOUT}"
