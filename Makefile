@@ -3,6 +3,9 @@
 #   make test  the same set-up, then the whole test suite
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# One test more than cores: a test waiting for a server to start, a child program or a timer of the
+# window it drives leaves its core to the next.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) + 1 )))
 HOME_DIR ?= $(CURDIR)/run-home
 
 .PHONY: deps configure build test bench run format clean
@@ -17,7 +20,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
+	@cd $(BUILD) && ctest -j $(TEST_JOBS) --output-on-failure --timeout 600
 
 # Every benchmark on one test cluster, then one table of ours against bare and the targets
 # (bench/targets.tsv); QUICK=1 runs them on smaller sets; ONLY="transfer sale" runs those programs

@@ -118,6 +118,12 @@ function(yy_unity target)
   endif()
 endfunction()
 
+# A target's moc run waits only for the generated files of what it links (their own moc runs), not
+# for those libraries to be compiled and archived: the test programs' and upper tiers' units compile
+# while the libraries below them are still being built, so that both cores of a small machine have
+# work from the start to the last link.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+
 # lld links the hundred test programs in a fraction of the time of the default linker.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld YY_HAVE_LLD)

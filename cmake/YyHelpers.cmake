@@ -62,17 +62,13 @@ function(yy_add_test_folder dir)
   if(n_srcs GREATER 1)
     yy_unity(${name} BATCH 16)
   endif()
-  # A test is given 300 s, or YY_TEST_TIMEOUT_<program> where its tests are slow by nature.
-  set(timeout 300)
+  # An entry (the tests of a suite) is given 600 s, or YY_TEST_TIMEOUT_<program> where its tests are
+  # slow by nature.
+  set(timeout 600)
   if(DEFINED YY_TEST_TIMEOUT_${name})
     set(timeout ${YY_TEST_TIMEOUT_${name}})
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES FIXTURES_REQUIRED pgcluster
-               ENVIRONMENT "YY_TEST_CLUSTER=${YY_TEST_CLUSTER_DIR}"
-               TIMEOUT ${timeout})
+  yy_discover_test_suites(${name} ${timeout})
 endfunction()
 
 # yy_ship_manual(<target>): the program's manual (resources/help/manual.html), which 软件帮助 opens
@@ -88,4 +84,46 @@ function(yy_ship_manual target)
                      COMMENT "Shipping the manual beside ${target}" VERBATIM)
   add_custom_target(${target}_manual DEPENDS ${shipped})
   add_dependencies(${target} ${target}_manual)
+endfunction()
+
+# One ctest entry per GoogleTest suite of a test program (and one per slow test), listed when ctest
+# starts (cmake/YyTestSuites.cmake says why). YY_TEST_ENTRIES=CASE gives an entry per test instead, for
+# picking single tests with ctest -R. Every entry needs the suite's database cluster.
+set(YY_TEST_ENTRIES SUITE CACHE STRING "ctest entries of the GoogleTest programs: SUITE or CASE")
+set_property(CACHE YY_TEST_ENTRIES PROPERTY STRINGS SUITE CASE)
+function(yy_discover_test_suites target timeout)
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites)
+  set(slow_list ${CMAKE_SOURCE_DIR}/tests/slow_tests.txt)
+  string(CONCAT content
+    "if(EXISTS [==[$<TARGET_FILE:${target}>]==])\n"
+    "  if(NOT EXISTS [==[${base}_tests.cmake]==] OR\n"
+    "     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==] OR\n"
+    "     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[${slow_list}]==] OR\n"
+    "     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[${CMAKE_SOURCE_DIR}/cmake/YyTestSuites.cmake]==] OR\n"
+    "     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+    "    execute_process(COMMAND [==[${CMAKE_COMMAND}]==]\n"
+    "      -D [==[TEST_EXECUTABLE=$<TARGET_FILE:${target}>]==]\n"
+    "      -D [==[TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}]==]\n"
+    "      -D [==[CTEST_FILE=${base}_tests.cmake]==]\n"
+    "      -D [==[SLOW_LIST=${slow_list}]==]\n"
+    "      -D [==[TIMEOUT=${timeout}]==]\n"
+    "      -D [==[ENV=YY_TEST_CLUSTER=${YY_TEST_CLUSTER_DIR}]==]\n"
+    "      -D [==[FIXTURE=pgcluster]==]\n"
+    "      -D [==[GROUPING=${YY_TEST_ENTRIES}]==]\n"
+    "      -P [==[${CMAKE_SOURCE_DIR}/cmake/YyTestSuites.cmake]==]\n"
+    "      RESULT_VARIABLE rc)\n"
+    "    if(NOT rc EQUAL 0)\n"
+    "      file(REMOVE [==[${base}_tests.cmake]==])\n"
+    "    endif()\n"
+    "  endif()\n"
+    "  if(EXISTS [==[${base}_tests.cmake]==])\n"
+    "    include([==[${base}_tests.cmake]==])\n"
+    "  else()\n"
+    "    add_test(${target}_NOT_LISTED ${target}_NOT_LISTED)\n"
+    "  endif()\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  file(GENERATE OUTPUT ${base}_include.cmake CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
