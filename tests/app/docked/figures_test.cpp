@@ -5,6 +5,7 @@
 
 #include "DialogCrawl.h"
 #include "FigureFields.h"
+#include "ShopStaging.h"
 
 #include "app/AllWindows.h"
 #include "appkit/pickers/IncomingPicker.h"
@@ -291,9 +292,12 @@ protected:
         settle();
     }
 
+    // The window, with what it asks for staged (a goods line in its sheet, ...).
     QPointer<QWidget> Open(const QString& cls, std::unique_ptr<QDialog>& frame)
     {
         QPointer<QWidget> w = yytest::ShowRegisteredWindow(*form, cls, frame);
+        settle();
+        if (w) yytest::StageWhatItAsksFor(w);
         settle();
         return w;
     }
@@ -335,9 +339,6 @@ TEST_P(EveryFigureField, IsReadAsTypedOrRefusedInChinese)
     MsgBox::Handler previous = MsgBox::SetHandler([](const MsgBox::Request& r) { return r.defaultButton; });
     yytest::DataPrint print(secondConnection());
     yytest::FigureCheck check(print);
-    // The date fields of every window are left to a check of their own: a field of the goods detail
-    // (F_KC_MX, 查询日期) still makes a typed 2026-03-04 into 2000-03-04.
-    check.checkDates = false;
     int windows = 0, dialogs = 0;
     QStringList classes = Nav::WindowRegistry::Instance().ClassNames();
     classes.sort();
@@ -374,6 +375,7 @@ TEST_P(EveryFigureField, IsReadAsTypedOrRefusedInChinese)
         yytest::DialogCrawl crawl(options);
         running = &crawl;
         dialogs += crawl.Crawl(w, cls, [&](QWidget* d, const yytest::CrawlPlace& at) {
+            yytest::StageWhatItAsksFor(d);
             return check.Check(d, at.window + QStringLiteral(" → ") + at.control + QStringLiteral(" → ") + at.dialog);
         });
         running = nullptr;
@@ -394,10 +396,9 @@ TEST_P(EveryFigureField, IsReadAsTypedOrRefusedInChinese)
               << " figure fields, " << check.cellsReached() << " of " << check.cells() << " figure cells and "
               << check.datesReached() << " of " << check.dates() << " dates reached, " << check.attempts() << " typings, "
               << clock.elapsed() / 1000 << " s\n";
-    if (!unreached.isEmpty())
-        std::cout << "not reached (a refusal of something else, or no save there):\n  "
-                  << unreached.join(QStringLiteral("\n  ")).toStdString() << "\n";
     EXPECT_GT(windows, 0);
+    // What the check could not reach fails it, by name.
+    EXPECT_TRUE(unreached.isEmpty()) << unreached.size() << " not reached:\n" << unreached.join(u'\n').toStdString();
     EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();
 }
 
