@@ -282,12 +282,16 @@ protected:
              " Lately_PurchasePrice, P_StockUp, P_StockDown, P_Specifications) values"
              " ('10001', '阿莫西林胶囊', 'AMXL', '盒', '0.25g*24粒', '加权平均法', 0, 12.34, 9.87, 10, 0, 'A1')");
         exec("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('总仓', '10001', 100, 9.87)");
+        exec("insert into Member_Type (M_T_Name, Dzl, M_T_Jf) values ('普通会员', 0.95, 1)");
         const QString grade = scalar("select M_T_Name from Member_Type order by id limit 1").toString();
         exec("insert into Member (M_ID, M_Name, M_Type, M_Money, M_State, M_Tel) values ('000001', '张三', :v0, 100, 0,"
              " '13800000000')",
              {grade});
         exec("insert into RepairBasic (R_ID, R_Name, R_NameShort, Man_Haur, R_Expense, R_FetchMoney)"
              " values ('R01', '更换机油', 'GHJY', 1, 25, 5)");
+        exec("insert into CustomerBasic (C_ID, C_Name, C_NameShort, C_Stop) values ('C01', '康宁大药房', 'KNDYF', 0)");
+        exec("insert into ProvideBasic (Provide_id, Provide_Name, Provide_NameShort, Provide_Stop) values"
+             " ('S01', '华东医药', 'HDYY', 0)");
         ASSERT_NO_FATAL_FAILURE(yytest::ShowMainWindow(*form));
         settle();
     }
@@ -375,7 +379,8 @@ TEST_P(EveryFigureField, IsReadAsTypedOrRefusedInChinese)
         yytest::DialogCrawl crawl(options);
         running = &crawl;
         dialogs += crawl.Crawl(w, cls, [&](QWidget* d, const yytest::CrawlPlace& at) {
-            yytest::StageWhatItAsksFor(d);
+            const QString staged = yytest::StageWhatItAsksFor(d);
+            if (qEnvironmentVariableIsSet("YY_FIGCHECK_TRACE")) qInfo().noquote() << "  staged in" << d->objectName() << staged;
             return check.Check(d, at.window + QStringLiteral(" → ") + at.control + QStringLiteral(" → ") + at.dialog);
         });
         running = nullptr;
