@@ -555,8 +555,11 @@ private:
         for (int i = 0; i < texts.size() && i < a.outcomes.size(); ++i) {
             const Outcome& o = a.outcomes[i];
             // What got in was a figure; or the keys were refused and the box shows its figure again.
+            // A box whose keys were all refused is read as shown when it shows its figure again, or
+            // shows a figure before the save (an emptied bonus that shows 0 is saved as 0).
             const bool readAsShown = Readable(o.shown, f.noNegative) ||
-                                     (o.shown.trimmed().isEmpty() && !o.baseline.isEmpty() && o.atSave == o.baseline);
+                                     (o.shown.trimmed().isEmpty() && !o.baseline.isEmpty() && o.atSave == o.baseline) ||
+                                     (o.shown.trimmed().isEmpty() && !o.atSave.trimmed().isEmpty() && Readable(o.atSave, f.noNegative));
             if (readAsShown) continue;
             const QStringList refusals = Refusals(o);
             const auto finding = [&](const QString& what) {

@@ -2,7 +2,7 @@
 // What a window or dialog asks for before its figures and dates can be saved, filled from the shop
 // of the test's fixture as an operator would have it there: a goods line in a document's sheet
 // (both sides of an exchange), a line in a picker's basket, a service line in a repair sheet and
-// in the service picker's basket, a count sheet built from the stock, goods and a gift line of a
+// in the service picker's basket, a count sheet built from the stock with its goods found, goods and a gift line of a
 // buy-and-get scheme, the price table's copy and its goods, a category of new goods, the party of
 // a payment, the amount received of a member's payment. The fixture holds goods "10001" of the
 // category "西药" with stock in "总仓", the service item "R01", the customer "C01" and the
@@ -44,6 +44,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QWidget>
+#include <typeinfo>
 
 namespace yytest {
 
@@ -72,12 +73,18 @@ inline QModelIndex Find(const QAbstractItemModel* m, const QString& text, const 
 }
 } // namespace staging
 
+// The goods editor (its type is not told apart across the program's libraries: found by its name).
+inline TF_PartBasic* PartBasicOf(QWidget* w)
+{
+    return w && w->objectName() == QLatin1String("F_PartBasic") && w->inherits("QDialog") ? static_cast<TF_PartBasic*>(w) : nullptr;
+}
+
 inline QString StageWhatItAsksFor(QWidget* w)
 {
     if (!w) return {};
     QStringList staged;
     // A window shown modally in a frame of its own: the window in it.
-    if (w->metaObject() == &QDialog::staticMetaObject) {
+    if (typeid(*w) == typeid(QDialog)) {
         for (QWidget* inner : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             if (!inner->isWindow()) staged << StageWhatItAsksFor(inner);
         staged.removeAll(QString());
@@ -129,6 +136,8 @@ inline QString StageWhatItAsksFor(QWidget* w)
                 if (auto* d = qobject_cast<TF_PdNew*>(QApplication::activeModalWidget())) QTest::mouseClick(d->Button2, Qt::LeftButton);
             });
             k->NewSheet();
+            // The goods found for the quick count, as its search finds them.
+            if (k->Lines().Count() > 0) staging::Type(k->AdvEdit1, QString::fromLatin1(staging::kGoods));
             staged << QStringLiteral("a count sheet");
         } else if (auto* c = dynamic_cast<TF_cxfa_set*>(w); c && c->Edit1->isEnabled() && c->Edit1->text().trimmed().isEmpty()) {
             staging::Type(c->Edit1, QString::fromLatin1(staging::kGoods));
@@ -143,7 +152,7 @@ inline QString StageWhatItAsksFor(QWidget* w)
             if (!t->CopyReady()) t->BuildCopy();
             if (t->CopyReady() && t->Grid->RowCount() == 0) t->RunQuery();
             staged << QStringLiteral("the price table's goods");
-        } else if (auto* g = dynamic_cast<TF_PartBasic*>(w); g && g->Edit_P_Name->text().trimmed().isEmpty()) {
+        } else if (auto* g = PartBasicOf(w); g && g->Edit_P_Name->text().trimmed().isEmpty()) {
             // New goods: the category, whatever the list it was added from showed.
             g->ShowCategoryPanel();
             const QModelIndex i = staging::Find(g->TreeView_Category->model(), QString::fromUtf8(staging::kCategory));

@@ -293,6 +293,7 @@ protected:
         exec("insert into ProvideBasic (Provide_id, Provide_Name, Provide_NameShort, Provide_Stop) values"
              " ('S01', '华东医药', 'HDYY', 0)");
         ASSERT_NO_FATAL_FAILURE(yytest::ShowMainWindow(*form));
+        form->ReloadCategoryTrees(); // the category above, in the trees the windows take over
         settle();
     }
 
@@ -421,6 +422,8 @@ protected:
             w->show();
             QApplication::setActiveWindow(w.get());
             settle();
+            yytest::StageWhatItAsksFor(w.get());
+            settle();
             const bool more = check.Check(w.get(), place);
             yytest::DialogCrawl::ForceClose(w.get());
             if (!more) return;
@@ -435,12 +438,11 @@ TEST_F(FieldsBehindARefusal, AreReadAsTypedOrRefusedInChinese)
     yytest::DataPrint print(secondConnection());
     yytest::FigureCheck check(print);
     CurrentUserName = QStringLiteral("admin");
-    exec("insert into ProvideBasic (Provide_id, Provide_Name, Provide_Stop, mr) values ('S01', '默认供货商', 0, 1)");
+    exec("update ProvideBasic set mr = 1 where Provide_id = 'S01'"); // the default supplier
 
-    // The incoming picker with a line in its basket.
-    CheckAll(check, QStringLiteral("TF_SelectSP (a basket line)"), [this]() -> QWidget* {
-        exec("delete from T_Table1");
-        exec("insert into T_Table1 (id, P_ID, dj, sl, U_Name) values ('D1', '10001', 9.87, 1, 'admin')");
+    // The incoming picker, the purchase order and the buy-and-get scheme with what they ask for
+    // (a basket line, a goods line, the goods and a gift line) staged as the full crawl stages it.
+    CheckAll(check, QStringLiteral("TF_SelectSP (a basket line)"), []() -> QWidget* {
         auto* p = new TF_SelectSP;
         p->SheetId = QStringLiteral("D1");
         p->SpeedButton6Click();
@@ -448,33 +450,13 @@ TEST_F(FieldsBehindARefusal, AreReadAsTypedOrRefusedInChinese)
         p->BasketOpened();
         return p;
     });
-    // The purchase order with a goods line.
     CheckAll(check, QStringLiteral("TF_p_DD (a goods line)"), []() -> QWidget* {
         auto* w = new TF_p_DD;
-        docs::DocLine l;
-        l.P_ID = QStringLiteral("10001");
-        l.sl = Currency::FromInt(1);
-        l.dj = Currency::FromInt(2);
-        w->Sheet().AddLine(l);
-        w->OpenLines(-1);
         w->AdvComboBox3->setCurrentIndex(-1);
         w->CheckBox2->setChecked(false); // no printout
         return w;
     });
-    // The buy-and-get scheme with the goods to buy and a gift line.
-    CheckAll(check, QStringLiteral("TF_cxfa_set (goods and a gift line)"), []() -> QWidget* {
-        auto* d = new TF_cxfa_set;
-        d->show();
-        QApplication::setActiveWindow(d);
-        for (QLineEdit* e : {d->Edit1, d->Edit4}) {
-            e->setFocus();
-            yytest::typeText(e, QStringLiteral("10001"));
-            QTest::keyClick(e, Qt::Key_Return);
-        }
-        yytest::typeText(d->Edit5, QStringLiteral("1"));
-        QTest::keyClick(d->Edit6, Qt::Key_Return);
-        return d;
-    });
+    CheckAll(check, QStringLiteral("TF_cxfa_set (goods and a gift line)"), []() -> QWidget* { return new TF_cxfa_set; });
     // An operator of the counter.
     exec("insert into Users (id, U_Name, U_Pass, U_Ht, U_Qt, yhje) values ('02', '李四', '', 1, 1, 12.5)");
     CheckAll(check, QStringLiteral("TF_Set_Use_qx (an operator of the counter)"), []() -> QWidget* {
