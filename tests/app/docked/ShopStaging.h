@@ -2,48 +2,49 @@
 // What a window or dialog asks for before its figures and dates can be saved, filled from the shop
 // of the test's fixture as an operator would have it there: a goods line in a document's sheet
 // (both sides of an exchange), a line in a picker's basket, a service line in a repair sheet and
-// in the service picker's basket, a count sheet built from the stock with its goods found, goods and a gift line of a
-// buy-and-get scheme, the price table's copy and its goods, a category of new goods, the party of
-// a payment, the amount received of a member's payment. The fixture holds goods "10001" of the
-// category "西药" with stock in "总仓", the service item "R01", the customer "C01" and the
-// supplier "S01".
+// in the service picker's basket, a count sheet built from the stock with its goods found, goods
+// and a gift line of a buy-and-get scheme, the price table's copy and its goods, a category of new
+// goods, the party of a payment, the amount received of a member's payment. The fixture holds
+// goods "10001" of the category "西药" with stock in "总仓", the service item "R01", the customer
+// "C01" and the supplier "S01".
 //
 //     yytest::StageWhatItAsksFor(window);   // before the window's fields and cells are checked
 //
 // Answers what it staged ("a goods line", ...; empty: nothing was asked for or it was there).
 
 #include "appkit/DocumentWindow.h"
+#include "appkit/dialogs/PaymentSheet.h"
 #include "appkit/pickers/GoodsPicker.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
 #include "core/stock/GoodsPicking.h"
-#include "platform/widgets/DataGrid.h"
-#include "repair/RepairEntry.h"
-#include "repair/RepairLinesPanel.h"
-#include "repair/ServiceItems.h"
-#include "repair/TF_SelectItems.h"
-#include "repair/RepairSheetWindow.h"
-#include "sales/exchange/TF_S_HH.h"
-
-#include "appkit/dialogs/PaymentSheet.h"
 #include "inventory/StocktakeDialogs.h"
 #include "inventory/TF_KcPd.h"
 #include "masterdata/goods/TF_PartBasic.h"
 #include "masterdata/goodsadmin/TF_Sptj.h"
 #include "members/stored/TF_M_Money.h"
 #include "platform/TypedNumber.h"
+#include "platform/widgets/DataGrid.h"
+#include "repair/RepairEntry.h"
+#include "repair/RepairLinesPanel.h"
+#include "repair/RepairSheetWindow.h"
+#include "repair/ServiceItems.h"
+#include "repair/TF_SelectItems.h"
+#include "sales/exchange/TF_S_HH.h"
 #include "sales/promo/TF_cxfa_set.h"
 #include "tests/harness/Typing.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QWidget>
+#include <gtest/gtest.h>
 #include <typeinfo>
 
 namespace yytest {
@@ -147,9 +148,14 @@ inline QString StageWhatItAsksFor(QWidget* w)
             QTest::keyClick(c->Edit6, Qt::Key_Return);
             staged << QStringLiteral("goods and a gift line");
         } else if (auto* t = dynamic_cast<TF_Sptj*>(w); t && t->isVisible()) {
-            // The copy the table is built on (the window starts it shortly after it is shown), then
-            // every goods.
-            if (!t->CopyReady()) t->BuildCopy();
+            // The copy the table is built on (the window builds it shortly after it is shown: its
+            // build is waited for, one of the test's own would run beside it), then every goods.
+            QPointer<TF_Sptj> held = t;
+            if (!t->CopyReady()) {
+                EXPECT_TRUE(QTest::qWaitFor([held] { return !held || held->CopyReady(); }, 10000))
+                    << "the price table's copy was not built";
+            }
+            if (!held) return {};
             if (t->CopyReady() && t->Grid->RowCount() == 0) t->RunQuery();
             staged << QStringLiteral("the price table's goods");
         } else if (auto* g = PartBasicOf(w); g && g->Edit_P_Name->text().trimmed().isEmpty()) {

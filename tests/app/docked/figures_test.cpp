@@ -382,7 +382,10 @@ TEST_P(EveryFigureField, IsReadAsTypedOrRefusedInChinese)
         dialogs += crawl.Crawl(w, cls, [&](QWidget* d, const yytest::CrawlPlace& at) {
             const QString staged = yytest::StageWhatItAsksFor(d);
             if (qEnvironmentVariableIsSet("YY_FIGCHECK_TRACE")) qInfo().noquote() << "  staged in" << d->objectName() << staged;
-            return check.Check(d, at.window + QStringLiteral(" → ") + at.control + QStringLiteral(" → ") + at.dialog);
+            // A dialog (by its name and title) that another control of the window opened already
+            // is not checked again.
+            return check.Check(d, at.window + QStringLiteral(" → ") + at.control + QStringLiteral(" → ") + at.dialog,
+                               at.window + QStringLiteral(" → ") + at.dialog);
         });
         running = nullptr;
         // A control that ended the window (the crawl's own skips left it open) is told.

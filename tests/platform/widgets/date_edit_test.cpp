@@ -2,6 +2,7 @@
 // a section's own digits.
 
 #include "platform/widgets/DateEdit.h"
+#include "platform/widgets/GridModel.h"
 #include "tests/harness/Typing.h"
 
 #include <QApplication>
@@ -48,6 +49,37 @@ TEST(DateEdit, TakesADateTypedOverItsSelectedTextInAnyYear)
     QTest::keyClicks(&box, QStringLiteral("9"));
     box.clearFocus();
     EXPECT_EQ(box.date(), QDate(2026, 5, 9));
+}
+
+// A date cell takes what a date field takes: a blank, or a date it reads; the rest is refused.
+TEST(GridModel, ADateCellTakesABlankOrADateAndRefusesTheRest)
+{
+    GridModel model;
+    GridColumn date;
+    date.fieldName = QStringLiteral("Useful_Life");
+    date.kind = ColumnKind::Date;
+    date.editable = true;
+    model.SetColumns({date});
+    struct Case {
+        QString typed;
+        bool taken;
+        QString value;
+    };
+    const Case cases[] = {
+        {QStringLiteral("2026-03-04"), true, QStringLiteral("2026-03-04")},
+        {QStringLiteral("2026/3/4"), true, QStringLiteral("2026-03-04")},
+        {QString(), true, QString()},
+        // Before, a date cell took any text as it was.
+        {QStringLiteral("2026-02-30"), false, {}},
+        {QStringLiteral("abc"), false, {}},
+    };
+    for (const Case& c : cases) {
+        QVariant value;
+        EXPECT_EQ(model.ParseEdit(0, c.typed, &value), c.taken) << c.typed.toStdString();
+        if (c.taken) {
+            EXPECT_EQ(value.toString(), c.value) << c.typed.toStdString();
+        }
+    }
 }
 
 } // namespace
