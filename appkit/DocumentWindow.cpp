@@ -25,6 +25,7 @@
 #include "platform/TypedNumber.h"
 #include "platform/widgets/BoxWidth.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateEdit.h"
 #include "platform/widgets/GridExport.h"
 
 #include <QApplication>
@@ -167,7 +168,7 @@ void TDocumentWindow::BuildHeader()
     SpeedButton7 = Tool(this, "SpeedButton7", QStringLiteral("+"), QStringLiteral("添加经办人"));
     AdvComboBox3 = Box(this, "AdvComboBox3");
     SpeedButton8 = Tool(this, "SpeedButton8", QStringLiteral("+"), QStringLiteral("添加付款方式"));
-    DateTimePicker2 = new QDateEdit(QDate::currentDate(), this);
+    DateTimePicker2 = new DateEdit(QDate::currentDate(), this);
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
     DateTimePicker2->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateTimePicker2->setCalendarPopup(true);

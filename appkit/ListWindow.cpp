@@ -7,6 +7,7 @@
 #include "core/dm/Globals.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateEdit.h"
 #include "platform/widgets/GridExport.h"
 #include "platform/widgets/GridPrinter.h"
 
@@ -63,7 +64,7 @@ void ListWindow::Build(const Options& options)
     if (options.dates) {
         const auto range = PeriodRange(options.initialPeriod, QDate::currentDate(), options.periods);
         auto makeDate = [this](const char* name, const QDate& d) {
-            auto* e = new QDateEdit(d, this);
+            auto* e = new DateEdit(d, this);
             e->setObjectName(QLatin1String(name));
             e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
             e->setCalendarPopup(true);

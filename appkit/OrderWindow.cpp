@@ -15,6 +15,7 @@
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateEdit.h"
 #include "platform/widgets/GridExport.h"
 #include "platform/widgets/GridPrinter.h"
 
@@ -38,7 +39,7 @@ namespace {
 
 QDateEdit* DateBox(QWidget* owner, const char* name)
 {
-    auto* d = new QDateEdit(QDate::currentDate(), owner);
+    auto* d = new DateEdit(QDate::currentDate(), owner);
     d->setObjectName(QLatin1String(name));
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setCalendarPopup(true);

@@ -6,6 +6,7 @@
 #include "core/Kinds.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateEdit.h"
 #include "platform/widgets/GridPrinter.h"
 
 #include <QDateEdit>
@@ -34,7 +35,7 @@ TF_Money_Jyqk::TF_Money_Jyqk(QWidget* parent) : QDialog(parent), m_lines(Overvie
     ButtonRow row = BuildButtonRow(this, tools);
     auto* criteria = new QHBoxLayout;
     criteria->addWidget(new QLabel(QStringLiteral("查询月份："), this));
-    DateTimePicker1 = new QDateEdit(QDate::currentDate(), this);
+    DateTimePicker1 = new DateEdit(QDate::currentDate(), this);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM"));
     DateTimePicker1->setCalendarPopup(true);

@@ -7,6 +7,7 @@
 
 #include "core/db/TMyADOQuery.h"
 #include "platform/MsgBox.h"
+#include "platform/widgets/DateEdit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -52,7 +53,7 @@ TF_Money_OutAdd::TF_Money_OutAdd(QWidget* parent, MoneyKind kind) : QDialog(pare
     AdvComboBox3 = new QComboBox(GroupBox1);
     AdvComboBox3->setObjectName(QStringLiteral("AdvComboBox3"));
     form->addRow(t.accountLabel, AdvComboBox3);
-    DateTimePicker1 = new QDateEdit(QDate::currentDate(), GroupBox1);
+    DateTimePicker1 = new DateEdit(QDate::currentDate(), GroupBox1);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

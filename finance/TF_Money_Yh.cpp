@@ -7,6 +7,7 @@
 #include "appkit/auth/CheckRight.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateEdit.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -35,7 +36,7 @@ QComboBox* combo(QWidget* owner, const char* name)
 
 QDateTimeEdit* datePicker(QWidget* owner)
 {
-    auto* d = new QDateTimeEdit(QDateTime::currentDateTime(), owner);
+    auto* d = new DateTimeEdit(QDateTime::currentDateTime(), owner);
     d->setObjectName(QStringLiteral("DateTimePicker1"));
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

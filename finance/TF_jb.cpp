@@ -7,6 +7,7 @@
 #include "platform/MsgBox.h"
 #include "platform/report/widgets/ReportOutput.h"
 #include "platform/report/widgets/ReportPreview.h"
+#include "platform/widgets/DateEdit.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -102,9 +103,9 @@ TF_jb::TF_jb(QWidget* parent) : TDockForm(QStringLiteral("F_jb"), QStringLiteral
     auto* criteria = new QHBoxLayout;
     criteria->addWidget(new QLabel(QStringLiteral("当班时间："), this));
     const QDateTime now = QDateTime::currentDateTime();
-    AdvDateTimePicker1 = new QDateTimeEdit(QDateTime(now.date(), QTime(0, 0)), this);
+    AdvDateTimePicker1 = new DateTimeEdit(QDateTime(now.date(), QTime(0, 0)), this);
     AdvDateTimePicker1->setObjectName(QStringLiteral("AdvDateTimePicker1"));
-    AdvDateTimePicker2 = new QDateTimeEdit(now, this);
+    AdvDateTimePicker2 = new DateTimeEdit(now, this);
     AdvDateTimePicker2->setObjectName(QStringLiteral("AdvDateTimePicker2"));
     for (QDateTimeEdit* e : {AdvDateTimePicker1, AdvDateTimePicker2}) {
         e->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

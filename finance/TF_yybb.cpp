@@ -12,6 +12,7 @@
 #include "platform/MsgBox.h"
 #include "platform/report/widgets/ReportOutput.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateEdit.h"
 #include "platform/widgets/GridExport.h"
 
 #include <algorithm>
@@ -144,8 +145,8 @@ QWidget* TF_yybb::buildPage(int index)
     auto* filters = new QHBoxLayout;
     filters->addWidget(new QLabel(p.monthly ? T(u"查询月份：") : T(u"查询日期："), page));
     const QDate today = QDate::currentDate();
-    p.from = new QDateEdit(today, page);
-    p.to = new QDateEdit(today, page);
+    p.from = new DateEdit(today, page);
+    p.to = new DateEdit(today, page);
     p.from->setObjectName(QStringLiteral("DateTimePicker") + QString::number(index * 2 + 1));
     p.to->setObjectName(QStringLiteral("DateTimePicker") + QString::number(index * 2 + 2));
     for (QDateEdit* e : {p.from, p.to}) {

@@ -5,6 +5,7 @@
 #include "core/dm/Globals.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -161,9 +162,9 @@ TF_OpenPD::TF_OpenPD(QWidget* parent) : QDialog(parent)
     }
     CheckBox1 = new QCheckBox(QStringLiteral("盘点时间"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    DateTimePicker1 = new QDateEdit(QDate::currentDate(), this);
+    DateTimePicker1 = new DateEdit(QDate::currentDate(), this);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker2 = new QDateEdit(QDate::currentDate(), this);
+    DateTimePicker2 = new DateEdit(QDate::currentDate(), this);
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
     for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

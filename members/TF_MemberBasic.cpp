@@ -13,6 +13,7 @@
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/BoxWidth.h"
+#include "platform/widgets/DateEdit.h"
 #include "platform/widgets/StarPassword.h"
 
 #include <QCheckBox>
@@ -94,7 +95,7 @@ TF_MemberBasic::TF_MemberBasic(QWidget* parent) : QDialog(parent)
     CheckBox4->setObjectName(QStringLiteral("CheckBox4"));
     CheckBox4->hide();
     auto date = [this](const char* name) {
-        auto* d = new QDateEdit(QDate::currentDate(), this);
+        auto* d = new DateEdit(QDate::currentDate(), this);
         d->setObjectName(QLatin1String(name));
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);

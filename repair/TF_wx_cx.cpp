@@ -1,5 +1,6 @@
 #include "repair/TF_wx_cx.h"
 
+#include "platform/widgets/DateEdit.h"
 #include "repair/RepairQueries.h"
 
 #include "core/Kinds.h"
@@ -180,7 +181,7 @@ void TF_wx_cx::buildFilters(int page, const QStringList& people, const QStringLi
     // The period.
     const QDate today = QDate::currentDate();
     auto date = [&](const char* name) {
-        auto* d = new QDateEdit(today, w);
+        auto* d = new DateEdit(today, w);
         d->setObjectName(named(name, page));
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);

@@ -13,6 +13,7 @@
 #include "platform/AppHome.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateEdit.h"
 #include "repair/QuotationStore.h"
 #include "repair/RepairCustomerBlock.h"
 #include "repair/RepairEntry.h"
@@ -36,7 +37,7 @@ const QString kForm = QStringLiteral("F_wx_wxd");
 
 QDateEdit* DateBox(QWidget* owner, const char* name, const QDate& day)
 {
-    auto* d = new QDateEdit(day, owner);
+    auto* d = new DateEdit(day, owner);
     d->setObjectName(QLatin1String(name));
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setCalendarPopup(true);

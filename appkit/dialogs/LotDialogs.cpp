@@ -1,5 +1,6 @@
 #include "appkit/dialogs/LotDialogs.h"
 #include "appkit/pickers/LineValues.h"
+#include "platform/widgets/DateEdit.h"
 
 #include <QDateEdit>
 #include <QDoubleValidator>
@@ -18,7 +19,7 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 QDateEdit* MakeDate(const char* name, QWidget* parent)
 {
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
+    auto* d = new DateEdit(QDate::currentDate(), parent);
     d->setObjectName(QLatin1String(name));
     d->setDisplayFormat(kDateFormat);
     d->setCalendarPopup(true);

@@ -14,6 +14,7 @@
 #include "platform/TypedNumber.h"
 #include "platform/widgets/BoxWidth.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateEdit.h"
 
 #include <algorithm>
 #include <iterator>
@@ -147,7 +148,7 @@ TPaymentSheet::TPaymentSheet(const Setup& setup, QWidget* parent) : QDialog(pare
     AdvComboBox2->setObjectName(QStringLiteral("AdvComboBox2"));
     AdvEdit6 = edit("AdvEdit6", false);
     AdvEdit6->setMaxLength(1000); // the remark, bz varchar(1000)
-    DateTimePicker1 = new QDateEdit(QDate::currentDate(), this);
+    DateTimePicker1 = new DateEdit(QDate::currentDate(), this);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateTimePicker1->setCalendarPopup(true);

@@ -13,6 +13,7 @@
 #include "core/docs/QuotationList.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateEdit.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -67,9 +68,9 @@ TF_OpenTempSheet::TF_OpenTempSheet(QWidget* parent) : QDialog(parent)
     Edit3->setObjectName(QStringLiteral("Edit3"));
     CheckBox1 = new QCheckBox(QStringLiteral("查询时间"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    DateTimePicker1 = new QDateEdit(QDate::currentDate(), this);
+    DateTimePicker1 = new DateEdit(QDate::currentDate(), this);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker2 = new QDateEdit(QDate::currentDate(), this);
+    DateTimePicker2 = new DateEdit(QDate::currentDate(), this);
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
     for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -10,6 +10,7 @@
 #include "platform/MsgBox.h"
 #include "platform/TypedNumber.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateEdit.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -567,7 +568,7 @@ void TF_Temp_Sl_1::done(int result)
 TF_Temp_Sl::TF_Temp_Sl(QWidget* parent) : TLineDialog(QStringLiteral("F_Temp_Sl"), QStringLiteral("药品信息"), parent)
 {
     ExpiryLabel = NamedLabel(QStringLiteral("ExpiryLabel"), QStringLiteral("有效期至："), this);
-    DateTimePicker1 = new QDateEdit(QDate::currentDate(), this);
+    DateTimePicker1 = new DateEdit(QDate::currentDate(), this);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateTimePicker1->setCalendarPopup(true);

@@ -97,6 +97,7 @@ void PriceTable::PrepareCategories(TMyADOQuery& q, const QStringList& names) con
 void PriceTable::SetPrice(const QString& code, const QString& column, const std::optional<Currency>& value)
 {
     if (!EditableColumns().contains(column)) throw EDatabaseError(QStringLiteral("该列不能修改"));
+    if (value && *value < Currency()) throw EDatabaseError(QStringLiteral("价格不能小于0！"));
     RequireSameSession();
     TMyADOQuery q(m_db);
     q.SQL.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set ") + column +

@@ -32,7 +32,8 @@ public:
     // Sets the statement (not opened) of the rows of the copy whose category name is one of the
     // names, by code.
     void PrepareCategories(TMyADOQuery& q, const QStringList& names) const;
-    // Sets one editable price of a goods in the copy (nullopt: empty) and marks the row edited.
+    // Sets one editable price of a goods in the copy (nullopt: empty) and marks the row edited. A
+    // price below 0 is refused with "价格不能小于0！" (thrown as EDatabaseError), nothing written.
     void SetPrice(const QString& code, const QString& column, const std::optional<Currency>& value);
     // Rows edited since the copy was built or last saved.
     int EditedRows() const;

@@ -10,6 +10,7 @@
 #include "platform/MsgBox.h"
 #include "platform/TypedNumber.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateEdit.h"
 #include "platform/widgets/GridLayoutKeep.h"
 
 #include <QCheckBox>
@@ -122,9 +123,9 @@ PointsSchemePage::PointsSchemePage(bool checkRights, std::function<void()> close
     multiple->setObjectName(QStringLiteral("GroupBox5"));
     RadioButton4 = Radio(multiple, "RadioButton4", QStringLiteral("指定日期"));
     RadioButton5 = Radio(multiple, "RadioButton5", QStringLiteral("指定星期"));
-    DateTimePicker5 = new QDateEdit(QDate::currentDate(), multiple);
+    DateTimePicker5 = new DateEdit(QDate::currentDate(), multiple);
     DateTimePicker5->setObjectName(QStringLiteral("DateTimePicker5"));
-    DateTimePicker6 = new QDateEdit(QDate::currentDate(), multiple);
+    DateTimePicker6 = new DateEdit(QDate::currentDate(), multiple);
     DateTimePicker6->setObjectName(QStringLiteral("DateTimePicker6"));
     for (QDateEdit* d : {DateTimePicker5, DateTimePicker6}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

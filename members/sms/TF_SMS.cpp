@@ -16,6 +16,7 @@
 #include "members/sms/TF_SMS_Txt.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateEdit.h"
 #include "platform/widgets/GridExport.h"
 
 #include <QCheckBox>
@@ -628,8 +629,8 @@ QWidget* TF_SMS::buildRecordsPage()
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     auto* bar = new QHBoxLayout;
-    DateTimePicker1 = named(new QDateEdit(QDate::currentDate(), page), "DateTimePicker1");
-    DateTimePicker2 = named(new QDateEdit(QDate::currentDate(), page), "DateTimePicker2");
+    DateTimePicker1 = named(new DateEdit(QDate::currentDate(), page), "DateTimePicker1");
+    DateTimePicker2 = named(new DateEdit(QDate::currentDate(), page), "DateTimePicker2");
     for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);

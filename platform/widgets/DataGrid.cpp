@@ -1,4 +1,5 @@
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateField.h"
 #include "platform/widgets/GridLayoutKeep.h"
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
@@ -67,9 +68,11 @@ public:
             if (!m_messagePending) {
                 m_messagePending = true;
                 QPointer<DataGrid> grid(m_grid);
-                QTimer::singleShot(0, m_grid, [this, grid] {
+                const QString refusal = m_grid->Column(index.column()).kind == ColumnKind::Date ? DateField::InvalidMessage()
+                                                                                                : TypedNumber::InvalidMessage();
+                QTimer::singleShot(0, m_grid, [this, grid, refusal] {
                     m_messagePending = false;
-                    if (grid) MsgBox::Info(TypedNumber::InvalidMessage(), QStringLiteral("系统信息"), grid);
+                    if (grid) MsgBox::Info(refusal, QStringLiteral("系统信息"), grid);
                 });
             }
             return;

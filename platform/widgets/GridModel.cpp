@@ -1,6 +1,7 @@
 #include "platform/widgets/GridModel.h"
 #include "platform/DataRoles.h"
 #include "platform/TypedNumber.h"
+#include "platform/widgets/DateField.h"
 
 #include <QCollator>
 #include <QDate>
@@ -447,9 +448,20 @@ bool GridModel::ParseEdit(int column, const QString& input, QVariant* value) con
     const QString text = input.trimmed();
     switch (c.kind) {
     case ColumnKind::Text:
-    case ColumnKind::Date:
         *value = input;
         return true;
+    case ColumnKind::Date: {
+        // Blank (no date), or a date the date fields read, kept as "yyyy-MM-dd"; anything else is
+        // refused (DateField::InvalidMessage()).
+        if (text.isEmpty()) {
+            *value = QString();
+            return true;
+        }
+        const QDate d = DateField::Parse(text);
+        if (!d.isValid()) return false;
+        *value = d.toString(QStringLiteral("yyyy-MM-dd"));
+        return true;
+    }
     case ColumnKind::Check:
         *value = ToBool(input);
         return true;

@@ -66,7 +66,8 @@ public:
     bool IsEditable(int column) const;
 
     // The text an editor starts with, and the typed text turned into a value of the column's
-    // kind (false when the text is not a valid value for it).
+    // kind (false when the text is not a valid value for it; a date cell takes a blank or a date
+    // DateField reads, as "yyyy-MM-dd").
     QString EditText(int row, int column) const;
     bool ParseEdit(int column, const QString& text, QVariant* value) const;
 

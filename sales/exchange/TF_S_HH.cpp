@@ -17,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateEdit.h"
 #include "sales/exchange/ExchangePosting.h"
 
 #include <QAction>
@@ -128,7 +129,7 @@ TF_S_HH::TF_S_HH(QWidget* parent)
     // The repayment date in the fourth header row.
     CheckBox5 = new QCheckBox(QStringLiteral("还款日期"), this);
     CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
-    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1 = new DateEdit(this);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateTimePicker1->setCalendarPopup(true);

@@ -3,6 +3,7 @@
 #include "appkit/SaveAction.h"
 #include "appkit/TypedField.h"
 #include "platform/MsgBox.h"
+#include "platform/widgets/DateEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -81,9 +82,9 @@ SpecialSection BuildSpecialSection(QWidget* parent, const QString& firstLabel, c
     w.pages->addWidget(new QWidget(w.pages));
     auto* rangePage = new QWidget(w.pages);
     auto* rl = new QHBoxLayout(rangePage);
-    w.from = new QDateEdit(QDate::currentDate(), rangePage);
+    w.from = new DateEdit(QDate::currentDate(), rangePage);
     w.from->setObjectName(QStringLiteral("DateTimePicker1"));
-    w.to = new QDateEdit(QDate::currentDate(), rangePage);
+    w.to = new DateEdit(QDate::currentDate(), rangePage);
     w.to->setObjectName(QStringLiteral("DateTimePicker2"));
     for (QDateEdit* d : {w.from, w.to}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -3,6 +3,7 @@
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
+#include "platform/TypedNumber.h"
 
 namespace Promo {
 
@@ -203,6 +204,9 @@ QString SingleLogText(const SingleSave& s)
 void SaveSingle(const SingleSave& s, const QDateTime& now)
 {
     Refuse(CheckPeriod(s.period));
+    // A member type's rate is a share of the price: never below 0.
+    for (const auto& r : s.memberRates)
+        if (r.second < Currency()) Refuse(TypedNumber::InvalidMessage());
     InTransaction([&] {
         {
             TMyADOQuery q;

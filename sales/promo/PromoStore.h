@@ -92,7 +92,7 @@ struct SingleSave {
     MemberDiscountScheme scheme = MemberDiscountScheme::LowestRate;
     bool memberRatesOn = false; // 启用会员等级分类优惠方案
     bool ratesToCategory = false;
-    QList<QPair<QString, Currency>> memberRates; // type and 优惠折扣, in grid order
+    QList<QPair<QString, Currency>> memberRates; // type and 优惠折扣 (not below 0), in grid order
 };
 QString SingleLogText(const SingleSave& s);
 // One transaction: the goods' prices, its settings row (updated or inserted), the category's

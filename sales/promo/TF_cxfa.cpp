@@ -8,6 +8,7 @@
 #include "core/db/DataSetModel.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateEdit.h"
 #include "platform/widgets/GridExport.h"
 #include "platform/widgets/GridPrinter.h"
 #include "sales/promo/PromoStore.h"
@@ -63,7 +64,7 @@ bool OpenFor(TMyADOQuery& q, TDataSetModel* model, QWidget* parent, const std::f
 
 QDateEdit* DateField(QWidget* parent, const char* name)
 {
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
+    auto* d = new DateEdit(QDate::currentDate(), parent);
     d->setObjectName(QLatin1String(name));
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setCalendarPopup(true);

@@ -7,6 +7,7 @@
 #include "platform/MsgBox.h"
 #include "platform/TypedNumber.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateEdit.h"
 #include "sales/promo/PromoForms.h"
 
 #include <QCheckBox>
@@ -80,9 +81,9 @@ TF_cxfa_set::TF_cxfa_set(QWidget* parent) : QDialog(parent)
     CheckBox1 = new QCheckBox(QStringLiteral("有效日期"), buy);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setChecked(true);
-    DateTimePicker1 = new QDateEdit(QDate::currentDate(), buy);
+    DateTimePicker1 = new DateEdit(QDate::currentDate(), buy);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker2 = new QDateEdit(QDate::currentDate(), buy);
+    DateTimePicker2 = new DateEdit(QDate::currentDate(), buy);
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
     for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -3,6 +3,8 @@
 #include "appkit/ButtonRow.h"
 #include "appkit/TypedField.h"
 #include "core/db/TMyADOQuery.h"
+#include "platform/MsgBox.h"
+#include "platform/TypedNumber.h"
 #include "platform/widgets/DataGrid.h"
 #include "sales/promo/PromoForms.h"
 
@@ -113,6 +115,11 @@ TF_selectcxsp::TF_selectcxsp(QWidget* parent) : QDialog(parent)
     DBGridEh1->SetDataModel(m_rateModel);
     DBGridEh1->SetEditHandler([this](const DataGrid::Edit& e) {
         if (e.sourceRow < 0 || e.sourceRow >= m_rates.size()) return false;
+        // A rate is a share of the price: one below 0 is refused where it was typed.
+        if (e.value.value<Currency>() < Currency()) {
+            MsgBox::Info(TypedNumber::InvalidMessage(), QStringLiteral("系统信息"), this);
+            return false;
+        }
         m_rates[e.sourceRow].rate = e.value.value<Currency>();
         reloadRates();
         return true;

@@ -19,6 +19,7 @@
 #include "core/stock/GoodsPicking.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DateEdit.h"
 #include "sales/sale/SalePosting.h"
 
 #include <QApplication>
@@ -63,7 +64,7 @@ TF_S_XS::TF_S_XS(QWidget* parent)
     // Beside the whole-sheet discount: the repayment date.
     CheckBox5 = new QCheckBox(QStringLiteral("还款日期"), this);
     CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
-    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1 = new DateEdit(this);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateTimePicker1->setCalendarPopup(true);

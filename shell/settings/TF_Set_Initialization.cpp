@@ -3,6 +3,7 @@
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/DataChange.h"
 #include "platform/MsgBox.h"
+#include "platform/widgets/DateEdit.h"
 #include "shell/settings/SettingsHooks.h"
 #include "shell/settings/SystemInitialization.h"
 #include "appkit/WaitCursor.h"
@@ -35,11 +36,11 @@ TF_Set_Initialization::TF_Set_Initialization(QWidget* parent) : QDialog(parent)
     RadioButton4 = radio("RadioButton4", 4);
     RadioButton1->setChecked(true);
 
-    DateTimePicker1 = new QDateEdit(QDate::currentDate(), group);
+    DateTimePicker1 = new DateEdit(QDate::currentDate(), group);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker2 = new QDateEdit(QDate::currentDate(), group);
+    DateTimePicker2 = new DateEdit(QDate::currentDate(), group);
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
     DateTimePicker2->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateTimePicker2->setCalendarPopup(true);

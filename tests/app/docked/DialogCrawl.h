@@ -275,7 +275,13 @@ private:
                            }};
         }
         // Context menus made when asked for: their entries are read once, then each is used.
-        for (QWidget* w : window->findChildren<QWidget*>()) {
+        // Reading a menu may delete widgets of the window (an open cell editor): each is held weakly.
+        QList<QPointer<QWidget>> widgets;
+        for (QWidget* w : window->findChildren<QWidget*>())
+            widgets << w;
+        for (const QPointer<QWidget>& held : widgets) {
+            QWidget* w = held.data();
+            if (!w) continue;
             if (w->contextMenuPolicy() != Qt::CustomContextMenu || !Reachable(w, window)) continue;
             if (!SignalTaken(w, QMetaMethod::fromSignal(&QWidget::customContextMenuRequested))) continue;
             const QStringList entries = ReadContextMenu(w, window);

@@ -555,8 +555,11 @@ private:
         for (int i = 0; i < texts.size() && i < a.outcomes.size(); ++i) {
             const Outcome& o = a.outcomes[i];
             // What got in was a figure; or the keys were refused and the box shows its figure again.
+            // A box whose keys were all refused is read as shown when it shows its figure again, or
+            // shows a figure before the save (an emptied bonus that shows 0 is saved as 0).
             const bool readAsShown = Readable(o.shown, f.noNegative) ||
-                                     (o.shown.trimmed().isEmpty() && !o.baseline.isEmpty() && o.atSave == o.baseline);
+                                     (o.shown.trimmed().isEmpty() && !o.baseline.isEmpty() && o.atSave == o.baseline) ||
+                                     (o.shown.trimmed().isEmpty() && !o.atSave.trimmed().isEmpty() && Readable(o.atSave, f.noNegative));
             if (readAsShown) continue;
             const QStringList refusals = Refusals(o);
             const auto finding = [&](const QString& what) {
@@ -711,9 +714,14 @@ private:
                 }
                 // A figure the column takes, to know the cell was reached.
                 if (c && g && g->isVisible() && g->RowCount() > 0) {
-                    const QString valid = gc.kind == ColumnKind::Date ? QStringLiteral("2026-03-04")
-                                          : figures::Names(caption, {u"率", u"折"})  ? QStringLiteral("0.5")
-                                                                                     : QStringLiteral("5");
+                    // A figure other than the one the cell holds (an earlier visit may have left it).
+                    const bool rate = figures::Names(caption, {u"率", u"折"});
+                    QString valid = gc.kind == ColumnKind::Date ? QStringLiteral("2026-03-04")
+                                    : rate                      ? QStringLiteral("0.5")
+                                                                : QStringLiteral("5");
+                    if (gc.kind == ColumnKind::Date ? DateField::Parse(g->CellText(0, col)) == QDate(2026, 3, 4)
+                                                    : TypedNumber::Read(g->CellText(0, col)) == TypedNumber::Read(valid))
+                        valid = gc.kind == ColumnKind::Date ? QStringLiteral("2026-03-05") : rate ? QStringLiteral("0.6") : QStringLiteral("6");
                     const CellTry t = TypeIntoCell(c, g, col, valid, false);
                     if (t.after != t.baseline || !t.stored.isEmpty() || !t.boxes.isEmpty()) ++m_cellsReached;
                     else m_cellsUnreached << place + QStringLiteral(": ") + name + QStringLiteral(": a figure typed there went nowhere");

@@ -5,6 +5,7 @@
 
 #include "DialogCrawl.h"
 #include "FigureFields.h"
+#include "ShopStaging.h"
 
 #include "app/AllWindows.h"
 #include "appkit/pickers/IncomingPicker.h"
@@ -281,19 +282,27 @@ protected:
              " Lately_PurchasePrice, P_StockUp, P_StockDown, P_Specifications) values"
              " ('10001', '阿莫西林胶囊', 'AMXL', '盒', '0.25g*24粒', '加权平均法', 0, 12.34, 9.87, 10, 0, 'A1')");
         exec("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('总仓', '10001', 100, 9.87)");
+        exec("insert into Member_Type (M_T_Name, Dzl, M_T_Jf) values ('普通会员', 0.95, 1)");
         const QString grade = scalar("select M_T_Name from Member_Type order by id limit 1").toString();
         exec("insert into Member (M_ID, M_Name, M_Type, M_Money, M_State, M_Tel) values ('000001', '张三', :v0, 100, 0,"
              " '13800000000')",
              {grade});
         exec("insert into RepairBasic (R_ID, R_Name, R_NameShort, Man_Haur, R_Expense, R_FetchMoney)"
              " values ('R01', '更换机油', 'GHJY', 1, 25, 5)");
+        exec("insert into CustomerBasic (C_ID, C_Name, C_NameShort, C_Stop) values ('C01', '康宁大药房', 'KNDYF', 0)");
+        exec("insert into ProvideBasic (Provide_id, Provide_Name, Provide_NameShort, Provide_Stop) values"
+             " ('S01', '华东医药', 'HDYY', 0)");
         ASSERT_NO_FATAL_FAILURE(yytest::ShowMainWindow(*form));
+        form->ReloadCategoryTrees(); // the category above, in the trees the windows take over
         settle();
     }
 
+    // The window, with what it asks for staged (a goods line in its sheet, ...).
     QPointer<QWidget> Open(const QString& cls, std::unique_ptr<QDialog>& frame)
     {
         QPointer<QWidget> w = yytest::ShowRegisteredWindow(*form, cls, frame);
+        settle();
+        if (w) yytest::StageWhatItAsksFor(w);
         settle();
         return w;
     }
@@ -335,9 +344,6 @@ TEST_P(EveryFigureField, IsReadAsTypedOrRefusedInChinese)
     MsgBox::Handler previous = MsgBox::SetHandler([](const MsgBox::Request& r) { return r.defaultButton; });
     yytest::DataPrint print(secondConnection());
     yytest::FigureCheck check(print);
-    // The date fields of every window are left to a check of their own: a field of the goods detail
-    // (F_KC_MX, 查询日期) still makes a typed 2026-03-04 into 2000-03-04.
-    check.checkDates = false;
     int windows = 0, dialogs = 0;
     QStringList classes = Nav::WindowRegistry::Instance().ClassNames();
     classes.sort();
@@ -374,7 +380,12 @@ TEST_P(EveryFigureField, IsReadAsTypedOrRefusedInChinese)
         yytest::DialogCrawl crawl(options);
         running = &crawl;
         dialogs += crawl.Crawl(w, cls, [&](QWidget* d, const yytest::CrawlPlace& at) {
-            return check.Check(d, at.window + QStringLiteral(" → ") + at.control + QStringLiteral(" → ") + at.dialog);
+            const QString staged = yytest::StageWhatItAsksFor(d);
+            if (qEnvironmentVariableIsSet("YY_FIGCHECK_TRACE")) qInfo().noquote() << "  staged in" << d->objectName() << staged;
+            // A dialog (by its name and title) that another control of the window opened already
+            // is not checked again.
+            return check.Check(d, at.window + QStringLiteral(" → ") + at.control + QStringLiteral(" → ") + at.dialog,
+                               at.window + QStringLiteral(" → ") + at.dialog);
         });
         running = nullptr;
         // A control that ended the window (the crawl's own skips left it open) is told.
@@ -394,10 +405,9 @@ TEST_P(EveryFigureField, IsReadAsTypedOrRefusedInChinese)
               << " figure fields, " << check.cellsReached() << " of " << check.cells() << " figure cells and "
               << check.datesReached() << " of " << check.dates() << " dates reached, " << check.attempts() << " typings, "
               << clock.elapsed() / 1000 << " s\n";
-    if (!unreached.isEmpty())
-        std::cout << "not reached (a refusal of something else, or no save there):\n  "
-                  << unreached.join(QStringLiteral("\n  ")).toStdString() << "\n";
     EXPECT_GT(windows, 0);
+    // What the check could not reach fails it, by name.
+    EXPECT_TRUE(unreached.isEmpty()) << unreached.size() << " not reached:\n" << unreached.join(u'\n').toStdString();
     EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();
 }
 
@@ -415,6 +425,8 @@ protected:
             w->show();
             QApplication::setActiveWindow(w.get());
             settle();
+            yytest::StageWhatItAsksFor(w.get());
+            settle();
             const bool more = check.Check(w.get(), place);
             yytest::DialogCrawl::ForceClose(w.get());
             if (!more) return;
@@ -429,12 +441,11 @@ TEST_F(FieldsBehindARefusal, AreReadAsTypedOrRefusedInChinese)
     yytest::DataPrint print(secondConnection());
     yytest::FigureCheck check(print);
     CurrentUserName = QStringLiteral("admin");
-    exec("insert into ProvideBasic (Provide_id, Provide_Name, Provide_Stop, mr) values ('S01', '默认供货商', 0, 1)");
+    exec("update ProvideBasic set mr = 1 where Provide_id = 'S01'"); // the default supplier
 
-    // The incoming picker with a line in its basket.
-    CheckAll(check, QStringLiteral("TF_SelectSP (a basket line)"), [this]() -> QWidget* {
-        exec("delete from T_Table1");
-        exec("insert into T_Table1 (id, P_ID, dj, sl, U_Name) values ('D1', '10001', 9.87, 1, 'admin')");
+    // The incoming picker, the purchase order and the buy-and-get scheme with what they ask for
+    // (a basket line, a goods line, the goods and a gift line) staged as the full crawl stages it.
+    CheckAll(check, QStringLiteral("TF_SelectSP (a basket line)"), []() -> QWidget* {
         auto* p = new TF_SelectSP;
         p->SheetId = QStringLiteral("D1");
         p->SpeedButton6Click();
@@ -442,33 +453,13 @@ TEST_F(FieldsBehindARefusal, AreReadAsTypedOrRefusedInChinese)
         p->BasketOpened();
         return p;
     });
-    // The purchase order with a goods line.
     CheckAll(check, QStringLiteral("TF_p_DD (a goods line)"), []() -> QWidget* {
         auto* w = new TF_p_DD;
-        docs::DocLine l;
-        l.P_ID = QStringLiteral("10001");
-        l.sl = Currency::FromInt(1);
-        l.dj = Currency::FromInt(2);
-        w->Sheet().AddLine(l);
-        w->OpenLines(-1);
         w->AdvComboBox3->setCurrentIndex(-1);
         w->CheckBox2->setChecked(false); // no printout
         return w;
     });
-    // The buy-and-get scheme with the goods to buy and a gift line.
-    CheckAll(check, QStringLiteral("TF_cxfa_set (goods and a gift line)"), []() -> QWidget* {
-        auto* d = new TF_cxfa_set;
-        d->show();
-        QApplication::setActiveWindow(d);
-        for (QLineEdit* e : {d->Edit1, d->Edit4}) {
-            e->setFocus();
-            yytest::typeText(e, QStringLiteral("10001"));
-            QTest::keyClick(e, Qt::Key_Return);
-        }
-        yytest::typeText(d->Edit5, QStringLiteral("1"));
-        QTest::keyClick(d->Edit6, Qt::Key_Return);
-        return d;
-    });
+    CheckAll(check, QStringLiteral("TF_cxfa_set (goods and a gift line)"), []() -> QWidget* { return new TF_cxfa_set; });
     // An operator of the counter.
     exec("insert into Users (id, U_Name, U_Pass, U_Ht, U_Qt, yhje) values ('02', '李四', '', 1, 1, 12.5)");
     CheckAll(check, QStringLiteral("TF_Set_Use_qx (an operator of the counter)"), []() -> QWidget* {
