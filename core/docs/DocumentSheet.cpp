@@ -430,25 +430,34 @@ void PrepareTakeOver(const QString& user, const QString& id, TakeOverSource sour
     });
 }
 
-void OpenTakeOverLines(TMyADOQuery& q, const QString& user, const QString& id)
+namespace {
+
+// The operator's working copy of one pending sheet, read by the given statement.
+void OpenWorkingCopy(TMyADOQuery& q, const QString& sql, const QString& user, const QString& id)
 {
     q.Close();
     q.SQL.Clear();
-    q.SQL.Add(QStringLiteral(
-        "select o.Auto_ID, o.id, o.P_ID, g.P_Name, o.T_P_Unit, g.P_Unit, o.T_P_Tm, o.SL, o.DJ, o.dzl,"
-        " (o.Select_zt = 1) as Select_zt, o.U_Name, o.t_sl, round(o.DJ * o.t_sl * coalesce(o.dzl, 1), 2) as zje,"
-        " g.P_Type, o.SC_Date, o.Ph as ph, g.P_Address, o.Useful_Life"
-        " from T_OpenTempSP o join PartBasic g on g.P_ID = o.P_ID"
-        " where o.U_Name = :u and o.id = :id order by o.Auto_ID"));
+    q.SQL.Add(sql);
     q.Param(QStringLiteral("u"), user).Param(QStringLiteral("id"), id);
     q.Open();
 }
 
+} // namespace
+
+void OpenTakeOverLines(TMyADOQuery& q, const QString& user, const QString& id)
+{
+    OpenWorkingCopy(q, QStringLiteral(
+        "select o.Auto_ID, o.id, o.P_ID, g.P_Name, o.T_P_Unit, g.P_Unit, o.T_P_Tm, o.SL, o.DJ, o.dzl,"
+        " (o.Select_zt = 1) as Select_zt, o.U_Name, o.t_sl, round(o.DJ * o.t_sl * coalesce(o.dzl, 1), 2) as zje,"
+        " g.P_Type, o.SC_Date, o.Ph as ph, g.P_Address, o.Useful_Life"
+        " from T_OpenTempSP o join PartBasic g on g.P_ID = o.P_ID"
+        " where o.U_Name = :u and o.id = :id order by o.Auto_ID"),
+                    user, id);
+}
+
 void OpenRepairTakeOverLines(TMyADOQuery& q, const QString& user, const QString& id)
 {
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.Add(QStringLiteral(
+    OpenWorkingCopy(q, QStringLiteral(
         "select o.Auto_ID, o.id, case when o.WX_ZT = 1 then '维修项目' else '配件' end as kind,"
         " coalesce(o.WX_ZT, 0) as WX_ZT, o.P_ID, coalesce(g.P_Name, r.R_Name) as P_Name, g.P_Unit, o.SL, o.DJ,"
         " (o.Select_zt = 1) as Select_zt, o.t_sl,"
@@ -456,9 +465,8 @@ void OpenRepairTakeOverLines(TMyADOQuery& q, const QString& user, const QString&
         " from T_OpenTempSP o left join PartBasic g on g.P_ID = o.P_ID and coalesce(o.WX_ZT, 0) = 0"
         " left join RepairBasic r on r.R_ID = o.P_ID and o.WX_ZT = 1"
         " where o.U_Name = :u and o.id = :id and (g.P_ID is not null or r.R_ID is not null)"
-        " order by coalesce(o.WX_ZT, 0), o.Auto_ID"));
-    q.Param(QStringLiteral("u"), user).Param(QStringLiteral("id"), id);
-    q.Open();
+        " order by coalesce(o.WX_ZT, 0), o.Auto_ID"),
+                    user, id);
 }
 
 void TickTakeOverLine(int autoId, bool ticked)

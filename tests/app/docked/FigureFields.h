@@ -36,6 +36,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTest>
 #include <QValidator>
 #include <gtest/gtest.h>
@@ -665,6 +666,16 @@ private:
     bool CheckCells(QPointer<QWidget> c, const QString& place, Progress& p)
     {
         if (!c || !c->isVisible()) return true; // nothing shown to check
+        // A plain table's cells are not typed into by this check: one that takes typed text is a
+        // cell it cannot reach (the program's plain tables are lists, or hold a choice per cell).
+        for (QTableWidget* table : c->findChildren<QTableWidget*>()) {
+            if (!figures::Shown(table, c) || table->editTriggers() == QAbstractItemView::NoEditTriggers) continue;
+            for (int r = 0; r < table->rowCount(); ++r)
+                for (int col = 0; col < table->columnCount(); ++col)
+                    if (const QTableWidgetItem* item = table->item(r, col); item && (item->flags() & Qt::ItemIsEditable))
+                        m_cellsUnreached << place + QStringLiteral(": table %1 cell (%2, %3): a typed cell of a plain table")
+                                                        .arg(table->objectName()).arg(r).arg(col);
+        }
         for (DataGrid* grid : c->findChildren<DataGrid*>()) {
             if (!figures::Shown(grid, c) || !grid->isEnabled() || grid->IsReadOnly()) continue;
             QPointer<DataGrid> g = grid;

@@ -30,6 +30,7 @@
 #include "tests/harness/Typing.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDialog>
@@ -258,6 +259,33 @@ TEST_F(FigureCheckShown, FindsAFieldThatStoresWhatItCannotReadAndPassesOneThatRe
         << findings.join(u'\n').toStdString();
     ASSERT_FALSE(check.findings().isEmpty());
     EXPECT_TRUE(check.findings()[0].what.contains(QStringLiteral("figure_probe"))) << check.findings()[0].what.toStdString();
+}
+
+// A plain table whose cell takes typed text is named as a cell the check cannot reach; its captions
+// and a cell that holds a choice are not.
+TEST_F(FigureCheckShown, NamesATypedCellOfAPlainTableAsOneItCannotReach)
+{
+    QDialog d;
+    auto* layout = new QVBoxLayout(&d);
+    auto* table = new QTableWidget(2, 2, &d);
+    table->setObjectName(QStringLiteral("StringGrid1"));
+    layout->addWidget(table);
+    for (int r = 0; r < 2; ++r) {
+        auto* caption = new QTableWidgetItem(QStringLiteral("单价"));
+        caption->setFlags(Qt::ItemIsEnabled);
+        table->setItem(r, 0, caption);
+    }
+    table->setCellWidget(0, 1, new QComboBox(table));
+    table->setItem(1, 1, new QTableWidgetItem(QStringLiteral("12.50")));
+    d.show();
+    QApplication::processEvents();
+
+    yytest::DataPrint print(secondConnection());
+    yytest::FigureCheck check(print);
+    check.Check(&d, QStringLiteral("F_Table"));
+    check.Finish();
+    EXPECT_EQ(check.cellsUnreached(),
+              QStringList{QStringLiteral("F_Table: table StringGrid1 cell (1, 1): a typed cell of a plain table")});
 }
 
 // ---- Every registered window and every dialog it opens
