@@ -8,8 +8,10 @@
 #include "tests/app/reversal/RedFixture.h"
 #include "tests/harness/PostingProcess.h"
 
+#include <QDeadlineTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -67,16 +69,26 @@ protected:
         EXPECT_TRUE(PostingProcess::WaitForSessionGone(m_watch, b.ServerPid()));
     }
 
+    // The sessions on the test's database besides the watch and the test's own, once those that
+    // are ending have gone: a server process leaves a moment after its client let go (20 s at most).
     int othersSessions()
     {
-        QSqlQuery clear(m_watch);
-        clear.exec(QStringLiteral("select pg_stat_clear_snapshot()"));
-        QSqlQuery q(m_watch);
-        q.prepare(QStringLiteral("select count(*) from pg_stat_activity where datname = ? and pid <> pg_backend_pid()"
-                                 " and pid <> ?"));
-        q.addBindValue(dbName());
-        q.addBindValue(scalar(QStringLiteral("select pg_backend_pid()")).toInt());
-        return q.exec() && q.next() ? q.value(0).toInt() : -1;
+        const int own = scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+        const QDeadlineTimer deadline(20000);
+        int n = -1;
+        do {
+            QSqlQuery clear(m_watch);
+            clear.exec(QStringLiteral("select pg_stat_clear_snapshot()"));
+            QSqlQuery q(m_watch);
+            q.prepare(QStringLiteral("select count(*) from pg_stat_activity where datname = ? and pid <> pg_backend_pid()"
+                                     " and pid <> ?"));
+            q.addBindValue(dbName());
+            q.addBindValue(own);
+            n = q.exec() && q.next() ? q.value(0).toInt() : -1;
+            if (n == 0) break;
+            QThread::yieldCurrentThread();
+        } while (!deadline.hasExpired());
+        return n;
     }
 
     // The deadlocks the server has found in this database so far.
