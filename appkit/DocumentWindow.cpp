@@ -1307,12 +1307,12 @@ void TDocumentWindow::OpenClick()
     DM->ADOQuery2->Close();
 }
 
-bool TDocumentWindow::TakeOrder(const TMyADOQuery& order, const QString& orderId)
+bool TDocumentWindow::TakeOrder(const TMyADOQuery& order, const QString& orderId, bool nothingLeftToo)
 {
     const Currency deposit = order.HasField(u"yfje") ? order.FieldByName("yfje").AsCurrency() : Currency();
     OrderTakenOver(order);
     try {
-        m_sheet->TakeOverOrder(orderId);
+        m_sheet->TakeOverOrder(orderId, nothingLeftToo);
     } catch (const EDatabaseError& e) {
         MsgBox::Error(e.Message(), QStringLiteral("打开单据失败"), this);
         return false;
@@ -1323,7 +1323,7 @@ bool TDocumentWindow::TakeOrder(const TMyADOQuery& order, const QString& orderId
     return true;
 }
 
-bool TDocumentWindow::TakeOverOrder(const QString& orderId)
+bool TDocumentWindow::TakeOverOrder(const QString& orderId, bool nothingLeftToo)
 {
     if (!m_built || m_options.kind.orderKind == 0) return false;
     TMyADOQuery order;
@@ -1336,12 +1336,13 @@ bool TDocumentWindow::TakeOverOrder(const QString& orderId)
         return false;
     }
     try {
-        docs::PrepareTakeOver(m_sheet->UserName(), orderId, docs::TakeOverSource::Order);
+        docs::PrepareTakeOver(m_sheet->UserName(), orderId,
+                              nothingLeftToo ? docs::TakeOverSource::WholeOrder : docs::TakeOverSource::Order);
     } catch (const EDatabaseError& e) {
         MsgBox::Error(e.Message(), QStringLiteral("打开单据失败"), this);
         return false;
     }
-    return TakeOrder(order, orderId);
+    return TakeOrder(order, orderId, nothingLeftToo);
 }
 
 void TDocumentWindow::SheetTakenOver(const TMyADOQuery& sheet)

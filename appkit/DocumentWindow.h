@@ -178,8 +178,9 @@ public:
     // quantity (the order window turning an order into this document; a received order too, which
     // brings what is left of it): header from the order, the lines in one transaction, the order's
     // deposit as the paid amount. False when there is no such order of the window's kind or the copy
-    // failed (the operator has been told; nothing changed then).
-    bool TakeOverOrder(const QString& orderId);
+    // failed (the operator has been told; nothing changed then). With `nothingLeftToo` the lines
+    // with nothing left come too, with 0, for the operator to type what arrived or delete them.
+    bool TakeOverOrder(const QString& orderId, bool nothingLeftToo = false);
     // Starts the next sheet (NextSheet); a subclass that keeps more of a sheet resets it too.
     virtual void NextSheet(bool numberUsed);
     // The header as it would be parked.
@@ -387,7 +388,7 @@ private:
     bool RunSave();
     // The order of that row (its header fields and yfje) becomes the sheet's; its lines are in the
     // operator's take-over copy already.
-    bool TakeOrder(const TMyADOQuery& order, const QString& orderId);
+    bool TakeOrder(const TMyADOQuery& order, const QString& orderId, bool nothingLeftToo = false);
 
     Options m_options;
     std::unique_ptr<docs::DocumentSheet> m_sheet;

@@ -234,8 +234,8 @@ void TOrderWindow::AddOrderColumns()
     g->AddColumn(QStringLiteral("P_Type"), QStringLiteral("规格"), 80);
     g->AddColumn(QStringLiteral("ph"), QStringLiteral("批号"), 80);
     g->AddColumn(QStringLiteral("Useful_Life"), QStringLiteral("有效期"), 90);
+    // Shown with two decimals as every price of the sheets; the cell's editor holds the price as stored.
     g->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money)
-        .Decimals(opts.priceDecimals)
         .Editable()
         .Button([this] { PriceChooserClick(); });
     g->AddColumn(QStringLiteral("sl"), QStringLiteral("数量"), 60, ColumnKind::Number).Editable().FooterSum();

@@ -52,8 +52,7 @@ public:
         QString printParty = QStringLiteral("供货商");
         QString printWarehouse = QStringLiteral("收货仓库");
         QString printBalance = QStringLiteral("供货商欠款");
-        // The sheet grid's price decimals (-1: money's two) and the order list's caption of SaveZT.
-        int priceDecimals = -1;
+        // The order list's caption of SaveZT.
         QString stateCaption = QStringLiteral("入库状态");
         // A click on the received-orders box runs the query at once (else it counts from the next run).
         bool receivedBoxRuns = true;

@@ -53,6 +53,17 @@ std::optional<Currency> Peek(const QLineEdit* edit, const Rule& rule)
     return v;
 }
 
+void ShowDecimalsWhenLeft(QLineEdit* edit, int decimals)
+{
+    if (!edit) return;
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, decimals] {
+        const std::optional<Currency> v = TypedNumber::Read(edit->text());
+        if (!v || v->Rounded(decimals) != *v) return;
+        const QString shown = v->ToString(decimals);
+        if (shown != edit->text()) edit->setText(shown);
+    });
+}
+
 std::optional<Currency> Read(QLineEdit* edit, const Rule& rule)
 {
     const std::optional<Currency> v = Peek(edit, rule);

@@ -30,6 +30,11 @@ std::optional<Currency> Read(QLineEdit* edit, const Rule& rule = {});
 // The same reading without a word (for figures shown while typing, e.g. a total).
 std::optional<Currency> Peek(const QLineEdit* edit, const Rule& rule = {});
 
+// Once the operator leaves the edit (focus out, Enter), a figure it reads shows `decimals` decimals
+// ("0.9" becomes "0.90"), as the lists show the figure. A text that is no figure, or a figure with
+// more decimals than shown, stays as typed: its refusal is the save's, never a silent rounding.
+void ShowDecimalsWhenLeft(QLineEdit* edit, int decimals);
+
 // The locale of a number key filter (QIntValidator, QDoubleValidator): plain digits, a group
 // separator refused as a key ("1,5" would otherwise be made 15 when the edit is left).
 QLocale PlainNumbers();

@@ -1,6 +1,7 @@
 #include "members/TF_M_TypeBasic.h"
 
 #include "core/db/TMyADOQuery.h"
+#include "appkit/TypedField.h"
 #include "core/dm/DataChange.h"
 #include "members/DialogParts.h"
 #include "members/EnterChain.h"
@@ -20,7 +21,8 @@ QLineEdit* MoneyEdit(QWidget* parent, const char* name, const QString& text)
     auto* e = new QLineEdit(text, parent);
     e->setObjectName(QLatin1String(name));
     // No key filter: what is typed stays as typed ("1e308" is not made "1308"); the one reading of
-    // typed numbers refuses it on save.
+    // typed numbers refuses it on save. Left, a figure shows the two decimals of the types list.
+    TypedField::ShowDecimalsWhenLeft(e, 2);
     return e;
 }
 

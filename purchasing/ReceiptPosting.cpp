@@ -27,7 +27,23 @@ std::optional<QString> ReceiptPosting::Precheck()
 {
     if (Lines().isEmpty()) return QStringLiteral("请选择商品信息！");
     if (m_h.W_Name.trimmed().isEmpty()) return QStringLiteral("请选择出货仓库！");
+    if (const QString refusal = ReceiptLineRefusal(Lines()); !refusal.isEmpty()) return refusal;
     return std::nullopt;
+}
+
+int RefusedReceiptLine(const QList<docs::PostingLine>& lines)
+{
+    for (const docs::PostingLine& l : lines)
+        if (l.sl <= Currency()) return l.Auto_ID;
+    return 0;
+}
+
+QString ReceiptLineRefusal(const QList<docs::PostingLine>& lines)
+{
+    for (const docs::PostingLine& l : lines)
+        if (l.sl <= Currency())
+            return QStringLiteral("商品[") + l.P_ID + QLatin1Char(' ') + l.P_Name + QStringLiteral("]的进货数量必须大于0！");
+    return QString();
 }
 
 bool ReceiptPosting::NeedsManualCost(const docs::PostingLine& line, const docs::StockRow& row) const

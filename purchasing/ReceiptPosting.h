@@ -57,6 +57,13 @@ private:
     ReceiptHeader m_h;
 };
 
+// Why a receipt's lines cannot be received: the first line whose quantity is not above 0 (a line
+// of an order handed over with nothing left comes with 0, for the operator to type what arrived),
+// "商品[code name]的进货数量必须大于0！"; empty when every line has a quantity.
+QString ReceiptLineRefusal(const QList<docs::PostingLine>& lines);
+// The Auto_ID of the line ReceiptLineRefusal names (0 when none).
+int RefusedReceiptLine(const QList<docs::PostingLine>& lines);
+
 // The lines of the staged receipt `docId` priced above their goods' last purchase price by more
 // than `tolerance`, as the alert lists them; none when tolerance is 0 (no query is run) or for
 // goods never bought (last purchase price 0). Prices compare per base unit (a split-off line at

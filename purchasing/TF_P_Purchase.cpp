@@ -71,6 +71,25 @@ void TF_P_Purchase::AddGoods()
     picker.exec();
 }
 
+bool TF_P_Purchase::CheckSheet()
+{
+    if (!TSupplierDocumentWindow::CheckSheet()) return false;
+    // A line with nothing received (an order's line received in full comes with 0) is refused
+    // before the sheet is parked or posted; the focus goes to it for the quantity.
+    QList<docs::PostingLine> lines;
+    try {
+        lines = docs::StagedPostingLines(Sheet().Number());
+    } catch (const EDatabaseError&) {
+        return true; // a line that cannot be read is told by the posting's own reading
+    }
+    const QString refusal = purchasing::ReceiptLineRefusal(lines);
+    if (refusal.isEmpty()) return true;
+    MsgBox::Info(refusal, QStringLiteral("系统信息"), this);
+    OpenLines(purchasing::RefusedReceiptLine(lines));
+    DBGridEh1->setFocus();
+    return false;
+}
+
 bool TF_P_Purchase::PostSheet()
 {
     // Prices far above the last purchase price are asked about first.

@@ -23,6 +23,7 @@ public:
 
 protected:
     void AddGoods() override;
+    bool CheckSheet() override;
     bool PostSheet() override;
     QVariantMap PrintValues() const override;
 };

@@ -29,7 +29,7 @@ TF_p_DD::TF_p_DD(QWidget* parent)
     d->AddColumn(QStringLiteral("T_P_Unit"), QStringLiteral("单位"), 50);
     d->AddColumn(QStringLiteral("ph"), QStringLiteral("批号"), 80);
     d->AddColumn(QStringLiteral("P_Type"), QStringLiteral("规格"), 80);
-    d->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money).Decimals(4);
+    d->AddColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70, ColumnKind::Money);
     d->AddColumn(QStringLiteral("sl"), QStringLiteral("订货数量"), 70, ColumnKind::Number).FooterSum();
     d->AddColumn(QStringLiteral("zje"), QStringLiteral("总金额"), 80, ColumnKind::Money).FooterSum();
 
@@ -53,7 +53,6 @@ TF_p_DD::TF_p_DD(QWidget* parent)
     opts.editRight = Right::Purchase_OrderEdit;
     opts.queryRight = Right::Purchase_OrderQuery;
     opts.handOverRights = {Right::Purchase_OrderImport, Right::Purchase_ReceiptAdd};
-    opts.priceDecimals = 4;
     BuildOrder(opts);
 }
 
@@ -115,7 +114,9 @@ void TF_p_DD::AddGoods()
 void TF_p_DD::OrderHandOver(const QString& id)
 {
     TF_P_Purchase receipt(this);
-    // The receipt numbers itself (a reserved number of its own, apart from any docked receipt).
-    if (!receipt.TakeOverOrder(id)) return;
+    // The receipt numbers itself (a reserved number of its own, apart from any docked receipt). It
+    // shows every line of the order with what is left of it, 0 for a line received in full, so
+    // that the operator sees the order whole and types what arrived.
+    if (!receipt.TakeOverOrder(id, true)) return;
     receipt.ShowModal();
 }

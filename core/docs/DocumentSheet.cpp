@@ -331,9 +331,12 @@ void DocumentSheet::TakeOverSheet(const QString& sheetId)
     m_tempId = sheetId;
 }
 
-void DocumentSheet::TakeOverOrder(const QString& orderId)
+void DocumentSheet::TakeOverOrder(const QString& orderId, bool nothingLeftToo)
 {
-    InTransaction([&] { docs::TakeOverSheet(m_user, m_number, orderId); });
+    InTransaction([&] {
+        docs::TakeOverSheet(m_user, m_number, orderId);
+        if (nothingLeftToo) docs::StageEveryTickedLine(m_user, m_number, orderId);
+    });
     m_orderId = orderId;
 }
 
@@ -400,9 +403,12 @@ void PrepareTakeOver(const QString& user, const QString& id, TakeOverSource sour
         QString sql;
         switch (source) {
         case TakeOverSource::PendingSheet:
-        case TakeOverSource::Order: {
+        case TakeOverSource::Order:
+        case TakeOverSource::WholeOrder: {
             const QString qty = source == TakeOverSource::PendingSheet ? QStringLiteral("abs(s.sl)")
-                                                                       : QStringLiteral("s.sl");
+                                                                       : QStringLiteral("coalesce(s.sl, 0)");
+            const QString which = source == TakeOverSource::WholeOrder ? QString()
+                                                                       : QStringLiteral(" and coalesce(s.sl, 0) <> 0");
             sql = QStringLiteral(
                       "insert into T_OpenTempSP (id, P_ID, T_P_Unit, T_P_Tm, SL, DJ, dzl, ZE, W_Name, WX_ZT,"
                       " Personnel_Name, Provide_id, Provide_Name, Date_Time, InvoiceNO, zt, SaveZT, bz, U_Name,"
@@ -410,9 +416,9 @@ void PrepareTakeOver(const QString& user, const QString& id, TakeOverSource sour
                       " select s.id, s.P_ID, s.T_P_Unit, s.T_P_Tm, %1, s.dj, coalesce(s.dzl, 1), s.ze, s.W_Name,"
                       " s.WX_ZT, s.Personnel_Name, s.Provide_id, s.Provide_Name, s.Date_Time, s.InvoiceNO, s.Zt,"
                       " s.SaveZT, s.bz, :u, s.Useful_Life, s.Chain_ID, s.JhRQ, s.YFJE, s.Settlement, %1, s.dj_bz,"
-                      " 1, s.sc_date, s.ph from TempSheet s where s.id = :id and coalesce(s.sl, 0) <> 0"
+                      " 1, s.sc_date, s.ph from TempSheet s where s.id = :id%2"
                       " order by s.ctid")
-                      .arg(qty);
+                      .arg(qty, which);
             break;
         }
         case TakeOverSource::PostedDocument:

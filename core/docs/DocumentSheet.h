@@ -195,8 +195,9 @@ public:
     // The ticked lines of the operator's working copy of pending sheet `sheetId` replace the
     // staged lines (one transaction); TempId := sheetId.
     void TakeOverSheet(const QString& sheetId);
-    // The same from order `orderId`; OrderId := orderId.
-    void TakeOverOrder(const QString& orderId);
+    // The same from order `orderId`; OrderId := orderId. With `nothingLeftToo`, the ticked lines
+    // with nothing left (0) come too, as the order lists them.
+    void TakeOverOrder(const QString& orderId, bool nothingLeftToo = false);
     // The ticked lines of the operator's working copy of posted document `docId` replace the
     // staged lines (one transaction): each keeps the movement row it came from as its lot (t_id),
     // takes at most the quantity the document moved, and gets docId + ";" after its remark;
@@ -237,6 +238,7 @@ QString WholeSheetRateRefusal(Currency rate);
 enum class TakeOverSource {
     PendingSheet,   // TempSheet rows of a pending sheet, quantities as absolute values
     Order,          // TempSheet rows of an order
+    WholeOrder,     // TempSheet rows of an order, those with nothing left (0) too
     PostedDocument, // the StockChange rows of a posted document (a return taken from a receipt)
 };
 

@@ -156,4 +156,9 @@ void TakeOrderForParking(const QString& sheetId, const QString& docId);
 // `sheetId` (p_S_OpenTemp).
 void TakeOverSheet(const QString& user, const QString& docId, const QString& sheetId);
 
+// Replaces the staged lines of `docId` by every ticked line of `user`'s working copy of sheet
+// `sheetId`, those taking 0 too, in the copy's order. After TakeOverSheet, in its transaction,
+// when the document is to show the lines with nothing left as well.
+void StageEveryTickedLine(const QString& user, const QString& docId, const QString& sheetId);
+
 } // namespace docs

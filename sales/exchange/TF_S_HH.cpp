@@ -16,6 +16,7 @@
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
+#include "platform/widgets/BoxWidth.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/DateEdit.h"
 #include "sales/exchange/ExchangePosting.h"
@@ -226,6 +227,7 @@ TF_S_HH::TF_S_HH(QWidget* parent)
         QSignalBlocker block(OutWarehouse);
         OutWarehouse->addItems(UserWareList);
         OutWarehouse->setCurrentIndex(-1);
+        KeepChoicesWhole(OutWarehouse); // every name is seen whole, in the box and in its list
         SelectText(OutWarehouse, IniFile(SettingsFile()).ReadString(objectName(), QStringLiteral("AdvComboBox2")));
     }
     connect(OutWarehouse, &QComboBox::currentTextChanged, this, [this](const QString& t) {

@@ -840,29 +840,44 @@ bool TForm1::FormKeyDown(QObject* sender, QKeyEvent* event)
         auto* handler = dynamic_cast<DockKeyHandler*>(ActiveForm());
         return handler && handler->FormKeyDown(sender, event);
     }
-    switch (key) {
-    case Qt::Key_Escape:
+    if (key == Qt::Key_Escape) {
         // After the key has been handled: the exit question runs its own event loop.
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return true;
-    case Qt::Key_F2:
-        AdvShapeButton2->click();
-        return true;
-    case Qt::Key_F3:
-        AdvShapeButton3->click();
-        return true;
-    case Qt::Key_F4:
-        AdvShapeButton4->click();
-        return true;
-    case Qt::Key_F6:
-        AdvShapeButton6->click();
-        return true;
-    case Qt::Key_F7:
-        AdvShapeButton7->click();
-        return true;
-    default:
-        return false;
     }
+    if (QToolButton* button = ToolbarButtonOfKey(key)) {
+        button->click();
+        return true;
+    }
+    return false;
+}
+
+QToolButton* TForm1::ToolbarButtonOfKey(int key) const
+{
+    switch (key) {
+    case Qt::Key_F2: return AdvShapeButton2;
+    case Qt::Key_F3: return AdvShapeButton3;
+    case Qt::Key_F4: return AdvShapeButton4;
+    case Qt::Key_F6: return AdvShapeButton6;
+    case Qt::Key_F7: return AdvShapeButton7;
+    default: return nullptr;
+    }
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    // The status bar offers the toolbar's keys on every tab. On a work tab the key went first to
+    // the work window's key handler and then to the control with the focus and its parents (a
+    // window's own shortcut, a grid's F2 or a list's F4 keep it); only a key none of them used
+    // arrives here.
+    if (AdvPageControl1->currentIndex() > 0) {
+        if (QToolButton* button = ToolbarButtonOfKey(event->key())) {
+            button->click();
+            event->accept();
+            return;
+        }
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)

@@ -80,6 +80,8 @@ public:
 
     // --- keys ---------------------------------------------------------------------------------
     bool FormKeyDown(QObject* sender, QKeyEvent* event);
+    // The toolbar button a key runs (F2, F3, F4, F6, F7); none for any other key.
+    QToolButton* ToolbarButtonOfKey(int key) const;
 
     // Fills RzTreeView1 from Part_Class and RzTreeView2 from Customer_Type (at login, after the
     // system initialisation, after an account-set switch).
@@ -141,6 +143,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A toolbar key (F2, F3, F4, F6, F7) that neither the work window of the active tab nor the
+    // control with the focus used reaches the main window: it runs its toolbar button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Docked {

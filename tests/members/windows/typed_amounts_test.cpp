@@ -360,3 +360,45 @@ TEST_F(TypedAmountsTest, TheTypeEditorRefusesAnEmptyRateAndAThirdDecimal)
     EXPECT_EQ(money("select Dzl from Member_Type where M_T_Name = '银卡会员'"), Currency::FromString(QStringLiteral("0.95")));
     EXPECT_EQ(money("select M_T_Jf from Member_Type where M_T_Name = '银卡会员'"), Currency());
 }
+
+// The editor's figures show two decimals once the operator leaves their box (Tab or Enter), as the
+// types list shows them; a figure with a third decimal and a text that is no figure stay as typed,
+// for the save to refuse.
+TEST_F(TypedAmountsTest, TheTypeEditorShowsTwoDecimalsOnceABoxIsLeft)
+{
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* shown;
+        Qt::Key leave;
+    } cases[] = {
+        {"Edit2", "0.9", "0.90", Qt::Key_Tab},      {"Edit2", ".5", "0.50", Qt::Key_Return},
+        {"Edit3", "1000", "1000.00", Qt::Key_Tab},  {"Edit4", "5000.5", "5000.50", Qt::Key_Return},
+        {"Edit5", "10", "10.00", Qt::Key_Tab},      {"Edit2", "0.955", "0.955", Qt::Key_Tab},
+        {"Edit5", "abc", "abc", Qt::Key_Tab},       {"Edit5", "", "", Qt::Key_Tab},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        TF_M_TypeBasic d;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        auto* box = d.findChild<QLineEdit*>(QLatin1String(c.box));
+        paste(box, QString::fromLatin1(c.typed));
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        QTest::keyClick(box, c.leave);
+        EXPECT_NE(QApplication::focusWidget(), box);
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.shown));
+    }
+    // What was shown is what is stored.
+    TF_M_TypeBasic d;
+    d.show();
+    QApplication::setActiveWindow(&d);
+    type(&d, "Edit1", QStringLiteral("银卡会员"));
+    paste(d.Edit2, QStringLiteral("0.9"));
+    QTest::keyClick(d.Edit2, Qt::Key_Tab);
+    EXPECT_EQ(d.Edit2->text(), QStringLiteral("0.90"));
+    MsgBoxScript boxes;
+    click(&d, "Button1");
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(money("select Dzl from Member_Type where M_T_Name = '银卡会员'"), Currency::FromString(QStringLiteral("0.9")));
+}

@@ -141,6 +141,15 @@ protected:
                        + QLatin1Char(' ') + q->FieldByName("z").AsString();
         return out;
     }
+    // The staged lines of a document as "P_ID quantity", in their order.
+    QStringList receiptLines(const QString& id)
+    {
+        QStringList out;
+        auto q = open(QStringLiteral("select P_ID, sl from T_Table where id = :v0 order by Auto_ID"), {id});
+        for (q->First(); !q->Eof(); q->Next())
+            out << q->FieldByName("P_ID").AsString() + QLatin1Char(' ') + q->FieldByName("sl").AsCurrency().ToString(0);
+        return out;
+    }
     int staged(const QString& id) { return scalar(QStringLiteral("select count(*) from T_Table where id = :v0"), {id}).toInt(); }
 
     yytest::MsgBoxScript boxes;
@@ -236,6 +245,34 @@ TEST_F(Order, NumbersOfTwoOperatorsAndTheirSaves)
     operators.remove(bNumber);
     operators.remove(aNumber);
     EXPECT_EQ(operators.values(), QStringList{QStringLiteral("admin")});
+}
+
+// The order shows its prices with two decimals, as the receipt and the return show theirs, in the
+// sheet and in the order's lines on the query page; the price stays as stored, four decimals, and
+// the cell's editor starts from it.
+TEST_F(Order, PricesShowTwoDecimalsAndKeepTheirStoredFigure)
+{
+    auto w = window();
+    docs::DocLine l;
+    l.P_ID = QStringLiteral("N1");
+    l.sl = Currency::FromInt(3);
+    l.dj = Currency::FromString(QStringLiteral("2.3456"));
+    l.T_P_Unit = QStringLiteral("盒");
+    w->Sheet().AddLine(l);
+    w->OpenLines(-1);
+    const auto cell = [](DataGrid* g, const char* field, int role) {
+        return g->Model()->index(0, g->ColumnOfField(QLatin1String(field))).data(role).toString();
+    };
+    EXPECT_EQ(cell(w->DBGridEh1, "dj", Qt::DisplayRole), QStringLiteral("2.35"));
+    EXPECT_EQ(Currency::FromString(cell(w->DBGridEh1, "dj", Qt::EditRole)), l.dj);
+    const QString id = w->Sheet().Number();
+    header(*w);
+    key(*w, Qt::Key_F5);
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select dj from TempSheet where id = :v0"), {id})), l.dj);
+    query(*w);
+    selectOrder(*w, id);
+    EXPECT_EQ(cell(w->DBGridEh3, "dj", Qt::DisplayRole), QStringLiteral("2.35"));
+    EXPECT_EQ(cell(w->DBGridEh3, "zje", Qt::DisplayRole), QStringLiteral("7.04"));
 }
 
 // The save's checks in their order, the deposit needing a payment method; the order taken into
@@ -425,9 +462,9 @@ TEST_F(Order, BarcodeLinesEditsAndReceivedOrders)
 }
 
 // "订单入库": the receipt comes up modally with the order's open lines, the deposit paid and the
-// order as its link; a posting of part leaves the rest open, the next hand-over brings only the
-// rest (the empty line stays behind), and its posting closes the order, which is still handed over
-// again (with nothing left open).
+// order as its link; a posting of part leaves the rest open, the next hand-over brings every line
+// with what is left of it (0 for the received one, refused on saving until it goes), and its
+// posting closes the order, which is still handed over again (every line with 0).
 TEST_F(Order, HandOverInPartThenInFull)
 {
     exec(QStringLiteral("insert into TempSheet (id, Zt, SaveZT, P_ID, sl, dj, dzl, W_Name, Provide_id, Provide_Name,"
@@ -476,27 +513,66 @@ TEST_F(Order, HandOverInPartThenInFull)
     EXPECT_EQ(orderRows(QStringLiteral("CD9")), (QStringList{"B1 0 0", "N1 4 0"}));
     ASSERT_EQ(w->Orders().RawRowCount(), 1) << "the query ran again";
 
+    // The next hand-over shows the order whole: the rest of N1 and the received B1 with 0. A save
+    // with the 0 line is refused, nothing is written, and the focus is on that line, which goes.
     receive([&](TF_P_Purchase& r) {
         EXPECT_NE(r.Sheet().Number(), first);
-        ASSERT_EQ(r.LineCount(), 1) << "the received line stays behind";
-        EXPECT_EQ(scalar(QStringLiteral("select sl from T_Table where id = :v0"), {r.Sheet().Number()}).toString(),
-                  QStringLiteral("4.0000"));
+        ASSERT_EQ(r.LineCount(), 2) << "every line of the order, 0 included";
+        QStringList lines = receiptLines(r.Sheet().Number());
+        lines.sort();
+        EXPECT_EQ(lines, (QStringList{"B1 0", "N1 4"}));
+        QAbstractItemModel* grid = r.DBGridEh1->Model();
+        QStringList shown;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            shown << grid->index(row, r.DBGridEh1->ColumnOfField(QStringLiteral("P_ID"))).data().toString() + QLatin1Char(' ') +
+                         grid->index(row, r.DBGridEh1->ColumnOfField(QStringLiteral("sl"))).data().toString();
+        shown.sort();
+        EXPECT_EQ(shown, (QStringList{"B1 0", "N1 4"})) << "the grid shows the line with nothing left";
+        boxes.answer(QMessageBox::Ok);
+        QApplication::setActiveWindow(&r);
+        QTest::keyClick(&r, Qt::Key_F5);
+        EXPECT_EQ(boxes.texts().value(0), QStringLiteral("商品[B1 B1]的进货数量必须大于0！"));
+        EXPECT_EQ(boxes.shown().value(0).caption, QStringLiteral("系统信息"));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_RK where id = :v0"), {r.Sheet().Number()}).toInt(), 0);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from TempSheet where Zt <> 22")).toInt(), 0) << "nor parked";
+        EXPECT_EQ(orderRows(QStringLiteral("CD9")), (QStringList{"B1 0 0", "N1 4 0"}));
+        EXPECT_EQ(r.LineCount(), 2);
+        EXPECT_EQ(scalar(QStringLiteral("select P_ID from T_Table where Auto_ID = :v0"), {r.CurrentLineId()}).toString(),
+                  QStringLiteral("B1"))
+            << "the refused line is current";
+        boxes.answer(QMessageBox::Yes);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, r.DBGridEh1->View());
+        QTest::keyClick(focus ? focus : &r, Qt::Key_F10);
+        EXPECT_EQ(boxes.texts().value(1), QStringLiteral("是否要删除该商品信息?"));
+        ASSERT_EQ(r.LineCount(), 1);
     });
     EXPECT_EQ(orderRows(QStringLiteral("CD9")), (QStringList{"B1 0 1", "N1 0 1"}));
     EXPECT_EQ(w->Orders().RawRowCount(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select Part_SL from Stock where P_ID = 'N1' and W_Name = '总仓'")).toString(),
               QStringLiteral("10.0000"));
 
+    // Received in full and handed over again: its lines come with 0, and a save is refused.
     yytest::ModalScript again;
-    again.on(QStringLiteral("F_P_Purchase"), [](QWidget* r) {
-        auto* receipt = static_cast<TF_P_Purchase*>(r);
+    again.on(QStringLiteral("F_P_Purchase"), [&](QWidget* d) {
+        auto* receipt = static_cast<TF_P_Purchase*>(d);
         EXPECT_EQ(receipt->SupplierId(), QStringLiteral("S02"));
-        EXPECT_EQ(receipt->LineCount(), 0);
+        QStringList lines = receiptLines(receipt->Sheet().Number());
+        lines.sort();
+        EXPECT_EQ(lines, (QStringList{"B1 0", "N1 0"}));
+        boxes.answer(QMessageBox::Ok).answer(QMessageBox::Yes);
+        QApplication::setActiveWindow(receipt);
+        QTest::keyClick(receipt, Qt::Key_F5);
+        EXPECT_EQ(boxes.texts().last(), QStringLiteral("商品[N1 N1]的进货数量必须大于0！"));
         receipt->close();
+        EXPECT_EQ(boxes.texts().last(), QStringLiteral("有商品正在入库是否确认要退出?"));
     });
+    const int receipts = scalar(QStringLiteral("select count(*) from PJ_RK")).toInt();
     click(w->BitBtn5);
     EXPECT_EQ(again.pending(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_RK")).toInt(), receipts);
     EXPECT_EQ(orderRows(QStringLiteral("CD9")), (QStringList{"B1 0 1", "N1 0 1"}));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_Table")).toInt(), 0);
 }
 
 // Rights of U_Purchase: 12 the save, 13 taking back and deleting, 14 then 1 the hand-over, 15 the

@@ -31,6 +31,9 @@
 #include <QTableWidget>
 #include <QTableView>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QAbstractItemView>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -427,6 +430,32 @@ TEST_F(Exchange, TheReturnWarehouseIsChosenAfterTheLinesTakenBack)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_CK where id = :v0"), {id}).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select W_Name from StockChange where id = :v0 and P_ID = 'N1'"), {id}).toString(),
               QStringLiteral("总仓"));
+}
+
+// The out warehouse's list shows a long warehouse name whole in a narrow window: the box is never
+// laid out narrower than its longest name needs, and its open list no narrower than the box.
+TEST_F(Exchange, TheOutWarehouseShowsItsLongestNameWhole)
+{
+    const QString longName = QStringLiteral("城东第二配送中心药品仓库");
+    UserWareList = {QStringLiteral("总仓"), longName};
+    auto w = window();
+    w->resize(640, 480);
+    QApplication::processEvents();
+    QComboBox* out = w->findChild<QComboBox*>(QStringLiteral("AdvComboBox2"));
+    ASSERT_NE(out, nullptr);
+    QStyleOptionComboBox o;
+    o.initFrom(out);
+    const QFontMetrics fm(out->font());
+    const int needed = out->style()
+                           ->sizeFromContents(QStyle::CT_ComboBox, &o,
+                                              QSize(fm.horizontalAdvance(longName), fm.height()), out)
+                           .width();
+    EXPECT_GE(out->minimumWidth(), needed) << "a narrower window cuts the name";
+    EXPECT_GE(out->width(), needed);
+    out->showPopup();
+    QApplication::processEvents();
+    EXPECT_GE(out->view()->width(), fm.horizontalAdvance(longName));
+    out->hidePopup();
 }
 
 // Stock found short on a given line's locked row while posting (goods costed first in, first out,

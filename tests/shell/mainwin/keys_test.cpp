@@ -4,7 +4,10 @@
 
 #include "tests/shell/mainwin/MainWinFixture.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTableView>
@@ -115,6 +118,96 @@ TEST_F(Keys, OnTheNavigationTabTheToolbarKeysRunTheirButtons)
         EXPECT_EQ(log.join(QLatin1Char(',')), QString::fromUtf8(c.effect)) << "key " << c.key;
         EXPECT_EQ(tabs()->count(), 1);
     }
+}
+
+// The status bar offers the toolbar's keys on every tab: on a work tab whose window does not use
+// a key (as the lot repair list, which has no F7), the key runs its toolbar button; a key the work
+// window or the control with the focus uses (a drop-down's F4, a window's own F7) stays theirs.
+TEST_F(Keys, OnAWorkTabTheToolbarKeysTheWindowLeavesRunTheirButtons)
+{
+    if (auto* t = form->findChild<QTimer*>(QStringLiteral("Timer2"))) t->stop();
+    QStringList log;
+    MainWindowHooks::ShowReminders = [&](QWidget*) { log << QStringLiteral("reminders"); };
+    MainWindowHooks::ShiftHandover = [&](TForm1*) { log << QStringLiteral("shift"); };
+    registerKeyWindow(QStringLiteral("F_KC_Stock"), QStringLiteral("库存状况"));
+    registerKeyWindow(QStringLiteral("F_yybb"), QStringLiteral("营业报表"));
+    auto* setup = new QWidget;
+    auto* customers = new QPushButton(QStringLiteral("客户设置"), setup);
+    customers->setObjectName(QStringLiteral("AdvShapeButton4"));
+    QObject::connect(customers, &QPushButton::clicked, [&] { log << QStringLiteral("customers"); });
+    form->SetNavigationPage(QStringLiteral("F_Setup1"), setup);
+    form->UpdateToolbar();
+
+    QLineEdit* edit = nullptr;
+    QComboBox* box = nullptr;
+    int ownF7 = 0;
+    DockRequest plain;
+    plain.formName = QStringLiteral("F_Plain");
+    plain.create = [&] {
+        auto* w = new TDockForm(QStringLiteral("F_Plain"), QStringLiteral("批号及有效期修复"));
+        auto* v = new QVBoxLayout(w);
+        edit = new QLineEdit(w);
+        box = new QComboBox(w);
+        box->addItems({QStringLiteral("总仓"), QStringLiteral("门店")});
+        v->addWidget(edit);
+        v->addWidget(box);
+        return w;
+    };
+    const struct {
+        int key;
+        const char* effect; // what the key did ("" nothing)
+    } cases[] = {
+        {Qt::Key_F1, ""}, {Qt::Key_F2, "customers"}, {Qt::Key_F3, "F_KC_Stock"}, {Qt::Key_F4, "F_yybb"},
+        {Qt::Key_F5, ""}, {Qt::Key_F6, "reminders"}, {Qt::Key_F7, "shift"},      {Qt::Key_F8, ""},
+        {Qt::Key_F9, ""}, {Qt::Key_F10, ""},         {Qt::Key_F11, ""},          {Qt::Key_F12, ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(form->OpenDockedForm(plain), nullptr);
+        QApplication::setActiveWindow(form.get());
+        edit->setFocus();
+        log.clear();
+        QTest::keyClick(edit, Qt::Key(c.key));
+        QCoreApplication::processEvents();
+        if (QWidget* w = form->ActiveForm(); w && w->objectName() != QLatin1String("F_Plain")) {
+            log << w->objectName();
+            w->close();
+            settle();
+        }
+        EXPECT_EQ(log.join(QLatin1Char(',')).toStdString(), c.effect) << "key " << c.key;
+        EXPECT_EQ(tabs()->count(), 2) << "key " << c.key;
+    }
+
+    // F4 in the drop-down opens its list.
+    ASSERT_NE(form->OpenDockedForm(plain), nullptr);
+    box->setFocus();
+    log.clear();
+    QTest::keyClick(box, Qt::Key_F4);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box->view()->isVisible());
+    box->hidePopup();
+    EXPECT_EQ(form->ActiveForm()->objectName(), QStringLiteral("F_Plain"));
+
+    // A work window with an F7 of its own keeps it.
+    DockRequest own;
+    own.formName = QStringLiteral("F_Own");
+    QLineEdit* ownEdit = nullptr;
+    own.create = [&] {
+        auto* w = new TDockForm(QStringLiteral("F_Own"), QStringLiteral("导出"));
+        auto* v = new QVBoxLayout(w);
+        ownEdit = new QLineEdit(w);
+        v->addWidget(ownEdit);
+        auto* f7 = new QShortcut(QKeySequence(Qt::Key_F7), w);
+        QObject::connect(f7, &QShortcut::activated, [&] { ++ownF7; });
+        return w;
+    };
+    ASSERT_NE(form->OpenDockedForm(own), nullptr);
+    QApplication::setActiveWindow(form.get());
+    ownEdit->setFocus();
+    QTest::keyClick(ownEdit, Qt::Key_F7);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ownF7, 1);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(form->ActiveForm()->objectName(), QStringLiteral("F_Own"));
 }
 
 TEST_F(Keys, EscOnTheNavigationTabAsksWhetherToExit)
