@@ -27,7 +27,6 @@ std::optional<QString> ReceiptPosting::Precheck()
 {
     if (Lines().isEmpty()) return QStringLiteral("请选择商品信息！");
     if (m_h.W_Name.trimmed().isEmpty()) return QStringLiteral("请选择出货仓库！");
-    if (const QString refusal = ReceiptLineRefusal(Lines()); !refusal.isEmpty()) return refusal;
     return std::nullopt;
 }
 

@@ -57,9 +57,10 @@ private:
     ReceiptHeader m_h;
 };
 
-// Why a receipt's lines cannot be received: the first line whose quantity is not above 0 (a line
-// of an order handed over with nothing left comes with 0, for the operator to type what arrived),
-// "商品[code name]的进货数量必须大于0！"; empty when every line has a quantity.
+// Why the receipt window does not save its lines: the first line whose quantity is not above 0 (a
+// line of an order handed over with nothing left comes with 0, for the operator to type what
+// arrived), "商品[code name]的进货数量必须大于0！"; empty when every line has a quantity. The
+// posting itself takes such a line (stock and cost as for any quantity).
 QString ReceiptLineRefusal(const QList<docs::PostingLine>& lines);
 // The Auto_ID of the line ReceiptLineRefusal names (0 when none).
 int RefusedReceiptLine(const QList<docs::PostingLine>& lines);

@@ -14,7 +14,8 @@
 // F_Often1, each a placeholder until SetNavigationPage puts the real page in; the six buttons
 // of the bar on its left bring a page to the front (ShowNavigationPage).
 // Keys: Esc, F1-F9 and F12 pressed anywhere in the window go to the work window of the active tab
-// (FormKeyDown); on the first tab Esc closes the program and F2, F3, F4, F6, F7 run the toolbar.
+// (FormKeyDown); on the first tab Esc closes the program and F2, F3, F4, F6, F7 run the toolbar,
+// and on a work tab those five run it too when neither the work window nor the focus used them.
 
 #include "appkit/WorkWindow.h"
 

@@ -15,6 +15,7 @@
 #include "purchasing/PurchasingWindows.h"
 #include "purchasing/TF_P_Purchase.h"
 #include "purchasing/TF_p_DD.h"
+#include "tests/harness/GridTyping.h"
 #include "tests/harness/Keys.h"
 #include "tests/harness/SessionTest.h"
 #include "tests/harness/ModalScript.h"
@@ -552,7 +553,8 @@ TEST_F(Order, HandOverInPartThenInFull)
     EXPECT_EQ(scalar(QStringLiteral("select Part_SL from Stock where P_ID = 'N1' and W_Name = '总仓'")).toString(),
               QStringLiteral("10.0000"));
 
-    // Received in full and handed over again: its lines come with 0, and a save is refused.
+    // Received in full and handed over again: its lines come with 0, a save is refused, and a
+    // quantity can be typed into them.
     yytest::ModalScript again;
     again.on(QStringLiteral("F_P_Purchase"), [&](QWidget* d) {
         auto* receipt = static_cast<TF_P_Purchase*>(d);
@@ -564,6 +566,13 @@ TEST_F(Order, HandOverInPartThenInFull)
         QApplication::setActiveWindow(receipt);
         QTest::keyClick(receipt, Qt::Key_F5);
         EXPECT_EQ(boxes.texts().last(), QStringLiteral("商品[N1 N1]的进货数量必须大于0！"));
+        // What arrived is typed into the line's cell.
+        const int n1 = yytest::columnTexts(receipt->DBGridEh1, "P_ID").indexOf(QStringLiteral("N1"));
+        ASSERT_GE(n1, 0);
+        yytest::typeIntoCell(receipt->DBGridEh1, n1, "sl", "2");
+        QStringList typed = receiptLines(receipt->Sheet().Number());
+        typed.sort();
+        EXPECT_EQ(typed, (QStringList{"B1 0", "N1 2"}));
         receipt->close();
         EXPECT_EQ(boxes.texts().last(), QStringLiteral("有商品正在入库是否确认要退出?"));
     });

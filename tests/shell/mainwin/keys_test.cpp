@@ -1,6 +1,6 @@
 // Keys of the main window: Esc, F1-F9 and F12 go to the work window of the active tab whatever
 // control has the focus; on the navigation tab Esc asks to exit and F2, F3, F4, F6, F7 run the
-// toolbar.
+// toolbar, as they do on a work tab whose window and focus leave them.
 
 #include "tests/shell/mainwin/MainWinFixture.h"
 
@@ -62,7 +62,7 @@ TEST_F(Keys, OnAWorkTabTheRoutedKeysReachOnlyTheWorkWindowWhereverTheFocusIs)
     EXPECT_TRUE(form->isVisible());
 }
 
-TEST_F(Keys, AWorkWindowWithoutAKeyHandlerIgnoresThem)
+TEST_F(Keys, AWorkWindowWithoutAKeyHandlerStaysOpenOnTheKeys)
 {
     DockRequest r;
     r.formName = QStringLiteral("F_Plain");
