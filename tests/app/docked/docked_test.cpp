@@ -120,6 +120,26 @@ TEST_F(DockedWindows, EveryWorkWindowFillsItsTabAndItsListGrowsWithIt)
     EXPECT_GT(docked, 40);
 }
 
+// F7, which the status bar offers on every tab, hands the shift over from the tab of a window that
+// has no F7 of its own (批号及有效期修复), wherever the focus is in it.
+TEST_F(DockedWindows, F7HandsTheShiftOverFromAWindowWithoutAnF7OfItsOwn)
+{
+    DockRequest r;
+    r.formName = QStringLiteral("F_GSP_Phxf");
+    QPointer<QWidget> w = form->OpenDockedForm(r);
+    ASSERT_NE(w, nullptr);
+    settle();
+    QApplication::setActiveWindow(form.get());
+    QAbstractScrollArea* view = mainView(w);
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F7);
+    settle();
+    ASSERT_NE(form->ActiveForm(), nullptr);
+    EXPECT_EQ(form->ActiveForm()->objectName(), QStringLiteral("F_jb"));
+    EXPECT_EQ(form->AdvPageControl1->count(), 3);
+}
+
 // The business report in its tab: the detail panel shows beside the summaries from the start,
 // each summary takes half the form's width whatever the size, and the panel's last formula can be
 // seen whole.
