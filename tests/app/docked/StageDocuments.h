@@ -13,7 +13,10 @@
 #include "appkit/OrderWindow.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/docs/Documents.h"
+#include "core/docs/DocumentNumbers.h"
 #include "core/docs/Orders.h"
+#include "purchasing/ReceiptPosting.h"
+#include "sales/sale/SalePosting.h"
 #include "inventory/SplitBundleWindows.h"
 #include "inventory/TF_KcPd.h"
 #include "repair/QuotationStore.h"
@@ -62,6 +65,15 @@ inline QString Chosen(QComboBox* box)
     return box ? box->currentText() : QString();
 }
 
+// An employee of the shop.
+inline QString AnEmployee()
+{
+    TMyADOQuery e;
+    e.SQL.Add(QStringLiteral("select Personnel_Name from PersonnelBasic order by Personnel_Name limit 1"));
+    e.Open();
+    return e.IsEmpty() ? CurrentUserName : e.FieldByName("Personnel_Name").AsString();
+}
+
 inline bool SupplierSide(const QString& cls)
 {
     return cls == QLatin1String("TF_P_Purchase") || cls == QLatin1String("TF_P_TH") || cls == QLatin1String("TF_p_DD");
@@ -70,8 +82,12 @@ inline bool SupplierSide(const QString& cls)
 
 // Parks (or saves) one sheet of each document window of the shop, its goods line staged, its party,
 // warehouse and employee chosen, through the window's own sheet; the window is closed again.
+inline void PostReceiptOwing();
+inline void PostSaleOnCredit();
 inline void ParkShopSheets(TForm1& form)
 {
+    PostReceiptOwing();
+    PostSaleOnCredit();
     const StageParts parts = ShopParts();
     MsgBoxScript boxes;
     for (int i = 0; i < 20; ++i)
@@ -148,6 +164,60 @@ inline void ParkShopSheets(TForm1& form)
     }
 }
 
+// A receipt of the supplier S1 left owing, posted through the receipt's own posting: the payment
+// sheet lists it among the supplier's open documents.
+inline void PostReceiptOwing()
+{
+    const StageParts parts = ShopParts();
+    purchasing::ReceiptHeader h;
+    h.id = NextDocumentNumber(DocumentSeries::Receipt, QDate::currentDate());
+    docs::DocLine l;
+    l.P_ID = parts.goods;
+    l.sl = Currency::FromInt(3);
+    l.dj = Currency::FromInt(4);
+    docs::StageLine(h.id, CurrentUserName, l);
+    h.date = QDate::currentDate();
+    h.SupplierId = parts.parties[1];
+    h.SupplierName = docstaging::PartyName(true, h.SupplierId);
+    h.W_Name = UserWareList.value(0);
+    h.Personnel_Name = docstaging::AnEmployee();
+    h.Settlement = QStringLiteral("现金");
+    h.due = Currency::FromInt(12);
+    h.paid = Currency();
+    purchasing::ReceiptPosting post(h);
+    post.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
+    const docs::PostingOutcome o = post.Post();
+    EXPECT_TRUE(o.Ok()) << "the receipt owing: " << o.message.toStdString();
+}
+
+// A sale to the customer K1 on credit, posted through the sale's own posting: the sales return
+// takes goods back from it, the receipt sheet lists it among the customer's open documents.
+inline void PostSaleOnCredit()
+{
+    const StageParts parts = ShopParts();
+    sale::SaleSheet s;
+    s.id = NextDocumentNumber(DocumentSeries::Sale, QDate::currentDate());
+    docs::DocLine l;
+    l.P_ID = parts.goods;
+    l.sl = Currency::FromInt(1);
+    l.dj = Currency::FromInt(15);
+    docs::StageLine(s.id, CurrentUserName, l);
+    s.date = QDate::currentDate();
+    s.customerId = parts.parties[0];
+    s.customerName = docstaging::PartyName(false, s.customerId);
+    s.warehouse = UserWareList.value(0);
+    s.employee = docstaging::AnEmployee();
+    s.settlement = QStringLiteral("现金");
+    s.due = s.owed = Currency::FromInt(15);
+    s.userName = CurrentUserName;
+    sale::SaleSettings settings;
+    settings.allowNegativeStock = true; // whatever the warehouse holds of it
+    sale::SalePosting post(s, settings, [](const QString&) { return true; });
+    post.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
+    const docs::PostingOutcome o = post.Post();
+    EXPECT_TRUE(o.Ok()) << "the sale on credit: " << o.message.toStdString();
+}
+
 // A document window (or a dialog its controls open) with what its grids show once the operator has
 // worked in it: a goods line added, an exchange's two sides, a repair order's service, a count sheet
 // built, a split's or bundle's lead goods typed, the party of a receipt or payment chosen, a service
@@ -179,7 +249,7 @@ inline QString StageDocument(QWidget* w)
                 if (auto* b = d->findChild<QPushButton*>(QStringLiteral("Button1"))) b->click();
             });
             factor.start(5);
-            for (const char* goods : {"A1", "F2", "B1", "B2"}) {
+            for (const char* goods : {"A1", "F1", "F2", "B1", "B2"}) {
                 if (k->LineCount() > 0) break;
                 staging::Type(k->AdvEdit3, QString::fromLatin1(goods));
                 if (k->LineCount() == 0 && k->LineList->isVisible()) k->PickLine();
@@ -196,6 +266,11 @@ inline QString StageDocument(QWidget* w)
             if (y->DBGridEh1->RowCount() > 0) return QStringLiteral("a partner with open documents");
         }
         return {};
+    }
+    if (auto* si = dynamic_cast<TF_SelectItems*>(inner); si && !si->Basket().Active()) {
+        // Opened by itself: the basket of a repair order of the shop's.
+        si->SheetId = QStringLiteral("WX-%1").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+        si->OpenBasket();
     }
     if (dynamic_cast<TDocumentWindow*>(inner) || dynamic_cast<TF_KcPd*>(inner) || dynamic_cast<TPaymentSheet*>(inner) ||
         dynamic_cast<TF_SelectItems*>(inner))
