@@ -3,6 +3,7 @@
 // orders, a quotation, a pending repair order and a count sheet saved through the windows' own
 // code, so that "打开单据" and "打开盘点单" list them; and each document window (and the receipt,
 // payment and service dialogs its controls open) with a line of the shop's goods, its party chosen.
+// A sale on credit, a receipt left owing and a count are posted too, through their own postings.
 // The shop is shoprun::Shop's: goods "F1", the service item "R01", customer "K1", supplier "S1".
 //
 //     yytest::ParkShopSheets(form);       // once, after the shop is posted
@@ -17,7 +18,9 @@
 #include "core/docs/Orders.h"
 #include "purchasing/ReceiptPosting.h"
 #include "sales/sale/SalePosting.h"
+#include "inventory/CountSheet.h"
 #include "inventory/SplitBundleWindows.h"
+#include "inventory/StocktakePosting.h"
 #include "inventory/TF_KcPd.h"
 #include "repair/QuotationStore.h"
 #include "repair/RepairOrder.h"
@@ -84,10 +87,12 @@ inline bool SupplierSide(const QString& cls)
 // warehouse and employee chosen, through the window's own sheet; the window is closed again.
 inline void PostReceiptOwing();
 inline void PostSaleOnCredit();
+inline void PostCount();
 inline void ParkShopSheets(TForm1& form)
 {
     PostReceiptOwing();
     PostSaleOnCredit();
+    PostCount();
     const StageParts parts = ShopParts();
     MsgBoxScript boxes;
     for (int i = 0; i < 20; ++i)
@@ -216,6 +221,27 @@ inline void PostSaleOnCredit()
     post.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
     const docs::PostingOutcome o = post.Post();
     EXPECT_TRUE(o.Ok()) << "the sale on credit: " << o.message.toStdString();
+}
+
+// A count of the first warehouse posted through the stocktake's own posting, one goods counted one
+// over its book: the stocktaking window's history lists it.
+inline void PostCount()
+{
+    const QString w = UserWareList.value(0);
+    inventory::CountFilter f;
+    f.W_Name = w;
+    f.category = inventory::kRootCategory;
+    f.countAsBook = true;
+    inventory::CountLinesModel m;
+    m.SetWarehouse(w);
+    m.SetLines(inventory::BuildCountLines(f));
+    ASSERT_GT(m.Count(), 0) << "no goods to count in " << w.toStdString();
+    m.SetCount(0, m.Line(0).kcsl + Currency::FromInt(1));
+    const inventory::CountHeader h{w, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+                                   StampDocumentNumber(DocPrefix::Stocktake), docstaging::AnEmployee()};
+    inventory::StocktakePosting post(h, m.Lines(), inventory::StocktakeMode::CountedOnly);
+    const docs::PostingOutcome o = post.Post();
+    EXPECT_TRUE(o.Ok()) << "the count: " << o.message.toStdString();
 }
 
 // A document window (or a dialog its controls open) with what its grids show once the operator has
