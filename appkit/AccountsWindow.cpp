@@ -142,7 +142,7 @@ void DocumentColumns(DataGrid* g, Side side)
     g->AddColumn(QStringLiteral("yfk_je"), T(u"预付款扣除"), 80, ColumnKind::Money).FooterSum();
     g->AddColumn(QStringLiteral("qk"), T(u"欠款金额"), 80, ColumnKind::Money).FooterSum();
     g->AddColumn(QStringLiteral("yf"), T(t.prepaid), 80, ColumnKind::Money).FooterSum();
-    if (side == Side::Customer) g->AddColumn(QStringLiteral("HK_Date_Time"), T(u"还款日期"), 90);
+    if (side == Side::Customer) g->AddColumn(QStringLiteral("HK_Date_Time"), T(u"还款日期"), 140, ColumnKind::Date);
     g->AddColumn(QStringLiteral("bz"), T(u"备注"), 150);
 }
 

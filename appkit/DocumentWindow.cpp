@@ -586,6 +586,14 @@ void TDocumentWindow::KeepValuesWhole()
     for (QDateTimeEdit* d : findChildren<QDateTimeEdit*>())
         d->setMinimumWidth(std::max(d->minimumWidth(), d->sizeHint().width()));
     KeepTextWhole(AdvEdit6);
+    // The party's name, contact and phone, the remark (a sheet opened brings them), and the longest
+    // warehouse, employee and account name of the drop-downs: a window shown at its own size
+    // (an order handed over) grows for them.
+    KeepTextWhole(AdvEdit1, BoxSample::Name());
+    for (QLineEdit* e : {AdvEdit2, AdvEdit3, AdvEdit12})
+        KeepTextWhole(e);
+    for (QComboBox* b : {AdvComboBox1, AdvComboBox2, AdvComboBox3})
+        KeepChoicesWhole(b);
     const QString amount = QStringLiteral("-99999999.99");
     for (QLineEdit* e : {AdvEdit4, AdvEdit8, AdvEdit9, AdvEdit10, AdvEdit11, AdvEdit13})
         KeepTextWhole(e, amount);

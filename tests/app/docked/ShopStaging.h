@@ -6,7 +6,7 @@
 // and a gift line of a buy-and-get scheme, the price table's copy and its goods, a category of new
 // goods, the party of a payment, the amount received of a member's payment. The fixture holds
 // goods "10001" of the category "西药" with stock in "总仓", the service item "R01", the customer
-// "C01" and the supplier "S01".
+// "C01" and the supplier "S01"; another shop names its own (StageParts).
 //
 //     yytest::StageWhatItAsksFor(window);   // before the window's fields and cells are checked
 //
@@ -74,27 +74,35 @@ inline QModelIndex Find(const QAbstractItemModel* m, const QString& text, const 
 }
 } // namespace staging
 
+// The goods, service item, category and parties a staging takes from the shop.
+struct StageParts {
+    QString goods = QString::fromLatin1(staging::kGoods);
+    QString service = QString::fromLatin1(staging::kService);
+    QString category = QString::fromUtf8(staging::kCategory);
+    QStringList parties{QStringLiteral("C01"), QStringLiteral("S01")}; // a customer, a supplier
+};
+
 // The goods editor (its type is not told apart across the program's libraries: found by its name).
 inline TF_PartBasic* PartBasicOf(QWidget* w)
 {
     return w && w->objectName() == QLatin1String("F_PartBasic") && w->inherits("QDialog") ? static_cast<TF_PartBasic*>(w) : nullptr;
 }
 
-inline QString StageWhatItAsksFor(QWidget* w)
+inline QString StageWhatItAsksFor(QWidget* w, const StageParts& parts = {})
 {
     if (!w) return {};
     QStringList staged;
     // A window shown modally in a frame of its own: the window in it.
     if (typeid(*w) == typeid(QDialog)) {
         for (QWidget* inner : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (!inner->isWindow()) staged << StageWhatItAsksFor(inner);
+            if (!inner->isWindow()) staged << StageWhatItAsksFor(inner, parts);
         staged.removeAll(QString());
         return staged.join(QStringLiteral(", "));
     }
     try {
         if (auto* d = dynamic_cast<TDocumentWindow*>(w)) {
             docs::DocLine l;
-            l.P_ID = QString::fromLatin1(staging::kGoods);
+            l.P_ID = parts.goods;
             l.sl = Currency::FromInt(1);
             l.dj = Currency::FromInt(2);
             if (d->LineCount() == 0) {
@@ -109,7 +117,7 @@ inline QString StageWhatItAsksFor(QWidget* w)
             }
             if (auto* r = dynamic_cast<repair::RepairSheetWindow*>(w); r && r->Lines && r->Lines->ServiceCount() == 0) {
                 const QString number = d->Sheet().Number();
-                repair::AddToBasket(number, QString::fromLatin1(staging::kService), Currency::FromInt(1), Currency::FromInt(25),
+                repair::AddToBasket(number, parts.service, Currency::FromInt(1), Currency::FromInt(25),
                                     CurrentUserName);
                 repair::SaveBasket(number);
                 staged << QStringLiteral("a service line");
@@ -118,7 +126,7 @@ inline QString StageWhatItAsksFor(QWidget* w)
         } else if (auto* p = dynamic_cast<TGoodsPicker*>(w); p && GoodsPicking::BasketRows(p->SheetId) == 0) {
             GoodsPicking::BasketLine b;
             b.sheetId = p->SheetId;
-            b.pId = QString::fromLatin1(staging::kGoods);
+            b.pId = parts.goods;
             b.dj = Currency::FromInt(2);
             b.sl = Currency::FromInt(1);
             b.uName = CurrentUserName;
@@ -127,7 +135,7 @@ inline QString StageWhatItAsksFor(QWidget* w)
             p->BasketOpened();
             staged << QStringLiteral("a basket line");
         } else if (auto* s = dynamic_cast<TF_SelectItems*>(w); s && s->Basket().Active() && s->Basket().RecordCount() == 0) {
-            repair::AddToBasket(s->SheetId, QString::fromLatin1(staging::kService), Currency::FromInt(1), Currency::FromInt(25),
+            repair::AddToBasket(s->SheetId, parts.service, Currency::FromInt(1), Currency::FromInt(25),
                                 CurrentUserName);
             s->OpenBasket();
             staged << QStringLiteral("a service in the basket");
@@ -138,11 +146,11 @@ inline QString StageWhatItAsksFor(QWidget* w)
             });
             k->NewSheet();
             // The goods found for the quick count, as its search finds them.
-            if (k->Lines().Count() > 0) staging::Type(k->AdvEdit1, QString::fromLatin1(staging::kGoods));
+            if (k->Lines().Count() > 0) staging::Type(k->AdvEdit1, parts.goods);
             staged << QStringLiteral("a count sheet");
         } else if (auto* c = dynamic_cast<TF_cxfa_set*>(w); c && c->Edit1->isEnabled() && c->Edit1->text().trimmed().isEmpty()) {
-            staging::Type(c->Edit1, QString::fromLatin1(staging::kGoods));
-            staging::Type(c->Edit4, QString::fromLatin1(staging::kGoods));
+            staging::Type(c->Edit1, parts.goods);
+            staging::Type(c->Edit4, parts.goods);
             c->Edit5->setFocus();
             typeText(c->Edit5, QStringLiteral("1"));
             QTest::keyClick(c->Edit6, Qt::Key_Return);
@@ -161,7 +169,7 @@ inline QString StageWhatItAsksFor(QWidget* w)
         } else if (auto* g = PartBasicOf(w); g && g->Edit_P_Name->text().trimmed().isEmpty()) {
             // New goods: the category, whatever the list it was added from showed.
             g->ShowCategoryPanel();
-            const QModelIndex i = staging::Find(g->TreeView_Category->model(), QString::fromUtf8(staging::kCategory));
+            const QModelIndex i = staging::Find(g->TreeView_Category->model(), parts.category);
             if (i.isValid()) {
                 g->TreeView_Category->setCurrentIndex(i);
                 g->TakeCategory();
@@ -174,8 +182,8 @@ inline QString StageWhatItAsksFor(QWidget* w)
             staged << QStringLiteral("an amount received");
         } else if (auto* y = dynamic_cast<TPaymentSheet*>(w); y && y->PartyId().isEmpty()) {
             // The customer of a receipt, the supplier of a payment.
-            for (const char* party : {"C01", "S01"}) {
-                y->SelectParty(QString::fromLatin1(party));
+            for (const QString& party : parts.parties) {
+                y->SelectParty(party);
                 if (!y->AdvEdit1->text().isEmpty()) break;
             }
             staged << QStringLiteral("a party");

@@ -15,6 +15,7 @@
 #include "ControlChecks.h"
 #include "DialogCrawl.h"
 #include "HandlerReach.h"
+#include "StageDocuments.h"
 
 #include "app/AllWindows.h"
 #include "appkit/PrintDispatch.h"
@@ -243,6 +244,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(fillShop());
         ASSERT_NO_FATAL_FAILURE(yytest::ShowMainWindow(*form));
         settle();
+        // ---- The document windows' parked sheets, orders and saved sheets (StageDocuments.h)
+        ASSERT_NO_FATAL_FAILURE(yytest::ParkShopSheets(*form));
+        settle();
     }
     void TearDown() override
     {
@@ -398,7 +402,7 @@ protected:
             if (!tabs->isVisibleTo(w)) continue;
             const int was = tabs->currentIndex();
             for (int i = 0; i < tabs->count(); ++i) {
-                if (i == was || !tabs->isTabEnabled(i)) continue;
+                if (i == was || !tabs->isTabEnabled(i) || !tabs->isTabVisible(i)) continue;
                 tabs->setCurrentIndex(i);
                 settle();
                 // A page worked out when it is shown is worked out by its query.
@@ -493,6 +497,13 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
             }
         settle();
         if (!w) continue;
+        // ---- A document window as its operator works in it: a line, a party (StageDocuments.h),
+        // the dialogs it opens meanwhile (a count sheet's warehouse) answered by the staging
+        modals.reset();
+        yytest::StageDocument(w);
+        settle();
+        modals = std::make_unique<yytest::ModalScript>(yytest::ModalScript::CloseAll);
+        if (!w) continue;
         const auto note = [&](const QStringList& found) {
             for (const QString& f : found)
                 findings << cls + QStringLiteral(": ") + f;
@@ -526,6 +537,9 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
                 settle();
                 ++reach.dialogs;
                 if (qEnvironmentVariableIsSet("YY_SCREENS_TRACE")) qInfo().noquote() << "dialog" << at.Text();
+                // ---- A receipt's, payment's or service picker's dialog as its operator fills it (StageDocuments.h)
+                yytest::StageDocument(dialog);
+                settle();
                 for (const QString& f : faultsOf(dialog, at.dialog))
                     findings << at.Text() + QStringLiteral(": ") + f;
                 return false;
@@ -535,6 +549,7 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
         if (w && !index().Knows(yytest::ClassOf(w)))
             findings << cls + QStringLiteral(": its class ") + yytest::ClassOf(w) + QStringLiteral(" is not found in the sources");
         if (w) {
+            yytest::LeaveDocument(w); // ---- its staged lines go (StageDocuments.h)
             if (reg->docked)
                 w->close();
             else if (!frames)
