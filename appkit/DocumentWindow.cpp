@@ -730,7 +730,9 @@ void TDocumentWindow::LinesRead()
     LinesTotalled();
     const int n = q.RawRowCount();
     m_sheet->LinesChanged(n);
-    if (m_options.warehouseLocked) AdvComboBox1->setEnabled(n == 0);
+    // Lines hold to the warehouse they were staged in; a sheet that took lines before any warehouse
+    // (the overflow takes goods without one) keeps its list open, or it could never be saved.
+    if (m_options.warehouseLocked) AdvComboBox1->setEnabled(n == 0 || AdvComboBox1->currentText().isEmpty());
     ShowAmounts();
     LinesShown();
 }

@@ -83,7 +83,8 @@ public:
         QString debtCaption = QStringLiteral("我方欠款：");    // balance >= 0
         QString prepaidCaption = QStringLiteral("我方预付："); // balance < 0, shown negated
         QString warehouseCaption = QStringLiteral("仓库：");
-        // The warehouse cannot change while lines are staged (the lines were taken from its stock);
+        // The warehouse cannot change while lines are staged (the lines were taken from its stock),
+        // unless none was chosen before them;
         // false: it can be chosen at any time (a window whose lines do not depend on it).
         bool warehouseLocked = true;
         QString employeeCaption = QStringLiteral("经办人：");

@@ -181,7 +181,7 @@ TEST_F(DocWindow, KeysParkAndReopenASheet)
     EXPECT_EQ(lines(number), 2);
     EXPECT_EQ(w->AdvEdit8->text(), QStringLiteral("40.00"));
     EXPECT_EQ(w->AdvEdit9->text(), QStringLiteral("40.00")) << "the paid amount follows the due";
-    EXPECT_FALSE(w->AdvComboBox1->isEnabled()) << "the warehouse is locked while lines exist";
+    EXPECT_TRUE(w->AdvComboBox1->isEnabled()) << "lines staged before any warehouse leave its list open";
 
     key(w.get(), Qt::Key_F5); // no party
     w->LoadPartyForTest(QStringLiteral("S1"));
@@ -235,6 +235,7 @@ TEST_F(DocWindow, KeysParkAndReopenASheet)
     EXPECT_EQ(w->AdvEdit7->text(), QStringLiteral("FP-9"));
     EXPECT_EQ(w->AdvEdit12->text(), QStringLiteral("整单备注"));
     EXPECT_EQ(w->AdvEdit8->text(), QStringLiteral("30.00"));
+    EXPECT_FALSE(w->AdvComboBox1->isEnabled()) << "the warehouse is locked while lines exist";
 }
 
 // Without the post right the prompt parks only; with it a posting uses the number up.

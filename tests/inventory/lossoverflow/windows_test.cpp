@@ -411,6 +411,29 @@ TEST_F(StockSheetWindows, OverflowAsksTheCostOnceBeforePostingAndACancelPostsNot
 }
 
 
+// The overflow sheet takes goods before its warehouse: lines staged on a sheet with no warehouse
+// leave the list open, so that the operator can still choose one and post.
+TEST_F(StockSheetWindows, OverflowLinesStagedBeforeTheWarehouseLeaveItsListOpen)
+{
+    auto w = window<TF_Byd>();
+    const QString sheet = w->Sheet().Number();
+    ASSERT_TRUE(w->AdvComboBox1->currentText().isEmpty());
+    modal.on(QStringLiteral("F_Temp_Sl"), [](QWidget* d) {
+        retype(static_cast<TF_Temp_Sl*>(d)->QuantityEdit, QStringLiteral("2"));
+        QTest::keyClick(d, Qt::Key_F5);
+    });
+    scan(*w, QStringLiteral("6901"));
+    ASSERT_EQ(w->LineCount(), 1);
+    EXPECT_TRUE(w->AdvComboBox1->isEnabled());
+
+    choose(w->AdvComboBox1, QStringLiteral("门店"));
+    choose(w->AdvComboBox2, QStringLiteral("王五"));
+    yytest::keyToFocus(Qt::Key_F5, w.get());
+    EXPECT_EQ(count("select count(*) from StockChange where id = :v0 and Zt = 10 and W_Name = '门店'", {sheet}), 1);
+    EXPECT_EQ(w->LineCount(), 0);
+    EXPECT_EQ(boxes.pending(), 0);
+}
+
 // The transfer, loss and overflow sheets share their line commands: the grid menu names them in
 // the sheet's order and each entry runs what its button or key runs; the line buttons hint their
 // keys. The loss and overflow sheets open on the warehouse chosen last, the transfer on no source.
