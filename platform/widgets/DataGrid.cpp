@@ -1025,6 +1025,9 @@ void DataGrid::fitFigures()
     }
     fitTexts(this);
     if (widened) widenDialog();
+    // Rows that come later bring the upright scroll bar, which takes its width from the columns:
+    // once the grid is laid out again, the dialog shows them as far as the screen has room.
+    QTimer::singleShot(0, this, [this] { widenDialog(); });
 }
 
 void DataGrid::widenDialog()
