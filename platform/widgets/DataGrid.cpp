@@ -994,7 +994,10 @@ bool holdsDates(const GridModel& m, int column, int rows)
         if (!v.isValid() || v.isNull()) continue;
         const int type = v.metaType().id();
         if (type == QMetaType::QDate || type == QMetaType::QDateTime) return true;
-        return type == QMetaType::QString && date.match(m.DisplayText(r, column)).hasMatch();
+        // A blank cell (a sale without a due date above one with it) tells nothing.
+        const QString text = m.DisplayText(r, column);
+        if (type == QMetaType::QString && text.trimmed().isEmpty()) continue;
+        return type == QMetaType::QString && date.match(text).hasMatch();
     }
     return false;
 }

@@ -33,6 +33,8 @@
 #include "masterdata/goodsadmin/TF_Sptj.h"
 #include "members/stored/StoredValue.h"
 #include "repair/QuotationStore.h"
+#include "repair/RepairOrder.h"
+#include "repair/RepairPosting.h"
 #include "sales/promo/PromoStore.h"
 #include "sales/promo/SchemeStore.h"
 #include "tests/app/shoprun/Shop.h"
@@ -179,6 +181,39 @@ inline void StageQueryData(const shoprun::ShopNames& names)
             const docs::PostingOutcome o = post.Post();
             EXPECT_TRUE(o.Ok()) << "the transfer: " << o.message.toStdString();
             if (!o.Ok()) docs::ClearStagedLines(id);
+        }
+
+        // A repair order of the second customer with a part from a lot and a service.
+        TMyADOQuery part;
+        part.SQL.Add(QStringLiteral("select W_Name, P_ID from StockChange where T_SL >= 2 and coalesce(ph, '') = ''"
+                                    " and P_ID not like 'B%' order by Auto_ID desc limit 1"));
+        part.Open();
+        if (!part.IsEmpty()) {
+            repair::RepairOrderHeader r;
+            r.id = repair::NextRepairOrderNumber(QDate::currentDate(), now);
+            r.date = QDate::currentDate();
+            r.customerId = QStringLiteral("K2");
+            r.customerName = names.customers.value(1);
+            r.carNo = QStringLiteral("京A12345");
+            r.warehouse = part.FieldByName("W_Name").AsString();
+            r.employee = names.employees.value(0);
+            r.settlement = names.accounts.value(0);
+            r.pickUpDate = QDate::currentDate();
+            r.userName = CurrentUserName;
+            Exec(QStringLiteral("insert into T_Table (id, P_ID, sl, dj, U_Name) values (:id, :p, 1, 15, :u)"),
+                 {{QStringLiteral("id"), r.id}, {QStringLiteral("p"), part.FieldByName("P_ID").AsString()},
+                  {QStringLiteral("u"), CurrentUserName}});
+            Exec(QStringLiteral("insert into T_Table (id, P_ID, sl, dj, ze, Personnel_Name, wx_zt, U_Name)"
+                                " values (:id, 'R01', 1, 30, 30, :e, 1, :u)"),
+                 {{QStringLiteral("id"), r.id}, {QStringLiteral("e"), names.employees.value(1)}, {QStringLiteral("u"), CurrentUserName}});
+            repair::RepairAmounts a;
+            a.SetParts(Currency::FromInt(15));
+            a.SetLabour(Currency::FromInt(30));
+            r.amounts = a.Values();
+            repair::RepairPosting post(r, repair::RepairSettings{}, [](const QString&) { return true; });
+            const docs::PostingOutcome o = post.Post();
+            EXPECT_TRUE(o.Ok()) << "the repair order: " << o.message.toStdString();
+            if (!o.Ok()) docs::ClearStagedLines(r.id);
         }
 
         // A bonus rule of stored value, and a top-up of the member in use by it.
