@@ -24,6 +24,7 @@
 #include "core/db/ScriptRunner.h"
 #include "core/sms/AutoSms.h"
 #include "core/upgrade/AccountSetSchema.h"
+#include "appkit/AccountsWindow.h"
 #include "appkit/DocumentWindow.h"
 #include "finance/commission/CommissionWindows.h"
 #include "finance/money/MoneyEntries.h"
@@ -343,6 +344,15 @@ inline void StageQueryWindow(QWidget* w)
                 // Opened from a ranking's goods: its lines first; the goods' name cleared, the other
                 // pages list the period's documents.
                 if (auto* e = Named<QLineEdit>(c, "AdvEdit1")) e->clear();
+            } else if (auto* a = qobject_cast<TAccountsWindow*>(c); a && a->LinesGrid) {
+                // On the ledger, the row of a document with goods (a payment has none): its lines.
+                const int was = a->CurrentPage();
+                a->ShowPage(TAccountsWindow::Ledger);
+                a->RunPage(TAccountsWindow::Ledger);
+                DataGrid* ledger = a->Page(TAccountsWindow::Ledger).grid;
+                for (int r = 0; ledger && r < ledger->RowCount() && a->LinesGrid->RowCount() == 0; ++r)
+                    ledger->SetCurrentSourceRow(r);
+                a->ShowPage(was);
             } else if (Is(c, "TF_GSP_Phxf")) {
                 TypeAndEnter(Named<QLineEdit>(c, "AdvEdit1"), QStringLiteral("F1"));
             } else if (auto* m = qobject_cast<finance::TF_tcmx*>(c); m && m->Employee().isEmpty()) {
