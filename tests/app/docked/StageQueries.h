@@ -5,18 +5,23 @@
 // The shop's data these windows read and the posted shop lacks, written through the program's own
 // classes where it has them:
 //   - the members in use (the second stays stopped), and a customer type the customers are of;
-//   - counter sales to a member (the counter program writes them: copies of a posted sale under an
-//     "LS" number), for the counter-sale query, the member consumption and the rankings;
-//   - messages sent, a buy-and-get scheme with its gift, a price change, a quotation, the expense
-//     and income names, and the registry of account sets listing the shop's own set.
+//   - counter sales to a member (the counter program writes them: copies of each posted sale under
+//     an "LS" number), for the counter-sale query, the member consumption and the rankings;
+//   - a transfer and a repair order with a part (the shop's own were undone or took no part);
+//   - a bonus rule of stored value and a top-up by it, an income, messages sent, a buy-and-get
+//     scheme with its gift, a price change, a quotation, the expense and income names, and the
+//     registry of account sets listing the shop's own set (the only one: it cannot be deleted).
 //
 //     yytest::StageQueryData(names);             // once, after the shop is posted
 //
 // What the operator does in a window before its list shows anything: waits for the price table's
-// copy and searches, asks for the lots already expired, looks a goods' lots up, opens an
-// employee's commission from the summary, adds a goods line to a transfer.
+// copy and searches, asks for the lots already expired, looks a goods' lots up, opens an employee's
+// commission from the summary, clears the goods a ranking opened the sales query with before the
+// other pages, picks a ledger row of a document with goods, adds a goods line to a transfer (taken
+// away again before the window closes, which would ask about it).
 //
 //     yytest::StageQueryWindow(window);           // a window or dialog as it opened
+//     yytest::UnstageQueryWindow(window);         // before it is closed
 
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
