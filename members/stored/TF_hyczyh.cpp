@@ -3,6 +3,7 @@
 #include "members/DialogParts.h"
 #include "members/EnterChain.h"
 #include "members/stored/StoredValue.h"
+#include "platform/widgets/BoxWidth.h"
 
 #include <QDoubleValidator>
 #include <QFormLayout>
@@ -24,6 +25,10 @@ TF_hyczyh::TF_hyczyh(QWidget* parent) : QDialog(parent)
     Edit1 = edit("Edit1", QString());
     Edit2 = edit("Edit2", QStringLiteral("0.00"));
     Edit3 = edit("Edit3", QStringLiteral("0.00"));
+    // A rule's name of fifteen characters is read whole; the amounts of ten digits too.
+    KeepTextWhole(Edit1, BoxSample::Name());
+    for (QLineEdit* e : {Edit2, Edit3})
+        KeepTextWhole(e, BoxSample::Amount());
     for (QLineEdit* e : {Edit2, Edit3})
         e->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]*(\\.[0-9]{0,2})?$")), e));

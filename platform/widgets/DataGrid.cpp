@@ -994,7 +994,10 @@ bool holdsDates(const GridModel& m, int column, int rows)
         if (!v.isValid() || v.isNull()) continue;
         const int type = v.metaType().id();
         if (type == QMetaType::QDate || type == QMetaType::QDateTime) return true;
-        return type == QMetaType::QString && date.match(m.DisplayText(r, column)).hasMatch();
+        // A blank cell (a sale without a due date above one with it) tells nothing.
+        const QString text = m.DisplayText(r, column);
+        if (type == QMetaType::QString && text.trimmed().isEmpty()) continue;
+        return type == QMetaType::QString && date.match(text).hasMatch();
     }
     return false;
 }
@@ -1025,6 +1028,9 @@ void DataGrid::fitFigures()
     }
     fitTexts(this);
     if (widened) widenDialog();
+    // Rows that come later bring the upright scroll bar, which takes its width from the columns:
+    // once the grid is laid out again, the dialog shows them as far as the screen has room.
+    QTimer::singleShot(0, this, [this] { widenDialog(); });
 }
 
 void DataGrid::widenDialog()

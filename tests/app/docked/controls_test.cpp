@@ -16,6 +16,7 @@
 #include "DialogCrawl.h"
 #include "HandlerReach.h"
 #include "StageDocuments.h"
+#include "StageQueries.h"
 
 #include "app/AllWindows.h"
 #include "appkit/PrintDispatch.h"
@@ -277,12 +278,17 @@ protected:
                        {QStringLiteral("T1"), QStringLiteral("感冒发热家庭常备药品组合套装")}};
         shoprun::Shop shop(117, names, QDate::currentDate());
         shop.SetUp();
+        // The steps draw their goods and warehouses whatever the stock there: with negative stock
+        // refused, most sales, returns, transfers, losses, splits and bundles were refused and never
+        // posted. The program's setting is as before once the shop is posted.
+        AllowNegativeStock = true;
         UserWareList = names.warehouses;
         for (const char* kind : {"receipt", "receipt", "receipt", "receipt", "receipt", "receipt", "sale", "sale",
                                  "purchase_return", "sales_return", "exchange", "transfer", "loss", "overflow",
                                  "stocktake", "split", "bundle", "repair", "customer_receipt", "supplier_payment",
                                  "money", "money", "money", "top_up", "points", "sale", "red", "unpost"})
             shop.StepOf(QString::fromLatin1(kind));
+        AllowNegativeStock = false;
         CurrentUserName = QStringLiteral("admin");
         // Balances and amounts of ten digits; the goods in a category of their own name.
         exec("update CustomerBasic set C_Linkman = :v0, C_Tel = '010-88886666',"
@@ -320,6 +326,8 @@ protected:
         exec("insert into Fy_Sr_jl (mc, rq, je, Settlement, Personnel_Name, zt, bz) values"
              " ('门店房租及物业管理费', :v0 || ' 09:30:00', 1234567890.12, :v1, :v2, 0, '')",
              {today, names.accounts[1], names.employees[0]});
+        // ---- The query, member, SMS, promotion and settings windows' data (StageQueries.h).
+        yytest::StageQueryData(names);
     }
     static const yytest::HandlerIndex& index()
     {
@@ -503,6 +511,9 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
         yytest::StageDocument(w);
         settle();
         modals = std::make_unique<yytest::ModalScript>(yytest::ModalScript::CloseAll);
+        // ---- What the operator does before the window's lists show anything (StageQueries.h).
+        yytest::StageQueryWindow(w);
+        settle();
         if (!w) continue;
         const auto note = [&](const QStringList& found) {
             for (const QString& f : found)
@@ -535,6 +546,9 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
             yytest::DialogCrawl crawl(o);
             crawl.Crawl(w, cls, [&](QWidget* dialog, const yytest::CrawlPlace& at) {
                 settle();
+                // ---- What the operator does before the dialog's lists show anything (StageQueries.h).
+                yytest::StageQueryWindow(dialog);
+                settle();
                 ++reach.dialogs;
                 if (qEnvironmentVariableIsSet("YY_SCREENS_TRACE")) qInfo().noquote() << "dialog" << at.Text();
                 // ---- A receipt's, payment's or service picker's dialog as its operator fills it (StageDocuments.h)
@@ -548,6 +562,7 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
         // The handler check reads the window's class from the sources.
         if (w && !index().Knows(yytest::ClassOf(w)))
             findings << cls + QStringLiteral(": its class ") + yytest::ClassOf(w) + QStringLiteral(" is not found in the sources");
+        yytest::UnstageQueryWindow(w); // ---- (StageQueries.h)
         if (w) {
             yytest::LeaveDocument(w); // ---- its staged lines go (StageDocuments.h)
             if (reg->docked)
