@@ -15,6 +15,7 @@
 #include "ControlChecks.h"
 #include "DialogCrawl.h"
 #include "HandlerReach.h"
+#include "StageGoodsRows.h"
 
 #include "app/AllWindows.h"
 #include "appkit/PrintDispatch.h"
@@ -316,6 +317,8 @@ protected:
         exec("insert into Fy_Sr_jl (mc, rq, je, Settlement, Personnel_Name, zt, bz) values"
              " ('门店房租及物业管理费', :v0 || ' 09:30:00', 1234567890.12, :v1, :v2, 0, '')",
              {today, names.accounts[1], names.employees[0]});
+        // The goods the operator looks into, and the usual supplier and customer.
+        yytest::ChooseGoodsLookedInto();
     }
     static const yytest::HandlerIndex& index()
     {
@@ -377,6 +380,10 @@ protected:
         if (anyEmpty()) {
             for (DataGrid* g : w->findChildren<DataGrid*>()) {
                 if (!g->isVisible() || g->RowCount() == 0) continue;
+                if (yytest::ClickGoodsLookedInto(g, [this] { settle(); })) {
+                    if (!w) return found;
+                    continue;
+                }
                 QTableView* v = g->View();
                 // A cell the click does not start editing.
                 QList<int> cols;
@@ -398,7 +405,7 @@ protected:
             if (!tabs->isVisibleTo(w)) continue;
             const int was = tabs->currentIndex();
             for (int i = 0; i < tabs->count(); ++i) {
-                if (i == was || !tabs->isTabEnabled(i)) continue;
+                if (i == was || !tabs->isTabEnabled(i) || !tabs->isTabVisible(i)) continue;
                 tabs->setCurrentIndex(i);
                 settle();
                 // A page worked out when it is shown is worked out by its query.
@@ -521,10 +528,20 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
                 for (int i = form->AdvPageControl1->count() - 1; i > 0; --i)
                     if (!tabsBefore.contains(form->AdvPageControl1->widget(i))) form->TabClose(i);
             };
+            // The controls act on the goods the operator looks into, where the window lists it.
+            for (DataGrid* g : w->findChildren<DataGrid*>())
+                if (w && g->isVisible()) yytest::ClickGoodsLookedInto(g, [this] { settle(); });
             yytest::DialogCrawl crawl(o);
             crawl.Crawl(w, cls, [&](QWidget* dialog, const yytest::CrawlPlace& at) {
                 settle();
                 ++reach.dialogs;
+                // Queried as the operator queries it, as the windows are.
+                for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("查询") && b->isVisible() && b->isEnabled()) {
+                        b->click();
+                        settle();
+                        break;
+                    }
                 if (qEnvironmentVariableIsSet("YY_SCREENS_TRACE")) qInfo().noquote() << "dialog" << at.Text();
                 for (const QString& f : faultsOf(dialog, at.dialog))
                     findings << at.Text() + QStringLiteral(": ") + f;
