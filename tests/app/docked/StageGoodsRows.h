@@ -7,8 +7,13 @@
 //
 //     yytest::ChooseGoodsLookedInto();          // once the shop is posted
 //     yytest::ClickGoodsLookedInto(grid, settle); // true: the grid lists the goods and its row was clicked
+//     yytest::PickGoodsLookedInto(dialog);         // a goods picker's basket takes the goods (once)
 
+#include "appkit/pickers/GoodsPicker.h"
 #include "core/db/TMyADOQuery.h"
+#include "core/dm/Globals.h"
+#include "core/dm/TDM.h"
+#include "core/stock/GoodsPicking.h"
 #include "platform/widgets/DataGrid.h"
 #include "tests/harness/CostingMethods.h"
 
@@ -68,6 +73,22 @@ inline bool ClickGoodsLookedInto(DataGrid* g, const std::function<void()>& settl
         return true;
     }
     return false;
+}
+
+// A goods picker whose basket is empty takes the goods, as its 选中 puts it there.
+inline void PickGoodsLookedInto(QWidget* w)
+{
+    auto* p = dynamic_cast<TGoodsPicker*>(w);
+    if (!p || GoodsLookedInto().isEmpty() || p->SheetId.isEmpty() || GoodsPicking::BasketRows(p->SheetId) > 0) return;
+    GoodsPicking::BasketLine b;
+    b.sheetId = p->SheetId;
+    b.pId = GoodsLookedInto();
+    b.dj = Currency::FromInt(2);
+    b.sl = Currency::FromInt(1);
+    b.uName = CurrentUserName;
+    GoodsPicking::AddBasketLine(b);
+    GoodsPicking::OpenBasket(*DM->ADOQuery1, p->SheetId);
+    p->BasketOpened();
 }
 
 } // namespace yytest

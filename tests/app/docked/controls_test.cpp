@@ -542,6 +542,7 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
                         settle();
                         break;
                     }
+                yytest::PickGoodsLookedInto(dialog);
                 if (qEnvironmentVariableIsSet("YY_SCREENS_TRACE")) qInfo().noquote() << "dialog" << at.Text();
                 for (const QString& f : faultsOf(dialog, at.dialog))
                     findings << at.Text() + QStringLiteral(": ") + f;
