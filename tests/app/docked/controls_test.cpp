@@ -415,6 +415,10 @@ protected:
                         break;
                     }
                 settle();
+                // What the page shows of a goods, shown for the goods looked into.
+                for (DataGrid* g : w->findChildren<DataGrid*>())
+                    if (w && g->isVisible()) yytest::ClickGoodsLookedInto(g, [this] { settle(); });
+                if (!w) return found;
                 look();
             }
             tabs->setCurrentIndex(was);
