@@ -24,7 +24,7 @@
 #include <QTimer>
 
 namespace {
-void fitTexts(DataGrid* g);
+bool fitTexts(DataGrid* g);
 void heightenDialog(DataGrid* g);
 } // namespace
 
@@ -330,7 +330,7 @@ protected:
         updateFrozenGeometry();
         // Room a wider view leaves goes to the texts cut (once the layout has settled).
         if (e->size().width() > e->oldSize().width()) QTimer::singleShot(0, m_grid, [g = QPointer<DataGrid>(m_grid)] {
-            if (g) fitTexts(g);
+            if (g && fitTexts(g)) g->widenDialog();
         });
     }
 
@@ -933,27 +933,34 @@ QVariant DataGrid::SumListValue(int item) const
 
 namespace {
 // Room the columns leave unused beside them goes to the texts they cut, in the order shown (once
-// the grid is shown at its width).
-void fitTexts(DataGrid* g)
+// the grid is shown at its width); in a dialog, so does the room the screen leaves beside the
+// dialog (which then widens for them). True when the columns grew beyond the grid's width.
+bool fitTexts(DataGrid* g)
 {
     QTableView* view = g->View();
+    if (!view->isVisible()) return false;
     int spare = view->viewport()->width();
     for (int c : g->VisibleColumns())
         spare -= g->ColumnWidth(c);
-    if (spare <= 0 || !view->isVisible()) return;
+    int room = std::max(spare, 0);
+    if (auto* dialog = qobject_cast<QDialog*>(g->window()))
+        room += std::max(0, dialog->screen()->availableGeometry().width() - dialog->frameGeometry().width() - std::max(-spare, 0));
+    if (room <= 0) return false;
     const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
     const QFontMetrics cells = view->fontMetrics();
     const int rows = std::min(g->RowCount(), 300);
+    int used = 0;
     for (int c : g->VisibleColumns()) {
-        if (g->Column(c).kind != ColumnKind::Text || spare <= 0) continue;
+        if (g->Column(c).kind != ColumnKind::Text || used >= room) continue;
         int need = 0;
         for (int r = 0; r < rows; ++r)
             need = std::max(need, cells.horizontalAdvance(g->CellText(r, c)) + margins);
-        const int gain = std::min(need - g->ColumnWidth(c), spare);
+        const int gain = std::min(need - g->ColumnWidth(c), room - used);
         if (gain <= 0) continue;
         g->SetColumnWidth(c, g->ColumnWidth(c) + gain);
-        spare -= gain;
+        used += gain;
     }
+    return used > std::max(spare, 0);
 }
 
 // A dialog's main list (its largest grid) has room for ten rows at least, as far as the screen lets
@@ -1026,7 +1033,7 @@ void DataGrid::fitFigures()
             widened = true;
         }
     }
-    fitTexts(this);
+    if (fitTexts(this)) widened = true;
     if (widened) widenDialog();
     // Rows that come later bring the upright scroll bar, which takes its width from the columns:
     // once the grid is laid out again, the dialog shows them as far as the screen has room.
@@ -1038,7 +1045,8 @@ void DataGrid::widenDialog()
     // In a dialog, the columns are in sight as far as the screen has room.
     auto* dialog = qobject_cast<QDialog*>(window());
     if (!dialog || !isVisible()) return;
-    const int hidden = m_view->horizontalScrollBar()->maximum();
+    // The columns as they stand now (the scroll range follows them later).
+    const int hidden = m_view->horizontalHeader()->length() - m_view->viewport()->width();
     if (hidden <= 0) return;
     const QRect screen = dialog->screen()->availableGeometry();
     // The grid takes its share of the width the dialog gains (its neighbours in a row take theirs);

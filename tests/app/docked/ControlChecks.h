@@ -14,10 +14,12 @@
 //                 text is cut; in a dialog, a grid whose columns run out of sight where the screen
 //                 has room for the dialog to show them;
 //                 A column holding dates (with their times) is a figure column whatever its kind;
-//                 a text cell cut while its grid leaves room unused beside its columns is cut too;
+//                 a text cell cut while its grid leaves room unused beside its columns, or in a
+//                 dialog the screen has room to widen for it, is cut too;
 //   GridFaults    a band title drawn more than once over its columns, a sideways scroll bar that does
-//                 not span the columns it scrolls or that stops before the end of the last column, a
-//                 "记录数：" footer without the count;
+//                 not span the columns it scrolls, or that stops before the end of the last column
+//                 where the window shows the grid, or whose handle End leaves mid-bar, a "记录数："
+//                 footer without the count;
 //   OffScreen     a window larger than the screen, or a button of it out of the window;
 //   ShortLists    a dialog whose list has room for fewer than ten rows where the screen has room for
 //                 the dialog to show more.
@@ -54,6 +56,7 @@
 #include <QWidgetAction>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTest>
 
 namespace yytest {
 
@@ -246,19 +249,32 @@ inline QStringList CutFigures(QWidget* window, int screenWidth = 0, int rowsLook
             if (col.kind != ColumnKind::Money && col.kind != ColumnKind::Number && col.kind != ColumnKind::Integer &&
                 col.kind != ColumnKind::Date && col.TitleCaption() != QStringLiteral("单据号") &&
                 !HoldsDates(g, c, rowsLooked)) {
-                // Other text may be cut where the grid has no room for it; not where room is left unused.
+                // Other text may be cut where the grid has no room for it: not where room is left
+                // unused, nor in a dialog the screen has room to widen for it.
                 const int spare = g->View()->viewport()->width() - ColumnsWidth(g);
-                if (spare <= 0 || g->View()->horizontalScrollBar()->maximum() > 0) continue;
+                const int hidden = g->View()->horizontalScrollBar()->maximum();
+                auto* dialog = qobject_cast<QDialog*>(g->window());
                 for (int r = 0; r < std::min(g->RowCount(), rowsLooked); ++r) {
                     const QString t = g->CellText(r, c);
                     const int need = cellFont.horizontalAdvance(t);
-                    if (need > room && need - room <= spare) {
+                    if (need <= room) continue;
+                    if (spare > 0 && hidden == 0 && need - room <= spare) {
                         out << QStringLiteral("cell %1 row %2: \"%3\" cut in %4 px while its grid leaves %5 px unused")
                                    .arg(caption)
                                    .arg(r)
                                    .arg(t)
                                    .arg(room)
                                    .arg(spare);
+                        break;
+                    }
+                    if (dialog && screenWidth > 0 && dialog->frameGeometry().width() + hidden + need - room <= screenWidth) {
+                        out << QStringLiteral("cell %1 row %2: \"%3\" cut in %4 px in a dialog of %5 px on a screen of %6")
+                                   .arg(caption)
+                                   .arg(r)
+                                   .arg(t)
+                                   .arg(room)
+                                   .arg(dialog->width())
+                                   .arg(screenWidth);
                         break;
                     }
                 }
@@ -284,6 +300,18 @@ inline QStringList CutFigures(QWidget* window, int screenWidth = 0, int rowsLook
     return out;
 }
 
+// The part of a widget its window shows (every widget around it clips it: a window wider than the
+// tab it stands in shows only its left part), in the widget's own coordinates.
+inline QRect ShownPart(const QWidget* w)
+{
+    const QWidget* top = w->window();
+    QRect shown(w->mapTo(top, QPoint(0, 0)), w->size());
+    for (const QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
+        shown &= QRect(p->mapTo(top, QPoint(0, 0)), p->size());
+    shown &= top->rect();
+    return shown.translated(-w->mapTo(top, QPoint(0, 0)));
+}
+
 // The titles a grid draws over its bands (its own header's and its fixed columns' header's), the
 // sideways scroll bar under its columns, and its "记录数：" footer.
 inline QStringList GridFaults(QWidget* window)
@@ -292,6 +320,7 @@ inline QStringList GridFaults(QWidget* window)
     for (DataGrid* g : window->findChildren<DataGrid*>()) {
         if (!g->isVisibleTo(window)) continue;
         QTableView* view = g->View();
+        QStringList faults;
         // Bands: the title of one run of columns stands once in sight.
         struct Title {
             QString text;
@@ -331,23 +360,46 @@ inline QStringList GridFaults(QWidget* window)
                            .arg(b->width())
                            .arg(vp.width());
         }
-        // Scrolled to its end, the sideways scroll shows the end of the last column; the bar under
-        // the grid goes as far as the view.
+        // The bar the operator drags (the one under the grid, else the view's own) moved to its end shows
+        // the end of the last column where the window shows the grid (a window wider than its tab
+        // shows only part of it); End in a cell shows it too, with the handle at the end of the bar.
         QScrollBar* inner = view->horizontalScrollBar();
+        QScrollBar* dragged = inner;
+        for (QScrollBar* b : g->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+            if (b->orientation() == Qt::Horizontal && b != inner && b->isVisibleTo(window)) dragged = b;
         const QList<int> shown = g->VisibleColumns();
         if (!shown.isEmpty()) {
-            const int was = inner->value();
-            inner->setValue(inner->maximum());
+            const int was = dragged->value();
+            const QModelIndex current = view->currentIndex();
             int last = shown.first();
             for (int c : shown)
                 if (view->horizontalHeader()->visualIndex(c) > view->horizontalHeader()->visualIndex(last)) last = c;
-            const int right = view->columnViewportPosition(last) + view->columnWidth(last);
-            if (right > view->viewport()->width() + 1)
-                out << QStringLiteral("grid %1: scrolled to its end, %2 px of its last column \"%3\" stay out of sight")
-                           .arg(g->objectName())
-                           .arg(right - view->viewport()->width())
-                           .arg(g->Column(last).TitleCaption());
-            inner->setValue(was);
+            const int seen = std::min(view->viewport()->width(), ShownPart(view->viewport()).right() + 1);
+            const auto outOfSight = [&] { return view->columnViewportPosition(last) + view->columnWidth(last) - seen; };
+            dragged->setValue(dragged->maximum());
+            if (const int hidden = outOfSight(); hidden > 1)
+                faults << QStringLiteral("grid %1: its sideways bar at its end leaves %2 px of its last column \"%3\" out of sight")
+                              .arg(g->objectName())
+                              .arg(hidden)
+                              .arg(g->Column(last).TitleCaption());
+            if (g->RowCount() > 0) {
+                // End from the first cell, as the operator presses it.
+                dragged->setValue(0);
+                view->setCurrentIndex(view->model()->index(current.isValid() ? current.row() : 0, shown.first()));
+                QTest::keyClick(view, Qt::Key_End);
+                if (const int hidden = outOfSight(); hidden > 1)
+                    faults << QStringLiteral("grid %1: End leaves %2 px of its last column \"%3\" out of sight")
+                                  .arg(g->objectName())
+                                  .arg(hidden)
+                                  .arg(g->Column(last).TitleCaption());
+                else if (dragged->maximum() > 0 && dragged->value() != dragged->maximum())
+                    faults << QStringLiteral("grid %1: End shows its last column \"%2\" with the handle of its sideways bar at %3 of %4")
+                                  .arg(g->objectName(), g->Column(last).TitleCaption())
+                                  .arg(dragged->value())
+                                  .arg(dragged->maximum());
+                if (current.isValid()) view->setCurrentIndex(current);
+            }
+            dragged->setValue(was);
         }
         for (QScrollBar* b : g->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
             if (b->orientation() == Qt::Horizontal && b != inner && b->maximum() != inner->maximum())
@@ -355,6 +407,7 @@ inline QStringList GridFaults(QWidget* window)
                            .arg(g->objectName())
                            .arg(b->maximum())
                            .arg(inner->maximum());
+        out << faults;
         // "记录数：" with its count.
         if (g->FooterVisible()) {
             bool label = false, count = false;

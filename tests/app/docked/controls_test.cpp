@@ -9,7 +9,7 @@
 // the sideways bar spans its grid and reaches its last column, a cell's text is not cut where its grid
 // leaves room unused, a dialog stays on the screen with room for ten rows of its list, and "记录数："
 // shows its count. It prints what it reached (windows, dialogs, grids with rows, columns, the grids it
-// saw empty). The windows are shared out over
+// saw empty) and fails on a grid it saw only without rows. The windows are shared out over
 // a few tests that run side by side. The checks themselves are shown to find each fault made on purpose.
 
 #include "ControlChecks.h"
@@ -17,6 +17,7 @@
 #include "HandlerReach.h"
 #include "StageDocuments.h"
 #include "StageQueries.h"
+#include "StageGoodsRows.h"
 
 #include "app/AllWindows.h"
 #include "appkit/PrintDispatch.h"
@@ -328,6 +329,8 @@ protected:
              {today, names.accounts[1], names.employees[0]});
         // ---- The query, member, SMS, promotion and settings windows' data (StageQueries.h).
         yytest::StageQueryData(names);
+        // The goods the operator looks into, and the usual supplier and customer.
+        yytest::ChooseGoodsLookedInto();
     }
     static const yytest::HandlerIndex& index()
     {
@@ -389,6 +392,10 @@ protected:
         if (anyEmpty()) {
             for (DataGrid* g : w->findChildren<DataGrid*>()) {
                 if (!g->isVisible() || g->RowCount() == 0) continue;
+                if (yytest::ClickGoodsLookedInto(g, [this] { settle(); })) {
+                    if (!w) return found;
+                    continue;
+                }
                 QTableView* v = g->View();
                 // A cell the click does not start editing.
                 QList<int> cols;
@@ -420,6 +427,10 @@ protected:
                         break;
                     }
                 settle();
+                // What the page shows of a goods, shown for the goods looked into.
+                for (DataGrid* g : w->findChildren<DataGrid*>())
+                    if (w && g->isVisible()) yytest::ClickGoodsLookedInto(g, [this] { settle(); });
+                if (!w) return found;
                 look();
             }
             tabs->setCurrentIndex(was);
@@ -543,6 +554,9 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
                 for (int i = form->AdvPageControl1->count() - 1; i > 0; --i)
                     if (!tabsBefore.contains(form->AdvPageControl1->widget(i))) form->TabClose(i);
             };
+            // The controls act on the goods the operator looks into, where the window lists it.
+            for (DataGrid* g : w->findChildren<DataGrid*>())
+                if (w && g->isVisible()) yytest::ClickGoodsLookedInto(g, [this] { settle(); });
             yytest::DialogCrawl crawl(o);
             crawl.Crawl(w, cls, [&](QWidget* dialog, const yytest::CrawlPlace& at) {
                 settle();
@@ -550,6 +564,14 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
                 yytest::StageQueryWindow(dialog);
                 settle();
                 ++reach.dialogs;
+                // Queried as the operator queries it, as the windows are.
+                for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("查询") && b->isVisible() && b->isEnabled()) {
+                        b->click();
+                        settle();
+                        break;
+                    }
+                yytest::PickGoodsLookedInto(dialog);
                 if (qEnvironmentVariableIsSet("YY_SCREENS_TRACE")) qInfo().noquote() << "dialog" << at.Text();
                 // ---- A receipt's, payment's or service picker's dialog as its operator fills it (StageDocuments.h)
                 yytest::StageDocument(dialog);
@@ -587,12 +609,13 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
                      .toStdString()
               << std::endl;
     // The grids seen only without rows (one seen empty once and with rows elsewhere was seen): what
-    // they would show is not looked at yet, so they are listed.
+    // they would show is not looked at, so each is a finding of its own.
     QStringList empty;
     for (const QString& g : reach.empty)
         if (!reach.gridsWithRows.contains(g)) empty << g;
     empty.sort();
     std::cout << "reach: grids seen empty: " << empty.join(QStringLiteral(", ")).toStdString() << std::endl;
+    EXPECT_TRUE(empty.isEmpty()) << empty.size() << " grids seen only without rows:\n" << empty.join(u'\n').toStdString();
     // Every handler of the windows, their parts and the dialogs they open is reached (looked at once).
     if (shard.part == 0 && shard.width == 1280)
         for (const QString& c : index().WithHandlers())
