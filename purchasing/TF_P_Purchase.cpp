@@ -86,6 +86,7 @@ bool TF_P_Purchase::CheckSheet()
     if (refusal.isEmpty()) return true;
     MsgBox::Info(refusal, QStringLiteral("系统信息"), this);
     OpenLines(purchasing::RefusedReceiptLine(lines));
+    DBGridEh1->SetCurrentSourceRow(DBGridEh1->CurrentSourceRow(), DBGridEh1->ColumnOfField(QStringLiteral("sl")));
     DBGridEh1->setFocus();
     return false;
 }

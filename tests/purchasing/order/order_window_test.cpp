@@ -541,6 +541,8 @@ TEST_F(Order, HandOverInPartThenInFull)
         EXPECT_EQ(scalar(QStringLiteral("select P_ID from T_Table where Auto_ID = :v0"), {r.CurrentLineId()}).toString(),
                   QStringLiteral("B1"))
             << "the refused line is current";
+        EXPECT_EQ(r.DBGridEh1->View()->currentIndex().column(), r.DBGridEh1->ColumnOfField(QStringLiteral("sl")))
+            << "the cursor waits in its 数量";
         boxes.answer(QMessageBox::Yes);
         QWidget* focus = QApplication::focusWidget();
         EXPECT_EQ(focus, r.DBGridEh1->View());
