@@ -187,6 +187,9 @@ TEST_F(OpeningStockTest, TheWindowEntersWithTheBatchDialog)
     yytest::ModalScript modals;
     modals.on(QStringLiteral("F_PartBeginAdd"), [](QWidget* d) {
         typeQuantityAndCost(d, QStringLiteral("2.5"), QStringLiteral("4"));
+        // Each box left shows its figure as the dialog shows it when it opens.
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("AdvEdit1"))->text(), QStringLiteral("2.500"));
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("AdvEdit2"))->text(), QStringLiteral("4.00"));
         EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("AdvEdit3"))->text(), QStringLiteral("10.00"));
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
     });
