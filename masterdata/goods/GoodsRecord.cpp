@@ -306,7 +306,8 @@ QStringList Values(List list)
     const QString t = Table(list);
     QStringList out;
     TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select ") + t + QStringLiteral(" from ") + t + QStringLiteral(" order by 1"));
+    q.SQL.Add(QStringLiteral("select ") + t + QStringLiteral(" from ") + t + QStringLiteral(" where trim(") + t +
+              QStringLiteral(") <> '' order by 1"));
     q.Open();
     for (q.First(); !q.Eof(); q.Next())
         out << q.Fields(0).AsString();
@@ -315,6 +316,7 @@ QStringList Values(List list)
 
 void Add(List list, const QString& value)
 {
+    if (value.trimmed().isEmpty()) return;
     const QString t = Table(list);
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("insert into ") + t + QLatin1Char('(') + t + QStringLiteral(") values(:v0) on conflict do nothing"));

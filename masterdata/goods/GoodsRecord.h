@@ -111,9 +111,10 @@ void InsertOpeningStock(const GoodsRecord& g, const OpeningLot& lot);
 // forms), each with one column of its own name that is also its key.
 namespace PickList {
 enum class List { Unit, PackSize, DosageForm };
-// The values in order.
+// The values in order; an empty (blank) row of the table is not a value.
 QStringList Values(List list);
-// Adds a value; one already there is left alone. Database errors throw EDatabaseError.
+// Adds a value; one already there, or an empty (blank) text, is left alone. Database errors throw
+// EDatabaseError.
 void Add(List list, const QString& value);
 // Renames a value; a rename onto a value already there changes nothing (false).
 bool Rename(List list, const QString& oldValue, const QString& value);

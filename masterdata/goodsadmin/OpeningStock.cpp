@@ -34,20 +34,15 @@ QList<int> OpeningLots(const QString& code, const QString& warehouse)
     return ids;
 }
 
-void SetLot(int autoId, Currency quantity, Currency cost, const Entry* dates)
+// A correction sets the lot's quantity and cost; its batch and dates stay as they were booked.
+void SetLot(int autoId, Currency quantity, Currency cost)
 {
     TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("update StockChange set Dj=:v0, Cb=:v0, Sl=:v1, KC_sl=:v1, T_SL=:v1, Unit_SL=:v1") +
-              QString(dates ? QStringLiteral(", Useful_Life=:v3, SC_Date=:v4, ph=:v5") : QString()) +
-              QStringLiteral(" where Auto_ID=:v2"));
+    q.SQL.Add(QStringLiteral("update StockChange set Dj=:v0, Cb=:v0, Sl=:v1, KC_sl=:v1, T_SL=:v1, Unit_SL=:v1 "
+                             "where Auto_ID=:v2"));
     q.Param(QStringLiteral("v0"), cost);
     q.Param(QStringLiteral("v1"), quantity);
     q.Param(QStringLiteral("v2"), autoId);
-    if (dates) {
-        q.Param(QStringLiteral("v3"), QString(dates->expiry.isNull() ? QStringLiteral("") : dates->expiry));
-        q.Param(QStringLiteral("v4"), QString(dates->productionDate.isNull() ? QStringLiteral("") : dates->productionDate));
-        q.Param(QStringLiteral("v5"), QString(dates->batch.isNull() ? QStringLiteral("") : dates->batch));
-    }
     q.ExecSQL();
 }
 
@@ -124,9 +119,9 @@ void Save(const Entry& e)
         s.Param(QStringLiteral("v3"), e.warehouse);
         s.Param(QStringLiteral("v4"), e.code);
         s.ExecSQL();
-        SetLot(lots.first(), e.quantity, e.cost, &e);
+        SetLot(lots.first(), e.quantity, e.cost);
         for (int i = 1; i < lots.size(); ++i)
-            SetLot(lots[i], Currency(), e.cost, nullptr);
+            SetLot(lots[i], Currency(), e.cost);
     });
 }
 

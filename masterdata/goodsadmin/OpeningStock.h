@@ -32,7 +32,8 @@ struct Entry {
 
 // Saves the entry in one transaction: the Stock row is inserted or overwritten (quantity, cost,
 // opening quantity), and afterwards exactly one opening lot of the goods in the warehouse holds the
-// quantity at the cost with the entry's batch and dates (any other opening lot of it is emptied). A
+// quantity at the cost (any other opening lot of it is emptied). A new lot takes the entry's batch and
+// dates; a lot already there keeps the batch and dates it was booked with. A
 // negative quantity, or a goods with business in the warehouse, is refused (EDatabaseError with the
 // message) and nothing is written; any error rolls everything back.
 void Save(const Entry& entry);

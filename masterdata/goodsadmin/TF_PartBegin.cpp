@@ -60,6 +60,10 @@ TF_PartBeginAdd::TF_PartBeginAdd(const OpeningGoods& goods, QWidget* parent) : Q
     connect(AdvEdit2, &QLineEdit::returnPressed, AdvEdit3, [this] { AdvEdit3->setFocus(); });
     connect(AdvEdit2, &QLineEdit::editingFinished, this, &TF_PartBeginAdd::CostLeft);
     connect(AdvEdit3, &QLineEdit::editingFinished, this, &TF_PartBeginAdd::TotalLeft);
+    // After the computations above, which look whether the operator changed the box.
+    TypedField::ShowDecimalsWhenLeft(AdvEdit1, 3);
+    TypedField::ShowDecimalsWhenLeft(AdvEdit2, 2);
+    TypedField::ShowDecimalsWhenLeft(AdvEdit3, 2);
     const ButtonRow row = BuildButtonRow(this, {
         {"Button1", u"保存", {}, [this] { Button1Click(); }},
         {"Button2", u"退出(Esc)", Qt::Key_Escape, [this] { reject(); }},

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <cmath>
 #include <vector>
 
@@ -231,7 +232,10 @@ void PreviewGrid(const DataGrid* grid, const GridPrintOptions& options, QWidget*
     printer.setPageOrientation(options.orientation);
     QPrintPreviewDialog preview(&printer, parent ? parent : grid->window());
     preview.setObjectName(QStringLiteral("PrintPreview"));
-    preview.setWindowTitle(options.title.isEmpty() ? QStringLiteral("打印预览") : options.title);
+    // A window title has one line: the lines of a print title (heading, conditions) side by side.
+    static const QRegularExpression lineBreaks(QStringLiteral("\\s*[\\r\\n\\x{2028}\\x{2029}]+\\s*"));
+    const QString title = options.title.split(lineBreaks, Qt::SkipEmptyParts).join(QLatin1Char(' ')).trimmed();
+    preview.setWindowTitle(title.isEmpty() ? QStringLiteral("打印预览") : title);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [grid, &options](QPrinter* p) { PrintGrid(grid, p, options); });
     preview.exec();

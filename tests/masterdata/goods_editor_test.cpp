@@ -407,6 +407,50 @@ TEST_F(GoodsEditor, TheListEditorChangesTheListsButNotTheOpenGoods)
     EXPECT_EQ(scalar(QStringLiteral("select P_Unit from PartBasic where P_ID='00009'")).toString(), QStringLiteral("盒"));
 }
 
+// A goods saved without 拆零单位, 规格 or 剂型 adds no empty value to the pick lists, and an empty row
+// already in a list shows neither in the editor's drop-downs nor in "编辑信息".
+TEST_F(GoodsEditor, EmptyValuesStayOutOfThePickLists)
+{
+    GoodsRecord g;
+    g.P_ID = QStringLiteral("00003");
+    g.P_Name = QStringLiteral("药");
+    g.P_Specifications = QStringLiteral("00000002");
+    g.P_Unit = QStringLiteral("盒");
+    ASSERT_EQ(SaveGoods(g, true, std::nullopt, false), SaveOutcome::Saved);
+    {
+        TF_PartBasic f;
+        f.PrepareEdit(*LoadGoods(QStringLiteral("00003")), QStringLiteral("感冒药"));
+        f.show();
+        ASSERT_EQ(f.ComboBox_P_A_Unit->currentText(), QString());
+        click(&f, "Button_Save");
+        ASSERT_EQ(f.result(), QDialog::Accepted);
+    }
+    for (const char* table : {"P_Unit", "P_Type", "P_Brand"})
+        EXPECT_EQ(count(QString::fromLatin1(table), QStringLiteral("trim(%1) = ''").arg(QString::fromLatin1(table))), 0)
+            << table;
+
+    exec(QStringLiteral("insert into P_Unit values(''),(' ') on conflict do nothing"));
+    exec(QStringLiteral("insert into P_Type values('') on conflict do nothing"));
+    exec(QStringLiteral("insert into P_Brand values('') on conflict do nothing"));
+    TF_PartBasic f;
+    f.show();
+    for (QComboBox* c : {f.ComboBox_P_Unit, f.ComboBox_P_A_Unit, f.ComboBox_P_Type, f.ComboBox_P_Brand})
+        for (int i = 0; i < c->count(); ++i)
+            EXPECT_FALSE(c->itemText(i).trimmed().isEmpty()) << c->objectName().toStdString() << " row " << i;
+    EXPECT_EQ(f.ComboBox_P_Unit->count(), 2); // 盒, 片
+    yytest::ModalScript script;
+    script.on(QStringLiteral("F_Unit"), [&](QWidget* d) {
+        for (const char* grid : {"DBGrid1", "DBGrid2", "DBGrid3"}) {
+            auto* t = child<QTableWidget>(d, grid);
+            for (int r = 0; r < t->rowCount(); ++r)
+                EXPECT_FALSE(t->item(r, 0)->text().trimmed().isEmpty()) << grid << " row " << r;
+        }
+        click(d, "Button4");
+    });
+    click(&f, "Button_Unit");
+    EXPECT_EQ(script.pending(), 0);
+}
+
 // Enter that ends renaming a category in the panel only ends the renaming; the next Enter takes
 // the category under its new name.
 TEST_F(GoodsEditor, EnterEndingACategoryRenameDoesNotTakeTheOldName)

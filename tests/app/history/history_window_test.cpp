@@ -148,7 +148,8 @@ TEST_F(HistoryWindow, RegisteredAndEmptyUntilQueried)
     EXPECT_EQ(w->StatusText(), QStringLiteral("  F2-导出 F3-打印 F4-查看单据 F5-红冲单据 Esc-退出"));
 }
 
-// "打印" on either tab previews its grid under the tab's titles, also when the list is empty.
+// "打印" on either tab previews its grid under the tab's titles (on one line in the window title), also
+// when the list is empty.
 TEST_F(HistoryWindow, EachTabPrintsUnderItsTitlesAlsoWhenEmpty)
 {
     receipt(QStringLiteral("RK1"), {{"F1", "10", "2"}}, "20");
@@ -158,7 +159,7 @@ TEST_F(HistoryWindow, EachTabPrintsUnderItsTitlesAlsoWhenEmpty)
         int page;
         const char* title;
         int rows;
-    } tabs[] = {{TFzhcx::AllDocuments, "经营历程查询\n单据类型：所有单据", 1}, {TFzhcx::Reversed, "红冲单据查询", 0}};
+    } tabs[] = {{TFzhcx::AllDocuments, "经营历程查询 单据类型：所有单据", 1}, {TFzhcx::Reversed, "红冲单据查询", 0}};
     for (const auto& t : tabs) {
         w->ShowPage(t.page);
         ASSERT_EQ(w->Page(t.page).grid->RowCount(), t.rows);

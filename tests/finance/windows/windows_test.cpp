@@ -546,7 +546,7 @@ TEST_F(MoneyWindows, TheOverviewItsDetailAndItsTextExport)
         ModalScript modals;
         // The grid's menu prints with the month and the line above the list, as F3 does, and shows
         // documents.
-        const QString title = QStringLiteral("经营情况明细\n查询日期：") +
+        const QString title = QStringLiteral("经营情况明细 查询日期：") +
                               QDate::currentDate().toString(QStringLiteral("yyyy-MM")) +
                               QStringLiteral("   科目名称：费用支出");
         const auto preview = [title](QWidget* p) {

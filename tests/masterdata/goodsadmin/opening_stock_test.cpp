@@ -93,7 +93,7 @@ TEST_F(OpeningStockTest, AnEntryAndItsCorrection)
     OpeningStock::Save(second);
     EXPECT_EQ(stock(), QStringLiteral("12.0000/2.8000/12.0000"));
     EXPECT_EQ(lots(), QStringList{QStringLiteral(
-                          "12.0000/12.0000/12.0000/12.0000/2.8000/2.8000/202402/2024-02-01/2026-01-31")});
+                          "12.0000/12.0000/12.0000/12.0000/2.8000/2.8000/202401/2024-01-05/2026-01-04")});
 
     // Quantity 0 is not refused.
     OpeningStock::Save(entry("0", "2.8"));
@@ -187,6 +187,9 @@ TEST_F(OpeningStockTest, TheWindowEntersWithTheBatchDialog)
     yytest::ModalScript modals;
     modals.on(QStringLiteral("F_PartBeginAdd"), [](QWidget* d) {
         typeQuantityAndCost(d, QStringLiteral("2.5"), QStringLiteral("4"));
+        // Each box left shows its figure as the dialog shows it when it opens.
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("AdvEdit1"))->text(), QStringLiteral("2.500"));
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("AdvEdit2"))->text(), QStringLiteral("4.00"));
         EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("AdvEdit3"))->text(), QStringLiteral("10.00"));
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
     });
@@ -235,6 +238,35 @@ TEST_F(OpeningStockTest, TheWindowEntersWithTheBatchDialog)
     EXPECT_EQ(modals.pending(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select Part_SL::text from Stock where P_ID='G2' and W_Name='门店'")).toString(),
               QStringLiteral("7.0000"));
+}
+
+// Correcting a goods' quantity in the window keeps its lot's batch and dates: the batch dialog proposes
+// today, and accepting it reset the lot's production date to today.
+TEST_F(OpeningStockTest, ACorrectionInTheWindowKeepsTheLotsBatchAndDates)
+{
+    OpeningStock::Entry first = entry("10", "3");
+    first.batch = QStringLiteral("202606");
+    first.productionDate = QStringLiteral("2026-06-01");
+    first.expiry = QStringLiteral("2028-05-31");
+    OpeningStock::Save(first);
+    UserWareList = {QStringLiteral("总仓")};
+    TF_PartBegin w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    ASSERT_EQ(w.Grid->RowCount(), 1);
+    w.Grid->SetCurrentSourceRow(0);
+    yytest::ModalScript modals;
+    modals.on(QStringLiteral("F_PartBeginAdd"), [](QWidget* d) {
+        typeQuantityAndCost(d, QStringLiteral("12"), QStringLiteral("2.8"));
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    });
+    modals.on(QStringLiteral("Fph"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_F5); });
+    QTest::keyClick(&w, Qt::Key_F2);
+    EXPECT_EQ(modals.pending(), 0);
+    EXPECT_EQ(stock(), QStringLiteral("12.0000/2.8000/12.0000"));
+    EXPECT_EQ(lots(), QStringList{QStringLiteral(
+                          "12.0000/12.0000/12.0000/12.0000/2.8000/2.8000/202606/2026-06-01/2028-05-31")});
 }
 
 // Goods with a shelf life and no batches: the production date typed in the shelf-life dialog is

@@ -276,21 +276,34 @@ TEST(GridPrint, AWideGridPrintsItsFiguresWhole)
     EXPECT_FALSE(text.contains(QChar(0x2026))) << qPrintable(text);
 }
 
+// The preview's window title is the print title on one line: a title of two lines (the heading over
+// its conditions) showed a box glyph for the line break.
 TEST(GridPrint, PreviewOpensAndCloses)
 {
     Grid g;
     g.grid.show();
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* d = QApplication::activeModalWidget();
-        ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->objectName(), QStringLiteral("PrintPreview"));
-        EXPECT_EQ(d->windowTitle(), QStringLiteral("客户信息表"));
-        seen = true;
-        QTest::keyClick(d, Qt::Key_Escape);
-    });
-    GridPrintOptions o;
-    o.title = QStringLiteral("客户信息表");
-    PreviewGrid(&g.grid, o);
-    EXPECT_TRUE(seen);
+    const struct {
+        QString title, windowTitle;
+    } cases[] = {
+        {QStringLiteral("客户信息表"), QStringLiteral("客户信息表")},
+        {QStringLiteral("经营历程查询\n单据类型：所有单据"), QStringLiteral("经营历程查询 单据类型：所有单据")},
+        {QStringLiteral("销售排行\r\n日期：2026-01-01\n\n"), QStringLiteral("销售排行 日期：2026-01-01")},
+        {QString(), QStringLiteral("打印预览")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->objectName(), QStringLiteral("PrintPreview"));
+            EXPECT_EQ(d->windowTitle().toStdString(), c.windowTitle.toStdString());
+            seen = true;
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        GridPrintOptions o;
+        o.title = c.title;
+        PreviewGrid(&g.grid, o);
+        EXPECT_TRUE(seen);
+    }
 }
