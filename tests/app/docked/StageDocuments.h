@@ -10,12 +10,16 @@
 //     yytest::StageDocument(window);      // a document window or dialog before it is looked at
 
 #include "ShopStaging.h"
+#include "StageGoodsRows.h"
 
 #include "appkit/OrderWindow.h"
+#include "appkit/partners/PartyPicker.h"
+#include "repair/RepairSheetWindow.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/docs/Documents.h"
 #include "core/docs/DocumentNumbers.h"
 #include "core/docs/Orders.h"
+#include "core/docs/PartyPayment.h"
 #include "purchasing/ReceiptPosting.h"
 #include "sales/sale/SalePosting.h"
 #include "inventory/CountSheet.h"
@@ -82,6 +86,27 @@ inline bool SupplierSide(const QString& cls)
     return cls == QLatin1String("TF_P_Purchase") || cls == QLatin1String("TF_P_TH") || cls == QLatin1String("TF_p_DD");
 }
 } // namespace docstaging
+
+// A payment (a receipt) of the party settling part of one of its documents, saved through the
+// payment sheet's own save: the document's "付款过程" ("收款过程") lists it.
+inline void SettlePart(const docs::PartySide& side, const QString& partyId, const QString& documentId)
+{
+    docs::PaymentAllocation a;
+    a.SetDocuments(docs::OpenDocuments(side, partyId));
+    a.SetPayment(Currency::FromInt(5));
+    for (int i = 0; i < a.Documents().size(); ++i)
+        if (a.Documents()[i].id == documentId) a.AllocateToDocument(i, true);
+    ASSERT_EQ(a.SelectedCount(), 1) << "not open: " << documentId.toStdString();
+    docs::PaymentHeader h;
+    h.PartyId = partyId;
+    h.PartyName = docstaging::PartyName(&side == &docs::PartySide::Supplier(), partyId);
+    h.Settlement = QStringLiteral("现金");
+    h.Personnel_Name = docstaging::AnEmployee();
+    h.date = QDate::currentDate();
+    const QString no = docs::CheckPayment(side, h, a);
+    ASSERT_TRUE(no.isEmpty()) << no.toStdString();
+    docs::SavePayment(side, h, a, QDateTime::currentDateTime());
+}
 
 // Parks (or saves) one sheet of each document window of the shop, its goods line staged, its party,
 // warehouse and employee chosen, through the window's own sheet; the window is closed again.
@@ -193,6 +218,7 @@ inline void PostReceiptOwing()
     post.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
     const docs::PostingOutcome o = post.Post();
     EXPECT_TRUE(o.Ok()) << "the receipt owing: " << o.message.toStdString();
+    if (o.Ok()) SettlePart(docs::PartySide::Supplier(), h.SupplierId, h.id);
 }
 
 // A sale to the customer K1 on credit, posted through the sale's own posting: the sales return
@@ -221,6 +247,7 @@ inline void PostSaleOnCredit()
     post.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
     const docs::PostingOutcome o = post.Post();
     EXPECT_TRUE(o.Ok()) << "the sale on credit: " << o.message.toStdString();
+    if (o.Ok()) SettlePart(docs::PartySide::Customer(), s.customerId, s.id);
 }
 
 // A count of the first warehouse posted through the stocktake's own posting, one goods counted one
@@ -292,6 +319,19 @@ inline QString StageDocument(QWidget* w)
             if (y->DBGridEh1->RowCount() > 0) return QStringLiteral("a partner with open documents");
         }
         return {};
+    }
+    if (auto* r = dynamic_cast<repair::RepairSheetWindow*>(inner); r && r->CustomerId.isEmpty() && r->AdvEdit1->text().isEmpty()) {
+        // The customer: the shop's usual one, found by its name and taken in the customer picker.
+        const QString name = docstaging::PartyName(false, UsualCustomer());
+        QTimer take;
+        QObject::connect(&take, &QTimer::timeout, [] {
+            if (auto* p = dynamic_cast<PartyPicker*>(QApplication::activeModalWidget()); p && p->DBGridEh1->RowCount() > 0)
+                p->SpeedButton1Click();
+        });
+        take.start(5);
+        r->AdvEdit1->setText(name);
+        r->LookupCustomer(name);
+        take.stop();
     }
     if (auto* si = dynamic_cast<TF_SelectItems*>(inner); si && !si->Basket().Active()) {
         // Opened by itself: the basket of a repair order of the shop's.
