@@ -87,13 +87,16 @@ inline bool SupplierSide(const QString& cls)
 }
 } // namespace docstaging
 
-// A payment (a receipt) of the party settling part of one of its documents, saved through the
-// payment sheet's own save: the document's "付款过程" ("收款过程") lists it.
-inline void SettlePart(const docs::PartySide& side, const QString& partyId, const QString& documentId)
+// A payment (a receipt) of the party against one of its documents, saved through the payment
+// sheet's own save: `paid` of it allocated to the document (part of it, or all of it with the rest
+// kept as the party's prepayment), so that the document's "付款过程" ("收款过程") lists it, and the
+// payment's own too when a rest is left. `at`: when it is made (the newest of the ledger, its top row).
+inline void SettlePart(const docs::PartySide& side, const QString& partyId, const QString& documentId, Currency paid,
+                       const QDateTime& at = QDateTime::currentDateTime())
 {
     docs::PaymentAllocation a;
     a.SetDocuments(docs::OpenDocuments(side, partyId));
-    a.SetPayment(Currency::FromInt(5));
+    a.SetPayment(paid);
     for (int i = 0; i < a.Documents().size(); ++i)
         if (a.Documents()[i].id == documentId) a.AllocateToDocument(i, true);
     ASSERT_EQ(a.SelectedCount(), 1) << "not open: " << documentId.toStdString();
@@ -105,7 +108,7 @@ inline void SettlePart(const docs::PartySide& side, const QString& partyId, cons
     h.date = QDate::currentDate();
     const QString no = docs::CheckPayment(side, h, a);
     ASSERT_TRUE(no.isEmpty()) << no.toStdString();
-    docs::SavePayment(side, h, a, QDateTime::currentDateTime());
+    docs::SavePayment(side, h, a, at);
 }
 
 // Parks (or saves) one sheet of each document window of the shop, its goods line staged, its party,
@@ -195,7 +198,7 @@ inline void ParkShopSheets(TForm1& form)
 }
 
 // A receipt of the supplier S1 left owing, posted through the receipt's own posting: the payment
-// sheet lists it among the supplier's open documents.
+// sheet lists it among the supplier's open documents (a payment settles part of it).
 inline void PostReceiptOwing()
 {
     const StageParts parts = ShopParts();
@@ -218,11 +221,11 @@ inline void PostReceiptOwing()
     post.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
     const docs::PostingOutcome o = post.Post();
     EXPECT_TRUE(o.Ok()) << "the receipt owing: " << o.message.toStdString();
-    if (o.Ok()) SettlePart(docs::PartySide::Supplier(), h.SupplierId, h.id);
+    if (o.Ok()) SettlePart(docs::PartySide::Supplier(), h.SupplierId, h.id, Currency::FromInt(5));
 }
 
 // A sale to the customer K1 on credit, posted through the sale's own posting: the sales return
-// takes goods back from it, the receipt sheet lists it among the customer's open documents.
+// takes goods back from it; a receipt then settles it (see SettlePart).
 inline void PostSaleOnCredit()
 {
     const StageParts parts = ShopParts();
@@ -247,7 +250,10 @@ inline void PostSaleOnCredit()
     post.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
     const docs::PostingOutcome o = post.Post();
     EXPECT_TRUE(o.Ok()) << "the sale on credit: " << o.message.toStdString();
-    if (o.Ok()) SettlePart(docs::PartySide::Customer(), s.customerId, s.id);
+    // Received in full with some over: the receipt, the ledger's top row, has a history of its own.
+    if (o.Ok())
+        SettlePart(docs::PartySide::Customer(), s.customerId, s.id, Currency::FromInt(20),
+                   QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
 }
 
 // A count of the first warehouse posted through the stocktake's own posting, one goods counted one

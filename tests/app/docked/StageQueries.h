@@ -325,6 +325,44 @@ inline void StageQueryData(const shoprun::ShopNames& names)
     }
 }
 
+// On an accounts window's ledger, the row of a document with goods (a payment has none): its
+// lines; one a payment settled part of first, whose "付款过程" ("收款过程") lists it. A query again
+// puts the ledger back on its first row: chosen again before the window's controls are used.
+inline void ChooseLedgerRow(QWidget* c)
+{
+    auto* a = qobject_cast<TAccountsWindow*>(c);
+    if (!a && c) a = c->findChild<TAccountsWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!a || !a->LinesGrid) return;
+    const int was = a->CurrentPage();
+    a->ShowPage(TAccountsWindow::Ledger);
+    a->RunPage(TAccountsWindow::Ledger);
+    DataGrid* ledger = a->Page(TAccountsWindow::Ledger).grid;
+    TMyADOQuery* rows = a->Page(TAccountsWindow::Ledger).query;
+    const auto paidOn = [&](int r) {
+        if (!rows || !rows->Active() || r >= rows->RecordCount()) return false;
+        rows->SetRecNo(r + 1);
+        TMyADOQuery history;
+        accounts::PreparePaymentHistory(a->SideOf(), rows->FieldByName("id").AsString(), history);
+        history.Open();
+        return !history.IsEmpty();
+    };
+    int chosen = -1;
+    for (int r = 0; ledger && r < ledger->RowCount(); ++r) {
+        ledger->SetCurrentSourceRow(r);
+        if (a->LinesGrid->RowCount() == 0) continue;
+        if (chosen < 0) chosen = r;
+        if (paidOn(r)) {
+            chosen = r;
+            break;
+        }
+    }
+    if (ledger && chosen >= 0) {
+        ledger->SetCurrentSourceRow(chosen);
+        rows->SetRecNo(chosen + 1);
+    }
+    a->ShowPage(was);
+}
+
 // What the operator does in window (or dialog) `w` before its lists show anything.
 inline void StageQueryWindow(QWidget* w)
 {
@@ -355,36 +393,7 @@ inline void StageQueryWindow(QWidget* w)
                 // pages list the period's documents.
                 if (auto* e = Named<QLineEdit>(c, "AdvEdit1")) e->clear();
             } else if (auto* a = qobject_cast<TAccountsWindow*>(c); a && a->LinesGrid) {
-                // On the ledger, the row of a document with goods (a payment has none): its lines;
-                // one a payment settled part of first, whose "付款过程" ("收款过程") lists it.
-                const int was = a->CurrentPage();
-                a->ShowPage(TAccountsWindow::Ledger);
-                a->RunPage(TAccountsWindow::Ledger);
-                DataGrid* ledger = a->Page(TAccountsWindow::Ledger).grid;
-                TMyADOQuery* rows = a->Page(TAccountsWindow::Ledger).query;
-                const auto paidOn = [&](int r) {
-                    if (!rows || !rows->Active() || r >= rows->RecordCount()) return false;
-                    rows->SetRecNo(r + 1);
-                    TMyADOQuery history;
-                    accounts::PreparePaymentHistory(a->SideOf(), rows->FieldByName("id").AsString(), history);
-                    history.Open();
-                    return !history.IsEmpty();
-                };
-                int chosen = -1;
-                for (int r = 0; ledger && r < ledger->RowCount(); ++r) {
-                    ledger->SetCurrentSourceRow(r);
-                    if (a->LinesGrid->RowCount() == 0) continue;
-                    if (chosen < 0) chosen = r;
-                    if (paidOn(r)) {
-                        chosen = r;
-                        break;
-                    }
-                }
-                if (ledger && chosen >= 0) {
-                    ledger->SetCurrentSourceRow(chosen);
-                    rows->SetRecNo(chosen + 1);
-                }
-                a->ShowPage(was);
+                ChooseLedgerRow(a);
             } else if (auto* p = dynamic_cast<TGoodsPicker*>(c)) {
                 // A goods picker opened with its list empty (the repair order's parts): its search,
                 // the goods out of stock shown too.

@@ -554,6 +554,8 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
                 for (int i = form->AdvPageControl1->count() - 1; i > 0; --i)
                     if (!tabsBefore.contains(form->AdvPageControl1->widget(i))) form->TabClose(i);
             };
+            // ---- The ledger row whose history the accounts windows show (StageQueries.h).
+            yytest::ChooseLedgerRow(w);
             // The controls act on the goods the operator looks into, where the window lists it.
             for (DataGrid* g : w->findChildren<DataGrid*>())
                 if (w && g->isVisible()) yytest::ClickGoodsLookedInto(g, [this] { settle(); });
