@@ -21,6 +21,7 @@
 #include "core/docs/Orders.h"
 #include "core/docs/PartyPayment.h"
 #include "purchasing/ReceiptPosting.h"
+#include "purchasing/ReturnPosting.h"
 #include "sales/sale/SalePosting.h"
 #include "inventory/CountSheet.h"
 #include "inventory/SplitBundleWindows.h"
@@ -116,9 +117,11 @@ inline void SettlePart(const docs::PartySide& side, const QString& partyId, cons
 inline void PostReceiptOwing();
 inline void PostSaleOnCredit();
 inline void PostCount();
+inline void PostReturnToSupplier();
 inline void ParkShopSheets(TForm1& form)
 {
     PostReceiptOwing();
+    PostReturnToSupplier();
     PostSaleOnCredit();
     PostCount();
     const StageParts parts = ShopParts();
@@ -222,6 +225,33 @@ inline void PostReceiptOwing()
     const docs::PostingOutcome o = post.Post();
     EXPECT_TRUE(o.Ok()) << "the receipt owing: " << o.message.toStdString();
     if (o.Ok()) SettlePart(docs::PartySide::Supplier(), h.SupplierId, h.id, Currency::FromInt(5));
+}
+
+// One of the goods received from the supplier S1 into the first warehouse sent back to it, posted
+// through the return's own posting: the return picker's history of the goods lists it.
+inline void PostReturnToSupplier()
+{
+    const StageParts parts = ShopParts();
+    purchasing::ReturnHeader h;
+    h.id = NextDocumentNumber(DocumentSeries::PurchaseReturn, QDate::currentDate());
+    docs::DocLine l;
+    l.P_ID = parts.goods;
+    l.sl = Currency::FromInt(1);
+    l.dj = Currency::FromInt(4);
+    docs::StageLine(h.id, CurrentUserName, l);
+    h.date = QDate::currentDate();
+    h.SupplierId = parts.parties[1];
+    h.SupplierName = docstaging::PartyName(true, h.SupplierId);
+    h.W_Name = UserWareList.value(0);
+    h.Personnel_Name = docstaging::AnEmployee();
+    h.Settlement = QStringLiteral("现金");
+    h.total = Currency::FromInt(4);
+    purchasing::ReturnSettings settings;
+    settings.allowNegativeStock = true; // whatever the warehouse holds of it
+    purchasing::ReturnPosting post(h, settings, [](const QString&) { return true; });
+    const docs::PostingOutcome o = post.Post();
+    EXPECT_TRUE(o.Ok()) << "the return to the supplier: " << o.message.toStdString();
+    if (!o.Ok()) docs::ClearStagedLines(h.id);
 }
 
 // A sale to the customer K1 on credit, posted through the sale's own posting: the sales return

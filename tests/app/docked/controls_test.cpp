@@ -402,8 +402,10 @@ protected:
                 for (int c : g->VisibleColumns())
                     if (!g->Column(c).editable) cols << c;
                 if (cols.isEmpty()) continue;
-                // Another row first: the first row may stand current already.
-                for (int row : {std::min(g->RowCount() - 1, 1), 0}) {
+                // Another row first, then the row that stood current (the first, or the one the
+                // operator went to): clicking the row that stands current changes nothing.
+                const int current = std::max(v->currentIndex().row(), 0);
+                for (int row : {current == 0 ? std::min(g->RowCount() - 1, 1) : 0, current}) {
                     const QRect cell = v->visualRect(v->model()->index(row, cols.back()));
                     if (!v->viewport()->rect().contains(cell.center())) continue;
                     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, cell.center());
