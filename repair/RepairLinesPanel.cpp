@@ -322,8 +322,12 @@ void RepairLinesPanel::AddParts()
     if (m_o.pickerSearchesFirst) picker.SpeedButton6Click();
     GoodsPicking::OpenBasket(*DM->ADOQuery1, picker.SheetId);
     picker.BasketOpened();
-    if (m_o.customerName)
-        picker.OpenPartnerHistory(TGoodsPicker::PartnerSide::Customer, m_o.customerName(), 4);
+    // The customer's sales page, for a sheet with a customer only.
+    const QString customer = m_o.customerName ? m_o.customerName().trimmed() : QString();
+    if (!customer.isEmpty())
+        picker.OpenPartnerHistory(TGoodsPicker::PartnerSide::Customer, customer, 4);
+    else
+        picker.PageControl2->setTabVisible(picker.PageControl2->indexOf(picker.DBGridEh5), false);
     wait.Restore();
     const bool ok = picker.exec() == QDialog::Accepted;
     DM->ADOQuery1->Close();

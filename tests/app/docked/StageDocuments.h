@@ -10,13 +10,18 @@
 //     yytest::StageDocument(window);      // a document window or dialog before it is looked at
 
 #include "ShopStaging.h"
+#include "StageGoodsRows.h"
 
 #include "appkit/OrderWindow.h"
+#include "appkit/partners/PartyPicker.h"
+#include "repair/RepairSheetWindow.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/docs/Documents.h"
 #include "core/docs/DocumentNumbers.h"
 #include "core/docs/Orders.h"
+#include "core/docs/PartyPayment.h"
 #include "purchasing/ReceiptPosting.h"
+#include "purchasing/ReturnPosting.h"
 #include "sales/sale/SalePosting.h"
 #include "inventory/CountSheet.h"
 #include "inventory/SplitBundleWindows.h"
@@ -83,14 +88,40 @@ inline bool SupplierSide(const QString& cls)
 }
 } // namespace docstaging
 
+// A payment (a receipt) of the party against one of its documents, saved through the payment
+// sheet's own save: `paid` of it allocated to the document (part of it, or all of it with the rest
+// kept as the party's prepayment), so that the document's "付款过程" ("收款过程") lists it, and the
+// payment's own too when a rest is left. `at`: when it is made (the newest of the ledger, its top row).
+inline void SettlePart(const docs::PartySide& side, const QString& partyId, const QString& documentId, Currency paid,
+                       const QDateTime& at = QDateTime::currentDateTime())
+{
+    docs::PaymentAllocation a;
+    a.SetDocuments(docs::OpenDocuments(side, partyId));
+    a.SetPayment(paid);
+    for (int i = 0; i < a.Documents().size(); ++i)
+        if (a.Documents()[i].id == documentId) a.AllocateToDocument(i, true);
+    ASSERT_EQ(a.SelectedCount(), 1) << "not open: " << documentId.toStdString();
+    docs::PaymentHeader h;
+    h.PartyId = partyId;
+    h.PartyName = docstaging::PartyName(&side == &docs::PartySide::Supplier(), partyId);
+    h.Settlement = QStringLiteral("现金");
+    h.Personnel_Name = docstaging::AnEmployee();
+    h.date = QDate::currentDate();
+    const QString no = docs::CheckPayment(side, h, a);
+    ASSERT_TRUE(no.isEmpty()) << no.toStdString();
+    docs::SavePayment(side, h, a, at);
+}
+
 // Parks (or saves) one sheet of each document window of the shop, its goods line staged, its party,
 // warehouse and employee chosen, through the window's own sheet; the window is closed again.
 inline void PostReceiptOwing();
 inline void PostSaleOnCredit();
 inline void PostCount();
+inline void PostReturnToSupplier();
 inline void ParkShopSheets(TForm1& form)
 {
     PostReceiptOwing();
+    PostReturnToSupplier();
     PostSaleOnCredit();
     PostCount();
     const StageParts parts = ShopParts();
@@ -170,7 +201,7 @@ inline void ParkShopSheets(TForm1& form)
 }
 
 // A receipt of the supplier S1 left owing, posted through the receipt's own posting: the payment
-// sheet lists it among the supplier's open documents.
+// sheet lists it among the supplier's open documents (a payment settles part of it).
 inline void PostReceiptOwing()
 {
     const StageParts parts = ShopParts();
@@ -193,10 +224,38 @@ inline void PostReceiptOwing()
     post.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
     const docs::PostingOutcome o = post.Post();
     EXPECT_TRUE(o.Ok()) << "the receipt owing: " << o.message.toStdString();
+    if (o.Ok()) SettlePart(docs::PartySide::Supplier(), h.SupplierId, h.id, Currency::FromInt(5));
+}
+
+// One of the goods received from the supplier S1 into the first warehouse sent back to it, posted
+// through the return's own posting: the return picker's history of the goods lists it.
+inline void PostReturnToSupplier()
+{
+    const StageParts parts = ShopParts();
+    purchasing::ReturnHeader h;
+    h.id = NextDocumentNumber(DocumentSeries::PurchaseReturn, QDate::currentDate());
+    docs::DocLine l;
+    l.P_ID = parts.goods;
+    l.sl = Currency::FromInt(1);
+    l.dj = Currency::FromInt(4);
+    docs::StageLine(h.id, CurrentUserName, l);
+    h.date = QDate::currentDate();
+    h.SupplierId = parts.parties[1];
+    h.SupplierName = docstaging::PartyName(true, h.SupplierId);
+    h.W_Name = UserWareList.value(0);
+    h.Personnel_Name = docstaging::AnEmployee();
+    h.Settlement = QStringLiteral("现金");
+    h.total = Currency::FromInt(4);
+    purchasing::ReturnSettings settings;
+    settings.allowNegativeStock = true; // whatever the warehouse holds of it
+    purchasing::ReturnPosting post(h, settings, [](const QString&) { return true; });
+    const docs::PostingOutcome o = post.Post();
+    EXPECT_TRUE(o.Ok()) << "the return to the supplier: " << o.message.toStdString();
+    if (!o.Ok()) docs::ClearStagedLines(h.id);
 }
 
 // A sale to the customer K1 on credit, posted through the sale's own posting: the sales return
-// takes goods back from it, the receipt sheet lists it among the customer's open documents.
+// takes goods back from it; a receipt then settles it (see SettlePart).
 inline void PostSaleOnCredit()
 {
     const StageParts parts = ShopParts();
@@ -221,6 +280,10 @@ inline void PostSaleOnCredit()
     post.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
     const docs::PostingOutcome o = post.Post();
     EXPECT_TRUE(o.Ok()) << "the sale on credit: " << o.message.toStdString();
+    // Received in full with some over: the receipt, the ledger's top row, has a history of its own.
+    if (o.Ok())
+        SettlePart(docs::PartySide::Customer(), s.customerId, s.id, Currency::FromInt(20),
+                   QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
 }
 
 // A count of the first warehouse posted through the stocktake's own posting, one goods counted one
@@ -292,6 +355,19 @@ inline QString StageDocument(QWidget* w)
             if (y->DBGridEh1->RowCount() > 0) return QStringLiteral("a partner with open documents");
         }
         return {};
+    }
+    if (auto* r = dynamic_cast<repair::RepairSheetWindow*>(inner); r && r->CustomerId.isEmpty() && r->AdvEdit1->text().isEmpty()) {
+        // The customer: the shop's usual one, found by its name and taken in the customer picker.
+        const QString name = docstaging::PartyName(false, UsualCustomer());
+        QTimer take;
+        QObject::connect(&take, &QTimer::timeout, [] {
+            if (auto* p = dynamic_cast<PartyPicker*>(QApplication::activeModalWidget()); p && p->DBGridEh1->RowCount() > 0)
+                p->SpeedButton1Click();
+        });
+        take.start(5);
+        r->AdvEdit1->setText(name);
+        r->LookupCustomer(name);
+        take.stop();
     }
     if (auto* si = dynamic_cast<TF_SelectItems*>(inner); si && !si->Basket().Active()) {
         // Opened by itself: the basket of a repair order of the shop's.

@@ -39,15 +39,28 @@ inline void ChooseGoodsLookedInto()
     q.Param(QStringLiteral("fifo"), kFifo);
     q.Open();
     GoodsLookedInto() = q.IsEmpty() ? QString() : q.FieldByName("P_ID").AsString();
-    // The party a new sheet starts with: the supplier of the most receipts, the customer of the most sales.
+    // The party a new sheet starts with: the supplier of the most receipts and returns, the customer
+    // of the most sales and returns, those of the goods looked into first.
     for (const char* sql : {"update ProvideBasic set mr = case when Provide_Name = (select DW_Name from StockChange where Zt in (2, 3)"
-                            " group by DW_Name order by count(*) desc, DW_Name limit 1) then 1 else 0 end",
+                            " group by DW_Name order by count(*) filter (where P_ID = :p) desc, count(*) desc, DW_Name limit 1)"
+                            " then 1 else 0 end",
                             "update CustomerBasic set mr = case when C_Name = (select DW_Name from StockChange where Zt in (4, 5)"
-                            " group by DW_Name order by count(*) desc, DW_Name limit 1) then 1 else 0 end"}) {
+                            " group by DW_Name order by count(*) filter (where P_ID = :p) desc, count(*) desc, DW_Name limit 1)"
+                            " then 1 else 0 end"}) {
         TMyADOQuery u;
         u.SQL.Add(QString::fromLatin1(sql));
+        u.Param(QStringLiteral("p"), GoodsLookedInto());
         u.ExecSQL();
     }
+}
+
+// The shop's usual customer (the one a new sheet starts with).
+inline QString UsualCustomer()
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select C_ID from CustomerBasic order by coalesce(mr, 0) desc, C_ID limit 1"));
+    q.Open();
+    return q.IsEmpty() ? QString() : q.FieldByName("C_ID").AsString();
 }
 
 inline bool ClickGoodsLookedInto(DataGrid* g, const std::function<void()>& settle)

@@ -30,7 +30,10 @@
 #include "core/sms/AutoSms.h"
 #include "core/upgrade/AccountSetSchema.h"
 #include "appkit/AccountsWindow.h"
+#include "core/accounts/PartyAccounts.h"
 #include "appkit/DocumentWindow.h"
+#include "appkit/pickers/GoodsPicker.h"
+#include "finance/analysis/CustomerAnalysis.h"
 #include "finance/commission/CommissionWindows.h"
 #include "finance/money/MoneyEntries.h"
 #include "inventory/TransferPosting.h"
@@ -48,6 +51,8 @@
 #include "tests/harness/Typing.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QPushButton>
 #include <QDate>
 #include <QDateTime>
 #include <QLineEdit>
@@ -320,6 +325,44 @@ inline void StageQueryData(const shoprun::ShopNames& names)
     }
 }
 
+// On an accounts window's ledger, the row of a document with goods (a payment has none): its
+// lines; one a payment settled part of first, whose "付款过程" ("收款过程") lists it. A query again
+// puts the ledger back on its first row: chosen again before the window's controls are used.
+inline void ChooseLedgerRow(QWidget* c)
+{
+    auto* a = qobject_cast<TAccountsWindow*>(c);
+    if (!a && c) a = c->findChild<TAccountsWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!a || !a->LinesGrid) return;
+    const int was = a->CurrentPage();
+    a->ShowPage(TAccountsWindow::Ledger);
+    a->RunPage(TAccountsWindow::Ledger);
+    DataGrid* ledger = a->Page(TAccountsWindow::Ledger).grid;
+    TMyADOQuery* rows = a->Page(TAccountsWindow::Ledger).query;
+    const auto paidOn = [&](int r) {
+        if (!rows || !rows->Active() || r >= rows->RecordCount()) return false;
+        rows->SetRecNo(r + 1);
+        TMyADOQuery history;
+        accounts::PreparePaymentHistory(a->SideOf(), rows->FieldByName("id").AsString(), history);
+        history.Open();
+        return !history.IsEmpty();
+    };
+    int chosen = -1;
+    for (int r = 0; ledger && r < ledger->RowCount(); ++r) {
+        ledger->SetCurrentSourceRow(r);
+        if (a->LinesGrid->RowCount() == 0) continue;
+        if (chosen < 0) chosen = r;
+        if (paidOn(r)) {
+            chosen = r;
+            break;
+        }
+    }
+    if (ledger && chosen >= 0) {
+        ledger->SetCurrentSourceRow(chosen);
+        rows->SetRecNo(chosen + 1);
+    }
+    a->ShowPage(was);
+}
+
 // What the operator does in window (or dialog) `w` before its lists show anything.
 inline void StageQueryWindow(QWidget* w)
 {
@@ -350,14 +393,29 @@ inline void StageQueryWindow(QWidget* w)
                 // pages list the period's documents.
                 if (auto* e = Named<QLineEdit>(c, "AdvEdit1")) e->clear();
             } else if (auto* a = qobject_cast<TAccountsWindow*>(c); a && a->LinesGrid) {
-                // On the ledger, the row of a document with goods (a payment has none): its lines.
-                const int was = a->CurrentPage();
-                a->ShowPage(TAccountsWindow::Ledger);
-                a->RunPage(TAccountsWindow::Ledger);
-                DataGrid* ledger = a->Page(TAccountsWindow::Ledger).grid;
-                for (int r = 0; ledger && r < ledger->RowCount() && a->LinesGrid->RowCount() == 0; ++r)
-                    ledger->SetCurrentSourceRow(r);
-                a->ShowPage(was);
+                ChooseLedgerRow(a);
+            } else if (auto* p = dynamic_cast<TGoodsPicker*>(c)) {
+                // A goods picker opened with its list empty (the repair order's parts): its search,
+                // the goods out of stock shown too.
+                if (p->DBGridEh1->RowCount() == 0) {
+                    if (p->CheckBox1->isChecked()) p->CheckBox1->setChecked(false);
+                    p->SpeedButton6Click();
+                }
+                // The goods history page shows the goods the list stands on: the operator goes down
+                // the list to goods that moved so (sold, returned) before.
+                for (int r = 0; r < p->DBGridEh1->RowCount() && p->DBGridEh4->RowCount() == 0; ++r)
+                    p->DBGridEh1->SetCurrentSourceRow(r);
+            } else if (auto* t = c->findChild<analysis::TrackingBar*>(); t && t->isVisibleTo(c)) {
+                // Every customer of the shop bought today: none is out of touch yet. The customers
+                // by what they bought: a total above 0.
+                t->ComboBox1->setCurrentIndex(1);
+                t->ComboBox2->setCurrentIndex(int(analysis::Comparison::Greater));
+                t->Edit1->setText(QStringLiteral("0"));
+                for (QPushButton* b : c->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("查询") && b->isVisible() && b->isEnabled()) {
+                        b->click();
+                        break;
+                    }
             } else if (Is(c, "TF_GSP_Phxf")) {
                 TypeAndEnter(Named<QLineEdit>(c, "AdvEdit1"), QStringLiteral("F1"));
             } else if (auto* m = qobject_cast<finance::TF_tcmx*>(c); m && m->Employee().isEmpty()) {

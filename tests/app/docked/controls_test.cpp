@@ -402,8 +402,10 @@ protected:
                 for (int c : g->VisibleColumns())
                     if (!g->Column(c).editable) cols << c;
                 if (cols.isEmpty()) continue;
-                // Another row first: the first row may stand current already.
-                for (int row : {std::min(g->RowCount() - 1, 1), 0}) {
+                // Another row first, then the row that stood current (the first, or the one the
+                // operator went to): clicking the row that stands current changes nothing.
+                const int current = std::max(v->currentIndex().row(), 0);
+                for (int row : {current == 0 ? std::min(g->RowCount() - 1, 1) : 0, current}) {
                     const QRect cell = v->visualRect(v->model()->index(row, cols.back()));
                     if (!v->viewport()->rect().contains(cell.center())) continue;
                     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, cell.center());
@@ -554,6 +556,8 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
                 for (int i = form->AdvPageControl1->count() - 1; i > 0; --i)
                     if (!tabsBefore.contains(form->AdvPageControl1->widget(i))) form->TabClose(i);
             };
+            // ---- The ledger row whose history the accounts windows show (StageQueries.h).
+            yytest::ChooseLedgerRow(w);
             // The controls act on the goods the operator looks into, where the window lists it.
             for (DataGrid* g : w->findChildren<DataGrid*>())
                 if (w && g->isVisible()) yytest::ClickGoodsLookedInto(g, [this] { settle(); });
