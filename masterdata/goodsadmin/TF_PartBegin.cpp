@@ -56,8 +56,16 @@ TF_PartBeginAdd::TF_PartBeginAdd(const OpeningGoods& goods, QWidget* parent) : Q
     form->addRow(QStringLiteral("期初数量："), AdvEdit1);
     form->addRow(QStringLiteral("成本价格："), AdvEdit2);
     form->addRow(QStringLiteral("库存总值："), AdvEdit3);
-    connect(AdvEdit1, &QLineEdit::returnPressed, AdvEdit2, [this] { AdvEdit2->setFocus(); });
-    connect(AdvEdit2, &QLineEdit::returnPressed, AdvEdit3, [this] { AdvEdit3->setFocus(); });
+    // A box entered stands selected, so what the operator types replaces the figure shown.
+    AdvEdit1->selectAll();
+    connect(AdvEdit1, &QLineEdit::returnPressed, AdvEdit2, [this] {
+        AdvEdit2->setFocus();
+        AdvEdit2->selectAll();
+    });
+    connect(AdvEdit2, &QLineEdit::returnPressed, AdvEdit3, [this] {
+        AdvEdit3->setFocus();
+        AdvEdit3->selectAll();
+    });
     connect(AdvEdit2, &QLineEdit::editingFinished, this, &TF_PartBeginAdd::CostLeft);
     connect(AdvEdit3, &QLineEdit::editingFinished, this, &TF_PartBeginAdd::TotalLeft);
     // After the computations above, which look whether the operator changed the box.
@@ -98,18 +106,24 @@ void TF_PartBeginAdd::Button1Click()
     TypedField::Rule signedFigure;
     signedFigure.notBelowZero = false;
     const std::optional<Currency> quantity = TypedField::Peek(AdvEdit1, signedFigure);
-    if (!quantity || *quantity < Currency()) {
-        MsgBox::Info(quantity ? OpeningStock::kNegativeQuantity : QStringLiteral("请输入正确的期初数量！"),
+    // The quantity has three decimals, the cost and the total two, as the boxes show them: a figure
+    // with more is refused, never stored past what the list then shows.
+    if (!quantity || *quantity < Currency() || quantity->Rounded(3) != *quantity) {
+        MsgBox::Info(quantity && *quantity < Currency() ? OpeningStock::kNegativeQuantity
+                                                        : QStringLiteral("请输入正确的期初数量！"),
                      QStringLiteral("系统信息"), this);
         AdvEdit1->setFocus();
+        AdvEdit1->selectAll();
         return;
     }
-    const std::optional<Currency> cost = TypedField::Read(AdvEdit2);
-    if (!cost || !TypedField::Read(AdvEdit3)) return;
+    TypedField::Rule cents;
+    cents.cents = true;
+    const std::optional<Currency> cost = TypedField::Read(AdvEdit2, cents);
+    if (!cost || !TypedField::Read(AdvEdit3, cents)) return;
     OpeningStock::Entry entry;
     entry.code = m_goods.code;
     entry.warehouse = m_goods.warehouse;
-    entry.quantity = quantity->Rounded(3);
+    entry.quantity = *quantity;
     entry.cost = *cost;
     const QString days = QString::number(m_goods.shelfLifeDays) + QStringLiteral("天");
     if (m_goods.batchGoods) {

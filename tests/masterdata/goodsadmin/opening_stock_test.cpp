@@ -240,6 +240,55 @@ TEST_F(OpeningStockTest, TheWindowEntersWithTheBatchDialog)
               QStringLiteral("7.0000"));
 }
 
+// The operator types over the figures shown, box after box with Enter, as the dialog opens; a figure
+// with more decimals than its box shows is refused and nothing is stored (12.0001 at 2.803 was stored,
+// and the list then showed 12 × 2.80 = 33.64).
+TEST_F(OpeningStockTest, TheEntryDialogTypesOverItsFiguresAndRefusesMoreDecimalsThanItShows)
+{
+    exec(QStringLiteral("update PartBasic set PH_YN=0, P_Useful_Life=0 where P_ID='G1'"));
+    UserWareList = {QStringLiteral("总仓")};
+    TF_PartBegin w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    ASSERT_EQ(w.Grid->RowCount(), 1);
+    w.Grid->SetCurrentSourceRow(0);
+    yytest::ModalScript modals;
+    modals.on(QStringLiteral("F_PartBeginAdd"), [](QWidget* d) {
+        auto* quantity = d->findChild<QLineEdit*>(QStringLiteral("AdvEdit1"));
+        auto* cost = d->findChild<QLineEdit*>(QStringLiteral("AdvEdit2"));
+        auto* save = d->findChild<QPushButton*>(QStringLiteral("Button1"));
+        quantity->setFocus();
+        QTest::keyClicks(quantity, QStringLiteral("10"));
+        QTest::keyClick(quantity, Qt::Key_Return);
+        QTest::keyClicks(cost, QStringLiteral("3"));
+        QTest::keyClick(cost, Qt::Key_Return);
+        EXPECT_EQ(quantity->text(), QStringLiteral("10.000"));
+        EXPECT_EQ(cost->text(), QStringLiteral("3.00"));
+        const struct {
+            QLineEdit* box;
+            const char* typed;
+            const char* refusal;
+        } cases[] = {{quantity, "12.0001", "请输入正确的期初数量！"}, {cost, "2.803", "请输入有效的数值！"}};
+        for (const auto& c : cases) {
+            c.box->setFocus();
+            c.box->selectAll();
+            yytest::typeText(c.box, QString::fromUtf8(c.typed));
+            yytest::MsgBoxScript boxes;
+            boxes.answer(QMessageBox::Ok);
+            QTest::mouseClick(save, Qt::LeftButton);
+            EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.refusal)}) << c.typed;
+            EXPECT_TRUE(d->isVisible());
+            c.box->selectAll();
+            yytest::typeText(c.box, c.box == quantity ? QStringLiteral("10") : QStringLiteral("3"));
+        }
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    QTest::keyClick(&w, Qt::Key_F2);
+    EXPECT_EQ(modals.pending(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Stock where P_ID='G1'")).toInt(), 0) << "nothing stored";
+}
+
 // Correcting a goods' quantity in the window keeps its lot's batch and dates: the batch dialog proposes
 // today, and accepting it reset the lot's production date to today.
 TEST_F(OpeningStockTest, ACorrectionInTheWindowKeepsTheLotsBatchAndDates)
