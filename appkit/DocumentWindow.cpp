@@ -240,8 +240,11 @@ void TDocumentWindow::BuildHeader()
     connect(SpeedButton7, &QToolButton::clicked, this, &TDocumentWindow::AddEmployee);
     connect(SpeedButton8, &QToolButton::clicked, this, &TDocumentWindow::AddSettlement);
     connect(DateTimePicker2, &QDateEdit::dateChanged, this, &TDocumentWindow::DateChanged);
-    connect(AdvComboBox1, &QComboBox::currentTextChanged, this,
-            [this](const QString& t) { Remember(QStringLiteral("AdvComboBox1"), t); });
+    connect(AdvComboBox1, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+        Remember(QStringLiteral("AdvComboBox1"), t);
+        // Lines staged before any warehouse hold to the one now chosen.
+        if (m_options.warehouseLocked && !t.isEmpty() && LineCount() > 0) AdvComboBox1->setEnabled(false);
+    });
     connect(AdvComboBox2, &QComboBox::currentTextChanged, this,
             [this](const QString& t) { Remember(m_options.employeeKey, t); });
     connect(AdvComboBox3, &QComboBox::currentTextChanged, this,

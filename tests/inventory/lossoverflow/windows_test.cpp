@@ -427,6 +427,7 @@ TEST_F(StockSheetWindows, OverflowLinesStagedBeforeTheWarehouseLeaveItsListOpen)
     EXPECT_TRUE(w->AdvComboBox1->isEnabled());
 
     choose(w->AdvComboBox1, QStringLiteral("门店"));
+    EXPECT_FALSE(w->AdvComboBox1->isEnabled()) << "the lines hold to the warehouse chosen for them";
     choose(w->AdvComboBox2, QStringLiteral("王五"));
     yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(count("select count(*) from StockChange where id = :v0 and Zt = 10 and W_Name = '门店'", {sheet}), 1);
