@@ -200,16 +200,17 @@ inline void ParkShopSheets(TForm1& form)
     }
 }
 
-// A receipt of the supplier S1 left owing, posted through the receipt's own posting: the payment
-// sheet lists it among the supplier's open documents (a payment settles part of it).
-inline void PostReceiptOwing()
+// A supplier's sheet of today in the first warehouse: the looked-into goods staged at 4.00 in the
+// quantity given, for the supplier S1, paid in cash.
+template <typename Header>
+Header SupplierSheet(DocumentSeries series, int quantity)
 {
     const StageParts parts = ShopParts();
-    purchasing::ReceiptHeader h;
-    h.id = NextDocumentNumber(DocumentSeries::Receipt, QDate::currentDate());
+    Header h;
+    h.id = NextDocumentNumber(series, QDate::currentDate());
     docs::DocLine l;
     l.P_ID = parts.goods;
-    l.sl = Currency::FromInt(3);
+    l.sl = Currency::FromInt(quantity);
     l.dj = Currency::FromInt(4);
     docs::StageLine(h.id, CurrentUserName, l);
     h.date = QDate::currentDate();
@@ -218,6 +219,14 @@ inline void PostReceiptOwing()
     h.W_Name = UserWareList.value(0);
     h.Personnel_Name = docstaging::AnEmployee();
     h.Settlement = QStringLiteral("现金");
+    return h;
+}
+
+// A receipt of the supplier S1 left owing, posted through the receipt's own posting: the payment
+// sheet lists it among the supplier's open documents (a payment settles part of it).
+inline void PostReceiptOwing()
+{
+    auto h = SupplierSheet<purchasing::ReceiptHeader>(DocumentSeries::Receipt, 3);
     h.due = Currency::FromInt(12);
     h.paid = Currency();
     purchasing::ReceiptPosting post(h);
@@ -231,20 +240,7 @@ inline void PostReceiptOwing()
 // through the return's own posting: the return picker's history of the goods lists it.
 inline void PostReturnToSupplier()
 {
-    const StageParts parts = ShopParts();
-    purchasing::ReturnHeader h;
-    h.id = NextDocumentNumber(DocumentSeries::PurchaseReturn, QDate::currentDate());
-    docs::DocLine l;
-    l.P_ID = parts.goods;
-    l.sl = Currency::FromInt(1);
-    l.dj = Currency::FromInt(4);
-    docs::StageLine(h.id, CurrentUserName, l);
-    h.date = QDate::currentDate();
-    h.SupplierId = parts.parties[1];
-    h.SupplierName = docstaging::PartyName(true, h.SupplierId);
-    h.W_Name = UserWareList.value(0);
-    h.Personnel_Name = docstaging::AnEmployee();
-    h.Settlement = QStringLiteral("现金");
+    auto h = SupplierSheet<purchasing::ReturnHeader>(DocumentSeries::PurchaseReturn, 1);
     h.total = Currency::FromInt(4);
     purchasing::ReturnSettings settings;
     settings.allowNegativeStock = true; // whatever the warehouse holds of it

@@ -30,6 +30,15 @@ protected:
         addGoods(QStringLiteral("G1"), QStringLiteral("甲"));
         exec(QStringLiteral("update PartBasic set P_Unit='盒', PH_YN=1, P_Useful_Life=730"));
     }
+    // The window shown on the first warehouse with the one goods of the fixture current.
+    static void showOnTheOneGoods(TF_PartBegin& w)
+    {
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        ASSERT_EQ(w.Grid->RowCount(), 1);
+        w.Grid->SetCurrentSourceRow(0);
+    }
     OpeningStock::Entry entry(const char* quantity, const char* cost, const QString& warehouse = QStringLiteral("总仓"))
     {
         OpeningStock::Entry e;
@@ -248,11 +257,7 @@ TEST_F(OpeningStockTest, TheEntryDialogTypesOverItsFiguresAndRefusesMoreDecimals
     exec(QStringLiteral("update PartBasic set PH_YN=0, P_Useful_Life=0 where P_ID='G1'"));
     UserWareList = {QStringLiteral("总仓")};
     TF_PartBegin w;
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.activateWindow();
-    ASSERT_EQ(w.Grid->RowCount(), 1);
-    w.Grid->SetCurrentSourceRow(0);
+    ASSERT_NO_FATAL_FAILURE(showOnTheOneGoods(w));
     yytest::ModalScript modals;
     modals.on(QStringLiteral("F_PartBeginAdd"), [](QWidget* d) {
         auto* quantity = d->findChild<QLineEdit*>(QStringLiteral("AdvEdit1"));
@@ -300,11 +305,7 @@ TEST_F(OpeningStockTest, ACorrectionInTheWindowKeepsTheLotsBatchAndDates)
     OpeningStock::Save(first);
     UserWareList = {QStringLiteral("总仓")};
     TF_PartBegin w;
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.activateWindow();
-    ASSERT_EQ(w.Grid->RowCount(), 1);
-    w.Grid->SetCurrentSourceRow(0);
+    ASSERT_NO_FATAL_FAILURE(showOnTheOneGoods(w));
     yytest::ModalScript modals;
     modals.on(QStringLiteral("F_PartBeginAdd"), [](QWidget* d) {
         typeQuantityAndCost(d, QStringLiteral("12"), QStringLiteral("2.8"));
@@ -325,11 +326,7 @@ TEST_F(OpeningStockTest, TheShelfLifeDialogsProductionDateIsTheLots)
     exec(QStringLiteral("update PartBasic set PH_YN=0, P_Useful_Life=365 where P_ID='G1'"));
     UserWareList = {QStringLiteral("总仓")};
     TF_PartBegin w;
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.activateWindow();
-    ASSERT_EQ(w.Grid->RowCount(), 1);
-    w.Grid->SetCurrentSourceRow(0);
+    ASSERT_NO_FATAL_FAILURE(showOnTheOneGoods(w));
     yytest::ModalScript modals;
     modals.on(QStringLiteral("F_PartBeginAdd"), [](QWidget* d) {
         typeQuantityAndCost(d, QStringLiteral("4"), QStringLiteral("2"));

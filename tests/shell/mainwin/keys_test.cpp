@@ -15,7 +15,25 @@
 
 namespace {
 
-using Keys = yytest::MainWinTest;
+// The toolbar's buttons of F2, F3, F4, F6 and F7 write what they did into `log` (the start-up
+// reminders timer stopped: only F6 asks for the reminders here).
+class Keys : public yytest::MainWinTest {
+protected:
+    QWidget* hookToolbarButtons(QStringList& log)
+    {
+        if (auto* t = form->findChild<QTimer*>(QStringLiteral("Timer2"))) t->stop();
+        MainWindowHooks::ShowReminders = [&log](QWidget*) { log << QStringLiteral("reminders"); };
+        MainWindowHooks::ShiftHandover = [&log](TForm1*) { log << QStringLiteral("shift"); };
+        registerKeyWindow(QStringLiteral("F_KC_Stock"), QStringLiteral("库存状况"));
+        registerKeyWindow(QStringLiteral("F_yybb"), QStringLiteral("营业报表"));
+        auto* setup = new QWidget;
+        auto* customers = new QPushButton(QStringLiteral("客户设置"), setup);
+        customers->setObjectName(QStringLiteral("AdvShapeButton4"));
+        QObject::connect(customers, &QPushButton::clicked, [&log] { log << QStringLiteral("customers"); });
+        form->SetNavigationPage(QStringLiteral("F_Setup1"), setup);
+        return setup;
+    }
+};
 using yytest::KeyWindow;
 
 const int kRouted[] = {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5,
@@ -84,18 +102,8 @@ TEST_F(Keys, AWorkWindowWithoutAKeyHandlerStaysOpenOnTheKeys)
 
 TEST_F(Keys, OnTheNavigationTabTheToolbarKeysRunTheirButtons)
 {
-    // The start-up reminders timer must not fire in the middle: only F6 asks for the reminders here.
-    if (auto* t = form->findChild<QTimer*>(QStringLiteral("Timer2"))) t->stop();
     QStringList log;
-    MainWindowHooks::ShowReminders = [&](QWidget*) { log << QStringLiteral("reminders"); };
-    MainWindowHooks::ShiftHandover = [&](TForm1*) { log << QStringLiteral("shift"); };
-    registerKeyWindow(QStringLiteral("F_KC_Stock"), QStringLiteral("库存状况"));
-    registerKeyWindow(QStringLiteral("F_yybb"), QStringLiteral("营业报表"));
-    auto* setup = new QWidget;
-    auto* customers = new QPushButton(QStringLiteral("客户设置"), setup);
-    customers->setObjectName(QStringLiteral("AdvShapeButton4"));
-    QObject::connect(customers, &QPushButton::clicked, [&] { log << QStringLiteral("customers"); });
-    form->SetNavigationPage(QStringLiteral("F_Setup1"), setup);
+    QWidget* setup = hookToolbarButtons(log);
     ASSERT_EQ(form->NavigationPage(QStringLiteral("F_Setup1")), setup);
 
     const struct {
@@ -125,17 +133,8 @@ TEST_F(Keys, OnTheNavigationTabTheToolbarKeysRunTheirButtons)
 // window or the control with the focus uses (a drop-down's F4, a window's own F7) stays theirs.
 TEST_F(Keys, OnAWorkTabTheToolbarKeysTheWindowLeavesRunTheirButtons)
 {
-    if (auto* t = form->findChild<QTimer*>(QStringLiteral("Timer2"))) t->stop();
     QStringList log;
-    MainWindowHooks::ShowReminders = [&](QWidget*) { log << QStringLiteral("reminders"); };
-    MainWindowHooks::ShiftHandover = [&](TForm1*) { log << QStringLiteral("shift"); };
-    registerKeyWindow(QStringLiteral("F_KC_Stock"), QStringLiteral("库存状况"));
-    registerKeyWindow(QStringLiteral("F_yybb"), QStringLiteral("营业报表"));
-    auto* setup = new QWidget;
-    auto* customers = new QPushButton(QStringLiteral("客户设置"), setup);
-    customers->setObjectName(QStringLiteral("AdvShapeButton4"));
-    QObject::connect(customers, &QPushButton::clicked, [&] { log << QStringLiteral("customers"); });
-    form->SetNavigationPage(QStringLiteral("F_Setup1"), setup);
+    hookToolbarButtons(log);
     form->UpdateToolbar();
 
     QLineEdit* edit = nullptr;
