@@ -54,6 +54,14 @@
 
 namespace {
 
+// Lines hold to the warehouse they were staged in: with lines its list locks. A sheet that took lines
+// before any warehouse (the overflow takes goods without one) keeps its list open until one is chosen,
+// or it could never be saved.
+void HoldWarehouse(QComboBox* box, int lines)
+{
+    box->setEnabled(lines == 0 || box->currentText().isEmpty());
+}
+
 QString SettingsFile()
 {
     return AppHome::FilePath(QString::fromLatin1(AppHome::SysSetupIni));
@@ -243,7 +251,7 @@ void TDocumentWindow::BuildHeader()
     connect(AdvComboBox1, &QComboBox::currentTextChanged, this, [this](const QString& t) {
         Remember(QStringLiteral("AdvComboBox1"), t);
         // Lines staged before any warehouse hold to the one now chosen.
-        if (m_options.warehouseLocked && !t.isEmpty() && LineCount() > 0) AdvComboBox1->setEnabled(false);
+        if (m_options.warehouseLocked) HoldWarehouse(AdvComboBox1, LineCount());
     });
     connect(AdvComboBox2, &QComboBox::currentTextChanged, this,
             [this](const QString& t) { Remember(m_options.employeeKey, t); });
@@ -733,9 +741,7 @@ void TDocumentWindow::LinesRead()
     LinesTotalled();
     const int n = q.RawRowCount();
     m_sheet->LinesChanged(n);
-    // Lines hold to the warehouse they were staged in; a sheet that took lines before any warehouse
-    // (the overflow takes goods without one) keeps its list open, or it could never be saved.
-    if (m_options.warehouseLocked) AdvComboBox1->setEnabled(n == 0 || AdvComboBox1->currentText().isEmpty());
+    if (m_options.warehouseLocked) HoldWarehouse(AdvComboBox1, n);
     ShowAmounts();
     LinesShown();
 }

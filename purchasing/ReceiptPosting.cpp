@@ -30,19 +30,13 @@ std::optional<QString> ReceiptPosting::Precheck()
     return std::nullopt;
 }
 
-int RefusedReceiptLine(const QList<docs::PostingLine>& lines)
-{
-    for (const docs::PostingLine& l : lines)
-        if (l.sl <= Currency()) return l.Auto_ID;
-    return 0;
-}
-
-QString ReceiptLineRefusal(const QList<docs::PostingLine>& lines)
+std::optional<RefusedLine> ReceiptLineRefusal(const QList<docs::PostingLine>& lines)
 {
     for (const docs::PostingLine& l : lines)
         if (l.sl <= Currency())
-            return QStringLiteral("商品[") + l.P_ID + QLatin1Char(' ') + l.P_Name + QStringLiteral("]的进货数量必须大于0！");
-    return QString();
+            return RefusedLine{l.Auto_ID, QStringLiteral("商品[") + l.P_ID + QLatin1Char(' ') + l.P_Name +
+                                              QStringLiteral("]的进货数量必须大于0！")};
+    return std::nullopt;
 }
 
 bool ReceiptPosting::NeedsManualCost(const docs::PostingLine& line, const docs::StockRow& row) const

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace purchasing {
 
@@ -59,11 +60,13 @@ private:
 
 // Why the receipt window does not save its lines: the first line whose quantity is not above 0 (a
 // line of an order handed over with nothing left comes with 0, for the operator to type what
-// arrived), "商品[code name]的进货数量必须大于0！"; empty when every line has a quantity. The
+// arrived), with "商品[code name]的进货数量必须大于0！"; nothing when every line has a quantity. The
 // posting itself takes such a line (stock and cost as for any quantity).
-QString ReceiptLineRefusal(const QList<docs::PostingLine>& lines);
-// The Auto_ID of the line ReceiptLineRefusal names (0 when none).
-int RefusedReceiptLine(const QList<docs::PostingLine>& lines);
+struct RefusedLine {
+    int autoId = 0;
+    QString message;
+};
+std::optional<RefusedLine> ReceiptLineRefusal(const QList<docs::PostingLine>& lines);
 
 // The lines of the staged receipt `docId` priced above their goods' last purchase price by more
 // than `tolerance`, as the alert lists them; none when tolerance is 0 (no query is run) or for

@@ -82,10 +82,10 @@ bool TF_P_Purchase::CheckSheet()
     } catch (const EDatabaseError&) {
         return true; // a line that cannot be read is told by the posting's own reading
     }
-    const QString refusal = purchasing::ReceiptLineRefusal(lines);
-    if (refusal.isEmpty()) return true;
-    MsgBox::Info(refusal, QStringLiteral("系统信息"), this);
-    OpenLines(purchasing::RefusedReceiptLine(lines));
+    const std::optional<purchasing::RefusedLine> refused = purchasing::ReceiptLineRefusal(lines);
+    if (!refused) return true;
+    MsgBox::Info(refused->message, QStringLiteral("系统信息"), this);
+    OpenLines(refused->autoId);
     DBGridEh1->SetCurrentSourceRow(DBGridEh1->CurrentSourceRow(), DBGridEh1->ColumnOfField(QStringLiteral("sl")));
     DBGridEh1->setFocus();
     return false;
