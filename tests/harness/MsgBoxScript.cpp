@@ -1,7 +1,10 @@
 #include "tests/harness/MsgBoxScript.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace yytest {
 
@@ -84,15 +87,48 @@ QStringList ForeignWords(const QString& text)
     return out;
 }
 
+namespace {
+// What the guard looked at in this run: every box shown, the texts among them, and the boxes in foreign
+// words that a test asked for on purpose.
+struct GuardReach {
+    int boxes = 0;
+    QSet<QString> texts;
+    int expectedForeign = 0;
+    int foreign = 0;
+};
+
+GuardReach& reach()
+{
+    static GuardReach r;
+    return r;
+}
+
+// Prints the guard's reach when the program's tests end, so a run shows what the guard saw.
+class GuardReachPrinter : public ::testing::EmptyTestEventListener {
+    void OnTestProgramEnd(const ::testing::UnitTest&) override
+    {
+        const GuardReach& r = reach();
+        std::cout << "message guard reach: " << r.boxes << " boxes shown, " << r.texts.size() << " distinct texts, "
+                  << r.expectedForeign << " in foreign words on purpose, " << r.foreign << " in foreign words, each failing its test"
+                  << std::endl;
+    }
+};
+} // namespace
+
 void InstallStrictMsgBoxHandler()
 {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new GuardReachPrinter);
     MsgBox::SetWatcher([](const MsgBox::Request& r) {
+        ++reach().boxes;
+        reach().texts.insert(r.caption + QLatin1Char('\n') + r.text);
         const QStringList words = ForeignWords(r.caption + QLatin1Char('\n') + r.text);
         if (words.isEmpty()) return;
         if (ForeignWordsExpected* e = expected()) {
             ++e->m_seen;
+            ++reach().expectedForeign;
             return;
         }
+        ++reach().foreign;
         ADD_FAILURE() << "a message in a library's, the system's or the server's own words (\""
                       << words.join(QStringLiteral("\", \"")).toStdString() << "\"): [" << r.caption.toStdString() << "] "
                       << r.text.toStdString();
