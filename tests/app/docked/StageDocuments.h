@@ -200,19 +200,30 @@ inline void ParkShopSheets(TForm1& form)
     }
 }
 
-// A supplier's sheet of today in the first warehouse: the looked-into goods staged at 4.00 in the
-// quantity given, for the supplier S1, paid in cash.
+// The goods a supplier's sheet of the staging takes: the shop's goods F1 and the goods the operator
+// looks into (StageGoodsRows.h), which the return picker's goods list stands on.
+inline QStringList SupplierSheetGoods()
+{
+    QStringList goods{ShopParts().goods};
+    if (!GoodsLookedInto().isEmpty() && !goods.contains(GoodsLookedInto())) goods << GoodsLookedInto();
+    return goods;
+}
+
+// A supplier's sheet of today in the first warehouse: each of SupplierSheetGoods staged at 4.00 in
+// the quantity given, for the supplier S1, paid in cash.
 template <typename Header>
 Header SupplierSheet(DocumentSeries series, int quantity)
 {
     const StageParts parts = ShopParts();
     Header h;
     h.id = NextDocumentNumber(series, QDate::currentDate());
-    docs::DocLine l;
-    l.P_ID = parts.goods;
-    l.sl = Currency::FromInt(quantity);
-    l.dj = Currency::FromInt(4);
-    docs::StageLine(h.id, CurrentUserName, l);
+    for (const QString& goods : SupplierSheetGoods()) {
+        docs::DocLine l;
+        l.P_ID = goods;
+        l.sl = Currency::FromInt(quantity);
+        l.dj = Currency::FromInt(4);
+        docs::StageLine(h.id, CurrentUserName, l);
+    }
     h.date = QDate::currentDate();
     h.SupplierId = parts.parties[1];
     h.SupplierName = docstaging::PartyName(true, h.SupplierId);
@@ -223,11 +234,13 @@ Header SupplierSheet(DocumentSeries series, int quantity)
 }
 
 // A receipt of the supplier S1 left owing, posted through the receipt's own posting: the payment
-// sheet lists it among the supplier's open documents (a payment settles part of it).
+// sheet lists it among the supplier's open documents (a payment settles part of it). It brings the
+// goods the return below sends back into the first warehouse: a first-in-first-out goods is returned
+// only from what the warehouse holds.
 inline void PostReceiptOwing()
 {
     auto h = SupplierSheet<purchasing::ReceiptHeader>(DocumentSeries::Receipt, 3);
-    h.due = Currency::FromInt(12);
+    h.due = Currency::FromInt(12 * int(SupplierSheetGoods().size()));
     h.paid = Currency();
     purchasing::ReceiptPosting post(h);
     post.SetManualCostCallback([](const docs::ManualCostRequest& r) -> std::optional<Currency> { return r.preset; });
@@ -236,12 +249,13 @@ inline void PostReceiptOwing()
     if (o.Ok()) SettlePart(docs::PartySide::Supplier(), h.SupplierId, h.id, Currency::FromInt(5));
 }
 
-// One of the goods received from the supplier S1 into the first warehouse sent back to it, posted
-// through the return's own posting: the return picker's history of the goods lists it.
+// One of each goods received from the supplier S1 into the first warehouse sent back to it, posted
+// through the return's own posting: the return picker's history of the goods looked into lists it
+// (the shop's own returns may all have been refused, and are of other goods).
 inline void PostReturnToSupplier()
 {
     auto h = SupplierSheet<purchasing::ReturnHeader>(DocumentSeries::PurchaseReturn, 1);
-    h.total = Currency::FromInt(4);
+    h.total = Currency::FromInt(4 * int(SupplierSheetGoods().size()));
     purchasing::ReturnSettings settings;
     settings.allowNegativeStock = true; // whatever the warehouse holds of it
     purchasing::ReturnPosting post(h, settings, [](const QString&) { return true; });

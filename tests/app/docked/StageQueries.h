@@ -8,6 +8,7 @@
 //   - counter sales to a member (the counter program writes them: copies of each posted sale under
 //     an "LS" number), for the counter-sale query, the member consumption and the rankings;
 //   - a transfer and a repair order with a part (the shop's own were undone or took no part);
+//   - a goods received and not sold yet (the shop's goods may all have sold since their receipt);
 //   - a bonus rule of stored value and a top-up by it, an income, messages sent, a buy-and-get
 //     scheme with its gift, a price change, a quotation, the expense and income names, and the
 //     registry of account sets listing the shop's own set (the only one: it cannot be deleted).
@@ -39,8 +40,10 @@
 #include "inventory/TransferPosting.h"
 #include "core/docs/DocumentNumbers.h"
 #include "core/docs/Documents.h"
+#include "masterdata/goods/GoodsRecord.h"
 #include "masterdata/goodsadmin/TF_Sptj.h"
 #include "members/stored/StoredValue.h"
+#include "purchasing/ReceiptPosting.h"
 #include "repair/QuotationStore.h"
 #include "repair/RepairOrder.h"
 #include "repair/RepairPosting.h"
@@ -304,6 +307,38 @@ inline void StageQueryData(const shoprun::ShopNames& names)
         e.account = names.accounts.value(1);
         e.remark = QStringLiteral("季度废品回收款");
         finance::SaveEntry(finance::MoneyKind::Income, e, now);
+
+        // A goods newly listed, received from the second supplier and not sold yet: the sales
+        // tracking lists it whatever the time of day (the shop's goods may all have sold since
+        // their last receipt, or sold only seconds before it).
+        Goods::GoodsRecord fresh;
+        fresh.P_ID = QStringLiteral("N1");
+        fresh.P_Name = QStringLiteral("维生素C咀嚼片儿童水果口味新装");
+        fresh.P_Unit = QStringLiteral("盒");
+        fresh.P_Type = QStringLiteral("0.25g*24粒");
+        fresh.P_Specifications = QStringLiteral("A1");
+        fresh.P_RetailPrice = *Currency::Parse(QStringLiteral("12.34"));
+        fresh.PH_YN = false;
+        EXPECT_EQ(Goods::SaveGoods(fresh, true, std::nullopt, false), Goods::SaveOutcome::Saved);
+        purchasing::ReceiptHeader rk;
+        rk.id = NextDocumentNumber(DocumentSeries::Receipt, QDate::currentDate());
+        docs::DocLine line;
+        line.P_ID = fresh.P_ID;
+        line.sl = Currency::FromInt(6);
+        line.dj = Currency::FromInt(8);
+        docs::StageLine(rk.id, CurrentUserName, line);
+        rk.date = QDate::currentDate();
+        rk.SupplierId = QStringLiteral("S2");
+        rk.SupplierName = names.suppliers.value(1);
+        rk.W_Name = names.warehouses.value(1);
+        rk.Personnel_Name = names.employees.value(1);
+        rk.Settlement = names.accounts.value(0);
+        rk.due = rk.paid = Currency::FromInt(48);
+        purchasing::ReceiptPosting receipt(rk);
+        receipt.SetManualCostCallback([](const docs::ManualCostRequest& m) -> std::optional<Currency> { return m.preset; });
+        const docs::PostingOutcome posted = receipt.Post();
+        EXPECT_TRUE(posted.Ok()) << "the receipt of a goods not sold yet: " << posted.message.toStdString();
+        if (!posted.Ok()) docs::ClearStagedLines(rk.id);
     } catch (const EDatabaseError& e) {
         ADD_FAILURE() << "staging the queries' data: " << e.Message().toStdString();
     }

@@ -9,7 +9,7 @@
 // the sideways bar spans its grid and reaches its last column, a cell's text is not cut where its grid
 // leaves room unused, a dialog stays on the screen with room for ten rows of its list, and "记录数："
 // shows its count. It prints what it reached (windows, dialogs, grids with rows, columns, the grids it
-// saw empty). The windows are shared out over
+// saw empty) and fails on a grid it saw only without rows. The windows are shared out over
 // a few tests that run side by side. The checks themselves are shown to find each fault made on purpose.
 
 #include "ControlChecks.h"
@@ -613,12 +613,13 @@ TEST_P(EveryWindow, EveryControlActsAndShowsWhatItHolds)
                      .toStdString()
               << std::endl;
     // The grids seen only without rows (one seen empty once and with rows elsewhere was seen): what
-    // they would show is not looked at yet, so they are listed.
+    // they would show is not looked at, so each is a finding of its own.
     QStringList empty;
     for (const QString& g : reach.empty)
         if (!reach.gridsWithRows.contains(g)) empty << g;
     empty.sort();
     std::cout << "reach: grids seen empty: " << empty.join(QStringLiteral(", ")).toStdString() << std::endl;
+    EXPECT_TRUE(empty.isEmpty()) << empty.size() << " grids seen only without rows:\n" << empty.join(u'\n').toStdString();
     // Every handler of the windows, their parts and the dialogs they open is reached (looked at once).
     if (shard.part == 0 && shard.width == 1280)
         for (const QString& c : index().WithHandlers())
