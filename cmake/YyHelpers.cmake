@@ -86,11 +86,12 @@ function(yy_ship_manual target)
   add_dependencies(${target} ${target}_manual)
 endfunction()
 
-# One ctest entry per GoogleTest suite of a test program (and one per slow test), listed when ctest
-# starts (cmake/YyTestSuites.cmake says why). YY_TEST_ENTRIES=CASE gives an entry per test instead, for
-# picking single tests with ctest -R. Every entry needs the suite's database cluster.
-set(YY_TEST_ENTRIES SUITE CACHE STRING "ctest entries of the GoogleTest programs: SUITE or CASE")
-set_property(CACHE YY_TEST_ENTRIES PROPERTY STRINGS SUITE CASE)
+# One ctest entry per few short GoogleTest suites of a test program, per long suite and per slow test,
+# listed when ctest starts (cmake/YyTestSuites.cmake says why). YY_TEST_ENTRIES=SUITE gives an entry
+# per suite, CASE an entry per test, for picking single suites or tests with ctest -R. Every entry
+# needs the suite's database cluster.
+set(YY_TEST_ENTRIES BATCH CACHE STRING "ctest entries of the GoogleTest programs: BATCH, SUITE or CASE")
+set_property(CACHE YY_TEST_ENTRIES PROPERTY STRINGS BATCH SUITE CASE)
 function(yy_discover_test_suites target timeout)
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites)
   set(slow_list ${CMAKE_SOURCE_DIR}/tests/slow_tests.txt)

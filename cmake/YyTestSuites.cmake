@@ -11,7 +11,7 @@
 # starts the long ones first.
 #
 # Variables: TEST_EXECUTABLE, TEST_WORKING_DIR, CTEST_FILE (written), SLOW_LIST, TIMEOUT, ENV (one
-# NAME=value), FIXTURE, GROUPING (SUITE, or CASE for an entry per test as before).
+# NAME=value), FIXTURE, GROUPING (BATCH, SUITE for an entry per suite, or CASE for an entry per test).
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
@@ -73,6 +73,27 @@ macro(_yy_entry entry filter cost)
          " COST ${cost})\n")
 endmacro()
 
+# With GROUPING BATCH, kBatch short suites in a row (those not named in the slow list; their slow tests
+# left out) are run by one entry, "A.*:B.*:... (<program>)": each start of a program also opens a connection of its own to the
+# server for making and dropping the tests' databases, and on a loaded two-core machine a start and its
+# connection cost more than the tests of a small suite.
+set(kBatch 4)
+set(batch_filters "")
+set(batch_left_out "")
+macro(_yy_flush_batch)
+  if(batch_filters)
+    string(REPLACE ";" ":" batch_name "${batch_filters}")
+    set(batch_filter "${batch_name}")
+    if(batch_left_out)
+      string(REPLACE ";" ":" left "${batch_left_out}")
+      string(APPEND batch_filter "-${left}")
+    endif()
+    _yy_entry("${batch_name}" "${batch_filter}" 0)
+  endif()
+  set(batch_filters "")
+  set(batch_left_out "")
+endmacro()
+
 foreach(suite IN LISTS suites)
   if(GROUPING STREQUAL "CASE")
     foreach(t IN LISTS tests_${suite})
@@ -97,7 +118,14 @@ foreach(suite IN LISTS suites)
       endif()
     endif()
   endforeach()
-  if(rest GREATER 0)
+  if(rest GREATER 0 AND GROUPING STREQUAL "BATCH" AND NOT DEFINED suite_cost_${suite})
+    list(APPEND batch_filters "${suite}.*")
+    list(APPEND batch_left_out ${alone})
+    list(LENGTH batch_filters batch_size)
+    if(batch_size GREATER_EQUAL kBatch)
+      _yy_flush_batch()
+    endif()
+  elseif(rest GREATER 0)
     if(alone)
       string(REPLACE ";" ":" left_out "${alone}")
       _yy_entry("${suite}.*" "${suite}.*-${left_out}" ${cost})
@@ -109,5 +137,6 @@ foreach(suite IN LISTS suites)
     _yy_entry("${t}" "${t}" ${cost_${t}})
   endforeach()
 endforeach()
+_yy_flush_batch()
 
 file(WRITE "${CTEST_FILE}" "${out}")

@@ -14,6 +14,7 @@
 #include "appkit/WindowRegistry.h"
 #include "tests/harness/DbTest.h"
 #include "tests/harness/PdfText.h"
+#include "tests/printing/PrintRoutinesInstalled.h"
 
 #include <QDir>
 #include <QFile>
@@ -333,10 +334,10 @@ TEST_F(DocumentPrintTest, LabelsFillFromTheBufferAndLargeRunsAreRefused)
 // of its number, goods labels by LabelCodeMode, unknown kinds answered as not available.
 TEST_F(DocumentPrintTest, KitPrintCallsReachTheRoutines)
 {
-    Printing::InstallPrintRoutines();
+    yytest::PrintRoutinesInstalled routines;
     EXPECT_TRUE(Nav::WindowRegistry::Instance().Contains(QStringLiteral("TF_Report")));
     struct Restore {
-        ~Restore() { SetPrintDispatch(nullptr); LabelCodeMode = 0; }
+        ~Restore() { LabelCodeMode = 0; }
     } restore;
 
     line("StockChange", "CK202612010001", 4, "YP001", "12.5", "2");

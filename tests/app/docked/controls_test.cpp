@@ -34,6 +34,7 @@
 #include "tests/app/ProgramWindow.h"
 #include "tests/app/shoprun/Shop.h"
 #include "tests/harness/ModalScript.h"
+#include "tests/printing/PrintRoutinesInstalled.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/SessionTest.h"
 
@@ -60,6 +61,7 @@
 #include <QSet>
 #include <iostream>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -242,7 +244,7 @@ protected:
         if (elsewhere) return;
         ASSERT_NO_FATAL_FAILURE(ProgramWindowTest::SetUp());
         // The windows the print routines register ("条码打印", "报表设计", …) are the program's too.
-        Printing::InstallPrintRoutines();
+        m_printRoutines.emplace();
         ASSERT_NO_FATAL_FAILURE(fillShop());
         ASSERT_NO_FATAL_FAILURE(yytest::ShowMainWindow(*form));
         settle();
@@ -253,10 +255,11 @@ protected:
     void TearDown() override
     {
         if (elsewhere) return;
-        SetPrintDispatch(nullptr);
         ProgramWindowTest::TearDown();
+        m_printRoutines.reset();
     }
     bool elsewhere = false;
+    std::optional<yytest::PrintRoutinesInstalled> m_printRoutines;
     // A shop's own data: names of fifteen characters (goods, partners, the shop, staff), type names
     // of six, amounts of ten digits, dates with their times; of today.
     void fillShop()

@@ -44,6 +44,7 @@
 #include "shell/nav/MainWindowNav.h"
 #include "shell/nav/ShellWindows.h"
 #include "shell/settings/CompanyStore.h"
+#include "tests/printing/PrintRoutinesInstalled.h"
 #include "tests/harness/Keys.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/SessionTest.h"
@@ -62,6 +63,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -122,16 +124,17 @@ protected:
         IniFile(AppHome::FilePath(QLatin1String(AppHome::SysSetupIni)))
             .WriteBool(QStringLiteral("F_Remind"), QStringLiteral("CheckBox1"), false);
         Printing::InstallDefaultTemplates();
-        Printing::InstallPrintRoutines();
+        m_printRoutines.emplace();
         CurrentAccountSetName = TDM::DemoAccountSetName;
     }
     void TearDown() override
     {
         form.reset();
         QApplication::processEvents();
-        SetPrintDispatch(nullptr);
+        m_printRoutines.reset();
         SessionTest::TearDown();
     }
+    std::optional<yytest::PrintRoutinesInstalled> m_printRoutines;
 
     // The main window as the program entry makes it: the login through its dialog, every part's
     // windows, the navigation, the settings of the set.

@@ -1,13 +1,14 @@
 // The print routines behind the window kit's print calls, installed for the tests of this part as the
 // program entry installs them: the windows of one part of the program print through them without
 // knowing them. The other parts of tests/app/ share this test program and run without them, so they
-// are installed as each test of this folder starts and taken away as it ends.
+// are installed as each test of this folder starts and taken away (the dispatch and the windows they
+// register) as it ends.
 
-#include "appkit/PrintDispatch.h"
-#include "printing/PrintRoutines.h"
+#include "tests/printing/PrintRoutinesInstalled.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -15,11 +16,11 @@ class PrintRoutinesInstalled : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo& test) override
     {
-        if (ofThisPart(test)) Printing::InstallPrintRoutines();
+        if (ofThisPart(test)) m_installed.emplace();
     }
-    void OnTestEnd(const ::testing::TestInfo& test) override
+    void OnTestEnd(const ::testing::TestInfo&) override
     {
-        if (ofThisPart(test)) SetPrintDispatch(nullptr);
+        m_installed.reset();
     }
 
 private:
@@ -27,6 +28,7 @@ private:
     {
         return test.file() && std::strstr(test.file(), "tests/app/prints/");
     }
+    std::optional<yytest::PrintRoutinesInstalled> m_installed;
 };
 
 const bool kPrintRoutines = [] {

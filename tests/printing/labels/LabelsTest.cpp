@@ -26,6 +26,7 @@
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/PdfText.h"
 #include "tests/harness/Typing.h"
+#include "tests/printing/PrintRoutinesInstalled.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -388,7 +389,7 @@ TEST_F(LabelsTest, RefusedRunsPrintNothing)
 // designer on the chosen template only with right 14.
 TEST_F(LabelsTest, LabelSettingsSaveTemplateAndCodeMode)
 {
-    Printing::InstallPrintRoutines();
+    yytest::PrintRoutinesInstalled routines;
     IniFile(AppHome::FilePath("SysSetup.ini")).WriteString("TM_Report", "AdvComboBox1", "货架标签50x25.rmf");
     exec("update Sys_Setup set Tm_lx = 0");
     {
@@ -563,7 +564,7 @@ TEST_F(LabelsTest, ScaleCodeSettingsPageTextsAndWaysOut)
 // The menu and the settings hub open the label screen and the scale settings by name.
 TEST_F(LabelsTest, WindowsAreRegisteredByName)
 {
-    Printing::InstallPrintRoutines();
+    yytest::PrintRoutinesInstalled routines;
     for (const char* name : {"TF_Set_BarCode", "TF_tmc"}) {
         const Nav::RegisteredWindow* w = Nav::WindowRegistry::Instance().Find(QString::fromLatin1(name));
         ASSERT_NE(w, nullptr) << name;

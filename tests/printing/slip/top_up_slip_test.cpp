@@ -12,6 +12,7 @@
 #include "printing/TopUpSlip.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
+#include "tests/printing/PrintRoutinesInstalled.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -255,12 +256,11 @@ TEST_F(SlipPrintTest, SettingsBoxSavesThePrinterAsListed)
 
 TEST(TopUpSlipWindows, SettingsBoxIsRegistered)
 {
-    Nav::WindowRegistry::Instance().Clear();
-    Printing::InstallPrintRoutines();
+    ASSERT_FALSE(Nav::IsWindowRegistered(QStringLiteral("TF_Print_Setup")));
+    yytest::PrintRoutinesInstalled routines;
     const Nav::RegisteredWindow* r = Nav::WindowRegistry::Instance().Find(QStringLiteral("TF_Print_Setup"));
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->docked);
-    Nav::WindowRegistry::Instance().Clear();
 }
 
 } // namespace

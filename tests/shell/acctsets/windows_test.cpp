@@ -39,12 +39,17 @@ protected:
     void SetUp() override
     {
         AcctTest::SetUp();
+        m_hubTiles = SettingsHubTiles();
         AccountSetWindows::Install();
     }
     void TearDown() override
     {
+        // Install() changed the process's chooser buttons and hub tiles: the suites after this one
+        // see the program without the account-set windows.
         TF_Account::AddHandler = nullptr;
         TF_Account::DeleteHandler = nullptr;
+        for (const HubTile& t : m_hubTiles)
+            SetHubTileFactory(t.caption, t.factory);
         for (const QString& t : m_templates)
             execOn(admin(), "alter database " + ServerConnection::QuoteIdentifier(t) + " is_template false");
         AcctTest::TearDown();
@@ -75,6 +80,7 @@ protected:
         return out;
     }
     QStringList m_templates;
+    QVector<HubTile> m_hubTiles; // the tiles before Install()
 };
 
 TEST_F(Windows, TheChooserSwitchesOnEnterOrF5AndEscCallsTheSwitchOff)
