@@ -170,6 +170,7 @@ private:
     void applyColumnDefaults();
     void updateSelectionMode();
     void updateFooter();
+    bool fitFigure(int column); // true when the column widened
     void fitFigures();
     void widenDialog();
     void syncScrollBar();

@@ -3,12 +3,15 @@
 
 #include "platform/widgets/DataGrid.h"
 #include "platform/Currency.h"
+#include "platform/IniFile.h"
 #include "TestModel.h"
 #include "platform/widgets/GridHeaderView.h"
 #include "tests/harness/MsgBoxScript.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyleOptionSlider>
@@ -747,4 +750,90 @@ TEST_F(GridTest, FiguresWidenTheirColumnAndADialogWidensToItsColumns)
         EXPECT_EQ(inDialog->View()->horizontalScrollBar()->maximum(), 0) << dialog.width();
     else
         EXPECT_EQ(dialog.frameGeometry().width(), room) << "the dialog with its frame on the screen";
+}
+
+// Every figure cell shows its whole figure as the grid paints it: figures of eleven digits, their
+// footers, a fixed column, and widths a saved layout gives back narrower than the figures. A cell is
+// whole when its picture equals the right end of the same cell painted with room to spare (figures
+// stand at the right, so a cut one ends in "…" where the whole one ends in its last digits).
+TEST(GridFigures, EveryFigureCellIsPaintedWhole)
+{
+    QWidget form;
+    form.setObjectName(QStringLiteral("F_Figures"));
+    auto* layout = new QVBoxLayout(&form);
+    auto* grid = new DataGrid(&form);
+    grid->setObjectName(QStringLiteral("DBGridEh3"));
+    layout->addWidget(grid);
+    std::vector<QVariantList> rows;
+    for (const char* amount : {"98764444345.6800", "1234.5000", "-8764444345.6800", "104.0000"})
+        rows.push_back({QStringLiteral("F1"), QStringLiteral("复方阿莫西林"), QString::fromLatin1(amount),
+                        QString::fromLatin1(amount), QString::fromLatin1(amount)});
+    TestModel model({"spid", "spmc", "qmsl", "qcje", "qmje"}, rows);
+    grid->AddColumn("spid", QStringLiteral("商品编码"), 60).FooterText(QStringLiteral("合计"));
+    grid->AddColumn("qmsl", QStringLiteral("期末库存|数量"), 80, ColumnKind::Number).FooterSum();
+    grid->AddColumn("spmc", QStringLiteral("商品名称"), 100).FooterCount();
+    grid->AddColumn("qcje", QStringLiteral("期初库存|总额"), 96, ColumnKind::Money).Decimals(4).FooterSum();
+    grid->AddColumn("qmje", QStringLiteral("期末库存|总额"), 80, ColumnKind::Money).FooterSum();
+    grid->SetFrozenColumns(2);
+    grid->SetDataModel(&model);
+    form.resize(1200, 300);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::processEvents();
+    QTableView* view = grid->View();
+    const QList<int> figures{1, 3, 4};
+
+    const auto cutCells = [&](const QString& when) {
+        QStringList cut;
+        view->selectionModel()->clear(); // no highlight, no focus frame
+        QApplication::processEvents();
+        // The view with its fixed columns laid over it, as it stands on the screen.
+        const auto shot = [&] { return view->grab().toImage(); };
+        const QPoint inView = view->viewport()->pos();
+        const QImage tight = shot();
+        QHash<int, int> widths;
+        for (int c : figures)
+            widths[c] = grid->ColumnWidth(c);
+        QList<QRect> before;
+        for (int c : figures)
+            for (int r = 0; r < grid->RowCount(); ++r)
+                before << view->visualRect(view->model()->index(r, c)).translated(inView);
+        for (int c : figures)
+            grid->SetColumnWidth(c, widths[c] + 150);
+        QApplication::processEvents();
+        const QImage roomy = shot();
+        int i = 0;
+        for (int c : figures)
+            for (int r = 0; r < grid->RowCount(); ++r) {
+                const QRect a = before[i++];
+                const QRect b = view->visualRect(view->model()->index(r, c)).translated(inView);
+                const QRect end(b.right() - a.width() + 1, b.top(), a.width(), a.height());
+                if (tight.copy(a) != roomy.copy(end))
+                    cut << QStringLiteral("%1: cell %2 row %3 \"%4\" cut in a column of %5 px")
+                               .arg(when, grid->Column(c).fieldName)
+                               .arg(r)
+                               .arg(grid->CellText(r, c))
+                               .arg(widths[c]);
+            }
+        for (int c : figures)
+            grid->SetColumnWidth(c, widths[c]);
+        QApplication::processEvents();
+        return cut;
+    };
+    const QStringList fitted = cutCells(QStringLiteral("fitted"));
+    EXPECT_TRUE(fitted.isEmpty()) << fitted.join(QLatin1Char('\n')).toStdString();
+
+    // A layout saved while the figures were small gives the columns back narrower than they are now.
+    const QString ini = QDir(QDir::tempPath()).filePath(QStringLiteral("grid_figures_%1.ini").arg(QCoreApplication::applicationPid()));
+    QFile::remove(ini);
+    {
+        IniFile file(ini);
+        for (const char* field : {"qmsl", "qcje", "qmje"})
+            file.WriteInteger(QStringLiteral("F_Figures"), QStringLiteral("DBGridEh3.%1.Width").arg(QLatin1String(field)), 40);
+    }
+    RestoreGridLayouts(&form, ini);
+    QFile::remove(ini);
+    QApplication::processEvents();
+    const QStringList restored = cutCells(QStringLiteral("restored"));
+    EXPECT_TRUE(restored.isEmpty()) << restored.join(QLatin1Char('\n')).toStdString();
 }
