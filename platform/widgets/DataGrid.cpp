@@ -99,6 +99,13 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        // A figure in a row the grid did not look at when it fitted its columns widens its column.
+        const ColumnKind kind = m_grid->Column(index.column()).kind;
+        if (kind == ColumnKind::Money || kind == ColumnKind::Number || kind == ColumnKind::Integer || kind == ColumnKind::Date) {
+            const int need = textWidth(QFontMetricsF(option.font), index.data(Qt::DisplayRole).toString()) +
+                             cellMargins(m_grid->View());
+            if (need > m_grid->ColumnWidth(index.column())) m_grid->widenLater(index.column(), need);
+        }
         QStyledItemDelegate::paint(painter, option, index);
         if (!hasButton(index) || index != m_grid->View()->currentIndex()) return;
         QStyleOptionButton b;
@@ -1032,8 +1039,8 @@ bool holdsDates(const GridModel& m, int column, int rows)
 bool DataGrid::fitFigure(int column)
 {
     // Figures and dates are read whole or not at all: their column is as wide as the widest of them
-    // as the cells paint them (the rows looked at are the first few hundred); a footer is shown whole
-    // under any column.
+    // as the cells paint them (the rows looked at are the first few hundred; a wider one further down
+    // widens its column when it is painted); a footer is shown whole under any column.
     const int rows = std::min(RowCount(), 300);
     const GridColumn& col = Column(column);
     int need = 0;
@@ -1051,6 +1058,22 @@ bool DataGrid::fitFigure(int column)
     if (need <= ColumnWidth(column)) return false;
     SetColumnWidth(column, need);
     return true;
+}
+
+void DataGrid::widenLater(int column, int width)
+{
+    if (m_widths.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            bool widened = false;
+            for (auto it = m_widths.cbegin(); it != m_widths.cend(); ++it)
+                if (it.key() < ColumnCount() && IsColumnVisible(it.key()) && it.value() > ColumnWidth(it.key())) {
+                    SetColumnWidth(it.key(), it.value());
+                    widened = true;
+                }
+            m_widths.clear();
+            if (widened) widenDialog();
+        });
+    m_widths[column] = std::max(m_widths.value(column), width);
 }
 
 void DataGrid::fitFigures()

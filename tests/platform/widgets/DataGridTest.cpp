@@ -753,9 +753,10 @@ TEST_F(GridTest, FiguresWidenTheirColumnAndADialogWidensToItsColumns)
 }
 
 // Every figure cell shows its whole figure as the grid paints it: figures of eleven digits, their
-// footers, a fixed column, and widths a saved layout gives back narrower than the figures. A cell is
-// whole when its picture equals the right end of the same cell painted with room to spare (figures
-// stand at the right, so a cut one ends in "…" where the whole one ends in its last digits).
+// footers, a fixed column, a wider figure in a row past the few hundred the grid looks at when it
+// fits its columns, and widths a saved layout gives back narrower than the figures. A cell is whole
+// when its picture equals the right end of the same cell painted with room to spare (figures stand
+// at the right, so a cut one ends in "…" where the whole one ends in its last digits).
 TEST(GridFigures, EveryFigureCellIsPaintedWhole)
 {
     QWidget form;
@@ -765,9 +766,17 @@ TEST(GridFigures, EveryFigureCellIsPaintedWhole)
     grid->setObjectName(QStringLiteral("DBGridEh3"));
     layout->addWidget(grid);
     std::vector<QVariantList> rows;
-    for (const char* amount : {"98764444345.6800", "1234.5000", "-8764444345.6800", "104.0000"})
+    const auto add = [&](const char* amount) {
         rows.push_back({QStringLiteral("F1"), QStringLiteral("复方阿莫西林"), QString::fromLatin1(amount),
                         QString::fromLatin1(amount), QString::fromLatin1(amount)});
+    };
+    for (const char* amount : {"98764444345.6800", "1234.5000", "-8764444345.6800", "104.0000"})
+        add(amount);
+    for (int i = 0; i < 400; ++i)
+        add("1.0000");
+    // Past the rows looked at, and summing to nothing: the footer does not widen the columns for them.
+    add("987644443450.6800");
+    add("-987644443450.6800");
     TestModel model({"spid", "spmc", "qmsl", "qcje", "qmje"}, rows);
     grid->AddColumn("spid", QStringLiteral("商品编码"), 60).FooterText(QStringLiteral("合计"));
     grid->AddColumn("qmsl", QStringLiteral("期末库存|数量"), 80, ColumnKind::Number).FooterSum();
@@ -783,7 +792,8 @@ TEST(GridFigures, EveryFigureCellIsPaintedWhole)
     QTableView* view = grid->View();
     const QList<int> figures{1, 3, 4};
 
-    const auto cutCells = [&](const QString& when) {
+    // The figure cells in sight that are cut ("shown" counts the cells looked at).
+    const auto cutCells = [&](const QString& when, int* shown) {
         QStringList cut;
         view->selectionModel()->clear(); // no highlight, no focus frame
         QApplication::processEvents();
@@ -791,39 +801,49 @@ TEST(GridFigures, EveryFigureCellIsPaintedWhole)
         const auto shot = [&] { return view->grab().toImage(); };
         const QPoint inView = view->viewport()->pos();
         const QImage tight = shot();
-        QHash<int, int> widths;
-        for (int c : figures)
-            widths[c] = grid->ColumnWidth(c);
-        QList<QRect> before;
-        for (int c : figures)
-            for (int r = 0; r < grid->RowCount(); ++r)
-                before << view->visualRect(view->model()->index(r, c)).translated(inView);
-        for (int c : figures)
-            grid->SetColumnWidth(c, widths[c] + 150);
-        QApplication::processEvents();
-        const QImage roomy = shot();
-        int i = 0;
+        struct Cell {
+            int row, column, width;
+            QRect rect;
+        };
+        QList<Cell> cells;
         for (int c : figures)
             for (int r = 0; r < grid->RowCount(); ++r) {
-                const QRect a = before[i++];
-                const QRect b = view->visualRect(view->model()->index(r, c)).translated(inView);
-                const QRect end(b.right() - a.width() + 1, b.top(), a.width(), a.height());
-                if (tight.copy(a) != roomy.copy(end))
-                    cut << QStringLiteral("%1: cell %2 row %3 \"%4\" cut in a column of %5 px")
-                               .arg(when, grid->Column(c).fieldName)
-                               .arg(r)
-                               .arg(grid->CellText(r, c))
-                               .arg(widths[c]);
+                const QRect rect = view->visualRect(view->model()->index(r, c));
+                if (view->viewport()->rect().contains(rect)) cells.push_back({r, c, grid->ColumnWidth(c), rect.translated(inView)});
             }
+        *shown = int(cells.size());
         for (int c : figures)
-            grid->SetColumnWidth(c, widths[c]);
+            grid->SetColumnWidth(c, grid->ColumnWidth(c) + 150);
+        QApplication::processEvents();
+        const QImage roomy = shot();
+        for (const Cell& cell : cells) {
+            const QRect b = view->visualRect(view->model()->index(cell.row, cell.column)).translated(inView);
+            const QRect end(b.right() - cell.rect.width() + 1, b.top(), cell.rect.width(), cell.rect.height());
+            if (tight.copy(cell.rect) != roomy.copy(end))
+                cut << QStringLiteral("%1: cell %2 row %3 \"%4\" cut in a column of %5 px")
+                           .arg(when, grid->Column(cell.column).fieldName)
+                           .arg(cell.row)
+                           .arg(grid->CellText(cell.row, cell.column))
+                           .arg(cell.width);
+        }
+        for (const Cell& cell : cells)
+            grid->SetColumnWidth(cell.column, cell.width);
         QApplication::processEvents();
         return cut;
     };
-    const QStringList fitted = cutCells(QStringLiteral("fitted"));
+    int shown = 0;
+    const QStringList fitted = cutCells(QStringLiteral("fitted"), &shown);
     EXPECT_TRUE(fitted.isEmpty()) << fitted.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(shown, 3 * 4);
+
+    view->scrollToBottom();
+    QApplication::processEvents();
+    const QStringList later = cutCells(QStringLiteral("scrolled to the last row"), &shown);
+    EXPECT_TRUE(later.isEmpty()) << later.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(shown, 3);
 
     // A layout saved while the figures were small gives the columns back narrower than they are now.
+    view->scrollToTop();
     const QString ini = QDir(QDir::tempPath()).filePath(QStringLiteral("grid_figures_%1.ini").arg(QCoreApplication::applicationPid()));
     QFile::remove(ini);
     {
@@ -834,6 +854,6 @@ TEST(GridFigures, EveryFigureCellIsPaintedWhole)
     RestoreGridLayouts(&form, ini);
     QFile::remove(ini);
     QApplication::processEvents();
-    const QStringList restored = cutCells(QStringLiteral("restored"));
+    const QStringList restored = cutCells(QStringLiteral("restored"), &shown);
     EXPECT_TRUE(restored.isEmpty()) << restored.join(QLatin1Char('\n')).toStdString();
 }
