@@ -22,10 +22,27 @@
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <cmath>
 
 namespace {
 bool fitTexts(DataGrid* g);
 void heightenDialog(DataGrid* g);
+
+// What a cell's text needs beside it: the view paints a cell one pixel narrower than its column
+// where it draws the grid line, and the style keeps a margin on each side of the text.
+int cellMargins(const QTableView* view)
+{
+    return (view->showGrid() ? 1 : 0) + 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+}
+
+// The width a text takes as it is painted: a fraction of a pixel more than the room cuts it.
+int textWidth(const QFontMetricsF& fm, const QString& text)
+{
+    return int(std::ceil(fm.horizontalAdvance(text)));
+}
+
+// The footer keeps this margin on each side of its text.
+constexpr int kFooterMargin = 3;
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -82,6 +99,13 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        // A figure in a row the grid did not look at when it fitted its columns widens its column.
+        const ColumnKind kind = m_grid->Column(index.column()).kind;
+        if (kind == ColumnKind::Money || kind == ColumnKind::Number || kind == ColumnKind::Integer || kind == ColumnKind::Date) {
+            const int need = textWidth(QFontMetricsF(option.font), index.data(Qt::DisplayRole).toString()) +
+                             cellMargins(m_grid->View());
+            if (need > m_grid->ColumnWidth(index.column())) m_grid->widenLater(index.column(), need);
+        }
         QStyledItemDelegate::paint(painter, option, index);
         if (!hasButton(index) || index != m_grid->View()->currentIndex()) return;
         QStyleOptionButton b;
@@ -454,7 +478,8 @@ protected:
             const GridColumn& c = m_grid->Column(logical);
             const Qt::Alignment a = c.FooterAlignment();
             p.setPen(palette().color(QPalette::ButtonText));
-            p.drawText(r.adjusted(3, 0, -3, 0), int(a), fontMetrics().elidedText(text, Qt::ElideRight, w - 6));
+            p.drawText(r.adjusted(kFooterMargin, 0, -kFooterMargin, 0), int(a),
+                       fontMetrics().elidedText(text, Qt::ElideRight, w - 2 * kFooterMargin));
         };
         p.setClipRect(QRect(left, 0, right - left, height()));
         p.setPen(line);
@@ -847,6 +872,7 @@ void DataGrid::SetColumnVisible(int column, bool visible)
     if (visible && m_view->columnWidth(column) <= 0) m_view->setColumnWidth(column, std::max(Column(column).width, 8));
     m_view->updateFrozen();
     updateFooter();
+    if (visible && fitFigure(column)) widenDialog();
 }
 
 int DataGrid::ColumnWidth(int column) const
@@ -946,15 +972,15 @@ bool fitTexts(DataGrid* g)
     if (auto* dialog = qobject_cast<QDialog*>(g->window()))
         room += std::max(0, dialog->screen()->availableGeometry().width() - dialog->frameGeometry().width() - std::max(-spare, 0));
     if (room <= 0) return false;
-    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
-    const QFontMetrics cells = view->fontMetrics();
+    const int margins = cellMargins(view);
+    const QFontMetricsF cells(view->font());
     const int rows = std::min(g->RowCount(), 300);
     int used = 0;
     for (int c : g->VisibleColumns()) {
         if (g->Column(c).kind != ColumnKind::Text || used >= room) continue;
         int need = 0;
         for (int r = 0; r < rows; ++r)
-            need = std::max(need, cells.horizontalAdvance(g->CellText(r, c)) + margins);
+            need = std::max(need, textWidth(cells, g->CellText(r, c)) + margins);
         const int gain = std::min(need - g->ColumnWidth(c), room - used);
         if (gain <= 0) continue;
         g->SetColumnWidth(c, g->ColumnWidth(c) + gain);
@@ -1010,29 +1036,51 @@ bool holdsDates(const GridModel& m, int column, int rows)
 }
 } // namespace
 
-void DataGrid::fitFigures()
+bool DataGrid::fitFigure(int column)
 {
     // Figures and dates are read whole or not at all: their column is as wide as the widest of them
-    // (the rows looked at are the first few hundred); a footer is shown whole under any column.
-    const int margins = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1);
-    const QFontMetrics cells = m_view->fontMetrics();
-    const QFontMetrics footer = m_footer->fontMetrics();
-    const bool footerShown = FooterVisible();
+    // as the cells paint them (the rows looked at are the first few hundred; a wider one further down
+    // widens its column when it is painted); a footer is shown whole under any column.
     const int rows = std::min(RowCount(), 300);
-    bool widened = false;
-    for (int c : VisibleColumns()) {
-        const GridColumn& col = Column(c);
-        int need = 0;
-        if (col.kind == ColumnKind::Money || col.kind == ColumnKind::Number || col.kind == ColumnKind::Integer ||
-            holdsDates(*m_model, c, rows))
-            for (int r = 0; r < rows; ++r)
-                need = std::max(need, cells.horizontalAdvance(CellText(r, c)));
-        if (footerShown) need = std::max(need, footer.horizontalAdvance(FooterText(c)));
-        if (need > 0 && need + margins > ColumnWidth(c)) {
-            SetColumnWidth(c, need + margins);
-            widened = true;
-        }
+    const GridColumn& col = Column(column);
+    int need = 0;
+    if (col.kind == ColumnKind::Money || col.kind == ColumnKind::Number || col.kind == ColumnKind::Integer ||
+        holdsDates(*m_model, column, rows)) {
+        const int margins = cellMargins(m_view);
+        const QFontMetricsF cells(m_view->font());
+        for (int r = 0; r < rows; ++r)
+            need = std::max(need, textWidth(cells, CellText(r, column)) + margins);
     }
+    if (FooterVisible()) {
+        const QString text = FooterText(column);
+        if (!text.isEmpty()) need = std::max(need, m_footer->fontMetrics().horizontalAdvance(text) + 2 * kFooterMargin);
+    }
+    if (need <= ColumnWidth(column)) return false;
+    SetColumnWidth(column, need);
+    return true;
+}
+
+void DataGrid::widenLater(int column, int width)
+{
+    if (m_widths.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            bool widened = false;
+            for (auto it = m_widths.cbegin(); it != m_widths.cend(); ++it)
+                if (it.key() < ColumnCount() && IsColumnVisible(it.key()) && it.value() > ColumnWidth(it.key())) {
+                    SetColumnWidth(it.key(), it.value());
+                    widened = true;
+                }
+            m_widths.clear();
+            if (widened) widenDialog();
+        });
+    m_widths[column] = std::max(m_widths.value(column), width);
+}
+
+void DataGrid::fitFigures()
+{
+    bool widened = false;
+    for (int c : VisibleColumns())
+        if (fitFigure(c)) widened = true;
     if (fitTexts(this)) widened = true;
     if (widened) widenDialog();
     // Rows that come later bring the upright scroll bar, which takes its width from the columns:
@@ -1277,6 +1325,8 @@ void DataGrid::RestoreLayout(const IniFile& ini, const QString& section)
     }
     m_view->updateFrozen();
     updateFooter();
+    // A width saved while the figures were smaller does not cut them now.
+    fitFigures();
 }
 
 void DataGrid::ResetLayout()
@@ -1288,6 +1338,7 @@ void DataGrid::ResetLayout()
     }
     applyColumnDefaults();
     updateFooter();
+    fitFigures();
 }
 
 namespace {

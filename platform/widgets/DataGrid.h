@@ -170,6 +170,8 @@ private:
     void applyColumnDefaults();
     void updateSelectionMode();
     void updateFooter();
+    bool fitFigure(int column); // true when the column widened
+    void widenLater(int column, int width); // once the painting is done
     void fitFigures();
     void widenDialog();
     void syncScrollBar();
@@ -193,6 +195,7 @@ private:
     int m_keptColumn = -1;
     int m_keptScroll = 0;
     QHash<int, int> m_lastWidth; // widths of columns while shown
+    QHash<int, int> m_widths;    // widths figures painted cut call for
 };
 
 // Every DataGrid of a window: layouts saved to / restored from the file ("Grid.ini") under

@@ -56,7 +56,9 @@
 #include <QWidgetAction>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
+#include <cmath>
 
 namespace yytest {
 
@@ -234,16 +236,25 @@ inline QStringList CutFigures(QWidget* window, int screenWidth = 0, int rowsLook
         if (!g->isVisibleTo(window)) continue;
         const QWidget* footer = g->findChild<QWidget*>(QStringLiteral("footer"));
         const QFontMetrics footerFont = footer ? footer->fontMetrics() : g->fontMetrics();
-        const QFontMetrics cellFont = g->View()->fontMetrics();
+        const QFontMetricsF cellFont(g->View()->font());
+        QTableView* view = g->View();
+        // The room of a cell's text as the view paints it: the cell's own rect (a pixel narrower than
+        // its column where the grid line is drawn) less the style's margin on each side of the text.
+        const int textMargins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        const auto cellRoom = [&](int row, int column) {
+            return view->visualRect(view->model()->index(row, column)).width() - textMargins;
+        };
+        // A fraction of a pixel over the room cuts the text.
+        const auto cellNeed = [&](const QString& text) { return int(std::ceil(cellFont.horizontalAdvance(text))); };
         for (int c : g->VisibleColumns()) {
             const GridColumn& col = g->Column(c);
-            const int room = g->ColumnWidth(c) - 6; // the text margins of a cell
+            const int footerRoom = g->ColumnWidth(c) - 6; // the text margins of a footer cell
             const QString caption = g->objectName() + QLatin1Char('.') + col.fieldName + QStringLiteral(" \"") +
                                     col.TitleCaption() + QLatin1Char('"');
             if (g->FooterVisible()) {
                 const QString f = g->FooterText(c);
-                if (!f.isEmpty() && footerFont.horizontalAdvance(f) > room)
-                    out << QStringLiteral("footer %1: \"%2\" in %3 px").arg(caption, f).arg(room);
+                if (!f.isEmpty() && footerFont.horizontalAdvance(f) > footerRoom)
+                    out << QStringLiteral("footer %1: \"%2\" in %3 px").arg(caption, f).arg(footerRoom);
             }
             // Figures: amounts, quantities, dates, and the document numbers an operator reads off a list.
             if (col.kind != ColumnKind::Money && col.kind != ColumnKind::Number && col.kind != ColumnKind::Integer &&
@@ -256,7 +267,8 @@ inline QStringList CutFigures(QWidget* window, int screenWidth = 0, int rowsLook
                 auto* dialog = qobject_cast<QDialog*>(g->window());
                 for (int r = 0; r < std::min(g->RowCount(), rowsLooked); ++r) {
                     const QString t = g->CellText(r, c);
-                    const int need = cellFont.horizontalAdvance(t);
+                    const int need = cellNeed(t);
+                    const int room = cellRoom(r, c);
                     if (need <= room) continue;
                     if (spare > 0 && hidden == 0 && need - room <= spare) {
                         out << QStringLiteral("cell %1 row %2: \"%3\" cut in %4 px while its grid leaves %5 px unused")
@@ -282,8 +294,8 @@ inline QStringList CutFigures(QWidget* window, int screenWidth = 0, int rowsLook
             }
             for (int r = 0; r < std::min(g->RowCount(), rowsLooked); ++r) {
                 const QString t = g->CellText(r, c);
-                if (cellFont.horizontalAdvance(t) > room) {
-                    out << QStringLiteral("cell %1 row %2: \"%3\" in %4 px").arg(caption).arg(r).arg(t).arg(room);
+                if (cellNeed(t) > cellRoom(r, c)) {
+                    out << QStringLiteral("cell %1 row %2: \"%3\" in %4 px").arg(caption).arg(r).arg(t).arg(cellRoom(r, c));
                     break;
                 }
             }

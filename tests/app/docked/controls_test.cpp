@@ -116,7 +116,12 @@ TEST(ControlChecks, FindADisconnectedButtonANarrowBoxAndACutFooter)
     EXPECT_TRUE(narrow[1].startsWith(QStringLiteral("edit AdvEdit1"))) << narrow[1].toStdString();
     const QStringList cut = yytest::CutFigures(&w);
     EXPECT_TRUE(cut.contains(QStringLiteral("footer DBGridEh1.je \"金额\": \"1034.50\" in 34 px"))) << cut.join(u'\n').toStdString();
-    EXPECT_TRUE(cut.contains(QStringLiteral("cell DBGridEh1.je \"金额\" row 0: \"1000.00\" in 34 px"))) << cut.join(u'\n').toStdString();
+    EXPECT_TRUE(cut.contains(QStringLiteral("cell DBGridEh1.je \"金额\" row 0: \"1000.00\" in 33 px"))) << cut.join(u'\n').toStdString();
+    // Wide enough for the footer's sum, a figure as wide is cut: the cell loses a pixel to the grid line.
+    const int sum = grid->findChild<QWidget*>(QStringLiteral("footer"))->fontMetrics().horizontalAdvance(QStringLiteral("1034.50"));
+    grid->SetColumnWidth(1, sum + 6);
+    QApplication::processEvents();
+    EXPECT_EQ(yytest::CutFigures(&w), QStringList{QStringLiteral("cell DBGridEh1.je \"金额\" row 0: \"1000.00\" in %1 px").arg(sum - 1)});
 
     // Put right, nothing is found.
     QObject::connect(dead, &QPushButton::clicked, &w, [] {});
@@ -165,7 +170,7 @@ TEST(ControlChecks, FindACutListACutDateAndACountlessFooter)
     const QStringList lists = yytest::CutPopups(&w);
     EXPECT_TRUE(lists.size() >= 1 && lists[0].contains(QStringLiteral("behind a sideways scroll"))) << lists.join(u'\n').toStdString();
     const QStringList cut = yytest::CutFigures(&w);
-    EXPECT_TRUE(cut.contains(QStringLiteral("cell DBGridEh1.rq \"日期\" row 0: \"2026-12-17 05:21:33\" in 94 px")))
+    EXPECT_TRUE(cut.contains(QStringLiteral("cell DBGridEh1.rq \"日期\" row 0: \"2026-12-17 05:21:33\" in 93 px")))
         << cut.join(u'\n').toStdString();
     EXPECT_EQ(yytest::GridFaults(&w), QStringList{QStringLiteral("grid DBGridEh1: \"记录数：\" without its count")});
 

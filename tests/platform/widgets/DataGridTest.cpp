@@ -3,12 +3,15 @@
 
 #include "platform/widgets/DataGrid.h"
 #include "platform/Currency.h"
+#include "platform/IniFile.h"
 #include "TestModel.h"
 #include "platform/widgets/GridHeaderView.h"
 #include "tests/harness/MsgBoxScript.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyleOptionSlider>
@@ -747,4 +750,110 @@ TEST_F(GridTest, FiguresWidenTheirColumnAndADialogWidensToItsColumns)
         EXPECT_EQ(inDialog->View()->horizontalScrollBar()->maximum(), 0) << dialog.width();
     else
         EXPECT_EQ(dialog.frameGeometry().width(), room) << "the dialog with its frame on the screen";
+}
+
+// Every figure cell shows its whole figure as the grid paints it: figures of eleven digits, their
+// footers, a fixed column, a wider figure in a row past the few hundred the grid looks at when it
+// fits its columns, and widths a saved layout gives back narrower than the figures. A cell is whole
+// when its picture equals the right end of the same cell painted with room to spare (figures stand
+// at the right, so a cut one ends in "…" where the whole one ends in its last digits).
+TEST(GridFigures, EveryFigureCellIsPaintedWhole)
+{
+    QWidget form;
+    form.setObjectName(QStringLiteral("F_Figures"));
+    auto* layout = new QVBoxLayout(&form);
+    auto* grid = new DataGrid(&form);
+    grid->setObjectName(QStringLiteral("DBGridEh3"));
+    layout->addWidget(grid);
+    std::vector<QVariantList> rows;
+    const auto add = [&](const char* amount) {
+        rows.push_back({QStringLiteral("F1"), QStringLiteral("复方阿莫西林"), QString::fromLatin1(amount),
+                        QString::fromLatin1(amount), QString::fromLatin1(amount)});
+    };
+    for (const char* amount : {"98764444345.6800", "1234.5000", "-8764444345.6800", "104.0000"})
+        add(amount);
+    for (int i = 0; i < 400; ++i)
+        add("1.0000");
+    // Past the rows looked at, and summing to nothing: the footer does not widen the columns for them.
+    add("987644443450.6800");
+    add("-987644443450.6800");
+    TestModel model({"spid", "spmc", "qmsl", "qcje", "qmje"}, rows);
+    grid->AddColumn("spid", QStringLiteral("商品编码"), 60).FooterText(QStringLiteral("合计"));
+    grid->AddColumn("qmsl", QStringLiteral("期末库存|数量"), 80, ColumnKind::Number).FooterSum();
+    grid->AddColumn("spmc", QStringLiteral("商品名称"), 100).FooterCount();
+    grid->AddColumn("qcje", QStringLiteral("期初库存|总额"), 96, ColumnKind::Money).Decimals(4).FooterSum();
+    grid->AddColumn("qmje", QStringLiteral("期末库存|总额"), 80, ColumnKind::Money).FooterSum();
+    grid->SetFrozenColumns(2);
+    grid->SetDataModel(&model);
+    form.resize(1200, 300);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::processEvents();
+    QTableView* view = grid->View();
+    const QList<int> figures{1, 3, 4};
+
+    // The figure cells in sight that are cut ("shown" counts the cells looked at).
+    const auto cutCells = [&](const QString& when, int* shown) {
+        QStringList cut;
+        view->selectionModel()->clear(); // no highlight, no focus frame
+        QApplication::processEvents();
+        // The view with its fixed columns laid over it, as it stands on the screen.
+        const auto shot = [&] { return view->grab().toImage(); };
+        const QPoint inView = view->viewport()->pos();
+        const QImage tight = shot();
+        struct Cell {
+            int row, column, width;
+            QRect rect;
+        };
+        QList<Cell> cells;
+        for (int c : figures)
+            for (int r = 0; r < grid->RowCount(); ++r) {
+                const QRect rect = view->visualRect(view->model()->index(r, c));
+                if (view->viewport()->rect().contains(rect)) cells.push_back({r, c, grid->ColumnWidth(c), rect.translated(inView)});
+            }
+        *shown = int(cells.size());
+        for (int c : figures)
+            grid->SetColumnWidth(c, grid->ColumnWidth(c) + 150);
+        QApplication::processEvents();
+        const QImage roomy = shot();
+        for (const Cell& cell : cells) {
+            const QRect b = view->visualRect(view->model()->index(cell.row, cell.column)).translated(inView);
+            const QRect end(b.right() - cell.rect.width() + 1, b.top(), cell.rect.width(), cell.rect.height());
+            if (tight.copy(cell.rect) != roomy.copy(end))
+                cut << QStringLiteral("%1: cell %2 row %3 \"%4\" cut in a column of %5 px")
+                           .arg(when, grid->Column(cell.column).fieldName)
+                           .arg(cell.row)
+                           .arg(grid->CellText(cell.row, cell.column))
+                           .arg(cell.width);
+        }
+        for (const Cell& cell : cells)
+            grid->SetColumnWidth(cell.column, cell.width);
+        QApplication::processEvents();
+        return cut;
+    };
+    int shown = 0;
+    const QStringList fitted = cutCells(QStringLiteral("fitted"), &shown);
+    EXPECT_TRUE(fitted.isEmpty()) << fitted.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(shown, 3 * 4);
+
+    view->scrollToBottom();
+    QApplication::processEvents();
+    const QStringList later = cutCells(QStringLiteral("scrolled to the last row"), &shown);
+    EXPECT_TRUE(later.isEmpty()) << later.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(shown, 3);
+
+    // A layout saved while the figures were small gives the columns back narrower than they are now.
+    view->scrollToTop();
+    const QString ini = QDir(QDir::tempPath()).filePath(QStringLiteral("grid_figures_%1.ini").arg(QCoreApplication::applicationPid()));
+    QFile::remove(ini);
+    {
+        IniFile file(ini);
+        for (const char* field : {"qmsl", "qcje", "qmje"})
+            file.WriteInteger(QStringLiteral("F_Figures"), QStringLiteral("DBGridEh3.%1.Width").arg(QLatin1String(field)), 40);
+    }
+    RestoreGridLayouts(&form, ini);
+    QFile::remove(ini);
+    QApplication::processEvents();
+    const QStringList restored = cutCells(QStringLiteral("restored"), &shown);
+    EXPECT_TRUE(restored.isEmpty()) << restored.join(QLatin1Char('\n')).toStdString();
 }
