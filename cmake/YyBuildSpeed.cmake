@@ -33,6 +33,8 @@ add_compile_options(-pipe)
 # file scope with those of another source of its folder) is listed in YY_UNITY_ALONE and compiled on
 # its own; better still, rename what collides.
 option(YY_UNITY "Unity builds of the folder libraries" ON)
+set(YY_UNITY_BATCH 8 CACHE STRING "Sources in one unity unit of a folder library (0: all in one)")
+set(YY_TEST_UNITY_BATCH 16 CACHE STRING "Sources in one unity unit of a test program (0: all in one)")
 set(YY_UNITY_ALONE
     core/db/CommitOutcome.cpp
     core/docs/PartyPayment.cpp
@@ -73,8 +75,8 @@ endmacro()
 # yy_unity(<target> [BATCH <n>]): the target's sources in batches of eight, or of n.
 function(yy_unity target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "BATCH" "")
-  set(batch_size 8)
-  if(arg_BATCH)
+  set(batch_size ${YY_UNITY_BATCH})
+  if(DEFINED arg_BATCH)
     set(batch_size ${arg_BATCH})
   endif()
   get_target_property(srcs ${target} SOURCES)
@@ -104,7 +106,7 @@ function(yy_unity target)
     string(APPEND batch "#include \"${rel}\"\n")
     list(APPEND grouped ${src})
     math(EXPR count "${count} + 1")
-    if(count EQUAL batch_size)
+    if(batch_size GREATER 0 AND count EQUAL batch_size)
       _yy_unity_flush()
     endif()
   endforeach()

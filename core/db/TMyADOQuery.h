@@ -63,6 +63,13 @@ void EnsureConnection(const QSqlDatabase& db);
 // a session (its temporary tables) is gone when this changed.
 int ReconnectCount();
 
+// A text for a column that holds no NULL: empty text where the value is null, as an edit field
+// gives it.
+inline QString NonNullText(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
 // The connection name of the open account set.
 inline const QString kMainConnection = QStringLiteral("ADOConnection1");
 // The connection name of the registry database.
