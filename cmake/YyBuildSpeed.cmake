@@ -26,33 +26,18 @@ add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 add_compile_options(-pipe)
 
-# Unity builds: each folder library compiles its sources in batches of eight, so that the project's
-# own headers are read once a batch. The batch files include the sources by their path in the source
-# tree (found through the library's include view), so that they are the same in every clone and the
-# compiler cache serves them. A source that cannot share a unit with others (names that collide at
-# file scope with those of another source of its folder) is listed in YY_UNITY_ALONE and compiled on
-# its own; better still, rename what collides.
+# Unity builds: each folder library compiles its sources in batches of YY_UNITY_BATCH, each test
+# program in batches of YY_TEST_UNITY_BATCH, so that the precompiled header is loaded and the
+# project's own headers are read once a batch. The batch files include the sources by their path in
+# the source tree (found through the library's include view), so that they are the same in every
+# clone and the compiler cache serves them. Sources of a folder share one file scope in a batch: a
+# helper two of them need is one helper in a header, and what is a source's own is named for what it
+# is (a batch that fails to compile with "redefinition of" or "is ambiguous" says which). A source
+# that still cannot share a unit is listed in YY_UNITY_ALONE and compiled on its own.
 option(YY_UNITY "Unity builds of the folder libraries" ON)
-set(YY_UNITY_BATCH 8 CACHE STRING "Sources in one unity unit of a folder library (0: all in one)")
-set(YY_TEST_UNITY_BATCH 16 CACHE STRING "Sources in one unity unit of a test program (0: all in one)")
-set(YY_UNITY_ALONE
-    core/db/CommitOutcome.cpp
-    core/docs/PartyPayment.cpp
-    core/server/PrivateServer.cpp
-    appkit/FormServices.cpp
-    finance/analysis/Conditions.cpp
-    finance/analysis/EmployeeSales.cpp
-    finance/analysis/SalesPeriodReport.cpp
-    finance/analysis/SalesRankingWindow.cpp
-    finance/money/CashBank.cpp
-    inventory/SplitBundlePosting.cpp
-    members/MemberTypeStore.cpp
-    members/sms/TF_SMS.cpp
-    purchasing/ReturnPosting.cpp
-    repair/RepairSheetWindow.cpp
-    repair/TF_SetItemsAdd.cpp
-    repair/TF_wx_Quotations.cpp
-    repair/TF_wx_wxd.cpp)
+set(YY_UNITY_BATCH 16 CACHE STRING "Sources in one unity unit of a folder library (0: all in one)")
+set(YY_TEST_UNITY_BATCH 32 CACHE STRING "Sources in one unity unit of a test program (0: all in one)")
+set(YY_UNITY_ALONE)
 
 # Sources that build one large table in one function (a list of commands, each made by a chain of
 # calls): GCC's points-to analysis of such a function grows far faster than its length (the menu

@@ -166,6 +166,8 @@ public:
     void Open();
     int ExecSQL();
     void Close();
+    // Closes the query and makes sql its whole statement text (parameters are given after).
+    void Prepare(const QString& sql);
     // Paged mode: whether rows beyond those read are left, and reading the next page of them
     // (with the values of the parameters as they were at Open). Returns the rows added.
     bool CanFetchMore() const { return m_active && m_morePending; }

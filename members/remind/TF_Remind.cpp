@@ -19,6 +19,7 @@
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/GridExport.h"
 #include "platform/widgets/GridPrinter.h"
+#include "appkit/Named.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -41,12 +42,6 @@ namespace {
 const QString kRemindSection = QStringLiteral("F_Remind");
 const QString kAllWarehouses = QStringLiteral("所有仓库");
 const char* const kTitles[] = {"客户还款提醒", "客户销售提醒", "库存报警", "商品过期提醒", "会员生日提醒"};
-
-template <typename W> W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QString GridIni()
 {
