@@ -156,12 +156,12 @@ void InsertOpening(const Side& s, const QString& code, const QString& name, Curr
     TMyADOQuery q;
     q.Prepare(
         customer
-               ? QStringLiteral("insert into PJ_CK(id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,Personnel_Name,Settlement,"
-                                "HK_Date_Time,YS_je,SS_je,YH_je,SS,YH,yfk_je,bz,sm,dj_zt,U_Name) values(:id,:dt,:code,"
-                                ":name,'','','','','',:due,:paid,0,0,0,0,:bz,:sm,3,:user)")
-               : QStringLiteral("insert into PJ_RK(id,Date_Time,Provide_id,Provide_Name,W_Name,InvoiceNO,YF_je,SF_je,"
-                                "YH_je,bz,Dj_zt,Settlement,SF,Sm,YH,yfk_je,U_Name) values(:id,:dt,:code,:name,'','',"
-                                ":due,:paid,0,:bz,3,'',0,:sm,0,0,:user)"));
+            ? QStringLiteral("insert into PJ_CK(id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,Personnel_Name,Settlement,"
+                             "HK_Date_Time,YS_je,SS_je,YH_je,SS,YH,yfk_je,bz,sm,dj_zt,U_Name) values(:id,:dt,:code,"
+                             ":name,'','','','','',:due,:paid,0,0,0,0,:bz,:sm,3,:user)")
+            : QStringLiteral("insert into PJ_RK(id,Date_Time,Provide_id,Provide_Name,W_Name,InvoiceNO,YF_je,SF_je,"
+                             "YH_je,bz,Dj_zt,Settlement,SF,Sm,YH,yfk_je,U_Name) values(:id,:dt,:code,:name,'','',"
+                             ":due,:paid,0,:bz,3,'',0,:sm,0,0,:user)"));
     q.Param(QStringLiteral("id"), StampDocumentNumber(s.prefix));
     q.Param(QStringLiteral("dt"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     q.Param(QStringLiteral("code"), code);
