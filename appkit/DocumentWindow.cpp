@@ -62,11 +62,6 @@ void HoldWarehouse(QComboBox* box, int lines)
     box->setEnabled(lines == 0 || box->currentText().isEmpty());
 }
 
-QString SettingsFile()
-{
-    return AppHome::FilePath(QString::fromLatin1(AppHome::SysSetupIni));
-}
-
 bool Allowed(const std::optional<RightId>& right)
 {
     return !right || HasRight(*right);
@@ -371,9 +366,9 @@ void TDocumentWindow::BuildFooter()
         AdvEdit9->setFocus();
     });
     connect(CheckBox2, &QCheckBox::clicked, this,
-            [this](bool on) { IniFile(SettingsFile()).WriteBool(objectName(), QStringLiteral("CheckBox2"), on); });
+            [this](bool on) { IniFile(AppHome::SysSetupFile()).WriteBool(objectName(), QStringLiteral("CheckBox2"), on); });
     connect(CheckBox4, &QCheckBox::clicked, this,
-            [this](bool on) { IniFile(SettingsFile()).WriteBool(objectName(), QStringLiteral("CheckBox4"), on); });
+            [this](bool on) { IniFile(AppHome::SysSetupFile()).WriteBool(objectName(), QStringLiteral("CheckBox4"), on); });
     connect(Button1, &QPushButton::clicked, this, &TDocumentWindow::SaveClick);
     connect(Button3, &QPushButton::clicked, this, &TDocumentWindow::OpenClick);
     connect(Button2, &QPushButton::clicked, this, &QWidget::close);
@@ -436,7 +431,7 @@ void TDocumentWindow::Build(const Options& o)
 
     // 1. The boxes of the form's section; 2. the lists with their remembered choices.
     {
-        IniFile ini(SettingsFile());
+        IniFile ini(AppHome::SysSetupFile());
         CheckBox2->setChecked(ini.ReadBool(objectName(), QStringLiteral("CheckBox2"), true));
         CheckBox4->setChecked(ini.ReadBool(objectName(), QStringLiteral("CheckBox4"), false));
     }
@@ -482,7 +477,7 @@ void TDocumentWindow::Build(const Options& o)
 
 void TDocumentWindow::FillLists()
 {
-    IniFile ini(SettingsFile());
+    IniFile ini(AppHome::SysSetupFile());
     const QString section = objectName();
     auto fill = [&](QComboBox* box, const QStringList& items, const QString& key) {
         QSignalBlocker block(box);
@@ -549,7 +544,7 @@ void TDocumentWindow::SelectText(QComboBox* box, const QString& text)
 void TDocumentWindow::Remember(const QString& key, const QString& value)
 {
     if (!m_built) return;
-    IniFile(SettingsFile()).WriteString(objectName(), key, value);
+    IniFile(AppHome::SysSetupFile()).WriteString(objectName(), key, value);
 }
 
 // ---- Modal ------------------------------------------------------------------------------------
@@ -1194,7 +1189,7 @@ bool TDocumentWindow::RunSave()
         park = hint.Parking() || !Allowed(m_options.postRight);
     }
     if (m_options.party && !m_options.partySetupKey.isEmpty())
-        IniFile(SettingsFile()).WriteString(objectName(), m_options.partySetupKey, PartyId);
+        IniFile(AppHome::SysSetupFile()).WriteString(objectName(), m_options.partySetupKey, PartyId);
     if (park) return SaveTemp();
 
     const QString posted = m_sheet->Number();
@@ -1266,7 +1261,7 @@ void TDocumentWindow::PrintLabelsAfterPost(const QString& postedId)
         return;
     TMyADOQuery& q = *m_options.lines;
     LabelRun run;
-    run.labelTemplate = IniFile(SettingsFile()).ReadString(QStringLiteral("TM_Report"), QStringLiteral("AdvComboBox1"));
+    run.labelTemplate = IniFile(AppHome::SysSetupFile()).ReadString(QStringLiteral("TM_Report"), QStringLiteral("AdvComboBox1"));
     run.mode = PrintMode::Preview;
     for (int r = 0; r < q.RawRowCount(); ++r) {
         const QString pId = q.RawValue(r, q.FieldIndex("P_ID")).toString();

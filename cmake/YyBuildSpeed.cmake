@@ -26,31 +26,18 @@ add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 add_compile_options(-pipe)
 
-# Unity builds: each folder library compiles its sources in batches of eight, so that the project's
-# own headers are read once a batch. The batch files include the sources by their path in the source
-# tree (found through the library's include view), so that they are the same in every clone and the
-# compiler cache serves them. A source that cannot share a unit with others (names that collide at
-# file scope with those of another source of its folder) is listed in YY_UNITY_ALONE and compiled on
-# its own; better still, rename what collides.
+# Unity builds: each folder library compiles its sources in batches of YY_UNITY_BATCH, each test
+# program in batches of YY_TEST_UNITY_BATCH, so that the precompiled header is loaded and the
+# project's own headers are read once a batch. The batch files include the sources by their path in
+# the source tree (found through the library's include view), so that they are the same in every
+# clone and the compiler cache serves them. Sources of a folder share one file scope in a batch: a
+# helper two of them need is one helper in a header, and what is a source's own is named for what it
+# is (a batch that fails to compile with "redefinition of" or "is ambiguous" says which). A source
+# that still cannot share a unit is listed in YY_UNITY_ALONE and compiled on its own.
 option(YY_UNITY "Unity builds of the folder libraries" ON)
-set(YY_UNITY_ALONE
-    core/db/CommitOutcome.cpp
-    core/docs/PartyPayment.cpp
-    core/server/PrivateServer.cpp
-    appkit/FormServices.cpp
-    finance/analysis/Conditions.cpp
-    finance/analysis/EmployeeSales.cpp
-    finance/analysis/SalesPeriodReport.cpp
-    finance/analysis/SalesRankingWindow.cpp
-    finance/money/CashBank.cpp
-    inventory/SplitBundlePosting.cpp
-    members/MemberTypeStore.cpp
-    members/sms/TF_SMS.cpp
-    purchasing/ReturnPosting.cpp
-    repair/RepairSheetWindow.cpp
-    repair/TF_SetItemsAdd.cpp
-    repair/TF_wx_Quotations.cpp
-    repair/TF_wx_wxd.cpp)
+set(YY_UNITY_BATCH 16 CACHE STRING "Sources in one unity unit of a folder library (0: all in one)")
+set(YY_TEST_UNITY_BATCH 32 CACHE STRING "Sources in one unity unit of a test program (0: all in one)")
+set(YY_UNITY_ALONE)
 
 # Sources that build one large table in one function (a list of commands, each made by a chain of
 # calls): GCC's points-to analysis of such a function grows far faster than its length (the menu
@@ -59,22 +46,14 @@ set(YY_UNITY_ALONE
 set(YY_ONE_TABLE_SOURCES
     shell/nav/NavTables.cpp)
 
-# Within yy_unity: writes the batch gathered so far (batch, count) as the next unit.
-macro(_yy_unity_flush)
-  if(count GREATER 0)
-    file(CONFIGURE OUTPUT ${dir}/unity_${index}.cpp CONTENT "${batch}" @ONLY)
-    list(APPEND units ${dir}/unity_${index}.cpp)
-    math(EXPR index "${index} + 1")
-    set(batch "")
-    set(count 0)
-  endif()
-endmacro()
-
-# yy_unity(<target> [BATCH <n>]): the target's sources in batches of eight, or of n.
+# yy_unity(<target> [BATCH <n>]): the target's sources in units of about YY_UNITY_BATCH sources, or
+# of about n (0: all in one). The sources are shared out evenly over round(sources / n) units, so that
+# no unit is left with a source or two of its own (each unit pays the precompiled header and the
+# project's common headers once): 33 sources at 16 make two units of 17 and 16, not 16, 16 and 1.
 function(yy_unity target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "BATCH" "")
-  set(batch_size 8)
-  if(arg_BATCH)
+  set(batch_size ${YY_UNITY_BATCH})
+  if(DEFINED arg_BATCH)
     set(batch_size ${arg_BATCH})
   endif()
   get_target_property(srcs ${target} SOURCES)
@@ -87,12 +66,8 @@ function(yy_unity target)
   if(NOT YY_UNITY)
     return()
   endif()
-  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
-  set(batch "")
-  set(count 0)
-  set(index 0)
   set(grouped "")
-  set(units "")
+  set(rels "")
   foreach(src IN LISTS srcs)
     if(NOT src MATCHES "\\.cpp$")
       continue()
@@ -101,14 +76,36 @@ function(yy_unity target)
     if(rel IN_LIST YY_UNITY_ALONE OR rel IN_LIST YY_ONE_TABLE_SOURCES)
       continue()
     endif()
-    string(APPEND batch "#include \"${rel}\"\n")
     list(APPEND grouped ${src})
-    math(EXPR count "${count} + 1")
-    if(count EQUAL batch_size)
-      _yy_unity_flush()
-    endif()
+    list(APPEND rels ${rel})
   endforeach()
-  _yy_unity_flush()
+  list(LENGTH rels n)
+  set(units_count 1)
+  if(batch_size GREATER 0)
+    math(EXPR units_count "(2 * ${n} + ${batch_size}) / (2 * ${batch_size})")
+    if(units_count LESS 1)
+      set(units_count 1)
+    endif()
+  endif()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+  set(units "")
+  set(index 0)
+  set(i 0)
+  while(index LESS units_count)
+    # Unit <index> holds the sources from index*n/units_count up to (index+1)*n/units_count.
+    math(EXPR end "(${index} + 1) * ${n} / ${units_count}")
+    set(batch "")
+    while(i LESS end)
+      list(GET rels ${i} rel)
+      string(APPEND batch "#include \"${rel}\"\n")
+      math(EXPR i "${i} + 1")
+    endwhile()
+    if(NOT batch STREQUAL "")
+      file(CONFIGURE OUTPUT ${dir}/unity_${index}.cpp CONTENT "${batch}" @ONLY)
+      list(APPEND units ${dir}/unity_${index}.cpp)
+    endif()
+    math(EXPR index "${index} + 1")
+  endwhile()
   if(grouped)
     set_source_files_properties(${grouped} PROPERTIES HEADER_FILE_ONLY ON)
     # A source read through an include is a header to the compiler, which then warns of every type

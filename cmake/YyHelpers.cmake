@@ -60,7 +60,7 @@ function(yy_add_test_folder dir)
   list(FILTER srcs INCLUDE REGEX "\\.cpp$")
   list(LENGTH srcs n_srcs)
   if(n_srcs GREATER 1)
-    yy_unity(${name} BATCH 16)
+    yy_unity(${name} BATCH ${YY_TEST_UNITY_BATCH})
   endif()
   # An entry (the tests of a suite) is given 600 s, or YY_TEST_TIMEOUT_<program> where its tests are
   # slow by nature.

@@ -14,13 +14,6 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
-void Prepare(TMyADOQuery& q, const QString& sql)
-{
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.Add(sql);
-}
-
 // Counter sales carry the member's number in the movements' party code.
 const QString kCounterBusiness =
     QStringLiteral("exists(select 1 from StockChange where DW_ID = :id and id like 'LS%')");
@@ -28,7 +21,7 @@ const QString kCounterBusiness =
 bool MemberExists(const QString& id)
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("select 1 from Member where M_ID = :id"));
+    q.Prepare(QStringLiteral("select 1 from Member where M_ID = :id"));
     q.Param(QStringLiteral("id"), id);
     q.Open();
     return !q.IsEmpty();
@@ -41,7 +34,7 @@ namespace MemberStore {
 void InsertPointsRow(const QString& id, Currency points, const QString& remark)
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("insert into M_Integral(M_id,Date_Time,Integral,U_Name,Integral_bz)"
+    q.Prepare(QStringLiteral("insert into M_Integral(M_id,Date_Time,Integral,U_Name,Integral_bz)"
                               " values(:id,:dt,:points,:user,:bz)"));
     q.Param(QStringLiteral("id"), id);
     q.Param(QStringLiteral("dt"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
@@ -58,7 +51,7 @@ void InsertDepositRow(const QString& id, Currency received, Currency bonus, cons
     // moves no balance and records none).
     const Currency balance = account ? StockLots().AccountBalance(*account, received) : Currency();
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("insert into M_Money(M_ID,M_DataTime,M_M_Money,M_Yh_Money,U_Name,M_M_bz,Settlement,"
+    q.Prepare(QStringLiteral("insert into M_Money(M_ID,M_DataTime,M_M_Money,M_Yh_Money,U_Name,M_M_bz,Settlement,"
                               "Chain_ID,dqje) values(:id,:dt,:received,:bonus,:user,:bz,:account,:chain,:dqje)"));
     q.Param(QStringLiteral("id"), id);
     q.Param(QStringLiteral("dt"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
@@ -137,7 +130,7 @@ std::optional<QString> AddMember(const MemberInput& in, const QString& id, const
 {
     if (MemberExists(id)) return QStringLiteral("该会员编号已经存在，请重新输入！");
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("insert into Member(M_ID,M_Name,M_NameShort,M_Type,M_Integral,M_Money,M_Consume,M_Pass,"
+    q.Prepare(QStringLiteral("insert into Member(M_ID,M_Name,M_NameShort,M_Type,M_Integral,M_Money,M_Consume,M_Pass,"
                               "Add_RQ,M_State,End_Data,M_Sex,BirState,M_Birthday,M_Tel,M_Credentials,M_Address,M_Bz,"
                               "U_Name,zdsj,Chain_ID) values(:id,:name,:short,:type,:points,:money,:consume,:pass,"
                               ":joined,:state,:expiry,:sex,:lunar,:birthday,:tel,:credentials,:address,:remark,:user,"
@@ -161,7 +154,7 @@ std::optional<QString> UpdateMember(const MemberInput& in, const QString& id)
     // The row is locked, and its counter business checked under the lock: a member the counter
     // has served since the dialog opened keeps its points and spending.
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("select %1 as busy from Member where M_ID = :id for update").arg(kCounterBusiness));
+    q.Prepare(QStringLiteral("select %1 as busy from Member where M_ID = :id for update").arg(kCounterBusiness));
     q.Param(QStringLiteral("id"), id);
     q.Open();
     if (q.IsEmpty()) return QStringLiteral("该会员已不存在！");
@@ -176,7 +169,7 @@ std::optional<QString> UpdateMember(const MemberInput& in, const QString& id)
     if (!in.keepPassword) sql += QStringLiteral(",M_Pass=:pass");
     if (figures)
         sql += QStringLiteral(",M_Integral=coalesce(M_Integral,0)+:dpoints,M_Consume=coalesce(M_Consume,0)+:dconsume");
-    Prepare(q, sql + QStringLiteral(" where M_ID=:id"));
+    q.Prepare(sql + QStringLiteral(" where M_ID=:id"));
     BindCommon(q, in, id);
     if (!in.keepPassword) q.Param(QStringLiteral("pass"), in.password);
     if (figures) {
@@ -210,7 +203,7 @@ std::optional<QString> Save(const MemberInput& in, const std::optional<OpeningDe
 std::optional<MemberRecord> Load(const QString& id)
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("select m.*, coalesce(M_Pass,'') <> '' as has_pass, %1 as busy from Member m"
+    q.Prepare(QStringLiteral("select m.*, coalesce(M_Pass,'') <> '' as has_pass, %1 as busy from Member m"
                               " where M_ID = :id")
                    .arg(kCounterBusiness));
     q.Param(QStringLiteral("id"), id);
@@ -249,7 +242,7 @@ std::optional<MemberRecord> Load(const QString& id)
 bool HasCounterBusiness(const QString& id)
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("select %1 as busy").arg(kCounterBusiness));
+    q.Prepare(QStringLiteral("select %1 as busy").arg(kCounterBusiness));
     q.Param(QStringLiteral("id"), id);
     q.Open();
     return q.FieldByName("busy").AsBoolean();
@@ -259,12 +252,12 @@ std::optional<QString> Delete(const QString& id)
 {
     return InRefusableTransaction([&]() -> std::optional<QString> {
         TMyADOQuery q;
-        Prepare(q, QStringLiteral("select %1 as busy from Member where M_ID = :id for update").arg(kCounterBusiness));
+        q.Prepare(QStringLiteral("select %1 as busy from Member where M_ID = :id for update").arg(kCounterBusiness));
         q.Param(QStringLiteral("id"), id);
         q.Open();
         if (q.IsEmpty()) return std::nullopt;
         if (q.FieldByName("busy").AsBoolean()) return QStringLiteral("该会员已经发生过业务，不能删除！");
-        Prepare(q, QStringLiteral("delete from Member where M_ID = :id"));
+        q.Prepare(QStringLiteral("delete from Member where M_ID = :id"));
         q.Param(QStringLiteral("id"), id);
         q.ExecSQL();
         return std::nullopt;
@@ -280,7 +273,7 @@ std::optional<QString> ChangeCard(const QString& oldId, const QString& newIdType
     return InRefusableTransaction([&]() -> std::optional<QString> {
         if (MemberExists(newId)) return QStringLiteral("该会员卡号已经存在，请重新输入！");
         TMyADOQuery q;
-        Prepare(q, QStringLiteral("select 1 from Member where M_ID = :old for update"));
+        q.Prepare(QStringLiteral("select 1 from Member where M_ID = :old for update"));
         q.Param(QStringLiteral("old"), oldId);
         q.Open();
         if (q.IsEmpty()) return QStringLiteral("该会员已不存在！");
@@ -292,7 +285,7 @@ std::optional<QString> ChangeCard(const QString& oldId, const QString& newIdType
             "update PJ_CK set C_id = :new where C_id = :old and id like 'LS%'",
         };
         for (const char* sql : kMoves) {
-            Prepare(q, QLatin1String(sql));
+            q.Prepare(QLatin1String(sql));
             q.Param(QStringLiteral("new"), newId);
             q.Param(QStringLiteral("old"), oldId);
             q.ExecSQL();
@@ -310,7 +303,7 @@ QString NewMemberID()
     // A number reads as a whole number when, trimmed, it is digits (an optional sign first) within
     // the range of an int; a blank one reads as 0. One number that does not read leaves no proposal:
     // the operator types the number.
-    Prepare(q, QStringLiteral("select bool_and(n is not null and n between -2147483648 and 2147483647) as readable,"
+    q.Prepare(QStringLiteral("select bool_and(n is not null and n between -2147483648 and 2147483647) as readable,"
                               " coalesce(max(n), 0) + 1 as next"
                               " from (select case when trim(M_ID) = '' then 0"
                               " when trim(M_ID) ~ '^[+-]?[0-9]{1,18}$' then trim(M_ID)::bigint end as n"
@@ -337,7 +330,7 @@ QString ListSQL(bool withSearch, bool oneType, bool showDisabled)
 QStringList FirstColumn(const QString& sql)
 {
     TMyADOQuery q;
-    Prepare(q, sql);
+    q.Prepare(sql);
     q.Open();
     QStringList values;
     for (q.First(); !q.Eof(); q.Next())

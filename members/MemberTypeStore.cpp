@@ -8,13 +8,6 @@
 
 namespace {
 
-void Prepare(TMyADOQuery& q, const QString& sql)
-{
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.Add(sql);
-}
-
 // Where a type's name is written besides the type itself.
 const QList<RenameStep>& RenameSteps()
 {
@@ -64,18 +57,18 @@ std::optional<QString> Save(const MemberTypeInput& in, int* savedId)
     return InRefusableTransaction([&]() -> std::optional<QString> {
         TMyADOQuery q;
         // Types are written one at a time, so that two saves cannot both take a free name.
-        Prepare(q, QStringLiteral("lock table Member_Type in share row exclusive mode"));
+        q.Prepare(QStringLiteral("lock table Member_Type in share row exclusive mode"));
         q.ExecSQL();
-        Prepare(q, QStringLiteral("select 1 from Member_Type where M_T_Name = :name and id <> :id"));
+        q.Prepare(QStringLiteral("select 1 from Member_Type where M_T_Name = :name and id <> :id"));
         q.Param(QStringLiteral("name"), name);
         q.Param(QStringLiteral("id"), in.id);
         q.Open();
         if (!q.IsEmpty()) return QStringLiteral("该会员类型名称已经存在，请重新输入！");
         if (in.id == 0) {
-            Prepare(q, QStringLiteral("insert into Member_Type(M_T_Name,Dzl,M_T_Jf,sx,xx,sjbz)"
+            q.Prepare(QStringLiteral("insert into Member_Type(M_T_Name,Dzl,M_T_Jf,sx,xx,sjbz)"
                                       " values(:name,:rate,:jf,:upper,:lower,:text) returning id"));
         } else {
-            Prepare(q, QStringLiteral("update Member_Type set M_T_Name=:name,Dzl=:rate,M_T_Jf=:jf,sx=:upper,xx=:lower,"
+            q.Prepare(QStringLiteral("update Member_Type set M_T_Name=:name,Dzl=:rate,M_T_Jf=:jf,sx=:upper,xx=:lower,"
                                       "sjbz=:text where id=:id returning id"));
             q.Param(QStringLiteral("id"), in.id);
         }
@@ -99,7 +92,7 @@ namespace {
 std::optional<QString> Refusal(int id, bool lock, bool* exists = nullptr)
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("select exists(select 1 from Member m where m.M_Type = t.M_T_Name) as used"
+    q.Prepare(QStringLiteral("select exists(select 1 from Member m where m.M_Type = t.M_T_Name) as used"
                               " from Member_Type t where t.id = :id%1")
                    .arg(lock ? QStringLiteral(" for update") : QString()));
     q.Param(QStringLiteral("id"), id);
@@ -123,7 +116,7 @@ std::optional<QString> Delete(int id)
         if (auto refusal = Refusal(id, true, &exists)) return refusal;
         if (!exists) return std::nullopt;
         TMyADOQuery q;
-        Prepare(q, QStringLiteral("delete from Member_Type where id = :id"));
+        q.Prepare(QStringLiteral("delete from Member_Type where id = :id"));
         q.Param(QStringLiteral("id"), id);
         q.ExecSQL();
         return std::nullopt;

@@ -21,13 +21,8 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("F_M_BasicMoney");
-const QString kKey = QStringLiteral("AdvComboBox1");
-
-IniFile Settings()
-{
-    return IniFile(AppHome::FilePath(QLatin1String(AppHome::SysSetupIni)));
-}
+const QString kBasicMoneySection = QStringLiteral("F_M_BasicMoney");
+const QString kBasicMoneyKind = QStringLiteral("AdvComboBox1");
 
 } // namespace
 
@@ -53,10 +48,10 @@ TF_M_BasicMoney::TF_M_BasicMoney(const MemberInput& m, QWidget* parent) : QDialo
     } catch (const EDatabaseError& e) {
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
     }
-    const int remembered = AdvComboBox1->findText(Settings().ReadString(kSection, kKey, QString()));
+    const int remembered = AdvComboBox1->findText(IniFile(AppHome::SysSetupFile()).ReadString(kBasicMoneySection, kBasicMoneyKind, QString()));
     AdvComboBox1->setCurrentIndex(remembered >= 0 ? remembered : (AdvComboBox1->count() ? 0 : -1));
     connect(AdvComboBox1, &QComboBox::currentTextChanged, this, [](const QString& name) {
-        if (!name.isEmpty()) Settings().WriteString(kSection, kKey, name);
+        if (!name.isEmpty()) IniFile(AppHome::SysSetupFile()).WriteString(kBasicMoneySection, kBasicMoneyKind, name);
     });
     SpeedButton1 = new QToolButton(GroupBox1);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));

@@ -38,11 +38,6 @@
 
 namespace {
 
-IniFile Settings()
-{
-    return IniFile(AppHome::FilePath(QLatin1String(AppHome::SysSetupIni)));
-}
-
 QLineEdit* Edit(QWidget* parent, const char* name, const char* pattern = nullptr)
 {
     auto* e = new QLineEdit(parent);
@@ -127,9 +122,9 @@ TF_MemberBasic::TF_MemberBasic(QWidget* parent) : QDialog(parent)
     Memo1->setMaximumHeight(60);
     CheckBox3 = new QCheckBox(QStringLiteral("保存后继续添加"), this);
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
-    CheckBox3->setChecked(Settings().ReadBool(objectName(), QStringLiteral("CheckBox3"), true));
+    CheckBox3->setChecked(IniFile(AppHome::SysSetupFile()).ReadBool(objectName(), QStringLiteral("CheckBox3"), true));
     connect(CheckBox3, &QCheckBox::clicked, this,
-            [this](bool on) { Settings().WriteBool(objectName(), QStringLiteral("CheckBox3"), on); });
+            [this](bool on) { IniFile(AppHome::SysSetupFile()).WriteBool(objectName(), QStringLiteral("CheckBox3"), on); });
     Button1 = DialogButton(this, "Button1", QStringLiteral("保存(F5)"));
     Button2 = DialogButton(this, "Button2", QStringLiteral("退出(Esc)"));
     connect(Button1, &QPushButton::clicked, this, &TF_MemberBasic::Button1Click);

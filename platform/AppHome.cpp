@@ -87,6 +87,11 @@ QString FilePath(const QString& name)
     return g_home + QLatin1Char('/') + name;
 }
 
+QString SysSetupFile()
+{
+    return FilePath(QLatin1String(SysSetupIni));
+}
+
 QString SubFolder(const QString& name, bool create)
 {
     const QString dir = FilePath(name);

@@ -33,6 +33,9 @@ QString Path();
 // Path() + "/" + name.
 QString FilePath(const QString& name);
 
+// The settings file of the windows' own choices (SysSetup.ini in the home folder).
+QString SysSetupFile();
+
 // A sub-folder of the home folder; created when `create` is set and it does not exist yet.
 QString SubFolder(const QString& name, bool create = true);
 

@@ -11,8 +11,8 @@ namespace Printing {
 
 namespace {
 
-const QString kSection = QStringLiteral("TM_Report");
-const QString kKey = QStringLiteral("AdvComboBox1");
+const QString kLabelSection = QStringLiteral("TM_Report");
+const QString kLabelTemplateKey = QStringLiteral("AdvComboBox1");
 
 QString sysSetupIni()
 {
@@ -76,7 +76,7 @@ void ClearAllLabelCounts()
 QString ChosenLabelTemplate()
 {
     const IniFile ini(sysSetupIni());
-    return ini.ReadString(kSection, kKey).trimmed();
+    return ini.ReadString(kLabelSection, kLabelTemplateKey).trimmed();
 }
 
 QStringList LabelTemplateNames()
@@ -89,7 +89,7 @@ void SaveLabelSettings(const QString& templateName, int codeMode)
 {
     run(QStringLiteral("update Sys_Setup set Tm_lx = :v0"), {codeMode});
     IniFile ini(sysSetupIni());
-    ini.WriteString(kSection, kKey, templateName);
+    ini.WriteString(kLabelSection, kLabelTemplateKey, templateName);
     LabelCodeMode = codeMode;
 }
 

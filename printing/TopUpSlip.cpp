@@ -21,7 +21,7 @@ QString iniPath()
     return AppHome::FilePath(QLatin1String(AppHome::SysSetupIni));
 }
 
-const QString kSection = QLatin1String(kSlipSection);
+const QString kTopUpSection = QLatin1String(kSlipSection);
 
 class Ticket {
 public:
@@ -54,15 +54,15 @@ SlipSettings ReadSlipSettings()
 {
     IniFile ini(iniPath());
     SlipSettings s;
-    s.Print_Name = ini.ReadString(kSection, QStringLiteral("Print_Name"));
-    s.bt1 = ini.ReadString(kSection, QStringLiteral("bt1"));
-    s.bt2 = ini.ReadString(kSection, QStringLiteral("bt2"));
-    s.jz1 = ini.ReadString(kSection, QStringLiteral("jz1"));
-    s.jz2 = ini.ReadString(kSection, QStringLiteral("jz2"));
-    s.kh = ini.ReadInteger(kSection, QStringLiteral("kh"), 10);
-    s.qx = ini.ReadBool(kSection, QStringLiteral("qx"), false);
-    s.fs = ini.ReadInteger(kSection, QStringLiteral("fs"), 1);
-    for (const QString& d : ini.ReadString(kSection, QStringLiteral("Devices")).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    s.Print_Name = ini.ReadString(kTopUpSection, QStringLiteral("Print_Name"));
+    s.bt1 = ini.ReadString(kTopUpSection, QStringLiteral("bt1"));
+    s.bt2 = ini.ReadString(kTopUpSection, QStringLiteral("bt2"));
+    s.jz1 = ini.ReadString(kTopUpSection, QStringLiteral("jz1"));
+    s.jz2 = ini.ReadString(kTopUpSection, QStringLiteral("jz2"));
+    s.kh = ini.ReadInteger(kTopUpSection, QStringLiteral("kh"), 10);
+    s.qx = ini.ReadBool(kTopUpSection, QStringLiteral("qx"), false);
+    s.fs = ini.ReadInteger(kTopUpSection, QStringLiteral("fs"), 1);
+    for (const QString& d : ini.ReadString(kTopUpSection, QStringLiteral("Devices")).split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (!d.trimmed().isEmpty()) s.Devices << d.trimmed();
     return s;
 }
@@ -71,14 +71,14 @@ bool WriteSlipSettings(const SlipSettings& s, QString* error)
 {
     IniFile ini(iniPath());
     IniFile::Batch batch(ini);
-    bool ok = ini.WriteString(kSection, QStringLiteral("Print_Name"), s.Print_Name);
-    ok = ini.WriteString(kSection, QStringLiteral("bt1"), s.bt1) && ok;
-    ok = ini.WriteString(kSection, QStringLiteral("bt2"), s.bt2) && ok;
-    ok = ini.WriteString(kSection, QStringLiteral("jz1"), s.jz1) && ok;
-    ok = ini.WriteString(kSection, QStringLiteral("jz2"), s.jz2) && ok;
-    ok = ini.WriteBool(kSection, QStringLiteral("qx"), s.qx) && ok;
-    ok = ini.WriteInteger(kSection, QStringLiteral("kh"), s.kh) && ok;
-    ok = ini.WriteInteger(kSection, QStringLiteral("fs"), s.fs) && ok;
+    bool ok = ini.WriteString(kTopUpSection, QStringLiteral("Print_Name"), s.Print_Name);
+    ok = ini.WriteString(kTopUpSection, QStringLiteral("bt1"), s.bt1) && ok;
+    ok = ini.WriteString(kTopUpSection, QStringLiteral("bt2"), s.bt2) && ok;
+    ok = ini.WriteString(kTopUpSection, QStringLiteral("jz1"), s.jz1) && ok;
+    ok = ini.WriteString(kTopUpSection, QStringLiteral("jz2"), s.jz2) && ok;
+    ok = ini.WriteBool(kTopUpSection, QStringLiteral("qx"), s.qx) && ok;
+    ok = ini.WriteInteger(kTopUpSection, QStringLiteral("kh"), s.kh) && ok;
+    ok = ini.WriteInteger(kTopUpSection, QStringLiteral("fs"), s.fs) && ok;
     ok = batch.Commit() && ok;
     if (!ok && error) *error = ini.LastError();
     return ok;

@@ -9,7 +9,6 @@ namespace purchasing {
 
 namespace {
 
-const QString kManualCost = QStringLiteral("手工指定法");
 const QString kWeightedAverage = QStringLiteral("加权平均法");
 
 Currency Abs(Currency c)
@@ -41,7 +40,7 @@ std::optional<RefusedLine> ReceiptLineRefusal(const QList<docs::PostingLine>& li
 
 bool ReceiptPosting::NeedsManualCost(const docs::PostingLine& line, const docs::StockRow& row) const
 {
-    return line.P_Costing == kManualCost && !row.exists;
+    return line.P_Costing == kCostingManual && !row.exists;
 }
 
 QString ReceiptPosting::ManualCostWarehouse(const docs::PostingLine&) const
@@ -58,10 +57,10 @@ void ReceiptPosting::PostLine(const docs::PostingLine& line)
     const Currency qty = line.base.MovedOn(oldQty, true);
 
     Currency cost = price;
-    if (line.P_Costing == kManualCost) cost = row.exists ? row.Part_CB : Currency();
+    if (line.P_Costing == kCostingManual) cost = row.exists ? row.Part_CB : Currency();
 
     if (!row.exists) {
-        if (line.P_Costing == kManualCost) {
+        if (line.P_Costing == kCostingManual) {
             const std::optional<Currency> asked = ManualCost(line.P_ID, m_h.W_Name);
             // The row was there when the costs were asked and is gone now: ask again.
             if (!asked)

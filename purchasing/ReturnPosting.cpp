@@ -13,7 +13,6 @@ namespace purchasing {
 
 namespace {
 
-const QString kManualCost = QStringLiteral("手工指定法");
 const QString kCr = QStringLiteral("\r");
 
 } // namespace
@@ -96,13 +95,13 @@ std::optional<QString> ReturnPosting::Precheck()
 bool ReturnPosting::NeedsManualCost(const docs::PostingLine& line, const docs::StockRow& row) const
 {
     // Without negative stock a goods without a stock row is refused, so nothing is asked.
-    return m_settings.allowNegativeStock && line.P_Costing == kManualCost && !row.exists;
+    return m_settings.allowNegativeStock && line.P_Costing == kCostingManual && !row.exists;
 }
 
 QString ReturnPosting::ManualCostWarehouse(const docs::PostingLine& line) const
 {
     // Only a line that can need a cost has its stock row looked at before the transaction.
-    if (!m_settings.allowNegativeStock || line.P_Costing != kManualCost) return QString();
+    if (!m_settings.allowNegativeStock || line.P_Costing != kCostingManual) return QString();
     return m_h.W_Name;
 }
 

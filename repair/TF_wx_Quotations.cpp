@@ -24,13 +24,13 @@
 
 namespace {
 
-const QString kForm = QStringLiteral("F_wx_Quotations");
+const QString kQuotationsForm = QStringLiteral("F_wx_Quotations");
 
 } // namespace
 
 using repair::Amount;
 
-TF_wx_Quotations::TF_wx_Quotations(QWidget* parent) : RepairSheetWindow(kForm, QStringLiteral("估价单"), parent)
+TF_wx_Quotations::TF_wx_Quotations(QWidget* parent) : RepairSheetWindow(kQuotationsForm, QStringLiteral("估价单"), parent)
 {
     resize(960, 660);
     MakeCarRow();

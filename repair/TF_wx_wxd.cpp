@@ -33,7 +33,7 @@
 
 namespace {
 
-const QString kForm = QStringLiteral("F_wx_wxd");
+const QString kRepairSheetForm = QStringLiteral("F_wx_wxd");
 
 QDateEdit* DateBox(QWidget* owner, const char* name, const QDate& day)
 {
@@ -70,7 +70,7 @@ void KeepWideEnough(QComboBox* box)
 using repair::Amount;
 using repair::MoneyEdit;
 
-TF_wx_wxd::TF_wx_wxd(QWidget* parent) : RepairSheetWindow(kForm, QStringLiteral("维修单"), parent)
+TF_wx_wxd::TF_wx_wxd(QWidget* parent) : RepairSheetWindow(kRepairSheetForm, QStringLiteral("维修单"), parent)
 {
     resize(980, 680);
     const QDate today = QDate::currentDate();

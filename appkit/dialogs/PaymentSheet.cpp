@@ -36,11 +36,6 @@
 
 namespace {
 
-QString SettingsFile()
-{
-    return AppHome::FilePath(QString::fromLatin1(AppHome::SysSetupIni));
-}
-
 // A text an amount edit may hold: an amount, or the start of one ("", "-", ".").
 bool AmountText(const QString& input)
 {
@@ -219,7 +214,7 @@ TPaymentSheet::TPaymentSheet(const Setup& setup, QWidget* parent) : QDialog(pare
     main->addLayout(bottom);
 
     // Opening: the remembered print box and lists, today, no supplier.
-    IniFile ini(SettingsFile());
+    IniFile ini(AppHome::SysSetupFile());
     CheckBox1->setChecked(ini.ReadBool(kSection, QStringLiteral("CheckBox1"), true));
     QStringList employees;
     TMyADOQuery q;
@@ -240,10 +235,10 @@ TPaymentSheet::TPaymentSheet(const Setup& setup, QWidget* parent) : QDialog(pare
         box->setCurrentIndex(box->findText(ini.ReadString(kSection, QLatin1String(key))));
         const QString k = QLatin1String(key);
         connect(box, &QComboBox::currentTextChanged, this,
-                [k, kSection](const QString& t) { IniFile(SettingsFile()).WriteString(kSection, k, t); });
+                [k, kSection](const QString& t) { IniFile(AppHome::SysSetupFile()).WriteString(kSection, k, t); });
     }
     connect(CheckBox1, &QCheckBox::clicked, this,
-            [kSection](bool on) { IniFile(SettingsFile()).WriteBool(kSection, QStringLiteral("CheckBox1"), on); });
+            [kSection](bool on) { IniFile(AppHome::SysSetupFile()).WriteBool(kSection, QStringLiteral("CheckBox1"), on); });
     connect(CheckBox2, &QCheckBox::clicked, this, [this](bool on) {
         m_allocation.TickAll(on);
         ShowList(DBGridEh1->CurrentSourceRow());

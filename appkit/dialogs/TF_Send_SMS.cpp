@@ -3,6 +3,7 @@
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
 #include "platform/MsgBox.h"
+#include "appkit/Named.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -16,16 +17,6 @@
 #include <QStackedLayout>
 #include <QTextCursor>
 #include <QVBoxLayout>
-
-namespace {
-
-template <typename W> W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-} // namespace
 
 TF_Send_SMS::TF_Send_SMS(QWidget* parent) : QDialog(parent)
 {

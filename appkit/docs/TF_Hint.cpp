@@ -14,12 +14,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("F_Hint");
-const QString kKey = QStringLiteral("RadioButton1");
-QString SettingsFile()
-{
-    return AppHome::FilePath(QString::fromLatin1(AppHome::SysSetupIni));
-}
+const QString kHintSection = QStringLiteral("F_Hint");
+const QString kHintParkKey = QStringLiteral("RadioButton1");
 } // namespace
 
 TF_Hint::TF_Hint(QWidget* parent) : QDialog(parent)
@@ -71,11 +67,11 @@ TF_Hint::TF_Hint(QWidget* parent) : QDialog(parent)
     Button1 = qobject_cast<QPushButton*>(row.Button(QStringLiteral("Button1")));
     Button2 = qobject_cast<QPushButton*>(row.Button(QStringLiteral("Button2")));
 
-    const bool park = IniFile(SettingsFile()).ReadBool(kSection, kKey, false);
+    const bool park = IniFile(AppHome::SysSetupFile()).ReadBool(kHintSection, kHintParkKey, false);
     (park ? RadioButton1 : RadioButton2)->setChecked(true);
     // The operator's click is remembered, whatever the opener does then.
-    connect(RadioButton1, &QRadioButton::clicked, this, [] { IniFile(SettingsFile()).WriteBool(kSection, kKey, true); });
-    connect(RadioButton2, &QRadioButton::clicked, this, [] { IniFile(SettingsFile()).WriteBool(kSection, kKey, false); });
+    connect(RadioButton1, &QRadioButton::clicked, this, [] { IniFile(AppHome::SysSetupFile()).WriteBool(kHintSection, kHintParkKey, true); });
+    connect(RadioButton2, &QRadioButton::clicked, this, [] { IniFile(AppHome::SysSetupFile()).WriteBool(kHintSection, kHintParkKey, false); });
     Button1->setFocus();
 }
 

@@ -624,6 +624,13 @@ void TMyADOQuery::LoadResult(QStringList fieldNames, QVector<QVariant> cells, in
     m_bof = true;
 }
 
+void TMyADOQuery::Prepare(const QString& sql)
+{
+    Close();
+    SQL.Clear();
+    SQL.Add(sql);
+}
+
 void TMyADOQuery::Close()
 {
     m_morePending = false;

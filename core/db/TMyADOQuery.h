@@ -63,6 +63,13 @@ void EnsureConnection(const QSqlDatabase& db);
 // a session (its temporary tables) is gone when this changed.
 int ReconnectCount();
 
+// A text for a column that holds no NULL: empty text where the value is null, as an edit field
+// gives it.
+inline QString NonNullText(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
 // The connection name of the open account set.
 inline const QString kMainConnection = QStringLiteral("ADOConnection1");
 // The connection name of the registry database.
@@ -159,6 +166,8 @@ public:
     void Open();
     int ExecSQL();
     void Close();
+    // Closes the query and makes sql its whole statement text (parameters are given after).
+    void Prepare(const QString& sql);
     // Paged mode: whether rows beyond those read are left, and reading the next page of them
     // (with the values of the parameters as they were at Open). Returns the rows added.
     bool CanFetchMore() const { return m_active && m_morePending; }

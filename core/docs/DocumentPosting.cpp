@@ -23,11 +23,6 @@ namespace docs {
 
 namespace {
 
-QString Text(const QString& s)
-{
-    return s.isNull() ? QStringLiteral("") : s;
-}
-
 QString CostKey(const QString& pId, const QString& wName)
 {
     return pId + QLatin1Char('\n') + wName;
@@ -183,12 +178,12 @@ PostingLine StagedLineOf(const TMyADOQuery& q)
     l.dj = q.FieldByName("dj").AsCurrency();
     l.dzl = q.FieldByName("dzl").AsCurrency();
     l.zje = q.FieldByName("zje").AsCurrency();
-    l.bz = Text(q.FieldByName("bz").AsString());
-    l.T_P_Unit = Text(q.FieldByName("T_P_Unit").AsString());
-    l.T_P_Tm = Text(q.FieldByName("T_P_Tm").AsString());
-    l.Useful_Life = Text(q.FieldByName("Useful_Life").AsString());
-    l.SC_Date = Text(q.FieldByName("SC_Date").AsString());
-    l.ph = Text(q.FieldByName("ph").AsString());
+    l.bz = NonNullText(q.FieldByName("bz").AsString());
+    l.T_P_Unit = NonNullText(q.FieldByName("T_P_Unit").AsString());
+    l.T_P_Tm = NonNullText(q.FieldByName("T_P_Tm").AsString());
+    l.Useful_Life = NonNullText(q.FieldByName("Useful_Life").AsString());
+    l.SC_Date = NonNullText(q.FieldByName("SC_Date").AsString());
+    l.ph = NonNullText(q.FieldByName("ph").AsString());
     l.t_id = q.FieldByName("t_id").AsInteger();
     ReadGoodsColumns(q, l);
     return l;
@@ -196,12 +191,12 @@ PostingLine StagedLineOf(const TMyADOQuery& q)
 
 void ReadGoodsColumns(const TMyADOQuery& q, PostingLine& l)
 {
-    l.P_Name = Text(q.FieldByName("P_Name").AsString());
-    l.P_Unit = Text(q.FieldByName("P_Unit").AsString());
-    l.P_A_Unit = Text(q.FieldByName("P_A_Unit").AsString());
+    l.P_Name = NonNullText(q.FieldByName("P_Name").AsString());
+    l.P_Unit = NonNullText(q.FieldByName("P_Unit").AsString());
+    l.P_A_Unit = NonNullText(q.FieldByName("P_A_Unit").AsString());
     l.Unit_Connec = q.FieldByName("Unit_Connec").AsInteger();
-    l.P_Type = Text(q.FieldByName("P_Type").AsString());
-    l.P_Costing = Text(q.FieldByName("P_Costing").AsString());
+    l.P_Type = NonNullText(q.FieldByName("P_Type").AsString());
+    l.P_Costing = NonNullText(q.FieldByName("P_Costing").AsString());
     l.PH_YN = q.FieldByName("PH_YN").AsInteger() != 0;
 }
 
@@ -380,7 +375,7 @@ void DocumentPosting::LockKeptFigures(const Movement& m)
                                  " order by g.p"
                                  " on conflict (C_id, P_id) do update set je = k.je")
                       .arg(sale ? QStringLiteral("khxsje") : QStringLiteral("khxsthje")));
-        q.Param(QStringLiteral("c"), Text(m.DW_ID));
+        q.Param(QStringLiteral("c"), NonNullText(m.DW_ID));
     }
     q.Param(QStringLiteral("p"), SqlArrayOf(goods));
     q.ExecSQL();
@@ -404,32 +399,32 @@ int DocumentPosting::InsertMovement(Movement m)
                              ":T_P_Tm,:Useful_Life,:T_SL,:Unit_SL,:Chain_ID,:T_DJ,:tcje,:dzl,:SC_Date,:ph)"));
     q.Param(QStringLiteral("id"), m.id)
         .Param(QStringLiteral("Zt"), m.Zt)
-        .Param(QStringLiteral("Ztsm"), Text(m.Ztsm))
+        .Param(QStringLiteral("Ztsm"), NonNullText(m.Ztsm))
         .Param(QStringLiteral("P_ID"), m.P_ID)
         .Param(QStringLiteral("Dj"), m.Dj)
         .Param(QStringLiteral("Sl"), m.Sl)
         .Param(QStringLiteral("Cb"), m.Cb)
         .Param(QStringLiteral("Date_Time"), m.Date_Time)
-        .Param(QStringLiteral("U_Name"), Text(m.U_Name))
-        .Param(QStringLiteral("W_Name"), Text(m.W_Name))
-        .Param(QStringLiteral("DW_Name"), Text(m.DW_Name))
-        .Param(QStringLiteral("bz"), Text(m.bz))
-        .Param(QStringLiteral("Settlement"), Text(m.Settlement))
-        .Param(QStringLiteral("DW_ID"), Text(m.DW_ID))
-        .Param(QStringLiteral("Personnel_Name"), Text(m.Personnel_Name))
+        .Param(QStringLiteral("U_Name"), NonNullText(m.U_Name))
+        .Param(QStringLiteral("W_Name"), NonNullText(m.W_Name))
+        .Param(QStringLiteral("DW_Name"), NonNullText(m.DW_Name))
+        .Param(QStringLiteral("bz"), NonNullText(m.bz))
+        .Param(QStringLiteral("Settlement"), NonNullText(m.Settlement))
+        .Param(QStringLiteral("DW_ID"), NonNullText(m.DW_ID))
+        .Param(QStringLiteral("Personnel_Name"), NonNullText(m.Personnel_Name))
         .Param(QStringLiteral("KC_sl"), m.KC_sl)
-        .Param(QStringLiteral("InvoiceNO"), Text(m.InvoiceNO))
-        .Param(QStringLiteral("T_P_Unit"), Text(m.T_P_Unit))
-        .Param(QStringLiteral("T_P_Tm"), Text(m.T_P_Tm))
-        .Param(QStringLiteral("Useful_Life"), Text(m.Useful_Life))
+        .Param(QStringLiteral("InvoiceNO"), NonNullText(m.InvoiceNO))
+        .Param(QStringLiteral("T_P_Unit"), NonNullText(m.T_P_Unit))
+        .Param(QStringLiteral("T_P_Tm"), NonNullText(m.T_P_Tm))
+        .Param(QStringLiteral("Useful_Life"), NonNullText(m.Useful_Life))
         .Param(QStringLiteral("T_SL"), m.T_SL)
         .Param(QStringLiteral("Unit_SL"), m.Unit_SL)
-        .Param(QStringLiteral("Chain_ID"), Text(m.Chain_ID))
+        .Param(QStringLiteral("Chain_ID"), NonNullText(m.Chain_ID))
         .Param(QStringLiteral("T_DJ"), m.T_DJ)
         .Param(QStringLiteral("tcje"), m.tcje)
         .Param(QStringLiteral("dzl"), m.dzl)
-        .Param(QStringLiteral("SC_Date"), Text(m.SC_Date))
-        .Param(QStringLiteral("ph"), Text(m.ph));
+        .Param(QStringLiteral("SC_Date"), NonNullText(m.SC_Date))
+        .Param(QStringLiteral("ph"), NonNullText(m.ph));
     q.Open();
     return q.FieldByName("Auto_ID").AsInteger();
 }

@@ -9,16 +9,6 @@
 
 namespace docs {
 
-namespace {
-
-// Empty text, never NULL, as the edit fields give it.
-QString Text(const QString& s)
-{
-    return s.isNull() ? QStringLiteral("") : s;
-}
-
-} // namespace
-
 void SaveCK(const CkDoc& d)
 {
     TMyADOQuery q;
@@ -126,13 +116,13 @@ void StageLine(const QString& docId, const QString& user, const DocLine& l)
         .Param(QStringLiteral("SL"), l.sl)
         .Param(QStringLiteral("DJ"), l.dj)
         .Param(QStringLiteral("U_Name"), user)
-        .Param(QStringLiteral("bz"), Text(l.bz))
-        .Param(QStringLiteral("T_P_Unit"), Text(l.T_P_Unit))
-        .Param(QStringLiteral("T_P_Tm"), Text(l.T_P_Tm))
-        .Param(QStringLiteral("Useful_Life"), Text(l.Useful_Life))
+        .Param(QStringLiteral("bz"), NonNullText(l.bz))
+        .Param(QStringLiteral("T_P_Unit"), NonNullText(l.T_P_Unit))
+        .Param(QStringLiteral("T_P_Tm"), NonNullText(l.T_P_Tm))
+        .Param(QStringLiteral("Useful_Life"), NonNullText(l.Useful_Life))
         .Param(QStringLiteral("dzl"), l.dzl)
-        .Param(QStringLiteral("sc_date"), Text(l.SC_Date))
-        .Param(QStringLiteral("ph"), Text(l.ph))
+        .Param(QStringLiteral("sc_date"), NonNullText(l.SC_Date))
+        .Param(QStringLiteral("ph"), NonNullText(l.ph))
         .Param(QStringLiteral("t_id"), l.t_id);
     q.ExecSQL();
 }
@@ -188,19 +178,19 @@ QString ParkDocument(const ParkedSheet& s)
     q.SQL.Add(QStringLiteral("select Temp_ID from p_SaveTemp(:id,:W_Name,:GhsID,:GhsName,:rq,:InvoiceNO,"
                              ":Personnel_Name,:zt,:Chain_ID,:JhRQ,:YFJE,:Settlement,:Temp_ID,:dj_bz)"));
     q.Param(QStringLiteral("id"), s.docId)
-        .Param(QStringLiteral("W_Name"), Text(s.W_Name))
-        .Param(QStringLiteral("GhsID"), Text(s.GhsID))
-        .Param(QStringLiteral("GhsName"), Text(s.GhsName))
-        .Param(QStringLiteral("rq"), Text(s.rq))
-        .Param(QStringLiteral("InvoiceNO"), Text(s.InvoiceNO))
-        .Param(QStringLiteral("Personnel_Name"), Text(s.Personnel_Name))
+        .Param(QStringLiteral("W_Name"), NonNullText(s.W_Name))
+        .Param(QStringLiteral("GhsID"), NonNullText(s.GhsID))
+        .Param(QStringLiteral("GhsName"), NonNullText(s.GhsName))
+        .Param(QStringLiteral("rq"), NonNullText(s.rq))
+        .Param(QStringLiteral("InvoiceNO"), NonNullText(s.InvoiceNO))
+        .Param(QStringLiteral("Personnel_Name"), NonNullText(s.Personnel_Name))
         .Param(QStringLiteral("zt"), s.kind)
-        .Param(QStringLiteral("Chain_ID"), Text(s.Chain_ID))
-        .Param(QStringLiteral("JhRQ"), Text(s.JhRQ))
+        .Param(QStringLiteral("Chain_ID"), NonNullText(s.Chain_ID))
+        .Param(QStringLiteral("JhRQ"), NonNullText(s.JhRQ))
         .Param(QStringLiteral("YFJE"), s.YFJE)
-        .Param(QStringLiteral("Settlement"), Text(s.Settlement))
+        .Param(QStringLiteral("Settlement"), NonNullText(s.Settlement))
         .Param(QStringLiteral("Temp_ID"), s.Temp_ID)
-        .Param(QStringLiteral("dj_bz"), Text(s.dj_bz));
+        .Param(QStringLiteral("dj_bz"), NonNullText(s.dj_bz));
     q.Open();
     return q.FieldByName("Temp_ID").AsString();
 }

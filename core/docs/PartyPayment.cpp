@@ -17,11 +17,6 @@ namespace docs {
 
 namespace {
 
-QString Text(const QString& s)
-{
-    return s.isNull() ? QStringLiteral("") : s;
-}
-
 // The memo of the payment document: what was paid and the documents it went to. The column holds
 // 1000 characters; a payment over more documents than fit names the first ones and how many
 // there were in all.
@@ -50,13 +45,13 @@ void InsertAllocation(const PartySide& side, const QString& fkId, const QString&
     q.Param(QStringLiteral("fk"), fkId)
         .Param(QStringLiteral("dt"), dateTime)
         .Param(QStringLiteral("je"), amount)
-        .Param(QStringLiteral("st"), Text(h.Settlement))
+        .Param(QStringLiteral("st"), NonNullText(h.Settlement))
         .Param(QStringLiteral("to"), toId)
         .Param(QStringLiteral("zt"), toInt(DocumentKind::Payment))
-        .Param(QStringLiteral("pid"), Text(h.PartyId))
-        .Param(QStringLiteral("pname"), Text(h.PartyName))
+        .Param(QStringLiteral("pid"), NonNullText(h.PartyId))
+        .Param(QStringLiteral("pname"), NonNullText(h.PartyName))
         .Param(QStringLiteral("yh"), discount)
-        .Param(QStringLiteral("person"), Text(h.Personnel_Name));
+        .Param(QStringLiteral("person"), NonNullText(h.Personnel_Name));
     q.ExecSQL();
 }
 
@@ -112,11 +107,11 @@ void InsertAllocations(const PartySide& side, const QString& fkId, const QString
                   .arg(side.allocations, side.partyId, side.partyName));
     q.Param(QStringLiteral("fk"), fkId)
         .Param(QStringLiteral("dt"), dateTime)
-        .Param(QStringLiteral("st"), Text(h.Settlement))
+        .Param(QStringLiteral("st"), NonNullText(h.Settlement))
         .Param(QStringLiteral("zt"), toInt(DocumentKind::Payment))
-        .Param(QStringLiteral("pid"), Text(h.PartyId))
-        .Param(QStringLiteral("pname"), Text(h.PartyName))
-        .Param(QStringLiteral("person"), Text(h.Personnel_Name))
+        .Param(QStringLiteral("pid"), NonNullText(h.PartyId))
+        .Param(QStringLiteral("pname"), NonNullText(h.PartyName))
+        .Param(QStringLiteral("person"), NonNullText(h.Personnel_Name))
         .Param(QStringLiteral("ids"), SqlArrayOf(s.ids))
         .Param(QStringLiteral("sf"), SqlArrayOf(s.paid))
         .Param(QStringLiteral("yh"), SqlArrayOf(s.discount));
@@ -239,13 +234,13 @@ QString SavePayment(const PartySide& side, const PaymentHeader& h, const Payment
         doc.Param(QStringLiteral("id"), id)
             .Param(QStringLiteral("dt"), dateTime)
             .Param(QStringLiteral("pid"), h.PartyId)
-            .Param(QStringLiteral("pname"), Text(h.PartyName))
+            .Param(QStringLiteral("pname"), NonNullText(h.PartyName))
             .Param(QStringLiteral("sf"), a.RemainingPayment())
             .Param(QStringLiteral("yh"), a.RemainingDiscount())
-            .Param(QStringLiteral("person"), Text(h.Personnel_Name))
-            .Param(QStringLiteral("bz"), Text(h.bz))
+            .Param(QStringLiteral("person"), NonNullText(h.Personnel_Name))
+            .Param(QStringLiteral("bz"), NonNullText(h.bz))
             .Param(QStringLiteral("kind"), toInt(DocumentKind::Payment))
-            .Param(QStringLiteral("st"), Text(h.Settlement))
+            .Param(QStringLiteral("st"), NonNullText(h.Settlement))
             .Param(QStringLiteral("paid"), a.Payment())
             .Param(QStringLiteral("sm"), Memo(side.paymentWord + QStringLiteral(":[") + h.Settlement +
                                                   QStringLiteral("]") + side.partyPreposition + QStringLiteral("[") +
@@ -253,8 +248,8 @@ QString SavePayment(const PartySide& side, const PaymentHeader& h, const Payment
                                                   QStringLiteral("元.分配给："),
                                               allocated))
             .Param(QStringLiteral("disc"), a.Discount())
-            .Param(QStringLiteral("u"), Text(CurrentUserName))
-            .Param(QStringLiteral("chain"), Text(CurrentChainID));
+            .Param(QStringLiteral("u"), NonNullText(CurrentUserName))
+            .Param(QStringLiteral("chain"), NonNullText(CurrentChainID));
         doc.ExecSQL();
 
         TMyADOQuery balance;

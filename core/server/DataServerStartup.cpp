@@ -15,12 +15,6 @@
 #include <QSqlQuery>
 #include <QThread>
 
-namespace {
-
-const QString ServerSection = QStringLiteral("Server");
-
-} // namespace
-
 DataServerStartup::DataServerStartup(PrivateServer& server, QString settingsFile)
     : m_server(server), m_settingsFile(std::move(settingsFile))
 {
@@ -28,7 +22,7 @@ DataServerStartup::DataServerStartup(PrivateServer& server, QString settingsFile
 
 QString DataServerStartup::AdminRole() const
 {
-    const QString role = IniFile(m_settingsFile).ReadString(ServerSection, QStringLiteral("S_User")).trimmed();
+    const QString role = IniFile(m_settingsFile).ReadString(PrivateServer::SettingsSection, QStringLiteral("S_User")).trimmed();
     return role.isEmpty() ? QStringLiteral("sa") : role;
 }
 
@@ -55,26 +49,26 @@ DataServerStartup::Settings DataServerStartup::ReadSettings()
 {
     Settings s;
     IniFile ini(m_settingsFile);
-    if (!ini.ValueExists(ServerSection, QStringLiteral("Port")))
-        ini.WriteInteger(ServerSection, QStringLiteral("Port"), PrivateServer::DefaultPort);
-    const int port = ini.ReadInteger(ServerSection, QStringLiteral("Port"), PrivateServer::DefaultPort);
+    if (!ini.ValueExists(PrivateServer::SettingsSection, QStringLiteral("Port")))
+        ini.WriteInteger(PrivateServer::SettingsSection, QStringLiteral("Port"), PrivateServer::DefaultPort);
+    const int port = ini.ReadInteger(PrivateServer::SettingsSection, QStringLiteral("Port"), PrivateServer::DefaultPort);
     m_server.SetPort(port);
     s.portText = QString::number(port);
-    s.local = !ini.ReadBool(ServerSection, QStringLiteral("PrivateServer"), true);
+    s.local = !ini.ReadBool(PrivateServer::SettingsSection, QStringLiteral("PrivateServer"), true);
     const QString role = AdminRole();
 
-    const QString stored = ini.ReadString(ServerSection, QStringLiteral("S_Pass"));
+    const QString stored = ini.ReadString(PrivateServer::SettingsSection, QStringLiteral("S_Pass"));
     QString password = ProtectedSecret::Unprotect(stored);
     if (!stored.isEmpty() && !ProtectedSecret::IsProtected(stored)) {
         // Typed into the file in the clear: accepted, and stored protected from now on.
-        ini.WriteString(ServerSection, QStringLiteral("S_Pass"), ProtectedSecret::Protect(password));
+        ini.WriteString(PrivateServer::SettingsSection, QStringLiteral("S_Pass"), ProtectedSecret::Protect(password));
     }
     if (password.isEmpty() && !s.local && !m_server.ClusterExists()) {
         // First start: the administrator's password of the new cluster.
         password = ProtectedSecret::GeneratePassword();
         const QString protectedValue = ProtectedSecret::Protect(password);
         if (protectedValue.isEmpty()) DebugLog(QStringLiteral("无法保存数据库密码：密钥文件不可用"));
-        ini.WriteString(ServerSection, QStringLiteral("S_Pass"), protectedValue);
+        ini.WriteString(PrivateServer::SettingsSection, QStringLiteral("S_Pass"), protectedValue);
     }
     // The paths in the private server's messages (a full disk) lie in its data folder, shown as
     // the "SQLData" folder; a server elsewhere keeps its folders to itself.

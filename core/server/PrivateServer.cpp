@@ -29,8 +29,6 @@
 
 namespace {
 
-const QString ServerSection = QStringLiteral("Server");
-
 IniFile settingsOf(const QString& home)
 {
     return IniFile(home + QLatin1Char('/') + QLatin1String(AppHome::SysSetupIni));
@@ -64,8 +62,8 @@ PrivateServer::PrivateServer(const QString& homeDir, QObject* parent)
     : QObject(parent), m_home(QDir::cleanPath(homeDir))
 {
     const IniFile ini = settingsOf(m_home);
-    m_port = ini.ReadInteger(ServerSection, QStringLiteral("Port"), DefaultPort);
-    if (::geteuid() == 0) m_runAs = ini.ReadString(ServerSection, QStringLiteral("RunAs"), QStringLiteral("postgres"));
+    m_port = ini.ReadInteger(PrivateServer::SettingsSection, QStringLiteral("Port"), DefaultPort);
+    if (::geteuid() == 0) m_runAs = ini.ReadString(PrivateServer::SettingsSection, QStringLiteral("RunAs"), QStringLiteral("postgres"));
 }
 
 PrivateServer::~PrivateServer()
@@ -340,7 +338,7 @@ bool PrivateServer::DiscoverBinaries(QString* error)
 {
     if (!m_binDir.isEmpty() && m_binVersion > 0) return true;
     IniFile ini = settingsOf(m_home);
-    const QString configured = ini.ReadString(ServerSection, QStringLiteral("PgBinDir"));
+    const QString configured = ini.ReadString(PrivateServer::SettingsSection, QStringLiteral("PgBinDir"));
     QStringList candidates;
     if (!configured.isEmpty()) candidates << configured;
     for (const QString& c : CandidateBinDirs())
@@ -368,7 +366,7 @@ bool PrivateServer::DiscoverBinaries(QString* error)
     }
     m_binDir = best;
     m_binVersion = bestVersion;
-    if (configured != best) ini.WriteString(ServerSection, QStringLiteral("PgBinDir"), best);
+    if (configured != best) ini.WriteString(PrivateServer::SettingsSection, QStringLiteral("PgBinDir"), best);
     return true;
 }
 

@@ -34,6 +34,8 @@ class PrivateServer : public QObject {
     Q_OBJECT
 public:
     static constexpr int DefaultPort = 25432;
+    // The section of the settings file (SysSetup.ini) that holds the server's settings.
+    static inline const QString SettingsSection = QStringLiteral("Server");
 
     explicit PrivateServer(const QString& homeDir, QObject* parent = nullptr);
     ~PrivateServer() override;

@@ -76,6 +76,8 @@
 inline const QString kCostingFifo = QStringLiteral("先进先出法");
 // The costing method whose stock cost is the average of what came in.
 inline const QString kCostingAverage = QStringLiteral("加权平均法");
+// The costing method whose goods are costed by hand: the operator gives the cost of what comes in.
+inline const QString kCostingManual = QStringLiteral("手工指定法");
 
 // What one lot gave to a consumption (or was charged below zero).
 struct LotTake {

@@ -879,7 +879,7 @@ void AnalysisFrame::PrepareLookup(TMyADOQuery& q, const QString& text)
         q.SQL.Add(QStringLiteral("select * from CustomerBasic where coalesce(C_Stop, 0) = 0"));
         if (!t.isEmpty()) {
             q.SQL.Add(QStringLiteral(" and (C_ID ilike :pat or C_Name ilike :pat or C_NameShort ilike :pat or C_Tel ilike :pat)"));
-            q.Param(QStringLiteral("pat"), analysis::ContainsPattern(t));
+            q.Param(QStringLiteral("pat"), analysis::AsTypedContainsPattern(t));
         }
         q.SQL.Add(QStringLiteral(" order by C_ID"));
         return;
@@ -907,7 +907,7 @@ void AnalysisFrame::PrepareLookup(TMyADOQuery& q, const QString& text)
                      + matching("Provide_id", "Provide_Name", "Provide_NameShort", "Provide_Tel");
     q.SQL.Add(QStringLiteral("select * from (") + parts.join(QStringLiteral(" union all ")) +
               QStringLiteral(") t order by ord, id"));
-    if (filtered) q.Param(QStringLiteral("pat"), analysis::ContainsPattern(t));
+    if (filtered) q.Param(QStringLiteral("pat"), analysis::AsTypedContainsPattern(t));
 }
 
 QString AnalysisFrame::LookupName(TMyADOQuery& lookup)

@@ -153,6 +153,13 @@ struct Column {
     std::function<QString(const QVariant&)> formatter{}; // own display text (the value still sorts)
 };
 
+// A column from the field's Latin-1 name and its title in UTF-8 (the report tables' literals).
+inline Column ColumnOf(const char* field, const char* title, int width, ColumnKind kind = ColumnKind::Text,
+                       Footer footer = Footer::None, int decimals = -1)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(title), width, kind, footer, decimals};
+}
+
 struct ChartValue {
     QString caption; // the radio button ("按总金额显示")
     QString field;   // the value shown ("zje")

@@ -22,7 +22,7 @@ void AddPeriod(TMyADOQuery& q, const QString& column, const QDate& from, const Q
     q.SQL.Add(QStringLiteral(" and %1 >= :%2 and %1 < :%3").arg(column, a, b));
 }
 
-QString ContainsPattern(const QString& text)
+QString AsTypedContainsPattern(const QString& text)
 {
     QString t = text;
     t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
@@ -35,7 +35,7 @@ void AddContains(TMyADOQuery& q, const QStringList& columns, const QString& text
 {
     if (text.trimmed().isEmpty() || columns.isEmpty()) return;
     const QString p = FreshParam(q, QStringLiteral("text"));
-    q.Param(p, ContainsPattern(text));
+    q.Param(p, AsTypedContainsPattern(text));
     QStringList tests;
     for (const QString& c : columns)
         tests << QStringLiteral("%1 ilike :%2").arg(c, p);

@@ -34,7 +34,7 @@ void AddPeriod(TMyADOQuery& q, const QString& column, const QDate& from, const Q
 // (spaces kept; "%", "_" and "\" match themselves); nothing for a blank text.
 void AddContains(TMyADOQuery& q, const QStringList& columns, const QString& text);
 // The pattern that AddContains binds: "%" + the text with "\", "%" and "_" escaped + "%".
-QString ContainsPattern(const QString& text);
+QString AsTypedContainsPattern(const QString& text);
 // " and col = any(cast(:codes as varchar[]))"; nothing for an empty list.
 void AddTypeCodes(TMyADOQuery& q, const QString& column, const QStringList& codes);
 // " and col = any(cast(:kinds as integer[]))"; nothing for an empty list.

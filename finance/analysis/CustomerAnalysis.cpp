@@ -27,8 +27,6 @@ namespace analysis {
 namespace {
 
 const QString kCounterSaleMark = QStringLiteral("POS销售");
-const FoldKinds kSales{int(StockMovementKind::Sale), int(StockMovementKind::SalesReturn)};
-
 // Enter in a number box runs the query.
 class EnterFilter : public QObject {
 public:
@@ -380,7 +378,7 @@ void PrepareRanking(TMyADOQuery& q, RankingPage page, const Filters& f)
         break;
     }
     q.SQL.Add(QStringLiteral(" where 1 = 1"));
-    AddKinds(q, QStringLiteral("s.Zt"), {kSales.sale, kSales.ret});
+    AddKinds(q, QStringLiteral("s.Zt"), {kSalesFold.sale, kSalesFold.ret});
     AddPeriod(q, QStringLiteral("s.Date_Time"), f.from, f.to);
     const QString ls = FreshParam(q, QStringLiteral("ls"));
     q.SQL.Add(QStringLiteral(" and not starts_with(coalesce(s.id,''), :%1)").arg(ls));
@@ -404,7 +402,7 @@ namespace {
 
 void foldRanking(TMyADOQuery& result, ResultTable& t, const char* key, const char* nameField)
 {
-    const std::vector<FoldRow> rows = Fold(ReadGroups(result, key, "zt", "sl", "je", "cb"), kSales);
+    const std::vector<FoldRow> rows = Fold(ReadGroups(result, key, "zt", "sl", "je", "cb"), kSalesFold);
     t.Reserve(int(rows.size()));
     const int n = result.FieldIndex(nameField);
     const QString name = QString::fromLatin1(nameField);

@@ -16,12 +16,11 @@ namespace analysis {
 
 namespace {
 
-const FoldKinds kSales{int(StockMovementKind::Sale), int(StockMovementKind::SalesReturn)};
 const int kCommissionPage = int(EmployeeSalesPage::Commission);
 
 void foldEmployees(TMyADOQuery& result, ResultTable& t)
 {
-    for (const FoldRow& r : Fold(ReadGroups(result, "ygid", "zt", "sl", "je", "cb"), kSales)) {
+    for (const FoldRow& r : Fold(ReadGroups(result, "ygid", "zt", "sl", "je", "cb"), kSalesFold)) {
         const int row = t.Row(r.key);
         t.Set(row, QStringLiteral("ygmc"), r.key.isEmpty() ? kNoEmployee : r.key);
         PutSalesFigures(t, row, r, true);
@@ -48,7 +47,7 @@ void PrepareEmployeeLines(TMyADOQuery& q, const Filters& f)
                              " s.T_P_Unit, s.Dj as dj, coalesce(s.dzl, 1) as dzl, s.Sl as sl, %1 as zje, %1 - %2 as lr, s.bz"
                              " from StockChange s join PartBasic p on p.P_ID = s.P_ID where 1 = 1")
                   .arg(LineAmount(QStringLiteral("s")), LineCost(QStringLiteral("s"))));
-    AddKinds(q, QStringLiteral("s.Zt"), {kSales.sale, kSales.ret});
+    AddKinds(q, QStringLiteral("s.Zt"), {kSalesFold.sale, kSalesFold.ret});
     AddPeriod(q, QStringLiteral("s.Date_Time"), f.from, f.to);
     AddTypeCodes(q, QStringLiteral("p.P_Specifications"), f.typeCodes);
     AddEquals(q, QStringLiteral("s.Personnel_Name"), f.employee);

@@ -15,6 +15,7 @@
 // and no figure depends on the order the groups come in; names and units come from the master rows
 // (the statement joins them after grouping), never from "the first group".
 
+#include "core/Kinds.h"
 #include "core/db/Currency.h"
 
 #include <QString>
@@ -28,6 +29,9 @@ struct FoldKinds {
     int sale = 4;
     int ret = 5;
 };
+
+// The sales and their returns, as the stock movements name them.
+inline constexpr FoldKinds kSalesFold{int(StockMovementKind::Sale), int(StockMovementKind::SalesReturn)};
 
 struct FoldGroup {
     QString key;

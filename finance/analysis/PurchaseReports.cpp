@@ -26,12 +26,6 @@ const ColumnKind kText = ColumnKind::Text;
 const ColumnKind kNumber = ColumnKind::Number;
 const ColumnKind kMoney = ColumnKind::Money;
 
-Column col(const char* field, const char* title, int width, ColumnKind kind = ColumnKind::Text,
-           Footer footer = Footer::None, int decimals = -1)
-{
-    return {QString::fromLatin1(field), QString::fromUtf8(title), width, kind, footer, decimals};
-}
-
 // ---- Supplier goods sales
 
 const char* const kOncePerGoods[] = {"xssl", "xszje", "xscb", "xslr", "kcsl", "kczje"};
@@ -77,19 +71,19 @@ AnalysisDescriptor SupplierGoodsSalesReport()
     p.key = QStringLiteral("xh");
     p.copy = [](const Filters&, TMyADOQuery& result, ResultTable& t) { CopyResultRows(result, t, QStringLiteral("xh")); };
     p.columns = {
-        col("ghsmc", "商品信息|供货商名称", 150),
-        col("spid", "商品信息|商品编码", 90, kText, Footer::Label),
-        col("spmc", "商品信息|商品名称", 150, kText, Footer::Count),
-        col("dw", "商品信息|单位", 50),
-        col("gg", "商品信息|规格", 80),
-        col("jhsl", "进货信息|进货数量", 70, kNumber, Footer::Sum),
-        col("jhzje", "进货信息|进货总额", 80, kMoney, Footer::Sum),
-        col("xssl", "销售信息|销售数量", 70, kNumber),
-        col("xszje", "销售信息|销售总额", 80, kMoney),
-        col("xscb", "销售信息|销售成本", 80, kMoney),
-        col("xslr", "销售信息|销售利润", 80, kMoney),
-        col("kcsl", "库存结余|库存数量", 70, kNumber),
-        col("kczje", "库存结余|库存总值", 80, kMoney),
+        ColumnOf("ghsmc", "商品信息|供货商名称", 150),
+        ColumnOf("spid", "商品信息|商品编码", 90, kText, Footer::Label),
+        ColumnOf("spmc", "商品信息|商品名称", 150, kText, Footer::Count),
+        ColumnOf("dw", "商品信息|单位", 50),
+        ColumnOf("gg", "商品信息|规格", 80),
+        ColumnOf("jhsl", "进货信息|进货数量", 70, kNumber, Footer::Sum),
+        ColumnOf("jhzje", "进货信息|进货总额", 80, kMoney, Footer::Sum),
+        ColumnOf("xssl", "销售信息|销售数量", 70, kNumber),
+        ColumnOf("xszje", "销售信息|销售总额", 80, kMoney),
+        ColumnOf("xscb", "销售信息|销售成本", 80, kMoney),
+        ColumnOf("xslr", "销售信息|销售利润", 80, kMoney),
+        ColumnOf("kcsl", "库存结余|库存数量", 70, kNumber),
+        ColumnOf("kczje", "库存结余|库存总值", 80, kMoney),
     };
 
     DetailSpec detail;
@@ -104,16 +98,16 @@ AnalysisDescriptor SupplierGoodsSalesReport()
                                             : GoodsDetailKinds::All);
     };
     detail.columns = {
-        col("id", "单据号", 140, kText, Footer::Label),
-        col("Date_Time", "日期", 130, ColumnKind::Date, Footer::Count),
-        col("W_Name", "仓库名称", 80),
-        col("P_ID", "商品编码", 90),
-        col("P_Name", "商品名称", 150),
-        col("T_P_Unit", "单位", 50),
-        col("dj", "单价", 70, kMoney, Footer::None, 4),
-        col("sl", "数量", 70, kNumber, Footer::Sum),
-        col("dzl", "折扣率", 60, kNumber),
-        col("zje", "总金额", 90, kMoney, Footer::Sum),
+        ColumnOf("id", "单据号", 140, kText, Footer::Label),
+        ColumnOf("Date_Time", "日期", 130, ColumnKind::Date, Footer::Count),
+        ColumnOf("W_Name", "仓库名称", 80),
+        ColumnOf("P_ID", "商品编码", 90),
+        ColumnOf("P_Name", "商品名称", 150),
+        ColumnOf("T_P_Unit", "单位", 50),
+        ColumnOf("dj", "单价", 70, kMoney, Footer::None, 4),
+        ColumnOf("sl", "数量", 70, kNumber, Footer::Sum),
+        ColumnOf("dzl", "折扣率", 60, kNumber),
+        ColumnOf("zje", "总金额", 90, kMoney, Footer::Sum),
     };
     p.detail = detail;
 
@@ -172,18 +166,18 @@ AnalysisDescriptor PartnerEventsReport(PartnerSide side)
         PreparePartnerEvents(q, {side, f.from, f.to, f.kind, f.partner});
     };
     p.columns = {
-        col("id", "单据号", 140, kText, Footer::Label),
-        col("sjlx", "事件类型", 80),
-        col("Date_Time", "发生日期", 130, ColumnKind::Date, Footer::Count),
-        supplier ? col("Provide_Name", "供货商名称", 150) : col("C_Name", "客户名称", 150),
-        col("Personnel_Name", "经办人", 70),
-        supplier ? col("YF_je", "应付金额", 80, kMoney, Footer::Sum) : col("YS_je", "应收金额", 80, kMoney, Footer::Sum),
-        supplier ? col("SF_je", "实付金额", 80, kMoney, Footer::Sum) : col("SS_je", "实收金额", 80, kMoney, Footer::Sum),
-        col("YH_je", "优惠金额", 80, kMoney, Footer::Sum),
-        col("yfk_je", "预付款扣除", 80, kMoney, Footer::Sum),
-        col("qk", "欠款金额", 80, kMoney, Footer::Sum),
-        col("Settlement", "付款方式", 80),
-        col("sm", "备注", 150),
+        ColumnOf("id", "单据号", 140, kText, Footer::Label),
+        ColumnOf("sjlx", "事件类型", 80),
+        ColumnOf("Date_Time", "发生日期", 130, ColumnKind::Date, Footer::Count),
+        supplier ? ColumnOf("Provide_Name", "供货商名称", 150) : ColumnOf("C_Name", "客户名称", 150),
+        ColumnOf("Personnel_Name", "经办人", 70),
+        supplier ? ColumnOf("YF_je", "应付金额", 80, kMoney, Footer::Sum) : ColumnOf("YS_je", "应收金额", 80, kMoney, Footer::Sum),
+        supplier ? ColumnOf("SF_je", "实付金额", 80, kMoney, Footer::Sum) : ColumnOf("SS_je", "实收金额", 80, kMoney, Footer::Sum),
+        ColumnOf("YH_je", "优惠金额", 80, kMoney, Footer::Sum),
+        ColumnOf("yfk_je", "预付款扣除", 80, kMoney, Footer::Sum),
+        ColumnOf("qk", "欠款金额", 80, kMoney, Footer::Sum),
+        ColumnOf("Settlement", "付款方式", 80),
+        ColumnOf("sm", "备注", 150),
     };
     p.open = [side](AnalysisFrame& w, TMyADOQuery& row) {
         const QString kind = PartnerEventPrint(side, row.FieldByName("Dj_zt").AsInteger());
@@ -226,16 +220,16 @@ AnalysisDescriptor PurchasePriceReport()
         PreparePurchasePrices(q, {f.from, f.to, f.search, f.typeCodes});
     };
     p.columns = {
-        col("id", "单据号", 140, kText, Footer::Label),
-        col("Date_Time", "日期", 130, ColumnKind::Date, Footer::Count),
-        col("DW_Name", "供货商名称", 150),
-        col("W_Name", "仓库名称", 80),
-        col("P_ID", "商品编码", 90),
-        col("P_Name", "商品名称", 150),
-        col("T_P_Unit", "单位", 50),
-        col("dj", "进价", 70, kMoney, Footer::None, 4),
-        col("sl", "进货数量", 70, kNumber, Footer::Sum),
-        col("zje", "总金额", 90, kMoney, Footer::Sum),
+        ColumnOf("id", "单据号", 140, kText, Footer::Label),
+        ColumnOf("Date_Time", "日期", 130, ColumnKind::Date, Footer::Count),
+        ColumnOf("DW_Name", "供货商名称", 150),
+        ColumnOf("W_Name", "仓库名称", 80),
+        ColumnOf("P_ID", "商品编码", 90),
+        ColumnOf("P_Name", "商品名称", 150),
+        ColumnOf("T_P_Unit", "单位", 50),
+        ColumnOf("dj", "进价", 70, kMoney, Footer::None, 4),
+        ColumnOf("sl", "进货数量", 70, kNumber, Footer::Sum),
+        ColumnOf("zje", "总金额", 90, kMoney, Footer::Sum),
     };
     p.open = [](AnalysisFrame& w, TMyADOQuery& row) {
         const QString name = row.FieldByName("P_Name").AsString();
@@ -315,10 +309,10 @@ AnalysisDescriptor StockDistributionReport()
                                      " 0::numeric as zje where false"));
     };
     sum.columns = {
-        col("w_name", "仓库名称", 120, kText, Footer::LabelCount),
-        col("zsl", "库存数量", 90, kNumber, Footer::Sum),
-        col("zcb", "库存总成本", 100, kMoney, Footer::Sum),
-        col("zje", "库存销售总值", 100, kMoney, Footer::Sum),
+        ColumnOf("w_name", "仓库名称", 120, kText, Footer::LabelCount),
+        ColumnOf("zsl", "库存数量", 90, kNumber, Footer::Sum),
+        ColumnOf("zcb", "库存总成本", 100, kMoney, Footer::Sum),
+        ColumnOf("zje", "库存销售总值", 100, kMoney, Footer::Sum),
     };
     sum.chart = {QStringLiteral("库存分布图表"), QStringLiteral("w_name"),
                  {{QStringLiteral("按库存数量显示"), QStringLiteral("zsl")},
@@ -338,12 +332,12 @@ AnalysisDescriptor StockDistributionReport()
                                      " 0::numeric as xszj where false"));
     };
     det.columns = {
-        col("P_ID", "商品信息|商品编码", 90, kText, Footer::Label),
-        col("P_Name", "商品信息|商品名称", 150, kText, Footer::Count),
-        col("P_Unit", "商品信息|单位", 50),
-        col("sl", "合计|总数量", 70, kNumber, Footer::Sum),
-        col("cbzj", "合计|成本总额", 80, kMoney, Footer::Sum),
-        col("xszj", "合计|销售总值", 80, kMoney, Footer::Sum),
+        ColumnOf("P_ID", "商品信息|商品编码", 90, kText, Footer::Label),
+        ColumnOf("P_Name", "商品信息|商品名称", 150, kText, Footer::Count),
+        ColumnOf("P_Unit", "商品信息|单位", 50),
+        ColumnOf("sl", "合计|总数量", 70, kNumber, Footer::Sum),
+        ColumnOf("cbzj", "合计|成本总额", 80, kMoney, Footer::Sum),
+        ColumnOf("xszj", "合计|销售总值", 80, kMoney, Footer::Sum),
     };
     // The detail's warehouse columns follow the scope of the result shown.
     d.afterQuery = [](AnalysisFrame& w, int page) {

@@ -36,7 +36,7 @@ QPair<QDate, QDate> keySpan(const QString& key, bool monthly)
     return {day, day.addDays(1)};
 }
 
-Column money(const char* field, const char* title)
+Column moneyColumn(const char* field, const char* title)
 {
     return {QString::fromLatin1(field), QString::fromUtf8(title), 80, ColumnKind::Money, Footer::Sum, 2};
 }
@@ -156,19 +156,19 @@ AnalysisDescriptor SalesPeriodReport(bool monthly)
     };
     p.columns = {{QStringLiteral("rq"), QStringLiteral("日期"), 90, ColumnKind::Text, Footer::LabelCount},
                  {QStringLiteral("xssl"), QStringLiteral("销售数量"), 70, ColumnKind::Number, Footer::Sum, 2},
-                 money("xsje", "销售金额"),
-                 money("xscb", "销售成本"),
-                 money("xslr", "销售利润"),
-                 money("ysje", "应收金额"),
-                 money("ssje", "实收金额"),
-                 money("yhje", "优惠金额"),
-                 money("qkje", "欠款金额"),
-                 money("yfkje", "预付款支付"),
-                 money("xj", "现金支付"),
-                 money("czk", "储值卡支付"),
-                 money("xyk", "银行卡支付"),
-                 money("djq", "代金券支付"),
-                 money("jf", "积分支付")};
+                 moneyColumn("xsje", "销售金额"),
+                 moneyColumn("xscb", "销售成本"),
+                 moneyColumn("xslr", "销售利润"),
+                 moneyColumn("ysje", "应收金额"),
+                 moneyColumn("ssje", "实收金额"),
+                 moneyColumn("yhje", "优惠金额"),
+                 moneyColumn("qkje", "欠款金额"),
+                 moneyColumn("yfkje", "预付款支付"),
+                 moneyColumn("xj", "现金支付"),
+                 moneyColumn("czk", "储值卡支付"),
+                 moneyColumn("xyk", "银行卡支付"),
+                 moneyColumn("djq", "代金券支付"),
+                 moneyColumn("jf", "积分支付")};
     p.frozen = 1;
     p.chart = {monthly ? QStringLiteral("销售月报图表") : QStringLiteral("销售日报图表"), QStringLiteral("rq"),
                {{QStringLiteral("按销售总额显示"), QStringLiteral("xsje")},

@@ -20,19 +20,13 @@ namespace analysis {
 
 namespace {
 
-Column col(const char* field, const char* title, int width, ColumnKind kind = ColumnKind::Text,
-           Footer footer = Footer::None, int decimals = -1)
-{
-    return {QString::fromLatin1(field), QString::fromUtf8(title), width, kind, footer, decimals};
-}
-
 // The four measures of every ranking, each summed in the footer.
 void addMeasures(std::vector<Column>& columns)
 {
-    columns.push_back(col("xssl", "销售数量", 80, ColumnKind::Number, Footer::Sum));
-    columns.push_back(col("xsje", "销售总额", 90, ColumnKind::Money, Footer::Sum));
-    columns.push_back(col("xscb", "销售成本", 90, ColumnKind::Money, Footer::Sum));
-    columns.push_back(col("lr", "利润", 90, ColumnKind::Money, Footer::Sum));
+    columns.push_back(ColumnOf("xssl", "销售数量", 80, ColumnKind::Number, Footer::Sum));
+    columns.push_back(ColumnOf("xsje", "销售总额", 90, ColumnKind::Money, Footer::Sum));
+    columns.push_back(ColumnOf("xscb", "销售成本", 90, ColumnKind::Money, Footer::Sum));
+    columns.push_back(ColumnOf("lr", "利润", 90, ColumnKind::Money, Footer::Sum));
 }
 
 RankingFilter rankingFilter(const Filters& f)
@@ -118,8 +112,8 @@ AnalysisDescriptor GoodsRankingPage()
     types.printTitle = QStringLiteral("商品分类销售排行");
     types.filterRow = true;
     types.build = [](const Filters& f, TMyADOQuery& q) { PrepareGoodsCategoryRanking(q, rankingFilter(f)); };
-    types.columns = {col("P_Specifications", "类别编号", 90, ColumnKind::Text, Footer::Count),
-                     col("NoteName", "类别名称", 150)};
+    types.columns = {ColumnOf("P_Specifications", "类别编号", 90, ColumnKind::Text, Footer::Count),
+                     ColumnOf("NoteName", "类别名称", 150)};
     addMeasures(types.columns);
 
     AnalysisPage& goods = d.AddPage(QStringLiteral("商品明细排行"), QStringLiteral("DBGridEh2"));
@@ -127,11 +121,11 @@ AnalysisDescriptor GoodsRankingPage()
     goods.printTitle = QStringLiteral("商品销售排行");
     goods.filterRow = true;
     goods.build = [](const Filters& f, TMyADOQuery& q) { PrepareGoodsRanking(q, rankingFilter(f)); };
-    goods.columns = {col("P_ID", "商品编码", 90, ColumnKind::Text, Footer::Label),
-                     col("P_Name", "商品名称", 150, ColumnKind::Text, Footer::Count), col("T_P_Unit", "单位", 50),
-                     col("P_Type", "规格", 80), col("NoteName", "商品类型", 90)};
+    goods.columns = {ColumnOf("P_ID", "商品编码", 90, ColumnKind::Text, Footer::Label),
+                     ColumnOf("P_Name", "商品名称", 150, ColumnKind::Text, Footer::Count), ColumnOf("T_P_Unit", "单位", 50),
+                     ColumnOf("P_Type", "规格", 80), ColumnOf("NoteName", "商品类型", 90)};
     addMeasures(goods.columns);
-    goods.columns.push_back(col("ll", "毛利率(%)", 70, ColumnKind::Number, Footer::None, 2));
+    goods.columns.push_back(ColumnOf("ll", "毛利率(%)", 70, ColumnKind::Number, Footer::None, 2));
     goods.open = [](AnalysisFrame& w, TMyADOQuery&) { OpenSalesLines(RankingDrill(TF_S_XSPH::Goods, w), &w); };
 
     // A change of the kind, warehouse or employee waits for "查询".
@@ -157,7 +151,7 @@ AnalysisDescriptor CustomerRankingPage()
     types.printTitle = QStringLiteral("客户分类销售排行");
     types.filterRow = true;
     types.build = [](const Filters& f, TMyADOQuery& q) { PrepareCustomerCategoryRanking(q, rankingFilter(f)); };
-    types.columns = {col("C_Type", "类别编号", 90, ColumnKind::Text, Footer::Count), col("NoteName", "类别名称", 150)};
+    types.columns = {ColumnOf("C_Type", "类别编号", 90, ColumnKind::Text, Footer::Count), ColumnOf("NoteName", "类别名称", 150)};
     addMeasures(types.columns);
 
     AnalysisPage& customers = d.AddPage(QStringLiteral("客户明细排行"), QStringLiteral("DBGridEh4"));
@@ -165,8 +159,8 @@ AnalysisDescriptor CustomerRankingPage()
     customers.printTitle = QStringLiteral("客户销售排行");
     customers.filterRow = true;
     customers.build = [](const Filters& f, TMyADOQuery& q) { PrepareCustomerRanking(q, rankingFilter(f)); };
-    customers.columns = {col("DW_ID", "客户编号", 90, ColumnKind::Text, Footer::Label),
-                         col("DW_Name", "客户名称", 150, ColumnKind::Text, Footer::Count)};
+    customers.columns = {ColumnOf("DW_ID", "客户编号", 90, ColumnKind::Text, Footer::Label),
+                         ColumnOf("DW_Name", "客户名称", 150, ColumnKind::Text, Footer::Count)};
     addMeasures(customers.columns);
     customers.open = [](AnalysisFrame& w, TMyADOQuery&) { OpenSalesLines(RankingDrill(TF_S_XSPH::Customers, w), &w); };
     // Enter in "客户类型：" moves on to "客户名称或电话：".
@@ -188,7 +182,7 @@ AnalysisDescriptor EmployeeRankingPage()
     staff.printTitle = QStringLiteral("员工销售排行");
     staff.filterRow = true;
     staff.build = [](const Filters& f, TMyADOQuery& q) { PrepareEmployeeRanking(q, rankingFilter(f)); };
-    staff.columns = {col("Personnel_Name", "员工姓名", 100)};
+    staff.columns = {ColumnOf("Personnel_Name", "员工姓名", 100)};
     addMeasures(staff.columns);
     staff.frozen = 1;
     staff.open = [](AnalysisFrame& w, TMyADOQuery&) { OpenSalesLines(RankingDrill(TF_S_XSPH::Employees, w), &w); };

@@ -10,8 +10,6 @@ namespace analysis {
 
 namespace {
 
-const FoldKinds kSales{int(StockMovementKind::Sale), int(StockMovementKind::SalesReturn)};
-
 QString sums()
 {
     return QStringLiteral("sum(%1) as sl, sum(%2) as je, sum(%3) as cb")
@@ -25,7 +23,7 @@ void lines(TMyADOQuery& q, const Filters& f, bool category)
     q.SQL.Add(QStringLiteral(" from StockChange s join PartBasic p on p.P_ID = s.P_ID"));
     if (category) q.SQL.Add(QStringLiteral(" left join Part_Class c on c.Child_Num = p.P_Specifications"));
     q.SQL.Add(QStringLiteral(" where 1 = 1"));
-    AddKinds(q, QStringLiteral("s.Zt"), f.kindCodes.isEmpty() ? QList<int>{kSales.sale, kSales.ret} : f.kindCodes);
+    AddKinds(q, QStringLiteral("s.Zt"), f.kindCodes.isEmpty() ? QList<int>{kSalesFold.sale, kSalesFold.ret} : f.kindCodes);
     AddPeriod(q, QStringLiteral("s.Date_Time"), f.from, f.to);
     AddEquals(q, QStringLiteral("s.DW_Name"), f.partner);
     AddContains(q, {QStringLiteral("s.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")},
@@ -39,7 +37,7 @@ void lines(TMyADOQuery& q, const Filters& f, bool category)
 // (the same on each of them).
 void foldInto(TMyADOQuery& result, ResultTable& t, const char* key, const QStringList& texts, bool goods)
 {
-    const std::vector<FoldRow> rows = FoldResult(result, kSales, key, "zt", "sl", "je", "cb");
+    const std::vector<FoldRow> rows = FoldResult(result, kSalesFold, key, "zt", "sl", "je", "cb");
     t.Reserve(int(rows.size()));
     QList<int> columns;
     for (const QString& f : texts) columns << result.FieldIndex(f);
@@ -64,7 +62,7 @@ DetailSpec detail(const QString& keyLabel, const QString& keyField, const QStrin
         Filters g = f;
         if (!keepPartner) g.partner.clear();
         if (!keepEmployee) g.employee.clear();
-        if (g.kindCodes.isEmpty()) g.kindCodes = {kSales.sale, kSales.ret};
+        if (g.kindCodes.isEmpty()) g.kindCodes = {kSalesFold.sale, kSalesFold.ret};
         ledger(g, row, q);
     };
     d.gridName = gridName;
@@ -75,9 +73,9 @@ DetailSpec detail(const QString& keyLabel, const QString& keyField, const QStrin
 
 QList<KindItem> SalesKinds()
 {
-    return {{QStringLiteral("所有单据"), {kSales.sale, kSales.ret}},
-            {QStringLiteral("销售单据"), {kSales.sale}},
-            {QStringLiteral("退货单据"), {kSales.ret}}};
+    return {{QStringLiteral("所有单据"), {kSalesFold.sale, kSalesFold.ret}},
+            {QStringLiteral("销售单据"), {kSalesFold.sale}},
+            {QStringLiteral("退货单据"), {kSalesFold.ret}}};
 }
 
 void PrepareSalesGroups(TMyADOQuery& q, SalesPage page, const Filters& f)

@@ -44,7 +44,7 @@ void insertRow(const QString& account, Currency je, const QString& rq, const QSt
     q.ExecSQL();
 }
 
-QString day(const QDate& d)
+QString sqlDay(const QDate& d)
 {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
@@ -114,7 +114,7 @@ QString SaveTransfer(const Transfer& t, const QDateTime& now)
 {
     if (const auto refusal = CheckTransfer(t)) throw EDatabaseError(refusal->message);
     const QDateTime clock = now.isValid() ? now : QDateTime::currentDateTime();
-    const QString rq = day(t.date.isValid() ? t.date : clock.date()) + QLatin1Char(' ') +
+    const QString rq = sqlDay(t.date.isValid() ? t.date : clock.date()) + QLatin1Char(' ') +
                        clock.toString(QStringLiteral("HH:mm:ss"));
     QString tId;
     InTransaction([&] {
@@ -220,7 +220,7 @@ void addPeriod(TMyADOQuery& q, const QString& accountColumn, const QString& date
 
 void bind(TMyADOQuery& q, const CashFilter& f)
 {
-    q.Param(QStringLiteral("d1"), day(f.from)).Param(QStringLiteral("d2"), day(f.to.addDays(1)));
+    q.Param(QStringLiteral("d1"), sqlDay(f.from)).Param(QStringLiteral("d2"), sqlDay(f.to.addDays(1)));
     if (!f.account.isEmpty()) q.Param(QStringLiteral("acct"), f.account);
 }
 

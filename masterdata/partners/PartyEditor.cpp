@@ -27,11 +27,6 @@ QLineEdit* Edit(QWidget* parent, const char* name)
     return e;
 }
 
-QString SettingsFile()
-{
-    return AppHome::FilePath(QLatin1String(AppHome::SysSetupIni));
-}
-
 } // namespace
 
 PartyEditor::PartyEditor(const Captions& c, QWidget* parent)
@@ -65,9 +60,9 @@ PartyEditor::PartyEditor(const Captions& c, QWidget* parent)
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     CheckBox3 = new QCheckBox(QStringLiteral("保存后继续添加"), this);
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
-    CheckBox3->setChecked(IniFile(SettingsFile()).ReadBool(m_formName, QStringLiteral("CheckBox3"), true));
+    CheckBox3->setChecked(IniFile(AppHome::SysSetupFile()).ReadBool(m_formName, QStringLiteral("CheckBox3"), true));
     connect(CheckBox3, &QCheckBox::clicked, this,
-            [this](bool on) { IniFile(SettingsFile()).WriteBool(m_formName, QStringLiteral("CheckBox3"), on); });
+            [this](bool on) { IniFile(AppHome::SysSetupFile()).WriteBool(m_formName, QStringLiteral("CheckBox3"), on); });
 
     Button1 = new QPushButton(QStringLiteral("保存(F5)"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

@@ -91,17 +91,10 @@ const Side& Suppliers()
     return s;
 }
 
-void Prepare(TMyADOQuery& q, const QString& sql)
-{
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.Add(sql);
-}
-
 bool CodeExists(const Side& s, const QString& code)
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("select 1 from %1 where %2 = :code").arg(s.table, s.codeCol));
+    q.Prepare(QStringLiteral("select 1 from %1 where %2 = :code").arg(s.table, s.codeCol));
     q.Param(QStringLiteral("code"), code);
     q.Open();
     return !q.IsEmpty();
@@ -111,7 +104,7 @@ bool CodeExists(const Side& s, const QString& code)
 bool OtherDefault(const Side& s, const QString& code)
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("select 1 from %1 where coalesce(mr,0) <> 0 and %2 is distinct from :code limit 1")
+    q.Prepare(QStringLiteral("select 1 from %1 where coalesce(mr,0) <> 0 and %2 is distinct from :code limit 1")
                    .arg(s.table, s.codeCol));
     q.Param(QStringLiteral("code"), code);
     q.Open();
@@ -122,7 +115,7 @@ bool OtherDefault(const Side& s, const QString& code)
 bool LockOpening(const Side& s, const QString& code)
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("select coalesce(%1,0) = coalesce(%2,0) as same from %3 where %4 = :code for update")
+    q.Prepare(QStringLiteral("select coalesce(%1,0) = coalesce(%2,0) as same from %3 where %4 = :code for update")
                    .arg(s.qcjeCol, s.moneyCol, s.table, s.codeCol));
     q.Param(QStringLiteral("code"), code);
     q.Open();
@@ -133,7 +126,7 @@ bool LockOpening(const Side& s, const QString& code)
 bool ReadOpeningEditable(const Side& s, const QString& code)
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("select coalesce(%1,0) = coalesce(%2,0) as same from %3 where %4 = :code")
+    q.Prepare(QStringLiteral("select coalesce(%1,0) = coalesce(%2,0) as same from %3 where %4 = :code")
                    .arg(s.qcjeCol, s.moneyCol, s.table, s.codeCol));
     q.Param(QStringLiteral("code"), code);
     q.Open();
@@ -143,7 +136,7 @@ bool ReadOpeningEditable(const Side& s, const QString& code)
 void SetBalance(const Side& s, const QString& code, Currency balance)
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("update %1 set %2 = :v, %3 = :v where %4 = :code")
+    q.Prepare(QStringLiteral("update %1 set %2 = :v, %3 = :v where %4 = :code")
                    .arg(s.table, s.moneyCol, s.qcjeCol, s.codeCol));
     q.Param(QStringLiteral("v"), balance);
     q.Param(QStringLiteral("code"), code);
@@ -161,14 +154,14 @@ void InsertOpening(const Side& s, const QString& code, const QString& name, Curr
     const auto [due, paid] = DueAndPaid(balance);
     const bool customer = &s == &Customers();
     TMyADOQuery q;
-    Prepare(
-        q, customer
-               ? QStringLiteral("insert into PJ_CK(id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,Personnel_Name,Settlement,"
-                                "HK_Date_Time,YS_je,SS_je,YH_je,SS,YH,yfk_je,bz,sm,dj_zt,U_Name) values(:id,:dt,:code,"
-                                ":name,'','','','','',:due,:paid,0,0,0,0,:bz,:sm,3,:user)")
-               : QStringLiteral("insert into PJ_RK(id,Date_Time,Provide_id,Provide_Name,W_Name,InvoiceNO,YF_je,SF_je,"
-                                "YH_je,bz,Dj_zt,Settlement,SF,Sm,YH,yfk_je,U_Name) values(:id,:dt,:code,:name,'','',"
-                                ":due,:paid,0,:bz,3,'',0,:sm,0,0,:user)"));
+    q.Prepare(
+        customer
+            ? QStringLiteral("insert into PJ_CK(id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,Personnel_Name,Settlement,"
+                             "HK_Date_Time,YS_je,SS_je,YH_je,SS,YH,yfk_je,bz,sm,dj_zt,U_Name) values(:id,:dt,:code,"
+                             ":name,'','','','','',:due,:paid,0,0,0,0,:bz,:sm,3,:user)")
+            : QStringLiteral("insert into PJ_RK(id,Date_Time,Provide_id,Provide_Name,W_Name,InvoiceNO,YF_je,SF_je,"
+                             "YH_je,bz,Dj_zt,Settlement,SF,Sm,YH,yfk_je,U_Name) values(:id,:dt,:code,:name,'','',"
+                             ":due,:paid,0,:bz,3,'',0,:sm,0,0,:user)"));
     q.Param(QStringLiteral("id"), StampDocumentNumber(s.prefix));
     q.Param(QStringLiteral("dt"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     q.Param(QStringLiteral("code"), code);
@@ -187,7 +180,7 @@ void WriteOpening(const Side& s, const QString& code, const QString& name, Curre
 {
     SetBalance(s, code, balance);
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("select id from %1 where %2 = :code and %3 order by id limit 1")
+    q.Prepare(QStringLiteral("select id from %1 where %2 = :code and %3 order by id limit 1")
                    .arg(s.docTable, s.docCodeCol, OpeningRow(s)));
     q.Param(QStringLiteral("code"), code);
     q.Open();
@@ -198,7 +191,7 @@ void WriteOpening(const Side& s, const QString& code, const QString& name, Curre
     const QString id = q.FieldByName("id").AsString();
     const auto [due, paid] = DueAndPaid(balance);
     TMyADOQuery u;
-    Prepare(u, QStringLiteral("update %1 set %2 = :due, %3 = :paid%4 where id = :id")
+    u.Prepare(QStringLiteral("update %1 set %2 = :due, %3 = :paid%4 where id = :id")
                    .arg(s.docTable, s.dueCol, s.paidCol,
                         balance > Currency() ? QStringLiteral(", yfk_je = 0") : QString()));
     u.Param(QStringLiteral("due"), due);
@@ -210,7 +203,7 @@ void WriteOpening(const Side& s, const QString& code, const QString& name, Curre
 std::optional<QString> Refusal(const Side& s, const QString& code)
 {
     TMyADOQuery q;
-    Prepare(q, s.usedSql);
+    q.Prepare(s.usedSql);
     q.Param(QStringLiteral("code"), code);
     q.Open();
     if (q.FieldByName("used").AsBoolean()) return s.inUse;
@@ -222,17 +215,16 @@ std::optional<QString> DeleteParty(const Side& s, const QString& code)
     std::optional<QString> refusal;
     InTransaction([&] {
         TMyADOQuery q;
-        Prepare(q, QStringLiteral("select 1 from %1 where %2 = :code for update").arg(s.table, s.codeCol));
+        q.Prepare(QStringLiteral("select 1 from %1 where %2 = :code for update").arg(s.table, s.codeCol));
         q.Param(QStringLiteral("code"), code);
         q.Open();
         if (q.IsEmpty()) return;
         refusal = Refusal(s, code);
         if (refusal) return;
-        Prepare(q,
-                QStringLiteral("delete from %1 where %2 = :code and %3").arg(s.docTable, s.docCodeCol, OpeningRow(s)));
+        q.Prepare(QStringLiteral("delete from %1 where %2 = :code and %3").arg(s.docTable, s.docCodeCol, OpeningRow(s)));
         q.Param(QStringLiteral("code"), code);
         q.ExecSQL();
-        Prepare(q, QStringLiteral("delete from %1 where %2 = :code").arg(s.table, s.codeCol));
+        q.Prepare(QStringLiteral("delete from %1 where %2 = :code").arg(s.table, s.codeCol));
         q.Param(QStringLiteral("code"), code);
         q.ExecSQL();
     });
@@ -253,11 +245,11 @@ std::optional<QString> SaveParty(const Side& s, const PartyInput& in, const QStr
         if (in.isNew) {
             if (CodeExists(s, code)) return s.codeExists;
             if (in.isDefault && OtherDefault(s, QString())) return s.defaultExists;
-            Prepare(q, insertSql);
+            q.Prepare(insertSql);
             q.Param(QStringLiteral("opening"), in.opening);
         } else {
             if (in.isDefault && OtherDefault(s, code)) return s.defaultExists;
-            Prepare(q, updateSql);
+            q.Prepare(updateSql);
         }
         q.Param(QStringLiteral("code"), code);
         q.Param(QStringLiteral("name"), name);

@@ -22,11 +22,6 @@
 
 namespace {
 
-QString SettingsFile()
-{
-    return AppHome::FilePath(QLatin1String(AppHome::SysSetupIni));
-}
-
 SaveMessages Quietly()
 {
     SaveMessages m;
@@ -85,9 +80,9 @@ void StaffEditor::Finish(QWidget* extra, bool withContinue, const ButtonDef& sav
     if (withContinue) {
         CheckBox3 = new QCheckBox(QStringLiteral("保存后继续添加"), this);
         CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
-        CheckBox3->setChecked(IniFile(SettingsFile()).ReadBool(m_formName, QStringLiteral("CheckBox3"), true));
+        CheckBox3->setChecked(IniFile(AppHome::SysSetupFile()).ReadBool(m_formName, QStringLiteral("CheckBox3"), true));
         connect(CheckBox3, &QCheckBox::clicked, this,
-                [this](bool on) { IniFile(SettingsFile()).WriteBool(m_formName, QStringLiteral("CheckBox3"), on); });
+                [this](bool on) { IniFile(AppHome::SysSetupFile()).WriteBool(m_formName, QStringLiteral("CheckBox3"), on); });
         row.layout->insertWidget(0, CheckBox3);
     }
     layout->addLayout(row.layout);

@@ -11,13 +11,6 @@ namespace Points {
 
 namespace {
 
-void Prepare(TMyADOQuery& q, const QString& sql)
-{
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.Add(sql);
-}
-
 const QString kDate = QStringLiteral("yyyy-MM-dd");
 
 std::optional<QString> Change(const QString& memberId, int delta, const QString& remark)
@@ -25,7 +18,7 @@ std::optional<QString> Change(const QString& memberId, int delta, const QString&
     return InRefusableTransaction([&]() -> std::optional<QString> {
         TMyADOQuery q;
         // A decrease holds only while the member has the points now.
-        Prepare(q, QStringLiteral("update Member set M_Integral = coalesce(M_Integral, 0) + cast(:delta as integer)"
+        q.Prepare(QStringLiteral("update Member set M_Integral = coalesce(M_Integral, 0) + cast(:delta as integer)"
                                   " where M_ID = :id and (cast(:delta as integer) >= 0"
                                   " or coalesce(M_Integral, 0) + cast(:delta as integer) >= 0)"
                                   " returning M_ID"));
@@ -34,7 +27,7 @@ std::optional<QString> Change(const QString& memberId, int delta, const QString&
         q.Open();
         if (q.IsEmpty()) {
             TMyADOQuery e;
-            Prepare(e, QStringLiteral("select 1 from Member where M_ID = :id"));
+            e.Prepare(QStringLiteral("select 1 from Member where M_ID = :id"));
             e.Param(QStringLiteral("id"), memberId);
             e.Open();
             return e.IsEmpty() ? QStringLiteral("该会员不存在！") : kNotEnough;
@@ -64,7 +57,7 @@ std::optional<QString> Decrease(const QString& memberId, int count, int shown, c
 QStringList Remarks(bool increase)
 {
     TMyADOQuery q;
-    Prepare(q, increase ? QStringLiteral("select jfbz_add from Sys_Setup limit 1")
+    q.Prepare(increase ? QStringLiteral("select jfbz_add from Sys_Setup limit 1")
                         : QStringLiteral("select jfbz_dec from Sys_Setup limit 1"));
     q.Open();
     if (q.IsEmpty()) return {};
@@ -76,7 +69,7 @@ QStringList Remarks(bool increase)
 void SaveRemarks(bool increase, const QString& text)
 {
     TMyADOQuery q;
-    Prepare(q, increase ? QStringLiteral("update Sys_Setup set jfbz_add = :t") : QStringLiteral("update Sys_Setup set jfbz_dec = :t"));
+    q.Prepare(increase ? QStringLiteral("update Sys_Setup set jfbz_add = :t") : QStringLiteral("update Sys_Setup set jfbz_dec = :t"));
     q.Param(QStringLiteral("t"), text.trimmed());
     q.ExecSQL();
 }
@@ -103,7 +96,7 @@ QString JournalSQL(bool withSearch)
 Scheme LoadScheme()
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("select * from Member_JF limit 1"));
+    q.Prepare(QStringLiteral("select * from Member_JF limit 1"));
     q.Open();
     Scheme s;
     if (q.IsEmpty()) return s;
@@ -132,7 +125,7 @@ QString WeekText(const std::array<bool, 7>& weekdays)
 void SaveEarning(const Scheme& s)
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("update Member_JF set jf_zt = :zt, jf_je = :je, jf_jf = :jf, jf_tjsp = :tjsp"));
+    q.Prepare(QStringLiteral("update Member_JF set jf_zt = :zt, jf_je = :je, jf_jf = :jf, jf_tjsp = :tjsp"));
     q.Param(QStringLiteral("zt"), s.earning);
     q.Param(QStringLiteral("je"), s.perAmount);
     q.Param(QStringLiteral("jf"), s.pointsPerStep);
@@ -143,7 +136,7 @@ void SaveEarning(const Scheme& s)
 void SaveMultiple(const Scheme& s)
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("update Member_JF set jf_Double_zt = :zt, rq1 = :rq1, rq2 = :rq2, rq3 = :rq3,"
+    q.Prepare(QStringLiteral("update Member_JF set jf_Double_zt = :zt, rq1 = :rq1, rq2 = :rq2, rq3 = :rq3,"
                               " jf_Double_sr = :sr, jf_Double_sl = :sl"));
     q.Param(QStringLiteral("zt"), s.doubleMode);
     q.Param(QStringLiteral("rq1"), s.from.toString(kDate));
@@ -157,7 +150,7 @@ void SaveMultiple(const Scheme& s)
 void SaveSpending(const Scheme& s)
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("update Member_JF set jfxf = :n"));
+    q.Prepare(QStringLiteral("update Member_JF set jfxf = :n"));
     q.Param(QStringLiteral("n"), s.pointsPerYuan);
     q.ExecSQL();
 }
@@ -165,7 +158,7 @@ void SaveSpending(const Scheme& s)
 void SetCategoryPoints(const QString& code, int yuanPerPoint, bool children)
 {
     TMyADOQuery q;
-    Prepare(q, children ? QStringLiteral("update Part_Class set jf = :jf where Child_Num = :code or Father_Num = :code")
+    q.Prepare(children ? QStringLiteral("update Part_Class set jf = :jf where Child_Num = :code or Father_Num = :code")
                         : QStringLiteral("update Part_Class set jf = :jf where Child_Num = :code"));
     q.Param(QStringLiteral("jf"), yuanPerPoint);
     q.Param(QStringLiteral("code"), code);
@@ -199,7 +192,7 @@ QString GoodsSQL(bool search, bool category)
 void SetGoodsPoints(const QString& goodsId, bool on, int count)
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("update PartBasic set P_jf_zt = :on, P_jf = :n where P_ID = :id"));
+    q.Prepare(QStringLiteral("update PartBasic set P_jf_zt = :on, P_jf = :n where P_ID = :id"));
     q.Param(QStringLiteral("on"), on ? 1 : 0);
     q.Param(QStringLiteral("n"), on ? count : 0);
     q.Param(QStringLiteral("id"), goodsId);
@@ -213,12 +206,12 @@ std::optional<QString> Clear(bool points, bool spending)
     InTransaction([&] {
         TMyADOQuery q;
         if (points) {
-            Prepare(q, QStringLiteral("update Member set M_Integral = 0"));
+            q.Prepare(QStringLiteral("update Member set M_Integral = 0"));
             q.ExecSQL();
             WriteUseLog(QStringLiteral("清除所有会员积分"));
         }
         if (spending) {
-            Prepare(q, QStringLiteral("update Member set M_Consume = 0"));
+            q.Prepare(QStringLiteral("update Member set M_Consume = 0"));
             q.ExecSQL();
             WriteUseLog(QStringLiteral("清除所有会员累计金额"));
         }

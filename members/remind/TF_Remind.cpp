@@ -19,6 +19,7 @@
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/GridExport.h"
 #include "platform/widgets/GridPrinter.h"
+#include "appkit/Named.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -38,20 +39,9 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("F_Remind");
+const QString kRemindSection = QStringLiteral("F_Remind");
 const QString kAllWarehouses = QStringLiteral("所有仓库");
 const char* const kTitles[] = {"客户还款提醒", "客户销售提醒", "库存报警", "商品过期提醒", "会员生日提醒"};
-
-template <typename W> W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QString SysSetupIni()
-{
-    return AppHome::FilePath(QLatin1String(AppHome::SysSetupIni));
-}
 
 QString GridIni()
 {
@@ -130,18 +120,18 @@ TF_Remind::TF_Remind(QWidget* parent) : QDialog(parent)
     ToolButton3->setEnabled(true);
     QueryReceivables();
     QueryAlarms();
-    const IniFile ini(SysSetupIni());
-    CheckBox1->setChecked(ini.ReadBool(kSection, QStringLiteral("CheckBox1"), true));
-    AdvEdit5->setText(QString::number(ini.ReadInteger(kSection, QStringLiteral("AdvEdit5"), 0)));
+    const IniFile ini(AppHome::SysSetupFile());
+    CheckBox1->setChecked(ini.ReadBool(kRemindSection, QStringLiteral("CheckBox1"), true));
+    AdvEdit5->setText(QString::number(ini.ReadInteger(kRemindSection, QStringLiteral("AdvEdit5"), 0)));
     connect(CheckBox1, &QCheckBox::toggled, this, [](bool on) {
-        IniFile(SysSetupIni()).WriteBool(kSection, QStringLiteral("CheckBox1"), on);
+        IniFile(AppHome::SysSetupFile()).WriteBool(kRemindSection, QStringLiteral("CheckBox1"), on);
     });
     connect(AdvEdit5, &QLineEdit::textChanged, this, [](const QString& text) {
-        IniFile(SysSetupIni()).WriteInteger(kSection, QStringLiteral("AdvEdit5"), text.trimmed().toInt());
+        IniFile(AppHome::SysSetupFile()).WriteInteger(kRemindSection, QStringLiteral("AdvEdit5"), text.trimmed().toInt());
     });
     QueryExpiry();
     const IniFile grids(GridIni());
-    for (int page : {0, 1, 2, 3}) PageGrid(page)->RestoreLayout(grids, kSection);
+    for (int page : {0, 1, 2, 3}) PageGrid(page)->RestoreLayout(grids, kRemindSection);
 }
 
 TF_Remind::~TF_Remind() = default;
@@ -546,7 +536,7 @@ void TF_Remind::showEvent(QShowEvent* event)
 void TF_Remind::saveLayouts()
 {
     IniFile grids(GridIni());
-    for (int page : {0, 1, 2, 3}) PageGrid(page)->SaveLayout(grids, kSection);
+    for (int page : {0, 1, 2, 3}) PageGrid(page)->SaveLayout(grids, kRemindSection);
 }
 
 void TF_Remind::done(int result)

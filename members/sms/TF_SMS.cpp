@@ -18,6 +18,7 @@
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/GridExport.h"
+#include "appkit/Named.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,12 +43,6 @@
 namespace {
 
 const QString kInfo = QStringLiteral("系统信息");
-
-template <typename W> W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 TMyADOQuery& Shared(TDMDataset TDM::*member)
 {

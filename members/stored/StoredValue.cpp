@@ -14,13 +14,6 @@ namespace StoredValue {
 
 namespace {
 
-void Prepare(TMyADOQuery& q, const QString& sql)
-{
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.Add(sql);
-}
-
 // A rule's threshold or bonus through the one reading of typed numbers: empty is 0, never below 0.
 std::optional<Currency> Amount(const QString& text)
 {
@@ -45,10 +38,10 @@ std::optional<QString> SaveRule(const Rule& rule, int* savedId)
     if (!paid || !bonus) return QStringLiteral("请输入正确的金额！");
     TMyADOQuery q;
     if (rule.id > 0) {
-        Prepare(q, QStringLiteral("update hyczyh set mc = :mc, czje = :czje, yhje = :yhje, bz = :bz where id = :id"));
+        q.Prepare(QStringLiteral("update hyczyh set mc = :mc, czje = :czje, yhje = :yhje, bz = :bz where id = :id"));
         q.Param(QStringLiteral("id"), rule.id);
     } else {
-        Prepare(q, QStringLiteral("insert into hyczyh(mc,czje,yhje,bz) values(:mc,:czje,:yhje,:bz) returning id"));
+        q.Prepare(QStringLiteral("insert into hyczyh(mc,czje,yhje,bz) values(:mc,:czje,:yhje,:bz) returning id"));
     }
     q.Param(QStringLiteral("mc"), rule.name.trimmed());
     q.Param(QStringLiteral("czje"), *paid);
@@ -67,7 +60,7 @@ std::optional<QString> SaveRule(const Rule& rule, int* savedId)
 void DeleteRule(int id)
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("delete from hyczyh where id = :id"));
+    q.Prepare(QStringLiteral("delete from hyczyh where id = :id"));
     q.Param(QStringLiteral("id"), id);
     q.ExecSQL();
 }
@@ -80,7 +73,7 @@ QString RulesSQL()
 Currency ProposeBonus(Currency paid)
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("select coalesce(max(yhje), 0) from hyczyh where czje <= :paid"));
+    q.Prepare(QStringLiteral("select coalesce(max(yhje), 0) from hyczyh where czje <= :paid"));
     q.Param(QStringLiteral("paid"), paid);
     q.Open();
     return q.Fields(0).AsCurrency();
@@ -139,7 +132,7 @@ std::optional<QString> Post(const TopUpInput& in, const QDateTime& now)
         if (std::optional<QString> refusal = docs::ClaimSheet(in.sheet, subject)) return refusal;
         // The relative update; a withdrawal may empty the card but never take it below 0.
         TMyADOQuery q;
-        Prepare(q, QStringLiteral("update Member set M_Money = coalesce(M_Money, 0) + cast(:amount as numeric)"
+        q.Prepare(QStringLiteral("update Member set M_Money = coalesce(M_Money, 0) + cast(:amount as numeric)"
                                   " where M_ID = :id and (cast(:amount as numeric) >= 0"
                                   " or coalesce(M_Money, 0) + cast(:amount as numeric) >= 0)"
                                   " returning M_Money"));
@@ -148,7 +141,7 @@ std::optional<QString> Post(const TopUpInput& in, const QDateTime& now)
         q.Open();
         if (q.IsEmpty()) {
             TMyADOQuery e;
-            Prepare(e, QStringLiteral("select 1 from Member where M_ID = :id"));
+            e.Prepare(QStringLiteral("select 1 from Member where M_ID = :id"));
             e.Param(QStringLiteral("id"), in.memberId);
             e.Open();
             if (e.IsEmpty()) return QStringLiteral("该会员不存在！");
@@ -194,7 +187,7 @@ Printing::TPrint_Hycz Slip(const QString& memberId, const QString& name, const Q
 Currency BalanceOf(const QString& memberId)
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("select coalesce(M_Money, 0) from Member where M_ID = :id"));
+    q.Prepare(QStringLiteral("select coalesce(M_Money, 0) from Member where M_ID = :id"));
     q.Param(QStringLiteral("id"), memberId);
     q.Open();
     return q.IsEmpty() ? Currency() : q.Fields(0).AsCurrency();
@@ -225,7 +218,7 @@ TopUpOutcome Run(const TopUpInput& in, const Followers& followers)
     // What the member holds now, counter sales of the meantime included.
     try {
         TMyADOQuery q;
-        Prepare(q, QStringLiteral("select coalesce(M_Money, 0) as m, coalesce(M_Integral, 0) as p from Member"
+        q.Prepare(QStringLiteral("select coalesce(M_Money, 0) as m, coalesce(M_Integral, 0) as p from Member"
                                   " where M_ID = :id"));
         q.Param(QStringLiteral("id"), in.memberId);
         q.Open();

@@ -27,12 +27,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("F_M_Money");
-
-IniFile Settings()
-{
-    return IniFile(AppHome::FilePath(QLatin1String(AppHome::SysSetupIni)));
-}
+const QString kMoneySection = QStringLiteral("F_M_Money");
 
 Currency AmountOf(const QLineEdit* e)
 {
@@ -81,10 +76,10 @@ TF_M_Money::TF_M_Money(QWidget* parent) : QDialog(parent)
     } catch (const EDatabaseError& e) {
         MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
     }
-    const int remembered = AdvComboBox1->findText(Settings().ReadString(kSection, QStringLiteral("AdvComboBox1"), QString()));
+    const int remembered = AdvComboBox1->findText(IniFile(AppHome::SysSetupFile()).ReadString(kMoneySection, QStringLiteral("AdvComboBox1"), QString()));
     AdvComboBox1->setCurrentIndex(remembered >= 0 ? remembered : (AdvComboBox1->count() ? 0 : -1));
     connect(AdvComboBox1, &QComboBox::currentTextChanged, this, [](const QString& name) {
-        if (!name.isEmpty()) Settings().WriteString(kSection, QStringLiteral("AdvComboBox1"), name);
+        if (!name.isEmpty()) IniFile(AppHome::SysSetupFile()).WriteString(kMoneySection, QStringLiteral("AdvComboBox1"), name);
     });
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -97,9 +92,9 @@ TF_M_Money::TF_M_Money(QWidget* parent) : QDialog(parent)
     });
     CheckBox1 = new QCheckBox(QStringLiteral("保存后打印小票"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setChecked(Settings().ReadBool(kSection, QStringLiteral("CheckBox1"), false));
+    CheckBox1->setChecked(IniFile(AppHome::SysSetupFile()).ReadBool(kMoneySection, QStringLiteral("CheckBox1"), false));
     connect(CheckBox1, &QCheckBox::clicked, this,
-            [](bool on) { Settings().WriteBool(kSection, QStringLiteral("CheckBox1"), on); });
+            [](bool on) { IniFile(AppHome::SysSetupFile()).WriteBool(kMoneySection, QStringLiteral("CheckBox1"), on); });
     Label10 = new QLabel(QStringLiteral("<a href=\"#\">打印设置</a>"), this);
     Label10->setObjectName(QStringLiteral("Label10"));
     connect(Label10, &QLabel::linkActivated, this, [this] {

@@ -36,6 +36,7 @@ private:
 };
 
 // Shows the chooser for the grid. rightCheck is the caller's test of the operator's right
-// (it shows the refusal itself and returns false); without one the chooser always opens.
-// True when the operator saved a choice.
-bool SeTtitle(DataGrid* grid, const std::function<bool()>& rightCheck = {});
+// (it shows the refusal itself and returns false); an empty one ({}) lets the chooser always open.
+// True when the operator saved a choice. (The windows call appkit's SeTtitle(grid), which passes
+// the data module's right; no default here, so that the two never compete for a call.)
+bool SeTtitle(DataGrid* grid, const std::function<bool()>& rightCheck);

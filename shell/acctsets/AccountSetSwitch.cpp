@@ -1,5 +1,6 @@
 #include "shell/acctsets/AccountSetSwitch.h"
 
+#include "appkit/WaitCursor.h"
 #include "appkit/WorkWindow.h"
 
 #include "core/db/TMyADOQuery.h"
@@ -17,8 +18,6 @@
 #include "shell/acctsets/SetSession.h"
 #include "core/dm/DataChange.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QUuid>
 #include <cstdlib>
 
@@ -33,14 +32,6 @@ const QString OpenError = QStringLiteral("打开系统错误：");
 const QString ConnectError = QStringLiteral("连接数据库失败：");
 const QString NoOperator = QStringLiteral("所选账套中没有当前操作员，不能更换账套！");
 const QString LoggedInThere = QStringLiteral("该操作员已经登录所选账套，不能更换账套！");
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The new set, on a connection of its own before anything changes: brought up to date as the
 // login does it, and the operator one of its back-office operators. Unchanged Status: fine.

@@ -1,5 +1,6 @@
 #include "shell/login/TF_Login.h"
 
+#include "appkit/WaitCursor.h"
 #include "core/db/TMyADOQuery.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/StarPassword.h"
@@ -19,18 +20,6 @@
 #include <cstdlib>
 
 std::function<void(int)> TF_Login::EndProcess = [](int code) { std::exit(code); };
-
-namespace {
-
-// Hourglass while the login works; the normal cursor again however it ends.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
 
 TF_Login::TF_Login(const LoginHost& host, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_host(host)

@@ -10,17 +10,10 @@
 
 namespace {
 
-void Prepare(TMyADOQuery& q, const QString& sql)
-{
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.Add(sql);
-}
-
 QStringList Column(const QString& sql, const char* field, const QVariantList& values = {})
 {
     TMyADOQuery q;
-    Prepare(q, sql);
+    q.Prepare(sql);
     for (int i = 0; i < values.size(); ++i)
         q.Param(QStringLiteral("v%1").arg(i), values[i]);
     q.Open();
@@ -50,7 +43,7 @@ void InsertWares(TMyADOQuery& q, const QString& name, const QStringList& wares)
     for (const QString& ware : wares) {
         if (done.contains(ware)) continue;
         done.append(ware);
-        Prepare(q, QStringLiteral("insert into U_Ware(U_Name,w_name) values(:v0,:v1)"));
+        q.Prepare(QStringLiteral("insert into U_Ware(U_Name,w_name) values(:v0,:v1)"));
         q.Param(QStringLiteral("v0"), name);
         q.Param(QStringLiteral("v1"), ware);
         q.ExecSQL();
@@ -75,7 +68,7 @@ const QStringList& RenameTables()
 QString NextOperatorCode()
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("select max(id::integer) as m from Users where id ~ '^[0-9]{2}$'"));
+    q.Prepare(QStringLiteral("select max(id::integer) as m from Users where id ~ '^[0-9]{2}$'"));
     q.Open();
     if (q.IsEmpty() || q.FieldByName("m").IsNull()) return QStringLiteral("02");
     return QStringLiteral("%1").arg(q.FieldByName("m").AsInteger() + 1, 2, 10, QLatin1Char('0'));
@@ -99,9 +92,9 @@ std::optional<OperatorProblem> Validate(const OperatorInput& input)
 
     TMyADOQuery q;
     if (input.IsNew()) {
-        Prepare(q, QStringLiteral("select id from Users where U_Name=:v0"));
+        q.Prepare(QStringLiteral("select id from Users where U_Name=:v0"));
     } else {
-        Prepare(q, QStringLiteral("select id from Users where U_Name=:v0 and id<>:v1"));
+        q.Prepare(QStringLiteral("select id from Users where U_Name=:v0 and id<>:v1"));
         q.Param(QStringLiteral("v1"), input.id);
     }
     q.Param(QStringLiteral("v0"), name);
@@ -121,7 +114,7 @@ SaveResult Save(const OperatorInput& input)
         TMyADOQuery q;
         if (input.IsNew()) {
             result.id = NextOperatorCode();
-            Prepare(q, QStringLiteral("insert into Users(id,U_Name,U_Pass,U_Ht,U_Qt,Chain_ID,Chain_Name,"
+            q.Prepare(QStringLiteral("insert into Users(id,U_Name,U_Pass,U_Ht,U_Qt,Chain_ID,Chain_Name,"
                                       "U_Setup,U_Purchase,U_Sale,U_Kc,U_Money,U_Other,U_Member,U_POS) "
                                       "values(:id,:name,:pass,:ht,:qt,:chainId,:chainName,"
                                       ":r1,:r2,:r3,:r4,:r5,:r6,:r7,:r8)"));
@@ -138,7 +131,7 @@ SaveResult Save(const OperatorInput& input)
             if (!input.KeepsPassword()) sql += QStringLiteral(",U_Pass=:pass");
             if (input.chainEnabled) sql += QStringLiteral(",Chain_ID=:chainId,Chain_Name=:chainName");
             sql += QStringLiteral(" where id=:id");
-            Prepare(q, sql);
+            q.Prepare(sql);
             q.Param(QStringLiteral("id"), input.id);
             if (!input.KeepsPassword()) q.Param(QStringLiteral("pass"), StoredPassword(input.password));
             if (input.chainEnabled) {
@@ -152,7 +145,7 @@ SaveResult Save(const OperatorInput& input)
         if (q.ExecSQL() != 1) throw EDatabaseError(QStringLiteral("该操作员已经不存在！"));
 
         if (!input.IsNew()) {
-            Prepare(q, QStringLiteral("delete from U_Ware where U_Name=:v0"));
+            q.Prepare(QStringLiteral("delete from U_Ware where U_Name=:v0"));
             q.Param(QStringLiteral("v0"), input.oldName);
             q.ExecSQL();
         }
@@ -161,7 +154,7 @@ SaveResult Save(const OperatorInput& input)
         if (renamed) {
             // Table names come from the fixed list above, never from input.
             for (const QString& table : RenameTables()) {
-                Prepare(q, QStringLiteral("update %1 set U_Name=:v0 where U_Name=:v1").arg(table));
+                q.Prepare(QStringLiteral("update %1 set U_Name=:v0 where U_Name=:v1").arg(table));
                 q.Param(QStringLiteral("v0"), result.name);
                 q.Param(QStringLiteral("v1"), input.oldName);
                 q.ExecSQL();
@@ -196,11 +189,11 @@ void Delete(const QString& id, const QString& name)
     if (const auto refusal = DeleteRefusal(name)) throw EDatabaseError(*refusal);
     InTransaction([&] {
         TMyADOQuery q;
-        Prepare(q, QStringLiteral("delete from Users where id=:v0 and U_Name=:v1"));
+        q.Prepare(QStringLiteral("delete from Users where id=:v0 and U_Name=:v1"));
         q.Param(QStringLiteral("v0"), id);
         q.Param(QStringLiteral("v1"), name);
         if (q.ExecSQL() != 1) throw EDatabaseError(QStringLiteral("该操作员已经不存在！"));
-        Prepare(q, QStringLiteral("delete from U_Ware where U_Name=:v0"));
+        q.Prepare(QStringLiteral("delete from U_Ware where U_Name=:v0"));
         q.Param(QStringLiteral("v0"), name);
         q.ExecSQL();
         WriteUseLog(QStringLiteral("删除操作员：") + name);
@@ -221,7 +214,7 @@ QStringList OperatorWarehouses(const QString& operatorName)
 QVector<OperatorBranch> Branches()
 {
     TMyADOQuery q;
-    Prepare(q, QStringLiteral("select Chain_Name,Chain_ID from Chain order by Chain_ID"));
+    q.Prepare(QStringLiteral("select Chain_Name,Chain_ID from Chain order by Chain_ID"));
     q.Open();
     QVector<OperatorBranch> out;
     for (q.First(); !q.Eof(); q.Next())

@@ -5,13 +5,9 @@
 #include "core/db/Currency.h"
 #include "core/dm/Globals.h"
 #include "tests/core/dm/DmFixture.h"
+#include "tests/harness/QStringPrint.h"
 
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace yytest {
 

@@ -18,7 +18,7 @@ using yytest::C;
 using yytest::kFifo;
 using yytest::kAverage;
 
-enum class Kind { Batch, ShelfLife, Plain };
+enum class LotKind { Batch, ShelfLife, Plain };
 
 class StockSheetTest : public yytest::DbTest {
 protected:
@@ -41,12 +41,12 @@ protected:
     }
 
     // A goods of base unit 盒 with the split-off unit 把, 1盒=10把.
-    void goods(const QString& pId, const QString& costing, Kind kind = Kind::Plain)
+    void goods(const QString& pId, const QString& costing, LotKind kind = LotKind::Plain)
     {
         exec("insert into PartBasic (P_ID, P_Name, P_Unit, P_A_Unit, Unit_Connec, P_Costing, PH_YN, P_Useful_Life,"
              " Lately_PurchasePrice) values (:v0, :v1, '盒', '把', 10, :v2, :v3, :v4, 3.5)",
-             {pId, QString(QStringLiteral("药品") + pId), costing, kind == Kind::Batch ? 1 : 0,
-              kind == Kind::Plain ? 0 : 365});
+             {pId, QString(QStringLiteral("药品") + pId), costing, kind == LotKind::Batch ? 1 : 0,
+              kind == LotKind::Plain ? 0 : 365});
     }
     void stock(const QString& pId, const QString& w, const char* sl, const char* cb)
     {

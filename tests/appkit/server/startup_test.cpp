@@ -21,6 +21,7 @@
 #include "tests/harness/SocketSquats.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/TestCluster.h"
+#include "tests/harness/QStringPrint.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -51,11 +52,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
-
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "core/upgrade/SchemaUpgrade.h"
 #include "platform/AppHome.h"
 #include "tests/core/backup/BackupFixture.h"
+#include "tests/harness/QStringPrint.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -28,10 +29,6 @@
 
 using yytest::BackupDbTest;
 
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 using yytest::TestCluster;
 using yytest::replaceEntryText;
 

@@ -4,18 +4,13 @@
 
 #include "core/db/Currency.h"
 #include "tests/harness/DbTest.h"
+#include "tests/harness/QStringPrint.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace numberingtest {
 

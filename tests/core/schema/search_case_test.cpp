@@ -11,7 +11,7 @@ using namespace yytest;
 
 namespace {
 
-struct Case {
+struct SearchCase {
     const char* name;
     const char* source;
     bool cpp;
@@ -30,7 +30,7 @@ QString Listed(const QVector<SearchFinding>& findings)
 
 TEST(SearchStatements, TellATypedPatternFromTheProgramsOwn)
 {
-    const Case cases[] = {
+    const SearchCase cases[] = {
         // The service item picker's search as it was: case-sensitive on the typed text.
         {"typed, case-sensitive", R"cpp(q.SQL.Add(QStringLiteral("select * from RepairItems"
                              " where R_ID like :t or R_Name like :t or coalesce(R_NameShort, '') like :t order by R_ID"));)cpp",
@@ -62,7 +62,7 @@ TEST(SearchStatements, TellATypedPatternFromTheProgramsOwn)
          "SELECT 1 WHERE s.id LIKE 'LS%';",
          false, 0},
     };
-    for (const Case& c : cases) {
+    for (const SearchCase& c : cases) {
         const QVector<SearchFinding> found = SearchFindings(QStringLiteral("case"), QString::fromUtf8(c.source), c.cpp);
         EXPECT_EQ(found.size(), c.findings) << c.name << "\n" << qPrintable(Listed(found));
     }
@@ -77,7 +77,7 @@ TEST(SearchStatements, TellATypedPatternFromTheProgramsOwn)
 // built, else "%" typed matches every row.
 TEST(SearchStatements, FindAPatternBuiltByHandFromTypedTextWithoutEscaping)
 {
-    const Case cases[] = {
+    const SearchCase cases[] = {
         // In the statement: the parameter joined to the wildcards.
         {"SQL wildcards around a parameter", R"cpp(q.SQL.Add(" where P_Name ilike '%' || :v0 || '%'");)cpp", true, 1},
         {"a wildcard after a parameter", R"cpp(q.SQL.Add(" where P_Name ilike :v0 || '%'");)cpp", true, 1},
@@ -125,7 +125,7 @@ TEST(SearchStatements, FindAPatternBuiltByHandFromTypedTextWithoutEscaping)
         {"C++ SQL literal opened with a wildcard",
          "void f() { q.SQL.Add(QStringLiteral(\" and a ilike '%\") + typed + QStringLiteral(\"%'\")); }", true, 1},
     };
-    for (const Case& c : cases) {
+    for (const SearchCase& c : cases) {
         const QVector<SearchFinding> found = SearchFindings(QStringLiteral("case"), QString::fromUtf8(c.source), c.cpp);
         EXPECT_EQ(found.size(), c.findings) << c.name << "\n" << qPrintable(Listed(found));
     }

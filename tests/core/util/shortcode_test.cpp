@@ -14,20 +14,20 @@ QString Utf8(const char* s)
     return QString::fromUtf8(s);
 }
 
-struct Case {
+struct CodeCase {
     const char* text;
     const char* code;
 };
 
-void expectCodes(const Case* begin, const Case* end, int flags = 0, int maxLength = 50)
+void expectCodes(const CodeCase* begin, const CodeCase* end, int flags = 0, int maxLength = 50)
 {
-    for (const Case* c = begin; c != end; ++c)
+    for (const CodeCase* c = begin; c != end; ++c)
         EXPECT_EQ(MakeShortCode(Utf8(c->text), flags, maxLength), Utf8(c->code)) << c->text;
 }
 
 TEST(ShortCode, NamesGiveInitials)
 {
-    const Case cases[] = {
+    const CodeCase cases[] = {
         {"阿莫西林胶囊", "AMXLJN"},
         {"维生素C片", "WSSCP"},
         {"中国药行", "ZGYH"},
@@ -43,7 +43,7 @@ TEST(ShortCode, NamesGiveInitials)
 // readings, the one it has in medicine names.
 TEST(ShortCode, DrugAndHerbNames)
 {
-    const Case cases[] = {
+    const CodeCase cases[] = {
         {"阿莫西林胶囊", "AMXLJN"},   {"维生素C片", "WSSCP"},       {"止咳糖浆", "ZKTJ"},
         {"复方甘草口服溶液", "FFGCKFRY"}, {"川贝枇杷露", "CBPPL"},   {"人参", "RS"},
         {"丹参滴丸", "DSDW"},         {"党参", "DS"},               {"西洋参含片", "XYSHP"},
@@ -66,7 +66,7 @@ TEST(ShortCode, DrugAndHerbNames)
 
 TEST(ShortCode, AsciiAndFullWidthCharacters)
 {
-    const Case cases[] = {
+    const CodeCase cases[] = {
         {"ＡＢ12", "AB12"},   // full-width letters, ASCII digits
         {"ＡＢ１２", "AB12"}, // full-width digits too
         {"ａｂｃ", "abc"},    // full-width small letters stay small
@@ -79,7 +79,7 @@ TEST(ShortCode, AsciiAndFullWidthCharacters)
 
 TEST(ShortCode, PunctuationIsDropped)
 {
-    const Case cases[] = {
+    const CodeCase cases[] = {
         {"板蓝根颗粒（无糖型）", "BLGKLWTX"},
         {"复方甘草片, 100片/瓶", "FFGCP100PP"},
         {"感冒灵-999【OTC】", "GML999OTC"},
@@ -106,7 +106,7 @@ TEST(ShortCode, CutToTheMaximumLength)
 
 TEST(ShortCode, GreekLettersAreTransliterated)
 {
-    const Case cases[] = {
+    const CodeCase cases[] = {
         {"ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ", "ABGDEZETHIKLMNXOPRSTUPHKHPSO"},
         {"αβγδεζηθικλμνξοπρστυφχψω", "ABGDEZETHIKLMNXOPRSTUPHKHPSO"},
         {"γ-干扰素", "GGRS"},
@@ -119,7 +119,7 @@ TEST(ShortCode, GreekLettersAreTransliterated)
 
 TEST(ShortCode, NumberedSignsOfRowA2)
 {
-    const Case cases[] = {
+    const CodeCase cases[] = {
         {"ⅰⅱⅹ", "1210"},    {"⒈⒉⒛", "1220"}, {"⑴⑽⒇", "11020"},    {"①②⑩", "1210"},
         {"㈠㈤㈩", "1510"}, {"ⅠⅣⅫ", "1412"}, {"复方①号", "FF1H"},
     };

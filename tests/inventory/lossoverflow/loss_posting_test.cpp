@@ -53,14 +53,14 @@ TEST_F(LossPostingTest, PostingTable)
 {
     int n = 0;
     for (const QString& costing : {kFifo, kAverage})
-        for (Kind kind : {Kind::Batch, Kind::ShelfLife, Kind::Plain})
+        for (LotKind kind : {LotKind::Batch, LotKind::ShelfLife, LotKind::Plain})
             for (bool splitOff : {false, true})
                 for (bool present : {true, false})
                     for (bool allow : {false, true}) {
                         const QString g = QStringLiteral("G%1").arg(++n);
                         SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4 %5")
                                          .arg(costing)
-                                         .arg(kind == Kind::Batch ? "batch" : kind == Kind::ShelfLife ? "shelf-life" : "plain")
+                                         .arg(kind == LotKind::Batch ? "batch" : kind == LotKind::ShelfLife ? "shelf-life" : "plain")
                                          .arg(splitOff ? "把" : "盒")
                                          .arg(present ? "row" : "no row")
                                          .arg(allow ? "negative allowed" : "negative refused")
@@ -70,11 +70,11 @@ TEST_F(LossPostingTest, PostingTable)
                         int second = 0;
                         if (present) {
                             stock(g, "50", "2.5");
-                            lot(g, "2", "20", kind == Kind::Batch ? QStringLiteral("B1") : QString());
-                            second = lot(g, "3", "30", kind == Kind::Batch ? QStringLiteral("B2") : QString());
+                            lot(g, "2", "20", kind == LotKind::Batch ? QStringLiteral("B1") : QString());
+                            second = lot(g, "3", "30", kind == LotKind::Batch ? QStringLiteral("B2") : QString());
                         }
-                        const bool chooses = kind == Kind::Batch || (second != 0 && kind == Kind::ShelfLife);
-                        const QString ph = kind == Kind::Batch ? QStringLiteral("B2") : QString();
+                        const bool chooses = kind == LotKind::Batch || (second != 0 && kind == LotKind::ShelfLife);
+                        const QString ph = kind == LotKind::Batch ? QStringLiteral("B2") : QString();
                         // Every row posts the number anew: a number in the books is refused, so the row before goes.
                         exec("delete from T_Table");
                         exec("delete from StockChange where id = :v0", {kSheet});
@@ -88,7 +88,7 @@ TEST_F(LossPostingTest, PostingTable)
 
                         // Without a row: goods costed first in, first out never go below what they
                         // hold; others only where negative stock is allowed and no lot is named.
-                        const bool ok = present || (allow && costing != kFifo && kind != Kind::Batch);
+                        const bool ok = present || (allow && costing != kFifo && kind != LotKind::Batch);
                         ASSERT_EQ(o.Ok(), ok) << qPrintable(o.message);
                         EXPECT_EQ(count("select count(*) from UseLog"), logs);
                         if (!ok) {
@@ -138,7 +138,7 @@ TEST_F(LossPostingTest, PostingTable)
                         EXPECT_EQ(row->FieldByName("ph").AsString(), ph);
 
                         // Lots: goods whose lots are consumed keep open lots equal to the stock.
-                        const bool consumes = kind == Kind::Batch || chooses || costing == kFifo;
+                        const bool consumes = kind == LotKind::Batch || chooses || costing == kFifo;
                         if (present) {
                             EXPECT_EQ(openLots(g), consumes ? C("25") : C("50"));
                             if (consumes) {
@@ -180,7 +180,7 @@ TEST_F(LossPostingTest, ShortFirstInFirstOutGoodsAreRefusedEvenWithNegativeStock
 TEST_F(LossPostingTest, AShortLotOrNoLotRollsBackEverythingAndKeepsTheLines)
 {
     goods("G1", kFifo);
-    goods("G2", kAverage, Kind::Batch);
+    goods("G2", kAverage, LotKind::Batch);
     stock("G1", "10", "2");
     stock("G2", "10", "2");
     lot("G1", "2", "10");

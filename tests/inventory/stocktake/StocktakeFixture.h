@@ -17,7 +17,7 @@ using yytest::C;
 inline const QString kWare = QStringLiteral("总仓");
 inline const QString kOther = QStringLiteral("门店");
 
-enum class Kind { Plain, Batch, ShelfLife };
+enum class CountedKind { Plain, Batch, ShelfLife };
 
 class StocktakeTest : public yytest::DbTest {
 protected:
@@ -32,13 +32,13 @@ protected:
              " ('00000001', '00000002', '西药'), ('00000001', '00000003', '中药')");
     }
 
-    void goods(const QString& pId, Kind kind = Kind::Plain, const QString& category = QStringLiteral("00000002"),
+    void goods(const QString& pId, CountedKind kind = CountedKind::Plain, const QString& category = QStringLiteral("00000002"),
                const QString& costing = QStringLiteral("先进先出法"))
     {
         exec("insert into PartBasic (P_ID, P_Name, P_Unit, P_Specifications, P_Costing, PH_YN, P_Useful_Life, Kc_SP,"
              " P_NameShort, P_Tm, P_Address) values (:v0, :v1, '盒', :v2, :v3, :v4, :v5, 0, :v6, :v7, '北京')",
              {pId, QString(QStringLiteral("药品") + pId), category.isNull() ? QVariant() : QVariant(category), costing,
-              kind == Kind::Batch ? 1 : 0, kind == Kind::Plain ? 0 : 365, QString(QStringLiteral("YP") + pId),
+              kind == CountedKind::Batch ? 1 : 0, kind == CountedKind::Plain ? 0 : 365, QString(QStringLiteral("YP") + pId),
               QString(QStringLiteral("69") + pId)});
     }
     void stock(const QString& pId, const char* sl, const char* cb, const QString& w = kWare)

@@ -22,16 +22,16 @@ protected:
     {
         goods("G1");
         stock("G1", "10", "2");
-        goods("G2", stocktaketest::Kind::Plain, QStringLiteral("00000003"));
+        goods("G2", CountedKind::Plain, QStringLiteral("00000003"));
         stock("G2", "5", "8");
-        goods("G3", stocktaketest::Kind::Batch);
+        goods("G3", CountedKind::Batch);
         stock("G3", "30", "4");
         m_lots = {lot("G3", "5", "1", "B1"), lot("G3", "12", "3", "B2"), lot("G3", "13", "9", "B3")};
         lot("G3", "0", "3", "B4");
         exec("insert into StockChange (id, Zt, P_ID, W_Name, T_SL, Cb) values ('BS-1', 9, 'G3', :v0, -2, 1)", {kWare});
-        goods("G4", stocktaketest::Kind::Plain, QString());
+        goods("G4", CountedKind::Plain, QString());
         stock("G4", "4", "3");
-        goods("G5", stocktaketest::Kind::ShelfLife);
+        goods("G5", CountedKind::ShelfLife);
         lot("G5", "6", "2", QString(), kOther);
         goods("G6");
         exec("update PartBasic set Kc_SP = 1 where P_ID = 'G6'");
@@ -113,15 +113,15 @@ TEST_F(CountSheetTest, TheBookFigureIsTheStockForEveryCostingMethod)
                                QString()};
     int n = 0;
     for (const QString& costing : methods)
-        for (stocktaketest::Kind kind : {stocktaketest::Kind::Plain, stocktaketest::Kind::ShelfLife, stocktaketest::Kind::Batch}) {
+        for (CountedKind kind : {CountedKind::Plain, CountedKind::ShelfLife, CountedKind::Batch}) {
             const QString g = QStringLiteral("K%1").arg(++n);
-            const bool byLot = kind == stocktaketest::Kind::Batch || (kind == stocktaketest::Kind::ShelfLife && costing == QStringLiteral("先进先出法"));
+            const bool byLot = kind == CountedKind::Batch || (kind == CountedKind::ShelfLife && costing == QStringLiteral("先进先出法"));
             SCOPED_TRACE(QStringLiteral("%1, kind %2").arg(costing).arg(int(kind)).toStdString());
             goods(g, kind, QStringLiteral("00000002"), costing);
             if (costing.isNull()) exec("update PartBasic set P_Costing = null where P_ID = :v0", {g});
             stock(g, "45", "2");
             // Lots that carry the stock hold it; the others hold what no sale took.
-            const QString ph = kind == stocktaketest::Kind::Batch ? QStringLiteral("P1") : QString();
+            const QString ph = kind == CountedKind::Batch ? QStringLiteral("P1") : QString();
             lot(g, byLot ? "25" : "30", "2", ph);
             lot(g, "20", "2", ph);
 

@@ -63,7 +63,7 @@ TEST_F(StocktakePostingTest, PostingTable)
                 exec("delete from StockPD");
                 exec("delete from StockChange");
                 exec("delete from Stock");
-                goods(g, lotLine ? stocktaketest::Kind::Batch : stocktaketest::Kind::Plain);
+                goods(g, lotLine ? CountedKind::Batch : CountedKind::Plain);
                 stock(g, "10", "2");
                 const int first = lotLine ? lot(g, "10", "2", QStringLiteral("B1")) : lot(g, "4", "2");
                 const int second = lotLine ? 0 : lot(g, "6", "3");
@@ -156,8 +156,8 @@ TEST_F(StocktakePostingTest, PostingTable)
 // that the stock's worth moves by what the rows say.
 TEST_F(StocktakePostingTest, AverageGoodsMoveAtTheStockCostOfThePosting)
 {
-    goods("A1", stocktaketest::Kind::Plain, QStringLiteral("00000002"), QStringLiteral("加权平均法"));
-    goods("A2", stocktaketest::Kind::Plain, QStringLiteral("00000002"), QStringLiteral("加权平均法"));
+    goods("A1", CountedKind::Plain, QStringLiteral("00000002"), QStringLiteral("加权平均法"));
+    goods("A2", CountedKind::Plain, QStringLiteral("00000002"), QStringLiteral("加权平均法"));
     stock("A1", "10", "2");
     stock("A2", "10", "2");
     lot("A1", "10", "2");
@@ -180,7 +180,7 @@ TEST_F(StocktakePostingTest, AverageGoodsMoveAtTheStockCostOfThePosting)
 
 TEST_F(StocktakePostingTest, LotLinesOfOneGoodsAddTheirDifferences)
 {
-    goods("G1", stocktaketest::Kind::Batch);
+    goods("G1", CountedKind::Batch);
     stock("G1", "30", "2");
     const int a = lot("G1", "10", "2", QStringLiteral("B1"));
     const int b = lot("G1", "20", "3", QStringLiteral("B2"));
@@ -278,7 +278,7 @@ TEST_F(StocktakePostingTest, AFailureLeavesNothing)
     goods("G1");
     stock("G1", "5", "2");
     lot("G1", "5", "2");
-    goods("G2", stocktaketest::Kind::Batch);
+    goods("G2", CountedKind::Batch);
     stock("G2", "5", "2");
     const int b = lot("G2", "5", "2", QStringLiteral("B1"));
     const QList<CountLine> lines = sheet({{"G1", "2"}, {"G2/B1", "9"}});
@@ -325,14 +325,14 @@ TEST_F(StocktakePostingTest, OpenLotsStayEqualToTheStock)
     QStringList names;
     for (int i = 0; i < 12; ++i) {
         const QString g = QStringLiteral("R%1").arg(i);
-        const stocktaketest::Kind kind = stocktaketest::Kind(i % 3);
+        const CountedKind kind = CountedKind(i % 3);
         goods(g, kind);
         int total = 0;
         const int lots = 1 + int(rnd.bounded(3));
         for (int k = 0; k < lots; ++k) {
             const int q = 1 + int(rnd.bounded(9));
             total += q;
-            lot(g, QByteArray::number(q).constData(), "2", kind == stocktaketest::Kind::Batch ? QStringLiteral("P%1").arg(k % 2) : QString());
+            lot(g, QByteArray::number(q).constData(), "2", kind == CountedKind::Batch ? QStringLiteral("P%1").arg(k % 2) : QString());
         }
         stock(g, QByteArray::number(total).constData(), "2");
         names << g;

@@ -43,14 +43,14 @@ TEST_F(TransferPostingTest, PostingTable)
 {
     int n = 0;
     for (const QString& costing : {kFifo, kAverage})
-        for (Kind kind : {Kind::Batch, Kind::ShelfLife, Kind::Plain})
+        for (LotKind kind : {LotKind::Batch, LotKind::ShelfLife, LotKind::Plain})
             for (bool splitOff : {false, true})
                 for (bool present : {true, false})
                     for (bool allow : {false, true}) {
                         const QString g = QStringLiteral("G%1").arg(++n);
                         SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4 %5")
                                          .arg(costing)
-                                         .arg(kind == Kind::Batch ? "batch" : kind == Kind::ShelfLife ? "shelf-life" : "plain")
+                                         .arg(kind == LotKind::Batch ? "batch" : kind == LotKind::ShelfLife ? "shelf-life" : "plain")
                                          .arg(splitOff ? "把" : "盒")
                                          .arg(present ? "row" : "no row")
                                          .arg(allow ? "negative allowed" : "negative refused")
@@ -60,12 +60,12 @@ TEST_F(TransferPostingTest, PostingTable)
                         int second = 0;
                         if (present) {
                             stock(g, kPostingSource, "50", "2.5");
-                            lot(g, kPostingSource, "2", "20", kind == Kind::Batch ? QStringLiteral("B1") : QString());
-                            second = lot(g, kPostingSource, "3", "30", kind == Kind::Batch ? QStringLiteral("B2") : QString());
+                            lot(g, kPostingSource, "2", "20", kind == LotKind::Batch ? QStringLiteral("B1") : QString());
+                            second = lot(g, kPostingSource, "3", "30", kind == LotKind::Batch ? QStringLiteral("B2") : QString());
                         }
                         // Batch goods always take a lot; shelf-life goods take the one chosen.
-                        const bool chooses = kind == Kind::Batch || (second != 0 && kind == Kind::ShelfLife);
-                        const QString ph = kind == Kind::Batch ? QStringLiteral("B2") : QString();
+                        const bool chooses = kind == LotKind::Batch || (second != 0 && kind == LotKind::ShelfLife);
+                        const QString ph = kind == LotKind::Batch ? QStringLiteral("B2") : QString();
                         // Every row posts the number anew: a number in the books is refused, so the
                         // row before goes.
                         exec("delete from T_Table");
@@ -80,7 +80,7 @@ TEST_F(TransferPostingTest, PostingTable)
 
                         // Without a source row: refused while negative stock is refused; a line
                         // that names a lot fails on it (the lot holds nothing) and is rolled back.
-                        const bool ok = present || (allow && kind != Kind::Batch);
+                        const bool ok = present || (allow && kind != LotKind::Batch);
                         ASSERT_EQ(o.Ok(), ok) << qPrintable(o.message);
                         EXPECT_EQ(count("select count(*) from UseLog"), logs);
                         if (!ok) {
@@ -98,8 +98,8 @@ TEST_F(TransferPostingTest, PostingTable)
                         // The target lot costs what the source lots gave for first-in-first-out goods
                         // (batch goods too); the stock cost otherwise.
                         Currency c2 = c1;
-                        if (costing == kFifo && kind == Kind::Plain) c2 = present ? C("2.2") : C("4"); // 20×2 + 5×3
-                        if (costing == kFifo && kind != Kind::Plain) c2 = present ? C("3") : C("4"); // the chosen lot
+                        if (costing == kFifo && kind == LotKind::Plain) c2 = present ? C("2.2") : C("4"); // 20×2 + 5×3
+                        if (costing == kFifo && kind != LotKind::Plain) c2 = present ? C("3") : C("4"); // the chosen lot
                         // The target's first-in-first-out stock cost is its one lot's: 25 x c2 over 25 = c2.
                         EXPECT_EQ(money("select Part_CB from Stock where P_ID = :v0 and W_Name = :v1", {g, kPostingTarget}),
                                   costing == kFifo ? c2 : c1);
@@ -131,7 +131,7 @@ TEST_F(TransferPostingTest, PostingTable)
                         EXPECT_EQ(row->FieldByName("Dj").AsCurrency(), splitOff ? C("0.4") : C("4"));
 
                         // Lots: consumed goods keep open lots equal to the stock on both sides.
-                        const bool consumes = kind != Kind::Plain || costing == kFifo;
+                        const bool consumes = kind != LotKind::Plain || costing == kFifo;
                         EXPECT_EQ(openLots(g, kPostingTarget), C("25"));
                         if (present) {
                             EXPECT_EQ(openLots(g, kPostingSource), consumes ? C("25") : C("50"));
@@ -145,7 +145,7 @@ TEST_F(TransferPostingTest, PostingTable)
 TEST_F(TransferPostingTest, AShortLotOrNoLotRollsBackEverythingAndKeepsTheLines)
 {
     goods("G1", kFifo);
-    goods("G2", kAverage, Kind::Batch);
+    goods("G2", kAverage, LotKind::Batch);
     stock("G1", kPostingSource, "10", "2");
     stock("G2", kPostingSource, "10", "2");
     lot("G1", kPostingSource, "2", "10");
@@ -236,8 +236,8 @@ TEST_F(TransferPostingTest, RefusedLinesAndAShortageThatAroseSinceTheCheck)
 TEST_F(TransferPostingTest, GiveBackOverAPostedTransferRestoresEverySourceLot)
 {
     goods("F", kFifo);
-    goods("S", kAverage, Kind::ShelfLife);
-    goods("B", kFifo, Kind::Batch);
+    goods("S", kAverage, LotKind::ShelfLife);
+    goods("B", kFifo, LotKind::Batch);
     stock("F", kPostingSource, "30", "2");
     stock("S", kPostingSource, "30", "2");
     stock("B", kPostingSource, "30", "2");

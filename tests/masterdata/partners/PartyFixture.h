@@ -4,13 +4,9 @@
 #include "core/dm/Globals.h"
 #include "masterdata/partners/PartyStore.h"
 #include "tests/core/dm/DmFixture.h"
+#include "tests/harness/QStringPrint.h"
 
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace yytest {
 

@@ -213,7 +213,7 @@ TEST_F(LayoutTest, ChooserHidingEveryColumn)
         }
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
     });
-    ASSERT_TRUE(SeTtitle(w.goods));
+    ASSERT_TRUE(SeTtitle(w.goods, {}));
     EXPECT_EQ(listed, (QStringList{QStringLiteral("库存|金额"), QStringLiteral("药品编码"), QStringLiteral("药品名称"),
                                    QStringLiteral("单位"), QStringLiteral("库存|数量")}));
     EXPECT_EQ(ticked, (QList<bool>{true, true, true, false, true}));
@@ -234,7 +234,7 @@ TEST_F(LayoutTest, ChooserHidingEveryColumn)
         list->item(2)->setCheckState(Qt::Checked);
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
     });
-    ASSERT_TRUE(SeTtitle(again.goods));
+    ASSERT_TRUE(SeTtitle(again.goods, {}));
     EXPECT_EQ(again.goods->VisibleColumns(), (QList<int>{again.goods->ColumnOfField("P_Name")}));
     EXPECT_GT(again.goods->ColumnWidth(again.goods->ColumnOfField("P_Name")), 0);
 }
@@ -247,12 +247,12 @@ TEST_F(LayoutTest, ChooserCancelAndRight)
         d->findChild<QListWidget*>(QStringLiteral("CheckListBox1"))->item(0)->setCheckState(Qt::Unchecked);
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
     });
-    EXPECT_FALSE(SeTtitle(w.goods));
+    EXPECT_FALSE(SeTtitle(w.goods, {}));
     onModal([](QWidget* d) {
         d->findChild<QListWidget*>(QStringLiteral("CheckListBox1"))->item(0)->setCheckState(Qt::Unchecked);
         QTest::keyClick(d, Qt::Key_Escape);
     });
-    EXPECT_FALSE(SeTtitle(w.goods));
+    EXPECT_FALSE(SeTtitle(w.goods, {}));
     EXPECT_EQ(w.goods->VisibleColumns().size(), 5);
 
     // Without the right the chooser does not open at all.

@@ -48,7 +48,7 @@ void editCell(DataGrid* g, int row, int column, double value)
     ASSERT_TRUE(g->Model()->setData(g->Model()->index(row, column), value, Qt::EditRole));
 }
 
-class Prints : public PrintDispatch {
+class ExchangePrints : public PrintDispatch {
 public:
     PrintResult PrintDocument(const QString&, const QString&, PrintMode, QWidget*) override { return PrintResult::Printed; }
     PrintResult PrintSheet(const SheetPrint& sheet, QWidget*) override
@@ -122,7 +122,7 @@ protected:
     QString paidCaption(TF_S_HH& w) { return w.findChild<QLabel*>(QStringLiteral("PaidLabel"))->text(); }
 
     yytest::MsgBoxScript boxes;
-    Prints m_prints;
+    ExchangePrints m_prints;
 };
 
 // The 单价 cell of either grid carries the price button: the chooser lists the wholesale and retail

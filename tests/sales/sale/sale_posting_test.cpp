@@ -195,9 +195,9 @@ TEST_P(SalePostingTable, PostsOrRefusesAsTheGoodsAndSwitchesSay)
 }
 
 using K = docs::PostingOutcome;
-const char* const kFifo = "先进先出法";
+const char* const kFifoText = "先进先出法";
 const char* const kAvgText = "加权平均法";
-const char* const kManual = "手工指定法";
+const char* const kManualText = "手工指定法";
 
 INSTANTIATE_TEST_SUITE_P(
     Sale, SalePostingTable,
@@ -206,11 +206,11 @@ INSTANTIATE_TEST_SUITE_P(
         // kind, message, stock after, Cb, KC_sl, T_SL, lot B1, lot B2
         Case{"AverageFromStock", kAvgText, true, "10", false, Case::NoLot, false, false, false, "3", "",
              K::Posted, "", "7", "3", "7", "3", "4", "6"},
-        Case{"FifoTakesOldestLotsFirst", kFifo, true, "10", false, Case::NoLot, false, false, false, "5", "",
+        Case{"FifoTakesOldestLotsFirst", kFifoText, true, "10", false, Case::NoLot, false, false, false, "5", "",
              K::Posted, "", "5", "2.7", "5", "5", "0", "5"},
-        Case{"FifoQuantityZeroKeepsTheStockCost", kFifo, true, "10", false, Case::NoLot, false, false, false, "0", "",
+        Case{"FifoQuantityZeroKeepsTheStockCost", kFifoText, true, "10", false, Case::NoLot, false, false, false, "0", "",
              K::Posted, "", "10", "3", "10", "0", "4", "6"},
-        Case{"FifoOverStockRefusedEvenWithNegativeAllowed", kFifo, true, "10", false, Case::NoLot, false, true, false,
+        Case{"FifoOverStockRefusedEvenWithNegativeAllowed", kFifoText, true, "10", false, Case::NoLot, false, true, false,
              "11", "", K::Failed, "[药品G]使用的是先进先出法，库存数量小于销售数量不能继续操作。", "10", "", "", "", "4",
              "6"},
         Case{"OverStockRefusedBeforeThePosting", kAvgText, true, "10", false, Case::NoLot, false, false, false, "12",
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
              "4", "6"},
         Case{"NoStockRowCreatedAtTheNetPrice", kAvgText, true, nullptr, false, Case::NoLot, false, true, false, "2",
              "", K::Posted, "", "-2", "12", "-2", "2", "4", "6"},
-        Case{"NoStockRowManualCost", kManual, true, nullptr, false, Case::NoLot, false, true, false, "2", "",
+        Case{"NoStockRowManualCost", kManualText, true, nullptr, false, Case::NoLot, false, true, false, "2", "",
              K::Posted, "", "-2", "5", "-2", "2", "4", "6"},
         Case{"NotKeptInStock", kAvgText, false, "10", false, Case::NoLot, false, false, false, "30", "", K::Posted,
              "", "10", "0", "0", "30", "4", "6"},
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
              "2", "", K::Posted, "", "8", "3", "8", "2", "4", "4"},
         Case{"SplitUnitLineInBaseUnits", kAvgText, true, "10", false, Case::NoLot, true, false, false, "5", "",
              K::Posted, "", "9.5", "0.3", "9.5", "0.5", "4", "6"},
-        Case{"SplitUnitFifo", kFifo, true, "10", false, Case::NoLot, true, false, false, "5", "", K::Posted, "",
+        Case{"SplitUnitFifo", kFifoText, true, "10", false, Case::NoLot, true, false, false, "5", "", K::Posted, "",
              "9.5", "0.25", "9.5", "0.5", "3.5", "6"},
         Case{"SplitUnitChosenLot", kAvgText, true, "10", true, Case::FirstLot, true, false, false, "40", "",
              K::Posted, "", "6", "0.3", "6", "4", "0", "6"}),
@@ -282,7 +282,7 @@ TEST_F(SalePostingTest, AFailingLineRollsBackEveryLineBeforeItAndKeepsTheStagedL
 
 TEST_F(SalePostingTest, ACancelledManualCostWritesNothing)
 {
-    goods(QString::fromUtf8(kManual));
+    goods(QString::fromUtf8(kManualText));
     stage("1");
     sale::SaleSettings s;
     s.allowNegativeStock = true;
@@ -298,9 +298,9 @@ TEST_F(SalePostingTest, ACancelledManualCostWritesNothing)
 // of the same goods in another warehouse does not count.
 TEST_F(SalePostingTest, ManualCostIsAskedOnlyForHandCostedGoodsWithoutARowInTheWarehouse)
 {
-    goods(QString::fromUtf8(kManual), true, false, 0, "0", "0", QStringLiteral("M1"));  // row here: not asked
-    goods(QString::fromUtf8(kManual), true, false, 0, "0", "0", QStringLiteral("M2"));  // row elsewhere: asked
-    goods(QString::fromUtf8(kManual), false, false, 0, "0", "0", QStringLiteral("M3")); // not kept: not asked
+    goods(QString::fromUtf8(kManualText), true, false, 0, "0", "0", QStringLiteral("M1"));  // row here: not asked
+    goods(QString::fromUtf8(kManualText), true, false, 0, "0", "0", QStringLiteral("M2"));  // row elsewhere: asked
+    goods(QString::fromUtf8(kManualText), false, false, 0, "0", "0", QStringLiteral("M3")); // not kept: not asked
     goods(kAvg, true, false, 0, "0", "0", QStringLiteral("A"));                          // no row, averaged
     stock("10", "4", QStringLiteral("M1"));
     exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('分店', 'M2', 10, 4)"));

@@ -22,7 +22,7 @@ namespace {
 
 using yytest::M;
 
-const QString kW = QStringLiteral("总仓");
+const QString kHeadWare = QStringLiteral("总仓");
 using yytest::kFifo;
 using yytest::kAverage;
 
@@ -56,13 +56,13 @@ protected:
     {
         exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values (:v0, 'G', cast(:v1 as numeric),"
                             " cast(:v2 as numeric))"),
-             {kW, QString::fromUtf8(qty), QString::fromUtf8(dj)});
+             {kHeadWare, QString::fromUtf8(qty), QString::fromUtf8(dj)});
         return scalar(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Cb, Sl, Unit_SL, T_SL,"
                                      " T_P_Unit, ph, Date_Time)"
                                      " values ('RK-1', 2, '商品进货', 'G', :v0, cast(:v1 as numeric), cast(:v1 as numeric),"
                                      " cast(:v2 as numeric), cast(:v2 as numeric), cast(:v2 as numeric), '盒', 'B1',"
                                      " '2026-12-01 09:00:00') returning Auto_ID"),
-                      {kW, QString::fromUtf8(dj), QString::fromUtf8(qty)})
+                      {kHeadWare, QString::fromUtf8(dj), QString::fromUtf8(qty)})
             .toInt();
     }
     docs::DocLine line(Currency sl, const char* dj, const QString& unit, int lot = 0)
@@ -86,7 +86,7 @@ protected:
         s.date = QDate(2026, 12, 14);
         s.customerId = QStringLiteral("K001");
         s.customerName = QStringLiteral("仁和诊所");
-        s.warehouse = kW;
+        s.warehouse = kHeadWare;
         s.employee = QStringLiteral("王芳");
         s.settlement = QStringLiteral("现金");
         docs::StageLine(s.id, CurrentUserName, line(M(sl), dj, unit.isNull() ? m_unit : unit, lot));
@@ -104,7 +104,7 @@ protected:
         s.date = QDate(2026, 12, 14);
         s.customerId = QStringLiteral("K001");
         s.customerName = QStringLiteral("仁和诊所");
-        s.warehouse = kW;
+        s.warehouse = kHeadWare;
         s.employee = QStringLiteral("王芳");
         s.settlement = QStringLiteral("现金");
         docs::StageLine(s.id, CurrentUserName, line(M(sl), dj, unit.isNull() ? m_unit : unit));
@@ -122,7 +122,7 @@ protected:
         s.date = QDate(2026, 12, 14);
         s.customerId = QStringLiteral("K001");
         s.customerName = QStringLiteral("仁和诊所");
-        s.returnWarehouse = s.outWarehouse = kW;
+        s.returnWarehouse = s.outWarehouse = kHeadWare;
         s.employee = QStringLiteral("王芳");
         s.settlement = QStringLiteral("现金");
         if (!M(back).IsZero()) docs::StageLine(s.id, CurrentUserName, line(-M(back), "1.2", m_unit));
@@ -165,14 +165,14 @@ protected:
     Currency summaryQty()
     {
         TMyADOQuery q;
-        StockViews::PrepareWarehouseSummary(q, {kW, {}});
+        StockViews::PrepareWarehouseSummary(q, {kHeadWare, {}});
         q.Open();
         return q.IsEmpty() ? Currency() : q.FieldByName("zsl").AsCurrency();
     }
     Currency lotsViewQty()
     {
         TMyADOQuery q;
-        StockViews::PrepareLots(q, QStringLiteral("G"), {kW, {}});
+        StockViews::PrepareLots(q, QStringLiteral("G"), {kHeadWare, {}});
         q.Open();
         Currency sum;
         for (q.First(); !q.Eof(); q.Next())

@@ -45,7 +45,7 @@ using yytest::M;
 
 using yytest::clickRadio;
 
-class Prints : public PrintDispatch {
+class ReturnPrints : public PrintDispatch {
 public:
     PrintResult PrintDocument(const QString&, const QString&, PrintMode, QWidget*) override { return PrintResult::Printed; }
     PrintResult PrintSheet(const SheetPrint& sheet, QWidget*) override
@@ -162,7 +162,7 @@ protected:
 
     yytest::MsgBoxScript boxes;
     yytest::ModalScript m_modal;
-    Prints m_prints;
+    ReturnPrints m_prints;
     int m_saleRow = 0;
 
 };

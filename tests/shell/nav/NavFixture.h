@@ -11,6 +11,7 @@
 #include "appkit/WindowRegistry.h"
 #include "tests/harness/DbTest.h"
 #include "tests/harness/ModalScript.h"
+#include "tests/harness/QStringPrint.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,12 +31,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
-
-// Readable failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace yytest {
 
