@@ -273,11 +273,6 @@ void RepairPosting::PostService(const docs::PostingLine& line, const Extra& x)
 
 namespace {
 
-QString Text(const QString& s)
-{
-    return s.isNull() ? QStringLiteral("") : s;
-}
-
 // A text array literal that keeps null texts as NULL elements, for `cast(:p as varchar[])`.
 QString NullableTextArray(const QStringList& values)
 {
@@ -338,20 +333,20 @@ void RepairPosting::WriteLedgerRows()
     QStringList ztsm, goods, dj, sl, cb, bz, kc, unit, tm, life, tsl, usl, sc, ph, wx, ze, mechanic, tc, lot;
     for (const LedgerRow& r : std::as_const(m_rows)) {
         const docs::Movement& m = r.m;
-        ztsm << Text(m.Ztsm);
-        goods << Text(m.P_ID);
+        ztsm << NonNullText(m.Ztsm);
+        goods << NonNullText(m.P_ID);
         dj << m.Dj.ToSqlText();
         sl << m.Sl.ToSqlText();
         cb << m.Cb.ToSqlText();
-        bz << Text(m.bz);
+        bz << NonNullText(m.bz);
         kc << m.KC_sl.ToSqlText();
-        unit << Text(m.T_P_Unit);
-        tm << Text(m.T_P_Tm);
-        life << Text(m.Useful_Life);
+        unit << NonNullText(m.T_P_Unit);
+        tm << NonNullText(m.T_P_Tm);
+        life << NonNullText(m.Useful_Life);
         tsl << m.T_SL.ToSqlText();
         usl << m.Unit_SL.ToSqlText();
-        sc << Text(m.SC_Date);
-        ph << Text(m.ph);
+        sc << NonNullText(m.SC_Date);
+        ph << NonNullText(m.ph);
         wx << QString::number(r.service ? 1 : 0);
         ze << (r.service ? r.x.fee.ToSqlText() : QString());
         mechanic << (r.service ? r.x.mechanic : QString());
@@ -379,14 +374,14 @@ void RepairPosting::WriteLedgerRows()
     q.Param(QStringLiteral("id"), DocId())
         .Param(QStringLiteral("zt"), int(StockMovementKind::Repair))
         .Param(QStringLiteral("t"), DateTime())
-        .Param(QStringLiteral("u"), Text(m_h.userName.isEmpty() ? CurrentUserName : m_h.userName))
-        .Param(QStringLiteral("w"), Text(m_h.warehouse))
-        .Param(QStringLiteral("dw"), Text(m_h.customerName))
-        .Param(QStringLiteral("st"), Text(m_h.settlement))
-        .Param(QStringLiteral("dwid"), Text(m_h.customerId))
-        .Param(QStringLiteral("pn"), Text(m_h.employee))
-        .Param(QStringLiteral("inv"), Text(m_h.invoice))
-        .Param(QStringLiteral("chain"), Text(CurrentChainID))
+        .Param(QStringLiteral("u"), NonNullText(m_h.userName.isEmpty() ? CurrentUserName : m_h.userName))
+        .Param(QStringLiteral("w"), NonNullText(m_h.warehouse))
+        .Param(QStringLiteral("dw"), NonNullText(m_h.customerName))
+        .Param(QStringLiteral("st"), NonNullText(m_h.settlement))
+        .Param(QStringLiteral("dwid"), NonNullText(m_h.customerId))
+        .Param(QStringLiteral("pn"), NonNullText(m_h.employee))
+        .Param(QStringLiteral("inv"), NonNullText(m_h.invoice))
+        .Param(QStringLiteral("chain"), NonNullText(CurrentChainID))
         .Param(QStringLiteral("ztsm"), SqlArrayOf(ztsm))
         .Param(QStringLiteral("p"), SqlArrayOf(goods))
         .Param(QStringLiteral("dj"), NumberArray(dj))
