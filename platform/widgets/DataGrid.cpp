@@ -43,6 +43,12 @@ int textWidth(const QFontMetricsF& fm, const QString& text)
 
 // The footer keeps this margin on each side of its text.
 constexpr int kFooterMargin = 3;
+
+// A column of figures: read whole or not at all, so its column is as wide as its widest.
+bool figureKind(ColumnKind kind)
+{
+    return kind == ColumnKind::Money || kind == ColumnKind::Number || kind == ColumnKind::Integer;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -101,7 +107,7 @@ public:
     {
         // A figure in a row the grid did not look at when it fitted its columns widens its column.
         const ColumnKind kind = m_grid->Column(index.column()).kind;
-        if (kind == ColumnKind::Money || kind == ColumnKind::Number || kind == ColumnKind::Integer || kind == ColumnKind::Date) {
+        if (figureKind(kind) || kind == ColumnKind::Date) {
             const int need = textWidth(QFontMetricsF(option.font), index.data(Qt::DisplayRole).toString()) +
                              cellMargins(m_grid->View());
             if (need > m_grid->ColumnWidth(index.column())) m_grid->widenLater(index.column(), need);
@@ -1044,8 +1050,7 @@ bool DataGrid::fitFigure(int column)
     const int rows = std::min(RowCount(), 300);
     const GridColumn& col = Column(column);
     int need = 0;
-    if (col.kind == ColumnKind::Money || col.kind == ColumnKind::Number || col.kind == ColumnKind::Integer ||
-        holdsDates(*m_model, column, rows)) {
+    if (figureKind(col.kind) || holdsDates(*m_model, column, rows)) {
         const int margins = cellMargins(m_view);
         const QFontMetricsF cells(m_view->font());
         for (int r = 0; r < rows; ++r)
@@ -1062,18 +1067,18 @@ bool DataGrid::fitFigure(int column)
 
 void DataGrid::widenLater(int column, int width)
 {
-    if (m_widths.isEmpty())
+    if (m_widthsWanted.isEmpty())
         QTimer::singleShot(0, this, [this] {
             bool widened = false;
-            for (auto it = m_widths.cbegin(); it != m_widths.cend(); ++it)
+            for (auto it = m_widthsWanted.cbegin(); it != m_widthsWanted.cend(); ++it)
                 if (it.key() < ColumnCount() && IsColumnVisible(it.key()) && it.value() > ColumnWidth(it.key())) {
                     SetColumnWidth(it.key(), it.value());
                     widened = true;
                 }
-            m_widths.clear();
+            m_widthsWanted.clear();
             if (widened) widenDialog();
         });
-    m_widths[column] = std::max(m_widths.value(column), width);
+    m_widthsWanted[column] = std::max(m_widthsWanted.value(column), width);
 }
 
 void DataGrid::fitFigures()

@@ -195,7 +195,7 @@ private:
     int m_keptColumn = -1;
     int m_keptScroll = 0;
     QHash<int, int> m_lastWidth; // widths of columns while shown
-    QHash<int, int> m_widths;    // widths figures painted cut call for
+    QHash<int, int> m_widthsWanted; // widths figures painted cut call for
 };
 
 // Every DataGrid of a window: layouts saved to / restored from the file ("Grid.ini") under

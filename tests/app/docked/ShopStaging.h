@@ -32,6 +32,7 @@
 #include "repair/TF_SelectItems.h"
 #include "sales/exchange/TF_S_HH.h"
 #include "sales/promo/TF_cxfa_set.h"
+#include "StageGoodsRows.h"
 #include "tests/harness/Typing.h"
 
 #include <QAbstractItemModel>
@@ -124,15 +125,7 @@ inline QString StageWhatItAsksFor(QWidget* w, const StageParts& parts = {})
             }
             if (auto* r = dynamic_cast<repair::RepairSheetWindow*>(w); r && r->Lines) r->Lines->Reload();
         } else if (auto* p = dynamic_cast<TGoodsPicker*>(w); p && GoodsPicking::BasketRows(p->SheetId) == 0) {
-            GoodsPicking::BasketLine b;
-            b.sheetId = p->SheetId;
-            b.pId = parts.goods;
-            b.dj = Currency::FromInt(2);
-            b.sl = Currency::FromInt(1);
-            b.uName = CurrentUserName;
-            GoodsPicking::AddBasketLine(b);
-            GoodsPicking::OpenBasket(*DM->ADOQuery1, p->SheetId);
-            p->BasketOpened();
+            PutInBasket(p, parts.goods);
             staged << QStringLiteral("a basket line");
         } else if (auto* s = dynamic_cast<TF_SelectItems*>(w); s && s->Basket().Active() && s->Basket().RecordCount() == 0) {
             repair::AddToBasket(s->SheetId, parts.service, Currency::FromInt(1), Currency::FromInt(25),

@@ -88,20 +88,26 @@ inline bool ClickGoodsLookedInto(DataGrid* g, const std::function<void()>& settl
     return false;
 }
 
-// A goods picker whose basket is empty takes the goods, as its 选中 puts it there.
-inline void PickGoodsLookedInto(QWidget* w)
+// One of `goods` at 2 in the picker's basket, shown as its 选中 shows it.
+inline void PutInBasket(TGoodsPicker* p, const QString& goods)
 {
-    auto* p = dynamic_cast<TGoodsPicker*>(w);
-    if (!p || GoodsLookedInto().isEmpty() || p->SheetId.isEmpty() || GoodsPicking::BasketRows(p->SheetId) > 0) return;
     GoodsPicking::BasketLine b;
     b.sheetId = p->SheetId;
-    b.pId = GoodsLookedInto();
+    b.pId = goods;
     b.dj = Currency::FromInt(2);
     b.sl = Currency::FromInt(1);
     b.uName = CurrentUserName;
     GoodsPicking::AddBasketLine(b);
     GoodsPicking::OpenBasket(*DM->ADOQuery1, p->SheetId);
     p->BasketOpened();
+}
+
+// A goods picker whose basket is empty takes the goods, as its 选中 puts it there.
+inline void PickGoodsLookedInto(QWidget* w)
+{
+    auto* p = dynamic_cast<TGoodsPicker*>(w);
+    if (!p || GoodsLookedInto().isEmpty() || p->SheetId.isEmpty() || GoodsPicking::BasketRows(p->SheetId) > 0) return;
+    PutInBasket(p, GoodsLookedInto());
 }
 
 } // namespace yytest
