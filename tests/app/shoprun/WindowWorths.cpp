@@ -9,12 +9,69 @@
 #include "finance/money/ShiftFigures.h"
 
 #include <QDate>
+#include <QHash>
 #include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <cmath>
 #include <cstdlib>
 
 namespace shoprun {
+
+namespace {
+
+// The rows of a statement, read by column name.
+struct Rows {
+    QHash<QString, int> columns;
+    QVector<QVector<QVariant>> cells;
+    QVariant Value(int row, const QString& name) const { return cells[row].value(columns.value(name.toLower(), -1)); }
+    QVariant Value(int row, const char* name) const { return Value(row, QString::fromLatin1(name)); }
+    QString Text(int row, const char* name) const { return Value(row, name).toString(); }
+};
+
+} // namespace
+
+// The windows' statements run as the program words them, each prepared once on the run's
+// connection: after a few runs the server keeps one plan for it, where the program plans a
+// statement that groups rows for its values on every run (a report's period may be a day or a
+// year). The figures are the same; the check after each of a run's hundreds of steps then costs
+// a fraction of planning every statement every time.
+struct WindowWorths::Kept {
+    QHash<QString, QSqlQuery> statements;
+
+    Rows Read(TMyADOQuery& q)
+    {
+        QVector<QVariant> values;
+        const QString text = q.StatementText(&values);
+        auto it = statements.find(text);
+        if (it == statements.end()) {
+            QSqlQuery prepared(q.Connection());
+            prepared.setForwardOnly(true);
+            prepared.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            if (!prepared.prepare(text)) throw EDatabaseError(prepared.lastError().text());
+            it = statements.insert(text, prepared);
+        }
+        QSqlQuery& run = *it;
+        // Switches go as "1"/"0", as the program sends them.
+        for (int i = 0; i < values.size(); ++i)
+            run.bindValue(i, values[i].typeId() == QMetaType::Bool && !values[i].isNull()
+                                 ? QVariant(values[i].toBool() ? QStringLiteral("1") : QStringLiteral("0"))
+                                 : values[i]);
+        if (!run.exec()) throw EDatabaseError(run.lastError().text());
+        Rows rows;
+        const QSqlRecord record = run.record();
+        for (int c = 0; c < record.count(); ++c) rows.columns.insert(record.fieldName(c).toLower(), c);
+        while (run.next()) {
+            QVector<QVariant> row(record.count());
+            for (int c = 0; c < record.count(); ++c) row[c] = run.value(c);
+            rows.cells << row;
+        }
+        run.finish();
+        return rows;
+    }
+};
 
 namespace {
 
@@ -32,7 +89,7 @@ struct Worth {
     bool fifo = false;
 };
 
-QMap<QString, Worth> TheLots()
+QMap<QString, Worth> TheLots(WindowWorths::Kept& kept)
 {
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral(
@@ -46,20 +103,20 @@ QMap<QString, Worth> TheLots()
                   "        else s.sl * coalesce(s.cb, 0) end)::text as worth, coalesce(lots.w, 0)::text as lw"
                   " from s join g on g.P_ID = s.P_ID left join lots on lots.P_ID = s.P_ID and lots.W_Name = s.W_Name")
                   .arg(StockLots::LotPriceSql(), LotMovementKindsSql()));
-    q.Open();
+    const Rows rows = kept.Read(q);
     QMap<QString, Worth> out;
-    for (q.First(); !q.Eof(); q.Next()) {
+    for (int r = 0; r < rows.cells.size(); ++r) {
         Worth w;
-        w.fifo = q.FieldByName("fifo").AsBoolean();
-        w.qty = Num(q.FieldByName("sl").Value());
-        w.worth = Num(q.FieldByName("worth").Value());
-        w.lotWorth = Num(q.FieldByName("lw").Value());
-        out.insert(q.FieldByName("k").AsString(), w);
+        w.fifo = rows.Value(r, "fifo").toBool();
+        w.qty = Num(rows.Value(r, "sl"));
+        w.worth = Num(rows.Value(r, "worth"));
+        w.lotWorth = Num(rows.Value(r, "lw"));
+        out.insert(rows.Text(r, "k"), w);
     }
     return out;
 }
 
-struct Breaks {
+struct Found {
     QStringList lines;
     // A window's figure against the lots': the same cents, or no further apart than the window's own
     // rounding of `rows` figures to four decimals.
@@ -87,31 +144,35 @@ QStringList WarehousesOf(const QMap<QString, Worth>& lots)
 }
 
 // The first and the last day anything moved ("yyyy-MM-dd"); empty when nothing did.
-std::pair<QString, QString> Days()
+std::pair<QString, QString> Days(WindowWorths::Kept& kept)
 {
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("select left(min(Date_Time), 10) as a, left(max(Date_Time), 10) as b from StockChange"));
-    q.Open();
-    return {q.FieldByName("a").AsString(), q.FieldByName("b").AsString()};
+    const Rows rows = kept.Read(q);
+    return {rows.Text(0, "a"), rows.Text(0, "b")};
 }
 
 } // namespace
 
-QString WindowWorthBreaks()
+WindowWorths::WindowWorths() : m_kept(std::make_unique<Kept>()) {}
+
+WindowWorths::~WindowWorths() = default;
+
+QString WindowWorths::Breaks()
 {
-    const QMap<QString, Worth> lots = TheLots();
+    const QMap<QString, Worth> lots = TheLots(*m_kept);
     const QStringList wares = WarehousesOf(lots);
-    const auto [first, last] = Days();
-    Breaks b;
+    const auto [first, last] = Days(*m_kept);
+    Found b;
 
     for (const QString& w : wares) {
         // 库存情况 of the warehouse.
         TMyADOQuery list;
         StockViews::PrepareStockList(list, false, {w, {}}, QString(), {});
-        list.Open();
+        const Rows listRows = m_kept->Read(list);
         QMap<QString, long double> listed;
-        for (list.First(); !list.Eof(); list.Next())
-            listed.insert(list.FieldByName("P_ID").AsString() + QLatin1Char('|') + w, Num(list.FieldByName("zje").Value()));
+        for (int r = 0; r < listRows.cells.size(); ++r)
+            listed.insert(listRows.Text(r, "p_id") + QLatin1Char('|') + w, Num(listRows.Value(r, "zje")));
         for (auto it = lots.cbegin(); it != lots.cend(); ++it)
             if (it.key().endsWith(QLatin1Char('|') + w))
                 b.Check(QStringLiteral("库存情况"), it.key(), listed.value(it.key()), it->worth);
@@ -122,19 +183,20 @@ QString WindowWorthBreaks()
         bd.DateFrom = first;
         bd.DateTo = last;
         bd.W_Name = w;
-        StockMovementSummary(summary, bd);
-        for (summary.First(); !summary.Eof(); summary.Next()) {
-            const QString key = summary.FieldByName("spid").AsString() + QLatin1Char('|') + w;
-            const long double qc = Num(summary.FieldByName("qcsl").Value()), qcje = Num(summary.FieldByName("qcje").Value());
+        PrepareStockMovementSummary(summary, bd);
+        const Rows sum = m_kept->Read(summary);
+        for (int r = 0; r < sum.cells.size(); ++r) {
+            const QString key = sum.Text(r, "spid") + QLatin1Char('|') + w;
+            const long double qc = Num(sum.Value(r, "qcsl")), qcje = Num(sum.Value(r, "qcje"));
             const Worth l = lots.value(key);
             if (!lots.contains(key) && qc == 0 && qcje == 0) continue;
             if (std::llround(qc * 10000) != 0 || Cents(qcje) != 0)
                 b.lines << QStringLiteral("进销存变动情况 期初@%1 from %2: %3 / %4, nothing was there before")
                                .arg(key, first, Fig(qc), Fig(qcje, 2));
-            if (std::llround(Num(summary.FieldByName("qmsl").Value()) * 10000) != std::llround(l.qty * 10000))
+            if (std::llround(Num(sum.Value(r, "qmsl")) * 10000) != std::llround(l.qty * 10000))
                 b.lines << QStringLiteral("进销存变动情况 期末@%1: quantity %2, the stock %3")
-                               .arg(key, Fig(Num(summary.FieldByName("qmsl").Value())), Fig(l.qty));
-            b.Check(QStringLiteral("进销存变动情况 期末"), key, Num(summary.FieldByName("qmje").Value()), l.worth);
+                               .arg(key, Fig(Num(sum.Value(r, "qmsl"))), Fig(l.qty));
+            b.Check(QStringLiteral("进销存变动情况 期末"), key, Num(sum.Value(r, "qmje")), l.worth);
         }
     }
 
@@ -142,13 +204,14 @@ QString WindowWorthBreaks()
     if (!wares.isEmpty()) {
         TMyADOQuery dist;
         StockViews::PrepareDistribution(dist, wares, QString());
-        dist.Open();
-        for (dist.First(); !dist.Eof(); dist.Next())
+        const Rows distRows = m_kept->Read(dist);
+        for (int r = 0; r < distRows.cells.size(); ++r)
             for (int n = 1; n <= wares.size(); ++n) {
-                const QString key = dist.FieldByName("P_ID").AsString() + QLatin1Char('|') + wares[n - 1];
+                const QString key = distRows.Text(r, "p_id") + QLatin1Char('|') + wares[n - 1];
                 if (!lots.contains(key)) continue;
                 b.Check(QStringLiteral("库存分布情况"), key,
-                        Num(dist.FieldByName(StockViews::DistributionField(n, "cbzj")).Value()), lots.value(key).worth);
+                        Num(distRows.Value(r, StockViews::DistributionField(n, "cbzj"))),
+                        lots.value(key).worth);
             }
     }
 

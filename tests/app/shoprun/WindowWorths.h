@@ -21,9 +21,25 @@
 // Each break is a line "window@P_ID|W_Name: shows x, the lots give y" (empty: every window agrees).
 
 #include <QString>
+#include <memory>
 
 namespace shoprun {
 
-QString WindowWorthBreaks();
+// The checks of a run: their statements are prepared once, on the program's connection, for the
+// run's life (destroy it before the connection is closed).
+class WindowWorths {
+public:
+    WindowWorths();
+    ~WindowWorths();
+    WindowWorths(const WindowWorths&) = delete;
+    WindowWorths& operator=(const WindowWorths&) = delete;
+
+    QString Breaks();
+
+    struct Kept;
+
+private:
+    std::unique_ptr<Kept> m_kept;
+};
 
 } // namespace shoprun

@@ -48,6 +48,7 @@ protected:
         yytest::LedgerChecks checks(db());
         ASSERT_EQ(checks.Ledger().toStdString(), "");
         yytest::MoneyLedger money(db());
+        shoprun::WindowWorths windowWorths;
         int refused = 0, undone = 0;
         const bool verbose = !qgetenv("SHOPRUN_VERBOSE").isEmpty();
         // SHOPRUN_KEEP_GOING=1: the money ledger and the windows do not stop the run; the first
@@ -91,7 +92,7 @@ protected:
             // postings' own rules; and every window shows that worth: the lots' (or quantity x
             // average).
             const QString costs = checks.Costs(since), moved = money.Step(r.undone),
-                          windows = shoprun::WindowWorthBreaks();
+                          windows = windowWorths.Breaks();
             if (keepGoing) {
                 const QStringList lines = QStringList{costs, moved, windows}.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
                 for (const QString& line : lines) {
@@ -225,6 +226,7 @@ TEST_F(ShopRun, Concurrent)
     }
 
     std::vector<int> posted(clients, 0), refused(clients, 0);
+    shoprun::WindowWorths windowWorths;
     for (int done = 0; done < steps && !HasFailure(); done += round) {
         for (auto& p : procs) p->Go();
         for (int c = 0; c < clients; ++c) {
@@ -237,7 +239,7 @@ TEST_F(ShopRun, Concurrent)
         const QString where = QStringLiteral("seed %1, %2 clients, after step %3").arg(seed).arg(clients).arg(done + round);
         ASSERT_EQ(yytest::CheckLedger(db()).toStdString(), "") << where.toStdString();
         ASSERT_EQ(BelowZero(db()).toStdString(), "") << where.toStdString();
-        ASSERT_EQ(shoprun::WindowWorthBreaks().toStdString(), "") << where.toStdString();
+        ASSERT_EQ(windowWorths.Breaks().toStdString(), "") << where.toStdString();
     }
     for (auto& p : procs) p->Wait();
     for (int c = 0; c < clients; ++c)
