@@ -1,9 +1,13 @@
 #include "masterdata/goodsadmin/PriceAdjust.h"
 
 #include "core/db/Currency.h"
+#include "core/db/SqlArray.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/TDM.h"
+#include "core/dm/UseLog.h"
+
+#include <QHash>
 
 namespace PriceAdjust {
 
@@ -39,19 +43,33 @@ void Apply(const QStringList& codes, const QList<Rule>& rules)
             throw EDatabaseError(QStringLiteral("调价的价格不存在"));
         active.append(r);
     }
+    // One statement per rule for all the goods, and one for all their log rows: a shop's whole goods
+    // list is thousands of goods, each a round trip per rule and per log row. Each goods' rules still
+    // run in the table's order, each reading the row as the rules before it left it. A goods listed
+    // twice is adjusted twice, as row by row: its second listing is in a second pass.
+    QList<QStringList> passes;
+    QHash<QString, int> listed;
+    QStringList log;
+    for (const QString& code : codes) {
+        const int pass = listed[code]++;
+        if (passes.size() <= pass) passes.append(QStringList());
+        passes[pass] << code;
+        for (const Rule& r : std::as_const(active)) log << LogText(code, r);
+    }
     InTransaction([&] {
-        for (const QString& code : codes) {
-            for (const Rule& r : active) {
+        for (const QStringList& pass : std::as_const(passes)) {
+            for (const Rule& r : std::as_const(active)) {
                 // The column names come from the fixed list above; the factor is exact (percent / 100).
                 TMyADOQuery q;
                 q.SQL.Add(QStringLiteral("update PartBasic set ") + Prices().at(r.target).column + QLatin1Char('=') +
-                          Prices().at(r.source).column + QStringLiteral("*cast(:v0 as numeric) where P_ID=:v1"));
+                          Prices().at(r.source).column +
+                          QStringLiteral("*cast(:v0 as numeric) where P_ID = any(cast(:v1 as varchar[]))"));
                 q.Param(QStringLiteral("v0"), Currency::FromUnits(int64_t(r.percent) * 100));
-                q.Param(QStringLiteral("v1"), code);
+                q.Param(QStringLiteral("v1"), SqlArrayOf(pass));
                 q.ExecSQL();
-                DM->WriteUseLog(LogText(code, r));
             }
         }
+        WriteUseLogs(log);
     });
 }
 

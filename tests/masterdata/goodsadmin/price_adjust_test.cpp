@@ -90,6 +90,19 @@ TEST_F(PriceAdjustCases, OneLogRowPerGoodsAndRule)
     EXPECT_EQ(log->Fields(0).AsString(), QStringLiteral("批量调价：商品编码：[G1]会员售价=零售价格X90%"));
     log->Next();
     EXPECT_EQ(log->Fields(0).AsString(), QStringLiteral("批量调价：商品编码：[G1]零售价格=计划进价1X120%"));
+    // Written goods by goods, each goods' rules in the table's order.
+    const auto written = open(QStringLiteral("select string_agg(Content, '|' order by ctid) from UseLog"));
+    EXPECT_EQ(written->Fields(0).AsString(),
+              QStringLiteral("批量调价：商品编码：[G1]零售价格=计划进价1X120%|批量调价：商品编码：[G1]会员售价=零售价格X90%|"
+                             "批量调价：商品编码：[G2]零售价格=计划进价1X120%|批量调价：商品编码：[G2]会员售价=零售价格X90%"));
+}
+
+TEST_F(PriceAdjustCases, AGoodsListedTwiceIsAdjustedTwice)
+{
+    PriceAdjust::Apply({QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G1")}, {{kRetail, kRetail, 90}});
+    EXPECT_EQ(price(QStringLiteral("G1"), QStringLiteral("P_RetailPrice")), QStringLiteral("81.0000"));
+    EXPECT_EQ(price(QStringLiteral("G2"), QStringLiteral("P_RetailPrice")), QStringLiteral("90.0000"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseLog")).toInt(), 3);
 }
 
 TEST_F(PriceAdjustCases, AFailureRollsPricesAndLogBack)
