@@ -33,6 +33,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -678,6 +679,7 @@ bool TQueryWindow::loadOnePage(QueryPage& p, WaitCursor* wait)
     }
     p.model->Reload();
     if (p.filters) p.filters->Apply();
+    holdEveryPage();
     return true;
 }
 
@@ -687,6 +689,22 @@ void TQueryWindow::AfterQuery()
     if (m_qo.sharedCriteria) runOtherPages();
     reloadDetail();
     AfterViews();
+    holdEveryPage();
+}
+
+void TQueryWindow::showEvent(QShowEvent* event)
+{
+    ListWindow::showEvent(event);
+    // Once the dialog around has laid itself out.
+    QTimer::singleShot(0, this, [this] { holdEveryPage(); });
+}
+
+void TQueryWindow::holdEveryPage()
+{
+    if (m_pages.size() < 2 || !isVisible()) return;
+    DataGrid* shown = Page(CurrentPage()).grid;
+    for (const auto& p : m_pages)
+        shown->WidenDialogFor(p->grid);
 }
 
 void TQueryWindow::runOtherPages()

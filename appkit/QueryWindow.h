@@ -274,6 +274,7 @@ protected:
     void AfterQuery() final;
     void FormClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
     QTabWidget* PageControl1 = nullptr;
     QComboBox* AdvComboBox1 = nullptr; // kind
@@ -293,6 +294,9 @@ protected:
 
 private:
     void runOtherPages();
+    // In a dialog, its width holds the columns of every view, not only the one shown, so that
+    // turning a page does not widen it.
+    void holdEveryPage();
     bool loadOnePage(QueryPage& page, WaitCursor* wait);
     void reloadDetail();
     void showPageMenu(DataGrid* grid, const QList<MenuEntry>& entries, const QPoint& globalPos);

@@ -235,7 +235,9 @@ QWidget* TF_yybb::buildPage(int index)
     p.grid->View()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(p.grid->View(), &QWidget::customContextMenuRequested, this,
             [this, index](const QPoint& at) { showGridMenu(index, Grid(index)->View()->viewport()->mapToGlobal(at)); });
-    connect(p.grid->View(), &QAbstractItemView::clicked, this, [this, index] { ShowDetail(index); });
+    // The panel follows the current row wherever it goes: a click, the keys, a new query or the
+    // filter row; rows without a current one leave it empty.
+    connect(p.grid, &DataGrid::currentSourceRowChanged, this, [this, index] { ShowDetail(index); });
     ll->addWidget(buildFilterRow(index, left));
     ll->addWidget(p.grid, 1);
     p.splitter->addWidget(left);
@@ -368,11 +370,15 @@ bool TF_yybb::RunPage(int page)
     } catch (const EDatabaseError& e) {
         p.rows.Close();
         p.model->Reload();
+        ShowDetail(page);
         wait.Restore();
         MsgBox::Error(e.Message(), T(u"系统信息"), this);
         return false;
     }
     p.model->Reload();
+    // The grid makes its first row current as it reloads, which moves the panel along; rows it
+    // did not move to (none at all) still leave no earlier row's figures behind.
+    if (p.grid->CurrentSourceRow() < 0) ShowDetail(page);
     return true;
 }
 
@@ -395,23 +401,27 @@ void TF_yybb::ChooseMonthlyPeriod(int item, const QDate& today)
 void TF_yybb::ShowDetail(int page)
 {
     Page& p = m_pages[page];
-    if (!p.rows.Active() || p.rows.IsEmpty()) return;
-    const int row = p.grid->CurrentSourceRow();
-    if (row >= 0) p.rows.SetRecNo(row + 1);
-    const QString key = p.rows.FieldByName("rq").AsString();
     const QString warehouse = p.ware->currentIndex() <= 0 ? QString() : p.ware->currentText();
-    BusinessRow figures;
-    try {
-        WaitCursor wait;
-        TMyADOQuery detail;
-        BusinessReport::PrepareDetail(detail, key, p.monthly, warehouse);
-        detail.Open();
-        if (!detail.IsEmpty()) figures = BusinessRow::Read(detail);
-    } catch (const EDatabaseError& e) {
-        MsgBox::Error(e.Message(), T(u"系统信息"), this);
-        return;
+    BusinessRow figures; // no current row: a blank panel
+    const int row = p.grid->CurrentSourceRow();
+    if (p.rows.Active() && row >= 0 && row < p.rows.RecordCount()) {
+        p.rows.SetRecNo(row + 1);
+        figures.rq = p.rows.FieldByName("rq").AsString();
+        try {
+            WaitCursor wait;
+            TMyADOQuery detail;
+            BusinessReport::PrepareDetail(detail, figures.rq, p.monthly, warehouse);
+            detail.Open();
+            if (!detail.IsEmpty()) {
+                const QString key = figures.rq;
+                figures = BusinessRow::Read(detail);
+                figures.rq = key;
+            }
+        } catch (const EDatabaseError& e) {
+            MsgBox::Error(e.Message(), T(u"系统信息"), this);
+            return;
+        }
     }
-    figures.rq = key;
     for (const auto& [caption, text] : BusinessReport::Panel(figures, p.monthly, warehouse))
         if (QLabel* l = p.values.value(caption)) l->setText(text);
 }

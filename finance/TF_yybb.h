@@ -1,8 +1,8 @@
 #pragma once
 // "营业报表" (TF_yybb), docked: the business report by day ("营业日报表") and by month ("营业月报表").
 // Each page has its period, warehouse and "查询", the summary grid (finance::BusinessReport) and the
-// detail panel "营业数据明细", which a click on a row, "查看明细" (F4) or its menu item fills for
-// that row; the panel prints through the report engine as it lies on screen. "给老板发短信" sends the
+// detail panel "营业数据明细", which follows the grid's current row (from the query on, as the
+// row is clicked or moved to; "查看明细", F4, fills it again); the panel prints through the report engine as it lies on screen. "给老板发短信" sends the
 // current row to the owner's phones (the phone editor "设置电话", Sys_Setup.Tel) through
 // TF_yybb_sms. Export and print (F2, F3, the grid menu) need the business report's export right.
 
@@ -43,7 +43,8 @@ public:
     // the dates are set and the page's query runs.
     void ChooseDailyPeriod(Period period, const QDate& today = QDate::currentDate());
     void ChooseMonthlyPeriod(int item, const QDate& today = QDate::currentDate());
-    // Fills the page's detail panel for its current row (nothing without rows).
+    // Fills the page's detail panel for its current row (blank without one). The panel follows the
+    // current row by itself; this is "查看明细" (F4, the grid menu).
     void ShowDetail(int page);
     // The text of a panel figure by its caption ("入库总额："); empty when there is none.
     QString PanelValue(int page, const QString& caption) const;

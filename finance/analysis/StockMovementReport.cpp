@@ -42,7 +42,8 @@ void OpenGoodsMovement(AnalysisFrame& w, TMyADOQuery& row)
     dialog->exec();
 }
 
-Column figure(const char* field, const char* title, ColumnKind kind, int decimals = 2)
+// A summed figure: an amount with two decimals, a quantity as it is held, unless `decimals` says.
+Column figure(const char* field, const char* title, ColumnKind kind, int decimals = -1)
 {
     // Four decimals take a wider column than two.
     return {QString::fromLatin1(field), QString::fromUtf8(title), decimals > 2 ? 96 : 80, kind, Footer::Sum, decimals};
@@ -80,7 +81,7 @@ AnalysisDescriptor StockMovementReport()
         {QStringLiteral("spid"), QStringLiteral("商品信息|商品编码"), 90, ColumnKind::Text, Footer::Label},
         {QStringLiteral("spmc"), QStringLiteral("商品信息|商品名称"), 150, ColumnKind::Text, Footer::Count},
         {QStringLiteral("dw"), QStringLiteral("商品信息|单位"), 50},
-        figure("qcsl", "期初库存|数量", N),
+        figure("qcsl", "期初库存|数量", N, 2),
         figure("qcje", "期初库存|总额", M, 4),
         figure("cgsl", "本期入库|采购数量", N),
         figure("cgje", "本期入库|采购总额", M),

@@ -19,6 +19,7 @@
 #include <QRegularExpressionValidator>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -967,11 +968,10 @@ namespace {
 // Room the columns leave unused beside them goes to the texts they cut, in the order shown (once
 // the grid is shown at its width); in a dialog, so does the room the screen leaves beside the
 // dialog (which then widens for them). True when the columns grew beyond the grid's width.
-bool fitTexts(DataGrid* g)
+bool fitTexts(DataGrid* g, int viewportWidth)
 {
     QTableView* view = g->View();
-    if (!view->isVisible()) return false;
-    int spare = view->viewport()->width();
+    int spare = viewportWidth;
     for (int c : g->VisibleColumns())
         spare -= g->ColumnWidth(c);
     int room = std::max(spare, 0);
@@ -993,6 +993,11 @@ bool fitTexts(DataGrid* g)
         used += gain;
     }
     return used > std::max(spare, 0);
+}
+
+bool fitTexts(DataGrid* g)
+{
+    return g->View()->isVisible() && fitTexts(g, g->View()->viewport()->width());
 }
 
 // A dialog's main list (its largest grid) has room for ten rows at least, as far as the screen lets
@@ -1095,16 +1100,32 @@ void DataGrid::fitFigures()
 
 void DataGrid::widenDialog()
 {
+    // The columns as they stand now (the scroll range follows them later).
+    widenDialogFor(m_view->horizontalHeader()->length() - m_view->viewport()->width(), m_view->viewport()->width());
+}
+
+void DataGrid::WidenDialogFor(DataGrid* other)
+{
+    if (!other || other == this || !qobject_cast<QDialog*>(window()) || !isVisible()) return;
+    // Other's rows past this viewport's height bring an upright scroll bar this one may not have.
+    int viewport = m_view->viewport()->width();
+    const int rowsHeight = other->RowCount() * std::max(1, other->m_view->verticalHeader()->defaultSectionSize());
+    if (rowsHeight > m_view->viewport()->height() && !m_view->verticalScrollBar()->isVisible())
+        viewport -= m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
+    fitTexts(other, viewport);
+    widenDialogFor(other->m_view->horizontalHeader()->length() - viewport, viewport);
+}
+
+void DataGrid::widenDialogFor(int hidden, int viewportWidth)
+{
     // In a dialog, the columns are in sight as far as the screen has room.
     auto* dialog = qobject_cast<QDialog*>(window());
     if (!dialog || !isVisible()) return;
-    // The columns as they stand now (the scroll range follows them later).
-    const int hidden = m_view->horizontalHeader()->length() - m_view->viewport()->width();
     if (hidden <= 0) return;
     const QRect screen = dialog->screen()->availableGeometry();
     // The grid takes its share of the width the dialog gains (its neighbours in a row take theirs);
     // the dialog's frame stays on the screen too.
-    const int viewport = std::max(1, m_view->viewport()->width());
+    const int viewport = std::max(1, viewportWidth);
     const int gain = int((qint64(hidden) * dialog->width() + viewport - 1) / viewport);
     const int margins = dialog->frameGeometry().width() - dialog->width();
     const int width = std::min(screen.width() - margins, dialog->width() + std::max(hidden, gain));

@@ -104,6 +104,12 @@ public:
     QString CellText(int row, int column) const;   // display text, by shown row
     QVariant CellValue(int row, int column) const; // exact value, by shown row
 
+    // In a dialog: `other`, a grid that takes this shown grid's room when another tab page is
+    // turned to, is fitted as it would be there (its text columns take the room, the dialog as far
+    // as the screen lets it grow) and the dialog widens now for its columns, so that turning the
+    // page does not. Nothing outside a dialog or while this grid is not shown.
+    void WidenDialogFor(DataGrid* other);
+
     // Footer (shown when any column has one).
     QVariant FooterValue(int column) const { return m_model->FooterValue(column); }
     QVariant FooterValue(const QString& fieldName) const { return FooterValue(ColumnOfField(fieldName)); }
@@ -174,6 +180,7 @@ private:
     void widenLater(int column, int width); // once the painting is done
     void fitFigures();
     void widenDialog();
+    void widenDialogFor(int hidden, int viewport); // columns of `hidden` pixels past a viewport
     void syncScrollBar();
     bool onEdit(int sourceRow, int column, const QVariant& value);
     void moveToNextCell();

@@ -313,6 +313,17 @@ TEST_F(StockMovementWindow, RegisteredListsEveryGoodsAndKeepsRowsWhenAQueryFails
     EXPECT_EQ(g->Column(g->ColumnOfField(QStringLiteral("cgje"))).caption, QStringLiteral("本期入库|采购总额"));
     EXPECT_EQ(g->FooterText(0), QStringLiteral("记录数："));
     EXPECT_EQ(footer(g, "cgsl"), QStringLiteral("5.00"));
+    // Amounts show two decimals, quantities as held; the opening stock "0.00" and "0.0000".
+    const auto shown = [g](const char* field) {
+        const int column = g->ColumnOfField(QString::fromLatin1(field));
+        for (int r = 0; r < g->RowCount(); ++r)
+            if (g->CellText(r, 0) == QLatin1String("G1")) return g->CellText(r, column);
+        return QStringLiteral("(none)");
+    };
+    const char* const figures[][2] = {{"cgsl", "5"},       {"xssl", "2"},       {"cgje", "10.00"},
+                                      {"qcsl", "-3.00"},   {"qcje", "-8.0000"},  {"qmsl", "0"}};
+    for (const auto& f : figures) EXPECT_EQ(shown(f[0]), QLatin1String(f[1])) << f[0];
+    EXPECT_EQ(g->FooterText(g->ColumnOfField(QStringLiteral("cgsl"))), QStringLiteral("5"));
 
     // The goods filter as typed.
     yytest::type(w.get(), "AdvEdit1", QStringLiteral("阿莫西林"));

@@ -320,6 +320,11 @@ TEST_F(BusinessReportTest, WindowQueriesFillsThePanelFromTheRowAndOnF4)
     EXPECT_EQ(g->FooterText(g->ColumnOfField(QStringLiteral("jfje"))), "300.00");
     EXPECT_EQ(g->Column(g->ColumnOfField(QStringLiteral("lr_je"))).caption, U("当日利润"));
 
+    // The panel shows the current row from the query on: the first, which the grid selects.
+    EXPECT_EQ(g->CurrentSourceRow(), 0);
+    EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("查询日期：")), "2026-05-01");
+    EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("会员交费：")), "200.00");
+
     // A click fills the panel with the figures of that row.
     clickRow(*w, TF_yybb::Daily, QStringLiteral("2026-05-02"));
     EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("查询日期：")), "2026-05-02");
@@ -330,17 +335,20 @@ TEST_F(BusinessReportTest, WindowQueriesFillsThePanelFromTheRowAndOnF4)
     EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("当日营业额：")), "218.40");
     EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("储值卡收费：")), "20.00");
 
-    // Moving with the keys leaves the panel; F4 (查看明细) fills it for the current row.
+    // Moving with the keys moves the panel along; F4 (查看明细) fills it again for the current row.
     g->View()->setFocus();
     QTest::keyClick(g->View(), Qt::Key_Up);
-    EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("查询日期：")), "2026-05-02");
+    EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("查询日期：")), "2026-05-01");
     QTest::keyClick(g->View(), Qt::Key_F4);
     EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("查询日期：")), "2026-05-01");
     EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("会员交费：")), "200.00");
 
-    // A warehouse change runs the query; the panel names the warehouse.
+    // A warehouse change runs the query; the panel follows the first row of the new rows at once.
+    clickRow(*w, TF_yybb::Daily, QStringLiteral("2026-05-02"));
     wares->setCurrentIndex(1);
     ASSERT_EQ(g->RowCount(), 2);
+    EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("仓库名称：")), U("主仓"));
+    EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("查询日期：")), g->CellText(g->CurrentSourceRow(), 0));
     clickRow(*w, TF_yybb::Daily, QStringLiteral("2026-05-02"));
     EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("仓库名称：")), U("主仓"));
     EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("出库总额：")), "116.40");
@@ -356,6 +364,12 @@ TEST_F(BusinessReportTest, WindowQueriesFillsThePanelFromTheRowAndOnF4)
     yytest::click(w.get(), "BitBtn1");
     EXPECT_EQ(byDay->text(), QString());
     EXPECT_EQ(g->RowCount(), 2);
+
+    // A period without rows leaves no figures of an earlier row on the panel.
+    query(*w, TF_yybb::Daily, QDate(2026, 6, 1), QDate(2026, 6, 2));
+    ASSERT_EQ(g->RowCount(), 0);
+    EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("查询日期：")), QString());
+    EXPECT_EQ(w->PanelValue(TF_yybb::Daily, U("出库总额：")), "0.00");
 }
 
 TEST_F(BusinessReportTest, PeriodMenusSetTheDatesAndRun)

@@ -3,6 +3,7 @@
 // own rows, the business overview with its detail and text export, and the shift handover (its
 // sheet, the print without a dialog, the shift change cancelled, refused by a window and done).
 
+#include "appkit/WindowFrame.h"
 #include "appkit/WindowRegistry.h"
 #include "finance/FinanceWindows.h"
 #include "finance/TF_Money_Jyqk.h"
@@ -33,7 +34,12 @@
 #include <QTest>
 #include <QToolButton>
 #include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QHeaderView>
 #include <QTimer>
+#include <QScreen>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -526,6 +532,37 @@ TEST_F(MoneyWindows, TheCashWindowChangesOnlyItsOwnRows)
     EXPECT_FALSE(menuCommand(w.Page(TF_Money_Yh::Summary).grid, QStringLiteral("设置显示列")));
     w.ShowPage(TF_Money_Yh::Statement);
     EXPECT_TRUE(menuCommand(w.Page(TF_Money_Yh::Statement).grid, QStringLiteral("设置显示列")));
+}
+
+// Framed as its opener frames it, the cash window opens wide enough for both of its tabs: turning
+// to the statement neither widens it nor leaves a column out of sight.
+TEST_F(MoneyWindows, TheCashWindowKeepsItsSizeAcrossItsTabs)
+{
+    exec("insert into PJ_CK(id,Date_Time,Settlement,SS,dj_zt) values('CK1',:v0,'现金',12,1)",
+         {QString(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:01"))});
+    auto* w = new TF_Money_Yh;
+    std::unique_ptr<QDialog> frame = Nav::FrameWindow(w, nullptr, QStringLiteral("F_Money_Yh"));
+    frame->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QSize opened = frame->size();
+    auto* tabs = frame->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    ASSERT_NE(tabs, nullptr);
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(TF_Money_Yh::Statement).center());
+    ASSERT_EQ(w->CurrentPage(), TF_Money_Yh::Statement);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->width(), opened.width());
+    EXPECT_EQ(frame->height(), opened.height());
+    QTableView* v = w->Page(TF_Money_Yh::Statement).grid->View();
+    // Its columns in sight, as far as the screen has room.
+    EXPECT_TRUE(v->horizontalHeader()->length() <= v->viewport()->width()
+                || frame->frameGeometry().width() >= frame->screen()->availableGeometry().width())
+        << v->horizontalHeader()->length() << " " << v->viewport()->width();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(TF_Money_Yh::Summary).center());
+    QApplication::processEvents();
+    EXPECT_EQ(frame->width(), opened.width());
 }
 
 TEST_F(MoneyWindows, TheOverviewItsDetailAndItsTextExport)
