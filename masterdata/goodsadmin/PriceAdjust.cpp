@@ -57,6 +57,14 @@ void Apply(const QStringList& codes, const QList<Rule>& rules)
         for (const Rule& r : std::as_const(active)) log << LogText(code, r);
     }
     InTransaction([&] {
+        // The goods by their key's own index: a bitmap scan would take the trigram index of the
+        // code (kept for searching), which has to look again at every row version the updates
+        // leave behind until they are vacuumed.
+        if (!passes.isEmpty() && !active.isEmpty()) {
+            TMyADOQuery plan;
+            plan.SQL.Add(QStringLiteral("set local enable_bitmapscan = off"));
+            plan.ExecSQL();
+        }
         for (const QStringList& pass : std::as_const(passes)) {
             for (const Rule& r : std::as_const(active)) {
                 // The column names come from the fixed list above; the factor is exact (percent / 100).
