@@ -1,4 +1,5 @@
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/BoxWidth.h"
 #include "platform/widgets/DateField.h"
 #include "platform/widgets/GridLayoutKeep.h"
 #include "platform/IniFile.h"
@@ -44,10 +45,17 @@ int textWidth(const QFontMetricsF& fm, const QString& text)
 // The footer keeps this margin on each side of its text.
 constexpr int kFooterMargin = 3;
 
-// A column of figures: read whole or not at all, so its column is as wide as its widest.
-bool figureKind(ColumnKind kind)
+// The width a cell's text needs to be read whole, or 0 for a text that may be cut where the grid has
+// no room for it. Figures and dates are read whole or not at all; so is a name (a warehouse's, a
+// goods', a partner's: a text no wider than a name of fifteen characters), which cut could be taken
+// for another ("城东新区第一…", "城东新区第二…"). A longer text takes the room the grid leaves
+// (fitTexts).
+int wholeWidth(ColumnKind kind, const QString& text, const QFontMetricsF& fm, int margins)
 {
-    return kind == ColumnKind::Money || kind == ColumnKind::Number || kind == ColumnKind::Integer;
+    if (kind == ColumnKind::Check || text.isEmpty()) return 0;
+    const int need = textWidth(fm, text) + margins;
+    if (kind != ColumnKind::Text) return need;
+    return need <= textWidth(fm, BoxSample::Name()) + margins ? need : 0;
 }
 } // namespace
 
@@ -105,13 +113,11 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        // A figure in a row the grid did not look at when it fitted its columns widens its column.
-        const ColumnKind kind = m_grid->Column(index.column()).kind;
-        if (figureKind(kind) || kind == ColumnKind::Date) {
-            const int need = textWidth(QFontMetricsF(option.font), index.data(Qt::DisplayRole).toString()) +
-                             cellMargins(m_grid->View());
-            if (need > m_grid->ColumnWidth(index.column())) m_grid->widenLater(index.column(), need);
-        }
+        // A figure or a name in a row the grid did not look at when it fitted its columns widens its
+        // column.
+        const int need = wholeWidth(m_grid->Column(index.column()).kind, index.data(Qt::DisplayRole).toString(),
+                                    QFontMetricsF(option.font), cellMargins(m_grid->View()));
+        if (need > m_grid->ColumnWidth(index.column())) m_grid->widenLater(index.column(), need);
         QStyledItemDelegate::paint(painter, option, index);
         if (!hasButton(index) || index != m_grid->View()->currentIndex()) return;
         QStyleOptionButton b;
@@ -878,7 +884,7 @@ void DataGrid::SetColumnVisible(int column, bool visible)
     if (visible && m_view->columnWidth(column) <= 0) m_view->setColumnWidth(column, std::max(Column(column).width, 8));
     m_view->updateFrozen();
     updateFooter();
-    if (visible && fitFigure(column)) widenDialog();
+    if (visible && fitWhole(column)) widenDialog();
 }
 
 int DataGrid::ColumnWidth(int column) const
@@ -1023,39 +1029,20 @@ void heightenDialog(DataGrid* g)
     }
 }
 
-// A date column, or one whose values are dates or moments (a text field holding "2026-12-17 17:15:00").
-bool holdsDates(const GridModel& m, int column, int rows)
-{
-    if (m.Columns()[size_t(column)].kind == ColumnKind::Date) return true;
-    static const QRegularExpression date(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}(?:[ T]\d{2}:\d{2}(?::\d{2})?)?$)"));
-    for (int r = 0; r < rows; ++r) {
-        const QVariant v = m.Value(r, column);
-        if (!v.isValid() || v.isNull()) continue;
-        const int type = v.metaType().id();
-        if (type == QMetaType::QDate || type == QMetaType::QDateTime) return true;
-        // A blank cell (a sale without a due date above one with it) tells nothing.
-        const QString text = m.DisplayText(r, column);
-        if (type == QMetaType::QString && text.trimmed().isEmpty()) continue;
-        return type == QMetaType::QString && date.match(text).hasMatch();
-    }
-    return false;
-}
 } // namespace
 
-bool DataGrid::fitFigure(int column)
+bool DataGrid::fitWhole(int column)
 {
-    // Figures and dates are read whole or not at all: their column is as wide as the widest of them
-    // as the cells paint them (the rows looked at are the first few hundred; a wider one further down
-    // widens its column when it is painted); a footer is shown whole under any column.
+    // Figures, dates and names are read whole (wholeWidth): their column is as wide as the widest of
+    // them as the cells paint them (the rows looked at are the first few hundred; a wider one further
+    // down widens its column when it is painted); a footer is shown whole under any column.
     const int rows = std::min(RowCount(), 300);
-    const GridColumn& col = Column(column);
+    const ColumnKind kind = Column(column).kind;
+    const int margins = cellMargins(m_view);
+    const QFontMetricsF cells(m_view->font());
     int need = 0;
-    if (figureKind(col.kind) || holdsDates(*m_model, column, rows)) {
-        const int margins = cellMargins(m_view);
-        const QFontMetricsF cells(m_view->font());
-        for (int r = 0; r < rows; ++r)
-            need = std::max(need, textWidth(cells, CellText(r, column)) + margins);
-    }
+    for (int r = 0; r < rows; ++r)
+        need = std::max(need, wholeWidth(kind, CellText(r, column), cells, margins));
     if (FooterVisible()) {
         const QString text = FooterText(column);
         if (!text.isEmpty()) need = std::max(need, m_footer->fontMetrics().horizontalAdvance(text) + 2 * kFooterMargin);
@@ -1085,7 +1072,7 @@ void DataGrid::fitFigures()
 {
     bool widened = false;
     for (int c : VisibleColumns())
-        if (fitFigure(c)) widened = true;
+        if (fitWhole(c)) widened = true;
     if (fitTexts(this)) widened = true;
     if (widened) widenDialog();
     // Rows that come later bring the upright scroll bar, which takes its width from the columns:

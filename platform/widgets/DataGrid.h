@@ -22,6 +22,10 @@
 // editable column, Esc cancels an edit, space toggles an editable check box, Tab walks the
 // cells of a grid with editable columns. Function keys, and Esc outside an edit, go on to
 // the window.
+//
+// Widths: a column widens (never narrows) to show its figures, dates, footer and names (texts no
+// wider than a name of fifteen characters, BoxSample::Name) whole; longer texts share the room the
+// grid leaves beside its columns.
 
 #include "platform/widgets/GridColumn.h"
 #include "platform/widgets/GridModel.h"
@@ -170,7 +174,7 @@ private:
     void applyColumnDefaults();
     void updateSelectionMode();
     void updateFooter();
-    bool fitFigure(int column); // true when the column widened
+    bool fitWhole(int column); // true when the column widened
     void widenLater(int column, int width); // once the painting is done
     void fitFigures();
     void widenDialog();
@@ -195,7 +199,7 @@ private:
     int m_keptColumn = -1;
     int m_keptScroll = 0;
     QHash<int, int> m_lastWidth; // widths of columns while shown
-    QHash<int, int> m_widthsWanted; // widths figures painted cut call for
+    QHash<int, int> m_widthsWanted; // widths figures and names painted cut call for
 };
 
 // Every DataGrid of a window: layouts saved to / restored from the file ("Grid.ini") under

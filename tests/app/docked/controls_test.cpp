@@ -265,15 +265,15 @@ protected:
     }
     bool elsewhere = false;
     std::optional<yytest::PrintRoutinesInstalled> m_printRoutines;
-    // A shop's own data: names of fifteen characters (goods, partners, the shop, staff), type names
-    // of six, amounts of ten digits, dates with their times; of today.
+    // A shop's own data: names of fifteen characters (goods, partners, a warehouse, the shop, staff),
+    // type names of six, amounts of ten digits, dates with their times; of today.
     void fillShop()
     {
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         // The shop's documents of today, posted through the program's own posting classes: receipts
         // at several costs first (first-in-first-out lots), then every other kind of document.
         shoprun::ShopNames names;
-        names.warehouses = {QStringLiteral("总仓"), QStringLiteral("中心药房总仓"), QStringLiteral("城东社区连锁门店")};
+        names.warehouses = {QStringLiteral("总仓"), QStringLiteral("中心药房总仓"), QStringLiteral("城东新区第一社区卫生服务中心店")};
         names.suppliers = {QStringLiteral("国药控股华东医药物流配送总公司"), QStringLiteral("九州通医药集团湖北区域物流中心")};
         names.customers = {QStringLiteral("北京市朝阳区康宁大药房连锁门店"), QStringLiteral("上海市浦东新区仁和社区卫生诊所")};
         names.employees = {QStringLiteral("欧阳小明药房夜班值班主管负责人"), QStringLiteral("李华")};
