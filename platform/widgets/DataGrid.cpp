@@ -653,6 +653,8 @@ DataGrid::ColumnRef& DataGrid::ColumnRef::changed()
     const GridColumn& c = col();
     m_grid->m_view->setColumnWidth(m_column, std::max(c.width, 8));
     m_grid->m_view->setColumnHidden(m_column, !c.visible);
+    // Columns made anew keep the layout they had (ClearColumns).
+    if (!m_grid->m_cleared.order.isEmpty()) m_grid->applyLayout(m_grid->m_cleared);
     m_grid->m_view->updateFrozen();
     m_grid->updateSelectionMode();
     m_grid->updateFooter();
@@ -781,13 +783,44 @@ void DataGrid::SetColumns(const std::vector<GridColumn>& columns)
             if (from != v) header->moveSection(from, v);
         }
     }
+    if (!m_cleared.order.isEmpty()) applyLayout(m_cleared);
     m_view->updateFrozen();
     updateSelectionMode();
     updateFooter();
 }
 
+namespace {
+// `over` laid over `base`: its columns as it has them, and base's others each after the column it
+// followed in base.
+DataGrid::ColumnLayout merged(const DataGrid::ColumnLayout& base, const DataGrid::ColumnLayout& over)
+{
+    DataGrid::ColumnLayout out = over;
+    for (int i = 0; i < base.order.size(); ++i) {
+        const QString& key = base.order[i];
+        if (out.columns.contains(key) || !base.columns.contains(key)) continue;
+        int at = 0;
+        for (int j = i - 1; j >= 0; --j)
+            if (const qsizetype k = out.order.indexOf(base.order[j]); k >= 0) {
+                at = int(k) + 1;
+                break;
+            }
+        out.order.insert(at, key);
+        out.columns.insert(key, base.columns.value(key));
+    }
+    return out;
+}
+} // namespace
+
 void DataGrid::ClearColumns()
 {
+    // A grid whose layout is kept makes its columns anew as they were; another from their
+    // declarations.
+    if (GridLayoutKept(this) && ColumnCount() > 0) {
+        if (m_cleared.order.isEmpty())
+            QTimer::singleShot(0, this, [this] { m_cleared = {}; });
+        m_cleared = merged(merged(m_restored, m_cleared), currentLayout());
+        m_restored = {};
+    }
     SetColumns({});
 }
 
@@ -1284,37 +1317,77 @@ bool DataGrid::SaveLayout(IniFile& ini, const QString& section) const
     return batch.Commit() && ok;
 }
 
-void DataGrid::RestoreLayout(const IniFile& ini, const QString& section)
+DataGrid::ColumnLayout DataGrid::currentLayout() const
 {
-    const QString p = LayoutKeyPrefix() + QLatin1Char('.');
-    if (!ini.SectionExists(section)) return;
+    ColumnLayout out;
+    for (int l : ColumnOrder()) {
+        const QString key = columnKey(l).toLower();
+        const bool visible = IsColumnVisible(l);
+        out.order << key;
+        out.columns.insert(key, {visible ? ColumnWidth(l) : m_lastWidth.value(l, Column(l).width), visible});
+    }
+    return out;
+}
+
+void DataGrid::applyLayout(const ColumnLayout& layout)
+{
     QHash<QString, int> byKey;
     for (int l = 0; l < ColumnCount(); ++l)
         byKey.insert(columnKey(l).toLower(), l);
-
-    const QString orderText = ini.ReadString(section, p + QStringLiteral("Order"));
-    if (!orderText.isEmpty()) {
+    if (!layout.order.isEmpty()) {
         QList<int> wanted;
-        for (const QString& key : orderText.split(QLatin1Char(','))) {
-            const int l = byKey.value(key.trimmed().toLower(), -1);
+        for (const QString& key : layout.order) {
+            const int l = byKey.value(key, -1);
             if (l >= 0 && !wanted.contains(l)) wanted << l;
         }
-        // Columns the file does not know keep their place after the known ones.
-        for (int l : ColumnOrder())
-            if (!wanted.contains(l)) wanted << l;
+        // A column the layout does not know stays after the column it follows now.
+        const QList<int> now = ColumnOrder();
+        for (int i = 0; i < now.size(); ++i)
+            if (!wanted.contains(now[i])) wanted.insert(i == 0 ? 0 : wanted.indexOf(now[i - 1]) + 1, now[i]);
         QHeaderView* h = m_view->horizontalHeader();
         for (int v = 0; v < wanted.size(); ++v) {
             const int from = h->visualIndex(wanted[v]);
             if (from != v) h->moveSection(from, v);
         }
     }
-    for (int l = 0; l < ColumnCount(); ++l) {
-        const QString k = p + columnKey(l) + QLatin1Char('.');
-        const int width = ini.ReadInteger(section, k + QStringLiteral("Width"), -1);
+    for (auto it = layout.columns.cbegin(); it != layout.columns.cend(); ++it) {
+        const int l = byKey.value(it.key(), -1);
+        if (l < 0) continue;
+        const int width = it.value().first;
         if (width >= 8 && width <= 4000) m_view->setColumnWidth(l, width);
-        if (ini.ValueExists(section, k + QStringLiteral("Visible")))
-            m_view->setColumnHidden(l, !ini.ReadBool(section, k + QStringLiteral("Visible"), true));
+        m_view->setColumnHidden(l, !it.value().second);
     }
+}
+
+void DataGrid::RestoreLayout(const IniFile& ini, const QString& section)
+{
+    const QString p = LayoutKeyPrefix() + QLatin1Char('.');
+    if (!ini.SectionExists(section)) return;
+    QHash<QString, int> present;
+    for (int l = 0; l < ColumnCount(); ++l)
+        present.insert(columnKey(l).toLower(), l);
+    // The file's layout: the order, and each column's width and visibility (a strange value leaves the
+    // declared one).
+    ColumnLayout file;
+    for (const QString& key : ini.ReadString(section, p + QStringLiteral("Order")).split(QLatin1Char(',')))
+        if (const QString k = key.trimmed().toLower(); !k.isEmpty() && !file.order.contains(k)) file.order << k;
+    QSet<QString> keys(file.order.cbegin(), file.order.cend());
+    for (auto it = present.cbegin(); it != present.cend(); ++it)
+        keys.insert(it.key());
+    // Kept for the columns the grid makes later (a report's columns follow its query).
+    m_restored = {file.order, {}};
+    for (const QString& k : keys) {
+        const QString prefix = p + k + QLatin1Char('.');
+        const int width = ini.ReadInteger(section, prefix + QStringLiteral("Width"), -1);
+        const bool hasVisible = ini.ValueExists(section, prefix + QStringLiteral("Visible"));
+        const bool visible = !hasVisible || ini.ReadBool(section, prefix + QStringLiteral("Visible"), true);
+        if (file.order.contains(k)) m_restored.columns.insert(k, {width, visible});
+        const int l = present.value(k, -1);
+        if (l < 0) continue;
+        if (width >= 8 && width <= 4000) m_view->setColumnWidth(l, width);
+        if (hasVisible) m_view->setColumnHidden(l, !visible);
+    }
+    applyLayout(ColumnLayout{file.order, {}});
     m_view->updateFrozen();
     updateFooter();
     // A width saved while the figures were smaller does not cut them now.
@@ -1323,6 +1396,8 @@ void DataGrid::RestoreLayout(const IniFile& ini, const QString& section)
 
 void DataGrid::ResetLayout()
 {
+    m_restored = {};
+    m_cleared = {};
     QHeaderView* h = m_view->horizontalHeader();
     for (int l = 0; l < ColumnCount(); ++l) {
         const int from = h->visualIndex(l);

@@ -31,8 +31,11 @@
 #include "platform/widgets/GridModel.h"
 
 #include <QFrame>
+#include <QHash>
+#include <QStringList>
 #include <QTableView>
 #include <functional>
+#include <utility>
 
 class IniFile;
 class GridFooter;
@@ -159,6 +162,13 @@ public:
     // Back to the declared widths, order and visibility.
     void ResetLayout();
 
+    // The layout of columns by key (field name, "#2" for a field's second column): their shown
+    // order, widths and visibility.
+    struct ColumnLayout {
+        QStringList order; // keys, lower case
+        QHash<QString, std::pair<int, bool>> columns; // key -> width, visible
+    };
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -183,6 +193,8 @@ private:
     void moveToNextCell();
     void afterEditorEnter();
     QString columnKey(int column) const;
+    ColumnLayout currentLayout() const;
+    void applyLayout(const ColumnLayout& layout);
 
     GridModel* m_model;
     GridView* m_view;
@@ -200,6 +212,11 @@ private:
     int m_keptScroll = 0;
     QHash<int, int> m_lastWidth; // widths of columns while shown
     QHash<int, int> m_widthsWanted; // widths figures and names painted cut call for
+    // A grid whose columns are made anew (ClearColumns, then the columns again: a report whose
+    // columns follow its query) gives them back the layout they had, and the one the file held
+    // for columns it did not have when it was restored.
+    ColumnLayout m_restored; // the file's layout, for columns made after the restore
+    ColumnLayout m_cleared;           // the columns ClearColumns took, until control returns to the event loop
 };
 
 // Every DataGrid of a window: layouts saved to / restored from the file ("Grid.ini") under

@@ -144,7 +144,7 @@ QStringList titledTwice(DataGrid* g)
 // A column the operator hides through "设置显示列", one he widens and one he moves by their titles stay
 // so when the window is opened again, and after it is queried again: in a window shown in a dialog
 // of its own (现金银行) as in a docked one (进销存变动情况, where the band over the hidden column keeps
-// its title once).
+// its title once; 库存综合查询, whose distribution grid is made anew by every query).
 TEST_F(DockedWindows, ColumnsTheOperatorHidesWidensAndMovesStaySoAfterReopeningAndQuerying)
 {
     const struct {
@@ -160,6 +160,8 @@ TEST_F(DockedWindows, ColumnsTheOperatorHidesWidensAndMovesStaySoAfterReopeningA
     } cases[] = {
         {"N54", "F_Money_Yh", 1, "DBGridEh2", "dqje", "当前余额", "sm", "bz", "sm"},
         {"kc_jxcbdqk", "F_kc_jxcbdqk", 0, "DBGridEh3", "xtsl", "本期入库|销退数量", "cgje", "qcje", "qcsl"},
+        // Its columns made anew by every query (one band a warehouse).
+        {"N36", "F_KC_Stock", 1, "DBGridEh2", "P_Unit", "药品信息|单位", "P_Name", "F_1_xszj", "F_1_sl"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formName);
@@ -203,9 +205,22 @@ TEST_F(DockedWindows, ColumnsTheOperatorHidesWidensAndMovesStaySoAfterReopeningA
             settle();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         };
-        QList<int> order;
+        // The fields in the order shown (of those the grid has).
+        const auto fieldOrder = [](DataGrid* g) {
+            QStringList out;
+            for (int l : g->ColumnOrder())
+                out << g->Column(l).fieldName;
+            return out;
+        };
+        QStringList order;
         int width = 0;
-        inWindow(true, [&](QWidget*, DataGrid* g) {
+        const auto query = [&](QWidget* w) {
+            for (QPushButton* b : w->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("查询") && b->isVisible()) b->click();
+            settle();
+        };
+        inWindow(true, [&](QWidget* w, DataGrid* g) {
+            query(w);
             // The chooser from the grid's menu, as a right click opens it.
             QTimer::singleShot(0, [] {
                 if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
@@ -219,23 +234,24 @@ TEST_F(DockedWindows, ColumnsTheOperatorHidesWidensAndMovesStaySoAfterReopeningA
             EXPECT_FALSE(g->IsColumnVisible(g->ColumnOfField(hidden)));
             // Dragged by their titles: one wider, one to another place.
             QHeaderView* h = g->View()->horizontalHeader();
-            const int w = g->ColumnOfField(widened);
-            width = g->ColumnWidth(w) + 37;
-            h->resizeSection(w, width);
+            const int wide = g->ColumnOfField(widened);
+            width = g->ColumnWidth(wide) + 37;
+            h->resizeSection(wide, width);
             h->moveSection(h->visualIndex(g->ColumnOfField(QLatin1String(c.moved))),
                            h->visualIndex(g->ColumnOfField(QLatin1String(c.movedTo))));
-            order = g->ColumnOrder();
+            order = fieldOrder(g);
         });
         inWindow(false, [&](QWidget* w, DataGrid* g) {
             for (const char* when : {"reopened", "queried again"}) {
                 SCOPED_TRACE(when);
                 EXPECT_FALSE(g->IsColumnVisible(g->ColumnOfField(hidden)));
                 EXPECT_EQ(g->ColumnWidth(g->ColumnOfField(widened)), width);
-                EXPECT_EQ(g->ColumnOrder(), order);
+                const QStringList shown = fieldOrder(g);
+                QStringList expected = order;
+                expected.removeIf([&](const QString& f) { return !shown.contains(f); });
+                EXPECT_EQ(shown, expected);
                 EXPECT_EQ(titledTwice(g), QStringList());
-                for (QPushButton* b : w->findChildren<QPushButton*>())
-                    if (b->text() == QStringLiteral("查询") && b->isVisible()) b->click();
-                settle();
+                query(w);
             }
         });
     }
