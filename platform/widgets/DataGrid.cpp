@@ -20,6 +20,7 @@
 #include <QRegularExpressionValidator>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTimer>

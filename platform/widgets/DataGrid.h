@@ -216,7 +216,7 @@ private:
     // columns follow its query) gives them back the layout they had, and the one the file held
     // for columns it did not have when it was restored.
     ColumnLayout m_restored; // the file's layout, for columns made after the restore
-    ColumnLayout m_cleared;           // the columns ClearColumns took, until control returns to the event loop
+    ColumnLayout m_cleared;  // the columns ClearColumns took, until control returns to the event loop
 };
 
 // Every DataGrid of a window: layouts saved to / restored from the file ("Grid.ini") under
