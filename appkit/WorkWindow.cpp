@@ -88,12 +88,14 @@ void TDockForm::closeEvent(QCloseEvent* event)
 void TDockForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!isWindow()) return;
-    // Shown as a window of its own (a dialog): its own key preview and grid layouts.
-    if (!m_layoutsRestored) {
+    // Shown outside the main window's tabs (a window of its own, or in a dialog around it): its grid
+    // layouts, as its close saved them. The main window restores those of a docked window.
+    if (!m_layoutsRestored && !IsDocked()) {
         m_layoutsRestored = true;
         RestoreGridLayouts(this, gridIni());
     }
+    if (!isWindow()) return;
+    // A window of its own: its own key preview.
     if (!m_keyPreview)
         m_keyPreview = new KeyPreview(this, [this](QObject* sender, QKeyEvent* e) { return FormKeyDown(sender, e); });
 }

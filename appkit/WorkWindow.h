@@ -20,7 +20,9 @@
 //
 // A window of that name that is docked already only gets its tab activated. The main window
 // restores the window's grid layouts from "Grid.ini" (section = its objectName) right after the
-// factory made it, saves them when the window closes, and frees window and tab then.
+// factory made it, saves them when the window closes, and frees window and tab then. A TDockForm
+// shown outside the tabs (a window of its own, or in a dialog around it) restores its layouts when
+// it is first shown and saves them when it closes.
 //
 // Closing: the window's own close() (its Esc key, a button), the close button of its tab, or a
 // double click on the tab row. A window may refuse in its closeEvent (ignore the event); a

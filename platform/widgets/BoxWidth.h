@@ -12,7 +12,7 @@ class QWidget;
 namespace BoxSample {
 // An amount of ten digits before the point, with its sign.
 inline QString Amount() { return QStringLiteral("-9999999999.99"); }
-// A name of fifteen characters (goods, partner, shop, staff).
+// A name of fifteen characters (goods, partner, warehouse, shop, staff).
 inline QString Name() { return QString(15, QChar(0x4E2D)); }
 } // namespace BoxSample
 

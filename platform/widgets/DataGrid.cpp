@@ -1,4 +1,5 @@
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/BoxWidth.h"
 #include "platform/widgets/DateField.h"
 #include "platform/widgets/GridLayoutKeep.h"
 #include "platform/IniFile.h"
@@ -19,6 +20,7 @@
 #include <QRegularExpressionValidator>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
@@ -45,10 +47,17 @@ int textWidth(const QFontMetricsF& fm, const QString& text)
 // The footer keeps this margin on each side of its text.
 constexpr int kFooterMargin = 3;
 
-// A column of figures: read whole or not at all, so its column is as wide as its widest.
-bool figureKind(ColumnKind kind)
+// The width a cell's text needs to be read whole, or 0 for a text that may be cut where the grid has
+// no room for it. Figures and dates are read whole or not at all; so is a name (a warehouse's, a
+// goods', a partner's: a text no wider than a name of fifteen characters), which cut could be taken
+// for another ("城东新区第一…", "城东新区第二…"). A longer text takes the room the grid leaves
+// (fitTexts).
+int wholeWidth(ColumnKind kind, const QString& text, const QFontMetricsF& fm, int margins)
 {
-    return kind == ColumnKind::Money || kind == ColumnKind::Number || kind == ColumnKind::Integer;
+    if (kind == ColumnKind::Check || text.isEmpty()) return 0;
+    const int need = textWidth(fm, text) + margins;
+    if (kind != ColumnKind::Text) return need;
+    return need <= textWidth(fm, BoxSample::Name()) + margins ? need : 0;
 }
 } // namespace
 
@@ -106,13 +115,11 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        // A figure in a row the grid did not look at when it fitted its columns widens its column.
-        const ColumnKind kind = m_grid->Column(index.column()).kind;
-        if (figureKind(kind) || kind == ColumnKind::Date) {
-            const int need = textWidth(QFontMetricsF(option.font), index.data(Qt::DisplayRole).toString()) +
-                             cellMargins(m_grid->View());
-            if (need > m_grid->ColumnWidth(index.column())) m_grid->widenLater(index.column(), need);
-        }
+        // A figure or a name in a row the grid did not look at when it fitted its columns widens its
+        // column.
+        const int need = wholeWidth(m_grid->Column(index.column()).kind, index.data(Qt::DisplayRole).toString(),
+                                    QFontMetricsF(option.font), cellMargins(m_grid->View()));
+        if (need > m_grid->ColumnWidth(index.column())) m_grid->widenLater(index.column(), need);
         QStyledItemDelegate::paint(painter, option, index);
         if (!hasButton(index) || index != m_grid->View()->currentIndex()) return;
         QStyleOptionButton b;
@@ -648,6 +655,8 @@ DataGrid::ColumnRef& DataGrid::ColumnRef::changed()
     const GridColumn& c = col();
     m_grid->m_view->setColumnWidth(m_column, std::max(c.width, 8));
     m_grid->m_view->setColumnHidden(m_column, !c.visible);
+    // Columns made anew keep the layout they had (ClearColumns).
+    if (!m_grid->m_cleared.order.isEmpty()) m_grid->applyLayout(m_grid->m_cleared);
     m_grid->m_view->updateFrozen();
     m_grid->updateSelectionMode();
     m_grid->updateFooter();
@@ -776,13 +785,44 @@ void DataGrid::SetColumns(const std::vector<GridColumn>& columns)
             if (from != v) header->moveSection(from, v);
         }
     }
+    if (!m_cleared.order.isEmpty()) applyLayout(m_cleared);
     m_view->updateFrozen();
     updateSelectionMode();
     updateFooter();
 }
 
+namespace {
+// `over` laid over `base`: its columns as it has them, and base's others each after the column it
+// followed in base.
+DataGrid::ColumnLayout merged(const DataGrid::ColumnLayout& base, const DataGrid::ColumnLayout& over)
+{
+    DataGrid::ColumnLayout out = over;
+    for (int i = 0; i < base.order.size(); ++i) {
+        const QString& key = base.order[i];
+        if (out.columns.contains(key) || !base.columns.contains(key)) continue;
+        int at = 0;
+        for (int j = i - 1; j >= 0; --j)
+            if (const qsizetype k = out.order.indexOf(base.order[j]); k >= 0) {
+                at = int(k) + 1;
+                break;
+            }
+        out.order.insert(at, key);
+        out.columns.insert(key, base.columns.value(key));
+    }
+    return out;
+}
+} // namespace
+
 void DataGrid::ClearColumns()
 {
+    // A grid whose layout is kept makes its columns anew as they were; another from their
+    // declarations.
+    if (GridLayoutKept(this) && ColumnCount() > 0) {
+        if (m_cleared.order.isEmpty())
+            QTimer::singleShot(0, this, [this] { m_cleared = {}; });
+        m_cleared = merged(merged(m_restored, m_cleared), currentLayout());
+        m_restored = {};
+    }
     SetColumns({});
 }
 
@@ -879,7 +919,7 @@ void DataGrid::SetColumnVisible(int column, bool visible)
     if (visible && m_view->columnWidth(column) <= 0) m_view->setColumnWidth(column, std::max(Column(column).width, 8));
     m_view->updateFrozen();
     updateFooter();
-    if (visible && fitFigure(column)) widenDialog();
+    if (visible && fitWhole(column)) widenDialog();
 }
 
 int DataGrid::ColumnWidth(int column) const
@@ -1028,39 +1068,20 @@ void heightenDialog(DataGrid* g)
     }
 }
 
-// A date column, or one whose values are dates or moments (a text field holding "2026-12-17 17:15:00").
-bool holdsDates(const GridModel& m, int column, int rows)
-{
-    if (m.Columns()[size_t(column)].kind == ColumnKind::Date) return true;
-    static const QRegularExpression date(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}(?:[ T]\d{2}:\d{2}(?::\d{2})?)?$)"));
-    for (int r = 0; r < rows; ++r) {
-        const QVariant v = m.Value(r, column);
-        if (!v.isValid() || v.isNull()) continue;
-        const int type = v.metaType().id();
-        if (type == QMetaType::QDate || type == QMetaType::QDateTime) return true;
-        // A blank cell (a sale without a due date above one with it) tells nothing.
-        const QString text = m.DisplayText(r, column);
-        if (type == QMetaType::QString && text.trimmed().isEmpty()) continue;
-        return type == QMetaType::QString && date.match(text).hasMatch();
-    }
-    return false;
-}
 } // namespace
 
-bool DataGrid::fitFigure(int column)
+bool DataGrid::fitWhole(int column)
 {
-    // Figures and dates are read whole or not at all: their column is as wide as the widest of them
-    // as the cells paint them (the rows looked at are the first few hundred; a wider one further down
-    // widens its column when it is painted); a footer is shown whole under any column.
+    // Figures, dates and names are read whole (wholeWidth): their column is as wide as the widest of
+    // them as the cells paint them (the rows looked at are the first few hundred; a wider one further
+    // down widens its column when it is painted); a footer is shown whole under any column.
     const int rows = std::min(RowCount(), 300);
-    const GridColumn& col = Column(column);
+    const ColumnKind kind = Column(column).kind;
+    const int margins = cellMargins(m_view);
+    const QFontMetricsF cells(m_view->font());
     int need = 0;
-    if (figureKind(col.kind) || holdsDates(*m_model, column, rows)) {
-        const int margins = cellMargins(m_view);
-        const QFontMetricsF cells(m_view->font());
-        for (int r = 0; r < rows; ++r)
-            need = std::max(need, textWidth(cells, CellText(r, column)) + margins);
-    }
+    for (int r = 0; r < rows; ++r)
+        need = std::max(need, wholeWidth(kind, CellText(r, column), cells, margins));
     if (FooterVisible()) {
         const QString text = FooterText(column);
         if (!text.isEmpty()) need = std::max(need, m_footer->fontMetrics().horizontalAdvance(text) + 2 * kFooterMargin);
@@ -1090,7 +1111,7 @@ void DataGrid::fitFigures()
 {
     bool widened = false;
     for (int c : VisibleColumns())
-        if (fitFigure(c)) widened = true;
+        if (fitWhole(c)) widened = true;
     if (fitTexts(this)) widened = true;
     if (widened) widenDialog();
     // Rows that come later bring the upright scroll bar, which takes its width from the columns:
@@ -1318,37 +1339,77 @@ bool DataGrid::SaveLayout(IniFile& ini, const QString& section) const
     return batch.Commit() && ok;
 }
 
-void DataGrid::RestoreLayout(const IniFile& ini, const QString& section)
+DataGrid::ColumnLayout DataGrid::currentLayout() const
 {
-    const QString p = LayoutKeyPrefix() + QLatin1Char('.');
-    if (!ini.SectionExists(section)) return;
+    ColumnLayout out;
+    for (int l : ColumnOrder()) {
+        const QString key = columnKey(l).toLower();
+        const bool visible = IsColumnVisible(l);
+        out.order << key;
+        out.columns.insert(key, {visible ? ColumnWidth(l) : m_lastWidth.value(l, Column(l).width), visible});
+    }
+    return out;
+}
+
+void DataGrid::applyLayout(const ColumnLayout& layout)
+{
     QHash<QString, int> byKey;
     for (int l = 0; l < ColumnCount(); ++l)
         byKey.insert(columnKey(l).toLower(), l);
-
-    const QString orderText = ini.ReadString(section, p + QStringLiteral("Order"));
-    if (!orderText.isEmpty()) {
+    if (!layout.order.isEmpty()) {
         QList<int> wanted;
-        for (const QString& key : orderText.split(QLatin1Char(','))) {
-            const int l = byKey.value(key.trimmed().toLower(), -1);
+        for (const QString& key : layout.order) {
+            const int l = byKey.value(key, -1);
             if (l >= 0 && !wanted.contains(l)) wanted << l;
         }
-        // Columns the file does not know keep their place after the known ones.
-        for (int l : ColumnOrder())
-            if (!wanted.contains(l)) wanted << l;
+        // A column the layout does not know stays after the column it follows now.
+        const QList<int> now = ColumnOrder();
+        for (int i = 0; i < now.size(); ++i)
+            if (!wanted.contains(now[i])) wanted.insert(i == 0 ? 0 : wanted.indexOf(now[i - 1]) + 1, now[i]);
         QHeaderView* h = m_view->horizontalHeader();
         for (int v = 0; v < wanted.size(); ++v) {
             const int from = h->visualIndex(wanted[v]);
             if (from != v) h->moveSection(from, v);
         }
     }
-    for (int l = 0; l < ColumnCount(); ++l) {
-        const QString k = p + columnKey(l) + QLatin1Char('.');
-        const int width = ini.ReadInteger(section, k + QStringLiteral("Width"), -1);
+    for (auto it = layout.columns.cbegin(); it != layout.columns.cend(); ++it) {
+        const int l = byKey.value(it.key(), -1);
+        if (l < 0) continue;
+        const int width = it.value().first;
         if (width >= 8 && width <= 4000) m_view->setColumnWidth(l, width);
-        if (ini.ValueExists(section, k + QStringLiteral("Visible")))
-            m_view->setColumnHidden(l, !ini.ReadBool(section, k + QStringLiteral("Visible"), true));
+        m_view->setColumnHidden(l, !it.value().second);
     }
+}
+
+void DataGrid::RestoreLayout(const IniFile& ini, const QString& section)
+{
+    const QString p = LayoutKeyPrefix() + QLatin1Char('.');
+    if (!ini.SectionExists(section)) return;
+    QHash<QString, int> present;
+    for (int l = 0; l < ColumnCount(); ++l)
+        present.insert(columnKey(l).toLower(), l);
+    // The file's layout: the order, and each column's width and visibility (a strange value leaves the
+    // declared one).
+    ColumnLayout file;
+    for (const QString& key : ini.ReadString(section, p + QStringLiteral("Order")).split(QLatin1Char(',')))
+        if (const QString k = key.trimmed().toLower(); !k.isEmpty() && !file.order.contains(k)) file.order << k;
+    QSet<QString> keys(file.order.cbegin(), file.order.cend());
+    for (auto it = present.cbegin(); it != present.cend(); ++it)
+        keys.insert(it.key());
+    // Kept for the columns the grid makes later (a report's columns follow its query).
+    m_restored = {file.order, {}};
+    for (const QString& k : keys) {
+        const QString prefix = p + k + QLatin1Char('.');
+        const int width = ini.ReadInteger(section, prefix + QStringLiteral("Width"), -1);
+        const bool hasVisible = ini.ValueExists(section, prefix + QStringLiteral("Visible"));
+        const bool visible = !hasVisible || ini.ReadBool(section, prefix + QStringLiteral("Visible"), true);
+        if (file.order.contains(k)) m_restored.columns.insert(k, {width, visible});
+        const int l = present.value(k, -1);
+        if (l < 0) continue;
+        if (width >= 8 && width <= 4000) m_view->setColumnWidth(l, width);
+        if (hasVisible) m_view->setColumnHidden(l, !visible);
+    }
+    applyLayout(ColumnLayout{file.order, {}});
     m_view->updateFrozen();
     updateFooter();
     // A width saved while the figures were smaller does not cut them now.
@@ -1357,6 +1418,8 @@ void DataGrid::RestoreLayout(const IniFile& ini, const QString& section)
 
 void DataGrid::ResetLayout()
 {
+    m_restored = {};
+    m_cleared = {};
     QHeaderView* h = m_view->horizontalHeader();
     for (int l = 0; l < ColumnCount(); ++l) {
         const int from = h->visualIndex(l);

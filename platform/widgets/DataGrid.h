@@ -22,13 +22,20 @@
 // editable column, Esc cancels an edit, space toggles an editable check box, Tab walks the
 // cells of a grid with editable columns. Function keys, and Esc outside an edit, go on to
 // the window.
+//
+// Widths: a column widens (never narrows) to show its figures, dates, footer and names (texts no
+// wider than a name of fifteen characters, BoxSample::Name) whole; longer texts share the room the
+// grid leaves beside its columns.
 
 #include "platform/widgets/GridColumn.h"
 #include "platform/widgets/GridModel.h"
 
 #include <QFrame>
+#include <QHash>
+#include <QStringList>
 #include <QTableView>
 #include <functional>
+#include <utility>
 
 class IniFile;
 class GridFooter;
@@ -161,6 +168,13 @@ public:
     // Back to the declared widths, order and visibility.
     void ResetLayout();
 
+    // The layout of columns by key (field name, "#2" for a field's second column): their shown
+    // order, widths and visibility.
+    struct ColumnLayout {
+        QStringList order; // keys, lower case
+        QHash<QString, std::pair<int, bool>> columns; // key -> width, visible
+    };
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -176,7 +190,7 @@ private:
     void applyColumnDefaults();
     void updateSelectionMode();
     void updateFooter();
-    bool fitFigure(int column); // true when the column widened
+    bool fitWhole(int column); // true when the column widened
     void widenLater(int column, int width); // once the painting is done
     void fitFigures();
     void widenDialog();
@@ -186,6 +200,8 @@ private:
     void moveToNextCell();
     void afterEditorEnter();
     QString columnKey(int column) const;
+    ColumnLayout currentLayout() const;
+    void applyLayout(const ColumnLayout& layout);
 
     GridModel* m_model;
     GridView* m_view;
@@ -202,7 +218,12 @@ private:
     int m_keptColumn = -1;
     int m_keptScroll = 0;
     QHash<int, int> m_lastWidth; // widths of columns while shown
-    QHash<int, int> m_widthsWanted; // widths figures painted cut call for
+    QHash<int, int> m_widthsWanted; // widths figures and names painted cut call for
+    // A grid whose columns are made anew (ClearColumns, then the columns again: a report whose
+    // columns follow its query) gives them back the layout they had, and the one the file held
+    // for columns it did not have when it was restored.
+    ColumnLayout m_restored; // the file's layout, for columns made after the restore
+    ColumnLayout m_cleared;  // the columns ClearColumns took, until control returns to the event loop
 };
 
 // Every DataGrid of a window: layouts saved to / restored from the file ("Grid.ini") under

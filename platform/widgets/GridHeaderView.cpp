@@ -73,20 +73,23 @@ GridHeaderView::Band GridHeaderView::bandOf(int logical) const
     Band b;
     b.title = group(logical);
     if (b.title.isEmpty()) return b;
+    // The run goes on over columns the operator hid: a hidden column does not cut its band in two.
     const int visual = visualIndex(logical);
     int first = visual, last = visual;
-    while (first > 0) {
-        const int l = logicalIndex(first - 1);
-        if (isSectionHidden(l) || group(l) != b.title) break;
-        --first;
+    for (int v = visual - 1; v >= 0; --v) {
+        const int l = logicalIndex(v);
+        if (isSectionHidden(l)) continue;
+        if (group(l) != b.title) break;
+        first = v;
     }
-    while (last < count() - 1) {
-        const int l = logicalIndex(last + 1);
-        if (isSectionHidden(l) || group(l) != b.title) break;
-        ++last;
+    for (int v = visual + 1; v < count(); ++v) {
+        const int l = logicalIndex(v);
+        if (isSectionHidden(l)) continue;
+        if (group(l) != b.title) break;
+        last = v;
     }
     for (int v = first; v <= last; ++v)
-        b.columns << logicalIndex(v);
+        if (!isSectionHidden(logicalIndex(v))) b.columns << logicalIndex(v);
     const int left = sectionViewportPosition(logicalIndex(first));
     const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
     b.rect = QRect(left, 0, right - left, HasGroups() ? height() / 2 : 0);

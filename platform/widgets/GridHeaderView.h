@@ -1,6 +1,7 @@
 #pragma once
 // Column titles of a DataGrid. A title "库存|数量" is drawn on two levels: the upper part
-// spans the neighbouring columns (in their shown order) that share it.
+// spans the neighbouring columns (in their shown order) that share it, once over them all (a
+// hidden column between them does not part them).
 
 #include <QHeaderView>
 

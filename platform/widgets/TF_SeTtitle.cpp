@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 TF_SeTtitle::TF_SeTtitle(QWidget* parent) : QDialog(parent)
@@ -56,6 +58,12 @@ void TF_SeTtitle::LoadColumns(const DataGrid* grid)
         m_columns << col;
     }
     if (CheckListBox1->count() > 0) CheckListBox1->setCurrentRow(0);
+    // Every title whole (a band over a warehouse's name: "城东新区第一社区卫生服务中心店|数量"), beside
+    // the upright scroll bar a long list brings, as far as half the screen's width.
+    const int frame = 2 * CheckListBox1->frameWidth();
+    const int bar = CheckListBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, CheckListBox1);
+    const int cap = CheckListBox1->screen()->availableGeometry().width() / 2;
+    CheckListBox1->setMinimumWidth(std::min(cap, CheckListBox1->sizeHintForColumn(0) + frame + bar));
 }
 
 void TF_SeTtitle::ApplyTo(DataGrid* grid) const

@@ -14,12 +14,13 @@
 //                 text is cut; in a dialog, a grid whose columns run out of sight where the screen
 //                 has room for the dialog to show them;
 //                 A column holding dates (with their times) is a figure column whatever its kind;
-//                 a text cell cut while its grid leaves room unused beside its columns, or in a
-//                 dialog the screen has room to widen for it, is cut too;
-//   GridFaults    a band title drawn more than once over its columns, a sideways scroll bar that does
-//                 not span the columns it scrolls, or that stops before the end of the last column
-//                 where the window shows the grid, or whose handle End leaves mid-bar, a "记录数："
-//                 footer without the count;
+//                 a text cell no longer than a name of fifteen characters (BoxSample::Name) is read
+//                 whole too; a longer one is cut when its grid leaves room unused beside its columns,
+//                 or in a dialog the screen has room to widen for it;
+//   GridFaults    a band title drawn more than once over its columns (or over two runs that only a
+//                 hidden column parts), a sideways scroll bar that does not span the columns it
+//                 scrolls, or that stops before the end of the last column where the window shows the
+//                 grid, or whose handle End leaves mid-bar, a "记录数：" footer without the count;
 //   OffScreen     a window larger than the screen, or a button of it out of the window;
 //   ShortLists    a dialog whose list has room for fewer than ten rows where the screen has room for
 //                 the dialog to show more.
@@ -246,6 +247,8 @@ inline QStringList CutFigures(QWidget* window, int screenWidth = 0, int rowsLook
         };
         // A fraction of a pixel over the room cuts the text.
         const auto cellNeed = [&](const QString& text) { return int(std::ceil(cellFont.horizontalAdvance(text))); };
+        // A name (a warehouse's, a goods', a partner's) is read whole wherever it stands.
+        const int nameNeed = cellNeed(BoxSample::Name());
         for (int c : g->VisibleColumns()) {
             const GridColumn& col = g->Column(c);
             const int footerRoom = g->ColumnWidth(c) - 6; // the text margins of a footer cell
@@ -270,6 +273,14 @@ inline QStringList CutFigures(QWidget* window, int screenWidth = 0, int rowsLook
                     const int need = cellNeed(t);
                     const int room = cellRoom(r, c);
                     if (need <= room) continue;
+                    if (need <= nameNeed) {
+                        out << QStringLiteral("cell %1 row %2: \"%3\", no longer than a name, cut in %4 px")
+                                   .arg(caption)
+                                   .arg(r)
+                                   .arg(t)
+                                   .arg(room);
+                        break;
+                    }
                     if (spare > 0 && hidden == 0 && need - room <= spare) {
                         out << QStringLiteral("cell %1 row %2: \"%3\" cut in %4 px while its grid leaves %5 px unused")
                                    .arg(caption)
@@ -300,10 +311,10 @@ inline QStringList CutFigures(QWidget* window, int screenWidth = 0, int rowsLook
                 }
             }
         }
-        // A dialog is as wide as its columns need while the screen has room for it.
+        // A dialog is as wide as its columns need while the screen has room for it (and its frame).
         auto* dialog = qobject_cast<QDialog*>(g->window());
         const int hidden = g->View()->horizontalScrollBar()->maximum();
-        if (dialog && screenWidth > 0 && hidden > 0 && dialog->width() + hidden <= screenWidth)
+        if (dialog && screenWidth > 0 && hidden > 0 && dialog->frameGeometry().width() + hidden <= screenWidth)
             out << QStringLiteral("grid %1: %2 px of its columns out of sight in a dialog of %3 px")
                        .arg(g->objectName())
                        .arg(hidden)
@@ -353,10 +364,16 @@ inline QStringList GridFaults(QWidget* window)
         };
         collect(view, 0);
         if (auto* frozen = view->findChild<QTableView*>(QStringLiteral("frozenColumns"))) collect(frozen, 0);
+        // Two titles of one run: over a column they share, or over runs that meet in the shown order
+        // (a column hidden between them does not part them).
+        const QList<int> shownOrder = g->VisibleColumns();
+        const auto meet = [&](const QList<int>& a, const QList<int>& b) {
+            return !a.isEmpty() && !b.isEmpty() && shownOrder.indexOf(a.last()) + 1 == shownOrder.indexOf(b.first());
+        };
         for (int i = 0; i < titles.size(); ++i)
             for (int j = i + 1; j < titles.size(); ++j) {
                 if (titles[i].text != titles[j].text) continue;
-                bool shared = false;
+                bool shared = meet(titles[i].columns, titles[j].columns) || meet(titles[j].columns, titles[i].columns);
                 for (int c : titles[i].columns)
                     shared = shared || titles[j].columns.contains(c);
                 if (shared)

@@ -5,9 +5,9 @@
 // reached from a control or key; and in the window, on each page of its tabs (queried), in the
 // opened list of each drop-down and in every dialog its controls open: no box is narrower than what
 // it holds, no list entry or column is cut or behind a sideways scroll, no figure, date or footer of a
-// grid is cut, a dialog shows its grid's columns where the screen has room, a band title stands once,
-// the sideways bar spans its grid and reaches its last column, a cell's text is not cut where its grid
-// leaves room unused, a dialog stays on the screen with room for ten rows of its list, and "记录数："
+// grid is cut, no name in a grid is cut, a dialog shows its grid's columns where the screen has room,
+// a band title stands once, the sideways bar spans its grid and reaches its last column, a longer
+// text is not cut where its grid leaves room unused, a dialog stays on the screen with room for ten rows of its list, and "记录数："
 // shows its count. It prints what it reached (windows, dialogs, grids with rows, columns, the grids it
 // saw empty) and fails on a grid it saw only without rows. The windows are shared out over
 // a few tests that run side by side. The checks themselves are shown to find each fault made on purpose.
@@ -189,6 +189,35 @@ TEST(ControlChecks, FindACutListACutDateAndACountlessFooter)
     EXPECT_EQ(yytest::GridFaults(&w), QStringList());
 }
 
+// A name (no longer than fifteen characters) cut is found where its grid has no room to give it; a
+// longer text cut there is not.
+TEST(ControlChecks, FindANameCutWhereItsGridHasNoRoomButNotALongerText)
+{
+    QWidget w;
+    auto* row = new QHBoxLayout(&w);
+    auto* grid = new DataGrid(&w);
+    grid->setObjectName(QStringLiteral("DBGridEh1"));
+    grid->AddColumn(QStringLiteral("W_Name"), QStringLiteral("仓库名称"), 80);
+    grid->AddColumn(QStringLiteral("bz"), QStringLiteral("备注"), 80);
+    QStandardItemModel model(1, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("W_Name"), QStringLiteral("bz")});
+    const QString name = QStringLiteral("城东新区第一社区卫生服务中心店");
+    model.setData(model.index(0, 0), name);
+    model.setData(model.index(0, 1), QString(name + QStringLiteral("每周一、周四各补货一次")));
+    grid->SetDataModel(&model);
+    row->addWidget(grid);
+    w.resize(150, 200); // narrower than its columns
+    w.show();
+    QApplication::processEvents();
+    ASSERT_GT(grid->ColumnWidth(0), 80) << "the grid shows the name whole";
+    grid->SetColumnWidth(0, 80); // narrowed by hand
+    QApplication::processEvents();
+    const QStringList cut = yytest::CutFigures(&w);
+    ASSERT_EQ(cut.size(), 1) << cut.join(u'\n').toStdString();
+    EXPECT_TRUE(cut[0].startsWith(QStringLiteral("cell DBGridEh1.W_Name \"仓库名称\" row 0: \"%1\", no longer than a name, cut in ").arg(name)))
+        << cut[0].toStdString();
+}
+
 // The program's sources, read once for the handler checks.
 const QMap<QString, QString>& ProgramSources()
 {
@@ -265,15 +294,15 @@ protected:
     }
     bool elsewhere = false;
     std::optional<yytest::PrintRoutinesInstalled> m_printRoutines;
-    // A shop's own data: names of fifteen characters (goods, partners, the shop, staff), type names
-    // of six, amounts of ten digits, dates with their times; of today.
+    // A shop's own data: names of fifteen characters (goods, partners, a warehouse, the shop, staff),
+    // type names of six, amounts of ten digits, dates with their times; of today.
     void fillShop()
     {
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         // The shop's documents of today, posted through the program's own posting classes: receipts
         // at several costs first (first-in-first-out lots), then every other kind of document.
         shoprun::ShopNames names;
-        names.warehouses = {QStringLiteral("总仓"), QStringLiteral("中心药房总仓"), QStringLiteral("城东社区连锁门店")};
+        names.warehouses = {QStringLiteral("总仓"), QStringLiteral("中心药房总仓"), QStringLiteral("城东新区第一社区卫生服务中心店")};
         names.suppliers = {QStringLiteral("国药控股华东医药物流配送总公司"), QStringLiteral("九州通医药集团湖北区域物流中心")};
         names.customers = {QStringLiteral("北京市朝阳区康宁大药房连锁门店"), QStringLiteral("上海市浦东新区仁和社区卫生诊所")};
         names.employees = {QStringLiteral("欧阳小明药房夜班值班主管负责人"), QStringLiteral("李华")};

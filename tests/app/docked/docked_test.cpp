@@ -16,6 +16,9 @@
 #include "shell/mainwin/TForm1.h"
 #include "shell/nav/MainWindowNav.h"
 #include "shell/nav/NavPages.h"
+#include "shell/nav/NavTables.h"
+#include "shell/nav/Navigator.h"
+#include "platform/widgets/GridHeaderView.h"
 #include "tests/harness/Keys.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/app/ProgramWindow.h"
@@ -26,6 +29,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QTabBar>
 #include <QTest>
@@ -118,6 +122,139 @@ TEST_F(DockedWindows, EveryWorkWindowFillsItsTabAndItsListGrowsWithIt)
         EXPECT_EQ(form->AdvPageControl1->count(), 1);
     }
     EXPECT_GT(docked, 40);
+}
+
+// The band titles a grid shows in sight (over its own header and its fixed columns' header) that
+// stand more than once.
+QStringList titledTwice(DataGrid* g)
+{
+    QStringList titles;
+    QList<const QTableView*> views{g->View()};
+    if (auto* frozen = g->View()->findChild<QTableView*>(QStringLiteral("frozenColumns")); frozen && frozen->isVisible())
+        views << frozen;
+    for (const QTableView* v : views)
+        for (const GridHeaderView::Band& b : static_cast<const GridHeaderView*>(v->horizontalHeader())->Bands())
+            if (!b.titleRect.isEmpty()) titles << b.title;
+    QStringList twice;
+    for (const QString& t : titles)
+        if (titles.count(t) > 1 && !twice.contains(t)) twice << t;
+    return twice;
+}
+
+// A column the operator hides through "设置显示列", one he widens and one he moves by their titles stay
+// so when the window is opened again, and after it is queried again: in a window shown in a dialog
+// of its own (现金银行) as in a docked one (进销存变动情况, where the band over the hidden column keeps
+// its title once; 库存综合查询, whose distribution grid is made anew by every query).
+TEST_F(DockedWindows, ColumnsTheOperatorHidesWidensAndMovesStaySoAfterReopeningAndQuerying)
+{
+    const struct {
+        const char* command; // its menu entry
+        const char* formName;
+        int page;
+        const char* grid;
+        const char* hidden;
+        const char* hiddenTitle; // as the chooser lists it
+        const char* widened;
+        const char* moved;
+        const char* movedTo; // the column whose place it takes
+    } cases[] = {
+        {"N54", "F_Money_Yh", 1, "DBGridEh2", "dqje", "当前余额", "sm", "bz", "sm"},
+        {"kc_jxcbdqk", "F_kc_jxcbdqk", 0, "DBGridEh3", "xtsl", "本期入库|销退数量", "cgje", "qcje", "qcsl"},
+        // Its columns made anew by every query (one band a warehouse).
+        {"N36", "F_KC_Stock", 1, "DBGridEh2", "P_Unit", "药品信息|单位", "P_Name", "F_1_xszj", "F_1_sl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formName);
+        const QString formName = QString::fromLatin1(c.formName);
+        const QString hidden = QString::fromLatin1(c.hidden), widened = QString::fromLatin1(c.widened);
+        // The window opened from its menu entry, `act` done on its page, the window closed again.
+        const auto inWindow = [&](bool hides, const std::function<void(QWidget*, DataGrid*)>& act) {
+            yytest::ModalScript modals;
+            const auto onPage = [&](QWidget* w) {
+                ASSERT_NE(w, nullptr);
+                auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+                ASSERT_NE(tabs, nullptr);
+                tabs->setCurrentIndex(c.page);
+                settle();
+                auto* g = w->findChild<DataGrid*>(QLatin1String(c.grid));
+                ASSERT_NE(g, nullptr);
+                act(w, g);
+            };
+            const bool docked = Nav::WindowRegistry::Instance().FindDocked(formName) != nullptr;
+            if (!docked)
+                modals.on(formName, [&](QWidget* frame) {
+                    onPage(frame->findChild<QWidget*>(formName));
+                    yytest::press(frame, Qt::Key_Escape);
+                });
+            if (hides)
+                modals.on(QStringLiteral("F_SeTtitle"), [&](QWidget* d) {
+                    auto* list = d->findChild<QListWidget*>(QStringLiteral("CheckListBox1"));
+                    for (int i = 0; i < list->count(); ++i)
+                        if (list->item(i)->text() == QString::fromUtf8(c.hiddenTitle)) {
+                            list->setCurrentRow(i);
+                            QTest::keyClick(list, Qt::Key_Space);
+                        }
+                    QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+                });
+            Nav::MainNavigator()->Run(Nav::Key::Form1, QLatin1String(c.command));
+            if (docked) {
+                QPointer<QWidget> w = form->DockedForm(formName);
+                onPage(w);
+                if (w) w->close();
+            }
+            settle();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        // The fields in the order shown (of those the grid has).
+        const auto fieldOrder = [](DataGrid* g) {
+            QStringList out;
+            for (int l : g->ColumnOrder())
+                out << g->Column(l).fieldName;
+            return out;
+        };
+        QStringList order;
+        int width = 0;
+        const auto query = [&](QWidget* w) {
+            for (QPushButton* b : w->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("查询") && b->isVisible()) b->click();
+            settle();
+        };
+        inWindow(true, [&](QWidget* w, DataGrid* g) {
+            query(w);
+            // The chooser from the grid's menu, as a right click opens it.
+            QTimer::singleShot(0, [] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                    for (QAction* a : menu->actions())
+                        if (a->text() == QStringLiteral("设置显示列")) {
+                            menu->close();
+                            a->trigger();
+                        }
+            });
+            Q_EMIT g->View()->customContextMenuRequested(QPoint(5, 5));
+            EXPECT_FALSE(g->IsColumnVisible(g->ColumnOfField(hidden)));
+            // Dragged by their titles: one wider, one to another place.
+            QHeaderView* h = g->View()->horizontalHeader();
+            const int wide = g->ColumnOfField(widened);
+            width = g->ColumnWidth(wide) + 37;
+            h->resizeSection(wide, width);
+            h->moveSection(h->visualIndex(g->ColumnOfField(QLatin1String(c.moved))),
+                           h->visualIndex(g->ColumnOfField(QLatin1String(c.movedTo))));
+            order = fieldOrder(g);
+        });
+        inWindow(false, [&](QWidget* w, DataGrid* g) {
+            for (const char* when : {"reopened", "queried again"}) {
+                SCOPED_TRACE(when);
+                EXPECT_FALSE(g->IsColumnVisible(g->ColumnOfField(hidden)));
+                EXPECT_EQ(g->ColumnWidth(g->ColumnOfField(widened)), width);
+                const QStringList shown = fieldOrder(g);
+                QStringList expected = order;
+                expected.removeIf([&](const QString& f) { return !shown.contains(f); });
+                EXPECT_EQ(shown, expected);
+                EXPECT_EQ(titledTwice(g), QStringList());
+                query(w);
+            }
+        });
+    }
 }
 
 // F7, which the status bar offers on every tab, hands the shift over from the tab of a window that

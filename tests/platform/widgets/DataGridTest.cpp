@@ -7,6 +7,7 @@
 #include "TestModel.h"
 #include "platform/widgets/GridHeaderView.h"
 #include "tests/harness/MsgBoxScript.h"
+#include "tests/harness/QStringPrint.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -698,6 +699,45 @@ TEST_F(GridTest, ABandCutByTheFixedColumnsIsTitledOnceAndTheBarSpansTheColumns)
     EXPECT_EQ(grid->View()->horizontalScrollBar()->value(), grid->View()->horizontalScrollBar()->maximum());
     // Scrolled to the end, the part of 主仓 in sight is too narrow: the fixed part carries the title.
     EXPECT_EQ(titled(QStringLiteral("主仓")), QStringList{QStringLiteral("fixed")});
+}
+
+// A column hidden inside a band (the goods code under "商品信息", a price under "结存", at either end or
+// inside, and with the fixed columns ending inside the band) leaves the band one run over the shown
+// columns of its group, titled once.
+TEST_F(GridTest, ABandWithAHiddenColumnIsOneRunTitledOnce)
+{
+    grid->SetColumns({});
+    for (const char* t : {"单据号", "仓库名称", "商品编码", "商品名称"})
+        grid->AddColumn("P_Name", QStringLiteral("商品信息|") + QString::fromUtf8(t), 80);
+    for (const char* t : {"结存数量", "单价", "总金额"})
+        grid->AddColumn("zje", QStringLiteral("结存|") + QString::fromUtf8(t), 60, ColumnKind::Money);
+    const struct {
+        int frozen;
+        QList<int> hidden;
+    } cases[] = {{0, {2}}, {0, {0, 5}}, {0, {3, 6}}, {2, {2, 5}}, {3, {1, 2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fixed " << c.frozen << ", hidden " << c.hidden.size());
+        for (int col = 0; col < grid->ColumnCount(); ++col)
+            grid->SetColumnVisible(col, !c.hidden.contains(col));
+        grid->SetFrozenColumns(c.frozen);
+        QApplication::processEvents();
+        QList<const GridHeaderView*> headers{static_cast<GridHeaderView*>(grid->View()->horizontalHeader())};
+        if (auto* frozen = grid->View()->findChild<QTableView*>(QStringLiteral("frozenColumns")); frozen && frozen->isVisible())
+            headers << static_cast<GridHeaderView*>(frozen->horizontalHeader());
+        QStringList titled;
+        for (const GridHeaderView* h : headers)
+            for (const GridHeaderView::Band& b : h->Bands())
+                if (!b.titleRect.isEmpty()) titled << b.title;
+        titled.sort();
+        EXPECT_EQ(titled, (QStringList{QStringLiteral("商品信息"), QStringLiteral("结存")}));
+        // The grid's own header: one band a group, over its shown columns.
+        QList<QList<int>> runs, shown{{}, {}};
+        for (const GridHeaderView::Band& b : headers.first()->Bands())
+            runs << b.columns;
+        for (int col = 0; col < grid->ColumnCount(); ++col)
+            if (!c.hidden.contains(col)) shown[col < 4 ? 0 : 1] << col;
+        EXPECT_EQ(runs, shown);
+    }
 }
 
 // A text column holding moments (a purchase date of 130 px, as the incoming picker's history
