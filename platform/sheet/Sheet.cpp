@@ -31,15 +31,18 @@ void Sheet::Clear()
 void Sheet::SetCell(int row, int column, const Cell& cell)
 {
     if (row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns) return;
-    const auto old = m_cells.constFind(key(row, column));
-    if (old != m_cells.constEnd()) m_textChars -= old->text.size();
     if (cell.type == CellType::Empty) {
-        m_cells.remove(key(row, column));
+        const auto old = m_cells.constFind(key(row, column));
+        if (old == m_cells.constEnd()) return;
+        m_textChars -= old->text.size();
+        m_cells.erase(old);
         return;
     }
     if (cell.text.size() > kMaxCellChars && m_longCell == 0) m_longCell = key(row, column);
-    m_cells.insert(key(row, column), cell);
-    m_textChars += cell.text.size();
+    // One look-up of the key: a new cell's slot is made empty, an old one's text is no longer held.
+    Cell& slot = m_cells[key(row, column)];
+    m_textChars += cell.text.size() - slot.text.size();
+    slot = cell;
     m_rows = std::max(m_rows, row);
     m_columns = std::max(m_columns, column);
 }

@@ -176,14 +176,18 @@ bool readBoundedText(QXmlStreamReader& xml, QString& out, qsizetype limit)
 constexpr qsizetype kLongestEscapedText = qsizetype(Sheet::kMaxCellChars) * 7;
 
 // Attribute by local name, whatever its namespace prefix.
-QString attr(const QXmlStreamReader& xml, QLatin1StringView local, bool wantNamespaced = false)
+QString attr(const QXmlStreamAttributes& attributes, QLatin1StringView local, bool wantNamespaced = false)
 {
-    for (const auto& a : xml.attributes()) {
+    for (const auto& a : attributes) {
         if (a.name() != local) continue;
         if (wantNamespaced && a.prefix().isEmpty() && a.namespaceUri().isEmpty()) continue;
         return a.value().toString();
     }
     return QString();
+}
+QString attr(const QXmlStreamReader& xml, QLatin1StringView local, bool wantNamespaced = false)
+{
+    return attr(xml.attributes(), local, wantNamespaced);
 }
 
 // "_x000D_" escapes of the format's string type.
@@ -479,7 +483,9 @@ bool parseWorksheet(PartReader& reader, const std::vector<QString>& shared, cons
             return false;
         }
         if (row == 0) row = 1;
-        const QString ref = attr(xml, QLatin1StringView("r"));
+        // The reader builds a new list of the attributes at each call: once per cell.
+        const QXmlStreamAttributes attributes = xml.attributes();
+        const QString ref = attr(attributes, QLatin1StringView("r"));
         if (!ref.isEmpty()) {
             int rr = 0, cc = 0;
             if (!parseRef(ref, rr, cc)) {
@@ -495,8 +501,8 @@ bool parseWorksheet(PartReader& reader, const std::vector<QString>& shared, cons
                 return false;
             }
         }
-        const QString type = attr(xml, QLatin1StringView("t"));
-        const int style = attr(xml, QLatin1StringView("s")).toInt();
+        const QString type = attr(attributes, QLatin1StringView("t"));
+        const int style = attr(attributes, QLatin1StringView("s")).toInt();
         QString value;
         QString inlineText;
         bool hasValue = false, hasInline = false, hasFormula = false, tooLong = false;

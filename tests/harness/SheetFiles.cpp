@@ -159,8 +159,10 @@ bool writeRepeatedXlsx(const QString& path, const XlsxParts& p, const QByteArray
         zip_file_add(z, parts[i].first.toUtf8().constData(),
                      zip_source_buffer(z, parts[i].second.constData(), zip_uint64_t(parts[i].second.size()), 0),
                      ZIP_FL_ENC_UTF_8);
-    zip_file_add(z, parts.last().first.toUtf8().constData(), zip_source_function(z, &Repeated::Callback, &sheet),
-                 ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index = zip_file_add(z, parts.last().first.toUtf8().constData(),
+                                           zip_source_function(z, &Repeated::Callback, &sheet), ZIP_FL_ENC_UTF_8);
+    // The fastest deflate: the body repeats, and a test waits for each megabyte of it.
+    if (index >= 0) zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     if (zip_close(z) != 0) {
         zip_discard(z);
         return false;

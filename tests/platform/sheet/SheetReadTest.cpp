@@ -606,17 +606,11 @@ TEST_F(SheetFiles, HugeDeclaredSheetsAreRefusedEarly)
                           Case{"long texts", "<c t=\"inlineStr\"><is><t>" + QByteArray(4000, 'x') + "</t></is></c>",
                                int(Sheet::kMaxTextChars / 4000) + 10}}) {
         SCOPED_TRACE(c.name);
-        QByteArray data;
+        // Rows of a thousand cells, written into the archive as they are deflated.
         const int perRow = 1000;
-        for (int done = 0; done < c.times; done += perRow) {
-            data += "<row>";
-            for (int i = 0; i < perRow; ++i)
-                data += c.row;
-            data += "</row>";
-        }
-        fixtures::XlsxParts p;
-        p.sheetData = data;
-        const QString path = file(QStringLiteral("huge.xlsx"), fixtures::makeXlsx(p));
+        const QByteArray row = "<row>" + c.row.repeated(perRow) + "</row>";
+        const QString path = m_dir.filePath(QStringLiteral("huge.xlsx"));
+        ASSERT_TRUE(fixtures::writeRepeatedXlsx(path, {}, row, (c.times + perRow - 1) / perRow, {}));
         Sheet sheet;
         QString error;
         EXPECT_FALSE(Sheet::Read(path, sheet, &error));
@@ -624,9 +618,7 @@ TEST_F(SheetFiles, HugeDeclaredSheetsAreRefusedEarly)
         EXPECT_EQ(sheet.CellCount(), 0);
     }
     // CSV the same.
-    QByteArray csv;
-    for (int r = 0; r < Sheet::kMaxCells / 100 + 10; ++r)
-        csv += QByteArray("1,").repeated(100) + "\n";
+    const QByteArray csv = QByteArray(QByteArray("1,").repeated(100) + "\n").repeated(Sheet::kMaxCells / 100 + 10);
     Sheet sheet;
     QString error;
     EXPECT_FALSE(Sheet::ParseCsv(csv, sheet, &error));
