@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QStorageInfo>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -103,6 +104,17 @@ bool CopyFirstStartedHome(const QString& kind, const HomeMaker& make, const QStr
         return false;
     }
     return true;
+}
+
+QString OwnHomePattern()
+{
+    // Room for a few homes side by side, each a cluster with its registry and demo set.
+    const qint64 roomNeeded = qint64(4) << 30;
+    const QString shm = QStringLiteral("/dev/shm");
+    const QStorageInfo room(shm);
+    const bool memory = QFileInfo(shm).isDir() && QFileInfo(shm).isWritable() && room.isValid() &&
+                        room.bytesAvailable() >= roomNeeded;
+    return (memory ? shm : QDir::tempPath()) + QStringLiteral("/yytest-home-XXXXXX");
 }
 
 } // namespace yytest

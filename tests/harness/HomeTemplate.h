@@ -26,4 +26,10 @@ using HomeMaker = std::function<bool(const QString& dir, QString* error)>;
 // user); a template whose cluster was not stopped cleanly (postmaster.pid present) is refused.
 bool CopyFirstStartedHome(const QString& kind, const HomeMaker& make, const QString& dest, QString* error);
 
+// The name pattern (for QTemporaryDir) of a test's own program home: in the machine's memory file
+// system where it has room to spare, else in the temporary folder. A home's private server writes
+// and syncs its cluster (initdb, every database made or dropped, each checkpoint): on a disk shared
+// by the whole test run that waiting is most of such a test's time, and nothing the test checks.
+QString OwnHomePattern();
+
 } // namespace yytest
