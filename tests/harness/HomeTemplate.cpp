@@ -19,7 +19,14 @@ namespace {
 QString templateRoot()
 {
     const QString run = qEnvironmentVariable("YY_TEST_CLUSTER");
-    if (!run.isEmpty()) return QDir(run).absoluteFilePath(QStringLiteral("homes"));
+    if (!run.isEmpty()) {
+        // Beside the cluster's files when they are in memory (and removed with them when the
+        // cluster stops): the first start of a template syncs as much as a test's own home.
+        const QFileInfo data(QDir(run).absoluteFilePath(QStringLiteral("data")));
+        if (data.isSymLink() && data.symLinkTarget().startsWith(QStringLiteral("/dev/shm/yytest-")))
+            return data.symLinkTarget() + QStringLiteral("-homes");
+        return QDir(run).absoluteFilePath(QStringLiteral("homes"));
+    }
     static const QString own = [] {
         const QString dir = QDir::tempPath() + QStringLiteral("/yyhomes-") + QString::number(::getpid());
         QDir(dir).removeRecursively();

@@ -5,7 +5,7 @@
 // from a copy instead, while the tests of the first start itself still make one from nothing.
 //
 // The template lives under the test run's cluster folder ($YY_TEST_CLUSTER, made anew by each
-// run's fixture), so each run makes its own from the program as built. A test program run by hand
+// run's fixture; beside the cluster's files when those are in memory), so each run makes its own from the program as built. A test program run by hand
 // without that variable keeps one in a folder of its own process, removed at exit. Test
 // processes that run side by side take turns through a lock file: the first one makes the
 // template under a temporary name and renames it into place once whole; the others wait for the
