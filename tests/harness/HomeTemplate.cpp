@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QStorageInfo>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -18,7 +19,14 @@ namespace {
 QString templateRoot()
 {
     const QString run = qEnvironmentVariable("YY_TEST_CLUSTER");
-    if (!run.isEmpty()) return QDir(run).absoluteFilePath(QStringLiteral("homes"));
+    if (!run.isEmpty()) {
+        // Beside the cluster's files when they are in memory (and removed with them when the
+        // cluster stops): the first start of a template syncs as much as a test's own home.
+        const QFileInfo data(QDir(run).absoluteFilePath(QStringLiteral("data")));
+        if (data.isSymLink() && data.symLinkTarget().startsWith(QStringLiteral("/dev/shm/yytest-")))
+            return data.symLinkTarget() + QStringLiteral("-homes");
+        return QDir(run).absoluteFilePath(QStringLiteral("homes"));
+    }
     static const QString own = [] {
         const QString dir = QDir::tempPath() + QStringLiteral("/yyhomes-") + QString::number(::getpid());
         QDir(dir).removeRecursively();
@@ -103,6 +111,17 @@ bool CopyFirstStartedHome(const QString& kind, const HomeMaker& make, const QStr
         return false;
     }
     return true;
+}
+
+QString OwnHomePattern()
+{
+    // Room for a few homes side by side, each a cluster with its registry and demo set.
+    const qint64 roomNeeded = qint64(4) << 30;
+    const QString shm = QStringLiteral("/dev/shm");
+    const QStorageInfo room(shm);
+    const bool memory = QFileInfo(shm).isDir() && QFileInfo(shm).isWritable() && room.isValid() &&
+                        room.bytesAvailable() >= roomNeeded;
+    return (memory ? shm : QDir::tempPath()) + QStringLiteral("/yytest-home-XXXXXX");
 }
 
 } // namespace yytest

@@ -69,7 +69,11 @@ void removeMemoryData(const QString& dir)
     const QFileInfo data(dir + QStringLiteral("/data"));
     if (!data.isSymLink()) return;
     const QString target = data.symLinkTarget();
-    if (target.startsWith(QStringLiteral("/dev/shm/yytest-"))) QDir(target).removeRecursively();
+    if (target.startsWith(QStringLiteral("/dev/shm/yytest-"))) {
+        QDir(target).removeRecursively();
+        // The template homes kept beside them (tests/harness/HomeTemplate.cpp).
+        QDir(target + QStringLiteral("-homes")).removeRecursively();
+    }
     QFile::remove(data.absoluteFilePath());
 }
 

@@ -317,7 +317,7 @@ protected:
         ASSERT_TRUE(PrivateServer(m_home.path()).Stop());
     }
 
-    QTemporaryDir m_home;
+    QTemporaryDir m_home{yytest::OwnHomePattern()};
     int m_port = 0;
     std::unique_ptr<TBaseDebug> m_debug;
     StartupDialogs m_dialogs;

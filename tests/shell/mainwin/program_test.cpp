@@ -226,7 +226,7 @@ TEST(Program, UnattendedStartThatMeetsABoxEndsWithItOnStandardError)
 // starts meet the boxes.
 TEST(Program, UnattendedStartWithoutASetToOpenEndsWithTheReasonOnStandardError)
 {
-    QTemporaryDir home, tmp;
+    QTemporaryDir home{yytest::OwnHomePattern()}, tmp;
     IniFile ini(home.filePath("SysSetup.ini"));
     ini.WriteInteger("Server", "UdpPort", freeUdpPort());
     ini.WriteInteger("Server", "Port", freeTcpPort());
@@ -362,7 +362,7 @@ struct OwnHome {
         PrivateServer server(home.path());
         ASSERT_TRUE(server.Start()) << server.LastError().toStdString();
     }
-    QTemporaryDir home, tmp;
+    QTemporaryDir home{yytest::OwnHomePattern()}, tmp;
 };
 
 // What the program said on the console: each of its boxes ("yy: 系统信息：..." and the lines of
