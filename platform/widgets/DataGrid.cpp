@@ -766,6 +766,18 @@ void DataGrid::SetColumns(const std::vector<GridColumn>& columns)
                     {h->visualIndex(l), hidden ? m_lastWidth.value(l, Column(l).width) : ColumnWidth(l), hidden});
     }
     m_model->SetColumns(columns); // resets: the declared widths and visibility apply
+    // A column the caller dropped leaves the file's layout too: saving keeps only the columns the
+    // grid has not made yet.
+    if (!m_restored.order.isEmpty()) {
+        QSet<QString> now;
+        for (int l = 0; l < ColumnCount(); ++l)
+            now.insert(columnKey(l).toLower());
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            if (!now.contains(it.key())) {
+                m_restored.order.removeAll(it.key());
+                m_restored.columns.remove(it.key());
+            }
+    }
     if (!kept.isEmpty()) {
         QList<std::pair<int, int>> order; // (old visual or a place after all of them, column)
         for (int l = 0; l < ColumnCount(); ++l) {
@@ -1317,9 +1329,15 @@ bool DataGrid::SaveLayout(IniFile& ini, const QString& section) const
     // Keys of this grid from an earlier save go first, so that dropped columns leave nothing.
     for (const QString& key : ini.ReadSection(section))
         if (key.startsWith(p, Qt::CaseInsensitive)) ini.DeleteKey(section, key);
+    // Columns the file had that the grid has not made yet (a report's columns follow its query)
+    // keep what the file said, each after the column it followed.
+    QHash<QString, QString> shown; // key in lower case -> as written
+    for (int l = 0; l < ColumnCount(); ++l)
+        shown.insert(columnKey(l).toLower(), columnKey(l));
+    const ColumnLayout all = merged(m_restored, currentLayout());
     QStringList order;
-    for (int l : ColumnOrder())
-        order << columnKey(l);
+    for (const QString& key : all.order)
+        order << shown.value(key, key);
     bool ok = ini.WriteString(section, p + QStringLiteral("Order"), order.join(QLatin1Char(',')));
     for (int l = 0; l < ColumnCount(); ++l) {
         const QString k = p + columnKey(l) + QLatin1Char('.');
@@ -1328,6 +1346,12 @@ bool DataGrid::SaveLayout(IniFile& ini, const QString& section) const
         const int width = visible ? ColumnWidth(l) : m_lastWidth.value(l, Column(l).width);
         ok = ini.WriteInteger(section, k + QStringLiteral("Width"), width) && ok;
         ok = ini.WriteBool(section, k + QStringLiteral("Visible"), visible) && ok;
+    }
+    for (auto it = all.columns.cbegin(); it != all.columns.cend(); ++it) {
+        if (shown.contains(it.key())) continue;
+        const QString k = p + it.key() + QLatin1Char('.');
+        if (it.value().first >= 8) ok = ini.WriteInteger(section, k + QStringLiteral("Width"), it.value().first) && ok;
+        ok = ini.WriteBool(section, k + QStringLiteral("Visible"), it.value().second) && ok;
     }
     if (m_model->SortColumn() >= 0) {
         ok = ini.WriteString(

@@ -155,6 +155,31 @@ TEST_F(LayoutTest, CallersAddingOrDroppingColumnsKeepTheRestoredLayout)
     EXPECT_EQ(w.goods->VisibleColumns().size(), 3);
 }
 
+// A report makes some columns with its query: closed before the query ran, it keeps what the file
+// says of them, so that the next opening that runs the query shows them as the operator left them.
+TEST_F(LayoutTest, ColumnsNotMadeYetKeepTheirSavedLayout)
+{
+    {
+        Window w;
+        w.goods->SetColumnWidth(w.goods->ColumnOfField("数量"), 66);
+        w.goods->SetColumnVisible(w.goods->ColumnOfField("数量"), false);
+        w.goods->MoveColumn(w.goods->ColumnOfField("je"), 0);
+        ASSERT_TRUE(SaveGridLayouts(w.form.get(), ini()));
+    }
+    {
+        Window w;
+        w.goods->RemoveColumn("数量"); // not made yet
+        RestoreGridLayouts(w.form.get(), ini());
+        ASSERT_TRUE(SaveGridLayouts(w.form.get(), ini()));
+    }
+    Window w;
+    RestoreGridLayouts(w.form.get(), ini());
+    EXPECT_EQ(w.order(w.goods), (QStringList{"je", "P_ID", "P_Name", "P_Unit", "数量"}));
+    EXPECT_FALSE(w.goods->IsColumnVisible(w.goods->ColumnOfField("数量")));
+    w.goods->SetColumnVisible(w.goods->ColumnOfField("数量"), true);
+    EXPECT_EQ(w.goods->ColumnWidth(w.goods->ColumnOfField("数量")), 66);
+}
+
 TEST_F(LayoutTest, StrangeFilesLeaveTheDeclaredLayout)
 {
     IniFile file(ini());
