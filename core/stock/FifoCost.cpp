@@ -7,15 +7,31 @@
 
 namespace fifocost {
 
+namespace {
+
+// Every lot row that holds (or owes) something and meets `condition`, as q (what it holds) and w
+// (its worth), with its P_ID and W_Name: the rows that hold and the rows that owe apart, so that the
+// open- and negative-lot indexes (P_ID, W_Name, Auto_ID where T_SL > 0 / T_SL < 0 and Zt in the lot
+// kinds) serve either.
+QString LotRowsSql(const QString& condition)
+{
+    const QString side = QStringLiteral("select StockChange.P_ID, StockChange.W_Name, StockChange.T_SL as q,"
+                                        " StockChange.T_SL * %1 as w from StockChange"
+                                        " where StockChange.T_SL %2 0 and StockChange.Zt in (%3)"
+                                        " and coalesce(StockChange.wx_zt, 0) <> 1 and %4");
+    return side.arg(StockLots::LotPriceSql(), QStringLiteral(">"), LotMovementKindsSql(), condition) +
+           QStringLiteral(" union all ") +
+           side.arg(StockLots::LotPriceSql(), QStringLiteral("<"), LotMovementKindsSql(), condition);
+}
+
+} // namespace
+
 QString LotWorthSql()
 {
-    return QStringLiteral("select StockChange.P_ID, StockChange.W_Name, sum(StockChange.T_SL) as q,"
-                          " sum(StockChange.T_SL * %1) as w from StockChange"
-                          " where StockChange.Zt in (%2) and coalesce(StockChange.T_SL, 0) <> 0"
-                          " and coalesce(StockChange.wx_zt, 0) <> 1 and StockChange.P_ID in"
-                          " (select f.P_ID from PartBasic f where f.P_Costing = '%3')"
-                          " group by StockChange.P_ID, StockChange.W_Name")
-        .arg(StockLots::LotPriceSql(), LotMovementKindsSql(), kCostingFifo);
+    return QStringLiteral("select l.P_ID, l.W_Name, sum(l.q) as q, sum(l.w) as w from (%1) l"
+                          " group by l.P_ID, l.W_Name")
+        .arg(LotRowsSql(QStringLiteral("StockChange.P_ID in (select f.P_ID from PartBasic f where f.P_Costing = '%1')")
+                            .arg(kCostingFifo)));
 }
 
 QString StockWorthSql(const QString& s, const QString& lw)
@@ -25,15 +41,29 @@ QString StockWorthSql(const QString& s, const QString& lw)
         .arg(s, lw);
 }
 
+QString PairLotWorthSql(const QString& pairs)
+{
+    // Each pair's lots are read through the lot indexes by its goods and warehouse alone: what the
+    // settle costs does not grow with the goods' history or with the other goods.
+    return QStringLiteral("select k.P_ID, k.W_Name, lw.q, lw.w"
+                          " from (select distinct split_part(p, '|', 1) as P_ID,"
+                          "              substr(p, strpos(p, '|') + 1) as W_Name"
+                          "         from unnest(%1) p where strpos(p, '|') > 0) k"
+                          " join PartBasic f on f.P_ID = k.P_ID and f.P_Costing = '%2'"
+                          " cross join lateral (select sum(o.q) as q, sum(o.w) as w from (%3) o) lw"
+                          " where lw.q is not null")
+        .arg(pairs, kCostingFifo,
+             LotRowsSql(QStringLiteral("StockChange.P_ID = k.P_ID and StockChange.W_Name = k.W_Name")));
+}
+
 void Settle(const QStringList& pairs)
 {
     if (pairs.isEmpty()) return;
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral("update Stock s set Part_CB = round(l.w / l.q, 4)"
-                             " from (%1) l where l.P_ID || '|' || l.W_Name = any(cast(:pairs as varchar[]))"
-                             " and s.P_ID = l.P_ID and s.W_Name = l.W_Name and l.q > 0"
+                             " from (%1) l where s.P_ID = l.P_ID and s.W_Name = l.W_Name and l.q > 0"
                              " and s.Part_CB is distinct from round(l.w / l.q, 4)")
-                  .arg(LotWorthSql()));
+                  .arg(PairLotWorthSql(QStringLiteral("cast(:pairs as varchar[])"))));
     q.Param(QStringLiteral("pairs"), SqlArrayOf(pairs));
     q.ExecSQL();
 }

@@ -31,6 +31,11 @@ QStringList PairsOf(const QString& docId);
 // goods and warehouse P_ID, W_Name, q (what they hold) and w (their worth).
 QString LotWorthSql();
 
+// The same per pair of the array expression `pairs` (of "P_ID|W_Name", as Settle takes them) that is
+// a goods costed first in, first out: P_ID, W_Name, q and w, read through the lot indexes of those
+// goods and warehouses only (no other lot is read); a pair whose lots hold and owe nothing is left out.
+QString PairLotWorthSql(const QString& pairs);
+
 // The worth of the stock row `s` (its Part_SL and Part_CB) with LotWorthSql() joined as `lw` on its
 // goods and warehouse: its lots' worth and the stock no lot carries at the stock's cost for goods
 // costed first in, first out; quantity × stock cost for every other goods.
