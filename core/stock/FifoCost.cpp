@@ -10,18 +10,16 @@ namespace fifocost {
 namespace {
 
 // Every lot row that holds (or owes) something and meets `condition`, as q (what it holds) and w
-// (its worth), with its P_ID and W_Name: the rows that hold and the rows that owe apart, so that the
-// open- and negative-lot indexes (P_ID, W_Name, Auto_ID where T_SL > 0 / T_SL < 0 and Zt in the lot
-// kinds) serve either.
+// (its worth), with its P_ID and W_Name. "Holds or owes" is written as T_SL > 0 or T_SL < 0, so that
+// the open- and negative-lot indexes (P_ID, W_Name, Auto_ID where T_SL > 0 / T_SL < 0 and Zt in the
+// lot kinds) serve it together.
 QString LotRowsSql(const QString& condition)
 {
-    const QString side = QStringLiteral("select StockChange.P_ID, StockChange.W_Name, StockChange.T_SL as q,"
-                                        " StockChange.T_SL * %1 as w from StockChange"
-                                        " where StockChange.T_SL %2 0 and StockChange.Zt in (%3)"
-                                        " and coalesce(StockChange.wx_zt, 0) <> 1 and %4");
-    return side.arg(StockLots::LotPriceSql(), QStringLiteral(">"), LotMovementKindsSql(), condition) +
-           QStringLiteral(" union all ") +
-           side.arg(StockLots::LotPriceSql(), QStringLiteral("<"), LotMovementKindsSql(), condition);
+    return QStringLiteral("select StockChange.P_ID, StockChange.W_Name, StockChange.T_SL as q,"
+                          " StockChange.T_SL * %1 as w from StockChange"
+                          " where (StockChange.T_SL > 0 or StockChange.T_SL < 0) and StockChange.Zt in (%2)"
+                          " and coalesce(StockChange.wx_zt, 0) <> 1 and %3")
+        .arg(StockLots::LotPriceSql(), LotMovementKindsSql(), condition);
 }
 
 } // namespace
