@@ -171,7 +171,9 @@ void BM_ReadRoute(benchmark::State& state)
     Filters f;
     f.from = kHalfFrom;
     f.to = kHalfTo;
-    const AnalysisPage& page = StockMovementReport().pages[0];
+    // The report is kept for the whole run: its page's build lives in it.
+    const auto report = StockMovementReport();
+    const AnalysisPage& page = report.pages[0];
     TMyADOQuery probe;
     page.build(f, probe);
     yybench::PageAgainstBare(state, page, f, withValuesWritten(probe));

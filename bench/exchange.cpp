@@ -4,7 +4,9 @@
 //     new lots, the goods given out taken from stock, each row through p_Insert_StockSP with the
 //     customer's price, header through p_SaveCK with the balance, the money row and the cost), against
 //     the bare statements it needs (the same stock reads and writes, movement inserts, price memory,
-//     header, money row, cost and staged lines, typed by hand with the values known); reported:
+//     the oldest open lot taken for goods costed first in, first out (half of either kind) with what
+//     it gave kept and their stock cost set from their lots, header, money row, cost and staged
+//     lines, typed by hand with the values known); reported:
 //     milliseconds per exchange of each and their ratio;
 //   - 1,000 exchanges in a row, each numbered, staged and posted: milliseconds per exchange over the
 //     first 100 and the last 100, and their ratio (flat means an exchange costs the same however many
@@ -42,8 +44,14 @@ QSqlDatabase shop()
     static QSqlDatabase db = [] {
         QSqlDatabase d = yybench::OpenShopTemplateWith(kScale, {
             QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, PH_YN, Kc_SP, tc, Tc_Money)"
-                           " select k || lpad(g::text, 2, '0'), '换货药' || k || g, '盒', '加权平均法', 0, 0, 2, 5"
+                           " select k || lpad(g::text, 2, '0'), '换货药' || k || g, '盒',"
+                           "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 0, 0, 2, 5"
                            "   from generate_series(1, 10) g, (values ('E'), ('F')) v(k)"),
+            // The goods costed first in, first out hold their stock in 50 lots at four costs.
+            QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Cb, Sl, Unit_SL, T_SL, Date_Time, ph)"
+                           " select 'RKHH', 2, '商品进货', k || lpad(g::text, 2, '0'), '总仓', 2.5 + n % 4 * 0.25,"
+                           "        2.5 + n % 4 * 0.25, 2000, 2000, 2000, '2026-01-01 08:00:00', 'PH' || n"
+                           "   from generate_series(2, 10, 2) g, (values ('E'), ('F')) v(k), generate_series(1, 50) n"),
             QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB)"
                            " select '总仓', k || lpad(g::text, 2, '0'), 100000, 3"
                            "   from generate_series(1, 10) g, (values ('E'), ('F')) v(k)"),
@@ -93,9 +101,15 @@ void postBare(const QString& id)
 {
     const QString now = QStringLiteral("2026-12-14 10:00:00");
     RmoHelper->BeginTrans();
+    yybench::LotRecord taken;
+    QStringList fifo;
     for (int back = 1; back >= 0; --back) {
         for (int i = 0; i < kLines; ++i) {
             const QString p = yybench::GoodsCode(back ? "E" : "F", i);
+            // Goods costed first in, first out (the even ones): the goods given out come from the
+            // oldest open lot, the goods taken back make a lot of their own.
+            const bool firstInFirstOut = i % 2 == 1;
+            if (firstInFirstOut) fifo << p;
             TMyADOQuery s;
             s.SQL.Add(QStringLiteral("select Part_SL, Part_CB from Stock where P_ID = :p and W_Name = :w for update"));
             s.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kWarehouse);
@@ -109,12 +123,14 @@ void postBare(const QString& id)
                                      " DW_Name, bz, Settlement, DW_ID, Personnel_Name, KC_sl, InvoiceNO, T_P_Unit, T_P_Tm,"
                                      " Useful_Life, T_SL, Unit_SL, Chain_ID, tcje, dzl, SC_Date, ph)"
                                      " values (:id, :zt, :ztsm, :p, :dj, :sl, 3, :t, 'admin', :w, '换货客户', '', '现金',"
-                                     " 'HK1', '李娜', 0, '', '盒', '', '', 1, :sl, '', 0.3, 1, '', '')"));
+                                     " 'HK1', '李娜', 0, '', '盒', '', '', 1, :sl, '', 0.3, 1, '', '') returning Auto_ID"));
             m.Param(QStringLiteral("id"), id).Param(QStringLiteral("p"), p).Param(QStringLiteral("t"), now);
             m.Param(QStringLiteral("w"), kWarehouse).Param(QStringLiteral("zt"), back ? 5 : 4);
             m.Param(QStringLiteral("ztsm"), back ? QStringLiteral("销售换货退回") : QStringLiteral("销售换货换出"));
             m.Param(QStringLiteral("dj"), back ? 6 : 8).Param(QStringLiteral("sl"), back ? -1 : 1);
-            Exec(m);
+            const int lot = firstInFirstOut && !back ? yybench::TakeOldestLot(p, kWarehouse) : 0;
+            Exec(m, true);
+            if (!back) taken.Add(m.FieldByName("Auto_ID").AsInteger(), lot, QStringLiteral("1"));
             TMyADOQuery k;
             k.SQL.Add(QStringLiteral("insert into %1 (C_id, P_id, je, dzl) values ('HK1', :p, :dj, 1)"
                                      " on conflict (C_id, P_id) do update set je = excluded.je, dzl = excluded.dzl")
@@ -123,6 +139,8 @@ void postBare(const QString& id)
             Exec(k);
         }
     }
+    taken.Write();
+    yybench::SettleBare(fifo, kWarehouse);
     TMyADOQuery h;
     h.SQL.Add(QStringLiteral("insert into PJ_CK (id, Date_Time, C_id, C_Name, W_Name, InvoiceNO, YS_je, SS_je, YH_je,"
                              " Personnel_Name, bz, dj_zt, Settlement, SS, sm, HK_Date_Time, YH, FK_xj, U_Name, XS_CB,"

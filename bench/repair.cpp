@@ -3,7 +3,8 @@
 // RunRepairPosting: a 20-line repair order (15 parts, 5 service items) posted through the repair
 // posting against the bare statements the same order needs (the staged lines read with their goods
 // and service items; per part: the stock row read and updated, the movement row; per service: the
-// movement row; then the header, the money received, the pending order closed, the staged lines
+// movement row, for the parts costed first in, first out (half of them, in lots at four costs) the
+// oldest open lot taken; what the lots gave, those parts' stock cost set from their lots; then the header, the money received, the pending order closed, the staged lines
 // deleted), each in its own transaction, on an empty account set. The bare leaves out the cost of
 // sales summed from the rows (it writes the figure it knows), the customer's balance (nothing is owed)
 // and the shortage check before the posting. Reported: milliseconds per order of both ways and
@@ -19,6 +20,7 @@
 // and a page's "查询" with the grid painted, less its statements, clocked within it (window_ms;
 // target under 1 s).
 
+#include "bench/common/BenchKit.h"
 #include "bench/common/FrameOverhead.h"
 #include "bench/common/LedgerScale.h"
 #include "bench/common/PairedTiming.h"
@@ -71,8 +73,15 @@ Bench open()
     CurrentUserCode = QStringLiteral("01");
     QSqlQuery q(b.db);
     q.exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, P_RetailPrice, Kc_SP)"
-                          " select 'PB' || lpad(g::text, 2, '0'), '配件' || g, '个', '加权平均法', 12, 0"
+                          " select 'PB' || lpad(g::text, 2, '0'), '配件' || g, '个',"
+                          "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 12, 0"
                           " from generate_series(1, %1) g on conflict do nothing")
+               .arg(kParts));
+    // The parts costed first in, first out hold their stock in 50 lots at four costs.
+    q.exec(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Cb, Sl, Unit_SL, T_SL, Date_Time, ph)"
+                          " select 'RKPB', 2, '商品进货', 'PB' || lpad(g::text, 2, '0'), '总仓', 2.5 + n % 4 * 0.25,"
+                          "        2.5 + n % 4 * 0.25, 2000000, 2000000, 2000000, '2026-01-01 08:00:00', 'PH' || n"
+                          "   from generate_series(2, %1, 2) g, generate_series(1, 50) n")
                .arg(kParts));
     q.exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB, Begin_SL)"
                           " select '总仓', 'PB' || lpad(g::text, 2, '0'), 100000000, 3, 0 from generate_series(1, %1) g"
@@ -158,6 +167,8 @@ void postBare(const QString& id, int n)
     lines.Param(QStringLiteral("id"), id);
     lines.Open();
     RmoHelper->BeginTrans();
+    yybench::LotRecord taken;
+    QStringList fifo;
     for (int l = 1; l <= kParts; ++l) {
         const QString p = QStringLiteral("PB%1").arg(l, 2, 10, QLatin1Char('0'));
         TMyADOQuery read;
@@ -172,11 +183,19 @@ void postBare(const QString& id, int n)
         mv.SQL.Add(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Cb, Unit_SL, KC_sl, T_SL,"
                                   " dzl, Date_Time, U_Name, DW_Name, DW_ID, Settlement, Personnel_Name, wx_zt)"
                                   " values (:id, 6, '维修销售', :p, :w, 12, 1, 3, 1, 0, 1, 1, :t, 'admin', '基准客户',"
-                                  " 'KB01', '现金', '李娜', 0)"));
+                                  " 'KB01', '现金', '李娜', 0) returning Auto_ID"));
         mv.Param(QStringLiteral("id"), id).Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kW);
         mv.Param(QStringLiteral("t"), at);
-        run(mv);
+        // Parts costed first in, first out (the even ones): the oldest open lot gives the unit.
+        const int lot = l % 2 == 0 ? yybench::TakeOldestLot(p, kW) : 0;
+        mv.Open();
+        if (l % 2 == 0) {
+            taken.Add(mv.FieldByName("Auto_ID").AsInteger(), lot, QStringLiteral("1"));
+            fifo << p;
+        }
     }
+    taken.Write();
+    yybench::SettleBare(fifo, kW);
     for (int l = 1; l <= kServices; ++l) {
         TMyADOQuery mv;
         mv.SQL.Add(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Cb, KC_sl, Date_Time,"

@@ -1,8 +1,10 @@
 // The posting of a back-office sale (sales/sale/SalePosting) at shop scale.
 //
-// RunSalePosting: a 20-line sale posted through the sale's posting against the bare statements the
-// same sale needs (per line: the stock row read and updated, the movement row with the customer's
-// last price of the goods; then the header with its balance triggers, the money received, the
+// RunSalePosting: a 20-line sale (half its goods costed first in, first out, in lots at four costs)
+// posted through the sale's posting against the bare statements the same sale needs (per line: the
+// stock row read and updated, the oldest open lot taken for goods costed first in, first out, the
+// movement row with the customer's last price of the goods; what the lots gave, the stock cost of
+// those goods set from their lots; then the header with its balance triggers, the money received, the
 // staged lines deleted, the log row), each in its own transaction, on the shop-scale set, timed in
 // pairs. Reported: milliseconds per sale of both ways, their ratio and the median of the per-pair
 // ratios (the target is at most 2).
@@ -15,6 +17,7 @@
 // The shop-scale set is generated once per cluster (set YY_TEST_CLUSTER to keep the cluster between
 // runs).
 
+#include "bench/common/BenchKit.h"
 #include "bench/common/PairedTiming.h"
 #include "bench/common/PostingSeries.h"
 #include "bench/common/ShopScale.h"
@@ -63,12 +66,19 @@ Bench open(Set set)
     CurrentUserCode = QStringLiteral("B%1").arg(serial);
     QSqlQuery q(b.db);
     q.exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, P_Costing, P_RetailPrice, Kc_SP)"
-                          " select 'SB' || lpad(g::text, 2, '0'), '基准药' || g, '盒', '加权平均法', 12, 0"
+                          " select 'SB' || lpad(g::text, 2, '0'), '基准药' || g, '盒',"
+                          "        case when g % 2 = 0 then '先进先出法' else '加权平均法' end, 12, 0"
                           " from generate_series(1, %1) g on conflict do nothing")
                .arg(kLines));
     q.exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB, Begin_SL)"
                           " select '总仓', 'SB' || lpad(g::text, 2, '0'), 100000000, 3, 0 from generate_series(1, %1) g"
                           " on conflict do nothing")
+               .arg(kLines));
+    // The goods costed first in, first out hold their stock in 50 lots at four costs.
+    q.exec(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Cb, Sl, Unit_SL, T_SL, Date_Time, ph)"
+                          " select 'RKSB', 2, '商品进货', 'SB' || lpad(g::text, 2, '0'), '总仓', 2.5 + n % 4 * 0.25,"
+                          "        2.5 + n % 4 * 0.25, 2000000, 2000000, 2000000, '2026-01-01 08:00:00', 'PH' || n"
+                          "   from generate_series(2, %1, 2) g, generate_series(1, 50) n")
                .arg(kLines));
     q.exec(QStringLiteral("insert into CustomerBasic (C_ID, C_Name, C_Money) values ('KB01', '基准客户', 0)"
                           " on conflict do nothing"));
@@ -137,6 +147,8 @@ void postBare(const QString& id, int n)
     const QString at = QStringLiteral("2026-12-14 10:%1:%2").arg(n / 60 % 60, 2, 10, QLatin1Char('0'))
                            .arg(n % 60, 2, 10, QLatin1Char('0'));
     RmoHelper->BeginTrans();
+    yybench::LotRecord taken;
+    QStringList fifo;
     for (int l = 1; l <= kLines; ++l) {
         const QString p = QStringLiteral("SB%1").arg(l, 2, 10, QLatin1Char('0'));
         TMyADOQuery read;
@@ -149,16 +161,25 @@ void postBare(const QString& id, int n)
         run(upd);
         // The movement, and the customer's last price of the goods that a sale keeps, in one statement.
         TMyADOQuery mv;
+        // Goods costed first in, first out: the oldest open lot gives the unit.
+        const int lot = l % 2 == 0 ? yybench::TakeOldestLot(p, kW) : 0;
         mv.SQL.Add(QStringLiteral("with m as (insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Cb, Unit_SL,"
                                   " KC_sl, T_SL, dzl, Date_Time, U_Name, DW_Name, DW_ID, Settlement, Personnel_Name, tcje)"
                                   " values (:id, 4, '商品销售', :p, :w, 12, 1, 3, 1, 0, 1, 1, :t, 'admin', '基准客户',"
-                                  " 'KB01', '现金', '李娜', 0) returning P_ID)"
-                                  " insert into khxsje (C_id, P_id, je, dzl) select 'KB01', P_ID, 12, 1 from m"
-                                  " on conflict (C_id, P_id) do update set je = excluded.je, dzl = excluded.dzl"));
+                                  " 'KB01', '现金', '李娜', 0) returning Auto_ID, P_ID),"
+                                  " k as (insert into khxsje (C_id, P_id, je, dzl) select 'KB01', P_ID, 12, 1 from m"
+                                  " on conflict (C_id, P_id) do update set je = excluded.je, dzl = excluded.dzl)"
+                                  " select Auto_ID from m"));
         mv.Param(QStringLiteral("id"), id).Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), kW);
         mv.Param(QStringLiteral("t"), at);
-        run(mv);
+        mv.Open();
+        if (l % 2 == 0) {
+            taken.Add(mv.FieldByName("Auto_ID").AsInteger(), lot, QStringLiteral("1"));
+            fifo << p;
+        }
     }
+    taken.Write();
+    yybench::SettleBare(fifo, kW);
     TMyADOQuery head;
     head.SQL.Add(QStringLiteral("insert into PJ_CK (id, Date_Time, C_id, C_Name, W_Name, YS_je, SS_je, YH_je, SS, YH,"
                                 " FK_xj, XS_CB, Personnel_Name, Settlement, U_Name, dj_zt, Chain_ID)"

@@ -3,7 +3,8 @@
 //   - the summary of every goods for the first half of 2026 in all warehouses (the period's movements
 //     by kind, everything after it rolled back from the present stock), filled by
 //     StockMovementSummary, against a bare statement typed by hand that sums the same rows the plain
-//     way (one group by over the ledger, the stock and the goods), opened the same way;
+//     way (one group by over the ledger, the stock with the open lots' worth of the goods costed
+//     first in, first out, and the goods), opened the same way;
 //   - the detail of the goods with the most movements over the year 2026, through the detail's
 //     statement, against the bare select of that goods' rows in time order.
 // Both timed in pairs, in turn first; reported: milliseconds per run of each and the ratio ours / bare.
@@ -80,7 +81,13 @@ const char* kBareSummary =
     "             filter (where Date_Time >= '2026-07-01') as net_after"
     "         from StockChange where Date_Time >= '2026-01-01' and coalesce(wx_zt, 0) <> 1 group by P_ID) m"
     "    on m.pid = b.P_ID"
-    "  left join (select P_ID, sum(Part_SL) as qty, sum(Part_SL * Part_CB) as val from Stock group by P_ID) cur"
+    "  left join (select s.P_ID, sum(s.Part_SL) as qty,"
+    "         sum(case when lw.P_ID is null then s.Part_SL * s.Part_CB else lw.w + (s.Part_SL - lw.q) * s.Part_CB end) as val"
+    "         from Stock s left join (select c.P_ID, c.W_Name, sum(c.T_SL) as q,"
+    "               sum(c.T_SL * case when c.Zt in (5, 8) then c.Cb else c.Dj end) as w"
+    "               from StockChange c join PartBasic f on f.P_ID = c.P_ID and f.P_Costing = '先进先出法'"
+    "              where c.T_SL > 0 and c.Zt in (1, 2, 5, 8, 10, 12) group by c.P_ID, c.W_Name) lw"
+    "           on lw.P_ID = s.P_ID and lw.W_Name = s.W_Name group by s.P_ID) cur"
     "    on cur.P_ID = b.P_ID"
     " order by b.P_ID";
 
@@ -98,7 +105,7 @@ void RunSummary(benchmark::State& state)
         },
         [](int) {
             TMyADOQuery q;
-            q.SQL.Add(QString::fromLatin1(kBareSummary));
+            q.SQL.Add(QString::fromUtf8(kBareSummary));
             q.Open();
             benchmark::DoNotOptimize(q.RecordCount());
         });

@@ -174,4 +174,32 @@ struct LotRecord {
     }
 };
 
+// The oldest open lot of goods p in warehouse w gives `quantity` (first in, first out), bare: one
+// statement through the open-lot index. Returns the lot's Auto_ID (0 when none is open).
+inline int TakeOldestLot(const QString& p, const QString& w, int quantity = 1)
+{
+    TMyADOQuery l;
+    l.SQL.Add(QStringLiteral("update StockChange set T_SL = T_SL - :q where Auto_ID = (select Auto_ID from StockChange"
+                             " where P_ID = :p and W_Name = :w and T_SL >= :q and Zt in (1, 2, 5, 8, 10, 12)"
+                             " order by Auto_ID limit 1 for update) returning Auto_ID"));
+    l.Param(QStringLiteral("p"), p).Param(QStringLiteral("w"), w).Param(QStringLiteral("q"), quantity);
+    Exec(l, true);
+    return l.IsEmpty() ? 0 : l.FieldByName("Auto_ID").AsInteger();
+}
+
+// The stock cost of goods `goods` (costed first in, first out) in warehouse w set to their open lots'
+// worth over what the lots hold, bare: one statement through the open-lot index, the lots' price
+// being the row's own (Dj, Cb for a return or a transfer's lot).
+inline void SettleBare(const QStringList& goods, const QString& w)
+{
+    if (goods.isEmpty()) return;
+    Run(QStringLiteral("update Stock s set Part_CB = round(l.w / l.q, 4)"
+                       "  from (select P_ID, sum(T_SL) as q, sum(T_SL * case when Zt in (5, 8) then Cb else Dj end) as w"
+                       "          from StockChange where P_ID = any(cast(:ps as varchar[])) and W_Name = :w and T_SL > 0"
+                       "           and Zt in (1, 2, 5, 8, 10, 12) group by P_ID) l"
+                       " where s.P_ID = l.P_ID and s.W_Name = :w and l.q > 0"
+                       "   and s.Part_CB is distinct from round(l.w / l.q, 4)"),
+        {{"ps", SqlArrayOf(goods)}, {"w", w}});
+}
+
 } // namespace yybench

@@ -3,6 +3,7 @@
 #include "core/db/ScriptRunner.h"
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
+#include "core/stock/FifoCost.h"
 #include "core/upgrade/SchemaUpgrade.h"
 #include "tests/harness/TestCluster.h"
 
@@ -78,7 +79,8 @@ select lpad(g::text, 6, '0'),
        '盒',
        '69' || lpad(((g::bigint * 7919) % 100000000000)::text, 11, '0'),
        '制药厂' || (g % 300),
-       '加权平均法', case when g % 50 = 0 then 1 else 0 end, 0, 0,
+       case when g % 2 = 0 then '先进先出法' else '加权平均法' end, case when g % 50 = 0 then 1 else 0 end,
+       case when g % 4 = 0 then 1 else 0 end, 0,
        10 + g % 90, 9 + g % 90, 8 + g % 90, 6 + g % 90, 6 + g % 90, 1, 24
   from generate_series(1, %1) g
 GO
@@ -104,12 +106,26 @@ select 'RK' || to_char(d, 'YYYYMMDD') || 'A1-' || lpad((g % 1000)::text, 4, '0')
   from (select g, timestamp '2025-01-01 08:00' + (g::bigint * 730 * 86400 / %3) * interval '1 second' as d
           from generate_series(1, %3) g) x
 GO
+-- Received at four costs in batches of the month; the goods costed first in, first out keep the
+-- lots of their last 6,000 receipts open, the others those of the last 2,000.
 insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Cb, Unit_SL, KC_sl, T_SL, dzl, Date_Time, U_Name,
-                         DW_ID, DW_Name, Settlement, Chain_ID, wx_zt)
-select r.id, 2, '采购入库', lpad((1 + (r.n * 5 + l) * 7 % %1)::text, 6, '0'), '总仓', 6, 20, 6, 20, 0,
-       case when r.n > %3 - 2000 then 20 else 0 end, 1, r.Date_Time, r.U_Name, r.Provide_id, r.Provide_Name, '银行', '', 0
+                         DW_ID, DW_Name, Settlement, Chain_ID, wx_zt, ph, Useful_Life)
+select r.id, 2, '采购入库', lpad(p::text, 6, '0'), '总仓', 5 + (r.n + l) % 4, 20, 5 + (r.n + l) % 4, 20, 0,
+       case when r.n > %3 - 2000 or (p % 2 = 0 and r.n > %3 - 6000) then 20 else 0 end, 1, r.Date_Time, r.U_Name,
+       r.Provide_id, r.Provide_Name, '银行', '', 0, 'PH' || left(replace(r.Date_Time, '-', ''), 6),
+       to_char(r.Date_Time::date + 730, 'YYYY-MM-DD')
   from (select id, Date_Time, U_Name, Provide_id, Provide_Name, row_number() over (order by Date_Time) as n from PJ_RK) r,
-       generate_series(0, 4) l
+       generate_series(0, 4) l, lateral (select 1 + (r.n * 5 + l) * 7 % %1 as p) g
+GO
+-- A second warehouse: every fourth goods (first in, first out) moved into 门店 twice, at two costs;
+-- both lots still open.
+insert into StockChange (id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Cb, Unit_SL, KC_sl, T_SL, dzl, Date_Time, U_Name,
+                         DW_ID, DW_Name, Chain_ID, wx_zt, ph, Useful_Life)
+select 'DBMD' || to_char(d, 'YYYYMMDD') || '-' || g || '-' || k, 8, '调拨入库', lpad(g::text, 6, '0'), '门店',
+       5 + k + g % 3, 5 * k, 5 + k + g % 3, 5 * k, 0, 5 * k, 1, to_char(d, 'YYYY-MM-DD HH24:MI:SS'), 'op' || (g % 5),
+       '', '总仓', '', 0, 'PH' || to_char(d, 'YYYYMM'), to_char(d + interval '730 days', 'YYYY-MM-DD')
+  from generate_series(4, %1, 4) g, generate_series(1, 2) k,
+       lateral (select timestamp '2026-06-01 09:00' + ((g * 2 + k) % 180) * interval '1 day' as d) t
 GO
 -- Sales: 200,000 documents, 4 lines each.
 insert into PJ_CK (id, Date_Time, C_id, C_Name, W_Name, YS_je, SS_je, YH_je, SS, YH, FK_xj, XS_CB, Personnel_Name,
@@ -153,14 +169,27 @@ GO
 select f_Settlement_Balance_Rebuild()
 GO
 )SQL");
-    return sql.arg(s.goods).arg(s.members).arg(s.purchases).arg(s.sales).arg(s.otherMovements);
+    sql = sql.arg(s.goods).arg(s.members).arg(s.purchases).arg(s.sales).arg(s.otherMovements);
+    // The stock holds at least what its lots hold (门店 exactly that), and the goods costed first in,
+    // first out stand at their lots' worth (FifoCost.h).
+    sql += QStringLiteral(R"SQL(
+insert into Stock (W_Name, P_ID, Part_SL, Part_CB, Begin_SL)
+select '门店', lpad(g::text, 6, '0'), 15, 6, 0 from generate_series(4, %1, 4) g
+GO
+update Stock s set Part_SL = greatest(s.Part_SL, l.q), Part_CB = round(l.w / l.q, 4)
+  from (%2) l where s.P_ID = l.P_ID and s.W_Name = l.W_Name and l.q > 0
+GO
+)SQL")
+               .arg(s.goods)
+               .arg(fifocost::LotWorthSql());
+    return sql;
 }
 
 QString ShopTemplate(const ShopScale& scale)
 {
     // The name carries the schema version and the scale: a template of another version or size is
     // never taken for this one.
-    const QString name = QStringLiteral("yy_shop_v%1_g%2_s%3").arg(SchemaVersion).arg(scale.goods).arg(scale.sales);
+    const QString name = QStringLiteral("yy_shop_v%1_g%2_s%3_f").arg(SchemaVersion).arg(scale.goods).arg(scale.sales);
     return ScriptTemplate(name, ShopScaleScript(scale));
 }
 
