@@ -80,6 +80,21 @@ QString CountedByStockRowSql()
 // Goods kept in stock (the others, services and the like, are not counted).
 const char* const kKeptInStock = "(g.Kc_SP = 0 or g.Kc_SP is null)";
 
+// The lots as `m`, each with its price per base unit (lp), for a lot line's statement.
+QString LotsWithPriceSql()
+{
+    return QStringLiteral("(select StockChange.*, %1 as lp from StockChange) m").arg(StockLots::LotPriceSql());
+}
+
+// What a lot line of the lot `m` of goods `g` is worth per unit, its stock row in that warehouse
+// being `s` (left joined): goods costed first in, first out by their lots, at the lot's price;
+// every other goods at the stock's cost, whichever lot a count takes or gives (the lot's price where
+// no stock row is left). Binds :fifo.
+QString LotLineCostSql()
+{
+    return QStringLiteral("(case when g.P_Costing = :fifo or s.P_ID is null then m.lp else s.Part_CB end)");
+}
+
 } // namespace
 
 void CountLine::Recompute()
@@ -97,10 +112,12 @@ void ReadBook(CountLine& line, const QString& wName)
 {
     TMyADOQuery q;
     if (line.IsLotLine()) {
-        q.SQL.Add(QStringLiteral("select T_SL as sl, Cb as cb from StockChange"
-                                 " where Auto_ID = :id and P_ID = :p and W_Name = :w and Zt in (%1)")
-                      .arg(LotMovementKindsSql()));
+        q.SQL.Add(QStringLiteral("select m.T_SL as sl, %1 as cb from %2 join PartBasic g on g.P_ID = m.P_ID"
+                                 " left join Stock s on s.P_ID = m.P_ID and s.W_Name = m.W_Name"
+                                 " where m.Auto_ID = :id and m.P_ID = :p and m.W_Name = :w and m.Zt in (%3)")
+                      .arg(LotLineCostSql(), LotsWithPriceSql(), LotMovementKindsSql()));
         q.Param(QStringLiteral("id"), line.t_id);
+        q.Param(QStringLiteral("fifo"), kCostingFifo);
     } else {
         q.SQL.Add(QStringLiteral("select Part_SL as sl, Part_CB as cb from Stock where P_ID = :p and W_Name = :w"));
     }
@@ -381,15 +398,17 @@ QList<CountLine> BuildCountLines(const CountFilter& f)
     // list grows in place for them (its lines move as plain memory).
     const QString kinds = LotMovementKindsSql();
     TMyADOQuery lots;
-    lots.SQL.Add(QStringLiteral("select m.Auto_ID, m.P_ID, m.T_SL, m.Cb, m.ph, m.Useful_Life,") + QLatin1String(kGoodsColumns) +
-                 QStringLiteral(" from StockChange m join PartBasic g on g.P_ID = m.P_ID"
+    lots.SQL.Add(QStringLiteral("select m.Auto_ID, m.P_ID, m.T_SL, %4 as Cb, m.ph, m.Useful_Life,").arg(LotLineCostSql()) +
+                 QLatin1String(kGoodsColumns) +
+                 QStringLiteral(" from %4 join PartBasic g on g.P_ID = m.P_ID"
                                 " left join Part_Class c on c.Child_Num = g.P_Specifications"
+                                " left join Stock s on s.P_ID = m.P_ID and s.W_Name = m.W_Name"
                                 " where m.W_Name = :w and ((m.T_SL > 0 and m.Zt in (%1)) or (m.T_SL < 0 and m.Zt in (%1)))"
                                 " and %2 and %3")
-                     .arg(kinds, LotsCarryStockSql(), QLatin1String(kKeptInStock)));
+                     .arg(kinds, LotsCarryStockSql(), QLatin1String(kKeptInStock), LotsWithPriceSql()));
     lots.Param(QStringLiteral("w"), f.W_Name);
     lots.Param(QStringLiteral("fifo"), kCostingFifo);
-    filters(lots, QStringLiteral("m.T_SL"), QStringLiteral("m.Cb"));
+    filters(lots, QStringLiteral("m.T_SL"), LotLineCostSql());
     lots.SQL.Add(QStringLiteral(" order by m.P_ID, m.Auto_ID"));
     lots.Open();
     const GoodsColumns lc(lots);

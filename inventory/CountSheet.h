@@ -12,7 +12,10 @@
 // Book quantities: a line takes its book quantity and cost (kcsl, dj) when its count is entered
 // (ReadBook), so a sheet counted over days posts the difference against the stock at the moment of
 // each count. A reopened sheet reads the book again for every uncounted line (a lot gone or used up
-// since reads 0); counted lines keep what they had.
+// since reads 0); counted lines keep what they had. A line's cost is what a unit it moves is worth:
+// a goods line's the stock cost; a lot line's the lot's price (StockLots::LotPriceSql) for goods
+// costed first in, first out, whose lots carry their worth, and the stock cost of the warehouse for
+// batch goods costed otherwise, whichever lot is counted.
 
 #include "core/db/Currency.h"
 
@@ -148,7 +151,7 @@ struct CountFilter {
     QString category;                   // Part_Class.Child_Num; "" or "00000001": every goods
     std::optional<QString> quantityOp;  // with quantity: Part_SL (lots T_SL) compared with it
     Currency quantity;
-    std::optional<QString> costOp;      // with cost: Part_CB (lots Cb) compared with it
+    std::optional<QString> costOp;      // with cost: the line's cost (above) compared with it
     Currency cost;
     bool countAsBook = true;            // pdsl = kcsl, else 0
 };

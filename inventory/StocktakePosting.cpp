@@ -120,10 +120,8 @@ void StocktakePosting::PostLine(const docs::PostingLine& pl)
     } else {
         InsertStock(m_h.W_Name, c.spid, c.yksl, stockCost);
     }
-    if (c.yksl > Currency())
-        Save_BY(c, after, stockCost);
-    else
-        Save_BS(c, after, stockCost);
+    c.dj = c.yksl > Currency() ? Save_BY(c, after, stockCost) : Save_BS(c, after, stockCost);
+    c.Recompute();
     Save_PD(m_h, c, 1, PostingTime());
 }
 
@@ -140,7 +138,7 @@ docs::Movement StocktakePosting::CountMovement(const CountLine& c, Currency stoc
 {
     docs::Movement m;
     m.P_ID = c.spid;
-    m.Dj = c.dj;
+    m.Dj = worth;
     m.Cb = worth;
     m.Sl = c.yksl;
     m.T_SL = c.yksl;
@@ -150,11 +148,11 @@ docs::Movement StocktakePosting::CountMovement(const CountLine& c, Currency stoc
     m.W_Name = m_h.W_Name;
     m.Personnel_Name = m_h.handler;
     m.ph = c.ph;
-    m.T_DJ = c.dj;
+    m.T_DJ = worth;
     return m;
 }
 
-void StocktakePosting::Save_BY(const CountLine& c, Currency stockAfter, Currency stockCost)
+Currency StocktakePosting::Save_BY(const CountLine& c, Currency stockAfter, Currency stockCost)
 {
     docs::Movement m = CountMovement(c, stockAfter, m_fifo.contains(c.spid) ? c.dj : stockCost);
     m.id = m_by;
@@ -162,9 +160,10 @@ void StocktakePosting::Save_BY(const CountLine& c, Currency stockAfter, Currency
     m.Ztsm = Ztsm::StocktakeOverflow;
     m.Useful_Life = c.yxq;
     InsertMovement(m);
+    return m.Cb;
 }
 
-void StocktakePosting::Save_BS(const CountLine& c, Currency stockAfter, Currency stockCost)
+Currency StocktakePosting::Save_BS(const CountLine& c, Currency stockAfter, Currency stockCost)
 {
     // The count is a fact: the lots give what they hold and, where negative stock is allowed, the
     // rest is charged below zero, so they keep summing to the stock. Where it is refused, a lot
@@ -184,6 +183,7 @@ void StocktakePosting::Save_BS(const CountLine& c, Currency stockAfter, Currency
     m.Zt = int(StockMovementKind::Loss);
     m.Ztsm = Ztsm::StocktakeLoss;
     m_taken.emplace_back(InsertMovement(m), std::move(taken));
+    return m.Cb;
 }
 
 void StocktakePosting::WriteHeader()

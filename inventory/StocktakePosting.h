@@ -9,6 +9,9 @@
 //     of the same batch, a goods line first in, first out, and writes a kind 9 "盘点报损" row under
 //     the posting's BS number (Save_BS); what the lots gave is recorded on the row for a reversal;
 //   - the line is recorded in StockPD with PDZT 1 (Save_PD).
+// Each row is valued at the worth it moved per unit, which is both its price (Dj, what 营业报表 and
+// 交班 sum) and its worth (Cb, what the stock windows move by), and the posted count line keeps it
+// as its cost: so every window counts a stocktake at what the stock lost or gained.
 // So a goods whose open lots equalled its stock still has them equal afterwards. KC_sl of a row is
 // the warehouse stock after the line. The sheet's saved rows (PDZT 0) are deleted with the
 // posting, so a posted sheet leaves the list of open sheets; a number that was posted already is
@@ -71,13 +74,14 @@ protected:
     static QString LossBeyondStockText(const CountLine& line, Currency held);
 
     // The ledger row of a count line, without its number and kind; `worth` is what it moved of the
-    // stock's worth per unit (its Cb).
+    // stock's worth per unit (its Dj and Cb).
     docs::Movement CountMovement(const CountLine& line, Currency stockAfter, Currency worth) const;
     // `stockCost`: the stock cost of the line's goods in the warehouse (the line's cost for a row
     // the posting makes). A gain of goods costed first in, first out is worth its new lot (the
-    // line's cost), a loss of them what its lots gave; other goods move at the stock cost.
-    void Save_BY(const CountLine& line, Currency stockAfter, Currency stockCost);
-    void Save_BS(const CountLine& line, Currency stockAfter, Currency stockCost);
+    // line's cost), a loss of them what its lots gave; other goods move at the stock cost. Each
+    // returns the worth per unit its row moved at.
+    Currency Save_BY(const CountLine& line, Currency stockAfter, Currency stockCost);
+    Currency Save_BS(const CountLine& line, Currency stockAfter, Currency stockCost);
 
 private:
     void TakeNumbers();

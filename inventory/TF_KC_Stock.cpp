@@ -302,6 +302,11 @@ void TF_KC_Stock::ChangeCostClick()
     }
     if (!Query.Active() || Query.IsEmpty()) return;
     const QString id = Query.FieldByName("P_ID").AsString();
+    const QString refusal = AverageCostRefusal(id);
+    if (!refusal.isEmpty()) {
+        MsgBox::Info(refusal, T(u"系统信息"), this);
+        return;
+    }
     AverageCostChange c;
     c.goodsId = id;
     c.warehouse = WarehouseFilter();

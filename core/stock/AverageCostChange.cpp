@@ -4,11 +4,22 @@
 #include "core/db/TRmoHelper.h"
 #include "core/dm/Globals.h"
 #include "core/dm/UseLog.h"
+#include "core/stock/StockLots.h"
+#include "core/stock/StockViews.h"
 
 #include <QDateTime>
 
+QString AverageCostRefusal(const QString& goodsId)
+{
+    if (StockViews::CostingOf(goodsId) == kCostingFifo)
+        return QStringLiteral("该商品采用的是先进先出法，成本按批次计算，不能调整均价！");
+    return QString();
+}
+
 bool ApplyAverageCost(const AverageCostChange& c)
 {
+    const QString refusal = AverageCostRefusal(c.goodsId);
+    if (!refusal.isEmpty()) throw EDatabaseError(refusal);
     if (c.newCost == c.oldCost) return false;
     InTransaction([&] {
         TMyADOQuery q;

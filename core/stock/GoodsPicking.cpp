@@ -2,6 +2,7 @@
 
 #include "core/Kinds.h"
 #include "core/db/TRmoHelper.h"
+#include "core/stock/FifoCost.h"
 #include "core/stock/StockLots.h"
 
 #include <QStringList>
@@ -177,8 +178,12 @@ void OpenGoodsStock(TMyADOQuery& q, const QString& pId)
 {
     q.Close();
     q.SQL.Clear();
-    q.SQL.Add(QStringLiteral("select W_Name as id, W_Name, P_ID, Part_SL, Part_CB, Part_SL * Part_CB as Part_ZJE"
-                             " from Stock where P_ID = :p order by W_Name"));
+    // What the stock is worth: its lots' for goods costed first in, first out (the lots of this
+    // goods only are read).
+    q.SQL.Add(QStringLiteral("select s.W_Name as id, s.W_Name, s.P_ID, s.Part_SL, s.Part_CB, round(%1, 4) as Part_ZJE"
+                             " from Stock s left join (%2) lw on lw.P_ID = s.P_ID and lw.W_Name = s.W_Name"
+                             " where s.P_ID = :p order by s.W_Name")
+                  .arg(fifocost::StockWorthSql(), fifocost::LotWorthSql()));
     q.Param(QStringLiteral("p"), pId);
     q.Open();
 }

@@ -59,7 +59,8 @@ void OpenPartnerGoods(TMyADOQuery& q, int zt, const QString& partnerId, const Go
 // Movements of the goods of the given kinds ("3", "4,5"): P_ID, Date_Time, W_Name, dj, sl, dj*sl as
 // zje, newest first.
 void OpenGoodsMovements(TMyADOQuery& q, const QString& pId, const QList<int>& kinds);
-// The goods' Stock rows: id, W_Name, P_ID, Part_SL, Part_CB and Part_SL*Part_CB as Part_ZJE.
+// The goods' Stock rows: id, W_Name, P_ID, Part_SL, Part_CB and Part_ZJE, what the row is worth
+// (fifocost::StockWorthSql: the lots' worth for goods costed first in, first out).
 void OpenGoodsStock(TMyADOQuery& q, const QString& pId);
 
 // ---- Lots of a line dialog ----------------------------------------------------------------------

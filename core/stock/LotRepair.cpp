@@ -3,6 +3,7 @@
 #include "core/Kinds.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
+#include "core/stock/FifoCost.h"
 
 namespace LotRepair {
 
@@ -92,6 +93,8 @@ bool Repair(const Change& c)
             .Param(QStringLiteral("ph"), c.ph.trimmed())
             .Param(QStringLiteral("a"), c.autoId);
         lot.ExecSQL();
+        // The lots' worth moved with them: goods costed first in, first out take it as their cost.
+        fifocost::Settle({goods + QLatin1Char('|') + ware});
     });
     return followed;
 }

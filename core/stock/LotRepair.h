@@ -3,7 +3,8 @@
 // goods or batch, and one lot's production date, expiry date, batch number and remaining quantity
 // corrected. When the goods' stock in that warehouse is held entirely in its lots (the lots'
 // remaining quantities sum to Stock.Part_SL), the stock follows the change of the remaining
-// quantity; otherwise only the lot changes.
+// quantity; otherwise only the lot changes. The stock cost of goods costed first in, first out is
+// settled to their lots' worth in the same transaction (FifoCost.h).
 
 #include "core/db/Currency.h"
 

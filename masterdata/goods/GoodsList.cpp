@@ -1,6 +1,7 @@
 #include "masterdata/goods/GoodsList.h"
 
 #include "core/dm/CategoryTree.h"
+#include "core/stock/FifoCost.h"
 
 #include <QStandardItem>
 
@@ -37,8 +38,12 @@ void OpenGoodsStock(TMyADOQuery& q, const QString& code)
 {
     q.Close();
     q.SQL.Clear();
-    q.SQL.Add(QStringLiteral("select W_Name, P_ID, Part_SL, Part_CB, Part_SL*Part_CB as Part_ZJE from Stock "
-                             "where P_ID=:v0 order by W_Name"));
+    // What the stock is worth: its lots' for goods costed first in, first out (the lots of this
+    // goods only are read).
+    q.SQL.Add(QStringLiteral("select s.W_Name, s.P_ID, s.Part_SL, s.Part_CB, round(%1, 4) as Part_ZJE from Stock s"
+                             " left join (%2) lw on lw.P_ID = s.P_ID and lw.W_Name = s.W_Name"
+                             " where s.P_ID=:v0 order by s.W_Name")
+                  .arg(fifocost::StockWorthSql(), fifocost::LotWorthSql()));
     q.Param(QStringLiteral("v0"), code);
     q.Open();
 }

@@ -17,7 +17,8 @@ void OpenGoodsList(TMyADOQuery& q, bool stopUse, const QString& categories, cons
 void PrepareGoodsList(TMyADOQuery& q, bool stopUse, const QString& categories, const QString& text);
 // "'c1','c2',...,'node'": the codes of the node's descendants and then its own, each quoted.
 QString CategoryList(const QStandardItem* node);
-// Stock rows of the goods: W_Name, P_ID, Part_SL, Part_CB, Part_ZJE.
+// Stock rows of the goods: W_Name, P_ID, Part_SL, Part_CB, Part_ZJE (what the row is worth,
+// fifocost::StockWorthSql).
 void OpenGoodsStock(TMyADOQuery& q, const QString& code);
 
 } // namespace Goods

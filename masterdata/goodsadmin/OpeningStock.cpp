@@ -2,6 +2,7 @@
 
 #include "core/db/TRmoHelper.h"
 #include "core/dm/PartyQueries.h"
+#include "core/stock/FifoCost.h"
 #include "masterdata/goods/GoodsRecord.h"
 
 namespace OpeningStock {
@@ -54,14 +55,15 @@ void PrepareGoods(TMyADOQuery& q, const QString& warehouse, const QString& text)
     q.SQL.Clear();
     q.SQL.Add(QStringLiteral(
         "select p.P_ID, p.P_Name, p.P_Unit, p.P_Type, p.P_Brand, p.P_Specifications, s.Part_SL, s.Part_CB,"
-        " c.NoteName as cx, s.Part_SL*s.Part_CB as Part_ZJE, p.P_Tm, p.P_Useful_Life, p.P_Address,"
-        " p.P_A_RetailPrice, p.P_A_Member_Price, p.PH_YN, p.TY_Name"
+        " c.NoteName as cx, case when s.P_ID is not null then round(%1, 4) end as Part_ZJE, p.P_Tm,"
+        " p.P_Useful_Life, p.P_Address, p.P_A_RetailPrice, p.P_A_Member_Price, p.PH_YN, p.TY_Name"
         " from PartBasic p left join Stock s on s.P_ID = p.P_ID and s.W_Name = :v0"
+        " left join (%2) lw on lw.P_ID = s.P_ID and lw.W_Name = s.W_Name"
         " left join Part_Class c on c.Child_Num = p.P_Specifications"
         " where coalesce(p.P_StopUse, 0) = 0 and coalesce(p.Kc_SP, 0) = 0"
         " and (:v1 = '' or p.P_ID ilike :v2 or p.P_Name ilike :v2 or p.P_NameShort ilike :v2"
         " or p.P_Tm ilike :v2 or p.P_Tm1 ilike :v2)"
-        " order by p.P_ID"));
+        " order by p.P_ID").arg(fifocost::StockWorthSql(), fifocost::LotWorthSql()));
     const QString t = text.trimmed();
     q.Param(QStringLiteral("v0"), QString(warehouse.isNull() ? QStringLiteral("") : warehouse));
     q.Param(QStringLiteral("v1"), t);

@@ -13,7 +13,8 @@ inline const QString kNegativeQuantity = QStringLiteral("期初数量不能为�
 
 // Sets the statement (not opened) of the goods list of the window: every goods not disabled that keeps stock, with its Stock row in the
 // warehouse (if any) and its category's name as cx; filtered by the text (code, name, short code,
-// barcode, auxiliary barcode) when it is not empty. Ordered by code.
+// barcode, auxiliary barcode) when it is not empty. Ordered by code. Part_ZJE is what the stock row
+// is worth (fifocost::StockWorthSql), null without one.
 void PrepareGoods(TMyADOQuery& q, const QString& warehouse, const QString& text);
 
 // The refusal of an entry for the goods in the warehouse ("该商品已经发生过业务，不能期初建账！" when it has

@@ -144,6 +144,47 @@ TEST_F(ExpiryAndLotRepair, RepairMovesTheStockOnlyWhenItIsHeldInTheLots)
     EXPECT_EQ(money("select Part_SL from Stock where W_Name = '总仓' and P_ID = 'G1'"), Currency::FromInt(2));
 }
 
+// A repair changes what the lots hold, and with it the worth of goods costed first in, first out:
+// their stock cost follows (the lots' worth over what they hold), so that every window and the next
+// count sheet read the lots' worth. Weighted-average goods keep their average.
+TEST_F(ExpiryAndLotRepair, RepairSettlesTheCostOfGoodsCostedFirstInFirstOut)
+{
+    exec("update PartBasic set P_Costing = case P_ID when 'G1' then '先进先出法' else '加权平均法' end");
+    exec("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('总仓', 'G1', 14, 6.7143),"
+         " ('门店', 'G1', 3, 5.5), ('总仓', 'G2', 5, 3.5)");
+    const int a = lot("RK-a", 2, "G1", kMain, "10", day(100));
+    const int b = lot("RK-b", 2, "G1", kMain, "4", day(200));
+    const int shop = lot("RK-s", 2, "G1", kShop, "3", day(100));
+    const int g2 = lot("RK-g2", 2, "G2", kMain, "5", day(100));
+    exec("update StockChange set Dj = case Auto_ID when :v0 then 7 when :v2 then 4 else 6 end", {a, b, g2});
+
+    struct Step {
+        int lot;
+        const char* remaining;
+        const char* mainCost; // G1 in 总仓
+        const char* shopCost; // G1 in 门店
+        const char* g2Cost;
+    } steps[] = {
+        {b, "6", "6.6250", "5.5000", "3.5000"},    // 70 + 36 = 106 for 16; 门店 not touched
+        {a, "3", "6.3333", "5.5000", "3.5000"},    // 21 + 36 = 57 for 9
+        {shop, "8", "6.3333", "6.0000", "3.5000"}, // 门店's own lots: 48 for 8
+        {g2, "9", "6.3333", "6.0000", "3.5000"},   // weighted average: the average stays
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.remaining);
+        LotRepair::Change c;
+        c.autoId = s.lot;
+        c.remaining = Currency::FromString(QString::fromLatin1(s.remaining));
+        c.ph = QStringLiteral("P1");
+        LotRepair::Repair(c);
+        EXPECT_EQ(scalar("select Part_CB::text from Stock where W_Name = '总仓' and P_ID = 'G1'").toString().toStdString(),
+                  s.mainCost);
+        EXPECT_EQ(scalar("select Part_CB::text from Stock where W_Name = '门店' and P_ID = 'G1'").toString().toStdString(),
+                  s.shopCost);
+        EXPECT_EQ(scalar("select Part_CB::text from Stock where P_ID = 'G2'").toString().toStdString(), s.g2Cost);
+    }
+}
+
 TEST_F(ExpiryAndLotRepair, RepairWindowSearchesAndKeepsEmptyDates)
 {
     exec("insert into Stock (W_Name, P_ID, Part_SL) values ('总仓', 'G1', 3)");

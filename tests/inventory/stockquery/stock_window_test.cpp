@@ -178,6 +178,55 @@ TEST_F(StockWindow, AverageCostCommitsRollsBackAndWritesNothingUnchanged)
     EXPECT_EQ(w->Query.FieldByName("P_ID").AsString(), QStringLiteral("G2"));
 }
 
+// Goods costed first in, first out are costed by their lots: an average cost set by hand would be a
+// record no window shows and the next posting undoes. It is refused before the dialog opens, and the
+// business class refuses it as well; nothing is written either way.
+TEST_F(StockWindow, AverageCostIsRefusedForGoodsCostedFirstInFirstOut)
+{
+    const QString refusal = QStringLiteral("该商品采用的是先进先出法，成本按批次计算，不能调整均价！");
+    const auto written = [this] {
+        return scalar("select (select count(*) from CB_Change)::text || ' ' || (select count(*) from UseLog)::text"
+                      " || ' ' || (select Part_CB::text from Stock where P_ID = 'G1' and W_Name = '主仓')")
+            .toString();
+    };
+    const QString before = written();
+    ASSERT_EQ(before, QStringLiteral("0 0 2.0000"));
+
+    auto w = window();
+    choose(yytest::child<QComboBox>(w.get(), "AdvComboBox2"), kMain);
+    ASSERT_TRUE(w->Query.Locate(QStringLiteral("P_ID"), QStringLiteral("G1")));
+    w->Grid->SetCurrentSourceRow(w->Query.RecNo() - 1);
+    {
+        yytest::ModalScript modals(yytest::ModalScript::CloseAll);
+        boxes.answer(QMessageBox::Ok);
+        QTest::keyClick(w.get(), Qt::Key_F7);
+        EXPECT_FALSE(modals.seen().contains(QStringLiteral("F_ChangeCB")));
+    }
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, refusal);
+    EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("系统信息"));
+    EXPECT_EQ(boxes.shown()[0].icon, QMessageBox::Information);
+    EXPECT_EQ(written(), before);
+    EXPECT_EQ(value(w->Query, "P_ID", "G1", "cb"), QStringLiteral("2.00"));
+
+    // Called without the window: the same reason, and nothing written.
+    AverageCostChange c{QStringLiteral("G1"), kMain, Currency::FromInt(2), Currency::FromInt(15), Currency::FromInt(5),
+                        QStringLiteral("2元"), QStringLiteral("15")};
+    try {
+        ApplyAverageCost(c);
+        ADD_FAILURE() << "no refusal";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), refusal);
+    }
+    EXPECT_EQ(written(), before);
+
+    // Weighted-average goods still take the cost typed.
+    c.goodsId = QStringLiteral("G2");
+    c.oldCost = Currency::FromString(QStringLiteral("1.5"));
+    EXPECT_TRUE(ApplyAverageCost(c));
+    EXPECT_EQ(scalar("select Part_CB from Stock where P_ID = 'G2' and W_Name = '主仓'").toString(), QStringLiteral("15.0000"));
+}
+
 TEST_F(StockWindow, LotsAndDistributionOfTheCurrentGoods)
 {
     // G1's lots: two receipts here, one in the warehouse that is not the operator's; a sale of 3 at
@@ -314,6 +363,9 @@ TEST_F(StockWindow, RightsOnEveryGridAndPopup)
 
         choose(yytest::child<QComboBox>(w.get(), "AdvComboBox2"), kMain);
         w->ShowPage(TF_KC_Stock::StockList);
+        // The weighted-average goods: goods costed first in, first out are refused in any case.
+        ASSERT_TRUE(w->Query.Locate(QStringLiteral("P_ID"), QStringLiteral("G2"))) << what;
+        w->Grid->SetCurrentSourceRow(w->Query.RecNo() - 1);
         yytest::ModalScript modals(yytest::ModalScript::CloseAll);
         w->ChangeCostClick();
         EXPECT_EQ(modals.seen().contains(QStringLiteral("F_Popedom")), !c.costChangeAllowed) << what;

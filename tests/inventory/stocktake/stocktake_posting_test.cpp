@@ -110,10 +110,12 @@ TEST_F(StocktakePostingTest, PostingTable)
                 EXPECT_EQ(row->FieldByName("T_SL").AsCurrency(), diff);
                 EXPECT_EQ(row->FieldByName("Unit_SL").AsCurrency(), diff);
                 EXPECT_EQ(row->FieldByName("KC_sl").AsCurrency(), C("10") + diff);
-                EXPECT_EQ(row->FieldByName("Dj").AsCurrency(), C("2"));
-                // The worth it moved: a loss of these goods (costed first in, first out) at what its
-                // lots gave, the whole stock 4 at 2 and 6 at 3; a gain at its new lot's cost.
-                EXPECT_EQ(row->FieldByName("Cb").AsCurrency(), diff == C("-10") && !lotLine ? C("2.6") : C("2"));
+                // The worth it moved, as its price and its worth: a loss of these goods (costed first
+                // in, first out) at what its lots gave, the whole stock 4 at 2 and 6 at 3; a gain at
+                // its new lot's cost.
+                const Currency worth = diff == C("-10") && !lotLine ? C("2.6") : C("2");
+                EXPECT_EQ(row->FieldByName("Dj").AsCurrency(), worth);
+                EXPECT_EQ(row->FieldByName("Cb").AsCurrency(), worth);
                 EXPECT_EQ(row->FieldByName("dzl").AsCurrency(), C("1"));
                 EXPECT_EQ(row->FieldByName("Date_Time").AsString(), m_posting->PostingTime());
                 EXPECT_EQ(row->FieldByName("Date_Time").AsString().size(), 16);
@@ -152,8 +154,8 @@ TEST_F(StocktakePostingTest, PostingTable)
 }
 
 // Weighted-average goods whose cost moved between the count and its posting: the loss and the gain
-// rows keep the count's cost as their price and move the stock at the cost it has when posted, so
-// that the stock's worth moves by what the rows say.
+// rows move the stock at the cost it has when posted, and take it as their price too, so that the
+// stock's worth and the reports that sum the rows' prices move by what the rows say.
 TEST_F(StocktakePostingTest, AverageGoodsMoveAtTheStockCostOfThePosting)
 {
     goods("A1", CountedKind::Plain, QStringLiteral("00000002"), QStringLiteral("加权平均法"));
@@ -171,11 +173,68 @@ TEST_F(StocktakePostingTest, AverageGoodsMoveAtTheStockCostOfThePosting)
     for (const char* id : {"A1", "A2"}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(rows->FieldByName("P_ID").AsString(), QLatin1String(id));
-        EXPECT_EQ(rows->FieldByName("Dj").AsCurrency(), C("2"));
+        EXPECT_EQ(rows->FieldByName("Dj").AsCurrency(), C("2.5"));
         EXPECT_EQ(rows->FieldByName("Cb").AsCurrency(), C("2.5"));
         rows->Next();
     }
     EXPECT_EQ(money("select Part_CB from Stock where P_ID = 'A2'"), C("2.5"));
+}
+
+// A lot line is valued at what its count moves of the stock's worth: batch goods costed by weighted
+// average at the warehouse's average (their lots arrived at 5.73 and 6.24, the stock stands at
+// 6.0711), goods costed first in, first out at the lot's own cost (a transferred lot at the cost it
+// left at, 6.00, not its line's 7.00). The sheet shows that price, and the posted rows carry it as
+// their price (Dj, what 营业报表 and 交班 sum) and as their worth (Cb, what the stock windows lose),
+// so the reports count what the stock lost.
+TEST_F(StocktakePostingTest, LotLinesAreValuedAtTheWorthTheyMove)
+{
+    goods("W1", CountedKind::Batch, QStringLiteral("00000002"), QStringLiteral("加权平均法"));
+    goods("F1", CountedKind::Batch);
+    stock("W1", "7", "6.0711");
+    stock("F1", "8", "6");
+    const int w1a = lot("W1", "3", "5.73", QStringLiteral("B1"));
+    const int w1b = lot("W1", "4", "6.24", QStringLiteral("B2"));
+    const int f1 = lot("F1", "8", "6", QStringLiteral("T1"), kWare, int(StockMovementKind::TransferIn));
+    exec("update StockChange set Dj = 7 where Auto_ID = :v0", {f1});
+
+    struct Case {
+        const char* key;
+        int lot;
+        const char* count;
+        const char* price; // the sheet's, and the posted row's Dj and Cb
+        int zt;
+    } cases[] = {
+        {"W1/B1", w1a, "2", "6.0711", 9},  // one lost
+        {"W1/B2", w1b, "5", "6.0711", 10}, // one found
+        {"F1/T1", f1, "5", "6.0000", 9},   // three lost
+    };
+    QMap<QString, const char*> counts;
+    for (const Case& c : cases) counts[QString::fromLatin1(c.key)] = c.count;
+    const QList<CountLine> lines = sheet(counts);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const int i = find(lines, QString::fromLatin1(c.key).section(QLatin1Char('/'), 0, 0), c.lot);
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(lines[i].dj.ToString(4).toStdString(), c.price);
+    }
+    const Currency worthBefore = money("select sum(Part_SL * Part_CB) from Stock where P_ID = 'W1'");
+    ASSERT_TRUE(post(lines, StocktakeMode::CountedOnly).Ok());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        auto row = open("select Dj::text || ' ' || Cb::text || ' ' || Zt::text from StockChange where Zt in (9, 10)"
+                        " and P_ID = :v0 and ph = :v1",
+                        {QString::fromLatin1(c.key).section(QLatin1Char('/'), 0, 0),
+                         QString::fromLatin1(c.key).section(QLatin1Char('/'), 1)});
+        ASSERT_EQ(row->RecordCount(), 1);
+        EXPECT_EQ(row->Fields(0).AsString().toStdString(),
+                  std::string(c.price) + " " + c.price + " " + std::to_string(c.zt));
+        // The posted count row keeps the price it moved at.
+        EXPECT_EQ(money("select Part_CB from StockPD where PDZT = 1 and t_id = :v0", {c.lot}).ToString(4).toStdString(), c.price);
+    }
+    // What 营业报表 and 交班 count (Σ Dj × Sl of the loss and gain rows) is what the stock's worth moved.
+    EXPECT_EQ(money("select sum(Dj * Sl) from StockChange where Zt in (9, 10) and P_ID = 'W1'"),
+              money("select sum(Part_SL * Part_CB) from Stock where P_ID = 'W1'") - worthBefore);
+    EXPECT_EQ(money("select sum(Dj * Sl) from StockChange where Zt = 9 and P_ID = 'F1'"), C("-18"));
 }
 
 TEST_F(StocktakePostingTest, LotLinesOfOneGoodsAddTheirDifferences)

@@ -452,7 +452,8 @@ TEST_F(StocktakeWindow, TheWizardAndThePosting)
     EXPECT_EQ(scalar("select T_SL from StockChange where Auto_ID = :v0", {m_lotB}).toDouble(), 6.0);
     EXPECT_EQ(count("select count(*) from StockPD where PDZT = 1"), 2);
 
-    // The history tab lists the posted rows with their differences.
+    // The history tab lists the posted rows with their differences, each at the worth it moved: N1
+    // at its lots' 3, the batch goods B1 (weighted average) at the warehouse's cost 5, not its lot's 3.
     w->PageControl1->setCurrentIndex(1);
     DataGrid* h = w->History->Grid;
     ASSERT_EQ(h->RowCount(), 2);
@@ -462,7 +463,7 @@ TEST_F(StocktakeWindow, TheWizardAndThePosting)
     for (int r = 0; r < 2; ++r) {
         const bool n1 = h->CellText(r, code) == QStringLiteral("N1");
         EXPECT_EQ(Currency::FromVariant(h->CellValue(r, yk)), n1 ? C("2") : C("-2"));
-        EXPECT_EQ(Currency::FromVariant(h->CellValue(r, je)), n1 ? C("6") : C("-6"));
+        EXPECT_EQ(Currency::FromVariant(h->CellValue(r, je)), n1 ? C("6") : C("-10"));
     }
     // Another operator or warehouse: none.
     auto* ops = w->History->findChild<QComboBox*>(QStringLiteral("OperatorBox"));
