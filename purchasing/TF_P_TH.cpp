@@ -9,6 +9,7 @@
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
+#include "core/docs/DocumentPosting.h"
 #include "core/stock/GoodsPicking.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
@@ -137,9 +138,10 @@ bool TF_P_TH::PrepareDialog(TF_Temp_Sl_1& dialog, const TMyADOQuery& row, bool k
 
 namespace {
 
+// The lots a return line may name: the posting takes a chosen lot as a sale does.
 bool KeepsLots(const TMyADOQuery& row)
 {
-    return row.FieldByName("PH_YN").AsInteger() != 0 || row.FieldByName("P_Useful_Life").AsInteger() != 0;
+    return docs::SaleLineNamesLot(row.FieldByName("P_ID").AsString());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "core/auth/Rights.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/TDM.h"
+#include "core/docs/DocumentPosting.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
 
@@ -401,6 +402,10 @@ QList<QPair<QString, Currency>> TCustomerDocumentWindow::PriceRows(const TMyADOQ
 
 void TCustomerDocumentWindow::ShowOpenLots(TF_Temp_Sl_1& dialog, const QString& pId, const QString& warehouse)
 {
+    if (!docs::SaleLineNamesLot(pId)) {
+        dialog.HideLots();
+        return;
+    }
     dialog.LotCaption->setText(QStringLiteral("该商品库存情况(") + warehouse + QLatin1Char(')'));
     GoodsPicking::OpenLots(*DM->ADOTemp, GoodsPicking::LotSource::OpenLots, pId, warehouse);
     dialog.ShowLots();
