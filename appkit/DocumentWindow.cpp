@@ -1370,9 +1370,10 @@ void TDocumentWindow::SheetTakenOver(const TMyADOQuery& sheet)
 
 bool TDocumentWindow::TakeOverPosted(const TMyADOQuery& doc, const QString& id)
 {
-    // The lots of the document's lines are lots of its warehouse.
+    // The lots of the document's lines are lots of its warehouse, where the lines are taken from it
+    // (a window whose lines hold to their warehouse); otherwise the warehouse stays the operator's.
     const QString warehouse = doc.FieldByName("W_Name").AsString();
-    if (AdvComboBox1->findText(warehouse) < 0) {
+    if (m_options.warehouseLocked && AdvComboBox1->findText(warehouse) < 0) {
         MsgBox::Info(QStringLiteral("单据的仓库[%1]不是您可以使用的仓库，不能打开！").arg(warehouse),
                      QStringLiteral("打开单据失败"), this);
         return false;
@@ -1383,7 +1384,7 @@ bool TDocumentWindow::TakeOverPosted(const TMyADOQuery& doc, const QString& id)
         MsgBox::Error(e.Message(), QStringLiteral("打开单据失败"), this);
         return false;
     }
-    SelectText(AdvComboBox1, warehouse);
+    if (m_options.warehouseLocked) SelectText(AdvComboBox1, warehouse);
     // Dated today: DateChanged moves the lines to a number of today.
     DateTimePicker2->setDate(QDate::currentDate());
     return true;

@@ -293,9 +293,9 @@ protected:
     virtual void SheetTakenOver(const TMyADOQuery& sheet);
     virtual void OrderTakenOver(const TMyADOQuery& order);
     // A posted document `id` (its row `doc` on the open dialog's posted page) was chosen: the base
-    // refuses a document of a warehouse the operator does not work in, copies the ticked lines
-    // with their lots (DocumentSheet::TakeOverPosted), selects the document's warehouse, and dates
-    // the sheet today. False: nothing was taken (the operator was told). A subclass adds the
+    // copies the ticked lines with their lots (DocumentSheet::TakeOverPosted) and dates the sheet
+    // today; where the lines hold to the warehouse (Options::warehouseLocked) it refuses a document
+    // of a warehouse the operator does not work in and selects the document's warehouse. False: nothing was taken (the operator was told). A subclass adds the
     // header it takes from the document.
     virtual bool TakeOverPosted(const TMyADOQuery& doc, const QString& id);
     // The open-sheet dialog before its first query (captions of the window's party, ...).

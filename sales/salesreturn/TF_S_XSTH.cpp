@@ -75,6 +75,9 @@ TF_S_XSTH::TF_S_XSTH(QWidget* parent)
     o.printDirect = true;
     o.labels = false;
     o.postedPage = 2; // posted sales
+    // The goods come back into the warehouse chosen, whatever warehouse they left from: the lines do
+    // not depend on it.
+    o.warehouseLocked = false;
     Build(o);
     Button3->setToolTip(QStringLiteral("打开临时保存的单据、销售单"));
 }
