@@ -1205,7 +1205,9 @@ void TDocumentWindow::FinishPosting(const QString& posted)
         SheetPrint p;
         p.report = m_options.sheetReport;
         p.rows = m_options.lines;
+        m_printingPosted = true;
         p.values = PrintValues();
+        m_printingPosted = false;
         p.mode = m_options.printDirect ? PrintMode::Print : PrintMode::Preview;
         PrepareSheetPrint(p);
         PrintSheet(p, this);

@@ -309,6 +309,8 @@ protected:
     virtual QString ParkLogText() const { return QString(); }
     // The sheet print's header values (the sheet report's variables).
     virtual QVariantMap PrintValues() const;
+    // While PrintValues() is read for the print after a posting: the books hold the sheet already.
+    bool PrintingPostedSheet() const { return m_printingPosted; }
     // Label lines of the posted sheet (the base: one label per whole unit of each line).
     virtual void PrintLabelsAfterPost(const QString& postedId);
     // After a posting and its print, before the next sheet starts: the header and the lines on the
@@ -399,6 +401,7 @@ private:
     TDataSetModel* m_model = nullptr;
     bool m_built = false;
     bool m_showing = false; // amounts being shown: typed-change handlers stay quiet
+    bool m_printingPosted = false;
     bool m_modal = false;
     bool m_valuesKeptWhole = false;
     class QEventLoop* m_loop = nullptr;

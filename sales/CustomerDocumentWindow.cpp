@@ -217,6 +217,13 @@ Currency TCustomerDocumentWindow::ShownBalance() const
     return b;
 }
 
+Currency TCustomerDocumentWindow::PrintedBalance(Currency sheetEffect) const
+{
+    const std::optional<CustomerCard> c = PartyId.isEmpty() ? std::nullopt : ReadCustomer(PartyId);
+    const Currency now = c ? c->balance : ShownBalance();
+    return PrintingPostedSheet() && c ? now : now + sheetEffect;
+}
+
 QString TCustomerDocumentWindow::BalanceText(Currency b)
 {
     return b > Currency() ? QString(QStringLiteral("客户欠款：") + b.ToString(2))

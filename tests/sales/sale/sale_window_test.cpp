@@ -527,6 +527,34 @@ TEST_F(Sale, PostingPrintsAndTextsTheCustomerAndTheirFailuresKeepTheSale)
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
+// The printed 客户欠款 is the customer's balance when the sheet prints, not the one the header read
+// when the customer was loaded: a return posted meanwhile in another tab lowered it from 20 to 10.
+// The preview before the posting adds what the sale leaves owed; the print after it reads the books.
+TEST_F(Sale, ThePrintShowsTheBalanceOfTheMomentItPrints)
+{
+    FailingPrints prints;
+    SetPrintDispatch(&prints);
+    auto w = window();
+    header(*w);
+    scanN1(*w, "10"); // 114 due
+    EXPECT_EQ(w->AdvEdit4->text(), QStringLiteral("20.00"));
+    exec(QStringLiteral("update CustomerBasic set C_Money = 10 where C_ID = 'K01'"));
+    yytest::retype(w->AdvEdit9, QStringLiteral("100")); // 14 owed
+
+    QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+    ASSERT_EQ(prints.modes, QList<PrintMode>{PrintMode::Preview});
+    EXPECT_EQ(prints.values.value(QStringLiteral("客户欠款")).toString(), QStringLiteral("客户欠款：24.00"));
+
+    // Paid in full: the customer owes what the books say, 10.
+    yytest::retype(w->AdvEdit9, QStringLiteral("114"));
+    post(*w);
+    EXPECT_EQ(m_modal.pending(), 0);
+    ASSERT_EQ(prints.modes.size(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select C_Money from CustomerBasic where C_ID = 'K01'")).toString(),
+              QStringLiteral("10.0000"));
+    EXPECT_EQ(prints.values.value(QStringLiteral("客户欠款")).toString(), QStringLiteral("客户欠款：10.00"));
+}
+
 // Goods costed first in, first out without batches leave their oldest lot, whatever lot a line would
 // name: the line dialog offers none, and the sale costs the oldest lot.
 TEST_F(Sale, FirstInFirstOutGoodsWithoutBatchesAreOfferedNoLot)
