@@ -22,6 +22,7 @@
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
+#include "appkit/TypedField.h"
 #include "platform/TypedNumber.h"
 #include "platform/widgets/BoxWidth.h"
 #include "platform/widgets/DataGrid.h"
@@ -359,6 +360,8 @@ void TDocumentWindow::BuildFooter()
     for (QLineEdit* e : {AdvEdit9, AdvEdit10}) {
         e->installEventFilter(this);
         connect(e, &QLineEdit::textEdited, this, [this, e] { AmountTyped(e); });
+        // Left, a typed amount shows as the other amounts do ("80" as "80.00").
+        TypedField::ShowDecimalsWhenLeft(e, 2);
     }
     connect(CheckBox3, &QCheckBox::clicked, this, [this](bool on) {
         m_rules->SetDeductionTicked(on);
