@@ -3,6 +3,8 @@
 // with more decimals than the format, or a text that is no figure, stays as typed for the save to
 // refuse: leaving a box never rounds.
 
+#include "appkit/pickers/LineDialogs.h"
+#include "finance/TF_Money_OutAdd.h"
 #include "masterdata/goods/TF_PartBasic.h"
 #include "masterdata/partners/TF_Set_CustomerAdd.h"
 #include "purchasing/TF_P_TH.h"
@@ -47,6 +49,12 @@ TEST_F(FigureBoxes, ATypedFigureShowsInItsBoxsFormatOnceLeft)
     const std::function<std::unique_ptr<QWidget>()> customerEditor = [] {
         return Shown(std::make_unique<TF_Set_CustomerAdd>());
     };
+    const std::function<std::unique_ptr<QWidget>()> lineDialog = [] {
+        return Shown(std::make_unique<TF_Temp_Sl_1>());
+    };
+    const std::function<std::unique_ptr<QWidget>()> expense = [] {
+        return Shown(std::make_unique<TF_Money_OutAdd>());
+    };
     struct Case {
         const char* what;
         const std::function<std::unique_ptr<QWidget>()>* window;
@@ -65,6 +73,10 @@ TEST_F(FigureBoxes, ATypedFigureShowsInItsBoxsFormatOnceLeft)
         {"customer 销售折扣, whole", &customerEditor, "AdvEdit9", "1", "1.000"},
         {"customer 销售折扣, more decimals than shown", &customerEditor, "AdvEdit9", "0.12345", "0.12345"},
         {"customer 销售折扣, no figure", &customerEditor, "AdvEdit9", "abc", "abc"},
+        {"line dialog 单价", &lineDialog, "PriceEdit", "8", "8.00"},
+        {"line dialog 数量", &lineDialog, "QuantityEdit", "2", "2.000"},
+        {"line dialog 折扣", &lineDialog, "DiscountEdit", "0.9", "0.900"},
+        {"expense 金额", &expense, "AdvEdit1", "80", "80.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
