@@ -1248,6 +1248,14 @@ void TDocumentWindow::NextSheet(bool numberUsed)
     LoadParty(QString());
 }
 
+Currency TDocumentWindow::PrintedBalance(Currency shown, Currency sheetEffect) const
+{
+    const std::optional<Currency> stored = PartyId.isEmpty() ? std::nullopt : StoredPartyBalance();
+    if (!stored) return shown + sheetEffect;
+    // After a posting the books hold the sheet already.
+    return m_printingPosted ? *stored : *stored + sheetEffect;
+}
+
 QVariantMap TDocumentWindow::PrintValues() const
 {
     QVariantMap v;

@@ -309,8 +309,14 @@ protected:
     virtual QString ParkLogText() const { return QString(); }
     // The sheet print's header values (the sheet report's variables).
     virtual QVariantMap PrintValues() const;
-    // While PrintValues() is read for the print after a posting: the books hold the sheet already.
-    bool PrintingPostedSheet() const { return m_printingPosted; }
+    // The party's balance after this sheet as the sheet's print shows it, read when it prints
+    // (another tab may have moved it since the header showed it): once the sheet is posted, the
+    // books' balance (StoredPartyBalance), which holds it; before, the books' balance moved by what
+    // the sheet leaves, `sheetEffect`. Without a stored balance: `shown` (the header's, signed)
+    // moved by the sheet.
+    Currency PrintedBalance(Currency shown, Currency sheetEffect) const;
+    // The party's balance as the books hold it now, signed as the header shows it; nullopt: no party.
+    virtual std::optional<Currency> StoredPartyBalance() const { return std::nullopt; }
     // Label lines of the posted sheet (the base: one label per whole unit of each line).
     virtual void PrintLabelsAfterPost(const QString& postedId);
     // After a posting and its print, before the next sheet starts: the header and the lines on the

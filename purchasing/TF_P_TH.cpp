@@ -243,6 +243,6 @@ QVariantMap TF_P_TH::PrintValues() const
     v.insert(QStringLiteral("发票号"), AdvEdit7->text());
     v.insert(QStringLiteral("结算方式"), AdvComboBox3->currentText());
     // The supplier's balance after this return: what stays owed back comes off it.
-    v.insert(QStringLiteral("供货商欠款"), BalanceText(ShownBalance() - a.owed));
+    v.insert(QStringLiteral("供货商欠款"), BalanceText(PrintedBalance(ShownBalance(), -a.owed)));
     return v;
 }

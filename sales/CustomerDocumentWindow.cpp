@@ -217,11 +217,10 @@ Currency TCustomerDocumentWindow::ShownBalance() const
     return b;
 }
 
-Currency TCustomerDocumentWindow::PrintedBalance(Currency sheetEffect) const
+std::optional<Currency> TCustomerDocumentWindow::StoredPartyBalance() const
 {
-    const std::optional<CustomerCard> c = PartyId.isEmpty() ? std::nullopt : ReadCustomer(PartyId);
-    const Currency now = c ? c->balance : ShownBalance();
-    return PrintingPostedSheet() && c ? now : now + sheetEffect;
+    const std::optional<CustomerCard> c = ReadCustomer(PartyId);
+    return c ? std::optional<Currency>(c->balance) : std::nullopt;
 }
 
 QString TCustomerDocumentWindow::BalanceText(Currency b)

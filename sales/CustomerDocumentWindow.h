@@ -72,10 +72,8 @@ public:
     Currency ShownBalance() const;
     // "客户欠款：" + b when b is above 0, else "客户预付：" + (-b), with two decimals.
     static QString BalanceText(Currency b);
-    // The customer's balance after this sheet as its print shows it, read when it prints (another
-    // tab may have moved it since the header showed it): once the sheet is posted the books' balance,
-    // which holds it; before, the books' balance moved by what the sheet leaves, `sheetEffect`.
-    Currency PrintedBalance(Currency sheetEffect) const;
+    // The customer's C_Money now.
+    std::optional<Currency> StoredPartyBalance() const override;
 
     bool FormKeyDown(QObject* sender, QKeyEvent* event) override;
 

@@ -178,6 +178,6 @@ QVariantMap TF_S_XSTH::PrintValues() const
     v.insert(QStringLiteral("发票号"), AdvEdit7->text());
     v.insert(QStringLiteral("结算方式"), AdvComboBox3->currentText());
     // The customer's balance after this return: what stays owed to the customer comes off it.
-    v.insert(QStringLiteral("客户欠款"), BalanceText(PrintedBalance(-a.owed)));
+    v.insert(QStringLiteral("客户欠款"), BalanceText(PrintedBalance(ShownBalance(), -a.owed)));
     return v;
 }
