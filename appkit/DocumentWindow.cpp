@@ -22,6 +22,7 @@
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
+#include "appkit/TypedField.h"
 #include "platform/TypedNumber.h"
 #include "platform/widgets/BoxWidth.h"
 #include "platform/widgets/DataGrid.h"
@@ -359,6 +360,8 @@ void TDocumentWindow::BuildFooter()
     for (QLineEdit* e : {AdvEdit9, AdvEdit10}) {
         e->installEventFilter(this);
         connect(e, &QLineEdit::textEdited, this, [this, e] { AmountTyped(e); });
+        // Left, a typed amount shows as the other amounts do ("80" as "80.00").
+        TypedField::ShowDecimalsWhenLeft(e, 2);
     }
     connect(CheckBox3, &QCheckBox::clicked, this, [this](bool on) {
         m_rules->SetDeductionTicked(on);
@@ -1205,7 +1208,9 @@ void TDocumentWindow::FinishPosting(const QString& posted)
         SheetPrint p;
         p.report = m_options.sheetReport;
         p.rows = m_options.lines;
+        m_printingPosted = true;
         p.values = PrintValues();
+        m_printingPosted = false;
         p.mode = m_options.printDirect ? PrintMode::Print : PrintMode::Preview;
         PrepareSheetPrint(p);
         PrintSheet(p, this);
@@ -1241,6 +1246,14 @@ void TDocumentWindow::NextSheet(bool numberUsed)
     m_rules->SetDiscount(Currency());
     OpenLines();
     LoadParty(QString());
+}
+
+Currency TDocumentWindow::PrintedBalance(Currency shown, Currency sheetEffect) const
+{
+    const std::optional<Currency> stored = PartyId.isEmpty() ? std::nullopt : StoredPartyBalance();
+    if (!stored) return shown + sheetEffect;
+    // After a posting the books hold the sheet already.
+    return m_printingPosted ? *stored : *stored + sheetEffect;
 }
 
 QVariantMap TDocumentWindow::PrintValues() const
@@ -1370,9 +1383,10 @@ void TDocumentWindow::SheetTakenOver(const TMyADOQuery& sheet)
 
 bool TDocumentWindow::TakeOverPosted(const TMyADOQuery& doc, const QString& id)
 {
-    // The lots of the document's lines are lots of its warehouse.
+    // The lots of the document's lines are lots of its warehouse, where the lines are taken from it
+    // (a window whose lines hold to their warehouse); otherwise the warehouse stays the operator's.
     const QString warehouse = doc.FieldByName("W_Name").AsString();
-    if (AdvComboBox1->findText(warehouse) < 0) {
+    if (m_options.warehouseLocked && AdvComboBox1->findText(warehouse) < 0) {
         MsgBox::Info(QStringLiteral("单据的仓库[%1]不是您可以使用的仓库，不能打开！").arg(warehouse),
                      QStringLiteral("打开单据失败"), this);
         return false;
@@ -1383,7 +1397,7 @@ bool TDocumentWindow::TakeOverPosted(const TMyADOQuery& doc, const QString& id)
         MsgBox::Error(e.Message(), QStringLiteral("打开单据失败"), this);
         return false;
     }
-    SelectText(AdvComboBox1, warehouse);
+    if (m_options.warehouseLocked) SelectText(AdvComboBox1, warehouse);
     // Dated today: DateChanged moves the lines to a number of today.
     DateTimePicker2->setDate(QDate::currentDate());
     return true;

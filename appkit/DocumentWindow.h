@@ -293,9 +293,9 @@ protected:
     virtual void SheetTakenOver(const TMyADOQuery& sheet);
     virtual void OrderTakenOver(const TMyADOQuery& order);
     // A posted document `id` (its row `doc` on the open dialog's posted page) was chosen: the base
-    // refuses a document of a warehouse the operator does not work in, copies the ticked lines
-    // with their lots (DocumentSheet::TakeOverPosted), selects the document's warehouse, and dates
-    // the sheet today. False: nothing was taken (the operator was told). A subclass adds the
+    // copies the ticked lines with their lots (DocumentSheet::TakeOverPosted) and dates the sheet
+    // today; where the lines hold to the warehouse (Options::warehouseLocked) it refuses a document
+    // of a warehouse the operator does not work in and selects the document's warehouse. False: nothing was taken (the operator was told). A subclass adds the
     // header it takes from the document.
     virtual bool TakeOverPosted(const TMyADOQuery& doc, const QString& id);
     // The open-sheet dialog before its first query (captions of the window's party, ...).
@@ -309,6 +309,14 @@ protected:
     virtual QString ParkLogText() const { return QString(); }
     // The sheet print's header values (the sheet report's variables).
     virtual QVariantMap PrintValues() const;
+    // The party's balance after this sheet as the sheet's print shows it, read when it prints
+    // (another tab may have moved it since the header showed it): once the sheet is posted, the
+    // books' balance (StoredPartyBalance), which holds it; before, the books' balance moved by what
+    // the sheet leaves, `sheetEffect`. Without a stored balance: `shown` (the header's, signed)
+    // moved by the sheet.
+    Currency PrintedBalance(Currency shown, Currency sheetEffect) const;
+    // The party's balance as the books hold it now, signed as the header shows it; nullopt: no party.
+    virtual std::optional<Currency> StoredPartyBalance() const { return std::nullopt; }
     // Label lines of the posted sheet (the base: one label per whole unit of each line).
     virtual void PrintLabelsAfterPost(const QString& postedId);
     // After a posting and its print, before the next sheet starts: the header and the lines on the
@@ -399,6 +407,7 @@ private:
     TDataSetModel* m_model = nullptr;
     bool m_built = false;
     bool m_showing = false; // amounts being shown: typed-change handlers stay quiet
+    bool m_printingPosted = false;
     bool m_modal = false;
     bool m_valuesKeptWhole = false;
     class QEventLoop* m_loop = nullptr;

@@ -108,6 +108,7 @@ QLineEdit* NewAmountEdit(QWidget* parent, const char* name)
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]*(\\.[0-9]{0,2})?$")), e));
     e->setText(QStringLiteral("0.00"));
     e->setAlignment(Qt::AlignRight);
+    TypedField::ShowDecimalsWhenLeft(e, 2);
     return e;
 }
 

@@ -302,6 +302,9 @@ TF_KcPd::TF_KcPd(QWidget* parent) : TDockForm(QStringLiteral("F_KcPd"), QStringL
 void TF_KcPd::SetHeader(const CountHeader& h)
 {
     m_header = h;
+    // Every sheet, new, opened or none, starts in the default posting mode: the mode is chosen for
+    // one sheet.
+    RadioButton1->setChecked(true);
     LabelWare->setText(h.W_Name);
     LabelDate->setText(h.date);
     LabelNumber->setText(h.pd_id);

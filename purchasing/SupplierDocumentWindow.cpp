@@ -82,6 +82,12 @@ bool TSupplierDocumentWindow::CheckSheet()
     return true;
 }
 
+std::optional<Currency> TSupplierDocumentWindow::StoredPartyBalance() const
+{
+    const std::optional<SupplierCard> s = ReadSupplier(PartyId);
+    return s ? std::optional<Currency>(s->balance) : std::nullopt;
+}
+
 Currency TSupplierDocumentWindow::ShownBalance() const
 {
     const Currency b = Currency::Parse(AdvEdit4->text()).value_or(Currency());

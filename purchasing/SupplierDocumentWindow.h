@@ -49,6 +49,8 @@ protected:
     using TDocumentWindow::TDocumentWindow;
 
     void LoadParty(const QString& id) override { LoadSupplier(id); }
+    // The supplier's Provide_Money now.
+    std::optional<Currency> StoredPartyBalance() const override;
     void ChooseParty() override;
     // The supplier's name as stored now (it may have been renamed while the sheet was open).
     void ReloadSupplierName();

@@ -140,7 +140,7 @@ QVariantMap TF_P_Purchase::PrintValues() const
     v.insert(QStringLiteral("预付款扣除"),
              a.deduction != Currency() ? QString(QStringLiteral("预付款扣除：") + AdvEdit13->text()) : QString());
     // The supplier's balance after this receipt.
-    v.insert(QStringLiteral("供货商欠款"), BalanceText(ShownBalance() + a.owed + a.deduction));
+    v.insert(QStringLiteral("供货商欠款"), BalanceText(PrintedBalance(ShownBalance(), a.owed + a.deduction)));
     v.insert(QStringLiteral("结算方式"), AdvComboBox3->currentText());
     return v;
 }

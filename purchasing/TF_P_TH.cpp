@@ -9,6 +9,7 @@
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
+#include "core/docs/DocumentPosting.h"
 #include "core/stock/GoodsPicking.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
@@ -137,9 +138,10 @@ bool TF_P_TH::PrepareDialog(TF_Temp_Sl_1& dialog, const TMyADOQuery& row, bool k
 
 namespace {
 
+// The lots a return line may name: the posting takes a chosen lot as a sale does.
 bool KeepsLots(const TMyADOQuery& row)
 {
-    return row.FieldByName("PH_YN").AsInteger() != 0 || row.FieldByName("P_Useful_Life").AsInteger() != 0;
+    return docs::SaleLineNamesLot(row.FieldByName("P_ID").AsString());
 }
 
 } // namespace
@@ -241,6 +243,6 @@ QVariantMap TF_P_TH::PrintValues() const
     v.insert(QStringLiteral("发票号"), AdvEdit7->text());
     v.insert(QStringLiteral("结算方式"), AdvComboBox3->currentText());
     // The supplier's balance after this return: what stays owed back comes off it.
-    v.insert(QStringLiteral("供货商欠款"), BalanceText(ShownBalance() - a.owed));
+    v.insert(QStringLiteral("供货商欠款"), BalanceText(PrintedBalance(ShownBalance(), -a.owed)));
     return v;
 }

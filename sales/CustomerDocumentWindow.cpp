@@ -13,6 +13,7 @@
 #include "core/auth/Rights.h"
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/TDM.h"
+#include "core/docs/DocumentPosting.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
 
@@ -216,6 +217,12 @@ Currency TCustomerDocumentWindow::ShownBalance() const
     return b;
 }
 
+std::optional<Currency> TCustomerDocumentWindow::StoredPartyBalance() const
+{
+    const std::optional<CustomerCard> c = ReadCustomer(PartyId);
+    return c ? std::optional<Currency>(c->balance) : std::nullopt;
+}
+
 QString TCustomerDocumentWindow::BalanceText(Currency b)
 {
     return b > Currency() ? QString(QStringLiteral("客户欠款：") + b.ToString(2))
@@ -401,6 +408,10 @@ QList<QPair<QString, Currency>> TCustomerDocumentWindow::PriceRows(const TMyADOQ
 
 void TCustomerDocumentWindow::ShowOpenLots(TF_Temp_Sl_1& dialog, const QString& pId, const QString& warehouse)
 {
+    if (!docs::SaleLineNamesLot(pId)) {
+        dialog.HideLots();
+        return;
+    }
     dialog.LotCaption->setText(QStringLiteral("该商品库存情况(") + warehouse + QLatin1Char(')'));
     GoodsPicking::OpenLots(*DM->ADOTemp, GoodsPicking::LotSource::OpenLots, pId, warehouse);
     dialog.ShowLots();

@@ -72,6 +72,8 @@ public:
     Currency ShownBalance() const;
     // "客户欠款：" + b when b is above 0, else "客户预付：" + (-b), with two decimals.
     static QString BalanceText(Currency b);
+    // The customer's C_Money now.
+    std::optional<Currency> StoredPartyBalance() const override;
 
     bool FormKeyDown(QObject* sender, QKeyEvent* event) override;
 

@@ -1,5 +1,6 @@
 #include "appkit/pickers/LineDialogs.h"
 #include "appkit/pickers/LineValues.h"
+#include "appkit/TypedField.h"
 
 #include "core/db/DataSetModel.h"
 #include "core/db/TMyADOQuery.h"
@@ -28,14 +29,15 @@
 
 namespace {
 
-QLineEdit* NumberEdit(const QString& name, const QString& text, QWidget* parent)
+QLineEdit* NumberEdit(const QString& name, const QString& text, QWidget* parent, int decimals)
 {
     auto* e = new QLineEdit(text, parent);
     e->setObjectName(name);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // No key filter: a filter would drop the "e" of "1e308" or the "," of "1,5" and leave another
     // figure than the one typed. What is typed stays as typed, and the shared reading refuses it on
-    // save with its message.
+    // save with its message; a figure it reads shows in the field's format once left.
+    TypedField::ShowDecimalsWhenLeft(e, decimals);
     return e;
 }
 
@@ -137,7 +139,7 @@ TLineDialog::TLineDialog(const QString& formName, const QString& groupCaption, Q
     }
 
     PriceLabel = NamedLabel(QStringLiteral("PriceLabel"), QStringLiteral("进货单价："), this);
-    PriceEdit = NumberEdit(QStringLiteral("PriceEdit"), QString(), this);
+    PriceEdit = NumberEdit(QStringLiteral("PriceEdit"), QString(), this, std::clamp(AmountDecimals, 0, 4));
     SetPrice(Currency());
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -148,7 +150,7 @@ TLineDialog::TLineDialog(const QString& formName, const QString& groupCaption, Q
     connect(SpeedButton1, &QToolButton::clicked, this,
             [this] { PopupMenu1->popup(SpeedButton1->mapToGlobal(QPoint(0, SpeedButton1->height()))); });
     QuantityLabel = NamedLabel(QStringLiteral("QuantityLabel"), QStringLiteral("进货数量："), this);
-    QuantityEdit = NumberEdit(QStringLiteral("QuantityEdit"), QStringLiteral("1.000"), this);
+    QuantityEdit = NumberEdit(QStringLiteral("QuantityEdit"), QStringLiteral("1.000"), this, 3);
     BatchLabel = NamedLabel(QStringLiteral("BatchLabel"), QStringLiteral("药品批号："), this);
     BatchEdit = new QLineEdit(this);
     BatchEdit->setObjectName(QStringLiteral("BatchEdit"));
@@ -275,7 +277,7 @@ void TLineDialog::keyPressEvent(QKeyEvent* event)
 TF_Temp_Sl_1::TF_Temp_Sl_1(QWidget* parent) : TLineDialog(QStringLiteral("F_Temp_Sl_1"), QStringLiteral("商品信息"), parent)
 {
     DiscountLabel = NamedLabel(QStringLiteral("DiscountLabel"), QStringLiteral("销售折扣："), this);
-    DiscountEdit = NumberEdit(QStringLiteral("DiscountEdit"), QStringLiteral("1.000"), this);
+    DiscountEdit = NumberEdit(QStringLiteral("DiscountEdit"), QStringLiteral("1.000"), this, 3);
     DiscountEdit->installEventFilter(this);
 
     auto* price = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include "core/Kinds.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
+#include "core/docs/DocumentPosting.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
 
@@ -186,7 +187,8 @@ void TF_SelectSP1::Select_Spxx(TMyADOQuery& goods)
 
     const Currency partSl = Money(goods, "Part_SL");
     dialog.StockQty = partSl;
-    if (KeepsLots(goods)) {
+    // The purchase return takes a chosen lot as the sale does (batch goods only).
+    if (KeepsLots(goods) && (Tag != 0 || docs::SaleLineNamesLot(goods.FieldByName("P_ID").AsString()))) {
         dialog.LotCaption->setText(QStringLiteral("该商品库存情况(") + WarehouseName + QLatin1Char(')'));
         GoodsPicking::OpenLots(*DM->ADOTemp, Tag == 4 ? GoodsPicking::LotSource::AllLots : GoodsPicking::LotSource::OpenLots,
                                goods.FieldByName("P_ID").AsString(), WarehouseName);
@@ -333,7 +335,7 @@ void TF_SelectSPck::Select_Spxx(TMyADOQuery& goods)
     dialog.PriceEdit->setEnabled(!PriceReadOnly());
     dialog.DiscountEdit->setEnabled(!DiscountReadOnly());
 
-    if (KeepsLots(goods) && Int(goods, "Kc_SP") == 0) {
+    if (KeepsLots(goods) && Int(goods, "Kc_SP") == 0 && (!SaleMode() || docs::SaleLineNamesLot(pId))) {
         GoodsPicking::OpenLots(*DM->ADOTemp,
                                SaleMode() ? GoodsPicking::LotSource::OpenLots : GoodsPicking::LotSource::SaleRows, pId,
                                WarehouseName);

@@ -632,4 +632,16 @@ PostingOutcome DocumentPosting::Post()
     return out;
 }
 
+bool SaleLineNamesLot(const QString& pId)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select coalesce(PH_YN, 0) as PH_YN, coalesce(P_Useful_Life, 0) as P_Useful_Life,"
+                             " P_Costing from PartBasic where P_ID = :p"));
+    q.Param(QStringLiteral("p"), pId);
+    q.Open();
+    if (q.IsEmpty()) return false;
+    if (q.FieldByName("PH_YN").AsInteger() != 0) return true;
+    return q.FieldByName("P_Useful_Life").AsInteger() != 0 && q.FieldByName("P_Costing").AsString() != kCostingFifo;
+}
+
 } // namespace docs

@@ -213,6 +213,12 @@ struct Movement {
     QString ph;
 };
 
+// Whether the line dialog of a document posted as a sale (sale, exchange, sales order, purchase
+// return: ConsumeLots) offers the goods' lots in its warehouse: goods kept by batch or with a shelf
+// life, except goods costed first in, first out without batches. Those leave their oldest lots
+// whatever lot a line names, so a lot chosen there would be a lot the posting does not take.
+bool SaleLineNamesLot(const QString& pId);
+
 // What a batch line does when its chosen lot is not a lot of its goods in its warehouse.
 enum class UnusableLot {
     TakeBatchLots,  // take the quantity from the lots of the line's batch, oldest first

@@ -73,6 +73,7 @@ QLineEdit* NewMoney(const QString& name, QWidget* parent, int decimals = 2)
     e->setValidator(v);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e->setProperty(kFigure, QStringLiteral("amount"));
+    TypedField::ShowDecimalsWhenLeft(e, decimals);
     return e;
 }
 

@@ -48,6 +48,7 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     // The discount rate, read on save through the one reading of typed numbers (no key filter).
     AdvEdit9 = new QLineEdit(QStringLiteral("1.000"), this);
     AdvEdit9->setObjectName(QStringLiteral("AdvEdit9"));
+    TypedField::ShowDecimalsWhenLeft(AdvEdit9, 3);
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));

@@ -45,9 +45,7 @@ void MakeMoneyEdit(QLineEdit* edit)
 {
     edit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[+-]?[0-9]*(\\.[0-9]{0,2})?$")), edit));
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] {
-        edit->setText(Currency::FromString(edit->text()).ToString(2));
-    });
+    TypedField::ShowDecimalsWhenLeft(edit, 2);
 }
 
 // StaffEditor ------------------------------------------------------------------------------------

@@ -73,10 +73,14 @@ bool ExchangeAmounts::BecomesPrepayment() const
 
 Currency ExchangeAmounts::BalanceAfter() const
 {
+    return m_balance.value_or(Currency()) + BalanceChange();
+}
+
+Currency ExchangeAmounts::BalanceChange() const
+{
     const docs::SheetAmounts& v = Values();
-    const Currency balance = m_balance.value_or(Currency());
     const Currency deducted = v.DeductionOn() ? v.deduction : Currency();
-    return balance + (m_receiving ? v.owed : -v.owed) + deducted;
+    return (m_receiving ? v.owed : -v.owed) + deducted;
 }
 
 void TakeAmounts(ExchangeSheet& s, const ExchangeAmounts& a)

@@ -61,6 +61,8 @@ public:
     // The customer's balance after the sheet: the balance, plus what the sheet leaves owed in the
     // direction of the money, plus the prepayment deducted.
     Currency BalanceAfter() const;
+    // What the sheet moves the customer's balance by (BalanceAfter less the balance).
+    Currency BalanceChange() const;
 
 private:
     void ApplyDirection();

@@ -660,7 +660,7 @@ QVariantMap TF_S_HH::PrintValues() const
                                                ? QString(QStringLiteral("预付款扣除：") + a.deduction.ToString(2))
                                                : QString());
     // The customer's balance after the sheet, in the direction of the money.
-    const Currency b = m_amounts.BalanceAfter();
+    const Currency b = PrintedBalance(m_amounts.CustomerBalance().value_or(Currency()), m_amounts.BalanceChange());
     v.insert(QStringLiteral("客户欠款"), b > Currency() ? QString(QStringLiteral("客户欠款：") + b.ToString(2))
                                                      : QString(QStringLiteral("客户预付：") + (-b).ToString(2)));
     v.insert(QStringLiteral("结算方式"), AdvComboBox3->currentText());

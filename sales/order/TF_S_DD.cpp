@@ -10,6 +10,7 @@
 #include "core/dm/PartyQueries.h"
 #include "core/dm/TDM.h"
 #include "core/docs/DocumentNumbers.h"
+#include "core/docs/DocumentPosting.h"
 #include "core/stock/GoodsPicking.h"
 #include "platform/MsgBox.h"
 #include "platform/widgets/DataGrid.h"
@@ -173,7 +174,8 @@ void TF_S_DD::PrepareDialog(TF_Temp_Sl_1& dialog, const TMyADOQuery& row, bool l
 {
     const bool keepsLots = FillSaleLineDialog(dialog, row, QStringLiteral("销售"), PartyId, false);
     PrepareLineDialog(dialog, lineEdit);
-    if (!keepsLots) {
+    // The order's lines become a sale's: lots only where the sale takes the lot a line names.
+    if (!keepsLots || !docs::SaleLineNamesLot(row.FieldByName("P_ID").AsString())) {
         dialog.HideLots();
         return;
     }

@@ -245,7 +245,7 @@ QVariantMap TF_S_XS::PrintValues() const
     v.insert(QStringLiteral("预付款扣除"),
              a.deduction.IsZero() ? QString() : QString(QStringLiteral("预付款扣除：") + AdvEdit13->text()));
     // The customer's balance after this sale.
-    v.insert(QStringLiteral("客户欠款"), BalanceText(ShownBalance() + a.owed + a.deduction));
+    v.insert(QStringLiteral("客户欠款"), BalanceText(PrintedBalance(ShownBalance(), a.owed + a.deduction)));
     v.insert(QStringLiteral("结算方式"), AdvComboBox3->currentText());
     return v;
 }

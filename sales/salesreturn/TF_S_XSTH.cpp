@@ -75,6 +75,9 @@ TF_S_XSTH::TF_S_XSTH(QWidget* parent)
     o.printDirect = true;
     o.labels = false;
     o.postedPage = 2; // posted sales
+    // The goods come back into the warehouse chosen, whatever warehouse they left from: the lines do
+    // not depend on it.
+    o.warehouseLocked = false;
     Build(o);
     Button3->setToolTip(QStringLiteral("打开临时保存的单据、销售单"));
 }
@@ -175,6 +178,6 @@ QVariantMap TF_S_XSTH::PrintValues() const
     v.insert(QStringLiteral("发票号"), AdvEdit7->text());
     v.insert(QStringLiteral("结算方式"), AdvComboBox3->currentText());
     // The customer's balance after this return: what stays owed to the customer comes off it.
-    v.insert(QStringLiteral("客户欠款"), BalanceText(ShownBalance() - a.owed));
+    v.insert(QStringLiteral("客户欠款"), BalanceText(PrintedBalance(ShownBalance(), -a.owed)));
     return v;
 }

@@ -176,6 +176,61 @@ TEST_F(LotPicker, TheCurrentLotOfABatchIsTheOneStaged)
     EXPECT_EQ(row->FieldByName("SC_Date").AsString(), QStringLiteral("2026-03-31"));
 }
 
+// A lot is offered where the posting takes the lot a line names. The sale and the purchase return take
+// it for batch goods only: goods costed first in, first out without batches leave their oldest lots
+// whatever lot was chosen, so they are offered none. The transfer takes the lot named; goods of other
+// costing methods keep the lot as the line's batch and expiry.
+TEST_F(LotPicker, ALotIsOfferedWhereThePostingTakesIt)
+{
+    goods({QStringLiteral("S1"), QStringLiteral("板蓝根"), false, 365, 0, QStringLiteral("6900000000001")});
+    stock(W1, QStringLiteral("S1"), "5");
+    lot(QStringLiteral("S1"), W1, QString(), "2");
+    lot(QStringLiteral("S1"), W1, QString(), "3");
+    lot(QStringLiteral("B1"), W1, QStringLiteral("P100"), "7");
+    struct Case {
+        const char* what;
+        bool sale; // TF_SelectSPck in sale mode, else TF_SelectSP1 with `tag`
+        int tag;
+        QString goods;
+        QString costing;
+        bool lots;
+    };
+    const Case cases[] = {
+        {"sale, first in first out", true, 0, "S1", "先进先出法", false},
+        {"purchase return, first in first out", false, 0, "S1", "先进先出法", false},
+        {"transfer, first in first out", false, 3, "S1", "先进先出法", true},
+        {"sale, weighted average", true, 0, "S1", "加权平均法", true},
+        {"purchase return, weighted average", false, 0, "S1", "加权平均法", true},
+        {"sale, batch goods first in first out", true, 0, "B1", "先进先出法", true},
+        {"purchase return, batch goods", false, 0, "B1", "先进先出法", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("delete from T_Table1"));
+        exec(QStringLiteral("update PartBasic set P_Costing = :v0"), {c.costing});
+        std::unique_ptr<TGoodsPicker> p;
+        if (c.sale)
+            p = picker<TF_SelectSPck>(0, W1);
+        else
+            p = picker<TF_SelectSP1>(c.tag, W1);
+        show(*p);
+        yytest::ModalScript modal;
+        bool shown = false;
+        modal.on(QStringLiteral("F_Temp_Sl_1"), [&](QWidget* d) {
+            auto* dlg = static_cast<TF_Temp_Sl_1*>(d);
+            shown = dlg->LotsShown();
+            EXPECT_EQ(dlg->BatchEdit->isEnabled(), c.lots);
+            QTest::keyClick(dlg->QuantityEdit, Qt::Key_F5);
+        });
+        scan(*p, c.goods);
+        EXPECT_EQ(modal.pending(), 0);
+        EXPECT_EQ(shown, c.lots);
+        auto row = open(QStringLiteral("select t_id from T_Table1 where id = 'D1'"));
+        ASSERT_EQ(row->RecordCount(), 1);
+        EXPECT_EQ(row->FieldByName("t_id").AsInteger() != 0, c.lots);
+    }
+}
+
 // A batch that no lot has is refused; with every lot used up nothing can be staged outside the
 // stocktake, which lists the used-up lots and counts the chosen lot's remainder.
 TEST_F(LotPicker, UnknownBatchesAndUsedUpLots)

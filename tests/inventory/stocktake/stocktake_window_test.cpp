@@ -476,4 +476,34 @@ TEST_F(StocktakeWindow, TheWizardAndThePosting)
     EXPECT_EQ(h->RowCount(), 2);
 }
 
+// The posting mode is chosen for one sheet: the next sheet, new or opened, starts at "只修正盘点的商品".
+TEST_F(StocktakeWindow, EachSheetStartsInTheDefaultPostingMode)
+{
+    auto w = window();
+    newSheet(*w);
+    w->AdvComboBox1->setCurrentIndex(0);
+    quickCount(*w, QStringLiteral("N1"), QStringLiteral("12"));
+    w->NextPage();
+    w->NextPage();
+    ASSERT_EQ(w->Wizard->currentIndex(), 2);
+    EXPECT_TRUE(w->RadioButton1->isChecked());
+    w->RadioButton2->setChecked(true);
+    boxes.answer(QMessageBox::Yes);
+    boxes.answer(QMessageBox::Ok);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Button5")), Qt::LeftButton);
+    ASSERT_EQ(boxes.texts().last(), QStringLiteral("修正库存完成！"));
+    // The uncounted goods went to 0 under the mode chosen.
+    EXPECT_EQ(scalar("select Part_SL from Stock where P_ID = 'N2'").toDouble(), 0.0);
+
+    newSheet(*w);
+    EXPECT_TRUE(w->RadioButton1->isChecked());
+    EXPECT_FALSE(w->RadioButton2->isChecked());
+
+    // Chosen and left unposted: a sheet opened or made next starts at the default again.
+    w->RadioButton2->setChecked(true);
+    boxes.answer(QMessageBox::Yes);
+    newSheet(*w);
+    EXPECT_TRUE(w->RadioButton1->isChecked());
+}
+
 } // namespace

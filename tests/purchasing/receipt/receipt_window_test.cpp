@@ -388,6 +388,55 @@ TEST_F(Receipt, ThePrintAndTheLabelsAfterThePosting)
     EXPECT_EQ(l.noteName, std::optional<QString>(QString())) << "a document line prints no category";
 }
 
+// The printed 供货商欠款 is the supplier's balance when the receipt prints, not the one the header read:
+// another receipt posted meanwhile in another tab left the shop owing 100. The preview before the posting
+// adds what the receipt leaves owed; the print after it reads the books.
+TEST_F(Receipt, ThePrintShowsTheBalanceOfTheMomentItPrints)
+{
+    struct Sheets : PrintDispatch {
+        PrintResult PrintDocument(const QString&, const QString&, PrintMode, QWidget*) override { return PrintResult::Printed; }
+        PrintResult PrintSheet(const SheetPrint& s, QWidget*) override
+        {
+            sheets << s;
+            return PrintResult::Printed;
+        }
+        PrintResult PrintLabels(const LabelRun&, QWidget*) override { return PrintResult::Printed; }
+        PrintResult OpenReportDesigner(const QString&, QWidget*) override { return PrintResult::Printed; }
+        QList<SheetPrint> sheets;
+    } prints;
+    auto w = window();
+    yytest::ModalScript modal;
+    modal.on(QStringLiteral("F_Temp_Sl"), [](QWidget* d) {
+        retype(static_cast<TF_Temp_Sl*>(d)->QuantityEdit, QStringLiteral("4"));
+        QTest::keyClick(d, Qt::Key_F5);
+    });
+    scan(*w, QStringLiteral("6901")); // 4 @ 3.00
+    w->AdvComboBox1->setCurrentIndex(0);
+    w->AdvComboBox2->setCurrentIndex(0);
+    w->AdvComboBox3->setCurrentIndex(0);
+    retype(w->AdvEdit9, QStringLiteral("10")); // 2.00 stays owed
+    w->CheckBox2->setChecked(true);
+    w->CheckBox4->setChecked(false);
+    exec(QStringLiteral("update ProvideBasic set Provide_Money = 100 where Provide_id = 'S01'"));
+    SetPrintDispatch(&prints);
+    QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+    modal.on(QStringLiteral("F_Hint"), [](QWidget* d) {
+        auto* hint = static_cast<TF_Hint*>(d);
+        QTest::mouseClick(hint->RadioButton2, Qt::LeftButton, {}, QPoint(6, hint->RadioButton2->height() / 2));
+        yytest::press(hint, Qt::Key_F5);
+    });
+    yytest::keyToFocus(Qt::Key_F5, w.get());
+    SetPrintDispatch(nullptr);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select Provide_Money from ProvideBasic where Provide_id = 'S01'")).toString(),
+              QStringLiteral("102.0000"));
+    ASSERT_EQ(prints.sheets.size(), 2);
+    EXPECT_EQ(prints.sheets[0].mode, PrintMode::Preview);
+    EXPECT_EQ(prints.sheets[0].values.value(QStringLiteral("供货商欠款")).toString(), QStringLiteral("我方欠款：102.00"));
+    EXPECT_EQ(prints.sheets[1].mode, PrintMode::Print);
+    EXPECT_EQ(prints.sheets[1].values.value(QStringLiteral("供货商欠款")).toString(), QStringLiteral("我方欠款：102.00"));
+}
+
 // The posting's questions and refusals as the window shows them: the price alert answered No
 // writes nothing and keeps the sheet; the manual cost dialog cancelled is told as "用户取消操作！"
 // under "保存失败" with the information icon and keeps the sheet; answered, the receipt posts at

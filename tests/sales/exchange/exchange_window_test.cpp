@@ -407,6 +407,33 @@ TEST_F(Exchange, SaveChecksPostsAndPrints)
     EXPECT_EQ(w->LineCount() + w->GivenLineCount(), 0);
 }
 
+// The printed 客户欠款 is the customer's balance when the exchange prints, not the one the header read:
+// a sale posted meanwhile in another tab made the customer owe 40; 10 of the 30 refunded stay with
+// the customer, who then owes 30.
+TEST_F(Exchange, ThePrintShowsTheBalanceOfTheMomentItPrints)
+{
+    auto w = window();
+    w->AdvComboBox1->setCurrentIndex(0);
+    w->AdvComboBox3->setCurrentIndex(0);
+    scan(*w, w->AdvEdit16, "6902", "2", "退货数量："); // 80 back
+    docs::DocLine given;
+    given.P_ID = QStringLiteral("N1");
+    given.sl = Currency::FromInt(2);
+    given.dj = Currency::FromInt(25);
+    given.T_P_Unit = QStringLiteral("盒");
+    w->Sheet().AddLine(given); // 50 out
+    w->LoadExchangeLines();
+    w->OutWarehouse->setCurrentIndex(0);
+    exec(QStringLiteral("update CustomerBasic set C_Money = 40 where C_ID = 'K01'"));
+    yytest::retype(w->AdvEdit9, QStringLiteral("20"));
+    boxes.answer(QMessageBox::Yes);
+    QApplication::setActiveWindow(w.get());
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    EXPECT_EQ(scalar(QStringLiteral("select C_Money from CustomerBasic where C_ID = 'K01'")).toString(),
+              QStringLiteral("30.0000"));
+    EXPECT_EQ(m_prints.values.value(QStringLiteral("客户欠款")).toString(), QStringLiteral("客户欠款：30.00"));
+}
+
 // The return warehouse can be chosen after goods were taken back: a sheet whose lines were staged
 // before it was chosen is saved once the operator picks it from the list.
 TEST_F(Exchange, TheReturnWarehouseIsChosenAfterTheLinesTakenBack)

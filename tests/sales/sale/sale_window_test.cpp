@@ -527,6 +527,64 @@ TEST_F(Sale, PostingPrintsAndTextsTheCustomerAndTheirFailuresKeepTheSale)
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
+// The printed 客户欠款 is the customer's balance when the sheet prints, not the one the header read
+// when the customer was loaded: a return posted meanwhile in another tab lowered it from 20 to 10.
+// The preview before the posting adds what the sale leaves owed; the print after it reads the books.
+TEST_F(Sale, ThePrintShowsTheBalanceOfTheMomentItPrints)
+{
+    FailingPrints prints;
+    SetPrintDispatch(&prints);
+    auto w = window();
+    header(*w);
+    scanN1(*w, "10"); // 114 due
+    EXPECT_EQ(w->AdvEdit4->text(), QStringLiteral("20.00"));
+    exec(QStringLiteral("update CustomerBasic set C_Money = 10 where C_ID = 'K01'"));
+    yytest::retype(w->AdvEdit9, QStringLiteral("100")); // 14 owed
+
+    QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+    ASSERT_EQ(prints.modes, QList<PrintMode>{PrintMode::Preview});
+    EXPECT_EQ(prints.values.value(QStringLiteral("客户欠款")).toString(), QStringLiteral("客户欠款：24.00"));
+
+    // Paid in full: the customer owes what the books say, 10.
+    yytest::retype(w->AdvEdit9, QStringLiteral("114"));
+    post(*w);
+    EXPECT_EQ(m_modal.pending(), 0);
+    ASSERT_EQ(prints.modes.size(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select C_Money from CustomerBasic where C_ID = 'K01'")).toString(),
+              QStringLiteral("10.0000"));
+    EXPECT_EQ(prints.values.value(QStringLiteral("客户欠款")).toString(), QStringLiteral("客户欠款：10.00"));
+}
+
+// Goods costed first in, first out without batches leave their oldest lot, whatever lot a line would
+// name: the line dialog offers none, and the sale costs the oldest lot.
+TEST_F(Sale, FirstInFirstOutGoodsWithoutBatchesAreOfferedNoLot)
+{
+    exec(QStringLiteral("insert into PartBasic (P_ID, P_Name, P_Unit, PH_YN, P_Useful_Life, Kc_SP, P_StopUse, P_Tm,"
+                        " P_RetailPrice, P_Costing, tc, Tc_Money) values"
+                        " ('C001', '维C', '瓶', 0, 730, 0, 0, '6909', 15, '先进先出法', 0, 0)"));
+    exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('总仓', 'C001', 10, 11)"));
+    exec(QStringLiteral("insert into StockChange (id, Zt, P_ID, W_Name, Dj, Cb, Sl, Unit_SL, T_SL, Useful_Life) values"
+                        " ('RK-1', 2, 'C001', '总仓', 9, 9, 5, 5, 5, '2027-01-01'),"
+                        " ('RK-2', 2, 'C001', '总仓', 11, 11, 5, 5, 5, '2028-01-01')"));
+    auto w = window();
+    const QString sheet = w->Sheet().Number();
+    header(*w);
+    w->CheckBox2->setChecked(false);
+    m_modal.on(QStringLiteral("F_Temp_Sl_1"), [](QWidget* d) {
+        auto* dlg = static_cast<TF_Temp_Sl_1*>(d);
+        EXPECT_FALSE(dlg->LotsShown());
+        EXPECT_FALSE(dlg->BatchEdit->isEnabled());
+        QTest::keyClick(d, Qt::Key_F5);
+    });
+    scan(*w, QStringLiteral("6909"));
+    EXPECT_EQ(m_modal.pending(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select t_id from T_Table where id = :v0"), {sheet}).toInt(), 0);
+    post(*w);
+    EXPECT_EQ(m_modal.pending(), 0);
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select Cb from StockChange where id = :v0"), {sheet})),
+              M("9"));
+}
+
 TEST_F(Sale, ARefusedPostingKeepsTheSheetAndANegativeOwedAmountIsAsked)
 {
     auto w = window();

@@ -315,6 +315,57 @@ TEST_F(SalesReturn, PostingMarksTheSaleAndPrints)
     EXPECT_EQ(w->CustomerId(), QStringLiteral("K01"));
 }
 
+// The goods come back into the warehouse the operator chooses: a sale taken back through "打开(F4)"
+// neither chooses the return's warehouse nor locks it, whichever warehouse the sale left from.
+TEST_F(SalesReturn, ASaleTakenBackLeavesTheWarehouseToTheOperator)
+{
+    UserWareList = {QStringLiteral("分仓"), QStringLiteral("总仓")};
+    auto w = window();
+    header(*w);
+    ASSERT_EQ(w->AdvComboBox1->currentText(), QStringLiteral("分仓"));
+    openSheet(*w, 2, QStringLiteral("CK-1"));
+    EXPECT_EQ(m_modal.pending(), 0);
+    ASSERT_EQ(w->LineCount(), 2);
+    EXPECT_EQ(w->AdvComboBox1->currentText(), QStringLiteral("分仓"));
+    EXPECT_TRUE(w->AdvComboBox1->isEnabled());
+    save(*w, true);
+    EXPECT_EQ(m_modal.pending(), 0);
+    EXPECT_EQ(value(QStringLiteral("select Part_SL from Stock where W_Name = '分仓' and P_ID = 'N1'")), M("3"));
+    EXPECT_EQ(value(QStringLiteral("select Part_SL from Stock where W_Name = '总仓' and P_ID = 'N1'")), M("100"));
+
+    // A sale of a warehouse the operator does not work in is taken back into one the operator does.
+    w.reset();
+    UserWareList = {QStringLiteral("分仓")};
+    exec(QStringLiteral("update PJ_CK set th_zt = 0 where id = 'CK-1'"));
+    auto w2 = window();
+    header(*w2);
+    openSheet(*w2, 2, QStringLiteral("CK-1"));
+    EXPECT_EQ(m_modal.pending(), 0);
+    EXPECT_EQ(w2->LineCount(), 2);
+    EXPECT_EQ(w2->AdvComboBox1->currentText(), QStringLiteral("分仓"));
+}
+
+// The printed 客户欠款 is the customer's balance when the return prints: a sale posted meanwhile in
+// another tab raised it from 0 to 50; 36 of the 66 stay owed to the customer.
+TEST_F(SalesReturn, ThePrintShowsTheBalanceOfTheMomentItPrints)
+{
+    auto w = window();
+    openSheet(*w, 2, QStringLiteral("CK-1"));
+    header(*w);
+    EXPECT_EQ(w->AdvEdit4->text(), QStringLiteral("0.00"));
+    exec(QStringLiteral("update CustomerBasic set C_Money = 50 where C_ID = 'K02'"));
+    yytest::retype(w->AdvEdit9, QStringLiteral("30"));
+    QTest::keyClick(w->AdvEdit9, Qt::Key_Return);
+    QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+    ASSERT_EQ(m_prints.modes, QList<PrintMode>{PrintMode::Preview});
+    EXPECT_EQ(m_prints.values.value(QStringLiteral("客户欠款")).toString(), QStringLiteral("客户欠款：14.00"));
+    save(*w, true);
+    EXPECT_EQ(m_modal.pending(), 0);
+    EXPECT_EQ(value(QStringLiteral("select C_Money from CustomerBasic where C_ID = 'K02'")), M("14"));
+    ASSERT_EQ(m_prints.modes.size(), 2);
+    EXPECT_EQ(m_prints.values.value(QStringLiteral("客户欠款")).toString(), QStringLiteral("客户欠款：14.00"));
+}
+
 // Parking writes the pending sheet (kind 5) and its log row; taken over (right 12), changed and
 // parked again it keeps its id with the new content. Without right 12 the sheet is not opened; a
 // refund above the due is refused before the prompt.
