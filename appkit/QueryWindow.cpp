@@ -209,7 +209,9 @@ void TQueryWindow::BuildQuery(const QueryOptions& options)
         AdvEdit1->setObjectName(QStringLiteral("AdvEdit1"));
         AdvEdit1->setToolTip(options.searchHint);
         AdvEdit1->setPlaceholderText(options.searchHint);
-        KeepTextWhole(AdvEdit1); // a goods or partner name given to search by is seen whole
+        // A goods or partner name given to search by is seen whole, and the empty box has room for
+        // a code of ten digits however crowded its row.
+        KeepTextWhole(AdvEdit1, QString(10, QLatin1Char('0')));
         row->addWidget(caption(this, options.searchLabel));
         row->addWidget(AdvEdit1, 1);
         connect(AdvEdit1, &QLineEdit::returnPressed, this, [this] { RunQuery(); });
@@ -477,6 +479,9 @@ void TQueryWindow::takeCategory()
     AdvEditBtn1->setText(text);
     if (text != m_qo.allCategories) collectCodes(node, m_typeCodes);
     Panel1->hide();
+    // The grid takes the panel's room back before the rows come: a dialog around it sees its list
+    // as tall as it is again, not as tall as beside the open panel.
+    if (layout()) layout()->activate();
     RunQuery();
     if (m_qo.partyAfterCategory && AdvEditBtn2)
         AdvEditBtn2->setFocus();

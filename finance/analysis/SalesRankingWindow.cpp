@@ -284,7 +284,9 @@ TF_S_XSPH::TF_S_XSPH(QWidget* parent) : QDialog(parent)
     auto* status = new QLabel(QStringLiteral("  F2-导出 F3-打印 Esc-退出"), this);
     status->setObjectName(QStringLiteral("StatusBar1"));
     layout->addWidget(status);
-    resize(856, 525);
+    // A single border: the window keeps this size, and its grids scroll sideways past their two
+    // fixed columns rather than widen it.
+    setFixedSize(856, 525);
 
     // Opening: today's goods rankings, then the grids' layouts.
     m_frames[Goods]->RunQuery();

@@ -7,6 +7,7 @@
 
 #include "core/db/TMyADOQuery.h"
 #include "core/dm/CategoryTree.h"
+#include "core/dm/CategoryTreeRows.h"
 #include "core/dm/TDM.h"
 #include "masterdata/partners/PartyStore.h"
 
@@ -206,9 +207,17 @@ void TF_Set_CustomerAdd::SpeedButton1Click()
 void TF_Set_CustomerAdd::Button3Click()
 {
     QTreeWidgetItem* item = TreeView1->currentItem();
-    if (!item || item->text(0) == kAllCustomers) return;
+    if (!item) return;
+    // The top node stands for all customers (whatever an older account set calls it).
+    const QString code = CategoryTree::NodeData(item).Child_Num;
+    if (code == CategoryTree::FirstNodeCode || item->text(0) == kAllCustomers) {
+        MsgBox::Info(QStringLiteral("“所有客户”代表全部客户，不能作为客户类型，请选择其下的类型！"), QStringLiteral("系统信息"),
+                     this);
+        TreeView1->setFocus();
+        return;
+    }
     AdvEdit8->setText(item->text(0));
-    m_typeCode = CategoryTree::NodeData(item).Child_Num;
+    m_typeCode = code;
     HidePanel();
     AdvEdit9->setFocus();
 }

@@ -56,9 +56,10 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
     const Band b = bandOf(logical);
     QStyleOptionHeader opt;
     initStyleOption(&opt);
-    opt.rect = b.titleRect.isEmpty() ? b.rect : b.titleRect;
+    opt.rect = b.goesOn ? b.cell : b.titleRect.isEmpty() ? b.rect : b.titleRect;
     opt.section = logical;
-    opt.text = b.titleRect.isEmpty() ? QString() : grp;
+    // The one cell of a band that goes on is drawn whole by both headers, each in its own part.
+    opt.text = b.goesOn || !b.titleRect.isEmpty() ? grp : QString();
     opt.textAlignment = Qt::AlignCenter;
     opt.position = QStyleOptionHeader::Middle;
     opt.sortIndicator = QStyleOptionHeader::None;
@@ -93,6 +94,28 @@ GridHeaderView::Band GridHeaderView::bandOf(int logical) const
     const int left = sectionViewportPosition(logicalIndex(first));
     const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
     b.rect = QRect(left, 0, right - left, HasGroups() ? height() / 2 : 0);
+    if (m_continuation) {
+        // The fixed part of a band that goes on in the grid's own header: that header's one cell.
+        for (const Band& other : m_continuation->Bands())
+            if (other.goesOn && other.columns.contains(b.columns.last())) {
+                b.goesOn = true;
+                b.cell = other.cell;
+                b.titleRect = other.titleRect.isEmpty() ? other.cell : QRect();
+                return b;
+            }
+    }
+    // The fixed columns lie at the start of the columns, unscrolled: a band that begins among them
+    // and ends beside them is one cell from its fixed part to the end of its part in sight (the
+    // fixed part alone when the rest is scrolled away under the fixed columns' header).
+    const int start = sectionPosition(logicalIndex(first));
+    const int end = sectionPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+    if (m_covered > 0 && start < m_covered && end > m_covered) {
+        b.goesOn = true;
+        const int to = std::max(m_covered, std::min(right, viewport()->width()));
+        b.cell = QRect(start, 0, to - start, b.rect.height());
+        if (b.cell.left() + b.cell.width() / 2 >= m_covered) b.titleRect = b.cell;
+        return b;
+    }
     // The title stands once, over the part of the band in sight: right of the fixed columns' header
     // that lies over this one, or, for the band's part under that header, there where the part in
     // this header is too narrow for it.
@@ -101,13 +124,6 @@ GridHeaderView::Band GridHeaderView::bandOf(int logical) const
     const int to = std::min(right, viewport()->width());
     if (to - from > 0 && (m_covered <= left || to - from >= textWidth))
         b.titleRect = QRect(from, 0, to - from, b.rect.height());
-    if (m_continuation) {
-        // The fixed part of a band that goes on in the grid's own header.
-        for (const Band& other : m_continuation->Bands())
-            if (other.columns.contains(b.columns.last()) && other.columns.size() > b.columns.size() &&
-                !other.titleRect.isEmpty())
-                b.titleRect = QRect();
-    }
     return b;
 }
 

@@ -15,11 +15,16 @@ public:
 
     // A run of shown columns under one upper title, as drawn: the logical columns in shown order,
     // the band's place in the viewport and where its title is centred (empty: no title drawn).
+    // A band over the fixed columns that goes on beside them is one cell on screen (`goesOn`): both
+    // headers draw `cell`, from the fixed columns' part to the end of the part in sight beside them,
+    // with the title centred over it; the header where its centre lies reports it as titleRect.
     struct Band {
         QString title;
         QList<int> columns;
         QRect rect;
         QRect titleRect;
+        bool goesOn = false;
+        QRect cell;
     };
     QList<Band> Bands() const;
     // The left `width` pixels of the viewport lie under the header of the grid's fixed columns.

@@ -1,5 +1,6 @@
 #include "shell/acctsets/TF_AccountAddSQL.h"
 
+#include "core/dm/TDM.h"
 #include "platform/MsgBox.h"
 
 #include <QApplication>
@@ -70,8 +71,13 @@ TF_AccountAddSQL::TF_AccountAddSQL(QWidget* parent) : QDialog(parent), m_store(A
     p1->addLayout(form1);
     CheckBox8 = check(QStringLiteral("CheckBox8"), QStringLiteral("默认账套"), page1);
     p1->addWidget(CheckBox8);
+    // The set is made on the server the program works with: its own, on this machine, unless the
+    // operator chose another one at start-up.
+    const QString server = DM && DM->LocalServer ? QStringLiteral("本程序所连接的数据库服务器")
+                                                 : QStringLiteral("本机上本程序自带的数据库服务器");
     auto* note = new QLabel(QStringLiteral("数据库名称必须以字母开头，并且不能使用汉字或其它特殊字符。\r\n"
-                                           "系统会自动把帐套数据库创建到本机的SQL SERVER中。"),
+                                           "系统会自动把帐套数据库创建到") +
+                                server + QStringLiteral("中。"),
                             page1);
     note->setObjectName(QStringLiteral("Label4"));
     p1->addWidget(note);

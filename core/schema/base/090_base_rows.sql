@@ -1,11 +1,12 @@
 -- The rows every new account set starts with.
 
--- The first top-level node of each category tree (row 1, code "00000001").
+-- The first top-level node of each category tree (row 1, code "00000001"). The customer types' one
+-- stands for all customers and reads so; it is no customer's own type.
 insert into Part_Class (Father_Num, Child_Num, NoteName, Folder, FileType)
 values ('0', '00000001', '商品类别', 0, 0)
 GO
 insert into Customer_Type (Father_Num, Child_Num, NoteName, Folder, FileType)
-values ('0', '00000001', '客户类别', 0, 0)
+values ('0', '00000001', '所有客户', 0, 0)
 GO
 insert into Sys_Setup (CarID, PurchasePrice_TS, P_MinimumPrice_TS, Fkc, CK_TS, SelectMH, POSws, SPid, SPidws, MemberID)
 values ('', 0, 0, 0, 0, 0, 2, 0, 5, 0)

@@ -178,7 +178,7 @@ protected:
         retail.code = QStringLiteral("001");
         retail.name = QStringLiteral("零售客户");
         retail.typeCode = CustomerStore::kTopTypeCode;
-        retail.typeName = QStringLiteral("客户类别");
+        retail.typeName = QStringLiteral("所有客户");
         retail.isDefault = true;
         ACCEPTED(CustomerStore::Validate(retail));
         ACCEPTED(CustomerStore::Save(retail));

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         DmTest::SetUp();
-        // Types: 客户类别 (top) > 医院 > 社区医院; 药店 beside 医院.
+        // Types: 所有客户 (top) > 医院 > 社区医院; 药店 beside 医院.
         exec(QStringLiteral("insert into Customer_Type(Father_Num,Child_Num,NoteName) values"
                             "('00000001','00000002','医院'),('00000002','00000003','社区医院'),"
                             "('00000001','00000004','药店')"));

@@ -114,7 +114,7 @@ TEST_F(AccountSet, StartsWithItsDefaultRowsExactlyOnce)
          "1/0/0/0/0/0//0/2"},
         {"select count(*) from Company", "1"},
         {"select NoteName from Part_Class where Child_Num = '00000001'", "商品类别"},
-        {"select NoteName from Customer_Type where Child_Num = '00000001'", "客户类别"},
+        {"select NoteName from Customer_Type where Child_Num = '00000001'", "所有客户"},
         {"select ID || '/' || Father_Num from Part_Class", "1/0"},
         {"select id || '/' || U_Pass || '/' || U_Ht || '/' || yhje::int from Users where U_Name = 'admin'",
          "01//1/100"},

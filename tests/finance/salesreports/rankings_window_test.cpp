@@ -22,7 +22,9 @@
 #include <QTimer>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace analysistest {
@@ -287,6 +289,73 @@ TEST_F(RankingsWindow, FilterRowsCarNumbersAndTheCustomerTypeBox)
     type->setFocus();
     QTest::keyClick(type, Qt::Key_Return);
     EXPECT_TRUE(yytest::child<QLineEdit>(customers, "AdvEdit1")->hasFocus());
+}
+
+// The window keeps the size it opens with (a fixed single border): choosing a customer type again
+// and again leaves it as it was, and its goods code box has room for a code while it is empty.
+TEST_F(RankingsWindow, KeepsItsSizeWhateverThePanelsAndGivesTheCodeBoxRoom)
+{
+    for (int i = 0; i < 30; ++i) {
+        const QString id = QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0'));
+        exec("insert into CustomerBasic (C_ID, C_Name, C_Type, C_Stop) values (:v0, :v1, 'T1', 0)",
+             {id, QString(QStringLiteral("客户") + id)});
+        sold(qPrintable(QStringLiteral("XS") + id), 4, "G1", "1", "12", today, qPrintable(id));
+    }
+    const auto text = [](QSize size) { return std::to_string(size.width()) + "x" + std::to_string(size.height()); };
+    auto w = window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(text(w->size()), "856x525");
+    EXPECT_EQ(text(w->maximumSize()), "856x525") << "the operator does not resize it either";
+
+    // The goods code box, empty, is as wide as a code of ten digits at least.
+    auto* code = yytest::child<QLineEdit>(w->Frame(TF_S_XSPH::Goods), "AdvEdit1");
+    ASSERT_TRUE(code->text().isEmpty());
+    EXPECT_GE(code->width(), code->fontMetrics().horizontalAdvance(QStringLiteral("0000000000"))) << code->width();
+
+    w->ShowPage(TF_S_XSPH::Customers);
+    AnalysisFrame* customers = w->Frame(TF_S_XSPH::Customers);
+    customers->ShowPage(1);
+    yytest::click(customers, "BitBtn1");
+    ASSERT_GT(customers->PageGrid(1)->RowCount(), 20);
+    for (int round = 0; round < 3; ++round) {
+        QTest::mouseClick(yytest::child<QToolButton>(customers, "AdvEditBtn1Button"), Qt::LeftButton);
+        QApplication::processEvents();
+        QTest::mouseClick(yytest::child<QPushButton>(customers, "BitBtn2"), Qt::LeftButton);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(text(w->size()), "856x525") << "after choosing a type, round " << round + 1;
+    }
+}
+
+// A customer ranking in a dialog the operator may resize: a type chosen in its panel leaves the
+// dialog as tall as it was, however often.
+TEST_F(RankingsWindow, ATypeChosenInAResizableDialogLeavesItsHeight)
+{
+    for (int i = 0; i < 30; ++i) {
+        const QString id = QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0'));
+        exec("insert into CustomerBasic (C_ID, C_Name, C_Type, C_Stop) values (:v0, :v1, 'T1', 0)",
+             {id, QString(QStringLiteral("客户") + id)});
+        sold(qPrintable(QStringLiteral("XS") + id), 4, "G1", "1", "12", today, qPrintable(id));
+    }
+    auto* customers = new AnalysisFrame(CustomerRankingPage());
+    std::unique_ptr<QDialog> dialog = ListWindow::InDialog(customers, nullptr);
+    dialog->resize(856, 525);
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    QApplication::processEvents();
+    customers->ShowPage(1);
+    yytest::click(customers, "BitBtn1");
+    QApplication::processEvents();
+    const int height = dialog->height();
+    ASSERT_GT(customers->PageGrid(1)->RowCount(), 20);
+    for (int round = 0; round < 3; ++round) {
+        QTest::mouseClick(yytest::child<QToolButton>(customers, "AdvEditBtn1Button"), Qt::LeftButton);
+        QApplication::processEvents();
+        QTest::mouseClick(yytest::child<QPushButton>(customers, "BitBtn2"), Qt::LeftButton);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(dialog->height(), height) << "after choosing a type, round " << round + 1;
+    }
 }
 
 // Each grid's menu as the operator opens it: the details drill, the category and employee

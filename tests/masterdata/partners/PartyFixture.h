@@ -24,7 +24,7 @@ protected:
         in.code = code;
         in.name = name;
         in.typeCode = QStringLiteral("00000001");
-        in.typeName = QStringLiteral("客户类别");
+        in.typeName = QStringLiteral("所有客户");
         in.opening = opening;
         return in;
     }

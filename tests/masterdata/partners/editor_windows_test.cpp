@@ -71,6 +71,20 @@ TEST_F(EditorWindowsTest, CustomerAddedWithTypeFromThePanelThenTheNext)
     QTest::mouseClick(child<QToolButton>(&d, "SpeedButton1"), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(d.focusWidget(), tree);
+    // The top node stands for all customers: it is no customer's type, and choosing it says so
+    // and leaves the panel open on the tree.
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("所有客户"));
+    tree->setCurrentItem(tree->topLevelItem(0));
+    {
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Ok);
+        QTest::keyClick(tree, Qt::Key_Return);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("“所有客户”代表全部客户，不能作为客户类型，请选择其下的类型！")});
+    }
+    EXPECT_TRUE(child<QWidget>(&d, "Panel1")->isVisible());
+    EXPECT_TRUE(child<QLineEdit>(&d, "AdvEdit8")->text().isEmpty());
+    EXPECT_TRUE(d.CustomerTypeCode().isEmpty());
     tree->setCurrentItem(tree->findItems(QStringLiteral("医院"), Qt::MatchExactly | Qt::MatchRecursive).first());
     QTest::keyClick(tree, Qt::Key_Return);
     QApplication::processEvents();
@@ -129,7 +143,7 @@ TEST_F(EditorWindowsTest, CustomerEditedAfterAPostingKeepsItsOpeningBalance)
     EXPECT_EQ(child<QLineEdit>(&d, "AdvEdit6")->text(), QStringLiteral("100.00"));
     EXPECT_TRUE(child<QCheckBox>(&d, "CheckBox2")->isChecked());
     EXPECT_EQ(child<QComboBox>(&d, "ComboBox2")->currentText(), QStringLiteral("最近售价"));
-    EXPECT_EQ(child<QLineEdit>(&d, "AdvEdit8")->text(), QStringLiteral("客户类别"));
+    EXPECT_EQ(child<QLineEdit>(&d, "AdvEdit8")->text(), QStringLiteral("所有客户"));
 
     // Enter runs from the price kind back to the address while the opening is locked.
     child<QComboBox>(&d, "ComboBox2")->setFocus();

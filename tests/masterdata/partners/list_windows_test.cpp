@@ -229,7 +229,7 @@ TEST_F(ListWindowsTest, CustomerSearchAndTypeFillTheListEachOnItsOwn)
     QTest::keyClick(w.Edit1, Qt::Key_Return);
     EXPECT_EQ(listed(w, "C_ID"), (QStringList{"00001", "00002"}));
     // The top type lists every customer (here disabled ones too).
-    w.TreeView1->setCurrentIndex(node(w, QStringLiteral("客户类别")));
+    w.TreeView1->setCurrentIndex(node(w, QStringLiteral("所有客户")));
     EXPECT_EQ(listed(w, "C_ID"), (QStringList{"00001", "00002", "00003", "00004"}));
     EXPECT_EQ(w.Query.FieldByName("mrsjbz").AsString(), QStringLiteral("批发价格2"));
 }
@@ -301,7 +301,7 @@ TEST_F(ListWindowsTest, CustomerTypesAddedRenamedAndDeletedWithTheirRefusals)
 {
     TF_Set_Customer w;
     show(w);
-    const QModelIndex top = node(w, QStringLiteral("客户类别"));
+    const QModelIndex top = node(w, QStringLiteral("所有客户"));
     w.TreeView1->setCurrentIndex(top);
     // The top type alone: neither renamed nor deleted.
     w.TypeRename->click();

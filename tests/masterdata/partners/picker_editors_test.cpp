@@ -200,6 +200,8 @@ TEST_F(PickerEditorsTest, TheCustomerPickersButtonsAndADoubleClick)
 // locked.
 TEST_F(PickerEditorsTest, AddedCustomerBecomesTheCurrentRowAndAnEditLocksWhatItShould)
 {
+    exec(QStringLiteral(
+        "insert into Customer_Type(Father_Num,Child_Num,NoteName) values('00000001','00000002','诊所')"));
     TF_SelectKh picker;
     picker.SpeedButton6Click();
     show(picker);
@@ -213,7 +215,8 @@ TEST_F(PickerEditorsTest, AddedCustomerBecomesTheCurrentRowAndAnEditLocksWhatItS
         auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
         ASSERT_NE(tree, nullptr);
         ASSERT_GT(tree->topLevelItemCount(), 0);
-        tree->setCurrentItem(tree->topLevelItem(0));
+        ASSERT_GT(tree->topLevelItem(0)->childCount(), 0);
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
         QTest::keyClick(tree, Qt::Key_Return);
         QApplication::setActiveWindow(d);
         QTest::keyClick(d, Qt::Key_F5);

@@ -23,6 +23,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -227,6 +229,34 @@ TEST_F(SmsScreenTest, TheMemberListHandsOnItsNumbers)
     EXPECT_EQ(w.DBGridEh1->RowCount(), 1);
     w.close();
     EXPECT_FALSE(DM->ADOsms1->Active()) << "closing the screen closes its lists";
+}
+
+// The customer types' top node reads as the type box does before a choice, "所有客户", and choosing
+// it lists every customer again.
+TEST_F(SmsScreenTest, TheCustomerTypesTopNodeIsAllCustomers)
+{
+    exec(QStringLiteral("insert into Customer_Type(Father_Num,Child_Num,NoteName) values('00000001','00000002','诊所')"));
+    exec(QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Type,C_Stop,C_Tel) values "
+                        "('K1','仁和诊所','00000002',0,'13800000001'),('K2','零售','00000001',0,'13800000002')"));
+    TF_SMS w;
+    show(w);
+    w.PageControl1->setCurrentIndex(2);
+    EXPECT_EQ(w.AdvEditBtn2->text(), QStringLiteral("所有客户"));
+    QTest::mouseClick(w.TypeButton, Qt::LeftButton);
+    ASSERT_GT(w.RzTreeView1->topLevelItemCount(), 0);
+    QTreeWidgetItem* top = w.RzTreeView1->topLevelItem(0);
+    EXPECT_EQ(top->text(0), QStringLiteral("所有客户"));
+    ASSERT_GT(top->childCount(), 0);
+    w.RzTreeView1->setCurrentItem(top->child(0));
+    click(&w, "Button15");
+    EXPECT_EQ(w.AdvEditBtn2->text(), QStringLiteral("诊所"));
+    EXPECT_EQ(w.DBGridEh3->RowCount(), 1);
+    QTest::mouseClick(w.TypeButton, Qt::LeftButton);
+    w.RzTreeView1->setCurrentItem(w.RzTreeView1->topLevelItem(0));
+    click(&w, "Button15");
+    EXPECT_EQ(w.AdvEditBtn2->text(), QStringLiteral("所有客户"));
+    EXPECT_EQ(w.DBGridEh3->RowCount(), 2);
+    w.close();
 }
 
 TEST_F(SmsScreenTest, ClearingTheRecordsNeedsTheRightAndTakesEveryRow)

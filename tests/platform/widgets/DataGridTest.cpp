@@ -642,8 +642,9 @@ TEST_F(GridTest, Picture)
 }
 
 // Where the fixed columns end inside a band ("主仓|数量" fixed, the rest of 主仓 scrolling), the
-// band's title stands once: over the part that scrolls while it has room there, else over the fixed
-// part; and the sideways bar spans the columns and drags them along with its handle.
+// band's title stands once: centred over the band in sight, in the header that scrolls while its
+// centre lies there, else over the fixed part; and the sideways bar spans the columns and drags
+// them along with its handle.
 TEST_F(GridTest, ABandCutByTheFixedColumnsIsTitledOnceAndTheBarSpansTheColumns)
 {
     grid->SetColumns({});
@@ -669,9 +670,11 @@ TEST_F(GridTest, ABandCutByTheFixedColumnsIsTitledOnceAndTheBarSpansTheColumns)
     };
     EXPECT_EQ(titled(QStringLiteral("主仓")), QStringList{QStringLiteral("scrolling")});
     EXPECT_EQ(titled(QStringLiteral("药品信息")), QStringList{QStringLiteral("fixed")});
+    // One cell from the fixed part on, its title centred where the scrolling header shows it.
     for (const GridHeaderView::Band& b : main->Bands())
         if (b.title == QStringLiteral("主仓")) {
-            EXPECT_GE(b.titleRect.left(), main->Covered());
+            EXPECT_LT(b.titleRect.left(), main->Covered());
+            EXPECT_GE(b.titleRect.left() + b.titleRect.width() / 2, main->Covered());
         }
 
     // The bar under the columns spans them, and its handle dragged to the end shows the last column.
@@ -699,6 +702,49 @@ TEST_F(GridTest, ABandCutByTheFixedColumnsIsTitledOnceAndTheBarSpansTheColumns)
     EXPECT_EQ(grid->View()->horizontalScrollBar()->value(), grid->View()->horizontalScrollBar()->maximum());
     // Scrolled to the end, the part of 主仓 in sight is too narrow: the fixed part carries the title.
     EXPECT_EQ(titled(QStringLiteral("主仓")), QStringList{QStringLiteral("fixed")});
+}
+
+// A band that begins over the fixed columns and goes on beside them ("商品信息" over the supplier and
+// the goods code, fixed, and three more) is one cell on screen, as on the page: titled once, centred
+// over all of it that is in sight, with no edge where the fixed columns end.
+TEST_F(GridTest, ABandOverTheFixedColumnsAndBesideThemIsOneCell)
+{
+    grid->SetColumns({});
+    grid->AddColumn("P_Name", QStringLiteral("商品信息|供货商名称"), 150);
+    grid->AddColumn("P_ID", QStringLiteral("商品信息|商品编码"), 90);
+    for (const char* t : {"商品名称", "单位", "规格"})
+        grid->AddColumn("P_Name", QStringLiteral("商品信息|") + QString::fromUtf8(t), 80);
+    for (int i = 0; i < 6; ++i)
+        grid->AddColumn("sl", QStringLiteral("进货信息|数量%1").arg(i), 80, ColumnKind::Number);
+    grid->SetFrozenColumns(2);
+    QApplication::processEvents();
+    auto* main = static_cast<GridHeaderView*>(grid->View()->horizontalHeader());
+    auto* frozen = grid->View()->findChild<QTableView*>(QStringLiteral("frozenColumns"));
+    ASSERT_NE(frozen, nullptr);
+    auto* fixed = static_cast<GridHeaderView*>(frozen->horizontalHeader());
+    ASSERT_EQ(fixed->width(), 240);
+    const auto titled = [&] {
+        QStringList where;
+        for (const auto* h : {fixed, main})
+            for (const GridHeaderView::Band& b : h->Bands())
+                if (b.title == QStringLiteral("商品信息") && !b.titleRect.isEmpty())
+                    where << QStringLiteral("%1 %2..%3")
+                                 .arg(h == fixed ? QStringLiteral("fixed") : QStringLiteral("scrolling"))
+                                 .arg(b.titleRect.left())
+                                 .arg(b.titleRect.right());
+        return where.join(u'|');
+    };
+    EXPECT_EQ(titled(), QStringLiteral("scrolling 0..479"));
+    // The fixed part of the cell has no right edge: its last pixel above the titles is the cell's own.
+    const QImage picture = fixed->grab().toImage();
+    const int y = 3;
+    EXPECT_EQ(picture.pixelColor(fixed->width() - 1, y).name(), picture.pixelColor(fixed->width() - 30, y).name());
+
+    // Scrolled on until none of the band's other columns is in sight: the fixed part carries it.
+    grid->View()->horizontalScrollBar()->setValue(grid->View()->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    ASSERT_LT(main->sectionViewportPosition(4) + main->sectionSize(4), 240);
+    EXPECT_EQ(titled(), QStringLiteral("fixed 0..239"));
 }
 
 // A column hidden inside a band (the goods code under "商品信息", a price under "结存", at either end or

@@ -274,6 +274,27 @@ TEST_F(Windows, AFailedDeletionEndsTheChooserOnlyAtStartUp)
     }
 }
 
+// The wizard's note says where the new set's database is made: on the program's own server on this
+// machine, or, when the operator chose another server, on the server the program is connected to.
+TEST_F(Windows, TheWizardSaysOnWhichServerTheSetIsMade)
+{
+    const bool wasLocal = m_dm->LocalServer;
+    const struct {
+        bool local;
+        const char* server;
+    } cases[] = {{false, "本机上本程序自带的数据库服务器"}, {true, "本程序所连接的数据库服务器"}};
+    for (const auto& c : cases) {
+        m_dm->LocalServer = c.local;
+        TF_AccountAddSQL w;
+        const QString note = w.findChild<QLabel*>(QStringLiteral("Label4"))->text();
+        const QString expected = QStringLiteral("数据库名称必须以字母开头，并且不能使用汉字或其它特殊字符。\r\n"
+                                                "系统会自动把帐套数据库创建到") +
+                                 QString::fromUtf8(c.server) + QStringLiteral("中。");
+        EXPECT_EQ(note.toStdString(), expected.toStdString());
+    }
+    m_dm->LocalServer = wasLocal;
+}
+
 TEST_F(Windows, TheWizardReportsAFailedCreationAndStaysOnItsLastPage)
 {
     MsgBoxScript boxes;

@@ -229,7 +229,7 @@ TEST_F(LoginDialogTest, LoginReloadsTheMainWindowTrees)
     EXPECT_EQ(goods.model()->index(0, 0, top).data().toString(), QStringLiteral("西药类"));
     EXPECT_EQ(goods.model()->index(1, 0, top).data().toString(), QStringLiteral("中药"));
     ASSERT_NE(customers.model(), nullptr);
-    EXPECT_EQ(customers.model()->index(0, 0).data().toString(), QStringLiteral("客户类别"));
+    EXPECT_EQ(customers.model()->index(0, 0).data().toString(), QStringLiteral("所有客户"));
 }
 
 TEST_F(LoginDialogTest, ChangePasswordDialog)

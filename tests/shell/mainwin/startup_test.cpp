@@ -237,7 +237,7 @@ TEST_F(StartUp, TheCategoryTreesAndTheOpenSetAreShownAnewWhenTheAccountSetChange
     EXPECT_EQ(goods->index(0, 0).data().toString(), QStringLiteral("商品类别"));
     EXPECT_EQ(goods->index(0, 0, {}).model()->rowCount(goods->index(0, 0)), 1);
     ASSERT_NE(form->RzTreeView2->model(), nullptr);
-    EXPECT_EQ(form->RzTreeView2->model()->index(0, 0).data().toString(), QStringLiteral("客户类别"));
+    EXPECT_EQ(form->RzTreeView2->model()->index(0, 0).data().toString(), QStringLiteral("所有客户"));
     EXPECT_FALSE(form->RzTreeView1->isVisible());
     form.reset();
     AnnounceDataChange(DataKind::AccountSet); // no main window: nobody listens
