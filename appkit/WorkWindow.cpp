@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QTabWidget>
 
 namespace {
 QString gridIni()
@@ -49,21 +50,48 @@ void TDockForm::CloseWithoutQuery()
 }
 
 namespace {
+// Every work window that is open: each one docked in a tab, the tab in front or not (a tab behind
+// is hidden with its page, the window itself is not), and each one shown as a window of its own or
+// inside a dialog.
 QList<QPointer<TDockForm>> openWorkWindows()
 {
     QList<QPointer<TDockForm>> out;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return out;
     const QWidgetList all = QApplication::allWidgets();
     for (QWidget* w : all)
-        if (auto* f = qobject_cast<TDockForm*>(w); f && f->isVisible()) out.append(f);
+        if (auto* f = qobject_cast<TDockForm*>(w); f && (f->IsDocked() || f->isVisible())) out.append(f);
     return out;
+}
+
+// The tab that holds the window, brought to the front of its tab row (nothing for a window that is
+// in no tab).
+void bringToFront(QWidget* form)
+{
+    for (QWidget* page = form; page && !page->isWindow(); page = page->parentWidget()) {
+        QWidget* stack = page->parentWidget();
+        auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(page) >= 0) {
+            tabs->setCurrentWidget(page);
+            return;
+        }
+    }
 }
 } // namespace
 
 bool AskWorkWindowsToClose()
 {
-    for (const QPointer<TDockForm>& f : openWorkWindows())
+    // Each window is asked with its tab in front, so that the operator sees what a question is
+    // about; when every window agrees, the tabs in front before are in front again.
+    QList<QPair<QPointer<QTabWidget>, QPointer<QWidget>>> inFront;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w)) inFront.append({tabs, tabs->currentWidget()});
+    for (const QPointer<TDockForm>& f : openWorkWindows()) {
+        if (!f) continue;
+        bringToFront(f);
         if (f && !f->QueryClose()) return false;
+    }
+    for (const auto& [tabs, page] : inFront)
+        if (tabs && page && tabs->indexOf(page) >= 0) tabs->setCurrentWidget(page);
     return true;
 }
 

@@ -103,9 +103,14 @@ private:
     bool m_layoutsRestored = false;
 };
 
-// Before an account-set switch, a shift change or the end of the program: asks every open work
-// window (FormCloseQuery). False as soon as one refuses (it holds unsaved work); the others are
-// then left as they are, and nothing switches.
+// Open work windows: every one docked in a tab, the tab in front or behind, and every one shown as
+// a window of its own or in a dialog.
+//
+// Before an account-set switch, a restore, the initialisation, a shift change or the end of the
+// program: asks every open work window (FormCloseQuery), each with its tab brought to the front.
+// False as soon as one refuses (it holds unsaved work; its tab stays in front); the others are then
+// left as they are, and nothing switches. When all agree, the tabs in front before are again.
 bool AskWorkWindowsToClose();
-// After the switch: closes every open work window (the old set's) without asking again.
+// After the switch (restore, initialisation, shift change): closes every open work window without
+// asking again.
 void CloseWorkWindows();

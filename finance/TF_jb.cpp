@@ -191,5 +191,7 @@ void TF_jb::ShiftClick()
     if (!AskWorkWindowsToClose()) return;
     if (!ShiftLogin || !ShiftLogin(this)) return;
     if (ShellHooks::ShowOperator) ShellHooks::ShowOperator();
-    close();
+    // The windows opened under the last operator's rights close with this one.
+    CloseWorkWindows();
+    if (isVisible()) close();
 }

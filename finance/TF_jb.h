@@ -3,8 +3,8 @@
 // and operator chosen ("查询") on the handover sheet "操作员交班统计" in the window's own preview;
 // "打印" prints that sheet at once, without a print dialog; "开始交班" asks every open work window
 // whether it may close, then lets the next operator log in (TF_Login in its shift mode); after a
-// login the main window shows the new operator and this window closes, a cancelled login changes
-// nothing.
+// login the main window shows the new operator and every work window closes, this one too (they
+// were opened under the last operator's rights); a cancelled login changes nothing.
 
 #include "appkit/WorkWindow.h"
 #include "finance/money/ShiftFigures.h"

@@ -1,5 +1,7 @@
 #include "shell/backup/TF_Restore.h"
 
+#include "appkit/WorkWindow.h"
+
 #include "platform/MsgBox.h"
 #include "shell/backup/BackupProgressDialog.h"
 
@@ -75,6 +77,9 @@ void TF_Restore::Button1Click()
                                           "备份之后录入的单据和资料将全部丢失，而且不能恢复。\n确认要恢复吗?"),
                        QStringLiteral("系统提示"), this))
         return;
+    // The open work windows show the data the restore replaces: one holding unsaved work keeps
+    // everything as it is.
+    if (!AskWorkWindowsToClose()) return;
     QString error;
     bool ok;
     {
@@ -86,6 +91,7 @@ void TF_Restore::Button1Click()
         QApplication::restoreOverrideCursor();
     }
     if (ok) {
+        CloseWorkWindows();
         MsgBox::Info(QStringLiteral("恢复完成，请重新启动软件，以免造成数据丢失！"), QStringLiteral("系统信息"), this);
         if (m_env.writeUseLog) m_env.writeUseLog(QStringLiteral("恢复数据库。") + text);
         accept();

@@ -7,6 +7,7 @@
 #include "shell/settings/SettingsHooks.h"
 #include "shell/settings/SystemInitialization.h"
 #include "appkit/WaitCursor.h"
+#include "appkit/WorkWindow.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -110,6 +111,8 @@ void TF_Set_Initialization::Button1Click()
     const auto option = MakeInitOption(SelectedOption(), DateTimePicker1->date(), DateTimePicker2->date());
     // One click must not wipe the shop's data: say what goes, No by default.
     if (!MsgBox::YesNo(option->Question(), QStringLiteral("系统提示"), this)) return;
+    // The open work windows show the data that goes: one holding unsaved work keeps it.
+    if (!AskWorkWindowsToClose()) return;
     WaitCursor wait;
     try {
         option->Run();
@@ -125,6 +128,7 @@ void TF_Set_Initialization::Button1Click()
         } catch (const EDatabaseError&) {
         }
     }
+    CloseWorkWindows();
     AnnounceDataChange(DataKind::AccountSet);
     wait.Restore();
     MsgBox::Info(QStringLiteral("初始化数据库完成，请重新启动软件，以免数据出错！"), QStringLiteral("系统信息"), this);

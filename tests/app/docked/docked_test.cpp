@@ -5,6 +5,7 @@
 
 #include "app/AllWindows.h"
 #include "appkit/WindowRegistry.h"
+#include "appkit/WorkWindow.h"
 #include "appkit/auth/CheckRight.h"
 #include "core/dm/Globals.h"
 #include "core/dm/TDM.h"
@@ -90,6 +91,8 @@ TEST_F(DockedWindows, EveryWorkWindowFillsItsTabAndItsListGrowsWithIt)
         r.placement = Nav::Placement::Designed;
         QPointer<QWidget> w = form->OpenDockedForm(r);
         ASSERT_NE(w, nullptr);
+        // A work window, which the walks over the open windows (a set switch, the end) reach.
+        EXPECT_NE(qobject_cast<TDockForm*>(w.data()), nullptr) << "not a work window";
         settle();
         QScrollArea* area = tab();
         ASSERT_NE(area, nullptr);
