@@ -267,7 +267,9 @@ inline QStringList CutFigures(QWidget* window, int screenWidth = 0, int rowsLook
                 // unused, nor in a dialog the screen has room to widen for it.
                 const int spare = g->View()->viewport()->width() - ColumnsWidth(g);
                 const int hidden = g->View()->horizontalScrollBar()->maximum();
+                // A dialog of a fixed size (a single border) scrolls its columns instead of growing.
                 auto* dialog = qobject_cast<QDialog*>(g->window());
+                if (dialog && dialog->minimumWidth() == dialog->maximumWidth()) dialog = nullptr;
                 for (int r = 0; r < std::min(g->RowCount(), rowsLooked); ++r) {
                     const QString t = g->CellText(r, c);
                     const int need = cellNeed(t);
@@ -311,10 +313,11 @@ inline QStringList CutFigures(QWidget* window, int screenWidth = 0, int rowsLook
                 }
             }
         }
-        // A dialog is as wide as its columns need while the screen has room for it (and its frame).
+        // A dialog is as wide as its columns need while the screen has room for it (and its frame),
+        // unless its size is fixed.
         auto* dialog = qobject_cast<QDialog*>(g->window());
         const int hidden = g->View()->horizontalScrollBar()->maximum();
-        if (dialog && screenWidth > 0 && hidden > 0 && dialog->frameGeometry().width() + hidden <= screenWidth)
+        if (dialog && dialog->minimumWidth() != dialog->maximumWidth() && screenWidth > 0 && hidden > 0 && dialog->frameGeometry().width() + hidden <= screenWidth)
             out << QStringLiteral("grid %1: %2 px of its columns out of sight in a dialog of %3 px")
                        .arg(g->objectName())
                        .arg(hidden)
