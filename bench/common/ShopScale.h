@@ -1,8 +1,10 @@
 #pragma once
-// Account sets at shop scale for the benchmarks: 100,000 goods in 200 categories, 20,000 members,
-// 30,000 purchase documents and 200,000 sales over the two years 2025 and 2026, with 1,000,000
-// movement rows (purchase, sale, sales-return, transfer and loss lines), stock, money entries and
-// member top-ups. Built by set statements in the server (a few seconds to a minute) into a database
+// Account sets at shop scale for the benchmarks: 100,000 goods in 200 categories (every other one
+// costed first in, first out, every fourth one kept in batches), 20,000 members, 30,000 purchase
+// documents and 200,000 sales over the two years 2025 and 2026, with 1,000,000 movement rows
+// (purchase, sale, sales-return, transfer and loss lines; the goods costed first in, first out keep
+// open lots at four costs in 总仓, every fourth goods two more in 门店), stock (at the lots' worth
+// for those goods), money entries and member top-ups. Built by set statements in the server (a few seconds to a minute) into a database
 // that is kept in the cluster as a template: a later run against the same cluster
 // ($YY_TEST_CLUSTER) clones it in place of generating it again.
 
