@@ -151,27 +151,36 @@ QString CostingOf(const QString& goodsId)
     return q.IsEmpty() ? QString() : q.FieldByName("P_Costing").AsString().trimmed();
 }
 
+QString LotFiguresSql(const QString& row)
+{
+    // A sales return's lot came back, and a transfer's lot came in, at its cost (Cb, the cost it
+    // left at), without a rate; every other lot at its line's price and rate. A sales return's lot,
+    // which the ledger stores negative, is what came in all the same.
+    const QString back = QStringLiteral("%1.Zt in (%2, %3)")
+                             .arg(row)
+                             .arg(int(StockMovementKind::SalesReturn))
+                             .arg(int(StockMovementKind::TransferIn));
+    const QString dj = QStringLiteral("(case when %1 then coalesce(%2.Cb, 0) else coalesce(%2.Dj, 0) end)").arg(back, row);
+    const QString dzl = QStringLiteral("(case when %1 then 1 else coalesce(%2.dzl, 1) end)").arg(back, row);
+    const QString sl = QStringLiteral("abs(coalesce(%1.Sl, 0))").arg(row);
+    return QStringLiteral("%1 as dj, %2 as dzl, %3 as sl, round(%1 * %2 * %3, 4) as zje").arg(dj, dzl, sl);
+}
+
 void PrepareLots(TMyADOQuery& q, const QString& goodsId, const Warehouses& w)
 {
     q.Close();
     q.SQL.Clear();
-    // l: each lot with its price and rate in the line's unit and its quantities; a sales return's
-    // lot came back, and a transfer's lot came in, at its cost (Cb, the cost it left at), without a
-    // rate. What is left of it is worth its base quantity at the lot's price per base unit, the
-    // price the lots' worth is counted at everywhere (StockLots::LotPriceSql).
+    // l: each lot with its price, rate and quantity as it came in (LotFiguresSql) and what is left
+    // of it. What is left is worth its base quantity at the lot's price per base unit, the price the
+    // lots' worth is counted at everywhere (StockLots::LotPriceSql).
     q.SQL.Add(QStringLiteral(
-                  "select id, Date_Time, T_P_Unit, T_P_Tm, dj, dzl, sl, round(dj * dzl * sl, 4) as zje, W_Name,"
+                  "select id, Date_Time, T_P_Unit, T_P_Tm, dj, dzl, sl, zje, W_Name,"
                   " Useful_Life, zt, t_sl, round(t_sl * lp, 4) as t_je, ph"
-                  " from (select Auto_ID, id, Date_Time, T_P_Unit, T_P_Tm, %2 as lp,"
-                  "  case when Zt in (:ret, :tin) then coalesce(Cb, 0) else coalesce(Dj, 0) end as dj,"
-                  "  case when Zt in (:ret, :tin) then 1 else coalesce(dzl, 1) end as dzl,"
-                  "  abs(coalesce(Sl, 0)) as sl, W_Name, Useful_Life,"
-                  "  Zt as zt, coalesce(T_SL, 0) as t_sl, ph"
+                  " from (select Auto_ID, id, Date_Time, T_P_Unit, T_P_Tm, %2 as lp, %3,"
+                  "  W_Name, Useful_Life, Zt as zt, coalesce(T_SL, 0) as t_sl, ph"
                   "  from StockChange where P_ID = :g and Zt in (%1)")
-                  .arg(LotMovementKindsSql(), StockLots::LotPriceSql()));
+                  .arg(LotMovementKindsSql(), StockLots::LotPriceSql(), LotFiguresSql(QStringLiteral("StockChange"))));
     q.Param(QStringLiteral("g"), goodsId);
-    q.Param(QStringLiteral("ret"), int(StockMovementKind::SalesReturn));
-    q.Param(QStringLiteral("tin"), int(StockMovementKind::TransferIn));
     WarehouseCondition(q, QStringLiteral("W_Name"), w);
     q.SQL.Add(QStringLiteral(") l order by Date_Time, Auto_ID"));
 }

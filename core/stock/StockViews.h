@@ -51,6 +51,9 @@ QString CostingOf(const QString& goodsId);
 // x sl; t_sl what of it is still on hand (in the goods' unit) and t_je its value at the lot's price,
 // so that the sums of t_sl and t_je are the goods' stock and its value by lots.
 void PrepareLots(TMyADOQuery& q, const QString& goodsId, const Warehouses& w);
+// The columns dj, dzl, sl and zje of a lot as every lot list shows them (PrepareLots above), over
+// the columns of its StockChange row `row` (a table alias).
+QString LotFiguresSql(const QString& row);
 
 // A goods' stock rows in the warehouses: w_name, Part_SL, Part_CB, zje.
 void PrepareGoodsDistribution(TMyADOQuery& q, const QString& goodsId, const QStringList& warehouses);
