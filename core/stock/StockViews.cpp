@@ -27,6 +27,16 @@ QString Day(const QDate& d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// The cost a unit of the stock row `s` is shown at, LotWorthSql() joined as `lw`: where the goods
+// has lots there and the row holds something, what the row is worth over its quantity (so that the
+// cost shown times the quantity is the worth shown beside it); else the stock cost.
+QString UnitWorthSql()
+{
+    return QStringLiteral("(case when lw.P_ID is not null and coalesce(s.Part_SL, 0) <> 0"
+                          " then round(%1 / s.Part_SL, 4) else s.Part_CB end)")
+        .arg(fifocost::StockWorthSql());
+}
+
 } // namespace
 
 void PrepareStockList(TMyADOQuery& q, bool hideZero, const Warehouses& w, const QString& search,
@@ -81,7 +91,7 @@ void PrepareDistribution(TMyADOQuery& q, const QStringList& wares, const QString
         const int n = i + 1;
         const QString in = QStringLiteral("filter (where s.W_Name = :w%1)").arg(n);
         cols << QStringLiteral("coalesce(sum(s.Part_SL) %1, 0) as %2").arg(in, DistributionField(n, "sl"))
-             << QStringLiteral("coalesce(max(s.Part_CB) %1, 0) as %2").arg(in, DistributionField(n, "cb"))
+             << QStringLiteral("coalesce(max(%3) %1, 0) as %2").arg(in, DistributionField(n, "cb"), UnitWorthSql())
              << QStringLiteral("round(coalesce(sum(%3) %1, 0), 4) as %2").arg(in, DistributionField(n, "cbzj"), worth)
              << QStringLiteral("case when count(*) %1 > 0 then coalesce(b.P_RetailPrice, 0) else 0 end as %2")
                     .arg(in, DistributionField(n, "xsj"))
@@ -189,10 +199,10 @@ void PrepareGoodsDistribution(TMyADOQuery& q, const QString& goodsId, const QStr
 {
     q.Close();
     q.SQL.Clear();
-    q.SQL.Add(QStringLiteral("select s.W_Name as w_name, s.Part_SL, s.Part_CB, round(%1, 4) as zje"
+    q.SQL.Add(QStringLiteral("select s.W_Name as w_name, s.Part_SL, %3 as Part_CB, round(%1, 4) as zje"
                              " from Stock s left join (%2) lw on lw.P_ID = s.P_ID and lw.W_Name = s.W_Name"
                              " where s.P_ID = :g")
-                  .arg(fifocost::StockWorthSql(), fifocost::LotWorthSql()));
+                  .arg(fifocost::StockWorthSql(), fifocost::LotWorthSql(), UnitWorthSql()));
     q.Param(QStringLiteral("g"), goodsId);
     WarehouseCondition(q, QStringLiteral("s.W_Name"), Warehouses{QString(), warehouses});
     q.SQL.Add(QStringLiteral(" order by s.W_Name"));
