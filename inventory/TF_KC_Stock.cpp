@@ -183,7 +183,7 @@ void TF_KC_Stock::buildDistributionColumns(const QStringList& wares)
         const QString w = wares[i] + QLatin1Char('|');
         g->AddColumn(StockViews::DistributionField(i + 1, "sl"), w + T(u"数量"), 51, ColumnKind::Number).FooterSum();
         if (cost) {
-            g->AddColumn(StockViews::DistributionField(i + 1, "cb"), w + T(u"成本价"), 51, ColumnKind::Money);
+            g->AddColumn(StockViews::DistributionField(i + 1, "cb"), w + T(u"成本价"), 51, ColumnKind::Money).Decimals(4);
             g->AddColumn(StockViews::DistributionField(i + 1, "cbzj"), w + T(u"成本总额"), 51, ColumnKind::Money).FooterSum();
         }
         g->AddColumn(StockViews::DistributionField(i + 1, "xsj"), w + T(u"销售价"), 51, ColumnKind::Money);
@@ -192,7 +192,8 @@ void TF_KC_Stock::buildDistributionColumns(const QStringList& wares)
     g->AddColumn(QStringLiteral("sl"), T(u"合计|总数量"), 70, ColumnKind::Number).FooterSum();
     if (cost) g->AddColumn(QStringLiteral("cbzj"), T(u"合计|成本总额"), 80, ColumnKind::Money).FooterSum();
     g->AddColumn(QStringLiteral("xszj"), T(u"合计|销售总值"), 80, ColumnKind::Money).FooterSum();
-    g->SetFrozenColumns(4);
+    // The goods' own band stays put; a warehouse's band is never cut, so its 数量 stands under its name.
+    g->SetFrozenColumns(3);
 }
 
 void TF_KC_Stock::PreparePage(int page, TMyADOQuery& q)

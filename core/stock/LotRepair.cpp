@@ -4,6 +4,7 @@
 #include "core/db/TMyADOQuery.h"
 #include "core/db/TRmoHelper.h"
 #include "core/stock/FifoCost.h"
+#include "core/stock/StockViews.h"
 
 namespace LotRepair {
 
@@ -13,11 +14,10 @@ void PrepareLots(TMyADOQuery& q, const QString& search)
     q.Close();
     q.SQL.Clear();
     q.SQL.Add(QStringLiteral(
-        "select s.id, s.Date_Time, s.T_P_Unit, s.T_P_Tm, s.Dj, s.dzl, s.Sl,"
-        " round(coalesce(s.Dj, 0) * coalesce(s.dzl, 1) * coalesce(s.Sl, 0), 4) as zje, s.W_Name, s.Useful_Life,"
+        "select s.id, s.Date_Time, s.T_P_Unit, s.T_P_Tm, %2, s.W_Name, s.Useful_Life,"
         " s.Zt as zt, s.T_SL as t_sl, s.ph, s.P_ID as p_id, g.P_Name as p_name, s.SC_Date, s.Auto_ID"
         " from StockChange s join PartBasic g on g.P_ID = s.P_ID where s.Zt in (%1)")
-                  .arg(LotMovementKindsSql()));
+                  .arg(LotMovementKindsSql(), StockViews::LotFiguresSql(QStringLiteral("s"))));
     if (!text.isEmpty())
         q.SQL.Add(QStringLiteral(
             " and (g.P_ID ilike f_ContainsPattern(:t) or g.P_Name ilike f_ContainsPattern(:t)"

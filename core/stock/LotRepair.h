@@ -15,8 +15,8 @@ class TMyADOQuery;
 namespace LotRepair {
 
 // Every lot row with its goods, exhausted lots included, by date: columns id, Date_Time, T_P_Unit,
-// T_P_Tm, Dj, dzl, Sl, zje (Dj × dzl × Sl), W_Name, Useful_Life, zt, t_sl, ph, p_id, p_name, SC_Date,
-// Auto_ID. A search text (trimmed; blank: every lot) keeps the rows whose goods number, name,
+// T_P_Tm, dj, dzl, sl, zje (as the lot query shows them, StockViews::LotFiguresSql), W_Name,
+// Useful_Life, zt, t_sl, ph, p_id, p_name, SC_Date, Auto_ID. A search text (trimmed; blank: every lot) keeps the rows whose goods number, name,
 // barcode, short code or batch number contains it.
 void OpenLots(TMyADOQuery& q, const QString& search);
 // The same statement with its value bound, not opened (q is closed and cleared first).

@@ -27,6 +27,16 @@ QString Day(const QDate& d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// The cost a unit of the stock row `s` is shown at, LotWorthSql() joined as `lw`: where the goods
+// has lots there and the row holds something, what the row is worth over its quantity (so that the
+// cost shown times the quantity is the worth shown beside it); else the stock cost.
+QString UnitWorthSql()
+{
+    return QStringLiteral("(case when lw.P_ID is not null and coalesce(s.Part_SL, 0) <> 0"
+                          " then round(%1 / s.Part_SL, 4) else s.Part_CB end)")
+        .arg(fifocost::StockWorthSql());
+}
+
 } // namespace
 
 void PrepareStockList(TMyADOQuery& q, bool hideZero, const Warehouses& w, const QString& search,
@@ -81,7 +91,7 @@ void PrepareDistribution(TMyADOQuery& q, const QStringList& wares, const QString
         const int n = i + 1;
         const QString in = QStringLiteral("filter (where s.W_Name = :w%1)").arg(n);
         cols << QStringLiteral("coalesce(sum(s.Part_SL) %1, 0) as %2").arg(in, DistributionField(n, "sl"))
-             << QStringLiteral("coalesce(max(s.Part_CB) %1, 0) as %2").arg(in, DistributionField(n, "cb"))
+             << QStringLiteral("coalesce(max(%3) %1, 0) as %2").arg(in, DistributionField(n, "cb"), UnitWorthSql())
              << QStringLiteral("round(coalesce(sum(%3) %1, 0), 4) as %2").arg(in, DistributionField(n, "cbzj"), worth)
              << QStringLiteral("case when count(*) %1 > 0 then coalesce(b.P_RetailPrice, 0) else 0 end as %2")
                     .arg(in, DistributionField(n, "xsj"))
@@ -151,27 +161,36 @@ QString CostingOf(const QString& goodsId)
     return q.IsEmpty() ? QString() : q.FieldByName("P_Costing").AsString().trimmed();
 }
 
+QString LotFiguresSql(const QString& row)
+{
+    // A sales return's lot came back, and a transfer's lot came in, at its cost (Cb, the cost it
+    // left at), without a rate; every other lot at its line's price and rate. A sales return's lot,
+    // which the ledger stores negative, is what came in all the same.
+    const QString back = QStringLiteral("%1.Zt in (%2, %3)")
+                             .arg(row)
+                             .arg(int(StockMovementKind::SalesReturn))
+                             .arg(int(StockMovementKind::TransferIn));
+    const QString dj = QStringLiteral("(case when %1 then coalesce(%2.Cb, 0) else coalesce(%2.Dj, 0) end)").arg(back, row);
+    const QString dzl = QStringLiteral("(case when %1 then 1 else coalesce(%2.dzl, 1) end)").arg(back, row);
+    const QString sl = QStringLiteral("abs(coalesce(%1.Sl, 0))").arg(row);
+    return QStringLiteral("%1 as dj, %2 as dzl, %3 as sl, round(%1 * %2 * %3, 4) as zje").arg(dj, dzl, sl);
+}
+
 void PrepareLots(TMyADOQuery& q, const QString& goodsId, const Warehouses& w)
 {
     q.Close();
     q.SQL.Clear();
-    // l: each lot with its price and rate in the line's unit and its quantities; a sales return's
-    // lot came back, and a transfer's lot came in, at its cost (Cb, the cost it left at), without a
-    // rate. What is left of it is worth its base quantity at the lot's price per base unit, the
-    // price the lots' worth is counted at everywhere (StockLots::LotPriceSql).
+    // l: each lot with its price, rate and quantity as it came in (LotFiguresSql) and what is left
+    // of it. What is left is worth its base quantity at the lot's price per base unit, the price the
+    // lots' worth is counted at everywhere (StockLots::LotPriceSql).
     q.SQL.Add(QStringLiteral(
-                  "select id, Date_Time, T_P_Unit, T_P_Tm, dj, dzl, sl, round(dj * dzl * sl, 4) as zje, W_Name,"
+                  "select id, Date_Time, T_P_Unit, T_P_Tm, dj, dzl, sl, zje, W_Name,"
                   " Useful_Life, zt, t_sl, round(t_sl * lp, 4) as t_je, ph"
-                  " from (select Auto_ID, id, Date_Time, T_P_Unit, T_P_Tm, %2 as lp,"
-                  "  case when Zt in (:ret, :tin) then coalesce(Cb, 0) else coalesce(Dj, 0) end as dj,"
-                  "  case when Zt in (:ret, :tin) then 1 else coalesce(dzl, 1) end as dzl,"
-                  "  abs(coalesce(Sl, 0)) as sl, W_Name, Useful_Life,"
-                  "  Zt as zt, coalesce(T_SL, 0) as t_sl, ph"
+                  " from (select Auto_ID, id, Date_Time, T_P_Unit, T_P_Tm, %2 as lp, %3,"
+                  "  W_Name, Useful_Life, Zt as zt, coalesce(T_SL, 0) as t_sl, ph"
                   "  from StockChange where P_ID = :g and Zt in (%1)")
-                  .arg(LotMovementKindsSql(), StockLots::LotPriceSql()));
+                  .arg(LotMovementKindsSql(), StockLots::LotPriceSql(), LotFiguresSql(QStringLiteral("StockChange"))));
     q.Param(QStringLiteral("g"), goodsId);
-    q.Param(QStringLiteral("ret"), int(StockMovementKind::SalesReturn));
-    q.Param(QStringLiteral("tin"), int(StockMovementKind::TransferIn));
     WarehouseCondition(q, QStringLiteral("W_Name"), w);
     q.SQL.Add(QStringLiteral(") l order by Date_Time, Auto_ID"));
 }
@@ -180,10 +199,10 @@ void PrepareGoodsDistribution(TMyADOQuery& q, const QString& goodsId, const QStr
 {
     q.Close();
     q.SQL.Clear();
-    q.SQL.Add(QStringLiteral("select s.W_Name as w_name, s.Part_SL, s.Part_CB, round(%1, 4) as zje"
+    q.SQL.Add(QStringLiteral("select s.W_Name as w_name, s.Part_SL, %3 as Part_CB, round(%1, 4) as zje"
                              " from Stock s left join (%2) lw on lw.P_ID = s.P_ID and lw.W_Name = s.W_Name"
                              " where s.P_ID = :g")
-                  .arg(fifocost::StockWorthSql(), fifocost::LotWorthSql()));
+                  .arg(fifocost::StockWorthSql(), fifocost::LotWorthSql(), UnitWorthSql()));
     q.Param(QStringLiteral("g"), goodsId);
     WarehouseCondition(q, QStringLiteral("s.W_Name"), Warehouses{QString(), warehouses});
     q.SQL.Add(QStringLiteral(" order by s.W_Name"));

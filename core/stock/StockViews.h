@@ -31,8 +31,9 @@ void PrepareStockList(TMyADOQuery& q, bool hideZero, const Warehouses& w, const 
 
 // One row per goods of the goods master (goods without stock too): P_ID, P_Name, P_Unit, P_Type,
 // NoteName, P_NameShort, then for the n-th warehouse shown (from 1) F_<n>_sl, F_<n>_cb, F_<n>_cbzj,
-// F_<n>_xsj, F_<n>_xszj, then the totals sl, cbzj, xszj over them and P_RetailPrice. search: id,
-// name or short code contains it.
+// F_<n>_xsj, F_<n>_xszj, then the totals sl, cbzj, xszj over them and P_RetailPrice. The cost
+// F_<n>_cb is the worth F_<n>_cbzj over the quantity wherever the goods has lots there (to four
+// decimals), else the stock cost. search: id, name or short code contains it.
 void PrepareDistribution(TMyADOQuery& q, const QStringList& wares, const QString& search);
 // The field of the n-th warehouse (from 1): "F_<n>_" + suffix.
 QString DistributionField(int n, const char* suffix);
@@ -51,8 +52,12 @@ QString CostingOf(const QString& goodsId);
 // x sl; t_sl what of it is still on hand (in the goods' unit) and t_je its value at the lot's price,
 // so that the sums of t_sl and t_je are the goods' stock and its value by lots.
 void PrepareLots(TMyADOQuery& q, const QString& goodsId, const Warehouses& w);
+// The columns dj, dzl, sl and zje of a lot as every lot list shows them (PrepareLots above), over
+// the columns of its StockChange row `row` (a table alias).
+QString LotFiguresSql(const QString& row);
 
-// A goods' stock rows in the warehouses: w_name, Part_SL, Part_CB, zje.
+// A goods' stock rows in the warehouses: w_name, Part_SL, Part_CB (the worth zje over the quantity
+// wherever the goods has lots there, as in PrepareDistribution), zje.
 void PrepareGoodsDistribution(TMyADOQuery& q, const QString& goodsId, const QStringList& warehouses);
 struct SalesFigures {
     Currency quantity;

@@ -8,6 +8,7 @@
 #include "core/dm/TDM.h"
 #include "core/stock/ExpiringLots.h"
 #include "core/stock/LotRepair.h"
+#include "core/stock/StockViews.h"
 #include "inventory/TF_GSP_Phxf.h"
 #include "inventory/TF_KC_Yxq.h"
 #include "inventory/TF_gsp.h"
@@ -182,6 +183,38 @@ TEST_F(ExpiryAndLotRepair, RepairSettlesTheCostOfGoodsCostedFirstInFirstOut)
         EXPECT_EQ(scalar("select Part_CB::text from Stock where W_Name = '门店' and P_ID = 'G1'").toString().toStdString(),
                   s.shopCost);
         EXPECT_EQ(scalar("select Part_CB::text from Stock where P_ID = 'G2'").toString().toStdString(), s.g2Cost);
+    }
+}
+
+// The repair list prices each lot as the lot query (批次查询) does: a transferred lot at the cost at
+// which it left (6.00), not its line's price (7.00); goods back from a customer at the cost at which
+// they had left (8.50), not the selling price, and counted as what came in.
+TEST_F(ExpiryAndLotRepair, TheRepairListPricesEachLotAsTheLotQueryDoes)
+{
+    lot("RK-1", 2, "G1", kMain, "4", day(100));
+    const int moved = lot("DB-1", 8, "G1", kMain, "5", day(100));
+    const int back = lot("XT-1", 5, "G1", kMain, "3", day(100));
+    exec("update StockChange set Dj = 7, Cb = 6 where Auto_ID = :v0", {moved});
+    exec("update StockChange set Dj = 15, Cb = 8.5, Sl = -3, Unit_SL = -3 where Auto_ID = :v0", {back});
+
+    TMyADOQuery repair;
+    LotRepair::OpenLots(repair, QStringLiteral("G1"));
+    TMyADOQuery lots;
+    StockViews::PrepareLots(lots, QStringLiteral("G1"), StockViews::Warehouses{});
+    lots.Open();
+    const struct {
+        const char* id;
+        const char* dj;
+        const char* zje;
+    } cases[] = {{"RK-1", "2.00", "8.00"}, {"DB-1", "6.00", "30.00"}, {"XT-1", "8.50", "25.50"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(repair.Locate(QStringLiteral("id"), QString::fromLatin1(c.id)));
+        ASSERT_TRUE(lots.Locate(QStringLiteral("id"), QString::fromLatin1(c.id)));
+        EXPECT_EQ(repair.FieldByName("Dj").AsCurrency().ToString(2).toStdString(), c.dj);
+        EXPECT_EQ(repair.FieldByName("zje").AsCurrency().ToString(2).toStdString(), c.zje);
+        for (const char* f : {"dj", "dzl", "sl", "zje"})
+            EXPECT_EQ(repair.FieldByName(f).AsCurrency(), lots.FieldByName(f).AsCurrency()) << f;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "inventory/StockPopups.h"
 #include "inventory/TF_KC_MX.h"
 #include "inventory/TF_KC_Stock.h"
+#include "platform/widgets/GridHeaderView.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/MsgBoxScript.h"
 #include "tests/harness/Typing.h"
@@ -125,6 +126,55 @@ TEST_F(StockWindow, DistributionAndSummariesCoverTheOperatorsWarehouses)
     TMyADOQuery& mv = *w->Page(TF_KC_Stock::Movement).query;
     EXPECT_EQ(mv.RecordCount(), 5);
     EXPECT_EQ(value(mv, "spid", "G2", "qmsl"), QStringLiteral("10.00"));
+}
+
+// 库存分布情况: each warehouse's figures stand under its name (its band is never cut by the fixed
+// columns, which are the goods' own), and its 成本价 is its 成本总额 over its quantity wherever the
+// goods has lots, to four decimals as 库存情况 shows it: G1 holds lots of 1 at 1.00 and 2 at 2.00 in
+// 主仓 under a stale stock cost 6.71, worth 5.00, 1.6667 a unit. So does the goods' own distribution.
+TEST_F(StockWindow, TheDistributionShowsEachWarehouseUnderItsNameAtItsLotsCost)
+{
+    exec("update Stock set Part_SL = 3, Part_CB = 6.71 where P_ID = 'G1' and W_Name = '主仓'");
+    move("RK1", 2, "G1", kMain, "1", "08:00:00", "1");
+    move("RK2", 2, "G1", kMain, "2", "08:10:00", "2");
+    auto w = window();
+    showPage(*w, TF_KC_Stock::Distribution);
+    TMyADOQuery& d = *w->Page(TF_KC_Stock::Distribution).query;
+    DataGrid* g = w->Page(TF_KC_Stock::Distribution).grid;
+    ASSERT_TRUE(d.Locate(QStringLiteral("P_ID"), QStringLiteral("G1")));
+    EXPECT_EQ(d.FieldByName("F_1_cb").AsCurrency().ToString(4).toStdString(), "1.6667");
+    EXPECT_EQ(d.FieldByName("F_1_cbzj").AsCurrency().ToString(2).toStdString(), "5.00");
+    const int row = d.RecNo() - 1;
+    EXPECT_EQ(g->CellText(row, g->ColumnOfField(QStringLiteral("F_1_cb"))).toStdString(), "1.6667");
+    // A goods without lots: its stock cost.
+    ASSERT_TRUE(d.Locate(QStringLiteral("P_ID"), QStringLiteral("G2")));
+    EXPECT_EQ(d.FieldByName("F_1_cb").AsCurrency().ToString(4).toStdString(), "1.5000");
+
+    // The fixed columns are the goods' band; every warehouse's band is whole in the scrolling part,
+    // titled over its five columns from its 数量 on.
+    EXPECT_EQ(g->FrozenColumns(), 3);
+    QApplication::processEvents();
+    auto* header = static_cast<GridHeaderView*>(g->View()->horizontalHeader());
+    for (const QString& ware : {kMain, kBranch}) {
+        SCOPED_TRACE(ware.toStdString());
+        bool found = false;
+        for (const GridHeaderView::Band& b : header->Bands()) {
+            if (b.title != ware) continue;
+            found = true;
+            ASSERT_EQ(b.columns.size(), 5);
+            EXPECT_TRUE(g->Column(b.columns.first()).fieldName.endsWith(QStringLiteral("_sl")));
+            EXPECT_FALSE(b.titleRect.isEmpty());
+            EXPECT_GE(b.rect.left(), header->Covered()) << "the band starts under the fixed columns";
+        }
+        EXPECT_TRUE(found);
+    }
+
+    TF_KC_FB fb;
+    fb.GoodsId = QStringLiteral("G1");
+    fb.OpenDate();
+    ASSERT_TRUE(fb.Query.Locate(QStringLiteral("w_name"), kMain));
+    EXPECT_EQ(fb.Query.FieldByName("Part_CB").AsCurrency().ToString(4).toStdString(), "1.6667");
+    EXPECT_EQ(fb.Query.FieldByName("zje").AsCurrency().ToString(2).toStdString(), "5.00");
 }
 
 TEST_F(StockWindow, AverageCostCommitsRollsBackAndWritesNothingUnchanged)
