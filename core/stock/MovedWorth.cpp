@@ -21,34 +21,35 @@ QString Bare(const QString& term, bool* subtracted)
 
 } // namespace
 
-QString RowsSql(const QString& where)
+QString RowsSql(const QString& where, const QString& columns)
 {
     // The base quantity, the line quantity and the row's cost per line unit.
     const QString u = QStringLiteral("coalesce(c.Unit_SL, c.Sl, 0)");
     const QString sl = QStringLiteral("coalesce(c.Sl, 0)");
     const QString cost = QStringLiteral("coalesce(case when c.Zt in (1, 2, 11, 12, 13, 14) then c.Dj else c.Cb end, 0)");
-    // The split-off units per base unit of a row in the goods' split-off unit, from the goods joined.
+    // The split-off units per base unit of a row in the goods' split-off unit, from the goods joined
+    // (b: the goods costed first in, first out; none for every other goods).
     const QString split = QStringLiteral(
         "(case when coalesce(b.Unit_Connec, 0) > 0 and trim(coalesce(c.T_P_Unit, '')) <> ''"
         " and trim(c.T_P_Unit) <> trim(coalesce(b.P_Unit, '')) and trim(c.T_P_Unit) = trim(coalesce(b.P_A_Unit, ''))"
         " then b.Unit_Connec end)");
     const QString worth = QStringLiteral(
-                              "(case when b.fifo and c.Zt in (%1) then abs(%2) * %3"
-                              " when b.fifo and c.Zt in (%4) and c.Lot_Worth is not null then c.Lot_Worth"
+                              "(case when b.P_ID is not null and c.Zt in (%1) then abs(%2) * %3"
+                              " when b.P_ID is not null and c.Zt in (%4) and c.Lot_Worth is not null then c.Lot_Worth"
                               " + case when %2 = 0 then 0 else (abs(%2) - coalesce(c.Lot_SL, 0)) * abs(%5) * %6 / abs(%2) end"
                               " else abs(%5) * %6 end)")
                               .arg(QLatin1String(kLotKinds), u, StockLots::LotPriceSql(QStringLiteral("c"), split),
                                    QLatin1String(kOutKinds), sl, cost);
-    return QStringLiteral("select c.*, x.amt, case when c.Zt in (%1) then x.amt else -x.amt end as w"
+    return QStringLiteral("select %6, x.amt, case when c.Zt in (%1) then x.amt else -x.amt end as w"
                           "  from StockChange c"
-                          "  left join (select g.P_ID, g.P_Unit, g.P_A_Unit, g.Unit_Connec,"
-                          "                    coalesce(g.P_Costing = '%2', false) as fifo from PartBasic g) b"
-                          "    on b.P_ID = c.P_ID"
+                          "  left join (select g.P_ID, g.P_Unit, g.P_A_Unit, g.Unit_Connec from PartBasic g"
+                          "              where g.P_Costing = '%2') b on b.P_ID = c.P_ID"
                           "  cross join lateral (select (case when c.Zt in (2, 4, 6, 8, 10) then sign(%3) else 1 end)"
                           "                             * %4 as amt) x"
                           " where coalesce(c.wx_zt, 0) <> 1%5")
         .arg(QLatin1String(kInKinds), kCostingFifo, sl, worth,
-             where.trimmed().isEmpty() ? QString() : QStringLiteral(" and (") + where + QLatin1Char(')'));
+             where.trimmed().isEmpty() ? QString() : QStringLiteral(" and (") + where + QLatin1Char(')'),
+             columns.isEmpty() ? QStringLiteral("c.*") : columns);
 }
 
 QString RevaluationsSql(const QString& where)

@@ -39,10 +39,10 @@ namespace movedworth {
 
 // A statement over the movement rows of StockChange (aliased c) that move stock and meet `where`
 // (conditions on c, with the caller's parameters, joined by "and"; empty: every row), one row per
-// movement: every column of c, then amt and w as above. The goods' costing and split-off unit are
-// joined by hash from PartBasic, so that a period's rows read through the Date_Time index cost one
-// pass whatever their number.
-QString RowsSql(const QString& where = QString());
+// movement: `columns` of c (empty: every column), then amt and w as above. The goods costed first in, first out are
+// joined by hash from PartBasic (with their split-off unit), so that a period's rows read through
+// the Date_Time index cost one pass whatever their number.
+QString RowsSql(const QString& where = QString(), const QString& columns = QString());
 
 // A statement over the revaluations of CB_Change (aliased v) of goods not costed first in, first out
 // that meet `where` (conditions on v): P_ID, W_Name, Date_Time and w = (H_CB - Y_CB) x SL, what each

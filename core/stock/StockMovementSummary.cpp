@@ -63,31 +63,48 @@ QString Total(const char* suffix, int first)
     return QStringLiteral("(") + parts.join(QStringLiteral(" + ")) + QStringLiteral(")");
 }
 
-// A row's figures as shown (MovedWorth.h): the opening, the six that come in, the six that go out, the
-// two totals and the closing, for quantities ("sl", four decimals) or amounts ("je", two), from the
-// exact figures: the opening o<suffix> and the columns' sums.
-QStringList Shown(const char* suffix, int decimals)
+// The exact figures of a row in the order they add up (MovedWorth.h): the opening o<x>, the six
+// that come in, the six that go out (taken away); <x> is "q" for quantities, "x" for amounts. The
+// worth no row of a goods new in the period carried is counted with its purchases (lx).
+QStringList Terms(bool amounts)
 {
-    const bool amounts = suffix[0] != 's';
     const QString exact = QLatin1String(amounts ? "x" : "q");
     QStringList terms{QStringLiteral("o") + exact};
     for (int i = 0; i < 2 * kInColumns; ++i)
         terms << (i < kInColumns ? QString() : QStringLiteral("-")) + QLatin1String(kColumns[i].name) + exact;
-    // The worth no row of a goods new in the period carried is counted with its purchases (lx).
     if (amounts) terms[1] += QStringLiteral(" + lx");
-    const QString s = QLatin1String(suffix);
+    return terms;
+}
+
+// The rounded running sums r<x>0 .. r<x>12 of a row's terms, computed once per row.
+QString RunningSums(bool amounts)
+{
+    const QStringList terms = Terms(amounts);
+    const QString name = QLatin1String(amounts ? "rx" : "rq");
     QStringList out;
-    out << movedworth::ShownSql(terms, 0, decimals) + QStringLiteral(" as qc") + s;
+    for (int k = 0; k < terms.size(); ++k)
+        out << movedworth::RunningSql(terms, k + 1, amounts ? 2 : 4) + QStringLiteral(" as %1%2").arg(name).arg(k);
+    return out.join(QStringLiteral(",\n         "));
+}
+
+// A row's figures as shown, from its running sums (suffix "sl": quantities, "je": amounts): the
+// opening, the six that come in, their total, the six that go out, their total, the closing.
+QStringList Shown(const char* suffix)
+{
+    const QString s = QLatin1String(suffix);
+    const QString r = QLatin1String(s == QLatin1String("je") ? "rx" : "rq");
+    // The running sum at k less the one at j, named `name`.
+    const auto diff = [&](int k, int j, const QString& name) {
+        return QStringLiteral("%1%2 - %1%3 as %4%5").arg(r).arg(k).arg(j).arg(name, s);
+    };
+    QStringList out{QStringLiteral("%1%2 as qc%3").arg(r).arg(0).arg(s)};
     for (int i = 0; i < 2 * kInColumns; ++i) {
-        out << movedworth::ShownSql(terms, i + 1, decimals) + QStringLiteral(" as ") + QLatin1String(kColumns[i].name) + s;
-        if (i == kInColumns - 1)
-            out << QStringLiteral("%1 - %2 as rkz%3")
-                       .arg(movedworth::RunningSql(terms, kInColumns + 1, decimals), movedworth::RunningSql(terms, 1, decimals), s);
+        const QString name = QLatin1String(kColumns[i].name);
+        out << (i < kInColumns ? diff(i + 1, i, name) : diff(i, i + 1, name));
+        if (i == kInColumns - 1) out << diff(kInColumns, 0, QStringLiteral("rkz"));
     }
-    out << QStringLiteral("%1 - %2 as ckz%3")
-               .arg(movedworth::RunningSql(terms, kInColumns + 1, decimals),
-                    movedworth::RunningSql(terms, 2 * kInColumns + 1, decimals), s)
-        << movedworth::RunningSql(terms, 2 * kInColumns + 1, decimals) + QStringLiteral(" as qm") + s;
+    out << diff(kInColumns, 2 * kInColumns, QStringLiteral("ckz"))
+        << QStringLiteral("%1%2 as qm%3").arg(r).arg(2 * kInColumns).arg(s);
     return out;
 }
 
@@ -135,8 +152,10 @@ void PrepareStockMovementSummary(TMyADOQuery& q, const TStockBD& bd)
     // With a goods filter only the goods listed are summed.
     const QString goodsOfMovement = filter ? QStringLiteral(" and c.P_ID in (select P_ID from goods)") : QString();
     const QString movements = movedworth::RowsSql(QStringLiteral("c.Date_Time >= :from and c.Date_Time < :after") +
-                                                  wareOfMovement + goodsOfMovement);
-    const QString later = movedworth::RowsSql(QStringLiteral("c.Date_Time >= :after") + wareOfMovement + goodsOfMovement);
+                                                      wareOfMovement + goodsOfMovement,
+                                                  QStringLiteral("c.P_ID, c.Zt, c.Unit_SL, c.Sl"));
+    const QString later = movedworth::RowsSql(QStringLiteral("c.Date_Time >= :after") + wareOfMovement + goodsOfMovement,
+                                              QStringLiteral("c.P_ID"));
     const QString revaluations = movedworth::RevaluationsSql(
         QStringLiteral("v.Date_Time >= :after") + wareOf("v") +
         (filter ? QStringLiteral(" and v.P_ID in (select P_ID from goods)") : QString()));
@@ -147,8 +166,11 @@ void PrepareStockMovementSummary(TMyADOQuery& q, const TStockBD& bd)
     // quantity that moved after the period (rolled back from the present stock), from the kept
     // monthly figures (f_StockNetFrom); later: the worth that moved after it, row by row through
     // the date; revalued: what the revaluations after it added; cur: the present stock and its
-    // worth. r: the exact closing (the present less what came after) and opening (the closing less
-    // the period), from which every figure is shown (MovedWorth.h).
+    // worth; fig: the exact closing (the present less what came after); e: whether a goods with no
+    // opening quantity moved before the period (one row through the goods' dated index); r: the
+    // exact opening (the closing less the period); running: the rounded
+    // running sums of each row's figures, once, whose differences are the figures shown
+    // (MovedWorth.h).
     QString sql = QStringLiteral(
         "with goods as (\n"
         "  select b.P_ID, b.P_Name, b.P_Unit from PartBasic b\n"
@@ -190,20 +212,27 @@ void PrepareStockMovementSummary(TMyADOQuery& q, const TStockBD& bd)
         "         left join cur on cur.P_ID = g.P_ID\n"
         "), e as (\n"
         "  select fig.*, cq - %11 + %12 as oq, cx - %13 + %14 as ex,\n"
-        "         not exists (select 1 from StockChange c where c.P_ID = fig.spid and c.Date_Time < :from\n"
-        "                       and coalesce(c.wx_zt, 0) <> 1%16) and round(cq - %11 + %12, 4) = 0 as fresh\n"
-        "    from fig\n"
-        "), r as (\n"
+        "         ea.moved is null and round(cq - %11 + %12, 4) = 0 as fresh\n"
+        "    from fig left join lateral (select 1 as moved from StockChange c\n"
+        "                                 where round(fig.cq - %11 + %12, 4) = 0\n"
+        "                                   and c.P_ID = fig.spid and c.Date_Time < :from\n"
+        "                                   and coalesce(c.wx_zt, 0) <> 1%16 limit 1) ea on true\n"
+        "), r as materialized (\n"
         "  select e.*, case when fresh then 0 else ex end as ox, case when fresh then ex else 0 end as lx from e\n"
+        "), running as materialized (\n"
+        "  select r.spid, r.spmc, r.dw, round(r.qcjzq, 4) as qcjzsl, round(r.qcjzx, 2) as qcjzje,\n"
+        "         %17,\n"
+        "         %18\n"
+        "    from r\n"
         ")\n"
         "select spid, spmc, dw,\n"
         "       %15,\n"
-        "       round(qcjzq, 4) as qcjzsl, round(qcjzx, 2) as qcjzje\n"
-        "  from r\n"
+        "       qcjzsl, qcjzje\n"
+        "  from running\n"
         " order by spid");
     // The figures in the order of the result: qc, the six in, rkz, the six out, ckz, qm; each with
     // its quantity and amount.
-    const QStringList sl = Shown("sl", 4), je = Shown("je", 2);
+    const QStringList sl = Shown("sl"), je = Shown("je");
     QStringList figures;
     for (int i = 0; i < sl.size(); ++i)
         figures << sl[i] << je[i];
@@ -218,7 +247,7 @@ void PrepareStockMovementSummary(TMyADOQuery& q, const TStockBD& bd)
                                    : QStringLiteral("null"),
                   later, revaluations, fifocost::StockWorthSql(), fifocost::LotWorthSql(), wareOf("s"));
     sql = sql.arg(Carried(), Total("q", 0), Total("q", kInColumns), Total("x", 0), Total("x", kInColumns),
-                  figures.join(QStringLiteral(",\n       ")), wareOfMovement);
+                  figures.join(QStringLiteral(",\n       ")), wareOfMovement, RunningSums(false), RunningSums(true));
     q.SQL.Add(sql);
     q.Param(QStringLiteral("from"), bd.DateFrom);
     q.Param(QStringLiteral("after"), DayAfter(bd.DateTo));

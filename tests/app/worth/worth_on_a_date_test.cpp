@@ -198,5 +198,32 @@ TEST_F(WorthOnADate, TheGoodsMovementRunsThroughTheWorthAfterEachRow)
                            "CK2 F1|总仓 +0.00 -42.00 =24.33"}));
 }
 
+// A receipt of yesterday reversed red today after a sale took from its lot: the two its lot gave the
+// sale now come from today's lot at 14.00, so yesterday's sale moved 148.00 (10 at 12.00, 2 at
+// 14.00), and yesterday, rewritten so, opens at nothing and closes at -28.00, today's opening.
+TEST_F(WorthOnADate, ARedReversalThatMovesASalesTakesMovesTheWorthItMoved)
+{
+    day = yesterday;
+    receipt(QStringLiteral("RK1"), {{"F1", "10", "12"}}, "120");
+    receipt(QStringLiteral("RK2"), {{"F1", "6", "13"}}, "78");
+    sale(QStringLiteral("CK1"), {{"F1", "12", "20"}}, "240", "240");
+    day = today;
+    receipt(QStringLiteral("RK3"), {{"F1", "10", "14"}}, "140");
+    red(QStringLiteral("RK2"), 2);
+
+    const auto figures = [&](const QDate& from, const QDate& to) {
+        auto q = summary(from, to, kW);
+        expectAddsUp(*q, "F1");
+        if (!q->Locate(QStringLiteral("spid"), QStringLiteral("F1"))) return std::string("(none)");
+        QStringList out;
+        for (const char* f : {"qcje", "cgje", "xsje", "qmje"})
+            out << at(*q, f).ToString(2);
+        return out.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(figures(yesterday, yesterday), "0.00 120.00 148.00 -28.00");
+    EXPECT_EQ(figures(today, today), "-28.00 140.00 0.00 112.00");
+    EXPECT_EQ(shown("F1", kW).ToString(2).toStdString(), "112.00");
+}
+
 } // namespace
 } // namespace redtest
