@@ -74,13 +74,4 @@ QString RunningSql(const QStringList& terms, int count, int decimals)
     return QStringLiteral("round(%1, %2)").arg(sum).arg(decimals);
 }
 
-QString ShownSql(const QStringList& terms, int index, int decimals)
-{
-    if (index <= 0) return RunningSql(terms, 1, decimals);
-    bool minus = false;
-    Bare(terms.value(index), &minus);
-    const QString upTo = RunningSql(terms, index + 1, decimals), before = RunningSql(terms, index, decimals);
-    return minus ? QStringLiteral("(%1 - %2)").arg(before, upTo) : QStringLiteral("(%1 - %2)").arg(upTo, before);
-}
-
 } // namespace movedworth

@@ -28,7 +28,7 @@
 // the stock could not carry, the stock no lot carries revalued with the lots) is not rolled back:
 // it lands in the worth of the days before it.
 //
-// Figures shown to a number of decimals are differences of rounded running sums (ShownSql), so
+// Figures shown to a number of decimals are differences of rounded running sums (RunningSql), so
 // that a row adds up as shown and its columns add up to their totals as shown, each figure within
 // one unit of its last decimal of its exact value.
 
@@ -49,14 +49,12 @@ QString RowsSql(const QString& where = QString(), const QString& columns = QStri
 // added to its warehouse's worth.
 QString RevaluationsSql(const QString& where = QString());
 
-// A row's figures shown to `decimals` decimals from its exact figures `terms` in the order they add
-// up: the first is the opening; each next one is added, or taken away when its text starts with "-".
-// RunningSql: the first `count` terms added up and rounded. ShownSql: the figure of the term at
-// `index` as shown, the rounded sum up to it less the rounded sum before it (taken away: the other
-// way round, so that it shows as it is); index 0, the opening, is its own rounded value. The closing
-// shown is RunningSql(terms, terms.size(), decimals), a total of several terms the difference of two
-// running sums.
+// A row's figures shown to `decimals` decimals are the differences of the rounded running sums of
+// its exact figures `terms`, in the order they add up: the first is the opening; each next one is
+// added, or taken away when its text starts with "-". RunningSql: the first `count` terms added up
+// and rounded (half away from zero). The opening shows RunningSql(terms, 1), a term added
+// RunningSql(.., k + 1) - RunningSql(.., k), a term taken away RunningSql(.., k) - RunningSql(.., k + 1),
+// the closing RunningSql(terms, terms.size()).
 QString RunningSql(const QStringList& terms, int count, int decimals);
-QString ShownSql(const QStringList& terms, int index, int decimals);
 
 } // namespace movedworth

@@ -38,7 +38,7 @@
 //     opens it at 0.00: nothing was there; what no row carried is counted with its purchases (cgje,
 //     and so rkzje) instead, so that its row still adds up to the worth it closes at.
 //   - Every figure is shown as the difference of rounded running sums of the row's exact figures
-//     in the order opening, the six in, the six out (MovedWorth.h, ShownSql): amounts to two
+//     in the order opening, the six in, the six out (MovedWorth.h, RunningSql): amounts to two
 //     decimals, quantities to four. So opening + in - out = closing holds for every goods as shown,
 //     in quantities and in amounts, the columns add up to their totals as shown, and each figure is
 //     within a cent (a ten-thousandth) of its exact value.
