@@ -113,7 +113,8 @@ void PrepareGoodsMovement(TMyADOQuery& q, const GoodsMovementFilter& f)
                   "%6\n"
                   " order by c.Date_Time, c.Auto_ID")
                   .arg(movedworth::RowsSql(where),
-                       movedworth::RowsSql(QStringLiteral("c.Date_Time >= :d2 and (c.P_ID, c.W_Name) in (select P_ID, W_Name from pairs)")),
+                       movedworth::RowsSql(QStringLiteral("c.Date_Time >= :d2 and (c.P_ID, c.W_Name) in (select P_ID, W_Name from pairs)"),
+                                           QStringLiteral("c.P_ID, c.W_Name")),
                        fifocost::StockWorthSql(QStringLiteral("s"), QStringLiteral("lw")), fifocost::LotWorthSql(),
                        movedworth::RevaluationsSql(QStringLiteral("v.Date_Time >= :d1 and (v.P_ID, v.W_Name) in (select P_ID, W_Name from pairs)")),
                        kinds));
