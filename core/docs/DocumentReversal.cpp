@@ -411,10 +411,10 @@ void DocumentReversal::ArchiveRows(const Document& doc)
     exec(QStringLiteral(
              "insert into Del_StockChange (Auto_ID, id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Cb, Unit_SL, KC_sl, T_SL, dzl,"
              " tcje, Date_Time, U_Name, DW_ID, DW_Name, Personnel_Name, Settlement, InvoiceNO, bz, T_P_Unit, T_P_Tm,"
-             " Useful_Life, SC_Date, ph, Chain_ID, Compare_ZW, wx_zt, Personnel_Name_wx, Lot_SL, ze, tc)"
+             " Useful_Life, SC_Date, ph, Chain_ID, Compare_ZW, wx_zt, Personnel_Name_wx, Lot_SL, ze, tc, Lot_Worth)"
              " select Auto_ID, id, Zt, Ztsm, P_ID, W_Name, Dj, Sl, Cb, Unit_SL, KC_sl, T_SL, dzl,"
              " tcje, Date_Time, U_Name, DW_ID, DW_Name, Personnel_Name, Settlement, InvoiceNO, bz, T_P_Unit, T_P_Tm,"
-             " Useful_Life, SC_Date, ph, Chain_ID, Compare_ZW, wx_zt, Personnel_Name_wx, Lot_SL, ze, tc"
+             " Useful_Life, SC_Date, ph, Chain_ID, Compare_ZW, wx_zt, Personnel_Name_wx, Lot_SL, ze, tc, Lot_Worth"
              " from StockChange where id = :id order by Auto_ID"),
          {{"id", doc.id}});
 }
@@ -524,9 +524,14 @@ void DocumentReversal::ReplaceLeavingLots(const QList<LeavingLot>& leaving)
         ids << QString::number(it.key());
         placed << (u > 0 ? splitunits::BaseOf(it.value(), u) : it.value()).ToSqlText();
     }
-    exec(QStringLiteral("update StockChange m set Lot_SL = v.q"
+    // And as worth what its takes are worth now, each at the price of the lot it now names.
+    exec(QStringLiteral("update StockChange m set Lot_SL = v.q,"
+                        "       Lot_Worth = coalesce((select sum(t.SL * %1) from Lot_Taken t"
+                        "                              join StockChange l on l.Auto_ID = t.Lot_ID"
+                        "                             where t.Auto_ID = m.Auto_ID), 0)"
                         "  from unnest(cast(:mv as integer[]), cast(:q as numeric[])) as v(mv, q)"
-                        " where m.Auto_ID = v.mv"),
+                        " where m.Auto_ID = v.mv")
+             .arg(StockLots::LotPriceSql(QStringLiteral("l"))),
          {{"mv", array(ids)}, {"q", array(placed)}});
 }
 

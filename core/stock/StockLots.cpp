@@ -32,25 +32,37 @@ QString splitRow(const QString& /*row*/, const QString& goods)
         .arg(goods);
 }
 
-// The split-off units per base unit of a StockChange row (unaliased) moved in the goods' split-off
-// unit; null for a row in the goods' unit.
-const QString kRowSplitFactor = QStringLiteral(
-    "(select g.Unit_Connec from PartBasic g where g.P_ID = StockChange.P_ID and coalesce(g.Unit_Connec, 0) > 0"
-    "   and trim(coalesce(StockChange.T_P_Unit, '')) <> ''"
-    "   and trim(StockChange.T_P_Unit) <> trim(coalesce(g.P_Unit, ''))"
-    "   and trim(StockChange.T_P_Unit) = trim(coalesce(g.P_A_Unit, '')))");
+// The split-off units per base unit of the StockChange row `row` (its alias; empty: the unaliased
+// table) moved in the goods' split-off unit; null for a row in the goods' unit.
+QString RowSplitFactor(const QString& row)
+{
+    const QString r = row.isEmpty() ? QStringLiteral("StockChange") : row;
+    return QStringLiteral(
+               "(select g.Unit_Connec from PartBasic g where g.P_ID = %1.P_ID and coalesce(g.Unit_Connec, 0) > 0"
+               "   and trim(coalesce(%1.T_P_Unit, '')) <> ''"
+               "   and trim(%1.T_P_Unit) <> trim(coalesce(g.P_Unit, ''))"
+               "   and trim(%1.T_P_Unit) = trim(coalesce(g.P_A_Unit, '')))")
+        .arg(r);
+}
 
-// A lot's price per base unit, from the columns of its StockChange row. Its price per unit of Sl
-// is Dj, except for goods that came back from a customer (sales return and the goods taken back on
-// an exchange, kind 5) and goods transferred in (kind 8): they come at the cost at which they left,
-// Cb, never at the selling price or at the price a transfer's line shows. A row in the split-off
-// unit: that price × Unit_Connec; else the price × Sl ÷ Unit_SL.
-const QString kLotPrice = QStringLiteral(
-    "(case when %1 is not null then round((case when Zt in (5, 8) then Cb else Dj end) * %1, 4)"
-    " when coalesce(Unit_SL, 0) = 0 or coalesce(Sl, 0) = 0 or abs(Sl) = abs(Unit_SL)"
-    " then (case when Zt in (5, 8) then Cb else Dj end)"
-    " else round((case when Zt in (5, 8) then Cb else Dj end) * abs(Sl) / abs(Unit_SL), 4) end)")
-                              .arg(kRowSplitFactor);
+// A lot's price per base unit, from the columns of its StockChange row `row` (its alias; empty:
+// unaliased). Its price per unit of Sl is Dj, except for goods that came back from a customer (sales
+// return and the goods taken back on an exchange, kind 5) and goods transferred in (kind 8): they
+// come at the cost at which they left, Cb, never at the selling price or at the price a transfer's
+// line shows. A row in the split-off unit (`splitFactor`: its split-off units per base unit, null
+// for a row in the goods' unit): that price × Unit_Connec; else the price × Sl ÷ Unit_SL.
+QString LotPriceOf(const QString& row, const QString& splitFactor)
+{
+    const QString p = row.isEmpty() ? QString() : row + QLatin1Char('.');
+    const QString price = QStringLiteral("(case when %1Zt in (5, 8) then %1Cb else %1Dj end)").arg(p);
+    return QStringLiteral("(case when %1 is not null then round(%2 * %1, 4)"
+                          " when coalesce(%3Unit_SL, 0) = 0 or coalesce(%3Sl, 0) = 0 or abs(%3Sl) = abs(%3Unit_SL)"
+                          " then %2"
+                          " else round(%2 * abs(%3Sl) / abs(%3Unit_SL), 4) end)")
+        .arg(splitFactor.isEmpty() ? RowSplitFactor(row) : splitFactor, price, p);
+}
+
+const QString kLotPrice = LotPriceOf(QString(), QString());
 
 Currency abs(Currency c)
 {
@@ -222,6 +234,11 @@ QString StockLots::FifoStatement(bool firstLotsOnly)
 QString StockLots::LotPriceSql()
 {
     return kLotPrice;
+}
+
+QString StockLots::LotPriceSql(const QString& row, const QString& splitFactor)
+{
+    return LotPriceOf(row, splitFactor);
 }
 
 Currency StockLots::CostOf(Currency quantity, Currency price, int unitFactor)
@@ -974,15 +991,23 @@ void StockLots::RecordTaken(const std::vector<std::pair<int, LotConsumption>>& r
             qtys << t.quantity.ToSqlText();
         }
     }
+    // Each row keeps beside its quantity what its lots were worth (Lot_Worth: each take at the price
+    // of the lot it came from, exactly), the worth it moved of the lots.
     TMyADOQuery q(m_db);
-    prepare(q, QStringLiteral("with total as ("
-                              "  update StockChange s set Lot_SL = v.q"
+    prepare(q, QStringLiteral("with tk as ("
+                              "  select v.id, v.lot, v.sl"
+                              "    from unnest(cast(:takeRows as integer[]), cast(:lots as integer[]),"
+                              "                cast(:sls as numeric[])) as v(id, lot, sl)),"
+                              " worth as ("
+                              "  select tk.id, sum(tk.sl * %1) as w from tk join StockChange l on l.Auto_ID = tk.lot"
+                              "   group by tk.id),"
+                              " total as ("
+                              "  update StockChange s set Lot_SL = v.q, Lot_Worth = coalesce(worth.w, 0)"
                               "    from unnest(cast(:rows as integer[]), cast(:placed as numeric[])) as v(id, q)"
+                              "    left join worth on worth.id = v.id"
                               "   where s.Auto_ID = v.id)"
-                              " insert into Lot_Taken (Auto_ID, Lot_ID, SL)"
-                              " select v.id, v.lot, v.sl"
-                              "   from unnest(cast(:takeRows as integer[]), cast(:lots as integer[]),"
-                              "               cast(:sls as numeric[])) as v(id, lot, sl)"));
+                              " insert into Lot_Taken (Auto_ID, Lot_ID, SL) select tk.id, tk.lot, tk.sl from tk")
+                       .arg(LotPriceOf(QStringLiteral("l"), QString())));
     q.Param(QStringLiteral("rows"), SqlArrayOf(rowIds));
     q.Param(QStringLiteral("placed"), SqlArrayOf(placed));
     q.Param(QStringLiteral("takeRows"), SqlArrayOf(takeRows));

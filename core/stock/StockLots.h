@@ -53,7 +53,8 @@
 //
 // Where a movement keeps what it took: StockChange.Lot_SL of the out-going row is the quantity its
 // posting took from lots (LotConsumption::Placed(): what lots gave plus what a lot was charged
-// below zero), and Lot_Taken holds, per lot, how much of it came from that lot. The part of the
+// below zero), Lot_Worth what that was worth (each lot's part at the lot's price, exactly), and
+// Lot_Taken holds, per lot, how much of it came from that lot. The part of the
 // line's quantity beyond Lot_SL is what no lot carried (`unplaced`); a reversal gives back exactly
 // what each lot gave and nothing else. Rows written before Lot_Taken existed give back Lot_SL to
 // the lots of their batch, newest first; rows written before Lot_SL existed give back their base
@@ -175,9 +176,9 @@ public:
                                   int lotAutoId, const QString& batch, bool allowNegativeStock, int splitOff = 0,
                                   std::optional<Currency> stockBefore = std::nullopt);
 
-    // Records on the out-going movement row movementAutoId what consumption c took from lots, and
-    // from which lot, for GiveBack. Call it in the posting's transaction, once per row, after
-    // inserting the row (also for a row that consumed nothing).
+    // Records on the out-going movement row movementAutoId what consumption c took from lots, what
+    // that was worth, and from which lot, for GiveBack. Call it in the posting's transaction, once
+    // per row, after inserting the row (also for a row that consumed nothing).
     void RecordTaken(int movementAutoId, const LotConsumption& c);
     // The same for several rows in one statement: each out-going row's Auto_ID with what its
     // consumption took. A posting that collects its lines' takes records them all before it ends.
@@ -229,6 +230,10 @@ public:
     // A lot's price per base unit as an SQL expression over the columns of its (unaliased)
     // StockChange row: what the lots are costed at.
     static QString LotPriceSql();
+    // The same over the columns of the StockChange row aliased `row`; `splitFactor`, when not empty,
+    // an expression for the split-off units per base unit of the row's unit (null for a row in the
+    // goods' unit) that the caller has at hand, else it is read from PartBasic row by row.
+    static QString LotPriceSql(const QString& row, const QString& splitFactor = QString());
 
     // The last known cost of a goods in a warehouse: the newest lot's price there; else
     // Stock.Part_CB there; else the newest lot's price in any warehouse; else

@@ -48,10 +48,12 @@ TEST_F(DetailWindow, TypesListTheirKindsAndKindsLeadToTheirPrint)
     EXPECT_FALSE(all.contains(QStringLiteral("CK8")));
     EXPECT_EQ(all.size(), 15);
 
-    // In and out: kind 6 goes out, kind 13 comes in; sales keep their sign.
+    // In and out: kind 6 goes out, kind 13 comes in; sales keep their sign. What a row took out is
+    // the worth it moved, 2 at its cost 1.00 (the row recorded no lots), not at its line's price.
     ASSERT_TRUE(w.Query.Locate(QStringLiteral("id"), QStringLiteral("D6")));
     EXPECT_EQ(w.Query.FieldByName("csl").AsCurrency(), Currency::FromInt(2));
-    EXPECT_EQ(w.Query.FieldByName("czje").AsCurrency(), Currency::FromInt(4));
+    EXPECT_EQ(w.Query.FieldByName("czje").AsCurrency(), Currency::FromInt(2));
+    EXPECT_EQ(w.Query.FieldByName("csj").AsCurrency(), Currency::FromInt(1));
     ASSERT_TRUE(w.Query.Locate(QStringLiteral("id"), QStringLiteral("D5")));
     EXPECT_EQ(w.Query.FieldByName("rsl").AsCurrency(), Currency::FromInt(2));
     EXPECT_EQ(w.Query.FieldByName("csl").AsCurrency(), Currency());

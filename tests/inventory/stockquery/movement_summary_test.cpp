@@ -1,5 +1,5 @@
 // The stock movement summary against plain ledger rows: which column each movement kind fills, what
-// is rolled back from the present stock, and the opening stock worked back from it.
+// is rolled back from the present stock and its worth, and the opening stock worked back from it.
 
 #include "core/stock/StockMovementSummary.h"
 #include "tests/harness/DbTest.h"
@@ -60,7 +60,7 @@ protected:
                 const auto at = [&q, f](const char* column) {
                     return q.FieldByName(QLatin1String(column) + QLatin1String(f)).AsCurrency();
                 };
-                EXPECT_EQ(at("qc") + at("rkz") - at("ckz"), at("qm"))
+                EXPECT_EQ((at("qc") + at("rkz") - at("ckz")).ToString(4).toStdString(), at("qm").ToString(4).toStdString())
                     << q.FieldByName("spid").AsString().toStdString() << " " << f;
             }
     }
@@ -119,7 +119,11 @@ TEST_F(Summary, EachKindFillsItsColumnAndRollsBackWhenLater)
                                      p.day.toStdString();
             const Currency closing = Currency::FromInt(100 - (p.later ? k.effect : 0));
             EXPECT_EQ(q->FieldByName("qmsl").AsCurrency(), closing) << what;
-            EXPECT_EQ(v(*q, "qmje"), (closing * Currency::FromString(QStringLiteral("1.5"))).ToString(4)) << what;
+            // The closing worth: the present 150.00 less the worth a later row moved (its column's
+            // amount), not the closing quantity at the present cost.
+            const Currency moved = *k.amount ? Currency::FromString(QLatin1String(k.amount)) : Currency();
+            const Currency closingWorth = Currency::FromInt(150) - (p.later ? moved * int64_t(k.effect / 2) : Currency());
+            EXPECT_EQ(v(*q, "qmje").toStdString(), closingWorth.ToString(4).toStdString()) << what;
             QStringList expected;
             if (p.inPeriod && *k.column) {
                 const QString c = QLatin1String(k.column);
@@ -260,6 +264,42 @@ TEST_F(Summary, AFirstDaysAmountsAddUpToTheClosingStock)
                                "qmsl=75.0000",   "qmje=637.5000"};
     EXPECT_EQ(nonZero(*q), expected);
     expectBalanced(*q);
+}
+
+// Figures that round up one by one: 20 bought at 9.46 (189.20), and 2.3333 sold and 2.3333 lost at
+// the cost 9.46 (22.073018 each, 44.146036 out, 145.053964 left). Each figure shows within a cent of
+// its exact value, and the row adds up as shown: 0.00 + 189.20 - 44.15 = 145.05, the out columns
+// 22.07 and 22.08 adding up to their total; so does a period that ended before a later sale.
+TEST_F(Summary, EveryRowAddsUpAsShown)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    goods(QStringLiteral("C001"));
+    stock(QStringLiteral("C001"), kSummaryMain, "12.3334", "9.46");
+    move(QStringLiteral("C001"), 2, yesterday, "20", 0, kSummaryMain, "20", "9.46", "9.46");
+    move(QStringLiteral("C001"), 4, yesterday, "2.3333", 0, kSummaryMain, "2.3333", "15", "9.46");
+    move(QStringLiteral("C001"), 9, yesterday, "-2.3333", 0, kSummaryMain, "-2.3333", "15", "9.46");
+    move(QStringLiteral("C001"), 4, today, "3", 0, kSummaryMain, "3", "15", "9.46");
+    const QStringList in{"cg", "xt", "by", "dr", "cfrk", "kbrk"}, out{"xs", "ct", "bs", "dc", "cfck", "kbck"};
+    for (const QString& day : {today, yesterday}) {
+        auto q = run({yesterday, day, QString(), QString(), {}});
+        ASSERT_EQ(q->RecordCount(), 1);
+        expectBalanced(*q);
+        q->First();
+        const auto at = [&q](const QString& f) { return q->FieldByName(f).AsCurrency(); };
+        Currency i, o;
+        for (const QString& c : in) i += at(c + QStringLiteral("je"));
+        for (const QString& c : out) o += at(c + QStringLiteral("je"));
+        EXPECT_EQ(i.ToString(4).toStdString(), at(QStringLiteral("rkzje")).ToString(4).toStdString()) << day.toStdString();
+        EXPECT_EQ(o.ToString(4).toStdString(), at(QStringLiteral("ckzje")).ToString(4).toStdString()) << day.toStdString();
+        const bool later = day == yesterday; // today's sale of 3 (28.38) comes after the period
+        EXPECT_EQ(QStringList({v(*q, "qcje"), v(*q, "cgje"), v(*q, "xsje"), v(*q, "bsje"), v(*q, "ckzje"), v(*q, "qmje")})
+                      .join(QLatin1Char(' '))
+                      .toStdString(),
+                  later ? "0.0000 189.2000 22.0700 22.0800 44.1500 145.0500"
+                        : "0.0000 189.2000 50.4500 22.0800 72.5300 116.6700")
+            << day.toStdString();
+    }
 }
 
 } // namespace
