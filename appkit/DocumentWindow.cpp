@@ -1206,7 +1206,9 @@ void TDocumentWindow::FinishPosting(const QString& posted)
         p.report = m_options.sheetReport;
         p.rows = m_options.lines;
         p.values = PrintValues();
-        p.mode = m_options.printDirect ? PrintMode::Print : PrintMode::Preview;
+        p.mode = !m_options.printDirect ? PrintMode::Preview
+                 : m_options.printDialog ? PrintMode::PrintDialog
+                                         : PrintMode::Print;
         PrepareSheetPrint(p);
         PrintSheet(p, this);
     }

@@ -157,6 +157,7 @@ TF_wx_wxd::TF_wx_wxd(QWidget* parent) : RepairSheetWindow(kRepairSheetForm, QStr
     o.printKind = DocPrefix::RepairOrder;
     o.sheetReport = QStringLiteral("wxd");
     o.printDirect = true;
+    o.printDialog = true;
     Build(o);
     FinishSheet({AdvEdit12}, {"RemarkLabel"});
     for (QComboBox* box : {AdvComboBox1, AdvComboBox3})
@@ -316,7 +317,7 @@ void TF_wx_wxd::SaveClick()
     } else {
         saved = PostSheet();
         if (!saved) return;
-        if (CheckBox2->isChecked()) PrintDocument(DocPrefix::RepairOrder, h.id, PrintMode::Print, this);
+        if (CheckBox2->isChecked()) PrintDocument(DocPrefix::RepairOrder, h.id, PrintMode::PrintDialog, this);
         if (CheckBox1->isChecked()) NextSheet(true);
     }
     if (saved && !CheckBox1->isChecked()) {

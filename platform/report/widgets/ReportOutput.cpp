@@ -37,6 +37,7 @@ bool PrintDocument(const ReportDocument& doc, bool withDialog, QWidget* parent)
     printer.setPageLayout(QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
     if (withDialog) {
         QPrintDialog dialog(&printer, parent);
+        dialog.setObjectName(QStringLiteral("PrintDialog"));
         if (dialog.exec() != QDialog::Accepted) return false;
     }
     // Without a printer Qt falls back to a PDF writer with no file, which takes nothing.
