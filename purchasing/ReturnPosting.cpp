@@ -30,14 +30,16 @@ std::optional<Currency> LotHolding(int lotId, const QString& pId, const QString&
     return q.FieldByName("T_SL").AsCurrency();
 }
 
-// Why the line's lot cannot give it its quantity `q` (base units), with the lot's figures as they
-// are; empty when it can.
+// Why the line's lot cannot give it its quantity `q` (base units): none chosen, the one chosen not a
+// lot of its goods in the warehouse (reversed meanwhile, another warehouse's), or the lot's figures
+// as they are; empty when it can.
 QString LotRefusal(const docs::PostingLine& line, const std::optional<Currency>& lot, Currency q,
                    const QString& warehouse)
 {
+    if (!lot && line.t_id == 0)
+        return QStringLiteral("药品[%1]批号[%2]没有选择它在仓库[%3]的库存批次").arg(line.P_Name, line.ph, warehouse);
     if (!lot)
-        return QStringLiteral("药品[%1]批号[%2]没有选择它在仓库[%3]的库存批次，单据不能过账！")
-            .arg(line.P_Name, line.ph, warehouse);
+        return QStringLiteral("药品[%1]批号[%2]选择的库存批次不在仓库[%3]中").arg(line.P_Name, line.ph, warehouse);
     if (line.base.Covers(*lot)) return QString();
     return QStringLiteral("药品批号[%1]的库存数量小于退货数量").arg(line.ph) + kCr +
            QStringLiteral("库存数量：[%1]；退货数量：[%2]").arg(docs::PlainNumber(*lot), docs::PlainNumber(q));
@@ -55,9 +57,12 @@ std::optional<LotWanted> LineWantingALot(const QString& number, const QString& w
         if (refusal.isEmpty()) continue;
         LotWanted w;
         w.Auto_ID = l.Auto_ID;
-        w.text = lot ? refusal + kCr + QStringLiteral("请重新选择该商品的库存批次！")
-                     : QStringLiteral("药品[%1]批号[%2]没有选择它在仓库[%3]的库存批次，请选择该商品的库存批次！")
-                           .arg(l.P_Name, l.ph, warehouse);
+        if (lot)
+            w.text = refusal + kCr + QStringLiteral("请重新选择该商品的库存批次！");
+        else if (l.t_id == 0)
+            w.text = refusal + QStringLiteral("，请选择该商品的库存批次！");
+        else
+            w.text = refusal + QStringLiteral("，请重新选择该商品的库存批次！");
         return w;
     }
     return std::nullopt;
@@ -185,7 +190,8 @@ void ReturnPosting::PostLine(const docs::PostingLine& line)
         // line naming no such lot is refused as such, not with a stock figure it has none of.
         const std::optional<Currency> lot = UsableLot(line);
         const QString refusal = LotRefusal(line, lot, q, m_h.W_Name);
-        if (!refusal.isEmpty()) throw EDatabaseError(refusal);
+        if (!refusal.isEmpty())
+            throw EDatabaseError(lot ? refusal : QString(refusal + QStringLiteral("，单据不能过账！")));
         // The lot was found a lot of the goods here (and locked) just above: it is not looked up again.
         taken = ConsumeLots(line, m_h.W_Name, false, docs::UnusableLot::TakeBatchLots, before);
     } else if (fifo && !q.IsZero()) {

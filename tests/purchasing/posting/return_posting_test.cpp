@@ -124,9 +124,9 @@ TEST_F(ReturnPostingTest, StockLotsAndRefusalsPerCostingUnitAndBatch)
         {"batch without a lot", kAverage, true, true, false, "1", false, "none",
          "药品[药品G%1]批号[B1]没有选择它在仓库[总仓]的库存批次，单据不能过账！", false, nullptr, nullptr, nullptr, nullptr},
         {"batch with a lot that is gone", kAverage, true, true, true, "1", false, "gone",
-         "药品[药品G%1]批号[B1]没有选择它在仓库[总仓]的库存批次，单据不能过账！", false, nullptr, nullptr, nullptr, nullptr},
+         "药品[药品G%1]批号[B1]选择的库存批次不在仓库[总仓]中，单据不能过账！", false, nullptr, nullptr, nullptr, nullptr},
         {"batch with another warehouse's lot", kAverage, true, true, false, "1", false, "other",
-         "药品[药品G%1]批号[B1]没有选择它在仓库[总仓]的库存批次，单据不能过账！", false, nullptr, nullptr, nullptr, nullptr},
+         "药品[药品G%1]批号[B1]选择的库存批次不在仓库[总仓]中，单据不能过账！", false, nullptr, nullptr, nullptr, nullptr},
     };
     int n = 0;
     for (const Case& c : cases) {

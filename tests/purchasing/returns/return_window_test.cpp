@@ -481,4 +481,46 @@ TEST_F(Return, AParkedReturnWhoseLotIsGoneAsksForAnother)
               Currency::FromInt(2));
 }
 
+// A parked return whose lot is no more (its receipt reversed while the return waited): the window
+// says so and asks for another lot of the warehouse.
+TEST_F(Return, AParkedReturnWhoseLotWasReversedAsksForAnother)
+{
+    receipt("10", QStringLiteral("RK20261201-0001"), QStringLiteral("P2612"));
+    receipt("17", QStringLiteral("RK20261202-0001"), QStringLiteral("P2612"));
+    const int older = scalar(QStringLiteral("select Auto_ID from StockChange where id = 'RK20261201-0001'")).toInt();
+    const int lot = scalar(QStringLiteral("select Auto_ID from StockChange where id = 'RK20261202-0001'")).toInt();
+    auto w = window();
+    w->AdvComboBox1->setCurrentText(QStringLiteral("分仓"));
+    w->SelectGhs(QStringLiteral("S02"));
+    w->AdvComboBox2->setCurrentIndex(0);
+    w->AdvComboBox3->setCurrentIndex(0);
+    w->CheckBox2->setChecked(false);
+    exec(QStringLiteral("insert into T_Table (id, P_ID, sl, dj, U_Name, T_P_Unit, Useful_Life, ph, t_id)"
+                        " values (:v0, 'B1', 5, 10, 'admin', '盒', '2028-01-31', 'P2612', :v1)"),
+         {w->Sheet().Number(), lot});
+    w->OpenPJ();
+    ASSERT_NO_FATAL_FAILURE(parkAndOpenAgain(*w));
+    const QString sheet = w->Sheet().Number();
+    // The second receipt's lot leaves the books (as its reversal takes it away).
+    exec(QStringLiteral("delete from StockChange where Auto_ID = :v0"), {lot});
+    exec(QStringLiteral("update Stock set Part_SL = Part_SL - 17 where P_ID = 'B1' and W_Name = '分仓'"));
+
+    boxes.answer(QMessageBox::Ok);
+    yytest::ModalScript modal;
+    post(*w, modal, [&] {
+        modal.on(QStringLiteral("F_Temp_Sl_1"), [older](QWidget* d) {
+            auto* dlg = static_cast<TF_Temp_Sl_1*>(d);
+            EXPECT_EQ(dlg->DBGridEh1->RowCount(), 1);
+            dlg->SelectLot(older, QStringLiteral("P2612"));
+            QTest::keyClick(dlg, Qt::Key_F5);
+        });
+    });
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("药品[B1]批号[P2612]选择的库存批次不在仓库[分仓]中，请重新选择该商品的库存批次！")});
+    ASSERT_EQ(scalar(QStringLiteral("select count(*) from PJ_RK where id = :v0 and Dj_zt = 2"), {sheet}).toInt(), 1);
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select T_SL from StockChange where Auto_ID = :v0"), {older})),
+              Currency::FromInt(5));
+}
+
 } // namespace
