@@ -30,19 +30,12 @@ std::optional<Currency> LotHolding(int lotId, const QString& pId, const QString&
     return q.FieldByName("T_SL").AsCurrency();
 }
 
-// Why the line's lot cannot give it its quantity `q` (base units): none chosen, the one chosen not a
-// lot of its goods in the warehouse (reversed meanwhile, another warehouse's), or the lot's figures
-// as they are; empty when it can.
-QString LotRefusal(const docs::PostingLine& line, const std::optional<Currency>& lot, Currency q,
-                   const QString& warehouse)
+// The refusal of a batch line whose lot does not hold its quantity `q` (base units): the lot's
+// figure, empty when the line names no lot of its goods in the warehouse.
+QString ShortLotText(const QString& ph, const std::optional<Currency>& lot, Currency q)
 {
-    if (!lot && line.t_id == 0)
-        return QStringLiteral("药品[%1]批号[%2]没有选择它在仓库[%3]的库存批次").arg(line.P_Name, line.ph, warehouse);
-    if (!lot)
-        return QStringLiteral("药品[%1]批号[%2]选择的库存批次不在仓库[%3]中").arg(line.P_Name, line.ph, warehouse);
-    if (line.base.Covers(*lot)) return QString();
-    return QStringLiteral("药品批号[%1]的库存数量小于退货数量").arg(line.ph) + kCr +
-           QStringLiteral("库存数量：[%1]；退货数量：[%2]").arg(docs::PlainNumber(*lot), docs::PlainNumber(q));
+    return QStringLiteral("药品批号[%1]的库存数量小于退货数量").arg(ph) + kCr +
+           QStringLiteral("库存数量：[%1]；退货数量：[%2]").arg(lot ? docs::PlainNumber(*lot) : QString(), docs::PlainNumber(q));
 }
 
 } // namespace
@@ -53,16 +46,19 @@ std::optional<LotWanted> LineWantingALot(const QString& number, const QString& w
         if (!l.PH_YN) continue;
         l.base = docs::ToBaseUnits(l.sl, l.dj, l.dzl, l.T_P_Unit, l.P_Unit, l.P_A_Unit, l.Unit_Connec, l.P_Name);
         const std::optional<Currency> lot = LotHolding(l.t_id, l.P_ID, warehouse, false);
-        const QString refusal = LotRefusal(l, lot, l.base.q, warehouse);
-        if (refusal.isEmpty()) continue;
+        if (lot && l.base.Covers(*lot)) continue;
+        // What the operator is told names the lot as it is: none chosen, the one chosen no lot of the
+        // goods in the warehouse any more (reversed meanwhile, another warehouse's), or its figure.
         LotWanted w;
         w.Auto_ID = l.Auto_ID;
         if (lot)
-            w.text = refusal + kCr + QStringLiteral("请重新选择该商品的库存批次！");
+            w.text = ShortLotText(l.ph, lot, l.base.q) + kCr + QStringLiteral("请重新选择该商品的库存批次！");
         else if (l.t_id == 0)
-            w.text = refusal + QStringLiteral("，请选择该商品的库存批次！");
+            w.text = QStringLiteral("药品[%1]批号[%2]没有选择它在仓库[%3]的库存批次，请选择该商品的库存批次！")
+                         .arg(l.P_Name, l.ph, warehouse);
         else
-            w.text = refusal + QStringLiteral("，请重新选择该商品的库存批次！");
+            w.text = QStringLiteral("药品[%1]批号[%2]选择的库存批次不在仓库[%3]中，请重新选择该商品的库存批次！")
+                         .arg(l.P_Name, l.ph, warehouse);
         return w;
     }
     return std::nullopt;
@@ -187,11 +183,9 @@ void ReturnPosting::PostLine(const docs::PostingLine& line)
     std::optional<LotConsumption> taken;
     if (line.PH_YN) {
         // Only the lot the line names, when it is a lot of its goods here and holds the quantity; a
-        // line naming no such lot is refused as such, not with a stock figure it has none of.
+        // line naming no such lot shows no stock figure (the window asks for a lot before it posts).
         const std::optional<Currency> lot = UsableLot(line);
-        const QString refusal = LotRefusal(line, lot, q, m_h.W_Name);
-        if (!refusal.isEmpty())
-            throw EDatabaseError(lot ? refusal : QString(refusal + QStringLiteral("，单据不能过账！")));
+        if (!lot || !line.base.Covers(*lot)) throw EDatabaseError(ShortLotText(line.ph, lot, q));
         // The lot was found a lot of the goods here (and locked) just above: it is not looked up again.
         taken = ConsumeLots(line, m_h.W_Name, false, docs::UnusableLot::TakeBatchLots, before);
     } else if (fifo && !q.IsZero()) {

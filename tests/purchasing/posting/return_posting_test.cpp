@@ -120,13 +120,13 @@ TEST_F(ReturnPostingTest, StockLotsAndRefusalsPerCostingUnitAndBatch)
         {"batch from its lot", kAverage, true, true, false, "4", false, "own", "", false, "6", "3", "6", "3"},
         {"batch lot short", kAverage, true, true, true, "11", false, "own",
          "药品批号[B1]的库存数量小于退货数量\r库存数量：[10]；退货数量：[11]", false, nullptr, nullptr, nullptr, nullptr},
-        // A line naming no lot of its goods here is refused as such: it has no stock figure to show.
+        // A line naming no lot of its goods here shows no stock figure.
         {"batch without a lot", kAverage, true, true, false, "1", false, "none",
-         "药品[药品G%1]批号[B1]没有选择它在仓库[总仓]的库存批次，单据不能过账！", false, nullptr, nullptr, nullptr, nullptr},
+         "药品批号[B1]的库存数量小于退货数量\r库存数量：[]；退货数量：[1]", false, nullptr, nullptr, nullptr, nullptr},
         {"batch with a lot that is gone", kAverage, true, true, true, "1", false, "gone",
-         "药品[药品G%1]批号[B1]选择的库存批次不在仓库[总仓]中，单据不能过账！", false, nullptr, nullptr, nullptr, nullptr},
+         "药品批号[B1]的库存数量小于退货数量\r库存数量：[]；退货数量：[1]", false, nullptr, nullptr, nullptr, nullptr},
         {"batch with another warehouse's lot", kAverage, true, true, false, "1", false, "other",
-         "药品[药品G%1]批号[B1]选择的库存批次不在仓库[总仓]中，单据不能过账！", false, nullptr, nullptr, nullptr, nullptr},
+         "药品批号[B1]的库存数量小于退货数量\r库存数量：[]；退货数量：[1]", false, nullptr, nullptr, nullptr, nullptr},
     };
     int n = 0;
     for (const Case& c : cases) {
