@@ -71,7 +71,8 @@ bool Show(Report& report, Mode mode, QWidget* parent, const QString& fileName)
     }
     case Mode::Print:
     case Mode::PrintDialog:
-        return PrintDocument(report.Render(), mode == Mode::PrintDialog, parent);
+        // A report whose template asks for the print dialog shows it on every print.
+        return PrintDocument(report.Render(), mode == Mode::PrintDialog || report.Template().printDialog, parent);
     case Mode::Pdf: {
         QString error;
         if (report.Render().WritePdf(fileName, &error)) return true;
