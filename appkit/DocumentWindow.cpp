@@ -1211,7 +1211,9 @@ void TDocumentWindow::FinishPosting(const QString& posted)
         m_printingPosted = true;
         p.values = PrintValues();
         m_printingPosted = false;
-        p.mode = m_options.printDirect ? PrintMode::Print : PrintMode::Preview;
+        p.mode = !m_options.printDirect ? PrintMode::Preview
+                 : m_options.printDialog ? PrintMode::PrintDialog
+                                         : PrintMode::Print;
         PrepareSheetPrint(p);
         PrintSheet(p, this);
     }

@@ -130,8 +130,10 @@ public:
         QString printKind;
         QString sheetReport;
         // The print after a posting goes straight to the printer (no preview); a failing print
-        // leaves the posting as it is.
+        // leaves the posting as it is. With printDialog it goes through the print dialog, where
+        // the operator chooses the printer or a PDF file.
         bool printDirect = false;
+        bool printDialog = false;
         bool labels = true; // "保存后打印条码"
 
         // false: a sheet that is never parked (stock sheets): F5 posts at once after the checks,

@@ -19,7 +19,8 @@ class QWidget;
 class TMyADOQuery;
 
 enum class PrintMode {
-    Print,   // straight to the printer
+    Print,       // straight to the printer
+    PrintDialog, // the print dialog first: the printer (or a PDF file) the operator chooses there
     Preview, // the preview, from which the operator prints
     Design,  // the template's designer
 };

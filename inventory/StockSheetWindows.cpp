@@ -28,7 +28,9 @@ TDocumentWindow::Options StockSheetOptions()
     o.dateRight = Right::Kc_DateChange;
     o.labels = false;
     o.parking = false;
+    // After a posting through the print dialog.
     o.printDirect = true;
+    o.printDialog = true;
     return o;
 }
 

@@ -209,7 +209,7 @@ void TF_KC_Change::SaveTransferClick()
         p.report = QStringLiteral("dbd");
         p.rows = &*DM->ADOKCChange;
         p.values = PrintValues();
-        p.mode = PrintMode::Print;
+        p.mode = PrintMode::PrintDialog;
         PrepareSheetPrint(p);
         PrintSheet(p, this);
     }

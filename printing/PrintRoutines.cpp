@@ -22,6 +22,7 @@ ReportOutput::Mode OutputOf(PrintMode mode)
 {
     switch (mode) {
     case PrintMode::Print: return ReportOutput::Mode::Print;
+    case PrintMode::PrintDialog: return ReportOutput::Mode::PrintDialog;
     case PrintMode::Design: return ReportOutput::Mode::Design;
     case PrintMode::Preview: break;
     }

@@ -15,7 +15,54 @@ namespace {
 
 const QString kCr = QStringLiteral("\r");
 
+// The remaining quantity of lot `lotId` when it is a lot of goods `pId` in `warehouse`; nullopt
+// otherwise (none named, or another's). `lock`: the lot row is locked for the posting.
+std::optional<Currency> LotHolding(int lotId, const QString& pId, const QString& warehouse, bool lock)
+{
+    if (lotId == 0) return std::nullopt;
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select T_SL from StockChange where Auto_ID = :id and P_ID = :p and W_Name = :w"
+                             " and Zt in (%1)%2")
+                  .arg(LotMovementKindsSql(), lock ? QStringLiteral(" for update") : QString()));
+    q.Param(QStringLiteral("id"), lotId).Param(QStringLiteral("p"), pId).Param(QStringLiteral("w"), warehouse);
+    q.Open();
+    if (q.IsEmpty()) return std::nullopt;
+    return q.FieldByName("T_SL").AsCurrency();
+}
+
+// The refusal of a batch line whose lot does not hold its quantity `q` (base units): the lot's
+// figure, empty when the line names no lot of its goods in the warehouse.
+QString ShortLotText(const QString& ph, const std::optional<Currency>& lot, Currency q)
+{
+    return QStringLiteral("药品批号[%1]的库存数量小于退货数量").arg(ph) + kCr +
+           QStringLiteral("库存数量：[%1]；退货数量：[%2]").arg(lot ? docs::PlainNumber(*lot) : QString(), docs::PlainNumber(q));
+}
+
 } // namespace
+
+std::optional<LotWanted> LineWantingALot(const QString& number, const QString& warehouse)
+{
+    for (docs::PostingLine& l : docs::StagedPostingLines(number)) {
+        if (!l.PH_YN) continue;
+        l.base = docs::ToBaseUnits(l.sl, l.dj, l.dzl, l.T_P_Unit, l.P_Unit, l.P_A_Unit, l.Unit_Connec, l.P_Name);
+        const std::optional<Currency> lot = LotHolding(l.t_id, l.P_ID, warehouse, false);
+        if (lot && l.base.Covers(*lot)) continue;
+        // What the operator is told names the lot as it is: none chosen, the one chosen no lot of the
+        // goods in the warehouse any more (reversed meanwhile, another warehouse's), or its figure.
+        LotWanted w;
+        w.Auto_ID = l.Auto_ID;
+        if (lot)
+            w.text = ShortLotText(l.ph, lot, l.base.q) + kCr + QStringLiteral("请重新选择该商品的库存批次！");
+        else if (l.t_id == 0)
+            w.text = QStringLiteral("药品[%1]批号[%2]没有选择它在仓库[%3]的库存批次，请选择该商品的库存批次！")
+                         .arg(l.P_Name, l.ph, warehouse);
+        else
+            w.text = QStringLiteral("药品[%1]批号[%2]选择的库存批次不在仓库[%3]中，请重新选择该商品的库存批次！")
+                         .arg(l.P_Name, l.ph, warehouse);
+        return w;
+    }
+    return std::nullopt;
+}
 
 ReturnSettings ReturnSettings::Current()
 {
@@ -107,15 +154,7 @@ QString ReturnPosting::ManualCostWarehouse(const docs::PostingLine& line) const
 
 std::optional<Currency> ReturnPosting::UsableLot(const docs::PostingLine& line) const
 {
-    if (line.t_id == 0) return std::nullopt;
-    TMyADOQuery q;
-    q.SQL.Add(QStringLiteral("select T_SL from StockChange where Auto_ID = :id and P_ID = :p and W_Name = :w"
-                             " and Zt in (%1) for update")
-                  .arg(LotMovementKindsSql()));
-    q.Param(QStringLiteral("id"), line.t_id).Param(QStringLiteral("p"), line.P_ID).Param(QStringLiteral("w"), m_h.W_Name);
-    q.Open();
-    if (q.IsEmpty()) return std::nullopt;
-    return q.FieldByName("T_SL").AsCurrency();
+    return LotHolding(line.t_id, line.P_ID, m_h.W_Name, true);
 }
 
 void ReturnPosting::PostLine(const docs::PostingLine& line)
@@ -144,12 +183,9 @@ void ReturnPosting::PostLine(const docs::PostingLine& line)
     std::optional<LotConsumption> taken;
     if (line.PH_YN) {
         // Only the lot the line names, when it is a lot of its goods here and holds the quantity; a
-        // line naming no such lot shows no stock figure.
+        // line naming no such lot shows no stock figure (the window asks for a lot before it posts).
         const std::optional<Currency> lot = UsableLot(line);
-        if (!lot || !line.base.Covers(*lot))
-            throw EDatabaseError(QStringLiteral("药品批号[%1]的库存数量小于退货数量").arg(line.ph) + kCr +
-                                 QStringLiteral("库存数量：[%1]；退货数量：[%2]")
-                                     .arg(lot ? docs::PlainNumber(*lot) : QString(), docs::PlainNumber(q)));
+        if (!lot || !line.base.Covers(*lot)) throw EDatabaseError(ShortLotText(line.ph, lot, q));
         // The lot was found a lot of the goods here (and locked) just above: it is not looked up again.
         taken = ConsumeLots(line, m_h.W_Name, false, docs::UnusableLot::TakeBatchLots, before);
     } else if (fifo && !q.IsZero()) {

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,17 @@ struct ReturnSettings {
     bool warnStockShortage = false;
     static ReturnSettings Current();
 };
+
+// A batch line of a return whose lot cannot give it its quantity (none named, the lot gone from the
+// warehouse or used up, as a parked return opened again may find it): the line and what the
+// operator is told, with the lot's true figures.
+struct LotWanted {
+    int Auto_ID = 0;
+    QString text;
+};
+// The first such line of return `number` leaving `warehouse`, in line order; nullopt when every batch
+// line's lot holds it. Read on the main connection; nothing is written.
+std::optional<LotWanted> LineWantingALot(const QString& number, const QString& warehouse);
 
 // Asks the operator a Yes/No question ("系统提示", No preselected); true for Yes.
 using ReturnQuestion = std::function<bool(const QString& text)>;

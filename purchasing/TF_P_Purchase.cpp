@@ -50,7 +50,9 @@ TF_P_Purchase::TF_P_Purchase(QWidget* parent)
     o.orderRight = Right::Purchase_OrderImport;
     o.printKind = DocPrefix::PurchaseReceipt;
     o.sheetReport = QStringLiteral("rkd");
-    o.printDirect = true; // after a posting through the print dialog
+    // After a posting through the print dialog.
+    o.printDirect = true;
+    o.printDialog = true;
     Build(o);
 }
 

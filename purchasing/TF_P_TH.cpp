@@ -60,7 +60,7 @@ TF_P_TH::TF_P_TH(QWidget* parent)
     o.sheetReport = QStringLiteral("thd");
     o.refusesNegativeOwed = true;
     o.hintCaptions = true; // the save prompt shows the return's own amount captions
-    o.printDirect = true;  // after a posting through the print dialog
+    o.printDirect = true;  // after a posting straight to the printer (no template of ours asks for the dialog)
     o.labels = false;
     o.postedPage = 1; // purchase receipts
     Build(o);
@@ -199,8 +199,30 @@ bool TF_P_TH::TakeOverPosted(const TMyADOQuery& doc, const QString& id)
 
 // ---- Save -------------------------------------------------------------------------------------
 
+bool TF_P_TH::EveryBatchLineHasItsLot()
+{
+    const QString warehouse = AdvComboBox1->currentText();
+    for (;;) {
+        std::optional<purchasing::LotWanted> wanted;
+        try {
+            wanted = purchasing::LineWantingALot(Sheet().Number(), warehouse);
+        } catch (const EDatabaseError& e) {
+            MsgBox::Error(e.Message(), QStringLiteral("系统信息"), this);
+            return false;
+        }
+        if (!wanted) return true;
+        MsgBox::Info(wanted->text, QStringLiteral("系统信息"), this);
+        OpenLines(wanted->Auto_ID);
+        if (CurrentLineId() != wanted->Auto_ID) return false;
+        Lines().SetRecNo(DBGridEh1->CurrentSourceRow() + 1);
+        if (!EditLine(Lines())) return false;
+        OpenLines(wanted->Auto_ID);
+    }
+}
+
 bool TF_P_TH::PostSheet()
 {
+    if (!EveryBatchLineHasItsLot()) return false;
     const docs::SheetAmounts& a = Amounts();
     const docs::SheetHeader h = Header();
     purchasing::ReturnHeader r;

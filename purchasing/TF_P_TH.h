@@ -42,4 +42,9 @@ private:
     // The line dialog of a goods (or a line): labels, planned prices, the price right, and the lots
     // of the goods in the warehouse when it keeps lots. False: no warehouse chosen (told).
     bool PrepareDialog(TF_Temp_Sl_1& dialog, const TMyADOQuery& row, bool keepsLots);
+    // Before a posting: each batch line whose lot cannot give it its quantity (a parked return
+    // opened again whose lot was used up or reversed meanwhile, a line that never had one) is named
+    // with the lot's figures and its line dialog opened for a lot of the warehouse. False: the
+    // operator called a dialog off (nothing is posted).
+    bool EveryBatchLineHasItsLot();
 };

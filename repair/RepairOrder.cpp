@@ -21,24 +21,35 @@ QString NextRepairOrderNumber(const QDate& day, const QDateTime& now)
 void RepairAmounts::SetParts(Currency v)
 {
     m_v.parts = v;
-    TotalChanged();
+    Total();
 }
 
 void RepairAmounts::SetLabour(Currency v)
 {
     m_v.labour = v;
-    TotalChanged();
+    Total();
+}
+
+void RepairAmounts::SetLines(Currency parts, Currency labour)
+{
+    m_v.parts = parts;
+    m_v.labour = labour;
+    Total();
 }
 
 void RepairAmounts::SetOther(Currency v)
 {
     m_v.other = v;
-    TotalChanged();
+    Total();
 }
 
-void RepairAmounts::TotalChanged()
+void RepairAmounts::Total()
 {
-    m_v.total = m_v.parts + m_v.labour + m_v.other;
+    // Only a total that changed is copied into the money received: the lines read again with the
+    // same total (a mechanic chosen, a remark typed) leave what the operator typed there.
+    const Currency total = m_v.parts + m_v.labour + m_v.other;
+    if (total == m_v.total) return;
+    m_v.total = total;
     SetReceived(m_v.total);
 }
 
@@ -62,9 +73,11 @@ void RepairAmounts::SetOwed(Currency v)
 
 void RepairAmounts::Reset()
 {
+    // A new order: the received amount is the total again, whatever it was typed as.
     m_v.other = Currency();
     m_v.discount = Currency();
-    TotalChanged();
+    m_v.total = m_v.parts + m_v.labour;
+    SetReceived(m_v.total);
 }
 
 // ---- Checks

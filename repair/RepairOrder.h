@@ -21,7 +21,8 @@ namespace repair {
 QString NextRepairOrderNumber(const QDate& day, const QDateTime& now = QDateTime());
 
 // ---- Amounts.
-// parts + labour + other = total; the received amount follows the total; received and discount
+// parts + labour + other = total; the received amount follows the total when it changes (parts,
+// labour and other set again to the same sum leave it as typed); received and discount
 // give the owed amount (total − received − discount). An owed amount typed by hand is what the
 // customer owes: the received amount becomes total − discount − owed, so that the debt posted and
 // the money received always add up to the total.
@@ -40,6 +41,8 @@ public:
     const RepairAmountValues& Values() const { return m_v; }
     void SetParts(Currency v);
     void SetLabour(Currency v);
+    // Both line totals at once, as the lines read again give them.
+    void SetLines(Currency parts, Currency labour);
     void SetOther(Currency v);
     void SetReceived(Currency v);
     void SetDiscount(Currency v);
@@ -48,7 +51,7 @@ public:
     void Reset();
 
 private:
-    void TotalChanged();
+    void Total();
     RepairAmountValues m_v;
 };
 

@@ -152,8 +152,7 @@ void RepairSheetWindow::AddGoods()
 
 void RepairSheetWindow::LinesChanged()
 {
-    m_amounts.SetParts(Lines->PartsTotal());
-    m_amounts.SetLabour(Lines->LabourTotal());
+    m_amounts.SetLines(Lines->PartsTotal(), Lines->LabourTotal());
     ShowAmounts();
 }
 

@@ -25,8 +25,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QVBoxLayout>
@@ -34,6 +36,8 @@
 namespace {
 
 const QString kRepairSheetForm = QStringLiteral("F_wx_wxd");
+// PJ_CK.bz varchar(1000)
+constexpr int kRemarkLength = 1000;
 
 QDateEdit* DateBox(QWidget* owner, const char* name, const QDate& day)
 {
@@ -114,6 +118,26 @@ TF_wx_wxd::TF_wx_wxd(QWidget* parent) : RepairSheetWindow(kRepairSheetForm, QStr
     money->addWidget(DateTimePicker3, 1, 7);
     MainLayout->insertLayout(MainLayout->indexOf(DBGridEh1) + 1, money);
 
+    // The remark: several lines in the group "备注说明" under the amounts, in place of the one-line
+    // box of the header; stored as the order's remark (bz, up to 1000 characters) as it was.
+    GroupBox3 = new QGroupBox(QStringLiteral("备注说明"), this);
+    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    Memo1 = new QPlainTextEdit(GroupBox3);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setTabChangesFocus(true);
+    Memo1->setFixedHeight(Memo1->fontMetrics().lineSpacing() * 3 + 2 * Memo1->frameWidth() + 8);
+    auto* remark = new QVBoxLayout(GroupBox3);
+    remark->setContentsMargins(4, 2, 4, 4);
+    remark->addWidget(Memo1);
+    MainLayout->insertWidget(MainLayout->indexOf(DBGridEh1) + 2, GroupBox3);
+    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = Memo1->toPlainText();
+        if (text.size() <= kRemarkLength) return;
+        QSignalBlocker block(Memo1);
+        Memo1->setPlainText(text.left(kRemarkLength));
+        Memo1->moveCursor(QTextCursor::End);
+    });
+
     MakeSaveBox();
     MakeDesignButton(QStringLiteral("设计维修单"), QStringLiteral("wxd"));
 
@@ -133,8 +157,9 @@ TF_wx_wxd::TF_wx_wxd(QWidget* parent) : RepairSheetWindow(kRepairSheetForm, QStr
     o.printKind = DocPrefix::RepairOrder;
     o.sheetReport = QStringLiteral("wxd");
     o.printDirect = true;
+    o.printDialog = true;
     Build(o);
-    FinishSheet({}, {});
+    FinishSheet({AdvEdit12}, {"RemarkLabel"});
     for (QComboBox* box : {AdvComboBox1, AdvComboBox3})
         KeepWideEnough(box);
     disconnect(Button3, nullptr, this, nullptr);
@@ -172,7 +197,7 @@ void TF_wx_wxd::TakeQuotation(const repair::QuotationHeader& q)
     AdvEdit2->setText(q.tel);
     AdvEdit5->setText(q.carType);
     m_customer->ListCars(q.carNo);
-    AdvEdit12->setText(q.remark);
+    Memo1->setPlainText(q.remark);
     SelectText(AdvComboBox2, q.handler);
     Lines->Reload();
 }
@@ -244,7 +269,7 @@ repair::RepairOrderHeader TF_wx_wxd::OrderHeader() const
     h.amounts = m_amounts.Values();
     h.repaymentTicked = CheckBox5->isChecked();
     h.repaymentDate = DateTimePicker3->date();
-    h.remark = AdvEdit12->text();
+    h.remark = Memo1->toPlainText();
     h.userName = CurrentUserName;
     return h;
 }
@@ -292,7 +317,7 @@ void TF_wx_wxd::SaveClick()
     } else {
         saved = PostSheet();
         if (!saved) return;
-        if (CheckBox2->isChecked()) PrintDocument(DocPrefix::RepairOrder, h.id, PrintMode::Print, this);
+        if (CheckBox2->isChecked()) PrintDocument(DocPrefix::RepairOrder, h.id, PrintMode::PrintDialog, this);
         if (CheckBox1->isChecked()) NextSheet(true);
     }
     if (saved && !CheckBox1->isChecked()) {
@@ -321,6 +346,7 @@ void TF_wx_wxd::NextSheet(bool numberUsed)
     CheckBox5->setChecked(false);
     DateTimePicker1->setDate(today);
     DateTimePicker3->setDate(today.addMonths(1));
+    Memo1->clear();
     ClearSheet();
 }
 

@@ -3,10 +3,11 @@
 // (RepairLinesPanel) and the repair order rules (repair/RepairOrder.h, repair/RepairPosting.h).
 //
 // The header is the document window's (customer as the party, contact, phone, balance, date,
-// number, warehouse "出货仓库：", handler, settlement, invoice, remark) plus the car number
+// number, warehouse "出货仓库：", handler, settlement, invoice) plus the car number
 // (AdvComboBox5, the customer's cars), the car type (AdvEdit5) and the pick-up date
 // (DateTimePicker1). The amounts: parts, labour, other charges, total, received, discount, owed
-// (typed: the received amount follows) and the repayment date. "保存(F5)" checks, asks TF_Hint and
+// (typed: the received amount follows) and the repayment date; the remark, several lines in the
+// group "备注说明" (Memo1). "保存(F5)" checks, asks TF_Hint and
 // parks (a pending repair order of the same number) or posts; "打开(F4)" takes a pending repair
 // order or a quotation; "设计维修单" opens the report designer. The parts it shares with the
 // quotation are the repair sheet's (repair/RepairSheetWindow.h).
@@ -15,6 +16,8 @@
 #include "repair/RepairSheetWindow.h"
 
 class QDateEdit;
+class QGroupBox;
+class QPlainTextEdit;
 
 namespace repair {
 struct QuotationHeader;
@@ -49,6 +52,8 @@ public:
     QLineEdit* OwedEdit = nullptr;        // 欠款金额：
     QCheckBox* CheckBox5 = nullptr;       // 还款日期
     QDateEdit* DateTimePicker3 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;       // 备注说明
+    QPlainTextEdit* Memo1 = nullptr;      // the remark, several lines
 
 protected:
     bool PostSheet() override;

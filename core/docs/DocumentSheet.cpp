@@ -412,11 +412,11 @@ void PrepareTakeOver(const QString& user, const QString& id, TakeOverSource sour
             sql = QStringLiteral(
                       "insert into T_OpenTempSP (id, P_ID, T_P_Unit, T_P_Tm, SL, DJ, dzl, ZE, W_Name, WX_ZT,"
                       " Personnel_Name, Provide_id, Provide_Name, Date_Time, InvoiceNO, zt, SaveZT, bz, U_Name,"
-                      " Useful_Life, Chain_ID, JhRQ, YFJE, Settlement, T_SL, dj_bz, Select_zt, SC_Date, Ph)"
+                      " Useful_Life, Chain_ID, JhRQ, YFJE, Settlement, T_SL, dj_bz, Select_zt, SC_Date, Ph, Lot_ID)"
                       " select s.id, s.P_ID, s.T_P_Unit, s.T_P_Tm, %1, s.dj, coalesce(s.dzl, 1), s.ze, s.W_Name,"
                       " s.WX_ZT, s.Personnel_Name, s.Provide_id, s.Provide_Name, s.Date_Time, s.InvoiceNO, s.Zt,"
                       " s.SaveZT, s.bz, :u, s.Useful_Life, s.Chain_ID, s.JhRQ, s.YFJE, s.Settlement, %1, s.dj_bz,"
-                      " 1, s.sc_date, s.ph from TempSheet s where s.id = :id%2"
+                      " 1, s.sc_date, s.ph, s.t_id from TempSheet s where s.id = :id%2"
                       " order by s.ctid")
                       .arg(qty, which);
             break;

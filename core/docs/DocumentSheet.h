@@ -244,7 +244,8 @@ enum class TakeOverSource {
 
 // Fills `user`'s working copy T_OpenTempSP with the lines of document `id` (lines with a quantity,
 // every one ticked, the quantity to take = the line's quantity); the user's earlier copy goes
-// first. One transaction. A posted document's lines keep their movement row's Auto_ID (Lot_ID).
+// first. One transaction. A posted document's lines keep their movement row's Auto_ID (Lot_ID), a
+// pending sheet's lines the lot they were parked with (TempSheet.t_id; none: null).
 void PrepareTakeOver(const QString& user, const QString& id, TakeOverSource source);
 // The working copy's lines of `id` with their goods: Auto_ID, id, P_ID, P_Name, T_P_Unit, P_Unit,
 // T_P_Tm, SL, DJ, dzl, Select_zt, U_Name, t_sl, zje (dj*t_sl*dzl), P_type, SC_Date, ph, P_Address,

@@ -220,9 +220,9 @@ void StageEveryTickedLine(const QString& user, const QString& docId, const QStri
     clear.ExecSQL();
     TMyADOQuery q;
     q.SQL.Add(QStringLiteral(
-        "insert into T_Table (id, P_ID, sl, dj, U_Name, bz, T_P_Unit, T_P_Tm, Useful_Life, dzl, SC_Date, ph)"
+        "insert into T_Table (id, P_ID, sl, dj, U_Name, bz, T_P_Unit, T_P_Tm, Useful_Life, dzl, SC_Date, ph, t_id)"
         " select :id, o.P_ID, coalesce(o.T_SL, 0), o.DJ, :u, o.bz, o.T_P_Unit, o.T_P_Tm, o.Useful_Life,"
-        " coalesce(o.dzl, 1), o.SC_Date, o.Ph from T_OpenTempSP o"
+        " coalesce(o.dzl, 1), o.SC_Date, o.Ph, coalesce(o.Lot_ID, 0) from T_OpenTempSP o"
         " where o.id = :s and o.U_Name = :u and o.Select_zt::int = 1 order by o.Auto_ID"));
     q.Param(QStringLiteral("id"), docId).Param(QStringLiteral("u"), user).Param(QStringLiteral("s"), sheetId);
     q.ExecSQL();

@@ -147,6 +147,7 @@ std::optional<ReportTemplate> ReportTemplate::Parse(const QString& text, QString
         }
         if (kw == QLatin1String("report")) {
             t.title = st->values.value(QStringLiteral("title"));
+            t.printDialog = st->values.value(QStringLiteral("printdialog")) == QLatin1String("yes");
         } else if (kw == QLatin1String("page")) {
             if (!toDouble(*st, "width", &t.pageWidth, &why) || !toDouble(*st, "height", &t.pageHeight, &why)
                 || !toDouble(*st, "left", &t.marginLeft, &why) || !toDouble(*st, "top", &t.marginTop, &why)
@@ -200,7 +201,7 @@ QString ReportTemplate::ToText() const
 {
     QStringList out;
     out << QStringLiteral("yyreport 1");
-    out << QStringLiteral("report title=") + quote(title);
+    out << QStringLiteral("report title=") + quote(title) + (printDialog ? QStringLiteral(" printdialog=yes") : QString());
     out << QStringLiteral("page width=%1 height=%2 left=%3 top=%4 right=%5 bottom=%6")
                .arg(num(pageWidth), num(pageHeight), num(marginLeft), num(marginTop), num(marginRight),
                     num(marginBottom));

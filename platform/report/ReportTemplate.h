@@ -79,6 +79,9 @@ public:
     double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10;
     QString fontFamily = QStringLiteral("WenQuanYi Micro Hei");
     double fontSize = 9;
+    // A print of this report that goes to the printer shows the print dialog first ("打印时显示打印
+    // 对话框"), where another printer or a PDF file can be chosen.
+    bool printDialog = false;
     QVector<ReportVariable> variables;
     QVector<ReportBand> bands;
 

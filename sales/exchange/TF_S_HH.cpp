@@ -195,6 +195,7 @@ TF_S_HH::TF_S_HH(QWidget* parent)
     o.printKind = DocPrefix::SalesExchange;
     o.sheetReport = QStringLiteral("xshhd");
     o.printDirect = true;
+    o.printDialog = true;
     o.labels = false;
     o.parking = false;
     Build(o);

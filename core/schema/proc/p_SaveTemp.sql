@@ -1,4 +1,5 @@
--- Parks the staged lines of a document as a pending sheet.
+-- Parks the staged lines of a document as a pending sheet. A line keeps the lot it was staged from
+-- (t_id), so that the sheet opened again takes its goods from that lot.
 --
 -- TempSheet_Doc remembers which document last parked or took over each sheet.  A sheet is
 -- replaced only by that document, or by the document of the same number (an order is saved
@@ -41,12 +42,12 @@ BEGIN
 
   INSERT INTO TempSheet (id, P_ID, sl, dj, W_Name, Provide_id, Zt, Provide_Name, Date_Time,
                          InvoiceNO, bz, SaveZT, Personnel_Name, T_P_Unit, T_P_Tm, Useful_Life,
-                         dzl, Chain_ID, JhRQ, YFJE, Settlement, sc_date, ph, dj_bz)
+                         dzl, Chain_ID, JhRQ, YFJE, Settlement, sc_date, ph, dj_bz, t_id)
   SELECT v_sheet, t.P_ID, t.sl, t.dj, p_SaveTemp.W_Name, p_SaveTemp.GhsID, p_SaveTemp.zt,
          p_SaveTemp.GhsName, p_SaveTemp.rq, p_SaveTemp.InvoiceNO, t.bz, 0,
          p_SaveTemp.Personnel_Name, t.T_P_Unit, t.T_P_Tm, t.Useful_Life, coalesce(t.dzl, 1),
          p_SaveTemp.Chain_ID, p_SaveTemp.JhRQ, p_SaveTemp.YFJE, p_SaveTemp.Settlement,
-         t.SC_Date, t.ph, p_SaveTemp.dj_bz
+         t.SC_Date, t.ph, p_SaveTemp.dj_bz, t.t_id
     FROM T_Table t
    WHERE t.id = v_doc
    ORDER BY t.Auto_ID;

@@ -395,6 +395,9 @@ ReportDesigner::ReportDesigner(const Report& report, QWidget* parent)
     pageForm->addRow(QStringLiteral("上边距"), m_mt);
     pageForm->addRow(QStringLiteral("右边距"), m_mr);
     pageForm->addRow(QStringLiteral("下边距"), m_mb);
+    m_printDialog = new QCheckBox(QStringLiteral("打印时显示打印对话框"), pageBox);
+    m_printDialog->setObjectName(QStringLiteral("PrintDialogBox"));
+    pageForm->addRow(m_printDialog);
     sideLayout->addWidget(pageBox);
 
     auto* varBox = new QGroupBox(QStringLiteral("变量默认值"), side);
@@ -414,7 +417,8 @@ ReportDesigner::ReportDesigner(const Report& report, QWidget* parent)
         connect(e, &QLineEdit::textEdited, this, &ReportDesigner::storeProperties);
     for (auto* c : {m_align, m_barcodeType})
         connect(c, &QComboBox::activated, this, &ReportDesigner::storeProperties);
-    for (auto* c : {m_bold, m_frame, m_wrap}) connect(c, &QCheckBox::toggled, this, &ReportDesigner::storeProperties);
+    for (auto* c : {m_bold, m_frame, m_wrap, m_printDialog})
+        connect(c, &QCheckBox::toggled, this, &ReportDesigner::storeProperties);
     connect(m_varValue, &QLineEdit::textEdited, this, [this](const QString& value) {
         if (m_loading || !m_dictionary->currentItem()) return;
         m_t.SetDefault(m_dictionary->currentItem()->data(0, Qt::UserRole + 1).toString(), value);
@@ -501,6 +505,7 @@ void ReportDesigner::loadProperties()
     m_mt->setValue(m_t.marginTop);
     m_mr->setValue(m_t.marginRight);
     m_mb->setValue(m_t.marginBottom);
+    m_printDialog->setChecked(m_t.printDialog);
     m_loading = false;
 }
 
@@ -534,6 +539,7 @@ void ReportDesigner::storeProperties()
     m_t.marginTop = m_mt->value();
     m_t.marginRight = m_mr->value();
     m_t.marginBottom = m_mb->value();
+    m_t.printDialog = m_printDialog->isChecked();
     m_canvas->Relayout();
 }
 

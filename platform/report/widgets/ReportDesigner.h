@@ -90,4 +90,5 @@ private:
     QComboBox *m_align = nullptr, *m_barcodeType = nullptr, *m_bandKind = nullptr;
     QCheckBox *m_bold = nullptr, *m_frame = nullptr, *m_wrap = nullptr;
     QDoubleSpinBox *m_pageW = nullptr, *m_pageH = nullptr, *m_ml = nullptr, *m_mt = nullptr, *m_mr = nullptr, *m_mb = nullptr;
+    QCheckBox* m_printDialog = nullptr; // 打印时显示打印对话框
 };

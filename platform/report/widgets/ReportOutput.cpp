@@ -37,6 +37,7 @@ bool PrintDocument(const ReportDocument& doc, bool withDialog, QWidget* parent)
     printer.setPageLayout(QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
     if (withDialog) {
         QPrintDialog dialog(&printer, parent);
+        dialog.setObjectName(QStringLiteral("PrintDialog"));
         if (dialog.exec() != QDialog::Accepted) return false;
     }
     // Without a printer Qt falls back to a PDF writer with no file, which takes nothing.
@@ -70,7 +71,8 @@ bool Show(Report& report, Mode mode, QWidget* parent, const QString& fileName)
     }
     case Mode::Print:
     case Mode::PrintDialog:
-        return PrintDocument(report.Render(), mode == Mode::PrintDialog, parent);
+        // A report whose template asks for the print dialog shows it on every print.
+        return PrintDocument(report.Render(), mode == Mode::PrintDialog || report.Template().printDialog, parent);
     case Mode::Pdf: {
         QString error;
         if (report.Render().WritePdf(fileName, &error)) return true;

@@ -13,7 +13,8 @@ namespace ReportOutput {
 
 enum class Mode { Preview, Print, PrintDialog, Pdf, Design };
 
-// Sends a report where the mode says. Pdf writes `fileName`; Design opens the designer on the report's
+// Sends a report where the mode says; Print shows the print dialog first when the report's template
+// asks for it. Pdf writes `fileName`; Design opens the designer on the report's
 // template and saves to the report's file name. Returns false when it went nowhere (printer dialog
 // cancelled, file not written).
 bool Show(Report& report, Mode mode, QWidget* parent = nullptr, const QString& fileName = {});

@@ -379,6 +379,35 @@ TEST_F(DocWindow, GridEditsDeleteAndTheCloseQuestion)
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("是否要删除该商品信息?"));
 }
 
+// Every document window reads its lines again after each change of one; the paid amount the operator
+// typed stays while the total does not change (a line's remark, the same price typed again) and
+// follows the total once it changes.
+TEST_F(DocWindow, ThePaidAmountTypedStaysUntilTheTotalChanges)
+{
+    auto w = window();
+    key(w.get(), Qt::Key_F8); // 2 at 10
+    DataGrid* g = w->DBGridEh1;
+    EXPECT_EQ(w->AdvEdit9->text(), QStringLiteral("20.00"));
+    w->AdvEdit9->setFocus();
+    w->AdvEdit9->selectAll();
+    QTest::keyClicks(w->AdvEdit9, QStringLiteral("15"));
+    QTest::keyClick(w->AdvEdit9, Qt::Key_Tab);
+    EXPECT_EQ(w->AdvEdit11->text(), QStringLiteral("5.00"));
+
+    yytest::typeIntoCell(g, 0, "bz", "x");
+    yytest::typeIntoCell(g, 0, "dj", "10");
+    EXPECT_EQ(scalar(QStringLiteral("select bz from T_Table where id = :v0"), {w->AdvEdit6->text()}).toString(),
+              QStringLiteral("x"));
+    EXPECT_EQ(w->AdvEdit8->text(), QStringLiteral("20.00"));
+    EXPECT_EQ(w->AdvEdit9->text(), QStringLiteral("15.00")) << "the lines read again, the total the same";
+    EXPECT_EQ(w->AdvEdit11->text(), QStringLiteral("5.00"));
+
+    yytest::typeIntoCell(g, 0, "sl", "3");
+    EXPECT_EQ(w->AdvEdit8->text(), QStringLiteral("30.00"));
+    EXPECT_EQ(w->AdvEdit9->text(), QStringLiteral("30.00")) << "a new total is paid again";
+    EXPECT_EQ(w->AdvEdit11->text(), QStringLiteral("0.00"));
+}
+
 TEST_F(DocWindow, APrepaidPartyIsDeductedAndChoicesAreRemembered)
 {
     {

@@ -53,7 +53,7 @@ public:
     }
     PrintResult PrintSheet(const SheetPrint& sheet, QWidget*) override
     {
-        calls << QStringLiteral("sheet ") + sheet.report + QLatin1Char(' ') + (sheet.mode == PrintMode::Print ? "print" : "preview") +
+        calls << QStringLiteral("sheet ") + sheet.report + QLatin1Char(' ') + (sheet.mode == PrintMode::PrintDialog ? "print-dialog" : sheet.mode == PrintMode::Print ? "print" : "preview") +
                      QLatin1Char(' ') + QString::number(sheet.rows ? sheet.rows->RecordCount() : -1);
         values = sheet.values;
         return PrintResult::Printed;
@@ -294,7 +294,7 @@ TEST_F(StockSheetWindows, LossLinesTheShortageListThePostingAndThePrint)
     yytest::keyToFocus(Qt::Key_F5, w.get());
     EXPECT_EQ(count("select count(*) from StockChange where id = :v0 and Zt = 9", {sheet}), 2);
     EXPECT_EQ(Currency::FromVariant(scalar("select Part_SL from Stock where P_ID = 'N1'")), Currency::FromInt(-2));
-    EXPECT_EQ(prints.calls, QStringList{QStringLiteral("sheet bsd print 2")});
+    EXPECT_EQ(prints.calls, QStringList{QStringLiteral("sheet bsd print-dialog 2")});
     EXPECT_EQ(prints.values.value(QStringLiteral("报损仓库")).toString(), kWindowWare);
     EXPECT_EQ(prints.values.value(QStringLiteral("单号")).toString(), sheet);
     EXPECT_EQ(w->LineCount(), 0);
@@ -405,7 +405,7 @@ TEST_F(StockSheetWindows, OverflowAsksTheCostOnceBeforePostingAndACancelPostsNot
     EXPECT_EQ(Currency::FromVariant(scalar("select Part_SL from Stock where P_ID = 'M1'")), Currency::FromInt(5));
     EXPECT_EQ(Currency::FromVariant(scalar("select Part_CB from Stock where P_ID = 'M1'")), Currency::FromString(QStringLiteral("6.5")));
     EXPECT_EQ(count("select count(*) from StockChange where id = :v0 and Zt = 10", {sheet}), 2);
-    EXPECT_EQ(prints.calls, QStringList{QStringLiteral("sheet byd print 2")});
+    EXPECT_EQ(prints.calls, QStringList{QStringLiteral("sheet byd print-dialog 2")});
     EXPECT_EQ(w->LineCount(), 0);
     EXPECT_EQ(boxes.pending(), 0);
 }

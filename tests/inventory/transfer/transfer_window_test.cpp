@@ -255,7 +255,7 @@ TEST_F(TransferWindow, ThePrintAfterThePostingCarriesTheSheetsRemark)
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('\n')));
     EXPECT_EQ(scalar("select count(*) from StockChange where id = :v0", {sheet}).toInt(), 2);
     EXPECT_EQ(prints.report, QStringLiteral("dbd"));
-    EXPECT_EQ(prints.mode, PrintMode::Print);
+    EXPECT_EQ(prints.mode, PrintMode::PrintDialog) << "through the print dialog";
     EXPECT_EQ(prints.rows, 1) << "the posted line";
     EXPECT_EQ(prints.documents, 0);
     EXPECT_EQ(prints.values.value(QStringLiteral("备注")).toString(), QStringLiteral("门店补货"));

@@ -373,7 +373,7 @@ TEST_F(Receipt, ThePrintAndTheLabelsAfterThePosting)
     EXPECT_EQ(labels.order, (QStringList{QStringLiteral("sheet"), QStringLiteral("labels")}));
     ASSERT_EQ(labels.sheets.size(), 1);
     EXPECT_EQ(labels.sheets[0].report, QStringLiteral("rkd"));
-    EXPECT_EQ(labels.sheets[0].mode, PrintMode::Print);
+    EXPECT_EQ(labels.sheets[0].mode, PrintMode::PrintDialog) << "through the print dialog";
     EXPECT_EQ(labels.sheets[0].values.value(QStringLiteral("供货商欠款")).toString(), QStringLiteral("我方欠款：14.50"))
         << "12.50 before the receipt and 2.00 owed on it";
     EXPECT_EQ(labels.sheets[0].values.value(QStringLiteral("实付金额")).toString(), QStringLiteral("10.00"))

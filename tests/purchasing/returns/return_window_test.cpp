@@ -15,6 +15,7 @@
 #include "platform/widgets/DataGrid.h"
 #include "purchasing/PurchasingWindows.h"
 #include "purchasing/ReceiptPosting.h"
+#include "purchasing/ReturnPosting.h"
 #include "purchasing/TF_P_TH.h"
 #include "tests/harness/Keys.h"
 #include "tests/harness/SessionTest.h"
@@ -36,6 +37,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -92,16 +95,16 @@ protected:
         QTest::keyClick(e, Qt::Key_Backspace);
         yytest::typeText(e, text);
     }
-    // A receipt of `sl` B1 at 10 from S02 into 分仓, batch "P1", posted; returns its number.
-    QString receipt(const char* sl)
+    // A receipt of `sl` B1 at 10 from S02 into 分仓, batch "P1" (or `batch`), posted; returns its number.
+    QString receipt(const char* sl, const QString& id = QStringLiteral("RK20261201-0001"),
+                    const QString& batch = QStringLiteral("P1"))
     {
-        const QString id = QStringLiteral("RK20261201-0001");
         docs::DocLine l;
         l.P_ID = QStringLiteral("B1");
         l.sl = Currency::FromString(QString::fromLatin1(sl));
         l.dj = Currency::FromInt(10);
         l.T_P_Unit = QStringLiteral("盒");
-        l.ph = QStringLiteral("P1");
+        l.ph = batch;
         l.Useful_Life = QStringLiteral("2028-01-31");
         docs::StageLine(id, CurrentUserName, l);
         purchasing::ReceiptHeader h;
@@ -115,6 +118,46 @@ protected:
         h.due = l.sl * l.dj;
         EXPECT_TRUE(purchasing::ReceiptPosting(h).Post().Ok());
         return id;
+    }
+
+    // The return in the window parked through the save prompt ("临时保存"), then opened again
+    // through "打开(F4)" (its sheet chosen on page 0, every line taken).
+    void parkAndOpenAgain(TF_P_TH& w)
+    {
+        {
+            yytest::ModalScript park;
+            park.on(QStringLiteral("F_Hint"), [](QWidget* d) {
+                auto* hint = static_cast<TF_Hint*>(d);
+                hint->RadioButton1->setChecked(true);
+                yytest::press(hint, Qt::Key_F5);
+            });
+            yytest::keyToFocus(Qt::Key_F5, &w);
+            ASSERT_EQ(park.pending(), 0);
+        }
+        ASSERT_EQ(w.LineCount(), 0) << "parked";
+        yytest::ModalScript open;
+        open.on(QStringLiteral("F_OpenTempSheet"), [](QWidget* d) {
+            auto* o = static_cast<TF_OpenTempSheet*>(d);
+            o->PageControl1->setCurrentIndex(0);
+            EXPECT_EQ(o->Grids[0]->RowCount(), 1);
+            yytest::press(o, Qt::Key_F3);
+        });
+        open.on(QStringLiteral("F_OpenTempSP"), [](QWidget* d) { yytest::press(d, Qt::Key_F5); });
+        yytest::keyToFocus(Qt::Key_F4, &w);
+        ASSERT_EQ(open.pending(), 0);
+        ASSERT_EQ(w.LineCount(), 1) << "opened again";
+    }
+    // Posts the return in the window through the save prompt ("直接保存"); `then` queues the
+    // dialogs that come up after the prompt on `modal`.
+    void post(TF_P_TH& w, yytest::ModalScript& modal, const std::function<void()>& then = {})
+    {
+        modal.on(QStringLiteral("F_Hint"), [](QWidget* d) {
+            auto* hint = static_cast<TF_Hint*>(d);
+            hint->RadioButton2->setChecked(true);
+            yytest::press(hint, Qt::Key_F5);
+        });
+        if (then) then();
+        yytest::keyToFocus(Qt::Key_F5, &w);
     }
 
     yytest::MsgBoxScript boxes;
@@ -310,7 +353,7 @@ TEST_F(Return, AReceiptTakenBackAndPosted)
               Currency::FromInt(200));
     ASSERT_EQ(prints.sheets.size(), 1);
     EXPECT_EQ(prints.sheets[0].report, QStringLiteral("thd"));
-    EXPECT_EQ(prints.sheets[0].mode, PrintMode::Print) << "through the print dialog, not a preview";
+    EXPECT_EQ(prints.sheets[0].mode, PrintMode::Print) << "to the printer, not a preview";
     EXPECT_EQ(prints.sheets[0].values.value(QStringLiteral("供货商欠款")).toString(), QStringLiteral("我方欠款：200.00"));
     EXPECT_EQ(prints.sheets[0].values.value(QStringLiteral("出货仓库")).toString(), QStringLiteral("分仓"));
     EXPECT_EQ(prints.sheets[0].values.value(QStringLiteral("实收金额")).toString(), QStringLiteral("0.00"))
@@ -318,6 +361,166 @@ TEST_F(Return, AReceiptTakenBackAndPosted)
     EXPECT_EQ(prints.sheets[0].values.value(QStringLiteral("欠款金额")).toString(), QStringLiteral("100.00"));
     EXPECT_NE(w->Sheet().Number(), sheet);
     EXPECT_TRUE(w->ThId().isEmpty());
+}
+
+// A return parked with a batch line and opened again posts as it was parked: the line keeps the lot
+// it was staged from, and that lot gives the goods (not another lot of the same batch).
+TEST_F(Return, AParkedReturnOpenedAgainPostsFromItsLot)
+{
+    receipt("10", QStringLiteral("RK20261201-0001"), QStringLiteral("P2612"));
+    receipt("17", QStringLiteral("RK20261202-0001"), QStringLiteral("P2612"));
+    const int older = scalar(QStringLiteral("select Auto_ID from StockChange where id = 'RK20261201-0001'")).toInt();
+    const int lot = scalar(QStringLiteral("select Auto_ID from StockChange where id = 'RK20261202-0001'")).toInt();
+    auto w = window();
+    w->AdvComboBox1->setCurrentText(QStringLiteral("分仓"));
+    w->SelectGhs(QStringLiteral("S02"));
+    w->AdvComboBox2->setCurrentIndex(0);
+    w->AdvComboBox3->setCurrentIndex(0);
+    w->CheckBox2->setChecked(false);
+    // The line as the line dialog stages it: 5 of the lot of 17.
+    exec(QStringLiteral("insert into T_Table (id, P_ID, sl, dj, U_Name, T_P_Unit, Useful_Life, ph, t_id)"
+                        " values (:v0, 'B1', 5, 10, 'admin', '盒', '2028-01-31', 'P2612', :v1)"),
+         {w->Sheet().Number(), lot});
+    w->OpenPJ();
+    ASSERT_NO_FATAL_FAILURE(parkAndOpenAgain(*w));
+    const QString sheet = w->Sheet().Number();
+    EXPECT_EQ(scalar(QStringLiteral("select t_id from T_Table where id = :v0"), {sheet}).toInt(), lot)
+        << "the line comes back with its lot";
+
+    yytest::ModalScript modal;
+    post(*w, modal);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('\n')));
+    ASSERT_EQ(scalar(QStringLiteral("select count(*) from PJ_RK where id = :v0 and Dj_zt = 2"), {sheet}).toInt(), 1);
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select T_SL from StockChange where Auto_ID = :v0"), {lot})),
+              Currency::FromInt(12));
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select T_SL from StockChange where Auto_ID = :v0"), {older})),
+              Currency::FromInt(10));
+    EXPECT_EQ(scalar(QStringLiteral("select string_agg(t.Lot_ID || ':' || t.SL::numeric(10,0), ',') from Lot_Taken t"
+                                    " join StockChange m on m.Auto_ID = t.Auto_ID where m.id = :v0"),
+                     {sheet})
+                  .toString(),
+              QString::number(lot) + QStringLiteral(":5"));
+}
+
+// A parked return whose lot was used up while it waited: posting it names the lot with its true
+// figures and opens the line's dialog for another lot of the warehouse; called off, nothing is
+// posted.
+TEST_F(Return, AParkedReturnWhoseLotIsGoneAsksForAnother)
+{
+    receipt("10", QStringLiteral("RK20261201-0001"), QStringLiteral("P2612"));
+    receipt("17", QStringLiteral("RK20261202-0001"), QStringLiteral("P2612"));
+    const int older = scalar(QStringLiteral("select Auto_ID from StockChange where id = 'RK20261201-0001'")).toInt();
+    const int lot = scalar(QStringLiteral("select Auto_ID from StockChange where id = 'RK20261202-0001'")).toInt();
+    auto w = window();
+    w->AdvComboBox1->setCurrentText(QStringLiteral("分仓"));
+    w->SelectGhs(QStringLiteral("S02"));
+    w->AdvComboBox2->setCurrentIndex(0);
+    w->AdvComboBox3->setCurrentIndex(0);
+    w->CheckBox2->setChecked(false);
+    exec(QStringLiteral("insert into T_Table (id, P_ID, sl, dj, U_Name, T_P_Unit, Useful_Life, ph, t_id)"
+                        " values (:v0, 'B1', 5, 10, 'admin', '盒', '2028-01-31', 'P2612', :v1)"),
+         {w->Sheet().Number(), lot});
+    w->OpenPJ();
+    ASSERT_NO_FATAL_FAILURE(parkAndOpenAgain(*w));
+    const QString sheet = w->Sheet().Number();
+
+    // Meanwhile another return takes 15 of the 17.
+    {
+        docs::DocLine l;
+        l.P_ID = QStringLiteral("B1");
+        l.sl = Currency::FromInt(15);
+        l.dj = Currency::FromInt(10);
+        l.T_P_Unit = QStringLiteral("盒");
+        l.ph = QStringLiteral("P2612");
+        l.t_id = lot;
+        docs::StageLine(QStringLiteral("CT-OTHER"), CurrentUserName, l);
+        purchasing::ReturnHeader h;
+        h.id = QStringLiteral("CT-OTHER");
+        h.date = QDate::currentDate();
+        h.SupplierId = QStringLiteral("S02");
+        h.SupplierName = QStringLiteral("进货供货商");
+        h.W_Name = QStringLiteral("分仓");
+        h.Personnel_Name = QStringLiteral("王五");
+        h.Settlement = QStringLiteral("现金");
+        h.total = h.received = Currency::FromInt(150);
+        ASSERT_TRUE(purchasing::ReturnPosting(h, {}, {}).Post().Ok());
+    }
+    const QString left = QStringLiteral("药品批号[P2612]的库存数量小于退货数量\r库存数量：[2]；退货数量：[5]");
+
+    // Called off: nothing posted, the line as it was.
+    {
+        boxes.answer(QMessageBox::Ok);
+        yytest::ModalScript modal;
+        post(*w, modal, [&] {
+            modal.on(QStringLiteral("F_Temp_Sl_1"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        });
+        EXPECT_EQ(modal.pending(), 0);
+        EXPECT_EQ(boxes.texts(), QStringList{left + QStringLiteral("\r请重新选择该商品的库存批次！")});
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_RK where id = :v0"), {sheet}).toInt(), 0);
+        EXPECT_EQ(scalar(QStringLiteral("select t_id from T_Table where id = :v0"), {sheet}).toInt(), lot);
+    }
+    // The older lot chosen: posted from it.
+    boxes.answer(QMessageBox::Ok);
+    yytest::ModalScript modal;
+    post(*w, modal, [&] {
+        modal.on(QStringLiteral("F_Temp_Sl_1"), [older](QWidget* d) {
+            auto* dlg = static_cast<TF_Temp_Sl_1*>(d);
+            EXPECT_TRUE(dlg->LotsShown());
+            EXPECT_EQ(dlg->DBGridEh1->RowCount(), 2) << "the lots of the warehouse that hold goods";
+            dlg->SelectLot(older, QStringLiteral("P2612"));
+            QTest::keyClick(dlg, Qt::Key_F5);
+        });
+    });
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(boxes.texts().size(), 2);
+    ASSERT_EQ(scalar(QStringLiteral("select count(*) from PJ_RK where id = :v0 and Dj_zt = 2"), {sheet}).toInt(), 1);
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select T_SL from StockChange where Auto_ID = :v0"), {older})),
+              Currency::FromInt(5));
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select T_SL from StockChange where Auto_ID = :v0"), {lot})),
+              Currency::FromInt(2));
+}
+
+// A parked return whose lot is no more (its receipt reversed while the return waited): the window
+// says so and asks for another lot of the warehouse.
+TEST_F(Return, AParkedReturnWhoseLotWasReversedAsksForAnother)
+{
+    receipt("10", QStringLiteral("RK20261201-0001"), QStringLiteral("P2612"));
+    receipt("17", QStringLiteral("RK20261202-0001"), QStringLiteral("P2612"));
+    const int older = scalar(QStringLiteral("select Auto_ID from StockChange where id = 'RK20261201-0001'")).toInt();
+    const int lot = scalar(QStringLiteral("select Auto_ID from StockChange where id = 'RK20261202-0001'")).toInt();
+    auto w = window();
+    w->AdvComboBox1->setCurrentText(QStringLiteral("分仓"));
+    w->SelectGhs(QStringLiteral("S02"));
+    w->AdvComboBox2->setCurrentIndex(0);
+    w->AdvComboBox3->setCurrentIndex(0);
+    w->CheckBox2->setChecked(false);
+    exec(QStringLiteral("insert into T_Table (id, P_ID, sl, dj, U_Name, T_P_Unit, Useful_Life, ph, t_id)"
+                        " values (:v0, 'B1', 5, 10, 'admin', '盒', '2028-01-31', 'P2612', :v1)"),
+         {w->Sheet().Number(), lot});
+    w->OpenPJ();
+    ASSERT_NO_FATAL_FAILURE(parkAndOpenAgain(*w));
+    const QString sheet = w->Sheet().Number();
+    // The second receipt's lot leaves the books (as its reversal takes it away).
+    exec(QStringLiteral("delete from StockChange where Auto_ID = :v0"), {lot});
+    exec(QStringLiteral("update Stock set Part_SL = Part_SL - 17 where P_ID = 'B1' and W_Name = '分仓'"));
+
+    boxes.answer(QMessageBox::Ok);
+    yytest::ModalScript modal;
+    post(*w, modal, [&] {
+        modal.on(QStringLiteral("F_Temp_Sl_1"), [older](QWidget* d) {
+            auto* dlg = static_cast<TF_Temp_Sl_1*>(d);
+            EXPECT_EQ(dlg->DBGridEh1->RowCount(), 1);
+            dlg->SelectLot(older, QStringLiteral("P2612"));
+            QTest::keyClick(dlg, Qt::Key_F5);
+        });
+    });
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("药品[B1]批号[P2612]选择的库存批次不在仓库[分仓]中，请重新选择该商品的库存批次！")});
+    ASSERT_EQ(scalar(QStringLiteral("select count(*) from PJ_RK where id = :v0 and Dj_zt = 2"), {sheet}).toInt(), 1);
+    EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select T_SL from StockChange where Auto_ID = :v0"), {older})),
+              Currency::FromInt(5));
 }
 
 } // namespace

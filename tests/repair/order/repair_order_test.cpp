@@ -57,6 +57,20 @@ TEST_F(RepairOrderTest, AmountsFollowEachOther)
     a.SetOwed(M("40"));
     EXPECT_EQ(a.Values().received, M("55"));
     EXPECT_EQ(a.Values().total - a.Values().received - a.Values().discount, a.Values().owed);
+    // The lines read again with the same totals (a mechanic chosen, a remark typed): the total does
+    // not change, and neither does the money received nor the debt.
+    a.SetParts(M("60"));
+    a.SetLabour(M("30"));
+    a.SetOther(M("10"));
+    EXPECT_EQ(a.Values().received, M("55"));
+    EXPECT_EQ(a.Values().owed, M("40"));
+    // The lines read again with a part's price raised by what a service's fee came down (both lists
+    // at once): the total is the same, so is the money received.
+    a.SetLines(M("70"), M("20"));
+    EXPECT_EQ(a.Values().total, M("100"));
+    EXPECT_EQ(a.Values().received, M("55"));
+    EXPECT_EQ(a.Values().owed, M("40"));
+    a.SetLines(M("60"), M("30"));
     // A change of the lines sets the received amount to the new total again.
     a.SetLabour(M("50"));
     EXPECT_EQ(a.Values().total, M("120"));

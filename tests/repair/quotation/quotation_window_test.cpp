@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QApplication>
 #include <QTabWidget>
@@ -112,7 +113,7 @@ protected:
             seen.linkman = o->AdvEdit3->text();
             seen.handler = o->AdvComboBox2->currentText();
             seen.carNo = o->AdvComboBox5->currentText();
-            seen.remark = o->AdvEdit12->text();
+            seen.remark = o->Memo1->toPlainText();
             seen.parts = o->Lines->PartCount();
             seen.services = o->Lines->ServiceCount();
             seen.staged = staged(seen.number);
@@ -467,7 +468,7 @@ TEST_F(QuotationWindows, TheOpenDialogTakesAQuotationWithItsServiceLinesIntoARep
     EXPECT_TRUE(o->Sheet().Number().startsWith(QStringLiteral("WX")));
     EXPECT_EQ(o->CustomerId, QStringLiteral("K2"));
     EXPECT_EQ(o->AdvComboBox5->currentText(), QStringLiteral("浙B9"));
-    EXPECT_EQ(o->AdvEdit12->text(), QStringLiteral("只做保养"));
+    EXPECT_EQ(o->Memo1->toPlainText(), QStringLiteral("只做保养")) << "in the remark group";
     EXPECT_EQ(o->AdvComboBox2->currentText(), QStringLiteral("王五"));
     EXPECT_EQ(o->Lines->PartCount(), 1);
     EXPECT_EQ(o->Lines->ServiceCount(), 1);

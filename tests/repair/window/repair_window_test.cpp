@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -50,9 +51,10 @@ using yytest::M;
 
 class RecordingPrints : public PrintDispatch {
 public:
-    PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode, QWidget*) override
+    PrintResult PrintDocument(const QString& kind, const QString& id, PrintMode mode, QWidget*) override
     {
         printed << kind + QLatin1Char(':') + id;
+        modes << mode;
         return PrintResult::Failed; // a failing print leaves the order posted
     }
     PrintResult PrintSheet(const SheetPrint&, QWidget*) override { return PrintResult::Failed; }
@@ -63,6 +65,7 @@ public:
         return PrintResult::Printed;
     }
     QStringList printed;
+    QList<PrintMode> modes;
     QStringList designed;
 };
 
@@ -213,11 +216,45 @@ TEST_F(RepairWindowTest, SaveChecksThenPostsWithThePromptAndPrints)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from PJ_CK where id = :v0 and dj_zt = 4"), {number}).toInt(), 1);
     EXPECT_EQ(Currency::FromVariant(scalar(QStringLiteral("select C_Money from CustomerBasic where C_ID = 'K2'"))), M("50"));
     EXPECT_EQ(m_prints.printed, QStringList{QStringLiteral("WX:") + number});
+    EXPECT_EQ(m_prints.modes, QList<PrintMode>{PrintMode::PrintDialog})
+        << "the print after posting goes through the print dialog, where a printer or a PDF file is chosen";
     // Keep adding: a new order with a new number, the balance shown raised.
     EXPECT_NE(w->Sheet().Number(), number);
     EXPECT_EQ(w->Lines->PartCount() + w->Lines->ServiceCount(), 0);
     EXPECT_TRUE(w->CustomerId.isEmpty());
     EXPECT_TRUE(w->AdvComboBox1->isEnabled());
+}
+
+// The remark is the group "备注说明" of several lines, posted as the order's remark; the next order
+// starts with it empty.
+TEST_F(RepairWindowTest, TheRemarkIsAGroupOfSeveralLines)
+{
+    auto w = window();
+    EXPECT_FALSE(w->AdvEdit12->isVisible()) << "no one-line remark in the header";
+    EXPECT_FALSE(w->findChild<QLabel*>(QStringLiteral("RemarkLabel"))->isVisible());
+    ASSERT_TRUE(w->GroupBox3 && w->Memo1);
+    EXPECT_EQ(w->GroupBox3->title(), QStringLiteral("备注说明"));
+    EXPECT_TRUE(w->Memo1->isVisible());
+    EXPECT_GE(w->Memo1->height(), 2 * w->Memo1->fontMetrics().lineSpacing()) << "room for more than one line";
+
+    const QString number = w->Sheet().Number();
+    addService(*w, "1");
+    pickCustomer(*w, QStringLiteral("李四"));
+    header(*w);
+    w->Memo1->setFocus();
+    QTest::keyClicks(w->Memo1, QStringLiteral("brakes"));
+    QTest::keyClick(w->Memo1, Qt::Key_Return);
+    QTest::keyClicks(w->Memo1, QStringLiteral("oil"));
+    EXPECT_EQ(w->Memo1->toPlainText(), QStringLiteral("brakes\noil"));
+    w->CheckBox1->setChecked(true);
+    w->CheckBox2->setChecked(false);
+    save(*w, false);
+    EXPECT_EQ(scalar(QStringLiteral("select bz from PJ_CK where id = :v0"), {number}).toString(), QStringLiteral("brakes\noil"));
+    EXPECT_TRUE(w->Memo1->toPlainText().isEmpty()) << "the next order's remark";
+
+    // No more than the remark holds: 1000 characters.
+    w->Memo1->setPlainText(QString(1005, QLatin1Char('x')));
+    EXPECT_EQ(w->Memo1->toPlainText().size(), 1000);
 }
 
 // Amounts typed as the operator types them: the totals follow each key, and the box shows the
@@ -759,6 +796,46 @@ TEST_F(RepairWindowTest, AfterTheMechanicIsChosenTheCursorMovesToTheRemark)
               QStringLiteral("王五"));
     EXPECT_EQ(services->CurrentColumn(), services->ColumnOfField(QStringLiteral("bz")));
     EXPECT_EQ(w->focusWidget(), services->View()) << "the window's focus is on the list";
+}
+
+// The money received as typed stays while the lines are read again with the same total (a mechanic
+// chosen, a line's remark typed); a change of the total brings the total back into it.
+TEST_F(RepairWindowTest, TheReceivedAmountTypedStaysUntilTheTotalChanges)
+{
+    auto w = window();
+    part(*w, "5");     // 75.00
+    addService(*w, "10"); // 300.00
+    EXPECT_EQ(w->TotalEdit->text(), QStringLiteral("375.00"));
+    QApplication::setActiveWindow(w.get());
+    w->ReceivedEdit->setFocus();
+    w->ReceivedEdit->selectAll();
+    QTest::keyClicks(w->ReceivedEdit, QStringLiteral("300"));
+    QTest::keyClick(w->ReceivedEdit, Qt::Key_Tab);
+    EXPECT_EQ(w->OwedEdit->text(), QStringLiteral("75.00"));
+
+    DataGrid* services = w->Lines->DBGridEh2;
+    services->SetCurrentSourceRow(0, services->ColumnOfField(QStringLiteral("Personnel_Name")));
+    services->View()->setFocus();
+    m_modal.on(QStringLiteral("F_SelectYG"), [](QWidget* d) { static_cast<TF_SelectYG*>(d)->Choose(); });
+    QTest::keyClick(services->View(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(m_modal.pending(), 0);
+    ASSERT_EQ(scalar(QStringLiteral("select Personnel_Name from T_Table where P_ID = 'R01'")).toString(),
+              QStringLiteral("王五"));
+    EXPECT_EQ(w->TotalEdit->text(), QStringLiteral("375.00"));
+    EXPECT_EQ(w->ReceivedEdit->text(), QStringLiteral("300.00")) << "the mechanic leaves the money received";
+    EXPECT_EQ(w->OwedEdit->text(), QStringLiteral("75.00"));
+    EXPECT_EQ(w->RepairAmounts().received, M("300"));
+
+    // A line's remark typed in its cell: the same.
+    yytest::typeIntoCell(services, 0, "bz", "LF");
+    EXPECT_EQ(w->ReceivedEdit->text(), QStringLiteral("300.00"));
+    EXPECT_EQ(w->OwedEdit->text(), QStringLiteral("75.00"));
+
+    // Another part: the total changes and the received amount follows it.
+    part(*w, "1");
+    EXPECT_EQ(w->TotalEdit->text(), QStringLiteral("390.00"));
+    EXPECT_EQ(w->ReceivedEdit->text(), QStringLiteral("390.00"));
+    EXPECT_EQ(w->OwedEdit->text(), QStringLiteral("0.00"));
 }
 
 // A figure below 0 in the lists' cells is refused by the lines themselves: hours, fee and price.

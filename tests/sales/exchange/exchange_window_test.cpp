@@ -54,6 +54,7 @@ public:
     PrintResult PrintSheet(const SheetPrint& sheet, QWidget*) override
     {
         reports << sheet.report;
+        modes << sheet.mode;
         values = sheet.values;
         rows = sheet.rows ? sheet.rows->RawRowCount() : -1;
         rows2 = sheet.rows2 ? sheet.rows2->RawRowCount() : -1;
@@ -62,6 +63,7 @@ public:
     PrintResult PrintLabels(const LabelRun&, QWidget*) override { return PrintResult::Printed; }
     PrintResult OpenReportDesigner(const QString&, QWidget*) override { return PrintResult::Printed; }
     QStringList reports;
+    QList<PrintMode> modes;
     QVariantMap values;
     int rows = 0, rows2 = 0;
 };
@@ -398,6 +400,7 @@ TEST_F(Exchange, SaveChecksPostsAndPrints)
     EXPECT_EQ(scalar(QStringLiteral("select Part_SL from Stock where P_ID = 'N2'")).toString(), QStringLiteral("12.0000"));
     EXPECT_EQ(scalar(QStringLiteral("select Part_SL from Stock where P_ID = 'N1'")).toString(), QStringLiteral("8.0000"));
     EXPECT_EQ(m_prints.reports, QStringList{"xshhd"});
+    EXPECT_EQ(m_prints.modes, QList<PrintMode>{PrintMode::PrintDialog}) << "through the print dialog";
     EXPECT_EQ(m_prints.rows, 1);
     EXPECT_EQ(m_prints.rows2, 1);
     EXPECT_EQ(m_prints.values.value(QStringLiteral("应收金额")).toString(), QStringLiteral("应退金额：30.00"));
