@@ -87,6 +87,8 @@ const std::map<int, QStringList>& StepProcedureTable()
         t[83] = {"p_GetBcjf"};
         // The points of a sale: special goods' points below 0 add none instead of taking points away.
         t[84] = {"p_GetBcjf"};
+        // A parked sheet keeps each line's lot, and brings it back when it is opened again.
+        t[86] = {"p_SaveTemp", "p_S_OpenTemp"};
         return t;
     }();
     return table;

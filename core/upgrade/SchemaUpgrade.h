@@ -14,7 +14,7 @@
 #include <QStringList>
 #include <functional>
 
-inline constexpr int SchemaVersion = 85;
+inline constexpr int SchemaVersion = 86;
 
 enum class UpgradeMode {
     Login,       // steps above the stored version, each recorded in Data_ver
