@@ -3,6 +3,10 @@
 #include "platform/MsgBox.h"
 
 #include <QAbstractSpinBox>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QDoubleValidator>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -10,20 +14,61 @@ namespace TypedField {
 
 namespace {
 
+bool isGroupingKey(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress) return false;
+    const QString text = static_cast<const QKeyEvent*>(event)->text();
+    return text == QLatin1String(",") || text == QStringLiteral("，");
+}
+
 class GroupingKeys : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress) {
-            const QString text = static_cast<QKeyEvent*>(event)->text();
-            if (text == QLatin1String(",") || text == QStringLiteral("，")) return true;
-        }
+        if (isGroupingKey(event)) return true;
         return QObject::eventFilter(watched, event);
     }
 };
 
+// A box whose figure Qt reads with the locale's group separator.
+bool isNumberBox(const QObject* o)
+{
+    const auto numberSpin = [](const QObject* w) {
+        return qobject_cast<const QAbstractSpinBox*>(w) && !qobject_cast<const QDateTimeEdit*>(w);
+    };
+    if (numberSpin(o)) return true;
+    const auto* edit = qobject_cast<const QLineEdit*>(o);
+    if (!edit) return false;
+    const QValidator* v = edit->validator();
+    return qobject_cast<const QIntValidator*>(v) || qobject_cast<const QDoubleValidator*>(v) || numberSpin(edit->parent());
+}
+
+class GroupingKeysEverywhere : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A number key filter reads plain numbers, so that a group separator pasted is refused too.
+        if (event->type() == QEvent::FocusIn)
+            if (auto* edit = qobject_cast<QLineEdit*>(watched))
+                if (auto* v = const_cast<QValidator*>(edit->validator());
+                    v && (qobject_cast<QIntValidator*>(v) || qobject_cast<QDoubleValidator*>(v)) &&
+                    !(v->locale().numberOptions() & QLocale::RejectGroupSeparator))
+                    v->setLocale(PlainNumbers());
+        return isGroupingKey(event) && isNumberBox(watched);
+    }
+};
+
 } // namespace
+
+void RefuseGroupingKeysEverywhere(QObject* owner)
+{
+    auto* app = QCoreApplication::instance();
+    if (!app || !owner) return;
+    // Destroyed with its owner, it leaves the application's filters.
+    app->installEventFilter(new GroupingKeysEverywhere(owner));
+}
 
 QLocale PlainNumbers()
 {

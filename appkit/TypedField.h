@@ -13,6 +13,7 @@
 #include <optional>
 
 class QAbstractSpinBox;
+class QObject;
 class QLineEdit;
 
 namespace TypedField {
@@ -42,5 +43,11 @@ QLocale PlainNumbers();
 // A number box refuses the key of a group separator ("," "，"): Qt's own reading would take
 // "1,5" as 15 once its box holds thousands.
 void RefuseGroupingKeys(QAbstractSpinBox* box);
+
+// From now on, in every window of the program: the number boxes (spin boxes) and the edits with
+// a number key filter (QIntValidator, QDoubleValidator) refuse the key of a group separator ("1,000"
+// would be shown while 1000 is read, or 0, or "1,5" shown while 15 is read); each box shows the
+// figure it is read as. The rule lasts as long as `owner` (the main window installs it).
+void RefuseGroupingKeysEverywhere(QObject* owner);
 
 } // namespace TypedField

@@ -1,5 +1,7 @@
 #include "shell/backup/TF_Bf.h"
 
+#include "appkit/TypedField.h"
+
 #include "core/backup/TEmail.h"
 #include "platform/IniFile.h"
 #include "platform/MsgBox.h"
@@ -92,7 +94,9 @@ TF_Bf::TF_Bf(BackupEnvironment env, QWidget* parent) : QDialog(parent), m_env(st
     auto* hours = new QHBoxLayout;
     hours->addWidget(label(group2, "Label4", QStringLiteral("每隔")));
     AdvEdit3 = edit(group2, "AdvEdit3");
-    AdvEdit3->setValidator(new QIntValidator(0, 100000, AdvEdit3));
+    auto* hoursKeys = new QIntValidator(0, 100000, AdvEdit3);
+    hoursKeys->setLocale(TypedField::PlainNumbers());
+    AdvEdit3->setValidator(hoursKeys);
     AdvEdit3->setMaximumWidth(80);
     hours->addWidget(AdvEdit3);
     hours->addWidget(label(group2, "Label5", QStringLiteral("个小时备份一次")));
@@ -115,7 +119,9 @@ TF_Bf::TF_Bf(BackupEnvironment env, QWidget* parent) : QDialog(parent), m_env(st
     g3->addWidget(MailHost, 0, 1);
     g3->addWidget(label(group3, "Label9", QStringLiteral("端口：")), 0, 2);
     MailPort = edit(group3, "MailPort");
-    MailPort->setValidator(new QIntValidator(1, 65535, MailPort));
+    auto* portKeys = new QIntValidator(1, 65535, MailPort);
+    portKeys->setLocale(TypedField::PlainNumbers());
+    MailPort->setValidator(portKeys);
     MailPort->setMaximumWidth(80);
     g3->addWidget(MailPort, 0, 3);
     g3->addWidget(label(group3, "Label10", QStringLiteral("邮箱账号：")), 1, 0);
@@ -213,6 +219,25 @@ bool TF_Bf::save()
             }
         }
     }
+    // The figures as their boxes show them; a box that shows none is refused.
+    TypedField::Rule whole;
+    whole.whole = true;
+    const std::optional<Currency> hours = TypedField::Read(AdvEdit3, whole);
+    if (!hours) return false;
+    if (*hours > Currency::FromInt(100000)) {
+        MsgBox::Info(TypedNumber::InvalidMessage(), QStringLiteral("系统信息"), this);
+        AdvEdit3->setFocus();
+        AdvEdit3->selectAll();
+        return false;
+    }
+    const std::optional<Currency> port = TypedField::Read(MailPort, whole);
+    if (!port) return false;
+    if (*port < Currency::FromInt(1) || *port > Currency::FromInt(65535)) {
+        MsgBox::Info(QStringLiteral("端口必须在1到65535之间！"), QStringLiteral("系统信息"), this);
+        MailPort->setFocus();
+        MailPort->selectAll();
+        return false;
+    }
     const QString host = MailHost->text().trimmed();
     if (!host.isEmpty() && !IsValidMailHost(host)) {
         MsgBox::Info(QStringLiteral("邮件服务器地址不正确：%1").arg(host), QStringLiteral("系统信息"), this);
@@ -241,12 +266,11 @@ bool TF_Bf::save()
         }
         ini.WriteBool(Section, AutoBackup, CheckBox1->isChecked());
         ini.WriteString(Section, AutoFolder, AdvEdit2->text());
-        ini.WriteInteger(Section, Hours, AdvEdit3->text().trimmed().toInt());
+        ini.WriteInteger(Section, Hours, int(hours->Units() / Currency::kScale));
         ini.WriteBool(Section, MailAfter, CheckBox3->isChecked());
         if (CheckBox3->isChecked()) ini.WriteString(Section, Recipients, AdvEdit8->text());
         ini.WriteString(Section, BackupKeys::MailHost, host);
-        const int port = MailPort->text().trimmed().toInt();
-        ini.WriteInteger(Section, BackupKeys::MailPort, port > 0 ? port : 25);
+        ini.WriteInteger(Section, BackupKeys::MailPort, int(port->Units() / Currency::kScale));
         ini.WriteString(Section, BackupKeys::MailUser, user);
         written = batch.Commit();
     }

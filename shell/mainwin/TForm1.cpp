@@ -3,6 +3,7 @@
 #include "appkit/CategoryTreeView.h"
 #include "appkit/FormServices.h"
 #include "appkit/KeyPreview.h"
+#include "appkit/TypedField.h"
 #include "appkit/WaitCursor.h"
 #include "appkit/WindowRegistry.h"
 #include "appkit/auth/CheckRight.h"
@@ -145,6 +146,8 @@ TForm1::TForm1(QWidget* parent, bool bindResponder) : QMainWindow(parent)
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Caption);
+    // Every box of a figure shows the figure it is read as: no group separator typed into one.
+    TypedField::RefuseGroupingKeysEverywhere(this);
 
     // Series colours of the analysis charts, used in turn.
     ChartColors = {QColor(Qt::red),  QColor(0x80, 0, 0), QColor(0, 0x80, 0), QColor(Qt::magenta), QColor(0x80, 0, 0x80),

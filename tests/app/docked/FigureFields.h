@@ -1,7 +1,8 @@
 #pragma once
 // The fields of a window or dialog that take a figure, found without knowing the window, and the
 // check that gives each of them the texts a careless operator types ("abc", "4o", "1e308", "NaN",
-// "1,5", twenty digits, and "-5" where its meaning forbids a negative), key by key, then presses
+// "1,5", a thousand with a group separator ("1,000", "1 000", "1，000"), twenty digits, and "-5"
+// where its meaning forbids a negative), key by key, then presses
 // Enter and the save or confirm button beside it. The field must refuse the text with a message (a
 // message box, a refusal shown beside it, a save button it disables) and nothing may be stored,
 // nor the dialog taken; or it reads the figure exactly as the box shows it.
@@ -12,10 +13,12 @@
 // ...); a field whose caption names no figure keeps the lowest value its reading rule takes.
 //
 // "Stored": the database's next transaction number, read on a connection of the check's own, moved
-// and the contents of some table changed; or the dialog was accepted.
+// and the contents of some table changed; a section of a settings file of the program's home
+// ("SysSetup.ini [F_Bf]") changed; or the dialog was accepted.
 
 #include "DialogCrawl.h"
 
+#include "platform/AppHome.h"
 #include "platform/MsgBox.h"
 #include "platform/TypedNumber.h"
 #include "platform/widgets/DataGrid.h"
@@ -25,6 +28,9 @@
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QDoubleValidator>
 #include <QFormLayout>
 #include <QIntValidator>
@@ -47,27 +53,60 @@ namespace yytest {
 
 class DataPrint {
 public:
-    explicit DataPrint(QSqlDatabase db) : m_db(std::move(db)) {}
+    // settingsFolder: where the program keeps its settings files (the home folder by default).
+    explicit DataPrint(QSqlDatabase db, QString settingsFolder = AppHome::Path())
+        : m_db(std::move(db)), m_folder(std::move(settingsFolder))
+    {
+    }
 
     void Before()
     {
         m_before = Xmax();
         if (m_before != m_at) Take();
+        m_settings = Settings();
     }
-    // The tables whose rows changed since Before(), by name.
+    // The tables whose rows changed since Before(), by name, and the sections of the settings
+    // files that changed ("SysSetup.ini [F_Bf]").
     QStringList ChangedSince()
     {
+        QStringList out;
+        const QMap<QString, QByteArray> settings = Settings();
+        QStringList sections = settings.keys() + m_settings.keys();
+        sections.removeDuplicates();
+        for (const QString& section : sections)
+            if (settings.value(section) != m_settings.value(section)) out << section;
+        m_settings = settings;
         const QString now = Xmax();
-        if (now == m_before) return {};
+        if (now == m_before) return out;
         const QMap<QString, QString> old = m_digest;
         Take();
-        QStringList out;
         for (auto it = m_digest.cbegin(); it != m_digest.cend(); ++it)
             if (old.value(it.key()) != it.value()) out << it.key();
         return out;
     }
+    // A name ChangedSince() gives for a section of a settings file.
+    static bool IsSettings(const QString& changed) { return changed.contains(QStringLiteral(".ini [")); }
 
 private:
+    // The sections of the settings files, each with its lines.
+    QMap<QString, QByteArray> Settings() const
+    {
+        QMap<QString, QByteArray> out;
+        if (m_folder.isEmpty()) return out;
+        const QFileInfoList files = QDir(m_folder).entryInfoList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
+        for (const QFileInfo& fi : files) {
+            QFile f(fi.filePath());
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            QString section;
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                const QByteArray t = line.trimmed();
+                if (t.startsWith('[') && t.endsWith(']')) section = QString::fromUtf8(t.mid(1, t.size() - 2));
+                else if (!t.isEmpty()) out[fi.fileName() + QStringLiteral(" [") + section + QLatin1Char(']')] += t + '\n';
+            }
+        }
+        return out;
+    }
+
     QString Xmax()
     {
         QSqlQuery q(m_db);
@@ -99,9 +138,11 @@ private:
     }
 
     QSqlDatabase m_db;
+    QString m_folder;
     QString m_sql;
     QString m_before, m_at;
     QMap<QString, QString> m_digest;
+    QMap<QString, QByteArray> m_settings;
 };
 
 // ---- The fields
@@ -257,8 +298,9 @@ class FigureCheck {
 public:
     static QStringList HostileTexts(bool noNegative)
     {
-        QStringList t{QStringLiteral("abc"), QStringLiteral("4o"), QStringLiteral("1e308"), QStringLiteral("NaN"),
-                      QStringLiteral("1,5"), QStringLiteral("12345678901234567890")};
+        QStringList t{QStringLiteral("abc"),   QStringLiteral("4o"),    QStringLiteral("1e308"),
+                      QStringLiteral("NaN"),   QStringLiteral("1,5"),   QStringLiteral("1,000"),
+                      QStringLiteral("1 000"), QStringLiteral("1，000"), QStringLiteral("12345678901234567890")};
         if (noNegative) t << QStringLiteral("-5");
         return t;
     }
@@ -332,6 +374,8 @@ public:
     const QStringList& unreached() const { return m_unreached; }
     int fields() const { return m_fields; }
     int attempts() const { return m_attempts; }
+    // The sections of the settings files that a save reached ("SysSetup.ini [F_Bf]").
+    const QStringList& settingsSaved() const { return m_settingsSaved; }
 
 private:
     struct Outcome {
@@ -430,6 +474,16 @@ private:
         else if (auto* e = qobject_cast<QLineEdit*>(box)) e->setText(text);
     }
 
+    // What an empty edit is filled with for a save: a text of its kind (a mail address where a
+    // mail box is asked for), else a serial that reads as a name or a code.
+    static QString Filling(QLineEdit* e, QWidget* container, int serial)
+    {
+        const QString serialText = QStringLiteral("9%1").arg(serial, 4, 10, QLatin1Char('0'));
+        const QString said = figures::Plain(figures::CaptionOf(e, container)) + QLatin1Char(' ') + e->placeholderText();
+        if (figures::Names(said, {u"邮箱", u"邮件地址", u"Email", u"E-mail"})) return QStringLiteral("a%1@example.com").arg(serialText);
+        return serialText;
+    }
+
     static QStringList RefusalsAside(QWidget* container)
     {
         QStringList out;
@@ -464,7 +518,7 @@ private:
                 if (!TypedNumber::Read(e->text())) e->setText(QStringLiteral("1"));
             } else if (e->text().trimmed().isEmpty() || m_filled.contains(e)) {
                 m_filled.insert(e);
-                e->setText(QStringLiteral("9%1").arg(++m_serial, 4, 10, QLatin1Char('0')));
+                e->setText(Filling(e, c, ++m_serial));
             }
         }
         // A choice left empty gets its first entry.
@@ -507,6 +561,8 @@ private:
             o.atSave = o.shown;
         }
         o.stored = m_print.ChangedSince();
+        for (const QString& changed : o.stored)
+            if (DataPrint::IsSettings(changed) && !m_settingsSaved.contains(changed)) m_settingsSaved << changed;
         if (dialog && dialog->result() == QDialog::Accepted) o.stored << QStringLiteral("(the dialog was taken)");
         MsgBox::SetHandler(std::move(previous));
         for (const MsgBox::Request& r : boxes) {
@@ -530,6 +586,16 @@ private:
         TypedNumber::Rule rule;
         if (noNegative) rule.lowest = Currency();
         return TypedNumber::Read(text, rule).has_value();
+    }
+
+    // Refusals without the figures in them: the same refusal of the valid figure and of a hostile
+    // text ("发件邮箱地址不正确：90005" and "...：90040": something else stopped both saves).
+    static QStringList Shape(QStringList refusals)
+    {
+        static const QRegularExpression digits(QStringLiteral("[0-9]+"));
+        for (QString& r : refusals)
+            r.replace(digits, QStringLiteral("#"));
+        return refusals;
     }
 
     static bool HasChinese(const QString& t)
@@ -577,7 +643,7 @@ private:
                 if (!HasChinese(r) || r.contains(QStringLiteral("ERROR")) || r.contains(QStringLiteral("error")))
                     finding(QStringLiteral("refused with the server's text \"%1\"").arg(r));
             if (!refusals.isEmpty() || o.refusedAside) {
-                if (control && !Refusals(*control).isEmpty() && Refusals(*control) == refusals)
+                if (control && !Refusals(*control).isEmpty() && Shape(Refusals(*control)) == Shape(refusals))
                     m_unreached << place + QStringLiteral(": ") + f.name + QStringLiteral(": the figure ") + control->typed +
                                        QStringLiteral(" is refused as the hostile texts are: ") + refusals.join(QStringLiteral(" / "));
                 continue;
@@ -866,6 +932,7 @@ private:
     int m_serial = 0;
     int m_fields = 0;
     int m_attempts = 0;
+    QStringList m_settingsSaved;
 };
 
 } // namespace yytest

@@ -242,19 +242,24 @@ TEST_F(FigureCheckShown, FindsAFieldThatStoresWhatItCannotReadAndPassesOneThatRe
     for (const auto& f : check.findings())
         findings << f.field + QStringLiteral(" \"") + f.typed + QStringLiteral("\"");
     // The price stores every unreadable text as 0. The points' validator refuses the keys of "abc"
-    // and "NaN", and the empty box is stored as 0; it takes "1,5" (a group separator), stored as
-    // 0, and "-5" for a figure that has no meaning below 0 ("4o" leaves "4", read as shown). The
-    // quantity refuses them all.
+    // and "NaN", and the empty box is stored as 0; it takes "1,5" and "1,000" (a group separator:
+    // the box shows "1,000"), stored as 0, and "-5" for a figure that has no meaning below 0 ("4o"
+    // leaves "4", and "1 000" and "1，000" leave "1000", read as shown). The quantity refuses them
+    // all.
     EXPECT_EQ(findings, (QStringList{QStringLiteral("edit AdvEdit1 \"单价：\" \"abc\""),
                                      QStringLiteral("edit AdvEdit1 \"单价：\" \"4o\""),
                                      QStringLiteral("edit AdvEdit1 \"单价：\" \"1e308\""),
                                      QStringLiteral("edit AdvEdit1 \"单价：\" \"NaN\""),
                                      QStringLiteral("edit AdvEdit1 \"单价：\" \"1,5\""),
+                                     QStringLiteral("edit AdvEdit1 \"单价：\" \"1,000\""),
+                                     QStringLiteral("edit AdvEdit1 \"单价：\" \"1 000\""),
+                                     QStringLiteral("edit AdvEdit1 \"单价：\" \"1，000\""),
                                      QStringLiteral("edit AdvEdit1 \"单价：\" \"12345678901234567890\""),
                                      QStringLiteral("edit AdvEdit1 \"单价：\" \"-5\""),
                                      QStringLiteral("edit AdvEdit3 \"每次积分：\" \"abc\""),
                                      QStringLiteral("edit AdvEdit3 \"每次积分：\" \"NaN\""),
                                      QStringLiteral("edit AdvEdit3 \"每次积分：\" \"1,5\""),
+                                     QStringLiteral("edit AdvEdit3 \"每次积分：\" \"1,000\""),
                                      QStringLiteral("edit AdvEdit3 \"每次积分：\" \"-5\"")}))
         << findings.join(u'\n').toStdString();
     ASSERT_FALSE(check.findings().isEmpty());
@@ -373,10 +378,12 @@ TEST_P(EveryFigureField, IsReadAsTypedOrRefusedInChinese)
     yytest::DataPrint print(secondConnection());
     yytest::FigureCheck check(print);
     int windows = 0, dialogs = 0;
+    QStringList checked;
     QStringList classes = Nav::WindowRegistry::Instance().ClassNames();
     classes.sort();
     for (int i = GetParam(); i < classes.size(); i += kShards) {
         const QString cls = classes[i];
+        if (qEnvironmentVariableIsSet("YY_FIGCHECK_ONLY") && cls != qEnvironmentVariable("YY_FIGCHECK_ONLY")) continue;
         if (qEnvironmentVariableIsSet("YY_FIGCHECK_TRACE")) qInfo().noquote() << "window" << cls;
         std::unique_ptr<QDialog> frame;
         const int tabs = form->AdvPageControl1->count();
@@ -386,6 +393,7 @@ TEST_P(EveryFigureField, IsReadAsTypedOrRefusedInChinese)
             w = Open(cls, frame);
             if (!w) continue;
             ++windows;
+            checked << cls;
             // The window's own fields; a dialog window taken on the way is made again for the rest.
             for (int again = 0; w && check.Check(w, cls) && again < 60; ++again) {
                 Close(cls, w, frame);
@@ -432,8 +440,14 @@ TEST_P(EveryFigureField, IsReadAsTypedOrRefusedInChinese)
     std::cout << "shard " << GetParam() << ": " << windows << " windows, " << dialogs << " dialogs, " << check.fields()
               << " figure fields, " << check.cellsReached() << " of " << check.cells() << " figure cells and "
               << check.datesReached() << " of " << check.dates() << " dates reached, " << check.attempts() << " typings, "
-              << clock.elapsed() / 1000 << " s\n";
+              << "settings saved: "
+              << (check.settingsSaved().isEmpty() ? QStringLiteral("none") : check.settingsSaved().join(QStringLiteral(", "))).toStdString()
+              << ", " << clock.elapsed() / 1000 << " s\n";
     EXPECT_GT(windows, 0);
+    // The backup settings are saved to the settings file, not the set: the check sees them saved.
+    if (checked.contains(QStringLiteral("TF_Bf"))) {
+        EXPECT_TRUE(check.settingsSaved().contains(QStringLiteral("SysSetup.ini [F_Bf]"))) << "the backup settings were never saved";
+    }
     // What the check could not reach fails it, by name.
     EXPECT_TRUE(unreached.isEmpty()) << unreached.size() << " not reached:\n" << unreached.join(u'\n').toStdString();
     EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();

@@ -1,7 +1,8 @@
 // The walks over the open work windows reach every one of them, its tab in front or behind: a switch
-// of the account set, the end of the program, a shift change and a restore ask each window (an
-// unsaved receipt in a tab behind is asked about, and its No keeps everything as it was), and after
-// a switch no window of the old set is left open, none showing its stock or holding its sheet.
+// of the account set, the end of the program, a shift change, a restore and the initialisation of
+// the set ask each window (an unsaved receipt in a tab behind is asked about, and its No keeps
+// everything as it was), and after a switch no window of the old set is left open, none showing its
+// stock or holding its sheet.
 
 #include "app/AllWindows.h"
 #include "appkit/DocumentWindow.h"
@@ -203,7 +204,7 @@ TEST_F(OpenWorkWindows, ASwitchAsksTheSheetBehindAndLeavesNoWindowOfTheOldSet)
     EXPECT_EQ(stagedLines(db()), 0);
 }
 
-TEST_F(OpenWorkWindows, TheEndShiftChangeAndRestoreAskTheSheetBehind)
+TEST_F(OpenWorkWindows, TheEndShiftChangeRestoreAndInitialisationAskTheSheetBehind)
 {
     ASSERT_NO_FATAL_FAILURE(openTheDaysWindows());
     // The end of the program: the receipt's No keeps the program open (no exit question).
@@ -255,6 +256,23 @@ TEST_F(OpenWorkWindows, TheEndShiftChangeAndRestoreAskTheSheetBehind)
     }
     expectAllOpen(1);
     EXPECT_EQ(stagedLines(db()), 1);
+
+    // The initialisation of the open set: nothing is wiped while the sheet holds its line.
+    {
+        std::unique_ptr<QDialog> frame;
+        QPointer<QWidget> init = yytest::ShowRegisteredWindow(*form, QStringLiteral("TF_Set_Initialization"), frame);
+        ASSERT_NE(init, nullptr);
+        yytest::MsgBoxScript boxes;
+        boxes.answer(QMessageBox::Yes).answer(QMessageBox::No);
+        yytest::trigger(*init, "Button1");
+        settle();
+        ASSERT_EQ(boxes.texts().size(), 2) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(boxes.texts()[1], ReceiptQuestion);
+        delete init.data();
+    }
+    expectAllOpen(1);
+    EXPECT_EQ(stagedLines(db()), 1);
+    EXPECT_EQ(scalar("select count(*) from PartBasic").toInt(), 1) << "the goods were kept";
 
     // The shift change with the line dropped: the next operator logs in, and the windows opened
     // under the last operator's rights close.

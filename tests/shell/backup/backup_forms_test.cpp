@@ -154,6 +154,9 @@ TEST_F(BackupForms, BackupDialogRefusesBadSettingsAndKeepsTheFile)
         {"host with a path", "MailHost", QStringLiteral("smtp.x.cn/evil"), false, false, "邮件服务器地址不正确"},
         {"sender not an address", "MailUser", QStringLiteral("shop"), false, false, "发件邮箱地址不正确"},
         {"automatic backup without a folder", "AdvEdit2", QStringLiteral("  "), false, true, "请选择自动备份的路径！"},
+        {"no hours", "AdvEdit3", QString(), false, false, "请输入有效的数值！"},
+        {"no port", "MailPort", QString(), false, false, "请输入有效的数值！"},
+        {"port 0", "MailPort", QStringLiteral("0"), false, false, "端口必须在1到65535之间！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,6 +181,24 @@ TEST_F(BackupForms, BackupDialogRefusesBadSettingsAndKeepsTheFile)
         QFile f(ini->FileName());
         f.open(QIODevice::ReadOnly);
         EXPECT_EQ(QString::fromUtf8(f.readAll()), before);
+    }
+}
+
+// A thousand hours typed with a group separator: the box shows the figure that is stored.
+TEST_F(BackupForms, HoursTypedWithAGroupSeparatorAreStoredAsShown)
+{
+    using namespace BackupKeys;
+    TF_Bf dlg(env());
+    dlg.show();
+    for (const QString& typed : {QStringLiteral("1,000"), QStringLiteral("1 000"), QStringLiteral("1，000")}) {
+        SCOPED_TRACE(typed.toStdString());
+        type(dlg, "AdvEdit3", typed);
+        MsgBoxScript script;
+        script.answer(QMessageBox::Ok);
+        click(dlg, "Button3");
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("保存成功！")});
+        EXPECT_EQ(dlg.findChild<QLineEdit*>(QStringLiteral("AdvEdit3"))->text(), QStringLiteral("1000"));
+        EXPECT_EQ(ini->ReadInteger(Section, Hours), 1000);
     }
 }
 
