@@ -34,23 +34,41 @@ QString splitRow(const QString& /*row*/, const QString& goods)
 
 // The split-off units per base unit of a StockChange row (unaliased) moved in the goods' split-off
 // unit; null for a row in the goods' unit.
+// True when the StockChange row (unaliased) is moved in the split-off unit of its goods `goods`.
+QString inSplitUnit(const QString& goods)
+{
+    return QStringLiteral("coalesce(%1.Unit_Connec, 0) > 0"
+                          "   and trim(coalesce(StockChange.T_P_Unit, '')) <> ''"
+                          "   and trim(StockChange.T_P_Unit) <> trim(coalesce(%1.P_Unit, ''))"
+                          "   and trim(StockChange.T_P_Unit) = trim(coalesce(%1.P_A_Unit, ''))")
+        .arg(goods);
+}
+
 const QString kRowSplitFactor = QStringLiteral(
-    "(select g.Unit_Connec from PartBasic g where g.P_ID = StockChange.P_ID and coalesce(g.Unit_Connec, 0) > 0"
-    "   and trim(coalesce(StockChange.T_P_Unit, '')) <> ''"
-    "   and trim(StockChange.T_P_Unit) <> trim(coalesce(g.P_Unit, ''))"
-    "   and trim(StockChange.T_P_Unit) = trim(coalesce(g.P_A_Unit, '')))");
+    "(select g.Unit_Connec from PartBasic g where g.P_ID = StockChange.P_ID and %1)").arg(inSplitUnit(QStringLiteral("g")));
+
+// The same with the row's goods at hand as `goods`.
+QString rowSplitFactorOf(const QString& goods)
+{
+    return QStringLiteral("(case when %1 then %2.Unit_Connec end)").arg(inSplitUnit(goods), goods);
+}
 
 // A lot's price per base unit, from the columns of its StockChange row. Its price per unit of Sl
 // is Dj, except for goods that came back from a customer (sales return and the goods taken back on
 // an exchange, kind 5) and goods transferred in (kind 8): they come at the cost at which they left,
 // Cb, never at the selling price or at the price a transfer's line shows. A row in the split-off
 // unit: that price × Unit_Connec; else the price × Sl ÷ Unit_SL.
-const QString kLotPrice = QStringLiteral(
-    "(case when %1 is not null then round((case when Zt in (5, 8) then Cb else Dj end) * %1, 4)"
-    " when coalesce(Unit_SL, 0) = 0 or coalesce(Sl, 0) = 0 or abs(Sl) = abs(Unit_SL)"
-    " then (case when Zt in (5, 8) then Cb else Dj end)"
-    " else round((case when Zt in (5, 8) then Cb else Dj end) * abs(Sl) / abs(Unit_SL), 4) end)")
-                              .arg(kRowSplitFactor);
+QString lotPriceWith(const QString& splitFactor)
+{
+    return QStringLiteral(
+               "(case when %1 is not null then round((case when Zt in (5, 8) then Cb else Dj end) * %1, 4)"
+               " when coalesce(Unit_SL, 0) = 0 or coalesce(Sl, 0) = 0 or abs(Sl) = abs(Unit_SL)"
+               " then (case when Zt in (5, 8) then Cb else Dj end)"
+               " else round((case when Zt in (5, 8) then Cb else Dj end) * abs(Sl) / abs(Unit_SL), 4) end)")
+        .arg(splitFactor);
+}
+
+const QString kLotPrice = lotPriceWith(kRowSplitFactor);
 
 Currency abs(Currency c)
 {
@@ -222,6 +240,11 @@ QString StockLots::FifoStatement(bool firstLotsOnly)
 QString StockLots::LotPriceSql()
 {
     return kLotPrice;
+}
+
+QString StockLots::LotPriceSql(const QString& goods)
+{
+    return lotPriceWith(rowSplitFactorOf(goods));
 }
 
 Currency StockLots::CostOf(Currency quantity, Currency price, int unitFactor)

@@ -229,6 +229,9 @@ public:
     // A lot's price per base unit as an SQL expression over the columns of its (unaliased)
     // StockChange row: what the lots are costed at.
     static QString LotPriceSql();
+    // The same where the row's goods (its PartBasic row) is at hand as `goods`, so that no row
+    // looks its goods up again.
+    static QString LotPriceSql(const QString& goods);
 
     // The last known cost of a goods in a warehouse: the newest lot's price there; else
     // Stock.Part_CB there; else the newest lot's price in any warehouse; else
