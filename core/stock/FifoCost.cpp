@@ -10,16 +10,17 @@ namespace fifocost {
 namespace {
 
 // Every lot row that holds (or owes) something and meets `condition`, as q (what it holds) and w
-// (its worth), with its P_ID and W_Name. "Holds or owes" is written as T_SL > 0 or T_SL < 0, so that
-// the open- and negative-lot indexes (P_ID, W_Name, Auto_ID where T_SL > 0 / T_SL < 0 and Zt in the
-// lot kinds) serve it together.
-QString LotRowsSql(const QString& condition)
+// (its worth), with its P_ID and W_Name; its goods, costed first in, first out, is at hand as `f`
+// (joined by `goods`, or from the statement around). "Holds or owes" is written as T_SL > 0 or
+// T_SL < 0, so that the open- and negative-lot indexes (P_ID, W_Name, Auto_ID where T_SL > 0 /
+// T_SL < 0 and Zt in the lot kinds) serve it together.
+QString LotRowsSql(const QString& goods, const QString& condition)
 {
     return QStringLiteral("select StockChange.P_ID, StockChange.W_Name, StockChange.T_SL as q,"
-                          " StockChange.T_SL * %1 as w from StockChange"
-                          " where (StockChange.T_SL > 0 or StockChange.T_SL < 0) and StockChange.Zt in (%2)"
-                          " and coalesce(StockChange.wx_zt, 0) <> 1 and %3")
-        .arg(StockLots::LotPriceSql(), LotMovementKindsSql(), condition);
+                          " StockChange.T_SL * %1 as w from StockChange%2"
+                          " where (StockChange.T_SL > 0 or StockChange.T_SL < 0) and StockChange.Zt in (%3)"
+                          " and coalesce(StockChange.wx_zt, 0) <> 1 and %4")
+        .arg(StockLots::LotPriceSqlWithGoods(QStringLiteral("f")), goods, LotMovementKindsSql(), condition);
 }
 
 } // namespace
@@ -28,8 +29,9 @@ QString LotWorthSql()
 {
     return QStringLiteral("select l.P_ID, l.W_Name, sum(l.q) as q, sum(l.w) as w from (%1) l"
                           " group by l.P_ID, l.W_Name")
-        .arg(LotRowsSql(QStringLiteral("StockChange.P_ID in (select f.P_ID from PartBasic f where f.P_Costing = '%1')")
-                            .arg(kCostingFifo)));
+        .arg(LotRowsSql(QStringLiteral(" join PartBasic f on f.P_ID = StockChange.P_ID and f.P_Costing = '%1'")
+                            .arg(kCostingFifo),
+                        QStringLiteral("true")));
 }
 
 QString StockWorthSql(const QString& s, const QString& lw)
@@ -51,7 +53,7 @@ QString PairLotWorthSql(const QString& pairs)
                           " cross join lateral (select sum(o.q) as q, sum(o.w) as w from (%3) o) lw"
                           " where lw.q is not null")
         .arg(pairs, kCostingFifo,
-             LotRowsSql(QStringLiteral("StockChange.P_ID = k.P_ID and StockChange.W_Name = k.W_Name")));
+             LotRowsSql(QString(), QStringLiteral("StockChange.P_ID = k.P_ID and StockChange.W_Name = k.W_Name")));
 }
 
 void Settle(const QStringList& pairs)

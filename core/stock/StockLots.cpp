@@ -64,6 +64,18 @@ QString LotPriceOf(const QString& row, const QString& splitFactor)
 
 const QString kLotPrice = LotPriceOf(QString(), QString());
 
+// The split-off units per base unit of the unaliased StockChange row with its goods at hand as
+// `goods`: Unit_Connec where the row is moved in the goods' split-off unit, else null.
+QString RowSplitFactorWithGoods(const QString& goods)
+{
+    return QStringLiteral("(case when coalesce(%1.Unit_Connec, 0) > 0"
+                          "   and trim(coalesce(StockChange.T_P_Unit, '')) <> ''"
+                          "   and trim(StockChange.T_P_Unit) <> trim(coalesce(%1.P_Unit, ''))"
+                          "   and trim(StockChange.T_P_Unit) = trim(coalesce(%1.P_A_Unit, ''))"
+                          " then %1.Unit_Connec end)")
+        .arg(goods);
+}
+
 Currency abs(Currency c)
 {
     return c < Currency() ? -c : c;
@@ -239,6 +251,11 @@ QString StockLots::LotPriceSql()
 QString StockLots::LotPriceSql(const QString& row, const QString& splitFactor)
 {
     return LotPriceOf(row, splitFactor);
+}
+
+QString StockLots::LotPriceSqlWithGoods(const QString& goods)
+{
+    return LotPriceOf(QString(), RowSplitFactorWithGoods(goods));
 }
 
 Currency StockLots::CostOf(Currency quantity, Currency price, int unitFactor)

@@ -234,6 +234,9 @@ public:
     // an expression for the split-off units per base unit of the row's unit (null for a row in the
     // goods' unit) that the caller has at hand, else it is read from PartBasic row by row.
     static QString LotPriceSql(const QString& row, const QString& splitFactor = QString());
+    // The same over the unaliased row where the row's goods (its PartBasic row) is at hand as
+    // `goods`, so that no row looks its goods up again.
+    static QString LotPriceSqlWithGoods(const QString& goods);
 
     // The last known cost of a goods in a warehouse: the newest lot's price there; else
     // Stock.Part_CB there; else the newest lot's price in any warehouse; else

@@ -94,9 +94,15 @@ TEST_F(FifoCostTest, SettlesThePairsAskedByTheRuleAndNoOther)
         ASSERT_FALSE(rule.isEmpty()) << p;
         expected[QString::fromLatin1(p) + QLatin1Char('|') + w] = rule;
     }
-    // The rule itself, worked by hand: (15 + 24.4 + 14.6666 - 9) / 8 and 29.75 / 7.
+    // The rule itself, worked by hand: (15 + 24.4 + 14.6666 - 9) / 8 and 29.75 / 7; the lots in
+    // pieces at the price per box the lots are taken at (StockLots::LotPriceSql).
     EXPECT_EQ(expected[QStringLiteral("A|总仓")], QStringLiteral("5.6333"));
     EXPECT_EQ(expected[QStringLiteral("A|门店")], QStringLiteral("4.2500"));
+    EXPECT_EQ(expected[QStringLiteral("S|总仓")],
+              scalar(QStringLiteral("select cast(round(sum(T_SL * %1) / sum(T_SL), 4) as varchar) from StockChange"
+                                    " where P_ID = 'S' and T_SL <> 0")
+                         .arg(StockLots::LotPriceSql()))
+                  .toString());
 
     fifocost::Settle({QStringLiteral("A|总仓"), QStringLiteral("A|门店"), QStringLiteral("W|总仓"),
                       QStringLiteral("E|总仓"), QStringLiteral("S|总仓"), QStringLiteral("A|总仓"),
