@@ -996,8 +996,11 @@ StepResult Shop::AverageCost()
         // Refused: nothing may have changed (the run compares every figure with those before).
         r.refused = true;
         if (r.message.isEmpty()) r.message = QStringLiteral("(nothing written)");
+        static const QString fifoReason = QStringLiteral("该商品采用的是先进先出法，成本按批次计算，不能调整均价！");
         if (!before.fifo)
             r.finding = QStringLiteral("调整均价@%1: weighted-average goods refused a cost of %2: %3").arg(pair, Num(c.newCost), r.message);
+        else if (!r.message.startsWith(QLatin1Char('(')) && r.message != fifoReason)
+            r.finding = QStringLiteral("调整均价@%1: refused with \"%2\", not \"%3\"").arg(pair, r.message, fifoReason);
         if (after.cost != before.cost || after.changes != before.changes)
             r.finding = QStringLiteral("调整均价@%1: refused (%2), yet Part_CB %3 -> %4, cost changes %5 -> %6")
                             .arg(pair, r.message, Num(before.cost), Num(after.cost))

@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <tuple>
@@ -403,10 +404,14 @@ QString WindowWorths::Breaks(const StepResult* step)
                 const long double zj = Num(distRows.Value(r, StockViews::DistributionField(n, "cbzj")));
                 b.Check(QStringLiteral("库存分布情况"), key, zj, lots.value(key).worth);
                 const long double sl = Num(distRows.Value(r, StockViews::DistributionField(n, "sl")));
-                if (!lots.value(key).lotted || sl <= 0) continue;
+                // (The cost of a stock whose lots hold nothing, or owe, is kept as it was.)
+                const Worth held = lots.value(key);
+                if (!held.lotted || held.lotQty <= 0 || sl <= 0) continue;
                 const long double cb = Num(distRows.Value(r, StockViews::DistributionField(n, "cb")));
                 ++k.reach.costs;
-                if (Q4(cb) != Q4(zj / sl) && std::fabs(cb * sl - zj) > 0.00005L * sl + 0.0001L + 1e-9L)
+                // Within what the cost's four decimals make over what the lots hold.
+                if (Q4(cb) != Q4(zj / sl) &&
+                    std::fabs(cb * sl - zj) > 0.00005L * std::max(sl, held.lotQty) + 0.0001L + 1e-9L)
                     b.lines << QStringLiteral("库存分布情况 成本价@%1: 成本价 %2 beside 成本总额 %3 for %4 (%5)")
                                    .arg(key, Fig(cb), Fig(zj, 2), Fig(sl), Fig(zj / sl));
             }
@@ -551,29 +556,31 @@ QString WindowWorths::Breaks(const StepResult* step)
         pairs.sort();
         ++k.reach.stocktakes;
         const QString at = QStringLiteral("@") + reportDay + QStringLiteral(": ");
-        // Which goods and warehouses differ: what the reports sum of the step's rows (Dj × Sl), against
-        // the worth each moved.
-        if (std::fabs((reportNet - k.reportNet) - moved) > 0.005L || std::fabs((shiftNet - k.shiftNet) - moved) > 0.005L) {
-            TMyADOQuery rows;
-            rows.SQL.Add(QStringLiteral("select P_ID || '|' || W_Name as k, sum(Dj * Sl)::text as v from StockChange"
-                                        " where Auto_ID > :n and Zt in (9, 10) group by P_ID, W_Name"));
-            rows.Param(QStringLiteral("n"), k.newest);
-            rows.Open();
-            QStringList differ;
-            for (rows.First(); !rows.Eof(); rows.Next()) {
-                const QString key = rows.FieldByName("k").AsString();
-                const long double counted = Num(rows.FieldByName("v").Value()),
-                                  worth = lots.value(key).worth - k.previous.value(key).worth;
-                if (std::fabs(counted - worth) > 0.005L)
-                    differ << QStringLiteral("%1 counted %2, moved %3").arg(key, Fig(counted), Fig(worth));
-            }
-            pairs = QStringList{QStringLiteral("differing: ") + differ.join(QStringLiteral(", "))};
+        // The step's rows: what the reports sum of them (Dj × Sl) per goods and warehouse, against the
+        // worth each moved; a row's cost per unit keeps four decimals, so each may be that far off
+        // per unit.
+        TMyADOQuery rows;
+        rows.SQL.Add(QStringLiteral("select P_ID || '|' || W_Name as k, sum(Dj * Sl)::text as v, sum(abs(Sl))::text as q,"
+                                    " count(*) as n from StockChange where Auto_ID > :n and Zt in (9, 10) group by P_ID, W_Name"));
+        rows.Param(QStringLiteral("n"), k.newest);
+        rows.Open();
+        QStringList differ;
+        long double slack = 1e-6L;
+        for (rows.First(); !rows.Eof(); rows.Next()) {
+            const QString key = rows.FieldByName("k").AsString();
+            const long double counted = Num(rows.FieldByName("v").Value()),
+                              worth = lots.value(key).worth - k.previous.value(key).worth,
+                              bound = 0.00005L * Num(rows.FieldByName("q").Value()) + 0.0001L * rows.FieldByName("n").AsInteger();
+            slack += bound;
+            if (std::fabs(counted - worth) > bound + 1e-6L)
+                differ << QStringLiteral("%1 counted %2, moved %3").arg(key, Fig(counted), Fig(worth));
         }
-        if (std::fabs((reportNet - k.reportNet) - moved) > 0.005L)
+        if (!differ.isEmpty()) pairs = QStringList{QStringLiteral("differing: ") + differ.join(QStringLiteral(", "))};
+        if (std::fabs((reportNet - k.reportNet) - moved) > slack)
             b.lines << QStringLiteral("营业报表 stocktake") + at +
                            QStringLiteral("报溢 + 报损 moved by %1, the stock windows' worth by %2 (%3)")
                                .arg(Fig(reportNet - k.reportNet), Fig(moved), pairs.join(QStringLiteral(", ")));
-        if (std::fabs((shiftNet - k.shiftNet) - moved) > 0.005L)
+        if (std::fabs((shiftNet - k.shiftNet) - moved) > slack)
             b.lines << QStringLiteral("交班 stocktake") + at +
                            QStringLiteral("当日报溢 - 当日报损 moved by %1, the stock windows' worth by %2 (%3)")
                                .arg(Fig(shiftNet - k.shiftNet), Fig(moved), pairs.join(QStringLiteral(", ")));
