@@ -543,12 +543,20 @@ QString WindowWorths::Breaks(const StepResult* step)
     // A stocktake's surplus and shortage are the worth it moved: 报溢 − 报损 of its day moves by
     // what the stock windows' worth moved.
     if (step && step->stocktake && k.reportDay == today) {
+        // Goods costed first in, first out with stock that no lot carries (before or after) are left
+        // out: that stock is worth the stock's cost, which the posting settles anew from the lots,
+        // so their worth moves by more than what the stocktake moved.
+        const auto beyondLots = [](const Worth& w) { return w.fifo && std::fabs(w.qty - w.lotQty) > 1e-9L; };
         long double moved = 0;
-        QSet<QString> keys;
+        QSet<QString> keys, left;
         for (auto it = lots.cbegin(); it != lots.cend(); ++it) keys.insert(it.key());
         for (auto it = k.previous.cbegin(); it != k.previous.cend(); ++it) keys.insert(it.key());
         QStringList pairs;
         for (const QString& key : std::as_const(keys)) {
+            if (beyondLots(lots.value(key)) || beyondLots(k.previous.value(key))) {
+                left.insert(key);
+                continue;
+            }
             const long double d = lots.value(key).worth - k.previous.value(key).worth;
             moved += d;
             if (Cents(d) != 0) pairs << key + QLatin1Char(' ') + Fig(d);
@@ -565,9 +573,13 @@ QString WindowWorths::Breaks(const StepResult* step)
         rows.Param(QStringLiteral("n"), k.newest);
         rows.Open();
         QStringList differ;
-        long double slack = 1e-6L;
+        long double slack = 1e-6L, leftOut = 0;
         for (rows.First(); !rows.Eof(); rows.Next()) {
             const QString key = rows.FieldByName("k").AsString();
+            if (left.contains(key)) {
+                leftOut += Num(rows.FieldByName("v").Value());
+                continue;
+            }
             const long double counted = Num(rows.FieldByName("v").Value()),
                               worth = lots.value(key).worth - k.previous.value(key).worth,
                               bound = 0.00005L * Num(rows.FieldByName("q").Value()) + 0.0001L * rows.FieldByName("n").AsInteger();
@@ -576,14 +588,14 @@ QString WindowWorths::Breaks(const StepResult* step)
                 differ << QStringLiteral("%1 counted %2, moved %3").arg(key, Fig(counted), Fig(worth));
         }
         if (!differ.isEmpty()) pairs = QStringList{QStringLiteral("differing: ") + differ.join(QStringLiteral(", "))};
-        if (std::fabs((reportNet - k.reportNet) - moved) > slack)
+        if (std::fabs((reportNet - k.reportNet - leftOut) - moved) > slack)
             b.lines << QStringLiteral("营业报表 stocktake") + at +
                            QStringLiteral("报溢 + 报损 moved by %1, the stock windows' worth by %2 (%3)")
-                               .arg(Fig(reportNet - k.reportNet), Fig(moved), pairs.join(QStringLiteral(", ")));
-        if (std::fabs((shiftNet - k.shiftNet) - moved) > slack)
+                               .arg(Fig(reportNet - k.reportNet - leftOut), Fig(moved), pairs.join(QStringLiteral(", ")));
+        if (std::fabs((shiftNet - k.shiftNet - leftOut) - moved) > slack)
             b.lines << QStringLiteral("交班 stocktake") + at +
                            QStringLiteral("当日报溢 - 当日报损 moved by %1, the stock windows' worth by %2 (%3)")
-                               .arg(Fig(shiftNet - k.shiftNet), Fig(moved), pairs.join(QStringLiteral(", ")));
+                               .arg(Fig(shiftNet - k.shiftNet - leftOut), Fig(moved), pairs.join(QStringLiteral(", ")));
     }
     k.reportDay = today;
     k.reportNet = reportNet;
