@@ -39,7 +39,7 @@ struct Rows {
 
 // What a pair of goods and warehouse is worth, and whether its worth is its lots'.
 struct Worth {
-    long double qty = 0, worth = 0, lotWorth = 0, lotQty = 0;
+    long double qty = 0, worth = 0, lotWorth = 0, lotQty = 0, cost = 0;
     bool fifo = false;
     bool lotted = false; // it has lot rows there
 };
@@ -141,7 +141,7 @@ QMap<QString, Worth> TheLots(WindowWorths::Kept& kept)
                   " select s.P_ID || '|' || s.W_Name as k, g.fifo, s.sl::text as sl,"
                   "  (case when g.fifo then coalesce(lots.w, 0) + (s.sl - coalesce(lots.q, 0)) * coalesce(s.cb, 0)"
                   "        else s.sl * coalesce(s.cb, 0) end)::text as worth, coalesce(lots.w, 0)::text as lw,"
-                  "  coalesce(lots.q, 0)::text as lq, coalesce(lots.n, 0) > 0 as lotted"
+                  "  coalesce(lots.q, 0)::text as lq, coalesce(lots.n, 0) > 0 as lotted, coalesce(s.cb, 0)::text as cb"
                   " from s join g on g.P_ID = s.P_ID left join lots on lots.P_ID = s.P_ID and lots.W_Name = s.W_Name")
                   .arg(StockLots::LotPriceSql(), LotMovementKindsSql()));
     const Rows rows = kept.Read(q);
@@ -154,6 +154,7 @@ QMap<QString, Worth> TheLots(WindowWorths::Kept& kept)
         w.lotWorth = Num(rows.Value(r, "lw"));
         w.lotQty = Num(rows.Value(r, "lq"));
         w.lotted = rows.Value(r, "lotted").toBool();
+        w.cost = Num(rows.Value(r, "cb"));
         out.insert(rows.Text(r, "k"), w);
     }
     return out;
@@ -225,6 +226,29 @@ void CheckSummary(WindowWorths::Kept& kept, Found& b, const QString& w, const QS
     PrepareStockMovementSummary(summary, bd);
     const Rows sum = kept.Read(summary);
     const QString span = from == to ? from : from + QLatin1Char('~') + to;
+    // Weighted-average goods: each row after an evening that averages in (receipt, return, transfer,
+    // overflow, split) leaves the cost at four decimals, and a row in split-off units moves the cost
+    // of one at four decimals, which moves the worth by up to half a ten-thousandth a unit beyond
+    // what the row moved; the windows may add that up from the rows after the evening.
+    QHash<QString, long double> closingSlack, openingSlack;
+    if (label != QLatin1String("whole")) {
+        TMyADOQuery after;
+        after.SQL.Add(QStringLiteral(
+            "select c.P_ID, sum(abs(coalesce(c.KC_sl, 0)) + abs(coalesce(c.Sl, 0)) + 1)"
+            "  filter (where c.Date_Time >= :a)::text as a,"
+            " sum(abs(coalesce(c.KC_sl, 0)) + abs(coalesce(c.Sl, 0)) + 1)::text as b"
+            " from StockChange c join PartBasic g on g.P_ID = c.P_ID and coalesce(g.P_Costing, '') <> '先进先出法'"
+            " where c.W_Name = :w and c.Date_Time >= :b and coalesce(c.wx_zt, 0) <> 1 group by c.P_ID"));
+        after.Param(QStringLiteral("a"), DayText(QDate::fromString(to, QStringLiteral("yyyy-MM-dd")).addDays(1)));
+        after.Param(QStringLiteral("w"), w);
+        after.Param(QStringLiteral("b"), from);
+        const Rows a = kept.Read(after);
+        for (int r = 0; r < a.cells.size(); ++r) {
+            const QString key = a.Text(r, "p_id") + QLatin1Char('|') + w;
+            closingSlack.insert(key, 0.0001L * Num(a.Value(r, "a")));
+            openingSlack.insert(key, 0.0001L * Num(a.Value(r, "b")));
+        }
+    }
     for (int r = 0; r < sum.cells.size(); ++r) {
         const QString key = sum.Text(r, "spid") + QLatin1Char('|') + w;
         const long double qc = Num(sum.Value(r, "qcsl")), qcje = Num(sum.Value(r, "qcje"));
@@ -264,14 +288,16 @@ void CheckSummary(WindowWorths::Kept& kept, Found& b, const QString& w, const QS
                                     amounts ? QStringLiteral("amounts") : QStringLiteral("quantities"));
         }
         // 期末 and 期初 against the evenings.
-        const auto against = [&](const char* what, long double q, long double je, const Evening* e, const QString& on) {
+        const auto against = [&](const char* what, long double q, long double je, const Evening* e, const QString& on,
+                                 long double slack) {
             if (e && e->voided.contains(key)) {
                 ++kept.reach.voided;
                 return;
             }
             const Worth held = e ? e->pairs.value(key) : Worth();
             // (A quantity within the ten-thousandth by which split-off units shown in base units round.)
-            if (std::llabs(Q4(q) - Q4(held.qty)) > 1 || (Cents(je) != Cents(held.worth) && std::fabs(je - held.worth) > 0.00005L + 1e-9L))
+            if (std::llabs(Q4(q) - Q4(held.qty)) > 1 ||
+                (Cents(je) != Cents(held.worth) && std::fabs(je - held.worth) > 0.00005L + slack + 1e-9L))
                 b.lines << QStringLiteral("%1@%2 %3: shows %4 / %5, on the evening of %6 the stock was %7 worth %8")
                                .arg(QString::fromUtf8(what), key, span, Fig(q), Fig(je, 2), on, Fig(held.qty), Fig(held.worth));
         };
@@ -279,14 +305,14 @@ void CheckSummary(WindowWorths::Kept& kept, Found& b, const QString& w, const QS
             continue; // a goods never kept there
         ++kept.reach.closings;
         against(label == QLatin1String("whole") ? "进销存变动情况 期末" : "进销存变动情况 期末 (a day before)", qm, qmje,
-                &closing, to);
+                &closing, to, closingSlack.value(key));
         ++kept.reach.openings;
         if (opening)
             against("进销存变动情况 期初 (a day before)", qc, qcje, opening,
-                    DayText(QDate::fromString(from, QStringLiteral("yyyy-MM-dd")).addDays(-1)));
+                    DayText(QDate::fromString(from, QStringLiteral("yyyy-MM-dd")).addDays(-1)), openingSlack.value(key));
         else
             against(label == QLatin1String("whole") ? "进销存变动情况 期初" : "进销存变动情况 期初 (a day before)", qc, qcje,
-                    nullptr, QStringLiteral("before ") + from + QStringLiteral(" (nothing)"));
+                    nullptr, QStringLiteral("before ") + from + QStringLiteral(" (nothing)"), 0);
     }
 }
 
@@ -348,6 +374,18 @@ QString WindowWorths::Breaks(const StepResult* step)
             for (Evening& e : k.evenings)
                 for (const QString& p : step->revalued) e.voided.insert(p);
         for (const QString& p : step->revalued) k.revaluedAfter[p] << days.newest;
+        // The stock's cost revalues, by no row, stock that no lot carries (goods costed first in,
+        // first out: when the posting settles the cost anew) and stock below zero (a receipt
+        // averages it in): worth on the days before moved by no row either.
+        for (auto it = lots.cbegin(); it != lots.cend(); ++it) {
+            const Worth was = k.previous.value(it.key());
+            const bool beyond = it->fifo && (std::fabs(it->qty - it->lotQty) > 1e-9L || std::fabs(was.qty - was.lotQty) > 1e-9L);
+            const bool below = !it->fifo && (was.qty < 0 || it->qty < 0);
+            if ((beyond || below) && Q4(was.cost) != Q4(it->cost) && k.previous.contains(it.key())) {
+                for (Evening& e : k.evenings) e.voided.insert(it.key());
+                k.revaluedAfter[it.key()] << k.newest;
+            }
+        }
     }
 
     for (const QString& w : wares) {
@@ -364,7 +402,8 @@ QString WindowWorths::Breaks(const StepResult* step)
         if (first.isEmpty()) continue;
         // 进销存变动情况 of the warehouse over the whole set: nothing before its first day, the stock now
         // at its end.
-        CheckSummary(k, b, w, first, last, QStringLiteral("whole"), Evening{lots, {}, days.newest}, nullptr);
+        CheckSummary(k, b, w, first, today.isValid() ? DayText(today) : last, QStringLiteral("whole"),
+                     Evening{lots, {}, days.newest}, nullptr);
     }
 
     // 进销存变动情况 of periods that end before the step's day, one a step, a warehouse at a time by
@@ -418,18 +457,13 @@ QString WindowWorths::Breaks(const StepResult* step)
     }
 
     // 商品变动情况 of every goods and warehouse, the running worth: over the set, or after a step over
-    // its day and the day before, from the worth on the evening before them (as far as it is known).
+    // its day and the day before.
     if (!first.isEmpty()) {
         TMyADOQuery moves;
         GoodsMovementFilter f;
         f.from = QDate::fromString(first, QStringLiteral("yyyy-MM-dd"));
         f.to = QDate::fromString(last, QStringLiteral("yyyy-MM-dd"));
-        const Evening* before = nullptr;
-        if (today.isValid() && today.addDays(-1) > f.from) {
-            f.from = today.addDays(-1);
-            before = k.evenings.contains(f.from.addDays(-1)) ? &k.evenings[f.from.addDays(-1)] : nullptr;
-        }
-        const bool fromNothing = f.from == QDate::fromString(first, QStringLiteral("yyyy-MM-dd"));
+        if (today.isValid() && today.addDays(-1) > f.from) f.from = today.addDays(-1);
         PrepareGoodsMovement(moves, f);
         const Rows rows = k.Read(moves);
         struct Running {
@@ -443,13 +477,10 @@ QString WindowWorths::Breaks(const StepResult* step)
             const QString key = rows.Text(r, "p_id") + QLatin1Char('|') + rows.Text(r, "w_name");
             const bool firstRow = !running.contains(key);
             Running& run = running[key];
-            if (firstRow && !fromNothing) {
-                // The window opens after the set's first day: the worth before its first row is the
-                // evening's before, where that is known.
-                run.known = before && !before->voided.contains(key);
-                if (run.known) run.worth = before->pairs.value(key).worth;
-                run.row = before ? before->newest : 0;
-            }
+            // The first row of each goods and warehouse is where the rows begin: what it shows is read,
+            // the rows after it are checked against it (a worth the stock's cost revalued by no row
+            // before it, the window may show from its first row on or from where it happened).
+            if (firstRow) run.known = false;
             const qint64 id = rows.Value(r, "auto_id").toLongLong();
             const long double in = Num(rows.Value(r, "rzje")), out = Num(rows.Value(r, "czje")),
                               shown = Num(rows.Value(r, "cbzje")), after = Num(rows.Value(r, "kc_sl"));
