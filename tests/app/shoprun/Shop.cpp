@@ -11,6 +11,8 @@
 #include "core/docs/PartyPayment.h"
 #include "core/docs/PaymentAllocation.h"
 #include "core/docs/RedReversal.h"
+#include "core/stock/AverageCostChange.h"
+#include "core/stock/LotRepair.h"
 #include "core/stock/StockLots.h"
 #include "finance/money/CashBank.h"
 #include "finance/money/MoneyEntries.h"
@@ -33,6 +35,8 @@
 #include "tests/harness/CostingMethods.h"
 
 #include <QDateTime>
+#include <cmath>
+#include <cstdlib>
 
 namespace shoprun {
 
@@ -102,7 +106,11 @@ QStringList Shop::ConcurrentKinds()
 StepResult Shop::StepOf(const QString& kind)
 {
     for (const Kind& k : Kinds())
-        if (kind == QLatin1String(k.name)) return k.run();
+        if (kind == QLatin1String(k.name)) {
+            StepResult r = k.run();
+            r.day = m_day;
+            return r;
+        }
     return {QStringLiteral("no step ") + kind, true, QString()};
 }
 
@@ -565,7 +573,12 @@ StepResult Shop::Stocktake()
                              .arg(changed)
                              .arg(zeroMode ? QStringLiteral("uncounted as 0") : QStringLiteral("counted only"));
     StepResult r = Outcome(what, post.Post());
+    r.stocktake = !r.refused;
     if (!r.refused) {
+        // A stocktake posts on the machine's calendar day; the shop's day is the run's: its rows move
+        // to it, at the time of day they were posted.
+        Exec("update StockChange set Date_Time = :v0 || substr(Date_Time, 11) where id in (:v1, :v2)",
+             {m_day.toString(QStringLiteral("yyyy-MM-dd")), post.LossNumber(), post.OverflowNumber()});
         if (!post.LossNumber().isEmpty()) m_posted << Posted{post.LossNumber(), int(StockMovementKind::Loss), Posted::Sheet};
         if (!post.OverflowNumber().isEmpty())
             m_posted << Posted{post.OverflowNumber(), int(StockMovementKind::Overflow), Posted::Sheet};
@@ -902,6 +915,222 @@ StepResult Shop::Points()
     return r;
 }
 
+// ---- Costs and lots set by hand
+
+namespace {
+
+long double Ld(Currency c) { return c.Units() / 10000.0L; }
+
+// A goods in a warehouse as its lots give it: goods costed first in, first out are worth Σ rest × the
+// lot's price and the stock no lot carries at the stock's cost; every other goods quantity × cost.
+struct PairFigures {
+    bool found = false, fifo = false;
+    Currency qty, cost;
+    long double worth = 0;
+    int changes = 0; // its rows of cost changes (CB_Change)
+};
+
+PairFigures FiguresOf(const QString& g, const QString& w)
+{
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral(
+                  "with lots as (select sum(T_SL) as q, sum(T_SL * %1) as w from StockChange"
+                  "   where P_ID = :g and W_Name = :w and Zt in (%2) and coalesce(wx_zt, 0) <> 1)"
+                  " select s.Part_SL, s.Part_CB, coalesce(b.P_Costing, '') = '先进先出法' as fifo,"
+                  "  (case when coalesce(b.P_Costing, '') = '先进先出法'"
+                  "        then coalesce(lots.w, 0) + (s.Part_SL - coalesce(lots.q, 0)) * coalesce(s.Part_CB, 0)"
+                  "        else s.Part_SL * coalesce(s.Part_CB, 0) end)::text as worth,"
+                  "  (select count(*) from CB_Change c where c.P_ID = s.P_ID and c.W_Name = s.W_Name) as n"
+                  " from Stock s join PartBasic b on b.P_ID = s.P_ID cross join lots"
+                  " where s.P_ID = :g and s.W_Name = :w")
+                  .arg(StockLots::LotPriceSql(), LotMovementKindsSql()));
+    q.Param(QStringLiteral("g"), g);
+    q.Param(QStringLiteral("w"), w);
+    q.Open();
+    PairFigures f;
+    if (q.IsEmpty()) return f;
+    f.found = true;
+    f.fifo = q.FieldByName("fifo").AsBoolean();
+    f.qty = q.FieldByName("Part_SL").AsCurrency();
+    f.cost = q.FieldByName("Part_CB").AsCurrency();
+    f.worth = std::strtold(q.FieldByName("worth").AsString().toLatin1().constData(), nullptr);
+    f.changes = q.FieldByName("n").AsInteger();
+    return f;
+}
+
+QString WorthText(long double v) { return QString::number(double(v), 'f', 4); }
+
+} // namespace
+
+// 调整均价: the operator sets a goods' cost in a warehouse by hand. Weighted-average goods take it:
+// their worth becomes quantity × the new cost. Goods costed first in, first out are worth their
+// lots: a cost set by hand either revalues them so (the worth is quantity × the new cost) or is
+// refused and writes nothing; accepted with no effect on the worth, it is a finding.
+StepResult Shop::AverageCost()
+{
+    const QString g = OneOf(m_goods), w = Warehouse();
+    const QString pair = g + QLatin1Char('|') + w;
+    const PairFigures before = FiguresOf(g, w);
+    if (!before.found) return {QStringLiteral("调整均价 of %1: no stock there").arg(pair), true, QString()};
+    AverageCostChange c;
+    c.goodsId = g;
+    c.warehouse = w;
+    c.oldCost = before.cost;
+    c.quantity = before.qty;
+    c.newCost = Currency::FromUnits(std::uniform_int_distribution<int>(10000, 150000)(m_rng));
+    if (c.newCost == c.oldCost) c.newCost += Currency::FromUnits(100);
+    c.oldText = before.cost.ToString() + QStringLiteral("元");
+    c.newText = c.newCost.ToString();
+    StepResult r;
+    r.description = QStringLiteral("调整均价 of %1 (%2, %3 in stock worth %4) %5 -> %6")
+                        .arg(pair, before.fifo ? QStringLiteral("first in, first out") : QStringLiteral("weighted average"),
+                             Num(before.qty), WorthText(before.worth), Num(c.oldCost), Num(c.newCost));
+    bool written = false;
+    try {
+        written = ApplyAverageCost(c);
+    } catch (const EDatabaseError& e) {
+        r.message = e.Message();
+    }
+    const PairFigures after = FiguresOf(g, w);
+    if (!written) {
+        // Refused: nothing may have changed (the run compares every figure with those before).
+        r.refused = true;
+        if (r.message.isEmpty()) r.message = QStringLiteral("(nothing written)");
+        static const QString fifoReason = QStringLiteral("该商品采用的是先进先出法，成本按批次计算，不能调整均价！");
+        if (!before.fifo)
+            r.finding = QStringLiteral("调整均价@%1: weighted-average goods refused a cost of %2: %3").arg(pair, Num(c.newCost), r.message);
+        else if (!r.message.startsWith(QLatin1Char('(')) && r.message != fifoReason)
+            r.finding = QStringLiteral("调整均价@%1: refused with \"%2\", not \"%3\"").arg(pair, r.message, fifoReason);
+        if (after.cost != before.cost || after.changes != before.changes)
+            r.finding = QStringLiteral("调整均价@%1: refused (%2), yet Part_CB %3 -> %4, cost changes %5 -> %6")
+                            .arg(pair, r.message, Num(before.cost), Num(after.cost))
+                            .arg(before.changes)
+                            .arg(after.changes);
+        return r;
+    }
+    // The program stamps the change with the machine's calendar day; the shop's day is the run's: the
+    // change moves to it, at the time of day it was made (as postings stamp their rows).
+    Exec("update CB_Change set Date_Time = :v0 || substr(Date_Time, 11) where P_ID = :v1 and W_Name = :v2"
+         " and Date_Time >= :v3",
+         {m_day.toString(QStringLiteral("yyyy-MM-dd")), g, w, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
+    r.revalued << pair;
+    const long double expected = Ld(after.qty) * Ld(c.newCost);
+    const long double off = after.worth - expected;
+    if (std::llround(after.worth * 100) != std::llround(expected * 100) && std::fabs(off) > 0.00005L * std::fabs(Ld(after.qty)) + 1e-9L)
+        r.finding = QStringLiteral("调整均价@%1: %2 goods accepted a cost of %3 (Part_CB %4 -> %5, cost changes %6 -> %7),"
+                                   " the worth the lots give %8 -> %9 where quantity %10 × the new cost is %11")
+                        .arg(pair, before.fifo ? QStringLiteral("first-in-first-out") : QStringLiteral("weighted-average"),
+                             Num(c.newCost), Num(before.cost), Num(after.cost))
+                        .arg(before.changes)
+                        .arg(after.changes)
+                        .arg(WorthText(before.worth), WorthText(after.worth), Num(after.qty), WorthText(expected));
+    return r;
+}
+
+// A lot repair: one unit of a goods in a warehouse was counted on the wrong lot; the operator moves
+// it to another lot of the same goods and warehouse (one that gave at least that much) and corrects
+// the lot's expiry. The stock stays what it was; goods costed first in, first out are then worth
+// their lots at their new rests. The documents that made either lot or took from the raised one are
+// not taken back afterwards (that would give the raised lot more than it received).
+StepResult Shop::RepairLot()
+{
+    const QStringList from = Column(QStringLiteral("select Auto_ID from StockChange where Zt in (%1) and T_SL >= 1"
+                                                   " and coalesce(wx_zt, 0) <> 1 order by Auto_ID")
+                                        .arg(LotMovementKindsSql()));
+    if (from.isEmpty()) return {QStringLiteral("lot repair: no lot holds a unit"), true, QString()};
+    const int a = OneOf(from).toInt();
+    const QStringList to = Column(QStringLiteral("select b.Auto_ID from StockChange a join StockChange b on b.P_ID = a.P_ID"
+                                                 " and b.W_Name = a.W_Name and b.Auto_ID <> a.Auto_ID and b.Zt in (%1)"
+                                                 " and abs(coalesce(b.Unit_SL, 0)) - coalesce(b.T_SL, 0) >= 1"
+                                                 " where a.Auto_ID = :v0 order by b.Auto_ID")
+                                      .arg(LotMovementKindsSql()),
+                                  {a});
+    if (to.isEmpty()) return {QStringLiteral("lot repair of lot %1: no other lot gave a unit").arg(a), true, QString()};
+    const int b = OneOf(to).toInt();
+    TMyADOQuery q;
+    q.SQL.Add(QStringLiteral("select l.Auto_ID, l.id, l.P_ID, l.W_Name, l.T_SL, coalesce(l.ph, '') as ph,"
+                             " coalesce(l.SC_Date, '') as sc, coalesce(l.Useful_Life, '') as ul,"
+                             " coalesce(g.P_Costing, '') = '先进先出法' as fifo,"
+                             " (select sum(x.T_SL) from StockChange x where x.P_ID = l.P_ID and x.W_Name = l.W_Name"
+                             "   and x.Zt in (%1)) as lots,"
+                             " (select sum(s.Part_SL) from Stock s where s.P_ID = l.P_ID and s.W_Name = l.W_Name) as stock"
+                             " from StockChange l join PartBasic g on g.P_ID = l.P_ID where l.Auto_ID in (:a, :b)"
+                             " order by l.Auto_ID")
+                  .arg(LotMovementKindsSql()));
+    q.Param(QStringLiteral("a"), a);
+    q.Param(QStringLiteral("b"), b);
+    q.Open();
+    struct L {
+        int id = 0;
+        QString doc, ph, sc, ul;
+        Currency rest;
+    } lots[2];
+    QString pair;
+    bool fifo = false;
+    Currency held, stock;
+    int n = 0;
+    for (q.First(); !q.Eof() && n < 2; q.Next(), ++n) {
+        lots[n].id = q.FieldByName("Auto_ID").AsInteger();
+        lots[n].doc = q.FieldByName("id").AsString();
+        lots[n].ph = q.FieldByName("ph").AsString();
+        lots[n].sc = q.FieldByName("sc").AsString().left(10);
+        lots[n].ul = q.FieldByName("ul").AsString().left(10);
+        lots[n].rest = q.FieldByName("T_SL").AsCurrency();
+        pair = q.FieldByName("P_ID").AsString() + QLatin1Char('|') + q.FieldByName("W_Name").AsString();
+        fifo = q.FieldByName("fifo").AsBoolean();
+        held = q.FieldByName("lots").AsCurrency();
+        stock = q.FieldByName("stock").AsCurrency();
+    }
+    if (n < 2) return {QStringLiteral("lot repair of lots %1, %2: gone").arg(a).arg(b), true, QString()};
+    if (lots[0].id != a) std::swap(lots[0], lots[1]);
+    const Currency one = Currency::FromInt(1);
+    LotRepair::Change down{lots[0].id, lots[0].sc, lots[0].ul, lots[0].ph, lots[0].rest - one};
+    LotRepair::Change up{lots[1].id, lots[1].sc, lots[1].ul, lots[1].ph, lots[1].rest + one};
+    // A lot of a batch gets its expiry corrected.
+    if (!lots[0].ph.isEmpty()) down.usefulLife = QStringLiteral("2029-%1-15").arg(1 + Pick(9), 2, 10, QLatin1Char('0'));
+    StepResult r;
+    r.description = QStringLiteral("lot repair of %1: lot %2 %3 -> %4%5, lot %6 %7 -> %8")
+                        .arg(pair)
+                        .arg(down.autoId)
+                        .arg(Num(lots[0].rest), Num(down.remaining),
+                             down.usefulLife == lots[0].ul ? QString() : QStringLiteral(" expiring ") + down.usefulLife)
+                        .arg(up.autoId)
+                        .arg(Num(lots[1].rest), Num(up.remaining));
+    // The stock follows a repair where its lots hold all of it: the lot raised first where lowering
+    // one would make them hold all of it, so that the stock ends where it was.
+    const bool upFirst = held - one == stock;
+    const LotRepair::Change& first = upFirst ? up : down;
+    const LotRepair::Change& second = upFirst ? down : up;
+    try {
+        LotRepair::Repair(first);
+    } catch (const EDatabaseError& e) {
+        r.refused = true;
+        r.message = e.Message();
+        return r;
+    }
+    try {
+        LotRepair::Repair(second);
+    } catch (const EDatabaseError& e) {
+        LotRepair::Change back = first;
+        back.remaining = first.autoId == down.autoId ? lots[0].rest : lots[1].rest;
+        back.usefulLife = first.autoId == down.autoId ? lots[0].ul : lots[1].ul;
+        LotRepair::Repair(back);
+        r.refused = true;
+        r.message = e.Message();
+        return r;
+    }
+    m_pinned << lots[0].doc << lots[1].doc;
+    for (const QString& id : Column(QStringLiteral("select distinct m.id from Lot_Taken x join StockChange m"
+                                                   " on m.Auto_ID = x.Auto_ID where x.Lot_ID = :v0"),
+                                    {up.autoId}))
+        m_pinned << id;
+    if (fifo) {
+        r.revalued << pair;
+        r.relotted = true;
+    }
+    return r;
+}
+
 // ---- Reversals
 
 StepResult Shop::Reverse(const Posted& doc, int mode, bool remove)
@@ -909,6 +1138,11 @@ StepResult Shop::Reverse(const Posted& doc, int mode, bool remove)
     StepResult r;
     static const char* names[] = {"un-post", "delete", "red reversal"};
     r.description = QStringLiteral("%1 of %2").arg(QLatin1String(names[mode]), doc.id);
+    // The day the document was dated and what it moved: the worth of those goods and warehouses on
+    // that day and after is no longer what it was.
+    const QStringList moved = Column(QStringLiteral("select distinct left(Date_Time, 10) || '#' || P_ID || '|' || W_Name"
+                                                    " from StockChange where id = :v0 and coalesce(wx_zt, 0) <> 1"),
+                                     {doc.id});
     try {
         if (mode == 2) {
             docs::RedReversal red(doc.id, doc.zt);
@@ -955,6 +1189,11 @@ StepResult Shop::Reverse(const Posted& doc, int mode, bool remove)
         r.refused = true;
         r.message = e.Message();
         return r;
+    }
+    for (const QString& m : moved) {
+        const QDate d = QDate::fromString(m.section(QLatin1Char('#'), 0, 0), QStringLiteral("yyyy-MM-dd"));
+        if (!r.reversedDay.isValid() || d < r.reversedDay) r.reversedDay = d;
+        r.reversedPairs << m.section(QLatin1Char('#'), 1);
     }
     if (remove)
         for (int i = 0; i < m_posted.size(); ++i)
@@ -1039,7 +1278,7 @@ StepResult Shop::Unpost()
 {
     QList<Posted> party;
     for (const Posted& p : m_posted)
-        if (p.side != Posted::Sheet && !p.exchange) party << p;
+        if (p.side != Posted::Sheet && !p.exchange && !m_pinned.contains(p.id)) party << p;
     if (party.isEmpty()) return {QStringLiteral("un-post: nothing posted"), true, QString()};
     const Posted doc = OneOf(party);
     const bool again = (doc.id.startsWith(DocPrefix::PurchaseReceipt) || doc.id.startsWith(DocPrefix::Sale)) && Chance(60);
@@ -1048,6 +1287,8 @@ StepResult Shop::Unpost()
     // The operator opens the pending sheet the un-posting wrote and posts it again.
     StepResult p = doc.id.startsWith(DocPrefix::Sale) ? Sale(m_lastPending) : Receipt(m_lastPending);
     p.description = r.description + QStringLiteral(", posted again: ") + p.description;
+    p.reversedDay = r.reversedDay;
+    p.reversedPairs = r.reversedPairs;
     p.undone = false; // the figures before this step held the un-posted document
     if (p.refused) {
         p.refused = false; // the un-posting stands and the pending sheet stays parked
@@ -1061,15 +1302,18 @@ StepResult Shop::Delete()
 {
     QList<Posted> party;
     for (const Posted& p : m_posted)
-        if (p.side != Posted::Sheet) party << p;
+        if (p.side != Posted::Sheet && !m_pinned.contains(p.id)) party << p;
     if (party.isEmpty()) return {QStringLiteral("delete: nothing posted"), true, QString()};
     return Reverse(OneOf(party), 1, true);
 }
 
 StepResult Shop::Red()
 {
-    if (m_posted.isEmpty()) return {QStringLiteral("red reversal: nothing posted"), true, QString()};
-    return Reverse(OneOf(m_posted), 2, true);
+    QList<Posted> free;
+    for (const Posted& p : m_posted)
+        if (!m_pinned.contains(p.id)) free << p;
+    if (free.isEmpty()) return {QStringLiteral("red reversal: nothing posted"), true, QString()};
+    return Reverse(OneOf(free), 2, true);
 }
 
 // ---- The draw
@@ -1097,6 +1341,8 @@ std::vector<Shop::Kind> Shop::Kinds()
         {"unpost", 4, [this] { return Unpost(); }},
         {"delete", 3, [this] { return Delete(); }},
         {"red", 5, [this] { return Red(); }},
+        {"average_cost", 3, [this] { return AverageCost(); }},
+        {"lot_repair", 3, [this] { return RepairLot(); }},
     };
 }
 
@@ -1135,6 +1381,7 @@ StepResult Shop::Step()
     for (const Kind& k : kinds) {
         if (draw < k.weight) {
             StepResult r = k.run();
+            r.day = m_day;
             ++m_tally[QString::fromLatin1(k.name)][r.refused ? 1 : r.undone ? 2 : 0];
             r.description = QStringLiteral("[%1%2] ").arg(QString::fromLatin1(k.name),
                                                          AllowNegativeStock ? QStringLiteral(", negative allowed")

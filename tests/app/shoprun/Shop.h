@@ -10,11 +10,14 @@
 // commission; members M1, M2 with stored value and points.
 //
 // Steps: purchase receipt and return; sale (paid, on credit, with the prepayment deducted); sales
-// return (free, or of a posted sale); exchange; transfer; loss; overflow; stocktaking in both modes;
-// split; bundle; repair order; customer receipt; supplier payment; expense, income, deposit,
-// withdrawal and account transfer (some changed or deleted afterwards); member top-up and
-// withdrawal; points added and taken; un-posting (the pending sheet sometimes posted again),
-// deletion and red reversal of earlier documents. A posting is now and then reversed at once.
+// return (free, or of a posted sale); exchange; transfer; loss; overflow; stocktaking in both modes
+// (lots counted line by line); split; bundle; repair order; customer receipt; supplier payment;
+// expense, income, deposit, withdrawal and account transfer (some changed or deleted afterwards);
+// member top-up and withdrawal; points added and taken; 调整均价 (a cost set by hand: weighted-average
+// goods take it, goods costed first in, first out refuse it); lot repairs (one unit counted on the
+// wrong lot of a goods and warehouse moved to another, the expiry corrected); un-posting (the pending
+// sheet sometimes posted again), deletion and red reversal of earlier documents. A posting is now and
+// then reversed at once.
 
 #include "core/db/Currency.h"
 
@@ -22,6 +25,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <array>
 #include <QString>
 #include <QStringList>
@@ -37,6 +41,16 @@ struct StepResult {
     QString message;      // the refusal or failure text
     bool undone = false;  // a posting reversed at once: every figure must be back as before it
     bool shortage = false; // a red reversal refused for the stock it would leave below zero
+    QString finding{};     // what the program answered wrong to the step ("window@P_ID|W_Name: ..." lines)
+
+    // What the step did to the worth of the stock on earlier days, for the checks of periods that
+    // end before its day (WindowWorths):
+    QDate day{};                // the shop's day the step ran on
+    bool stocktake = false;     // a stocktake posted (its surplus and shortage are the worth it moved)
+    QDate reversedDay{};        // a document of this day taken back (un-posted, deleted, red)...
+    QStringList reversedPairs{}; // ...which moved these goods and warehouses ("P_ID|W_Name")
+    QStringList revalued{};     // goods and warehouses whose worth a step changed by no movement row
+    bool relotted = false;      // ...by a lot repair: their worth on earlier days follows from no row
 };
 
 // A posted document a later step may reverse.
@@ -141,6 +155,8 @@ private:
     StepResult Unpost();
     StepResult Delete();
     StepResult Red();
+    StepResult AverageCost();
+    StepResult RepairLot();
 
     // Runs a posting: with "undo" chance, reverses it at once (un-post or red).
     StepResult Finish(StepResult r, const Posted& doc);
@@ -167,6 +183,9 @@ private:
     int m_client = 0;        // JoinAsClient: the client's number, 0 for a shop of its own
     int m_steps = 0;
     QString m_lastPending;  // the pending sheet the last un-posting wrote
+    // Documents that made or took from a lot a repair raised: taking them back would give that lot
+    // more than it received, so the shop leaves them be.
+    QSet<QString> m_pinned;
     QDateTime m_now;
     QMap<QString, std::array<int, 3>> m_tally;
 };

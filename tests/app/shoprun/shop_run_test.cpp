@@ -4,7 +4,7 @@
 // ShopRun.Replay, which is also what `make soak` runs; SHOPRUN_VERBOSE=1 prints every step,
 // SHOPRUN_DUMP=<goods> that goods' ledger rows (with their takes) when the books disagree, and
 // SHOPRUN_KEEP_GOING=1 runs on past the money ledger's and the windows' breaks, printing the first
-// of each kind.
+// of each kind (=all: every one).
 
 #include "core/Kinds.h"
 #include "core/db/TRmoHelper.h"
@@ -54,6 +54,8 @@ protected:
         // SHOPRUN_KEEP_GOING=1: the money ledger and the windows do not stop the run; the first
         // break of each kind is printed with its step.
         const bool keepGoing = !qgetenv("SHOPRUN_KEEP_GOING").isEmpty();
+        // SHOPRUN_KEEP_GOING=all: every break, not only the first of its kind.
+        const bool everyBreak = qgetenv("SHOPRUN_KEEP_GOING") == "all";
         QSet<QString> seen;
         // The figures after a step that was refused or undone, which nothing but reads followed:
         // the figures before the next step.
@@ -91,15 +93,27 @@ protected:
             // of the stock moved by what came in less what went out, and by the named terms of the
             // postings' own rules; and every window shows that worth: the lots' (or quantity x
             // average).
-            const QString costs = checks.Costs(since), moved = money.Step(r.undone),
-                          windows = windowWorths.Breaks();
+            // A cost set by hand or a lot repair moves worth by no row: the money ledger has no term
+            // for it at those goods and warehouses (the windows' checks say whether it moved the
+            // worth as it should).
+            QString moved = money.Step(r.undone);
+            if (!r.revalued.isEmpty()) {
+                QStringList kept;
+                for (const QString& line : moved.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                    if (!r.revalued.contains(line.section(QLatin1String(" broken at "), 1).section(QLatin1String(": "), 0, 0)))
+                        kept << line;
+                moved = kept.join(QLatin1Char('\n'));
+            }
+            QString windows = windowWorths.Breaks(&r);
+            if (!r.finding.isEmpty()) windows = windows.isEmpty() ? r.finding : r.finding + QLatin1Char('\n') + windows;
+            const QString costs = checks.Costs(since);
             if (keepGoing) {
                 const QStringList lines = QStringList{costs, moved, windows}.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
                 for (const QString& line : lines) {
                     const QString kind = line.contains(QLatin1String(" broken at "))
                                              ? line.section(QLatin1String(" broken at "), 0, 0)
                                              : line.section(QLatin1Char('@'), 0, 0).section(QLatin1String(" of "), 0, 0);
-                    if (line.isEmpty() || seen.contains(kind)) continue;
+                    if (line.isEmpty() || (seen.contains(kind) && !everyBreak)) continue;
                     seen.insert(kind);
                     std::cout << where.toStdString() << "\n  " << line.toStdString() << std::endl;
                 }
@@ -114,6 +128,7 @@ protected:
         }
         std::cout << "seed " << seed << ", " << steps << " steps: " << shop.Tally().toStdString() << std::endl;
         std::cout << "seed " << seed << " money: " << money.Totals().Text().toStdString() << std::endl;
+        std::cout << "seed " << seed << " " << windowWorths.Reach().toStdString() << std::endl;
         RecordProperty("refused", refused);
         RecordProperty("undone", undone);
     }
