@@ -383,6 +383,10 @@ ReportDesigner::ReportDesigner(const Report& report, QWidget* parent)
 
     auto* pageBox = new QGroupBox(QStringLiteral("页面"), side);
     auto* pageForm = new QFormLayout(pageBox);
+    // First in its box, so that it stands in sight on a small screen without scrolling the panel.
+    m_printDialog = new QCheckBox(QStringLiteral("打印时显示打印对话框"), pageBox);
+    m_printDialog->setObjectName(QStringLiteral("PrintDialogBox"));
+    pageForm->addRow(m_printDialog);
     m_pageW = spin(pageBox, QStringLiteral("PageWidth"));
     m_pageH = spin(pageBox, QStringLiteral("PageHeight"));
     m_ml = spin(pageBox, QStringLiteral("MarginLeft"));
@@ -395,9 +399,6 @@ ReportDesigner::ReportDesigner(const Report& report, QWidget* parent)
     pageForm->addRow(QStringLiteral("上边距"), m_mt);
     pageForm->addRow(QStringLiteral("右边距"), m_mr);
     pageForm->addRow(QStringLiteral("下边距"), m_mb);
-    m_printDialog = new QCheckBox(QStringLiteral("打印时显示打印对话框"), pageBox);
-    m_printDialog->setObjectName(QStringLiteral("PrintDialogBox"));
-    pageForm->addRow(m_printDialog);
     sideLayout->addWidget(pageBox);
 
     auto* varBox = new QGroupBox(QStringLiteral("变量默认值"), side);
