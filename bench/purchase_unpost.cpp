@@ -1,9 +1,11 @@
 // Taking a 20-line purchase receipt back at shop scale (1,000,000 movement rows, 30,000 receipts and
 // 200,000 sales over two years, 10,000 goods):
-//   - un-posted by the reversal (header and rows locked, lots test, balance with later payments,
-//     pending sheet, stock, lots given back, source takes, rows deleted, log row), against the bare
-//     statements an un-posting needs (the same reads and writes typed by hand, the values known);
-//     reported: milliseconds per un-posting of each; their ratio is the figure to watch (≤ 2);
+//   - un-posted by the reversal (header and rows locked, stock checked, lots test, balance with later
+//     payments, pending sheet, stock and weighted-average cost, lots given back, source takes, rows
+//     deleted, first-in-first-out cost settled, log row), against the bare statements an un-posting
+//     needs (the same reads and writes typed by hand, the values known); half the goods are costed
+//     first in, first out; reported: milliseconds per un-posting of each; their ratio is the figure
+//     to watch (bench/targets.tsv);
 //   - the four views of the purchase document query over the whole ledger, for one month, one year
 //     and everything, with and without a search text and a category: milliseconds per statement.
 // The receipt to take back is posted before the clock runs. The shop-scale set is generated once per
@@ -66,17 +68,51 @@ void postReceipt(const QString& id)
 
 using yybench::Run;
 
-// The same un-posting as bare statements, knowing the document is a receipt paid at posting only.
+// The receipt's goods: R01 .. R20, the even ones costed first in, first out, the odd ones by
+// weighted average (as shop() makes them).
+const QStringList& fifoGoods()
+{
+    static const QStringList goods = [] {
+        QStringList g;
+        for (int i = 1; i < kLines; i += 2) g << yybench::GoodsCode("R", i);
+        return g;
+    }();
+    return goods;
+}
+
+// The same un-posting as bare statements, knowing the document is a receipt paid at posting only,
+// whose lines took from no lot. It does the work ours must: the stock read under its lock and
+// checked against what goes, the lots checked unused, the weighted-average cost taken back, the
+// lots removed with the rows (the monthly figures follow them) and the first-in-first-out cost
+// settled from the lots left.
 void unpostBare(const QString& id, const QString& sheet)
 {
     RmoHelper->BeginTrans();
     Run(QStringLiteral("select YF_je, SF_je, YH_je, Provide_id from PJ_RK where id = :id for update"), {{"id", id}}, true);
     // The goods' stock rows are locked first, in goods order, as every posting takes them (a
-    // reversal must: without it, it could deadlock with a posting of the same goods).
-    Run(QStringLiteral("select 1 from Stock where (P_ID, W_Name) in (select P_ID, W_Name from StockChange where id = :id)"
-                       " order by P_ID, W_Name for update"),
-        {{"id", id}}, true);
-    Run(QStringLiteral("select Auto_ID, T_SL, Unit_SL from StockChange where id = :id for update"), {{"id", id}}, true);
+    // reversal must: without it, it could deadlock with a posting of the same goods); what they
+    // hold must cover what goes.
+    {
+        TMyADOQuery held;
+        held.SQL.Add(QStringLiteral("select P_ID, Part_SL from Stock where (P_ID, W_Name) in"
+                                    " (select P_ID, W_Name from StockChange where id = :id)"
+                                    " order by P_ID, W_Name for update"));
+        held.Param(QStringLiteral("id"), id);
+        held.Open();
+        for (held.First(); !held.Eof(); held.Next())
+            if (held.FieldByName("Part_SL").AsCurrency() < Currency::FromInt(10))
+                throw EDatabaseError(QStringLiteral("bare: stock below what goes"));
+    }
+    // The lots, locked: each must still hold what its line brought in.
+    {
+        TMyADOQuery lots;
+        lots.SQL.Add(QStringLiteral("select Auto_ID, T_SL, Unit_SL from StockChange where id = :id for update"));
+        lots.Param(QStringLiteral("id"), id);
+        lots.Open();
+        for (lots.First(); !lots.Eof(); lots.Next())
+            if (lots.FieldByName("T_SL").AsCurrency() != lots.FieldByName("Unit_SL").AsCurrency())
+                throw EDatabaseError(QStringLiteral("bare: a lot was used"));
+    }
     Run(QStringLiteral("update ProvideBasic set Provide_Money = Provide_Money - 500 where Provide_id = 'BS1'"), {});
     Run(QStringLiteral("delete from GhsFk where Fk_ID = :id"), {{"id", id}});
     Run(QStringLiteral("insert into TempSheet (id, P_ID, sl, dj, W_Name, Provide_id, Zt, Provide_Name, Date_Time,"
@@ -86,12 +122,18 @@ void unpostBare(const QString& id, const QString& sheet)
                        " Personnel_Name, T_P_Unit, T_P_Tm, Useful_Life, SC_Date, dzl, Chain_ID, '', 0, Settlement, ph,"
                        " :r from StockChange where id = :id"),
         {{"s", sheet}, {"r", QString(QStringLiteral("反结帐单据:") + id)}, {"id", id}});
-    Run(QStringLiteral("update Stock s set Part_SL = s.Part_SL - t.q from (select P_ID, W_Name, sum(Unit_SL) as q"
-                       " from StockChange where id = :id group by P_ID, W_Name) t"
+    // The quantity back off the stock; the weighted-average goods' cost becomes what the worth
+    // left gives a unit of the quantity left.
+    Run(QStringLiteral("update Stock s set Part_SL = s.Part_SL - t.q,"
+                       "  Part_CB = case when s.P_ID = any(cast(:fifo as varchar[])) or s.Part_SL - t.q <= 0 then s.Part_CB"
+                       "                 else greatest(0, (s.Part_SL * s.Part_CB - t.w) / (s.Part_SL - t.q)) end"
+                       "  from (select P_ID, W_Name, sum(Unit_SL) as q, sum(round(Sl * Dj * coalesce(dzl, 1), 2)) as w"
+                       "          from StockChange where id = :id group by P_ID, W_Name) t"
                        " where s.P_ID = t.P_ID and s.W_Name = t.W_Name"),
-        {{"id", id}});
+        {{"fifo", SqlArrayOf(fifoGoods())}, {"id", id}});
     Run(QStringLiteral("delete from StockChange where id = :id"), {{"id", id}});
     Run(QStringLiteral("delete from PJ_RK where id = :id"), {{"id", id}});
+    yybench::SettleBare(fifoGoods(), kWarehouse);
     Run(QStringLiteral("insert into UseLog (Date_Time, U_Name, Content) values ('2026-12-14 10:00:00', 'admin', :c)"),
         {{"c", QString(QStringLiteral("反结账：单号[") + id + QStringLiteral("],单据总额600元"))}});
     RmoHelper->CommitTrans();
