@@ -78,7 +78,8 @@ void PrepareGoodsMovement(TMyADOQuery& q, const GoodsMovementFilter& f)
     // warehouses; later: what moved there after the period; cur: what each pair is worth now (what
     // 库存情况 shows); revalued: the revaluations since the period began. The worth after a row is
     // what its goods is worth now in its warehouse less everything that moved or was revalued there
-    // after the row.
+    // after the row. A row's 入库 and 出库 amounts are what it moved (amt) with its sign: goods that
+    // came back at a cost below zero lower the worth, and the row runs from the one before by them.
     q.SQL.Add(QStringLiteral(
                   "with mv as (%1),\n"
                   " pairs as (select distinct P_ID, W_Name from mv),\n"
@@ -108,8 +109,8 @@ void PrepareGoodsMovement(TMyADOQuery& q, const GoodsMovementFilter& f)
                   "   case when c.Zt in (1, 2, 5, 8, 10, 12, 13) then abs(coalesce(c.Sl, 0)) else 0 end as rsl,\n"
                   "   case when c.Zt = 4 then coalesce(c.Sl, 0)\n"
                   "        when c.Zt in (3, 6, 7, 9, 11, 14) then abs(coalesce(c.Sl, 0)) else 0 end as csl,\n"
-                  "   case when c.Zt in (1, 2, 5, 8, 10, 12, 13) then abs(c.amt) else 0 end as rzje,\n"
-                  "   case when c.Zt = 4 then c.amt when c.Zt in (3, 6, 7, 9, 11, 14) then abs(c.amt) else 0 end as czje) x\n"
+                  "   case when c.Zt in (1, 2, 5, 8, 10, 12, 13) then c.amt else 0 end as rzje,\n"
+                  "   case when c.Zt in (3, 4, 6, 7, 9, 11, 14) then c.amt else 0 end as czje) x\n"
                   "%6\n"
                   " order by c.Date_Time, c.Auto_ID")
                   .arg(movedworth::RowsSql(where),
