@@ -76,15 +76,17 @@ void PrepareGoodsMovement(TMyADOQuery& q, const GoodsMovementFilter& f)
 
     // mv: the period's rows with what each moved (core/stock/MovedWorth.h); pairs: their goods and
     // warehouses; later: what moved there after the period; cur: what each pair is worth now (what
-    // 库存情况 shows); revalued: the revaluations since the period began. The worth after a row is
-    // what its goods is worth now in its warehouse less everything that moved or was revalued there
-    // after the row.
+    // 库存情况 shows), its lots read through the lot indexes of those pairs alone; revalued: the
+    // revaluations since the period began. The worth after a row is what its goods is worth now in
+    // its warehouse less everything that moved or was revalued there after the row. A row's 入库 and
+    // 出库 amounts are what it moved (amt) with its sign: goods that came back at a cost below zero
+    // lower the worth, and the row runs from the one before by them.
     q.SQL.Add(QStringLiteral(
                   "with mv as (%1),\n"
                   " pairs as (select distinct P_ID, W_Name from mv),\n"
                   " later as (select c.P_ID, c.W_Name, sum(c.w) as w from (%2) c group by c.P_ID, c.W_Name),\n"
                   " cur as (select s.P_ID, s.W_Name, %3 as val from pairs p join Stock s on s.P_ID = p.P_ID and s.W_Name = p.W_Name\n"
-                  "          left join lateral (select * from (%4) x where x.P_ID = s.P_ID and x.W_Name = s.W_Name) lw on true),\n"
+                  "          left join (%4) lw on lw.P_ID = s.P_ID and lw.W_Name = s.W_Name),\n"
                   " revalued as materialized (%5),\n"
                   " run as (\n"
                   "  select mv.*, coalesce(cur.val, 0) - coalesce(l.w, 0)\n"
@@ -108,14 +110,15 @@ void PrepareGoodsMovement(TMyADOQuery& q, const GoodsMovementFilter& f)
                   "   case when c.Zt in (1, 2, 5, 8, 10, 12, 13) then abs(coalesce(c.Sl, 0)) else 0 end as rsl,\n"
                   "   case when c.Zt = 4 then coalesce(c.Sl, 0)\n"
                   "        when c.Zt in (3, 6, 7, 9, 11, 14) then abs(coalesce(c.Sl, 0)) else 0 end as csl,\n"
-                  "   case when c.Zt in (1, 2, 5, 8, 10, 12, 13) then abs(c.amt) else 0 end as rzje,\n"
-                  "   case when c.Zt = 4 then c.amt when c.Zt in (3, 6, 7, 9, 11, 14) then abs(c.amt) else 0 end as czje) x\n"
+                  "   case when c.Zt in (1, 2, 5, 8, 10, 12, 13) then c.amt else 0 end as rzje,\n"
+                  "   case when c.Zt in (3, 4, 6, 7, 9, 11, 14) then c.amt else 0 end as czje) x\n"
                   "%6\n"
                   " order by c.Date_Time, c.Auto_ID")
                   .arg(movedworth::RowsSql(where),
                        movedworth::RowsSql(QStringLiteral("c.Date_Time >= :d2 and (c.P_ID, c.W_Name) in (select P_ID, W_Name from pairs)"),
                                            QStringLiteral("c.P_ID, c.W_Name")),
-                       fifocost::StockWorthSql(QStringLiteral("s"), QStringLiteral("lw")), fifocost::LotWorthSql(),
+                       fifocost::StockWorthSql(QStringLiteral("s"), QStringLiteral("lw")),
+                       fifocost::PairLotWorthSql(QStringLiteral("(select array_agg(p.P_ID || '|' || p.W_Name) from pairs p)")),
                        movedworth::RevaluationsSql(QStringLiteral("v.Date_Time >= :d1 and (v.P_ID, v.W_Name) in (select P_ID, W_Name from pairs)")),
                        kinds));
 }

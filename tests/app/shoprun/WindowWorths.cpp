@@ -88,6 +88,8 @@ struct WindowWorths::Kept {
     QMap<QDate, Evening> evenings;
     // Per goods and warehouse, the newest movement row when a cost was set by hand or a lot repaired.
     QMap<QString, QList<qint64>> revaluedAfter;
+    // Per goods and warehouse, the times of the costs set by hand (their CB_Change stamps).
+    QMap<QString, QStringList> revaluedAt;
     // 报溢 − 报损 of the step's day after the last check, in the 营业报表 and the 交班.
     QDate reportDay;
     long double reportNet = 0, shiftNet = 0;
@@ -373,7 +375,15 @@ QString WindowWorths::Breaks(const StepResult* step)
         if (step->relotted)
             for (Evening& e : k.evenings)
                 for (const QString& p : step->revalued) e.voided.insert(p);
-        for (const QString& p : step->revalued) k.revaluedAfter[p] << days.newest;
+        for (const QString& p : step->revalued) {
+            k.revaluedAfter[p] << days.newest;
+            TMyADOQuery at;
+            at.SQL.Add(QStringLiteral("select max(Date_Time) as t from CB_Change where P_ID = :p and W_Name = :w"));
+            at.Param(QStringLiteral("p"), p.section(QLatin1Char('|'), 0, 0));
+            at.Param(QStringLiteral("w"), p.section(QLatin1Char('|'), 1));
+            const QString t = k.Read(at).Text(0, "t");
+            if (!t.isEmpty() && !k.revaluedAt[p].contains(t)) k.revaluedAt[p] << t;
+        }
         // The stock's cost revalues, by no row, stock that no lot carries (goods costed first in,
         // first out: when the posting settles the cost anew) and stock below zero (a receipt
         // averages it in): worth on the days before moved by no row either.
@@ -469,6 +479,7 @@ QString WindowWorths::Breaks(const StepResult* step)
         struct Running {
             long double worth = 0;
             qint64 row = 0;
+            QString time; // the row's Date_Time
             bool any = false;
             bool known = true; // the worth before the row is known
         };
@@ -486,9 +497,17 @@ QString WindowWorths::Breaks(const StepResult* step)
                               shown = Num(rows.Value(r, "cbzje")), after = Num(rows.Value(r, "kc_sl"));
             // A cost set by hand or a lot repair between the row before and this one moved worth by
             // no row.
+            // The window lists its rows by Date_Time, and a stocktake stamps its rows to the minute
+            // ("yyyy-mm-dd hh:mm"): they list before the rows of that minute posted before them, so
+            // the rows are not always listed in the order they were written. A cost set by hand
+            // falls where its time puts it among the rows listed: after the row before when it is
+            // later than that row's time, before this one when it is not later than this one's.
+            const QString time = rows.Text(r, "date_time");
             bool revalued = false;
             for (qint64 m : k.revaluedAfter.value(key))
                 if (m >= run.row && m < id) revalued = true;
+            for (const QString& t : k.revaluedAt.value(key))
+                if (t > run.time && t <= time) revalued = true;
             const long double expected = run.worth + in - out;
             ++k.reach.movementRows;
             if (run.known && !revalued && Cents(shown) != Cents(expected) &&
@@ -501,6 +520,7 @@ QString WindowWorths::Breaks(const StepResult* step)
                                     Fig(expected));
             run.worth = shown;
             run.row = id;
+            run.time = time;
             run.any = true;
             run.known = true;
         }

@@ -225,5 +225,30 @@ TEST_F(WorthOnADate, ARedReversalThatMovesASalesTakesMovesTheWorthItMoved)
     EXPECT_EQ(shown("F1", kW).ToString(2).toStdString(), "112.00");
 }
 
+// Goods that come back at a cost below zero (a stock whose worth went below nothing, whose cost the
+// taken-back goods of an exchange or a return are booked at) lower the worth: 商品变动情况 shows what
+// they moved with its sign, so the row runs from the one before by its 入库 less its 出库.
+TEST_F(WorthOnADate, GoodsThatComeBackAtACostBelowZeroBringInWhatTheyMoved)
+{
+    const QString now = today.toString(QStringLiteral("yyyy-MM-dd"));
+    exec(QStringLiteral("insert into Stock (W_Name, P_ID, Part_SL, Part_CB) values ('总仓', 'A1', 5, -4)"));
+    exec(QStringLiteral("insert into StockChange (id, Zt, Ztsm, P_ID, Dj, Sl, Unit_SL, T_SL, Cb, KC_sl, W_Name, Date_Time)"
+                        " values ('XT9', 5, '销售退货', 'A1', 9, -3, -3, 3, -4, 3, '总仓', '%1 10:00:00'),"
+                        "        ('CK9', 4, '销售出库', 'A1', 9, -2, -2, 0, -4, 5, '总仓', '%1 10:00:01')")
+             .arg(now));
+    TMyADOQuery q;
+    GoodsMovementFilter f;
+    f.from = today;
+    f.to = today;
+    f.warehouse = kW;
+    PrepareGoodsMovement(q, f);
+    q.Open();
+    QStringList seen;
+    for (q.First(); !q.Eof(); q.Next())
+        seen << QStringLiteral("%1 +%2 -%3 =%4").arg(q.FieldByName("id").AsString(), at(q, "rzje").ToString(2),
+                                                   at(q, "czje").ToString(2), at(q, "cbzje").ToString(2));
+    EXPECT_EQ(seen, QStringList({"XT9 +-12.00 -0.00 =-12.00", "CK9 +0.00 -8.00 =-20.00"}));
+}
+
 } // namespace
 } // namespace redtest

@@ -433,7 +433,7 @@ TEST_F(Receipt, ThePrintShowsTheBalanceOfTheMomentItPrints)
     ASSERT_EQ(prints.sheets.size(), 2);
     EXPECT_EQ(prints.sheets[0].mode, PrintMode::Preview);
     EXPECT_EQ(prints.sheets[0].values.value(QStringLiteral("供货商欠款")).toString(), QStringLiteral("我方欠款：102.00"));
-    EXPECT_EQ(prints.sheets[1].mode, PrintMode::Print);
+    EXPECT_EQ(prints.sheets[1].mode, PrintMode::PrintDialog); // the receipt prints through the print dialog
     EXPECT_EQ(prints.sheets[1].values.value(QStringLiteral("供货商欠款")).toString(), QStringLiteral("我方欠款：102.00"));
 }
 
