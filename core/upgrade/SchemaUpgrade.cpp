@@ -87,8 +87,9 @@ const std::map<int, QStringList>& StepProcedureTable()
         t[83] = {"p_GetBcjf"};
         // The points of a sale: special goods' points below 0 add none instead of taking points away.
         t[84] = {"p_GetBcjf"};
-        // A parked sheet keeps each line's lot, and brings it back when it is opened again.
-        t[86] = {"p_SaveTemp", "p_S_OpenTemp"};
+        // A parked sheet keeps each line's lot, and brings it back when it is opened again; a line
+        // posted in another batch than its sheet's is taken off the sheet all the same.
+        t[86] = {"p_SaveTemp", "p_S_OpenTemp", "f_TakeOverSheet"};
         return t;
     }();
     return table;

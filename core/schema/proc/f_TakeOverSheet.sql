@@ -6,6 +6,8 @@ GO
 -- (the last line takes the rest). The sheet is done (SaveZT 1) when the quantities left on it add
 -- up to 0 as a quantity, so a remainder of 0.4 keeps it open. Used by p_SaveCK and p_SaveRK, and by
 -- the parking of a document taken from an order (how = 4).
+-- A goods whose batch the sheet does not hold is then taken off its lines of that goods in other
+-- batches (a line whose lot was changed before the posting).
 -- Doc_SourceTaken keeps what was taken, per goods and batch (kind 1, or `how`), and that the sheet
 -- was marked done by this document (kind 3), so that a reversal can give it back.
 CREATE FUNCTION f_TakeOverSheet(sheet varchar, doc_id varchar, how int DEFAULT 1) RETURNS void
@@ -53,6 +55,29 @@ BEGIN
       INSERT INTO Doc_SourceTaken (doc_id, source_id, kind, P_ID, ph, sl, Date_Time)
       VALUES (doc_id, sheet, coalesce(how, 1), k.P_ID, k.ph, before - after, stamp);
     END IF;
+  END LOOP;
+  -- A goods posted in a batch the sheet does not hold (its line's lot was changed before the
+  -- posting: the one parked was used up or gone) is taken off the sheet's lines of that goods in
+  -- other batches, in their order, each down to 0 at the most; each take is kept under the batch of
+  -- the line it came off, so that a reversal gives it back there.
+  FOR k IN SELECT g.P_ID, g.ph, g.qty
+             FROM (SELECT t.P_ID, coalesce(t.ph, '') AS ph, sum(coalesce(t.sl, 0)) AS qty
+                     FROM T_Table t WHERE t.id = doc_id
+                    GROUP BY t.P_ID, coalesce(t.ph, '')) g
+            WHERE NOT EXISTS (SELECT 1 FROM TempSheet s WHERE s.id = sheet AND s.P_ID = g.P_ID
+                                 AND coalesce(s.ph, '') = g.ph) LOOP
+    rest := k.qty;
+    FOR line IN SELECT ctid AS rid, coalesce(sl, 0) AS sl, coalesce(ph, '') AS ph
+                  FROM TempSheet
+                 WHERE id = sheet AND P_ID = k.P_ID AND coalesce(sl, 0) > 0
+                 ORDER BY ctid LOOP
+      EXIT WHEN rest <= 0;
+      take := least(line.sl, rest);
+      UPDATE TempSheet SET sl = coalesce(sl, 0) - take WHERE ctid = line.rid;
+      rest := rest - take;
+      INSERT INTO Doc_SourceTaken (doc_id, source_id, kind, P_ID, ph, sl, Date_Time)
+      VALUES (doc_id, sheet, coalesce(how, 1), k.P_ID, line.ph, take, stamp);
+    END LOOP;
   END LOOP;
   UPDATE TempSheet SET sl = 0 WHERE id = sheet AND sl < 0;
   SELECT count(*), coalesce(sum(sl), 0) INTO n_lines, open_qty FROM TempSheet WHERE id = sheet;

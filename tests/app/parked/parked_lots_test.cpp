@@ -117,4 +117,35 @@ TEST_F(ParkedLots, ASheetOpenedAgainMovesTheLotItWasParkedWith)
     EXPECT_EQ(lotRest(m_newer), yytest::C("8"));
 }
 
+// A parked purchase return whose lot was used up is posted from another lot the operator chose: the
+// parked sheet is done all the same (it leaves the list of sheets to open), and taking the return
+// back opens it again with its quantity.
+TEST_F(ParkedLots, ALineMovedToAnotherLotBeforeThePostingStillClosesItsSheet)
+{
+    receipt(QStringLiteral("RK-OLD"), {{"B1", "10", "2", QStringLiteral("盒"), QStringLiteral("P2612")}}, "20");
+    receipt(QStringLiteral("RK-2701"), {{"B1", "10", "2", QStringLiteral("盒"), QStringLiteral("P2701")}}, "20");
+    const int other = lotOf(QStringLiteral("RK-2701"), "B1");
+    const docs::SheetKind kind =
+        KindOf(DocPrefix::PurchaseReturn, int(StockMovementKind::PurchaseReturn), SheetKind::PendingPurchaseReturn);
+    docs::DocumentSheet parking(kind, CurrentUserName, CurrentUserCode);
+    parking.Start(day);
+    stage(parking.Number(), {"B1", "4", "2", QStringLiteral("盒"), QStringLiteral("P2612"), lotOf(QStringLiteral("RK-OLD"), "B1")});
+    const QString parked = parking.Park({QStringLiteral("S1"), QStringLiteral("供货商甲"), kW, QStringLiteral("王芳"), QStringLiteral("现金")});
+    ASSERT_FALSE(parked.isEmpty());
+
+    docs::DocumentSheet opened(kind, CurrentUserName, CurrentUserCode);
+    opened.Start(day);
+    docs::PrepareTakeOver(CurrentUserName, parked, docs::TakeOverSource::PendingSheet);
+    opened.TakeOverSheet(parked);
+    // The operator chose the lot of batch P2701 for the line (the one parked being gone).
+    exec(QStringLiteral("update T_Table set ph = 'P2701', t_id = :v1 where id = :v0"), {opened.Number(), other});
+    const docs::PostingOutcome o = postPurchaseReturn(opened.Number(), "8", "8", parked);
+    ASSERT_EQ(o.kind, docs::PostingOutcome::Posted) << o.message.toStdString();
+    EXPECT_EQ(lotRest(other), yytest::C("6"));
+    EXPECT_EQ(count(QStringLiteral("select coalesce(SaveZT, 0) from TempSheet where id = :v0 limit 1"), {parked}), 1)
+        << "the sheet is done";
+    EXPECT_EQ(scalar(QStringLiteral("select trim_scale(sum(sl)) from TempSheet where id = :v0"), {parked}).toString(),
+              QStringLiteral("0"));
+}
+
 } // namespace

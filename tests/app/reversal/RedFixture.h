@@ -169,8 +169,10 @@ public:
         expectPosted(postPurchaseReturn(id, total, received));
     }
 
-    // The purchase return of staged lines posted, its outcome returned.
-    docs::PostingOutcome postPurchaseReturn(const QString& id, const char* total, const char* received = "0")
+    // The purchase return of staged lines posted, its outcome returned; `tempId`: the parked return
+    // its lines were taken from.
+    docs::PostingOutcome postPurchaseReturn(const QString& id, const char* total, const char* received = "0",
+                                            const QString& tempId = QString())
     {
         purchasing::ReturnHeader h;
         h.id = id;
@@ -182,6 +184,7 @@ public:
         h.Settlement = QStringLiteral("现金");
         h.total = C(total);
         h.received = C(received);
+        h.TempId = tempId;
         purchasing::ReturnPosting p(h, purchasing::ReturnSettings{}, [](const QString&) { return true; });
         return p.Post();
     }
