@@ -66,6 +66,21 @@ void Exec(const QString& sql, const QVariantList& values = {})
     q.ExecSQL();
 }
 
+// The run's own stamp of a record with the shop's day (a statement of its own): it moves the monthly
+// figures of the rows it re-dates, so beside other clients' postings it may be chosen as a deadlock's
+// victim, and is then simply run again (nothing of it was kept).
+void Redate(const QString& sql, const QVariantList& values)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Exec(sql, values);
+            return;
+        } catch (const EDatabaseError& e) {
+            if (attempt >= 20 || !(e.Message().contains(QLatin1String("deadlock")) || e.Message().contains(QLatin1String("40P01")))) throw;
+        }
+    }
+}
+
 StepResult Outcome(QString description, const docs::PostingOutcome& o)
 {
     StepResult r;
@@ -577,7 +592,7 @@ StepResult Shop::Stocktake()
     if (!r.refused) {
         // A stocktake posts on the machine's calendar day; the shop's day is the run's: its rows move
         // to it, at the time of day they were posted.
-        Exec("update StockChange set Date_Time = :v0 || substr(Date_Time, 11) where id in (:v1, :v2)",
+        Redate("update StockChange set Date_Time = :v0 || substr(Date_Time, 11) where id in (:v1, :v2)",
              {m_day.toString(QStringLiteral("yyyy-MM-dd")), post.LossNumber(), post.OverflowNumber()});
         if (!post.LossNumber().isEmpty()) m_posted << Posted{post.LossNumber(), int(StockMovementKind::Loss), Posted::Sheet};
         if (!post.OverflowNumber().isEmpty())
@@ -1010,7 +1025,7 @@ StepResult Shop::AverageCost()
     }
     // The program stamps the change with the machine's calendar day; the shop's day is the run's: the
     // change moves to it, at the time of day it was made (as postings stamp their rows).
-    Exec("update CB_Change set Date_Time = :v0 || substr(Date_Time, 11) where P_ID = :v1 and W_Name = :v2"
+    Redate("update CB_Change set Date_Time = :v0 || substr(Date_Time, 11) where P_ID = :v1 and W_Name = :v2"
          " and Date_Time >= :v3",
          {m_day.toString(QStringLiteral("yyyy-MM-dd")), g, w, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
     r.revalued << pair;
