@@ -32,17 +32,24 @@ QString splitRow(const QString& /*row*/, const QString& goods)
         .arg(goods);
 }
 
+// True when the StockChange row `row` (its alias) is moved in the split-off unit of its goods, whose
+// PartBasic row is `goods`.
+QString InSplitUnit(const QString& row, const QString& goods)
+{
+    return QStringLiteral("coalesce(%2.Unit_Connec, 0) > 0"
+                          "   and trim(coalesce(%1.T_P_Unit, '')) <> ''"
+                          "   and trim(%1.T_P_Unit) <> trim(coalesce(%2.P_Unit, ''))"
+                          "   and trim(%1.T_P_Unit) = trim(coalesce(%2.P_A_Unit, ''))")
+        .arg(row, goods);
+}
+
 // The split-off units per base unit of the StockChange row `row` (its alias; empty: the unaliased
 // table) moved in the goods' split-off unit; null for a row in the goods' unit.
 QString RowSplitFactor(const QString& row)
 {
     const QString r = row.isEmpty() ? QStringLiteral("StockChange") : row;
-    return QStringLiteral(
-               "(select g.Unit_Connec from PartBasic g where g.P_ID = %1.P_ID and coalesce(g.Unit_Connec, 0) > 0"
-               "   and trim(coalesce(%1.T_P_Unit, '')) <> ''"
-               "   and trim(%1.T_P_Unit) <> trim(coalesce(g.P_Unit, ''))"
-               "   and trim(%1.T_P_Unit) = trim(coalesce(g.P_A_Unit, '')))")
-        .arg(r);
+    return QStringLiteral("(select g.Unit_Connec from PartBasic g where g.P_ID = %1.P_ID and %2)")
+        .arg(r, InSplitUnit(r, QStringLiteral("g")));
 }
 
 // A lot's price per base unit, from the columns of its StockChange row `row` (its alias; empty:
@@ -68,12 +75,8 @@ const QString kLotPrice = LotPriceOf(QString(), QString());
 // `goods`: Unit_Connec where the row is moved in the goods' split-off unit, else null.
 QString RowSplitFactorWithGoods(const QString& goods)
 {
-    return QStringLiteral("(case when coalesce(%1.Unit_Connec, 0) > 0"
-                          "   and trim(coalesce(StockChange.T_P_Unit, '')) <> ''"
-                          "   and trim(StockChange.T_P_Unit) <> trim(coalesce(%1.P_Unit, ''))"
-                          "   and trim(StockChange.T_P_Unit) = trim(coalesce(%1.P_A_Unit, ''))"
-                          " then %1.Unit_Connec end)")
-        .arg(goods);
+    return QStringLiteral("(case when %1 then %2.Unit_Connec end)")
+        .arg(InSplitUnit(QStringLiteral("StockChange"), goods), goods);
 }
 
 Currency abs(Currency c)
